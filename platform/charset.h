@@ -1,0 +1,49 @@
+// Character sets. LMBCS is the platform's internal set; translation runs
+// through ICU converters chosen by the platform's character-set numbers.
+#pragma once
+#include <string>
+#include <string_view>
+#include "platform/types.h"
+
+namespace plat {
+
+enum : uint16_t {
+  CS_LMBCS = 256,
+  CS_UTF8 = 171,
+  CS_UNICODE = 160,  // UTF-16, low byte first
+  CS_LATIN1 = 32,
+  CS_ASCII = 31,
+};
+
+// Translation flags.
+enum : uint16_t {
+  XLATE_TARGET_IS_LMBCS = 0x0008,   // source is in the info's set, target LMBCS
+  XLATE_SOURCE_IS_LMBCS = 0x0010,   // source LMBCS, target in the info's set
+  XLATE_NO_NULL_TERMINATE = 0x0080, // do not terminate the output
+};
+
+struct NlsInfo;  // a loaded character set (a converter)
+
+STATUS NlsLoad(uint16_t charset, NlsInfo** info);   // ERR_CHARSET when unknown
+void NlsUnload(NlsInfo* info);
+NlsInfo* NlsProcessInfo();  // the process's own set (LMBCS); never unloaded
+uint16_t NlsCharsetOf(const NlsInfo* info);
+
+// Translates `in_len` bytes. *out_len: capacity in, bytes produced out. Output
+// that does not fit is cut at a character boundary and ERR_TRUNCATED returned.
+STATUS NlsTranslate(const char* in, uint32_t in_len, char* out, uint32_t* out_len,
+                    uint16_t flags, NlsInfo* info);
+// Bytes of the character at p in the info's set (at least 1; avail bytes readable).
+uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail);
+// Bytes that `chars` characters take (stops at len); characters in `bytes` bytes.
+STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
+                      uint32_t* bytes);
+STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars);
+
+// Conveniences over NlsTranslate with UTF-8.
+std::string LmbcsToUtf8(std::string_view lmbcs);
+std::string Utf8ToLmbcs(std::string_view utf8);
+// The ICU converter name used for a character-set number ("" when none).
+const char* CharsetIcuName(uint16_t charset);
+
+}  // namespace plat

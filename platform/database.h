@@ -1,0 +1,54 @@
+// Databases: one SQLite file each under the data directory.
+#pragma once
+#include <string>
+#include "platform/types.h"
+
+namespace plat {
+
+// Joins a server and a path into one network path ("server!!path"); an empty
+// server gives the path alone. Fails with ERR_BAD_ARGUMENT when the result
+// would not fit (size includes the terminator) or the path is empty.
+STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size);
+
+// Paths are relative to the data directory unless absolute; "server!!path"
+// is accepted (every server is served locally). "/" and "\\" both separate.
+STATUS DbOpen(const char* path, DBHANDLE* db);
+STATUS DbCreate(const char* path, const char* title, DBHANDLE* db);  // ERR_EXISTS when present
+STATUS DbClose(DBHANDLE db);
+STATUS DbDelete(const char* path);
+
+struct DbInfo {
+  TIMEDATE replica_id;
+  TIMEDATE database_id;
+  char title[128];
+  char info_text[128];   // the database's information text (categories, template name ...)
+};
+STATUS DbGetInfo(DBHANDLE db, DbInfo* info);
+STATUS DbSetTitle(DBHANDLE db, const char* title);
+STATUS DbSetReplicaID(DBHANDLE db, TIMEDATE replica_id);
+STATUS DbGetPath(DBHANDLE db, char* path, size_t size);  // path relative to the data directory
+// The full file-system path of the database's file.
+STATUS DbGetFilePath(DBHANDLE db, char* path, size_t size);
+
+// Finds a database in (or below) the folder `directory_path` whose replica ID
+// matches; writes its path relative to the data directory.
+STATUS DbLocateByReplicaID(const char* directory_path, TIMEDATE replica_id, char* path_out,
+                           size_t size);
+
+// The default note of a class: pass class | NOTE_CLASS_DEFAULT (0x8004 is the
+// default form). ERR_NOTE_NOT_FOUND when none is set.
+STATUS DbGetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID* note_id);
+STATUS DbSetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID note_id);
+
+// Calls back once per note whose class matches class_mask (any bit), in note ID
+// order; a nonzero return stops the scan and becomes its status.
+using NoteScanCallback = STATUS (*)(void* ctx, NOTEID note_id, uint16_t note_class);
+STATUS DbScanNotes(DBHANDLE db, uint16_t class_mask, NoteScanCallback cb, void* ctx);
+
+// A new originator ID (new UNID, sequence 0) for a note of this database.
+STATUS DbNewOriginatorID(DBHANDLE db, ORIGINATORID* oid);
+
+// The data directory: NOTES_DATA_DIR, else ./data under the current folder.
+std::string DataDirectory();
+
+}  // namespace plat

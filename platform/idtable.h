@@ -1,0 +1,17 @@
+// ID tables: sets of note IDs in ascending order.
+#pragma once
+#include "platform/types.h"
+
+namespace plat {
+
+STATUS IdCreate(DHANDLE* table);
+STATUS IdInsert(DHANDLE table, NOTEID id, bool* inserted = nullptr);
+STATUS IdDeleteEntry(DHANDLE table, NOTEID id, bool* deleted = nullptr);
+bool IdIsPresent(DHANDLE table, NOTEID id);
+uint32_t IdEntries(DHANDLE table);
+// Scan: first=true starts at the lowest ID; false at the next after the last
+// one returned. Returns false at the end.
+bool IdScan(DHANDLE table, bool first, NOTEID* id);
+STATUS IdDestroy(DHANDLE table);
+
+}  // namespace plat

@@ -1,0 +1,66 @@
+// Items of an open note. A stored value begins with its 16-bit type word;
+// ItemAppend takes the type and the bytes that follow it.
+#pragma once
+#include "platform/types.h"
+
+namespace plat {
+
+struct ItemRef {
+  BLOCKID item;        // names the item within its note
+  uint16_t type;       // data type word
+  BLOCKID value;       // lock with LockBlock: type word followed by the value
+  uint32_t length;     // value length, type word included
+  uint16_t flags;
+};
+
+// First item of a name (case-insensitive), and the next one of the same name
+// after `previous`. ERR_ITEM_NOT_FOUND when there is none.
+STATUS ItemFind(NOTEHANDLE note, const char* name, uint16_t name_len, ItemRef* out);
+STATUS ItemFindNext(NOTEHANDLE note, BLOCKID previous, const char* name, uint16_t name_len,
+                    ItemRef* out);
+bool ItemIsPresent(NOTEHANDLE note, const char* name, uint16_t name_len);
+// Name, flags, type and value of an item block.
+STATUS ItemQuery(NOTEHANDLE note, BLOCKID item, char* name, size_t name_size, ItemRef* out);
+
+// Calls back for every item in order; a nonzero return stops and is returned.
+using ItemScanCallback = STATUS (*)(void* ctx, const char* name, uint16_t name_len,
+                                    const ItemRef& item);
+STATUS ItemScan(NOTEHANDLE note, ItemScanCallback cb, void* ctx);
+
+// Appends an item (several items may share a name); value excludes the type word.
+STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+                  uint16_t type, const void* value, uint32_t value_len, BLOCKID* item_out = nullptr);
+// Replaces every item of the name by one item of that value.
+STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+                   uint16_t type, const void* value, uint32_t value_len);
+STATUS ItemDelete(NOTEHANDLE note, const char* name, uint16_t name_len);  // every item of the name
+STATUS ItemDeleteByBlock(NOTEHANDLE note, BLOCKID item);
+STATUS ItemSetFlags(NOTEHANDLE note, BLOCKID item, uint16_t flags);
+
+// Convenience setters (replace every item of the name; summary flag set).
+STATUS ItemSetText(NOTEHANDLE note, const char* name, const char* text, uint16_t text_len);
+STATUS ItemSetNumber(NOTEHANDLE note, const char* name, double number);
+STATUS ItemSetTime(NOTEHANDLE note, const char* name, const TIMEDATE* td);
+STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, uint16_t first_len);
+STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
+                               uint16_t entry_len);
+
+// Readers of the first item of a name.
+// Text of a text, text-list, number, time or formula item; list entries joined
+// by `separator` (may be empty); cut to size-1 bytes and terminated. Returns
+// the length written; 0 when the item is missing.
+uint16_t ItemGetText(NOTEHANDLE note, const char* name, char* buf, uint16_t size);
+uint32_t ItemConvertToText(NOTEHANDLE note, const char* name, char* buf, uint32_t size,
+                           const char* separator);
+bool ItemGetNumber(NOTEHANDLE note, const char* name, double* number);
+bool ItemGetTime(NOTEHANDLE note, const char* name, TIMEDATE* td);
+uint16_t ItemTextListCount(NOTEHANDLE note, const char* name);  // 1 for a text item, 0 if missing
+uint16_t ItemGetTextListEntry(NOTEHANDLE note, const char* name, uint16_t index, char* buf,
+                              uint16_t size);
+
+// Turns any stored value (type word first) into text; list entries joined by
+// `separator`. Used by ItemConvertToText and by the formula engine.
+uint32_t ValueToText(const void* value, uint32_t length, char* buf, uint32_t size,
+                     const char* separator);
+
+}  // namespace plat

@@ -1,0 +1,17 @@
+// The whole platform layer.
+#pragma once
+#include "platform/attach.h"
+#include "platform/charset.h"
+#include "platform/composite.h"
+#include "platform/database.h"
+#include "platform/design.h"
+#include "platform/environment.h"
+#include "platform/idtable.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/odsconv.h"
+#include "platform/status.h"
+#include "platform/textlist.h"
+#include "platform/timedate.h"
+#include "platform/types.h"

@@ -1,0 +1,58 @@
+#include "platform/status.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace plat {
+namespace {
+
+struct StatusTextRow {
+  STATUS status;
+  const char* text;
+};
+
+constexpr StatusTextRow kStatusTexts[] = {
+    {NOERROR, "No error"},
+    {ERR_ITEM_NOT_FOUND, "Note item not found"},
+    {ERR_INVALID_HANDLE, "Invalid or stale handle"},
+    {ERR_NO_SUCH_DATABASE, "File does not exist"},
+    {ERR_NOTE_NOT_FOUND, "Note not found"},
+    {ERR_CORRUPT_DATABASE, "Database is corrupt or not a database"},
+    {ERR_BAD_ARGUMENT, "Invalid argument"},
+    {ERR_NO_MEMORY, "Insufficient memory"},
+    {ERR_CORRUPT_VALUE, "Stored value is truncated or corrupt"},
+    {ERR_IO, "File read or write error"},
+    {ERR_EXISTS, "Already exists"},
+    {ERR_FORMULA_COMPILE, "Formula error"},
+    {ERR_FORMULA_FOREIGN, "Compiled formula is not in a known format"},
+    {ERR_FORMULA_EVAL, "Formula evaluation failed"},
+    {ERR_CHARSET, "Unknown character set"},
+    {ERR_NOTE_DELETED, "Note has been deleted"},
+    {ERR_DB_BUSY, "Database is in use by another writer"},
+    {ERR_NO_MORE_ENTRIES, "No more entries"},
+    {ERR_NOT_SUPPORTED, "Not supported by this platform"},
+    {ERR_ATTACHMENT, "Attachment or its object not found"},
+    {ERR_TRUNCATED, "Output truncated"},
+};
+
+}  // namespace
+
+size_t StatusText(STATUS status, char* buf, size_t size) {
+  if (buf == nullptr || size == 0) return 0;
+  const char* text = nullptr;
+  for (const auto& row : kStatusTexts) {
+    if (row.status == status) {
+      text = row.text;
+      break;
+    }
+  }
+  int n = text ? std::snprintf(buf, size, "%s", text)
+               : std::snprintf(buf, size, "Unknown error %u", static_cast<unsigned>(status));
+  if (n < 0) {
+    buf[0] = '\0';
+    return 0;
+  }
+  return static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+}
+
+}  // namespace plat

@@ -1,0 +1,35 @@
+// Status values of the platform layer and their texts.
+#pragma once
+#include "platform/types.h"
+
+namespace plat {
+
+enum : STATUS {
+  NOERROR = 0,
+  ERR_ITEM_NOT_FOUND = 546,      // item not found, or no further item / entry
+  ERR_INVALID_HANDLE = 601,      // handle 0, unknown or already released
+  ERR_NO_SUCH_DATABASE = 602,    // the database file does not exist
+  ERR_NOTE_NOT_FOUND = 603,      // no note with that ID or UNID
+  ERR_CORRUPT_DATABASE = 604,    // the file is not a database of ours, or is damaged
+  ERR_BAD_ARGUMENT = 605,        // an argument is missing or out of range
+  ERR_NO_MEMORY = 606,           // an allocation failed
+  ERR_CORRUPT_VALUE = 607,       // a stored value is truncated or malformed
+  ERR_IO = 608,                  // a file could not be read or written
+  ERR_EXISTS = 609,              // the database or entry already exists
+  ERR_FORMULA_COMPILE = 610,     // a formula does not compile
+  ERR_FORMULA_FOREIGN = 611,     // compiled bytes that are not ours
+  ERR_FORMULA_EVAL = 612,        // evaluation failed
+  ERR_CHARSET = 613,             // unknown character set
+  ERR_NOTE_DELETED = 614,        // the note was deleted
+  ERR_DB_BUSY = 615,             // the database is locked by another writer
+  ERR_NO_MORE_ENTRIES = 616,     // end of a list or table scan
+  ERR_NOT_SUPPORTED = 617,       // the stand-in has no such service
+  ERR_ATTACHMENT = 618,          // no such attachment, or its object is missing
+  ERR_TRUNCATED = 619,           // output buffer too small; the result was cut
+};
+
+// Writes the text of a status into buf (at most size bytes, terminated);
+// returns the length written. Unknown statuses get a generic text.
+size_t StatusText(STATUS status, char* buf, size_t size);
+
+}  // namespace plat
