@@ -186,6 +186,16 @@ bool ReadRangeList(const unsigned char* p, uint32_t len, std::vector<T>* out) {
   return true;
 }
 
+// One 8-byte entry (768, 1024) or a range list (769, 1025).
+template <typename T>
+bool ReadEntries(const unsigned char* p, uint32_t len, bool single, std::vector<T>* out) {
+  if (!single) return ReadRangeList(p, len, out);
+  if (len < 8) return false;
+  out->resize(1);
+  std::memcpy(out->data(), p, 8);
+  return true;
+}
+
 bool ReadTextList(const unsigned char* p, uint32_t len, std::vector<std::string>* out) {
   if (len < 2) return false;
   const uint32_t count = ReadU16(p);
@@ -227,29 +237,17 @@ bool ValueFromItem(const void* data, uint32_t length, Value* out) {
       *out = Value::Texts(std::move(list));
       return true;
     }
-    case TYPE_NUMBER: {
-      if (len < 8) return false;
-      double d;
-      std::memcpy(&d, body, 8);
-      *out = Value::Number(d);
-      return true;
-    }
+    case TYPE_NUMBER:
     case TYPE_NUMBER_RANGE: {
       std::vector<double> list;
-      if (!ReadRangeList(body, len, &list)) return false;
+      if (!ReadEntries(body, len, type == TYPE_NUMBER, &list)) return false;
       *out = Value::Numbers(std::move(list));
       return true;
     }
-    case TYPE_TIME: {
-      if (len < 8) return false;
-      TIMEDATE td;
-      std::memcpy(&td, body, 8);
-      *out = Value::Time(td);
-      return true;
-    }
+    case TYPE_TIME:
     case TYPE_TIME_RANGE: {
       std::vector<TIMEDATE> list;
-      if (!ReadRangeList(body, len, &list)) return false;
+      if (!ReadEntries(body, len, type == TYPE_TIME, &list)) return false;
       *out = Value::Times(std::move(list));
       return true;
     }
