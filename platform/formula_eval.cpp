@@ -48,7 +48,9 @@ void Evaluator::Charge(uint64_t units) {
 }
 
 Value Evaluator::Bounded(Value value) {
-  if (value.Count() > kMaxEntries || value.Bytes() > kMaxValueBytes)
+  const size_t bytes = value.Bytes();
+  Charge(value.Count() + bytes / 32);
+  if (value.Count() > kMaxEntries || bytes > kMaxValueBytes)
     return Value::Error("Formula value is too large");
   return value;
 }
@@ -95,7 +97,6 @@ Value Evaluator::Eval(const Node& n) {
     case NodeKind::Chain: v = EvalChain(n); break;
     default: return Statement(n);  // assignments given as arguments
   }
-  Charge(v.Count());
   return Bounded(std::move(v));
 }
 

@@ -12,7 +12,7 @@
 namespace plat::formula {
 
 // Limits of one evaluation.
-inline constexpr uint64_t kMaxWork = 5'000'000;      // nodes plus list entries visited
+inline constexpr uint64_t kMaxWork = 5'000'000;      // nodes, list entries and 32-byte runs made
 inline constexpr size_t kMaxValueBytes = 1u << 20;    // bytes one value may hold
 inline constexpr size_t kMaxEntries = 0xFFFF;         // entries one list may hold
 
@@ -49,7 +49,8 @@ class Evaluator {
   void MarkDeleted() { deleted_ = true; }
   // Counts work; throws the evaluation out when the budget is spent.
   void Charge(uint64_t units);
-  // The value, or an error when it is larger than a value may be.
+  // The value, or an error when it is larger than a value may be; counts
+  // its entries and size as work.
   Value Bounded(Value value);
 
  private:

@@ -34,21 +34,6 @@ bool TimeOnly(const std::string& s, TIMEDATE* td) {
   return TimeFromFields(&f, td) == 0;
 }
 
-// Fields taken as local time of the process's zone.
-TIMEDATE LocalTime(TimeFields f) {
-  TIMEDATE td{};
-  f.zone_minutes = 0;
-  f.dst = false;
-  TimeFromFields(&f, &td);
-  int zone = 0;
-  bool dst = false;
-  TimeLocalZone(&td, &zone, &dst);
-  f.zone_minutes = zone;
-  f.dst = dst;
-  TimeFromFields(&f, &td);
-  return td;
-}
-
 bool Fields(const TIMEDATE& td, TimeFields* f) { return TimeToFields(&td, f) == 0; }
 
 Value Now(Evaluator&, std::vector<Value>&) {
@@ -97,7 +82,9 @@ Value Date(Evaluator&, std::vector<Value>& args) {
   if (f.year < 1 || f.year > 9999 || f.month < 1 || f.month > 12 || f.day < 1 || f.day > 31 ||
       f.hour < 0 || f.hour > 23 || f.minute < 0 || f.minute > 59 || f.second < 0 || f.second > 59)
     return ArgumentError("@Date", "the date is out of range");
-  return Value::Time(LocalTime(f));
+  TIMEDATE td{};
+  if (TimeFromLocalFields(&f, &td) != 0) return ArgumentError("@Date", "the date is out of range");
+  return Value::Time(td);
 }
 
 enum class Part { Year, Month, Day, Hour, Minute, Second };

@@ -250,6 +250,14 @@ TEST(FormulaEval, WorkAndSizeAreBounded) {
                      "x := x + x + x + x + x + x + x + x; x := x + x + x + x + x + x + x + x;"
                      "@Length(@ReplaceSubstring(x; \"a\"; x))"),
             "error: Formula value is too large");
+  // Copying a large value counts by its size.
+  std::string copies = "x := \"" + std::string(1000, 'a') + "\"";
+  for (int i = 0; i < 9; ++i) copies += "; x := x + x";
+  std::string few = copies, many = copies;
+  for (int i = 0; i < 100; ++i) few += "; y := x";
+  for (int i = 0; i < 400; ++i) many += "; y := x";
+  EXPECT_EQ(Evaluate(few + "; @Length(y)"), "512000");
+  EXPECT_EQ(Evaluate(many + "; @Length(y)"), "error: Formula evaluation exceeded its limit of work");
   std::string unique = "x := \"a\"";
   for (int i = 0; i < 15; ++i) unique += "; x := x : (x + \"" + std::to_string(i) + "\")";
   unique += "; @Elements(@Unique(x))";
