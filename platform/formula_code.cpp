@@ -193,10 +193,9 @@ STATUS Decode(const void* data, uint32_t length, Formula* out) {
   const char* p = static_cast<const char*>(data);
   if (p == nullptr || length < kHeaderSize || std::memcmp(p, kMagic, sizeof kMagic) != 0)
     return ERR_FORMULA_FOREIGN;
-  uint16_t version, flags;
+  uint16_t version;
   uint32_t body_len, checksum;
   std::memcpy(&version, p + 4, 2);
-  std::memcpy(&flags, p + 6, 2);
   std::memcpy(&body_len, p + 8, 4);
   std::memcpy(&checksum, p + 12, 4);
   if (version != kVersion) return ERR_FORMULA_FOREIGN;
@@ -216,7 +215,6 @@ STATUS Decode(const void* data, uint32_t length, Formula* out) {
     *out = Formula{};
     return ERR_CORRUPT_VALUE;
   }
-  (void)flags;
   return NOERROR;
 }
 

@@ -80,9 +80,12 @@ Token Lexer::BracketText() {
   while (!inner.empty() && IsBlank(inner.front())) inner.remove_prefix(1);
   while (!inner.empty() && IsBlank(inner.back())) inner.remove_suffix(1);
   pos_ = static_cast<uint32_t>(close + 1);
-  t.kind = inner.empty() ? Tok::Bad : Tok::Bracket;
-  t.problem = "Empty []";
+  t.kind = Tok::Bracket;
   t.text.assign(inner);
+  if (inner.empty()) {
+    t.kind = Tok::Bad;
+    t.problem = "Empty []";
+  }
   return t;
 }
 
