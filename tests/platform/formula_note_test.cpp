@@ -190,6 +190,27 @@ TEST_F(FormulaNote, WritesFieldsAsItemsStoreThem) {
   EXPECT_EQ(Evaluate("FIELD Subject := \"new\"; Subject", note_), "\"new\"");
 }
 
+TEST_F(FormulaNote, CompiledFormulaSurvivesAFormulaItem) {
+  MakeRichNote();
+  const char* text = "SELECT Form = \"Memo\" & Count > 40; @Implode(Tags; \",\")";
+  auto c = formula_test::Compile(text);
+  ASSERT_EQ(c.status, 0);
+  Append(note_, "$Formula", plat::TYPE_FORMULA, c.bytes);
+  ASSERT_EQ(plat::NoteUpdate(note_, 0), 0);
+  plat::NOTEID id = 0;
+  plat::NoteGetHeader(note_, plat::NOTE_ID, &id);
+  plat::NoteClose(note_);
+  ASSERT_EQ(plat::NoteOpen(db_, id, 0, &note_), 0);
+  const std::string stored = StoredValue(note_, "$Formula");
+  ASSERT_EQ(stored.substr(2), c.bytes);
+  std::string back;
+  ASSERT_EQ(formula_test::Decompile(stored.substr(2), &back), 0);
+  EXPECT_EQ(back, text);
+  auto e = EvaluateOn(back, note_);
+  EXPECT_EQ(e.value, "\"a,b,c\"");
+  EXPECT_TRUE(e.flags.should_select);
+}
+
 TEST_F(FormulaNote, AStaleNoteHandleReadsNothing) {
   MakeRichNote();
   plat::NoteClose(note_);
