@@ -109,7 +109,8 @@ bool Sql::ColumnIsNull(int column) const {
 
 STATUS RowStatus(int rc, STATUS when_missing) {
   if (rc == SQLITE_ROW) return NOERROR;
-  return RowStatus(rc, when_missing);
+  if (rc == SQLITE_DONE) return when_missing;
+  return SqlStatus(rc);
 }
 
 bool ColumnStruct(const Sql& sql, int column, void* out, size_t size) {
