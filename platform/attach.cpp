@@ -39,7 +39,8 @@ STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name
   if (content->size() > kMaxAttachmentSize) return ERR_NOT_SUPPORTED;
   FILEOBJECT object{};
   object.Header.ObjectType = OBJECT_FILE;
-  object.Header.RRV = NextObjectId(*n);
+  const uint32_t object_id = NextObjectId(*n);
+  object.Header.RRV = object_id;
   object.FileNameLength = static_cast<uint16_t>(name.size());
   object.Flags = flags;
   object.FileSize = static_cast<uint32_t>(content->size());
@@ -49,7 +50,7 @@ STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name
   value.append(name);
   STATUS status = ItemAppend(note, kFileItemFlags, kFileItemName, sizeof kFileItemName - 1,
                              TYPE_OBJECT, value.data(), static_cast<uint32_t>(value.size()), item_out);
-  if (status == NOERROR) n->pending_objects[object.Header.RRV] = std::move(content);
+  if (status == NOERROR) n->pending_objects[object_id] = std::move(content);
   return status;
 }
 
