@@ -12,7 +12,6 @@
 #include "store_test_support.h"
 
 using namespace plat;
-using store_test::StoreTest;
 
 namespace {
 
@@ -41,17 +40,8 @@ STATUS Collect(void* ctx, const void* data, uint32_t len) {
   return NOERROR;
 }
 
-class Attach : public StoreTest {
+class Attach : public store_test::StoreNoteTest {
  protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    db_ = CreateDb();
-    ASSERT_EQ(NoteCreate(db_, &note_), NOERROR);
-  }
-  void TearDown() override {
-    NoteClose(note_);
-    StoreTest::TearDown();
-  }
   std::string Extract(NOTEHANDLE note, const char* name, STATUS expected = NOERROR) {
     AttachmentInfo info;
     EXPECT_EQ(AttachmentFind(note, name, &info), NOERROR) << name;
@@ -70,8 +60,6 @@ class Attach : public StoreTest {
     EXPECT_EQ(NoteOpen(db_, id, 0, &note), NOERROR);
     return note;
   }
-  DBHANDLE db_ = 0;
-  NOTEHANDLE note_ = 0;
 };
 
 }  // namespace

@@ -11,25 +11,11 @@
 using namespace plat;
 using store_test::Append;
 using store_test::DescribeItems;
-using store_test::StoreTest;
 using store_test::ValueOf;
 
 namespace {
 
-class Item : public StoreTest {
- protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    db_ = CreateDb();
-    ASSERT_EQ(NoteCreate(db_, &note_), NOERROR);
-  }
-  void TearDown() override {
-    NoteClose(note_);
-    StoreTest::TearDown();
-  }
-  DBHANDLE db_ = 0;
-  NOTEHANDLE note_ = 0;
-};
+class Item : public store_test::StoreNoteTest {};
 
 }  // namespace
 

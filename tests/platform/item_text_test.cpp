@@ -9,7 +9,6 @@
 
 using namespace plat;
 using store_test::Append;
-using store_test::StoreTest;
 
 namespace {
 
@@ -107,22 +106,13 @@ TEST(ValueToText, OutputIsCutToTheBufferAndSeparatorsMayBeEmptyOrLong) {
 }
 
 namespace {
-class ItemText : public StoreTest {
+class ItemText : public store_test::StoreNoteTest {
  protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    ASSERT_EQ(NoteCreate(CreateDb(), &note_), NOERROR);
-  }
-  void TearDown() override {
-    NoteClose(note_);
-    StoreTest::TearDown();
-  }
   std::string Text(const char* name, uint16_t size = 128) {
     std::vector<char> buf(size);
     uint16_t n = ItemGetText(note_, name, buf.data(), size);
     return std::string(buf.data(), n);
   }
-  NOTEHANDLE note_ = 0;
 };
 }  // namespace
 

@@ -224,12 +224,7 @@ TEST_F(Note, StoringASecondNoteWithATakenUnidFailsAndChangesNothing) {
   NoteSetHeader(copy, NOTE_ID, &zero);
   EXPECT_EQ(NoteUpdate(copy, 0), ERR_EXISTS);
   EXPECT_EQ(IdOf(copy), 0u);
-  int count = 0;
-  DbScanNotes(db_, NOTE_CLASS_ALL, [](void* c, NOTEID, uint16_t) -> STATUS {
-    ++*static_cast<int*>(c);
-    return NOERROR;
-  }, &count);
-  EXPECT_EQ(count, 1);
+  EXPECT_EQ(store_test::CountNotes(db_), 1);
   NoteClose(copy);
   NoteClose(note);
 }

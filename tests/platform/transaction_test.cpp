@@ -127,12 +127,7 @@ TEST_F(Transaction, FailedFirstUpdateOfANewNoteStoresNothingAndCanBeRetried) {
   NOTEID id = 1;
   NoteGetHeader(note, NOTE_ID, &id);
   EXPECT_EQ(id, 0u);
-  int count = 0;
-  DbScanNotes(db_, NOTE_CLASS_ALL, [](void* c, NOTEID, uint16_t) -> STATUS {
-    ++*static_cast<int*>(c);
-    return NOERROR;
-  }, &count);
-  EXPECT_EQ(count, 1);
+  EXPECT_EQ(store_test::CountNotes(db_), 1);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NoteGetHeader(note, NOTE_ID, &id);
   EXPECT_GT(id, id_);
