@@ -106,8 +106,10 @@ void AppendValue(TextSink& out, const uint8_t* value, uint32_t length, std::stri
     case TYPE_TIME_RANGE:
       AppendRangeList(out, data, len, separator, AppendTime);
       break;
+    case TYPE_FORMULA:
+      break;  // not built yet: formula values as text (the formula engine's decompiler)
     default:
-      break;  // composite, objects, formulas and the rest have no text here
+      break;  // composite, objects and the rest have no text
   }
 }
 
