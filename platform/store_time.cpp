@@ -70,6 +70,9 @@ TIMEDATE StoreTimeNow() {
 
 size_t StoreTimeToText(const TIMEDATE& td, char* buf, size_t size) {
   if (buf == nullptr || size == 0) return 0;
+  buf[0] = '\0';
+  bool all_zero = td.Innards[0] == 0 && td.Innards[1] == 0;
+  if (all_zero || (td.Innards[0] == kNoTime && td.Innards[1] == kNoDate)) return 0;  // no date/time
   bool has_time = td.Innards[0] != kNoTime;
   bool has_date = td.Innards[1] != kNoDate;
   int zone = has_date && has_time ? ZoneOffsetMinutes(td.Innards[1]) : 0;

@@ -17,7 +17,8 @@ TIMEDATE StoreTimeFromUnix(int64_t seconds, int hundredths);
 // Now, in GMT.
 TIMEDATE StoreTimeNow();
 // "YYYY-MM-DD hh:mm:ss +hh:mm" in the zone the TIMEDATE carries; a date
-// without time gives the date alone and a time without date the time alone.
+// without time gives the date alone and a time without date the time alone;
+// "no date/time" (both words zero or all ones) gives an empty text.
 // Returns the length (the text is cut to size-1 and terminated).
 size_t StoreTimeToText(const TIMEDATE& td, char* buf, size_t size);
 

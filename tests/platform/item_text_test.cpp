@@ -70,6 +70,8 @@ TEST(ValueToText, EveryKindOfValue) {
       {Word(TYPE_TIME) + Time(0, 2451604), "2000-02-29 00:00:00 +00:00"},
       {Word(TYPE_TIME) + Time(0xFFFFFFFF, kDay), "2026-12-12"},
       {Word(TYPE_TIME) + Time(kTime, 0xFFFFFFFF), "16:46:12"},
+      {Word(TYPE_TIME) + Time(0, 0), ""},
+      {Word(TYPE_TIME) + Time(0xFFFFFFFF, 0xFFFFFFFF), ""},
       {Word(TYPE_TIME_RANGE) + Word(1) + Word(1) + Time(0xFFFFFFFF, kDay) + Time(0xFFFFFFFF, kDay) +
            Time(0xFFFFFFFF, kDay + 1),
        "2026-12-12;2026-12-12 - 2026-12-13"},
