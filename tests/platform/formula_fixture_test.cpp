@@ -1,76 +1,31 @@
 // Compiled formulas written by real installations (the hide-when formulas
 // of rich text in the fixture notes) are foreign here: decompiling, starting
 // and searching with them gives ERR_FORMULA_FOREIGN, never a crash.
-#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/composite.h"
+#include "tests/platform/fixture_notes.h"
 #include "tests/platform/formula_test_util.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+constexpr uint16_t kHideWhenRecord = 0xFFBB;  // the formula runs from byte 14 to the record's end
 
-fs::path FixturesDir() {
-  const char* env = std::getenv("TARNO_FIXTURES");
-  return env && *env ? fs::path(env) : fs::path(TARNO_FIXTURES_DIR);
-}
-
-// The data of every hide-when formula record (signature 0xFFBB; the formula
-// runs from byte 14 to the record's end) in a composite value.
-void HideWhenFormulas(const std::string& v, std::vector<std::string>* out) {
-  size_t at = 0;
-  while (at + 2 <= v.size()) {
-    const auto b0 = static_cast<unsigned char>(v[at]), b1 = static_cast<unsigned char>(v[at + 1]);
-    uint32_t len;
-    if (b1 == 0xFF) {
-      if (at + 4 > v.size()) return;
-      uint16_t l16;
-      std::memcpy(&l16, v.data() + at + 2, 2);
-      len = l16;
-    } else if (b1 == 0) {
-      if (at + 6 > v.size()) return;
-      std::memcpy(&len, v.data() + at + 2, 4);
-    } else {
-      len = b1;
-    }
-    if (len < 2 || at + len > v.size()) return;
-    if (b0 == 0xBB && b1 == 0xFF && len > 14) out->push_back(v.substr(at + 14, len - 14));
-    at += len + (len & 1);
-  }
+plat::STATUS CollectHideWhen(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+  if (signature == kHideWhenRecord && length > 14)
+    static_cast<std::vector<std::string>*>(ctx)->emplace_back(record + 14, length - 14);
+  return 0;
 }
 
 TEST(FormulaFixtures, FormulasCompiledElsewhereAreForeign) {
-  const fs::path root = FixturesDir();
-  if (!fs::is_directory(root)) GTEST_SKIP() << "no fixtures at " << root;
+  if (plat_test::FixturesDir().empty()) GTEST_SKIP() << "no fixture notes";
   std::vector<std::string> formulas;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().filename() != "note.json") continue;
-    cJSON* note = cJSON_Parse(ReadFile(entry.path()).c_str());
-    const cJSON* items = cJSON_GetObjectItemCaseSensitive(note, "items");
-    const cJSON* item = nullptr;
-    cJSON_ArrayForEach(item, items) {
-      const cJSON* type = cJSON_GetObjectItemCaseSensitive(item, "type");
-      const cJSON* file = cJSON_GetObjectItemCaseSensitive(item, "file");
-      if (cJSON_IsNumber(type) && type->valueint == 1 && cJSON_IsString(file))
-        HideWhenFormulas(ReadFile(entry.path().parent_path() / file->valuestring), &formulas);
-    }
-    cJSON_Delete(note);
-  }
+  for (const auto& item : plat_test::FixtureItems([](const std::string&, int type) { return type == plat::TYPE_COMPOSITE; }))
+    plat::CompositeEnumerate(item.value.data(), static_cast<uint32_t>(item.value.size()), CollectHideWhen,
+                             &formulas);
   ASSERT_FALSE(formulas.empty()) << "the fixtures hold hide-when formulas";
   for (const auto& f : formulas) {
     std::string text;

@@ -12,6 +12,7 @@
 #include "platform/note.h"
 #include "tests/platform/formula_test_util.h"
 #include "tests/platform/scoped_env.h"
+#include "tests/platform/store_test_support.h"
 
 using formula_test::Evaluate;
 using formula_test::EvaluateOn;
@@ -50,9 +51,7 @@ plat::TIMEDATE Utc(int year, int month, int day, int hour = 0, int minute = 0) {
 
 void Append(plat::NOTEHANDLE note, const char* name, uint16_t type, const std::string& value,
             uint16_t flags = plat::ITEM_SUMMARY) {
-  ASSERT_EQ(plat::ItemAppend(note, flags, name, static_cast<uint16_t>(std::strlen(name)), type,
-                             value.data(), static_cast<uint32_t>(value.size())),
-            0);
+  ASSERT_EQ(store_test::Append(note, name, type, value, flags), 0);
 }
 
 // The stored value of the first item of a name, type word first.
@@ -65,16 +64,15 @@ std::string StoredValue(plat::NOTEHANDLE note, const char* name) {
   return out;
 }
 
-class FormulaNote : public ::testing::Test {
+class FormulaNote : public store_test::StoreTest {
  protected:
   void SetUp() override {
-    const auto dir = plat_test::TestFolder();
-    path_ = (dir / "formulas.nsf").string();
-    ASSERT_EQ(plat::DbCreate(path_.c_str(), "Formula Tests", &db_), 0);
+    StoreTest::SetUp();
+    db_ = CreateDb("formulas.nsf", "Formula Tests");
   }
   void TearDown() override {
     if (note_) plat::NoteClose(note_);
-    plat::DbClose(db_);
+    StoreTest::TearDown();
   }
 
   // A note with one field of every stored type.
@@ -97,7 +95,6 @@ class FormulaNote : public ::testing::Test {
     ASSERT_EQ(plat::NoteUpdate(note_, 0), 0);
   }
 
-  std::string path_;
   plat::DBHANDLE db_ = 0;
   plat::NOTEHANDLE note_ = 0;
 };
