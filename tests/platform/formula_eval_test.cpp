@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/platform/formula_test_util.h"
+#include "tests/platform/scoped_env.h"
 
 using formula_test::Evaluate;
 using formula_test::EvaluateOn;
@@ -209,6 +210,16 @@ TEST(FormulaEval, NameAndEnvironmentFunctions) {
       {"@GetField(\"Subject\")", "\"\""},
   };
   RunTable(cases, std::size(cases));
+}
+
+TEST(FormulaEval, SettingsAndUserNameComeFromTheEnvironment) {
+  plat_test::ScopedEnv key("$FormulaTestKey", "from settings");
+  plat_test::ScopedEnv user("UserName", "CN=Ann Lee/O=Acme");
+  EXPECT_EQ(Evaluate("@Environment(\"FormulaTestKey\") : @Environment(\"FormulaTestNone\")"),
+            "\"from settings\" : \"\"");
+  EXPECT_EQ(Evaluate("@Name([CN]; @UserName)"), "\"Ann Lee\"");
+  plat_test::ScopedEnv nobody("UserName", nullptr);
+  EXPECT_EQ(Evaluate("@UserName"), "\"Anonymous\"");
 }
 
 TEST(FormulaEval, SelectDecidesTheMatch) {
