@@ -8,6 +8,20 @@
 
 namespace plat::formula {
 
+namespace {
+
+// A list of one kind; an empty list becomes the empty text.
+template <typename T>
+Value MakeList(Kind kind, std::vector<T> Value::*member, std::vector<T> list) {
+  if (list.empty()) return Value::Text("");
+  Value v;
+  v.kind = kind;
+  v.*member = std::move(list);
+  return v;
+}
+
+}  // namespace
+
 Value Value::Text(std::string s) {
   Value v;
   v.texts.push_back(std::move(s));
@@ -15,40 +29,19 @@ Value Value::Text(std::string s) {
 }
 
 Value Value::Texts(std::vector<std::string> list) {
-  if (list.empty()) return Text("");
-  Value v;
-  v.texts = std::move(list);
-  return v;
+  return MakeList(Kind::Text, &Value::texts, std::move(list));
 }
 
-Value Value::Number(double d) {
-  Value v;
-  v.kind = Kind::Number;
-  v.numbers.push_back(d);
-  return v;
-}
+Value Value::Number(double d) { return Numbers({d}); }
 
 Value Value::Numbers(std::vector<double> list) {
-  if (list.empty()) return Text("");
-  Value v;
-  v.kind = Kind::Number;
-  v.numbers = std::move(list);
-  return v;
+  return MakeList(Kind::Number, &Value::numbers, std::move(list));
 }
 
-Value Value::Time(const TIMEDATE& td) {
-  Value v;
-  v.kind = Kind::Time;
-  v.times.push_back(td);
-  return v;
-}
+Value Value::Time(const TIMEDATE& td) { return Times({td}); }
 
 Value Value::Times(std::vector<TIMEDATE> list) {
-  if (list.empty()) return Text("");
-  Value v;
-  v.kind = Kind::Time;
-  v.times = std::move(list);
-  return v;
+  return MakeList(Kind::Time, &Value::times, std::move(list));
 }
 
 Value Value::Error(std::string message) {
