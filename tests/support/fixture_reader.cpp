@@ -81,10 +81,19 @@ std::vector<std::string> StringArray(const cJSON* array) {
   return out;
 }
 
+// A value file is named within its note folder; a name that would reach
+// elsewhere is refused.
+std::string PlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
+    throw std::runtime_error("value file name \"" + name + "\" is not a plain name");
+  }
+  return name;
+}
+
 // The stored value of an item: a file's bytes, a text, a text list or a number.
 Bytes ItemValue(const cJSON* item, const std::string& note_dir) {
   if (const cJSON* file = cJSON_GetObjectItemCaseSensitive(item, "file"); cJSON_IsString(file)) {
-    return ReadFile(note_dir + "/" + file->valuestring);
+    return ReadFile(note_dir + "/" + PlainFileName(file->valuestring));
   }
   if (const cJSON* text = cJSON_GetObjectItemCaseSensitive(item, "text"); cJSON_IsString(text)) {
     return Lmbcs(text->valuestring);
@@ -142,8 +151,10 @@ FixtureNote ReadFixtureNote(const std::string& root, const std::string& folder) 
     note.path = StringMember(doc.get(), "path");
     note.class_name = StringMember(doc.get(), "class");
     note.note_class = FixtureNoteClass(note.class_name);
+    const cJSON* items = cJSON_GetObjectItemCaseSensitive(doc.get(), "items");
+    if (!cJSON_IsArray(items)) throw std::runtime_error("no item list");
     const cJSON* item = nullptr;
-    cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(doc.get(), "items")) {
+    cJSON_ArrayForEach(item, items) {
       note.items.push_back(ReadItem(item, dir));
     }
     return note;
