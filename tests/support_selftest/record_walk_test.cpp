@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/status.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support_selftest/record_walk.h"
 
