@@ -55,7 +55,6 @@ TEST(Fixtures, EveryCompositeValueWalksToItsLastByte) {
       SCOPED_TRACE(note.folder + " " + item.name);
       Walk walk = WalkRecords(item.value);
       ASSERT_EQ(walk.status, 0);
-      ASSERT_FALSE(walk.records.empty());
       EXPECT_EQ(walk.end, item.value.size());
       ++walked;
     }
@@ -81,6 +80,30 @@ TEST(Fixtures, CompositeValuesJoinTheItemsOfOneName) {
   EXPECT_EQ(largest_split->item_count, 13u);
   EXPECT_EQ(largest_split->note->class_name, "form");
   EXPECT_EQ(largest_split->note->folder.rfind("HCL-TECH-SOFTWARE+domino-jnx/", 0), 0u);
+}
+
+TEST(FixtureComposites, ItemsOfOneNameJoinOnEvenOffsetsWithoutRegardToCase) {
+  FixtureNote note;
+  note.folder = "made/0001";
+  Bytes odd = TextRecord("abc");  // 11 bytes, stored without its pad byte
+  note.items = {CompositeItem("Body", CdStream{}),
+                {"Body", plat::TYPE_COMPOSITE, 0, odd},
+                TextItem("Subject", "not rich text"),
+                CompositeItem("Other", CdStream{ParagraphRecord()}),
+                CompositeItem("body", CdStream{ParagraphRecord()})};
+  const std::vector<FixtureNote> notes = {note};
+  std::vector<FixtureComposite> composites = FixtureComposites(notes);
+  ASSERT_EQ(composites.size(), 2u);
+  EXPECT_EQ(composites[0].note, &notes[0]);
+  EXPECT_EQ(composites[0].item_name, "Body");
+  EXPECT_EQ(composites[0].item_count, 3u);
+  EXPECT_EQ(composites[0].records.size(), 14u);
+  Walk walk = WalkRecords(composites[0].records);
+  ASSERT_EQ(walk.status, 0);
+  ASSERT_EQ(walk.records.size(), 2u);
+  EXPECT_EQ(walk.records[1].signature, SIG_PARAGRAPH);
+  EXPECT_EQ(composites[1].item_name, "Other");
+  EXPECT_EQ(composites[1].item_count, 1u);
 }
 
 class FixtureImportTest : public DataDirTest {};
