@@ -122,7 +122,9 @@ plat::STATUS AddNoteRows(void* ctx, plat::NOTEID id, uint16_t note_class) {
   scan->class_label = ClassName(note_class);
   status = plat::ItemScan(note, &AddItemRow, scan);
   plat::NoteClose(note);
-  if (!scan->note_label.empty()) scan->rows.push_back({scan->note_label, scan->class_label, "(no items)", "", "", "", ""});
+  if (!scan->note_label.empty()) {  // the note has no items
+    scan->rows.push_back({scan->note_label, scan->class_label, "(no items)", "", "", "", ""});
+  }
   return status;
 }
 
