@@ -7,10 +7,10 @@
 #pragma pack(push, 1)
 class TARNO_API KavelCollection {
  public:
-  uint16_t Status;
-  uint16_t Error;
-  RAZAviZiredod* Session;
-  KavelCollection* Next;  // link in the session's list, when the host registered it
+  uint16_t Status{};
+  uint16_t Error{};
+  RAZAviZiredod* Session{};
+  KavelCollection* Next{};  // link in the session's list, when the host registered it
 
   explicit KavelCollection(RAZAviZiredod* session);
   ~KavelCollection();

@@ -7,7 +7,7 @@
 #pragma pack(push, 1)
 class TARNO_API KavelDatabase {
  public:
-  RAZAviZiredod* Session;
+  RAZAviZiredod* Session{};
 
   explicit KavelDatabase(RAZAviZiredod* session);
   ~KavelDatabase();

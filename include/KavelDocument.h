@@ -7,7 +7,7 @@
 #pragma pack(push, 1)
 class TARNO_API KavelDocument {
  public:
-  RAZAviZiredod* Session;
+  RAZAviZiredod* Session{};
 
   explicit KavelDocument(RAZAviZiredod* session);
   ~KavelDocument();

@@ -7,7 +7,7 @@
 #pragma pack(push, 1)
 class TARNO_API KavelRTComparison {
  public:
-  RAZAviZiredod* Session;
+  RAZAviZiredod* Session{};
 
   explicit KavelRTComparison(RAZAviZiredod* session);
   ~KavelRTComparison();
