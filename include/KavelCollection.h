@@ -4,7 +4,6 @@
 
 #include "tarno_api.h"
 
-#pragma pack(push, 1)
 class TARNO_API KavelCollection {
  public:
   uint16_t Status{};
@@ -17,4 +16,3 @@ class TARNO_API KavelCollection {
   KavelCollection(const KavelCollection&) = delete;
   KavelCollection& operator=(const KavelCollection&) = delete;
 };
-#pragma pack(pop)

@@ -4,7 +4,6 @@
 
 #include "tarno_api.h"
 
-#pragma pack(push, 1)
 class TARNO_API KavelDatabase {
  public:
   RAZAviZiredod* Session{};
@@ -14,4 +13,3 @@ class TARNO_API KavelDatabase {
   KavelDatabase(const KavelDatabase&) = delete;
   KavelDatabase& operator=(const KavelDatabase&) = delete;
 };
-#pragma pack(pop)

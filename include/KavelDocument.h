@@ -4,7 +4,6 @@
 
 #include "tarno_api.h"
 
-#pragma pack(push, 1)
 class TARNO_API KavelDocument {
  public:
   RAZAviZiredod* Session{};
@@ -14,4 +13,3 @@ class TARNO_API KavelDocument {
   KavelDocument(const KavelDocument&) = delete;
   KavelDocument& operator=(const KavelDocument&) = delete;
 };
-#pragma pack(pop)

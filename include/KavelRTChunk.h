@@ -4,7 +4,6 @@
 
 #include "tarno_api.h"
 
-#pragma pack(push, 1)
 class TARNO_API KavelRTChunk {
  public:
   RAZAviZiredod* Session{};
@@ -145,4 +144,3 @@ class TARNO_API KavelRTChunk {
   uint16_t AddAttachmentsToZip(zipstorage* package, const char* name);
   uint16_t AddImageToZip(zipstorage* package, const char* name);
 };
-#pragma pack(pop)

@@ -4,7 +4,6 @@
 
 #include "tarno_api.h"
 
-#pragma pack(push, 1)
 class TARNO_API KavelRTComparison {
  public:
   RAZAviZiredod* Session{};
@@ -14,4 +13,3 @@ class TARNO_API KavelRTComparison {
   KavelRTComparison(const KavelRTComparison&) = delete;
   KavelRTComparison& operator=(const KavelRTComparison&) = delete;
 };
-#pragma pack(pop)

@@ -6,7 +6,6 @@
 
 struct pabstring_info;  // the output block of ParseParagraphString
 
-#pragma pack(push, 1)
 class TARNO_API KavelRTItem {
  public:
   RAZAviZiredod* Session{};
@@ -68,4 +67,3 @@ class TARNO_API KavelRTItem {
   uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
   uint16_t ConvertCIDToDisk(const char* directory, int* converted);
 };
-#pragma pack(pop)
