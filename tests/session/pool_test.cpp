@@ -12,21 +12,10 @@
 
 namespace {
 
-class PoolTest : public SessionFixture {
+class PoolTest : public LiveSessionFixture {
  protected:
-  void SetUp() override {
-    SessionFixture::SetUp();
-    session_ = std::make_unique<RAZAviZiredod>();
-  }
-  void TearDown() override {
-    session_.reset();
-    SessionFixture::TearDown();
-  }
-  RAZAviZiredod* S() { return session_.get(); }
   void* Take(uint32_t size) { return KavelAllocate(S(), __LINE__, "pool_test.cpp", size, 0); }
   void Give(void* p) { KavelDeallocate(S(), __LINE__, "pool_test.cpp", p); }
-
-  std::unique_ptr<RAZAviZiredod> session_;
 };
 
 TEST(PoolSizes, RequestSizesMapToTheirClasses) {

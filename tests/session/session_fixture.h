@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,4 +83,20 @@ class SessionFixture : public ::testing::Test {
 
   std::filesystem::path folder_;
   size_t log_start_ = 0;
+};
+
+// The fixture with a session that lives for the whole test.
+class LiveSessionFixture : public SessionFixture {
+ protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    session_ = std::make_unique<RAZAviZiredod>();
+  }
+  void TearDown() override {
+    session_.reset();
+    SessionFixture::TearDown();
+  }
+  RAZAviZiredod* S() { return session_.get(); }
+
+  std::unique_ptr<RAZAviZiredod> session_;
 };

@@ -12,17 +12,8 @@
 
 namespace {
 
-class SmallServicesTest : public SessionFixture {
+class SmallServicesTest : public LiveSessionFixture {
  protected:
-  void SetUp() override {
-    SessionFixture::SetUp();
-    session_ = std::make_unique<RAZAviZiredod>();
-  }
-  void TearDown() override {
-    session_.reset();
-    SessionFixture::TearDown();
-  }
-  RAZAviZiredod* S() { return session_.get(); }
 
   // A node owning a pool copy of its record, with the side block its
   // signature carries.
@@ -34,8 +25,6 @@ class SmallServicesTest : public SessionFixture {
     node->flags = kNodeOwnsData;
     return node;
   }
-
-  std::unique_ptr<RAZAviZiredod> session_;
 };
 
 TEST_F(SmallServicesTest, FreeingANodeKeepsItsNeighboursLinked) {
