@@ -163,10 +163,15 @@ struct FreeTally {
   uint64_t bytes = 0;
   uint64_t cutoff_bytes = 0;
 
-  void Add(const MemoryBlock* block, uint32_t cutoff, int sign) {
-    count += sign;
-    bytes += sign * static_cast<int64_t>(block->size);
-    if (cutoff && block->size >= cutoff) cutoff_bytes += sign * static_cast<int64_t>(block->size);
+  void Add(const MemoryBlock* block, uint32_t cutoff) {
+    ++count;
+    bytes += block->size;
+    if (cutoff && block->size >= cutoff) cutoff_bytes += block->size;
+  }
+  void Remove(const MemoryBlock* block, uint32_t cutoff) {
+    --count;
+    bytes -= block->size;
+    if (cutoff && block->size >= cutoff) cutoff_bytes -= block->size;
   }
 };
 
@@ -174,7 +179,7 @@ FreeTally CountFreeBlocks(const SessionGlobals* globals, uint32_t cutoff) {
   FreeTally tally;
   for (const MemoryBlock* block = globals->pool; block; block = block->next) {
     if (BlockInUse(block)) continue;
-    tally.Add(block, cutoff, 1);
+    tally.Add(block, cutoff);
     if (tally.cutoff_bytes > kExcessCutoffBytes || tally.count > kExcessCount ||
         tally.bytes > kExcessBytes) {
       break;
@@ -192,7 +197,7 @@ void DestroyLeadingFreeBlocks(SessionGlobals* globals, uint32_t cutoff, FreeTall
       link = &block->next;
       continue;
     }
-    tally->Add(block, cutoff, -1);
+    tally->Remove(block, cutoff);
     if (tally->cutoff_bytes < kExcessCutoffBytes ||
         (tally->count < kExcessCount && tally->bytes < kExcessBytes)) {
       return;

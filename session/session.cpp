@@ -47,9 +47,20 @@ RAZAviZiredod::RAZAviZiredod()
 }
 
 RAZAviZiredod::~RAZAviZiredod() {
-  while (LiveItems) delete LiveItems;  // each item also deletes its chunks
-  while (LiveChunks) delete LiveChunks;
-  while (LiveCollections) delete LiveCollections;
+  // Each object is taken off its list before it is deleted, so the loops end
+  // even if a destructor does not unlink; an item also deletes its chunks.
+  while (KavelRTItem* item = LiveItems) {
+    RemoveFromRTITEMList(item);
+    delete item;
+  }
+  while (KavelRTChunk* chunk = LiveChunks) {
+    RemoveFromRTCHUNKList(chunk);
+    delete chunk;
+  }
+  while (KavelCollection* collection = LiveCollections) {
+    RemoveFromCOLLList(collection);
+    delete collection;
+  }
   if (!Globals) return;
   if (Globals->package) {
     Globals->package->CloseZipReader();
