@@ -3,19 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include "platform/charset.h"
 #include "platform/environment.h"
-#include "platform/memory.h"
 #include "platform/status.h"
 
 namespace plat {
 namespace {
 HostMessageHandler g_handler = nullptr;
-std::map<DHANDLE, std::pair<void*, size_t>> g_blocks;
-DHANDLE g_next = 1;
 }  // namespace
 
 bool EnvGetString(const char* name, char* buf, size_t size) {
@@ -39,25 +35,5 @@ void LogWrite(STATUS status, const char* text) {
 void SetHostMessageHandler(HostMessageHandler handler) { g_handler = handler; }
 HostMessageHandler GetHostMessageHandler() { return g_handler; }
 STATUS ShowHostMessage(const char* text, uint16_t style) { return g_handler ? g_handler(text, style) : 0; }
-STATUS MemAlloc(size_t size, DHANDLE* handle) {
-  void* p = std::calloc(1, size ? size : 1);
-  if (!p) return ERR_NO_MEMORY;
-  *handle = g_next++;
-  g_blocks[*handle] = {p, size};
-  return NOERROR;
-}
-void* MemLock(DHANDLE handle) {
-  auto it = g_blocks.find(handle);
-  return it == g_blocks.end() ? nullptr : it->second.first;
-}
-STATUS MemUnlock(DHANDLE handle) { return g_blocks.count(handle) ? NOERROR : ERR_INVALID_HANDLE; }
-STATUS MemFree(DHANDLE handle) {
-  auto it = g_blocks.find(handle);
-  if (it == g_blocks.end()) return ERR_INVALID_HANDLE;
-  std::free(it->second.first);
-  g_blocks.erase(it);
-  return NOERROR;
-}
-size_t MemLiveCount() { return g_blocks.size(); }
 NlsInfo* NlsProcessInfo() { return nullptr; }
 }  // namespace plat
