@@ -1,0 +1,15 @@
+// A document of a Notes database.
+#pragma once
+#include <cstdint>
+
+#include "tarno_api.h"
+
+class TARNO_API KavelDocument {
+ public:
+  RAZAviZiredod* Session{};
+
+  explicit KavelDocument(RAZAviZiredod* session);
+  ~KavelDocument();
+  KavelDocument(const KavelDocument&) = delete;
+  KavelDocument& operator=(const KavelDocument&) = delete;
+};
