@@ -1,5 +1,6 @@
 # Wraps CMake. `make demo` builds and runs the host's demo; `make test` builds
 # under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
@@ -11,7 +12,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) > $(BUILD_DIR)/build.log 2>&1 || (cat $(BUILD_DIR)/build.log; exit 1)
 
 demo: build
 	@./$(BUILD_DIR)/tarno demo
