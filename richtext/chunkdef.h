@@ -84,39 +84,34 @@ enum : uint16_t {
   CHUNK_QUAL_NOTFONT = 9,
 };
 
-inline constexpr uint32_t kMaxChunkRanges = 100;
+inline constexpr uint32_t kChunkRangeMax = 100;
 // The longest definition text accepted (a 4,096-byte text with its terminator).
 inline constexpr size_t kMaxChunkDefinitionLength = 4095;
 
-// Statuses of the parser and the printer.
-inline constexpr uint16_t kChunkDefOutOfMemory = 263;
-inline constexpr uint16_t kChunkDefBadDefinition = 1028;
-inline constexpr uint16_t kChunkDefBufferTooSmall = 1033;
-
 // One level of a parsed definition; a definition is a singly linked list of
-// levels in text order. Levels come zero-filled from calloc and their
-// qualifier texts from malloc; FreeChunkDefinitions releases both.
+// levels in text order. Levels come zero-filled from new (AllocateChunkLevel)
+// and their qualifier texts from new[]; FreeChunkDefinitions releases both.
 struct chunkdef_info {
   int16_t relation;        // CHUNK_REL_*
   int16_t type;            // CHUNK_* element type 0..46
   uint32_t range_count;    // 0 = every target ("*", and always for Everything)
-  uint32_t range_from[kMaxChunkRanges];
-  uint32_t range_to[kMaxChunkRanges];  // not above range_from: the single index range_from
+  uint32_t range_from[kChunkRangeMax];
+  uint32_t range_to[kChunkRangeMax];  // not above range_from: the single index range_from
   char* qualifier_text;    // owned; the quoted value as the caller wrote it
   uint16_t qualifier_kind; // CHUNK_QUAL_*
   uint8_t font_spec[26];   // filled by the action driver from a Font/NotFont value
-  uint32_t font_mask[9];   // which parts of font_spec were given
+  uint8_t font_mask[36];   // which parts of font_spec were given (nine 32-bit switches)
   chunkdef_info* next;
 
   // Working fields of the matcher during one walk; the parser leaves them 0.
-  uint32_t target_count;
-  uint32_t in_target;
-  uint32_t inside_started;
-  uint32_t start_mark;
-  uint32_t saved_hotspot_depth;
-  uint32_t saved_layer_depth;
-  uint32_t saved_table_depth;
-  uint32_t saved_begin_depth;
+  int32_t target_count;
+  int32_t in_target;
+  int32_t inside_started;
+  int32_t start_mark;
+  int32_t saved_hotspot_depth;
+  int32_t saved_layer_depth;
+  int32_t saved_table_depth;
+  int32_t saved_begin_depth;
   uint8_t start_font[4];
   chunkdef_info* inner;
   chunkdef_info* outer;
@@ -126,9 +121,9 @@ struct chunkdef_info {
 // the new levels will follow (the Row and Column rule reads it; the new list
 // is not linked to it). `single_target`, when given, becomes 1 when every
 // level is a plain level naming exactly one index, else 0 (1 when nothing was
-// parsed). Returns 0, kChunkDefBadDefinition (malformed, longer than
-// kMaxChunkDefinitionLength, more than kMaxChunkRanges ranges, empty) or
-// kChunkDefOutOfMemory; `levels` receives the list or nullptr.
+// parsed). Returns 0, kStatusBadArgument (malformed, longer than
+// kMaxChunkDefinitionLength, more than kChunkRangeMax ranges, empty) or
+// kStatusOutOfMemory; `levels` receives the list or nullptr.
 uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
                           chunkdef_info** levels, uint32_t* single_target);
 
@@ -136,15 +131,13 @@ uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
 chunkdef_info* ParseChunkDefinition(RAZAviZiredod* session, const chunkdef_info* predecessor,
                                     const char* text, uint32_t* single_target);
 
-// A new zero-filled level (nullptr when memory runs out).
+// A new zero-filled level (nullptr when memory runs out); a list is released
+// with FreeChunkDefinitions (session/small_services.h).
 chunkdef_info* AllocateChunkLevel();
-
-// Releases a whole list: every level and its qualifier text.
-void FreeChunkDefinitions(chunkdef_info* first);
 
 // Writes the canonical text of a list ("Everything" for none) into buffer,
 // always terminated when size > 0. The text parses back to the same levels.
-// Returns 0, or kChunkDefBufferTooSmall when the whole text does not fit
+// Returns 0, or kStatusBufferTooSmall when the whole text does not fit
 // (the buffer then holds as much as fits). `length`, when given, receives
 // the length of the full canonical text. KavelRTChunk::CalculateDefinition
 // forwards to this with the session's first scratch text.

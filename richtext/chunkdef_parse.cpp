@@ -4,11 +4,13 @@
 // which the caller wrote them. The parser works on the caller's text in place
 // and never reads beyond its terminator or beyond kMaxChunkDefinitionLength.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "richtext/chunkdef.h"
 #include "richtext/text_nocase.h"
+#include "session/small_services.h"
+#include "session/statuses.h"
 
 namespace {
 
@@ -153,7 +155,7 @@ uint16_t ParseIndexText(const char* p, const char* end, chunkdef_info* level) {
   if (Find(p, end, '*') != end) return 0;
   for (;;) {
     const char* comma = Find(p, end, ',');
-    if (level->range_count == kMaxChunkRanges) return kChunkDefBadDefinition;
+    if (level->range_count == kChunkRangeMax) return kStatusBadArgument;
     const char* dash = p == comma ? comma : Find(p + 1, comma, '-');
     level->range_from[level->range_count] = ReadDecimal(p, comma);
     level->range_to[level->range_count] = dash == comma ? 0 : ReadDecimal(dash + 1, comma);
@@ -165,8 +167,8 @@ uint16_t ParseIndexText(const char* p, const char* end, chunkdef_info* level) {
 
 uint16_t CopyQualifierValue(const char* begin, const char* end, chunkdef_info* level) {
   const size_t length = static_cast<size_t>(end - begin);
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (!copy) return kChunkDefOutOfMemory;
+  char* copy = new (std::nothrow) char[length + 1];
+  if (!copy) return kStatusOutOfMemory;
   std::memcpy(copy, begin, length);
   copy[length] = '\0';
   level->qualifier_text = copy;
@@ -217,7 +219,7 @@ uint16_t ParseLevel(const char* begin, const char* end, const chunkdef_info* pre
                     chunkdef_info* level) {
   const char* p = SkipBlanks(begin, end);
   if (Find(p, end, ' ') == end && !StartsWithNoCase(p, end, "EVERYTHING")) {
-    return kChunkDefBadDefinition;
+    return kStatusBadArgument;
   }
   const RelationWord* relation = MatchPrefix(kRelationWords, p, end);
   level->relation = relation ? relation->relation : int16_t{CHUNK_REL_CONTAINS};
@@ -229,10 +231,10 @@ uint16_t ParseLevel(const char* begin, const char* end, const chunkdef_info* pre
   const TypeWord* type = MatchPrefix(kTypeWords, type_word, end);
   // The element-type table has no row for Everything: only the relation
   // Everything may name the whole item.
-  if (!type || type->type == CHUNK_EVERYTHING) return kChunkDefBadDefinition;
+  if (!type || type->type == CHUNK_EVERYTHING) return kStatusBadArgument;
   level->type = type->type;
   if ((level->type == CHUNK_ROW || level->type == CHUNK_COLUMN) && !AllowsRowOrColumn(previous)) {
-    return kChunkDefBadDefinition;
+    return kStatusBadArgument;
   }
   return ParseQualifierAndIndex(type_word, end, level);
 }
@@ -244,26 +246,15 @@ bool NamesOneTarget(const chunkdef_info* level) {
 
 }  // namespace
 
-chunkdef_info* AllocateChunkLevel() {
-  return static_cast<chunkdef_info*>(std::calloc(1, sizeof(chunkdef_info)));
-}
-
-void FreeChunkDefinitions(chunkdef_info* first) {
-  while (first) {
-    chunkdef_info* next = first->next;
-    std::free(first->qualifier_text);
-    std::free(first);
-    first = next;
-  }
-}
+chunkdef_info* AllocateChunkLevel() { return new (std::nothrow) chunkdef_info{}; }
 
 uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
                           chunkdef_info** levels, uint32_t* single_target) {
   *levels = nullptr;
   if (single_target) *single_target = 1;
-  if (!text) return kChunkDefBadDefinition;
+  if (!text) return kStatusBadArgument;
   const size_t length = strnlen(text, kMaxChunkDefinitionLength + 1);
-  if (length > kMaxChunkDefinitionLength) return kChunkDefBadDefinition;
+  if (length > kMaxChunkDefinitionLength) return kStatusBadArgument;
 
   const char* end = text + length;
   chunkdef_info* first = nullptr;
@@ -275,7 +266,7 @@ uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
     if (semicolon != p) {
       chunkdef_info* level = AllocateChunkLevel();
       if (!level) {
-        status = kChunkDefOutOfMemory;
+        status = kStatusOutOfMemory;
         break;
       }
       (last ? last->next : first) = level;
@@ -288,7 +279,7 @@ uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
     if (semicolon == end) break;
     p = semicolon + 1;
   }
-  if (status == 0 && !first) status = kChunkDefBadDefinition;
+  if (status == 0 && !first) status = kStatusBadArgument;
   if (status != 0) {
     FreeChunkDefinitions(first);
     return status;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "richtext/chunkdef.h"
+#include "session/statuses.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void AppendIndex(TextSink& sink, uint32_t index) {
 }
 
 void AppendRanges(TextSink& sink, const chunkdef_info& level) {
-  const uint32_t count = level.range_count < kMaxChunkRanges ? level.range_count : kMaxChunkRanges;
+  const uint32_t count = level.range_count < kChunkRangeMax ? level.range_count : kChunkRangeMax;
   if (count == 0) {
     sink.Append('*');
     return;
@@ -127,5 +128,5 @@ uint16_t CalculateDefinitionText(const chunkdef_info* levels, char* buffer, size
     AppendLevel(sink, *level);
   }
   if (length) *length = sink.length();
-  return sink.Finish() ? 0 : kChunkDefBufferTooSmall;
+  return sink.Finish() ? 0 : kStatusBufferTooSmall;
 }

@@ -91,9 +91,9 @@ TEST(ParseChunkDefinition, LevelsOfDefinitions) {
 
 TEST(ParseChunkDefinition, StatusForEveryFailureIs1028) {
   chunkdef_info* levels = reinterpret_cast<chunkdef_info*>(1);
-  EXPECT_EQ(ParseChunkLevels("Table", nullptr, &levels, nullptr), kChunkDefBadDefinition);
+  EXPECT_EQ(ParseChunkLevels("Table", nullptr, &levels, nullptr), kStatusBadArgument);
   EXPECT_EQ(levels, nullptr);
-  EXPECT_EQ(ParseChunkLevels(nullptr, nullptr, &levels, nullptr), kChunkDefBadDefinition);
+  EXPECT_EQ(ParseChunkLevels(nullptr, nullptr, &levels, nullptr), kStatusBadArgument);
   EXPECT_EQ(ParseChunkLevels("Table 1", nullptr, &levels, nullptr), 0);
   FreeChunkDefinitions(levels);
 }
@@ -186,7 +186,7 @@ TEST(ParseChunkDefinition, RefusesOverlongTextAndTooManyRanges) {
   ASSERT_EQ(ParseChunkLevels(text.c_str(), nullptr, &levels, nullptr), 0);
   FreeChunkDefinitions(levels);
   text += ' ';
-  EXPECT_EQ(ParseChunkLevels(text.c_str(), nullptr, &levels, nullptr), kChunkDefBadDefinition);
+  EXPECT_EQ(ParseChunkLevels(text.c_str(), nullptr, &levels, nullptr), kStatusBadArgument);
   EXPECT_EQ(levels, nullptr);
 
   std::string ranges = "Table 1";
@@ -196,7 +196,7 @@ TEST(ParseChunkDefinition, RefusesOverlongTextAndTooManyRanges) {
   EXPECT_EQ(hundred->range_count, 100u);
   EXPECT_EQ(hundred->range_from[99], 100u);
   ranges += ",101";
-  EXPECT_EQ(ParseChunkLevels(ranges.c_str(), nullptr, &levels, nullptr), kChunkDefBadDefinition);
+  EXPECT_EQ(ParseChunkLevels(ranges.c_str(), nullptr, &levels, nullptr), kStatusBadArgument);
   EXPECT_EQ(Parse((ranges + ";Table 1").c_str()), nullptr);
 }
 

@@ -90,14 +90,14 @@ TEST(CalculateDefinitionText, ReportsATextThatDoesNotFit) {
   ChunkLevels levels = Parse("Table 2; Row 3");
   char text[8];
   size_t length = 0;
-  EXPECT_EQ(CalculateDefinitionText(levels.get(), text, sizeof text, &length), kChunkDefBufferTooSmall);
+  EXPECT_EQ(CalculateDefinitionText(levels.get(), text, sizeof text, &length), kStatusBufferTooSmall);
   EXPECT_EQ(length, std::strlen("Table 2; Row 3"));
   EXPECT_STREQ(text, "Table 2");
 
   char exact[15];
   EXPECT_EQ(CalculateDefinitionText(levels.get(), exact, sizeof exact, &length), 0);
   EXPECT_STREQ(exact, "Table 2; Row 3");
-  EXPECT_EQ(CalculateDefinitionText(levels.get(), exact, 0, nullptr), kChunkDefBufferTooSmall);
+  EXPECT_EQ(CalculateDefinitionText(levels.get(), exact, 0, nullptr), kStatusBufferTooSmall);
 
   // A definition that fits the parser can print longer than 4,095
   // characters; the printer says so instead of overrunning.
@@ -108,7 +108,7 @@ TEST(CalculateDefinitionText, ReportsATextThatDoesNotFit) {
   ASSERT_NE(long_levels, nullptr);
   std::vector<char> scratch(kMaxChunkDefinitionLength + 1);
   EXPECT_EQ(CalculateDefinitionText(long_levels.get(), scratch.data(), scratch.size(), &length),
-            kChunkDefBufferTooSmall);
+            kStatusBufferTooSmall);
   EXPECT_GT(length, kMaxChunkDefinitionLength);
   EXPECT_EQ(std::strlen(scratch.data()), kMaxChunkDefinitionLength);
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "richtext/chunkdef.h"
+#include "session/small_services.h"
+#include "session/statuses.h"
 
 struct ChunkLevelsDeleter {
   void operator()(chunkdef_info* levels) const { FreeChunkDefinitions(levels); }
