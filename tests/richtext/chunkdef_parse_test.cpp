@@ -61,6 +61,16 @@ TEST(ParseChunkDefinition, LevelsOfDefinitions) {
       {"Text 'unclosed", "R2 T9 Q1'unclosed' 1"},
       {"Text '' 2", "R2 T9 Q1'' 2"},
       {"Text starts 2 'x'", "R2 T9 2"},
+      // Indexes are read as signed 32-bit decimal numbers and kept as their bit pattern.
+      {"Table -3", "R2 T1 3"},  // the index text begins at the first digit
+      {"Table 1,-3", "R2 T1 1,4294967293"},
+      {"Text 'x' -3", "R2 T9 Q1'x' 4294967293"},
+      {"Table 1,+4", "R2 T1 1,4"},
+      {"Table 2--3", "R2 T1 2-4294967293"},
+      {"Table 99999999999", "R2 T1 2147483647"},
+      {"Table 1,-99999999999", "R2 T1 1,2147483648"},
+      {"Table 7abc", "R2 T1 7"},
+      {"Table 1-\t5", "R2 T1 1-5"},
       {"Table 1; followed", nullptr},
       {"Table 1; ", nullptr},
       {"Table 1;;Section 2;", "R2 T1 1; R2 T4 2"},
@@ -155,26 +165,6 @@ TEST(ParseChunkDefinition, SingleTargetResult) {
   uint32_t single = 7;
   Parse("", nullptr, &single);
   EXPECT_EQ(single, 1u);
-}
-
-TEST(ParseChunkDefinition, NumbersReadAsSigned32BitDecimal) {
-  const ParseCase cases[] = {
-      {"Table -3", "R2 T1 3"},  // the index text begins at the first digit
-      {"Table 1,-3", "R2 T1 1,4294967293"},
-      {"Text 'x' -3", "R2 T9 Q1'x' 4294967293"},
-      {"Table 1,+4", "R2 T1 1,4"},
-      {"Table 2--3", "R2 T1 2-4294967293"},
-      {"Table 99999999999", "R2 T1 2147483647"},
-      {"Table 1,-99999999999", "R2 T1 1,2147483648"},
-      {"Table 7abc", "R2 T1 7"},
-      {"Table 1-\t5", "R2 T1 1-5"},
-  };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    ChunkLevels levels = Parse(c.text);
-    ASSERT_NE(levels, nullptr);
-    EXPECT_EQ(Describe(levels.get()), c.levels);
-  }
 }
 
 // The limits: 4,095 characters and 100 ranges per level are accepted, one
