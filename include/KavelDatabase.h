@@ -4,14 +4,12 @@
 
 #include "tarno_api.h"
 
-#pragma pack(push, 1)
 class TARNO_API KavelDatabase {
  public:
-  RAZAviZiredod* Session;
+  RAZAviZiredod* Session{};
 
   explicit KavelDatabase(RAZAviZiredod* session);
   ~KavelDatabase();
   KavelDatabase(const KavelDatabase&) = delete;
   KavelDatabase& operator=(const KavelDatabase&) = delete;
 };
-#pragma pack(pop)

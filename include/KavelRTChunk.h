@@ -4,27 +4,26 @@
 
 #include "tarno_api.h"
 
-#pragma pack(push, 1)
 class TARNO_API KavelRTChunk {
  public:
-  RAZAviZiredod* Session;
-  KavelRTItem* Item;
-  KavelRTChunk* Next;           // link in the session's list of live chunks
-  char* Definition;             // canonical text of the current levels
-  char* UnzoomedDefinition;
-  uint16_t LastLevelType;       // element type of the last level
-  uint16_t Status;
-  uint16_t Error;
-  uint16_t AccentSensitive;
-  uint16_t CaseSensitive;
-  uint16_t RegularExpression;
-  uint16_t SearchWordBoundaries;
-  uint16_t SetImpliedProperties;
-  uint16_t TextWildcards;
-  uint32_t AppendFlag;          // 1 append after the chunk, 0 insert before it
-  uint16_t LinkKind;
-  char* EventRetString[6];      // slots 1 to 6
-  ChunkContext* Context;        // the working context, owned
+  RAZAviZiredod* Session{};
+  KavelRTItem* Item{};
+  KavelRTChunk* Next{};           // link in the session's list of live chunks
+  char* Definition{};             // canonical text of the current levels
+  char* UnzoomedDefinition{};
+  uint16_t LastLevelType{};       // element type of the last level
+  uint16_t Status{};
+  uint16_t Error{};
+  uint16_t AccentSensitive{};
+  uint16_t CaseSensitive{};
+  uint16_t RegularExpression{};
+  uint16_t SearchWordBoundaries{};
+  uint16_t SetImpliedProperties{};
+  uint16_t TextWildcards{};
+  uint32_t AppendFlag{};          // 1 append after the chunk, 0 insert before it
+  uint16_t LinkKind{};
+  char* EventRetString[6]{};      // slots 1 to 6
+  ChunkContext* Context{};        // the working context, owned
 
   KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item);
   ~KavelRTChunk();
@@ -145,4 +144,3 @@ class TARNO_API KavelRTChunk {
   uint16_t AddAttachmentsToZip(zipstorage* package, const char* name);
   uint16_t AddImageToZip(zipstorage* package, const char* name);
 };
-#pragma pack(pop)

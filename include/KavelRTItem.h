@@ -6,42 +6,41 @@
 
 struct pabstring_info;  // the output block of ParseParagraphString
 
-#pragma pack(push, 1)
 class TARNO_API KavelRTItem {
  public:
-  RAZAviZiredod* Session;
-  KavelRTItem* Next;            // link in the session's list of live items
-  KavelRTChunk* Everything;     // the item's default chunk
-  char* Server;
-  char* FilePath;
-  char* FieldName;              // the item name
-  uint32_t DatabaseHandle;
-  uint32_t NoteID;
-  uint32_t Handle;              // note handle of the connected note
-  uint32_t EvalNoteHandle;      // note against which formulas are evaluated; 0 = Handle
-  char* ActionHotspotFont;
-  uint16_t AutoDecrypt;
-  uint16_t AutoMergeText;
-  uint16_t AutoSave;
-  uint16_t CacheRecords;
-  uint16_t CacheLinkMatching;
-  uint16_t ImportNativeImages;
-  char* URLFont;
-  char* HyperlinkFont;
-  char* HighlightFont;
-  char* PermanentPenFont;
-  char* PopUpFont;
-  uint16_t PermanentPen;
-  char* ImportExportFile;
-  uint16_t SuppressMessages;
-  uint8_t DefaultFont[4];       // point size, colour, attributes, face ID
-  uint16_t DefaultTableWidth;
-  uint16_t IsConnected;
-  uint16_t Modified;
-  uint16_t Status;
-  uint16_t Error;
-  uint8_t AttachmentKey[19];
-  rtbackend_info* Backend;      // the per-item state, owned
+  RAZAviZiredod* Session{};
+  KavelRTItem* Next{};            // link in the session's list of live items
+  KavelRTChunk* Everything{};     // the item's default chunk
+  char* Server{};
+  char* FilePath{};
+  char* FieldName{};              // the item name
+  uint32_t DatabaseHandle{};
+  uint32_t NoteID{};
+  uint32_t Handle{};              // note handle of the connected note
+  uint32_t EvalNoteHandle{};      // note against which formulas are evaluated; 0 = Handle
+  char* ActionHotspotFont{};
+  uint16_t AutoDecrypt{};
+  uint16_t AutoMergeText{};
+  uint16_t AutoSave{};
+  uint16_t CacheRecords{};
+  uint16_t CacheLinkMatching{};
+  uint16_t ImportNativeImages{};
+  char* URLFont{};
+  char* HyperlinkFont{};
+  char* HighlightFont{};
+  char* PermanentPenFont{};
+  char* PopUpFont{};
+  uint16_t PermanentPen{};
+  char* ImportExportFile{};
+  uint16_t SuppressMessages{};
+  uint8_t DefaultFont[4]{};       // point size, colour, attributes, face ID
+  uint16_t DefaultTableWidth{};
+  uint16_t IsConnected{};
+  uint16_t Modified{};
+  uint16_t Status{};
+  uint16_t Error{};
+  uint8_t AttachmentKey[19]{};
+  rtbackend_info* Backend{};      // the per-item state, owned
 
   explicit KavelRTItem(RAZAviZiredod* session);
   ~KavelRTItem();
@@ -68,4 +67,3 @@ class TARNO_API KavelRTItem {
   uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
   uint16_t ConvertCIDToDisk(const char* directory, int* converted);
 };
-#pragma pack(pop)

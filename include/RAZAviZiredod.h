@@ -10,7 +10,6 @@ inline constexpr uint32_t kMessageTextSize = 512;
 inline constexpr uint32_t kScratchTextSize = 4096;
 inline constexpr uint32_t kProductNameSize = 32;
 
-#pragma pack(push, 1)
 // One segment of a named cache. The host reads and writes these records
 // directly, so the order and widths of the fields are part of the interface.
 struct cachedstuff_info {
@@ -108,4 +107,3 @@ class TARNO_API RAZAviZiredod {
   // a null context means the one cached in the state block.
   void CleanupXMLProperties(render_info* context);
 };
-#pragma pack(pop)

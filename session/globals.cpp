@@ -1,0 +1,110 @@
+// The session's state block: creation, initialisation and the cached
+// link-matching look-up.
+#include "session/globals.h"
+
+#include <cstring>
+#include <new>
+
+#include "RAZAviZiredod.h"
+#include "platform/environment.h"
+#include "session/linkcache.h"
+
+namespace {
+
+// The slots that carry results between the chunk methods and the engine.
+void ClearResultSlots(SessionGlobals* g) {
+  g->export_converter = nullptr;
+  g->match_count = 0;
+  g->lookup_time = 0;
+  g->result_count = 0;
+  g->first_result = 0;
+  g->last_result = 0;
+  g->record_type_result = 0;
+  g->insertion_marking = 0;
+}
+
+void ClearLookupKeys(SessionGlobals* g) {
+  g->server_key[0] = '\0';
+  g->database_key[0] = '\0';
+  g->view_key[0] = '\0';
+  g->key_field_key[0] = '\0';
+  g->link_properties_key[0] = '\0';
+}
+
+// Fonts, chunk-to-engine arguments and the table areas.
+void ClearBuildingSlots(SessionGlobals* g) {
+  g->text_colour_flags = 0;
+  g->font_remap_active = 0;
+  std::memset(g->font_remap, 0, sizeof g->font_remap);
+  g->pab_id = 0;
+  g->merge_margin_left = 0;
+  g->merge_margin_right = 0;
+  g->hotspot_type = 0;
+  g->hotspot_flags = 0;
+  g->current_options = nullptr;
+  g->key_formula = 0;
+  g->link_formula = 0;
+  g->pending_colour = 0;
+  g->attachment_time = plat::TIMEDATE{{0, 0}};
+  g->table_columns = 0;
+  std::memset(g->table_column_area, 0, sizeof g->table_column_area);
+  std::memset(g->table_row_texts, 0, sizeof g->table_row_texts);
+  g->lookup_db = 0;
+  g->lookup_note = 0;
+  g->colour_index = 0;
+  g->colour_rgb = 0;
+}
+
+void ClearSessionTexts(RAZAviZiredod* session) {
+  session->ReturnLength = 0;
+  std::memset(session->ReturnArea, 0, kReturnAreaSize);
+  std::memset(session->MessageText, 0, kMessageTextSize);
+  std::memset(session->ScratchText1, 0, kScratchTextSize);
+  std::memset(session->ScratchText2, 0, kScratchTextSize);
+  std::memset(session->ScratchText3, 0, kScratchTextSize);
+}
+
+void ReadMemorySwitches(SessionGlobals* g) {
+  if (plat::EnvGetLong("RavelmontReleaseMemory") > 0) g->keep_locked = 0;
+  if (plat::EnvGetLong("RavelmontOldMemoryModel") > 0) g->old_memory_model = 1;
+}
+
+}  // namespace
+
+SessionGlobals* NewSessionGlobals() {
+  SessionGlobals* globals = new (std::nothrow) SessionGlobals();  // zero-filled
+  if (globals) globals->keep_locked = 1;
+  return globals;
+}
+
+void RAZAviZiredod::InitializeGlobalVariables() {
+  if (!Globals) Globals = NewSessionGlobals();
+  ClearSessionTexts(this);
+  if (!Globals) return;
+  SessionGlobals* g = Globals;
+  g->charset_info = plat::NlsProcessInfo();
+  if (g->link_cache) CleanupCachedLinkMatching();
+  ClearResultSlots(g);
+  ClearLookupKeys(g);
+  std::memset(g->record_scratch, 0, sizeof g->record_scratch);
+  std::memset(g->one_segment, 0, sizeof g->one_segment);
+  ClearBuildingSlots(g);
+  ReadMemorySwitches(g);
+  if (!g->pool) {
+    MemoryBlock* first = KavelAllocateBlock(this, __LINE__, __FILE__, kSegmentSize, 0);
+    KavelReleaseBlock(this, first);
+  }
+}
+
+void RAZAviZiredod::CleanupCachedLinkMatching() {
+  if (!Globals) return;
+  SessionGlobals* g = Globals;
+  if (g->link_cache) {
+    delete g->link_cache;  // its destructor releases what it holds
+    g->link_cache = nullptr;
+  }
+  ClearLookupKeys(g);
+  g->lookup_time = 0;
+  g->match_count = 0;
+  g->link_busy = 0;
+}

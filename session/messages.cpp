@@ -1,0 +1,57 @@
+// The host message channel, the log and the trace level.
+#include "session/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "RAZAviZiredod.h"
+#include "platform/environment.h"
+#include "session/statuses.h"
+
+namespace {
+
+constexpr uint16_t kMessageStyle = 6;
+
+// The environment variable that holds the trace level of this session.
+void DebugVariableName(const RAZAviZiredod* session, char* name, size_t size) {
+  std::snprintf(name, size, "%s", "TarnoDebug");
+  if (!session) return;
+  char product[kProductNameSize + 1];
+  std::memcpy(product, session->ProductName, kProductNameSize);
+  product[kProductNameSize] = '\0';
+  if (std::strpbrk(product, " @?")) return;
+  if (std::strlen(product) >= 9 && strncasecmp(product, "BrixLinks", 9) == 0) {
+    std::snprintf(name, size, "%s", "BRIXDebug");
+    return;
+  }
+  std::snprintf(name, size, "%sDebug", product);
+}
+
+}  // namespace
+
+uint16_t ShowStatusMessage(const char* text) {
+  if (!plat::GetHostMessageHandler()) return 0;
+  return plat::ShowHostMessage(text, kMessageStyle);
+}
+
+uint16_t GetDebugLevel(RAZAviZiredod* session) {
+  char name[kProductNameSize + 8];
+  DebugVariableName(session, name, sizeof name);
+  uint16_t level = static_cast<uint16_t>(plat::EnvGetLong(name));
+  return level > 4 ? static_cast<uint16_t>(level & 3) : level;
+}
+
+void LogText(plat::STATUS status, const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  plat::LogWrite(status, line);
+}
+
+void LogOutOfMemory(int line, const char* file) {
+  LogText(kStatusOutOfMemory, "Out of memory at %d in %s", line, file ? file : "");
+}

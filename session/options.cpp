@@ -1,0 +1,287 @@
+// Readers of option strings and the small text searches they stand on.
+#include "session/options.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiAlnum(unsigned char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
+bool IsQuote(unsigned char c) { return c == '"' || c == '\'' || c == '|' || c == '~'; }
+unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool EqualNoCase(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool WordEqualsNoCase(const char* a, const char* b) {
+  size_t length = std::strlen(b);
+  return std::strlen(a) == length && EqualNoCase(a, b, length);
+}
+
+// Which characters in front of a key occurrence make it not count.
+enum class KeyBoundary { kValueReader, kRemover };
+
+// The first occurrence of key in options that counts as a key.
+const char* FindKey(const char* options, const char* key, KeyBoundary boundary) {
+  for (const char* at = FindNoCase(options, key); at; at = FindNoCase(at + 1, key)) {
+    if (at == options) return at;
+    unsigned char before = static_cast<unsigned char>(at[-1]);
+    if (IsAsciiAlnum(before)) continue;
+    if (boundary == KeyBoundary::kValueReader && IsQuote(before)) continue;
+    return at;
+  }
+  return nullptr;
+}
+
+// Copies the value that begins at `value` into destination, cut to maximum.
+void CopyValue(const char* value, char* destination, uint16_t maximum) {
+  const char* end;
+  if (IsQuote(static_cast<unsigned char>(*value))) {
+    const char quote = *value++;
+    end = std::strchr(value, quote);
+    if (!end) end = value + std::strlen(value);
+  } else {
+    end = std::strchr(value, ' ');
+    if (!end) end = value + std::strlen(value);
+  }
+  size_t length = static_cast<size_t>(end - value);
+  if (length > maximum) length = maximum;
+  std::memcpy(destination, value, length);
+  destination[length] = '\0';
+}
+
+// The text that follows the key entry, or null when no entry matches.
+const char* FindPairEntry(const char* const* names, const uint16_t* lengths, uint16_t count,
+                          const char* key) {
+  if (!names || !lengths || !key || !*key) return nullptr;
+  const size_t key_length = std::strlen(key);
+  for (uint16_t i = 0; i < count; ++i) {
+    if (lengths[i] == key_length && names[i] && EqualNoCase(names[i], key, key_length)) {
+      return names[i] + key_length;
+    }
+  }
+  return nullptr;
+}
+
+// Yes/No over a value already read: the default, turned off by "No" or on by "Yes".
+int YesNoFromValue(const char* value, int default_value) {
+  if (!*value) return default_value;
+  if (default_value && WordEqualsNoCase(value, "No")) return 0;
+  if (!default_value && WordEqualsNoCase(value, "Yes")) return 1;
+  return default_value;
+}
+
+uint32_t FlagFromValue(const char* value, uint32_t mask, uint32_t flags) {
+  if (WordEqualsNoCase(value, "Yes")) return flags | mask;
+  if (WordEqualsNoCase(value, "No")) return flags & ~mask;
+  return flags;
+}
+
+// The leading decimal number of a value, saturated to `ceiling`; a negative
+// number reads as -1 so that it falls below any minimum.
+int64_t LeadingNumber(const char* value, int64_t ceiling) {
+  bool negative = false;
+  if (*value == '-' || *value == '+') negative = (*value++ == '-');
+  int64_t number = 0;
+  for (; IsAsciiDigit(static_cast<unsigned char>(*value)); ++value) {
+    number = number * 10 + (*value - '0');
+    if (number > ceiling) number = ceiling;
+  }
+  if (negative && number > 0) return -1;
+  return number;
+}
+
+template <typename T>
+T ClampNumber(const char* value, T minimum, T maximum) {
+  int64_t number = LeadingNumber(value, static_cast<int64_t>(static_cast<T>(~T{0})));
+  if (number >= 0 && static_cast<T>(number) >= maximum) return maximum;
+  if (number < 0 || static_cast<T>(number) <= minimum) return minimum;
+  return static_cast<T>(number);
+}
+
+}  // namespace
+
+int GetOptionValueN(const char* options, const char* key, char* destination, uint16_t maximum) {
+  if (!options || !*options || !key || !*key || !destination) return 0;
+  const char* at = FindKey(options, key, KeyBoundary::kValueReader);
+  if (!at) return 0;
+  CopyValue(at + std::strlen(key), destination, maximum);
+  return 1;
+}
+
+int GetOptionValue(const char* options, const char* key, char* destination) {
+  return GetOptionValueN(options, key, destination, kOptionValueMax);
+}
+
+int GetOptionYesNo(const char* options, const char* key, char* scratch, int default_value) {
+  if (!GetOptionValueN(options, key, scratch, 10)) return default_value;
+  return YesNoFromValue(scratch, default_value);
+}
+
+uint32_t GetOptionFlag(const char* options, const char* key, char* scratch, uint32_t mask,
+                       uint32_t flags) {
+  if (!GetOptionValueN(options, key, scratch, 10)) return flags;
+  return FlagFromValue(scratch, mask, flags);
+}
+
+uint32_t GetOptionNumber(const char* options, const char* key, char* scratch, uint32_t minimum,
+                         uint32_t maximum, uint32_t default_value) {
+  if (!GetOptionValueN(options, key, scratch, 20) || !*scratch) return default_value;
+  return ClampNumber<uint32_t>(scratch, minimum, maximum);
+}
+
+uint16_t GetOptionShort(const char* options, const char* key, char* scratch, uint16_t minimum,
+                        uint16_t maximum, uint16_t default_value) {
+  if (!GetOptionValueN(options, key, scratch, 10) || !*scratch) return default_value;
+  return ClampNumber<uint16_t>(scratch, minimum, maximum);
+}
+
+int RemoveOption(char* options, const char* key) {
+  if (!options || !*options || !key || !*key) return 0;
+  char* at = const_cast<char*>(FindKey(options, key, KeyBoundary::kRemover));
+  if (!at) return 0;
+  const size_t key_length = std::strlen(key);
+  char* value = at + key_length;
+  if (IsQuote(static_cast<unsigned char>(*value))) {
+    char* close = std::strchr(value + 1, *value);
+    char* blank_end = close ? close + 1 : value;
+    std::memset(at, ' ', static_cast<size_t>(blank_end - at));
+  } else if (*value == ' ' || *value == '\0') {
+    std::memset(at, ' ', key_length);
+  } else {
+    char* blank = std::strchr(value, ' ');
+    if (!blank) {
+      *at = '\0';
+    } else {
+      std::memmove(at, blank + 1, std::strlen(blank + 1) + 1);
+    }
+  }
+  size_t length = std::strlen(options);
+  while (length > 0 && (options[length - 1] == ' ' || options[length - 1] == '\n')) {
+    options[--length] = '\0';
+  }
+  return 1;
+}
+
+uint16_t SplitOptions(const char* options, const char** names, uint16_t* lengths,
+                      uint16_t count) {
+  if (!options || !*options || !names || !lengths || count == 0) return 0;
+  uint16_t filled = 0;
+  const char* p = options;
+  while (*p) {
+    if (!IsAsciiLetter(static_cast<unsigned char>(*p))) {
+      ++p;
+      continue;
+    }
+    const char* name = p;
+    while (IsAsciiAlnum(static_cast<unsigned char>(*p))) ++p;
+    if (*p != '=') continue;  // a lone word is skipped whole
+    ++p;
+    names[filled] = name;
+    lengths[filled] = static_cast<uint16_t>(p - name);
+    if (++filled == count) return filled;
+    if (IsQuote(static_cast<unsigned char>(*p))) {
+      const char* close = std::strchr(p + 1, *p);
+      if (!close) return filled;
+      p = close + 1;
+    } else {
+      p += std::strcspn(p, " \n\r\t");
+      if (!*p) return filled;
+      ++p;
+    }
+  }
+  return filled;
+}
+
+int GetPairValueN(const char* const* names, const uint16_t* lengths, uint16_t count,
+                  const char* key, char* destination, uint16_t maximum) {
+  const char* value = FindPairEntry(names, lengths, count, key);
+  if (!value || !destination) return 0;
+  CopyValue(value, destination, maximum);
+  return 1;
+}
+
+int GetPairValue(const char* const* names, const uint16_t* lengths, uint16_t count,
+                 const char* key, char* destination) {
+  return GetPairValueN(names, lengths, count, key, destination, kOptionValueMax);
+}
+
+int GetPairYesNo(const char* const* names, const uint16_t* lengths, uint16_t count,
+                 const char* key, char* scratch, int default_value) {
+  if (!GetPairValueN(names, lengths, count, key, scratch, 10)) return default_value;
+  return YesNoFromValue(scratch, default_value);
+}
+
+uint32_t GetPairFlag(const char* const* names, const uint16_t* lengths, uint16_t count,
+                     const char* key, char* scratch, uint32_t mask, uint32_t flags) {
+  if (!GetPairValueN(names, lengths, count, key, scratch, 10)) return flags;
+  return FlagFromValue(scratch, mask, flags);
+}
+
+uint32_t GetPairFlagWords(const char* const* names, const uint16_t* lengths, uint16_t count,
+                          const char* key, char* scratch, uint32_t mask, uint32_t flags,
+                          const char* set_word, const char* clear_word) {
+  if (!GetPairValueN(names, lengths, count, key, scratch, 60)) return flags;
+  if (!*scratch) return clear_word ? flags : flags & ~mask;
+  if (WordEqualsNoCase(scratch, set_word ? set_word : "Yes")) return flags | mask;
+  if (!clear_word || WordEqualsNoCase(scratch, clear_word)) return flags & ~mask;
+  return flags;
+}
+
+int HasPairName(const char* const* names, const uint16_t* lengths, uint16_t count,
+                const char* key) {
+  return FindPairEntry(names, lengths, count, key) ? 1 : 0;
+}
+
+const char* FindNoCase(const char* text, const char* word) {
+  if (!text || !*text || !word || !*word) return nullptr;
+  const size_t text_length = std::strlen(text);
+  const size_t word_length = std::strlen(word);
+  if (word_length > text_length) return nullptr;
+  for (size_t i = 0; i + word_length <= text_length; ++i) {
+    if (EqualNoCase(text + i, word, word_length)) return text + i;
+  }
+  return nullptr;
+}
+
+const char* FindWholeWord(const char* text, const char* word) {
+  if (!word) return nullptr;
+  const size_t word_length = std::strlen(word);
+  for (const char* at = FindNoCase(text, word); at; at = FindNoCase(at + 1, word)) {
+    if (at == text) return at;
+    unsigned char before = static_cast<unsigned char>(at[-1]);
+    unsigned char after = static_cast<unsigned char>(at[word_length]);
+    if (IsAsciiAlnum(before) || before == '_') continue;
+    if (after == '\0' || !IsAsciiAlnum(after)) return at;
+  }
+  return nullptr;
+}
+
+int IsInCommaList(const char* list, uint16_t list_length, const char* word,
+                  uint16_t word_length) {
+  if (!list || !word || list_length < word_length) return 0;
+  for (uint16_t start = 0; start + word_length <= list_length;) {
+    const char* comma = static_cast<const char*>(std::memchr(list + start, ',', list_length - start));
+    uint16_t end = comma ? static_cast<uint16_t>(comma - list) : list_length;
+    if (end - start == word_length && std::memcmp(list + start, word, word_length) == 0) return 1;
+    if (!comma) break;
+    start = static_cast<uint16_t>(end + 1);
+  }
+  return 0;
+}
+
+int IsHexText(const char* text, uint16_t length) {
+  if (!text) return 0;
+  for (uint16_t i = 0; length == 0 || i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\0') break;
+    bool hex = IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return 0;
+  }
+  return 1;
+}

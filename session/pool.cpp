@@ -1,0 +1,423 @@
+// The tracked memory pool. Every block the session ever made stays in one
+// list, largest first, until it is destroyed; free blocks are reused by size
+// class.
+#include "session/pool.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "RAZAviZiredod.h"
+#include "platform/environment.h"
+#include "platform/memory.h"
+#include "platform/status.h"
+#include "session/globals.h"
+#include "session/messages.h"
+#include "session/options.h"
+#include "session/statuses.h"
+
+namespace {
+
+// The constant empty text handed out for one-byte requests; never written.
+char g_constant_text[1] = {'\0'};
+
+constexpr const char* kAllocationError = "Tarno: Memory allocation error";
+
+// Limits of the clean-up of free blocks.
+constexpr uint32_t kExcessCount = 1500;
+constexpr uint64_t kExcessCutoffBytes = 1962180;
+constexpr uint64_t kExcessBytes = 3270300;
+
+SessionGlobals* GlobalsOf(RAZAviZiredod* session) { return session ? session->Globals : nullptr; }
+
+uint64_t RoundUp(uint64_t n, uint64_t multiple) { return (n + multiple - 1) / multiple * multiple; }
+
+bool IsPlatformBlock(const MemoryBlock* block) {
+  return block->kind == kBlockMemHandle || block->kind == kBlockMemObject;
+}
+
+void LogFailedAllocation(int line, const char* file) {
+  LogText(kStatusOutOfMemory, "Tarno: Memory allocation error at %d in %s", line, file);
+  ShowStatusMessage(kAllocationError);
+}
+
+// Gets the memory of a new block of size bytes; false when there is none.
+bool AcquireMemory(RAZAviZiredod* session, SessionGlobals* globals, MemoryBlock* block) {
+  if (block->size <= kSegmentSize) {
+    block->kind = globals->old_memory_model ? kBlockMemHandle : kBlockMemObject;
+    plat::STATUS status = plat::MemAlloc(block->size, &block->handle);
+    if (status == plat::NOERROR) return true;
+    LogText(status,
+            block->kind == kBlockMemHandle ? "%s: Unable to allocate %lu bytes of memory."
+                                           : "%s: Unable to allocate %lu bytes of memory",
+            session->ProductName, static_cast<unsigned long>(block->size));
+  } else {
+    block->kind = kBlockHeap;
+    block->data = std::malloc(block->size);
+    if (block->data) return true;
+    LogText(kStatusOutOfMemory, "%s: Unable to successfully allocate %lu bytes of memory",
+            session->ProductName, static_cast<unsigned long>(block->size));
+  }
+  ShowStatusMessage(kAllocationError);
+  block->size = 0;
+  return false;
+}
+
+void DestroyBlock(MemoryBlock* block) {
+  if (IsPlatformBlock(block)) {
+    if (block->data) plat::MemUnlock(block->handle);
+    if (block->handle) plat::MemFree(block->handle);
+  } else if (block->kind == kBlockHeap) {
+    std::free(block->data);
+  }
+  delete block;
+}
+
+// Puts a block into the list before the first block that is not larger.
+void InsertBlock(SessionGlobals* globals, MemoryBlock* block) {
+  MemoryBlock** link = &globals->pool;
+  while (*link && (*link)->size > block->size) link = &(*link)->next;
+  block->next = *link;
+  *link = block;
+}
+
+// Makes a new block of size bytes (made even) and lists it; null on failure.
+MemoryBlock* MakeBlock(RAZAviZiredod* session, SessionGlobals* globals, uint64_t size, int line,
+                       const char* file) {
+  MemoryBlock* block = new (std::nothrow) MemoryBlock{};
+  if (!block) {
+    LogFailedAllocation(line, file);
+    return nullptr;
+  }
+  block->size = static_cast<uint32_t>(size + (size & 1));
+  block->one_segment = block->size <= kSegmentSize ? 1 : 0;
+  block->session = session;
+  if (!AcquireMemory(session, globals, block)) {
+    LogFailedAllocation(line, file);
+    DestroyBlock(block);
+    return nullptr;
+  }
+  InsertBlock(globals, block);
+  return block;
+}
+
+// Marks a block as taken by file and line; locks and zero-fills it as asked.
+MemoryBlock* TakeBlock(RAZAviZiredod* session, MemoryBlock* block, int line, const char* file,
+                       int zero) {
+  if (IsPlatformBlock(block) && block->handle && !block->data) {
+    block->data = plat::MemLock(block->handle);
+    if (!block->data) {
+      LogFailedAllocation(line, file);
+      return nullptr;
+    }
+  }
+  block->line = static_cast<uint16_t>(line);
+  block->session = session;
+  PoolOwnerTag(file, block->owner);
+  if (zero) std::memset(block->data, 0, block->size);
+  return block;
+}
+
+MemoryBlock* ConstantBlock(SessionGlobals* globals) {
+  if (!globals->constant_block) {
+    MemoryBlock* block = new (std::nothrow) MemoryBlock{};
+    if (!block) return nullptr;
+    block->size = 1;
+    block->kind = kBlockConstant;
+    std::strcpy(block->owner, "*CONSTANT");
+    block->one_segment = 1;
+    block->data = g_constant_text;
+    globals->constant_block = block;
+  }
+  return globals->constant_block;
+}
+
+// Whether a free block may serve a request of class c as a candidate once
+// `examined` free blocks were looked at.
+bool Qualifies(uint64_t c, uint64_t size, uint32_t examined, bool large) {
+  if (c * 2 >= size) return true;
+  if (large) return false;
+  return (examined > 200 && c * 4 >= size) || (examined > 1000 && c * 8 >= size);
+}
+
+// A free block for class c: an exact fit, else the smallest qualifying one.
+MemoryBlock* FindFreeBlock(SessionGlobals* globals, uint32_t c, bool large, uint32_t* examined) {
+  *examined = 0;
+  MemoryBlock* candidate = nullptr;
+  for (MemoryBlock* block = globals->pool; block; block = block->next) {
+    if (block->next == block) block->next = nullptr;
+    if (block->size < c) break;
+    if (BlockInUse(block)) continue;
+    if (!large && block->size > kSegmentSize) continue;
+    ++*examined;
+    if (block->size == c) return block;
+    if ((large || c > 512) && Qualifies(c, block->size, *examined, large)) candidate = block;
+  }
+  return candidate;
+}
+
+struct FreeTally {
+  uint32_t count = 0;
+  uint64_t bytes = 0;
+  uint64_t cutoff_bytes = 0;
+
+  void Add(const MemoryBlock* block, uint32_t cutoff) {
+    ++count;
+    bytes += block->size;
+    if (cutoff && block->size >= cutoff) cutoff_bytes += block->size;
+  }
+  void Remove(const MemoryBlock* block, uint32_t cutoff) {
+    --count;
+    bytes -= block->size;
+    if (cutoff && block->size >= cutoff) cutoff_bytes -= block->size;
+  }
+};
+
+FreeTally CountFreeBlocks(const SessionGlobals* globals, uint32_t cutoff) {
+  FreeTally tally;
+  for (const MemoryBlock* block = globals->pool; block; block = block->next) {
+    if (BlockInUse(block)) continue;
+    tally.Add(block, cutoff);
+    if (tally.cutoff_bytes > kExcessCutoffBytes || tally.count > kExcessCount ||
+        tally.bytes > kExcessBytes) {
+      break;
+    }
+  }
+  return tally;
+}
+
+// Destroys free blocks from the head until the tally is within its limits.
+void DestroyLeadingFreeBlocks(SessionGlobals* globals, uint32_t cutoff, FreeTally* tally) {
+  MemoryBlock** link = &globals->pool;
+  while (*link) {
+    MemoryBlock* block = *link;
+    if (BlockInUse(block)) {
+      link = &block->next;
+      continue;
+    }
+    tally->Remove(block, cutoff);
+    if (tally->cutoff_bytes < kExcessCutoffBytes ||
+        (tally->count < kExcessCount && tally->bytes < kExcessBytes)) {
+      return;
+    }
+    *link = block->next;
+    DestroyBlock(block);
+  }
+}
+
+void DestroyAllFreeBlocks(SessionGlobals* globals) {
+  MemoryBlock** link = &globals->pool;
+  while (*link) {
+    MemoryBlock* block = *link;
+    if (BlockInUse(block)) {
+      link = &block->next;
+    } else {
+      *link = block->next;
+      DestroyBlock(block);
+    }
+  }
+}
+
+MemoryBlock* FindBlockOf(SessionGlobals* globals, const void* pointer) {
+  for (MemoryBlock* block = globals->pool; block; block = block->next) {
+    if (block->data == pointer) return block;
+  }
+  return nullptr;
+}
+
+// Reports a pointer that no block owns, with the blocks it may belong to.
+void ReportForeignPointer(RAZAviZiredod* session, int line, const char* file,
+                          const void* pointer) {
+  LogText(plat::NOERROR,
+          "At line %d in file %s, attempted to deallocate a pointer not allocated through system.",
+          line, file ? file : "");
+  ShowStatusMessage("Attempted to deallocate a pointer not allocated through system.");
+  const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+  int related = 0;
+  for (const MemoryBlock* block = session->Globals->pool; block; block = block->next) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block->data);
+    if (!block->data || start >= address || start + block->size + 100 < address) continue;
+    std::snprintf(session->ScratchText1, kScratchTextSize,
+                  "%d) Might be related to item of size %lu allocated at line %d in file %s",
+                  ++related, static_cast<unsigned long>(block->size), block->line, block->owner);
+    plat::LogWrite(plat::NOERROR, session->ScratchText1);
+  }
+}
+
+// Reports a block given back while it is already free; nothing is released.
+void ReportDoubleRelease(int line, const char* file) {
+  LogText(plat::NOERROR,
+          "At line %d in file %s, attempted to deallocate a pointer that was already released.",
+          line, file ? file : "");
+  ShowStatusMessage("Attempted to deallocate a pointer that was already released.");
+}
+
+}  // namespace
+
+uint32_t PoolSizeClass(uint32_t size) {
+  if (size == 0 || size > kSegmentSize) return 0;
+  if (size == 1) return 1;
+  if (size <= 32) return 32;
+  if (size <= 256) return static_cast<uint32_t>(RoundUp(size, 128));
+  if (size <= 4096) return static_cast<uint32_t>(RoundUp(size, 512));
+  if (size <= 16384) return static_cast<uint32_t>(RoundUp(size, 2048));
+  if (size <= 49152) return static_cast<uint32_t>(RoundUp(size, 16384));
+  return kSegmentSize;
+}
+
+uint32_t PoolLargeSize(uint32_t size) {
+  if (size > kPoolLargeCap) return 0;
+  const bool near_cap = kPoolLargeCap - size < 16384;
+  uint64_t rounded = RoundUp(size, near_cap ? 2048 : 16384);
+  return rounded > kPoolLargeCap ? kPoolLargeCap : static_cast<uint32_t>(rounded);
+}
+
+void PoolOwnerTag(const char* file, char tag[10]) {
+  size_t length = std::strlen(file);
+  if (length > 9) {
+    if (file[length - 4] == '.') {
+      length -= 4;
+    } else if (file[length - 2] == '.') {
+      length -= 2;
+    }
+  }
+  const char* start = length > 9 ? file + length - 9 : file;
+  const size_t taken = length > 9 ? 9 : length;
+  std::memcpy(tag, start, taken);
+  tag[taken] = '\0';
+  if (taken == 0) std::strcpy(tag, "?");  // an in-use block always carries a tag
+}
+
+MemoryBlock* KavelAllocateBlock(RAZAviZiredod* session, int line, const char* file,
+                                uint32_t size, int zero) {
+  SessionGlobals* globals = GlobalsOf(session);
+  if (!globals || !file || size == 0) return nullptr;
+  if (size == 1) return ConstantBlock(globals);
+  const uint32_t c = PoolSizeClass(size);
+  if (c == 0) return nullptr;
+  uint32_t examined = 0;
+  MemoryBlock* block = FindFreeBlock(globals, c, false, &examined);
+  if (!block) {
+    if (examined > 100 && c >= 128) KavelFreeUpExcess(session, 1, 0);
+    block = MakeBlock(session, globals, c, line, file);
+    if (!block) return nullptr;
+  }
+  return TakeBlock(session, block, line, file, zero);
+}
+
+MemoryBlock* KavelAllocateLarge(RAZAviZiredod* session, int line, const char* file,
+                                uint32_t size, int zero) {
+  if (size <= kSegmentSize) return KavelAllocateBlock(session, line, file, size, zero);
+  SessionGlobals* globals = GlobalsOf(session);
+  if (!globals || !file) return nullptr;
+  const uint32_t c = PoolLargeSize(size);
+  if (c == 0) {  // above the cap: a smaller block would not hold the request
+    LogText(kStatusOutOfMemory, "%s: Unable to successfully allocate %lu bytes of memory",
+            session->ProductName, static_cast<unsigned long>(size));
+    ShowStatusMessage(kAllocationError);
+    LogFailedAllocation(line, file);
+    return nullptr;
+  }
+  uint32_t examined = 0;
+  MemoryBlock* block = FindFreeBlock(globals, c, true, &examined);
+  if (!block) {
+    block = MakeBlock(session, globals, c, line, file);
+    if (!block) return nullptr;
+  }
+  return TakeBlock(session, block, line, file, zero);
+}
+
+void* KavelAllocate(RAZAviZiredod* session, int line, const char* file, uint32_t size, int zero) {
+  MemoryBlock* block = KavelAllocateLarge(session, line, file, size, zero);
+  return block ? block->data : nullptr;
+}
+
+char* KavelAllocateString(RAZAviZiredod* session, int line, const char* file, const char* text,
+                          uint32_t length) {
+  if (!session || !text) return nullptr;
+  const uint32_t wanted = length ? length : static_cast<uint32_t>(std::strlen(text));
+  if (wanted == UINT32_MAX) return nullptr;
+  MemoryBlock* block = KavelAllocateLarge(session, line, file, wanted + 1, 0);
+  if (!block) return nullptr;
+  char* copy = static_cast<char*>(block->data);
+  if (wanted == 0) return copy;  // the constant empty text
+  const size_t present = strnlen(text, wanted);
+  std::memcpy(copy, text, present);
+  std::memset(copy + present, 0, wanted - present + 1);
+  return copy;
+}
+
+char* KavelAllocateOptionValue(RAZAviZiredod* session, int line, const char* file,
+                               const char* options, const char* key) {
+  if (!session || !GetOptionValue(options, key, session->ScratchText1)) return nullptr;
+  if (!session->ScratchText1[0]) return nullptr;
+  return KavelAllocateString(session, line, file, session->ScratchText1, 0);
+}
+
+char* KavelAllocatePairValue(RAZAviZiredod* session, int line, const char* file,
+                             const char* const* names, const uint16_t* lengths, uint16_t count,
+                             const char* key) {
+  if (!session || !GetPairValue(names, lengths, count, key, session->ScratchText1)) {
+    return nullptr;
+  }
+  if (!session->ScratchText1[0]) return nullptr;
+  return KavelAllocateString(session, line, file, session->ScratchText1, 0);
+}
+
+void KavelDeallocate(RAZAviZiredod* session, int line, const char* file, void* pointer) {
+  SessionGlobals* globals = GlobalsOf(session);
+  if (!globals || !pointer || pointer == g_constant_text) return;
+  MemoryBlock* block = FindBlockOf(globals, pointer);
+  if (!block) {
+    ReportForeignPointer(session, line, file, pointer);
+  } else if (!BlockInUse(block)) {
+    ReportDoubleRelease(line, file);
+  } else {
+    KavelReleaseBlock(session, block);
+  }
+}
+
+void KavelReleaseBlock(RAZAviZiredod* session, MemoryBlock* block) {
+  if (!session || !block || block->kind == kBlockConstant) return;
+  block->line = 0;
+  block->owner[0] = '\0';
+  const SessionGlobals* globals = session->Globals;
+  if (globals && !globals->keep_locked && IsPlatformBlock(block) && block->data) {
+    plat::MemUnlock(block->handle);
+    block->data = nullptr;
+  }
+}
+
+void KavelFreeUpExcess(RAZAviZiredod* session, int free_all, uint32_t cutoff) {
+  SessionGlobals* globals = GlobalsOf(session);
+  if (!globals) return;
+  if (!free_all) {
+    FreeTally tally = CountFreeBlocks(globals, cutoff);
+    if (cutoff && tally.cutoff_bytes > kExcessCutoffBytes) {
+      DestroyLeadingFreeBlocks(globals, cutoff, &tally);
+    }
+    if (tally.count <= kExcessCount && tally.bytes <= kExcessCutoffBytes) return;
+  }
+  DestroyAllFreeBlocks(globals);
+}
+
+void KavelDeallocateAll(RAZAviZiredod* session) {
+  SessionGlobals* globals = GlobalsOf(session);
+  if (!globals) return;
+  if (globals->constant_block) {
+    DestroyBlock(globals->constant_block);
+    globals->constant_block = nullptr;
+  }
+  while (MemoryBlock* block = globals->pool) {
+    globals->pool = block->next;
+    if (BlockInUse(block)) {
+      std::snprintf(session->ScratchText1, kScratchTextSize,
+                    "KavelDeallocate all: Freeing item of size %lu allocated at line %d in file %s",
+                    static_cast<unsigned long>(block->size), block->line, block->owner);
+      plat::LogWrite(plat::NOERROR, session->ScratchText1);
+    }
+    DestroyBlock(block);
+  }
+}

@@ -1,0 +1,138 @@
+// The session object: construction, the end of a piece of work, the lists of
+// live objects and the host's name-space buffer.
+#include <cstring>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "collection/render_stats.h"
+#include "session/globals.h"
+#include "session/pool.h"
+#include "session/properties.h"
+#include "session/version.h"
+#include "zip/zipstor.h"
+
+namespace {
+
+// Unlinks an object from a singly linked list run through its Next field.
+template <typename T>
+void Unlink(T** head, T* object) {
+  for (T** link = head; *link; link = &(*link)->Next) {
+    if (*link == object) {
+      *link = object->Next;
+      object->Next = nullptr;
+      return;
+    }
+  }
+}
+
+template <typename T>
+void PushFront(T** head, T* object) {
+  if (!object) return;
+  object->Next = *head;
+  *head = object;
+}
+
+}  // namespace
+
+RAZAviZiredod::RAZAviZiredod()
+    : Status(0), Error(0), Version(TarnoLibraryVersion()), ReturnLength(0), ProductName{},
+      MimeRenderCount1(0), MimeRenderCount2(0), LiveItems(nullptr), LiveChunks(nullptr),
+      LiveCollections(nullptr), Globals(nullptr) {
+  std::strcpy(ProductName, "Tarno");
+  Globals = NewSessionGlobals();
+  InitializeGlobalVariables();
+  RecordCompiledVersion();
+}
+
+RAZAviZiredod::~RAZAviZiredod() {
+  // Each object is taken off its list before it is deleted, so the loops end
+  // even if a destructor does not unlink; an item also deletes its chunks.
+  while (KavelRTItem* item = LiveItems) {
+    RemoveFromRTITEMList(item);
+    delete item;
+  }
+  while (KavelRTChunk* chunk = LiveChunks) {
+    RemoveFromRTCHUNKList(chunk);
+    delete chunk;
+  }
+  while (KavelCollection* collection = LiveCollections) {
+    RemoveFromCOLLList(collection);
+    delete collection;
+  }
+  if (!Globals) return;
+  if (Globals->package) {
+    Globals->package->CloseZipReader();
+    delete Globals->package;
+    Globals->package = nullptr;
+  }
+  CleanupCachedLinkMatching();
+  CleanUpCachedStuff(nullptr);
+  if (Globals->cached_render) CleanupXMLProperties(nullptr);
+  KavelDeallocateAll(this);
+  delete Globals;
+  Globals = nullptr;
+}
+
+void RAZAviZiredod::AddToRTITEMList(KavelRTItem* item) { PushFront(&LiveItems, item); }
+void RAZAviZiredod::AddToRTCHUNKList(KavelRTChunk* chunk) { PushFront(&LiveChunks, chunk); }
+void RAZAviZiredod::AddToCOLLList(KavelCollection* collection) {
+  PushFront(&LiveCollections, collection);
+}
+void RAZAviZiredod::RemoveFromRTITEMList(KavelRTItem* item) { Unlink(&LiveItems, item); }
+void RAZAviZiredod::RemoveFromRTCHUNKList(KavelRTChunk* chunk) { Unlink(&LiveChunks, chunk); }
+void RAZAviZiredod::RemoveFromCOLLList(KavelCollection* collection) {
+  Unlink(&LiveCollections, collection);
+}
+
+void RAZAviZiredod::CleanupAfterError() {
+  CleanupCachedLinkMatching();
+  CleanUpCachedStuff(nullptr);
+}
+
+void RAZAviZiredod::SetBXNameSpace(char* buffer) {
+  if (!Globals) return;
+  if (buffer) {
+    Globals->name_table = buffer;
+    Globals->address_list = buffer + kNameTableSize;
+  }
+  Globals->name_count = 0;
+}
+
+void RAZAviZiredod::ClearBXNameSpace() {
+  if (!Globals) return;
+  if (Globals->name_table) std::memset(Globals->name_table, 0, kNameTableSize);
+  if (Globals->address_list) std::memset(Globals->address_list, 0, kAddressListSize);
+  Globals->name_count = 0;
+}
+
+void RAZAviZiredod::UnsetBXNameSpace() {
+  if (!Globals) return;
+  Globals->name_table = nullptr;
+  Globals->address_list = nullptr;
+  Globals->name_count = 0;
+  Globals->mail_domain[0] = '\0';
+}
+
+int RAZAviZiredod::RenderingImproved(uint32_t note_handle, const char* mask, int32_t* counters,
+                                     int once) {
+  if (note_handle == 0) return 0;
+  int32_t stats[kRenderingCategories] = {};
+  CountRenderingElements(note_handle, mask, stats);
+  int improved = 0;
+  for (int i = 0; i < kRenderingCategories; ++i) {
+    if (stats[i] == 0) continue;
+    improved = 1;
+    if (counters) counters[i] += once ? 1 : stats[i];
+  }
+  return improved;
+}
+
+void* RAZAviZiredod::KavelAllocPtr(int line, const char* file, uint32_t size, int zero) {
+  return KavelAllocate(this, line, file, size, zero);
+}
+
+void RAZAviZiredod::KavelDeallocPtr(void* pointer) {
+  KavelDeallocate(this, __LINE__, __FILE__, pointer);
+}

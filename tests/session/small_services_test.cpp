@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "richtext/chunkdef.h"
+#include "richtext/recordlist.h"
+#include "session/small_services.h"
+#include "session_fixture.h"
+
+namespace {
+
+class SmallServicesTest : public LiveSessionFixture {
+ protected:
+
+  // A node owning a pool copy of its record, with the side block its
+  // signature carries.
+  cdrecord_info* OwningNode(uint16_t signature, uint32_t length) {
+    cdrecord_info* node = NewRecordNode(0);
+    node->record_type = signature;
+    node->record_length = length;
+    node->data = static_cast<uint8_t*>(TARNO_ALLOC(S(), length, 1));
+    node->flags = kNodeOwnsData;
+    return node;
+  }
+};
+
+TEST_F(SmallServicesTest, FreeingANodeKeepsItsNeighboursLinked) {
+  cdrecord_info* first = nullptr;
+  cdrecord_info* position = nullptr;
+  const uint8_t bytes[4] = {1, 2, 3, 4};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(AppendRecordNodeCopy(bytes, static_cast<uint16_t>(129 + i), 4, &position), 0);
+    if (!first) first = position;
+  }
+  cdrecord_info* second = first->next;
+  cdrecord_info* third = second->next;
+  EXPECT_EQ(FreeRecordNode(S(), first), second);
+  EXPECT_EQ(second->prev, nullptr);
+  EXPECT_EQ(FreeRecordNode(S(), third), nullptr);
+  EXPECT_EQ(second->next, nullptr);
+  EXPECT_EQ(FreeRecordNode(S(), second), nullptr);
+  EXPECT_EQ(FreeRecordNode(S(), nullptr), nullptr);
+}
+
+TEST_F(SmallServicesTest, NodeCopiesArePaddedToEvenLengthAndLinkedInOrder) {
+  cdrecord_info* position = nullptr;
+  const uint8_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
+  ASSERT_EQ(AppendRecordNodeCopy(seven, 0xFF85, 7, &position), 0);
+  cdrecord_info* first = position;
+  EXPECT_EQ(first->record_length, 7u);
+  EXPECT_EQ(first->record_type, 0xFF85);
+  EXPECT_EQ(first->flags, 0);
+  EXPECT_EQ(first->side_block, nullptr);
+  EXPECT_EQ(std::memcmp(first->data, seven, 7), 0);
+  EXPECT_EQ(first->data[7], 0);  // the eighth byte of the buffer
+  ASSERT_EQ(AppendRecordNodeCopy(seven, 131, 6, &position), 0);
+  EXPECT_EQ(first->next, position);
+  EXPECT_EQ(position->prev, first);
+  FreeRecordNode(S(), position);
+  FreeRecordNode(S(), first);
+}
+
+TEST_F(SmallServicesTest, TextNodeWithoutItsOwnTextKeepsDataUntilTheDataGoes) {
+  cdrecord_info* node = OwningNode(0xFF85, 20);
+  std::memcpy(node->data + 8, "hello", 6);
+  auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
+  side->text = reinterpret_cast<char*>(node->data + 8);  // points into the record
+  side->length = 5;
+  node->side_block = side;
+  FreeRecordNode(S(), node);  // ASan would see a bad free of the text
+  for (MemoryBlock* b : PoolBlocks(S())) EXPECT_FALSE(BlockInUse(b));
+}
+
+TEST_F(SmallServicesTest, ListsWithEverySideBlockAreReleasedOnce) {
+  auto* list = static_cast<rtbody_info*>(TARNO_ALLOC(S(), sizeof(rtbody_info), 1));
+  const uint16_t signatures[] = {0xFF85, 0xFFE4, 163, 207, 164, 208, 153, 149, 129};
+  cdrecord_info* last = nullptr;
+  for (uint16_t signature : signatures) {
+    cdrecord_info* node = OwningNode(signature, 16);
+    switch (signature) {
+      case 0xFF85:
+      case 0xFFE4: {
+        auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
+        side->text = static_cast<char*>(TARNO_ALLOC(S(), 30, 1));
+        node->flags |= kNodeOwnsText;
+        node->side_block = side;
+        break;
+      }
+      case 163:
+      case 207: node->side_block = NewSideBlock(sizeof(table_side_block)); break;
+      case 164:
+      case 208: node->side_block = NewSideBlock(sizeof(cell_side_block)); break;
+      case 153:
+      case 149: node->side_block = NewSideBlock(sizeof(offset_side_block)); break;
+      default: break;
+    }
+    if (last) {
+      LinkRecordNodeAfter(last, node);
+    } else {
+      list->first_record = node;
+    }
+    last = node;
+  }
+  for (int i = 0; i < 2; ++i) {
+    auto* segment = static_cast<rtsegment_info*>(TARNO_ALLOC(S(), sizeof(rtsegment_info), 1));
+    segment->buffer = static_cast<uint8_t*>(TARNO_ALLOC(S(), 64382, 0));
+    segment->index = static_cast<uint16_t>(i);
+    if (i == 0) {
+      list->first_segment = segment;
+    } else {
+      list->first_segment->next = segment;
+    }
+    list->current_segment = segment;
+    list->data_start = segment->buffer;
+    list->data_ = segment->buffer;
+  }
+  EXPECT_EQ(FreeRecordList(S(), list), 0);
+  EXPECT_EQ(list->first_record, nullptr);
+  EXPECT_EQ(list->first_segment, nullptr);
+  EXPECT_EQ(list->current_segment, nullptr);
+  EXPECT_EQ(list->data_start, nullptr);
+  TARNO_FREE(S(), list);
+  for (MemoryBlock* b : PoolBlocks(S())) EXPECT_FALSE(BlockInUse(b)) << b->size;
+  EXPECT_EQ(NewLog(), "");  // no pointer was given back twice
+  EXPECT_EQ(FreeRecordList(S(), nullptr), 0);
+}
+
+TEST_F(SmallServicesTest, ChunkDefinitionsAreReleasedLevelByLevel) {
+  auto* first = new chunkdef_info();
+  first->qualifier_text = new char[8];
+  std::strcpy(first->qualifier_text, "quoted");
+  first->next = new chunkdef_info();
+  first->next->next = new chunkdef_info();
+  FreeChunkDefinitions(first);  // ASan checks that everything went
+  FreeChunkDefinitions(nullptr);
+}
+
+TEST(ArrayContainsWord, FindsOnlyAmongTheCountedEntries) {
+  const uint16_t words[] = {129, 0xFF85, 163};
+  EXPECT_EQ(ArrayContainsWord(words, 3, 163), 1);
+  EXPECT_EQ(ArrayContainsWord(words, 2, 163), 0);
+  EXPECT_EQ(ArrayContainsWord(words, 0, 129), 0);
+  EXPECT_EQ(ArrayContainsWord(nullptr, 3, 129), 0);
+}
+
+TEST(ChooseOptionQuote, PicksTheFirstQuoteTheTextLacks) {
+  struct Case {
+    const char* text;
+    char quote;
+  } cases[] = {
+      {"plain", '\''}, {"it's", '"'}, {"it's \"x\"", '|'}, {"'\"|", '~'}, {"a|b", '\''},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseOptionQuote(c.text, static_cast<uint32_t>(std::strlen(c.text))), c.quote)
+        << c.text;
+  }
+  EXPECT_EQ(ChooseOptionQuote("it's", 2), '\'');  // only the first length bytes count
+}
+
+TEST_F(SmallServicesTest, DirectoryPathsAreCreatedFolderByFolder) {
+  namespace fs = std::filesystem;
+  const std::string base = Folder().string();
+  const std::string three = base + "/one/two/three";
+  EXPECT_EQ(CreateDirectoryPath(three.c_str()), 1);
+  EXPECT_TRUE(fs::is_directory(three));
+  EXPECT_EQ(CreateDirectoryPath(three.c_str()), 1);  // already there
+
+  const std::string trailing = base + "\\four\\five\\";
+  EXPECT_EQ(CreateDirectoryPath(trailing.c_str()), 1);
+  EXPECT_TRUE(fs::is_directory(base + "/four/five"));
+
+  EXPECT_EQ(CreateDirectoryPath("\\\\noshare\\folder\\sub"), 0);  // a share's empty first prefix
+  EXPECT_NE(NewLog().find("Failed to create directory '' with error code"), std::string::npos);
+
+  const std::string too_long = base + "/" + std::string(300, 'x') + "/y";
+  EXPECT_EQ(CreateDirectoryPath(too_long.c_str()), 0);
+  EXPECT_NE(NewLog().find("as it exceeded length allowed"), std::string::npos);
+
+  const std::string file = base + "/plainfile";
+  { std::ofstream(file) << "x"; }
+  EXPECT_EQ(CreateDirectoryPath((file + "/sub").c_str()), 0);
+  EXPECT_EQ(CreateDirectoryPath(nullptr), 0);
+}
+
+}  // namespace
