@@ -101,10 +101,7 @@ TEST(CalculateDefinitionText, ReportsATextThatDoesNotFit) {
 
   // A definition that fits the parser can print longer than 4,095
   // characters; the printer says so instead of overrunning.
-  std::string ignored;
-  for (size_t i = 0; i < 455; ++i) ignored += i ? ";IGNORE 1" : "IGNORE 1";
-  ASSERT_LE(ignored.size(), kMaxChunkDefinitionLength);
-  ChunkLevels long_levels = Parse(ignored.c_str());
+  ChunkLevels long_levels = Parse(DefinitionWithLongCanonicalText().c_str());
   ASSERT_NE(long_levels, nullptr);
   std::vector<char> scratch(kMaxChunkDefinitionLength + 1);
   EXPECT_EQ(CalculateDefinitionText(long_levels.get(), scratch.data(), scratch.size(), &length),

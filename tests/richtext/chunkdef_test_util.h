@@ -47,3 +47,11 @@ inline std::string Print(const chunkdef_info* levels) {
   EXPECT_EQ(CalculateDefinitionText(levels, text, sizeof text, nullptr), 0);
   return text;
 }
+
+// A definition the parser takes (4,094 characters) whose canonical text is
+// longer than 4,095 characters: "IGNORE 1" prints as "Ignored 1".
+inline std::string DefinitionWithLongCanonicalText() {
+  std::string text;
+  for (size_t i = 0; i < 455; ++i) text += i ? ";IGNORE 1" : "IGNORE 1";
+  return text;
+}
