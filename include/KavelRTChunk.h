@@ -1,0 +1,148 @@
+// A defined part (chunk) of a rich text item.
+#pragma once
+#include <cstdint>
+
+#include "tarno_api.h"
+
+#pragma pack(push, 1)
+class TARNO_API KavelRTChunk {
+ public:
+  RAZAviZiredod* Session;
+  KavelRTItem* Item;
+  KavelRTChunk* Next;           // link in the session's list of live chunks
+  char* Definition;             // canonical text of the current levels
+  char* UnzoomedDefinition;
+  uint16_t LastLevelType;       // element type of the last level
+  uint16_t Status;
+  uint16_t Error;
+  uint16_t AccentSensitive;
+  uint16_t CaseSensitive;
+  uint16_t RegularExpression;
+  uint16_t SearchWordBoundaries;
+  uint16_t SetImpliedProperties;
+  uint16_t TextWildcards;
+  uint32_t AppendFlag;          // 1 append after the chunk, 0 insert before it
+  uint16_t LinkKind;
+  char* EventRetString[6];      // slots 1 to 6
+  ChunkContext* Context;        // the working context, owned
+
+  KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item);
+  ~KavelRTChunk();
+  KavelRTChunk(const KavelRTChunk&) = delete;
+  KavelRTChunk& operator=(const KavelRTChunk&) = delete;
+
+  // Definition.
+  KavelRTChunk* DefineChunk(KavelRTItem* item, const char* definition);
+  KavelRTChunk* DefineSubChunk(const char* sub_definition);
+  void CalculateDefinition(chunkdef_info* levels, char* buffer);
+  int ZoomIn(const char* sub_definition);
+  void ZoomOut();
+
+  // The gateway to the action engine.
+  void AlterRichText(uint16_t action, uint32_t number1, uint32_t number2, uint32_t number3,
+                     uint32_t number4, char* text1, char* text2, const char* sub_definition,
+                     KavelRTChunk* other);
+
+  // Properties.
+  double GetPropertyNumber(const char* name);
+  uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size);
+  int SetPropertyText(const char* name, const char* value, uint16_t length);
+  uint16_t SetPropertyNumber(const char* name, double value);
+
+  // Targets.
+  int Exists();
+  long GetCount(const char* element_type);
+  int GetNextTarget(int unused = 1);
+  int GetPreviousTarget(int unused = 1);
+  int GetLastTarget(int unused = 1);
+  uint32_t FindNamedChunk(int inside_chunk, const char* element_type, const char* name,
+                          uint16_t name_length, const char* match_kind, const char* unused);
+  uint32_t FindTextChunk(int inside_chunk, const char* text, uint16_t text_length,
+                         const char* match_kind, const char* font_spec);
+
+  // Values.
+  uint32_t GetTextValue(const char* sub_definition, char* buffer, uint32_t size, int mode,
+                        const char* options);
+  uint16_t SetTextValue(const char* sub_definition, const char* text, uint16_t length,
+                        const char* options);
+  int32_t GetRichTextStat(uint16_t kind);
+  uint16_t GetTextMD5(const char* unused);
+  uint16_t GetRichTextMD5(const char* unused);
+  char* GetEncodedValue(uint16_t approximate_maximum, uint16_t object_to_encode,
+                        uint16_t encoding);
+  char* GetTargetProperties(const char* element_type, const char* property_name);
+  char* GetHTMLValue(const char* tag_name, uint16_t target);
+  void SetHTMLValue(const char* tag_name, const char* value, uint16_t target);
+  char* GetCellBorder(uint16_t edge);
+  char* GetTableProperties(uint16_t index, int flag, const char* sub_definition);
+  char* GetTableProperties(const char* property_name);
+
+  // Edits.
+  uint16_t Sort(const char* key_type, int numeric, int reverse);
+  uint16_t SortByRow(uint16_t row, int skip_title, int numeric, int reverse,
+                     const char* options);
+  int MergeCells(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right);
+  uint16_t SplitCells();
+  uint16_t ChangeTable(const char* properties, uint16_t length);
+  void SetCellColor(const char* colour);
+  uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append);
+  uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, char** cells);
+  uint16_t AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
+  uint16_t Remove();
+  uint16_t RemoveFields(const char* field_spec, uint16_t length);
+  uint16_t ReplaceTextW(const char* target, uint16_t target_length, const char* replacement,
+                        uint16_t replacement_length, const char* include_filter);
+  uint16_t ChangeDoclinks(const char* replica_id, const char* view_unid, const char* note_unid,
+                          const char* popup_text, uint16_t unused1, const char* server_hint,
+                          const char* match_replica_id, const char* match_view_unid,
+                          const char* match_note_unid, const char* match_popup_text,
+                          uint16_t unused2, const char* match_server_hint,
+                          const char* anchor_text, uint16_t unused3,
+                          const char* match_anchor_text, uint16_t unused4);
+  void ExpandPabDefs(const char* options);
+  uint16_t SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result);
+  uint16_t SwitchRTFieldToNotSaveAsMIME(const char* field_name);
+  uint16_t AppendRenderedNote(uint32_t note_handle, const char* form_name, const char* unused);
+  uint16_t SetImageHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+                           const char* area_options, const char* shape,
+                           uint16_t options_length);
+  uint16_t RefreshAttachmentIcon(int kind, const char* properties);
+  uint16_t RenameAttachment(const char* display_name, int icon_kind, const char* options);
+  uint16_t RenameAttachment(const char* display_name, const char* options);
+
+  // Graphics and repairs.
+  char* ExportGraphic(const char* path, const char* format_override);
+  void ConvertBitmaps(const char* properties);
+  uint16_t ResetGraphicDimensions(int kind, const char* properties);
+  uint16_t Fixup(uint16_t kind, const char* options);
+  uint16_t FixupGraphics(uint16_t mode, const char* options);
+  uint16_t VerifyGraphics(uint16_t mode);
+
+  // Matching.
+  uint16_t LinkMatching(const char* server, const char* path, const char* view,
+                        const char* field, const char* field2, const char* properties,
+                        uint16_t action);
+  uint16_t LinkMatching(const char* server, const char* path, const char* view,
+                        const char* field, const char* field2, const char* properties);
+  uint16_t AppendMatching(const char* server, const char* path, const char* view,
+                          const char* field, const char* field2, const char* properties);
+  uint16_t HighlightMatching(const char* server, const char* path, const char* view,
+                             const char* field, const char* field2, const char* properties);
+  uint16_t InsertMatching(const char* server, const char* path, const char* view,
+                          const char* field, const char* field2, const char* properties);
+  char* KeywordMatching(const char* server, const char* path, const char* view,
+                        const char* field, const char* field2, const char* properties);
+  uint16_t PopupMatching(const char* server, const char* path, const char* view,
+                         const char* field, const char* field2, const char* properties);
+  uint16_t ReplaceMatching(const char* server, const char* path, const char* view,
+                           const char* field, const char* field2, const char* properties);
+  uint16_t WikiMatching(const char* server, const char* path, const char* view,
+                        const char* field, const char* formula, const char* properties);
+
+  // Events and packages.
+  void SetActOnText(ActOnTextHandler handler);
+  void SetEventRetString(uint16_t slot, const char* text, uint16_t length);
+  uint16_t AddAttachmentsToZip(zipstorage* package, const char* name);
+  uint16_t AddImageToZip(zipstorage* package, const char* name);
+};
+#pragma pack(pop)

@@ -1,0 +1,71 @@
+// A rich text item of one note, or of a design element.
+#pragma once
+#include <cstdint>
+
+#include "tarno_api.h"
+
+struct pabstring_info;  // the output block of ParseParagraphString
+
+#pragma pack(push, 1)
+class TARNO_API KavelRTItem {
+ public:
+  RAZAviZiredod* Session;
+  KavelRTItem* Next;            // link in the session's list of live items
+  KavelRTChunk* Everything;     // the item's default chunk
+  char* Server;
+  char* FilePath;
+  char* FieldName;              // the item name
+  uint32_t DatabaseHandle;
+  uint32_t NoteID;
+  uint32_t Handle;              // note handle of the connected note
+  uint32_t EvalNoteHandle;      // note against which formulas are evaluated; 0 = Handle
+  char* ActionHotspotFont;
+  uint16_t AutoDecrypt;
+  uint16_t AutoMergeText;
+  uint16_t AutoSave;
+  uint16_t CacheRecords;
+  uint16_t CacheLinkMatching;
+  uint16_t ImportNativeImages;
+  char* URLFont;
+  char* HyperlinkFont;
+  char* HighlightFont;
+  char* PermanentPenFont;
+  char* PopUpFont;
+  uint16_t PermanentPen;
+  char* ImportExportFile;
+  uint16_t SuppressMessages;
+  uint8_t DefaultFont[4];       // point size, colour, attributes, face ID
+  uint16_t DefaultTableWidth;
+  uint16_t IsConnected;
+  uint16_t Modified;
+  uint16_t Status;
+  uint16_t Error;
+  uint8_t AttachmentKey[19];
+  rtbackend_info* Backend;      // the per-item state, owned
+
+  explicit KavelRTItem(RAZAviZiredod* session);
+  ~KavelRTItem();
+  KavelRTItem(const KavelRTItem&) = delete;
+  KavelRTItem& operator=(const KavelRTItem&) = delete;
+
+  uint16_t ConnectBackend(uint32_t note_handle, const char* item_name, int create);
+  KavelRTChunk* DefineChunk(const char* definition);
+  void CleanupTraces();
+  uint16_t Commit();
+  uint16_t Save(uint16_t structure_check_override);
+  uint16_t ParseParagraphString(const char* paragraph_spec, const char* match_spec,
+                                pabstring_info* output);
+  uint16_t MergeFontTables(uint32_t source_note_handle);
+  uint16_t FlattenForm(uint32_t note_handle, uint32_t form_note_handle);
+  uint16_t RenderNoteBackend(uint32_t note_handle, uint32_t form_note_handle,
+                             const char* options);
+  uint16_t SetupAlternateEditor(const char* editor_name, const char* field_name,
+                                uint16_t name_length, const char* default_text);
+  uint16_t CanonicalLength(uint16_t signature, uint16_t length);
+  uint16_t NonCanonicalLength(uint16_t signature, uint16_t length);
+  char* ConvertFromCanonicalData(char* record, uint16_t signature, uint32_t* length);
+  char* ConvertToCanonicalData(char* record, uint16_t signature, uint32_t* length);
+  uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
+  uint16_t ConvertCIDToDisk(const char* directory, int* converted);
+};
+#pragma pack(pop)

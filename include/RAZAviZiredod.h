@@ -1,0 +1,111 @@
+// The session: the root object of the exported interface. The host creates
+// one per piece of work and hands it to every other exported object.
+#pragma once
+#include <cstdint>
+
+#include "tarno_api.h"
+
+inline constexpr uint32_t kReturnAreaSize = 65342;
+inline constexpr uint32_t kMessageTextSize = 512;
+inline constexpr uint32_t kScratchTextSize = 4096;
+inline constexpr uint32_t kProductNameSize = 32;
+
+#pragma pack(push, 1)
+// One segment of a named cache. The host reads and writes these records
+// directly, so the order and widths of the fields are part of the interface.
+struct cachedstuff_info {
+  uint32_t capacity;     // size of buffer in bytes
+  uint32_t used;         // bytes written so far
+  int32_t closed;        // nonzero: no more appends go here
+  uint16_t replace_code; // nonzero for a segment that replaced earlier content
+  char name[16];         // cache name, at most 15 characters, terminated
+  char* buffer;          // pool block of the segment
+  cachedstuff_info* next;
+};
+
+class TARNO_API RAZAviZiredod {
+ public:
+  uint16_t Status;              // status of the last failing operation
+  uint16_t Error;               // detail code of the last failing operation
+  double Version;               // 5.75
+  uint16_t ReturnLength;        // length of the text in ReturnArea, when kept
+  char ReturnArea[kReturnAreaSize];
+  char MessageText[kMessageTextSize];
+  char ScratchText1[kScratchTextSize];
+  char ScratchText2[kScratchTextSize];
+  char ScratchText3[kScratchTextSize];
+  char ProductName[kProductNameSize];  // "Tarno": message prefix, debug-variable stem
+  uint32_t MimeRenderCount1;
+  uint32_t MimeRenderCount2;
+  KavelRTItem* LiveItems;
+  KavelRTChunk* LiveChunks;
+  KavelCollection* LiveCollections;
+  SessionGlobals* Globals;
+
+  RAZAviZiredod();
+  ~RAZAviZiredod();
+  RAZAviZiredod(const RAZAviZiredod&) = delete;
+  RAZAviZiredod& operator=(const RAZAviZiredod&) = delete;
+
+  // Lists of live objects.
+  void AddToRTITEMList(KavelRTItem* item);
+  void AddToRTCHUNKList(KavelRTChunk* chunk);
+  void AddToCOLLList(KavelCollection* collection);
+  void RemoveFromRTITEMList(KavelRTItem* item);
+  void RemoveFromRTCHUNKList(KavelRTChunk* chunk);
+  void RemoveFromCOLLList(KavelCollection* collection);
+
+  void CleanupAfterError();
+
+  // Properties.
+  char* GetProperty(const char* options, const char* name);
+  double GetPropertyNumber(const char* name);
+  uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size);
+  uint16_t SetPropertyNumber(const char* name, double value);
+  int SetPropertyText(const char* name, const char* value, uint16_t length);
+
+  char* GetDefaultForm(const char* server, const char* path);
+
+  // The name-space buffer lent by the host for name expansion.
+  void SetBXNameSpace(char* buffer);
+  void ClearBXNameSpace();
+  void UnsetBXNameSpace();
+
+  int RenderingImproved(uint32_t note_handle, const char* mask, int32_t* counters, int once);
+
+  // State block.
+  void InitializeGlobalVariables();
+  void CleanupCachedLinkMatching();
+
+  // Tracked memory for the host.
+  void* KavelAllocPtr(int line, const char* file, uint32_t size, int zero);
+  void KavelDeallocPtr(void* pointer);
+
+  // Named caches.
+  cachedstuff_info* CreateCachedStuff(uint32_t capacity, const char* name);
+  uint32_t CopyToCachedStuff(uint32_t length, const char* name, const char* bytes,
+                             uint16_t replace_code);
+  uint32_t CopyFromCachedStuff(uint32_t limit, const char* name, char* buffer);
+  uint32_t CopyFromCachedStuff(uint32_t limit, const char* name, char* buffer, uint32_t start);
+  uint32_t CopyFromCachedStuffToField(const char* name, uint32_t note_handle,
+                                      const char* item_name);
+  cachedstuff_info* GetCacheBuffer(uint32_t room, const char* name);
+  cachedstuff_info* GetNextCache(const char* name, cachedstuff_info* segment);
+  int CachedStuffExists(const char* name);
+  uint32_t LengthOfCachedStuff(const char* name);
+  int MultibyteCharactersInCachedStuff(const char* name, uint32_t flag);
+  void RenameCachedStuff(const char* old_name, const char* new_name);
+  void ReplaceTrailingStringCachedStuff(const char* name, const char* old_text,
+                                        const char* new_text, uint32_t append);
+  uint32_t TranslateFromCachedStuff(uint32_t limit, const char* name, char* buffer,
+                                    uint16_t charset);
+  void CleanUpCachedStuff(const char* name);
+  void CleanUpPartialCachedStuff(cachedstuff_info* segment);
+  char* GetOneSegBuffer();
+  int CopyFromOneSegBuffer(uint16_t count, char* destination);
+
+  // The renderer's generation options: frees what a renderer context holds;
+  // a null context means the one cached in the state block.
+  void CleanupXMLProperties(render_info* context);
+};
+#pragma pack(pop)

@@ -1,0 +1,19 @@
+// Escaping of texts written into JSON string values and HTML.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr uint16_t kShortEscapeLimit = 159;  // characters EscapeJSONStringShort produces
+
+// Escapes a text in place, producing at most 159 characters (the text's
+// buffer must hold 160 bytes). Returns 1 when the whole text was escaped,
+// 0 when it was cut (or is null or empty: 1).
+int EscapeJSONStringShort(char* text);
+// Escapes a text in place within a buffer of `size` bytes; no escape is cut.
+// Returns 1 when the whole text was escaped, 0 when it was cut.
+int EscapeJSONStringInPlace(char* text, uint16_t size);
+// Writes the escaped text to an open file (no quotes around it).
+void WriteJSONStringToFile(const char* text, FILE* file);
+// Escapes "<", ">", "&", double quote and apostrophe in place within a buffer
+// of `size` bytes; no entity is cut. Returns the text.
+char* EscapeHTMLInPlace(char* text, uint16_t size);

@@ -1,0 +1,104 @@
+// The session's state block: what the library keeps between calls of one
+// session and what its parts hand to each other through the session.
+#pragma once
+#include <cstdint>
+
+#include "platform/charset.h"
+#include "platform/types.h"
+#include "session/pool.h"
+
+class RAZAviZiredod;
+class KavelRTChunk;
+class zipstorage;
+struct LinkMatchingCache;
+struct render_info;
+struct cachedstuff_info;
+
+inline constexpr uint32_t kSavedParagraphMax = 1000;
+inline constexpr uint32_t kNameTableSize = 3300;
+inline constexpr uint32_t kAddressListSize = 4096;
+
+struct SessionGlobals {
+  // Process and conversion.
+  plat::NlsInfo* charset_info;       // the process's character set
+  plat::NlsInfo* export_converter;   // converter of a running collection export, or null
+
+  // Link matching: the look-up kept between calls.
+  LinkMatchingCache* link_cache;
+  int32_t link_busy;
+  uint16_t lookup_view;
+  char server_key[256];
+  char database_key[256];
+  char view_key[256];
+  char key_field_key[64];
+  char link_properties_key[64];
+  uint16_t match_count;
+  int64_t lookup_time;               // seconds; 0 when none
+
+  // Generation options kept between runs ("CacheContext=").
+  render_info* cached_render;
+
+  // Segment-sized buffers.
+  char record_scratch[kSegmentSize];
+  char one_segment[kSegmentSize];
+
+  // Fonts.
+  uint16_t text_colour_flags;
+  uint16_t font_remap_active;
+  uint8_t font_remap[2][255];
+
+  // Chunk-to-engine slots.
+  uint16_t pab_id;
+  uint16_t merge_margin_left;
+  uint16_t merge_margin_right;
+  uint16_t hotspot_type;
+  uint32_t hotspot_flags;
+  const char* current_options;
+  char* epub_manifest;
+  uint64_t key_formula;
+  uint64_t link_formula;
+  uint32_t pending_colour;
+  uint16_t table_columns;
+  uint8_t table_column_area[2][1280];
+  char* table_row_texts[64];
+  plat::TIMEDATE attachment_time;
+  plat::DBHANDLE lookup_db;
+  uint8_t lookup_replica[20];
+  plat::NOTEHANDLE lookup_note;      // also the rendered note
+  uint16_t colour_index;
+  uint32_t colour_rgb;
+  char second_segment[kSegmentSize];
+  uint16_t result_count;             // also the repair count
+  void* appended_item;
+  uint32_t first_result;
+  uint32_t last_result;
+  uint16_t record_type_result;
+  int32_t insertion_marking;
+
+  // Memory switches.
+  int32_t old_memory_model;          // 1: one-segment blocks are memory handles
+  int32_t keep_locked;               // 1: freed blocks keep their data pointer
+
+  // Paragraph definitions kept by the record writer.
+  char* saved_pabs[kSavedParagraphMax];
+  uint32_t saved_pab_count;
+  uint8_t link_target[108];
+
+  // Lists and objects.
+  MemoryBlock* constant_block;
+  KavelRTChunk* text_callback_target;
+  char* text_callback_field;
+  cachedstuff_info* caches;          // named-cache segments
+  zipstorage* package;               // open package kept between JSON imports
+  MemoryBlock* pool;                 // every pool block, largest first
+  char* name_table;                  // host buffer lent by SetBXNameSpace
+  uint16_t name_count;
+  char mail_domain[256];
+  char* address_list;
+  char export_text[kSegmentSize];
+  int64_t export_text_length;
+};
+
+// A zero-filled state block with its defaults (keep_locked on); null when the
+// heap has no room.
+SessionGlobals* NewSessionGlobals();

@@ -1,0 +1,21 @@
+// Messages to the user through the host, lines to the log, and the trace level.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+class RAZAviZiredod;
+
+// Shows a text through the host's message function (style 6); 0 when the
+// host offers none.
+uint16_t ShowStatusMessage(const char* text);
+
+// Trace level read from the environment variable named after the session's
+// product name ("TarnoDebug"); 0 to 4.
+uint16_t GetDebugLevel(RAZAviZiredod* session);
+
+// Writes a formatted line to the log with a status (0 = none).
+void LogText(plat::STATUS status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// "Out of memory at %d in %s" with status 263.
+void LogOutOfMemory(int line, const char* file);

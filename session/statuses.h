@@ -1,0 +1,20 @@
+// Status values the library itself answers with (0 = success; platform
+// statuses pass through unchanged).
+#pragma once
+#include <cstdint>
+
+enum : uint16_t {
+  kStatusBadInput = 257,          // bad input, nothing to do, or interrupted
+  kStatusNoNote = 259,            // no note or file
+  kStatusOutOfMemory = 263,
+  kStatusTruncated = 265,         // record truncated
+  kStatusLockTimeout = 527,
+  kStatusNotFound = 546,          // not found, or end of records
+  kStatusNothingToSort = 1026,
+  kStatusBadStructure = 1027,     // invalid rich text structure
+  kStatusBadArgument = 1028,      // bad argument or bad chunk definition
+  kStatusBufferTooSmall = 1033,
+  kStatusReadOnlyDone = 1298,     // read-only action done (success at the gateway)
+  kStatusWrongItemType = 1332,
+  kStatusTablesTooDeep = 14409,
+};
