@@ -1,6 +1,8 @@
 // Base64 sizes, image-resource base64 and decoding.
 #include "session/base64.h"
 
+#include "session/image_records.h"
+
 namespace {
 
 uint32_t EncodedLength(uint32_t count, uint32_t width, uint16_t line_mode, int line_breaks) {
@@ -23,10 +25,11 @@ uint32_t GetBase64EncodedLength76(uint32_t count, uint16_t line_mode, int line_b
   return EncodedLength(count, 76, line_mode, line_breaks);
 }
 
-uint32_t GetImageRecordEncodedLength(cdrecord_info* /*image_header*/, uint16_t /*line_mode*/,
-                                     int /*line_breaks*/) {
-  // not built yet: the image data size of a loaded record list (needs the record store)
-  return 0;
+uint32_t GetImageRecordEncodedLength(cdrecord_info* image_header, uint16_t line_mode,
+                                     int line_breaks) {
+  uint32_t size = 0;
+  if (!ImageDataSize(image_header, &size)) return 0;
+  return GetBase64EncodedLength76(size, line_mode, line_breaks);
 }
 
 uint32_t GetImageResourceEncodedLength(RAZAviZiredod* /*session*/, plat::DBHANDLE /*db*/,

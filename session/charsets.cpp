@@ -4,8 +4,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include "RAZAviZiredod.h"
 #include "platform/charset.h"
 #include "platform/status.h"
+#include "session/globals.h"
 
 namespace {
 
@@ -189,6 +191,9 @@ uint16_t TranslateToLMBCS(void* /*unused*/, const char* text, uint16_t length, c
   return out;
 }
 
-plat::NlsInfo* ProcessCharsetInfo(RAZAviZiredod* /*session*/) {
+plat::NlsInfo* ProcessCharsetInfo(RAZAviZiredod* session) {
+  if (session && session->Globals && session->Globals->charset_info) {
+    return session->Globals->charset_info;
+  }
   return plat::NlsProcessInfo();
 }

@@ -25,8 +25,10 @@ uint16_t JoinEntries(const void* list, char* dest, const char* separator, size_t
   if (!dest || size == 0) return 0;
   dest[0] = '\0';
   if (!list) return 0;
+  constexpr uint16_t kUnreadable = plat::ERR_CORRUPT_VALUE & 0x3FFF;
   const size_t list_size = plat::ListSize(list, false);
-  const uint16_t count = list_size ? plat::ListEntryCount(list, false) : 0;
+  if (list_size == 0) return kUnreadable;
+  const uint16_t count = plat::ListEntryCount(list, false);
   const int32_t reserved = int32_t(separator_len ? separator_len : 1);
   int32_t written = 0;
   for (uint16_t i = 0; i < count; ++i) {
@@ -34,7 +36,7 @@ uint16_t JoinEntries(const void* list, char* dest, const char* separator, size_t
     uint16_t entry_len = 0;
     if (!plat::ListGetEntry(list, list_size, false, i, &entry, &entry_len)) {
       dest[0] = '\0';
-      return plat::ERR_CORRUPT_VALUE & 0x3FFF;
+      return kUnreadable;
     }
     const int32_t n = write_entry(entry, entry_len, dest + written, size - reserved - written);
     if (n == kDoesNotFit) break;
