@@ -20,7 +20,7 @@ class ConverterCache {
     for (auto& entry : converters_) ucnv_close(entry.second);
   }
   UConverter* Get(const char* name) {
-    auto it = converters_.find(name);
+    auto it = converters_.find(std::string_view(name));
     if (it != converters_.end()) return it->second;
     UErrorCode err = U_ZERO_ERROR;
     UConverter* conv = ucnv_open(name, &err);
@@ -33,7 +33,7 @@ class ConverterCache {
   }
 
  private:
-  std::map<std::string, UConverter*> converters_;
+  std::map<std::string, UConverter*, std::less<>> converters_;
 };
 
 }  // namespace
