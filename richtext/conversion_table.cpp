@@ -8,7 +8,10 @@
 namespace {
 
 // Sorted by signature. A host size of 0 marks a record without a fixed size.
+// Signature 82 has no single structure: its fixed part is two 16-bit words
+// and four 32-bit values.
 constexpr ConversionEntry kConversionTable[] = {
+    {82, 0, 20},
     {89, 912, 32},
     {96, 836, 18},
     {97, 835, 24},

@@ -32,23 +32,6 @@ uint32_t GetImageRecordEncodedLength(cdrecord_info* image_header, uint16_t line_
   return GetBase64EncodedLength76(size, line_mode, line_breaks);
 }
 
-uint32_t GetImageResourceEncodedLength(RAZAviZiredod* /*session*/, plat::DBHANDLE /*db*/,
-                                       const char* /*name*/, uint16_t /*line_mode*/,
-                                       int /*line_breaks*/) {
-  // not built yet: image resources are read through the rich text item
-  return 0;
-}
-
-char* WriteImageResourceData(RAZAviZiredod* /*session*/, plat::DBHANDLE /*db*/,
-                             const char* /*name*/, std::FILE* /*file*/, uint32_t* length_out,
-                             int* heap_flag, const char* /*prefix*/, uint16_t /*line_mode*/,
-                             int /*line_breaks*/, char* /*extra_buffer*/) {
-  // not built yet: image resources are read through the rich text item
-  if (length_out) *length_out = 0;
-  if (heap_flag) *heap_flag = 0;
-  return nullptr;
-}
-
 namespace {
 
 constexpr int CharValue(unsigned char c) {

@@ -342,13 +342,6 @@ plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const ch
   return MD5Final(&ctx, digest_text);
 }
 
-plat::STATUS DigestImageRecord(cdrecord_info* image_header, char* digest_text) {
-  // not built yet: the image data of a loaded record list (needs the record store)
-  (void)image_header;
-  if (digest_text) digest_text[0] = '\0';
-  return kBadInput;
-}
-
 plat::STATUS DigestNextCDRecord(MD5Context* ctx, const unsigned char** record,
                                 uint32_t* remaining) {
   if (!ctx || !record || !*record || !remaining || *remaining == 0) return kBadInput;

@@ -206,9 +206,10 @@ TEST_F(Loader, GraphicsAndBitmapHeadersKnowWhereTheyWereStored) {
 
 TEST_F(Loader, NumericReferencesGoOnlyToTextsWithMultibyteCharacters) {
   using namespace testsupport;
-  const std::string lmbcs_e_acute = plat::Utf8ToLmbcs("\xC3\xA9");
-  ASSERT_GT(lmbcs_e_acute.size(), 1u);
-  CdStream records{TextRecord("plain"), TextRecord("x" + lmbcs_e_acute + "y")};
+  const std::string lmbcs_cjk = plat::Utf8ToLmbcs("\xE4\xB8\xAD");  // U+4E2D
+  ASSERT_GT(lmbcs_cjk.size(), 1u);
+  CdStream records{TextRecord("plain " + plat::Utf8ToLmbcs("\xC3\xA9")),
+                   TextRecord("x" + lmbcs_cjk + "y")};
   UseRecords(records);
   ListPtr list = Load(1);
   auto nodes = Nodes(list.get());
@@ -217,7 +218,7 @@ TEST_F(Loader, NumericReferencesGoOnlyToTextsWithMultibyteCharacters) {
   auto* side = static_cast<const text_side_block*>(nodes[1]->side_block);
   ASSERT_TRUE(side);
   EXPECT_TRUE(nodes[1]->flags & kNodeOwnsText);
-  EXPECT_EQ(std::string(side->text, side->length), "x&#233;y");
+  EXPECT_EQ(std::string(side->text, side->length), "x&#20013;y");
   EXPECT_EQ(side->text[side->length], '\0');
 }
 
