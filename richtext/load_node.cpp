@@ -229,17 +229,12 @@ plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t
     return kStatusOutOfMemory;
   }
   const uint32_t buffer_size = DataBufferSize(signature, host_length);
-  cdrecord_info* node = NewRecordNode(buffer_size);
+  cdrecord_info* node = NewOwningRecordNode(host, signature, host_length, buffer_size);
   if (!node) {
     LogText(kStatusOutOfMemory, "Out of memory allocating %ld bytes of record %ld of record type %d at %d in %s",
             long(buffer_size), long(ctx->record_count), signature, __LINE__, __FILE__);
     return kStatusOutOfMemory;
   }
-  node->data = reinterpret_cast<uint8_t*>(node + 1);
-  std::memcpy(node->data, host, host_length);
-  node->record_type = signature;
-  node->record_length = host_length;
-  node->flags = kNodeOwnsData;
   AppendNode(ctx, node);
   Trace(3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
         long(node->record_number), long(node->record_length), long(host_length));

@@ -49,6 +49,18 @@ cdrecord_info* NewRecordNode(uint32_t trailing) {
 
 void DeleteRecordNode(cdrecord_info* node) { std::free(node); }
 
+cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature, uint32_t length,
+                                   uint32_t buffer_size) {
+  cdrecord_info* node = NewRecordNode(buffer_size < length ? length : buffer_size);
+  if (!node) return nullptr;
+  node->data = reinterpret_cast<uint8_t*>(node + 1);
+  if (length) std::memcpy(node->data, record, length);
+  node->record_type = signature;
+  node->record_length = length;
+  node->flags = kNodeOwnsData;
+  return node;
+}
+
 void* NewSideBlock(uint32_t size) { return std::calloc(1, size); }
 
 void FreeSideBlock(void* block) { std::free(block); }

@@ -113,6 +113,11 @@ void FreeSideBlock(void* block);
 // a text side block); clears the node's side block.
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node);
 
+// A node that owns a copy of the record: `buffer_size` (at least `length`)
+// zeroed bytes behind the node, the record copied in, flag kNodeOwnsData.
+// Null when the heap has no room.
+cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature, uint32_t length,
+                                   uint32_t buffer_size);
 // Data lives in the node's own allocation, right behind the node.
 bool NodeDataIsEmbedded(const cdrecord_info* node);
 // Releases data the node owns (a pool block unless embedded) and clears
