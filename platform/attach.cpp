@@ -11,7 +11,8 @@
 #include "platform/attach_internal.h"
 #include "platform/item.h"
 #include "platform/status.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
+#include "platform/timedate.h"
 
 namespace plat {
 namespace store {
@@ -39,7 +40,8 @@ STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name
   if (content->size() > kMaxAttachmentSize) return ERR_NOT_SUPPORTED;
   FILEOBJECT object{};
   object.Header.ObjectType = OBJECT_FILE;
-  object.Header.RRV = NextObjectId(*n);
+  const uint32_t object_id = NextObjectId(*n);
+  object.Header.RRV = object_id;
   object.FileNameLength = static_cast<uint16_t>(name.size());
   object.Flags = flags;
   object.FileSize = static_cast<uint32_t>(content->size());
@@ -49,7 +51,7 @@ STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name
   value.append(name);
   STATUS status = ItemAppend(note, kFileItemFlags, kFileItemName, sizeof kFileItemName - 1,
                              TYPE_OBJECT, value.data(), static_cast<uint32_t>(value.size()), item_out);
-  if (status == NOERROR) n->pending_objects[object.Header.RRV] = std::move(content);
+  if (status == NOERROR) n->pending_objects[object_id] = std::move(content);
   return status;
 }
 
@@ -130,8 +132,9 @@ STATUS AttachFile(NOTEHANDLE note, const char* path, const char* name, uint16_t 
                                                          std::istreambuf_iterator<char>());
   if (in.bad()) return ERR_IO;
   // The file system keeps no creation time here: both times are the last change.
-  TIMEDATE changed = StoreTimeFromUnix(file_stat.st_mtim.tv_sec,
-                                       static_cast<int>(file_stat.st_mtim.tv_nsec / 10000000));
+  TIMEDATE changed;
+  TimeFromUnix(file_stat.st_mtim.tv_sec, static_cast<int>(file_stat.st_mtim.tv_nsec / 10000000), 0,
+               false, &changed);
   std::string_view attachment_name = name ? std::string_view(name) : BaseName(path);
   return AddAttachment(note, std::move(content), attachment_name, flags, changed, changed, item_out);
 }
@@ -141,7 +144,8 @@ STATUS AttachBytes(NOTEHANDLE note, const void* data, uint32_t size, const char*
   if (name == nullptr || (data == nullptr && size != 0)) return ERR_BAD_ARGUMENT;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   auto content = std::make_shared<std::vector<uint8_t>>(bytes, bytes + size);
-  TIMEDATE now = StoreTimeNow();
+  TIMEDATE now;
+  TimeNow(&now);
   return AddAttachment(note, std::move(content), name, flags, now, now, item_out);
 }
 

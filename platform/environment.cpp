@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/data_folder.h"
+#include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/status.h"
 
@@ -24,7 +24,16 @@ extern char** environ;
 namespace plat {
 namespace {
 
-using settings::SameName;
+bool SameName(const char* a, size_t a_len, const char* b, size_t b_len) {
+  if (a_len != b_len) return false;
+  for (size_t i = 0; i < a_len; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 
 struct IniFile {
   std::string path;
@@ -37,7 +46,7 @@ struct IniFile {
 std::mutex g_mutex;
 IniFile g_ini;
 
-std::string IniPath() { return (std::filesystem::path(settings::DataFolder()) / "notes.ini").string(); }
+std::string IniPath() { return (std::filesystem::path(DataDirectory()) / "notes.ini").string(); }
 
 // The name of a "name=value" line, blanks around it removed; false for
 // section headers and lines without "=".

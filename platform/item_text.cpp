@@ -6,7 +6,10 @@
 #include "platform/item.h"
 #include "platform/note_internal.h"
 #include "platform/status.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "platform/timedate.h"
 #include "platform/value_lists.h"
 
 namespace plat {
@@ -51,7 +54,21 @@ void AppendTime(TextSink& out, const uint8_t* p) {
   TIMEDATE td;
   std::memcpy(&td, p, sizeof td);
   char text[48];
-  out.Append(text, store::StoreTimeToText(td, text, sizeof text));
+  uint16_t len = 0;
+  if (TimeToText(&td, text, sizeof text, &len) != NOERROR) len = 0;
+  out.Append(text, len);
+}
+
+// A compiled formula as its text; foreign or damaged bytes give no text.
+void AppendFormulaText(TextSink& out, const uint8_t* data, size_t len) {
+  DHANDLE text = 0;
+  uint32_t text_len = 0;
+  if (FormulaDecompile(data, static_cast<uint32_t>(len), &text, &text_len) != NOERROR) return;
+  if (const char* p = static_cast<const char*>(MemLock(text))) {
+    out.Append(std::string_view(p, text_len));
+    MemUnlock(text);
+  }
+  MemFree(text);
 }
 
 // Singles, then ranges as "lower - upper", all joined by the separator.
@@ -106,8 +123,11 @@ void AppendValue(TextSink& out, const uint8_t* value, uint32_t length, std::stri
     case TYPE_TIME_RANGE:
       AppendRangeList(out, data, len, separator, AppendTime);
       break;
+    case TYPE_FORMULA:
+      AppendFormulaText(out, data, len);
+      break;
     default:
-      break;  // composite, objects, formulas and the rest have no text here
+      break;  // composite, objects and the rest have no text
   }
 }
 

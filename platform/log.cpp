@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/data_folder.h"
+#include "platform/database.h"
 #include "platform/environment.h"
 
 namespace plat {
@@ -34,7 +34,7 @@ std::string LogLine(STATUS status, const char* text) {
 }  // namespace
 
 std::string LogPath() {
-  return (std::filesystem::path(settings::DataFolder()) / "log.txt").string();
+  return (std::filesystem::path(DataDirectory()) / "log.txt").string();
 }
 
 void LogWrite(STATUS status, const char* text) {

@@ -7,7 +7,8 @@
 #include "platform/store_db.h"
 #include "platform/store_objects.h"
 #include "platform/store_testing.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
+#include "platform/timedate.h"
 
 namespace plat {
 namespace store {
@@ -79,8 +80,8 @@ STATUS WriteItems(Database& db, const Note& note, NOTEID id) {
 STATUS NoteExists(Database& db, NOTEID id) {
   Sql query(db, "SELECT 1 FROM notes WHERE note_id = ?1");
   int rc = query.Int(1, id).Step();
-  if (rc == SQLITE_ROW) return NOERROR;
-  return RowStatus(rc, MissingNoteStatus(db, id));
+  if (rc == SQLITE_DONE) return MissingNoteStatus(db, id);
+  return RowStatus(rc, NOERROR);
 }
 
 // Everything of one update inside the transaction; *id receives the note ID.
@@ -114,7 +115,8 @@ STATUS LoadNote(Database& db, NOTEID id, Note* note) {
   {
     Sql header(db, "SELECT oid, class, flags, created, modified FROM notes WHERE note_id = ?1");
     int rc = header.Int(1, id).Step();
-    if (rc != SQLITE_ROW) return RowStatus(rc, MissingNoteStatus(db, id));
+    if (rc == SQLITE_DONE) return MissingNoteStatus(db, id);
+    if (rc != SQLITE_ROW) return SqlStatus(rc);
     if (!ColumnStruct(header, 0, &note->oid, sizeof note->oid) ||
         !ColumnStruct(header, 3, &note->created, sizeof note->created) ||
         !ColumnStruct(header, 4, &note->modified, sizeof note->modified))
@@ -152,7 +154,8 @@ STATUS NoteUpdate(NOTEHANDLE note, uint32_t /*flags*/) {
   if (n == nullptr) return ERR_INVALID_HANDLE;
   Database* db = GetDatabase(n->db);
   if (db == nullptr) return ERR_INVALID_HANDLE;
-  TIMEDATE modified = StoreTimeNow();
+  TIMEDATE modified;
+  TimeNow(&modified);
   ORIGINATORID oid = n->oid;
   ++oid.Sequence;
   oid.SequenceTime = modified;
@@ -180,10 +183,12 @@ STATUS NoteDelete(DBHANDLE db, NOTEID id) {
   {
     Sql query(*database, "SELECT unid FROM notes WHERE note_id = ?1");
     int rc = query.Int(1, id).Step();
-    if (rc != SQLITE_ROW) return RowStatus(rc, MissingNoteStatus(*database, id));
+    if (rc == SQLITE_DONE) return MissingNoteStatus(*database, id);
+    if (rc != SQLITE_ROW) return SqlStatus(rc);
     unid = std::string(query.ColumnBytes(0));
   }
-  TIMEDATE now = StoreTimeNow();
+  TIMEDATE now;
+  TimeNow(&now);
   Sql remove(*database, "DELETE FROM notes WHERE note_id = ?1");
   STATUS status = remove.Int(1, id).Run();
   if (status == NOERROR) {

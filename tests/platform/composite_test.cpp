@@ -10,7 +10,7 @@
 
 #include "fixture_notes.h"
 #include "platform/status.h"
-#include "scoped_env.h"
+#include "store_test_support.h"
 
 using namespace plat;
 
@@ -134,8 +134,10 @@ TEST(Composite, FuzzedValuesGiveAStatusNeverACrash) {
   }
 }
 
-TEST(Composite, ReadsCdFiles) {
-  const auto dir = plat_test::TestFolder();
+class CompositeFile : public store_test::StoreTest {};
+
+TEST_F(CompositeFile, ReadsCdFiles) {
+  const std::filesystem::path dir = data_dir_;
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
     return (dir / name).string();

@@ -11,17 +11,18 @@
 #include "fixture_notes.h"
 #include "platform/status.h"
 #include "scoped_env.h"
+#include "store_test_support.h"
 
 using namespace plat;
 namespace fs = std::filesystem;
 
 namespace {
 
-class Settings : public ::testing::Test {
+class Settings : public store_test::StoreTest {
  protected:
   void SetUp() override {
-    dir_ = plat_test::TestFolder();
-    data_ = std::make_unique<plat_test::ScopedEnv>("NOTES_DATA_DIR", dir_.c_str());
+    StoreTest::SetUp();
+    dir_ = data_dir_;
   }
   void WriteIni(const std::string& text) { std::ofstream(dir_ / "notes.ini", std::ios::binary) << text; }
   std::string ReadIni() { return plat_test::ReadFile(dir_ / "notes.ini"); }
@@ -31,7 +32,6 @@ class Settings : public ::testing::Test {
   }
 
   fs::path dir_;
-  std::unique_ptr<plat_test::ScopedEnv> data_;
 };
 
 }  // namespace

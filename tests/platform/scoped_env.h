@@ -1,10 +1,6 @@
-// Test helpers: set an environment variable for one scope, and give a test
-// its own empty folder under TARNO_TEST_TMP (else the system temp folder).
+// Test helper: sets an environment variable for one scope.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,17 +30,5 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
-
-// A fresh folder named after the running test.
-inline std::filesystem::path TestFolder() {
-  const char* root = std::getenv("TARNO_TEST_TMP");
-  std::filesystem::path base = root && *root ? root : std::filesystem::temp_directory_path();
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = base / "platform" /
-                              (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 }  // namespace plat_test

@@ -71,6 +71,32 @@ class StoreTest : public ::testing::Test {
   std::vector<plat::DBHANDLE> open_dbs_;
 };
 
+// A database and one new, unsaved note in it, closed after the test.
+class StoreNoteTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    db_ = CreateDb();
+    ASSERT_EQ(plat::NoteCreate(db_, &note_), plat::NOERROR);
+  }
+  void TearDown() override {
+    plat::NoteClose(note_);
+    StoreTest::TearDown();
+  }
+  plat::DBHANDLE db_ = 0;
+  plat::NOTEHANDLE note_ = 0;
+};
+
+// The number of notes in a database.
+inline int CountNotes(plat::DBHANDLE db) {
+  int count = 0;
+  plat::DbScanNotes(db, plat::NOTE_CLASS_ALL, [](void* c, plat::NOTEID, uint16_t) -> plat::STATUS {
+    ++*static_cast<int*>(c);
+    return plat::NOERROR;
+  }, &count);
+  return count;
+}
+
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

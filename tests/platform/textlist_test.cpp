@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
+#include "platform/status.h"
+
 using namespace plat;
 
 namespace {
@@ -23,11 +26,22 @@ std::string Layout(const std::vector<std::string>& entries, bool with_type_word)
   return s;
 }
 
-std::string Entry(const std::string& list, bool with_type_word, uint16_t index) {
+std::string EntryAt(const void* list, size_t size, bool with_type_word, uint16_t index) {
   const char* text = nullptr;
   uint16_t len = 0;
-  if (!ListGetEntry(list.data(), list.size(), with_type_word, index, &text, &len)) return "<none>";
+  if (!ListGetEntry(list, size, with_type_word, index, &text, &len)) return "<none>";
   return std::string(text, len);
+}
+
+std::string Entry(const std::string& list, bool with_type_word, uint16_t index) {
+  return EntryAt(list.data(), list.size(), with_type_word, index);
+}
+
+std::string EntryOf(DHANDLE h, bool with_type_word, uint16_t index) {
+  const void* p = MemLock(h);
+  std::string out = EntryAt(p, MemSize(h), with_type_word, index);
+  MemUnlock(h);
+  return out;
 }
 
 }  // namespace
@@ -90,4 +104,56 @@ TEST(TextList, FuzzedListsNeverReadPastTheirSize) {
       }
     }
   }
+}
+
+TEST(TextListHandle, BuildsAListEntryByEntry) {
+  for (bool typed : {true, false}) {
+    SCOPED_TRACE(typed);
+    DHANDLE h = 0;
+    ASSERT_EQ(ListCreate(&h, typed), NOERROR);
+    EXPECT_EQ(MemSize(h), typed ? 4u : 2u);
+    const std::string entries[] = {"one", "", "three", std::string("a\0b", 3)};
+    for (const auto& e : entries) {
+      ASSERT_EQ(ListAppendEntry(h, typed, e.data(), static_cast<uint16_t>(e.size())), NOERROR);
+    }
+    const void* p = MemLock(h);
+    EXPECT_EQ(ListEntryCount(p, typed), 4);
+    EXPECT_EQ(ListSize(p, typed), MemSize(h));
+    if (typed) {
+      uint16_t type = 0;
+      std::memcpy(&type, p, 2);
+      EXPECT_EQ(type, TYPE_TEXT_LIST);
+    }
+    MemUnlock(h);
+    for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(EntryOf(h, typed, i), entries[i]);
+    EXPECT_EQ(MemFree(h), NOERROR);
+  }
+}
+
+TEST(TextListHandle, RefusesWhatIsNoList) {
+  DHANDLE h = 0;
+  ASSERT_EQ(ListCreate(&h, true), NOERROR);
+  EXPECT_EQ(ListAppendEntry(h, true, nullptr, 3), ERR_BAD_ARGUMENT);
+  DHANDLE other = 0;
+  ASSERT_EQ(MemAlloc(8, &other), NOERROR);  // zero words: no type word
+  EXPECT_EQ(ListAppendEntry(other, true, "x", 1), ERR_BAD_ARGUMENT);
+  EXPECT_EQ(MemFree(other), NOERROR);
+  EXPECT_EQ(ListAppendEntry(0, true, "x", 1), ERR_INVALID_HANDLE);
+  EXPECT_EQ(MemFree(h), NOERROR);
+  EXPECT_EQ(ListAppendEntry(h, true, "x", 1), ERR_INVALID_HANDLE);
+  EXPECT_EQ(ListCreate(nullptr, true), ERR_BAD_ARGUMENT);
+}
+
+TEST(TextListHandle, StopsAtTheLargestEntryCount) {
+  // A list of 65,534 empty entries laid out by hand: count, then the lengths.
+  DHANDLE h = 0;
+  ASSERT_EQ(MemAlloc(2 + 2 * 0xFFFE, &h), NOERROR);
+  const uint16_t count = 0xFFFE;
+  std::memcpy(MemLock(h), &count, 2);
+  MemUnlock(h);
+  ASSERT_EQ(ListAppendEntry(h, false, "last", 4), NOERROR);
+  EXPECT_EQ(ListAppendEntry(h, false, "", 0), ERR_BAD_ARGUMENT);
+  EXPECT_EQ(MemSize(h), 2u + 2 * 0xFFFFu + 4);
+  EXPECT_EQ(EntryOf(h, false, 0xFFFE), "last");
+  EXPECT_EQ(MemFree(h), NOERROR);
 }
