@@ -198,7 +198,9 @@ TEST(JoinTextList, JoinsWithinTheSize) {
     std::vector<char> dest(c.size + 1, 'x');
     const uint16_t n = JoinTextList(list.data(), dest.data(), c.separator, c.size);
     EXPECT_EQ(std::string(dest.data(), n), c.expected);
-    if (c.size) EXPECT_EQ(dest[n], '\0');
+    if (c.size) {
+      EXPECT_EQ(dest[n], '\0');
+    }
     EXPECT_EQ(dest[c.size], 'x');  // nothing written past the size
   }
 }
