@@ -39,25 +39,47 @@ inline uint32_t LoadLE32(const unsigned char* p) {
 
 inline uint16_t LoadLE16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// One 64-byte block into the state. The four rounds differ only in their
-// mixing function, message order and shifts.
+// The four mixing functions and one step of the rounds.
+inline uint32_t MixF(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
+inline uint32_t MixG(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
+inline uint32_t MixH(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+inline uint32_t MixI(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+
+template <uint32_t (*Mix)(uint32_t, uint32_t, uint32_t)>
+inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t, int s) {
+  a = b + RotateLeft(a + Mix(b, c, d) + x + t, s);
+}
+
+// One 64-byte block into the state: four rounds of sixteen steps, each round
+// with its own mixing function, message order and shifts.
 void TransformBlock(uint32_t state[4], const unsigned char* block) {
   uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  auto step = [&](uint32_t f, int i, int k, int s) {
-    uint32_t t = a + f + kSine[i] + x[k];
-    a = d;
-    d = c;
-    c = b;
-    b = b + RotateLeft(t, s);
-  };
-  static constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23},
-                                       {6, 10, 15, 21}};
-  for (int i = 0; i < 16; ++i) step((b & c) | (~b & d), i, i, kShift[0][i & 3]);
-  for (int i = 16; i < 32; ++i) step((d & b) | (~d & c), i, (5 * i + 1) & 15, kShift[1][i & 3]);
-  for (int i = 32; i < 48; ++i) step(b ^ c ^ d, i, (3 * i + 5) & 15, kShift[2][i & 3]);
-  for (int i = 48; i < 64; ++i) step(c ^ (b | ~d), i, (7 * i) & 15, kShift[3][i & 3]);
+  for (int i = 0; i < 16; i += 4) {
+    Step<MixF>(a, b, c, d, x[i], kSine[i], 7);
+    Step<MixF>(d, a, b, c, x[i + 1], kSine[i + 1], 12);
+    Step<MixF>(c, d, a, b, x[i + 2], kSine[i + 2], 17);
+    Step<MixF>(b, c, d, a, x[i + 3], kSine[i + 3], 22);
+  }
+  for (int i = 16; i < 32; i += 4) {
+    Step<MixG>(a, b, c, d, x[(5 * i + 1) & 15], kSine[i], 5);
+    Step<MixG>(d, a, b, c, x[(5 * i + 6) & 15], kSine[i + 1], 9);
+    Step<MixG>(c, d, a, b, x[(5 * i + 11) & 15], kSine[i + 2], 14);
+    Step<MixG>(b, c, d, a, x[(5 * i + 16) & 15], kSine[i + 3], 20);
+  }
+  for (int i = 32; i < 48; i += 4) {
+    Step<MixH>(a, b, c, d, x[(3 * i + 5) & 15], kSine[i], 4);
+    Step<MixH>(d, a, b, c, x[(3 * i + 8) & 15], kSine[i + 1], 11);
+    Step<MixH>(c, d, a, b, x[(3 * i + 11) & 15], kSine[i + 2], 16);
+    Step<MixH>(b, c, d, a, x[(3 * i + 14) & 15], kSine[i + 3], 23);
+  }
+  for (int i = 48; i < 64; i += 4) {
+    Step<MixI>(a, b, c, d, x[(7 * i) & 15], kSine[i], 6);
+    Step<MixI>(d, a, b, c, x[(7 * i + 7) & 15], kSine[i + 1], 10);
+    Step<MixI>(c, d, a, b, x[(7 * i + 14) & 15], kSine[i + 2], 15);
+    Step<MixI>(b, c, d, a, x[(7 * i + 21) & 15], kSine[i + 3], 21);
+  }
   state[0] += a;
   state[1] += b;
   state[2] += c;
