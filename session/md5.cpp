@@ -7,17 +7,16 @@
 #include <strings.h>
 
 #include "platform/attach.h"
-#include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
+#include "session/messages.h"
+#include "session/statuses.h"
 
 namespace {
 
-constexpr plat::STATUS kBadInput = 257;
-constexpr plat::STATUS kOutOfMemory = 263;
-constexpr plat::STATUS kNotFound = 546;
-constexpr plat::STATUS kBadArgument = 1028;
+constexpr plat::STATUS kBadInput = kStatusBadInput;
+constexpr plat::STATUS kBadArgument = kStatusBadArgument;
 
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613,
@@ -98,11 +97,9 @@ void WriteDigestText(const unsigned char digest[16], char* text) {
   for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%2.2x", digest[i]);
 }
 
-plat::STATUS LogOutOfMemory(int line) {
-  char text[96];
-  std::snprintf(text, sizeof text, "Out of memory at %d in %s", line, __FILE__);
-  plat::LogWrite(kOutOfMemory, text);
-  return kOutOfMemory;
+plat::STATUS OutOfMemory(int line) {
+  LogOutOfMemory(line, __FILE__);
+  return kStatusOutOfMemory;
 }
 
 // ---- attachments -------------------------------------------------------
@@ -203,7 +200,7 @@ plat::STATUS TakeUnit(MD5Context* ctx, const unsigned char* p, uint64_t size) {
   if (ctx->header_pending) {
     const uint16_t count = LoadLE16(p);
     auto* sizes = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
-    if (!sizes) return LogOutOfMemory(__LINE__);
+    if (!sizes) return OutOfMemory(__LINE__);
     for (uint16_t i = 0; i < count; ++i) sizes[i] = LoadLE16(p + 2 + 2 * i);
     std::free(ctx->segment_sizes);
     ctx->segment_sizes = sizes;
@@ -238,7 +235,7 @@ bool ReaderFinished(const MD5Context* ctx) {
 plat::STATUS AppendToCarry(MD5Context* ctx, const unsigned char* p, uint64_t n) {
   if (n == 0) return 0;
   auto* grown = static_cast<unsigned char*>(std::realloc(ctx->carry, ctx->carry_length + n));
-  if (!grown) return LogOutOfMemory(__LINE__);
+  if (!grown) return OutOfMemory(__LINE__);
   std::memcpy(grown + ctx->carry_length, p, n);
   ctx->carry = grown;
   ctx->carry_length += uint32_t(n);
@@ -350,7 +347,7 @@ plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const ch
   while (status == 0 && !AttachmentItemHasName(item, file_name, name_len)) {
     status = plat::ItemFindNext(note, item.item, kFileItem, sizeof kFileItem - 1, &item);
   }
-  if (status == kNotFound) return kBadArgument;
+  if (status == kStatusNotFound) return kBadArgument;
   if (status) return status;
   MD5Context ctx;
   MD5Init(&ctx);
