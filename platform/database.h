@@ -25,6 +25,7 @@ struct DbInfo {
 };
 STATUS DbGetInfo(DBHANDLE db, DbInfo* info);
 STATUS DbSetTitle(DBHANDLE db, const char* title);
+STATUS DbSetInfoText(DBHANDLE db, const char* text);
 STATUS DbSetReplicaID(DBHANDLE db, TIMEDATE replica_id);
 STATUS DbGetPath(DBHANDLE db, char* path, size_t size);  // path relative to the data directory
 // The full file-system path of the database's file.

@@ -14,7 +14,9 @@ struct ItemRef {
 };
 
 // First item of a name (case-insensitive), and the next one of the same name
-// after `previous`. ERR_ITEM_NOT_FOUND when there is none.
+// after `previous`. ERR_ITEM_NOT_FOUND when there is none (or when `previous`
+// names an item that no longer exists); ERR_INVALID_HANDLE for a note handle
+// that is 0 or closed, or a block of another note.
 STATUS ItemFind(NOTEHANDLE note, const char* name, uint16_t name_len, ItemRef* out);
 STATUS ItemFindNext(NOTEHANDLE note, BLOCKID previous, const char* name, uint16_t name_len,
                     ItemRef* out);
@@ -46,9 +48,10 @@ STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* en
                                uint16_t entry_len);
 
 // Readers of the first item of a name.
-// Text of a text, text-list, number, time or formula item; list entries joined
-// by `separator` (may be empty); cut to size-1 bytes and terminated. Returns
-// the length written; 0 when the item is missing.
+// Text of a text, text-list, number or time item; list entries joined by
+// `separator` (may be empty; ItemGetText joins with ";"); cut to size-1 bytes
+// and terminated. Returns the length written; 0 when the item is missing or
+// its value is malformed.
 uint16_t ItemGetText(NOTEHANDLE note, const char* name, char* buf, uint16_t size);
 uint32_t ItemConvertToText(NOTEHANDLE note, const char* name, char* buf, uint32_t size,
                            const char* separator);
@@ -59,7 +62,11 @@ uint16_t ItemGetTextListEntry(NOTEHANDLE note, const char* name, uint16_t index,
                               uint16_t size);
 
 // Turns any stored value (type word first) into text; list entries joined by
-// `separator`. Used by ItemConvertToText and by the formula engine.
+// `separator`, ranges as "lower - upper". Numbers are written with up to 15
+// significant digits ("%.15g"), times as "YYYY-MM-DD hh:mm:ss +hh:mm" in the
+// zone they carry (a date alone or a time alone when only that part is set).
+// Other types, and cut-short values, give no text. Used by ItemConvertToText
+// and by the formula engine.
 uint32_t ValueToText(const void* value, uint32_t length, char* buf, uint32_t size,
                      const char* separator);
 

@@ -24,6 +24,8 @@ enum : uint32_t {
   OPEN_EXPAND = 0x0100,       // accepted, no effect here
 };
 
+// ERR_NOTE_NOT_FOUND for an ID the database never had, ERR_NOTE_DELETED for
+// a deleted note (NoteUpdate of a note deleted meanwhile also gives it).
 STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note);
 STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags, NOTEHANDLE* note);
 STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note);  // class document, new OID, note ID 0 until updated
@@ -31,8 +33,9 @@ STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note);  // class document, new OID, n
 // OID until changed, and is stored as a new note when its note ID is 0.
 STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy);
 // Writes the note to its database in one transaction: a failure leaves the
-// stored note as it was. A note whose ID is 0 is stored as a new note and
-// receives its ID.
+// stored note as it was, and the note in memory too. A note whose ID is 0 is
+// stored as a new note and receives its ID; a UNID another note has gives
+// ERR_EXISTS. Advances the OID's sequence and sets the modified time.
 STATUS NoteUpdate(NOTEHANDLE note, uint32_t flags);
 STATUS NoteClose(NOTEHANDLE note);  // unsaved changes are discarded
 STATUS NoteDelete(DBHANDLE db, NOTEID id);

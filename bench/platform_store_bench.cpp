@@ -1,0 +1,97 @@
+// Reading a note with 1 MB of rich text spread over 22 items of one name,
+// against copying the same bytes with memcpy.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/database.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/status.h"
+
+namespace {
+
+constexpr int kItems = 22;
+constexpr size_t kItemSize = 48 * 1024;
+constexpr char kName[] = "Body";
+
+// A database in a folder of its own holding the one note.
+class StoreFixture {
+ public:
+  StoreFixture() {
+    const char* tmp = std::getenv("TMPDIR");
+    folder_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/store-bench-" + std::to_string(getpid());
+    std::filesystem::remove_all(folder_);
+    setenv("NOTES_DATA_DIR", folder_.c_str(), 1);
+    plat::DbCreate("bench.nsf", "Bench", &db_);
+    plat::NOTEHANDLE note = 0;
+    plat::NoteCreate(db_, &note);
+    std::string value(kItemSize, '\0');
+    for (int i = 0; i < kItems; ++i) {
+      for (size_t j = 0; j < value.size(); ++j) value[j] = static_cast<char>(i + j * 7);
+      plat::ItemAppend(note, 0, kName, sizeof kName - 1, plat::TYPE_COMPOSITE, value.data(),
+                       static_cast<uint32_t>(value.size()));
+    }
+    plat::NoteUpdate(note, 0);
+    plat::NoteGetHeader(note, plat::NOTE_ID, &note_id_);
+    plat::NoteClose(note);
+  }
+  ~StoreFixture() {
+    plat::DbClose(db_);
+    std::filesystem::remove_all(folder_);
+  }
+  plat::DBHANDLE db() const { return db_; }
+  plat::NOTEID note_id() const { return note_id_; }
+
+ private:
+  std::string folder_;
+  plat::DBHANDLE db_ = 0;
+  plat::NOTEID note_id_ = 0;
+};
+
+constexpr size_t kTotal = kItems * (kItemSize + 2);
+
+void BM_StoreOpenNoteAndReadAllValues(benchmark::State& state) {
+  StoreFixture fixture;
+  std::vector<char> out(kTotal);
+  for (auto _ : state) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(fixture.db(), fixture.note_id(), 0, &note) != plat::NOERROR) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    size_t used = 0;
+    plat::ItemRef ref;
+    for (plat::STATUS s = plat::ItemFind(note, kName, sizeof kName - 1, &ref); s == plat::NOERROR;
+         s = plat::ItemFindNext(note, ref.item, kName, sizeof kName - 1, &ref)) {
+      std::memcpy(out.data() + used, plat::LockBlock(ref.value), ref.length);
+      plat::UnlockBlock(ref.value);
+      used += ref.length;
+    }
+    plat::NoteClose(note);
+    benchmark::DoNotOptimize(out.data());
+    if (used != kTotal) state.SkipWithError("short read");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTotal);
+}
+BENCHMARK(BM_StoreOpenNoteAndReadAllValues)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreBaselineMemcpySameBytes(benchmark::State& state) {
+  std::vector<char> in(kTotal, 'x'), out(kTotal);
+  for (auto _ : state) {
+    for (size_t offset = 0; offset < kTotal; offset += kItemSize + 2)
+      std::memcpy(out.data() + offset, in.data() + offset, kItemSize + 2);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTotal);
+}
+BENCHMARK(BM_StoreBaselineMemcpySameBytes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

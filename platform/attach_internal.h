@@ -1,0 +1,17 @@
+// File objects of "$FILE" items (internal).
+#pragma once
+#include "platform/attach.h"
+#include "platform/note_internal.h"
+
+namespace plat::store {
+
+inline constexpr char kFileItemName[] = "$FILE";
+
+// Reads the file object of an item: ERR_ATTACHMENT when the item is no file
+// attachment, ERR_CORRUPT_VALUE when its value is cut short.
+STATUS ParseFileObject(NOTEHANDLE note, const Item& item, AttachmentInfo* info, uint32_t* object_id);
+// The attachment an item block names, with its note and object ID.
+STATUS LocateAttachment(NOTEHANDLE note, BLOCKID item, Note** owner, AttachmentInfo* info,
+                        uint32_t* object_id);
+
+}  // namespace plat::store

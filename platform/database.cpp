@@ -1,0 +1,286 @@
+// Opening, creating, closing and deleting databases, and their header.
+#include "platform/database.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/handles.h"
+#include "platform/status.h"
+#include "platform/store_db.h"
+#include "platform/store_paths.h"
+#include "platform/store_schema.h"
+#include "platform/store_time.h"
+
+namespace plat {
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+
+detail::HandleTable<Database>& Databases() {
+  static detail::HandleTable<Database> table(detail::HandleKind::Database);
+  return table;
+}
+
+// Files that an open handle of this process holds, with their open counts.
+std::mutex open_files_mutex;
+std::map<std::string, int> open_files;
+
+void CountOpenFile(const std::string& file, int delta) {
+  std::lock_guard<std::mutex> lock(open_files_mutex);
+  if ((open_files[file] += delta) <= 0) open_files.erase(file);
+}
+
+bool FileIsOpen(const std::string& file) {
+  std::lock_guard<std::mutex> lock(open_files_mutex);
+  return open_files.count(file) != 0;
+}
+
+uint32_t BigEndian(const unsigned char* p, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = (value << 8) | p[i];
+  return value;
+}
+
+// Looks at the file's header before SQLite does: a file that does not begin
+// like an SQLite database, or that is shorter than its header says (and has
+// no write-ahead log that could still complete it), is corrupt.
+STATUS CheckFileHeader(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[100];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return ERR_CORRUPT_DATABASE;
+  if (std::memcmp(header, "SQLite format 3", 16) != 0) return ERR_CORRUPT_DATABASE;
+  std::error_code error;
+  uintmax_t wal_size = fs::file_size(file + "-wal", error);
+  if (!error && wal_size > 0) return NOERROR;
+  uint64_t page_size = BigEndian(header + 16, 2);
+  if (page_size == 1) page_size = 65536;
+  bool count_valid = BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+  uint64_t pages = BigEndian(header + 28, 4);
+  uintmax_t size = fs::file_size(file, error);
+  if (error) return ERR_IO;
+  if (count_valid && size < pages * page_size) return ERR_CORRUPT_DATABASE;
+  return NOERROR;
+}
+
+STATUS OpenConnection(const DatabasePath& path, int flags, std::unique_ptr<Database>* out) {
+  auto db = std::make_unique<Database>();
+  db->path = path.relative;
+  db->file_path = path.file;
+  int rc = sqlite3_open_v2(path.file.c_str(), &db->conn, flags, nullptr);
+  if (rc != SQLITE_OK) return SqlStatus(rc);
+  STATUS status = ConfigureConnection(db->conn);
+  if (status != NOERROR) return status;
+  *out = std::move(db);
+  return NOERROR;
+}
+
+STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle) {
+  std::string file = db->file_path;
+  DBHANDLE h = Databases().Add(std::move(db));
+  if (h == 0) return ERR_NO_MEMORY;
+  CountOpenFile(file, +1);
+  *handle = h;
+  return NOERROR;
+}
+
+TIMEDATE NewDatabaseId() {
+  TIMEDATE id = StoreTimeNow();
+  id.Innards[0] = static_cast<uint32_t>(RandomBits64());
+  return id;
+}
+
+STATUS StoreInfo(DBHANDLE db, const char* sql, const void* data, size_t size, bool is_text) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  if (data == nullptr) return ERR_BAD_ARGUMENT;
+  Sql update(*database, sql);
+  if (is_text)
+    update.Text(1, static_cast<const char*>(data));
+  else
+    update.Blob(1, data, size);
+  return update.Run();
+}
+
+}  // namespace
+
+Database* GetDatabase(DBHANDLE db) { return Databases().Get(db); }
+
+}  // namespace store
+
+using namespace store;
+
+STATUS DbOpen(const char* path, DBHANDLE* db) {
+  if (db == nullptr) return ERR_BAD_ARGUMENT;
+  *db = 0;
+  DatabasePath resolved;
+  STATUS status = ResolveDatabasePath(path, &resolved);
+  if (status != NOERROR) return status;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(resolved.file, error)) return ERR_NO_SUCH_DATABASE;
+  status = CheckFileHeader(resolved.file);
+  if (status != NOERROR) return status;
+  std::unique_ptr<Database> database;
+  status = OpenConnection(resolved, SQLITE_OPEN_READWRITE, &database);
+  if (status == NOERROR) status = CheckSchema(database->conn);
+  if (status != NOERROR) return status;
+  return RegisterDatabase(std::move(database), db);
+}
+
+STATUS DbCreate(const char* path, const char* title, DBHANDLE* db) {
+  if (db == nullptr) return ERR_BAD_ARGUMENT;
+  *db = 0;
+  DatabasePath resolved;
+  STATUS status = ResolveDatabasePath(path, &resolved);
+  if (status != NOERROR) return status;
+  std::error_code error;
+  if (std::filesystem::exists(resolved.file, error)) return ERR_EXISTS;
+  std::filesystem::create_directories(std::filesystem::path(resolved.file).parent_path(), error);
+  if (error) return ERR_IO;
+  std::unique_ptr<Database> database;
+  status = OpenConnection(resolved, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &database);
+  if (status == NOERROR)
+    status = CreateSchema(database->conn, title, NewDatabaseId(), NewDatabaseId());
+  if (status != NOERROR) {
+    database.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+      std::filesystem::remove(resolved.file + suffix, error);
+    return status;
+  }
+  return RegisterDatabase(std::move(database), db);
+}
+
+STATUS DbClose(DBHANDLE db) {
+  std::unique_ptr<Database> database = Databases().Remove(db);
+  if (!database) return ERR_INVALID_HANDLE;
+  CountOpenFile(database->file_path, -1);
+  return NOERROR;
+}
+
+STATUS DbDelete(const char* path) {
+  DatabasePath resolved;
+  STATUS status = ResolveDatabasePath(path, &resolved);
+  if (status != NOERROR) return status;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(resolved.file, error)) return ERR_NO_SUCH_DATABASE;
+  if (FileIsOpen(resolved.file)) return ERR_DB_BUSY;
+  char magic[16] = {};
+  std::ifstream(resolved.file, std::ios::binary).read(magic, sizeof magic);
+  if (std::memcmp(magic, "SQLite format 3", 16) != 0) return ERR_CORRUPT_DATABASE;
+  for (const char* suffix : {"-wal", "-shm", ""}) {
+    std::filesystem::remove(resolved.file + suffix, error);
+    if (error) return ERR_IO;
+  }
+  return NOERROR;
+}
+
+STATUS DbGetInfo(DBHANDLE db, DbInfo* info) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  if (info == nullptr) return ERR_BAD_ARGUMENT;
+  Sql query(*database, "SELECT replica_id, database_id, title, info_text FROM dbinfo WHERE id = 1");
+  int rc = query.Step();
+  if (rc != SQLITE_ROW) return RowStatus(rc, ERR_CORRUPT_DATABASE);
+  DbInfo result{};
+  if (!ColumnStruct(query, 0, &result.replica_id, sizeof(TIMEDATE)) ||
+      !ColumnStruct(query, 1, &result.database_id, sizeof(TIMEDATE)))
+    return ERR_CORRUPT_DATABASE;
+  CopyOut(std::string(query.ColumnBytes(2)), result.title, sizeof result.title);
+  CopyOut(std::string(query.ColumnBytes(3)), result.info_text, sizeof result.info_text);
+  *info = result;
+  return NOERROR;
+}
+
+STATUS DbSetTitle(DBHANDLE db, const char* title) {
+  return StoreInfo(db, "UPDATE dbinfo SET title = ?1 WHERE id = 1", title, 0, true);
+}
+
+STATUS DbSetInfoText(DBHANDLE db, const char* text) {
+  return StoreInfo(db, "UPDATE dbinfo SET info_text = ?1 WHERE id = 1", text, 0, true);
+}
+
+STATUS DbSetReplicaID(DBHANDLE db, TIMEDATE replica_id) {
+  return StoreInfo(db, "UPDATE dbinfo SET replica_id = ?1 WHERE id = 1", &replica_id,
+                   sizeof replica_id, false);
+}
+
+STATUS DbGetPath(DBHANDLE db, char* path, size_t size) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  return CopyOut(database->path, path, size);
+}
+
+STATUS DbGetFilePath(DBHANDLE db, char* path, size_t size) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  return CopyOut(database->file_path, path, size);
+}
+
+STATUS DbGetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID* note_id) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  if (note_id == nullptr) return ERR_BAD_ARGUMENT;
+  Sql query(*database, "SELECT note_id FROM special_notes WHERE which = ?1");
+  int rc = query.Int(1, which).Step();
+  if (rc != SQLITE_ROW) return RowStatus(rc, ERR_NOTE_NOT_FOUND);
+  *note_id = static_cast<NOTEID>(query.ColumnInt(0));
+  return NOERROR;
+}
+
+STATUS DbSetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID note_id) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  Sql exists(*database, "SELECT 1 FROM notes WHERE note_id = ?1");
+  int rc = exists.Int(1, note_id).Step();
+  if (rc != SQLITE_ROW) return RowStatus(rc, ERR_NOTE_NOT_FOUND);
+  Sql update(*database, "INSERT OR REPLACE INTO special_notes(which, note_id) VALUES (?1, ?2)");
+  return update.Int(1, which).Int(2, note_id).Run();
+}
+
+STATUS DbScanNotes(DBHANDLE db, uint16_t class_mask, NoteScanCallback cb, void* ctx) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  if (cb == nullptr) return ERR_BAD_ARGUMENT;
+  // Collected first, so the callback may open, change or delete notes.
+  std::vector<std::pair<NOTEID, uint16_t>> found;
+  {
+    Sql query(*database, "SELECT note_id, class FROM notes WHERE (class & ?1) != 0 ORDER BY note_id");
+    query.Int(1, class_mask);
+    int rc;
+    while ((rc = query.Step()) == SQLITE_ROW)
+      found.emplace_back(static_cast<NOTEID>(query.ColumnInt(0)),
+                         static_cast<uint16_t>(query.ColumnInt(1)));
+    if (rc != SQLITE_DONE) return SqlStatus(rc);
+  }
+  for (const auto& [id, note_class] : found) {
+    STATUS status = cb(ctx, id, note_class);
+    if (status != NOERROR) return status;
+  }
+  return NOERROR;
+}
+
+STATUS DbNewOriginatorID(DBHANDLE db, ORIGINATORID* oid) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  if (oid == nullptr) return ERR_BAD_ARGUMENT;
+  ORIGINATORID fresh{};
+  for (;;) {
+    uint64_t bits = RandomBits64();
+    fresh.File.Innards[0] = static_cast<uint32_t>(bits);
+    fresh.File.Innards[1] = static_cast<uint32_t>(bits >> 32);
+    fresh.Note = StoreTimeNow();
+    Sql taken(*database, "SELECT 1 FROM notes WHERE unid = ?1");
+    int rc = taken.Blob(1, &fresh, sizeof(UNIVERSALNOTEID)).Step();
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return SqlStatus(rc);
+  }
+  fresh.Sequence = 0;
+  fresh.SequenceTime = fresh.Note;
+  *oid = fresh;
+  return NOERROR;
+}
+
+}  // namespace plat

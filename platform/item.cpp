@@ -1,0 +1,244 @@
+// Items of an open note: find, read, append, replace, delete, enumerate.
+#include "platform/item.h"
+
+#include <cstring>
+
+#include "platform/memory.h"
+#include "platform/note_internal.h"
+#include "platform/status.h"
+#include "platform/store_paths.h"
+
+namespace plat {
+namespace store {
+namespace {
+
+// Larger values are refused with ERR_NO_MEMORY.
+constexpr uint32_t kMaxValueSize = (1u << 30) - 2;
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+ItemRef RefOf(NOTEHANDLE note, const Item& item) {
+  ItemRef ref;
+  ref.item = BLOCKID{note, item.serial};
+  ref.type = item.type();
+  ref.value = BLOCKID{note, item.serial};
+  ref.length = static_cast<uint32_t>(item.value.size());
+  ref.flags = item.flags;
+  return ref;
+}
+
+// Index of the first item of the name at or after `from`; npos when none.
+size_t FindByName(const Note& note, std::string_view name, size_t from) {
+  for (size_t i = from; i < note.items.size(); ++i)
+    if (SameName(note.items[i].name, name)) return i;
+  return std::string_view::npos;
+}
+
+size_t IndexOfSerial(const Note& note, uint16_t serial) {
+  for (size_t i = 0; i < note.items.size(); ++i)
+    if (note.items[i].serial == serial) return i;
+  return std::string_view::npos;
+}
+
+// The note of a handle and the item block's index in it.
+STATUS Locate(NOTEHANDLE note, BLOCKID block, Note** out, size_t* index) {
+  *out = GetNote(note);
+  if (*out == nullptr || block.pool != note) return ERR_INVALID_HANDLE;
+  *index = IndexOfSerial(**out, block.block);
+  return *index == std::string_view::npos ? ERR_ITEM_NOT_FOUND : NOERROR;
+}
+
+STATUS CheckName(const char* name, uint16_t name_len) {
+  return (name == nullptr || name_len == 0) ? ERR_BAD_ARGUMENT : NOERROR;
+}
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+uint16_t NextItemSerial(Note& note) {
+  if (note.last_serial < 0xFFFF) return ++note.last_serial;
+  // Every serial has been handed out once: take the lowest free one.
+  for (uint32_t serial = 1; serial <= 0xFFFF; ++serial)
+    if (IndexOfSerial(note, static_cast<uint16_t>(serial)) == std::string_view::npos)
+      return static_cast<uint16_t>(serial);
+  return 0;
+}
+
+Item* FindItem(Note& note, uint16_t serial) {
+  size_t index = IndexOfSerial(note, serial);
+  return index == std::string_view::npos ? nullptr : &note.items[index];
+}
+
+Item* FindItem(NOTEHANDLE note, BLOCKID block) {
+  Note* n = nullptr;
+  size_t index;
+  return Locate(note, block, &n, &index) == NOERROR ? &n->items[index] : nullptr;
+}
+
+Item* FirstItemNamed(NOTEHANDLE note, const char* name) {
+  Note* n = GetNote(note);
+  if (n == nullptr || name == nullptr) return nullptr;
+  size_t index = FindByName(*n, name, 0);
+  return index == std::string_view::npos ? nullptr : &n->items[index];
+}
+
+bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, const void* value,
+              uint32_t value_len, Item* out) {
+  out->serial = NextItemSerial(note);
+  if (out->serial == 0) return false;
+  out->flags = flags;
+  out->name.assign(name);
+  out->value.resize(2 + size_t{value_len});
+  out->value[0] = static_cast<uint8_t>(type);
+  out->value[1] = static_cast<uint8_t>(type >> 8);
+  if (value_len) std::memcpy(out->value.data() + 2, value, value_len);
+  return true;
+}
+
+bool ObjectIdOfItem(const Item& item, uint32_t* object_id) {
+  // type word, u16 object type, u32 RRV
+  if (item.type() != TYPE_OBJECT || item.value.size() < 8) return false;
+  std::memcpy(object_id, item.value.data() + 4, sizeof *object_id);
+  return true;
+}
+
+}  // namespace store
+
+using namespace store;
+
+STATUS ItemFind(NOTEHANDLE note, const char* name, uint16_t name_len, ItemRef* out) {
+  Note* n = GetNote(note);
+  if (n == nullptr) return ERR_INVALID_HANDLE;
+  if (CheckName(name, name_len) != NOERROR || out == nullptr) return ERR_BAD_ARGUMENT;
+  size_t index = FindByName(*n, std::string_view(name, name_len), 0);
+  if (index == std::string_view::npos) return ERR_ITEM_NOT_FOUND;
+  *out = RefOf(note, n->items[index]);
+  return NOERROR;
+}
+
+STATUS ItemFindNext(NOTEHANDLE note, BLOCKID previous, const char* name, uint16_t name_len,
+                    ItemRef* out) {
+  Note* n;
+  size_t index;
+  STATUS status = Locate(note, previous, &n, &index);
+  if (status != NOERROR) return status;
+  if (CheckName(name, name_len) != NOERROR || out == nullptr) return ERR_BAD_ARGUMENT;
+  size_t next = FindByName(*n, std::string_view(name, name_len), index + 1);
+  if (next == std::string_view::npos) return ERR_ITEM_NOT_FOUND;
+  *out = RefOf(note, n->items[next]);
+  return NOERROR;
+}
+
+bool ItemIsPresent(NOTEHANDLE note, const char* name, uint16_t name_len) {
+  ItemRef unused;
+  return ItemFind(note, name, name_len, &unused) == NOERROR;
+}
+
+STATUS ItemQuery(NOTEHANDLE note, BLOCKID item, char* name, size_t name_size, ItemRef* out) {
+  Note* n;
+  size_t index;
+  STATUS status = Locate(note, item, &n, &index);
+  if (status != NOERROR) return status;
+  if (out != nullptr) *out = RefOf(note, n->items[index]);
+  if (name == nullptr) return NOERROR;
+  return CopyOut(n->items[index].name, name, name_size);
+}
+
+STATUS ItemScan(NOTEHANDLE note, ItemScanCallback cb, void* ctx) {
+  Note* n = GetNote(note);
+  if (n == nullptr) return ERR_INVALID_HANDLE;
+  if (cb == nullptr) return ERR_BAD_ARGUMENT;
+  // The callback may change the note: walk a list of the serials taken first.
+  std::vector<uint16_t> serials;
+  for (const Item& item : n->items) serials.push_back(item.serial);
+  for (uint16_t serial : serials) {
+    n = GetNote(note);
+    Item* item = n ? FindItem(*n, serial) : nullptr;
+    if (item == nullptr) continue;
+    std::string name = item->name;  // the callback may delete the item
+    STATUS status = cb(ctx, name.c_str(), static_cast<uint16_t>(name.size()), RefOf(note, *item));
+    if (status != NOERROR) return status;
+  }
+  return NOERROR;
+}
+
+STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+                  uint16_t type, const void* value, uint32_t value_len, BLOCKID* item_out) {
+  Note* n = GetNote(note);
+  if (n == nullptr) return ERR_INVALID_HANDLE;
+  if (CheckName(name, name_len) != NOERROR || (value == nullptr && value_len != 0))
+    return ERR_BAD_ARGUMENT;
+  if (value_len > kMaxValueSize) return ERR_NO_MEMORY;
+  Item item;
+  if (!MakeItem(*n, flags, std::string_view(name, name_len), type, value, value_len, &item))
+    return ERR_NO_MEMORY;
+  if (item_out != nullptr) *item_out = BLOCKID{note, item.serial};
+  n->items.push_back(std::move(item));
+  return NOERROR;
+}
+
+STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+                   uint16_t type, const void* value, uint32_t value_len) {
+  Note* n = GetNote(note);
+  if (n == nullptr) return ERR_INVALID_HANDLE;
+  if (CheckName(name, name_len) != NOERROR || (value == nullptr && value_len != 0))
+    return ERR_BAD_ARGUMENT;
+  if (value_len > kMaxValueSize) return ERR_NO_MEMORY;
+  std::string_view key(name, name_len);
+  Item item;
+  if (!MakeItem(*n, flags, key, type, value, value_len, &item)) return ERR_NO_MEMORY;
+  // The new item takes the place of the first one of the name.
+  size_t position = FindByName(*n, key, 0);
+  if (position == std::string_view::npos) {
+    n->items.push_back(std::move(item));
+    return NOERROR;
+  }
+  n->items[position] = std::move(item);
+  for (size_t i = FindByName(*n, key, position + 1); i != std::string_view::npos;
+       i = FindByName(*n, key, i))
+    n->items.erase(n->items.begin() + static_cast<std::ptrdiff_t>(i));
+  return NOERROR;
+}
+
+STATUS ItemDelete(NOTEHANDLE note, const char* name, uint16_t name_len) {
+  Note* n = GetNote(note);
+  if (n == nullptr) return ERR_INVALID_HANDLE;
+  if (CheckName(name, name_len) != NOERROR) return ERR_BAD_ARGUMENT;
+  std::string_view key(name, name_len);
+  size_t before = n->items.size();
+  std::erase_if(n->items, [key](const Item& item) { return SameName(item.name, key); });
+  return n->items.size() == before ? ERR_ITEM_NOT_FOUND : NOERROR;
+}
+
+STATUS ItemDeleteByBlock(NOTEHANDLE note, BLOCKID item) {
+  Note* n;
+  size_t index;
+  STATUS status = Locate(note, item, &n, &index);
+  if (status != NOERROR) return status;
+  n->items.erase(n->items.begin() + static_cast<std::ptrdiff_t>(index));
+  return NOERROR;
+}
+
+STATUS ItemSetFlags(NOTEHANDLE note, BLOCKID item, uint16_t flags) {
+  Note* n;
+  size_t index;
+  STATUS status = Locate(note, item, &n, &index);
+  if (status != NOERROR) return status;
+  n->items[index].flags = flags;
+  return NOERROR;
+}
+
+void* LockBlock(BLOCKID value_block) {
+  Item* item = FindItem(value_block.pool, value_block);
+  return item ? item->value.data() : nullptr;
+}
+
+void UnlockBlock(BLOCKID /*value_block*/) {}
+
+}  // namespace plat

@@ -1,0 +1,79 @@
+// Convenience setters: text, number, time and text-list items.
+#include <cstring>
+#include <string>
+
+#include "platform/item.h"
+#include "platform/note_internal.h"
+#include "platform/status.h"
+#include "platform/value_lists.h"
+
+namespace plat {
+namespace {
+
+using store::Item;
+
+// Replaces every item of a zero-terminated name with one summary item.
+STATUS SetSummaryItem(NOTEHANDLE note, const char* name, uint16_t type, const void* value,
+                      uint32_t value_len) {
+  if (name == nullptr) return ERR_BAD_ARGUMENT;
+  size_t name_len = std::strlen(name);
+  if (name_len == 0 || name_len > 0xFFFF) return ERR_BAD_ARGUMENT;
+  return ItemReplace(note, ITEM_SUMMARY, name, static_cast<uint16_t>(name_len), type, value,
+                     value_len);
+}
+
+STATUS SetTextList(NOTEHANDLE note, const char* name, const std::vector<std::string_view>& entries) {
+  std::vector<uint8_t> list;
+  if (!store::BuildTextList(entries, &list)) return ERR_BAD_ARGUMENT;
+  return SetSummaryItem(note, name, TYPE_TEXT_LIST, list.data(), static_cast<uint32_t>(list.size()));
+}
+
+}  // namespace
+
+STATUS ItemSetText(NOTEHANDLE note, const char* name, const char* text, uint16_t text_len) {
+  if (text == nullptr && text_len != 0) return ERR_BAD_ARGUMENT;
+  return SetSummaryItem(note, name, TYPE_TEXT, text, text_len);
+}
+
+STATUS ItemSetNumber(NOTEHANDLE note, const char* name, double number) {
+  return SetSummaryItem(note, name, TYPE_NUMBER, &number, sizeof number);
+}
+
+STATUS ItemSetTime(NOTEHANDLE note, const char* name, const TIMEDATE* td) {
+  if (td == nullptr) return ERR_BAD_ARGUMENT;
+  return SetSummaryItem(note, name, TYPE_TIME, td, sizeof *td);
+}
+
+STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, uint16_t first_len) {
+  if (first == nullptr && first_len != 0) return ERR_BAD_ARGUMENT;
+  return SetTextList(note, name, {std::string_view(first ? first : "", first_len)});
+}
+
+// Adds an entry to the first item of the name: a text list grows, a text
+// item becomes a list of its text and the entry, a missing item is created.
+STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
+                               uint16_t entry_len) {
+  if (store::GetNote(note) == nullptr) return ERR_INVALID_HANDLE;
+  if (entry == nullptr && entry_len != 0) return ERR_BAD_ARGUMENT;
+  std::string_view added(entry ? entry : "", entry_len);
+  Item* item = store::FirstItemNamed(note, name);
+  if (item == nullptr) return ItemCreateTextList(note, name, added.data(), entry_len);
+  std::vector<std::string_view> entries;
+  if (item->type() == TYPE_TEXT_LIST) {
+    if (!store::ParseTextList(item->value.data() + 2, item->value.size() - 2, &entries))
+      return ERR_CORRUPT_VALUE;
+  } else if (item->type() == TYPE_TEXT) {
+    entries.emplace_back(reinterpret_cast<const char*>(item->value.data() + 2), item->value.size() - 2);
+  } else {
+    return ERR_BAD_ARGUMENT;
+  }
+  entries.push_back(added);
+  std::vector<uint8_t> list;
+  if (!store::BuildTextList(entries, &list)) return ERR_BAD_ARGUMENT;
+  // The entries point into the old value: build the new one before replacing it.
+  list.insert(list.begin(), {static_cast<uint8_t>(TYPE_TEXT_LIST), static_cast<uint8_t>(TYPE_TEXT_LIST >> 8)});
+  item->value = std::move(list);
+  return NOERROR;
+}
+
+}  // namespace plat

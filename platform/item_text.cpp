@@ -1,0 +1,195 @@
+// Item values as text, and the readers of the first item of a name.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/item.h"
+#include "platform/note_internal.h"
+#include "platform/status.h"
+#include "platform/store_time.h"
+#include "platform/value_lists.h"
+
+namespace plat {
+namespace {
+
+using store::Item;
+
+constexpr const char* kItemTextSeparator = ";";
+
+// Writes into a caller's buffer, cutting at size-1 bytes; always terminated.
+class TextSink {
+ public:
+  TextSink(char* buf, uint32_t size) : buf_(buf), size_(size) {
+    if (size_ > 0) buf_[0] = '\0';
+  }
+  void Append(const char* text, size_t len) {
+    if (size_ == 0) return;
+    size_t room = size_ - 1 - used_;
+    size_t n = len < room ? len : room;
+    if (n) std::memcpy(buf_ + used_, text, n);
+    used_ += static_cast<uint32_t>(n);
+    buf_[used_] = '\0';
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  uint32_t used() const { return used_; }
+
+ private:
+  char* buf_;
+  uint32_t size_;
+  uint32_t used_ = 0;
+};
+
+void AppendNumber(TextSink& out, const uint8_t* p) {
+  double number;
+  std::memcpy(&number, p, sizeof number);
+  char text[32];
+  int n = std::snprintf(text, sizeof text, "%.15g", number);
+  out.Append(text, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+void AppendTime(TextSink& out, const uint8_t* p) {
+  TIMEDATE td;
+  std::memcpy(&td, p, sizeof td);
+  char text[48];
+  out.Append(text, store::StoreTimeToText(td, text, sizeof text));
+}
+
+// Singles, then ranges as "lower - upper", all joined by the separator.
+void AppendRangeList(TextSink& out, const uint8_t* data, size_t len, std::string_view separator,
+                     void (*entry)(TextSink&, const uint8_t*)) {
+  store::RangeList list;
+  if (!store::ParseRangeList(data, len, 8, &list)) return;
+  bool first = true;
+  auto next = [&] {
+    if (!first) out.Append(separator);
+    first = false;
+  };
+  for (size_t i = 0; i < list.single_count; ++i) {
+    next();
+    entry(out, list.singles + 8 * i);
+  }
+  for (size_t i = 0; i < list.range_count; ++i) {
+    next();
+    entry(out, list.ranges + 16 * i);
+    out.Append(" - ");
+    entry(out, list.ranges + 16 * i + 8);
+  }
+}
+
+void AppendValue(TextSink& out, const uint8_t* value, uint32_t length, std::string_view separator) {
+  if (length < 2) return;
+  uint16_t type = static_cast<uint16_t>(value[0] | (value[1] << 8));
+  const uint8_t* data = value + 2;
+  size_t len = length - 2;
+  switch (type) {
+    case TYPE_TEXT:
+      out.Append(reinterpret_cast<const char*>(data), len);
+      break;
+    case TYPE_TEXT_LIST: {
+      std::vector<std::string_view> entries;
+      if (!store::ParseTextList(data, len, &entries)) return;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        if (i) out.Append(separator);
+        out.Append(entries[i]);
+      }
+      break;
+    }
+    case TYPE_NUMBER:
+      if (len >= 8) AppendNumber(out, data);
+      break;
+    case TYPE_TIME:
+      if (len >= 8) AppendTime(out, data);
+      break;
+    case TYPE_NUMBER_RANGE:
+      AppendRangeList(out, data, len, separator, AppendNumber);
+      break;
+    case TYPE_TIME_RANGE:
+      AppendRangeList(out, data, len, separator, AppendTime);
+      break;
+    case TYPE_FORMULA:
+      break;  // not built yet: formula values as text (the formula engine's decompiler)
+    default:
+      break;  // composite, objects and the rest have no text
+  }
+}
+
+// The first single entry of a number or time item (8 bytes); false when none.
+bool FirstEightBytes(const Item* item, uint16_t single_type, uint16_t list_type, void* out) {
+  if (item == nullptr) return false;
+  const uint8_t* data = item->value.data() + 2;
+  size_t len = item->value.size() - 2;
+  if (item->type() == single_type && len >= 8) {
+    std::memcpy(out, data, 8);
+    return true;
+  }
+  store::RangeList list;
+  if (item->type() != list_type || !store::ParseRangeList(data, len, 8, &list) ||
+      list.single_count == 0)
+    return false;
+  std::memcpy(out, list.singles, 8);
+  return true;
+}
+
+}  // namespace
+
+uint32_t ValueToText(const void* value, uint32_t length, char* buf, uint32_t size,
+                     const char* separator) {
+  if (buf == nullptr || size == 0) return 0;
+  TextSink out(buf, size);
+  if (value != nullptr)
+    AppendValue(out, static_cast<const uint8_t*>(value), length, separator ? separator : "");
+  return out.used();
+}
+
+uint32_t ItemConvertToText(NOTEHANDLE note, const char* name, char* buf, uint32_t size,
+                           const char* separator) {
+  if (buf == nullptr || size == 0) return 0;
+  buf[0] = '\0';
+  const Item* item = store::FirstItemNamed(note, name);
+  if (item == nullptr) return 0;
+  return ValueToText(item->value.data(), static_cast<uint32_t>(item->value.size()), buf, size,
+                     separator);
+}
+
+uint16_t ItemGetText(NOTEHANDLE note, const char* name, char* buf, uint16_t size) {
+  return static_cast<uint16_t>(ItemConvertToText(note, name, buf, size, kItemTextSeparator));
+}
+
+bool ItemGetNumber(NOTEHANDLE note, const char* name, double* number) {
+  return number != nullptr &&
+         FirstEightBytes(store::FirstItemNamed(note, name), TYPE_NUMBER, TYPE_NUMBER_RANGE, number);
+}
+
+bool ItemGetTime(NOTEHANDLE note, const char* name, TIMEDATE* td) {
+  return td != nullptr && FirstEightBytes(store::FirstItemNamed(note, name), TYPE_TIME, TYPE_TIME_RANGE, td);
+}
+
+uint16_t ItemTextListCount(NOTEHANDLE note, const char* name) {
+  const Item* item = store::FirstItemNamed(note, name);
+  if (item == nullptr) return 0;
+  if (item->type() == TYPE_TEXT) return 1;
+  std::vector<std::string_view> entries;
+  if (item->type() != TYPE_TEXT_LIST ||
+      !store::ParseTextList(item->value.data() + 2, item->value.size() - 2, &entries))
+    return 0;
+  return static_cast<uint16_t>(entries.size());
+}
+
+uint16_t ItemGetTextListEntry(NOTEHANDLE note, const char* name, uint16_t index, char* buf,
+                              uint16_t size) {
+  if (buf == nullptr || size == 0) return 0;
+  TextSink out(buf, size);
+  const Item* item = store::FirstItemNamed(note, name);
+  if (item == nullptr) return 0;
+  std::string_view data(reinterpret_cast<const char*>(item->value.data() + 2), item->value.size() - 2);
+  if (item->type() == TYPE_TEXT && index == 0) {
+    out.Append(data);
+  } else if (item->type() == TYPE_TEXT_LIST) {
+    std::vector<std::string_view> entries;
+    if (store::ParseTextList(item->value.data() + 2, data.size(), &entries) && index < entries.size())
+      out.Append(entries[index]);
+  }
+  return static_cast<uint16_t>(out.used());
+}
+
+}  // namespace plat

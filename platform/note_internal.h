@@ -1,0 +1,69 @@
+// Notes held in memory (internal to the platform).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat::store {
+
+struct Database;
+
+struct Item {
+  uint16_t serial = 0;  // names the item within its note (BLOCKID.block); never 0
+  uint16_t flags = 0;
+  std::string name;
+  std::vector<uint8_t> value;  // the type word followed by the value
+  uint16_t type() const { return static_cast<uint16_t>(value[0] | (value[1] << 8)); }
+};
+
+using ObjectBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct Note {
+  DBHANDLE db = 0;
+  NOTEID id = 0;
+  ORIGINATORID oid{};
+  uint16_t note_class = 0;
+  uint16_t flags = 0;
+  TIMEDATE created{};
+  TIMEDATE modified{};
+  std::vector<Item> items;
+  uint16_t last_serial = 0;
+  // Attachment content: objects added since the note was read, by object ID,
+  // and the note under which the objects read with it are stored (0: none).
+  std::map<uint32_t, ObjectBytes> pending_objects;
+  NOTEID stored_id = 0;
+  uint32_t last_object_id = 0;
+};
+
+Note* GetNote(NOTEHANDLE note);
+// Takes ownership and hands out a handle.
+STATUS AddNote(std::unique_ptr<Note> note, NOTEHANDLE* handle);
+
+// A serial no item of the note has (0 when all are taken).
+uint16_t NextItemSerial(Note& note);
+// The item of a serial, or nullptr.
+Item* FindItem(Note& note, uint16_t serial);
+// The item of a block of this note, or nullptr (wrong note, stale block).
+Item* FindItem(NOTEHANDLE note, BLOCKID block);
+// The first item of a zero-terminated name, or nullptr.
+Item* FirstItemNamed(NOTEHANDLE note, const char* name);
+// Compares item names without regard to ASCII case.
+bool SameName(std::string_view a, std::string_view b);
+// Builds an item; false when no serial is left.
+bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, const void* value,
+              uint32_t value_len, Item* out);
+
+// The object ID (RRV) an object item refers to; false for other items.
+bool ObjectIdOfItem(const Item& item, uint32_t* object_id);
+
+// Reads a note (header and items) from its database into `note`.
+STATUS LoadNote(Database& db, NOTEID id, Note* note);
+// ERR_NOTE_DELETED when the ID belonged to a deleted note, else ERR_NOTE_NOT_FOUND.
+STATUS MissingNoteStatus(Database& db, NOTEID id);
+
+}  // namespace plat::store

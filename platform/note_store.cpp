@@ -1,0 +1,200 @@
+// Reading notes from their database and writing them back.
+#include <cstring>
+
+#include "platform/note.h"
+#include "platform/note_internal.h"
+#include "platform/status.h"
+#include "platform/store_db.h"
+#include "platform/store_objects.h"
+#include "platform/store_testing.h"
+#include "platform/store_time.h"
+
+namespace plat {
+namespace store {
+namespace {
+
+// Note IDs go up by 4, as the platform's IDs do; they are never reused.
+constexpr int64_t kNoteIdStep = 4;
+constexpr int64_t kMaxNoteId = 0x7FFFFFFC;
+
+UpdateStepHook update_hook = nullptr;
+void* update_hook_ctx = nullptr;
+
+STATUS ReachedStep(uint32_t step) {
+  if (update_hook == nullptr) return NOERROR;
+  return update_hook(update_hook_ctx, step);
+}
+
+STATUS AllocateNoteId(Database& db, NOTEID* id) {
+  int64_t last;
+  {
+    Sql query(db, "SELECT value FROM meta WHERE key = 'last_note_id'");
+    int rc = query.Step();
+    if (rc != SQLITE_ROW) return RowStatus(rc, ERR_CORRUPT_DATABASE);
+    last = query.ColumnInt(0);
+  }
+  if (last < 0 || last >= kMaxNoteId) return ERR_CORRUPT_DATABASE;
+  int64_t next = (last / kNoteIdStep + 1) * kNoteIdStep;
+  Sql update(db, "UPDATE meta SET value = ?1 WHERE key = 'last_note_id'");
+  STATUS status = update.Int(1, next).Run();
+  if (status == NOERROR) *id = static_cast<NOTEID>(next);
+  return status;
+}
+
+STATUS WriteNoteRow(Database& db, const Note& note, NOTEID id, bool is_new,
+                    const ORIGINATORID& oid, const TIMEDATE& modified) {
+  Sql write(db, is_new ? "INSERT INTO notes(note_id, unid, oid, class, flags, created, modified) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+                       : "UPDATE notes SET unid = ?2, oid = ?3, class = ?4, flags = ?5, "
+                         "created = ?6, modified = ?7 WHERE note_id = ?1");
+  write.Int(1, id)
+      .Blob(2, &oid, sizeof(UNIVERSALNOTEID))
+      .Blob(3, &oid, sizeof oid)
+      .Int(4, note.note_class)
+      .Int(5, note.flags)
+      .Blob(6, &note.created, sizeof note.created)
+      .Blob(7, &modified, sizeof modified);
+  return write.Run();
+}
+
+STATUS WriteItems(Database& db, const Note& note, NOTEID id) {
+  {
+    Sql clear(db, "DELETE FROM items WHERE note_id = ?1");
+    STATUS status = clear.Int(1, id).Run();
+    if (status != NOERROR) return status;
+  }
+  uint32_t seq = 0;
+  for (const Item& item : note.items) {
+    Sql insert(db,
+               "INSERT INTO items(note_id, seq, name, type, flags, value) "
+               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    insert.Int(1, id).Int(2, seq).Text(3, item.name).Int(4, item.type()).Int(5, item.flags);
+    STATUS status = insert.Blob(6, item.value.data() + 2, item.value.size() - 2).Run();
+    if (status == NOERROR) status = ReachedStep(++seq);
+    if (status != NOERROR) return status;
+  }
+  return NOERROR;
+}
+
+STATUS NoteExists(Database& db, NOTEID id) {
+  Sql query(db, "SELECT 1 FROM notes WHERE note_id = ?1");
+  int rc = query.Int(1, id).Step();
+  if (rc == SQLITE_DONE) return MissingNoteStatus(db, id);
+  return RowStatus(rc, NOERROR);
+}
+
+// Everything of one update inside the transaction; *id receives the note ID.
+STATUS WriteNote(Database& db, const Note& note, const ORIGINATORID& oid, const TIMEDATE& modified,
+                 NOTEID* id) {
+  bool is_new = note.id == 0;
+  STATUS status = is_new ? AllocateNoteId(db, id) : NoteExists(db, note.id);
+  if (!is_new) *id = note.id;
+  if (status == NOERROR) status = WriteNoteRow(db, note, *id, is_new, oid, modified);
+  if (status == NOERROR) status = ReachedStep(0);
+  if (status == NOERROR) status = WriteItems(db, note, *id);
+  if (status == NOERROR) status = StoreNoteObjects(db, note, *id);
+  return status;
+}
+
+}  // namespace
+
+void SetUpdateStepHook(UpdateStepHook hook, void* ctx) {
+  update_hook = hook;
+  update_hook_ctx = ctx;
+}
+
+STATUS MissingNoteStatus(Database& db, NOTEID id) {
+  Sql query(db, "SELECT 1 FROM deleted_notes WHERE note_id = ?1");
+  int rc = query.Int(1, id).Step();
+  if (rc == SQLITE_ROW) return ERR_NOTE_DELETED;
+  return RowStatus(rc, ERR_NOTE_NOT_FOUND);
+}
+
+STATUS LoadNote(Database& db, NOTEID id, Note* note) {
+  {
+    Sql header(db, "SELECT oid, class, flags, created, modified FROM notes WHERE note_id = ?1");
+    int rc = header.Int(1, id).Step();
+    if (rc == SQLITE_DONE) return MissingNoteStatus(db, id);
+    if (rc != SQLITE_ROW) return SqlStatus(rc);
+    if (!ColumnStruct(header, 0, &note->oid, sizeof note->oid) ||
+        !ColumnStruct(header, 3, &note->created, sizeof note->created) ||
+        !ColumnStruct(header, 4, &note->modified, sizeof note->modified))
+      return ERR_CORRUPT_DATABASE;
+    note->note_class = static_cast<uint16_t>(header.ColumnInt(1));
+    note->flags = static_cast<uint16_t>(header.ColumnInt(2));
+  }
+  note->id = id;
+  note->stored_id = id;
+  Sql items(db, "SELECT name, type, flags, value FROM items WHERE note_id = ?1 ORDER BY seq");
+  items.Int(1, id);
+  int rc;
+  while ((rc = items.Step()) == SQLITE_ROW) {
+    std::string_view name = items.ColumnBytes(0), value = items.ColumnBytes(3);
+    if (value.size() > UINT32_MAX - 2) return ERR_CORRUPT_DATABASE;
+    Item item;
+    if (!MakeItem(*note, static_cast<uint16_t>(items.ColumnInt(2)), name,
+                  static_cast<uint16_t>(items.ColumnInt(1)), value.data(),
+                  static_cast<uint32_t>(value.size()), &item))
+      return ERR_NO_MEMORY;
+    uint32_t object_id;
+    if (ObjectIdOfItem(item, &object_id) && object_id > note->last_object_id)
+      note->last_object_id = object_id;
+    note->items.push_back(std::move(item));
+  }
+  return RowStatus(rc, NOERROR);
+}
+
+}  // namespace store
+
+using namespace store;
+
+STATUS NoteUpdate(NOTEHANDLE note, uint32_t /*flags*/) {
+  Note* n = GetNote(note);
+  if (n == nullptr) return ERR_INVALID_HANDLE;
+  Database* db = GetDatabase(n->db);
+  if (db == nullptr) return ERR_INVALID_HANDLE;
+  TIMEDATE modified = StoreTimeNow();
+  ORIGINATORID oid = n->oid;
+  ++oid.Sequence;
+  oid.SequenceTime = modified;
+  Transaction transaction(*db);
+  if (transaction.status() != NOERROR) return transaction.status();
+  NOTEID id = 0;
+  STATUS status = WriteNote(*db, *n, oid, modified, &id);
+  if (status == NOERROR) status = transaction.Commit();
+  if (status != NOERROR) return status;
+  // Only a committed update changes the note in memory.
+  n->id = id;
+  n->oid = oid;
+  n->modified = modified;
+  n->stored_id = id;
+  n->pending_objects.clear();
+  return NOERROR;
+}
+
+STATUS NoteDelete(DBHANDLE db, NOTEID id) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  Transaction transaction(*database);
+  if (transaction.status() != NOERROR) return transaction.status();
+  std::string unid;
+  {
+    Sql query(*database, "SELECT unid FROM notes WHERE note_id = ?1");
+    int rc = query.Int(1, id).Step();
+    if (rc == SQLITE_DONE) return MissingNoteStatus(*database, id);
+    if (rc != SQLITE_ROW) return SqlStatus(rc);
+    unid = std::string(query.ColumnBytes(0));
+  }
+  TIMEDATE now = StoreTimeNow();
+  Sql remove(*database, "DELETE FROM notes WHERE note_id = ?1");
+  STATUS status = remove.Int(1, id).Run();
+  if (status == NOERROR) {
+    Sql remember(*database,
+                 "INSERT OR REPLACE INTO deleted_notes(note_id, unid, deleted) VALUES (?1, ?2, ?3)");
+    status = remember.Int(1, id).Blob(2, unid.data(), unid.size()).Blob(3, &now, sizeof now).Run();
+  }
+  if (status == NOERROR) status = transaction.Commit();
+  return status;
+}
+
+}  // namespace plat

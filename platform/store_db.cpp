@@ -1,0 +1,143 @@
+#include "platform/store_db.h"
+
+#include <cstring>
+
+#include "platform/status.h"
+
+namespace plat::store {
+
+Database::~Database() {
+  for (auto& entry : statements) sqlite3_finalize(entry.second);
+  if (conn != nullptr) sqlite3_close_v2(conn);
+}
+
+STATUS SqlStatus(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return NOERROR;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERR_DB_BUSY;
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG:
+      return ERR_NO_MEMORY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+    case SQLITE_ERROR:  // a statement that does not fit the file's schema
+      return ERR_CORRUPT_DATABASE;
+    case SQLITE_CONSTRAINT:
+      return ERR_EXISTS;
+    case SQLITE_RANGE:
+    case SQLITE_MISUSE:
+      return ERR_BAD_ARGUMENT;
+    default:
+      return ERR_IO;
+  }
+}
+
+Sql::Sql(Database& db, const char* sql) {
+  auto found = db.statements.find(sql);
+  if (found != db.statements.end()) {
+    statement_ = found->second;
+    return;
+  }
+  error_ = sqlite3_prepare_v3(db.conn, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+  if (error_ == SQLITE_OK) {
+    db.statements.emplace(sql, statement_);
+  } else {
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+  }
+}
+
+Sql::~Sql() {
+  if (statement_ != nullptr) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+}
+
+Sql& Sql::Int(int index, int64_t value) {
+  if (error_ == SQLITE_OK) error_ = sqlite3_bind_int64(statement_, index, value);
+  return *this;
+}
+
+Sql& Sql::Blob(int index, const void* data, size_t size) {
+  static const char kEmpty = 0;
+  if (error_ == SQLITE_OK)
+    error_ = sqlite3_bind_blob64(statement_, index, size ? data : &kEmpty, size, SQLITE_STATIC);
+  return *this;
+}
+
+Sql& Sql::Text(int index, std::string_view text) {
+  if (error_ == SQLITE_OK)
+    error_ = sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(), text.size(),
+                                 SQLITE_STATIC, SQLITE_UTF8);
+  return *this;
+}
+
+int Sql::Step() {
+  if (error_ != SQLITE_OK) return error_;
+  int rc = sqlite3_step(statement_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) error_ = rc;
+  return rc;
+}
+
+STATUS Sql::Run() {
+  int rc;
+  while ((rc = Step()) == SQLITE_ROW) {
+  }
+  return SqlStatus(rc);
+}
+
+int64_t Sql::ColumnInt(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::string_view Sql::ColumnBytes(int column) const {
+  const void* data = sqlite3_column_blob(statement_, column);
+  int size = sqlite3_column_bytes(statement_, column);
+  if (data == nullptr || size <= 0) return {};
+  return {static_cast<const char*>(data), static_cast<size_t>(size)};
+}
+
+bool Sql::ColumnIsNull(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+STATUS RowStatus(int rc, STATUS when_missing) {
+  if (rc == SQLITE_ROW) return NOERROR;
+  if (rc == SQLITE_DONE) return when_missing;
+  return SqlStatus(rc);
+}
+
+bool ColumnStruct(const Sql& sql, int column, void* out, size_t size) {
+  std::string_view bytes = sql.ColumnBytes(column);
+  if (bytes.size() != size) return false;
+  std::memcpy(out, bytes.data(), size);
+  return true;
+}
+
+STATUS SqlExec(sqlite3* conn, const char* sql) {
+  return SqlStatus(sqlite3_exec(conn, sql, nullptr, nullptr, nullptr));
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+  status_ = SqlExec(db.conn, "BEGIN IMMEDIATE");
+  open_ = status_ == NOERROR;
+}
+
+Transaction::~Transaction() {
+  if (open_) SqlExec(db_.conn, "ROLLBACK");
+}
+
+STATUS Transaction::Commit() {
+  if (!open_) return status_;
+  STATUS status = SqlExec(db_.conn, "COMMIT");
+  if (status == NOERROR) open_ = false;
+  return status;
+}
+
+}  // namespace plat::store

@@ -1,0 +1,81 @@
+#include "platform/store_paths.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/database.h"
+#include "platform/status.h"
+
+namespace plat {
+namespace {
+
+constexpr const char* kServerSeparator = "!!";
+
+std::string Normalized(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
+// The local part of "server!!path".
+const char* LocalPart(const char* path) {
+  const char* separator = std::strstr(path, kServerSeparator);
+  return separator ? separator + std::strlen(kServerSeparator) : path;
+}
+
+}  // namespace
+
+std::string DataDirectory() {
+  const char* configured = std::getenv("NOTES_DATA_DIR");
+  if (configured != nullptr && *configured != '\0') return Normalized(configured);
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  return Normalized((error ? std::filesystem::path(".") : current).string() + "/data");
+}
+
+STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size) {
+  if (path == nullptr || *path == '\0' || out == nullptr || size == 0) return ERR_BAD_ARGUMENT;
+  std::string joined = (server != nullptr && *server != '\0')
+                           ? std::string(server) + kServerSeparator + path
+                           : std::string(path);
+  if (joined.size() + 1 > size) return ERR_BAD_ARGUMENT;
+  std::memcpy(out, joined.c_str(), joined.size() + 1);
+  return NOERROR;
+}
+
+namespace store {
+
+std::string RelativeToDataDirectory(const std::string& file) {
+  std::string base = DataDirectory() + "/";
+  if (file.compare(0, base.size(), base) == 0) return file.substr(base.size());
+  return file;
+}
+
+STATUS ResolveDatabasePath(const char* path, DatabasePath* out) {
+  if (path == nullptr) return ERR_BAD_ARGUMENT;
+  std::string local = Normalized(LocalPart(path));
+  if (local.empty() || local == "." || local == "/") return ERR_BAD_ARGUMENT;
+  out->file = local.front() == '/' ? local : Normalized(DataDirectory() + "/" + local);
+  out->relative = RelativeToDataDirectory(out->file);
+  return NOERROR;
+}
+
+std::string ResolveFolder(const char* folder) {
+  std::string local = folder ? Normalized(LocalPart(folder)) : std::string();
+  if (local.empty() || local == ".") return DataDirectory();
+  return local.front() == '/' ? local : Normalized(DataDirectory() + "/" + local);
+}
+
+STATUS CopyOut(const std::string& text, char* out, size_t size) {
+  if (out == nullptr || size == 0) return ERR_BAD_ARGUMENT;
+  size_t n = text.size() < size ? text.size() : size - 1;
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return n == text.size() ? NOERROR : ERR_TRUNCATED;
+}
+
+}  // namespace store
+}  // namespace plat

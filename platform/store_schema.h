@@ -1,0 +1,19 @@
+// The layout of a database file (see store_schema.cpp).
+#pragma once
+#include <sqlite3.h>
+
+#include "platform/types.h"
+
+namespace plat::store {
+
+inline constexpr int kSchemaVersion = 1;
+
+// Writes the tables of a new database and its header row, in one transaction.
+STATUS CreateSchema(sqlite3* conn, const char* title, const TIMEDATE& replica_id,
+                    const TIMEDATE& database_id);
+// Checks that an opened file is one of ours, of a version this code reads.
+STATUS CheckSchema(sqlite3* conn);
+// Connection settings applied on every open (WAL, foreign keys, busy wait).
+STATUS ConfigureConnection(sqlite3* conn);
+
+}  // namespace plat::store

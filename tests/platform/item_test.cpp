@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "store_test_support.h"
+
+using namespace plat;
+using store_test::Append;
+using store_test::DescribeItems;
+using store_test::ValueOf;
+
+namespace {
+
+class Item : public store_test::StoreNoteTest {};
+
+}  // namespace
+
+TEST_F(Item, FindAndFindNextWalkItemsOfOneNameInOrderWithoutRegardToCase) {
+  Append(note_, "Body", TYPE_COMPOSITE, "one");
+  Append(note_, "Other", TYPE_TEXT, "x");
+  Append(note_, "BODY", TYPE_COMPOSITE, "two");
+  Append(note_, "body", TYPE_COMPOSITE, "three");
+  std::vector<std::string> values;
+  ItemRef ref;
+  STATUS status = ItemFind(note_, "bOdY", 4, &ref);
+  while (status == NOERROR) {
+    values.push_back(ValueOf(ref));
+    EXPECT_EQ(ref.type, TYPE_COMPOSITE);
+    EXPECT_EQ(ref.length, 2 + values.back().size());
+    status = ItemFindNext(note_, ref.item, "Body", 4, &ref);
+  }
+  EXPECT_EQ(status, ERR_ITEM_NOT_FOUND);
+  EXPECT_EQ(values, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_TRUE(ItemIsPresent(note_, "OTHER", 5));
+  EXPECT_FALSE(ItemIsPresent(note_, "Oth", 3));
+  EXPECT_EQ(ItemFind(note_, "Missing", 7, &ref), ERR_ITEM_NOT_FOUND);
+}
+
+TEST_F(Item, LockedValueBeginsWithTheTypeWord) {
+  BLOCKID block;
+  ASSERT_EQ(Append(note_, "Num", TYPE_NUMBER, std::string(8, '\x11'), ITEM_SUMMARY, &block), NOERROR);
+  ItemRef ref;
+  ASSERT_EQ(ItemFind(note_, "Num", 3, &ref), NOERROR);
+  EXPECT_EQ(ref.item.block, block.block);
+  auto* value = static_cast<const uint8_t*>(LockBlock(ref.value));
+  ASSERT_NE(value, nullptr);
+  uint16_t type;
+  std::memcpy(&type, value, 2);
+  EXPECT_EQ(type, TYPE_NUMBER);
+  EXPECT_EQ(value[2], 0x11);
+  UnlockBlock(ref.value);
+  // The pointer survives appends to the note.
+  for (int i = 0; i < 100; ++i) Append(note_, "Filler", TYPE_TEXT, std::string(100, 'f'));
+  EXPECT_EQ(LockBlock(ref.value), value);
+}
+
+TEST_F(Item, ReplaceTakesThePlaceOfTheFirstAndDropsTheRest) {
+  Append(note_, "A", TYPE_TEXT, "a");
+  Append(note_, "Body", TYPE_COMPOSITE, "old1");
+  Append(note_, "B", TYPE_TEXT, "b");
+  Append(note_, "Body", TYPE_COMPOSITE, "old2");
+  ASSERT_EQ(ItemReplace(note_, ITEM_SUMMARY, "BODY", 4, TYPE_TEXT, "new", 3), NOERROR);
+  EXPECT_EQ(DescribeItems(note_),
+            (std::vector<std::string>{"A:1280:0:a", "BODY:1280:4:new", "B:1280:0:b"}));
+  ASSERT_EQ(ItemReplace(note_, 0, "Added", 5, TYPE_TEXT, "z", 1), NOERROR);
+  EXPECT_EQ(DescribeItems(note_).back(), "Added:1280:0:z");
+}
+
+TEST_F(Item, DeleteByNameAndByBlockLeaveStaleBlocksBehind) {
+  BLOCKID first, second, other;
+  Append(note_, "Dup", TYPE_TEXT, "1", 0, &first);
+  Append(note_, "Other", TYPE_TEXT, "o", 0, &other);
+  Append(note_, "Dup", TYPE_TEXT, "2", 0, &second);
+  ASSERT_EQ(ItemDeleteByBlock(note_, second), NOERROR);
+  EXPECT_EQ(ItemDeleteByBlock(note_, second), ERR_ITEM_NOT_FOUND);
+  EXPECT_EQ(LockBlock(second), nullptr);
+  ItemRef ref;
+  EXPECT_EQ(ItemFindNext(note_, second, "Dup", 3, &ref), ERR_ITEM_NOT_FOUND);
+  EXPECT_EQ(ItemQuery(note_, second, nullptr, 0, &ref), ERR_ITEM_NOT_FOUND);
+  ASSERT_EQ(ItemDelete(note_, "dup", 3), NOERROR);
+  EXPECT_EQ(ItemDelete(note_, "dup", 3), ERR_ITEM_NOT_FOUND);
+  EXPECT_EQ(LockBlock(first), nullptr);
+  EXPECT_EQ(DescribeItems(note_), (std::vector<std::string>{"Other:1280:0:o"}));
+  // A new item never takes the block of a deleted one.
+  BLOCKID fresh;
+  Append(note_, "Dup", TYPE_TEXT, "3", 0, &fresh);
+  EXPECT_NE(fresh.block, first.block);
+  EXPECT_NE(fresh.block, second.block);
+}
+
+TEST_F(Item, QueryGivesNameFlagsAndValueAndCutsTheName) {
+  BLOCKID block;
+  Append(note_, "$LongItemName", TYPE_TEXT, "v", ITEM_SIGN | ITEM_SUMMARY, &block);
+  ItemRef ref;
+  char name[32];
+  ASSERT_EQ(ItemQuery(note_, block, name, sizeof name, &ref), NOERROR);
+  EXPECT_STREQ(name, "$LongItemName");
+  EXPECT_EQ(ref.flags, ITEM_SIGN | ITEM_SUMMARY);
+  EXPECT_EQ(ref.length, 3u);
+  char small[5];
+  EXPECT_EQ(ItemQuery(note_, block, small, sizeof small, &ref), ERR_TRUNCATED);
+  EXPECT_STREQ(small, "$Lon");
+  ASSERT_EQ(ItemSetFlags(note_, block, ITEM_PROTECTED), NOERROR);
+  ItemQuery(note_, block, nullptr, 0, &ref);
+  EXPECT_EQ(ref.flags, ITEM_PROTECTED);
+}
+
+TEST_F(Item, ScanVisitsEveryItemAndToleratesDeletionsAndStops) {
+  for (const char* name : {"A", "B", "C", "D"}) Append(note_, name, TYPE_TEXT, name);
+  struct Ctx {
+    NOTEHANDLE note;
+    std::string seen;
+  } ctx{note_, ""};
+  ASSERT_EQ(ItemScan(note_,
+                     [](void* p, const char* name, uint16_t len, const ItemRef&) -> STATUS {
+                       auto* c = static_cast<Ctx*>(p);
+                       c->seen.append(name, len);
+                       if (c->seen == "A") ItemDelete(c->note, "B", 1);  // not visited then
+                       ItemDelete(c->note, name, len);                    // nor is the current one kept
+                       return NOERROR;
+                     },
+                     &ctx),
+            NOERROR);
+  EXPECT_EQ(ctx.seen, "ACD");
+  EXPECT_TRUE(DescribeItems(note_).empty());
+  Append(note_, "X", TYPE_TEXT, "x");
+  Append(note_, "Y", TYPE_TEXT, "y");
+  int visits = 0;
+  EXPECT_EQ(ItemScan(note_,
+                     [](void* p, const char*, uint16_t, const ItemRef&) -> STATUS {
+                       ++*static_cast<int*>(p);
+                       return ERR_NO_MORE_ENTRIES;
+                     },
+                     &visits),
+            ERR_NO_MORE_ENTRIES);
+  EXPECT_EQ(visits, 1);
+}
+
+TEST_F(Item, BadArgumentsAndForeignBlocksGiveStatuses) {
+  BLOCKID block;
+  Append(note_, "A", TYPE_TEXT, "a", 0, &block);
+  ItemRef ref;
+  EXPECT_EQ(ItemAppend(note_, 0, nullptr, 1, TYPE_TEXT, "a", 1), ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ItemAppend(note_, 0, "A", 0, TYPE_TEXT, "a", 1), ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ItemAppend(note_, 0, "A", 1, TYPE_TEXT, nullptr, 1), ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ItemAppend(note_, 0, "A", 1, TYPE_TEXT, nullptr, 0), NOERROR);
+  EXPECT_EQ(ItemFind(note_, "A", 1, nullptr), ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ItemReplace(note_, 0, "A", 1, TYPE_TEXT, nullptr, 3), ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ItemScan(note_, nullptr, nullptr), ERR_BAD_ARGUMENT);
+
+  NOTEHANDLE other = 0;
+  ASSERT_EQ(NoteCreate(db_, &other), NOERROR);
+  EXPECT_EQ(ItemQuery(other, block, nullptr, 0, &ref), ERR_INVALID_HANDLE);
+  EXPECT_EQ(ItemDeleteByBlock(other, block), ERR_INVALID_HANDLE);
+  EXPECT_EQ(ItemFindNext(other, block, "A", 1, &ref), ERR_INVALID_HANDLE);
+  NoteClose(other);
+  EXPECT_EQ(LockBlock(NULLBLOCKID), nullptr);
+  EXPECT_EQ(LockBlock(BLOCKID{note_, 0xFFFF}), nullptr);
+
+  NOTEHANDLE closed = 0;
+  NoteCreate(db_, &closed);
+  BLOCKID closed_block;
+  Append(closed, "A", TYPE_TEXT, "a", 0, &closed_block);
+  NoteClose(closed);
+  EXPECT_EQ(LockBlock(closed_block), nullptr);
+  EXPECT_EQ(Append(closed, "B", TYPE_TEXT, "b"), ERR_INVALID_HANDLE);
+  EXPECT_EQ(ItemFind(closed, "A", 1, &ref), ERR_INVALID_HANDLE);
+  EXPECT_EQ(ItemDelete(closed, "A", 1), ERR_INVALID_HANDLE);
+  EXPECT_EQ(ItemSetText(closed, "A", "a", 1), ERR_INVALID_HANDLE);
+  EXPECT_FALSE(ItemIsPresent(closed, "A", 1));
+}
+
+TEST_F(Item, LargeValuesSurviveAStoreAndReload) {
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + 7);
+  Append(note_, "Body", TYPE_COMPOSITE, big);
+  ASSERT_EQ(NoteUpdate(note_, 0), NOERROR);
+  NOTEID id;
+  NoteGetHeader(note_, NOTE_ID, &id);
+  NOTEHANDLE reread = 0;
+  ASSERT_EQ(NoteOpen(db_, id, 0, &reread), NOERROR);
+  ItemRef ref;
+  ASSERT_EQ(ItemFind(reread, "Body", 4, &ref), NOERROR);
+  EXPECT_EQ(ValueOf(ref), big);
+  NoteClose(reread);
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "platform/memory.h"
+#include "platform/status.h"
+
+using namespace plat;
+
+TEST(Memory, AllocIsZeroedAndReallocKeepsContentAndZeroesGrowth) {
+  DHANDLE h = 0;
+  ASSERT_EQ(MemAlloc(16, &h), NOERROR);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(MemSize(h), 16u);
+  auto* p = static_cast<unsigned char*>(MemLock(h));
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], 0);
+  std::memcpy(p, "abcdefghijklmnop", 16);
+  EXPECT_EQ(MemUnlock(h), NOERROR);
+
+  ASSERT_EQ(MemRealloc(h, 40), NOERROR);
+  p = static_cast<unsigned char*>(MemLock(h));
+  EXPECT_EQ(std::memcmp(p, "abcdefghijklmnop", 16), 0);
+  for (int i = 16; i < 40; ++i) EXPECT_EQ(p[i], 0) << i;
+  MemUnlock(h);
+  ASSERT_EQ(MemRealloc(h, 4), NOERROR);
+  EXPECT_EQ(MemSize(h), 4u);
+  EXPECT_EQ(std::memcmp(MemLock(h), "abcd", 4), 0);
+  MemUnlock(h);
+  EXPECT_EQ(MemFree(h), NOERROR);
+}
+
+TEST(Memory, EmptyBlockLocksToAPointer) {
+  DHANDLE h = 0;
+  ASSERT_EQ(MemAlloc(0, &h), NOERROR);
+  EXPECT_NE(MemLock(h), nullptr);
+  EXPECT_EQ(MemSize(h), 0u);
+  EXPECT_EQ(MemFree(h), NOERROR);
+}
+
+TEST(Memory, ZeroAndStaleHandlesGiveStatusesNotCrashes) {
+  DHANDLE h = 0;
+  ASSERT_EQ(MemAlloc(8, &h), NOERROR);
+  ASSERT_EQ(MemFree(h), NOERROR);
+  for (DHANDLE bad : {DHANDLE{0}, h, h ^ 1u, DHANDLE{0xFFFFFFFFu}}) {
+    EXPECT_EQ(MemLock(bad), nullptr) << bad;
+    EXPECT_EQ(MemUnlock(bad), ERR_INVALID_HANDLE) << bad;
+    EXPECT_EQ(MemFree(bad), ERR_INVALID_HANDLE) << bad;
+    EXPECT_EQ(MemRealloc(bad, 4), ERR_INVALID_HANDLE) << bad;
+    EXPECT_EQ(MemSize(bad), 0u) << bad;
+  }
+  EXPECT_EQ(MemAlloc(8, nullptr), ERR_BAD_ARGUMENT);
+}
+
+TEST(Memory, FreedHandlesAreNotHandedOutAgainSoon) {
+  std::set<DHANDLE> seen;
+  for (int i = 0; i < 3000; ++i) {
+    DHANDLE h = 0;
+    ASSERT_EQ(MemAlloc(1, &h), NOERROR);
+    EXPECT_TRUE(seen.insert(h).second) << "handle reused after " << i << " frees";
+    ASSERT_EQ(MemFree(h), NOERROR);
+  }
+}
+
+TEST(Memory, LiveCountFollowsAllocAndFree) {
+  size_t before = MemLiveCount();
+  DHANDLE a = 0, b = 0;
+  MemAlloc(1, &a);
+  MemAlloc(1, &b);
+  EXPECT_EQ(MemLiveCount(), before + 2);
+  MemFree(a);
+  MemFree(a);  // a second free changes nothing
+  EXPECT_EQ(MemLiveCount(), before + 1);
+  MemFree(b);
+  EXPECT_EQ(MemLiveCount(), before);
+}
+
+TEST(Memory, OversizedRequestsFailWithoutTouchingTheBlock) {
+  DHANDLE h = 0;
+  EXPECT_EQ(MemAlloc(size_t{1} << 40, &h), ERR_NO_MEMORY);
+  EXPECT_EQ(h, 0u);
+  ASSERT_EQ(MemAlloc(4, &h), NOERROR);
+  std::memcpy(MemLock(h), "keep", 4);
+  MemUnlock(h);
+  EXPECT_EQ(MemRealloc(h, size_t{1} << 40), ERR_NO_MEMORY);
+  EXPECT_EQ(MemSize(h), 4u);
+  EXPECT_EQ(std::memcmp(MemLock(h), "keep", 4), 0);
+  MemUnlock(h);
+  MemFree(h);
+}
