@@ -11,7 +11,8 @@
 #include "platform/attach_internal.h"
 #include "platform/item.h"
 #include "platform/status.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
+#include "platform/timedate.h"
 
 namespace plat {
 namespace store {
@@ -131,8 +132,9 @@ STATUS AttachFile(NOTEHANDLE note, const char* path, const char* name, uint16_t 
                                                          std::istreambuf_iterator<char>());
   if (in.bad()) return ERR_IO;
   // The file system keeps no creation time here: both times are the last change.
-  TIMEDATE changed = StoreTimeFromUnix(file_stat.st_mtim.tv_sec,
-                                       static_cast<int>(file_stat.st_mtim.tv_nsec / 10000000));
+  TIMEDATE changed;
+  TimeFromUnix(file_stat.st_mtim.tv_sec, static_cast<int>(file_stat.st_mtim.tv_nsec / 10000000), 0,
+               false, &changed);
   std::string_view attachment_name = name ? std::string_view(name) : BaseName(path);
   return AddAttachment(note, std::move(content), attachment_name, flags, changed, changed, item_out);
 }
@@ -142,7 +144,8 @@ STATUS AttachBytes(NOTEHANDLE note, const void* data, uint32_t size, const char*
   if (name == nullptr || (data == nullptr && size != 0)) return ERR_BAD_ARGUMENT;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   auto content = std::make_shared<std::vector<uint8_t>>(bytes, bytes + size);
-  TIMEDATE now = StoreTimeNow();
+  TIMEDATE now;
+  TimeNow(&now);
   return AddAttachment(note, std::move(content), name, flags, now, now, item_out);
 }
 

@@ -10,7 +10,7 @@
 #include "platform/status.h"
 #include "platform/store_db.h"
 #include "platform/store_objects.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
 
 namespace plat {
 namespace {

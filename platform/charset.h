@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 #include "platform/types.h"
 
 namespace plat {
@@ -31,11 +32,21 @@ uint16_t NlsCharsetOf(const NlsInfo* info);
 
 // Translates `in_len` bytes. *out_len: capacity in, bytes produced out. Output
 // that does not fit is cut at a character boundary and ERR_TRUNCATED returned.
+// Unless XLATE_NO_NULL_TERMINATE is given the output is terminated (two zero
+// bytes for UTF-16), the terminator counting in the capacity but not in
+// *out_len. Characters the target set cannot hold become "?"; bytes that are
+// not valid in the source set become U+FFFD. When the text cannot be
+// translated (no info: ERR_CHARSET; not exactly one direction flag:
+// ERR_BAD_ARGUMENT; a converter failure: ERR_CHARSET) it is copied unchanged
+// under the same rules and that status returned.
 STATUS NlsTranslate(const char* in, uint32_t in_len, char* out, uint32_t* out_len,
                     uint16_t flags, NlsInfo* info);
 // Bytes of the character at p in the info's set (at least 1; avail bytes readable).
 uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail);
-// Bytes that `chars` characters take (stops at len); characters in `bytes` bytes.
+// Bytes that `chars` characters take (stops at len and before a NUL
+// character); characters in `bytes` bytes (NUL characters count). Stateful
+// sets (ISO-2022, UTF-7) are walked with their shift state; a character cut
+// off at the end counts as one.
 STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
                       uint32_t* bytes);
 STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars);
@@ -45,5 +56,7 @@ std::string LmbcsToUtf8(std::string_view lmbcs);
 std::string Utf8ToLmbcs(std::string_view utf8);
 // The ICU converter name used for a character-set number ("" when none).
 const char* CharsetIcuName(uint16_t charset);
+// Every character-set number that has a converter.
+std::vector<uint16_t> KnownCharsets();
 
 }  // namespace plat

@@ -10,16 +10,26 @@ using RecordCallback = STATUS (*)(void* ctx, const char* record, uint16_t signat
                                   uint32_t length);
 
 // Reads one record header; false when fewer bytes remain than a header needs.
+// The length is the whole record's, header included. The high byte of the
+// first word chooses the form: 0xFF word form (signature word, 16-bit
+// length), 0x00 long form (signature word, 32-bit length), any other byte
+// form (signature = low byte, length = high byte).
 bool ReadRecordHeaderRaw(const char* p, uint32_t avail, uint16_t* signature, uint32_t* length,
                          uint32_t* header_size);
 
-// Records of a value that begins after its type word. A record that runs past
-// the end gives ERR_CORRUPT_VALUE; a nonzero callback return stops the walk
-// and is returned.
+// Records of a value that begins after its type word. The callback gets each
+// record from its header on. A record that runs past the end, one shorter
+// than its own header (zero length included) or a header cut off at the end
+// gives ERR_CORRUPT_VALUE (records before it have been handed out); a pad
+// byte missing at the very end is accepted. A nonzero callback return stops
+// the walk and is returned.
 STATUS CompositeEnumerate(const void* records, uint32_t length, RecordCallback cb, void* ctx);
-// Every item of the name, in order (each value's type word must be TYPE_COMPOSITE).
+// Every item of the name, in order (each value's type word must be
+// TYPE_COMPOSITE, else ERR_CORRUPT_VALUE); ERR_ITEM_NOT_FOUND when the note
+// has no item of the name.
 STATUS CompositeEnumerateItems(NOTEHANDLE note, const char* name, RecordCallback cb, void* ctx);
-// A CD-record file: a type word (TYPE_COMPOSITE) followed by records.
+// A CD-record file: a type word (TYPE_COMPOSITE) followed by records. ERR_IO
+// when the file cannot be read, ERR_CORRUPT_VALUE for another type word.
 STATUS CompositeEnumerateFile(const char* path, RecordCallback cb, void* ctx);
 
 }  // namespace plat

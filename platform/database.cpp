@@ -12,7 +12,8 @@
 #include "platform/store_db.h"
 #include "platform/store_paths.h"
 #include "platform/store_schema.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
+#include "platform/timedate.h"
 
 namespace plat {
 namespace store {
@@ -88,7 +89,8 @@ STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle) {
 }
 
 TIMEDATE NewDatabaseId() {
-  TIMEDATE id = StoreTimeNow();
+  TIMEDATE id;
+  TimeNow(&id);
   id.Innards[0] = static_cast<uint32_t>(RandomBits64());
   return id;
 }
@@ -271,7 +273,7 @@ STATUS DbNewOriginatorID(DBHANDLE db, ORIGINATORID* oid) {
     uint64_t bits = RandomBits64();
     fresh.File.Innards[0] = static_cast<uint32_t>(bits);
     fresh.File.Innards[1] = static_cast<uint32_t>(bits >> 32);
-    fresh.Note = StoreTimeNow();
+    TimeNow(&fresh.Note);
     Sql taken(*database, "SELECT 1 FROM notes WHERE unid = ?1");
     int rc = taken.Blob(1, &fresh, sizeof(UNIVERSALNOTEID)).Step();
     if (rc == SQLITE_DONE) break;

@@ -7,13 +7,24 @@ namespace plat {
 
 // Settings: notes.ini in the data directory (name=value lines), overridden by
 // process environment variables of the same name. Names compare without case.
+// The file is read again when its path, time or size changes.
+// EnvGetString copies the value cut to size-1 bytes and terminated (an empty
+// text when absent).
 bool EnvGetString(const char* name, char* buf, size_t size);  // false when absent
-long EnvGetLong(const char* name);                               // absent or not a number: 0
-STATUS EnvSetString(const char* name, const char* value);        // writes notes.ini
-void EnvReload();  // forget cached notes.ini contents (after the data directory changes)
+// The leading decimal number of the value; absent or not a number: 0.
+long EnvGetLong(const char* name);
+// Writes notes.ini (a new file beside it, renamed over it): the first line of
+// the name is replaced, later ones dropped, or the line appended; a null
+// value removes the name. ERR_BAD_ARGUMENT for an empty name, a name with
+// "=", a line break or blanks at its ends, and for a value with a line
+// break; ERR_IO when the file cannot be written. A process environment
+// variable of the name still wins over the file.
+STATUS EnvSetString(const char* name, const char* value);
+void EnvReload();  // forget cached notes.ini contents
 
-// The log: one line per entry, "YYYY-MM-DD hh:mm:ss [status] text", appended
-// to log.txt in the data directory.
+// The log: one line per entry, "YYYY-MM-DD hh:mm:ss [status] text" (local
+// time, the status in decimal, line breaks in the text turned into blanks),
+// appended to log.txt in the data directory (created when missing).
 void LogWrite(STATUS status, const char* text);
 std::string LogPath();
 

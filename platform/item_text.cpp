@@ -6,7 +6,8 @@
 #include "platform/item.h"
 #include "platform/note_internal.h"
 #include "platform/status.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
+#include "platform/timedate.h"
 #include "platform/value_lists.h"
 
 namespace plat {
@@ -51,7 +52,9 @@ void AppendTime(TextSink& out, const uint8_t* p) {
   TIMEDATE td;
   std::memcpy(&td, p, sizeof td);
   char text[48];
-  out.Append(text, store::StoreTimeToText(td, text, sizeof text));
+  uint16_t len = 0;
+  if (TimeToText(&td, text, sizeof text, &len) != NOERROR) len = 0;
+  out.Append(text, len);
 }
 
 // Singles, then ranges as "lower - upper", all joined by the separator.

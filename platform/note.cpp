@@ -9,7 +9,8 @@
 #include "platform/store_db.h"
 #include "platform/note_internal.h"
 #include "platform/store_objects.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
+#include "platform/timedate.h"
 
 namespace plat {
 namespace store {
@@ -94,7 +95,7 @@ STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note) {
   if (status != NOERROR) return status;
   fresh->db = db;
   fresh->note_class = NOTE_CLASS_DOCUMENT;
-  fresh->created = StoreTimeNow();
+  TimeNow(&fresh->created);
   return AddNote(std::move(fresh), note);
 }
 

@@ -7,7 +7,8 @@
 #include "platform/store_db.h"
 #include "platform/store_objects.h"
 #include "platform/store_testing.h"
-#include "platform/store_time.h"
+#include "platform/store_random.h"
+#include "platform/timedate.h"
 
 namespace plat {
 namespace store {
@@ -153,7 +154,8 @@ STATUS NoteUpdate(NOTEHANDLE note, uint32_t /*flags*/) {
   if (n == nullptr) return ERR_INVALID_HANDLE;
   Database* db = GetDatabase(n->db);
   if (db == nullptr) return ERR_INVALID_HANDLE;
-  TIMEDATE modified = StoreTimeNow();
+  TIMEDATE modified;
+  TimeNow(&modified);
   ORIGINATORID oid = n->oid;
   ++oid.Sequence;
   oid.SequenceTime = modified;
@@ -185,7 +187,8 @@ STATUS NoteDelete(DBHANDLE db, NOTEID id) {
     if (rc != SQLITE_ROW) return SqlStatus(rc);
     unid = std::string(query.ColumnBytes(0));
   }
-  TIMEDATE now = StoreTimeNow();
+  TIMEDATE now;
+  TimeNow(&now);
   Sql remove(*database, "DELETE FROM notes WHERE note_id = ?1");
   STATUS status = remove.Int(1, id).Run();
   if (status == NOERROR) {

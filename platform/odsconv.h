@@ -7,11 +7,13 @@
 
 namespace plat {
 
-// Canonical size of a structure type; 0 for an unknown type.
+// Canonical size of a structure type; 0 for an unknown type. Types 115 and
+// 116 (records whose body is all variable) give 4, their record header.
 uint16_t OdsLength(uint16_t structure_type);
-// Reads one structure from *src (advanced by its size) into dst.
+// Reads `count` structures from *src (advanced by their size) into dst. An
+// unknown type copies nothing and leaves *src where it was.
 void OdsReadMemory(const void** src, uint16_t structure_type, void* dst, uint16_t count = 1);
-// Writes one structure from src to *dst (advanced by its size).
+// Writes `count` structures from src to *dst (advanced by their size).
 void OdsWriteMemory(void** dst, uint16_t structure_type, const void* src, uint16_t count = 1);
 
 }  // namespace plat

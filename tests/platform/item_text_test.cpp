@@ -61,15 +61,15 @@ TEST(ValueToText, EveryKindOfValue) {
       {Word(TYPE_NUMBER) + Num(1e20), "1e+20"},
       {Word(TYPE_NUMBER_RANGE) + Word(3) + Word(0) + Num(1) + Num(2) + Num(3), "1;2;3"},
       {Word(TYPE_NUMBER_RANGE) + Word(1) + Word(1) + Num(1) + Num(5) + Num(9), "1;5 - 9"},
-      {Word(TYPE_TIME) + Time(kTime, kDay), "2026-12-12 16:46:12 +00:00"},
-      {Word(TYPE_TIME) + Time(kTime, kDay | kEast1), "2026-12-12 17:46:12 +01:00"},
-      {Word(TYPE_TIME) + Time(kTime, kDay | kEast1Dst), "2026-12-12 18:46:12 +02:00"},
-      {Word(TYPE_TIME) + Time(kTime, kDay | kWest5), "2026-12-12 11:46:12 -05:00"},
-      {Word(TYPE_TIME) + Time(kTime, kDay | kEast530), "2026-12-12 22:16:12 +05:30"},
+      {Word(TYPE_TIME) + Time(kTime, kDay), "2026-12-12 16:46:12.34 +00:00"},
+      {Word(TYPE_TIME) + Time(kTime, kDay | kEast1), "2026-12-12 17:46:12.34 +01:00"},
+      {Word(TYPE_TIME) + Time(kTime, kDay | kEast1Dst), "2026-12-12 18:46:12.34 +02:00"},
+      {Word(TYPE_TIME) + Time(kTime, kDay | kWest5), "2026-12-12 11:46:12.34 -05:00"},
+      {Word(TYPE_TIME) + Time(kTime, kDay | kEast530), "2026-12-12 22:16:12.34 +05:30"},
       {Word(TYPE_TIME) + Time(kLateTime, kDay | kEast1), "2026-12-13 00:30:00 +01:00"},
       {Word(TYPE_TIME) + Time(0, 2451604), "2000-02-29 00:00:00 +00:00"},
       {Word(TYPE_TIME) + Time(0xFFFFFFFF, kDay), "2026-12-12"},
-      {Word(TYPE_TIME) + Time(kTime, 0xFFFFFFFF), "16:46:12"},
+      {Word(TYPE_TIME) + Time(kTime, 0xFFFFFFFF), "16:46:12.34"},
       {Word(TYPE_TIME) + Time(0, 0), ""},
       {Word(TYPE_TIME) + Time(0xFFFFFFFF, 0xFFFFFFFF), ""},
       {Word(TYPE_TIME_RANGE) + Word(1) + Word(1) + Time(0xFFFFFFFF, kDay) + Time(0xFFFFFFFF, kDay) +
@@ -125,7 +125,7 @@ TEST_F(ItemText, SettersWriteSummaryItemsThatReadBack) {
   ASSERT_EQ(ItemSetTime(note_, "When", &when), NOERROR);
   EXPECT_EQ(Text("Subject"), "Hello");
   EXPECT_EQ(Text("count"), "42.5");
-  EXPECT_EQ(Text("When"), "2026-12-12 16:46:12 +00:00");
+  EXPECT_EQ(Text("When"), "2026-12-12 16:46:12.34 +00:00");
   double number = 0;
   EXPECT_TRUE(ItemGetNumber(note_, "Count", &number));
   EXPECT_EQ(number, 42.5);

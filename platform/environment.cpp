@@ -1,0 +1,214 @@
+// Settings: notes.ini in the data directory, overridden by process
+// environment variables of the same name.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/database.h"
+#include "platform/environment.h"
+#include "platform/status.h"
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+bool SameName(const char* a, size_t a_len, const char* b, size_t b_len) {
+  if (a_len != b_len) return false;
+  for (size_t i = 0; i < a_len; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct IniFile {
+  std::string path;
+  bool loaded = false;
+  struct timespec mtime {};
+  off_t size = 0;
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
+std::mutex g_mutex;
+IniFile g_ini;
+
+std::string IniPath() { return (std::filesystem::path(DataDirectory()) / "notes.ini").string(); }
+
+// The name of a "name=value" line, blanks around it removed; false for
+// section headers and lines without "=".
+bool SplitLine(const std::string& line, std::string* name, std::string* value) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos || line.empty() || line[0] == '[') return false;
+  size_t begin = 0, end = eq;
+  while (begin < end && (line[begin] == ' ' || line[begin] == '\t')) ++begin;
+  while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  if (begin == end) return false;
+  *name = line.substr(begin, end - begin);
+  if (value != nullptr) *value = line.substr(eq + 1);
+  return true;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Reloads notes.ini when its path, time or size changed. Caller holds g_mutex.
+void RefreshIni() {
+  const std::string path = IniPath();
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (g_ini.loaded && g_ini.path == path && exists &&
+      g_ini.mtime.tv_sec == st.st_mtim.tv_sec && g_ini.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+      g_ini.size == st.st_size) {
+    return;
+  }
+  g_ini = IniFile{};
+  g_ini.path = path;
+  g_ini.loaded = exists;
+  if (!exists) return;
+  g_ini.mtime = st.st_mtim;
+  g_ini.size = st.st_size;
+  for (const auto& line : ReadLines(path)) {
+    std::string name, value;
+    if (SplitLine(line, &name, &value)) g_ini.entries.emplace_back(name, value);
+  }
+}
+
+bool FromProcess(const char* name, std::string* value) {
+  if (const char* exact = std::getenv(name)) {
+    *value = exact;
+    return true;
+  }
+  const size_t len = std::strlen(name);
+  for (char** env = environ; env != nullptr && *env != nullptr; ++env) {
+    const char* eq = std::strchr(*env, '=');
+    if (eq != nullptr && SameName(*env, static_cast<size_t>(eq - *env), name, len)) {
+      *value = eq + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Lookup(const char* name, std::string* value) {
+  if (name == nullptr || *name == '\0') return false;
+  if (FromProcess(name, value)) return true;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  RefreshIni();
+  const size_t len = std::strlen(name);
+  for (const auto& [key, val] : g_ini.entries) {
+    if (SameName(key.data(), key.size(), name, len)) {
+      *value = val;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ValidName(const char* name) {
+  if (name == nullptr || *name == '\0' || *name == '[') return false;
+  const size_t len = std::strlen(name);
+  if (name[0] == ' ' || name[0] == '\t' || name[len - 1] == ' ' || name[len - 1] == '\t') {
+    return false;
+  }
+  return std::strpbrk(name, "=\r\n") == nullptr;
+}
+
+// Writes the lines to a temporary file beside `path` and renames it over.
+STATUS ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const std::string temp = path + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    for (const auto& line : lines) out << line << '\n';
+    out.flush();
+    if (!out) {
+      std::remove(temp.c_str());
+      return ERR_IO;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return ERR_IO;
+  }
+  return NOERROR;
+}
+
+}  // namespace
+
+bool EnvGetString(const char* name, char* buf, size_t size) {
+  std::string value;
+  if (!Lookup(name, &value)) {
+    if (buf != nullptr && size > 0) buf[0] = '\0';
+    return false;
+  }
+  if (buf != nullptr && size > 0) {
+    const size_t n = value.size() < size ? value.size() : size - 1;
+    std::memcpy(buf, value.data(), n);
+    buf[n] = '\0';
+  }
+  return true;
+}
+
+long EnvGetLong(const char* name) {
+  std::string value;
+  if (!Lookup(name, &value)) return 0;
+  errno = 0;
+  const long number = std::strtol(value.c_str(), nullptr, 10);
+  return errno == ERANGE ? (number < 0 ? LONG_MIN : LONG_MAX) : number;
+}
+
+STATUS EnvSetString(const char* name, const char* value) {
+  if (!ValidName(name) || (value != nullptr && std::strpbrk(value, "\r\n") != nullptr)) {
+    return ERR_BAD_ARGUMENT;
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const std::string path = IniPath();
+  std::vector<std::string> lines = ReadLines(path);
+  if (lines.empty()) lines.push_back("[Notes]");
+  const std::string new_line = value ? std::string(name) + "=" + value : std::string();
+  bool placed = false;
+  std::vector<std::string> out;
+  for (const auto& line : lines) {
+    std::string key;
+    if (SplitLine(line, &key, nullptr) && SameName(key.data(), key.size(), name, std::strlen(name))) {
+      if (!placed && value != nullptr) out.push_back(new_line);
+      placed = true;
+      continue;
+    }
+    out.push_back(line);
+  }
+  if (!placed && value != nullptr) out.push_back(new_line);
+  const STATUS status = ReplaceFile(path, out);
+  g_ini.loaded = false;
+  return status;
+}
+
+void EnvReload() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_ini = IniFile{};
+}
+
+}  // namespace plat
