@@ -1,2 +1,72 @@
+// tarno: a command-line host for the Tarno library, driving it the way a
+// Notes program does. Usage: tarno <verb>; "tarno help" lists the verbs.
 #include <cstdio>
-int main() { std::puts("tarno"); return 0; }
+#include <cstring>
+
+#include "host/host.h"
+#include "platform/environment.h"
+#include "platform/status.h"
+
+namespace {
+
+struct Verb {
+  const char* name;
+  const char* summary;
+  int (*run)();
+};
+
+int RunHelp();
+
+constexpr Verb kVerbs[] = {
+    {"demo", "create (or reuse) demo.nsf in the data directory, store a document and list it", &host::RunDemo},
+    {"help", "show this list", &RunHelp},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage: tarno <verb>\n\nverbs:\n");
+  for (const Verb& verb : kVerbs) std::fprintf(out, "  %-6s %s\n", verb.name, verb.summary);
+  std::fprintf(out, "\nThe data directory is NOTES_DATA_DIR, else ./data.\n");
+}
+
+int RunHelp() {
+  PrintUsage(stdout);
+  return 0;
+}
+
+// Messages the library and the platform show to the user go to stderr.
+plat::STATUS ShowMessage(const char* text, uint16_t /*style*/) {
+  std::fprintf(stderr, "tarno: %s\n", text);
+  return plat::NOERROR;
+}
+
+}  // namespace
+
+namespace host {
+
+void Check(plat::STATUS status, const std::string& what) {
+  if (status == plat::NOERROR) return;
+  char text[128];
+  plat::StatusText(status, text, sizeof text);
+  throw HostError{what + ": " + text};
+}
+
+}  // namespace host
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  plat::SetHostMessageHandler(&ShowMessage);
+  for (const Verb& verb : kVerbs) {
+    if (std::strcmp(argv[1], verb.name) != 0) continue;
+    try {
+      return verb.run();
+    } catch (const host::HostError& e) {
+      std::fprintf(stderr, "tarno %s: %s\n", verb.name, e.message.c_str());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "tarno: unknown verb \"%s\" (try \"tarno help\")\n", argv[1]);
+  return 2;
+}

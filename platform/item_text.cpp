@@ -7,6 +7,8 @@
 #include "platform/note_internal.h"
 #include "platform/status.h"
 #include "platform/store_random.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
 #include "platform/timedate.h"
 #include "platform/value_lists.h"
 
@@ -55,6 +57,18 @@ void AppendTime(TextSink& out, const uint8_t* p) {
   uint16_t len = 0;
   if (TimeToText(&td, text, sizeof text, &len) != NOERROR) len = 0;
   out.Append(text, len);
+}
+
+// A compiled formula as its text; foreign or damaged bytes give no text.
+void AppendFormulaText(TextSink& out, const uint8_t* data, size_t len) {
+  DHANDLE text = 0;
+  uint32_t text_len = 0;
+  if (FormulaDecompile(data, static_cast<uint32_t>(len), &text, &text_len) != NOERROR) return;
+  if (const char* p = static_cast<const char*>(MemLock(text))) {
+    out.Append(std::string_view(p, text_len));
+    MemUnlock(text);
+  }
+  MemFree(text);
 }
 
 // Singles, then ranges as "lower - upper", all joined by the separator.
@@ -110,7 +124,8 @@ void AppendValue(TextSink& out, const uint8_t* value, uint32_t length, std::stri
       AppendRangeList(out, data, len, separator, AppendTime);
       break;
     case TYPE_FORMULA:
-      break;  // not built yet: formula values as text (the formula engine's decompiler)
+      AppendFormulaText(out, data, len);
+      break;
     default:
       break;  // composite, objects and the rest have no text
   }

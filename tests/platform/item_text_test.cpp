@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/formula.h"
 #include "platform/item.h"
+#include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/status.h"
 #include "store_test_support.h"
@@ -215,4 +217,16 @@ TEST_F(ItemText, ReadersCutToTheBufferAndHandleMissingItems) {
   Append(note_, "Big", TYPE_TEXT_LIST, list_of_long_entries);
   char entry[16];
   EXPECT_EQ(ItemGetTextListEntry(note_, "Big", 1, entry, sizeof entry), 15);
+}
+
+TEST(ValueToText, FormulaValuesReadAsTheirTextAndForeignBytesAsNothing) {
+  const char kFormula[] = "@If(Form = \"Memo\"; \"a\"; \"b\")";
+  DHANDLE compiled = 0;
+  uint32_t compiled_len = 0;
+  ASSERT_EQ(FormulaCompile(kFormula, sizeof kFormula - 1, &compiled, &compiled_len), NOERROR);
+  std::string value = Word(TYPE_FORMULA) + Bytes(MemLock(compiled), compiled_len);
+  MemUnlock(compiled);
+  MemFree(compiled);
+  EXPECT_EQ(ToText(value), kFormula);
+  EXPECT_EQ(ToText(Word(TYPE_FORMULA) + "\x01\x02\x03 not ours"), "");
 }

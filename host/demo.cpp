@@ -1,0 +1,117 @@
+// The `demo` verb: makes sure the data directory holds demo.nsf, stores one
+// document with a "Subject" and a rich text "Body", and lists the database.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "host/host.h"
+#include "platform/database.h"
+#include "platform/environment.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "session/version.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kDemoDatabase = "demo.nsf";
+constexpr const char* kDemoTitle = "Tarno demo";
+constexpr const char* kSubject = "Welcome to Tarno";
+
+const std::vector<std::string> kBodyParagraphs = {
+    "Tarno works on rich text at the level of its stored records.",
+    "This Body item holds a paragraph definition, paragraph references and text runs.",
+    "Run \"make test\" to build the library and run its tests.",
+};
+
+// Closes the database when the verb ends, on every path.
+struct DatabaseGuard {
+  plat::DBHANDLE db = 0;
+  ~DatabaseGuard() {
+    if (db != 0) plat::DbClose(db);
+  }
+};
+
+struct NoteGuard {
+  plat::NOTEHANDLE note = 0;
+  ~NoteGuard() {
+    if (note != 0) plat::NoteClose(note);
+  }
+};
+
+void EnsureDataDirectory(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw HostError{"cannot create the data directory " + dir + ": " + ec.message()};
+}
+
+plat::DBHANDLE OpenOrCreateDemoDatabase() {
+  plat::DBHANDLE db = 0;
+  plat::STATUS status = plat::DbOpen(kDemoDatabase, &db);
+  if (status != plat::ERR_NO_SUCH_DATABASE) {
+    Check(status, std::string("cannot open ") + kDemoDatabase);
+    return db;
+  }
+  Check(plat::DbCreate(kDemoDatabase, kDemoTitle, &db),
+        std::string("cannot create ") + kDemoDatabase);
+  std::string message = std::string("created ") + kDemoDatabase + " in " + plat::DataDirectory();
+  plat::ShowHostMessage(message.c_str(), 0);
+  return db;
+}
+
+struct FindContext {
+  plat::DBHANDLE db;
+  plat::NOTEID found = 0;
+};
+
+// Stops the scan (status 1) at the first document with the demo's subject.
+plat::STATUS MatchDemoDocument(void* ctx, plat::NOTEID id, uint16_t /*note_class*/) {
+  auto* find = static_cast<FindContext*>(ctx);
+  NoteGuard note;
+  if (plat::NoteOpen(find->db, id, plat::OPEN_DEFAULT, &note.note) != plat::NOERROR) return 0;
+  char subject[128] = "";
+  plat::ItemGetText(note.note, "Subject", subject, sizeof subject);
+  if (std::strcmp(subject, kSubject) != 0) return 0;
+  find->found = id;
+  return 1;
+}
+
+plat::NOTEID FindDemoDocument(plat::DBHANDLE db) {
+  FindContext find{db};
+  plat::STATUS status = plat::DbScanNotes(db, plat::NOTE_CLASS_DOCUMENT, &MatchDemoDocument, &find);
+  if (status != 1) Check(status, "cannot scan the database");
+  return find.found;
+}
+
+// Stores the demo document: the one found, or a new one.
+void StoreDemoDocument(plat::DBHANDLE db, plat::NOTEID existing) {
+  NoteGuard note;
+  if (existing != 0) {
+    Check(plat::NoteOpen(db, existing, plat::OPEN_DEFAULT, &note.note), "cannot open the document");
+  } else {
+    Check(plat::NoteCreate(db, &note.note), "cannot create the document");
+  }
+  Check(plat::ItemSetText(note.note, "Subject", kSubject, static_cast<uint16_t>(std::strlen(kSubject))),
+        "cannot set the subject");
+  const std::string body = BuildTextBody(kBodyParagraphs);
+  Check(plat::ItemReplace(note.note, plat::ITEM_SIGN, "Body", 4, plat::TYPE_COMPOSITE, body.data(),
+                          static_cast<uint32_t>(body.size())),
+        "cannot store the body");
+  Check(plat::NoteUpdate(note.note, 0), "cannot save the document");
+}
+
+}  // namespace
+
+int RunDemo() {
+  const std::string data_dir = plat::DataDirectory();
+  EnsureDataDirectory(data_dir);
+  DatabaseGuard db{OpenOrCreateDemoDatabase()};
+  StoreDemoDocument(db.db, FindDemoDocument(db.db));
+  std::printf("Tarno library %.2f, data directory %s\n\n", TarnoLibraryVersion(), data_dir.c_str());
+  PrintDatabase(db.db, stdout);
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,28 @@
+// The tarno host program: verbs and the pieces they share.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace host {
+
+// A failure of a verb: one line for stderr.
+struct HostError {
+  std::string message;
+};
+// Throws HostError("<what>: <status text>") when status is not 0.
+void Check(plat::STATUS status, const std::string& what);
+
+int RunDemo();  // the `demo` verb
+
+// The stored records of a rich text value: a paragraph definition, then one
+// paragraph per entry (a paragraph record between paragraphs, a reference to
+// the definition, one text record). Without the leading type word.
+std::string BuildTextBody(const std::vector<std::string>& paragraphs);
+
+// Writes a table of the database's notes and their items to `out`.
+void PrintDatabase(plat::DBHANDLE db, std::FILE* out);
+
+}  // namespace host

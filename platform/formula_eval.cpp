@@ -1,0 +1,187 @@
+#include "platform/formula_eval.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/formula_functions.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/status.h"
+
+namespace plat::formula {
+namespace {
+
+struct ReturnSignal {
+  Value value;
+};
+struct BudgetSpent {};
+
+}  // namespace
+
+Outcome Evaluator::Run(const Formula& formula) {
+  Outcome out;
+  try {
+    for (const auto& s : formula.statements) out.value = Statement(s);
+  } catch (ReturnSignal& r) {
+    out.value = std::move(r.value);
+  } catch (BudgetSpent&) {
+    out.value = Value::Error("Formula evaluation exceeded its limit of work");
+  } catch (std::bad_alloc&) {
+    out.value = Value::Error("Insufficient memory to evaluate the formula");
+  }
+  if (select_seen_) {
+    out.selected = select_value_;
+  } else {
+    out.selected = !out.value.IsError() &&
+                   !(out.value.kind == Kind::Number && out.value.numbers.front() == 0);
+  }
+  out.modified = modified_;
+  out.deleted = deleted_;
+  return out;
+}
+
+void Evaluator::Return(Value value) { throw ReturnSignal{std::move(value)}; }
+
+void Evaluator::Charge(uint64_t units) {
+  work_ += units;
+  if (work_ > kMaxWork) throw BudgetSpent{};
+}
+
+Value Evaluator::Bounded(Value value) {
+  const size_t bytes = value.Bytes();
+  Charge(value.Count() + bytes / 32);
+  if (value.Count() > kMaxEntries || bytes > kMaxValueBytes)
+    return Value::Error("Formula value is too large");
+  return value;
+}
+
+Value Evaluator::Statement(const Node& n) {
+  switch (n.kind) {
+    case NodeKind::Rem: return Value::Text("");
+    case NodeKind::Select: {
+      Value v = Eval(n.kids[0]);
+      Value error;
+      select_seen_ = true;
+      select_value_ = Truth(v, &error);
+      return v;
+    }
+    case NodeKind::Assign: {
+      Value v = Eval(n.kids[0]);
+      variables_[LowerAscii(n.text)] = v;
+      return v;
+    }
+    case NodeKind::FieldAssign: {
+      Value v = Eval(n.kids[0]);
+      if (v.IsError()) return v;
+      return WriteField(n.text, v);
+    }
+    case NodeKind::DefaultAssign: {
+      Value v = Eval(n.kids[0]);
+      defaults_[LowerAscii(n.text)] = v;
+      return v;
+    }
+    default: return Eval(n);
+  }
+}
+
+Value Evaluator::Eval(const Node& n) {
+  Charge(1);
+  Value v;
+  switch (n.kind) {
+    case NodeKind::Number: return Value::Number(n.num);
+    case NodeKind::Text: return Value::Text(n.text);
+    case NodeKind::Bracket: v = BracketValue(n.text); break;
+    case NodeKind::Name: v = Lookup(n.text); break;
+    case NodeKind::Call: v = EvalCall(n); break;
+    case NodeKind::Unary: v = ApplyUnary(n.op, Eval(n.kids[0])); break;
+    case NodeKind::Chain: v = EvalChain(n); break;
+    default: return Statement(n);  // assignments given as arguments
+  }
+  return Bounded(std::move(v));
+}
+
+Value Evaluator::EvalChain(const Node& n) {
+  Value acc = Eval(n.kids[0]);
+  for (size_t i = 1; i < n.kids.size(); ++i) {
+    if (acc.IsError()) return acc;
+    const Op op = n.ops[i - 1];
+    if (op == Op::And || op == Op::Or) {
+      Value error;
+      const bool left = Truth(acc, &error);
+      if (error.IsError()) return error;
+      if (left == (op == Op::Or)) {
+        acc = Value::Bool(left);
+        continue;
+      }
+    }
+    acc = Bounded(ApplyBinary(op, acc, Eval(n.kids[i])));
+  }
+  return acc;
+}
+
+Value Evaluator::EvalCall(const Node& n) {
+  if (n.fn == nullptr) return Value::Error("Unknown @Function: " + n.text);
+  if (n.fn->lazy) return n.fn->lazy(*this, n);
+  std::vector<Value> args;
+  args.reserve(n.kids.size());
+  for (const auto& k : n.kids) {
+    args.push_back(Eval(k));
+    if (args.back().IsError() && !n.fn->takes_errors) return args.back();
+  }
+  return n.fn->strict(*this, args);
+}
+
+Value Evaluator::Lookup(std::string_view name) {
+  const std::string key = LowerAscii(name);
+  if (auto it = variables_.find(key); it != variables_.end()) return it->second;
+  if (!defaults_.empty() && !FieldPresent(name)) {
+    if (auto it = defaults_.find(key); it != defaults_.end()) return it->second;
+  }
+  return ReadField(name);
+}
+
+bool Evaluator::FieldPresent(std::string_view name) {
+  if (note_ == 0 || name.size() > 0xFFFF) return false;
+  return ItemIsPresent(note_, name.data(), static_cast<uint16_t>(name.size()));
+}
+
+Value Evaluator::ReadField(std::string_view name) {
+  ItemRef ref{};
+  if (note_ == 0 || name.size() > 0xFFFF ||
+      ItemFind(note_, name.data(), static_cast<uint16_t>(name.size()), &ref) != NOERROR)
+    return Value::Text("");
+  const void* data = LockBlock(ref.value);
+  Value v;
+  const bool ok = data != nullptr && ValueFromItem(data, ref.length, &v);
+  if (data) UnlockBlock(ref.value);
+  if (!ok) return Value::Error("Field " + std::string(name) + " holds a value that cannot be read");
+  return v;
+}
+
+Value Evaluator::WriteField(std::string_view name, const Value& value) {
+  if (note_ == 0) return value;  // no note: nothing to write to
+  std::string bytes;
+  if (name.empty() || name.size() > 0xFFFF || !ValueToItem(value, &bytes))
+    return Value::Error("Field " + std::string(name) + " cannot be stored");
+  const auto len = static_cast<uint16_t>(name.size());
+  uint16_t type;
+  std::memcpy(&type, bytes.data(), 2);
+  const STATUS s = ItemReplace(note_, ITEM_SUMMARY, name.data(), len, type, bytes.data() + 2,
+                               static_cast<uint32_t>(bytes.size() - 2));
+  if (s != NOERROR) return Value::Error("Field " + std::string(name) + " cannot be stored");
+  modified_ = true;
+  return value;
+}
+
+bool Evaluator::NameArgument(const Node& arg, std::string* name) {
+  if (arg.kind == NodeKind::Name) {
+    *name = arg.text;
+    return true;
+  }
+  Value v = Eval(arg);
+  if (v.kind != Kind::Text) return false;
+  *name = v.texts.front();
+  return true;
+}
+
+}  // namespace plat::formula

@@ -1,0 +1,84 @@
+// Control, truth and error functions.
+#include "platform/formula_fn_util.h"
+
+namespace plat::formula {
+
+bool FirstNumber(const Value& v, double* out, Value* error) {
+  if (v.kind != Kind::Number) {
+    *error = v.IsError() ? v : TypeError(Kind::Number);
+    return false;
+  }
+  *out = v.numbers.front();
+  return true;
+}
+
+bool FirstText(const Value& v, std::string* out, Value* error) {
+  if (v.kind != Kind::Text) {
+    *error = v.IsError() ? v : TypeError(Kind::Text);
+    return false;
+  }
+  *out = v.texts.front();
+  return true;
+}
+
+Value ArgumentError(const char* function, const char* what) {
+  return Value::Error(std::string("Invalid argument for ") + function + ": " + what);
+}
+
+namespace {
+
+Value True(Evaluator&, std::vector<Value>&) { return Value::Bool(true); }
+Value False(Evaluator&, std::vector<Value>&) { return Value::Bool(false); }
+
+// @If(condition; value; [condition; value; ...] else-value)
+Value If(Evaluator& ev, const Node& call) {
+  if (call.kids.size() % 2 == 0) return ArgumentError("@If", "an odd number of arguments is required");
+  for (size_t i = 0; i + 1 < call.kids.size(); i += 2) {
+    Value error;
+    const bool holds = Truth(ev.Eval(call.kids[i]), &error);
+    if (error.IsError()) return error;
+    if (holds) return ev.Eval(call.kids[i + 1]);
+  }
+  return ev.Eval(call.kids.back());
+}
+
+Value Do(Evaluator& ev, const Node& call) {
+  Value last;
+  for (const auto& k : call.kids) last = ev.Eval(k);
+  return last;
+}
+
+Value Return(Evaluator& ev, std::vector<Value>& args) { ev.Return(std::move(args[0])); }
+
+// No user interface here: commands do nothing and report success.
+Value Command(Evaluator&, const Node&) { return Value::Bool(true); }
+
+Value Error(Evaluator&, std::vector<Value>&) { return Value::Error("@Error"); }
+Value IsError(Evaluator&, std::vector<Value>& args) { return Value::Bool(args[0].IsError()); }
+
+Value DeleteDocument(Evaluator& ev, std::vector<Value>&) {
+  ev.MarkDeleted();
+  return Value::Bool(true);
+}
+
+constexpr FunctionInfo kRows[] = {
+    {"@All", 0, 0, True, nullptr, false},
+    {"@True", 0, 0, True, nullptr, false},
+    {"@Yes", 0, 0, True, nullptr, false},
+    {"@False", 0, 0, False, nullptr, false},
+    {"@No", 0, 0, False, nullptr, false},
+    {"@If", 3, kVariadic, nullptr, If, false},
+    {"@Do", 1, kVariadic, nullptr, Do, false},
+    {"@Return", 1, 1, Return, nullptr, true},
+    {"@Command", 1, kVariadic, nullptr, Command, false},
+    {"@PostedCommand", 1, kVariadic, nullptr, Command, false},
+    {"@Error", 0, 0, Error, nullptr, false},
+    {"@IsError", 1, 1, IsError, nullptr, true},
+    {"@DeleteDocument", 0, 0, DeleteDocument, nullptr, false},
+};
+
+}  // namespace
+
+std::span<const FunctionInfo> ControlFunctions() { return kRows; }
+
+}  // namespace plat::formula
