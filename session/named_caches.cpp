@@ -18,14 +18,14 @@ constexpr size_t kMaxNameLength = 15;
 constexpr uint32_t kActOnTextSegment = 16351;
 constexpr char kActOnText[] = "ActOnText";
 
-// Names longer than a segment can hold would never be found again once cut,
-// so every call that makes or renames segments refuses them.
+// A name longer than a segment's name field holds would never be found again
+// once cut, so every call that makes or renames segments refuses it.
 bool NameIsStorable(const char* name) {
   return name && std::strlen(name) <= kMaxNameLength;
 }
 
 bool HasName(const cachedstuff_info* segment, const char* name) {
-  return std::strcmp(segment->name, name) == 0;
+  return std::strncmp(segment->name, name, sizeof segment->name) == 0;
 }
 
 void StoreName(cachedstuff_info* segment, const char* name) {
