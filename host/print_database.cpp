@@ -1,6 +1,7 @@
 // Lists a database: its title and file, then one row per item of every note
 // (note ID, class, item name, type, flags, stored bytes, records).
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -121,28 +122,44 @@ plat::STATUS AddNoteRows(void* ctx, plat::NOTEID id, uint16_t note_class) {
   scan->class_label = ClassName(note_class);
   status = plat::ItemScan(note, &AddItemRow, scan);
   plat::NoteClose(note);
-  if (!scan->note_label.empty()) scan->rows.push_back({scan->note_label, scan->class_label, "(no items)", "", "", "", ""});
+  if (!scan->note_label.empty()) {  // the note has no items
+    scan->rows.push_back({scan->note_label, scan->class_label, "(no items)", "", "", "", ""});
+  }
   return status;
 }
 
+constexpr int kColumns = 7;
+
+std::array<const std::string*, kColumns> Cells(const Row& r) {
+  return {&r.note, &r.note_class, &r.item, &r.type, &r.flags, &r.bytes, &r.records};
+}
+
+// One line of the table: numbers right-aligned, text left-aligned, no
+// trailing blanks.
+std::string FormatRow(const Row& row, const std::array<size_t, kColumns>& widths) {
+  constexpr bool kRightAligned[kColumns] = {true, false, false, false, false, true, true};
+  std::string line;
+  auto cells = Cells(row);
+  for (int i = 0; i < kColumns; ++i) {
+    const std::string& cell = *cells[i];
+    std::string pad(widths[i] - cell.size(), ' ');
+    line += kRightAligned[i] ? pad + cell : cell + pad;
+    if (i + 1 < kColumns) line += "  ";
+  }
+  return line.erase(line.find_last_not_of(' ') + 1);
+}
+
 void PrintTable(const std::vector<Row>& rows, std::FILE* out) {
-  std::vector<Row> all = {{"Note", "Class", "Item", "Type", "Flags", "Bytes", "Records"}};
-  all.insert(all.end(), rows.begin(), rows.end());
-  size_t w[7] = {};
-  for (const Row& r : all) {
-    const std::string* cells[7] = {&r.note, &r.note_class, &r.item, &r.type, &r.flags, &r.bytes, &r.records};
-    for (int i = 0; i < 7; ++i) w[i] = std::max(w[i], cells[i]->size());
+  const Row heading = {"Note", "Class", "Item", "Type", "Flags", "Bytes", "Records"};
+  std::array<size_t, kColumns> widths{};
+  size_t total = 2 * (kColumns - 1);
+  for (int i = 0; i < kColumns; ++i) {
+    widths[i] = Cells(heading)[i]->size();
+    for (const Row& r : rows) widths[i] = std::max(widths[i], Cells(r)[i]->size());
+    total += widths[i];
   }
-  for (size_t n = 0; n < all.size(); ++n) {
-    const Row& r = all[n];
-    std::fprintf(out, "%*s  %-*s  %-*s  %-*s  %-*s  %*s  %*s\n", int(w[0]), r.note.c_str(),
-                 int(w[1]), r.note_class.c_str(), int(w[2]), r.item.c_str(), int(w[3]),
-                 r.type.c_str(), int(w[4]), r.flags.c_str(), int(w[5]), r.bytes.c_str(),
-                 int(w[6]), r.records.c_str());
-    if (n == 0) {
-      std::fprintf(out, "%s\n", std::string(w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + w[6] + 12, '-').c_str());
-    }
-  }
+  std::fprintf(out, "%s\n%s\n", FormatRow(heading, widths).c_str(), std::string(total, '-').c_str());
+  for (const Row& r : rows) std::fprintf(out, "%s\n", FormatRow(r, widths).c_str());
 }
 
 }  // namespace

@@ -152,15 +152,19 @@ uint16_t TranslateFromLMBCS(RAZAviZiredod* session, const char* text, uint16_t l
   if (!text) return CopyUnchanged("", 0, dest, size);
   const bool whole = length == kWholeText;
   const size_t available = whole ? std::strlen(text) : length;
+  // Zero bytes at the end are dropped before measuring: measuring stops at
+  // the first one, and a length that counts the terminator is common.
+  size_t significant = available;
+  while (significant && text[significant - 1] == '\0') --significant;
   Converter converter(charset);
   uint32_t measured = 0;
   const plat::STATUS measure =
-      plat::NlsStringBytes(ProcessCharsetInfo(session), text, uint32_t(available),
-                           uint32_t(available), &measured);
-  if (!converter.get() || measure != 0 || (!whole && measured < length)) {
+      plat::NlsStringBytes(ProcessCharsetInfo(session), text, uint32_t(significant),
+                           uint32_t(significant), &measured);
+  if (!converter.get() || measure != 0 || measured < significant) {
     return CopyUnchanged(text, available, dest, size);
   }
-  size_t n = whole ? measured : length;
+  size_t n = significant;
   if (n > size_t(size - 1)) n = size - 1;
   while (n && text[n - 1] == '\0') --n;
   uint16_t out = 0;

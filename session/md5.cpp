@@ -7,17 +7,16 @@
 #include <strings.h>
 
 #include "platform/attach.h"
-#include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
+#include "session/messages.h"
+#include "session/statuses.h"
 
 namespace {
 
-constexpr plat::STATUS kBadInput = 257;
-constexpr plat::STATUS kOutOfMemory = 263;
-constexpr plat::STATUS kNotFound = 546;
-constexpr plat::STATUS kBadArgument = 1028;
+constexpr plat::STATUS kBadInput = kStatusBadInput;
+constexpr plat::STATUS kBadArgument = kStatusBadArgument;
 
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613,
@@ -39,25 +38,47 @@ inline uint32_t LoadLE32(const unsigned char* p) {
 
 inline uint16_t LoadLE16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// One 64-byte block into the state. The four rounds differ only in their
-// mixing function, message order and shifts.
+// The four mixing functions and one step of the rounds.
+inline uint32_t MixF(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
+inline uint32_t MixG(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
+inline uint32_t MixH(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+inline uint32_t MixI(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+
+template <uint32_t (*Mix)(uint32_t, uint32_t, uint32_t)>
+inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t t, int s) {
+  a = b + RotateLeft(a + Mix(b, c, d) + x + t, s);
+}
+
+// One 64-byte block into the state: four rounds of sixteen steps, each round
+// with its own mixing function, message order and shifts.
 void TransformBlock(uint32_t state[4], const unsigned char* block) {
   uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  auto step = [&](uint32_t f, int i, int k, int s) {
-    uint32_t t = a + f + kSine[i] + x[k];
-    a = d;
-    d = c;
-    c = b;
-    b = b + RotateLeft(t, s);
-  };
-  static constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23},
-                                       {6, 10, 15, 21}};
-  for (int i = 0; i < 16; ++i) step((b & c) | (~b & d), i, i, kShift[0][i & 3]);
-  for (int i = 16; i < 32; ++i) step((d & b) | (~d & c), i, (5 * i + 1) & 15, kShift[1][i & 3]);
-  for (int i = 32; i < 48; ++i) step(b ^ c ^ d, i, (3 * i + 5) & 15, kShift[2][i & 3]);
-  for (int i = 48; i < 64; ++i) step(c ^ (b | ~d), i, (7 * i) & 15, kShift[3][i & 3]);
+  for (int i = 0; i < 16; i += 4) {
+    Step<MixF>(a, b, c, d, x[i], kSine[i], 7);
+    Step<MixF>(d, a, b, c, x[i + 1], kSine[i + 1], 12);
+    Step<MixF>(c, d, a, b, x[i + 2], kSine[i + 2], 17);
+    Step<MixF>(b, c, d, a, x[i + 3], kSine[i + 3], 22);
+  }
+  for (int i = 16; i < 32; i += 4) {
+    Step<MixG>(a, b, c, d, x[(5 * i + 1) & 15], kSine[i], 5);
+    Step<MixG>(d, a, b, c, x[(5 * i + 6) & 15], kSine[i + 1], 9);
+    Step<MixG>(c, d, a, b, x[(5 * i + 11) & 15], kSine[i + 2], 14);
+    Step<MixG>(b, c, d, a, x[(5 * i + 16) & 15], kSine[i + 3], 20);
+  }
+  for (int i = 32; i < 48; i += 4) {
+    Step<MixH>(a, b, c, d, x[(3 * i + 5) & 15], kSine[i], 4);
+    Step<MixH>(d, a, b, c, x[(3 * i + 8) & 15], kSine[i + 1], 11);
+    Step<MixH>(c, d, a, b, x[(3 * i + 11) & 15], kSine[i + 2], 16);
+    Step<MixH>(b, c, d, a, x[(3 * i + 14) & 15], kSine[i + 3], 23);
+  }
+  for (int i = 48; i < 64; i += 4) {
+    Step<MixI>(a, b, c, d, x[(7 * i) & 15], kSine[i], 6);
+    Step<MixI>(d, a, b, c, x[(7 * i + 7) & 15], kSine[i + 1], 10);
+    Step<MixI>(c, d, a, b, x[(7 * i + 14) & 15], kSine[i + 2], 15);
+    Step<MixI>(b, c, d, a, x[(7 * i + 21) & 15], kSine[i + 3], 21);
+  }
   state[0] += a;
   state[1] += b;
   state[2] += c;
@@ -76,11 +97,9 @@ void WriteDigestText(const unsigned char digest[16], char* text) {
   for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%2.2x", digest[i]);
 }
 
-plat::STATUS LogOutOfMemory(int line) {
-  char text[96];
-  std::snprintf(text, sizeof text, "Out of memory at %d in %s", line, __FILE__);
-  plat::LogWrite(kOutOfMemory, text);
-  return kOutOfMemory;
+plat::STATUS OutOfMemory(int line) {
+  LogOutOfMemory(line, __FILE__);
+  return kStatusOutOfMemory;
 }
 
 // ---- attachments -------------------------------------------------------
@@ -181,7 +200,7 @@ plat::STATUS TakeUnit(MD5Context* ctx, const unsigned char* p, uint64_t size) {
   if (ctx->header_pending) {
     const uint16_t count = LoadLE16(p);
     auto* sizes = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
-    if (!sizes) return LogOutOfMemory(__LINE__);
+    if (!sizes) return OutOfMemory(__LINE__);
     for (uint16_t i = 0; i < count; ++i) sizes[i] = LoadLE16(p + 2 + 2 * i);
     std::free(ctx->segment_sizes);
     ctx->segment_sizes = sizes;
@@ -216,7 +235,7 @@ bool ReaderFinished(const MD5Context* ctx) {
 plat::STATUS AppendToCarry(MD5Context* ctx, const unsigned char* p, uint64_t n) {
   if (n == 0) return 0;
   auto* grown = static_cast<unsigned char*>(std::realloc(ctx->carry, ctx->carry_length + n));
-  if (!grown) return LogOutOfMemory(__LINE__);
+  if (!grown) return OutOfMemory(__LINE__);
   std::memcpy(grown + ctx->carry_length, p, n);
   ctx->carry = grown;
   ctx->carry_length += uint32_t(n);
@@ -328,7 +347,7 @@ plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const ch
   while (status == 0 && !AttachmentItemHasName(item, file_name, name_len)) {
     status = plat::ItemFindNext(note, item.item, kFileItem, sizeof kFileItem - 1, &item);
   }
-  if (status == kNotFound) return kBadArgument;
+  if (status == kStatusNotFound) return kBadArgument;
   if (status) return status;
   MD5Context ctx;
   MD5Init(&ctx);

@@ -18,14 +18,14 @@ constexpr size_t kMaxNameLength = 15;
 constexpr uint32_t kActOnTextSegment = 16351;
 constexpr char kActOnText[] = "ActOnText";
 
-// Names longer than a segment can hold would never be found again once cut,
-// so every call that makes or renames segments refuses them.
+// A name longer than a segment's name field holds would never be found again
+// once cut, so every call that makes or renames segments refuses it.
 bool NameIsStorable(const char* name) {
   return name && std::strlen(name) <= kMaxNameLength;
 }
 
 bool HasName(const cachedstuff_info* segment, const char* name) {
-  return std::strcmp(segment->name, name) == 0;
+  return std::strncmp(segment->name, name, sizeof segment->name) == 0;
 }
 
 void StoreName(cachedstuff_info* segment, const char* name) {
@@ -72,17 +72,105 @@ cachedstuff_info* LastSegment(cachedstuff_info* head, const char* name) {
   return last;
 }
 
-// A piece converted from LMBCS into `out` (room bytes); its length. *cut is
-// set when the output did not fit (it is cut at a character boundary).
-uint32_t ConvertPiece(const char* text, uint32_t length, char* out, uint32_t room,
-                      plat::NlsInfo* converter, bool* cut) {
-  uint32_t produced = room;
-  const plat::STATUS status = plat::NlsTranslate(
-      text, length, out, &produced, plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE,
-      converter);
-  *cut = status == plat::ERR_TRUNCATED;
-  if (status != 0 && !*cut) return 0;
-  return std::min(produced, room);
+// Converts the segments of a cache from LMBCS as one text: a character that
+// an append split between two segments is converted whole. Output that does
+// not fit is cut at a character boundary, and the text ends there.
+class SegmentTranslator {
+ public:
+  SegmentTranslator(plat::NlsInfo* source_info, plat::NlsInfo* converter, char* out,
+                    uint32_t limit)
+      : source_info_(source_info), converter_(converter), out_(out), limit_(limit) {}
+
+  bool Full() const { return cut_ || written_ >= limit_; }
+  uint32_t Written() const { return written_; }
+
+  void Add(const char* text, uint32_t length) {
+    if (carry_length_) {
+      const uint32_t missing = CharLength(carry_, carry_length_) - carry_length_;
+      const uint32_t take = std::min(missing, length);
+      std::memcpy(carry_ + carry_length_, text, take);
+      carry_length_ += take;
+      text += take;
+      length -= take;
+      if (take < missing) return;
+      Convert(carry_, carry_length_);
+      carry_length_ = 0;
+    }
+    const uint32_t tail = UnfinishedTail(text, length);
+    Convert(text, length - tail);
+    std::memcpy(carry_, text + length - tail, tail);
+    carry_length_ = tail;
+  }
+
+  void Finish() {
+    Convert(carry_, carry_length_);
+    carry_length_ = 0;
+  }
+
+ private:
+  // Length of the character that begins with the n bytes at p.
+  uint32_t CharLength(const char* p, uint32_t n) const {
+    char probe[sizeof carry_];
+    std::memset(probe, 'x', sizeof probe);
+    std::memcpy(probe, p, n);
+    return plat::NlsCharBytes(source_info_, probe, sizeof probe);
+  }
+
+  // Bytes at the end of the text that begin a character it does not finish.
+  uint32_t UnfinishedTail(const char* text, uint32_t length) const {
+    uint32_t start = 0;
+    for (uint32_t at = 0; at < length;) {
+      start = at;
+      at += std::max<uint16_t>(plat::NlsCharBytes(source_info_, text + at, length - at), 1);
+    }
+    const uint32_t tail = length - start;
+    return tail < sizeof carry_ && CharLength(text + start, tail) > tail ? tail : 0;
+  }
+
+  void Convert(const char* text, uint32_t length) {
+    if (Full() || length == 0) return;
+    uint32_t produced = limit_ - written_;
+    const plat::STATUS status =
+        plat::NlsTranslate(text, length, out_ + written_, &produced,
+                           plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, converter_);
+    cut_ = status == plat::ERR_TRUNCATED;
+    if (status == 0 || cut_) written_ += std::min(produced, limit_ - written_);
+    if (written_ < limit_) out_[written_] = '\0';
+  }
+
+  plat::NlsInfo* source_info_;
+  plat::NlsInfo* converter_;
+  char* out_;
+  uint32_t limit_;
+  uint32_t written_ = 0;
+  bool cut_ = false;
+  char carry_[8] = {};
+  uint32_t carry_length_ = 0;
+};
+
+// The segment records are packed: links are read and written by value,
+// never through a pointer to a field.
+void AppendSegment(SessionGlobals* globals, cachedstuff_info* segment) {
+  if (!globals->caches) {
+    globals->caches = segment;
+    return;
+  }
+  cachedstuff_info* last = globals->caches;
+  while (last->next) last = last->next;
+  last->next = segment;
+}
+
+// Takes the segment (which follows `previous`, or heads the list) off the
+// list and frees it with its buffer.
+void FreeSegment(RAZAviZiredod* session, SessionGlobals* globals, cachedstuff_info* previous,
+                 cachedstuff_info* segment) {
+  if (previous) {
+    previous->next = segment->next;
+  } else {
+    globals->caches = segment->next;
+  }
+  if (segment->buffer) KavelDeallocate(session, __LINE__, __FILE__, segment->buffer);
+  delete segment;
 }
 
 }  // namespace
@@ -92,9 +180,7 @@ cachedstuff_info* RAZAviZiredod::CreateCachedStuff(uint32_t capacity, const char
   auto* segment = new (std::nothrow) cachedstuff_info{};
   if (!segment) return nullptr;
   StoreName(segment, name);
-  cachedstuff_info** tail = &Globals->caches;
-  while (*tail) tail = &(*tail)->next;
-  *tail = segment;
+  AppendSegment(Globals, segment);
   // A one-byte request would get the pool's shared constant text, which the
   // host must be free to write into here.
   segment->buffer = static_cast<char*>(
@@ -258,47 +344,42 @@ uint32_t RAZAviZiredod::TranslateFromCachedStuff(uint32_t limit, const char* nam
   if (!Globals || !name || !buffer || limit == 0) return 0;
   plat::NlsInfo* converter = nullptr;
   if (plat::NlsLoad(charset, &converter) != 0 || !converter) return 0;
-  uint32_t written = 0;
-  bool cut = false;
-  for (cachedstuff_info* s = GetNextCache(name, nullptr); s && written < limit && !cut;
+  SegmentTranslator translator(ProcessCharsetInfo(this), converter, buffer, limit);
+  for (cachedstuff_info* s = GetNextCache(name, nullptr); s && !translator.Full();
        s = GetNextCache(name, s)) {
     if (!s->capacity || !s->used || s->capacity > kSegmentSize || s->used > kSegmentSize ||
         !s->buffer) {
       continue;
     }
-    // Output that does not fit is cut at a character boundary, and the text
-    // ends there (later segments would leave a gap in it).
-    written += ConvertPiece(s->buffer, ReadableBytes(s), buffer + written, limit - written,
-                            converter, &cut);
-    if (written < limit) buffer[written] = '\0';
+    translator.Add(s->buffer, ReadableBytes(s));
   }
+  translator.Finish();
   plat::NlsUnload(converter);
-  return written;
+  return translator.Written();
 }
 
 void RAZAviZiredod::CleanUpCachedStuff(const char* name) {
   if (!Globals) return;
-  cachedstuff_info** link = &Globals->caches;
-  while (*link) {
-    cachedstuff_info* s = *link;
-    if (name && !HasName(s, name)) {
-      link = &s->next;
-      continue;
+  cachedstuff_info* previous = nullptr;
+  for (cachedstuff_info* s = Globals->caches; s;) {
+    cachedstuff_info* next = s->next;
+    if (!name || HasName(s, name)) {
+      FreeSegment(this, Globals, previous, s);
+    } else {
+      previous = s;
     }
-    *link = s->next;
-    if (s->buffer) KavelDeallocate(this, __LINE__, __FILE__, s->buffer);
-    delete s;
+    s = next;
   }
 }
 
 void RAZAviZiredod::CleanUpPartialCachedStuff(cachedstuff_info* segment) {
   if (!Globals || !segment) return;
-  for (cachedstuff_info** link = &Globals->caches; *link; link = &(*link)->next) {
-    if (*link != segment) continue;
-    *link = segment->next;
-    if (segment->buffer) KavelDeallocate(this, __LINE__, __FILE__, segment->buffer);
-    delete segment;
-    return;
+  cachedstuff_info* previous = nullptr;
+  for (cachedstuff_info* s = Globals->caches; s; previous = s, s = s->next) {
+    if (s == segment) {
+      FreeSegment(this, Globals, previous, s);
+      return;
+    }
   }
 }
 

@@ -146,6 +146,18 @@ TEST(TranslateLMBCS, UnknownSetsCopyTheTextCutToTheSize) {
   EXPECT_EQ(TranslateFromLMBCS(nullptr, text.data(), 3, out, 0, 171), 0);
 }
 
+TEST(TranslateLMBCS, ZeroBytesAtTheEndAreDroppedAndInsideKeepTheTextAsItIs) {
+  const std::string lmbcs = plat::Utf8ToLmbcs("née");
+  const std::string padded = lmbcs + std::string(3, '\0');
+  char out[32];
+  uint16_t n =
+      TranslateFromLMBCS(nullptr, padded.data(), uint16_t(padded.size()), out, sizeof out, 171);
+  EXPECT_EQ(std::string(out, n), "née");
+  const std::string inner = lmbcs + std::string(1, '\0') + lmbcs;
+  n = TranslateFromLMBCS(nullptr, inner.data(), uint16_t(inner.size()), out, sizeof out, 171);
+  EXPECT_EQ(std::string(out, n), inner);  // measuring stops at the zero byte: copied
+}
+
 TEST(TranslateLMBCS, OutputThatDoesNotFitIsCutAtACharacter) {
   const std::string lmbcs = plat::Utf8ToLmbcs("ééééé");  // ten bytes of UTF-8
   char out[8];
@@ -198,7 +210,9 @@ TEST(JoinTextList, JoinsWithinTheSize) {
     std::vector<char> dest(c.size + 1, 'x');
     const uint16_t n = JoinTextList(list.data(), dest.data(), c.separator, c.size);
     EXPECT_EQ(std::string(dest.data(), n), c.expected);
-    if (c.size) EXPECT_EQ(dest[n], '\0');
+    if (c.size) {
+      EXPECT_EQ(dest[n], '\0');
+    }
     EXPECT_EQ(dest[c.size], 'x');  // nothing written past the size
   }
 }

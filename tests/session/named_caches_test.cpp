@@ -209,6 +209,21 @@ TEST_F(NamedCaches, TranslateConvertsEverySegmentWithinTheLimit) {
   EXPECT_EQ(session_.TranslateFromCachedStuff(100, "t", out.data(), 9999), 0u);
 }
 
+// Appends cut anywhere: a character split over two segments converts whole.
+TEST_F(NamedCaches, TranslateJoinsACharacterSplitBetweenSegments) {
+  const std::string han = plat::Utf8ToLmbcs("中");
+  ASSERT_EQ(han.size(), 3u);
+  for (size_t before : {16349u, 16350u}) {  // one or two bytes left in the first segment
+    session_.CleanUpCachedStuff(nullptr);
+    Append("ActOnText", std::string(before, 'a') + han + "z");
+    ASSERT_EQ(Segments("ActOnText").size(), 2u);
+    std::string out(20000, '\0');
+    const uint32_t n =
+        session_.TranslateFromCachedStuff(20000, "ActOnText", out.data(), plat::CS_UTF8);
+    EXPECT_EQ(out.substr(0, n), std::string(before, 'a') + "中z") << before;
+  }
+}
+
 TEST_F(NamedCaches, MultibyteCharactersAreFound) {
   Append("plain", "just ASCII");
   Append("cjk", plat::Utf8ToLmbcs("x中y"));

@@ -73,6 +73,7 @@ std::vector<FixtureComposite> FixtureComposites(const std::vector<FixtureNote>& 
       if (added) out.push_back({&note, item.name, 0, {}});
       FixtureComposite& composite = out[it->second];
       composite.item_count++;
+      PadToEven(composite.records);  // the next item's records start on an even offset
       composite.records.insert(composite.records.end(), item.value.begin(), item.value.end());
     }
   }

@@ -46,7 +46,8 @@ FixtureNote ReadFixtureNote(const std::string& root, const std::string& folder);
 const std::vector<FixtureNote>& FixtureNotes();
 
 // One composite value of a fixture note: every item of one name, their
-// records concatenated in item order (type words left out).
+// records concatenated in item order (type words left out; a value of odd
+// length gets its pad byte before the next one).
 struct FixtureComposite {
   const FixtureNote* note = nullptr;
   std::string item_name;

@@ -5,6 +5,7 @@
 
 #include "platform/database.h"
 #include "platform/item.h"
+#include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/status.h"
 
@@ -18,6 +19,18 @@ void AppendItem(plat::NOTEHANDLE note, const ItemSpec& item) {
                                item.type, item.value.data(),
                                static_cast<uint32_t>(item.value.size())),
               "appending item " + item.name);
+}
+
+plat::STATUS CollectItem(void* ctx, const char* name, uint16_t name_len, const plat::ItemRef& ref) {
+  const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
+  if (value == nullptr) return plat::ERR_INVALID_HANDLE;
+  ItemSpec item{std::string(name, name_len), ref.type, ref.flags, {}};
+  bool typed = ref.length >= 2 && (value[0] | value[1] << 8) == ref.type;
+  if (typed) item.value.assign(value + 2, value + ref.length);
+  plat::UnlockBlock(ref.value);
+  if (!typed) return plat::ERR_CORRUPT_VALUE;  // the value must begin with its type word
+  static_cast<std::vector<ItemSpec>*>(ctx)->push_back(std::move(item));
+  return 0;
 }
 
 const std::vector<DesignKindInfo> kDesignKinds = {
@@ -139,6 +152,12 @@ plat::NOTEID TestDatabase::AddDesignNote(DesignKind kind, std::string_view title
   spec.items.push_back(TextItem("$Flags", info.flags));
   for (ItemSpec& item : items) spec.items.push_back(std::move(item));
   return AddNote(spec);
+}
+
+std::vector<ItemSpec> ReadItems(plat::NOTEHANDLE note) {
+  std::vector<ItemSpec> items;
+  CheckStatus(plat::ItemScan(note, &CollectItem, &items), "reading the items of a note");
+  return items;
 }
 
 OpenNote::OpenNote(plat::DBHANDLE db, plat::NOTEID id) {

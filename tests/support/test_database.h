@@ -80,6 +80,9 @@ class TestDatabase {
   plat::DBHANDLE db_ = 0;
 };
 
+// Every item of an open note, in order, as stored (value after the type word).
+std::vector<ItemSpec> ReadItems(plat::NOTEHANDLE note);
+
 // An open note, closed when the object goes.
 class OpenNote {
  public:

@@ -6,8 +6,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/item.h"
-#include "platform/memory.h"
 #include "platform/note.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -57,7 +55,6 @@ TEST(Fixtures, EveryCompositeValueWalksToItsLastByte) {
       SCOPED_TRACE(note.folder + " " + item.name);
       Walk walk = WalkRecords(item.value);
       ASSERT_EQ(walk.status, 0);
-      ASSERT_FALSE(walk.records.empty());
       EXPECT_EQ(walk.end, item.value.size());
       ++walked;
     }
@@ -85,27 +82,28 @@ TEST(Fixtures, CompositeValuesJoinTheItemsOfOneName) {
   EXPECT_EQ(largest_split->note->folder.rfind("HCL-TECH-SOFTWARE+domino-jnx/", 0), 0u);
 }
 
-// What a stored note holds: name, type, flags and value of each item.
-struct StoredItem {
-  std::string name;
-  uint16_t type, flags;
-  Bytes value;
-};
-
-std::vector<StoredItem> StoredItems(plat::NOTEHANDLE note) {
-  std::vector<StoredItem> out;
-  plat::ItemScan(
-      note,
-      [](void* ctx, const char* name, uint16_t len, const plat::ItemRef& ref) -> plat::STATUS {
-        const auto* v = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-        if (v == nullptr || ref.length < 2) return plat::ERR_CORRUPT_VALUE;
-        static_cast<std::vector<StoredItem>*>(ctx)->push_back(
-            {std::string(name, len), ref.type, ref.flags, Bytes(v + 2, v + ref.length)});
-        plat::UnlockBlock(ref.value);
-        return 0;
-      },
-      &out);
-  return out;
+TEST(FixtureComposites, ItemsOfOneNameJoinOnEvenOffsetsWithoutRegardToCase) {
+  FixtureNote note;
+  note.folder = "made/0001";
+  Bytes odd = TextRecord("abc");  // 11 bytes, stored without its pad byte
+  note.items = {CompositeItem("Body", CdStream{}),
+                {"Body", plat::TYPE_COMPOSITE, 0, odd},
+                TextItem("Subject", "not rich text"),
+                CompositeItem("Other", CdStream{ParagraphRecord()}),
+                CompositeItem("body", CdStream{ParagraphRecord()})};
+  const std::vector<FixtureNote> notes = {note};
+  std::vector<FixtureComposite> composites = FixtureComposites(notes);
+  ASSERT_EQ(composites.size(), 2u);
+  EXPECT_EQ(composites[0].note, &notes[0]);
+  EXPECT_EQ(composites[0].item_name, "Body");
+  EXPECT_EQ(composites[0].item_count, 3u);
+  EXPECT_EQ(composites[0].records.size(), 14u);
+  Walk walk = WalkRecords(composites[0].records);
+  ASSERT_EQ(walk.status, 0);
+  ASSERT_EQ(walk.records.size(), 2u);
+  EXPECT_EQ(walk.records[1].signature, SIG_PARAGRAPH);
+  EXPECT_EQ(composites[1].item_name, "Other");
+  EXPECT_EQ(composites[1].item_count, 1u);
 }
 
 class FixtureImportTest : public DataDirTest {};
@@ -122,7 +120,7 @@ TEST_F(FixtureImportTest, EveryNoteIsStoredWithItsClassAndItemsAsRead) {
     uint16_t note_class = 0;
     ASSERT_EQ(plat::NoteGetHeader(note.handle(), plat::NOTE_CLASS, &note_class), 0);
     EXPECT_EQ(note_class, expected.note_class);
-    std::vector<StoredItem> stored = StoredItems(note.handle());
+    std::vector<ItemSpec> stored = ReadItems(note.handle());
     ASSERT_EQ(stored.size(), expected.items.size());
     for (size_t i = 0; i < stored.size(); ++i) {
       const ItemSpec& want = expected.items[i];

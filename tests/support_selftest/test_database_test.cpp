@@ -5,38 +5,12 @@
 #include "platform/composite.h"
 #include "platform/design.h"
 #include "platform/item.h"
-#include "platform/memory.h"
 #include "platform/note.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
 namespace testsupport {
 namespace {
-
-// Items of a note as stored, in order.
-struct StoredItem {
-  std::string name;
-  uint16_t type;
-  uint16_t flags;
-  Bytes value;  // after the type word
-};
-
-plat::STATUS CollectItem(void* ctx, const char* name, uint16_t name_len, const plat::ItemRef& ref) {
-  const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-  if (value == nullptr || ref.length < 2) return plat::ERR_CORRUPT_VALUE;
-  uint16_t type_word = static_cast<uint16_t>(value[0] | value[1] << 8);
-  EXPECT_EQ(type_word, ref.type) << std::string(name, name_len);
-  static_cast<std::vector<StoredItem>*>(ctx)->push_back(
-      {std::string(name, name_len), ref.type, ref.flags, Bytes(value + 2, value + ref.length)});
-  plat::UnlockBlock(ref.value);
-  return 0;
-}
-
-std::vector<StoredItem> StoredItems(plat::NOTEHANDLE note) {
-  std::vector<StoredItem> items;
-  EXPECT_EQ(plat::ItemScan(note, &CollectItem, &items), 0);
-  return items;
-}
 
 plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
   ++*static_cast<size_t*>(ctx);
@@ -62,7 +36,7 @@ TEST_F(TestDatabaseTest, DocumentItemsAreStoredInOrderWithTypesFlagsAndValues) {
   uint16_t note_class = 0;
   ASSERT_EQ(plat::NoteGetHeader(note.handle(), plat::NOTE_CLASS, &note_class), 0);
   EXPECT_EQ(note_class, plat::NOTE_CLASS_DOCUMENT);
-  std::vector<StoredItem> stored = StoredItems(note.handle());
+  std::vector<ItemSpec> stored = ReadItems(note.handle());
   ASSERT_EQ(stored.size(), items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(items[i].name + " #" + std::to_string(i));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/odsconv.h"
+#include "platform/status.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support_selftest/record_walk.h"
 
@@ -40,6 +42,27 @@ TEST(RecordWalk, ThePlatformWalkerReadsEveryBuiltRecordAsBuilt) {
     EXPECT_EQ(walk.records[i].offset, stream.OffsetOf(i));
   }
   EXPECT_EQ(walk.end, stream.Records().size());
+}
+
+TEST(CdRecords, FixedSizesAreThePlatformsCanonicalSizes) {
+  struct Case {
+    const char* label;
+    Bytes record;
+    uint16_t structure_type;
+  };
+  const Case cases[] = {
+      {"paragraph", ParagraphRecord(), 109},
+      {"paragraph definition", PabDefinitionRecord({}), 110},
+      {"paragraph reference", PabReferenceRecord(1), 111},
+      {"empty text", TextRecord(""), 113},
+      {"table begin", TableBeginRecord({}), 176},
+      {"table cell", TableCellRecord({}), 177},
+      {"table end", TableEndRecord(), 178},
+      {"pre-table", PreTableBeginRecord(1, 1), 640},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.record.size(), plat::OdsLength(c.structure_type)) << c.label;
+  }
 }
 
 TEST(RecordWalk, ARecordThatRunsPastTheEndIsReportedCorrupt) {

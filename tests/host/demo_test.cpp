@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/composite.h"
+#include "platform/database.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+struct HostRun {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Runs the host program with `args` (and `env`, "NAME=value ..." or "") in
+// the data directory `dir`, capturing its output.
+HostRun RunHost(const testsupport::TempDataDir& dir, const std::string& args,
+                const std::string& env = "") {
+  const std::string err_file = dir.File("stderr.txt");
+  const std::string command = "cd " + Quoted(dir.path()) + " && " + env + " " +
+                              Quoted(TARNO_HOST_PROGRAM) + " " + args + " 2>" + Quoted(err_file);
+  HostRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.out.append(buf.data(), n);
+  int status = pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::stringstream err;
+  err << std::ifstream(err_file).rdbuf();
+  run.err = err.str();
+  return run;
+}
+
+struct SeenRecord {
+  uint16_t signature;
+  std::string bytes;
+};
+
+plat::STATUS KeepRecord(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+  static_cast<std::vector<SeenRecord>*>(ctx)->push_back({signature, std::string(record, length)});
+  return 0;
+}
+
+plat::STATUS KeepNoteId(void* ctx, plat::NOTEID id, uint16_t) {
+  static_cast<std::vector<plat::NOTEID>*>(ctx)->push_back(id);
+  return 0;
+}
+
+class HostDemoTest : public testsupport::DataDirTest {};
+
+TEST_F(HostDemoTest, StoresOneDocumentWithARichTextBodyAndListsIt) {
+  HostRun first = RunHost(data_dir(), "demo");
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_NE(first.err.find("created demo.nsf"), std::string::npos) << first.err;
+  EXPECT_NE(first.out.find("Database \"Tarno demo\""), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("1 note, 2 items"), std::string::npos) << first.out;
+  // A second run reuses the database and its document.
+  HostRun second = RunHost(data_dir(), "demo");
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(second.err, "");
+  EXPECT_NE(second.out.find("1 note, 2 items"), std::string::npos) << second.out;
+
+  plat::DBHANDLE db = 0;
+  ASSERT_EQ(plat::DbOpen("demo.nsf", &db), 0);
+  std::vector<plat::NOTEID> ids;
+  ASSERT_EQ(plat::DbScanNotes(db, plat::NOTE_CLASS_DOCUMENT, &KeepNoteId, &ids), 0);
+  ASSERT_EQ(ids.size(), 1u);
+  std::vector<SeenRecord> records;
+  {
+    testsupport::OpenNote note(db, ids[0]);
+    ASSERT_EQ(plat::CompositeEnumerateItems(note.handle(), "Body", &KeepRecord, &records), 0);
+  }
+  plat::DbClose(db);
+
+  const uint16_t expected[] = {0xFF82, 131, 0xFF85, 129, 131, 0xFF85, 129, 131, 0xFF85};
+  ASSERT_EQ(records.size(), std::size(expected));
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string& r = records[i].bytes;
+    EXPECT_EQ(records[i].signature, expected[i]);
+    if (expected[i] == 0xFF82) {
+      EXPECT_EQ(r.size(), 70u);
+      EXPECT_EQ(r.substr(4, 2), std::string("\x01\x00", 2));  // definition ID 1
+    }
+    if (expected[i] == 131) {
+      EXPECT_EQ(r.substr(2, 2), std::string("\x01\x00", 2));  // refers to ID 1
+    }
+    if (expected[i] == 0xFF85) {
+      EXPECT_GT(r.size(), 8u);
+      EXPECT_EQ(r.substr(4, 4), std::string("\x01\x00\x00\x0A", 4));  // face 1, 10 points
+    }
+  }
+}
+
+TEST_F(HostDemoTest, FailuresEndWithOneLineOnStderrAndANonzeroStatus) {
+  std::ofstream(data_dir().File("a-file")) << "not a folder";
+  HostRun bad_dir = RunHost(data_dir(), "demo", "NOTES_DATA_DIR=" + Quoted(data_dir().File("a-file")));
+  EXPECT_NE(bad_dir.exit_code, 0);
+  EXPECT_EQ(bad_dir.err.rfind("tarno demo: ", 0), 0u) << bad_dir.err;
+  EXPECT_EQ(std::count(bad_dir.err.begin(), bad_dir.err.end(), '\n'), 1) << bad_dir.err;
+  EXPECT_EQ(bad_dir.out, "");
+
+  HostRun unknown = RunHost(data_dir(), "frobnicate");
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_NE(unknown.err.find("unknown verb \"frobnicate\""), std::string::npos) << unknown.err;
+
+  HostRun help = RunHost(data_dir(), "help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("demo"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
