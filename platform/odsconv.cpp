@@ -20,6 +20,7 @@ struct OdsRow {
 // fixed, and that is the size given here.
 constexpr OdsRow kOdsTable[] = {
     {0, 2},     // a 16-bit word (the type word of a stored value)
+    {1, 4},     // a 32-bit value
     {15, 8},    {29, 10},   {30, 32},   {33, 40},   {42, 2},    {43, 38},   {58, 36},
     {59, 6},    {60, 7},    {68, 12},   {72, 6},    {97, 44},   {109, 2},   {110, 70},
     {111, 4},   {112, 34},  {113, 8},   {114, 24},  {115, 4},   {116, 4},   {117, 43},

@@ -49,6 +49,18 @@ cdrecord_info* NewRecordNode(uint32_t trailing) {
 
 void DeleteRecordNode(cdrecord_info* node) { std::free(node); }
 
+cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature, uint32_t length,
+                                   uint32_t buffer_size) {
+  cdrecord_info* node = NewRecordNode(buffer_size < length ? length : buffer_size);
+  if (!node) return nullptr;
+  node->data = reinterpret_cast<uint8_t*>(node + 1);
+  if (length) std::memcpy(node->data, record, length);
+  node->record_type = signature;
+  node->record_length = length;
+  node->flags = kNodeOwnsData;
+  return node;
+}
+
 void* NewSideBlock(uint32_t size) { return std::calloc(1, size); }
 
 void FreeSideBlock(void* block) { std::free(block); }
@@ -66,6 +78,17 @@ void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node) {
   node->side_block = nullptr;
 }
 
+bool NodeDataIsEmbedded(const cdrecord_info* node) {
+  return node->data == reinterpret_cast<const uint8_t*>(node + 1);
+}
+
+void ReleaseNodeData(RAZAviZiredod* session, cdrecord_info* node) {
+  if (!(node->flags & kNodeOwnsData)) return;
+  if (!NodeDataIsEmbedded(node)) TARNO_FREE(session, node->data);
+  node->data = nullptr;
+  node->flags &= static_cast<uint16_t>(~kNodeOwnsData);
+}
+
 cdrecord_info* ClearRecordNode(cdrecord_info* node) {
   node->record_type = 0;
   node->record_length = 0;
@@ -76,6 +99,35 @@ cdrecord_info* ClearRecordNode(cdrecord_info* node) {
   node->next = nullptr;
   node->prev = nullptr;
   return node;
+}
+
+cdrecord_info* InitRecordNode(cdrecord_info* node, uint16_t signature, uint32_t length,
+                              uint16_t clear) {
+  node->record_number += 1;
+  node->record_type = signature;
+  node->record_length = length;
+  node->flags = 0;
+  node->data = reinterpret_cast<uint8_t*>(node + 1);
+  std::memset(node->data, 0, clear);
+  return node;
+}
+
+cdrecord_info* InsertRecordNodeBefore(cdrecord_info* a, cdrecord_info* b) {
+  b->next = a;
+  b->prev = a->prev;
+  if (a->prev) a->prev->next = b;
+  a->prev = b;
+  return a;
+}
+
+cdrecord_info* GetNextRecordNode(const rtbody_info* list, const cdrecord_info* node) {
+  if (!list) return nullptr;
+  return node ? node->next : list->first_record;
+}
+
+cdrecord_info* GetPreviousRecordNode(const rtbody_info* list, const cdrecord_info* node) {
+  if (!list || !node) return nullptr;
+  return node->prev;
 }
 
 cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b) {
@@ -91,10 +143,7 @@ plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   while (cdrecord_info* node = list->first_record) {
     list->first_record = node->next;
     ReleaseSideBlock(session, node);
-    if (node->flags & kNodeOwnsData) {
-      TARNO_FREE(session, node->data);
-      node->flags &= static_cast<uint16_t>(~kNodeOwnsData);
-    }
+    ReleaseNodeData(session, node);
     DeleteRecordNode(node);
   }
   list->last_record = nullptr;

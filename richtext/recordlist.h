@@ -2,9 +2,11 @@
 //
 // Ownership: a node comes from the ordinary heap (NewRecordNode, optionally
 // with room for its record behind it) and goes back with DeleteRecordNode.
-// Data owned by a node (flag kNodeOwnsData) and the text buffer owned by its
-// side block (flag kNodeOwnsText) are blocks of the session's tracked pool.
-// Side blocks come from the ordinary heap (NewSideBlock / FreeSideBlock).
+// Data owned by a node (flag kNodeOwnsData) is either embedded in the node's
+// own allocation (the loader and the writer build nodes that way) or a block
+// of the session's tracked pool; ReleaseNodeData tells them apart. The text
+// buffer owned by a side block (flag kNodeOwnsText) is a pool block. Side
+// blocks come from the ordinary heap (NewSideBlock / FreeSideBlock).
 #pragma once
 #include <cstdint>
 
@@ -89,7 +91,16 @@ struct rtbody_info {
   rtsegment_info* first_segment;
   rtsegment_info* current_segment;
   cdrecord_info* first_record;
+  // How the load of this list ended: the status, and 1 when bytes of the
+  // stored values were left out of the nodes (a partial list must not be
+  // written back over the stored item).
+  uint16_t load_status;
+  int32_t load_incomplete;
 };
+
+// Output segments of the record writer.
+inline constexpr uint32_t kOutputSegmentSize = 64382;
+struct cdwriter_info;
 
 // A cleared node from the heap with `trailing` zeroed bytes behind it (data
 // is left null; InitRecordNode points it there).
@@ -102,6 +113,34 @@ void FreeSideBlock(void* block);
 // a text side block); clears the node's side block.
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node);
 
+// A node that owns a copy of the record: `buffer_size` (at least `length`)
+// zeroed bytes behind the node, the record copied in, flag kNodeOwnsData.
+// Null when the heap has no room.
+cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature, uint32_t length,
+                                   uint32_t buffer_size);
+// Data lives in the node's own allocation, right behind the node.
+bool NodeDataIsEmbedded(const cdrecord_info* node);
+// Releases data the node owns (a pool block unless embedded) and clears
+// the flag; data not owned is left alone.
+void ReleaseNodeData(RAZAviZiredod* session, cdrecord_info* node);
+
 cdrecord_info* ClearRecordNode(cdrecord_info* node);
+// Numbers the node one above its old number, sets signature and length,
+// points data at the bytes behind the node and zeroes `clear` of them.
+cdrecord_info* InitRecordNode(cdrecord_info* node, uint16_t signature, uint32_t length,
+                              uint16_t clear);
 cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b);
+// Links b before a; when a was first the caller moves the list's first_record.
+cdrecord_info* InsertRecordNodeBefore(cdrecord_info* a, cdrecord_info* b);
+cdrecord_info* GetNextRecordNode(const rtbody_info* list, const cdrecord_info* node);
+cdrecord_info* GetPreviousRecordNode(const rtbody_info* list, const cdrecord_info* node);
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list);
+
+// The list is whole: every stored byte became a node.
+inline bool RecordListIsComplete(const rtbody_info* list) {
+  return list && !list->load_incomplete;
+}
+
+// Output segments of a writer's list (the item's output list).
+plat::STATUS StartOutputSegment(cdwriter_info* writer);
+plat::STATUS CloseOutputSegment(cdwriter_info* writer);

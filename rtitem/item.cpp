@@ -3,11 +3,13 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
+#include "rtitem/rtbackend.h"
 
-// not built yet: the item's connection, properties and per-item state; the
-// item only registers itself and deletes its chunks at its end.
+// not built yet: the item's connection, properties and font table; the item
+// registers itself, keeps its per-item state and deletes its chunks at its end.
 KavelRTItem::KavelRTItem(RAZAviZiredod* session) {
   Session = session;
+  CreateItemBackend(this);
   if (Session) Session->AddToRTITEMList(this);
 }
 
@@ -26,4 +28,5 @@ KavelRTItem::~KavelRTItem() {
     }
     Session->RemoveFromRTITEMList(this);
   }
+  ReleaseItemBackend(this);
 }

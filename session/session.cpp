@@ -15,23 +15,32 @@
 
 namespace {
 
-// Unlinks an object from a singly linked list run through its Next field.
+// Unlinks an object from a singly linked list run through its Next field;
+// returns the new head. The classes are packed, so links are handled by
+// value (never through a pointer to a field).
 template <typename T>
-void Unlink(T** head, T* object) {
-  for (T** link = head; *link; link = &(*link)->Next) {
-    if (*link == object) {
-      *link = object->Next;
+T* Unlink(T* head, T* object) {
+  if (!object || !head) return head;
+  if (head == object) {
+    T* next = object->Next;
+    object->Next = nullptr;
+    return next;
+  }
+  for (T* node = head; node->Next; node = node->Next) {
+    if (node->Next == object) {
+      node->Next = object->Next;
       object->Next = nullptr;
-      return;
+      break;
     }
   }
+  return head;
 }
 
 template <typename T>
-void PushFront(T** head, T* object) {
-  if (!object) return;
-  object->Next = *head;
-  *head = object;
+T* PushFront(T* head, T* object) {
+  if (!object) return head;
+  object->Next = head;
+  return object;
 }
 
 }  // namespace
@@ -75,15 +84,21 @@ RAZAviZiredod::~RAZAviZiredod() {
   Globals = nullptr;
 }
 
-void RAZAviZiredod::AddToRTITEMList(KavelRTItem* item) { PushFront(&LiveItems, item); }
-void RAZAviZiredod::AddToRTCHUNKList(KavelRTChunk* chunk) { PushFront(&LiveChunks, chunk); }
-void RAZAviZiredod::AddToCOLLList(KavelCollection* collection) {
-  PushFront(&LiveCollections, collection);
+void RAZAviZiredod::AddToRTITEMList(KavelRTItem* item) { LiveItems = PushFront(LiveItems, item); }
+void RAZAviZiredod::AddToRTCHUNKList(KavelRTChunk* chunk) {
+  LiveChunks = PushFront(LiveChunks, chunk);
 }
-void RAZAviZiredod::RemoveFromRTITEMList(KavelRTItem* item) { Unlink(&LiveItems, item); }
-void RAZAviZiredod::RemoveFromRTCHUNKList(KavelRTChunk* chunk) { Unlink(&LiveChunks, chunk); }
+void RAZAviZiredod::AddToCOLLList(KavelCollection* collection) {
+  LiveCollections = PushFront(LiveCollections, collection);
+}
+void RAZAviZiredod::RemoveFromRTITEMList(KavelRTItem* item) {
+  LiveItems = Unlink(LiveItems, item);
+}
+void RAZAviZiredod::RemoveFromRTCHUNKList(KavelRTChunk* chunk) {
+  LiveChunks = Unlink(LiveChunks, chunk);
+}
 void RAZAviZiredod::RemoveFromCOLLList(KavelCollection* collection) {
-  Unlink(&LiveCollections, collection);
+  LiveCollections = Unlink(LiveCollections, collection);
 }
 
 void RAZAviZiredod::CleanupAfterError() {

@@ -40,10 +40,7 @@ cdrecord_info* FreeRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
   if (node->prev) node->prev->next = node->next;
   if (node->next) node->next->prev = node->prev;
   ReleaseSideBlock(session, node);
-  if (node->flags & kNodeOwnsData) {
-    TARNO_FREE(session, node->data);
-    node->flags &= static_cast<uint16_t>(~kNodeOwnsData);
-  }
+  ReleaseNodeData(session, node);
   DeleteRecordNode(node);
   return next;
 }

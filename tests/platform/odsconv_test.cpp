@@ -26,7 +26,7 @@ TEST(OdsConv, CanonicalSizesOfStructureTypes) {
                {15, 8},    {58, static_cast<uint16_t>(sizeof(FILEOBJECT))},
                {639, 20},  {115, 4},   {116, 4},  {174, 288}, {620, 270}, {912, 32},
                {117, 43},  {29, 10},   {43, 38},  {428, 46}, {707, 66},  {59, 6},
-               {60, 7},    {1, 0},     {9999, 0}, {65535, 0}};
+               {60, 7},    {1, 4},     {2, 0},    {9999, 0}, {65535, 0}};
   for (const auto& c : cases) EXPECT_EQ(OdsLength(c.type), c.size) << c.type;
 }
 

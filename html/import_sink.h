@@ -1,0 +1,11 @@
+// The HTML import's record sink: while an import runs, the record writer
+// hands every record to the import's own output list.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Copies the record into a new node of the import's list (odd lengths get a
+// zero pad byte), after its insertion point, else at the end: 0 or 263.
+plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32_t length,
+                                  void* import_context);

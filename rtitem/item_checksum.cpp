@@ -1,0 +1,14 @@
+// The item's checksum text over its stored items.
+#include "KavelRTItem.h"
+#include "richtext/writeback.h"
+#include "session/statuses.h"
+
+uint16_t KavelRTItem::CalculateRTItemCRC(char* buffer, uint16_t length_digits,
+                                         uint16_t sum_digits) {
+  if (!buffer) return kStatusBadInput;
+  if (!Handle || !FieldName) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return ComputeItemChecksumText(Handle, FieldName, buffer, length_digits, sum_digits);
+}

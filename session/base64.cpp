@@ -1,0 +1,75 @@
+// Base64 sizes, image-resource base64 and decoding.
+#include "session/base64.h"
+
+#include "session/image_records.h"
+
+namespace {
+
+uint32_t EncodedLength(uint32_t count, uint32_t width, uint16_t line_mode, int line_breaks) {
+  const uint32_t chars = 4 * (count / 3) + (count % 3 ? 4 : 0);
+  if (!line_breaks) return chars;
+  const uint32_t lines = chars / width + (chars % width ? 1 : 0);
+  return chars + (line_mode ? lines : 2 * lines);
+}
+
+}  // namespace
+
+uint32_t GetBase64EncodedLength(const void* bytes, uint32_t count, uint16_t line_mode,
+                                int line_breaks) {
+  if (!bytes || count == 0) return 0;
+  return EncodedLength(count, line_mode == 2 ? 72 : 76, line_mode, line_breaks);
+}
+
+uint32_t GetBase64EncodedLength76(uint32_t count, uint16_t line_mode, int line_breaks) {
+  if (count == 0) return 0;
+  return EncodedLength(count, 76, line_mode, line_breaks);
+}
+
+uint32_t GetImageRecordEncodedLength(cdrecord_info* image_header, uint16_t line_mode,
+                                     int line_breaks) {
+  uint32_t size = 0;
+  if (!ImageDataSize(image_header, &size)) return 0;
+  return GetBase64EncodedLength76(size, line_mode, line_breaks);
+}
+
+namespace {
+
+constexpr int CharValue(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  if (c == '=') return -2;
+  return -1;
+}
+
+struct DecodeTable {
+  signed char value[256];
+  constexpr DecodeTable() : value() {
+    for (int c = 0; c < 256; ++c) value[c] = static_cast<signed char>(CharValue(c));
+  }
+};
+
+}  // namespace
+
+int Base64CharValue(char c) { return CharValue(static_cast<unsigned char>(c)); }
+
+uint32_t DecodeBase64(const char* text, unsigned char* bytes, uint32_t text_length) {
+  static constexpr DecodeTable kTable;
+  if (!text || !bytes) return 0;
+  uint32_t written = 0;
+  uint32_t bits = 0;
+  int held = 0;
+  for (uint32_t i = 0; i < text_length; ++i) {
+    const int value = kTable.value[static_cast<unsigned char>(text[i])];
+    if (value < 0) continue;
+    bits = (bits << 6) | uint32_t(value);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes[written++] = static_cast<unsigned char>(bits >> held);
+    }
+  }
+  return written;
+}

@@ -1,0 +1,15 @@
+// The image data of a graphic in a loaded record list: an image header record
+// (125), optionally one record of signature 82, then image segments (124).
+#pragma once
+#include <cstdint>
+
+struct cdrecord_info;
+
+inline constexpr uint16_t kSigImageHeader = 125;
+inline constexpr uint16_t kSigImageSegment = 124;
+inline constexpr uint16_t kSigImageExtension = 82;
+
+// The graphic's data size: the 32-bit value at offset 12 of the header, or at
+// offset 4 of the signature-82 record right after it. False when the node is
+// not an image header, has no record after it, or a record is too short.
+bool ImageDataSize(const cdrecord_info* header, uint32_t* size);

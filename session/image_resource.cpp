@@ -1,0 +1,99 @@
+// The base64 of an image resource's graphic.
+#include <cstdlib>
+#include <cstring>
+
+#include "KavelRTItem.h"
+#include "export/base64_writers.h"
+#include "platform/design.h"
+#include "platform/note.h"
+#include "richtext/loader.h"
+#include "richtext/recordlist.h"
+#include "session/base64.h"
+#include "session/image_records.h"
+#include "session/pool.h"
+#include "session/small_services.h"
+
+namespace {
+
+constexpr uint32_t kSpareBytes = 512;
+constexpr uint32_t kHeapThreshold = 64893;
+
+// The records of an image resource's "$ImageData" item, loaded through a
+// temporary item and released with everything when it goes.
+class ImageResource {
+ public:
+  ImageResource(RAZAviZiredod* session, plat::DBHANDLE db, const char* name) : session_(session) {
+    if (!name || !*name) return;
+    plat::NOTEID id = 0;
+    if (plat::DesignLookup(db, plat::NOTE_CLASS_FORM, "+i", name, uint16_t(std::strlen(name)), &id))
+      return;
+    if (plat::NoteOpen(db, id, 0, &note_)) return;
+    item_ = new KavelRTItem(session);
+    list_ = LoadRichTextRecords(item_, nullptr, 0, note_, "$ImageData");
+  }
+  ~ImageResource() {
+    if (list_) {
+      FreeRecordList(session_, list_);
+      TARNO_FREE(session_, list_);
+    }
+    delete item_;
+    if (note_) plat::NoteClose(note_);
+  }
+  ImageResource(const ImageResource&) = delete;
+  ImageResource& operator=(const ImageResource&) = delete;
+
+  // The first image header of the records, or null.
+  cdrecord_info* ImageHeader() const {
+    for (cdrecord_info* n = list_ ? list_->first_record : nullptr; n; n = n->next) {
+      if (n->record_type == kSigImageHeader) return n;
+    }
+    return nullptr;
+  }
+
+ private:
+  RAZAviZiredod* session_;
+  plat::NOTEHANDLE note_ = 0;
+  KavelRTItem* item_ = nullptr;
+  rtbody_info* list_ = nullptr;
+};
+
+}  // namespace
+
+uint32_t GetImageResourceEncodedLength(RAZAviZiredod* session, plat::DBHANDLE db,
+                                       const char* name, uint16_t line_mode, int line_breaks) {
+  ImageResource resource(session, db, name);
+  cdrecord_info* header = resource.ImageHeader();
+  return header ? GetImageRecordEncodedLength(header, line_mode, line_breaks) : 0;
+}
+
+char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const char* name,
+                             std::FILE* file, uint32_t* length_out, int* heap_flag,
+                             const char* prefix, uint16_t line_mode, int line_breaks,
+                             char* extra_buffer) {
+  if (length_out) *length_out = 0;
+  if (heap_flag) *heap_flag = 0;
+  ImageResource resource(session, db, name);
+  cdrecord_info* header = resource.ImageHeader();
+  if (!header) return nullptr;
+  const uint32_t prefix_length = prefix ? uint32_t(std::strlen(prefix)) : 0;
+  if (file) {
+    if (prefix_length) std::fputs(prefix, file);
+    const uint32_t written =
+        EncodeImageBase64(session, nullptr, header, file, line_mode, line_breaks, extra_buffer);
+    if (length_out) *length_out = written;
+    return nullptr;
+  }
+  const uint32_t encoded = GetImageRecordEncodedLength(header, line_mode, line_breaks);
+  if (encoded == 0) return nullptr;
+  const uint32_t total = encoded + kSpareBytes + prefix_length;
+  const bool on_heap = heap_flag && total > kHeapThreshold;
+  char* text = on_heap ? static_cast<char*>(std::calloc(1, total))
+                       : static_cast<char*>(TARNO_ALLOC(session, total, 1));
+  if (!text) return nullptr;
+  if (heap_flag) *heap_flag = on_heap ? 1 : 0;
+  if (prefix_length) std::memcpy(text, prefix, prefix_length);
+  const uint32_t written = EncodeImageBase64(session, text + prefix_length, header, nullptr,
+                                             line_mode, line_breaks, extra_buffer);
+  if (length_out) *length_out = written;
+  return text;
+}

@@ -1,0 +1,37 @@
+// The digest of the image data of a graphic in a loaded record list.
+#include <cstring>
+
+#include "copy/image_segments.h"
+#include "richtext/recordlist.h"
+#include "session/image_records.h"
+#include "session/md5.h"
+#include "session/statuses.h"
+
+namespace {
+
+// The first image segment of the graphic whose header is the node.
+cdrecord_info* FirstImageSegment(cdrecord_info* header) {
+  cdrecord_info* node = header->next;
+  if (node && node->record_type == kSigImageExtension) node = node->next;
+  return node && node->record_type == kSigImageSegment ? node : nullptr;
+}
+
+}  // namespace
+
+plat::STATUS DigestImageRecord(cdrecord_info* image_header, char* digest_text) {
+  uint32_t size = 0;
+  if (!digest_text || !ImageDataSize(image_header, &size)) return kStatusBadInput;
+  cdrecord_info* segment = FirstImageSegment(image_header);
+  if (!segment) return kStatusBadInput;
+  MD5Context ctx;
+  MD5Init(&ctx);
+  uint32_t offset = 0;
+  uint8_t chunk[kImagePeekSize];
+  for (uint32_t left = size; left > 0;) {
+    PeekImageSegmentBytes(&segment, &offset, chunk);
+    const uint32_t take = left < kImagePeekSize ? left : kImagePeekSize;
+    MD5Update(&ctx, chunk, take);
+    left -= take;
+  }
+  return MD5Final(&ctx, digest_text);
+}
