@@ -5,6 +5,7 @@
 #include "tarno_api.h"
 
 struct pabstring_info;  // the output block of ParseParagraphString
+struct _StyleMapping_Info;
 
 class TARNO_API KavelRTItem {
  public:
@@ -50,6 +51,28 @@ class TARNO_API KavelRTItem {
   uint16_t ConnectBackend(uint32_t note_handle, const char* item_name, int create);
   KavelRTChunk* DefineChunk(const char* definition);
   void CleanupTraces();
+  uint8_t DefineFont(const char* face_name);
+  uint16_t GetContainerType();
+
+  // The font table and style mappings.
+  uint16_t InitialFontTable();
+  uint16_t RecordFontFaces(char* record);
+  uint8_t AddToFontTable(const char* face_name, uint8_t family);
+  int ListFontFaces(char* destination);
+  int ListFontFacesAsRTF(char* destination, uint16_t* wingdings_number);
+  void ClearStyleMappings(int which);
+  void ClearStyleMappings();
+  void CreateInternalStyleMapping(const char* style_name, const char* class_name,
+                                  uint32_t font_id);
+  _StyleMapping_Info* GetStyleMappingByFontID(uint32_t font_id, int which);
+
+  // Kept for hosts written against earlier versions; they do nothing.
+  void CleanupArgBuffer(uint16_t unused);
+  uint16_t ConvertFromHTML(char* unused1, char* unused2, uint32_t unused3, char* unused4,
+                           char* unused5, uint16_t unused6);
+  uint16_t ReplaceTextInFileResource(char* unused1, char* unused2);
+  char* SuggestOutputFormat(char* unused1, char* unused2, char* unused3);
+
   uint16_t Commit();
   uint16_t Save(uint16_t structure_check_override);
   uint16_t ParseParagraphString(const char* paragraph_spec, const char* match_spec,
@@ -66,4 +89,7 @@ class TARNO_API KavelRTItem {
   char* ConvertToCanonicalData(char* record, uint16_t signature, uint32_t* length);
   uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
   uint16_t ConvertCIDToDisk(const char* directory, int* converted);
+
+ private:
+  uint16_t MapFontTable(char* unused1, uint16_t unused2, uint32_t unused3, void* unused4);
 };
