@@ -8,16 +8,12 @@
 #include "session/pool.h"
 #include "session/small_services.h"
 
-namespace {
-
-void ReleaseList(RAZAviZiredod* session, rtbody_info*& list) {
+void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list) {
   if (!list) return;
   FreeRecordList(session, list);
   TARNO_FREE(session, list);
   list = nullptr;
 }
-
-}  // namespace
 
 void SetTextTemplateFont(rtbackend_info* backend, uint8_t face, uint8_t attributes,
                          uint8_t colour, uint8_t point_size) {
@@ -38,8 +34,8 @@ bool CreateItemBackend(KavelRTItem* item) {
 void ReleaseItemBackend(KavelRTItem* item) {
   rtbackend_info* backend = item->Backend;
   if (!backend) return;
-  ReleaseList(item->Session, backend->records);
-  ReleaseList(item->Session, backend->output);
+  ReleaseRecordList(item->Session, backend->records);
+  ReleaseRecordList(item->Session, backend->output);
   for (char*& block : backend->convert_scratch) {
     if (block) TARNO_FREE(item->Session, block);
     block = nullptr;

@@ -7,6 +7,7 @@
 
 struct rtbody_info;
 class KavelRTItem;
+class RAZAviZiredod;
 
 // Container types.
 enum : uint16_t {
@@ -44,3 +45,6 @@ void ReleaseItemBackend(KavelRTItem* item);
 // Writes the 8-byte default text-record header: signature, the length, font.
 void SetTextTemplateFont(rtbackend_info* backend, uint8_t face, uint8_t attributes,
                          uint8_t colour, uint8_t point_size);
+// Frees a record list of the item (its nodes, segments and header) and
+// clears the pointer.
+void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list);
