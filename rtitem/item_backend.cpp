@@ -9,15 +9,14 @@
 #include "session/pool.h"
 #include "session/small_services.h"
 
-namespace {
-
-void ReleaseList(RAZAviZiredod* session, rtbody_info*& list) {
+void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list) {
   if (!list) return;
   FreeRecordList(session, list);
   TARNO_FREE(session, list);
   list = nullptr;
 }
 
+<<<<<<< HEAD
 void ReleaseScratch(RAZAviZiredod* session, char*& block) {
   if (block) TARNO_FREE(session, block);
   block = nullptr;
@@ -37,6 +36,8 @@ constexpr StandardFace kStandardFaces[kDefaultFaceCount] = {
 
 }  // namespace
 
+=======
+>>>>>>> engine
 void SetTextTemplateFont(rtbackend_info* backend, uint8_t face, uint8_t attributes,
                          uint8_t colour, uint8_t point_size) {
   const uint8_t header[8] = {0x85, 0xFF, 8, 0, face, attributes, colour, point_size};
@@ -85,8 +86,17 @@ void ReleaseItemWorkingState(KavelRTItem* item) {
 void ReleaseItemBackend(KavelRTItem* item) {
   rtbackend_info* backend = item->Backend;
   if (!backend) return;
+<<<<<<< HEAD
   ReleaseItemWorkingState(item);
   FreeFileImageList(backend);
+=======
+  ReleaseRecordList(item->Session, backend->records);
+  ReleaseRecordList(item->Session, backend->output);
+  for (char*& block : backend->convert_scratch) {
+    if (block) TARNO_FREE(item->Session, block);
+    block = nullptr;
+  }
+>>>>>>> engine
   std::free(backend);
   item->Backend = nullptr;
 }

@@ -9,6 +9,7 @@
 struct rtbody_info;
 struct _StyleMapping_Info;
 class KavelRTItem;
+class RAZAviZiredod;
 
 // Container types.
 enum : uint16_t {
@@ -101,3 +102,6 @@ void ResetFaceTable(rtbackend_info* backend);
 // whose first or second name (when not empty) equals the text exactly.
 void FreeFileImageList(rtbackend_info* backend);
 void RemoveFileImage(rtbackend_info* backend, const char* name);
+// Frees a record list of the item (its nodes, segments and header) and
+// clears the pointer.
+void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list);

@@ -338,7 +338,12 @@ plat::STATUS DigestAttachmentChunk(void* context, const void* bytes, uint32_t le
 
 plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
                               const void* /*decryption_key: the platform's extraction takes none*/) {
-  if (!digest_text || !file_name) return kBadArgument;
+  return DigestAttachmentWith(note, digest_text, file_name, DigestAttachmentChunk);
+}
+
+plat::STATUS DigestAttachmentWith(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
+                                  plat::STATUS (*chunk_callback)(void*, const void*, uint32_t)) {
+  if (!digest_text || !file_name || !chunk_callback) return kBadArgument;
   digest_text[0] = '\0';
   const size_t name_len = std::strlen(file_name);
   static const char kFileItem[] = "$FILE";
@@ -353,7 +358,7 @@ plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const ch
   MD5Init(&ctx);
   // A failed extraction leaves a digest of part of the file: report the
   // failure rather than hand that out as the attachment's digest.
-  status = plat::AttachmentExtract(note, item.item, DigestAttachmentChunk, &ctx);
+  status = plat::AttachmentExtract(note, item.item, chunk_callback, &ctx);
   if (status) {
     MD5Final(&ctx, nullptr);
     return status;

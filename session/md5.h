@@ -39,6 +39,10 @@ plat::STATUS DigestBuffer(const void* bytes, uint32_t length, char* digest_text)
 // items or the content cannot be read (then the text is left empty).
 plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
                               const void* decryption_key);
+// The same with another extraction callback (its context is the MD5Context),
+// such as DigestCDFileChunk for attachments that hold CD records.
+plat::STATUS DigestAttachmentWith(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
+                                  plat::STATUS (*chunk_callback)(void*, const void*, uint32_t));
 // Extraction callback of DigestAttachment: the context is an MD5Context.
 plat::STATUS DigestAttachmentChunk(void* context, const void* bytes, uint32_t length);
 

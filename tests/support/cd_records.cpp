@@ -135,4 +135,54 @@ Bytes PreTableBeginRecord(uint8_t rows, uint8_t columns, uint32_t flags) {
   return Record(SIG_PRE_TABLE_BEGIN, body.bytes());
 }
 
+Bytes BeginRecord(uint16_t element) {
+  ByteWriter body;
+  body.U16(0).U16(element);
+  return Record(SIG_BEGIN, body.bytes());
+}
+
+Bytes EndRecord(uint16_t element) {
+  ByteWriter body;
+  body.U16(0).U16(element);
+  return Record(SIG_END, body.bytes());
+}
+
+Bytes HotspotBeginRecord(uint16_t type, uint32_t flags, bool v5) {
+  ByteWriter body;
+  body.U16(type).U32(flags).U16(0);
+  return Record(v5 ? SIG_HOTSPOT_BEGIN_V5 : SIG_HOTSPOT_BEGIN, body.bytes());
+}
+
+Bytes HotspotEndRecord(bool v5) { return Record(v5 ? 174 : 170, {}); }
+
+Bytes GraphicRecord() {
+  ByteWriter body;
+  body.Zeros(28);
+  return Record(153, body.bytes(), HeaderForm::Long);
+}
+
+Bytes ImageHeaderRecord(uint16_t width, uint16_t height) {
+  ByteWriter body;
+  body.U16(2).U32(0).U32(0).U16(width).U16(height).Zeros(8);
+  return Record(125, body.bytes(), HeaderForm::Long);
+}
+
+Bytes ImageSegmentRecord(const Bytes& data) {
+  ByteWriter body;
+  body.U16(uint16_t(data.size())).U16(uint16_t(data.size())).Raw(data);
+  return Record(124, body.bytes(), HeaderForm::Long);
+}
+
+Bytes FieldRecord(uint16_t data_type) {
+  ByteWriter body;
+  body.U16(0).U16(data_type).Zeros(40);
+  return Record(0xFF8A, body.bytes());
+}
+
+Bytes PlainRecord(uint16_t signature, uint32_t size) {
+  ByteWriter body;
+  body.Zeros(size);
+  return Record(signature, body.bytes());
+}
+
 }  // namespace testsupport

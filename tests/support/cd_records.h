@@ -141,4 +141,30 @@ Bytes TableEndRecord(bool nested = false);
 inline constexpr uint16_t kPreTableBeginSize = 44;
 Bytes PreTableBeginRecord(uint8_t rows, uint8_t columns, uint32_t flags = 0);
 
+// BEGIN (221) and END (222) of a group around the element of `element`.
+inline constexpr uint16_t SIG_BEGIN = 221;
+inline constexpr uint16_t SIG_END = 222;
+Bytes BeginRecord(uint16_t element);
+Bytes EndRecord(uint16_t element);
+
+// Hotspot begin (0xFFAD, or 0xFFA9 when `v5` is false): 16-bit hotspot type
+// at 4 (3 button, 4 file, 11 link, 12 section...), 32-bit flags at 6, a
+// 16-bit data length at 10 (0). Its end: 174 after 0xFFAD, else 170.
+inline constexpr uint16_t SIG_HOTSPOT_BEGIN = 0xFFA9;
+inline constexpr uint16_t SIG_HOTSPOT_BEGIN_V5 = 0xFFAD;
+Bytes HotspotBeginRecord(uint16_t type, uint32_t flags = 0, bool v5 = true);
+Bytes HotspotEndRecord(bool v5 = true);
+
+// A graphic (153, 28 bytes of zeros after the header), an image header
+// (125) and one image segment (124) holding `data`.
+Bytes GraphicRecord();
+Bytes ImageHeaderRecord(uint16_t width, uint16_t height);
+Bytes ImageSegmentRecord(const Bytes& data);
+
+// A field record (0xFF8A) whose 16-bit data type at 6 is `data_type`.
+Bytes FieldRecord(uint16_t data_type);
+
+// Any record of that signature with `size` zero bytes after its header.
+Bytes PlainRecord(uint16_t signature, uint32_t size = 0);
+
 }  // namespace testsupport

@@ -1,0 +1,49 @@
+// Comparison of two texts under collation flags, through the ICU collator of
+// the root locale.
+#include "platform/collate.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <unicode/coll.h>
+#include <unicode/unistr.h>
+
+#include "platform/charset.h"
+
+namespace plat {
+namespace {
+
+std::unique_ptr<icu::Collator> MakeCollator(uint16_t flags) {
+  UErrorCode error = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), error));
+  if (U_FAILURE(error) || !collator) return nullptr;
+  const bool accents = flags & COLLATE_ACCENT_SENSITIVE;
+  const bool cases = flags & COLLATE_CASE_SENSITIVE;
+  collator->setStrength(accents ? icu::Collator::SECONDARY : icu::Collator::PRIMARY);
+  if (cases) collator->setAttribute(UCOL_CASE_LEVEL, UCOL_ON, error);
+  return collator;
+}
+
+icu::Collator* CollatorFor(uint16_t flags) {
+  static std::unique_ptr<icu::Collator> collators[4];
+  auto& slot = collators[flags & 3];
+  if (!slot) slot = MakeCollator(flags & 3);
+  return slot.get();
+}
+
+}  // namespace
+
+int CollateCompare(const char* a, uint32_t a_length, const char* b, uint32_t b_length,
+                   uint16_t flags) {
+  const std::string left = LmbcsToUtf8(std::string_view(a ? a : "", a ? a_length : 0));
+  const std::string right = LmbcsToUtf8(std::string_view(b ? b : "", b ? b_length : 0));
+  icu::Collator* collator = CollatorFor(flags);
+  if (!collator) return left.compare(right);
+  UErrorCode error = U_ZERO_ERROR;
+  const UCollationResult result = collator->compareUTF8(left, right, error);
+  if (U_FAILURE(error)) return left.compare(right);
+  return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+}  // namespace plat

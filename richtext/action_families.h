@@ -1,0 +1,37 @@
+// The action bodies that the per-record action routine dispatches to, by
+// family of action codes. Each works on the record being walked and on what
+// the routine will re-emit for it.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct rtaction_info;
+
+// What the routine re-emits for the current record (modifying actions): the
+// data and length (0 drops the record), and a pool block to give back after
+// the write.
+struct ReemitRecord {
+  const uint8_t* data;
+  uint32_t length;
+  void* replacement;
+};
+
+// Codes 1 to 95: values and properties.
+plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                rtaction_info* context, ReemitRecord* out);
+// Code 2304: whether the target holds anything.
+plat::STATUS PerformContainsSomething(const uint8_t* record, uint16_t signature, uint32_t length,
+                                      rtaction_info* context, ReemitRecord* out);
+// Codes 2305 to 2643: element edits.
+plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                  rtaction_info* context, ReemitRecord* out);
+// Code 2644: complex text.
+plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                      rtaction_info* context, ReemitRecord* out);
+// Codes 2647 and above: attachments, graphics and wiki text.
+plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                     rtaction_info* context, ReemitRecord* out);
+
+// Locate (code 1): the first and last record numbers of the targets.
+plat::STATUS LocateTargetRecord(rtaction_info* context);

@@ -1,0 +1,120 @@
+// Stepping through a chunk's targets, testing and counting them: all rest
+// on the engine's locate request and the session's located-target numbers.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/action.h"
+#include "richtext/chunkdef.h"
+#include "rtchunk/chunk_context.h"
+#include "rtchunk/chunk_levels.h"
+#include "session/globals.h"
+#include "session/small_services.h"
+
+namespace {
+
+// Locates the first target: true when there is one.
+bool TargetFound(KavelRTChunk* chunk) {
+  SessionGlobals* g = chunk->Session->Globals;
+  g->first_result = 0;
+  g->last_result = 0;
+  chunk->AlterRichText(kActionLocate, kActionPropertyExists, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  return g->first_result != 0;
+}
+
+void StepForward(chunkdef_info* level) {
+  for (uint32_t i = 0; i < level->range_count && i < kChunkRangeMax; ++i) {
+    ++level->range_from[i];
+    if (level->range_to[i] >= level->range_from[i]) ++level->range_to[i];
+  }
+}
+
+void StepBack(chunkdef_info* level) {
+  for (uint32_t i = 0; i < level->range_count && i < kChunkRangeMax; ++i) {
+    if (level->range_from[i]) --level->range_from[i];
+    if (level->range_to[i] >= level->range_from[i] && level->range_to[i]) --level->range_to[i];
+  }
+}
+
+void MoveFirstIndexes(chunkdef_info* level, int delta) {
+  for (uint32_t i = 0; i < level->range_count && i < kChunkRangeMax; ++i) level->range_from[i] += uint32_t(delta);
+}
+
+// The last level, when it has index ranges to step.
+chunkdef_info* SteppableLevel(const KavelRTChunk* chunk) {
+  chunkdef_info* level = LastChunkLevel(chunk);
+  return level && level->range_count ? level : nullptr;
+}
+
+}  // namespace
+
+int KavelRTChunk::Exists() {
+  if (!Session || !Context) return 0;
+  const bool found = TargetFound(this);
+  // A failed locate keeps its status for the caller to see.
+  if (Status == 0 && Item) Item->Status = 0;
+  return found ? 1 : 0;
+}
+
+int KavelRTChunk::GetNextTarget(int) {
+  chunkdef_info* level = SteppableLevel(this);
+  if (!level) return 0;
+  StepForward(level);
+  StoreChunkDefinitionText(this);
+  return TargetFound(this) ? 1 : 0;
+}
+
+int KavelRTChunk::GetPreviousTarget(int) {
+  chunkdef_info* level = SteppableLevel(this);
+  if (!level) return 0;
+  StepBack(level);
+  StoreChunkDefinitionText(this);
+  return TargetFound(this) ? 1 : 0;
+}
+
+int KavelRTChunk::GetLastTarget(int) {
+  chunkdef_info* level = SteppableLevel(this);
+  if (!level) return 0;
+  do MoveFirstIndexes(level, 1);
+  while (TargetFound(this));
+  bool found = false;
+  while (!found) {
+    MoveFirstIndexes(level, -1);
+    if (level->range_from[0] == 0) break;
+    found = TargetFound(this);
+  }
+  StoreChunkDefinitionText(this);
+  return found ? 1 : 0;
+}
+
+long KavelRTChunk::GetCount(const char* element_type) {
+  if (!Session || !Context || !element_type) return -1;
+  const uint16_t saved_type = LastLevelType;
+  const uint32_t saved_simple = Context->SimpleDefinition;
+  chunkdef_info* last = LastChunkLevel(this);
+  const uint32_t saved_first = last && last->range_count ? last->range_from[0] : 0;
+
+  char* text = Session->ScratchText2;
+  std::strncpy(text, element_type, kScratchTextSize - 3);
+  text[kScratchTextSize - 3] = 0;
+  std::strcat(text, " 1");
+  chunkdef_info* counted = ParseChunkDefinition(Session, last, text, nullptr);
+  if (!counted) return -1;
+  (last ? last->next : Context->Levels) = counted;
+  chunkdef_info* counted_last = counted;
+  while (counted_last->next) counted_last = counted_last->next;
+  LastLevelType = uint16_t(counted_last->type);
+
+  long count = 0;
+  while (counted_last->range_count && TargetFound(this)) {
+    count = long(counted_last->range_from[0]);
+    MoveFirstIndexes(counted_last, 1);
+  }
+  (last ? last->next : Context->Levels) = nullptr;
+  FreeChunkDefinitions(counted);
+  if (last && last->range_count) last->range_from[0] = saved_first;
+  LastLevelType = saved_type;
+  Context->SimpleDefinition = saved_simple;
+  return count;
+}

@@ -1,0 +1,131 @@
+// Shared set-up of the action engine tests: a session, a note holding a rich
+// text item built from records, the item bound to it, and chunks on it.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "richtext/action.h"
+#include "richtext/chunkdef.h"
+#include "richtext/recordlist.h"
+#include "rtchunk/chunk_context.h"
+#include "rtitem/rtbackend.h"
+#include "session/globals.h"
+#include "session/small_services.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace enginetest {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+
+struct Located {
+  plat::STATUS status;
+  uint32_t first;
+  uint32_t last;
+};
+
+class EngineTest : public testsupport::DataDirTest {
+ protected:
+  EngineTest() : db_("engine.nsf") {}
+  ~EngineTest() override {
+    ReleaseChunks();
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+  }
+
+  void UseItems(const std::vector<testsupport::ItemSpec>& items, const std::string& name = "Body") {
+    ReleaseChunks();
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+    note_id_ = db_.AddDocument(items);
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), note_id_, 0, &note_), "open note");
+    name_ = name;
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    item_->Handle = note_;
+    item_->DatabaseHandle = db_.handle();
+    item_->FieldName = name_.data();
+    item_->IsConnected = 1;
+  }
+  void UseRecords(const CdStream& records, const std::string& name = "Body") {
+    UseItems({testsupport::CompositeItem(name, records)}, name);
+  }
+
+  // A chunk of the item defined by the text (fails the test when it does not parse).
+  KavelRTChunk* Chunk(const char* definition) {
+    auto* chunk = new KavelRTChunk(&session_, item_.get());
+    if (!chunk->Context) {
+      contexts_.push_back(std::make_unique<ChunkContext>());
+      chunk->Context = contexts_.back().get();
+    }
+    uint32_t simple = 1;
+    chunk->Context->Levels = ParseChunkDefinition(&session_, nullptr, definition, &simple);
+    EXPECT_NE(chunk->Context->Levels, nullptr) << definition;
+    chunk->Context->SimpleDefinition = simple;
+    chunks_.push_back(chunk);
+    return chunk;
+  }
+
+  // Runs an action on the chunk straight through the driver.
+  plat::STATUS Run(KavelRTChunk* chunk, uint16_t code, int32_t number1 = 0, char* text1 = nullptr,
+                   char* text2 = nullptr, chunkdef_info* sub = nullptr) {
+    return ProcessRichTextAction(chunk, note_, name_.c_str(), code, number1, 0, 0, 0, text1, text2,
+                                 nullptr, sub, nullptr);
+  }
+
+  // The first and last record of every target of the definition.
+  Located Locate(const char* definition, int32_t number1 = 0) {
+    KavelRTChunk* chunk = Chunk(definition);
+    session_.Globals->first_result = session_.Globals->last_result = 0;
+    const plat::STATUS status = Run(chunk, kActionLocate, number1);
+    return {status, session_.Globals->first_result, session_.Globals->last_result};
+  }
+
+  // The loaded records of the item, each as its bytes.
+  std::vector<Bytes> LoadedRecords() const {
+    std::vector<Bytes> out;
+    const rtbody_info* list = item_->Backend->records;
+    for (const cdrecord_info* n = list ? list->first_record : nullptr; n; n = n->next)
+      out.emplace_back(n->data, n->data + n->record_length);
+    return out;
+  }
+
+  void ReleaseChunks() {
+    for (auto& context : contexts_) {
+      FreeChunkDefinitions(context->Levels);
+      context->Levels = nullptr;
+    }
+    for (KavelRTChunk* chunk : chunks_) {
+      if (chunk->Context && !contexts_.empty()) {
+        bool ours = false;
+        for (auto& context : contexts_) ours = ours || context.get() == chunk->Context;
+        if (ours) chunk->Context = nullptr;
+      }
+      delete chunk;
+    }
+    chunks_.clear();
+    contexts_.clear();
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEID note_id_ = 0;
+  plat::NOTEHANDLE note_ = 0;
+  std::string name_;
+  std::unique_ptr<KavelRTItem> item_;
+  std::vector<KavelRTChunk*> chunks_;
+  std::vector<std::unique_ptr<ChunkContext>> contexts_;
+};
+
+}  // namespace enginetest

@@ -1,0 +1,190 @@
+// Target matching: which records each definition selects, located on items
+// built record by record.
+#include "tests/richtext/engine_test_util.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+struct Expect {
+  const char* definition;
+  uint32_t first;
+  uint32_t last;
+};
+
+class TargetMatching : public EngineTest {
+ protected:
+  void CheckLocated(const std::vector<Expect>& cases) {
+    for (const Expect& e : cases) {
+      SCOPED_TRACE(e.definition);
+      const Located got = Locate(e.definition);
+      EXPECT_EQ(got.status, 0);
+      EXPECT_EQ(got.first, e.first);
+      EXPECT_EQ(got.last, e.last);
+    }
+  }
+
+  // Two top-level tables; the first has two rows, a nested table in row 2,
+  // column 1; the second is wrapped in a pre-table record.
+  static CdStream Tables() {
+    TableCell nested{};
+    nested.nested = true;
+    TableCell nested2 = nested;
+    nested2.column = 1;
+    TableBegin nested_begin{};
+    nested_begin.nested = true;
+    return CdStream{
+        PabDefinitionRecord({}),                    // 1
+        PabReferenceRecord(1),                      // 2
+        TextRecord("before"),                       // 3
+        ParagraphRecord(),                          // 4
+        TableBeginRecord(),                         // 5
+        TableCellRecord({.row = 0, .column = 0}),   // 6
+        PabReferenceRecord(1),                      // 7
+        TextRecord("a1"),                           // 8
+        TableCellRecord({.row = 0, .column = 1}),   // 9
+        TextRecord("b1"),                           // 10
+        TableCellRecord({.row = 1, .column = 0}),   // 11
+        TextRecord("a2"),                           // 12
+        TableBeginRecord(nested_begin),             // 13
+        TableCellRecord(nested),                    // 14
+        TextRecord("n1"),                           // 15
+        TableCellRecord(nested2),                   // 16
+        TextRecord("n2"),                           // 17
+        TableEndRecord(true),                       // 18
+        TableCellRecord({.row = 1, .column = 1}),   // 19
+        TextRecord("b2"),                           // 20
+        TableEndRecord(),                           // 21
+        ParagraphRecord(),                          // 22
+        TextRecord("after"),                        // 23
+        PreTableBeginRecord(1, 1),                  // 24
+        TableBeginRecord(),                         // 25
+        TableCellRecord({.row = 0, .column = 0}),   // 26
+        TextRecord("x"),                            // 27
+        TableEndRecord(),                           // 28
+        ParagraphRecord(),                          // 29
+        TextRecord("end"),                          // 30
+    };
+  }
+
+  // Two sections and a URL link between them.
+  static CdStream Sections() {
+    return CdStream{
+        PabDefinitionRecord({}),          // 1
+        PabReferenceRecord(1),            // 2
+        TextRecord("intro"),              // 3
+        HotspotBeginRecord(12),           // 4 section 1
+        PlainRecord(0xFFAC, 4),           // 5 its title record
+        TextRecord("title"),              // 6
+        ParagraphRecord(),                // 7
+        TextRecord("body"),               // 8
+        HotspotEndRecord(),               // 9
+        ParagraphRecord(),                // 10
+        HotspotBeginRecord(11, 0x1000),   // 11 URL link
+        TextRecord("url"),                // 12
+        HotspotEndRecord(),               // 13
+        ParagraphRecord(),                // 14
+        HotspotBeginRecord(12),           // 15 section 2
+        TextRecord("s2"),                 // 16
+        HotspotEndRecord(),               // 17
+        ParagraphRecord(),                // 18
+        TextRecord("tail"),               // 19
+    };
+  }
+
+  // Text runs, a graphic, a field.
+  static CdStream Mixed() {
+    return CdStream{
+        PabDefinitionRecord({}),     // 1
+        PabReferenceRecord(1),       // 2
+        TextRecord("abc one"),       // 3
+        TextRecord("xyz"),           // 4
+        TextRecord("ABC three"),     // 5
+        GraphicRecord(),             // 6
+        ImageHeaderRecord(10, 10),   // 7
+        ImageSegmentRecord({1, 2}),  // 8
+        TextRecord("after"),         // 9
+        FieldRecord(1),              // 10
+        ParagraphRecord(),           // 11
+        TextRecord("last"),          // 12
+    };
+  }
+};
+
+TEST_F(TargetMatching, TablesRowsCellsAndNestedTables) {
+  UseRecords(Tables());
+  CheckLocated({
+      {"Table 1", 5, 21},
+      // Tables are counted in record order, nested ones included.
+      {"Table 2", 13, 18},
+      {"Table 3", 24, 28},
+      {"Table *", 5, 28},
+      {"Table 1; Row 1", 6, 10},
+      {"Table 1; Row 2", 11, 20},
+      {"Table 1; Row 1; Column 2", 9, 10},
+      {"Table 1; Row 2; Column 1", 11, 18},
+      {"Table 1; Row 2; Column 2", 19, 20},
+      {"Table 1; Row 2; Column 1; Table 1", 13, 18},
+      {"Table 4", 0, 0},
+  });
+}
+
+TEST_F(TargetMatching, TextRunsCountFromTheStartOfTheOuterTarget) {
+  UseRecords(Tables());
+  CheckLocated({
+      {"Text 1", 3, 3},
+      {"Text 5", 15, 15},
+      {"Table 1; Text 3", 12, 12},
+      {"Table 3; Text 1", 27, 27},
+      {"Table *; Text 7", 27, 27},
+  });
+}
+
+TEST_F(TargetMatching, ParagraphsAndRelations) {
+  UseRecords(Tables());
+  CheckLocated({
+      {"Paragraph 1", 1, 3},
+      {"Before Table 1", 1, 4},
+      {"After Table 3", 29, 30},
+      {"Before Paragraph 1", 0, 0},
+      {"Before Record 1", 0, 0},
+  });
+}
+
+TEST_F(TargetMatching, SectionsAndHotspots) {
+  UseRecords(Sections());
+  CheckLocated({
+      {"Section 1", 4, 9},
+      {"Section 2", 15, 17},
+      {"Hotspot 2", 11, 13},
+      {"URLLink 1", 11, 13},
+      {"Hyperlink 1", 11, 13},
+      {"After Section 2", 18, 19},
+      {"Inside Section 1", 6, 8},
+  });
+}
+
+TEST_F(TargetMatching, TextQualifiersGraphicsAndFields) {
+  UseRecords(Mixed());
+  CheckLocated({
+      {"Text starts 'abc' 1", 3, 3},
+      {"Text starts 'abc' 2", 5, 5},
+      {"Text 'xyz' 1", 4, 4},
+      {"Text ends 'three' 1", 5, 5},
+      {"Text substring 'c on' 1", 3, 3},
+      {"Graphic 1", 6, 8},
+      {"Field 1", 10, 10},
+  });
+}
+
+TEST_F(TargetMatching, ExistsStopsAtTheFirstRecordOfTheFirstTarget) {
+  UseRecords(Tables());
+  const Located got = Locate("Table *", kActionPropertyExists);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.first, 5u);
+  EXPECT_EQ(got.last, 0u);
+}
+
+}  // namespace
+}  // namespace enginetest
