@@ -101,8 +101,9 @@ void ParseTableFace(const char* text, const FontFaceList* faces, FontSpec* spec,
 const char* ScanNumbers(const char* text, FontSpec* spec, FontSpecGiven* given) {
   const char* p = text;
   for (;;) {
+    const char* rest = p;
     while (*p && !IsDigit(*p) && *p != '#') ++p;
-    if (!*p) return p;
+    if (!*p) return rest;
     if (Preceded(text, p, "RGB")) return p - 3;
     if (*p == '#') return p;
     const bool in_list = p > text && p[-1] == ',';
