@@ -1,4 +1,6 @@
 // The flag words of paragraph strings.
+#include <cstring>
+
 #include "rtitem/paragraph_string.h"
 #include "session/options.h"
 
@@ -59,9 +61,26 @@ constexpr ListWord kListWords[] = {
     {"UPPER_ALPHA_LIST", 0x200}, {"UPPER_ROMAN_LIST", 0x400},
 };
 
+bool IsWordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The first occurrence of the word (any case) that stands alone: not after
+// a letter, digit or underscore and not before a letter or digit, at the
+// start of the text as anywhere else, so BULLETS never counts as BULLET.
+const char* FindFlagWord(const char* text, const char* word) {
+  const size_t length = std::strlen(word);
+  for (const char* at = FindNoCase(text, word); at; at = FindNoCase(at + 1, word)) {
+    const char before = at > text ? at[-1] : ' ';
+    if (IsWordChar(before) || before == '_') continue;
+    if (!IsWordChar(at[length])) return at;
+  }
+  return nullptr;
+}
+
 // The form of a found word: ' ' bare, '+' or '-'.
 char WordForm(const char* text, const char* word) {
-  const char* at = FindWholeWord(text, word);
+  const char* at = FindFlagWord(text, word);
   if (!at) return '\0';
   const char before = at > text ? at[-1] : ' ';
   return (before == '+' || before == '-') ? before : ' ';

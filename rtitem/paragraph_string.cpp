@@ -158,7 +158,8 @@ void ParseTabList(const char* value, CDPABDEFEXT* def) {
       ++p;
     }
     def->Tab[count] = static_cast<int16_t>(InchesToTwips(p));
-    if (type) def->TabTypes |= static_cast<uint32_t>(type) << (2 * count);
+    // The types word has room for 16 stops; later stops stay left stops.
+    if (type && count < 16) def->TabTypes |= static_cast<uint32_t>(type) << (2 * count);
     ++count;
     const char* end = p;
     while (*end && !IsTabSeparator(*end)) ++end;
