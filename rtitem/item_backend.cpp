@@ -16,7 +16,8 @@ void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list) {
   list = nullptr;
 }
 
-<<<<<<< HEAD
+namespace {
+
 void ReleaseScratch(RAZAviZiredod* session, char*& block) {
   if (block) TARNO_FREE(session, block);
   block = nullptr;
@@ -36,8 +37,6 @@ constexpr StandardFace kStandardFaces[kDefaultFaceCount] = {
 
 }  // namespace
 
-=======
->>>>>>> engine
 void SetTextTemplateFont(rtbackend_info* backend, uint8_t face, uint8_t attributes,
                          uint8_t colour, uint8_t point_size) {
   const uint8_t header[8] = {0x85, 0xFF, 8, 0, face, attributes, colour, point_size};
@@ -78,25 +77,16 @@ void ReleaseItemWorkingState(KavelRTItem* item) {
   ClearStyleMappingList(backend->StyleMappings);
   ClearStyleMappingList(backend->InternalStyleMappings);
   ReleaseScratch(item->Session, backend->convert_scratch[0]);
-  ReleaseList(item->Session, backend->records);
-  ReleaseList(item->Session, backend->output);
+  ReleaseRecordList(item->Session, backend->records);
+  ReleaseRecordList(item->Session, backend->output);
   ReleaseScratch(item->Session, backend->convert_scratch[1]);
 }
 
 void ReleaseItemBackend(KavelRTItem* item) {
   rtbackend_info* backend = item->Backend;
   if (!backend) return;
-<<<<<<< HEAD
   ReleaseItemWorkingState(item);
   FreeFileImageList(backend);
-=======
-  ReleaseRecordList(item->Session, backend->records);
-  ReleaseRecordList(item->Session, backend->output);
-  for (char*& block : backend->convert_scratch) {
-    if (block) TARNO_FREE(item->Session, block);
-    block = nullptr;
-  }
->>>>>>> engine
   std::free(backend);
   item->Backend = nullptr;
 }

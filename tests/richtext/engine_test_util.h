@@ -22,6 +22,7 @@
 #include "session/small_services.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -53,9 +54,8 @@ class EngineTest : public testsupport::DataDirTest {
     testsupport::CheckStatus(plat::NoteOpen(db_.handle(), note_id_, 0, &note_), "open note");
     name_ = name;
     item_ = std::make_unique<KavelRTItem>(&session_);
-    item_->Handle = note_;
+    testsupport::BindItem(*item_, note_, name_.c_str());
     item_->DatabaseHandle = db_.handle();
-    item_->FieldName = name_.data();
     item_->IsConnected = 1;
   }
   void UseRecords(const CdStream& records, const std::string& name = "Body") {
