@@ -13,6 +13,7 @@
 #include "richtext/record_header.h"
 #include "richtext/recordlist.h"
 #include "richtext/writeback.h"
+#include "rtitem/connection.h"
 #include "session/pool.h"
 #include "session/small_services.h"
 #include "tests/support/cd_stream.h"
@@ -76,7 +77,7 @@ void BM_LoadAndWriteBack10MB(benchmark::State& state) {
   plat::NoteOpen(fixture.db.handle(), fixture.id, 0, &note);
   KavelRTItem item(&session);
   item.Handle = note;
-  item.FieldName = const_cast<char*>("Body");
+  SetOwnedText(item.FieldName, "Body");
   size_t records = 0;
   for (auto _ : state) {
     rtbody_info* list = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);

@@ -3,6 +3,7 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
+#include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
 
 // not built yet: the item's connection, properties and font table; the item
@@ -14,6 +15,9 @@ KavelRTItem::KavelRTItem(RAZAviZiredod* session) {
 }
 
 KavelRTItem::~KavelRTItem() {
+  FreeOwnedText(Server);
+  FreeOwnedText(FilePath);
+  FreeOwnedText(FieldName);
   if (Everything) {
     KavelRTChunk* chunk = Everything;
     Everything = nullptr;

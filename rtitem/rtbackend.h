@@ -16,6 +16,12 @@ enum : uint16_t {
 
 struct rtbackend_info {
   uint16_t container_type;
+  // The note and database handles belong to the caller (an item bound to an
+  // open note): the item never closes them.
+  int32_t borrowed_handles;
+  // The item is the body of a design element ("$Body...", "$ImageData"):
+  // saving then treats the note as a design note.
+  int32_t design_note;
   rtbody_info* records;          // the loaded record list
   rtbody_info* output;           // output list of the edit in progress
   // Header of the text records the engine writes: signature 0xFF85, length,

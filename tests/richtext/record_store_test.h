@@ -14,6 +14,7 @@
 #include "platform/note.h"
 #include "richtext/loader.h"
 #include "richtext/recordlist.h"
+#include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
 #include "session/pool.h"
 #include "session/small_services.h"
@@ -54,7 +55,7 @@ class RecordStoreTest : public testsupport::DataDirTest {
     name_ = name;
     item_ = std::make_unique<KavelRTItem>(&session_);
     item_->Handle = note_;
-    item_->FieldName = name_.data();
+    SetOwnedText(item_->FieldName, name_.c_str());
   }
   void UseRecords(const CdStream& records, const std::string& name = "Body") {
     UseNote({testsupport::CompositeItem(name, records)}, name);
