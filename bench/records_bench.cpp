@@ -13,11 +13,11 @@
 #include "richtext/record_header.h"
 #include "richtext/recordlist.h"
 #include "richtext/writeback.h"
-#include "rtitem/connection.h"
 #include "session/pool.h"
 #include "session/small_services.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -76,8 +76,7 @@ void BM_LoadAndWriteBack10MB(benchmark::State& state) {
   plat::NOTEHANDLE note = 0;
   plat::NoteOpen(fixture.db.handle(), fixture.id, 0, &note);
   KavelRTItem item(&session);
-  item.Handle = note;
-  SetOwnedText(item.FieldName, "Body");
+  testsupport::BindItem(item, note, "Body");
   size_t records = 0;
   for (auto _ : state) {
     rtbody_info* list = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);

@@ -27,16 +27,22 @@ enum class DocumentIdKind { kRefused, kNoteId, kUniversalId };
 DocumentIdKind ReadDocumentIDText(const char* text, uint32_t* note_id,
                                   plat::UNIVERSALNOTEID* unid);
 
-// Connection texts owned by the item (plain heap). A server of 1 to 256
+// Closes the note and the database unless they belong to the caller; both
+// handles become 0.
+void CloseHandles(KavelRTItem* item);
+// Every item of the session that borrowed this item's note drops its
+// connection before the note is closed.
+void DisconnectBorrowers(KavelRTItem* owner);
+
+// Connection texts owned by the item (CopyItemText). A server of 1 to 256
 // characters is copied, anything else becomes "". A path or item name of 1
 // to 256 characters is copied; anything else leaves the field null and sets
 // the item's Error to 20012. The old text is freed first.
 void SetServerText(KavelRTItem* item, const char* server);
 void SetPathText(KavelRTItem* item, const char* path);
 void SetItemNameText(KavelRTItem* item, const char* item_name);
-// A copy of any length (null stays null).
+// Replaces the text by a copy of any length (null stays null).
 void SetOwnedText(char*& field, const char* text);
-void FreeOwnedText(char*& field);
 
 // Before the item is bound to another note: closes the note and database
 // that the item opened itself (after the items that borrow them dropped

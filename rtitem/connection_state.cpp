@@ -29,38 +29,20 @@ bool SameItemName(const char* a, const char* b) {
   return a && b && strcasecmp(a, b) == 0;
 }
 
-// Items of the session that borrow this item's note drop their connection
-// before the note is closed.
-void ReleaseBorrowers(KavelRTItem* owner) {
-  if (!owner->Session) return;
-  for (KavelRTItem* other = owner->Session->LiveItems; other; other = other->Next) {
-    if (other == owner || !other->Backend || !other->Backend->borrowed_handles) continue;
-    if (other->Handle == owner->Handle && other->DatabaseHandle == owner->DatabaseHandle)
-      other->CleanupTraces();
-  }
-}
-
 }  // namespace
 
 bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
                              const char* next_item_name) {
   rtbackend_info* backend = item->Backend;
-  const bool owned = backend && !backend->borrowed_handles;
+  const bool owned = backend && !backend->BorrowedHandles;
   const bool same_note = item->Handle != 0 && item->Handle == next_note;
   if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) {
     DropRecordList(item->Session, backend->records);
     DropRecordList(item->Session, backend->output);
   }
   if (!owned || same_note) return owned && same_note;
-  if (item->Handle) {
-    ReleaseBorrowers(item);
-    plat::NoteClose(item->Handle);
-    item->Handle = 0;
-  }
-  if (item->DatabaseHandle) {
-    plat::DbClose(item->DatabaseHandle);
-    item->DatabaseHandle = 0;
-  }
+  if (item->Handle) DisconnectBorrowers(item);
+  CloseHandles(item);
   return false;
 }
 

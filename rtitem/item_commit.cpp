@@ -59,7 +59,7 @@ uint16_t KavelRTItem::Save() {
     // Cached changes that did not reach the note are not reported as saved.
     if (const uint16_t status = Commit()) return status;
   }
-  const bool design_note = Backend && Backend->design_note;
+  const bool design_note = Backend && Backend->DesignNote;
   // The stand-in platform stores design notes as they are: there is no
   // preparation to run before the update.
   const plat::STATUS status = plat::NoteUpdate(Handle, 1);

@@ -10,8 +10,11 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "richtext/chunkdef.h"
+#include "rtchunk/chunk_context.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
+#include "session/small_services.h"
 #include "session/statuses.h"
 
 namespace {
@@ -27,7 +30,7 @@ void BindBorrowed(KavelRTItem* item, plat::NOTEHANDLE note, const char* item_nam
   BindToOpenNote(item, note);
   SetItemNameText(item, item_name);
   item->Backend->container_type = container_type;
-  item->Backend->borrowed_handles = keep_owning ? 0 : 1;
+  item->Backend->BorrowedHandles = keep_owning ? 0 : 1;
   item->IsConnected = 0;
 }
 
@@ -52,9 +55,27 @@ uint16_t FinishBackendConnect(KavelRTItem* item) {
 
 bool IsDesignBodyName(const char* name) { return name && strncasecmp(name, "$Body", 5) == 0; }
 
-// Makes sure the item has its default chunk on the whole item.
+// The item's default chunk, defined when there is none, attached to the
+// item and standing for the whole item again; a default chunk without a
+// definition stays detached.
 void AttachDefaultChunk(KavelRTItem* item) {
   if (!item->Everything) item->Everything = item->DefineChunk(kEverything);
+  KavelRTChunk* chunk = item->Everything;
+  if (!chunk || !chunk->Context) return;
+  chunk->Item = item;
+  ChunkContext* context = chunk->Context;
+  if (context->Levels && context->Levels->relation != CHUNK_REL_EVERYTHING) {
+    FreeChunkDefinitions(context->Levels);
+    uint32_t simple = 0;
+    context->Levels = ParseChunkDefinition(item->Session, nullptr, kEverything, &simple);
+    context->SimpleDefinition = simple;
+  }
+  if (!context->Levels) {
+    chunk->Item = nullptr;
+    return;
+  }
+  SetOwnedText(chunk->Definition, kEverything);
+  chunk->LastLevelType = 0;
 }
 
 }  // namespace
@@ -152,9 +173,9 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
     SetOwnedText(FieldName, item_name);
   const bool image_data = FieldName && strcasecmp(FieldName, "$ImageData") == 0;
   Backend->image_data = image_data;
-  Backend->design_note = image_data || IsDesignBodyName(FieldName);
+  Backend->DesignNote = image_data || IsDesignBodyName(FieldName);
   Backend->container_type = mode;
-  Backend->borrowed_handles = keep_owning ? 0 : 1;
+  Backend->BorrowedHandles = keep_owning ? 0 : 1;
   IsConnected = 0;
 
   std::string text;

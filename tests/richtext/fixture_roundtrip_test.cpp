@@ -30,8 +30,7 @@ class FixtureRecords : public RecordStoreTest {
                                "append item");
     name_ = "Body";
     item_ = std::make_unique<KavelRTItem>(&session_);
-    item_->Handle = note_;
-    SetOwnedText(item_->FieldName, name_.c_str());
+    testsupport::BindItem(*item_, note_, name_.c_str());
   }
 
   // Where two byte strings first differ (the common length when one is a

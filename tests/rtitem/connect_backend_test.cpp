@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "KavelRTChunk.h"
 #include "platform/database.h"
 #include "richtext/loader.h"
 #include "rtitem/connection.h"
@@ -80,9 +81,44 @@ TEST_F(ConnectBackend, ConnectsByTheItemThatIsThere) {
     EXPECT_STREQ(item.FilePath, db_.path().c_str());
     EXPECT_STREQ(item.FieldName, "Body");
     EXPECT_EQ(item.Backend->container_type, kContainerRichText);
-    EXPECT_EQ(item.Backend->borrowed_handles, 1);
+    EXPECT_EQ(item.Backend->BorrowedHandles, 1);
     EXPECT_EQ(GetItemDataType(note, "Body"), c.stored_type);
   }
+}
+
+TEST_F(ConnectBackend, DefaultChunkIsDefinedOnceAndStandsForTheWholeItem) {
+  const plat::NOTEHANDLE note = OpenNewNote({RichBody()});
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+  KavelRTChunk* first = item.Everything;
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->Definition, "Everything");
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+  EXPECT_EQ(item.Everything, first);
+
+  // Bound again through another item, a narrowed default chunk is made the
+  // whole item again.
+  ASSERT_NE(first->DefineChunk(&item, "Table 1"), nullptr);
+  item.ConnectBackendInternal(&item, "Body");
+  EXPECT_EQ(item.IsConnected, 1);
+  EXPECT_EQ(item.Everything, first);
+  EXPECT_EQ(first->Item, &item);
+  EXPECT_STREQ(first->Definition, "Everything");
+  EXPECT_EQ(first->LastLevelType, 0);
+}
+
+TEST_F(ConnectBackend, ReconnectWritesAMissingItemAndANewDefaultChunk) {
+  const plat::NOTEHANDLE note = OpenNewNote({RichBody()});
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+  ASSERT_EQ(plat::ItemDelete(note, "Body", 4), 0);
+  item.ReconnectBackendInternal();
+  EXPECT_EQ(item.IsConnected, 1);
+  ASSERT_NE(item.Everything, nullptr);
+  EXPECT_STREQ(item.Everything->Definition, "Everything");
+  const std::vector<Bytes> values = StoredValues(note, "Body");
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0], BlankItemValue());
 }
 
 TEST_F(ConnectBackend, ItemNameMustBeGiven) {
@@ -146,9 +182,9 @@ TEST_F(ConnectBackend, InternalConnectFollowsTheOtherItemsNote) {
     item.ConnectBackendInternalExt(&owner, c.name, c.mode);
     EXPECT_EQ(item.Handle, note);
     EXPECT_EQ(item.Status, c.status);
-    EXPECT_EQ(item.Backend->design_note, c.design_note);
+    EXPECT_EQ(item.Backend->DesignNote, c.design_note);
     EXPECT_EQ(item.Backend->image_data, c.image_data);
-    EXPECT_EQ(item.Backend->borrowed_handles, 1);
+    EXPECT_EQ(item.Backend->BorrowedHandles, 1);
   }
 
   KavelRTItem unbound(&session_);
@@ -180,7 +216,7 @@ TEST_F(ConnectBackend, ReconnectingReleasesTheItemsOwnHandles) {
   EXPECT_EQ(borrower.IsConnected, 0);
   EXPECT_EQ(borrower.Handle, 0u);
   EXPECT_EQ(item.Handle, other);
-  EXPECT_EQ(item.Backend->borrowed_handles, 1);
+  EXPECT_EQ(item.Backend->BorrowedHandles, 1);
 }
 
 }  // namespace
