@@ -1,5 +1,6 @@
 // Connecting items to notes the caller holds open, creating blank items,
 // and the item's own handles when it is connected again.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -121,6 +122,20 @@ TEST_F(ConnectBackend, ReconnectWritesAMissingItemAndANewDefaultChunk) {
   EXPECT_EQ(values[0], BlankItemValue());
 }
 
+TEST_F(ConnectBackend, MimeItemThatStaysMimeIsReportedWithTheNotesUnid) {
+  const plat::NOTEHANDLE note = OpenNewNote({MimeBody()});
+  plat::ORIGINATORID oid{};
+  ASSERT_EQ(plat::NoteGetHeader(note, plat::NOTE_OID, &oid), 0);
+  char expected[160];
+  std::snprintf(expected, sizeof expected,
+                "Cannot connect to item of type 25 in note %08X%08X%08X%08X.  Not rich text!",
+                oid.File.Innards[1], oid.File.Innards[0], oid.Note.Innards[1], oid.Note.Innards[0]);
+  KavelRTItem item(&session_);
+  EXPECT_EQ(item.ConnectBackend(note, "Body", 0), kStatusWrongItemType);
+  EXPECT_EQ(item.Status, kStatusWrongItemType);
+  EXPECT_TRUE(MessageShown(expected));
+}
+
 TEST_F(ConnectBackend, ItemNameMustBeGiven) {
   const plat::NOTEHANDLE note = OpenNewNote({TextItem("Subject", "x")});
   for (const std::string& name : {std::string(), std::string(257, 'a')}) {
@@ -143,6 +158,7 @@ TEST_F(ConnectBackend, MimeBackendTakesOnlyMimeItems) {
   const plat::NOTEHANDLE rich = OpenNewNote({RichBody()});
   KavelRTItem other(&session_);
   EXPECT_EQ(other.ConnectMimeBackend(rich, "Body", 0, nullptr), kStatusWrongItemType);
+  EXPECT_TRUE(MessageShown("Cannot connect to item of type 1.  Not MIME!"));
   EXPECT_EQ(other.Status, kStatusWrongItemType);
   EXPECT_EQ(other.IsConnected, 0);
   EXPECT_EQ(other.Everything, nullptr);

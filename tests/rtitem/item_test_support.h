@@ -9,6 +9,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
@@ -46,9 +47,24 @@ inline Bytes StoredRecords(plat::NOTEHANDLE note, const std::string& name) {
 
 class ItemTest : public testsupport::DataDirTest {
  protected:
-  ItemTest() : db_("items.nsf") {}
+  ItemTest() : db_("items.nsf") {
+    Messages().clear();
+    plat::SetHostMessageHandler(&CaptureMessage);
+  }
   ~ItemTest() override {
+    plat::SetHostMessageHandler(nullptr);
     for (plat::NOTEHANDLE note : notes_) plat::NoteClose(note);
+  }
+
+  // The texts shown to the user since the test began.
+  static std::vector<std::string>& Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+  }
+  static bool MessageShown(const std::string& text) {
+    for (const std::string& m : Messages())
+      if (m == text) return true;
+    return false;
   }
 
   // Stores a document with these items and opens it; the test closes it.
@@ -67,6 +83,12 @@ class ItemTest : public testsupport::DataDirTest {
   RAZAviZiredod session_;
   testsupport::TestDatabase db_;
   std::vector<plat::NOTEHANDLE> notes_;
+
+ private:
+  static plat::STATUS CaptureMessage(const char* text, uint16_t /*style*/) {
+    Messages().push_back(text);
+    return 0;
+  }
 };
 
 // The value an empty rich text item stores, type word first: a paragraph
