@@ -9,14 +9,14 @@
 #include "session/pool.h"
 #include "session/small_services.h"
 
-namespace {
-
-void ReleaseList(RAZAviZiredod* session, rtbody_info*& list) {
+void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list) {
   if (!list) return;
   FreeRecordList(session, list);
   TARNO_FREE(session, list);
   list = nullptr;
 }
+
+namespace {
 
 void ReleaseScratch(RAZAviZiredod* session, char*& block) {
   if (block) TARNO_FREE(session, block);
@@ -77,8 +77,8 @@ void ReleaseItemWorkingState(KavelRTItem* item) {
   ClearStyleMappingList(backend->StyleMappings);
   ClearStyleMappingList(backend->InternalStyleMappings);
   ReleaseScratch(item->Session, backend->convert_scratch[0]);
-  ReleaseList(item->Session, backend->records);
-  ReleaseList(item->Session, backend->output);
+  ReleaseRecordList(item->Session, backend->records);
+  ReleaseRecordList(item->Session, backend->output);
   ReleaseScratch(item->Session, backend->convert_scratch[1]);
 }
 
