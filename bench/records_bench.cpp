@@ -32,15 +32,8 @@ constexpr size_t kItemBytes = 10u << 20;
 
 // The records of one stored stream, each as its own byte string.
 void AddRecords(const Bytes& records, CdStream& out) {
-  for (size_t at = 0; at + 2 <= records.size();) {
-    uint32_t length = 0;
-    uint16_t signature = 0;
-    if (ReadRecordHeader(records.data() + at, uint32_t(records.size() - at), &length, &signature) ||
-        length > records.size() - at)
-      return;
+  for (const auto& [at, length] : testsupport::RecordSpans(records))
     out.Add(Bytes(records.begin() + long(at), records.begin() + long(at + length)));
-    at += length + (length & 1);
-  }
 }
 
 // About 10 MB of records: the fixture values one after another, over and
