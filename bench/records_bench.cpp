@@ -11,7 +11,6 @@
 #include "RAZAviZiredod.h"
 #include "platform/note.h"
 #include "richtext/loader.h"
-#include "richtext/record_header.h"
 #include "richtext/recordlist.h"
 #include "richtext/writeback.h"
 #include "rtitem/rtbackend.h"
