@@ -9,26 +9,11 @@
 #include "KavelRTItem.h"
 #include "richtext/colour_spec.h"
 #include "richtext/font_spec.h"
+#include "tests/support/font_faces.h"
 
 namespace {
 
-// A font table of the item's layout: 34-byte entries in table order.
-class FaceTable {
- public:
-  FaceTable(std::initializer_list<std::pair<uint8_t, const char*>> faces)
-      : bytes_(faces.size() * kFontFaceEntrySize, 0) {
-    size_t i = 0;
-    for (const auto& [id, name] : faces) {
-      bytes_[i * kFontFaceEntrySize] = id;
-      std::strncpy(reinterpret_cast<char*>(&bytes_[i * kFontFaceEntrySize + 2]), name, 31);
-      ++i;
-    }
-  }
-  FontFaceList List() const { return {bytes_.data(), static_cast<uint16_t>(bytes_.size() / kFontFaceEntrySize)}; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
+using FaceTable = testsupport::FontFaceTable;
 
 // The expected parse of one text: only the named parts are given.
 struct Expect {
@@ -160,8 +145,6 @@ TEST(ParseFontSpec, FacesFromTheItemTable) {
     FontSpec specs[2];
     FontSpecGiven given[2];
     ASSERT_EQ(ParseFontSpec(c.text, nullptr, &faces, specs, given), 0);
-    Expect expect;
-    expect.face = c.face;
     EXPECT_EQ(given[0].face, c.face >= 0 ? 1u : 0u) << c.text;
     if (c.face >= 0) {
       EXPECT_EQ(specs[0].face, c.face) << c.text;
