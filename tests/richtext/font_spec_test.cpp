@@ -150,6 +150,19 @@ TEST(ParseFontSpec, FacesFromTheItemTable) {
       EXPECT_EQ(specs[0].face, c.face) << c.text;
     }
   }
+  // A name that fills its 32 bytes without a terminator is read to the end
+  // of its entry, not into the next one.
+  uint8_t raw[2 * kFontFaceEntrySize] = {};
+  raw[0] = 11;
+  std::memset(raw + 2, 'A', 32);
+  raw[kFontFaceEntrySize] = 12;
+  std::memcpy(raw + kFontFaceEntrySize + 2, "B", 2);
+  const FontFaceList full{raw, 2};
+  FontSpec full_specs[2];
+  FontSpecGiven full_given[2];
+  ParseFontSpec(std::string(32, 'a').c_str(), nullptr, &full, full_specs, full_given);
+  EXPECT_EQ(full_given[0].face, 1u);
+  EXPECT_EQ(full_specs[0].face, 11);
   // Of equally long names the first in table order wins.
   const FaceTable twins{{9, "ABCD"}, {10, "abcd"}};
   const FontFaceList twin_faces = twins.List();
