@@ -9,6 +9,7 @@
 #include "richtext/colour_spec.h"
 #include "richtext/font_spec.h"
 #include "rtitem/paragraph_string.h"
+#include "tests/support/font_faces.h"
 
 namespace {
 
@@ -67,13 +68,8 @@ void BM_CopyColorTexts(benchmark::State& state) { CopyTexts(state, kColors); }
 BENCHMARK(BM_CopyColorTexts);
 
 void BM_ParseFontSpec(benchmark::State& state) {
-  uint8_t table[3 * kFontFaceEntrySize] = {};
-  const char* names[] = {"Arial", "Times New Roman", "Times"};
-  for (int i = 0; i < 3; ++i) {
-    table[i * kFontFaceEntrySize] = static_cast<uint8_t>(5 + i);
-    std::strcpy(reinterpret_cast<char*>(table + i * kFontFaceEntrySize + 2), names[i]);
-  }
-  const FontFaceList faces{table, 3};
+  const testsupport::FontFaceTable table = testsupport::FontFaceTable::Sample();
+  const FontFaceList faces = table.List();
   FontSpec specs[2];
   FontSpecGiven given[2];
   for (auto _ : state) {

@@ -147,11 +147,15 @@ Components ReadHexSingles(const char* digits) {
   return c;
 }
 
-// Each component is added at its byte position: one above 255 spills into
-// the next byte, as callers of the RGB() form have always seen.
+uint32_t ClampToByte(int component) {
+  if (component < 0) return 0;
+  return component > 255 ? 255u : static_cast<uint32_t>(component);
+}
+
+// Components outside 0-255 are held to that range, so that one never spills
+// into the next byte or the top byte, which stays 0.
 uint32_t PackComponents(const Components& c) {
-  return static_cast<uint32_t>(c.value[0]) + 256u * static_cast<uint32_t>(c.value[1]) +
-         65536u * static_cast<uint32_t>(c.value[2]);
+  return PackRGB(ClampToByte(c.value[0]), ClampToByte(c.value[1]), ClampToByte(c.value[2]));
 }
 
 bool AllSystemGray(const Components& c) {

@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/note.h"
 #include "rtchunk/chunk_context.h"
+#include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
 #include "rtitem/rtbackend.h"
 #include "session/client_preference.h"
@@ -22,26 +23,6 @@ void FreeTextProperties(KavelRTItem* item) {
                        &item->HighlightFont, &item->PermanentPenFont, &item->PopUpFont,
                        &item->ImportExportFile}) {
     FreeItemText(*field);
-  }
-}
-
-// Closes the note and the database unless they belong to the caller.
-void CloseHandles(KavelRTItem* item) {
-  const bool borrowed = Borrowed(item);
-  if (item->Handle && !borrowed) plat::NoteClose(item->Handle);
-  item->Handle = 0;
-  if (item->DatabaseHandle && !borrowed) plat::DbClose(item->DatabaseHandle);
-  item->DatabaseHandle = 0;
-}
-
-// Every item of the session that borrowed this item's note drops its
-// connection before the note is closed.
-void DisconnectBorrowers(KavelRTItem* owner) {
-  if (!owner->Session) return;
-  for (KavelRTItem* other = owner->Session->LiveItems; other; other = other->Next) {
-    if (other != owner && Borrowed(other) && other->Handle == owner->Handle &&
-        other->DatabaseHandle == owner->DatabaseHandle)
-      other->CleanupTraces();
   }
 }
 
@@ -69,6 +50,26 @@ void DetachDefaultChunk(KavelRTChunk* chunk) {
 }
 
 }  // namespace
+
+// Closes the note and the database unless they belong to the caller.
+void CloseHandles(KavelRTItem* item) {
+  const bool borrowed = Borrowed(item);
+  if (item->Handle && !borrowed) plat::NoteClose(item->Handle);
+  item->Handle = 0;
+  if (item->DatabaseHandle && !borrowed) plat::DbClose(item->DatabaseHandle);
+  item->DatabaseHandle = 0;
+}
+
+// Every item of the session that borrowed this item's note drops its
+// connection before the note is closed.
+void DisconnectBorrowers(KavelRTItem* owner) {
+  if (!owner->Session) return;
+  for (KavelRTItem* other = owner->Session->LiveItems; other; other = other->Next) {
+    if (other != owner && Borrowed(other) && other->Handle == owner->Handle &&
+        other->DatabaseHandle == owner->DatabaseHandle)
+      other->CleanupTraces();
+  }
+}
 
 KavelRTItem::KavelRTItem(RAZAviZiredod* session) : Session(session) {
   ActionHotspotFont = SharedDefault(kDefaultActionFont);

@@ -57,23 +57,27 @@ uint16_t JustifyCode(const char* value) {
   return 0;
 }
 
+// The shift keys of the setting string: offsets in twips, percentages
+// truncated toward zero.
 void ParseShiftKeys(const char* text, PabTarget* t) {
-  pabstring_info* out = t->out;
-  if (KeyValue(text, "ShiftLeftOffset=", t)) {
-    out->shift_left_offset = static_cast<int32_t>(InchesToTwips(t->value));
-    t->markers[kMarkShiftLeftOffset] = 1;
-  }
-  if (KeyValue(text, "ShiftLeftPercent=", t)) {
-    out->shift_left_percent = static_cast<int32_t>(Truncate(std::strtod(t->value, nullptr)));
-    t->markers[kMarkShiftLeftPercent] = 1;
-  }
-  if (KeyValue(text, "ShiftRightOffset=", t)) {
-    out->shift_right_offset = static_cast<int32_t>(InchesToTwips(t->value));
-    t->markers[kMarkShiftRightOffset] = 1;
-  }
-  if (KeyValue(text, "ShiftRightPercent=", t)) {
-    out->shift_right_percent = static_cast<int32_t>(Truncate(std::strtod(t->value, nullptr)));
-    t->markers[kMarkShiftRightPercent] = 1;
+  struct ShiftKey {
+    const char* key;
+    int32_t pabstring_info::*field;
+    bool percent;
+    int marker;
+  };
+  static constexpr ShiftKey kShiftKeys[] = {
+      {"ShiftLeftOffset=", &pabstring_info::shift_left_offset, false, kMarkShiftLeftOffset},
+      {"ShiftLeftPercent=", &pabstring_info::shift_left_percent, true, kMarkShiftLeftPercent},
+      {"ShiftRightOffset=", &pabstring_info::shift_right_offset, false, kMarkShiftRightOffset},
+      {"ShiftRightPercent=", &pabstring_info::shift_right_percent, true, kMarkShiftRightPercent},
+  };
+  for (const ShiftKey& k : kShiftKeys) {
+    if (!KeyValue(text, k.key, t)) continue;
+    const int64_t value =
+        k.percent ? Truncate(std::strtod(t->value, nullptr)) : InchesToTwips(t->value);
+    t->out->*k.field = static_cast<int32_t>(value);
+    t->markers[k.marker] = 1;
   }
 }
 

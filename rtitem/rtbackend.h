@@ -90,6 +90,8 @@ bool CreateItemBackend(KavelRTItem* item);
 // Frees the item's record lists, scratch blocks and style mappings; the
 // state block stays.
 void ReleaseItemWorkingState(KavelRTItem* item);
+// Frees a record list with its header; the pointer becomes null.
+void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list);
 // Releases the per-item state with everything it holds.
 void ReleaseItemBackend(KavelRTItem* item);
 // Writes the 8-byte default text-record header: signature, the length, font.

@@ -134,7 +134,7 @@ TEST(ParseColor, EveryFormOfTheGrammar) {
       {"RGBA(255,0,0,0.05)", kNotes, 0, 0, 0, 0, 5},
       {"RGBA(255,0,0,50%)", kNotes, 0, 0, 2, 0x0000FF, 1},
       {"rgba(255, 0, 0, 0.5)", kNotes, 0, 0, 2, 0x0000FF, 1},
-      {"RGB(300,0,0)", kNotes, 0, 0, 0, 300, 1},
+      {"RGB(300,0,0)", kNotes, 0, 0, 2, Rgb(0xFF0000), 1},
       {"RGB(1, 2, 3)", kNotes, 0, 0, 0, PackRGB(1, 2, 3), 1},
       {"RGB(1 ,2,3)", kNotes, 0, 0, 0, 1, 1},
       {"rgb 10,20,30", kNotes, 0, 0, 0, PackRGB(10, 20, 30), 1},
@@ -158,12 +158,25 @@ TEST(ParseColor, EveryFormOfTheGrammar) {
   }
 }
 
-TEST(ParseColor, SpillOfLargeComponentsIntoTheNextByte) {
-  // Components are added at their byte positions: red 300 is red 44 with
-  // green 1, as callers of the RGB() form have always seen.
-  const uint32_t rgb = ParseRGBValue("RGB(300,0,0)", nullptr);
-  EXPECT_EQ(rgb & 0xFF, 44u);
-  EXPECT_EQ((rgb >> 8) & 0xFF, 1u);
+TEST(ParseColor, ComponentsOutsideAByteAreHeldToIt) {
+  // A component above 255 would otherwise spill into the next byte (red 300
+  // giving red 44 and green 1) and blue or a negative component into the
+  // top byte, which is always 0.
+  struct Case {
+    const char* text;
+    uint32_t rgb;
+  } cases[] = {
+      {"RGB(300,0,0)", PackRGB(255, 0, 0)},
+      {"RGB(0,0,300)", PackRGB(0, 0, 255)},
+      {"RGB(-5,256,1000)", PackRGB(0, 255, 255)},
+      {"RGB(99999999999,0,0)", PackRGB(255, 0, 0)},
+      {"RGBA(-1,-1,-1,1)", 0},
+  };
+  for (const auto& c : cases) {
+    const uint32_t rgb = ParseRGBValue(c.text, nullptr);
+    EXPECT_EQ(rgb, c.rgb) << c.text;
+    EXPECT_EQ(rgb >> 24, 0u) << c.text;
+  }
 }
 
 TEST(ParseRGBValue, NumericFormsAndTheFallBack) {
@@ -175,7 +188,7 @@ TEST(ParseRGBValue, NumericFormsAndTheFallBack) {
       {"RGB(1,2,3)", PackRGB(1, 2, 3), 1},
       {"rgb( 1,2,3)", 1, 1},                       // the scan stops at the blank
       {"RGB(,,)", 0, 1},
-      {"RGB(-1,0,0)", 0xFFFFFFFF, 1},
+      {"RGB(-1,0,0)", 0, 1},
       {"RGBA(10,20,30,0.5)", PackRGB(10, 20, 30), 1},
       {"RGBA(10,20,30,9%)", 0, 5},
       {"RGBA(10,20,30)", PackRGB(10, 20, 30), 1},  // no alpha: opaque

@@ -9,26 +9,11 @@
 #include "KavelRTItem.h"
 #include "richtext/colour_spec.h"
 #include "richtext/font_spec.h"
+#include "tests/support/font_faces.h"
 
 namespace {
 
-// A font table of the item's layout: 34-byte entries in table order.
-class FaceTable {
- public:
-  FaceTable(std::initializer_list<std::pair<uint8_t, const char*>> faces)
-      : bytes_(faces.size() * kFontFaceEntrySize, 0) {
-    size_t i = 0;
-    for (const auto& [id, name] : faces) {
-      bytes_[i * kFontFaceEntrySize] = id;
-      std::strncpy(reinterpret_cast<char*>(&bytes_[i * kFontFaceEntrySize + 2]), name, 31);
-      ++i;
-    }
-  }
-  FontFaceList List() const { return {bytes_.data(), static_cast<uint16_t>(bytes_.size() / kFontFaceEntrySize)}; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
+using FaceTable = testsupport::FontFaceTable;
 
 // The expected parse of one text: only the named parts are given.
 struct Expect {
@@ -160,13 +145,24 @@ TEST(ParseFontSpec, FacesFromTheItemTable) {
     FontSpec specs[2];
     FontSpecGiven given[2];
     ASSERT_EQ(ParseFontSpec(c.text, nullptr, &faces, specs, given), 0);
-    Expect expect;
-    expect.face = c.face;
     EXPECT_EQ(given[0].face, c.face >= 0 ? 1u : 0u) << c.text;
     if (c.face >= 0) {
       EXPECT_EQ(specs[0].face, c.face) << c.text;
     }
   }
+  // A name that fills its 32 bytes without a terminator is read to the end
+  // of its entry, not into the next one.
+  uint8_t raw[2 * kFontFaceEntrySize] = {};
+  raw[0] = 11;
+  std::memset(raw + 2, 'A', 32);
+  raw[kFontFaceEntrySize] = 12;
+  std::memcpy(raw + kFontFaceEntrySize + 2, "B", 2);
+  const FontFaceList full{raw, 2};
+  FontSpec full_specs[2];
+  FontSpecGiven full_given[2];
+  ParseFontSpec(std::string(32, 'a').c_str(), nullptr, &full, full_specs, full_given);
+  EXPECT_EQ(full_given[0].face, 1u);
+  EXPECT_EQ(full_specs[0].face, 11);
   // Of equally long names the first in table order wins.
   const FaceTable twins{{9, "ABCD"}, {10, "abcd"}};
   const FontFaceList twin_faces = twins.List();

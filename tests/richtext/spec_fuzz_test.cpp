@@ -8,6 +8,7 @@
 #include "richtext/colour_spec.h"
 #include "richtext/font_spec.h"
 #include "tests/richtext/spec_fuzz_util.h"
+#include "tests/support/font_faces.h"
 
 namespace {
 
@@ -55,13 +56,8 @@ TEST(SpecFuzz, RandomColourSpecificationsGetAStatus) {
 
 TEST(SpecFuzz, RandomFontSpecificationsGetAStatus) {
   specfuzz::TextMaker maker(7031, kFontTokens);
-  uint8_t table[3 * kFontFaceEntrySize] = {};
-  const char* names[] = {"Arial", "Times New Roman", "Times"};
-  for (int i = 0; i < 3; ++i) {
-    table[i * kFontFaceEntrySize] = static_cast<uint8_t>(5 + i);
-    std::strcpy(reinterpret_cast<char*>(table + i * kFontFaceEntrySize + 2), names[i]);
-  }
-  const FontFaceList faces{table, 3};
+  const testsupport::FontFaceTable table = testsupport::FontFaceTable::Sample();
+  const FontFaceList faces = table.List();
   for (int i = 0; i < specfuzz::kSpecFuzzRuns; ++i) {
     const std::string spec = maker.Next(10);
     const std::string match = maker.Next(4);
