@@ -56,6 +56,8 @@ class EngineTest : public testsupport::DataDirTest {
     item_ = std::make_unique<KavelRTItem>(&session_);
     testsupport::BindItem(*item_, note_, name_.c_str());
     item_->DatabaseHandle = db_.handle();
+    // The tests read the list an action leaves: keep it loaded, uncommitted.
+    item_->CacheRecords = 1;
     item_->IsConnected = 1;
   }
   void UseRecords(const CdStream& records, const std::string& name = "Body") {
