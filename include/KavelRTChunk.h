@@ -82,7 +82,32 @@ class TARNO_API KavelRTChunk {
   char* GetTableProperties(const char* property_name);
 
   // Edits.
+  // Text edits: each Append form adds after the chunk, its Insert twin
+  // before it; both leave AppendFlag at 1.
   uint16_t AppendText(const char* text, uint16_t length, const char* font_spec);
+  uint16_t InsertText(const char* text, uint16_t length, const char* font_spec);
+  uint16_t AppendPassthruHTML(const char* html, uint16_t length, const char* font_spec);
+  uint16_t InsertPassthruHTML(const char* html, uint16_t length, const char* font_spec);
+  uint16_t AppendTextInternal(const char* text, uint16_t length, const char* font_spec, int append,
+                              int passthru);
+  // 1 on success, 0 on failure (Status tells why).
+  int AppendParagraph(const char* paragraph_style, const char* font_spec, const char* hide_formula,
+                      uint16_t formula_length);
+  int InsertParagraph(const char* paragraph_style, const char* font_spec, const char* hide_formula,
+                      uint16_t formula_length);
+  int AppendParagraphInternal(const char* paragraph_style, const char* font_spec,
+                              const char* hide_formula, uint16_t formula_length, int append);
+  uint16_t AppendNewLines(uint16_t count, int new_paragraph);
+  uint16_t InsertNewLines(uint16_t count, int new_paragraph);
+  uint16_t AppendNewLinesInternal(uint16_t count, int new_paragraph, int append);
+  uint16_t AppendTabs(uint16_t count);
+  uint16_t InsertTabs(uint16_t count);
+  uint16_t AppendTabs(uint16_t count, int append);
+  uint16_t AppendPageBreak();
+  uint16_t InsertPageBreak();
+  uint16_t AppendPageBreakInternal(int append);
+  uint16_t AppendAnchor(const char* name, uint16_t length);
+  uint16_t InsertAnchor(const char* name, uint16_t length);
   uint16_t Sort(const char* key_type, int numeric, int reverse);
   uint16_t SortByRow(uint16_t row, int skip_title, int numeric, int reverse,
                      const char* options);

@@ -24,18 +24,29 @@ enum : uint16_t {
   kActionSortKeysByRow = 11,
   kActionParagraphHideFormula = 25,
   kActionPrepareAppend = 37,
+  kActionMarginsRead = 36,
+  kActionRowLabel = 42,
+  kActionPassthruRead = 47,
+  kActionPassthruSet = 48,
   kActionPassthruHTML = 49,
+  kActionClearInsertedMark = 54,
+  kActionRenderWithDesign = 89,
   kActionTextMD5 = 80,
   kActionRichTextMD5 = 81,
   kActionRenderNote = 88,
   kActionContainsSomething = 2304,
   kActionPropertyExists = 2315,
   kActionPropertyFirstRecord = 2316,
+  kActionRecordType = 2330,
+  kActionAppendAnchor = 2351,
+  kActionAppendImportFile = 2352,
   kActionAppendLink = 2353,
   kActionAppendNewLines = 2354,
   kActionAppendRow = 2355,
   kActionAppendRTChunk = 2356,
   kActionAppendRTItem = 2357,
+  kActionAppendSubformBody = 2358,
+  kActionAppendTable = 2359,
   kActionAppendTabs = 2360,
   kActionAppendText = 2361,
   kActionChangeFont = 2363,
@@ -45,6 +56,9 @@ enum : uint16_t {
   kActionHighlight = 2372,
   kActionHighlightText = 2373,
   kActionLinkMatching = 2386,
+  kActionMakeLink = 2387,
+  kActionMakeLinkByData = 2388,
+  kActionSetCellColor = 2394,
   kActionReplaceText = 2392,
   kActionSort = 2396,
   kActionSortByRow = 2397,
@@ -52,14 +66,30 @@ enum : uint16_t {
   kActionUserReplaceText = 2399,
   kActionMakeSection = 2404,
   kActionMergeCells = 2405,
+  kActionAppendPageBreak = 2409,
   kActionAppendField = 2411,
   kActionUserModifyField = 2416,
   kActionAppendParagraph = 2417,
   kActionGenerateXML = 2419,
+  kActionSetHTMLValue = 2422,
   kActionAppendHotspot = 2423,
+  kActionAppendResource = 2424,
+  kActionSetTargetProperties = 2437,
+  kActionAppendGraphic = 2438,
   kActionAppendLayer = 2442,
+  kActionAppendViewAsTable = 2443,
+  kActionSetImageHotspot = 2447,
+  kActionAppendHTML = 2448,
+  kActionCellIsMerged = 2601,
+  kActionTargetColumn = 2602,
+  kActionTargetRow = 2603,
+  kActionMaxRightMargin = 2604,
+  kActionInsideHotspot = 2615,
   kActionComplexText = 2644,
   kActionKeywordMatchingRead = 2804,
+  kActionAppendFormBody = 2808,
+  kActionAppendPageBody = 2809,
+  kActionAppendFileAttachment = 2812,
   kActionWikiMatching = 2816,
   kActionRegexLinkRead = 2818,
   kActionRegexLink = 2819,
@@ -143,6 +173,22 @@ struct rtaction_info {
   // Working fields of particular actions and of the engine itself.
   cdrecord_info* group_start;     // the text group a text action is changing
   cdrecord_info* copy_from_node;  // the node numbered copy_from
+
+  // Work at the edges of targets.
+  int32_t passthru_reopen;      // a pass-through group closed before the target reopens after it
+  uint16_t hide_pab_id;         // paragraph definition a hide-when formula record names
+  int32_t hide_written;         // such a record was written
+  uint16_t hide_ref_id;         // the ID the new paragraph reference points to
+  uint16_t changed_pab_id;      // the ID given to a changed paragraph definition
+  cdrecord_info* render_start;  // first node of the range GenerateXML renders
+  uint16_t max_right_margin;    // twips
+  uint16_t min_left_margin;
+  int32_t alt_text_done;        // marks of SetTargetProperties
+  int32_t caption_done;
+  int32_t graphic_html_done;
+  int32_t border_done;
+  int32_t layer_html_done;
+  int32_t group_153_open;
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...

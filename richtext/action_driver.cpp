@@ -170,6 +170,7 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   FinishAction(c, &status);
   ClearSavedParagraphs(session);
   ReleaseSortEntries(c);
+  if (c->paragraph_change) TARNO_FREE(session, c->paragraph_change);
   TARNO_FREE(session, c);
   return status;
 }

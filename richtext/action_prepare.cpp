@@ -11,6 +11,7 @@
 #include "richtext/action_prepare.h"
 #include "richtext/fontspec.h"
 #include "rtchunk/chunk_context.h"
+#include "rtitem/paragraph_string.h"
 #include "session/globals.h"
 #include "session/md5.h"
 #include "session/options.h"
@@ -25,7 +26,12 @@ plat::STATUS ParseFonts(rtaction_info* c, const char* spec, const char* match = 
   return ParseFontSpec(spec, match, c->chunk->Item, c->fonts, c->font_masks);
 }
 
+// The parsed strings live in a pool block that the driver gives back.
 plat::STATUS ParseParagraphs(rtaction_info* c, const char* spec, const char* match) {
+  if (!c->paragraph_change) {
+    c->paragraph_change = static_cast<pabstring_info*>(TARNO_ALLOC(c->session, sizeof(pabstring_info), 1));
+    if (!c->paragraph_change) return kStatusOutOfMemory;
+  }
   return c->chunk->Item->ParseParagraphString(spec, match, c->paragraph_change);
 }
 

@@ -1,0 +1,29 @@
+// Copy, file import and attachment services that the inserting actions call;
+// writers write through the record writer of the action context given.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+class KavelRTChunk;
+class RAZAviZiredod;
+struct rtaction_info;
+
+// Copies the records of the source that the action code and the selector
+// name at the current point; changes walked_records and node, which the
+// caller restores.
+plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t selector);
+// Copies the records of a CD-record file under a default paragraph definition.
+plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
+plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* context);
+// kind: 1 GIF, 2 JPEG, 3 PNG.
+plat::STATUS AppendGraphicFromFile(const char* path, int32_t kind, rtaction_info* context, int32_t zero1,
+                                   int32_t zero2, const char* alt_text);
+// Nonzero when an import filter matches the name or path.
+int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, char* module, char* entry_point,
+                           int32_t import, int32_t by_name);
+plat::STATUS ImportImageWithFilter(rtaction_info* context, const char* path, const char* module,
+                                   const char* entry_point, const char* temporary_file, int32_t native_images,
+                                   const char* import_file);
+// 0 when the note has a "$FILE" attachment of that name, 546 when not.
+plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t zero, char* stored_name);

@@ -1,0 +1,21 @@
+// The once-per-target work of actions other than the inserting ones, at the
+// start and at the end of each target, whatever the chunk's append flag.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct rtaction_info;
+
+plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, uint32_t length,
+                                   rtaction_info* context);
+plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length,
+                                  rtaction_info* context);
+
+// ChangeParagraph and HideFormula before a target's record.
+plat::STATUS ChangeParagraphBefore(const uint8_t* record, uint16_t signature, uint32_t length,
+                                   rtaction_info* context);
+plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length,
+                               rtaction_info* context);
+// Remove: the element that was taken out is closed off.
+plat::STATUS CloseRemovedElement(uint16_t signature, rtaction_info* context);

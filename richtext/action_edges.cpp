@@ -1,0 +1,40 @@
+// The routines that run where a target begins and where it ends: the
+// catch-up copy of the untouched records before it, the new content of the
+// inserting actions, and the edge work of the other actions.
+#include "KavelRTChunk.h"
+#include "richtext/action.h"
+#include "richtext/action_edge_work.h"
+#include "richtext/action_insert.h"
+#include "richtext/action_inserts.h"
+
+namespace {
+
+// The records not yet re-emitted go out before anything of the target.
+plat::STATUS CatchUp(rtaction_info* c) {
+  c->before_ran = 1;
+  if (!c->modifies || !c->copy_from || c->copy_from >= c->walked_records) return 0;
+  return CopyUntouchedRecords(c, c->walked_records, 0);
+}
+
+plat::STATUS Insert(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c, bool before) {
+  if (!IsInsertingAction(c->action_code) || InsertsBefore(c) != before) return 0;
+  const plat::STATUS status = WriteInsertedContent(record, signature, length, c, before);
+  if (!status) MarkItemModified(c);
+  return status;
+}
+
+}  // namespace
+
+plat::STATUS PerformActionBeforeRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+                                       rtaction_info* c) {
+  if (plat::STATUS status = CatchUp(c)) return status;
+  if (c->action_code == kActionAppendRow) SetRowTargetDepth(c);
+  if (plat::STATUS status = Insert(record, signature, length, c, true)) return status;
+  return PerformEdgeWorkBefore(record, signature, length, c);
+}
+
+plat::STATUS PerformActionAfterRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+                                      rtaction_info* c) {
+  if (plat::STATUS status = Insert(record, signature, length, c, false)) return status;
+  return PerformEdgeWorkAfter(record, signature, length, c);
+}

@@ -1,0 +1,32 @@
+// The inserting actions: what each writes in front of a target (`before`,
+// the chunk's append flag 0) or behind it (append flag 1).
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct rtaction_info;
+
+// 1 for the action codes that insert new content at a target.
+bool IsInsertingAction(uint16_t code);
+// Writes the action's new content at the target's edge.
+plat::STATUS WriteInsertedContent(const uint8_t* record, uint16_t signature, uint32_t length,
+                                  rtaction_info* context, bool before);
+
+// AppendText and AppendPassthruHTML.
+plat::STATUS InsertText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+                        bool before);
+plat::STATUS InsertNewLinesOrTabs(rtaction_info* context);
+plat::STATUS InsertAnchor(rtaction_info* context, bool before);
+plat::STATUS InsertPageBreak(rtaction_info* context);
+plat::STATUS InsertParagraph(rtaction_info* context, bool before);
+// Tables, fields, hotspots, resources, graphics, layers, links and copies.
+plat::STATUS InsertElement(rtaction_info* context, bool before);
+// AppendImportFile, AppendHTML and AppendFileAttachment.
+plat::STATUS InsertImportedFile(rtaction_info* context);
+plat::STATUS InsertHTML(rtaction_info* context);
+plat::STATUS InsertFileAttachment(rtaction_info* context);
+// AppendRow: the table depth of the rows, set at every target's start, and
+// the rows of the located record range.
+void SetRowTargetDepth(rtaction_info* context);
+plat::STATUS InsertRows(uint16_t signature, rtaction_info* context, bool before);

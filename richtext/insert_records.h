@@ -1,0 +1,27 @@
+// Small records that the inserting actions build and hand to the record
+// writer: named anchors, text-run group markers, the paragraph definition of
+// a page break, hide-when formulas and alternative texts.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct cdwriter_info;
+
+inline constexpr uint16_t kSigAnchor = 0xFFCB;
+inline constexpr uint16_t kSigAltText = 0xFFCA;
+inline constexpr uint16_t kSigTextGroupOpen = 0xFFCC;
+inline constexpr uint16_t kSigTextGroupClose = 0xFFCD;
+inline constexpr uint16_t kSigColourMarker = 210;
+
+// The anchor record (0xFFCB) of a name of `length` bytes.
+plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer);
+// An 8-byte text-run group marker (0xFFCC opens, 0xFFCD closes).
+plat::STATUS WriteTextGroupMarker(uint16_t signature, cdwriter_info* writer);
+// The 70-byte paragraph definition of a page break, with the given ID.
+plat::STATUS WritePageBreakDefinition(uint16_t pab_id, cdwriter_info* writer);
+// The hide-when formula record (0xFFBB) of a paragraph definition ID.
+plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16_t length,
+                                    cdwriter_info* writer);
+// The alternative-text record (0xFFCA); nothing for an empty text.
+plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer);

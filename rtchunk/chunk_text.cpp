@@ -1,0 +1,133 @@
+// Text edits of a chunk: text runs, pass-through HTML, paragraphs, new lines,
+// tabs, page breaks and anchors. Every Append form adds after the chunk's
+// target and its Insert twin before it; AppendFlag is 1 again whenever a
+// method returns.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "richtext/action.h"
+#include "rtitem/rtbackend.h"
+#include "session/statuses.h"
+
+namespace {
+
+char* Text(const char* text) { return const_cast<char*>(text); }
+
+// Runs one request with the append flag given, then restores it.
+uint16_t Request(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, uint32_t n2, uint32_t n3,
+                 const char* text1, const char* text2) {
+  chunk->Status = 0;
+  chunk->AppendFlag = append ? 1 : 0;
+  chunk->AlterRichText(action, n1, n2, n3, 0, Text(text1), Text(text2), nullptr, nullptr);
+  chunk->AppendFlag = 1;
+  return chunk->Status;
+}
+
+// Compiles the hide-when formula into the session's return area: 0, or 257
+// when it does not compile or does not fit.
+uint16_t CompileHideFormula(RAZAviZiredod* session, const char* formula, uint16_t length) {
+  plat::DHANDLE compiled = 0;
+  uint32_t compiled_length = 0;
+  if (plat::FormulaCompile(formula, length, &compiled, &compiled_length)) return kStatusBadInput;
+  uint16_t status = kStatusBadInput;
+  const void* code = plat::MemLock(compiled);
+  if (code && compiled_length <= 0xFFFF && compiled_length <= kReturnAreaSize) {
+    std::memcpy(session->ReturnArea, code, compiled_length);
+    session->ReturnLength = uint16_t(compiled_length);
+    status = 0;
+  }
+  plat::MemUnlock(compiled);
+  plat::MemFree(compiled);
+  return status;
+}
+
+}  // namespace
+
+uint16_t KavelRTChunk::AppendTextInternal(const char* text, uint16_t length, const char* font_spec, int append,
+                                          int passthru) {
+  Request(this, append, kActionAppendText, 0, length, passthru ? 1 : 0, text, font_spec);
+  rtbackend_info* backend = Item ? Item->Backend : nullptr;
+  if (!passthru && length && backend && backend->ParagraphFixup) {
+    AppendFlag = append ? 1 : 0;
+    AlterRichText(kActionPassthruHTML, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  }
+  if (backend) backend->ParagraphFixup = 0;
+  AppendFlag = 1;
+  return Status;
+}
+
+uint16_t KavelRTChunk::AppendText(const char* text, uint16_t length, const char* font_spec) {
+  return AppendTextInternal(text, length, font_spec, 1, 0);
+}
+
+uint16_t KavelRTChunk::InsertText(const char* text, uint16_t length, const char* font_spec) {
+  return AppendTextInternal(text, length, font_spec, 0, 0);
+}
+
+uint16_t KavelRTChunk::AppendPassthruHTML(const char* html, uint16_t length, const char* font_spec) {
+  return AppendTextInternal(html, length, font_spec, 1, 1);
+}
+
+uint16_t KavelRTChunk::InsertPassthruHTML(const char* html, uint16_t length, const char* font_spec) {
+  return AppendTextInternal(html, length, font_spec, 0, 1);
+}
+
+int KavelRTChunk::AppendParagraphInternal(const char* paragraph_style, const char* font_spec,
+                                          const char* hide_formula, uint16_t formula_length, int append) {
+  Session->ReturnLength = 0;
+  Status = 0;
+  AppendFlag = append ? 1 : 0;
+  if (hide_formula && formula_length) Status = CompileHideFormula(Session, hide_formula, formula_length);
+  if (!Status) Request(this, append, kActionAppendParagraph, 0, 0, 0, paragraph_style, font_spec);
+  Session->ReturnLength = 0;
+  AppendFlag = 1;
+  return Status == 0 ? 1 : 0;
+}
+
+int KavelRTChunk::AppendParagraph(const char* paragraph_style, const char* font_spec, const char* hide_formula,
+                                  uint16_t formula_length) {
+  return AppendParagraphInternal(paragraph_style, font_spec, hide_formula, formula_length, 1);
+}
+
+int KavelRTChunk::InsertParagraph(const char* paragraph_style, const char* font_spec, const char* hide_formula,
+                                  uint16_t formula_length) {
+  return AppendParagraphInternal(paragraph_style, font_spec, hide_formula, formula_length, 0);
+}
+
+uint16_t KavelRTChunk::AppendNewLinesInternal(uint16_t count, int new_paragraph, int append) {
+  return Request(this, append, kActionAppendNewLines, count, new_paragraph ? 1 : 0, 0, nullptr, nullptr);
+}
+
+uint16_t KavelRTChunk::AppendNewLines(uint16_t count, int new_paragraph) {
+  return AppendNewLinesInternal(count, new_paragraph, 1);
+}
+
+uint16_t KavelRTChunk::InsertNewLines(uint16_t count, int new_paragraph) {
+  return AppendNewLinesInternal(count, new_paragraph, 0);
+}
+
+uint16_t KavelRTChunk::AppendTabs(uint16_t count, int append) {
+  return Request(this, append, kActionAppendTabs, count, 0, 0, nullptr, nullptr);
+}
+
+uint16_t KavelRTChunk::AppendTabs(uint16_t count) { return AppendTabs(count, 1); }
+uint16_t KavelRTChunk::InsertTabs(uint16_t count) { return AppendTabs(count, 0); }
+
+uint16_t KavelRTChunk::AppendPageBreakInternal(int append) {
+  return Request(this, append, kActionAppendPageBreak, 0, 0, 0, nullptr, nullptr);
+}
+
+uint16_t KavelRTChunk::AppendPageBreak() { return AppendPageBreakInternal(1); }
+uint16_t KavelRTChunk::InsertPageBreak() { return AppendPageBreakInternal(0); }
+
+uint16_t KavelRTChunk::AppendAnchor(const char* name, uint16_t length) {
+  return Request(this, 1, kActionAppendAnchor, 0, length, 0, name, nullptr);
+}
+
+uint16_t KavelRTChunk::InsertAnchor(const char* name, uint16_t length) {
+  return Request(this, 0, kActionAppendAnchor, 0, length, 0, name, nullptr);
+}

@@ -1,0 +1,273 @@
+// The text edits of a chunk through the engine: the records each Append and
+// Insert method writes at the start, end and middle of its targets, and the
+// typical request from a session to a saved note, on made-up and real bodies.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "session/statuses.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/stored_records.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::CompositeItem;
+using testsupport::FindInsertedRun;
+using testsupport::InsertedRun;
+using testsupport::SplitRecords;
+using testsupport::StoredRecord;
+using testsupport::StoredRecords;
+
+constexpr uint16_t kText = 0xFF85, kPab = 0xFF82, kRef = 131, kPara = 129;
+
+CdStream ThreeParagraphs() { return CdStream::TextParagraphs({"one", "two", "three"}); }
+
+// A paragraph, then a table of two rows and two columns holding a, b, c, d.
+CdStream TwoByTwoTable() {
+  CdStream body = CdStream::TextParagraphs({"before"});
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
+  const char* texts[2][2] = {{"a", "b"}, {"c", "d"}};
+  for (uint8_t row = 0; row < 2; ++row)
+    for (uint8_t column = 0; column < 2; ++column) {
+      testsupport::TableCell cell;
+      cell.row = row;
+      cell.column = column;
+      cell.left = uint16_t(column * 1440);
+      cell.right = uint16_t(column * 1440 + 1440);
+      body.Add(testsupport::TableCellRecord(cell)).Add(testsupport::TextRecord(texts[row][column]));
+    }
+  body.Add(testsupport::TableEndRecord()).Add(testsupport::ParagraphRecord());
+  body.Add(testsupport::PabReferenceRecord(1)).Add(testsupport::TextRecord("after"));
+  return body;
+}
+
+class TextEdits : public testsupport::DataDirTest {
+ protected:
+  TextEdits() : db_("edits.nsf") {}
+
+  // A document whose "Body" holds the records; an item of a new session
+  // connected to it.
+  KavelRTItem* Connect(const CdStream& body) {
+    note_id_ = db_.AddDocument({CompositeItem("Body", body)});
+    return Reconnect();
+  }
+  KavelRTItem* Reconnect() {
+    chunks_.clear();
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    EXPECT_EQ(item_->IsConnected, 1);
+    return item_.get();
+  }
+  KavelRTChunk* Define(const char* definition) {
+    KavelRTChunk* chunk = item_->DefineChunk(definition);
+    EXPECT_NE(chunk, nullptr) << definition;
+    return chunk;
+  }
+  std::vector<StoredRecord> Stored() const { return SplitRecords(StoredRecords(item_->Handle, "Body")); }
+
+  testsupport::TestDatabase db_;
+  plat::NOTEID note_id_ = 0;
+  std::unique_ptr<RAZAviZiredod> session_;
+  std::unique_ptr<KavelRTItem> item_;
+  std::vector<KavelRTChunk*> chunks_;
+};
+
+std::vector<uint16_t> Signatures(const std::vector<StoredRecord>& records, const InsertedRun& run) {
+  std::vector<uint16_t> out;
+  for (size_t i = 0; i < run.count; ++i) out.push_back(records[run.index + i].signature);
+  return out;
+}
+
+struct EditCase {
+  const char* name;
+  const char* definition;
+  std::function<int(KavelRTChunk*)> edit;  // the method's result; 0 = success
+  size_t index;                            // where the new records go in ThreeParagraphs
+  std::vector<uint16_t> signatures;
+};
+
+TEST_F(TextEdits, EachMethodWritesItsRecordsAtTheStartEndAndMiddleOfTargets) {
+  // ThreeParagraphs: 0 definition, 1 reference, 2 "one", 3 paragraph,
+  // 4 reference, 5 "two", 6 paragraph, 7 reference, 8 "three".
+  const std::vector<EditCase> cases = {
+      {"AppendText middle", "Text 2", [](KavelRTChunk* c) { return c->AppendText("X", 1, nullptr); }, 6, {kText}},
+      {"InsertText middle", "Text 2", [](KavelRTChunk* c) { return c->InsertText("X", 1, nullptr); }, 5, {kText}},
+      {"InsertText at the item's start keeps the old first paragraph's definition", "Everything",
+       [](KavelRTChunk* c) { return c->InsertText("X", 1, nullptr); }, 0, {kText, kPab, kRef}},
+      {"AppendText at the item's end", "Everything",
+       [](KavelRTChunk* c) { return c->AppendText("X", 1, nullptr); }, 9, {kText}},
+      {"AppendPassthruHTML", "Text 1",
+       [](KavelRTChunk* c) { return c->AppendPassthruHTML("<b>", 3, nullptr); }, 3, {0xFFCC, kText, 0xFFCD}},
+      {"InsertPassthruHTML", "Text 3",
+       [](KavelRTChunk* c) { return c->InsertPassthruHTML("<i>", 3, nullptr); }, 8, {0xFFCC, kText, 0xFFCD}},
+      {"AppendNewLines with a new paragraph", "Text 2",
+       [](KavelRTChunk* c) { return c->AppendNewLines(2, 1); }, 6, {kText, kPara, kRef}},
+      {"InsertNewLines", "Text 1", [](KavelRTChunk* c) { return c->InsertNewLines(1, 0); }, 2, {kText}},
+      {"AppendTabs at the end", "Text 3", [](KavelRTChunk* c) { return c->AppendTabs(3); }, 9, {kText}},
+      {"InsertTabs goes before the chunk", "Text 1", [](KavelRTChunk* c) { return c->InsertTabs(1); }, 2, {kText}},
+      {"AppendPageBreak", "Text 1", [](KavelRTChunk* c) { return c->AppendPageBreak(); }, 3,
+       {kPara, kPab, kRef, kText, kPara}},
+      {"InsertPageBreak", "Text 3", [](KavelRTChunk* c) { return c->InsertPageBreak(); }, 8,
+       {kPara, kPab, kRef, kText, kPara}},
+      {"AppendAnchor", "Text 2", [](KavelRTChunk* c) { return c->AppendAnchor("here", 4); }, 6, {kText, 0xFFCB}},
+      {"InsertAnchor", "Text 2", [](KavelRTChunk* c) { return c->InsertAnchor("here", 4); }, 5, {0xFFCB, kText}},
+      {"AppendParagraph", "Text 2",
+       [](KavelRTChunk* c) { return c->AppendParagraph("", nullptr, nullptr, 0) ? 0 : 1; }, 6,
+       {kPara, kPab, kRef, kText}},
+      {"AppendParagraph with a hide-when formula", "Text 3",
+       [](KavelRTChunk* c) { return c->AppendParagraph("Justify=CENTER", "Bold", "@True", 5) ? 0 : 1; }, 9,
+       {kPara, kPab, 0xFFBB, kRef, kText}},
+      {"InsertParagraph at the item's first record", "Everything",
+       [](KavelRTChunk* c) { return c->InsertParagraph("", nullptr, nullptr, 0) ? 0 : 1; }, 0,
+       {kPab, kRef, kText, kPara}},
+      {"InsertParagraph in the middle", "Text 2",
+       [](KavelRTChunk* c) { return c->InsertParagraph("", nullptr, nullptr, 0) ? 0 : 1; }, 5,
+       {kPara, kPab, kRef, kText}},
+  };
+  for (const EditCase& edit : cases) {
+    SCOPED_TRACE(edit.name);
+    Connect(ThreeParagraphs());
+    const std::vector<StoredRecord> before = Stored();
+    KavelRTChunk* chunk = Define(edit.definition);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(edit.edit(chunk), 0) << "status " << chunk->Status;
+    EXPECT_EQ(chunk->AppendFlag, 1u);
+    EXPECT_EQ(item_->Modified, 1);
+    const std::vector<StoredRecord> after = Stored();
+    const InsertedRun run = FindInsertedRun(before, after);
+    ASSERT_NE(run.index, testsupport::kNoRun) << "the records around the new ones are unchanged";
+    std::vector<uint16_t> expected = Signatures(before, {0, before.size()});
+    expected.insert(expected.begin() + long(edit.index), edit.signatures.begin(), edit.signatures.end());
+    EXPECT_EQ(Signatures(after, {0, after.size()}), expected);
+  }
+}
+
+TEST_F(TextEdits, TheNewRecordsCarryTheirTextsFontsAndFlags) {
+  Connect(ThreeParagraphs());
+  ASSERT_EQ(Define("Text 2")->AppendNewLines(40, 0), 0);
+  std::vector<StoredRecord> records = Stored();
+  EXPECT_EQ(records[6].Text(), std::string(32, '\0')) << "at most 32 new lines";
+
+  Connect(ThreeParagraphs());
+  ASSERT_EQ(Define("Text 1")->AppendTabs(3), 0);
+  EXPECT_EQ(Stored()[3].Text(), "\t\t\t");
+
+  Connect(ThreeParagraphs());
+  ASSERT_EQ(Define("Text 2")->AppendAnchor("here", 4), 0);
+  records = Stored();
+  ASSERT_EQ(records[7].signature, 0xFFCB);
+  EXPECT_EQ(records[7].bytes.size(), 14u);
+  EXPECT_EQ(std::string(records[7].bytes.begin() + 10, records[7].bytes.end()), "here");
+
+  Connect(ThreeParagraphs());
+  ASSERT_EQ(Define("Text 3")->AppendParagraph("", nullptr, "@True", 5), 1);
+  records = Stored();
+  ASSERT_EQ(records[10].signature, kPab);
+  const uint16_t flags = uint16_t(records[10].bytes[62] | records[10].bytes[63] << 8);
+  EXPECT_TRUE(flags & 0x0800) << "hidden by formula";
+  const uint16_t id = uint16_t(records[10].bytes[4] | records[10].bytes[5] << 8);
+  EXPECT_EQ(records[11].bytes[4] | records[11].bytes[5] << 8, id) << "the formula names the new definition";
+  EXPECT_EQ(records[12].bytes[2] | records[12].bytes[3] << 8, id) << "the reference points to it";
+  EXPECT_GT(id, 1);
+
+  Connect(ThreeParagraphs());
+  ASSERT_EQ(Define("Text 1")->AppendText("X", 1, "Bold 14pt"), 0);
+  const testsupport::FontId font = Stored()[3].Font();
+  EXPECT_EQ(font.attributes, 1);
+  EXPECT_EQ(font.size, 14);
+}
+
+TEST_F(TextEdits, AFormulaThatDoesNotCompileAddsNothing) {
+  Connect(ThreeParagraphs());
+  const std::vector<StoredRecord> before = Stored();
+  KavelRTChunk* chunk = Define("Text 2");
+  EXPECT_EQ(chunk->AppendParagraph("", nullptr, "@If(", 4), 0);
+  EXPECT_EQ(chunk->Status, kStatusBadInput);
+  EXPECT_EQ(chunk->AppendFlag, 1u);
+  const std::vector<StoredRecord> after = Stored();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].bytes, before[i].bytes);
+}
+
+// The typical request: a session, an item on "Body", "Table 1", then "Row 2;
+// Column 1", AppendText with a font, Save; a new session finds the text in
+// that cell with that font and every other record as it was.
+void ExpectTextInSecondRowFirstCell(const std::vector<StoredRecord>& before,
+                                    const std::vector<StoredRecord>& after, const char* text) {
+  const InsertedRun run = FindInsertedRun(before, after);
+  ASSERT_NE(run.index, testsupport::kNoRun) << "records outside the cell changed";
+  ASSERT_GT(run.count, 0u);
+  const StoredRecord* found = nullptr;
+  for (size_t i = 0; i < run.count; ++i)
+    if (after[run.index + i].Text() == text) found = &after[run.index + i];
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Font().attributes & 1, 1) << "bold";
+  EXPECT_EQ(found->Font().size, 14);
+  // The cell that holds the new records: the last cell record before them.
+  const StoredRecord* cell = nullptr;
+  for (size_t i = 0; i < run.index; ++i)
+    if (after[i].signature == 164 || after[i].signature == 208) cell = &after[i];
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->bytes[2], 1) << "row 2";
+  EXPECT_EQ(cell->bytes[3], 0) << "column 1";
+  const uint16_t next = after[run.index + run.count].signature;
+  EXPECT_TRUE(next == 164 || next == 208 || next == 165 || next == 209) << "at the end of the cell";
+}
+
+TEST_F(TextEdits, TheTypicalRequestReachesTheSavedNote) {
+  Connect(TwoByTwoTable());
+  const std::vector<StoredRecord> before = Stored();
+  KavelRTChunk* table = Define("Table 1");
+  KavelRTChunk* cell = table->DefineSubChunk("Row 2; Column 1");
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->AppendText("new text", 8, "Bold 14pt Arial Red"), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  delete cell;
+  Reconnect();
+  const std::vector<StoredRecord> after = Stored();
+  ExpectTextInSecondRowFirstCell(before, after, "new text");
+}
+
+TEST_F(TextEdits, TheTypicalRequestOnRealBodiesWithTables) {
+  TARNO_REQUIRE_FIXTURES();
+  int edited = 0;
+  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    const std::vector<StoredRecord> source = SplitRecords(composite.records);
+    int cells_in_second_row = 0;
+    for (const StoredRecord& r : source)
+      if ((r.signature == 164 || r.signature == 208) && r.bytes.size() > 3 && r.bytes[2] == 1) ++cells_in_second_row;
+    if (!cells_in_second_row || source.size() > 4000) continue;
+    SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
+    Connect(testsupport::StreamOf(source));
+    const std::vector<StoredRecord> before = Stored();
+    KavelRTChunk* table = Define("Table 1");
+    KavelRTChunk* cell = table->DefineSubChunk("Row 2; Column 1");
+    ASSERT_NE(cell, nullptr);
+    const uint16_t status = cell->AppendText("fixture text", 12, "Bold 14pt");
+    delete cell;
+    if (status) continue;  // a first table without that cell: nothing to find
+    ASSERT_EQ(item_->Save(), 0);
+    Reconnect();
+    const std::vector<StoredRecord> after = Stored();
+    if (after.size() == before.size()) continue;
+    ExpectTextInSecondRowFirstCell(before, after, "fixture text");
+    if (++edited == 8) break;
+  }
+  if (!edited) GTEST_SKIP() << "no fixture body with a table of two rows";
+}
+
+}  // namespace
