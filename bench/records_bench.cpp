@@ -17,6 +17,7 @@
 #include "session/small_services.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -75,8 +76,7 @@ void BM_LoadAndWriteBack10MB(benchmark::State& state) {
   plat::NOTEHANDLE note = 0;
   plat::NoteOpen(fixture.db.handle(), fixture.id, 0, &note);
   KavelRTItem item(&session);
-  item.Handle = note;
-  item.FieldName = const_cast<char*>("Body");
+  testsupport::BindItem(item, note, "Body");
   size_t records = 0;
   for (auto _ : state) {
     rtbody_info* list = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);

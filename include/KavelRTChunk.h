@@ -77,6 +77,7 @@ class TARNO_API KavelRTChunk {
   char* GetTableProperties(const char* property_name);
 
   // Edits.
+  uint16_t AppendText(const char* text, uint16_t length, const char* font_spec);
   uint16_t Sort(const char* key_type, int numeric, int reverse);
   uint16_t SortByRow(uint16_t row, int skip_title, int numeric, int reverse,
                      const char* options);

@@ -5,6 +5,7 @@
 #include "tarno_api.h"
 
 struct pabstring_info;  // the output block of ParseParagraphString
+struct _StyleMapping_Info;
 
 class TARNO_API KavelRTItem {
  public:
@@ -47,11 +48,68 @@ class TARNO_API KavelRTItem {
   KavelRTItem(const KavelRTItem&) = delete;
   KavelRTItem& operator=(const KavelRTItem&) = delete;
 
+  // Connecting to an item of a note, or creating it blank. The document-ID
+  // text is a note ID in hexadecimal (optionally "N" plus one character
+  // first) or a universal ID of 32 hexadecimal digits. The options are not
+  // read. A result of 0 alone does not mean connected: see IsConnected.
+  uint16_t Connect(const char* server, const char* path, const char* document_id,
+                   const char* item_name, int create, const char* options);
+  uint16_t Connect(const char* server, const char* path, uint32_t note_id,
+                   const char* item_name, int create, const char* options);
+  uint16_t Connect(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
+                   const char* item_name, int create, const char* options);
+  uint16_t Create(const char* server, const char* path, const char* document_id,
+                  const char* item_name, int replace);
+  uint16_t Create(const char* server, const char* path, uint32_t note_id,
+                  const char* item_name, int replace, const char* options);
+  uint16_t Create(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
+                  const char* item_name, int replace, const char* options);
+  // The same on a note the caller holds open; its handles stay the caller's.
   uint16_t ConnectBackend(uint32_t note_handle, const char* item_name, int create);
+  uint16_t CreateBackend(uint32_t note_handle, const char* item_name, int replace);
+  uint16_t ConnectMimeBackend(uint32_t note_handle, const char* item_name, int unused,
+                              const char* unused_options);
+  // Binds this item to an item of another item's note (mode 0 rich text,
+  // 3 MIME left as it is).
+  void ConnectBackendInternal(KavelRTItem* other, const char* item_name);
+  void ConnectBackendInternalExt(KavelRTItem* other, const char* item_name, uint16_t mode);
+  void ReconnectBackendInternal();
+  // Replaces the item on the note by an empty rich text item.
+  uint16_t CreateBlankRichTextItem();
+  // Replaces a MIME item of the note by a rich text item of this item's name.
+  uint16_t ConvertFromMIMEBackend(uint32_t note_handle, const char* mime_item_name,
+                                  const char* options, uint16_t unused1, const char* unused2,
+                                  uint16_t unused3);
   KavelRTChunk* DefineChunk(const char* definition);
   void CleanupTraces();
+  uint8_t DefineFont(const char* face_name);
+  uint16_t GetContainerType();
+
+  // The font table and style mappings.
+  uint16_t InitialFontTable();
+  uint16_t RecordFontFaces(char* record);
+  uint8_t AddToFontTable(const char* face_name, uint8_t family);
+  int ListFontFaces(char* destination);
+  int ListFontFacesAsRTF(char* destination, uint16_t* wingdings_number);
+  void ClearStyleMappings(int which);
+  void ClearStyleMappings();
+  void CreateInternalStyleMapping(const char* style_name, const char* class_name,
+                                  uint32_t font_id);
+  _StyleMapping_Info* GetStyleMappingByFontID(uint32_t font_id, int which);
+
+  // Kept for hosts written against earlier versions; they do nothing.
+  void CleanupArgBuffer(uint16_t unused);
+  uint16_t ConvertFromHTML(char* unused1, char* unused2, uint32_t unused3, char* unused4,
+                           char* unused5, uint16_t unused6);
+  uint16_t ReplaceTextInFileResource(char* unused1, char* unused2);
+  char* SuggestOutputFormat(char* unused1, char* unused2, char* unused3);
+
+  // Writes the loaded records back into the note in memory (then drops them).
   uint16_t Commit();
-  uint16_t Save(uint16_t structure_check_override);
+  // Commits cached records and stores the note; the status of storing it.
+  uint16_t Save();
+  // The same, with this item's structure checks relaxed (nonzero) or strict.
+  uint16_t Save(int nesting_tolerance);
   uint16_t ParseParagraphString(const char* paragraph_spec, const char* match_spec,
                                 pabstring_info* output);
   uint16_t MergeFontTables(uint32_t source_note_handle);
@@ -66,4 +124,7 @@ class TARNO_API KavelRTItem {
   char* ConvertToCanonicalData(char* record, uint16_t signature, uint32_t* length);
   uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
   uint16_t ConvertCIDToDisk(const char* directory, int* converted);
+
+ private:
+  uint16_t MapFontTable(char* unused1, uint16_t unused2, uint32_t unused3, void* unused4);
 };

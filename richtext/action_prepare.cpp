@@ -87,7 +87,7 @@ plat::STATUS PrepareFieldBuffers(rtaction_info* c) {
     status = plat::MemAlloc(kSegmentSize, &handle);
     if (status) continue;
     context->FieldHandles[i] = handle;
-    context->FieldBuffers[i] = plat::MemLock(handle);
+    context->FieldBuffers[i] = static_cast<char*>(plat::MemLock(handle));
   }
   return status;
 }

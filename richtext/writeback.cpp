@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "richtext/item_replacement.h"
+#include "richtext/locked_block.h"
 #include "richtext/record_header.h"
 #include "richtext/recordlist.h"
 #include "richtext/writeback_mime.h"
@@ -21,32 +22,6 @@
 namespace {
 
 constexpr uint32_t kTypeWord = 2;
-
-// A platform memory block, locked while it lives.
-class LockedBlock {
- public:
-  explicit LockedBlock(size_t size) {
-    status_ = plat::MemAlloc(size, &handle_);
-    if (status_ == 0) {
-      data_ = static_cast<uint8_t*>(plat::MemLock(handle_));
-      if (!data_) status_ = kStatusOutOfMemory;
-    }
-  }
-  ~LockedBlock() {
-    if (!handle_) return;
-    if (data_) plat::MemUnlock(handle_);
-    plat::MemFree(handle_);
-  }
-  LockedBlock(const LockedBlock&) = delete;
-  LockedBlock& operator=(const LockedBlock&) = delete;
-  plat::STATUS status() const { return status_; }
-  uint8_t* data() const { return data_; }
-
- private:
-  plat::DHANDLE handle_ = 0;
-  uint8_t* data_ = nullptr;
-  plat::STATUS status_ = 0;
-};
 
 // Collects canonical records into item values of at most kMaxStoredItem
 // bytes (type word included) and appends each through the replacement.

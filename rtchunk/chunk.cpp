@@ -1,17 +1,49 @@
-// The chunk object.
+// The chunk object: construction, registration with the session, release.
 #include "KavelRTChunk.h"
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "richtext/rowsort.h"
+#include "rtchunk/chunk_context.h"
+#include "rtitem/item_texts.h"
+#include "session/messages.h"
+#include "session/pool.h"
+#include "session/small_services.h"
 
-// not built yet: the chunk's definition, working context and methods; the
-// chunk only registers itself and leaves its item and the session at its end.
+namespace {
+
+constexpr uint16_t kConstructionTraceLevel = 2;
+
+void FreeSortKeys(RAZAviZiredod* session, ChunkContext* context) {
+  if (context->SortKeyCount == 0) return;
+  for (uint16_t i = 0; i < context->SortKeyCount && context->SortKeys; ++i)
+    TARNO_FREE(session, context->SortKeys[i].key);
+  TARNO_FREE(session, context->SortKeys);
+  context->SortKeys = nullptr;
+  context->SortKeyCount = 0;
+}
+
+}  // namespace
+
 KavelRTChunk::KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item)
     : Session(session), Item(item), AccentSensitive(1), AppendFlag(1) {
+  if (GetDebugLevel(session) > kConstructionTraceLevel)
+    LogText(0, "Inside new KavelRTChunk at %d in %s", __LINE__, __FILE__);
+  Context = new ChunkContext;
   if (Session) Session->AddToRTCHUNKList(this);
 }
 
 KavelRTChunk::~KavelRTChunk() {
   if (Item && Item->Everything == this) Item->Everything = nullptr;
+  FreeChunkDefinitions(Context->Levels);
+  Context->Levels = nullptr;
+  FreeItemText(Context->TraceText);
+  FreeItemText(Definition);
+  FreeItemText(UnzoomedDefinition);
+  FreeItemText(Context->ScriptText);
+  for (char*& text : EventRetString) FreeItemText(text);
+  FreeSortKeys(Session, Context);
+  delete Context;
+  Context = nullptr;
   if (Session) Session->RemoveFromRTCHUNKList(this);
 }

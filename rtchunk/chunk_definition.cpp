@@ -1,7 +1,55 @@
-// The chunk's canonical definition text.
+// The chunk's definition: defining, narrowing and widening it, and its
+// canonical text.
+#include <cstring>
+
 #include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/chunkdef.h"
+#include "rtchunk/chunk_context.h"
+#include "rtchunk/chunk_levels.h"
+#include "rtitem/item_texts.h"
+#include "session/small_services.h"
+
+namespace {
+
+chunkdef_info* LastLevel(chunkdef_info* levels) { return LastLevelOf(levels); }
+
+// Replaces an owned text by a new one.
+void StoreText(char*& field, char* text) {
+  FreeItemText(field);
+  field = text;
+}
+
+// A new level holding only the relation, the type and the index ranges.
+chunkdef_info* CopyLevelWithoutTest(const chunkdef_info& level) {
+  chunkdef_info* copy = AllocateChunkLevel();
+  if (!copy) return nullptr;
+  copy->relation = level.relation;
+  copy->type = level.type;
+  copy->range_count = level.range_count;
+  std::memcpy(copy->range_from, level.range_from, sizeof copy->range_from);
+  std::memcpy(copy->range_to, level.range_to, sizeof copy->range_to);
+  return copy;
+}
+
+// Copies of the levels without their tests; false when memory ran out.
+bool CopyLevelsWithoutTests(const chunkdef_info* levels, chunkdef_info** copy) {
+  *copy = nullptr;
+  chunkdef_info** tail = copy;
+  for (const chunkdef_info* level = levels; level; level = level->next) {
+    *tail = CopyLevelWithoutTest(*level);
+    if (!*tail) {
+      FreeChunkDefinitions(*copy);
+      *copy = nullptr;
+      return false;
+    }
+    tail = &(*tail)->next;
+  }
+  return true;
+}
+
+}  // namespace
 
 // The buffer is one of the session's scratch texts. The whole text can be
 // longer than that (up to about twice the longest definition the parser
@@ -9,4 +57,87 @@
 // text should call CalculateDefinitionText itself and refuse status 1033.
 void KavelRTChunk::CalculateDefinition(chunkdef_info* levels, char* buffer) {
   if (buffer) CalculateDefinitionText(levels, buffer, kScratchTextSize, nullptr);
+}
+
+KavelRTChunk* KavelRTChunk::DefineChunk(KavelRTItem* item, const char* definition) {
+  if (item && !item->IsConnected) return nullptr;
+  if (!Item || !Item->IsConnected) return nullptr;
+  uint32_t simple = 0;
+  chunkdef_info* levels = ParseChunkDefinition(Session, nullptr, definition, &simple);
+  if (!levels) return nullptr;
+  char* text = CanonicalTextCopy(Session, levels);
+  if (!text) {
+    FreeChunkDefinitions(levels);
+    return nullptr;
+  }
+  FreeChunkDefinitions(Context->Levels);
+  Context->Levels = levels;
+  Context->SimpleDefinition = simple;
+  if (item) Item = item;
+  StoreText(Definition, text);
+  LastLevelType = uint16_t(LastLevel(levels)->type);
+  return this;
+}
+
+KavelRTChunk* KavelRTChunk::DefineSubChunk(const char* sub_definition) {
+  auto* chunk = new KavelRTChunk(Session, Item);
+  chunkdef_info* levels = nullptr;
+  uint32_t simple = 0;
+  chunkdef_info* added = nullptr;
+  if (CopyLevelsWithoutTests(Context->Levels, &levels))
+    added = ParseChunkDefinition(Session, LastLevel(levels), sub_definition, &simple);
+  if (added) {
+    if (chunkdef_info* last = LastLevel(levels)) last->next = added;
+    else levels = added;
+  }
+  chunk->Context->Levels = levels;
+  char* text = added ? CanonicalTextCopy(Session, levels) : nullptr;
+  if (!text) {
+    delete chunk;
+    return nullptr;
+  }
+  chunk->Context->SimpleDefinition = Context->SimpleDefinition && simple ? 1 : 0;
+  chunk->LastLevelType = uint16_t(LastLevel(levels)->type);
+  chunk->Definition = text;
+  return chunk;
+}
+
+int KavelRTChunk::ZoomIn(const char* sub_definition) {
+  if (!UnzoomedDefinition) UnzoomedDefinition = CanonicalTextCopy(Session, Context->Levels);
+  chunkdef_info* last = LastLevel(Context->Levels);
+  uint32_t simple = 0;
+  chunkdef_info* added = ParseChunkDefinition(Session, last, sub_definition, &simple);
+  if (!added) return 0;
+  if (last) last->next = added;
+  else Context->Levels = added;
+  char* text = CanonicalTextCopy(Session, Context->Levels);
+  if (!text) {
+    if (last) last->next = nullptr;
+    else Context->Levels = nullptr;
+    FreeChunkDefinitions(added);
+    return 0;
+  }
+  Context->SimpleDefinition = Context->SimpleDefinition && simple ? 1 : 0;
+  StoreText(Definition, text);
+  LastLevelType = uint16_t(LastLevel(added)->type);
+  return 1;
+}
+
+void KavelRTChunk::ZoomOut() {
+  if (!UnzoomedDefinition) return;
+  if (!Definition || std::strcmp(Definition, UnzoomedDefinition) != 0) {
+    uint32_t simple = 0;
+    chunkdef_info* levels = ParseChunkDefinition(Session, nullptr, UnzoomedDefinition, &simple);
+    char* text = levels ? CanonicalTextCopy(Session, levels) : nullptr;
+    if (text) {
+      FreeChunkDefinitions(Context->Levels);
+      Context->Levels = levels;
+      Context->SimpleDefinition = simple;
+      StoreText(Definition, text);
+      LastLevelType = uint16_t(LastLevel(levels)->type);
+    } else {
+      FreeChunkDefinitions(levels);
+    }
+  }
+  FreeItemText(UnzoomedDefinition);
 }

@@ -1,32 +1,139 @@
-// The rich text item object.
+// The rich text item object: construction, destruction, dropping the
+// connection, and defining chunks and fonts on it.
 #include "KavelRTItem.h"
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
+#include "platform/database.h"
+#include "platform/note.h"
+#include "rtchunk/chunk_context.h"
+#include "rtitem/connection.h"
+#include "rtitem/item_texts.h"
 #include "rtitem/rtbackend.h"
+#include "session/client_preference.h"
+#include "session/messages.h"
+#include "session/small_services.h"
 
-// not built yet: the item's connection, properties and font table; the item
-// registers itself, keeps its per-item state and deletes its chunks at its end.
-KavelRTItem::KavelRTItem(RAZAviZiredod* session) {
-  Session = session;
+namespace {
+
+bool Borrowed(const KavelRTItem* item) { return item->Backend && item->Backend->BorrowedHandles; }
+
+void FreeTextProperties(KavelRTItem* item) {
+  for (char** field : {&item->ActionHotspotFont, &item->URLFont, &item->HyperlinkFont,
+                       &item->HighlightFont, &item->PermanentPenFont, &item->PopUpFont,
+                       &item->ImportExportFile}) {
+    FreeItemText(*field);
+  }
+}
+
+// Deletes the chunks of the session's list that belong to the item.
+void DeleteChunksOf(KavelRTItem* item) {
+  if (!item->Session) return;
+  KavelRTChunk* chunk = item->Session->LiveChunks;
+  while (chunk) {
+    KavelRTChunk* next = chunk->Next;
+    if (chunk->Item == item) delete chunk;
+    chunk = next;
+  }
+}
+
+// The default chunk stays the item's, detached and without its definition.
+void DetachDefaultChunk(KavelRTChunk* chunk) {
+  if (!chunk || !chunk->Item) return;
+  chunk->Item = nullptr;
+  FreeChunkDefinitions(chunk->Context->Levels);
+  chunk->Context->Levels = nullptr;
+  FreeItemText(chunk->Context->TraceText);
+  FreeItemText(chunk->Definition);
+  FreeItemText(chunk->UnzoomedDefinition);
+  for (char*& text : chunk->EventRetString) FreeItemText(text);
+}
+
+}  // namespace
+
+// Closes the note and the database unless they belong to the caller.
+void CloseHandles(KavelRTItem* item) {
+  const bool borrowed = Borrowed(item);
+  if (item->Handle && !borrowed) plat::NoteClose(item->Handle);
+  item->Handle = 0;
+  if (item->DatabaseHandle && !borrowed) plat::DbClose(item->DatabaseHandle);
+  item->DatabaseHandle = 0;
+}
+
+// Every item of the session that borrowed this item's note drops its
+// connection before the note is closed.
+void DisconnectBorrowers(KavelRTItem* owner) {
+  if (!owner->Session) return;
+  for (KavelRTItem* other = owner->Session->LiveItems; other; other = other->Next) {
+    if (other != owner && Borrowed(other) && other->Handle == owner->Handle &&
+        other->DatabaseHandle == owner->DatabaseHandle)
+      other->CleanupTraces();
+  }
+}
+
+KavelRTItem::KavelRTItem(RAZAviZiredod* session) : Session(session) {
+  ActionHotspotFont = SharedDefault(kDefaultActionFont);
+  AutoDecrypt = 1;
+  CacheLinkMatching = 1;
+  ImportNativeImages = 1;
+  URLFont = SharedDefault(kDefaultBlueUnderline);
+  HyperlinkFont = SharedDefault(kDefaultBlueUnderline);
+  HighlightFont = SharedDefault(kDefaultHighlightFont);
+  PermanentPenFont = SharedDefault(kDefaultBlueBold);
+  PopUpFont = SharedDefault(kDefaultPopUpFont);
+  ImportExportFile = SharedDefault(kDefaultImportExportFile);
+  SuppressMessages = 1;
+  DefaultFont[0] = 10;  // point size
+  DefaultFont[3] = 1;   // face
+  DefaultTableWidth = 8640;
   CreateItemBackend(this);
+  SetMessageSuppression(SuppressMessages);
+  if (Backend) SetClientPreference(Backend->client_preference);
   if (Session) Session->AddToRTITEMList(this);
 }
 
 KavelRTItem::~KavelRTItem() {
-  if (Everything) {
-    KavelRTChunk* chunk = Everything;
+  FreeItemText(Server);
+  FreeItemText(FilePath);
+  FreeItemText(FieldName);
+  if (Backend) {
+    ReleaseItemWorkingState(this);
+    ResetFaceTable(Backend);
+  }
+  FreeTextProperties(this);
+  if (Handle && !Borrowed(this)) DisconnectBorrowers(this);
+  CloseHandles(this);
+  if (KavelRTChunk* chunk = Everything) {
     Everything = nullptr;
     delete chunk;
   }
-  if (Session) {
-    KavelRTChunk* chunk = Session->LiveChunks;
-    while (chunk) {
-      KavelRTChunk* next = chunk->Next;
-      if (chunk->Item == this) delete chunk;
-      chunk = next;
-    }
-    Session->RemoveFromRTITEMList(this);
-  }
+  DeleteChunksOf(this);
   ReleaseItemBackend(this);
+  EvalNoteHandle = 0;
+  if (Session) Session->RemoveFromRTITEMList(this);
 }
+
+void KavelRTItem::CleanupTraces() {
+  IsConnected = 0;
+  FreeItemText(Server);
+  FreeItemText(FilePath);
+  ReleaseItemWorkingState(this);
+  FreeItemText(FieldName);
+  CloseHandles(this);
+  DetachDefaultChunk(Everything);
+  DeleteChunksOf(this);
+}
+
+KavelRTChunk* KavelRTItem::DefineChunk(const char* definition) {
+  if (!IsConnected) return nullptr;
+  auto* chunk = new KavelRTChunk(Session, this);
+  if (chunk->DefineChunk(nullptr, definition)) return chunk;
+  delete chunk;
+  return nullptr;
+}
+
+uint8_t KavelRTItem::DefineFont(const char* face_name) {
+  return IsConnected ? AddToFontTable(face_name, 0) : 0;
+}
+
+uint16_t KavelRTItem::GetContainerType() { return Backend ? Backend->container_type : 0; }

@@ -5,6 +5,7 @@
 #include "KavelRTItem.h"
 #include "richtext/recordlist.h"
 #include "rtitem/rtbackend.h"
+#include "rtitem/style_mapping.h"
 #include "session/pool.h"
 #include "session/small_services.h"
 
@@ -15,31 +16,98 @@ void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list) {
   list = nullptr;
 }
 
+namespace {
+
+void ReleaseScratch(RAZAviZiredod* session, char*& block) {
+  if (block) TARNO_FREE(session, block);
+  block = nullptr;
+}
+
+struct StandardFace {
+  const char* name;
+  uint8_t face;
+};
+
+// The standard faces in table order; IDs 0 to 4 name the platform's own faces.
+constexpr StandardFace kStandardFaces[kDefaultFaceCount] = {
+    {"Default Serif", 0},          {"Default Sans Serif", 1}, {"Default MultiLingual", 2},
+    {"Default Monospace", 4},      {"Default User Interface", 3}, {"COURIER", 4},
+    {"Roman", 0},                  {"Swiss", 1},
+};
+
+}  // namespace
+
 void SetTextTemplateFont(rtbackend_info* backend, uint8_t face, uint8_t attributes,
                          uint8_t colour, uint8_t point_size) {
   const uint8_t header[8] = {0x85, 0xFF, 8, 0, face, attributes, colour, point_size};
   std::memcpy(backend->text_template, header, sizeof header);
 }
 
+void ResetFaceTable(rtbackend_info* backend) {
+  for (uint16_t i = 0; i < kDefaultFaceCount; ++i) {
+    CDFACE& entry = backend->FaceTable[i];
+    std::memset(&entry, 0, sizeof entry);
+    entry.Face = kStandardFaces[i].face;
+    std::strcpy(entry.Name, kStandardFaces[i].name);
+  }
+  backend->FaceCount = kDefaultFaceCount;
+}
+
+void ClearItemBackend(rtbackend_info* backend) {
+  std::memset(backend, 0, sizeof *backend);
+  backend->client_preference = 1;
+}
+
 bool CreateItemBackend(KavelRTItem* item) {
   if (item->Backend) return true;
   auto* backend = static_cast<rtbackend_info*>(std::calloc(1, sizeof(rtbackend_info)));
   if (!backend) return false;
+  ClearItemBackend(backend);
   backend->record_filter = 1;
-  SetTextTemplateFont(backend, 1, 0, 0, 10);
+  SetTextTemplateFont(backend, item->DefaultFont[3], item->DefaultFont[2], item->DefaultFont[1],
+                      item->DefaultFont[0]);
+  ResetFaceTable(backend);
   item->Backend = backend;
   return true;
+}
+
+void ReleaseItemWorkingState(KavelRTItem* item) {
+  rtbackend_info* backend = item->Backend;
+  if (!backend) return;
+  ClearStyleMappingList(backend->StyleMappings);
+  ClearStyleMappingList(backend->InternalStyleMappings);
+  ReleaseScratch(item->Session, backend->convert_scratch[0]);
+  ReleaseRecordList(item->Session, backend->records);
+  ReleaseRecordList(item->Session, backend->output);
+  ReleaseScratch(item->Session, backend->convert_scratch[1]);
 }
 
 void ReleaseItemBackend(KavelRTItem* item) {
   rtbackend_info* backend = item->Backend;
   if (!backend) return;
-  ReleaseRecordList(item->Session, backend->records);
-  ReleaseRecordList(item->Session, backend->output);
-  for (char*& block : backend->convert_scratch) {
-    if (block) TARNO_FREE(item->Session, block);
-    block = nullptr;
-  }
+  ReleaseItemWorkingState(item);
+  FreeFileImageList(backend);
   std::free(backend);
   item->Backend = nullptr;
+}
+
+void FreeFileImageList(rtbackend_info* backend) {
+  while (mime_file_image* node = backend->FileImages) {
+    backend->FileImages = node->next;
+    std::free(node);
+  }
+}
+
+void RemoveFileImage(rtbackend_info* backend, const char* name) {
+  if (!name) return;
+  mime_file_image** link = &backend->FileImages;
+  for (mime_file_image* node = *link; node; link = &node->next, node = node->next) {
+    const bool first = node->name[0] && std::strcmp(node->name, name) == 0;
+    const bool second = node->second_name[0] && std::strcmp(node->second_name, name) == 0;
+    if (first || second) {
+      *link = node->next;
+      std::free(node);
+      return;
+    }
+  }
 }

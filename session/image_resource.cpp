@@ -10,6 +10,7 @@
 #include "richtext/recordlist.h"
 #include "session/base64.h"
 #include "session/image_records.h"
+#include "session/image_resource.h"
 #include "session/pool.h"
 #include "session/small_services.h"
 
@@ -18,46 +19,43 @@ namespace {
 constexpr uint32_t kSpareBytes = 512;
 constexpr uint32_t kHeapThreshold = 64893;
 
-// The records of an image resource's "$ImageData" item, loaded through a
-// temporary item and released with everything when it goes.
-class ImageResource {
- public:
-  ImageResource(RAZAviZiredod* session, plat::DBHANDLE db, const char* name) : session_(session) {
-    if (!name || !*name) return;
-    plat::NOTEID id = 0;
-    if (plat::DesignLookup(db, plat::NOTE_CLASS_FORM, "+i", name, uint16_t(std::strlen(name)), &id))
-      return;
-    if (plat::NoteOpen(db, id, 0, &note_)) return;
-    item_ = new KavelRTItem(session);
-    list_ = LoadRichTextRecords(item_, nullptr, 0, note_, "$ImageData");
-  }
-  ~ImageResource() {
-    if (list_) {
-      FreeRecordList(session_, list_);
-      TARNO_FREE(session_, list_);
-    }
-    delete item_;
-    if (note_) plat::NoteClose(note_);
-  }
-  ImageResource(const ImageResource&) = delete;
-  ImageResource& operator=(const ImageResource&) = delete;
-
-  // The first image header of the records, or null.
-  cdrecord_info* ImageHeader() const {
-    for (cdrecord_info* n = list_ ? list_->first_record : nullptr; n; n = n->next) {
-      if (n->record_type == kSigImageHeader) return n;
-    }
-    return nullptr;
-  }
-
- private:
-  RAZAviZiredod* session_;
-  plat::NOTEHANDLE note_ = 0;
-  KavelRTItem* item_ = nullptr;
-  rtbody_info* list_ = nullptr;
-};
-
 }  // namespace
+
+ImageResource::ImageResource(RAZAviZiredod* session, plat::DBHANDLE db, const char* name)
+    : session_(session) {
+  if (!name || !*name) return;
+  plat::NOTEID id = 0;
+  if (plat::DesignLookup(db, plat::NOTE_CLASS_FORM, "+i", name, uint16_t(std::strlen(name)), &id))
+    return;
+  Load(db, id);
+}
+
+ImageResource::ImageResource(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEID id)
+    : session_(session) {
+  Load(db, id);
+}
+
+void ImageResource::Load(plat::DBHANDLE db, plat::NOTEID id) {
+  if (plat::NoteOpen(db, id, 0, &note_)) return;
+  item_ = new KavelRTItem(session_);
+  list_ = LoadRichTextRecords(item_, nullptr, 0, note_, "$ImageData");
+}
+
+ImageResource::~ImageResource() {
+  if (list_) {
+    FreeRecordList(session_, list_);
+    TARNO_FREE(session_, list_);
+  }
+  delete item_;
+  if (note_) plat::NoteClose(note_);
+}
+
+cdrecord_info* ImageResource::ImageHeader() const {
+  for (cdrecord_info* n = list_ ? list_->first_record : nullptr; n; n = n->next) {
+    if (n->record_type == kSigImageHeader) return n;
+  }
+  return nullptr;
+}
 
 uint32_t GetImageResourceEncodedLength(RAZAviZiredod* session, plat::DBHANDLE db,
                                        const char* name, uint16_t line_mode, int line_breaks) {

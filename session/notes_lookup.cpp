@@ -1,14 +1,75 @@
-// Databases, notes and design notes reached by name.
+// A database's default form, the local database of a replica ID, and the
+// memory handles an operation collected.
 #include "session/notes_lookup.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "platform/database.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
 #include "session/statuses.h"
+
+namespace {
+
+constexpr uint16_t kDefaultFormQuery = plat::NOTE_CLASS_FORM | plat::NOTE_CLASS_DEFAULT;
+constexpr size_t kReplicaPathSize = 256;
+
+}  // namespace
+
+plat::STATUS CloseActionHandles(actionhandles_info* handles, uint16_t first) {
+  if (!handles) return 0;
+  const uint16_t count = handles->count < kActionHandleMax ? handles->count : kActionHandleMax;
+  for (uint16_t i = first; i < count; ++i) {
+    if (handles->handles[i]) plat::MemFree(handles->handles[i]);
+    handles->handles[i] = 0;
+  }
+  handles->count = 0;
+  if (handles->locked_handle) {
+    plat::MemUnlock(handles->locked_handle);
+    plat::MemFree(handles->locked_handle);
+    handles->locked_handle = 0;
+  }
+  return 0;
+}
+
+plat::STATUS GetDefaultFormName(plat::DBHANDLE db, char* text) {
+  if (!db || !text) return kStatusBadInput;
+  text[0] = '\0';
+  plat::NOTEID form_id = 0;
+  plat::STATUS status = plat::DbGetSpecialNoteID(db, kDefaultFormQuery, &form_id);
+  if (status) return status;
+  plat::NOTEHANDLE form = 0;
+  status = plat::NoteOpen(db, form_id, 0, &form);
+  if (status) return status;
+  plat::ItemConvertToText(form, "$TITLE", text, kFormNameSize, ",");
+  if (char* comma = std::strchr(text, ',')) *comma = '\0';
+  plat::NoteClose(form);
+  return 0;
+}
 
 plat::STATUS GetDatabaseDefaultForm(RAZAviZiredod* session, const char* server,
                                     const char* path, char* text) {
-  // not built yet: the database default-form look-up
-  (void)session;
-  (void)server;
-  (void)path;
-  if (text) text[0] = '\0';
-  return kStatusBadInput;
+  if (!path || !*path || !text) return kStatusBadInput;
+  plat::DBHANDLE db = 0;
+  plat::STATUS status = OpenDatabaseByName(session, server, path, &db);
+  if (status) return status;
+  status = GetDefaultFormName(db, text);
+  plat::DbClose(db);
+  return status;
+}
+
+plat::STATUS GetDatabasePathForReplica(RAZAviZiredod* session, const plat::TIMEDATE* replica_id,
+                                       char* path) {
+  if (!session || !replica_id || !path) return kStatusBadInput;
+  std::snprintf(session->ScratchText1, kScratchTextSize, "%s", plat::DataDirectory().c_str());
+  const plat::STATUS status =
+      plat::DbLocateByReplicaID(session->ScratchText1, *replica_id, path, kReplicaPathSize);
+  if (status) {
+    std::snprintf(path, kReplicaPathSize, "__%08X%08X.nsf", unsigned(replica_id->Innards[1]),
+                  unsigned(replica_id->Innards[0]));
+  }
+  return status;
 }

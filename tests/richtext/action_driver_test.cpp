@@ -47,9 +47,7 @@ class ActionDriver : public EngineTest {
 
   std::vector<Bytes> RecordsOf(const CdStream& stream) {
     UseRecords(stream);
-    KavelRTChunk* everything = Chunk("Everything");
-    EXPECT_EQ(Run(everything, kActionLocate), 0);
-    return LoadedRecords();
+    return StoredRecords();
   }
 };
 
@@ -74,7 +72,8 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
     EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
     EXPECT_EQ(chunk->Status, 0) << "a modifying action does not mark itself read-only";
     EXPECT_EQ(item_->Backend->output, nullptr);
-    EXPECT_EQ(LoadedRecords(), before);
+    EXPECT_EQ(item_->Backend->records, nullptr) << "committed to the note";
+    EXPECT_EQ(StoredRecords(), before);
   }
 }
 
@@ -82,7 +81,7 @@ TEST_F(ActionDriver, AModifyingActionOnAnEmptyItemLeavesOneEmptyTextRecord) {
   UseRecords(CdStream{});
   KavelRTChunk* chunk = Chunk("Everything");
   EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
-  const std::vector<Bytes> records = LoadedRecords();
+  const std::vector<Bytes> records = StoredRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].size(), 8u);
   EXPECT_EQ(ReadWord(records[0].data()), 0xFF85);

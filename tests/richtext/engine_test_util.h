@@ -53,10 +53,7 @@ class EngineTest : public testsupport::DataDirTest {
     testsupport::CheckStatus(plat::NoteOpen(db_.handle(), note_id_, 0, &note_), "open note");
     name_ = name;
     item_ = std::make_unique<KavelRTItem>(&session_);
-    item_->Handle = note_;
-    item_->DatabaseHandle = db_.handle();
-    item_->FieldName = name_.data();
-    item_->IsConnected = 1;
+    testsupport::CheckStatus(item_->ConnectBackend(note_, name_.c_str(), 0), "connect item");
   }
   void UseRecords(const CdStream& records, const std::string& name = "Body") {
     UseItems({testsupport::CompositeItem(name, records)}, name);
@@ -65,15 +62,8 @@ class EngineTest : public testsupport::DataDirTest {
   // A chunk of the item defined by the text (fails the test when it does not parse).
   KavelRTChunk* Chunk(const char* definition) {
     auto* chunk = new KavelRTChunk(&session_, item_.get());
-    if (!chunk->Context) {
-      contexts_.push_back(std::make_unique<ChunkContext>());
-      chunk->Context = contexts_.back().get();
-    }
-    uint32_t simple = 1;
-    chunk->Context->Levels = ParseChunkDefinition(&session_, nullptr, definition, &simple);
-    EXPECT_NE(chunk->Context->Levels, nullptr) << definition;
-    chunk->Context->SimpleDefinition = simple;
     chunks_.push_back(chunk);
+    EXPECT_EQ(chunk->DefineChunk(nullptr, definition), chunk) << definition;
     return chunk;
   }
 
@@ -101,21 +91,17 @@ class EngineTest : public testsupport::DataDirTest {
     return out;
   }
 
+  // The records of the item as its note holds them now (loaded afresh when
+  // the last edit committed them).
+  std::vector<Bytes> StoredRecords() {
+    KavelRTChunk* everything = Chunk("Everything");
+    EXPECT_EQ(Run(everything, kActionLocate), 0);
+    return LoadedRecords();
+  }
+
   void ReleaseChunks() {
-    for (auto& context : contexts_) {
-      FreeChunkDefinitions(context->Levels);
-      context->Levels = nullptr;
-    }
-    for (KavelRTChunk* chunk : chunks_) {
-      if (chunk->Context && !contexts_.empty()) {
-        bool ours = false;
-        for (auto& context : contexts_) ours = ours || context.get() == chunk->Context;
-        if (ours) chunk->Context = nullptr;
-      }
-      delete chunk;
-    }
+    for (KavelRTChunk* chunk : chunks_) delete chunk;
     chunks_.clear();
-    contexts_.clear();
   }
 
   RAZAviZiredod session_;
@@ -125,7 +111,6 @@ class EngineTest : public testsupport::DataDirTest {
   std::string name_;
   std::unique_ptr<KavelRTItem> item_;
   std::vector<KavelRTChunk*> chunks_;
-  std::vector<std::unique_ptr<ChunkContext>> contexts_;
 };
 
 }  // namespace enginetest

@@ -30,8 +30,7 @@ class FixtureRecords : public RecordStoreTest {
                                "append item");
     name_ = "Body";
     item_ = std::make_unique<KavelRTItem>(&session_);
-    item_->Handle = note_;
-    item_->FieldName = name_.data();
+    testsupport::BindItem(*item_, note_, name_.c_str());
   }
 
   // Where two byte strings first differ (the common length when one is a
@@ -42,25 +41,6 @@ class FixtureRecords : public RecordStoreTest {
       if (a[i] != b[i]) return i;
     }
     return a.size() == b.size() ? n : std::max(a.size(), b.size()) + 1000000;
-  }
-
-  // The stream as the write-back stores it: every record of odd length is
-  // followed by a zero pad byte, whatever byte stood there before (the
-  // fixtures hold other bytes there). Stops where the headers stop making
-  // sense.
-  static Bytes WithZeroPads(const Bytes& records) {
-    Bytes out;
-    for (size_t at = 0; at + 2 <= records.size();) {
-      uint32_t length = 0;
-      uint16_t signature = 0;
-      if (ReadRecordHeader(records.data() + at, uint32_t(records.size() - at), &length, &signature) ||
-          length > records.size() - at)
-        break;
-      out.insert(out.end(), records.begin() + long(at), records.begin() + long(at + length));
-      if (length & 1) out.push_back(0);
-      at += length + (length & 1);
-    }
-    return out;
   }
 
   // Records of a stored stream, counted by their headers.
@@ -106,7 +86,7 @@ TEST_F(FixtureRecords, EveryCompositeValueLoadsWholeAndWritesBackUnchanged) {
 
     ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
     const Bytes written = StoredRecords();
-    const Bytes expected = WithZeroPads(composite.records);
+    const Bytes expected = testsupport::WithZeroPads(composite.records);
     // Nothing is dropped; a last odd record stored without its pad byte
     // gets one.
     ASSERT_GE(expected.size(), composite.records.size());
@@ -162,7 +142,7 @@ TEST_F(FixtureRecords, SeededFuzzOfDamagedValues) {
     if (status == 0 && !list->load_incomplete) {
       ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
       // A single byte left at the end is not a record and is dropped.
-      const Bytes expected = WithZeroPads(value);
+      const Bytes expected = testsupport::WithZeroPads(value);
       EXPECT_GE(expected.size() + 1, value.size());
       EXPECT_EQ(StoredRecords(), expected);
     }

@@ -137,11 +137,11 @@ TEST_F(Loader, ValueWithOnlyItsTypeWordGivesAnEmptyListWithOneSegment) {
 TEST_F(Loader, NamesDecideWhetherThereIsAList) {
   UseNote({testsupport::CompositeItem("0Body", CdStream{testsupport::TextRecord("x")})}, "0Body");
   EXPECT_EQ(Nodes(Load().get()).size(), 1u) << "a name that begins with 0 loads";
-  item_->FieldName = const_cast<char*>("");
+  testsupport::SetItemName(*item_, "");
   EXPECT_FALSE(Load());
-  item_->FieldName = nullptr;
+  testsupport::SetItemName(*item_, nullptr);
   EXPECT_FALSE(Load());
-  item_->FieldName = const_cast<char*>("Missing");
+  testsupport::SetItemName(*item_, "Missing");
   ListPtr missing = Load();
   ASSERT_TRUE(missing) << "a missing item is no error";
   EXPECT_EQ(missing->first_record, nullptr);

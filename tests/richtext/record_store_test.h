@@ -19,6 +19,7 @@
 #include "session/small_services.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -53,8 +54,7 @@ class RecordStoreTest : public testsupport::DataDirTest {
     testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note_), "open note");
     name_ = name;
     item_ = std::make_unique<KavelRTItem>(&session_);
-    item_->Handle = note_;
-    item_->FieldName = name_.data();
+    testsupport::BindItem(*item_, note_, name_.c_str());
   }
   void UseRecords(const CdStream& records, const std::string& name = "Body") {
     UseNote({testsupport::CompositeItem(name, records)}, name);

@@ -49,6 +49,13 @@ class LinkTable : public RecordStoreTest {
     for (uint16_t i = 0; i < count; ++i) w.Raw(Bytes(kLinksEntrySize, uint8_t(first + i)));
     return {name, 0, 0, w.Take()};
   }
+  // The item of the note copies its SuppressMessages (1) into the switch;
+  // these tests want the messages, as a host that set it to 0.
+  void UseLinks(const std::vector<ItemSpec>& items) {
+    UseNote(items);
+    item_->SuppressMessages = 0;
+    SetMessageSuppression(0);
+  }
   uint8_t Entry(uint16_t index, int links, int form_links, plat::STATUS* status) {
     uint8_t entry[kLinksEntrySize] = {};
     g_last_message.clear();
@@ -58,7 +65,7 @@ class LinkTable : public RecordStoreTest {
 };
 
 TEST_F(LinkTable, EntriesAreCountedAcrossItems) {
-  UseNote({Links("$Links", 10, 3), Links("$Links", 20, 2), Links("$FormLinks", 30, 2)});
+  UseLinks({Links("$Links", 10, 3), Links("$Links", 20, 2), Links("$FormLinks", 30, 2)});
   plat::STATUS status = 0;
   EXPECT_EQ(Entry(4, 1, 0, &status), 21);
   EXPECT_EQ(status, 0);
@@ -81,7 +88,7 @@ TEST_F(LinkTable, EntriesAreCountedAcrossItems) {
 TEST_F(LinkTable, ACountLargerThanTheItemIsBroken) {
   ItemSpec lying = Links("$Links", 10, 1);
   lying.value[0] = 3;  // says three entries, holds one
-  UseNote({lying});
+  UseLinks({lying});
   plat::STATUS status = 0;
   Entry(2, 1, 0, &status);
   EXPECT_EQ(status, kStatusBadInput);

@@ -149,7 +149,7 @@ TEST_F(Writeback, ChecksumTextOfTheStoredItems) {
   ASSERT_EQ(item_->CalculateRTItemCRC(buffer, 0, 0), 0);
   EXPECT_STREQ(buffer, "");
 
-  item_->FieldName = const_cast<char*>("Missing");
+  testsupport::SetItemName(*item_, "Missing");
   ASSERT_EQ(item_->CalculateRTItemCRC(buffer, 2, 1), 0);
   EXPECT_STREQ(buffer, "0000");
   item_->Handle = 0;

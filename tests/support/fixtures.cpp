@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 
+#include "richtext/record_header.h"
+
 namespace testsupport {
 namespace {
 
@@ -76,6 +78,21 @@ std::vector<FixtureComposite> FixtureComposites(const std::vector<FixtureNote>& 
       PadToEven(composite.records);  // the next item's records start on an even offset
       composite.records.insert(composite.records.end(), item.value.begin(), item.value.end());
     }
+  }
+  return out;
+}
+
+Bytes WithZeroPads(const Bytes& records) {
+  Bytes out;
+  for (size_t at = 0; at + 2 <= records.size();) {
+    uint32_t length = 0;
+    uint16_t signature = 0;
+    if (ReadRecordHeader(records.data() + at, uint32_t(records.size() - at), &length, &signature) ||
+        length > records.size() - at)
+      break;
+    out.insert(out.end(), records.begin() + long(at), records.begin() + long(at + length));
+    if (length & 1) out.push_back(0);
+    at += length + (length & 1);
   }
   return out;
 }

@@ -56,6 +56,12 @@ struct FixtureComposite {
 };
 std::vector<FixtureComposite> FixtureComposites(const std::vector<FixtureNote>& notes);
 
+// The stream as the write-back stores it: every record of odd length is
+// followed by a zero pad byte, whatever byte stood there before (the
+// fixtures hold other bytes there). Stops where the headers stop making
+// sense.
+Bytes WithZeroPads(const Bytes& records);
+
 // A fixture note imported into a database.
 struct ImportedFixture {
   const FixtureNote* note = nullptr;

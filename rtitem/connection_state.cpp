@@ -1,0 +1,90 @@
+// Leaving one connection for another, and what an open note tells an item.
+#include <strings.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/database.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "richtext/loader.h"
+#include "rtitem/connection.h"
+#include "rtitem/rtbackend.h"
+#include "session/messages.h"
+#include "session/pool.h"
+#include "session/small_services.h"
+
+namespace {
+
+void DropRecordList(RAZAviZiredod* session, rtbody_info*& list) {
+  if (!list) return;
+  FreeRecordList(session, list);
+  TARNO_FREE(session, list);
+  list = nullptr;
+}
+
+bool SameItemName(const char* a, const char* b) {
+  return a && b && strcasecmp(a, b) == 0;
+}
+
+}  // namespace
+
+bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
+                             const char* next_item_name) {
+  rtbackend_info* backend = item->Backend;
+  const bool owned = backend && !backend->BorrowedHandles;
+  const bool same_note = item->Handle != 0 && item->Handle == next_note;
+  if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) {
+    DropRecordList(item->Session, backend->records);
+    DropRecordList(item->Session, backend->output);
+  }
+  if (!owned || same_note) return owned && same_note;
+  if (item->Handle) DisconnectBorrowers(item);
+  CloseHandles(item);
+  return false;
+}
+
+void BindToOpenNote(KavelRTItem* item, plat::NOTEHANDLE note) {
+  plat::DBHANDLE db = 0;
+  plat::NOTEID note_id = 0;
+  plat::NoteGetHeader(note, plat::NOTE_DB, &db);
+  plat::NoteGetHeader(note, plat::NOTE_ID, &note_id);
+  item->DatabaseHandle = db;
+  item->NoteID = note_id;
+  SetOwnedText(item->Server, "");
+  char path[1024] = "";
+  if (db) plat::DbGetPath(db, path, sizeof path);
+  SetOwnedText(item->FilePath, path[0] ? path : nullptr);
+}
+
+uint16_t ConnectedItemType(const KavelRTItem* item) {
+  if (!item->Handle || !item->FieldName) return 0;
+  return GetItemDataType(item->Handle, item->FieldName);
+}
+
+std::string ReadItemValueText(KavelRTItem* item) {
+  if (!item->Handle || !item->FieldName) return {};
+  if (!item->Session) {
+    std::string text(kMaxItemTextOnConnect + 1, '\0');
+    text.resize(plat::ItemConvertToText(item->Handle, item->FieldName, text.data(),
+                                        uint32_t(text.size()), ","));
+    return text;
+  }
+  char* area = item->Session->ReturnArea;
+  const uint32_t length =
+      plat::ItemConvertToText(item->Handle, item->FieldName, area, kMaxItemTextOnConnect + 1, ",");
+  item->Session->ReturnLength = uint16_t(length);
+  return std::string(area, length);
+}
+
+void ReportConnectProblem(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  ShowStatusMessage(text);
+  LogText(0, "%s", text);
+}

@@ -1,0 +1,79 @@
+// Committing an item's records to its note, and storing the note.
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "collection/design_collection.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "richtext/recordlist.h"
+#include "richtext/writeback.h"
+#include "rtitem/rtbackend.h"
+#include "session/messages.h"
+#include "session/pool.h"
+#include "session/small_services.h"
+#include "session/statuses.h"
+
+namespace {
+
+constexpr uint32_t kStatusTextSize = 1024;
+
+// The platform's text of a failed status, shown to the user.
+void ShowPlatformStatus(RAZAviZiredod* session, plat::STATUS status) {
+  char local[kStatusTextSize];
+  char* text = session ? session->ScratchText1 : local;
+  plat::StatusText(status & 0x3FFF, text, kStatusTextSize);
+  ShowStatusMessage(text);
+}
+
+// Writes the list to the item's note under the item's name. A list that
+// did not load whole is not written: it would replace the stored item by
+// part of it.
+plat::STATUS WriteBack(KavelRTItem* item, rtbody_info* list) {
+  if (!item->Handle || !item->FieldName) return kStatusNoNote;
+  if (!RecordListIsComplete(list)) return list->load_status ? list->load_status : kStatusBadStructure;
+  list->note_handle = item->Handle;
+  list->item_name = item->FieldName;
+  return WriteRichTextRecords(list, item);
+}
+
+}  // namespace
+
+uint16_t KavelRTItem::Commit() {
+  if (!Backend || !Backend->records) return 0;
+  rtbody_info* list = Backend->records;
+  // The new items are written before the old ones go; a failed write
+  // leaves the note with the item it had.
+  const plat::STATUS status = WriteBack(this, list);
+  FreeRecordList(Session, list);
+  TARNO_FREE(Session, list);
+  Backend->records = nullptr;
+  if (status) {
+    Status = status;
+    LogText(status, "%s: Rich text item '%s' could not be written back",
+            Session ? Session->ProductName : "Tarno", FieldName ? FieldName : "");
+  }
+  return status;
+}
+
+uint16_t KavelRTItem::Save() {
+  if (Backend && Backend->records && CacheRecords == 1) {
+    // Cached changes that did not reach the note are not reported as saved.
+    if (const uint16_t status = Commit()) return status;
+  }
+  const bool design_note = Backend && Backend->DesignNote;
+  // The stand-in platform stores design notes as they are: there is no
+  // preparation to run before the update.
+  const plat::STATUS status = plat::NoteUpdate(Handle, 1);
+  if (status) {
+    ShowPlatformStatus(Session, status);
+    return status;
+  }
+  plat::NoteGetHeader(Handle, plat::NOTE_ID, &NoteID);
+  if (design_note) RefreshDesignCollection(DatabaseHandle);
+  return 0;
+}
+
+uint16_t KavelRTItem::Save(int nesting_tolerance) {
+  // The tolerance belongs to this item: other items keep strict checks.
+  if (Backend) Backend->structure_check_override = nesting_tolerance != 0;
+  return Save();
+}

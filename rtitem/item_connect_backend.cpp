@@ -1,0 +1,225 @@
+// Connecting an item to a note the caller holds open, or to the note of
+// another item.
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "richtext/chunkdef.h"
+#include "rtchunk/chunk_context.h"
+#include "rtitem/connection.h"
+#include "rtitem/rtbackend.h"
+#include "session/small_services.h"
+#include "session/statuses.h"
+
+namespace {
+
+constexpr char kEverything[] = "Everything";
+
+// Binds the item to a note the caller holds, under a name and container
+// type; not connected yet.
+void BindBorrowed(KavelRTItem* item, plat::NOTEHANDLE note, const char* item_name,
+                  uint16_t container_type) {
+  const bool keep_owning = LeavePreviousConnection(item, note, item_name);
+  item->Handle = note;
+  BindToOpenNote(item, note);
+  SetItemNameText(item, item_name);
+  item->Backend->container_type = container_type;
+  item->Backend->BorrowedHandles = keep_owning ? 0 : 1;
+  item->IsConnected = 0;
+}
+
+// The universal ID of the note in the order a message gives it.
+void UnidWords(plat::NOTEHANDLE note, uint32_t words[4]) {
+  plat::ORIGINATORID oid{};
+  plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  words[0] = oid.File.Innards[1];
+  words[1] = oid.File.Innards[0];
+  words[2] = oid.Note.Innards[1];
+  words[3] = oid.Note.Innards[0];
+}
+
+// The item's status after a connect; the default chunk is defined when
+// the item connected without a failure.
+uint16_t FinishBackendConnect(KavelRTItem* item) {
+  if (item->Status) return item->Status;
+  if (item->Error) return kStatusBadInput;
+  if (!item->Everything) item->Everything = item->DefineChunk(kEverything);
+  return 0;
+}
+
+bool IsDesignBodyName(const char* name) { return name && strncasecmp(name, "$Body", 5) == 0; }
+
+// The item's default chunk, defined when there is none, attached to the
+// item and standing for the whole item again; a default chunk without a
+// definition stays detached.
+void AttachDefaultChunk(KavelRTItem* item) {
+  if (!item->Everything) item->Everything = item->DefineChunk(kEverything);
+  KavelRTChunk* chunk = item->Everything;
+  if (!chunk || !chunk->Context) return;
+  chunk->Item = item;
+  ChunkContext* context = chunk->Context;
+  if (context->Levels && context->Levels->relation != CHUNK_REL_EVERYTHING) {
+    FreeChunkDefinitions(context->Levels);
+    uint32_t simple = 0;
+    context->Levels = ParseChunkDefinition(item->Session, nullptr, kEverything, &simple);
+    context->SimpleDefinition = simple;
+  }
+  if (!context->Levels) {
+    chunk->Item = nullptr;
+    return;
+  }
+  SetOwnedText(chunk->Definition, kEverything);
+  chunk->LastLevelType = 0;
+}
+
+}  // namespace
+
+uint16_t KavelRTItem::ConnectBackend(uint32_t note_handle, const char* item_name, int create) {
+  if (!Backend) return kStatusOutOfMemory;
+  BindBorrowed(this, note_handle, item_name, kContainerRichText);
+  if (!FieldName) return FinishBackendConnect(this);
+  uint16_t type = ConnectedItemType(this);
+  if (type == 0) {
+    if (create && CreateBlankRichTextItem() == 0) IsConnected = 1;
+  } else if (type == plat::TYPE_COMPOSITE) {
+    IsConnected = 1;
+  } else if (type == plat::TYPE_MIME_PART) {
+    if (ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0) == kStatusTablesTooDeep) {
+      Status = kStatusTablesTooDeep;
+      return Status;
+    }
+    type = ConnectedItemType(this);
+    if (type == plat::TYPE_COMPOSITE) IsConnected = 1;
+  } else {
+    ConnectBackendInternal(this, FieldName);
+    return Status;
+  }
+  if (!IsConnected && type != 0) {
+    uint32_t unid[4];
+    UnidWords(Handle, unid);
+    ReportConnectProblem(
+        "Cannot connect to item of type %ld in note %08lX%08lX%08lX%08lX.  Not rich text!",
+        long(type), (unsigned long)unid[0], (unsigned long)unid[1], (unsigned long)unid[2],
+        (unsigned long)unid[3]);
+    Status = kStatusWrongItemType;
+    return Status;
+  }
+  if (IsConnected) InitialFontTable();
+  return FinishBackendConnect(this);
+}
+
+uint16_t KavelRTItem::CreateBackend(uint32_t note_handle, const char* item_name, int replace) {
+  if (!Backend) return kStatusOutOfMemory;
+  BindBorrowed(this, note_handle, item_name, kContainerRichText);
+  if (FieldName) {
+    if (replace || ConnectedItemType(this) == 0) CreateBlankRichTextItem();
+    if (ConnectedItemType(this) != 0) {
+      IsConnected = 1;
+      InitialFontTable();
+    }
+  }
+  return FinishBackendConnect(this);
+}
+
+uint16_t KavelRTItem::ConnectMimeBackend(uint32_t note_handle, const char* item_name,
+                                         int /*unused*/, const char* /*unused_options*/) {
+  if (!Backend) return kStatusOutOfMemory;
+  BindBorrowed(this, note_handle, item_name, kContainerMime);
+  const uint16_t type = ConnectedItemType(this);
+  if (type == plat::TYPE_MIME_PART) {
+    IsConnected = 1;
+  } else if (type != 0) {
+    ReportConnectProblem("Cannot connect to item of type %ld.  Not MIME!", long(type));
+    Status = kStatusWrongItemType;
+    return Status;
+  }
+  if (IsConnected) InitialFontTable();
+  if (Status) return Status;
+  if (Error) return kStatusBadInput;
+  // A default chunk of an earlier connection stays on the session's list
+  // until the item goes.
+  Everything = DefineChunk(kEverything);
+  return 0;
+}
+
+void KavelRTItem::ConnectBackendInternal(KavelRTItem* other, const char* item_name) {
+  ConnectBackendInternalExt(other, item_name, kContainerRichText);
+}
+
+void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item_name,
+                                            uint16_t mode) {
+  if (!Backend) return;
+  const bool known_mode = mode == kContainerRichText || mode == kContainerMime;
+  if (!known_mode) {
+    IsConnected = 0;
+    Status = kStatusBadInput;
+  }
+  const plat::NOTEHANDLE note = other ? other->Handle : 0;
+  if (!note) {
+    IsConnected = 0;
+    Status = kStatusNoNote;
+    return;
+  }
+  const bool keep_owning = LeavePreviousConnection(this, note, item_name);
+  Handle = note;
+  BindToOpenNote(this, note);
+  if (!FieldName || (item_name != FieldName && (!item_name || std::strcmp(FieldName, item_name) != 0)))
+    SetOwnedText(FieldName, item_name);
+  const bool image_data = FieldName && strcasecmp(FieldName, "$ImageData") == 0;
+  Backend->image_data = image_data;
+  Backend->DesignNote = image_data || IsDesignBodyName(FieldName);
+  Backend->container_type = mode;
+  Backend->BorrowedHandles = keep_owning ? 0 : 1;
+  IsConnected = 0;
+
+  std::string text;
+  const uint16_t type = ConnectedItemType(this);
+  // An unknown mode treats a rich text item as under mode 3, a MIME item
+  // as under mode 0.
+  const bool as_mime = mode == kContainerMime || (!known_mode && type == plat::TYPE_COMPOSITE);
+  if (type == plat::TYPE_COMPOSITE && !as_mime) {
+    IsConnected = 1;
+  } else if (type == plat::TYPE_MIME_PART && as_mime) {
+    IsConnected = 1;
+  } else if (type == plat::TYPE_MIME_PART) {
+    ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);
+    if (ConnectedItemType(this) == plat::TYPE_COMPOSITE) IsConnected = 1;
+  } else if (type != 0) {
+    // The item's value becomes the text of a new rich text item; the old
+    // item stays when the new one cannot be written.
+    text = ReadItemValueText(this);
+    if (const uint16_t status = CreateBlankRichTextItem()) {
+      Status = status;
+      return;
+    }
+    IsConnected = 1;
+  }
+  if (!IsConnected && type != 0) {
+    ReportConnectProblem("Cannot connect to item of type %ld.  Not rich text", long(type));
+    Status = kStatusWrongItemType;
+  }
+  if (!IsConnected || mode != kContainerRichText) return;
+  InitialFontTable();
+  AttachDefaultChunk(this);
+  if (!text.empty() && Everything)
+    Everything->AppendText(text.c_str(), uint16_t(text.size()), nullptr);
+}
+
+void KavelRTItem::ReconnectBackendInternal() {
+  if (Everything) {
+    KavelRTChunk* chunk = Everything;
+    Everything = nullptr;
+    delete chunk;
+  }
+  IsConnected = 0;
+  if (ConnectedItemType(this) == 0 && CreateBlankRichTextItem() != 0) return;
+  IsConnected = 1;
+  InitialFontTable();
+  AttachDefaultChunk(this);
+}

@@ -1,0 +1,20 @@
+// An unsaved copy of a design note under a new originator ID and a free name.
+#pragma once
+#include "platform/types.h"
+
+class RAZAviZiredod;
+
+inline constexpr uint16_t kDesignNameMax = 63;
+inline constexpr uint16_t kFreeNameCandidates = 9999;
+
+// Duplicates `source` in memory (the source is closed in every case) and
+// hands the copy to *copy: a new originator ID and note ID 0 (so it is stored
+// as a new note), "$TITLE" and "$$ScriptName" set to the copy name or, unless
+// the session's current options ask for "DesignToHTML=", to the first of
+// copy_name, copy_name1 ... copy_name9998 (each cut to 63 characters) that no
+// class-4 design note with `pattern` has, and "$Flags" marked for the web or
+// the client. When no new originator ID can be issued or every candidate name
+// is taken, the copy is closed, *copy is 0 and the failure is returned
+// (ERR_EXISTS for the names).
+plat::STATUS CopyDesignNote(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE source,
+                            const char* pattern, const char* copy_name, plat::NOTEHANDLE* copy);

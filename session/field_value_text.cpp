@@ -1,0 +1,293 @@
+// The display text of a form field for a note: the note's item, or the
+// result of the field's default-value formula.
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "platform/formula.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/textlist.h"
+#include "render/text_services.h"
+#include "richtext/record_header.h"
+#include "richtext/recordlist.h"
+#include "session/statuses.h"
+#include "session/value_entries.h"
+#include "session/value_text.h"
+
+namespace {
+
+// Field definition record (host layout).
+constexpr uint32_t kFieldFlagsOffset = 4;
+constexpr uint32_t kFieldTypeOffset = 6;
+constexpr uint32_t kListDelimiterOffset = 8;
+constexpr uint32_t kDefaultLengthOffset = 22;
+constexpr uint32_t kTranslationLengthOffset = 24;
+constexpr uint32_t kValidationLengthOffset = 28;
+constexpr uint32_t kNameLengthOffset = 30;
+constexpr uint32_t kFieldVariablePart = 36;
+constexpr uint32_t kFieldNameMax = 2047;
+
+enum : uint16_t {
+  kFieldSigned = 0x0001,
+  kFieldNames = 0x0004,
+  kFieldReaders = 0x0010,
+  kFieldProtected = 0x0400,
+};
+
+constexpr uint32_t kValueMax = 65342;
+constexpr uint32_t kTypeWordSize = 2;
+constexpr uint32_t kEmptyListMax = 4;   // no entries, or one empty entry
+constexpr uint32_t kEntryTextSize = 81;
+
+struct fielddef_info {
+  uint16_t flags;
+  uint16_t data_type;
+  char separator;  // 0: entries follow one another
+  const uint8_t* formula;
+  uint16_t formula_length;
+  char name[kFieldNameMax + 1];
+  uint16_t name_length;
+};
+
+char FieldSeparator(uint16_t list_delimiter) {
+  switch (list_delimiter & 0xF000) {
+    case 0x1000: return ' ';
+    case 0x2000: return ',';
+    case 0x4000:
+    case 0x5000: return 0;
+    default: return ';';
+  }
+}
+
+// False when the record is too short for its fixed part or its texts.
+bool ReadFieldDefinition(const cdrecord_info* node, fielddef_info* field) {
+  if (!node || !node->data || node->record_length < kFieldVariablePart) return false;
+  const uint8_t* record = node->data;
+  const uint32_t default_length = ReadWord(record + kDefaultLengthOffset);
+  const uint32_t formulas = default_length + ReadWord(record + kTranslationLengthOffset) +
+                            ReadWord(record + kValidationLengthOffset);
+  const uint32_t name_length = ReadWord(record + kNameLengthOffset);
+  if (kFieldVariablePart + formulas + name_length > node->record_length) return false;
+  field->flags = ReadWord(record + kFieldFlagsOffset);
+  field->data_type = ReadWord(record + kFieldTypeOffset);
+  field->separator = FieldSeparator(ReadWord(record + kListDelimiterOffset));
+  field->formula = record + kFieldVariablePart;
+  field->formula_length = uint16_t(default_length);
+  field->name_length = uint16_t(name_length < kFieldNameMax ? name_length : kFieldNameMax);
+  std::memcpy(field->name, record + kFieldVariablePart + formulas, field->name_length);
+  field->name[field->name_length] = '\0';
+  return true;
+}
+
+uint16_t StoredItemFlags(uint16_t field_flags) {
+  uint16_t flags = plat::ITEM_SUMMARY;
+  if (field_flags & kFieldProtected) flags |= plat::ITEM_PROTECTED;
+  if (field_flags & kFieldNames) flags |= plat::ITEM_NAMES;
+  if (field_flags & kFieldReaders) flags |= plat::ITEM_READERS;
+  if (field_flags & kFieldSigned) flags |= plat::ITEM_READWRITERS;
+  return flags;
+}
+
+// The value being shown: the note's item or a formula result, released when
+// the object goes.
+class FieldValue {
+ public:
+  ~FieldValue() { Release(); }
+
+  // The note's item of the field, when it exists and is not too large.
+  bool TakeItem(plat::NOTEHANDLE note, const fielddef_info& field) {
+    plat::ItemRef item{};
+    if (plat::ItemFind(note, field.name, field.name_length, &item)) return false;
+    if (item.length < kTypeWordSize || item.length > kValueMax) return false;
+    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
+    if (!value) return false;
+    item_block_ = item.value;
+    Set(item.type, value + kTypeWordSize, item.length - kTypeWordSize);
+    return true;
+  }
+
+  // Evaluates the default-value formula (its compiled bytes, staged in the
+  // return area); an empty result gives way to an item that exists, other
+  // results are stored on the note when asked.
+  void Evaluate(RAZAviZiredod* session, uint16_t hide_when_flags, plat::NOTEHANDLE note,
+                const fielddef_info& field, int store) {
+    if (field.formula_length >= kReturnAreaSize) return;
+    char* staged = session->ReturnArea;
+    std::memcpy(staged, field.formula, field.formula_length);
+    uint16_t length = field.formula_length;
+    if (hide_when_flags & 1)
+      length = PrepareHideWhenFormula(field.name, hide_when_flags, 0, staged, length);
+    if (plat::FormulaComputeStart(staged, length, &computation_)) return;
+    plat::FormulaResult result{};
+    if (plat::FormulaComputeEvaluate(computation_, note, &result)) return;
+    result_ = result.value;
+    const auto* value = static_cast<const uint8_t*>(plat::MemLock(result_));
+    if (!value || result.length < kTypeWordSize) return;
+    Set(result.type, value + kTypeWordSize, result.length - kTypeWordSize);
+    if (IsEmptyResult() && plat::ItemIsPresent(note, field.name, field.name_length)) {
+      Release();
+      TakeItem(note, field);
+      return;
+    }
+    if (store)
+      plat::ItemAppend(note, StoredItemFlags(field.flags), field.name, field.name_length, type_,
+                       data_, length_);
+  }
+
+  bool taken() const { return data_ != nullptr; }
+  uint16_t type() const { return type_; }
+  const uint8_t* data() const { return data_; }
+  uint32_t length() const { return length_; }
+
+ private:
+  void Set(uint16_t type, const uint8_t* data, uint32_t length) {
+    type_ = type;
+    data_ = data;
+    length_ = length;
+  }
+  bool IsEmptyResult() const {
+    return (type_ == plat::TYPE_TEXT && length_ == 0) ||
+           (type_ == plat::TYPE_TEXT_LIST && length_ <= kEmptyListMax);
+  }
+  void Release() {
+    if (result_) {
+      plat::MemUnlock(result_);
+      plat::MemFree(result_);
+    }
+    if (computation_) plat::FormulaComputeEnd(computation_);
+    if (!plat::IsNullBlock(item_block_)) plat::UnlockBlock(item_block_);
+    result_ = 0;
+    computation_ = 0;
+    item_block_ = plat::NULLBLOCKID;
+    Set(0, nullptr, 0);
+  }
+
+  uint16_t type_ = 0;
+  const uint8_t* data_ = nullptr;
+  uint32_t length_ = 0;
+  plat::DHANDLE result_ = 0;
+  plat::FORMULAHANDLE computation_ = 0;
+  plat::BLOCKID item_block_ = plat::NULLBLOCKID;
+};
+
+// Entries joined by the field's separator character, each whole or not at all.
+class EntryWriter {
+ public:
+  EntryWriter(boundedtext_info* out, char separator) : out_(out), separator_(separator) {}
+  bool Add(const char* text, uint32_t length) {
+    const uint32_t mark = out_->length;
+    const char separator[1] = {separator_};
+    if ((first_ || !separator_ || AppendBounded(out_, separator, 1)) &&
+        AppendBounded(out_, text, length)) {
+      first_ = false;
+      return true;
+    }
+    out_->length = mark;
+    out_->base[mark] = '\0';
+    return false;
+  }
+
+ private:
+  boundedtext_info* out_;
+  char separator_;
+  bool first_ = true;
+};
+
+uint32_t EntryText(uint16_t list_type, const rangelist_info& list, uint32_t index, char* text) {
+  if (list_type == plat::TYPE_NUMBER_RANGE)
+    return NumberToText(NumberEntry(list, index), text, kEntryTextSize);
+  return TimeStampToText(TimeEntry(list, index), text, kEntryTextSize);
+}
+
+void WriteRangeList(boundedtext_info* out, char separator, uint16_t type, const uint8_t* data,
+                    uint32_t length) {
+  rangelist_info list{};
+  if (!ReadRangeList(data, length, &list)) return;
+  EntryWriter writer(out, separator);
+  char text[2 * kEntryTextSize + 1];
+  for (uint32_t i = 0; i < list.single_count; ++i) {
+    if (!writer.Add(text, EntryText(type, list, i, text))) return;
+  }
+  for (uint32_t r = 0; r < list.range_count; ++r) {
+    const uint32_t at = list.single_count + 2 * r;
+    uint32_t n = EntryText(type, list, at, text);
+    text[n++] = '-';
+    n += EntryText(type, list, at + 1, text + n);
+    if (!writer.Add(text, n)) return;
+  }
+}
+
+void WriteTextList(boundedtext_info* out, char separator, const uint8_t* data, uint32_t length) {
+  EntryWriter writer(out, separator);
+  const uint16_t count = plat::ListEntryCount(data, false);
+  for (uint16_t i = 0; i < count; ++i) {
+    const char* entry = nullptr;
+    uint16_t entry_length = 0;
+    if (!plat::ListGetEntry(data, length, false, i, &entry, &entry_length)) return;
+    if (!writer.Add(entry, entry_length)) return;
+  }
+}
+
+void WriteValue(boundedtext_info* out, char separator, const FieldValue& value) {
+  char text[kEntryTextSize];
+  switch (value.type()) {
+    case plat::TYPE_TEXT: {
+      const uint32_t room = out->size - 1;
+      AppendBounded(out, reinterpret_cast<const char*>(value.data()),
+                    value.length() < room ? value.length() : room);
+      break;
+    }
+    case plat::TYPE_TEXT_LIST:
+      WriteTextList(out, separator, value.data(), value.length());
+      break;
+    case plat::TYPE_NUMBER:
+      if (value.length() >= sizeof(double)) {
+        double number;
+        std::memcpy(&number, value.data(), sizeof number);
+        AppendBounded(out, text, NumberToText(number, text, sizeof text));
+      }
+      break;
+    case plat::TYPE_TIME:
+      if (value.length() >= sizeof(plat::TIMEDATE)) {
+        const plat::TIMEDATE time{{ReadDword(value.data()), ReadDword(value.data() + 4)}};
+        AppendBounded(out, text, TimeStampToText(time, text, sizeof text));
+      }
+      break;
+    case plat::TYPE_NUMBER_RANGE:
+    case plat::TYPE_TIME_RANGE:
+      WriteRangeList(out, separator, value.type(), value.data(), value.length());
+      break;
+    default:
+      break;
+  }
+}
+
+// Neither an item nor a formula result was taken: the platform's own text.
+uint32_t ItemAsText(plat::NOTEHANDLE note, const fielddef_info& field, char* text) {
+  if (field.data_type == plat::TYPE_TEXT)
+    return plat::ItemGetText(note, field.name, text, uint16_t(kReturnAreaSize));
+  const char separator[2] = {field.separator, '\0'};
+  return plat::ItemConvertToText(note, field.name, text, kReturnAreaSize, separator);
+}
+
+}  // namespace
+
+plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
+                                 plat::NOTEHANDLE note, const cdrecord_info* field_node,
+                                 const cdrecord_info* /*field_extension*/, int store) {
+  if (!session) return kStatusBadInput;
+  session->ReturnArea[0] = '\0';
+  session->ReturnLength = 0;
+  fielddef_info field;
+  if (!ReadFieldDefinition(field_node, &field)) return kStatusBadInput;
+  // Whether or not the field is computed, a stored value comes first and the
+  // default-value formula stands in for a missing one.
+  FieldValue value;
+  if (!value.TakeItem(note, field) && field.formula_length)
+    value.Evaluate(session, hide_when_flags, note, field, store);
+  boundedtext_info out = BoundedText(session->ReturnArea, kReturnAreaSize, 0);
+  if (value.taken()) WriteValue(&out, field.separator, value);
+  else out.length = ItemAsText(note, field, session->ReturnArea);
+  session->ReturnLength = uint16_t(out.length);
+  return 0;
+}

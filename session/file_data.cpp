@@ -1,0 +1,60 @@
+// Writing the file segments that a note keeps in its "$FileData" items.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/status.h"
+#include "richtext/record_header.h"
+#include "session/statuses.h"
+#include "session/value_text.h"
+
+namespace {
+
+constexpr uint16_t kSigFileSegment = 96;
+constexpr uint32_t kSegmentSizeOffset = 6;
+constexpr uint32_t kSegmentDataOffset = 18;
+constexpr char kFileDataItem[] = "$FileData";
+
+// Writes the data of every file segment record of one composite value.
+void WriteFileSegments(const uint8_t* records, uint32_t length, std::FILE* file) {
+  uint32_t at = 0;
+  while (length - at >= 2) {
+    uint32_t record_length = 0;
+    uint16_t signature = 0;
+    if (ReadRecordHeader(records + at, length - at, &record_length, &signature)) return;
+    if (record_length > length - at) return;
+    if (signature == kSigFileSegment && record_length >= kSegmentDataOffset) {
+      const uint32_t declared = ReadWord(records + at + kSegmentSizeOffset);
+      const uint32_t room = record_length - kSegmentDataOffset;
+      std::fwrite(records + at + kSegmentDataOffset, 1, declared < room ? declared : room, file);
+    }
+    at += record_length + (record_length & 1);
+    if (at > length) return;
+  }
+}
+
+plat::STATUS WriteFileDataItems(plat::NOTEHANDLE note, std::FILE* file) {
+  const uint16_t name_length = sizeof kFileDataItem - 1;
+  plat::ItemRef item{};
+  plat::STATUS status = plat::ItemFind(note, kFileDataItem, name_length, &item);
+  while (status == 0) {
+    if (item.type != plat::TYPE_COMPOSITE) return kStatusBadInput;
+    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
+    if (value && item.length >= 2) WriteFileSegments(value + 2, item.length - 2, file);
+    plat::UnlockBlock(item.value);
+    status = plat::ItemFindNext(note, item.item, kFileDataItem, name_length, &item);
+  }
+  return status == plat::ERR_ITEM_NOT_FOUND ? 0 : status;
+}
+
+}  // namespace
+
+plat::STATUS ExportFileDataToFile(plat::NOTEHANDLE note, const char* path) {
+  if (!path || !*path) return kStatusBadInput;
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) return kStatusBadInput;
+  const plat::STATUS status = WriteFileDataItems(note, file);
+  std::fclose(file);
+  return status;
+}

@@ -1,0 +1,234 @@
+// Evaluating a formula on a note and writing its result as text.
+#include <cstdio>
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "render/text_services.h"
+#include "session/dates.h"
+#include "session/globals.h"
+#include "session/pool.h"
+#include "session/statuses.h"
+#include "session/textlists.h"
+#include "session/value_entries.h"
+#include "session/value_text.h"
+
+namespace {
+
+constexpr uint32_t kTypeWordSize = 2;
+constexpr uint32_t kNumberRoom = 8;      // what a number list keeps free before each number
+constexpr uint32_t kTimeTextSize = 81;   // a time as text, at most 80 characters
+constexpr uint32_t kRangeTextSize = 164; // a time range as text, at most 163 characters
+constexpr uint16_t kJoinLimit = 0xFFFF;
+
+// What one evaluation works with: where the text goes and the session's
+// output character set.
+struct formulaout_info {
+  RAZAviZiredod* session;
+  plat::NOTEHANDLE note;
+  boundedtext_info text;
+  uint16_t date_style;
+  uint16_t translation_mode;
+  int list_separator;
+  const char* result_item;  // null when no item is to be set
+};
+
+plat::NlsInfo* OutputConverter(RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->export_converter : nullptr;
+}
+
+plat::NlsInfo* CharsetInfo(RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->charset_info : nullptr;
+}
+
+const char* ListSeparator(const formulaout_info& out) { return out.list_separator ? "];[" : ";"; }
+
+// Text in the session's output character set, cut to what fits.
+void WriteText(formulaout_info& out, const char* text, uint32_t length) {
+  if (!OutputConverter(out.session)) {
+    const uint32_t room = out.text.size - 1;
+    AppendBounded(&out.text, text, length < room ? length : room);
+  } else {
+    char* translated = static_cast<char*>(TARNO_ALLOC(out.session, kTranslationCapacity, 0));
+    if (!translated) return;
+    uint32_t translated_length = 0;
+    TranslateTextToCharset(out.session, text, length, translated, &translated_length,
+                           out.translation_mode);
+    const uint32_t room = out.text.size - 1;
+    AppendBounded(&out.text, translated, translated_length < room ? translated_length : room);
+    TARNO_FREE(out.session, translated);
+  }
+  if (out.result_item)
+    plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(out.text.length));
+}
+
+void WriteTextList(formulaout_info& out, const uint8_t* list) {
+  const uint32_t room = out.text.size - out.text.length;
+  if (room < 2) return;
+  const uint16_t size = uint16_t(room < kJoinLimit ? room : kJoinLimit);
+  char* dest = out.text.base + out.text.length;
+  const uint16_t joined =
+      JoinTextListTranslatedEx(list, dest, ListSeparator(out), size, OutputConverter(out.session),
+                               CharsetInfo(out.session), out.translation_mode);
+  if (dest[0] != '\0') out.text.length += joined;  // an unreadable list leaves no text
+}
+
+void WriteNumber(formulaout_info& out, double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", number);
+  AppendBounded(&out.text, text);
+  if (out.result_item) plat::ItemSetNumber(out.note, out.result_item, number);
+}
+
+void WriteNumberList(formulaout_info& out, const rangelist_info& list) {
+  if (out.result_item)
+    plat::ItemDelete(out.note, out.result_item, uint16_t(std::strlen(out.result_item)));
+  for (uint32_t i = 0; i < list.single_count; ++i) {
+    if (out.text.length + kNumberRoom >= out.text.size) return;
+    char text[32];
+    const double number = NumberEntry(list, i);
+    std::snprintf(text, sizeof text, "%s%g", i ? "," : "", number);
+    if (!AppendBounded(&out.text, text)) return;
+    if (out.result_item) AppendNumberToItem(out.session, out.note, out.result_item, number, 1);
+  }
+}
+
+// One time: the ISO form of the date style, else the platform's own text.
+bool WriteTime(formulaout_info& out, const plat::TIMEDATE& time, const char* before) {
+  char text[kTimeTextSize];
+  uint16_t length = 0;
+  if (!FormatISODateTime(&time, text, &length, out.date_style))
+    length = uint16_t(TimeStampToText(time, text, sizeof text));
+  const uint32_t mark = out.text.length;
+  if (AppendBounded(&out.text, before) && AppendBounded(&out.text, text, length)) return true;
+  out.text.length = mark;
+  out.text.base[mark] = '\0';
+  return false;
+}
+
+bool WriteTimeRange(formulaout_info& out, const plat::TIMEDATE& lower,
+                    const plat::TIMEDATE& upper) {
+  char text[kRangeTextSize];
+  const uint32_t lower_length = TimeStampToText(lower, text, kTimeTextSize);
+  std::memcpy(text + lower_length, " - ", 3);
+  const uint32_t length =
+      lower_length + 3 + TimeStampToText(upper, text + lower_length + 3, kTimeTextSize);
+  const uint32_t mark = out.text.length;
+  if ((!mark || AppendBounded(&out.text, ListSeparator(out))) &&
+      AppendBounded(&out.text, text, length))
+    return true;
+  out.text.length = mark;
+  out.text.base[mark] = '\0';
+  return false;
+}
+
+void WriteTimeList(formulaout_info& out, const rangelist_info& list) {
+  for (uint32_t i = 0; i < list.single_count; ++i) {
+    if (!WriteTime(out, TimeEntry(list, i), i ? ";" : "")) return;
+  }
+  for (uint32_t r = 0; r < list.range_count; ++r) {
+    const uint32_t at = list.single_count + 2 * r;
+    if (!WriteTimeRange(out, TimeEntry(list, at), TimeEntry(list, at + 1))) return;
+  }
+}
+
+void WriteResult(formulaout_info& out, uint16_t type, const uint8_t* value, uint32_t length) {
+  rangelist_info list{};
+  switch (type) {
+    case plat::TYPE_TEXT:
+      WriteText(out, reinterpret_cast<const char*>(value), length);
+      break;
+    case plat::TYPE_TEXT_LIST:
+      WriteTextList(out, value);
+      break;
+    case plat::TYPE_NUMBER:
+      if (length >= sizeof(double)) {
+        double number;
+        std::memcpy(&number, value, sizeof number);
+        WriteNumber(out, number);
+      }
+      break;
+    case plat::TYPE_NUMBER_RANGE:
+      if (ReadRangeList(value, length, &list)) WriteNumberList(out, list);
+      break;
+    case plat::TYPE_TIME:
+      if (length >= sizeof(plat::TIMEDATE)) {
+        plat::TIMEDATE time;
+        std::memcpy(&time, value, sizeof time);
+        WriteTime(out, time, "");
+      }
+      break;
+    case plat::TYPE_TIME_RANGE:
+      if (ReadRangeList(value, length, &list)) WriteTimeList(out, list);
+      break;
+    default:
+      break;
+  }
+}
+
+// Compiles (unless compiled) and starts the formula.
+plat::STATUS StartFormula(const char* formula, uint16_t formula_length, int compiled,
+                          plat::FORMULAHANDLE* computation) {
+  if (compiled) return plat::FormulaComputeStart(formula, formula_length, computation);
+  const uint32_t length = formula_length ? formula_length : uint32_t(std::strlen(formula));
+  plat::DHANDLE code = 0;
+  uint32_t code_length = 0;
+  plat::STATUS status = plat::FormulaCompile(formula, length, &code, &code_length);
+  if (status) return status;
+  status = plat::FormulaComputeStart(plat::MemLock(code), code_length, computation);
+  plat::MemUnlock(code);
+  plat::MemFree(code);
+  return status;
+}
+
+}  // namespace
+
+plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE note,
+                                     const char* formula, uint16_t formula_length,
+                                     plat::FORMULAHANDLE computation, uint16_t* result_type,
+                                     char* text, uint32_t size, int append, uint16_t date_style,
+                                     int compiled, uint16_t translation_mode, int list_separator,
+                                     const char* result_item) {
+  if (!note || !text || !size) return kStatusBadArgument;
+  if (!computation && !formula) return kStatusBadArgument;
+  plat::FORMULAHANDLE started = 0;
+  if (!computation) {
+    const plat::STATUS status = StartFormula(formula, formula_length, compiled, &started);
+    if (status) return status;
+    computation = started;
+  }
+  plat::FormulaResult result{};
+  plat::STATUS status = plat::FormulaComputeEvaluate(computation, note, &result);
+  if (status) {
+    if (started) plat::FormulaComputeEnd(started);
+    return status;
+  }
+  const uint32_t start = append ? uint32_t(strnlen(text, size - 1)) : 0;
+  const uint32_t raw_length = result.length > kTypeWordSize ? result.length - kTypeWordSize : 0;
+  text[start] = '\0';
+  if (uint64_t(start) + raw_length >= size) {
+    status = kStatusBufferTooSmall;
+  } else {
+    if (result_type) *result_type = result.type;
+    formulaout_info out{session,         note,           BoundedText(text, size, start),
+                        date_style,      translation_mode, list_separator,
+                        result_item && *result_item ? result_item : nullptr};
+    const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
+    if (value) WriteResult(out, result.type, value + kTypeWordSize, raw_length);
+    plat::MemUnlock(result.value);
+  }
+  plat::MemFree(result.value);
+  if (started) plat::FormulaComputeEnd(started);
+  return status;
+}
+
+plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note,
+                                   const char* formula, uint16_t formula_length,
+                                   plat::FORMULAHANDLE computation, uint16_t* result_type,
+                                   char* text, uint32_t size, int append, uint16_t date_style,
+                                   int compiled) {
+  return EvaluateFormulaToTextEx(session, note, formula, formula_length, computation,
+                                 result_type, text, size, append, date_style, compiled, 0, 0,
+                                 nullptr);
+}

@@ -1,0 +1,60 @@
+// Notes values as text: formula results, the display text of a form field,
+// numbers appended to a number-list item, and "$FileData" written to a file.
+#pragma once
+#include <cstdint>
+
+#include "platform/formula.h"
+#include "platform/types.h"
+
+class RAZAviZiredod;
+struct cdrecord_info;
+
+inline constexpr uint16_t kStatusNoNoteHandle = 5051;  // AppendNumberToItem without a note
+inline constexpr uint16_t kStatusListFull = 1095;      // a number list holds its maximum
+inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list item
+
+// Evaluates a formula on the note and writes its result as text into text
+// (`size` bytes, after what it holds when `append` is on). The formula comes
+// from `computation` when one is given (left running), else from `formula`
+// (compiled bytes when `compiled` is on, source text otherwise; a length of
+// 0 means the terminated source text). Lists are joined by ";" ("];[" for
+// text lists and time ranges when `list_separator` is on, "," for numbers);
+// times use FormatISODateTime with `date_style`. With a result item name a
+// text, number or number-list result is also set on the note (not saved).
+// 0; 1028 for a missing note, buffer, size or formula; the compile or
+// evaluation status; 1033 when the raw result does not fit (no text).
+plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE note,
+                                     const char* formula, uint16_t formula_length,
+                                     plat::FORMULAHANDLE computation, uint16_t* result_type,
+                                     char* text, uint32_t size, int append, uint16_t date_style,
+                                     int compiled, uint16_t translation_mode, int list_separator,
+                                     const char* result_item);
+plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note,
+                                   const char* formula, uint16_t formula_length,
+                                   plat::FORMULAHANDLE computation, uint16_t* result_type,
+                                   char* text, uint32_t size, int append, uint16_t date_style,
+                                   int compiled);
+
+// The display text of the field that the field definition record (0xFF8A
+// layout, host order) defines, for the note: the note's item, or the result
+// of the field's compiled default-value formula. The text and its length go
+// to the session's return area. `hide_when_flags` is the action context's
+// hide-when flag word (bit 0: prepare the formula for the rendered field).
+// With `store` on, a formula result is appended to the note as the field's
+// item. 0, or 257 without a field record (or one whose parts overrun it).
+plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
+                                 plat::NOTEHANDLE note, const cdrecord_info* field,
+                                 const cdrecord_info* field_extension, int store);
+
+// Appends a number to the note's number-list item (an item holding one
+// number becomes a list). 0 (also when duplicates are not allowed and the
+// number is already there); 5051 for note 0; 546 without a name; 1095 when
+// the list holds kNumberListMax numbers; 1332 for an item of another type
+// (left as it is); 263; else the status of writing the item.
+plat::STATUS AppendNumberToItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name,
+                                double number, int allow_duplicates);
+
+// Writes the file segments of the note's "$FileData" items, in item order, to
+// the file at path (replaced). 0 (an empty file without "$FileData"); 257 for
+// no path, a file that does not open or an item that is not composite data.
+plat::STATUS ExportFileDataToFile(plat::NOTEHANDLE note, const char* path);

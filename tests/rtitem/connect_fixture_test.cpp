@@ -1,0 +1,50 @@
+// The real notes: an item connected to each of their rich text items and
+// committed without a change stores the same record stream again.
+#include <map>
+
+#include "platform/database.h"
+#include "richtext/loader.h"
+#include "richtext/recordlist.h"
+#include "rtitem/rtbackend.h"
+#include "tests/rtitem/item_test_support.h"
+#include "tests/support/fixtures.h"
+
+namespace itemtest {
+namespace {
+
+class FixtureConnect : public ItemTest {};
+
+TEST_F(FixtureConnect, CommitWithoutChangeKeepsEveryRecordStream) {
+  TARNO_REQUIRE_FIXTURES();
+  const auto& notes = testsupport::FixtureNotes();
+  std::map<const testsupport::FixtureNote*, plat::NOTEID> ids;
+  for (const auto& imported : testsupport::ImportFixtures(db_, notes)) ids[imported.note] = imported.id;
+  const auto composites = testsupport::FixtureComposites(notes);
+  ASSERT_FALSE(composites.empty());
+  for (const testsupport::FixtureComposite& composite : composites) {
+    SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
+    const plat::NOTEID id = ids.at(composite.note);
+    {
+      const plat::NOTEHANDLE note = OpenStored(id);
+      KavelRTItem item(&session_);
+      ASSERT_EQ(item.ConnectBackend(note, composite.item_name.c_str(), 0), 0);
+      ASSERT_EQ(item.IsConnected, 1);
+      item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+      ASSERT_TRUE(RecordListIsComplete(item.Backend->records));
+      item.CacheRecords = 1;
+      ASSERT_EQ(item.Save(), 0);
+    }
+    RAZAviZiredod session;
+    plat::DBHANDLE db = 0;
+    plat::NOTEHANDLE reopened = 0;
+    ASSERT_EQ(plat::DbOpen(db_.path().c_str(), &db), 0);
+    ASSERT_EQ(plat::NoteOpen(db, id, 0, &reopened), 0);
+    const Bytes stored = StoredRecords(reopened, composite.item_name);
+    plat::NoteClose(reopened);
+    plat::DbClose(db);
+    EXPECT_EQ(stored, testsupport::WithZeroPads(composite.records));
+  }
+}
+
+}  // namespace
+}  // namespace itemtest

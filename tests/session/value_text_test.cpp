@@ -1,0 +1,529 @@
+// Notes values as text: formula results, field display texts, numbers
+// appended to number lists and "$FileData" written to files.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RAZAviZiredod.h"
+#include "platform/formula.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "platform/timedate.h"
+#include "richtext/recordlist.h"
+#include "session/value_text.h"
+#include "tests/session/session_fixture.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using namespace testsupport;
+
+Bytes Compiled(const std::string& formula) {
+  plat::DHANDLE code = 0;
+  uint32_t length = 0;
+  EXPECT_EQ(plat::FormulaCompile(formula.data(), uint32_t(formula.size()), &code, &length), 0);
+  const auto* bytes = static_cast<const uint8_t*>(plat::MemLock(code));
+  Bytes out(bytes, bytes + length);
+  plat::MemUnlock(code);
+  plat::MemFree(code);
+  return out;
+}
+
+std::vector<double> NumbersOf(plat::NOTEHANDLE note, const char* name, uint16_t* type = nullptr) {
+  plat::ItemRef item{};
+  std::vector<double> numbers;
+  if (plat::ItemFind(note, name, uint16_t(std::strlen(name)), &item)) return numbers;
+  if (type) *type = item.type;
+  const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
+  if (item.type == plat::TYPE_NUMBER) {
+    numbers.resize(1);
+    std::memcpy(numbers.data(), value + 2, 8);
+  } else if (item.type == plat::TYPE_NUMBER_RANGE) {
+    uint16_t count;
+    std::memcpy(&count, value + 2, 2);
+    numbers.resize(count);
+    std::memcpy(numbers.data(), value + 6, count * 8u);
+  }
+  plat::UnlockBlock(item.value);
+  return numbers;
+}
+
+class ValueText : public LiveSessionFixture {
+ protected:
+  void SetUp() override {
+    LiveSessionFixture::SetUp();
+    db_ = std::make_unique<TestDatabase>("values.nsf");
+    doc_ = db_->AddDocument({TextItem("Subject", "hello"), NumberItem("Count", 5)});
+    note_ = std::make_unique<OpenNote>(db_->handle(), doc_);
+  }
+  void TearDown() override {
+    note_.reset();
+    db_.reset();
+    LiveSessionFixture::TearDown();
+  }
+  plat::NOTEHANDLE note() const { return note_->handle(); }
+
+  // The formula's text with the switches given, or "status N".
+  std::string Evaluate(const std::string& formula, int list_separator = 0,
+                       const char* result_item = nullptr, uint16_t* type = nullptr,
+                       uint32_t size = 1000, uint16_t date_style = 0) {
+    std::vector<char> text(size, 'q');
+    text[0] = '\0';
+    const plat::STATUS status = EvaluateFormulaToTextEx(
+        S(), note(), formula.c_str(), uint16_t(formula.size()), 0, type, text.data(), size, 0,
+        date_style, 0, 0, list_separator, result_item);
+    if (status) return "status " + std::to_string(status);
+    return text.data();
+  }
+
+  std::unique_ptr<TestDatabase> db_;
+  plat::NOTEID doc_ = 0;
+  std::unique_ptr<OpenNote> note_;
+};
+
+// ---- formulas
+
+TEST_F(ValueText, EachResultTypeBecomesText) {
+  struct Case {
+    const char* formula;
+    int list_separator;
+    uint16_t type;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Subject + \"!\"", 0, plat::TYPE_TEXT, "hello!"},
+      {"\"a\" : \"b\" : \"c\"", 0, plat::TYPE_TEXT_LIST, "a;b;c"},
+      {"\"a\" : \"b\" : \"c\"", 1, plat::TYPE_TEXT_LIST, "a];[b];[c"},
+      {"Count * 2.5", 0, plat::TYPE_NUMBER, "12.5"},
+      {"1 : 2 : 3", 1, plat::TYPE_NUMBER_RANGE, "1,2,3"},
+      {"[2026-03-01]", 0, plat::TYPE_TIME, "2026-03-01"},
+      {"[2026-03-01] : [2026-03-02]", 0, plat::TYPE_TIME_RANGE, "2026-03-01;2026-03-02"},
+      {"[2026-03-01] : [2026-03-02]", 1, plat::TYPE_TIME_RANGE, "2026-03-01;2026-03-02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    uint16_t type = 0;
+    EXPECT_EQ(Evaluate(c.formula, c.list_separator, nullptr, &type), c.text);
+    EXPECT_EQ(type, c.type);
+  }
+}
+
+TEST_F(ValueText, TimesFollowTheDateStyle) {
+  EXPECT_EQ(Evaluate("[2026-03-01 14:05:09+01:00]", 0, nullptr, nullptr, 100, 1),
+            "20260301T140509+0100");
+  EXPECT_EQ(Evaluate("[2026-03-01 14:05:09+01:00]", 0, nullptr, nullptr, 100, 7),
+            "2026-03-01T13:05:09Z");
+  // A style the ISO writer declines: the platform's own form.
+  EXPECT_EQ(Evaluate("[2026-03-01 14:05:09+01:00]", 0, nullptr, nullptr, 100, 55),
+            "2026-03-01 14:05:09 +01:00");
+}
+
+TEST_F(ValueText, AppendingWritesAfterTheText) {
+  char text[100] = "x";
+  ASSERT_EQ(EvaluateFormulaToText(S(), note(), "\"abc\"", 5, 0, nullptr, text, sizeof text, 1, 0, 0),
+            0);
+  EXPECT_STREQ(text, "xabc");
+  ASSERT_EQ(EvaluateFormulaToText(S(), note(), "\"abc\"", 0, 0, nullptr, text, sizeof text, 0, 0, 0),
+            0);
+  EXPECT_STREQ(text, "abc");
+}
+
+TEST_F(ValueText, ResultItemsAreSetOnTheNote) {
+  EXPECT_EQ(Evaluate("\"stored\"", 0, "TextOut"), "stored");
+  char text[50];
+  plat::ItemGetText(note(), "TextOut", text, sizeof text);
+  EXPECT_STREQ(text, "stored");
+  EXPECT_EQ(Evaluate("7", 0, "NumberOut"), "7");
+  EXPECT_EQ(NumbersOf(note(), "NumberOut"), std::vector<double>{7});
+  ASSERT_EQ(plat::ItemSetText(note(), "ListOut", "old", 3), 0);  // replaced by the list
+  EXPECT_EQ(Evaluate("1 : 2 : 3", 0, "ListOut"), "1,2,3");
+  uint16_t type = 0;
+  EXPECT_EQ(NumbersOf(note(), "ListOut", &type), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(type, plat::TYPE_NUMBER_RANGE);
+  EXPECT_EQ(Evaluate("\"no item\"", 0, ""), "no item");  // an empty name sets nothing
+  EXPECT_FALSE(plat::ItemIsPresent(note(), "", 0));
+}
+
+TEST_F(ValueText, ACompiledFormulaAndAStartedComputationServeToo) {
+  const Bytes code = Compiled("Subject + \"?\"");
+  char text[50] = "";
+  ASSERT_EQ(EvaluateFormulaToText(S(), note(), reinterpret_cast<const char*>(code.data()),
+                                  uint16_t(code.size()), 0, nullptr, text, sizeof text, 0, 0, 1),
+            0);
+  EXPECT_STREQ(text, "hello?");
+  plat::FORMULAHANDLE computation = 0;
+  ASSERT_EQ(plat::FormulaComputeStart(code.data(), uint32_t(code.size()), &computation), 0);
+  for (int i = 0; i < 2; ++i) {  // the caller's computation is not ended
+    ASSERT_EQ(EvaluateFormulaToText(S(), note(), nullptr, 0, computation, nullptr, text,
+                                    sizeof text, 0, 0, 0),
+              0);
+    EXPECT_STREQ(text, "hello?");
+  }
+  EXPECT_EQ(plat::FormulaComputeEnd(computation), 0);
+}
+
+TEST_F(ValueText, BadArgumentsAndFailures) {
+  char text[50] = "keep";
+  EXPECT_EQ(EvaluateFormulaToText(S(), 0, "1", 1, 0, nullptr, text, sizeof text, 0, 0, 0), 1028);
+  EXPECT_EQ(EvaluateFormulaToText(S(), note(), "1", 1, 0, nullptr, nullptr, 50, 0, 0, 0), 1028);
+  EXPECT_EQ(EvaluateFormulaToText(S(), note(), "1", 1, 0, nullptr, text, 0, 0, 0, 0), 1028);
+  EXPECT_EQ(EvaluateFormulaToText(S(), note(), nullptr, 0, 0, nullptr, text, sizeof text, 0, 0, 0),
+            1028);
+  EXPECT_EQ(EvaluateFormulaToText(S(), note(), "1 +", 3, 0, nullptr, text, sizeof text, 0, 0, 0),
+            plat::ERR_FORMULA_COMPILE);
+  EXPECT_STREQ(text, "keep");
+  // An evaluation that fails is reported, and the buffer stays as it was.
+  EXPECT_EQ(EvaluateFormulaToText(S(), note(), nullptr, 0, 987654, nullptr, text, sizeof text, 0,
+                                  0, 0),
+            plat::ERR_INVALID_HANDLE);
+  EXPECT_STREQ(text, "keep");
+}
+
+TEST_F(ValueText, ARawResultThatReachesTheSizeGivesNoText) {
+  uint16_t type = 0;
+  EXPECT_EQ(Evaluate("\"abcdef\"", 0, nullptr, &type, 6), "status 1033");
+  std::vector<char> text(6, 'q');
+  std::strcpy(text.data(), "abc");
+  EXPECT_EQ(EvaluateFormulaToTextEx(S(), note(), "\"abc\"", 5, 0, nullptr, text.data(), 6, 1, 0, 0,
+                                    0, 0, nullptr),
+            1033);
+  EXPECT_STREQ(text.data(), "abc");
+  EXPECT_EQ(Evaluate("\"abcde\"", 0, nullptr, &type, 6), "abcde");
+}
+
+// Text forms longer than the raw value: writes stay inside the buffer (the
+// buffers here are exactly as large as given).
+TEST_F(ValueText, TextFormsStayInsideTheBuffer) {
+  EXPECT_EQ(Evaluate("-1.25e-300", 0, nullptr, nullptr, 9), "");
+  EXPECT_EQ(Evaluate("-1.25e-300", 0, nullptr, nullptr, 10), "");
+  EXPECT_EQ(Evaluate("-1.25e-300", 0, nullptr, nullptr, 11), "-1.25e-300");
+  EXPECT_EQ(Evaluate("[2026-03-01 14:05:09+01:00]", 0, nullptr, nullptr, 12), "");
+  // A list ends before the first number that does not fit.
+  EXPECT_EQ(Evaluate("1.5 : 222222 : 3", 0, nullptr, nullptr, 29), "1.5,222222,3");
+  EXPECT_EQ(Evaluate("1.5 : 222222 : 3", 0, nullptr, nullptr, 28), "status 1033");
+  EXPECT_EQ(Evaluate("1.23456e-300 : 2.23456e-300 : 3.23456e-300 : 4.23456e-300 : "
+                     "5.23456e-300 : 6.23456e-300",
+                     0, "Kept", nullptr, 60),
+            "1.23456e-300,2.23456e-300,3.23456e-300,4.23456e-300");
+  // Only the numbers written are stored.
+  EXPECT_EQ(NumbersOf(note(), "Kept"),
+            (std::vector<double>{1.23456e-300, 2.23456e-300, 3.23456e-300, 4.23456e-300}));
+}
+
+// ---- field display texts
+
+struct FieldSpec {
+  uint16_t flags = 0;
+  uint16_t type = plat::TYPE_TEXT;
+  uint16_t delimiter = 0x3000;
+  std::string name = "Subject";
+  Bytes formula;
+};
+
+Bytes FieldRecord(const FieldSpec& f) {
+  ByteWriter body;
+  body.U16(f.flags).U16(f.type).U16(f.delimiter).Zeros(4).Zeros(4).Zeros(4);
+  body.U16(uint16_t(f.formula.size())).U16(0).U16(0).U16(0).U16(uint16_t(f.name.size()));
+  body.U16(0).U16(0);
+  body.Raw(f.formula).Text(f.name);
+  return Record(0xFF8A, body.bytes());
+}
+
+class FieldText : public ValueText {
+ protected:
+  // The display text of the field, or "status N".
+  std::string Show(const Bytes& record, int store = 0) {
+    cdrecord_info* node = NewOwningRecordNode(record.data(), 0xFF8A, uint32_t(record.size()),
+                                              uint32_t(record.size()));
+    const plat::STATUS status = FormatItemValueText(S(), 0, note(), node, nullptr, store);
+    DeleteRecordNode(node);
+    if (status) return "status " + std::to_string(status);
+    EXPECT_EQ(S()->ReturnLength, std::strlen(S()->ReturnArea));
+    return std::string(S()->ReturnArea, S()->ReturnLength);
+  }
+  std::string Show(const FieldSpec& spec, int store = 0) { return Show(FieldRecord(spec), store); }
+  void Set(const ItemSpec& item) {
+    ASSERT_EQ(plat::ItemReplace(note(), item.flags, item.name.c_str(), uint16_t(item.name.size()),
+                                item.type, item.value.data(), uint32_t(item.value.size())),
+              0);
+  }
+};
+
+TEST_F(FieldText, StoredValuesBecomeText) {
+  Set(TextListItem("Tags", {"a", "b", "c"}));
+  Set(NumberItem("Price", 12.5));
+  plat::TIMEDATE when{};
+  plat::TimeFromText("2026-03-01 14:05:09 +01:00", 26, &when);
+  ASSERT_EQ(plat::ItemSetTime(note(), "When", &when), 0);
+  struct Case {
+    const char* name;
+    uint16_t delimiter;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Subject", 0x3000, "hello"},
+      {"Tags", 0x1000, "a b c"},
+      {"Tags", 0x2000, "a,b,c"},
+      {"Tags", 0x3000, "a;b;c"},
+      {"Tags", 0x0000, "a;b;c"},
+      {"Tags", 0x4000, "abc"},
+      {"Tags", 0x5000, "abc"},
+      {"Price", 0x3000, "12.5"},
+      {"When", 0x3000, "2026-03-01 14:05:09 +01:00"},
+      {"Missing", 0x3000, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.delimiter));
+    FieldSpec spec;
+    spec.name = c.name;
+    spec.delimiter = c.delimiter;
+    EXPECT_EQ(Show(spec), c.text);
+  }
+}
+
+TEST_F(FieldText, NumberAndTimeListsUseTheFieldSeparator) {
+  ByteWriter numbers;
+  numbers.U16(2).U16(1);
+  for (double d : {1.0, 2.5, 10.0, 20.0}) numbers.Raw(&d, sizeof d);
+  Set({"Numbers", plat::TYPE_NUMBER_RANGE, 0, numbers.Take()});
+  plat::TIMEDATE a{}, b{};
+  plat::TimeFromText("2026-03-01", 10, &a);
+  plat::TimeFromText("2026-03-02", 10, &b);
+  ByteWriter times;
+  times.U16(2).U16(0).Raw(&a, 8).Raw(&b, 8);
+  Set({"Times", plat::TYPE_TIME_RANGE, 0, times.Take()});
+  FieldSpec spec;
+  spec.type = plat::TYPE_NUMBER;
+  spec.name = "Numbers";
+  spec.delimiter = 0x2000;
+  EXPECT_EQ(Show(spec), "1,2.5,10-20");
+  spec.delimiter = 0x4000;
+  EXPECT_EQ(Show(spec), "12.510-20");
+  spec.type = plat::TYPE_TIME;
+  spec.name = "Times";
+  spec.delimiter = 0x1000;
+  EXPECT_EQ(Show(spec), "2026-03-01 2026-03-02");
+}
+
+TEST_F(FieldText, TheDefaultFormulaStandsInForAMissingValue) {
+  struct Case {
+    uint16_t flags;
+    const char* item;  // the field's name: present "Subject" or missing "Fresh"
+    const char* formula;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x0002, "Subject", "\"default\"", "hello"},
+      {0x0002, "Fresh", "\"default\"", "default"},
+      {0x0102, "Subject", "\"default\"", "hello"},
+      {0x0000, "Fresh", "Subject + \"!\"", "hello!"},
+      {0x0000, "Fresh", "\"a\" : \"b\"", "a;b"},
+      {0x0000, "Subject", "\"\"", "hello"},  // an empty result gives way to the item
+      {0x0000, "Fresh", "\"\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.formula);
+    FieldSpec spec;
+    spec.flags = c.flags;
+    spec.name = c.item;
+    spec.formula = Compiled(c.formula);
+    EXPECT_EQ(Show(spec), c.text);
+    EXPECT_EQ(std::string(c.item) == "Fresh", !plat::ItemIsPresent(note(), c.item, uint16_t(std::strlen(c.item))));
+  }
+}
+
+TEST_F(FieldText, AStoredFormulaResultCarriesTheFieldsItemFlags) {
+  FieldSpec spec;
+  spec.flags = 0x0400 | 0x0004;  // protected, names
+  spec.name = "Fresh";
+  spec.formula = Compiled("\"x\" : \"y\"");
+  EXPECT_EQ(Show(spec, 1), "x;y");
+  plat::ItemRef item{};
+  ASSERT_EQ(plat::ItemFind(note(), "Fresh", 5, &item), 0);
+  EXPECT_EQ(item.type, plat::TYPE_TEXT_LIST);
+  EXPECT_EQ(item.flags & 0x0FFF, plat::ITEM_SUMMARY | plat::ITEM_PROTECTED | plat::ITEM_NAMES);
+  spec.flags = 0x0010 | 0x0001;  // readers, signed
+  spec.name = "Other";
+  EXPECT_EQ(Show(spec, 1), "x;y");
+  ASSERT_EQ(plat::ItemFind(note(), "Other", 5, &item), 0);
+  EXPECT_EQ(item.flags & 0x0FFF, plat::ITEM_SUMMARY | plat::ITEM_READERS | plat::ITEM_READWRITERS);
+}
+
+TEST_F(FieldText, MissingOrOverrunningRecordsAreRefused) {
+  EXPECT_EQ(FormatItemValueText(S(), 0, note(), nullptr, nullptr, 0), 257);
+  Bytes record = FieldRecord({});
+  record[30] = 200;  // the name runs past the record
+  EXPECT_EQ(Show(record), "status 257");
+  EXPECT_EQ(S()->ReturnLength, 0);
+  EXPECT_EQ(Show(Bytes(record.begin(), record.begin() + 20)), "status 257");
+}
+
+// List entries are written one after another into the return area: the text
+// ends before the first entry that does not fit (a number list's text is far
+// longer than its value).
+TEST_F(FieldText, LongListsStayInsideTheReturnArea) {
+  const std::string big(30000, 'x');
+  Set(TextListItem("Tags", {big, big, big}));  // too large to be taken: read as text
+  FieldSpec spec;
+  spec.name = "Tags";
+  EXPECT_EQ(Show(spec).size(), kReturnAreaSize - 1);
+  ByteWriter numbers;
+  numbers.U16(8000).U16(0);
+  for (int i = 0; i < 8000; ++i) {
+    const double d = 1.0 / 3 + i;
+    numbers.Raw(&d, sizeof d);
+  }
+  Set({"Numbers", plat::TYPE_NUMBER_RANGE, 0, numbers.Take()});
+  spec.name = "Numbers";
+  spec.type = plat::TYPE_NUMBER;
+  const std::string text = Show(spec);
+  EXPECT_LT(text.size(), kReturnAreaSize);
+  EXPECT_GT(text.size(), kReturnAreaSize - 20);
+  EXPECT_EQ(text.substr(0, 17), "0.333333333333333");
+}
+
+TEST_F(FieldText, FuzzedFieldRecordsNeverCrash) {
+  std::mt19937 random(1111);
+  const Bytes base = FieldRecord({0, plat::TYPE_TEXT, 0x3000, "Subject", Compiled("\"d\"")});
+  for (int i = 0; i < 3000; ++i) {
+    Bytes record = base;
+    const int changes = 1 + int(random() % 4);
+    for (int k = 0; k < changes; ++k) record[random() % record.size()] = uint8_t(random());
+    record.resize(random() % (record.size() + 1));
+    if (record.empty()) continue;
+    Show(record);
+  }
+}
+
+// ---- numbers appended to number lists
+
+TEST_F(ValueText, AppendNumberBuildsANumberList) {
+  struct Case {
+    const char* name;
+    double number;
+    int duplicates;
+    plat::STATUS status;
+    std::vector<double> after;
+  };
+  ASSERT_EQ(plat::ItemSetText(note(), "Text", "words", 5), 0);
+  const Case cases[] = {
+      {"Fresh", 1, 0, 0, {1}},
+      {"Fresh", 2, 0, 0, {1, 2}},
+      {"Fresh", 2, 0, 0, {1, 2}},     // already there: unchanged
+      {"Fresh", 2, 1, 0, {1, 2, 2}},  // duplicates allowed
+      {"Count", 6, 0, 0, {5, 6}},     // one number becomes a list
+      {"Text", 1, 0, 1332, {}},       // another type is left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.number));
+    EXPECT_EQ(AppendNumberToItem(S(), note(), c.name, c.number, c.duplicates), c.status);
+    EXPECT_EQ(NumbersOf(note(), c.name), c.after);
+  }
+  char text[20];
+  plat::ItemGetText(note(), "Text", text, sizeof text);
+  EXPECT_STREQ(text, "words");
+  plat::ItemRef item{};
+  ASSERT_EQ(plat::ItemFind(note(), "Fresh", 5, &item), 0);
+  EXPECT_EQ(item.flags & plat::ITEM_SUMMARY, plat::ITEM_SUMMARY);
+  EXPECT_EQ(AppendNumberToItem(S(), 0, "Fresh", 1, 0), 5051);
+  EXPECT_EQ(AppendNumberToItem(S(), note(), nullptr, 1, 0), 546);
+}
+
+TEST_F(ValueText, AFullListRefusesAnotherNumber) {
+  ByteWriter numbers;
+  numbers.U16(kNumberListMax).U16(0);
+  for (int i = 0; i < kNumberListMax; ++i) {
+    const double d = i;
+    numbers.Raw(&d, sizeof d);
+  }
+  const Bytes value = numbers.Take();
+  ASSERT_EQ(plat::ItemReplace(note(), 0, "Full", 4, plat::TYPE_NUMBER_RANGE, value.data(),
+                              uint32_t(value.size())),
+            0);
+  EXPECT_EQ(AppendNumberToItem(S(), note(), "Full", -1, 1), 1095);
+  EXPECT_EQ(NumbersOf(note(), "Full").size(), size_t(kNumberListMax));
+  // One below the limit takes it; a list this large is not a summary item.
+  ASSERT_EQ(plat::ItemReplace(note(), 0, "Full", 4, plat::TYPE_NUMBER_RANGE, value.data(),
+                              uint32_t(value.size() - 8)),
+            0);
+  uint8_t count[2] = {uint8_t((kNumberListMax - 1) & 0xFF), uint8_t((kNumberListMax - 1) >> 8)};
+  plat::ItemRef item{};
+  ASSERT_EQ(plat::ItemFind(note(), "Full", 4, &item), 0);
+  auto* stored = static_cast<uint8_t*>(plat::LockBlock(item.value));
+  std::memcpy(stored + 2, count, 2);
+  plat::UnlockBlock(item.value);
+  EXPECT_EQ(AppendNumberToItem(S(), note(), "Full", -1, 1), 0);
+  const std::vector<double> after = NumbersOf(note(), "Full");
+  ASSERT_EQ(after.size(), size_t(kNumberListMax));
+  EXPECT_EQ(after.back(), -1);
+  ASSERT_EQ(plat::ItemFind(note(), "Full", 4, &item), 0);
+  EXPECT_EQ(item.flags & plat::ITEM_SUMMARY, 0);
+}
+
+// ---- "$FileData"
+
+Bytes FileSegment(const std::string& data, uint16_t declared) {
+  ByteWriter body;
+  body.U16(declared).U16(uint16_t(data.size())).U32(0).U32(0).Text(data);
+  return Record(96, body.bytes(), HeaderForm::Long);
+}
+
+class FileData : public ValueText {
+ protected:
+  std::string Export(plat::STATUS expected) {
+    const std::string path = (Folder() / "out.bin").string();
+    EXPECT_EQ(ExportFileDataToFile(note(), path.c_str()), expected);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void AddFileData(const CdStream& records) {
+    const Bytes value = records.Records();
+    ASSERT_EQ(plat::ItemAppend(note(), 0, "$FileData", 9, plat::TYPE_COMPOSITE, value.data(),
+                               uint32_t(value.size())),
+              0);
+  }
+};
+
+TEST_F(FileData, SegmentsOfEveryItemAreWrittenInOrder) {
+  EXPECT_EQ(Export(0), "");  // no "$FileData": an empty file
+  CdStream first{FileSegment("Hello, ", 7), TextRecord("skipped"), FileSegment("odd", 3)};
+  AddFileData(first);
+  AddFileData(CdStream{FileSegment("world", 5), FileSegment("!xx", 1)});
+  EXPECT_EQ(Export(0), "Hello, oddworld!");
+}
+
+TEST_F(FileData, BadPathsAndItemsAreRefused) {
+  EXPECT_EQ(ExportFileDataToFile(note(), nullptr), 257);
+  EXPECT_EQ(ExportFileDataToFile(note(), ""), 257);
+  EXPECT_EQ(ExportFileDataToFile(note(), (Folder() / "no" / "such" / "x.bin").c_str()), 257);
+  AddFileData(CdStream{FileSegment("kept", 4)});
+  ASSERT_EQ(plat::ItemAppend(note(), 0, "$FileData", 9, plat::TYPE_TEXT, "text", 4), 0);
+  EXPECT_EQ(Export(257), "kept");  // what was written before stays
+}
+
+TEST_F(FileData, FuzzedRecordsNeverCrash) {
+  std::mt19937 random(96);
+  const Bytes base = CdStream{FileSegment("abcdef", 6), FileSegment("ghi", 3)}.Records();
+  for (int i = 0; i < 2000; ++i) {
+    Bytes value = base;
+    for (int k = 0; k < 3; ++k) value[random() % value.size()] = uint8_t(random());
+    value.resize(1 + random() % value.size());
+    ASSERT_EQ(plat::ItemReplace(note(), 0, "$FileData", 9, plat::TYPE_COMPOSITE, value.data(),
+                                uint32_t(value.size())),
+              0);
+    const std::string out = Export(0);
+    EXPECT_LE(out.size(), value.size());
+  }
+}
+
+}  // namespace
