@@ -113,6 +113,9 @@ class TARNO_API KavelRTItem {
   uint16_t ParseParagraphString(const char* paragraph_spec, const char* match_spec,
                                 pabstring_info* output);
   uint16_t MergeFontTables(uint32_t source_note_handle);
+  // The name of the face of that ID in the item's font table, leading blanks
+  // skipped, into destination (32 bytes or more): 1, or 0 when none.
+  uint32_t FindFaceByID(uint8_t face_id, char* destination);
   uint16_t FlattenForm(uint32_t note_handle, uint32_t form_note_handle);
   uint16_t RenderNoteBackend(uint32_t note_handle, uint32_t form_note_handle,
                              const char* options);

@@ -1,0 +1,30 @@
+// Word searches of the colour and font specifications, and the process-wide
+// client preference.
+#include "richtext/colour_spec.h"
+
+#include <cstring>
+
+#include "session/options.h"
+
+namespace {
+
+uint32_t g_client_preference = 1;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+void SetClientPreference(uint32_t preference) { g_client_preference = preference; }
+uint32_t ClientPreference() { return g_client_preference; }
+
+const char* FindWordStartNoCase(const char* text, const char* word) {
+  const char* at = FindNoCase(text, word);
+  if (!at || (at > text && IsLetter(at[-1]))) return nullptr;
+  return at;
+}
+
+const char* FindWordNoCase(const char* text, const char* word) {
+  const char* at = FindWordStartNoCase(text, word);
+  if (!at || IsLetter(at[std::strlen(word)])) return nullptr;
+  return at;
+}

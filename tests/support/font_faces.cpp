@@ -1,0 +1,25 @@
+#include "tests/support/font_faces.h"
+
+#include <cstring>
+
+namespace testsupport {
+
+FontFaceTable::FontFaceTable(std::initializer_list<std::pair<uint8_t, const char*>> faces)
+    : bytes_(faces.size() * kFontFaceEntrySize, 0) {
+  size_t i = 0;
+  for (const auto& [id, name] : faces) {
+    bytes_[i * kFontFaceEntrySize] = id;
+    std::strncpy(reinterpret_cast<char*>(&bytes_[i * kFontFaceEntrySize + 2]), name, 31);
+    ++i;
+  }
+}
+
+FontFaceTable FontFaceTable::Sample() {
+  return FontFaceTable{{5, "Arial"}, {6, "Times New Roman"}, {7, "Times"}};
+}
+
+FontFaceList FontFaceTable::List() const {
+  return {bytes_.data(), static_cast<uint16_t>(bytes_.size() / kFontFaceEntrySize)};
+}
+
+}  // namespace testsupport

@@ -1,0 +1,24 @@
+// A font table laid out as an item keeps it (34-byte entries: face ID,
+// family byte, 32-byte name), for the font specification parser.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "richtext/font_spec.h"
+
+namespace testsupport {
+
+class FontFaceTable {
+ public:
+  FontFaceTable(std::initializer_list<std::pair<uint8_t, const char*>> faces);
+  // Faces 5 "Arial", 6 "Times New Roman", 7 "Times".
+  static FontFaceTable Sample();
+  FontFaceList List() const;
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace testsupport
