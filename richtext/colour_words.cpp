@@ -1,5 +1,4 @@
-// Word searches of the colour and font specifications, and the process-wide
-// client preference.
+// Word searches of the colour and font specifications.
 #include "richtext/colour_spec.h"
 
 #include <cstring>
@@ -8,14 +7,9 @@
 
 namespace {
 
-uint32_t g_client_preference = 1;
-
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
-
-void SetClientPreference(uint32_t preference) { g_client_preference = preference; }
-uint32_t ClientPreference() { return g_client_preference; }
 
 const char* FindWordStartNoCase(const char* text, const char* word) {
   const char* at = FindNoCase(text, word);

@@ -9,7 +9,7 @@
 #include "richtext/recordlist.h"
 #include "richtext/target_levels.h"
 #include "richtext/text_nocase.h"
-#include "session/fontspec.h"
+#include "session/font_runs.h"
 #include "session/small_services.h"
 
 namespace {
@@ -201,8 +201,12 @@ bool QualifierTextPasses(const chunkdef_info* level, Node* text_node) {
       return ContainsNoCase(text, n, value, m);
     case CHUNK_QUAL_FONT:
     case CHUNK_QUAL_NOTFONT: {
+      FontSpec spec;
+      FontSpecGiven given;
+      std::memcpy(&spec, level->font_spec, sizeof spec);
+      std::memcpy(&given, level->font_mask, sizeof given);
       const bool match = text_node->record_length >= 8 &&
-                         FontMatchesSpec(text_node->data + 4, level->font_spec, level->font_mask);
+                         FontMatchesSpec(ReadDword(text_node->data + 4), &spec, &given);
       return level->qualifier_kind == CHUNK_QUAL_FONT ? match : !match;
     }
     default:
