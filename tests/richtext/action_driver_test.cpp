@@ -8,7 +8,7 @@
 #include "richtext/action_helpers.h"
 #include "richtext/record_header.h"
 #include "session/statuses.h"
-#include "tests/richtext/engine_test_util.h"
+#include "tests/support/engine_fixture.h"
 
 namespace enginetest {
 namespace {

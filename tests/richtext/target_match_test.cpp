@@ -1,6 +1,6 @@
 // Target matching: which records each definition selects, located on items
 // built record by record.
-#include "tests/richtext/engine_test_util.h"
+#include "tests/support/engine_fixture.h"
 
 namespace enginetest {
 namespace {
