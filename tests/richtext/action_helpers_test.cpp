@@ -62,13 +62,7 @@ class Helpers : public EngineTest {
   ~Helpers() override {
     if (item_ && item_->Backend) ReleaseRecordList(&session_, item_->Backend->output);
   }
-  std::vector<Bytes> Output() const {
-    std::vector<Bytes> out;
-    const rtbody_info* list = item_->Backend->output;
-    for (const cdrecord_info* n = list ? list->first_record : nullptr; n; n = n->next)
-      out.emplace_back(n->data, n->data + n->record_length);
-    return out;
-  }
+  std::vector<Bytes> Output() const { return RecordBytes(item_->Backend->output); }
   cdrecord_info* Node(uint32_t number) const {
     cdrecord_info* n = item_->Backend->records->first_record;
     while (n && n->record_number != number) n = n->next;

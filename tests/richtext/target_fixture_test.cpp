@@ -9,12 +9,6 @@
 namespace enginetest {
 namespace {
 
-struct Expect {
-  const char* definition;
-  uint32_t first;
-  uint32_t last;
-};
-
 class FixtureTargets : public EngineTest {
  protected:
   // Binds the item to the fixture note's item; false when it is not there.
@@ -25,16 +19,6 @@ class FixtureTargets : public EngineTest {
       return true;
     }
     return false;
-  }
-
-  void CheckLocated(const std::vector<Expect>& cases) {
-    for (const Expect& e : cases) {
-      SCOPED_TRACE(e.definition);
-      const Located got = Locate(e.definition);
-      EXPECT_EQ(got.status, 0);
-      EXPECT_EQ(got.first, e.first);
-      EXPECT_EQ(got.last, e.last);
-    }
   }
 };
 

@@ -7,23 +7,8 @@ namespace {
 
 using namespace testsupport;
 
-struct Expect {
-  const char* definition;
-  uint32_t first;
-  uint32_t last;
-};
-
 class TargetMatching : public EngineTest {
  protected:
-  void CheckLocated(const std::vector<Expect>& cases) {
-    for (const Expect& e : cases) {
-      SCOPED_TRACE(e.definition);
-      const Located got = Locate(e.definition);
-      EXPECT_EQ(got.status, 0);
-      EXPECT_EQ(got.first, e.first);
-      EXPECT_EQ(got.last, e.last);
-    }
-  }
 
   // Two top-level tables; the first has two rows, a nested table in row 2,
   // column 1; the second is wrapped in a pre-table record.

@@ -36,6 +36,21 @@ struct Located {
   uint32_t last;
 };
 
+// A definition and the first and last record it should locate.
+struct Expect {
+  const char* definition;
+  uint32_t first;
+  uint32_t last;
+};
+
+// The records of a list, each as its bytes.
+inline std::vector<Bytes> RecordBytes(const rtbody_info* list) {
+  std::vector<Bytes> out;
+  for (const cdrecord_info* n = list ? list->first_record : nullptr; n; n = n->next)
+    out.emplace_back(n->data, n->data + n->record_length);
+  return out;
+}
+
 class EngineTest : public testsupport::DataDirTest {
  protected:
   EngineTest() : db_("engine.nsf") {}
@@ -83,12 +98,17 @@ class EngineTest : public testsupport::DataDirTest {
   }
 
   // The loaded records of the item, each as its bytes.
-  std::vector<Bytes> LoadedRecords() const {
-    std::vector<Bytes> out;
-    const rtbody_info* list = item_->Backend->records;
-    for (const cdrecord_info* n = list ? list->first_record : nullptr; n; n = n->next)
-      out.emplace_back(n->data, n->data + n->record_length);
-    return out;
+  std::vector<Bytes> LoadedRecords() const { return RecordBytes(item_->Backend->records); }
+
+  // Locates each definition and compares the records found.
+  void CheckLocated(const std::vector<Expect>& cases) {
+    for (const Expect& e : cases) {
+      SCOPED_TRACE(e.definition);
+      const Located got = Locate(e.definition);
+      EXPECT_EQ(got.status, 0);
+      EXPECT_EQ(got.first, e.first);
+      EXPECT_EQ(got.last, e.last);
+    }
   }
 
   // The records of the item as its note holds them now (loaded afresh when
