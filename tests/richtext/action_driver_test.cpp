@@ -192,3 +192,42 @@ TEST(ActionModifies, TheTableOfCodes) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+class PassthruTidy : public EngineTest {};
+
+TEST_F(PassthruTidy, EmptyTextsAndUnpairedMarkersGoBeforeTheWalk) {
+  const Bytes open = PlainRecord(0xFFCC, 4), close = PlainRecord(0xFFCD, 4);
+  const Bytes a = TextRecord("a"), b = TextRecord("b"), empty = TextRecord(""), html = TextRecord("<b>");
+  const Bytes pab = PabDefinitionRecord({}), ref = PabReferenceRecord(1);
+  struct Case {
+    const char* what;
+    std::vector<Bytes> records;
+    std::vector<Bytes> tidied;
+  };
+  const Case cases[] = {
+      {"an empty text after a text", {pab, ref, a, empty, b}, {pab, ref, a, b}},
+      {"an empty text before a text", {pab, ref, empty, a}, {pab, ref, a}},
+      {"an empty marker pair", {pab, ref, a, open, close, b}, {pab, ref, a, b}},
+      {"a stray end marker", {pab, ref, a, close, b}, {pab, ref, a, b}},
+      {"a marker pair around text stays", {pab, ref, open, html, close, a}, {pab, ref, open, html, close, a}},
+      {"a second begin marker inside a group", {pab, ref, open, open, html, close}, {pab, ref, open, html, close}},
+      {"a begin marker at the end", {pab, ref, a, open}, {pab, ref, a}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CdStream body;
+    for (const Bytes& r : k.records) body.Add(r);
+    UseRecords(body);
+    KavelRTChunk* chunk = Chunk("Everything");
+    ASSERT_EQ(Run(chunk, kActionPassthruHTML), 0);
+    EXPECT_EQ(StoredRecords(), k.tidied);
+  }
+}
+
+}  // namespace
+}  // namespace enginetest

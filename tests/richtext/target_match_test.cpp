@@ -163,6 +163,31 @@ TEST_F(TargetMatching, TextQualifiersGraphicsAndFields) {
   });
 }
 
+TEST_F(TargetMatching, TextRunsWithCompanionsAndStylizedRuns) {
+  FontId bold;
+  bold.attributes = 1;
+  UseRecords(CdStream{
+      PabDefinitionRecord({}),              // 1
+      PabReferenceRecord(1),                // 2
+      PlainRecord(0xFFC3, 4),               // 3 begins the run of 4
+      TextRecord("first"),                  // 4
+      ParagraphRecord(),                    // 5
+      TextRecord("plain one"),              // 6
+      TextRecord("plain two"),              // 7
+      TextRecord("bold", bold),             // 8
+      ParagraphRecord(),                    // 9
+      TextRecord("last"),                   // 10
+  });
+  CheckLocated({
+      // A run that begins with its companion counts once and lasts up to
+      // the next text record.
+      {"Text 1", 3, 5},
+      {"Text 2", 6, 6},
+      {"Text 4", 8, 8},
+      {"StylizedText 2", 6, 7},  // ends before the text in another font
+  });
+}
+
 TEST_F(TargetMatching, ExistsStopsAtTheFirstRecordOfTheFirstTarget) {
   UseRecords(Tables());
   const Located got = Locate("Table *", kActionPropertyExists);

@@ -77,15 +77,23 @@ TEST_F(ChunkGateway, ARequestOnAnItemGoneFromItsNoteIsReported) {
   EXPECT_EQ(chunk->Status, kStatusNotFound) << "Exists keeps the failure";
 }
 
-TEST_F(ChunkGateway, AModifyingRequestUnderAutoSaveStoresTheNote) {
+TEST_F(ChunkGateway, OnlyAModifyingRequestUnderAutoSaveStoresTheNote) {
   item_->AutoSave = 1;
+  // A change of the note in memory shows whether the note was stored.
+  ASSERT_EQ(plat::ItemAppend(note_, 0, "Marker", 6, plat::TYPE_TEXT, "x", 1), 0);
+  auto stored_has_marker = [&] {
+    testsupport::OpenNote stored(db_.handle(), note_id_);
+    for (const ItemSpec& item : ReadItems(stored.handle()))
+      if (item.name == "Marker") return true;
+    return false;
+  };
   KavelRTChunk* chunk = Chunk("Table 2");
+  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_FALSE(stored_has_marker()) << "a read-only request does not store the note";
   chunk->AlterRichText(2363, 0, 0, 0, 0, const_cast<char*>("Bold"), nullptr, nullptr, nullptr);
   EXPECT_EQ(chunk->Status, 0);
-  testsupport::OpenNote stored(db_.handle(), note_id_);
-  std::vector<ItemSpec> items = ReadItems(stored.handle());
-  ASSERT_FALSE(items.empty());
-  EXPECT_EQ(items[0].name, "Body");
+  EXPECT_TRUE(stored_has_marker());
 }
 
 TEST_F(ChunkGateway, ExistsAndTheTargetSteps) {
