@@ -1,6 +1,7 @@
 // Loading and writing back a 10 MB rich text item built from the records of
-// the real notes (or from synthetic records when they are absent), beside a
-// plain memcpy of the same bytes.
+// the real notes (or from synthetic records when they are absent), the same
+// through a connected item that commits and saves, beside a plain memcpy of
+// the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,9 +11,9 @@
 #include "RAZAviZiredod.h"
 #include "platform/note.h"
 #include "richtext/loader.h"
-#include "richtext/record_header.h"
 #include "richtext/recordlist.h"
 #include "richtext/writeback.h"
+#include "rtitem/rtbackend.h"
 #include "session/pool.h"
 #include "session/small_services.h"
 #include "tests/support/cd_stream.h"
@@ -30,15 +31,8 @@ constexpr size_t kItemBytes = 10u << 20;
 
 // The records of one stored stream, each as its own byte string.
 void AddRecords(const Bytes& records, CdStream& out) {
-  for (size_t at = 0; at + 2 <= records.size();) {
-    uint32_t length = 0;
-    uint16_t signature = 0;
-    if (ReadRecordHeader(records.data() + at, uint32_t(records.size() - at), &length, &signature) ||
-        length > records.size() - at)
-      return;
+  for (const auto& [at, length] : testsupport::RecordSpans(records))
     out.Add(Bytes(records.begin() + long(at), records.begin() + long(at + length)));
-    at += length + (length & 1);
-  }
 }
 
 // About 10 MB of records: the fixture values one after another, over and
@@ -91,6 +85,22 @@ void BM_LoadAndWriteBack10MB(benchmark::State& state) {
   state.counters["records"] = double(records);
 }
 BENCHMARK(BM_LoadAndWriteBack10MB)->Unit(benchmark::kMillisecond);
+
+// An item connected by note ID, its records loaded, committed and the note
+// stored: the write-back above plus opening, connecting and the store.
+void BM_ConnectCommitAndSave10MB(benchmark::State& state) {
+  BenchNote& fixture = Note();
+  RAZAviZiredod session;
+  for (auto _ : state) {
+    KavelRTItem item(&session);
+    item.Connect("", fixture.db.path().c_str(), uint32_t(fixture.id), "Body", 0, nullptr);
+    item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+    item.CacheRecords = 1;
+    if (!item.IsConnected || item.Save()) state.SkipWithError("connect, commit or save failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.records.Records().size()));
+}
+BENCHMARK(BM_ConnectCommitAndSave10MB)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyOfThe10MB(benchmark::State& state) {
   const Bytes& bytes = Note().records.Records();

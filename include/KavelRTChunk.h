@@ -24,6 +24,11 @@ class TARNO_API KavelRTChunk {
   uint16_t LinkKind{};
   char* EventRetString[6]{};      // slots 1 to 6
   ChunkContext* Context{};        // the working context, owned
+  // Event results: numbers a host handler leaves for the engine; a nonzero
+  // EventRetShort2 stops the text, replace, link and field events. The
+  // engine clears EventRetShort2 when an action starts.
+  uint16_t EventRetShort1{};
+  uint16_t EventRetShort2{};
 
   KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item);
   ~KavelRTChunk();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "session/client_preference.h"
 
 // The colour value stored inside CD records: flags, then red, green, blue and
 // a fourth byte that is written 0.
@@ -58,9 +59,6 @@ inline uint32_t PackRGB(uint32_t red, uint32_t green, uint32_t blue) {
 // whole text (any case); null when no row has that name.
 const char* FindNamedColor(const char* name);
 
-// The process-wide client preference (1 Notes, the default; 0 Web) decides
-// what GREEN means and which names the name writers use.
-#include "session/client_preference.h"
 
 // The first occurrence of `word` in `text`, found without regard to case,
 // when it is a whole word (neither preceded nor followed by an ASCII letter);

@@ -18,13 +18,6 @@
 
 namespace {
 
-void DropRecordList(RAZAviZiredod* session, rtbody_info*& list) {
-  if (!list) return;
-  FreeRecordList(session, list);
-  TARNO_FREE(session, list);
-  list = nullptr;
-}
-
 bool SameItemName(const char* a, const char* b) {
   return a && b && strcasecmp(a, b) == 0;
 }
@@ -37,8 +30,8 @@ bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
   const bool owned = backend && !backend->BorrowedHandles;
   const bool same_note = item->Handle != 0 && item->Handle == next_note;
   if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) {
-    DropRecordList(item->Session, backend->records);
-    DropRecordList(item->Session, backend->output);
+    ReleaseRecordList(item->Session, backend->records);
+    ReleaseRecordList(item->Session, backend->output);
   }
   if (!owned || same_note) return owned && same_note;
   if (item->Handle) DisconnectBorrowers(item);

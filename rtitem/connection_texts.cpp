@@ -14,11 +14,12 @@ size_t UsableLength(const char* text) {
 }
 
 // Copies a text of 1 to 256 characters; false (field null) for any other.
+// The text may be the field's own.
 bool SetLimitedText(char*& field, const char* text) {
-  FreeItemText(field);
   const size_t length = UsableLength(text);
-  if (length == 0) return false;
-  field = CopyItemText(text, length);
+  char* copy = length ? CopyItemText(text, length) : nullptr;
+  FreeItemText(field);
+  field = copy;
   return field != nullptr;
 }
 

@@ -79,3 +79,21 @@ int KavelRTItem::ListFontFacesAsRTF(char* destination, uint16_t* wingdings_numbe
   std::strcpy(out, "}");
   return 1;
 }
+
+// The name of the first face in the table with this ID, leading blanks
+// removed; 0 and the destination untouched when there is none.
+uint32_t KavelRTItem::FindFaceByID(uint8_t face_id, char* destination) {
+  if (!destination) return 0;
+  const uint16_t used = UsedFaces(Backend);
+  for (uint16_t i = 0; i < used; ++i) {
+    const CDFACE& entry = Backend->FaceTable[i];
+    if (entry.Face != face_id) continue;
+    const char* name = entry.Name;
+    size_t length = strnlen(name, kFaceNameSize - 1);
+    while (length && *name == ' ') ++name, --length;
+    memcpy(destination, name, length);
+    destination[length] = '\0';
+    return 1;
+  }
+  return 0;
+}

@@ -43,9 +43,7 @@ uint16_t KavelRTItem::Commit() {
   // The new items are written before the old ones go; a failed write
   // leaves the note with the item it had.
   const plat::STATUS status = WriteBack(this, list);
-  FreeRecordList(Session, list);
-  TARNO_FREE(Session, list);
-  Backend->records = nullptr;
+  ReleaseRecordList(Session, Backend->records);
   if (status) {
     Status = status;
     LogText(status, "%s: Rich text item '%s' could not be written back",

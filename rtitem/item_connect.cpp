@@ -87,6 +87,20 @@ uint16_t RefuseMissingUnid(KavelRTItem* item) {
   return kStatusBadArgument;
 }
 
+// Reads the document-ID text and calls `open` with the note ID (uint32_t)
+// or the universal ID (a pointer) it names; 546 for a refused text.
+template <typename Open>
+uint16_t ByDocumentID(const char* document_id, Open open) {
+  uint32_t note_id = 0;
+  plat::UNIVERSALNOTEID unid{};
+  switch (ReadDocumentIDText(document_id, &note_id, &unid)) {
+    case DocumentIdKind::kNoteId: return open(note_id);
+    case DocumentIdKind::kUniversalId: return open(&unid);
+    case DocumentIdKind::kRefused: break;
+  }
+  return kStatusNotFound;
+}
+
 }  // namespace
 
 uint16_t KavelRTItem::Connect(const char* server, const char* path, uint32_t note_id,
@@ -104,14 +118,9 @@ uint16_t KavelRTItem::Connect(const char* server, const char* path, plat::UNIVER
 
 uint16_t KavelRTItem::Connect(const char* server, const char* path, const char* document_id,
                               const char* item_name, int create, const char* options) {
-  uint32_t note_id = 0;
-  plat::UNIVERSALNOTEID unid{};
-  switch (ReadDocumentIDText(document_id, &note_id, &unid)) {
-    case DocumentIdKind::kNoteId: return Connect(server, path, note_id, item_name, create, options);
-    case DocumentIdKind::kUniversalId: return Connect(server, path, &unid, item_name, create, options);
-    case DocumentIdKind::kRefused: break;
-  }
-  return kStatusNotFound;
+  return ByDocumentID(document_id, [&](auto id) {
+    return Connect(server, path, id, item_name, create, options);
+  });
 }
 
 uint16_t KavelRTItem::Create(const char* server, const char* path, uint32_t note_id,
@@ -129,12 +138,7 @@ uint16_t KavelRTItem::Create(const char* server, const char* path, plat::UNIVERS
 
 uint16_t KavelRTItem::Create(const char* server, const char* path, const char* document_id,
                              const char* item_name, int replace) {
-  uint32_t note_id = 0;
-  plat::UNIVERSALNOTEID unid{};
-  switch (ReadDocumentIDText(document_id, &note_id, &unid)) {
-    case DocumentIdKind::kNoteId: return Create(server, path, note_id, item_name, replace, nullptr);
-    case DocumentIdKind::kUniversalId: return Create(server, path, &unid, item_name, replace, nullptr);
-    case DocumentIdKind::kRefused: break;
-  }
-  return kStatusNotFound;
+  return ByDocumentID(document_id, [&](auto id) {
+    return Create(server, path, id, item_name, replace, nullptr);
+  });
 }

@@ -90,14 +90,13 @@ bool CreateItemBackend(KavelRTItem* item);
 // Frees the item's record lists, scratch blocks and style mappings; the
 // state block stays.
 void ReleaseItemWorkingState(KavelRTItem* item);
+// Frees a record list with its header; the pointer becomes null.
+void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list);
 // Releases the per-item state with everything it holds.
 void ReleaseItemBackend(KavelRTItem* item);
 // Writes the 8-byte default text-record header: signature, the length, font.
 void SetTextTemplateFont(rtbackend_info* backend, uint8_t face, uint8_t attributes,
                          uint8_t colour, uint8_t point_size);
-// Frees a record list of the item (its nodes, segments and header) and
-// clears the pointer.
-void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list);
 // Puts the eight standard faces into entries 0 to 7; FaceCount becomes 8.
 void ResetFaceTable(rtbackend_info* backend);
 

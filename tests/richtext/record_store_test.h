@@ -67,21 +67,11 @@ class RecordStoreTest : public testsupport::DataDirTest {
 
   // The stored values of every item of the name, type words included.
   std::vector<Bytes> StoredValues(const std::string& name = "Body") const {
-    std::vector<Bytes> out;
-    plat::ItemRef ref{};
-    plat::STATUS status = plat::ItemFind(note_, name.c_str(), uint16_t(name.size()), &ref);
-    while (status == 0) {
-      const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-      out.emplace_back(value, value + ref.length);
-      status = plat::ItemFindNext(note_, ref.item, name.c_str(), uint16_t(name.size()), &ref);
-    }
-    return out;
+    return testsupport::StoredValues(note_, name);
   }
   // Their records joined, type words left out.
   Bytes StoredRecords(const std::string& name = "Body") const {
-    Bytes out;
-    for (const Bytes& value : StoredValues(name)) out.insert(out.end(), value.begin() + 2, value.end());
-    return out;
+    return testsupport::StoredRecords(note_, name);
   }
 
   static std::vector<const cdrecord_info*> Nodes(const rtbody_info* list) {

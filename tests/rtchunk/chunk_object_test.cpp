@@ -5,6 +5,7 @@
 
 #include "export/mime_image_part.h"
 #include "richtext/rowsort.h"
+#include "platform/environment.h"
 #include "session/pool.h"
 #include "tests/rtchunk/chunk_test_support.h"
 #include "tests/session/session_fixture.h"
@@ -112,6 +113,24 @@ TEST(ChunkLifetime, ASessionDestroyedWithLiveItemsAndChunksFreesThemAll) {
   auto* loose = new KavelRTChunk(session, nullptr);
   loose->Context->TraceText = strdup("trace");
   delete session;  // the leak checker reports anything left behind
+}
+
+}  // namespace
+
+namespace {
+
+class ChunkTrace : public LiveSessionFixture {};
+
+TEST_F(ChunkTrace, ConstructionIsLoggedAboveDebugLevelTwo) {
+  for (const char* level : {"2", "3"}) {
+    plat::EnvSetString("TarnoDebug", level);
+    delete new KavelRTChunk(S(), nullptr);
+  }
+  plat::EnvSetString("TarnoDebug", "0");
+  const std::string log = NewLog();
+  const size_t first = log.find("Inside new KavelRTChunk at ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("Inside new KavelRTChunk at ", first + 1), std::string::npos) << "once, at level 3";
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ TEST_F(ConnectBackend, DefaultChunkIsDefinedOnceAndStandsForTheWholeItem) {
   KavelRTChunk* first = item.Everything;
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first->Definition, "Everything");
-  ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+  ASSERT_EQ(item.ConnectBackend(note, item.FieldName, 0), 0) << "its own name given back";
+  EXPECT_STREQ(item.FieldName, "Body");
   EXPECT_EQ(item.Everything, first);
 
   // Bound again through another item, a narrowed default chunk is made the

@@ -1,11 +1,12 @@
 // The real notes: an item connected to each of their rich text items and
-// committed without a change stores the same record stream again.
+// committed and saved without a change stores the same record stream again.
 #include <map>
 
 #include "platform/database.h"
 #include "richtext/loader.h"
 #include "richtext/recordlist.h"
 #include "rtitem/rtbackend.h"
+#include "session/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/fixtures.h"
 
@@ -25,9 +26,12 @@ TEST_F(FixtureConnect, CommitWithoutChangeKeepsEveryRecordStream) {
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
     const plat::NOTEID id = ids.at(composite.note);
     {
-      const plat::NOTEHANDLE note = OpenStored(id);
       KavelRTItem item(&session_);
-      ASSERT_EQ(item.ConnectBackend(note, composite.item_name.c_str(), 0), 0);
+      // A note whose "$Fonts" is not composite data answers the font
+      // table's 257, connected all the same.
+      const uint16_t status = item.Connect("", db_.path().c_str(), uint32_t(id),
+                                           composite.item_name.c_str(), 0, nullptr);
+      ASSERT_TRUE(status == 0 || status == kStatusBadInput) << status;
       ASSERT_EQ(item.IsConnected, 1);
       item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
       ASSERT_TRUE(RecordListIsComplete(item.Backend->records));

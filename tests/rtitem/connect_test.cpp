@@ -176,7 +176,8 @@ TEST_F(Connect, ConnectingAgainReleasesTheEarlierHandles) {
   ASSERT_NE(item.Backend->records, nullptr);
   const size_t live = plat::MemLiveCount();
 
-  ASSERT_EQ(item.Connect("", path.c_str(), uint32_t(second), "Body", 0, nullptr), 0);
+  ASSERT_EQ(item.Connect(item.Server, item.FilePath, uint32_t(second), item.FieldName, 0, nullptr), 0)
+      << "its own texts given back";
   EXPECT_EQ(item.IsConnected, 1);
   EXPECT_NE(item.Handle, first_note);
   EXPECT_FALSE(plat::NoteHandleValid(first_note));

@@ -13,10 +13,13 @@
 #include "platform/note.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/item_texts.h"
+#include "richtext/loader.h"
 #include "rtitem/rtbackend.h"
+#include "rtitem/style_mapping.h"
 #include "session/client_preference.h"
 #include "session/messages.h"
 #include "tests/support/item_binding.h"
+#include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -155,6 +158,11 @@ class SharedNote : public testsupport::DataDirTest {
     testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note_), "open note");
     testsupport::CheckStatus(plat::DbOpen(db_.path().c_str(), &db_copy_), "open database");
   }
+  // What the items under test did not close.
+  ~SharedNote() override {
+    if (plat::NoteHandleValid(note_)) plat::NoteClose(note_);
+    plat::DbClose(db_copy_);
+  }
   testsupport::TestDatabase db_;
   plat::NOTEHANDLE note_ = 0;
   plat::DBHANDLE db_copy_ = 0;
@@ -201,6 +209,42 @@ TEST_F(SharedNote, DestroyingTheOwnerDisconnectsTheBorrowersFirst) {
   EXPECT_EQ(session.LiveChunks, nullptr);
 }
 
+TEST_F(SharedNote, CleanupTracesDropsTheConnectionAndEverythingLoaded) {
+  const plat::NOTEID id = db_.AddDocument(
+      {testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"one", "two"}))});
+  plat::NOTEHANDLE note = 0;
+  testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note), "open note");
+  RAZAviZiredod session;
+  KavelRTItem item(&session);
+  item.Handle = note;
+  item.IsConnected = 1;
+  testsupport::SetItemName(item, "Body");
+  item.FilePath = CopyItemText("shared.nsf");
+  item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+  ASSERT_NE(item.Backend->records, nullptr);
+  uint32_t length = 4;
+  char record[4] = {char(0x81), 0, 0, 0};
+  ASSERT_NE(item.ConvertFromCanonicalData(record, 0x81, &length), nullptr);
+  item.CreateInternalStyleMapping("s", "c", 1);
+  item.Everything = item.DefineChunk("Everything");
+  KavelRTChunk* chunk = item.DefineChunk("Text 1");
+  ASSERT_NE(chunk, nullptr);
+
+  item.CleanupTraces();
+  EXPECT_EQ(item.IsConnected, 0);
+  EXPECT_EQ(item.Handle, 0u);
+  EXPECT_FALSE(plat::NoteHandleValid(note)) << "the item's own note is closed";
+  EXPECT_EQ(item.FieldName, nullptr);
+  EXPECT_EQ(item.FilePath, nullptr);
+  EXPECT_EQ(item.Backend->records, nullptr);
+  EXPECT_EQ(item.Backend->convert_scratch[0], nullptr);
+  EXPECT_EQ(item.Backend->InternalStyleMappings, nullptr);
+  ASSERT_NE(item.Everything, nullptr);
+  EXPECT_EQ(item.Everything->Item, nullptr);
+  EXPECT_EQ(session.LiveChunks, item.Everything) << "the item's other chunks are deleted";
+  item.CleanupTraces();  // a second time finds nothing to do
+}
+
 TEST_F(SharedNote, ABorrowerNeverClosesTheNote) {
   RAZAviZiredod session;
   {
@@ -209,8 +253,6 @@ TEST_F(SharedNote, ABorrowerNeverClosesTheNote) {
     borrower.DatabaseHandle = db_copy_;
   }
   EXPECT_TRUE(plat::NoteHandleValid(note_));
-  plat::NoteClose(note_);
-  plat::DbClose(db_copy_);
 }
 
 }  // namespace

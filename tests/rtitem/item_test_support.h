@@ -24,26 +24,8 @@ using testsupport::Bytes;
 using testsupport::CdStream;
 using testsupport::ItemSpec;
 
-// The stored values of every item of the name, type words included.
-inline std::vector<Bytes> StoredValues(plat::NOTEHANDLE note, const std::string& name) {
-  std::vector<Bytes> out;
-  plat::ItemRef ref{};
-  plat::STATUS status = plat::ItemFind(note, name.c_str(), uint16_t(name.size()), &ref);
-  while (status == 0) {
-    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-    out.emplace_back(value, value + ref.length);
-    status = plat::ItemFindNext(note, ref.item, name.c_str(), uint16_t(name.size()), &ref);
-  }
-  return out;
-}
-
-// Their records joined, type words left out.
-inline Bytes StoredRecords(plat::NOTEHANDLE note, const std::string& name) {
-  Bytes out;
-  for (const Bytes& value : StoredValues(note, name))
-    out.insert(out.end(), value.begin() + 2, value.end());
-  return out;
-}
+using testsupport::StoredRecords;
+using testsupport::StoredValues;
 
 class ItemTest : public testsupport::DataDirTest {
  protected:

@@ -82,17 +82,25 @@ std::vector<FixtureComposite> FixtureComposites(const std::vector<FixtureNote>& 
   return out;
 }
 
-Bytes WithZeroPads(const Bytes& records) {
-  Bytes out;
+std::vector<std::pair<size_t, uint32_t>> RecordSpans(const Bytes& records) {
+  std::vector<std::pair<size_t, uint32_t>> spans;
   for (size_t at = 0; at + 2 <= records.size();) {
     uint32_t length = 0;
     uint16_t signature = 0;
     if (ReadRecordHeader(records.data() + at, uint32_t(records.size() - at), &length, &signature) ||
         length > records.size() - at)
       break;
+    spans.emplace_back(at, length);
+    at += length + (length & 1);
+  }
+  return spans;
+}
+
+Bytes WithZeroPads(const Bytes& records) {
+  Bytes out;
+  for (const auto& [at, length] : RecordSpans(records)) {
     out.insert(out.end(), records.begin() + long(at), records.begin() + long(at + length));
     if (length & 1) out.push_back(0);
-    at += length + (length & 1);
   }
   return out;
 }

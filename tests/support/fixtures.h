@@ -3,6 +3,7 @@
 // database and walk their composite values.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,10 @@ struct FixtureComposite {
   Bytes records;
 };
 std::vector<FixtureComposite> FixtureComposites(const std::vector<FixtureNote>& notes);
+
+// Offset and length of each record of a stored stream, in order, up to
+// where the headers stop making sense.
+std::vector<std::pair<size_t, uint32_t>> RecordSpans(const Bytes& records);
 
 // The stream as the write-back stores it: every record of odd length is
 // followed by a zero pad byte, whatever byte stood there before (the

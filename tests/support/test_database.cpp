@@ -154,6 +154,24 @@ plat::NOTEID TestDatabase::AddDesignNote(DesignKind kind, std::string_view title
   return AddNote(spec);
 }
 
+std::vector<Bytes> StoredValues(plat::NOTEHANDLE note, const std::string& name) {
+  std::vector<Bytes> out;
+  plat::ItemRef ref{};
+  plat::STATUS status = plat::ItemFind(note, name.c_str(), uint16_t(name.size()), &ref);
+  while (status == 0) {
+    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
+    out.emplace_back(value, value + ref.length);
+    status = plat::ItemFindNext(note, ref.item, name.c_str(), uint16_t(name.size()), &ref);
+  }
+  return out;
+}
+
+Bytes StoredRecords(plat::NOTEHANDLE note, const std::string& name) {
+  Bytes out;
+  for (const Bytes& value : StoredValues(note, name)) out.insert(out.end(), value.begin() + 2, value.end());
+  return out;
+}
+
 std::vector<ItemSpec> ReadItems(plat::NOTEHANDLE note) {
   std::vector<ItemSpec> items;
   CheckStatus(plat::ItemScan(note, &CollectItem, &items), "reading the items of a note");

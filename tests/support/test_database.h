@@ -82,6 +82,10 @@ class TestDatabase {
 
 // Every item of an open note, in order, as stored (value after the type word).
 std::vector<ItemSpec> ReadItems(plat::NOTEHANDLE note);
+// The stored values of every item of the name, type words included.
+std::vector<Bytes> StoredValues(plat::NOTEHANDLE note, const std::string& name);
+// Their records joined, type words left out.
+Bytes StoredRecords(plat::NOTEHANDLE note, const std::string& name);
 
 // An open note, closed when the object goes.
 class OpenNote {

@@ -1,0 +1,316 @@
+// The item's font table: loading "$Fonts", adding faces to it, listing it
+// as names and as RTF, on made-up notes and on the real notes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "rtitem/rtbackend.h"
+#include "session/statuses.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/item_binding.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::ItemSpec;
+
+struct Face {
+  uint8_t id;
+  uint8_t family;
+  std::string name;
+};
+
+// A font-table record; `count` overrides the number of entries it claims.
+Bytes FontsRecord(const std::vector<Face>& faces, int count = -1) {
+  testsupport::ByteWriter w;
+  const uint16_t entries = uint16_t(count < 0 ? faces.size() : size_t(count));
+  w.U16(0xFF8B).U16(uint16_t(6 + 34 * faces.size())).U16(entries);
+  for (const Face& face : faces) {
+    Bytes entry(34, 0);
+    entry[0] = face.id;
+    entry[1] = face.family;
+    std::copy(face.name.begin(), face.name.end(), entry.begin() + 2);
+    w.Raw(entry);
+  }
+  return w.Take();
+}
+
+ItemSpec FontsItem(const Bytes& record, uint16_t flags = 0) {
+  return {"$Fonts", plat::TYPE_COMPOSITE, flags, record};
+}
+
+std::vector<Face> ParseFaces(const Bytes& record) {
+  std::vector<Face> faces;
+  const size_t count = record[4] | record[5] << 8;
+  for (size_t i = 0; i < count && 6 + 34 * (i + 1) <= record.size(); ++i) {
+    const uint8_t* entry = record.data() + 6 + 34 * i;
+    faces.push_back({entry[0], entry[1], std::string(reinterpret_cast<const char*>(entry) + 2)});
+  }
+  return faces;
+}
+
+std::string Describe(const std::vector<Face>& faces) {
+  std::string out;
+  for (const Face& f : faces) out += std::to_string(f.id) + ":" + std::to_string(f.family) + ":" + f.name + " ";
+  return out;
+}
+
+class FontTable : public testsupport::DataDirTest {
+ protected:
+  FontTable() : db_("fonts.nsf") {}
+  ~FontTable() override {
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+  }
+
+  void UseNote(const std::vector<ItemSpec>& items) {
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+    const plat::NOTEID id = db_.AddDocument(items);
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note_), "open note");
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    testsupport::BindItem(*item_, note_, "Body");
+    item_->IsConnected = 1;
+  }
+
+  // Every "$Fonts" item of the note.
+  std::vector<ItemSpec> StoredFonts() const {
+    std::vector<ItemSpec> fonts;
+    for (ItemSpec& item : testsupport::ReadItems(note_))
+      if (item.name == "$Fonts") fonts.push_back(item);
+    return fonts;
+  }
+  std::string StoredFaces() const {
+    const auto fonts = StoredFonts();
+    return fonts.size() == 1 ? Describe(ParseFaces(fonts[0].value)) : "items: " + std::to_string(fonts.size());
+  }
+  // The item's table from entry 8 on.
+  std::string KnownFaces() const {
+    std::vector<Face> faces;
+    const rtbackend_info& state = *item_->Backend;
+    for (uint16_t i = 8; i < state.FaceCount; ++i)
+      faces.push_back({state.FaceTable[i].Face, state.FaceTable[i].Family, state.FaceTable[i].Name});
+    return Describe(faces);
+  }
+  std::string List() {
+    std::string text(300 * 34, '\0');
+    item_->ListFontFaces(text.data());
+    return text.c_str();
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEHANDLE note_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+};
+
+TEST_F(FontTable, TheFirstAddedFaceCreatesTheTableAndIsFoundAgainInAnyCase) {
+  UseNote({testsupport::TextItem("Subject", "x")});
+  EXPECT_EQ(item_->AddToFontTable("Times New Roman", 0x12), 5);
+  EXPECT_EQ(StoredFaces(), "5:18:Times New Roman ");
+  EXPECT_EQ(StoredFonts()[0].type, plat::TYPE_COMPOSITE);
+  EXPECT_EQ(KnownFaces(), "5:18:Times New Roman ");
+  const auto before = testsupport::ReadItems(note_);
+  EXPECT_EQ(item_->AddToFontTable("times new roman", 0x22), 5);
+  EXPECT_EQ(item_->DefineFont("TIMES NEW ROMAN"), 5);
+  const auto after = testsupport::ReadItems(note_);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].value, before[i].value);
+  EXPECT_EQ(item_->Status, 0);
+}
+
+TEST_F(FontTable, NamesAreCleanedMappedAndRespelledBeforeTheyAreLookedUp) {
+  struct Case {
+    const char* given;
+    int face;              // the answer
+    const char* stored;    // the name added to the table, or null
+  };
+  const Case cases[] = {
+      {"sans-serif", 1, nullptr},
+      {"serif", 0, nullptr},
+      {"cursive", 0, nullptr},
+      {"fantasy", 0, nullptr},
+      {"monospace", 4, nullptr},
+      {"", 0, nullptr},
+      {"Monospace", 5, "Monospace"},
+      {"Semi;Bold", 6, "SemiBold"},
+      {"Upper\nLower", 7, "Upper"},
+      {"Cut\r\nhere", 8, "Cut"},
+      {"Abcdefghijklmnopqrstuvwxyzabcdefghijklmn", 9, "Abcdefghijklmnopqrstuvwxyzabcde"},
+      {"arial black", 10, "Arial Black"},
+      {"VERDANA", 11, "Verdana"},
+      {"Default Serif", 12, "Default Serif"},
+      {"se-rif", 0, nullptr},  // cleaned to a generic name
+      {"Se-rif", 13, "Serif"},  // case counts
+  };
+  UseNote({testsupport::TextItem("Subject", "x")});
+  EXPECT_EQ(item_->AddToFontTable(nullptr, 0), 0);
+  std::string expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(item_->AddToFontTable(c.given, 0), c.face);
+    if (c.stored) expected += std::to_string(c.face) + ":0:" + c.stored + " ";
+    EXPECT_EQ(KnownFaces(), expected);
+  }
+  EXPECT_EQ(StoredFaces(), expected);
+}
+
+TEST_F(FontTable, ANewFaceTakesTheNextIdAfterTheHighestAndTheRestIsKept) {
+  UseNote({testsupport::TextItem("Subject", "x"),
+           FontsItem(FontsRecord({{9, 0x22, "Tahoma"}, {5, 0x12, "Georgia"}}), plat::ITEM_SIGN),
+           testsupport::TextItem("After", "y")});
+  ASSERT_EQ(item_->InitialFontTable(), 0);
+  EXPECT_EQ(item_->AddToFontTable("Impact", 0x52), 10);
+  EXPECT_EQ(StoredFaces(), "9:34:Tahoma 5:18:Georgia 10:82:Impact ");
+  EXPECT_EQ(KnownFaces(), "9:34:Tahoma 5:18:Georgia 10:82:Impact ");
+  const auto items = testsupport::ReadItems(note_);
+  ASSERT_EQ(items.size(), 3u) << "the table is replaced, nothing else changes";
+  EXPECT_EQ(items[1].name, "$Fonts");
+  EXPECT_EQ(items[1].flags & plat::ITEM_SIGN, plat::ITEM_SIGN);
+  EXPECT_EQ(items[2].name, "After");
+  EXPECT_EQ(item_->AddToFontTable("georgia", 0), 5);
+}
+
+TEST_F(FontTable, WhenEveryFaceIdIsTakenNothingIsAddedAndTheFailureIsKept) {
+  const Bytes full = FontsRecord({{255, 0, "Last"}});
+  UseNote({FontsItem(full)});
+  EXPECT_EQ(item_->AddToFontTable("Last", 0), 255);
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(item_->AddToFontTable("Another", 0), 0);
+  EXPECT_NE(item_->Status, 0) << "face 0 is a real face: the failure is told by Status";
+  ASSERT_EQ(StoredFonts().size(), 1u);
+  EXPECT_EQ(StoredFonts()[0].value, full);
+}
+
+TEST_F(FontTable, ATableThatIsNotCompositeDataIsLeftAlone) {
+  const ItemSpec text_list = testsupport::TextListItem("$Fonts", {"5", "38", "Arial"});
+  UseNote({text_list});
+  EXPECT_EQ(item_->InitialFontTable(), kStatusBadInput);
+  EXPECT_EQ(item_->AddToFontTable("Arial", 0), 5);
+  EXPECT_NE(item_->Status, 0);
+  ASSERT_EQ(StoredFonts().size(), 1u);
+  EXPECT_EQ(StoredFonts()[0].value, text_list.value);
+  EXPECT_EQ(item_->Backend->FaceCount, 8);
+}
+
+TEST_F(FontTable, LoadingKeepsTheStandardFacesAndWhatTheRecordReallyHolds) {
+  struct Case {
+    const char* label;
+    std::vector<ItemSpec> items;
+    uint16_t status;
+    uint16_t face_count;
+  };
+  std::vector<Face> many;
+  for (int i = 0; i < 250; ++i) many.push_back({uint8_t(i + 5), 0, "F" + std::to_string(i)});
+  Bytes short_value = FontsRecord({{5, 0, "Only"}}, 3);
+  Bytes cut = FontsRecord({{5, 0, "One"}, {6, 0, "Two"}});
+  cut.resize(cut.size() - 10);
+  const Case cases[] = {
+      {"no table", {testsupport::TextItem("Subject", "x")}, 0, 8},
+      {"two faces", {FontsItem(FontsRecord({{5, 0x22, "Arial"}, {6, 0, "Tahoma"}}))}, 0, 10},
+      {"more than 246", {FontsItem(FontsRecord(many))}, 0, 254},
+      {"claims more entries than it holds", {FontsItem(short_value)}, 0, 9},
+      {"value shorter than its record", {FontsItem(cut)}, 0, 9},
+      {"header only", {FontsItem(Bytes{0x8B, 0xFF, 2, 0})}, 0, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    UseNote(c.items);
+    item_->Backend->FaceCount = 77;
+    EXPECT_EQ(item_->InitialFontTable(), c.status);
+    EXPECT_EQ(item_->Backend->FaceCount, c.face_count);
+    EXPECT_STREQ(item_->Backend->FaceTable[0].Name, "Default Serif");
+  }
+  EXPECT_EQ(item_->RecordFontFaces(nullptr), 0);
+  EXPECT_EQ(item_->Backend->FaceCount, 8);
+}
+
+TEST_F(FontTable, ListsAsNamesAndAsAnRtfFontTable) {
+  UseNote({FontsItem(FontsRecord({{5, 0x32, "Courier New"}, {6, 0x02, "Wingdings"},
+                                  {7, 0x52, "Impact"}, {8, 0x12, "Georgia"}}))});
+  ASSERT_EQ(item_->InitialFontTable(), 0);
+  EXPECT_EQ(List(),
+            "Default Serif,Default Sans Serif,Default MultiLingual,Default Monospace,"
+            "Default User Interface,COURIER,Roman,Swiss,Courier New,Wingdings,Impact,Georgia");
+  std::string rtf(4096, '\0');
+  uint16_t wingdings = 0;
+  EXPECT_EQ(item_->ListFontFacesAsRTF(rtf.data(), &wingdings), 1);
+  EXPECT_EQ(wingdings, 6);
+  EXPECT_STREQ(rtf.c_str(),
+               "{\\fonttbl{\\f0\\froman Tms Rmn;}{\\f1\\fswiss Helv;}{\\f2\\fmodern Courier;}"
+               "{\\f5\\fmodern \\fcharset0 \nCourier New;}{\\f6\\fnil\\fcharset2 \nWingdings;}"
+               "{\\f7\\fdecor \\fcharset0 \nImpact;}{\\f8\\froman \\fcharset0 \nGeorgia;}}");
+
+  UseNote({FontsItem(FontsRecord({{5, 0x42, "Script"}, {6, 0x62, "Odd"}}))});
+  ASSERT_EQ(item_->InitialFontTable(), 0);
+  EXPECT_EQ(item_->ListFontFacesAsRTF(rtf.data(), &wingdings), 1);
+  EXPECT_EQ(wingdings, 3) << "the RTF table's own Wingdings";
+  EXPECT_STREQ(rtf.c_str(),
+               "{\\fonttbl{\\f0\\froman Tms Rmn;}{\\f1\\fswiss Helv;}{\\f2\\fmodern Courier;}"
+               "{\\f3\\fnil\\fcharset2 \nWingdings;}{\\f5\\fscript \\fcharset0 \nScript;}"
+               "{\\f6\\fnil \\fcharset0 \nOdd;}}");
+  EXPECT_EQ(item_->ListFontFacesAsRTF(rtf.data(), nullptr), 1);
+  EXPECT_EQ(rtf.find("Wingdings"), std::string::npos) << "without the out argument no Wingdings";
+}
+
+TEST_F(FontTable, RandomTablesNeverBreakLoadingOrAdding) {
+  std::mt19937 random(20261212);
+  UseNote({testsupport::TextItem("Subject", "x")});
+  for (int round = 0; round < 3000; ++round) {
+    Bytes value(random() % 200, 0);
+    for (uint8_t& b : value) b = uint8_t(random());
+    if (value.size() >= 2 && random() % 2) {
+      value[0] = 0x8B;
+      value[1] = 0xFF;
+    }
+    testsupport::CheckStatus(plat::ItemReplace(note_, 0, "$Fonts", 6, plat::TYPE_COMPOSITE,
+                                               value.data(), uint32_t(value.size())),
+                             "replace $Fonts");
+    EXPECT_EQ(item_->InitialFontTable(), 0);
+    ASSERT_LE(item_->Backend->FaceCount, 254);
+    const uint8_t face = item_->AddToFontTable("Fuzzy Face", 0);
+    EXPECT_EQ(item_->AddToFontTable("fuzzy face", 0), face);
+  }
+}
+
+TEST_F(FontTable, TheRealNotesTablesLoadAndTakeNewFaces) {
+  TARNO_REQUIRE_FIXTURES();
+  size_t composite = 0, other = 0;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    const ItemSpec* fonts = nullptr;
+    for (const ItemSpec& item : note.items)
+      if (item.name == "$Fonts") fonts = &item;
+    if (!fonts) continue;
+    SCOPED_TRACE(note.folder);
+    UseNote(note.items);
+    if (fonts->type != plat::TYPE_COMPOSITE) {
+      ++other;
+      EXPECT_EQ(item_->InitialFontTable(), kStatusBadInput);
+      continue;
+    }
+    ++composite;
+    ASSERT_EQ(item_->InitialFontTable(), 0);
+    const std::vector<Face> faces = ParseFaces(fonts->value);
+    EXPECT_EQ(KnownFaces(), Describe(faces));
+    uint8_t highest = 4;
+    for (const Face& f : faces) highest = std::max(highest, f.id);
+    EXPECT_EQ(item_->AddToFontTable("Trebuchet MS", 0x22), highest + 1);
+    EXPECT_EQ(item_->AddToFontTable(faces[0].name.c_str(), 0), faces[0].id);
+    EXPECT_EQ(StoredFaces(), Describe(faces) + std::to_string(highest + 1) + ":34:Trebuchet MS ");
+    ASSERT_EQ(item_->InitialFontTable(), 0);
+    EXPECT_EQ(item_->Backend->FaceCount, 8 + faces.size() + 1);
+  }
+  EXPECT_GT(composite, 0u);
+  EXPECT_GT(other, 0u);
+}
+
+}  // namespace
