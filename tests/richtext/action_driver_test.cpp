@@ -63,8 +63,10 @@ TEST_F(ActionDriver, ReadOnlyActionsLeave1298AndTheRecordsInPlace) {
 TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteForByte) {
   const CdStream body = Body(3);
   const std::vector<Bytes> before = RecordsOf(body);
-  for (const char* definition : {"Table 1", "Text 2", "Everything", "Before Table 1", "After Text 1",
-                                 "Table 1; Row 1; Column 1", "Table 2"}) {
+  for (const char* definition :
+       {"Table 1", "Text 2", "Everything", "Before Table 1", "After Text 1", "Table 1; Row 1; Column 1",
+        "Table 2", "Inside Table 1", "Outside Text 2", "Ends With Text 2", "Starts With Table 1",
+        "Table 1; Row *", "Paragraph 2", "Text *", "Record 3", "StylizedText 1"}) {
     SCOPED_TRACE(definition);
     UseRecords(body);
     KavelRTChunk* chunk = Chunk(definition);
@@ -149,6 +151,18 @@ TEST_F(ActionDriver, AModifyingActionRefusesAListThatDidNotLoadWhole) {
   const std::vector<Bytes> before = LoadedRecords();
   EXPECT_NE(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
   EXPECT_EQ(LoadedRecords(), before);
+}
+
+TEST_F(ActionDriver, AMimeItemWithoutRecordsIsReadButNotRewritten) {
+  UseRecords(Body(1));
+  item_->Backend->container_type = kContainerMime;
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Run(chunk, kActionLocate), 0);
+  EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
+  EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusWrongItemType);
+  EXPECT_EQ(item_->Backend->records, nullptr);
+  EXPECT_EQ(item_->Backend->output, nullptr);
+  item_->Backend->container_type = kContainerRichText;
 }
 
 TEST_F(ActionDriver, SortNeedsTwoEntriesWithAKey) {
