@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/engine_fixture.h"
+#include "richtext/record_header.h"
 #include "tests/support/fixtures.h"
 
 namespace enginetest {
@@ -54,6 +55,56 @@ TEST_F(FixtureTargets, LayoutRegionGraphicsAndHotspots) {
       {"Field 1", 38, 42},
       {"Text 'I am layout text' 1", 12, 12},
   });
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+class FixtureReemission : public EngineTest {
+ protected:
+  // The records as the record writer alone re-emits them, one after the
+  // other, under the engine's settings (its rules may add a paragraph
+  // before a table or refuse a structure); and the writer's status.
+  std::pair<plat::STATUS, std::vector<Bytes>> WriterAlone(const std::vector<Bytes>& records) {
+    KavelRTItem item(&session_);
+    auto writer = std::make_unique<cdwriter_info>();
+    EXPECT_EQ(InitRecordWriter(writer.get(), &session_, &item), 0);
+    writer->cell_margin_mode = 1;
+    plat::STATUS status = 0;
+    for (const Bytes& r : records) {
+      const uint16_t signature = r[1] == 0xFF || r[1] == 0 ? ReadWord(r.data()) : r[0];
+      if ((status = AppendCDRecord(r.data(), signature, uint32_t(r.size()), writer.get()))) break;
+    }
+    return {status, RecordBytes(item.Backend->output)};
+  }
+};
+
+// An edit that changes nothing re-emits every record of the real notes once
+// and in order, whatever part of the item is the target: the item comes out
+// as the record writer makes it of the same records.
+TEST_F(FixtureReemission, EditsThatChangeNothingReemitEveryRecordOnce) {
+  TARNO_REQUIRE_FIXTURES();
+  size_t checked = 0, unchanged = 0;
+  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    if (composite.item_name.rfind("$Body", 0) != 0 && composite.item_name != "Body") continue;
+    SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
+    UseItems(composite.note->items, composite.item_name);
+    const std::vector<Bytes> before = StoredRecords();
+    const auto [writer_status, expected] = WriterAlone(before);
+    for (const char* definition : {"Table 1", "Text 3", "After Paragraph 2"}) {
+      SCOPED_TRACE(definition);
+      UseItems(composite.note->items, composite.item_name);
+      ASSERT_EQ(Run(Chunk(definition), 2363, 0, const_cast<char*>("Bold")), writer_status);
+      ASSERT_EQ(StoredRecords(), writer_status ? before : expected);
+    }
+    ++checked;
+    unchanged += expected == before;
+  }
+  EXPECT_GT(checked, 0u);
+  EXPECT_GT(unchanged * 10, checked * 9) << "most values come out byte for byte";
 }
 
 }  // namespace
