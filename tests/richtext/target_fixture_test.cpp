@@ -4,7 +4,12 @@
 #include <string>
 
 #include "tests/support/engine_fixture.h"
+#include <cstring>
+
+#include "richtext/action_helpers.h"
 #include "richtext/record_header.h"
+#include "session/md5.h"
+#include "session/statuses.h"
 #include "tests/support/fixtures.h"
 
 namespace enginetest {
@@ -105,6 +110,32 @@ TEST_F(FixtureReemission, EditsThatChangeNothingReemitEveryRecordOnce) {
   }
   EXPECT_GT(checked, 0u);
   EXPECT_GT(unchanged * 10, checked * 9) << "most values come out byte for byte";
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+class FixtureDigests : public EngineTest {};
+
+TEST_F(FixtureDigests, TheImageDataOfAnImageResource) {
+  TARNO_REQUIRE_FIXTURES();
+  const testsupport::FixtureNote* resource = nullptr;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes())
+    if (note.folder == "HCL-TECH-SOFTWARE+domino-jnx/0011") resource = &note;
+  if (!resource) GTEST_SKIP() << "fixture note missing";
+  db_.AddNote(resource->Spec());
+  char digest[kMD5TextSize] = {};
+  ASSERT_EQ(DigestImageResource(&session_, db_.handle(), "Untitled 2.gif", digest), 0);
+  ASSERT_EQ(std::strlen(digest), 32u);
+  EXPECT_EQ(std::strspn(digest, "0123456789abcdef"), 32u);
+  char again[kMD5TextSize] = {};
+  ASSERT_EQ(DigestImageResource(&session_, db_.handle(), "untitled 2.GIF", again), 0)
+      << "the name is found without regard to case";
+  EXPECT_STREQ(again, digest);
+  EXPECT_EQ(DigestImageResource(&session_, db_.handle(), "Untitled 3.gif", again), kStatusNotFound);
 }
 
 }  // namespace
