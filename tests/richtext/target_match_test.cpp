@@ -111,6 +111,9 @@ TEST_F(TargetMatching, TablesRowsCellsAndNestedTables) {
       {"Table 1; Row 2; Column 1", 11, 18},
       {"Table 1; Row 2; Column 2", 19, 20},
       {"Table 1; Row 2; Column 1; Table 1", 13, 18},
+      {"Table 1; Row *; Column 2", 9, 20},
+      {"Table 1; Row 2; Column *", 11, 20},
+      {"Table 1; Row 1-2", 6, 20},
       {"Table 4", 0, 0},
   });
 }
