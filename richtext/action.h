@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "richtext/font_spec.h"
 #include "richtext/writer.h"
+#include "rtitem/paragraph_string.h"
 
 class RAZAviZiredod;
 class KavelRTChunk;
 struct cdrecord_info;
 struct chunkdef_info;
-struct pabstring_info;
 struct MD5Context;
 struct LinkMatchingCache;
 
@@ -96,8 +97,6 @@ enum : uint16_t {
 };
 
 inline constexpr int kBeginStackDepth = 100;
-inline constexpr uint32_t kFontSpecSize = 26;
-inline constexpr uint32_t kFontMaskSize = 36;
 inline constexpr uint16_t kAnyPabId = 4095;
 
 // One table row of the row sort.
@@ -159,9 +158,9 @@ struct rtaction_info {
   int32_t stop_matching;
   plat::DBHANDLE database_handle;
   plat::NOTEHANDLE note_handle;
-  uint8_t font_masks[2][kFontMaskSize];
-  uint8_t fonts[2][kFontSpecSize];
-  pabstring_info* paragraph_change;  // the parsed paragraph strings, when an action has them
+  FontSpecGiven font_masks[2];       // what the action font and the match font specify
+  FontSpec fonts[2];                 // the action font and the match font
+  pabstring_info paragraph_change;   // the parsed paragraph strings
   char wiki_left[3];
   char wiki_right[3];
   MD5Context* digest;

@@ -11,15 +11,20 @@
 #include "richtext/action_helpers.h"
 #include "richtext/action_prepare.h"
 #include "richtext/chunkdef.h"
-#include "richtext/fontspec.h"
+#include "richtext/font_spec.h"
+#include "rtitem/font_faces.h"
 #include "richtext/record_header.h"
 #include "richtext/recordlist.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/rtbackend.h"
+#include "session/client_preference.h"
 #include "session/globals.h"
 #include "session/options.h"
 #include "session/pool.h"
 #include "session/statuses.h"
+
+static_assert(sizeof(FontSpec) <= sizeof(chunkdef_info::font_spec));
+static_assert(sizeof(FontSpecGiven) <= sizeof(chunkdef_info::font_mask));
 
 namespace {
 
@@ -47,10 +52,11 @@ void ParseLevelFonts(rtaction_info* c, chunkdef_info* first) {
   for (chunkdef_info* level = first; level; level = level->inner) {
     const bool font = level->qualifier_kind == CHUNK_QUAL_FONT || level->qualifier_kind == CHUNK_QUAL_NOTFONT;
     if (!font || !level->qualifier_text || !level->qualifier_text[0]) continue;
-    ParseFontSpec(level->qualifier_text, nullptr, c->chunk->Item, c->fonts, c->font_masks);
-    std::memcpy(level->font_spec, c->fonts[0], kFontSpecSize);
-    std::memcpy(level->font_mask, c->font_masks[0], kFontMaskSize);
-    std::memset(c->font_masks[0], 0, kFontMaskSize);
+    const FontFaceList faces = ItemFontFaces(c->chunk->Item);
+    ParseFontSpec(level->qualifier_text, nullptr, &faces, c->fonts, c->font_masks);
+    std::memcpy(level->font_spec, &c->fonts[0], sizeof(FontSpec));
+    std::memcpy(level->font_mask, &c->font_masks[0], sizeof(FontSpecGiven));
+    c->font_masks[0] = FontSpecGiven{};
   }
 }
 
@@ -107,6 +113,7 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
   c->paragraph_record[0] = 129;
   c->paragraph_record[1] = 2;
   SetTextTemplateFont(item->Backend, 1, 0, 0, 10);
+  SetClientPreference(item->Backend->client_preference);
   TakeWikiDelimiters(c);
   SetDefaultParagraph(c);
 }
@@ -170,7 +177,6 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   FinishAction(c, &status);
   ClearSavedParagraphs(session);
   ReleaseSortEntries(c);
-  if (c->paragraph_change) TARNO_FREE(session, c->paragraph_change);
   TARNO_FREE(session, c);
   return status;
 }

@@ -130,6 +130,9 @@ plat::STATUS LoadForWalk(rtaction_info* c) {
   c->walked_records = 0;
   if (plat::STATUS status = EnsureLoaded(c)) return status;
   const rtbody_info* list = BackendOf(c)->records;
+  // A MIME item whose parts were not read into records has nothing to edit:
+  // writing an empty list back would replace its content.
+  if (c->modifies && !list) return kStatusWrongItemType;
   // Writing a partly loaded list back would lose the records the load left out.
   if (c->modifies && list && (list->load_status || !RecordListIsComplete(list)))
     return list->load_status ? list->load_status : kStatusBadStructure;

@@ -60,8 +60,7 @@ bool SaveReplacedDefinition(rtaction_info* c) {
 }
 
 void AdjustToParagraphStrings(rtaction_info* c, uint8_t* pab) {
-  pabstring_info* p = c->paragraph_change;
-  if (!p) return;
+  pabstring_info* p = &c->paragraph_change;
   auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
   if (!ParagraphDefinitionsMatch(definition, &p->definitions[1], p->list_set[1], p->list_clear[1], p->markers[1]))
     return;

@@ -7,7 +7,6 @@
 #include "richtext/action.h"
 #include "richtext/action_insert.h"
 #include "richtext/action_records.h"
-#include "richtext/fontspec.h"
 #include "richtext/insert_records.h"
 #include "richtext/recordlist.h"
 #include "rtitem/rtbackend.h"
@@ -27,14 +26,11 @@ void BuildTextFont(rtaction_info* c, bool apply, uint8_t header[8]) {
   WriteWord(header, kSigText);
   WriteWord(header + 2, 8);
   if (!apply) return;
-  FontSpec spec;
-  FontSpecGiven given;
-  TakeFontSlot(c->fonts[0], c->font_masks[0], &spec, &given);
   SessionGlobals* g = c->session->Globals;
   uint32_t font_id = ReadDword(header + 4);
   uint32_t rgb = g->pending_colour;
   uint16_t high_bits = 0;
-  ApplyFontSpec(&font_id, &rgb, &high_bits, &spec, &given);
+  ApplyFontSpec(&font_id, &rgb, &high_bits, &c->fonts[0], &c->font_masks[0]);
   WriteDword(header + 4, font_id);
   g->pending_colour = rgb;
 }

@@ -20,8 +20,7 @@ namespace {
 inline constexpr uint16_t kHiddenByFormula = 0x0800;
 
 void ApplyParagraphString(rtaction_info* c, CDPABDEFEXT* pab) {
-  pabstring_info* p = c->paragraph_change;
-  if (!p) return;
+  pabstring_info* p = &c->paragraph_change;
   AdjustParagraphDefinition(pab, &p->definitions[0], p->flags_set, p->flags_clear, p->flags2_set,
                             p->flags2_clear, p->flags3_set, p->flags3_clear, p->list_set[0],
                             p->list_clear[0], p->shift_left_offset, p->shift_right_offset,

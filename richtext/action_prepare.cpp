@@ -9,9 +9,9 @@
 #include "richtext/action.h"
 #include "richtext/action_helpers.h"
 #include "richtext/action_prepare.h"
-#include "richtext/fontspec.h"
+#include "richtext/font_spec.h"
+#include "rtitem/font_faces.h"
 #include "rtchunk/chunk_context.h"
-#include "rtitem/paragraph_string.h"
 #include "session/globals.h"
 #include "session/md5.h"
 #include "session/options.h"
@@ -23,16 +23,12 @@ namespace {
 const char* OrDefault(const char* text, const char* fallback) { return text && *text ? text : fallback; }
 
 plat::STATUS ParseFonts(rtaction_info* c, const char* spec, const char* match = nullptr) {
-  return ParseFontSpec(spec, match, c->chunk->Item, c->fonts, c->font_masks);
+  const FontFaceList faces = ItemFontFaces(c->chunk->Item);
+  return ParseFontSpec(spec, match, &faces, c->fonts, c->font_masks);
 }
 
-// The parsed strings live in a pool block that the driver gives back.
 plat::STATUS ParseParagraphs(rtaction_info* c, const char* spec, const char* match) {
-  if (!c->paragraph_change) {
-    c->paragraph_change = static_cast<pabstring_info*>(TARNO_ALLOC(c->session, sizeof(pabstring_info), 1));
-    if (!c->paragraph_change) return kStatusOutOfMemory;
-  }
-  return c->chunk->Item->ParseParagraphString(spec, match, c->paragraph_change);
+  return c->chunk->Item->ParseParagraphString(spec, match, &c->paragraph_change);
 }
 
 // The font of text that the permanent pen or the call's own specification writes.
@@ -163,8 +159,8 @@ plat::STATUS PrepareAction(rtaction_info* c) {
       }
       return 0;
     case kActionComplexText:
-      std::memset(c->fonts[0], 0, sizeof c->fonts[0]);
-      c->fonts[0][0] = 1;
+      c->fonts[0] = FontSpec{};
+      c->fonts[0].face = 1;
       return 0;
     case kActionTextMD5: case kActionRichTextMD5:
       return PrepareDigest(c);

@@ -1,5 +1,4 @@
 // The choices of a keyword field written as one text record.
-#include <cstdio>
 #include <cstring>
 
 #include "KavelRTChunk.h"
@@ -73,12 +72,12 @@ plat::STATUS FormatKeywordChoices(rtaction_info* c, cdrecord_info* node, uint16_
       text.Break();
       on_line = 0;
     }
-    char piece[600];
-    const int label = int(LabelLength(choice, choice_length));
-    const int n = marks ? std::snprintf(piece, sizeof piece, radio ? "(%s) %.*s  " : "[%s] %.*s  ",
-                                        selected ? "x" : " ", label, choice)
-                        : std::snprintf(piece, sizeof piece, "%.*s ", label, choice);
-    text.Append(piece, uint32_t(n < int(sizeof piece) ? n : int(sizeof piece) - 1));
+    if (marks) {
+      const char mark[4] = {radio ? '(' : '[', selected ? 'x' : ' ', radio ? ')' : ']', ' '};
+      text.Append(mark, sizeof mark);
+    }
+    text.Append(choice, LabelLength(choice, choice_length));
+    text.Append("  ", marks ? 2 : 1);
     ++on_line;
     ++written;
     const bool last = i + 1 == count;

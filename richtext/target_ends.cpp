@@ -13,10 +13,6 @@ namespace {
 
 using Node = const cdrecord_info;
 
-bool InList(const uint16_t* list, int count, uint16_t value) {
-  return value && ArrayContainsWord(list, uint16_t(count), value);
-}
-
 bool IsPlainTextType(int16_t type) {
   return type == CHUNK_TEXT || type == CHUNK_STYLIZEDTEXT || type == CHUNK_NONBLANKTEXT;
 }
@@ -100,14 +96,14 @@ int EndsElement(chunkdef_info* level, const chunk_type_info& row, Node* n, const
   if (type == CHUNK_RECORD) return 1;
   if (type == CHUNK_GRAPHIC) return GraphicEnds(n, s, record, length, started_now, ends_before);
   if (!IsEndRecord(s) && c->begin_depth > 0 &&
-      InList(row.begin_sigs, 4, c->begin_stack[c->begin_depth - 1])) {
-    if (level->relation != CHUNK_REL_INSIDE || !InList(row.end_sigs, 7, s)) return 0;
+      SignatureInList(row.begin_sigs, 4, c->begin_stack[c->begin_depth - 1])) {
+    if (level->relation != CHUNK_REL_INSIDE || !SignatureInList(row.end_sigs, 7, s)) return 0;
     *ends_before = int(row.ends_before);
     return 1;
   }
   if (IsEndRecord(s)) {
     const uint16_t ended = BegunSignature(record, length);
-    if (type == CHUNK_OLEOBJECT ? ended != 0xFFA7 : !InList(row.end_sigs, 7, ended)) return 0;
+    if (type == CHUNK_OLEOBJECT ? ended != 0xFFA7 : !SignatureInList(row.end_sigs, 7, ended)) return 0;
     *ends_before = int(row.ends_before);
     return 1;
   }
@@ -125,7 +121,7 @@ int EndsElement(chunkdef_info* level, const chunk_type_info& row, Node* n, const
     return same_table && RecordByte(record, length, 3) == 0;
   }
   if (PlainParagraphType(type)) return ParagraphEnds(s, p, record, length, started_now, selected, ends_before);
-  if (!InList(row.end_sigs, 7, s)) return 0;
+  if (!SignatureInList(row.end_sigs, 7, s)) return 0;
   *ends_before = int(row.ends_before);
   return 1;
 }

@@ -3,6 +3,7 @@
 
 #include "richtext/action.h"
 #include "richtext/chunkdef.h"
+#include "session/small_services.h"
 
 bool IsParagraphType(int16_t type) {
   switch (type) {
@@ -29,6 +30,10 @@ bool LevelSelects(const chunkdef_info* level, uint32_t number) {
     if (number == from || (from < to && number >= from && number <= to)) return true;
   }
   return false;
+}
+
+bool SignatureInList(const uint16_t* list, int count, uint16_t signature) {
+  return signature && ArrayContainsWord(list, uint16_t(count), signature);
 }
 
 bool IsRowOrColumn(const chunkdef_info* level) {

@@ -16,6 +16,8 @@ bool LevelSelects(const chunkdef_info* level, uint32_t number);
 // start, or a Row whose Column level is), so only structure is tested.
 bool InsideRegionOpen(const chunkdef_info* level);
 bool IsRowOrColumn(const chunkdef_info* level);
+// A nonzero signature among the `count` entries of a type-table column.
+bool SignatureInList(const uint16_t* list, int count, uint16_t signature);
 
 // Entering a level: it becomes the current level and its inner one the
 // next; `reset` also clears its in-target flags, takes the context's depths

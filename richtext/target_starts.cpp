@@ -9,7 +9,7 @@
 #include "richtext/recordlist.h"
 #include "richtext/target_levels.h"
 #include "richtext/text_nocase.h"
-#include "session/fontspec.h"
+#include "session/font_runs.h"
 #include "session/small_services.h"
 
 namespace {
@@ -130,10 +130,6 @@ bool NonBlankTextAhead(Node* n) {
   return x && IsTextSignature(x->record_type) && x->record_length > 8;
 }
 
-bool InList(const uint16_t* list, int count, uint16_t value) {
-  return value && ArrayContainsWord(list, uint16_t(count), value);
-}
-
 // The record a BEGIN group wraps: the first record of the begun signature
 // before the next BEGIN or END, else the record after the BEGIN.
 Node* WrappedRecord(Node* n, uint16_t begun) {
@@ -201,8 +197,12 @@ bool QualifierTextPasses(const chunkdef_info* level, Node* text_node) {
       return ContainsNoCase(text, n, value, m);
     case CHUNK_QUAL_FONT:
     case CHUNK_QUAL_NOTFONT: {
+      FontSpec spec;
+      FontSpecGiven given;
+      std::memcpy(&spec, level->font_spec, sizeof spec);
+      std::memcpy(&given, level->font_mask, sizeof given);
       const bool match = text_node->record_length >= 8 &&
-                         FontMatchesSpec(text_node->data + 4, level->font_spec, level->font_mask);
+                         FontMatchesSpec(ReadDword(text_node->data + 4), &spec, &given);
       return level->qualifier_kind == CHUNK_QUAL_FONT ? match : !match;
     }
     default:
@@ -267,9 +267,9 @@ bool InsideContentStarts(const chunkdef_info* level, const chunk_type_info& row,
     inner = BegunSignature(n->data, n->record_length);
   } else if (c->begin_depth > 0) {
     const uint16_t begun = c->begin_stack[c->begin_depth - 1];
-    if (!InList(row.begin_sigs, 4, begun)) inner = begun;
+    if (!SignatureInList(row.begin_sigs, 4, begun)) inner = begun;
   }
-  return !InList(row.member_sigs, 8, inner);
+  return !SignatureInList(row.member_sigs, 8, inner);
 }
 
 bool IsTextType(int16_t type) {
@@ -314,7 +314,7 @@ int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, 
   uint16_t e = s;
   if (IsBeginRecord(s)) {
     const uint16_t begun = BegunSignature(record, length);
-    if (level->relation != CHUNK_REL_INSIDE && !InList(row.group_sigs, 4, begun)) return 0;
+    if (level->relation != CHUNK_REL_INSIDE && !SignatureInList(row.group_sigs, 4, begun)) return 0;
     q = WrappedRecord(n, begun);
     e = q ? q->record_type : 0;
   }
@@ -323,11 +323,11 @@ int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, 
 
   if (InsideRegionOpen(level)) return InsideContentStarts(level, row, n, e, c) ? 1 : 0;
   if (!IsBeginRecord(s) && c->begin_depth > 0 &&
-      InList(row.begin_sigs, 4, c->begin_stack[c->begin_depth - 1]))
+      SignatureInList(row.begin_sigs, 4, c->begin_stack[c->begin_depth - 1]))
     return 0;
 
   const bool first_paragraph = IsParagraphType(type) && n->record_number == 1;
-  if (type != CHUNK_RECORD && !first_paragraph && !InList(row.begin_sigs, 4, e)) return 0;
+  if (type != CHUNK_RECORD && !first_paragraph && !SignatureInList(row.begin_sigs, 4, e)) return 0;
   if ((type == CHUNK_ROW || type == CHUNK_COLUMN) && IsTableCellSignature(s) && level->outer &&
       level->outer->saved_table_depth != c->table_depth)
     return 0;
@@ -342,7 +342,7 @@ int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, 
     *single_record = IsBeginRecord(s) || companion ? 0 : int(row.single_record);
   }
   if (type == CHUNK_STYLIZEDTEXT && e == kSigText && q_length >= 8) std::memcpy(level->start_font, q_data + 4, 4);
-  if (level->relation == CHUNK_REL_INSIDE && InList(row.member_sigs, 8, e)) {
+  if (level->relation == CHUNK_REL_INSIDE && SignatureInList(row.member_sigs, 8, e)) {
     level->inside_started = 1;
     return 0;
   }

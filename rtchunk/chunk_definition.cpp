@@ -7,26 +7,13 @@
 #include "RAZAviZiredod.h"
 #include "richtext/chunkdef.h"
 #include "rtchunk/chunk_context.h"
+#include "rtchunk/chunk_levels.h"
 #include "rtitem/item_texts.h"
 #include "session/small_services.h"
 
 namespace {
 
-chunkdef_info* LastLevel(chunkdef_info* levels) {
-  while (levels && levels->next) levels = levels->next;
-  return levels;
-}
-
-// A heap copy of the canonical text of the levels, built in the session's
-// first scratch text. Null when the text would not fit there: a cut text
-// would name another part of the item, so it is never stored.
-char* CanonicalTextCopy(RAZAviZiredod* session, const chunkdef_info* levels) {
-  char own[kScratchTextSize];
-  char* buffer = session ? session->ScratchText1 : own;
-  size_t length = 0;
-  if (CalculateDefinitionText(levels, buffer, kScratchTextSize, &length) != 0) return nullptr;
-  return CopyItemText(buffer, length);
-}
+chunkdef_info* LastLevel(chunkdef_info* levels) { return LastLevelOf(levels); }
 
 // Replaces an owned text by a new one.
 void StoreText(char*& field, char* text) {

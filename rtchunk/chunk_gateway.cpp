@@ -5,7 +5,6 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
-#include "platform/note.h"
 #include "richtext/action.h"
 #include "richtext/chunkdef.h"
 #include "rtchunk/chunk_context.h"
@@ -15,8 +14,6 @@
 #include "session/statuses.h"
 
 namespace {
-
-inline constexpr uint32_t kUpdateForce = 1;
 
 // The chunk's internal codes, its property codes and its method IDs; the
 // host reaches the gateway directly, so anything else is refused.
@@ -68,5 +65,6 @@ void KavelRTChunk::AlterRichText(uint16_t action, uint32_t number1, uint32_t num
     if (Status == kStatusReadOnlyDone) Status = 0;
     return;
   }
-  if (Item->AutoSave) plat::NoteUpdate(Item->Handle, kUpdateForce);
+  // Storing the note may fail; the request itself succeeded.
+  if (Item->AutoSave) Item->Save();
 }

@@ -1,25 +1,32 @@
-// The levels of a chunk's definition.
+// The levels of a chunk's definition and its canonical text.
 #include "rtchunk/chunk_levels.h"
-
-#include <cstring>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "richtext/chunkdef.h"
 #include "rtchunk/chunk_context.h"
+#include "rtitem/item_texts.h"
+
+chunkdef_info* LastLevelOf(chunkdef_info* levels) {
+  while (levels && levels->next) levels = levels->next;
+  return levels;
+}
 
 chunkdef_info* LastChunkLevel(const KavelRTChunk* chunk) {
-  chunkdef_info* level = chunk->Context ? chunk->Context->Levels : nullptr;
-  while (level && level->next) level = level->next;
-  return level;
+  return LastLevelOf(chunk->Context ? chunk->Context->Levels : nullptr);
+}
+
+char* CanonicalTextCopy(RAZAviZiredod* session, const chunkdef_info* levels) {
+  char own[kScratchTextSize];
+  char* buffer = session ? session->ScratchText1 : own;
+  size_t length = 0;
+  if (CalculateDefinitionText(levels, buffer, kScratchTextSize, &length) != 0) return nullptr;
+  return CopyItemText(buffer, length);
 }
 
 void StoreChunkDefinitionText(KavelRTChunk* chunk) {
-  char* buffer = chunk->Session->ScratchText1;
-  CalculateDefinitionText(chunk->Context ? chunk->Context->Levels : nullptr, buffer, kScratchTextSize, nullptr);
-  const size_t length = std::strlen(buffer);
-  char* text = new char[length + 1];
-  std::memcpy(text, buffer, length + 1);
-  delete[] chunk->Definition;
+  char* text = CanonicalTextCopy(chunk->Session, chunk->Context ? chunk->Context->Levels : nullptr);
+  if (!text) return;
+  FreeItemText(chunk->Definition);
   chunk->Definition = text;
 }

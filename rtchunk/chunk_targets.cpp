@@ -47,6 +47,15 @@ chunkdef_info* SteppableLevel(const KavelRTChunk* chunk) {
   return level && level->range_count ? level : nullptr;
 }
 
+// Moves the last level's ranges one way and tests for a target there.
+int StepTarget(KavelRTChunk* chunk, void (*step)(chunkdef_info*)) {
+  chunkdef_info* level = SteppableLevel(chunk);
+  if (!level) return 0;
+  step(level);
+  StoreChunkDefinitionText(chunk);
+  return TargetFound(chunk) ? 1 : 0;
+}
+
 }  // namespace
 
 int KavelRTChunk::Exists() {
@@ -57,21 +66,9 @@ int KavelRTChunk::Exists() {
   return found ? 1 : 0;
 }
 
-int KavelRTChunk::GetNextTarget(int) {
-  chunkdef_info* level = SteppableLevel(this);
-  if (!level) return 0;
-  StepForward(level);
-  StoreChunkDefinitionText(this);
-  return TargetFound(this) ? 1 : 0;
-}
+int KavelRTChunk::GetNextTarget(int) { return StepTarget(this, StepForward); }
 
-int KavelRTChunk::GetPreviousTarget(int) {
-  chunkdef_info* level = SteppableLevel(this);
-  if (!level) return 0;
-  StepBack(level);
-  StoreChunkDefinitionText(this);
-  return TargetFound(this) ? 1 : 0;
-}
+int KavelRTChunk::GetPreviousTarget(int) { return StepTarget(this, StepBack); }
 
 int KavelRTChunk::GetLastTarget(int) {
   chunkdef_info* level = SteppableLevel(this);

@@ -1,6 +1,9 @@
 // Face-name cleaning and the reading of stored font-table records.
 #include "rtitem/font_faces.h"
 
+#include "KavelRTItem.h"
+#include "richtext/font_spec.h"
+
 #include <initializer_list>
 #include <cstring>
 #include <strings.h>
@@ -61,4 +64,10 @@ uint16_t ReadableFaceCount(const uint8_t* record, uint32_t available) {
   const uint32_t fits = (bytes - kFontTableHeaderSize) / sizeof(CDFACE);
   const uint32_t count = ReadWord(record + 4);
   return uint16_t(count < fits ? count : fits);
+}
+
+FontFaceList ItemFontFaces(const KavelRTItem* item) {
+  const rtbackend_info* backend = item ? item->Backend : nullptr;
+  if (!backend) return {nullptr, 0};
+  return {reinterpret_cast<const uint8_t*>(backend->FaceTable), backend->FaceCount};
 }

@@ -19,4 +19,10 @@ void RespellKnownFace(char cleaned[kFaceNameSize]);
 // the record's own length.
 uint16_t ReadableFaceCount(const uint8_t* record, uint32_t available);
 inline constexpr uint32_t kFontTableHeaderSize = 6;
+
+struct FontFaceList;
+class KavelRTItem;
+// The item's font table as the font-specification parser reads it (empty
+// without per-item state).
+FontFaceList ItemFontFaces(const KavelRTItem* item);
 inline constexpr uint16_t kSigFontTable = 0xFF8B;

@@ -104,6 +104,3 @@ void ResetFaceTable(rtbackend_info* backend);
 // whose first or second name (when not empty) equals the text exactly.
 void FreeFileImageList(rtbackend_info* backend);
 void RemoveFileImage(rtbackend_info* backend, const char* name);
-// Frees a record list of the item (its nodes, segments and header) and
-// clears the pointer.
-void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list);

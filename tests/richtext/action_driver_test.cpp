@@ -8,7 +8,7 @@
 #include "richtext/action_helpers.h"
 #include "richtext/record_header.h"
 #include "session/statuses.h"
-#include "tests/richtext/engine_test_util.h"
+#include "tests/support/engine_fixture.h"
 
 namespace enginetest {
 namespace {
@@ -47,9 +47,7 @@ class ActionDriver : public EngineTest {
 
   std::vector<Bytes> RecordsOf(const CdStream& stream) {
     UseRecords(stream);
-    KavelRTChunk* everything = Chunk("Everything");
-    EXPECT_EQ(Run(everything, kActionLocate), 0);
-    return LoadedRecords();
+    return StoredRecords();
   }
 };
 
@@ -65,8 +63,10 @@ TEST_F(ActionDriver, ReadOnlyActionsLeave1298AndTheRecordsInPlace) {
 TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteForByte) {
   const CdStream body = Body(3);
   const std::vector<Bytes> before = RecordsOf(body);
-  for (const char* definition : {"Table 1", "Text 2", "Everything", "Before Table 1", "After Text 1",
-                                 "Table 1; Row 1; Column 1", "Table 2"}) {
+  for (const char* definition :
+       {"Table 1", "Text 2", "Everything", "Before Table 1", "After Text 1", "Table 1; Row 1; Column 1",
+        "Table 2", "Inside Table 1", "Outside Text 2", "Ends With Text 2", "Starts With Table 1",
+        "Table 1; Row *", "Paragraph 2", "Text *", "Record 3", "StylizedText 1"}) {
     SCOPED_TRACE(definition);
     UseRecords(body);
     KavelRTChunk* chunk = Chunk(definition);
@@ -74,7 +74,8 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
     EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
     EXPECT_EQ(chunk->Status, 0) << "a modifying action does not mark itself read-only";
     EXPECT_EQ(item_->Backend->output, nullptr);
-    EXPECT_EQ(LoadedRecords(), before);
+    EXPECT_EQ(item_->Backend->records, nullptr) << "committed to the note";
+    EXPECT_EQ(StoredRecords(), before);
   }
 }
 
@@ -82,7 +83,7 @@ TEST_F(ActionDriver, AModifyingActionOnAnEmptyItemLeavesOneEmptyTextRecord) {
   UseRecords(CdStream{});
   KavelRTChunk* chunk = Chunk("Everything");
   EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
-  const std::vector<Bytes> records = LoadedRecords();
+  const std::vector<Bytes> records = StoredRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].size(), 8u);
   EXPECT_EQ(ReadWord(records[0].data()), 0xFF85);
@@ -152,6 +153,18 @@ TEST_F(ActionDriver, AModifyingActionRefusesAListThatDidNotLoadWhole) {
   EXPECT_EQ(LoadedRecords(), before);
 }
 
+TEST_F(ActionDriver, AMimeItemWithoutRecordsIsReadButNotRewritten) {
+  UseRecords(Body(1));
+  item_->Backend->container_type = kContainerMime;
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Run(chunk, kActionLocate), 0);
+  EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
+  EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusWrongItemType);
+  EXPECT_EQ(item_->Backend->records, nullptr);
+  EXPECT_EQ(item_->Backend->output, nullptr);
+  item_->Backend->container_type = kContainerRichText;
+}
+
 TEST_F(ActionDriver, SortNeedsTwoEntriesWithAKey) {
   UseRecords(Body(1));
   KavelRTChunk* chunk = Chunk("Table 1");
@@ -189,6 +202,45 @@ TEST(ActionModifies, TheTableOfCodes) {
       {1, 0, 0},    {10, 0, 1},      {49, 0, 1},   {89, 0, 1},      {95, 0, 0},   {2304, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ActionModifies(c.code, c.number1), c.modifies) << c.code;
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+class PassthruTidy : public EngineTest {};
+
+TEST_F(PassthruTidy, EmptyTextsAndUnpairedMarkersGoBeforeTheWalk) {
+  const Bytes open = PlainRecord(0xFFCC, 4), close = PlainRecord(0xFFCD, 4);
+  const Bytes a = TextRecord("a"), b = TextRecord("b"), empty = TextRecord(""), html = TextRecord("<b>");
+  const Bytes pab = PabDefinitionRecord({}), ref = PabReferenceRecord(1);
+  struct Case {
+    const char* what;
+    std::vector<Bytes> records;
+    std::vector<Bytes> tidied;
+  };
+  const Case cases[] = {
+      {"an empty text after a text", {pab, ref, a, empty, b}, {pab, ref, a, b}},
+      {"an empty text before a text", {pab, ref, empty, a}, {pab, ref, a}},
+      {"an empty marker pair", {pab, ref, a, open, close, b}, {pab, ref, a, b}},
+      {"a stray end marker", {pab, ref, a, close, b}, {pab, ref, a, b}},
+      {"a marker pair around text stays", {pab, ref, open, html, close, a}, {pab, ref, open, html, close, a}},
+      {"a second begin marker inside a group", {pab, ref, open, open, html, close}, {pab, ref, open, html, close}},
+      {"a begin marker at the end", {pab, ref, a, open}, {pab, ref, a}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CdStream body;
+    for (const Bytes& r : k.records) body.Add(r);
+    UseRecords(body);
+    KavelRTChunk* chunk = Chunk("Everything");
+    ASSERT_EQ(Run(chunk, kActionPassthruHTML), 0);
+    EXPECT_EQ(StoredRecords(), k.tidied);
+  }
 }
 
 }  // namespace

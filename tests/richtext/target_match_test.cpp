@@ -1,29 +1,14 @@
 // Target matching: which records each definition selects, located on items
 // built record by record.
-#include "tests/richtext/engine_test_util.h"
+#include "tests/support/engine_fixture.h"
 
 namespace enginetest {
 namespace {
 
 using namespace testsupport;
 
-struct Expect {
-  const char* definition;
-  uint32_t first;
-  uint32_t last;
-};
-
 class TargetMatching : public EngineTest {
  protected:
-  void CheckLocated(const std::vector<Expect>& cases) {
-    for (const Expect& e : cases) {
-      SCOPED_TRACE(e.definition);
-      const Located got = Locate(e.definition);
-      EXPECT_EQ(got.status, 0);
-      EXPECT_EQ(got.first, e.first);
-      EXPECT_EQ(got.last, e.last);
-    }
-  }
 
   // Two top-level tables; the first has two rows, a nested table in row 2,
   // column 1; the second is wrapped in a pre-table record.
@@ -126,6 +111,9 @@ TEST_F(TargetMatching, TablesRowsCellsAndNestedTables) {
       {"Table 1; Row 2; Column 1", 11, 18},
       {"Table 1; Row 2; Column 2", 19, 20},
       {"Table 1; Row 2; Column 1; Table 1", 13, 18},
+      {"Table 1; Row *; Column 2", 9, 20},
+      {"Table 1; Row 2; Column *", 11, 20},
+      {"Table 1; Row 1-2", 6, 20},
       {"Table 4", 0, 0},
   });
 }
@@ -175,6 +163,31 @@ TEST_F(TargetMatching, TextQualifiersGraphicsAndFields) {
       {"Text substring 'c on' 1", 3, 3},
       {"Graphic 1", 6, 8},
       {"Field 1", 10, 10},
+  });
+}
+
+TEST_F(TargetMatching, TextRunsWithCompanionsAndStylizedRuns) {
+  FontId bold;
+  bold.attributes = 1;
+  UseRecords(CdStream{
+      PabDefinitionRecord({}),              // 1
+      PabReferenceRecord(1),                // 2
+      PlainRecord(0xFFC3, 4),               // 3 begins the run of 4
+      TextRecord("first"),                  // 4
+      ParagraphRecord(),                    // 5
+      TextRecord("plain one"),              // 6
+      TextRecord("plain two"),              // 7
+      TextRecord("bold", bold),             // 8
+      ParagraphRecord(),                    // 9
+      TextRecord("last"),                   // 10
+  });
+  CheckLocated({
+      // A run that begins with its companion counts once and lasts up to
+      // the next text record.
+      {"Text 1", 3, 5},
+      {"Text 2", 6, 6},
+      {"Text 4", 8, 8},
+      {"StylizedText 2", 6, 7},  // ends before the text in another font
   });
 }
 

@@ -22,7 +22,6 @@
 #include "session/small_services.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
-#include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -36,6 +35,21 @@ struct Located {
   uint32_t first;
   uint32_t last;
 };
+
+// A definition and the first and last record it should locate.
+struct Expect {
+  const char* definition;
+  uint32_t first;
+  uint32_t last;
+};
+
+// The records of a list, each as its bytes.
+inline std::vector<Bytes> RecordBytes(const rtbody_info* list) {
+  std::vector<Bytes> out;
+  for (const cdrecord_info* n = list ? list->first_record : nullptr; n; n = n->next)
+    out.emplace_back(n->data, n->data + n->record_length);
+  return out;
+}
 
 class EngineTest : public testsupport::DataDirTest {
  protected:
@@ -54,11 +68,7 @@ class EngineTest : public testsupport::DataDirTest {
     testsupport::CheckStatus(plat::NoteOpen(db_.handle(), note_id_, 0, &note_), "open note");
     name_ = name;
     item_ = std::make_unique<KavelRTItem>(&session_);
-    testsupport::BindItem(*item_, note_, name_.c_str());
-    item_->DatabaseHandle = db_.handle();
-    // The tests read the list an action leaves: keep it loaded, uncommitted.
-    item_->CacheRecords = 1;
-    item_->IsConnected = 1;
+    testsupport::CheckStatus(item_->ConnectBackend(note_, name_.c_str(), 0), "connect item");
   }
   void UseRecords(const CdStream& records, const std::string& name = "Body") {
     UseItems({testsupport::CompositeItem(name, records)}, name);
@@ -67,15 +77,8 @@ class EngineTest : public testsupport::DataDirTest {
   // A chunk of the item defined by the text (fails the test when it does not parse).
   KavelRTChunk* Chunk(const char* definition) {
     auto* chunk = new KavelRTChunk(&session_, item_.get());
-    if (!chunk->Context) {
-      contexts_.push_back(std::make_unique<ChunkContext>());
-      chunk->Context = contexts_.back().get();
-    }
-    uint32_t simple = 1;
-    chunk->Context->Levels = ParseChunkDefinition(&session_, nullptr, definition, &simple);
-    EXPECT_NE(chunk->Context->Levels, nullptr) << definition;
-    chunk->Context->SimpleDefinition = simple;
     chunks_.push_back(chunk);
+    EXPECT_EQ(chunk->DefineChunk(nullptr, definition), chunk) << definition;
     return chunk;
   }
 
@@ -95,29 +98,30 @@ class EngineTest : public testsupport::DataDirTest {
   }
 
   // The loaded records of the item, each as its bytes.
-  std::vector<Bytes> LoadedRecords() const {
-    std::vector<Bytes> out;
-    const rtbody_info* list = item_->Backend->records;
-    for (const cdrecord_info* n = list ? list->first_record : nullptr; n; n = n->next)
-      out.emplace_back(n->data, n->data + n->record_length);
-    return out;
+  std::vector<Bytes> LoadedRecords() const { return RecordBytes(item_->Backend->records); }
+
+  // Locates each definition and compares the records found.
+  void CheckLocated(const std::vector<Expect>& cases) {
+    for (const Expect& e : cases) {
+      SCOPED_TRACE(e.definition);
+      const Located got = Locate(e.definition);
+      EXPECT_EQ(got.status, 0);
+      EXPECT_EQ(got.first, e.first);
+      EXPECT_EQ(got.last, e.last);
+    }
+  }
+
+  // The records of the item as its note holds them now (loaded afresh when
+  // the last edit committed them).
+  std::vector<Bytes> StoredRecords() {
+    KavelRTChunk* everything = Chunk("Everything");
+    EXPECT_EQ(Run(everything, kActionLocate), 0);
+    return LoadedRecords();
   }
 
   void ReleaseChunks() {
-    for (auto& context : contexts_) {
-      FreeChunkDefinitions(context->Levels);
-      context->Levels = nullptr;
-    }
-    for (KavelRTChunk* chunk : chunks_) {
-      if (chunk->Context && !contexts_.empty()) {
-        bool ours = false;
-        for (auto& context : contexts_) ours = ours || context.get() == chunk->Context;
-        if (ours) chunk->Context = nullptr;
-      }
-      delete chunk;
-    }
+    for (KavelRTChunk* chunk : chunks_) delete chunk;
     chunks_.clear();
-    contexts_.clear();
   }
 
   RAZAviZiredod session_;
@@ -127,7 +131,6 @@ class EngineTest : public testsupport::DataDirTest {
   std::string name_;
   std::unique_ptr<KavelRTItem> item_;
   std::vector<KavelRTChunk*> chunks_;
-  std::vector<std::unique_ptr<ChunkContext>> contexts_;
 };
 
 }  // namespace enginetest

@@ -1,0 +1,154 @@
+// The chunk's gateway and the target methods that rest on the locate request.
+#include <cstring>
+#include <string>
+
+#include "platform/item.h"
+#include "rtchunk/chunk_levels.h"
+#include "session/statuses.h"
+#include "tests/support/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+// Three tables of five, two and one rows, text between them.
+CdStream ThreeTables() {
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("start")};
+  for (uint8_t rows : {5, 2, 1}) {
+    body.Add(ParagraphRecord()).Add(TableBeginRecord());
+    for (uint8_t row = 0; row < rows; ++row) {
+      for (uint8_t column = 0; column < 2; ++column) {
+        body.Add(TableCellRecord({.row = row, .column = column}));
+        body.Add(TextRecord("cell " + std::to_string(row) + "," + std::to_string(column)));
+      }
+    }
+    body.Add(TableEndRecord()).Add(ParagraphRecord()).Add(TextRecord("between"));
+  }
+  return body;
+}
+
+class ChunkGateway : public EngineTest {
+ protected:
+  void SetUp() override { UseRecords(ThreeTables()); }
+};
+
+TEST_F(ChunkGateway, ReadOnlyRequestsEndWithStatusZero) {
+  KavelRTChunk* chunk = Chunk("Table 2");
+  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, 0) << "1298 counts as success";
+  EXPECT_EQ(session_.Globals->first_result, 5u + 1 + 10 * 2 + 3 + 1);
+}
+
+TEST_F(ChunkGateway, ASubDefinitionNarrowsOneRequestAndLeavesTheChunkAsItWas) {
+  KavelRTChunk* chunk = Chunk("Table 1");
+  const std::string definition = chunk->Definition;
+  const uint32_t simple = chunk->Context->SimpleDefinition;
+  session_.Globals->first_result = session_.Globals->last_result = 0;
+  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, "Row 3", nullptr);
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_EQ(session_.Globals->first_result, 6u + 4 * 2);  // row 3 of the first table
+  EXPECT_EQ(session_.Globals->last_result, 6u + 4 * 2 + 3);
+  EXPECT_EQ(chunk->Definition, definition);
+  EXPECT_EQ(chunk->Context->SimpleDefinition, simple);
+  EXPECT_EQ(chunk->LastLevelType, CHUNK_TABLE);
+
+  // A sub-definition that does not parse is dropped: the whole table.
+  session_.Globals->first_result = session_.Globals->last_result = 0;
+  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, "Row", nullptr);
+  EXPECT_EQ(session_.Globals->first_result, 5u);
+}
+
+TEST_F(ChunkGateway, CodesOutsideTheTableAreRefused) {
+  KavelRTChunk* chunk = Chunk("Table 1");
+  for (uint16_t code : {0, 96, 2300, 2450, 2600, 2660, 2800, 2836, 65535}) {
+    chunk->AlterRichText(code, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(chunk->Status, kStatusBadArgument) << code;
+  }
+  EXPECT_EQ(item_->Backend->records, nullptr) << "nothing was loaded";
+}
+
+TEST_F(ChunkGateway, ARequestOnAnItemGoneFromItsNoteIsReported) {
+  KavelRTChunk* chunk = Chunk("Table 1");
+  ASSERT_EQ(plat::ItemDelete(note_, "Body", 4), 0);
+  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, kStatusNotFound);
+  EXPECT_EQ(chunk->Exists(), 0);
+  EXPECT_EQ(chunk->Status, kStatusNotFound) << "Exists keeps the failure";
+}
+
+TEST_F(ChunkGateway, OnlyAModifyingRequestUnderAutoSaveStoresTheNote) {
+  item_->AutoSave = 1;
+  // A change of the note in memory shows whether the note was stored.
+  ASSERT_EQ(plat::ItemAppend(note_, 0, "Marker", 6, plat::TYPE_TEXT, "x", 1), 0);
+  auto stored_has_marker = [&] {
+    testsupport::OpenNote stored(db_.handle(), note_id_);
+    for (const ItemSpec& item : ReadItems(stored.handle()))
+      if (item.name == "Marker") return true;
+    return false;
+  };
+  KavelRTChunk* chunk = Chunk("Table 2");
+  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_FALSE(stored_has_marker()) << "a read-only request does not store the note";
+  chunk->AlterRichText(2363, 0, 0, 0, 0, const_cast<char*>("Bold"), nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_TRUE(stored_has_marker());
+}
+
+TEST_F(ChunkGateway, ExistsAndTheTargetSteps) {
+  KavelRTChunk* chunk = Chunk("Table 1");
+  EXPECT_EQ(chunk->Exists(), 1);
+  EXPECT_EQ(chunk->GetNextTarget(), 1);
+  EXPECT_STREQ(chunk->Definition, "Table 2");
+  EXPECT_EQ(chunk->GetNextTarget(), 1);
+  EXPECT_EQ(chunk->GetNextTarget(), 0);
+  EXPECT_STREQ(chunk->Definition, "Table 4") << "the step stays even when nothing is found";
+  EXPECT_EQ(chunk->GetPreviousTarget(), 1);
+  EXPECT_STREQ(chunk->Definition, "Table 3");
+
+  KavelRTChunk* rows = Chunk("Table 1; Row 1-3");
+  EXPECT_EQ(rows->GetNextTarget(), 1);
+  EXPECT_STREQ(rows->Definition, "Table 1; Row 2-4");
+  KavelRTChunk* first = Chunk("Table 1; Row 1");
+  EXPECT_EQ(first->GetPreviousTarget(), 0);
+  EXPECT_STREQ(first->Definition, "Table 1; Row 0");
+  EXPECT_EQ(first->GetPreviousTarget(), 0);
+  EXPECT_STREQ(first->Definition, "Table 1; Row 0");
+
+  KavelRTChunk* everything = Chunk("Everything");
+  EXPECT_EQ(everything->GetNextTarget(), 0) << "no ranges to step";
+}
+
+TEST_F(ChunkGateway, GetLastTargetEndsOnTheLastOne) {
+  KavelRTChunk* chunk = Chunk("Table 1");
+  EXPECT_EQ(chunk->GetLastTarget(), 1);
+  EXPECT_STREQ(chunk->Definition, "Table 3");
+  KavelRTChunk* none = Chunk("Section 1");
+  EXPECT_EQ(none->GetLastTarget(), 0);
+  EXPECT_STREQ(none->Definition, "Section 0");
+}
+
+TEST_F(ChunkGateway, GetCountCountsConsecutiveTargetsInsideTheChunk) {
+  struct Case {
+    const char* chunk;
+    const char* type;
+    long count;
+  };
+  const Case cases[] = {
+      {"Table 1", "Row", 5}, {"Table 2", "Row", 2}, {"Table 3", "Row", 1},
+      {"Everything", "Table", 3}, {"Table 1", "Section", 0}, {"Table 1", "Nonsense", -1},
+      {"Table 1; Row 2", "Column", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chunk) + " / " + c.type);
+    KavelRTChunk* chunk = Chunk(c.chunk);
+    const std::string definition = chunk->Definition;
+    EXPECT_EQ(chunk->GetCount(c.type), c.count);
+    EXPECT_EQ(chunk->Definition, definition);
+    EXPECT_EQ(LastChunkLevel(chunk)->next, nullptr) << "the counted level is gone again";
+  }
+}
+
+}  // namespace
+}  // namespace enginetest
