@@ -1,5 +1,6 @@
 // The `demo` verb: makes sure the data directory holds demo.nsf, stores one
-// document with a "Subject" and a rich text "Body", and lists the database.
+// document with a "Subject" and a rich text "Body", edits the body through
+// the library, lists the database and prints the body read back.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -85,8 +86,8 @@ plat::NOTEID FindDemoDocument(plat::DBHANDLE db) {
   return find.found;
 }
 
-// Stores the demo document: the one found, or a new one.
-void StoreDemoDocument(plat::DBHANDLE db, plat::NOTEID existing) {
+// Stores the demo document: the one found, or a new one. Returns its ID.
+plat::NOTEID StoreDemoDocument(plat::DBHANDLE db, plat::NOTEID existing) {
   NoteGuard note;
   if (existing != 0) {
     Check(plat::NoteOpen(db, existing, plat::OPEN_DEFAULT, &note.note), "cannot open the document");
@@ -100,6 +101,16 @@ void StoreDemoDocument(plat::DBHANDLE db, plat::NOTEID existing) {
                           static_cast<uint32_t>(body.size())),
         "cannot store the body");
   Check(plat::NoteUpdate(note.note, 0), "cannot save the document");
+  plat::NOTEID id = existing;
+  if (id == 0) Check(plat::NoteGetHeader(note.note, plat::NOTE_ID, &id), "cannot read the document's ID");
+  return id;
+}
+
+void PrintDemoBody(plat::DBHANDLE db, plat::NOTEID id) {
+  NoteGuard note;
+  Check(plat::NoteOpen(db, id, plat::OPEN_DEFAULT, &note.note), "cannot open the document");
+  std::printf("\n");
+  PrintItemRecords(note.note, "Body", stdout);
 }
 
 }  // namespace
@@ -108,9 +119,11 @@ int RunDemo() {
   const std::string data_dir = plat::DataDirectory();
   EnsureDataDirectory(data_dir);
   DatabaseGuard db{OpenOrCreateDemoDatabase()};
-  StoreDemoDocument(db.db, FindDemoDocument(db.db));
+  const plat::NOTEID id = StoreDemoDocument(db.db, FindDemoDocument(db.db));
+  EditDemoBody(kDemoDatabase, id);
   std::printf("Tarno library %.2f, data directory %s\n\n", TarnoLibraryVersion(), data_dir.c_str());
   PrintDatabase(db.db, stdout);
+  PrintDemoBody(db.db, id);
   return 0;
 }
 

@@ -25,4 +25,11 @@ std::string BuildTextBody(const std::vector<std::string>& paragraphs);
 // Writes a table of the database's notes and their items to `out`.
 void PrintDatabase(plat::DBHANDLE db, std::FILE* out);
 
+// Through the library: connects to the document's "Body", appends
+// paragraphs of text with fonts, edits a defined chunk and saves the note.
+void EditDemoBody(const char* database, plat::NOTEID note_id);
+
+// The item's text, then one line per record: signature name, length, text.
+void PrintItemRecords(plat::NOTEHANDLE note, const char* item_name, std::FILE* out);
+
 }  // namespace host

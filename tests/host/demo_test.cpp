@@ -84,24 +84,44 @@ TEST_F(HostDemoTest, StoresOneDocumentWithARichTextBodyAndListsIt) {
   }
   plat::DbClose(db);
 
-  const uint16_t expected[] = {0xFF82, 131, 0xFF85, 129, 131, 0xFF85, 129, 131, 0xFF85};
+  // The stored body, then what the library added: a text run with a font
+  // of its own in front of the second paragraph's text (BEGIN, text, colour,
+  // END), and two appended paragraphs, each with a new definition and a
+  // text run in its font.
+  const uint16_t expected[] = {0xFF82, 131, 0xFF85, 129, 131, 221, 0xFF85, 210, 222, 0xFF85,
+                               129, 131, 0xFF85,
+                               129, 0xFF82, 131, 0xFF85, 221, 0xFF85, 210, 222,
+                               129, 0xFF82, 131, 0xFF85, 221, 0xFF85, 210, 222};
   ASSERT_EQ(records.size(), std::size(expected));
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(i);
     const std::string& r = records[i].bytes;
     EXPECT_EQ(records[i].signature, expected[i]);
-    if (expected[i] == 0xFF82) {
+    const bool stored = i < 5 || i >= 9;
+    if (expected[i] == 0xFF82 && i == 0) {
       EXPECT_EQ(r.size(), 70u);
       EXPECT_EQ(r.substr(4, 2), std::string("\x01\x00", 2));  // definition ID 1
     }
-    if (expected[i] == 131) {
+    if (expected[i] == 131 && i < 13) {
       EXPECT_EQ(r.substr(2, 2), std::string("\x01\x00", 2));  // refers to ID 1
     }
-    if (expected[i] == 0xFF85) {
+    if (expected[i] == 0xFF85 && stored && i < 13) {
       EXPECT_GT(r.size(), 8u);
       EXPECT_EQ(r.substr(4, 4), std::string("\x01\x00\x00\x0A", 4));  // face 1, 10 points
     }
   }
+  EXPECT_EQ(records[6].bytes.substr(8), "Edited: ");
+  EXPECT_EQ(records[6].bytes[5] & 1, 1) << "bold";
+  EXPECT_EQ(records[14].bytes.substr(4, 2), std::string("\x02\x00", 2)) << "a new definition ID";
+  EXPECT_EQ(records[15].bytes.substr(2, 2), std::string("\x02\x00", 2));
+  EXPECT_EQ(records[18].bytes.substr(8), "This paragraph was appended through Tarno's engine.");
+  EXPECT_EQ(records[18].bytes[7], 12) << "12 points";
+  EXPECT_EQ(records[26].bytes[5] & 2, 2) << "italic";
+
+  // The host prints the text and one line per record, read back.
+  EXPECT_NE(second.out.find("  Edited: This Body item holds"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("PABDEFINITION     70"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("\"So was this one, in another font.\""), std::string::npos) << second.out;
 }
 
 TEST_F(HostDemoTest, FailuresEndWithOneLineOnStderrAndANonzeroStatus) {
