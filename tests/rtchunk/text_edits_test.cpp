@@ -191,6 +191,15 @@ TEST_F(TextEdits, TheNewRecordsCarryTheirTextsFontsAndFlags) {
   EXPECT_EQ(font.size, 14);
 }
 
+TEST_F(TextEdits, EveryTargetOfAnIndexRangeGetsItsText) {
+  Connect(ThreeParagraphs());
+  ASSERT_EQ(Define("Text *")->AppendText("+", 1, nullptr), 0);
+  std::vector<std::string> texts;
+  for (const StoredRecord& r : Stored())
+    if (r.signature == kText) texts.push_back(r.Text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"one", "+", "two", "+", "three", "+"}));
+}
+
 TEST_F(TextEdits, AFormulaThatDoesNotCompileAddsNothing) {
   Connect(ThreeParagraphs());
   const std::vector<StoredRecord> before = Stored();
