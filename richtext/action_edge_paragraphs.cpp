@@ -72,12 +72,6 @@ void AdjustToParagraphStrings(rtaction_info* c, uint8_t* pab) {
 
 uint16_t FormulaLength(const rtaction_info* c) { return c->session->ReturnLength; }
 
-plat::STATUS EmptyTextInLastFont(rtaction_info* c) {
-  uint8_t header[8];
-  BuildTextFont(c, false, header);
-  return AppendCDText("", 0, header, &c->writer);
-}
-
 bool IsHotspotBeginSignature(uint16_t s) { return s == kSigHotspotBegin || s == kSigHotspotBeginV5 || s == 0xFF7E; }
 
 // Searching back from the hotspot end: its begin comes before any 0xFFAC.
@@ -146,7 +140,7 @@ plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32
   if (!status && signature != kSigPabReference) {
     WriteWord(c->writer.current_pab_ref + 2, c->hide_pab_id);
     status = WriteCurrentPabRef(c);
-    if (!status) status = EmptyTextInLastFont(c);
+    if (!status) status = WriteEmptyTextInLastFont(c);
   }
   ++c->max_pab_id;
   return status;

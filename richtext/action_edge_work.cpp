@@ -99,16 +99,10 @@ plat::STATUS CopySortedRow(rtaction_info* c) {
   return Modified(c, status);
 }
 
-plat::STATUS EmptyTextInLastFont(rtaction_info* c) {
-  uint8_t header[8];
-  BuildTextFont(c, false, header);
-  return AppendCDText("", 0, header, &c->writer);
-}
-
 plat::STATUS OpenSection(rtaction_info* c) {
   const cdrecord_info* before = NodeBeforeCurrent(c);
   if (before && !IsTextSignature(before->record_type))
-    if (plat::STATUS status = EmptyTextInLastFont(c)) return status;
+    if (plat::STATUS status = WriteEmptyTextInLastFont(c)) return status;
   return Modified(c, CreateSection(c, nullptr, 0));
 }
 
@@ -117,7 +111,7 @@ plat::STATUS CloseSection(rtaction_info* c) {
   if (plat::STATUS status = AppendHotspotEnd(c, kSigHotspotEndV5, 0)) return status;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
   if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
-  return EmptyTextInLastFont(c);
+  return WriteEmptyTextInLastFont(c);
 }
 
 plat::STATUS PrepareHtmlValue(uint16_t signature, rtaction_info* c) {

@@ -36,6 +36,8 @@ plat::STATUS WriteColouredText(rtaction_info* context, const char* text, uint16_
 // A paragraph start and an empty text record in the default font, when the
 // insertion point is the item's first record.
 plat::STATUS WriteLeadIn(rtaction_info* context);
+// An empty text record in the item's last text font.
+plat::STATUS WriteEmptyTextInLastFont(rtaction_info* context);
 void MarkItemModified(rtaction_info* context);
 
 // The node before the one being walked (the item's last at the end of the walk).

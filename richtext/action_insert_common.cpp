@@ -85,6 +85,12 @@ plat::STATUS WriteLeadIn(rtaction_info* c) {
   return AppendCDText("", 0, header, &c->writer);
 }
 
+plat::STATUS WriteEmptyTextInLastFont(rtaction_info* c) {
+  uint8_t header[8];
+  BuildTextFont(c, false, header);
+  return AppendCDText("", 0, header, &c->writer);
+}
+
 void MarkItemModified(rtaction_info* c) { c->chunk->Item->Modified = 1; }
 
 cdrecord_info* NodeBeforeCurrent(const rtaction_info* c) {

@@ -131,15 +131,14 @@ std::string Extension(const char* path) {
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-bool AlreadyAttachedAllowed(rtaction_info* c) {
-  const char* options = CurrentOptions(c);
+bool AlreadyAttachedAllowed(const char* options) {
   char value[8] = {};
   if (!options || GetOptionValueN(options, "AlreadyAttached=", value, sizeof value - 1) <= 0) return false;
   return StartsWithNoCase(value, "yes") && value[3] == 0;
 }
 
-bool Attached(rtaction_info* c, const std::string& name) {
-  return FindAttachmentByName(c->chunk->Item->Handle, name.c_str(), 0, nullptr) == 0;
+bool Attached(plat::NOTEHANDLE note, const std::string& name) {
+  return FindAttachmentByName(note, name.c_str(), 0, nullptr) == 0;
 }
 
 }  // namespace
@@ -197,19 +196,25 @@ plat::STATUS InsertHTML(rtaction_info* c) {
   return Reported(c, status);
 }
 
+plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, const char* path,
+                                  const char* name, std::string* shown, std::string* stored) {
+  *shown = FileNamePart(name && *name ? name : path);
+  *stored = *shown;
+  if (!Attached(note, *stored) || AlreadyAttachedAllowed(options)) return 0;
+  const std::string extension = Extension(path);
+  for (int number = 0; number <= kHighestGeneratedName; ++number) {
+    *stored = "Att" + std::to_string(number) + extension;
+    if (!Attached(note, *stored)) return 0;
+  }
+  // Every generated name is taken: nothing is attached under a name in use.
+  return kStatusBadInput;
+}
+
 plat::STATUS InsertFileAttachment(rtaction_info* c) {
   const char* path = c->text1 ? c->text1 : "";
-  const std::string shown = FileNamePart(c->text2 && *c->text2 ? c->text2 : path);
-  std::string stored = shown;
-  if (Attached(c, stored) && !AlreadyAttachedAllowed(c)) {
-    const std::string extension = Extension(path);
-    int number = 0;
-    for (; number <= kHighestGeneratedName; ++number) {
-      stored = "Att" + std::to_string(number) + extension;
-      if (!Attached(c, stored)) break;
-    }
-    // Every generated name is taken: nothing is attached under a name in use.
-    if (number > kHighestGeneratedName) return kStatusBadInput;
-  }
+  std::string shown, stored;
+  if (plat::STATUS status =
+          ChooseAttachmentName(c->chunk->Item->Handle, CurrentOptions(c), path, c->text2, &shown, &stored))
+    return status;
   return AttachFileWithIcon(path, stored.c_str(), shown.c_str(), c->number1, CurrentOptions(c), c);
 }

@@ -131,9 +131,7 @@ plat::STATUS InsertPageBreak(rtaction_info* c) {
   if (plat::STATUS status = WritePageBreakDefinition(id, &c->writer)) return status;
   WriteWord(c->writer.current_pab_ref + 2, id);
   if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
-  uint8_t header[8];
-  BuildTextFont(c, false, header);
   // The method asks for no characters: the run is empty.
-  if (plat::STATUS status = AppendCDText("", 0, header, &c->writer)) return status;
+  if (plat::STATUS status = WriteEmptyTextInLastFont(c)) return status;
   return WriteParagraphStart(c);
 }

@@ -2,6 +2,7 @@
 // the chunk's append flag 0) or behind it (append flag 1).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -26,6 +27,13 @@ plat::STATUS InsertElement(rtaction_info* context, bool before);
 plat::STATUS InsertImportedFile(rtaction_info* context);
 plat::STATUS InsertHTML(rtaction_info* context);
 plat::STATUS InsertFileAttachment(rtaction_info* context);
+// The names of a file attached to the note: shown, the file-name part of
+// `name` (else of the path); stored, the same, or "Att<n><extension>" with
+// the first n from 0 to 999 not taken when the note has an attachment of
+// that name and the options do not say "AlreadyAttached=Yes". 257 when
+// every generated name is taken.
+plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, const char* path,
+                                  const char* name, std::string* shown, std::string* stored);
 // AppendRow: the table depth of the rows, set at every target's start, and
 // the rows of the located record range.
 void SetRowTargetDepth(rtaction_info* context);

@@ -33,16 +33,23 @@ plat::STATUS Emit(cdwriter_info* writer, uint8_t* record, uint16_t signature, ui
   return status;
 }
 
+// A record of a zeroed head, a word at 4 and a payload after the head; its
+// length is rounded up to even.
+plat::STATUS WriteHeadedRecord(cdwriter_info* writer, uint16_t signature, uint32_t head, uint16_t word,
+                               const void* payload, uint16_t length) {
+  if (!writer) return kStatusBadInput;
+  const uint32_t total = EvenLength(head + length);
+  uint8_t* record = NewRecord(writer, signature, total);
+  if (!record) return kStatusOutOfMemory;
+  WriteWord(record + 4, word);
+  if (length && payload) std::memcpy(record + head, payload, length);
+  return Emit(writer, record, signature, total);
+}
+
 }  // namespace
 
 plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer) {
-  if (!writer) return kStatusBadInput;
-  const uint32_t total = EvenLength(kAnchorHead + length);
-  uint8_t* record = NewRecord(writer, kSigAnchor, total);
-  if (!record) return kStatusOutOfMemory;
-  WriteWord(record + 4, length);
-  if (length && name) std::memcpy(record + kAnchorHead, name, length);
-  return Emit(writer, record, kSigAnchor, total);
+  return WriteHeadedRecord(writer, kSigAnchor, kAnchorHead, length, name, length);
 }
 
 plat::STATUS WriteTextGroupMarker(uint16_t signature, cdwriter_info* writer) {
@@ -66,13 +73,7 @@ plat::STATUS WritePageBreakDefinition(uint16_t pab_id, cdwriter_info* writer) {
 
 plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16_t length,
                                     cdwriter_info* writer) {
-  if (!writer) return kStatusBadInput;
-  const uint32_t total = EvenLength(kHideFormulaHead + length);
-  uint8_t* record = NewRecord(writer, kSigHideFormula, total);
-  if (!record) return kStatusOutOfMemory;
-  WriteWord(record + 4, pab_id);
-  if (length && formula) std::memcpy(record + kHideFormulaHead, formula, length);
-  return Emit(writer, record, kSigHideFormula, total);
+  return WriteHeadedRecord(writer, kSigHideFormula, kHideFormulaHead, pab_id, formula, length);
 }
 
 plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer) {
