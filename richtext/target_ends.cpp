@@ -151,6 +151,8 @@ int RecordEndsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, ui
   if (row->end_texts[0] && !EndTextPasses(*row, n, s)) return 0;
 
   if (!EndsElement(level, *row, n, record, s, p, started_now, selected, ends_before, c)) return 0;
+  // Only the end of a table at the level's own depth ends it.
+  if (level->type == CHUNK_TABLE && c->table_depth != LevelBaseTableDepth(level)) return 0;
   if (row->index_offset) return 1;
   if (!LevelSelects(level, uint32_t(level->target_count))) return 0;
   *selected = 1;

@@ -46,6 +46,10 @@ bool InsideRegionOpen(const chunkdef_info* level) {
          level->inner->type == CHUNK_COLUMN && level->inner->inside_started;
 }
 
+int32_t LevelBaseTableDepth(const chunkdef_info* level) {
+  return level->outer ? level->outer->saved_table_depth : 0;
+}
+
 void EnterLevel(chunkdef_info* level, rtaction_info* c, bool reset, bool keep_inner_count) {
   c->open_level = level;
   c->next_level = level->inner;

@@ -19,6 +19,10 @@ bool IsRowOrColumn(const chunkdef_info* level);
 // A nonzero signature among the `count` entries of a type-table column.
 bool SignatureInList(const uint16_t* list, int count, uint16_t signature);
 
+// The table depth at which the level's elements stand: that of the outer
+// level's element (0 at the top of the item).
+int32_t LevelBaseTableDepth(const chunkdef_info* level);
+
 // Entering a level: it becomes the current level and its inner one the
 // next; `reset` also clears its in-target flags, takes the context's depths
 // and clears the inner level's count.

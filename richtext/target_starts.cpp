@@ -331,6 +331,9 @@ int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, 
   if ((type == CHUNK_ROW || type == CHUNK_COLUMN) && IsTableCellSignature(s) && level->outer &&
       level->outer->saved_table_depth != c->table_depth)
     return 0;
+  // Tables are counted at their own level: a table nested in a cell is not
+  // the next table of the item.
+  if (type == CHUNK_TABLE && c->table_depth != LevelBaseTableDepth(level) + 1) return 0;
   if (q_data && !FirstRecordPassesTypeTests(row, q_data, q_length)) return 0;
   if (!TextTestPasses(level, row, n, s)) return 0;
 

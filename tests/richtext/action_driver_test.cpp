@@ -79,6 +79,15 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
   }
 }
 
+TEST_F(ActionDriver, AReadOnlyActionOnAnItemWithoutRecords) {
+  UseRecords(CdStream{});
+  KavelRTChunk* chunk = Chunk("Table 1");
+  session_.Globals->first_result = 0;
+  EXPECT_EQ(Run(chunk, kActionLocate), 0);
+  EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
+  EXPECT_EQ(session_.Globals->first_result, 0u);
+}
+
 TEST_F(ActionDriver, AModifyingActionOnAnEmptyItemLeavesOneEmptyTextRecord) {
   UseRecords(CdStream{});
   KavelRTChunk* chunk = Chunk("Everything");

@@ -101,9 +101,8 @@ TEST_F(TargetMatching, TablesRowsCellsAndNestedTables) {
   UseRecords(Tables());
   CheckLocated({
       {"Table 1", 5, 21},
-      // Tables are counted in record order, nested ones included.
-      {"Table 2", 13, 18},
-      {"Table 3", 24, 28},
+      // A table nested in a cell is not counted among the item's tables.
+      {"Table 2", 24, 28},
       {"Table *", 5, 28},
       {"Table 1; Row 1", 6, 10},
       {"Table 1; Row 2", 11, 20},
@@ -114,7 +113,7 @@ TEST_F(TargetMatching, TablesRowsCellsAndNestedTables) {
       {"Table 1; Row *; Column 2", 9, 20},
       {"Table 1; Row 2; Column *", 11, 20},
       {"Table 1; Row 1-2", 6, 20},
-      {"Table 4", 0, 0},
+      {"Table 3", 0, 0},
   });
 }
 
@@ -124,7 +123,7 @@ TEST_F(TargetMatching, TextRunsCountFromTheStartOfTheOuterTarget) {
       {"Text 1", 3, 3},
       {"Text 5", 15, 15},
       {"Table 1; Text 3", 12, 12},
-      {"Table 3; Text 1", 27, 27},
+      {"Table 2; Text 1", 27, 27},
       {"Table *; Text 7", 27, 27},
   });
 }
@@ -134,7 +133,9 @@ TEST_F(TargetMatching, ParagraphsAndRelations) {
   CheckLocated({
       {"Paragraph 1", 1, 3},
       {"Before Table 1", 1, 4},
-      {"After Table 3", 29, 30},
+      {"After Table 1", 22, 30},
+      {"After Table 2", 29, 30},
+      {"Before Table 2", 1, 23},
       {"Before Paragraph 1", 0, 0},
       {"Before Record 1", 0, 0},
   });
