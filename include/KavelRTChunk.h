@@ -22,6 +22,7 @@ class TARNO_API KavelRTChunk {
   uint16_t TextWildcards{};
   uint32_t AppendFlag{};          // 1 append after the chunk, 0 insert before it
   uint16_t LinkKind{};
+  uint16_t LinkState{};           // cleared when an action starts
   char* EventRetString[6]{};      // slots 1 to 6
   ChunkContext* Context{};        // the working context, owned
   // Event results: numbers a host handler leaves for the engine; a nonzero

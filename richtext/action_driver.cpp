@@ -162,6 +162,8 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
     return status;
   }
   ClearSavedParagraphs(session);
+  chunk->LinkState = 0;
+  chunk->EventRetShort2 = 0;
   c->modifies = ActionModifies(code, number1);
   const bool text_search = code == kActionHighlightText || code == kActionReplaceText ||
                            code == kActionUserActOnText || code == kActionUserReplaceText;

@@ -135,7 +135,7 @@ plat::STATUS LoadForWalk(rtaction_info* c) {
   if (c->modifies && !list) return kStatusWrongItemType;
   // Writing a partly loaded list back would lose the records the load left out.
   if (c->modifies && list && (list->load_status || !RecordListIsComplete(list)))
-    return list->load_status ? list->load_status : kStatusBadStructure;
+    return list->load_status ? list->load_status : static_cast<plat::STATUS>(kStatusBadStructure);
   c->node = list ? list->first_record : nullptr;
   c->previous_record_type = 0;
   const uint16_t code = c->action_code;

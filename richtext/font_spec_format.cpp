@@ -82,7 +82,10 @@ int FormatFontSpec(uint32_t font_id, const uint8_t* colour_record, KavelRTItem* 
   }
   char face[33] = "";
   if (Wants(property, kFontPropertyFace) && item && item->FindFaceByID(FontIdFace(font_id), face)) {
-    std::strncat(output, face, 32);
+    const size_t used = std::strlen(output);
+    const size_t length = strnlen(face, 32);
+    std::memcpy(output + used, face, length);
+    output[used + length] = '\0';
   }
   const size_t length = std::strlen(output);
   if (length && output[length - 1] == ' ') output[length - 1] = '\0';

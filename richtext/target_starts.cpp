@@ -259,7 +259,7 @@ uint32_t NumberElement(chunkdef_info* level, const uint8_t* q, uint32_t q_length
   return uint32_t(level->target_count);
 }
 
-bool InsideContentStarts(const chunkdef_info* level, const chunk_type_info& row, Node* n,
+bool InsideContentStarts(const chunkdef_info* /*level*/, const chunk_type_info& row, Node* n,
                          uint16_t e, const rtaction_info* c) {
   const uint16_t s = n->record_type;
   uint16_t inner = e;

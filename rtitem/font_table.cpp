@@ -51,7 +51,7 @@ void WriteEntry(uint8_t* record, uint16_t index, uint8_t face, uint8_t family,
   CDFACE entry{};
   entry.Face = face;
   entry.Family = family;
-  std::strncpy(entry.Name, name, kFaceNameSize - 1);
+  std::memcpy(entry.Name, name, strnlen(name, kFaceNameSize - 1));
   std::memcpy(record + kFontTableHeaderSize + index * sizeof(CDFACE), &entry, sizeof entry);
 }
 

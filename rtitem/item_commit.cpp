@@ -29,7 +29,7 @@ void ShowPlatformStatus(RAZAviZiredod* session, plat::STATUS status) {
 // part of it.
 plat::STATUS WriteBack(KavelRTItem* item, rtbody_info* list) {
   if (!item->Handle || !item->FieldName) return kStatusNoNote;
-  if (!RecordListIsComplete(list)) return list->load_status ? list->load_status : kStatusBadStructure;
+  if (!RecordListIsComplete(list)) return list->load_status ? list->load_status : static_cast<plat::STATUS>(kStatusBadStructure);
   list->note_handle = item->Handle;
   list->item_name = item->FieldName;
   return WriteRichTextRecords(list, item);

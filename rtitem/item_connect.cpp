@@ -54,7 +54,7 @@ uint16_t ConnectOwnNote(KavelRTItem* item, const char* server, const char* path,
   if (!item->FieldName) {
     if (item->Handle) plat::NoteClose(item->Handle);
     item->Handle = 0;
-    return item->Status ? item->Status : kStatusBadInput;
+    return item->Status ? item->Status : static_cast<plat::STATUS>(kStatusBadInput);
   }
   if (item->Status == 0 &&
       (ConnectedItemType(item) != 0 || (create && item->CreateBlankRichTextItem() == 0))) {

@@ -63,7 +63,11 @@ bool OptionOrEnvironment(RAZAviZiredod* session, const char* options, const char
   if (options && GetOptionValueN(options, key, destination, maximum) && *destination) return true;
   char* scratch = session ? session->ScratchText2 : destination;
   plat::EnvGetString(variable, scratch, static_cast<size_t>(maximum) + 1);
-  if (scratch != destination) std::snprintf(destination, static_cast<size_t>(maximum) + 1, "%s", scratch);
+  if (scratch != destination) {
+    const size_t length = strnlen(scratch, maximum);
+    std::memcpy(destination, scratch, length);
+    destination[length] = '\0';
+  }
   return *destination != '\0';
 }
 

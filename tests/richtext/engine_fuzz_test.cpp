@@ -67,7 +67,9 @@ TEST_F(EngineFuzz, RandomRecordsUnderEveryKindOfDefinition) {
     const plat::STATUS status =
         modify ? Run(chunk, 2363, 0, const_cast<char*>("Bold")) : Run(chunk, kActionLocate);
     ASSERT_TRUE(status == 0 || status == kStatusBadInput || status == kStatusBadStructure) << status;
-    if (!modify && !status) ASSERT_LE(session_.Globals->first_result, session_.Globals->last_result);
+    if (!modify && !status) {
+      ASSERT_LE(session_.Globals->first_result, session_.Globals->last_result);
+    }
     ASSERT_EQ(item_->Backend->output, nullptr);
   }
 }

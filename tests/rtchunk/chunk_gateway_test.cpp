@@ -40,6 +40,18 @@ TEST_F(ChunkGateway, ReadOnlyRequestsEndWithStatusZero) {
   EXPECT_EQ(session_.Globals->first_result, 5u + 1 + 10 * 2 + 3 + 1);
 }
 
+TEST_F(ChunkGateway, AnActionStartsWithTheLinkStateAndSecondEventResultCleared) {
+  KavelRTChunk* chunk = Chunk("Table 2");
+  chunk->LinkState = 3;
+  chunk->EventRetShort1 = 7;
+  chunk->EventRetShort2 = 1;
+  chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_EQ(chunk->LinkState, 0);
+  EXPECT_EQ(chunk->EventRetShort2, 0);
+  EXPECT_EQ(chunk->EventRetShort1, 7) << "only the second event result is cleared";
+}
+
 TEST_F(ChunkGateway, ASubDefinitionNarrowsOneRequestAndLeavesTheChunkAsItWas) {
   KavelRTChunk* chunk = Chunk("Table 1");
   const std::string definition = chunk->Definition;

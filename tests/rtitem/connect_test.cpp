@@ -130,7 +130,9 @@ TEST_F(Connect, FailuresGiveTheirStatusAndMessage) {
     Messages().clear();
     KavelRTItem item(&session_);
     const uint16_t status = c.connect(item);
-    if (c.status) EXPECT_EQ(status, c.status);
+    if (c.status) {
+      EXPECT_EQ(status, c.status);
+    }
     EXPECT_NE(status, 0);
     EXPECT_EQ(item.Status, status);
     EXPECT_EQ(item.Error, c.error);
