@@ -83,6 +83,18 @@ bool HotspotBeginFoundFirst(const rtaction_info* c) {
   return false;
 }
 
+// Before a table, the paragraph start written last goes; before a hotspot,
+// the empty text run written last and the reference before it.
+void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
+  if (signature == kSigBeginTable) {
+    TakeBackLastRecord(&c->writer, kSigParagraph, 2);
+    return;
+  }
+  if (signature != kSigHotspotBegin && signature != kSigHotspotBeginV5) return;
+  const bool enough = c->writer.write_pos && c->writer.write_pos - c->writer.segment_start > 12;
+  if (enough && TakeBackLastRecord(&c->writer, kSigText, 8)) TakeBackLastRecord(&c->writer, kSigPabReference, 4);
+}
+
 }  // namespace
 
 plat::STATUS ChangeParagraphBefore(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
@@ -118,6 +130,7 @@ plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32
   }
   const bool cell = IsTableCellSignature(signature);
   if (cell) TakeCellPosition(record, length, c);
+  TakeBackBeforeElement(signature, c);
   uint8_t* pab = c->writer.current_pab;
   if (InWriterTable(c)) {
     const int level = WriterLevel(c);

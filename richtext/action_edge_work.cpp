@@ -242,7 +242,7 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
   }
 }
 
-plat::STATUS PerformEdgeWorkAfter(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
+plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   switch (c->action_code) {
     case kActionSortKeys:
       if (c->sort_count) c->sort_entries[c->sort_count - 1].last_record = c->walked_records;
@@ -256,6 +256,7 @@ plat::STATUS PerformEdgeWorkAfter(const uint8_t*, uint16_t signature, uint32_t, 
     case kActionSetCellColor: return WriteCellColour(c);
     case kActionMakeSection: return CloseSection(c);
     case kActionSetHTMLValue: return WriteCellHtmlValue(c);
+    case kActionSetTargetProperties: return SetTargetPropertiesAfter(record, length, c);
     case kActionSetImageHotspot:
       if (c->done) return 0;
       c->done = 1;

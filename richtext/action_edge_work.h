@@ -17,5 +17,7 @@ plat::STATUS ChangeParagraphBefore(const uint8_t* record, uint16_t signature, ui
                                    rtaction_info* context);
 plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* context);
+// SetTargetProperties: the records a graphic, section or layer target gets.
+plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* context);
 // Remove: the element that was taken out is closed off.
 plat::STATUS CloseRemovedElement(uint16_t signature, rtaction_info* context);

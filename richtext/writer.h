@@ -105,5 +105,9 @@ plat::STATUS AppendCDMarkerRecord(uint8_t signature, uint32_t value, uint16_t fl
 plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
                           cdwriter_info* writer);
 
+// Takes back the record appended last when it has this signature and
+// length and its bytes stand last in the open segment: 1, else 0.
+int TakeBackLastRecord(cdwriter_info* writer, uint16_t signature, uint32_t length);
+
 // The signature of the record appended last, by any writer of the process.
 uint16_t LastAppendedRecordType();

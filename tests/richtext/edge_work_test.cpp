@@ -125,15 +125,34 @@ TEST_F(EdgeWork, RowLabelsCellColoursAndCellHtmlValuesAreWrittenOncePerTarget) {
   EXPECT_EQ(std::string(attributes->begin() + 26, attributes->begin() + 35), "class='x'");
 }
 
-TEST_F(EdgeWork, HideFormulaGivesTheTargetAHiddenParagraph) {
-  UseRecords(CdStream::TextParagraphs({"one", "two"}));
+// Leaves the compiled formula in the session's return area, as the chunk's
+// HideFormula property does before its request.
+void CompileIntoReturnArea(RAZAviZiredod& session, const char* formula) {
   plat::DHANDLE compiled = 0;
   uint32_t length = 0;
-  ASSERT_EQ(plat::FormulaCompile("@True", 5, &compiled, &length), 0);
-  std::memcpy(session_.ReturnArea, plat::MemLock(compiled), length);
-  session_.ReturnLength = uint16_t(length);
+  ASSERT_EQ(plat::FormulaCompile(formula, uint32_t(std::strlen(formula)), &compiled, &length), 0);
+  std::memcpy(session.ReturnArea, plat::MemLock(compiled), length);
+  session.ReturnLength = uint16_t(length);
   plat::MemUnlock(compiled);
   plat::MemFree(compiled);
+}
+
+TEST_F(EdgeWork, HideFormulaBeforeATableTakesBackItsParagraphStart) {
+  UseRecords(OneRowTable());
+  CompileIntoReturnArea(session_, "@True");
+  ASSERT_EQ(Run(Chunk("Table 1"), kActionParagraphHideFormula), 0);
+  session_.ReturnLength = 0;
+  const std::vector<uint16_t> signatures = Signatures(StoredRecords());
+  ASSERT_GE(signatures.size(), 9u);
+  // The table's own paragraph start moves behind the hidden paragraph: the
+  // record writer starts a paragraph before every table.
+  EXPECT_EQ(std::vector<uint16_t>(signatures.begin(), signatures.begin() + 9),
+            (std::vector<uint16_t>{0xFF82, 131, kText, 0xFF82, 0xFFBB, 131, kText, 129, 163}));
+}
+
+TEST_F(EdgeWork, HideFormulaGivesTheTargetAHiddenParagraph) {
+  UseRecords(CdStream::TextParagraphs({"one", "two"}));
+  CompileIntoReturnArea(session_, "@True");
   ASSERT_EQ(Run(Chunk("Text 2"), kActionParagraphHideFormula), 0);
   session_.ReturnLength = 0;
   const std::vector<Bytes> records = StoredRecords();
@@ -143,6 +162,32 @@ TEST_F(EdgeWork, HideFormulaGivesTheTargetAHiddenParagraph) {
   EXPECT_TRUE(Word(records[5], 62) & 0x0800);
   EXPECT_EQ(Word(records[6], 4), id);
   EXPECT_EQ(Word(records[7], 2), id);
+}
+
+TEST_F(EdgeWork, TargetPropertiesOfAGraphicFollowIt) {
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(testsupport::GraphicRecord()).Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("y"));
+  UseRecords(body);
+  const char* properties =
+      "AltText='A picture' Caption='Cap' CaptionPosition=Center CaptionFont='Bold 9pt' "
+      "GraphicHTMLID=pic GraphicHTMLClass=big BorderColor=red";
+  ASSERT_EQ(RunWith(Chunk("Graphic 1"), kActionSetTargetProperties, 15, 0, properties, nullptr), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  ASSERT_EQ(Signatures(records),
+            (std::vector<uint16_t>{0xFF82, 131, kText, 153, 0xFFCA, 0xFF76, 0xFF7A, 0xFFFC, 129, kText}));
+  EXPECT_EQ(std::string(records[4].begin() + 12, records[4].end()), "A picture");
+  const Bytes& caption = records[5];
+  EXPECT_EQ(Word(caption, 4), 3);
+  EXPECT_EQ(Word(caption, 6), 1) << "centred";
+  EXPECT_EQ(caption[8] & 1, 1) << "bold";
+  EXPECT_EQ(caption[10], 9);
+  EXPECT_EQ(std::string(caption.begin() + 28, caption.end()), "Cap");
+  const Bytes& html = records[6];
+  EXPECT_EQ(Word(html, 4), 3);
+  EXPECT_EQ(Word(html, 6), 3);
+  EXPECT_EQ(std::string(html.begin() + 26, html.end()), "picbig");
+  EXPECT_EQ(records[7].size(), 58u);
+  EXPECT_EQ(Word(records[7], 24), 12);
 }
 
 TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
