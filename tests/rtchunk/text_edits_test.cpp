@@ -11,6 +11,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "rtitem/rtbackend.h"
 #include "session/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
@@ -198,6 +199,26 @@ TEST_F(TextEdits, EveryTargetOfAnIndexRangeGetsItsText) {
   for (const StoredRecord& r : Stored())
     if (r.signature == kText) texts.push_back(r.Text());
   EXPECT_EQ(texts, (std::vector<std::string>{"one", "+", "two", "+", "three", "+"}));
+}
+
+TEST_F(TextEdits, ParagraphRepairIsAskedForOnceAndTheRequestClearedAfterEveryTextAppend) {
+  const struct {
+    const char* name;
+    std::function<int(KavelRTChunk*)> edit;
+  } cases[] = {
+      {"text", [](KavelRTChunk* c) { return c->AppendText("X", 1, nullptr); }},
+      {"empty text", [](KavelRTChunk* c) { return c->InsertText("", 0, nullptr); }},
+      {"pass-through HTML", [](KavelRTChunk* c) { return c->AppendPassthruHTML("<b>", 3, nullptr); }},
+  };
+  for (const auto& edit : cases) {
+    SCOPED_TRACE(edit.name);
+    Connect(ThreeParagraphs());
+    KavelRTChunk* chunk = Define("Text 2");
+    item_->Backend->ParagraphFixup = 1;
+    EXPECT_EQ(edit.edit(chunk), 0);
+    EXPECT_EQ(item_->Backend->ParagraphFixup, 0);
+    EXPECT_EQ(chunk->AppendFlag, 1u);
+  }
 }
 
 TEST_F(TextEdits, AFormulaThatDoesNotCompileAddsNothing) {
