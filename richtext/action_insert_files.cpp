@@ -3,9 +3,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -91,11 +92,14 @@ int NativeImageKind(const char* path) {
   return 0;
 }
 
+// A new empty file of a unique name in the temporary folder, made by the
+// system so that no other file can stand in for it; "" when none can be made.
 std::string TemporaryRecordFile() {
-  static unsigned counter = 0;
-  char name[64];
-  std::snprintf(name, sizeof name, "/tarno_import_%ld_%u.cd", long(std::clock()), ++counter);
-  return plat::TempDirectory() + name;
+  std::string path = plat::TempDirectory() + "/tarno_import_XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return std::string();
+  close(fd);
+  return path;
 }
 
 // Step 4 of the import: a file that a platform import filter converts.
@@ -105,6 +109,7 @@ plat::STATUS ImportThroughFilter(rtaction_info* c, const char* module, const cha
   if (alt)
     if (plat::STATUS status = AppendCDBegin(kSigGraphic, 1, &c->writer)) return status;
   const std::string temporary = TemporaryRecordFile();
+  if (temporary.empty()) return Reported(c, kStatusNoNote);
   plat::STATUS status = ImportImageWithFilter(c, c->text1, module, entry, temporary.c_str(),
                                               item->ImportNativeImages, item->ImportExportFile);
   if (!status) status = CopyCompositeBuffer(temporary.c_str(), c);
