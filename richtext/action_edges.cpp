@@ -6,6 +6,9 @@
 #include "richtext/action_edge_work.h"
 #include "richtext/action_insert.h"
 #include "richtext/action_inserts.h"
+#include "richtext/action_records.h"
+#include "richtext/recordlist.h"
+#include "richtext/writer.h"
 
 namespace {
 
@@ -16,8 +19,21 @@ plat::STATUS CatchUp(rtaction_info* c) {
   return CopyUntouchedRecords(c, c->walked_records, 0);
 }
 
+// In front of a cell record the new content would land in the cell before
+// it (or between the table's begin and its first cell): it goes at the
+// start of the cell instead, behind the cell record, which the walk then
+// does not write again.
+plat::STATUS EnterCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+  if (!c->node) return 0;
+  if (plat::STATUS status = AppendCDRecord(record, signature, length, &c->writer)) return status;
+  c->skip_through = c->node->record_number;
+  return 0;
+}
+
 plat::STATUS Insert(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c, bool before) {
   if (!IsInsertingAction(c->action_code) || InsertsBefore(c) != before) return 0;
+  if (before && IsTableCellSignature(signature))
+    if (plat::STATUS status = EnterCell(record, signature, length, c)) return status;
   const plat::STATUS status = WriteInsertedContent(record, signature, length, c, before);
   if (!status) MarkItemModified(c);
   return status;

@@ -272,6 +272,25 @@ TEST_F(TextEdits, TheTypicalRequestReachesTheSavedNote) {
   ExpectTextInSecondRowFirstCell(before, after, "new text");
 }
 
+TEST_F(TextEdits, InsertingIntoACellWritesAtTheStartOfThatCell) {
+  for (const char* definition : {"Row 2; Column 1", "Row 1; Column 1"}) {
+    SCOPED_TRACE(definition);
+    Connect(TwoByTwoTable());
+    const std::vector<StoredRecord> before = Stored();
+    KavelRTChunk* cell = Define("Table 1")->DefineSubChunk(definition);
+    ASSERT_EQ(cell->InsertText("ins", 3, nullptr), 0);
+    delete cell;
+    const std::vector<StoredRecord> after = Stored();
+    const InsertedRun run = FindInsertedRun(before, after);
+    ASSERT_NE(run.index, testsupport::kNoRun);
+    ASSERT_GT(run.index, 0u);
+    const StoredRecord& cell_record = after[run.index - 1];
+    ASSERT_EQ(cell_record.signature, 164) << "right behind the cell record";
+    EXPECT_EQ(cell_record.bytes[2], definition[4] - '1');
+    EXPECT_EQ(after[run.index].Text(), "ins");
+  }
+}
+
 TEST_F(TextEdits, TheTypicalRequestOnRealBodiesWithTables) {
   TARNO_REQUIRE_FIXTURES();
   int edited = 0;
