@@ -190,6 +190,16 @@ TEST_F(EdgeWork, TargetPropertiesOfAGraphicFollowIt) {
   EXPECT_EQ(Word(records[7], 24), 12);
 }
 
+TEST_F(EdgeWork, MakeSectionStartsAndClosesItsParagraphs) {
+  UseRecords(CdStream::TextParagraphs({"one", "two"}));
+  ASSERT_EQ(RunWith(Chunk("Text 2"), kActionMakeSection, 0, 0, "Title", "Bold"), 0);
+  // An empty run in front (the record before is not text), the section's
+  // begin and end from its builder, then a paragraph, its reference and an
+  // empty run behind.
+  EXPECT_EQ(Signatures(StoredRecords()),
+            (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, kText, kText, 129, 131, kText}));
+}
+
 TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
   UseRecords(CdStream::TextParagraphs({"one"}));
   KavelRTChunk* chunk = Chunk("Text 1");
