@@ -38,10 +38,12 @@ bool NeedsLeadIn(uint16_t code) {
          code == kActionAppendResource || code == kActionAppendGraphic || code == kActionAppendLayer;
 }
 
+// The rows the chunk located become the record window that the copy engine
+// copies.
 plat::STATUS CopyLocatedRows(rtaction_info* c) {
-  SessionGlobals* g = c->session->Globals;
-  g->first_result = c->window_first;
-  g->last_result = c->window_last;
+  const SessionGlobals* g = c->session->Globals;
+  c->window_first = g->first_result;
+  c->window_last = g->last_result;
   return CopyKeepingPlace(c, 0);
 }
 
