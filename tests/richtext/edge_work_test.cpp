@@ -200,6 +200,15 @@ TEST_F(EdgeWork, MakeSectionStartsAndClosesItsParagraphs) {
             (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, kText, kText, 129, 131, kText}));
 }
 
+TEST_F(EdgeWork, RemoveClosesOffWhatItTookOut) {
+  // Behind a table a paragraph starts again under the paragraph in force.
+  UseRecords(OneRowTable());
+  ASSERT_EQ(Run(Chunk("Table 1"), kActionRemove), 0);
+  std::vector<uint16_t> signatures = Signatures(StoredRecords());
+  ASSERT_GE(signatures.size(), 2u);
+  EXPECT_EQ(std::vector<uint16_t>(signatures.end() - 2, signatures.end()), (std::vector<uint16_t>{129, 131}));
+}
+
 TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
   UseRecords(CdStream::TextParagraphs({"one"}));
   KavelRTChunk* chunk = Chunk("Text 1");
