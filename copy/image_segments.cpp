@@ -5,10 +5,10 @@
 
 #include "richtext/record_header.h"
 #include "richtext/recordlist.h"
+#include "richtext/record_signatures.h"
 
 namespace {
 
-constexpr uint16_t kSigImageSegment = 124;
 constexpr uint32_t kSegmentDataOffset = 10;
 constexpr uint32_t kSegmentSizeOffset = 6;
 

@@ -12,10 +12,9 @@
 #include "session/md5.h"
 #include "session/notes_lookup.h"
 #include "session/statuses.h"
+#include "richtext/record_signatures.h"
 
 namespace {
-
-inline constexpr uint16_t kSigImageHeader = 125;
 
 const cdrecord_info* FirstImageHeader(const rtbody_info* list) {
   for (const cdrecord_info* node = list ? list->first_record : nullptr; node; node = node->next)

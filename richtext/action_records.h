@@ -4,31 +4,23 @@
 #include <cstdint>
 
 #include "richtext/record_header.h"
+#include "richtext/record_signatures.h"
 
-inline constexpr uint16_t kSigParagraph = 129;
-inline constexpr uint16_t kSigPabReference = 131;
-inline constexpr uint16_t kSigGraphic = 153;
 inline constexpr uint16_t kSigStyleName = 166;
 inline constexpr uint16_t kSigHotspotEnd = 170;
 inline constexpr uint16_t kSigHotspotEndV5 = 174;
 inline constexpr uint16_t kSigLayer = 108;
-inline constexpr uint16_t kSigBegin = 221;
-inline constexpr uint16_t kSigEnd = 222;
 inline constexpr uint16_t kSigIgnore = 0xFF68;
 inline constexpr uint16_t kSigHtmlAttributes = 0xFF7A;
 inline constexpr uint16_t kSigCellHtmlAttributes = 0xFF7B;
-inline constexpr uint16_t kSigPabDefinition = 0xFF82;
-inline constexpr uint16_t kSigText = 0xFF85;
 inline constexpr uint16_t kSigField = 0xFF8A;
 inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;
 inline constexpr uint16_t kSigHotspotBegin = 0xFFA9;
 inline constexpr uint16_t kSigHotspotBeginV5 = 0xFFAD;
 inline constexpr uint16_t kSigHideFormula = 0xFFBB;
-inline constexpr uint16_t kSigTextCompanion = 0xFFC3;
 inline constexpr uint16_t kSigImageMap = 0xFFF4;
 inline constexpr uint16_t kSigTextRtl = 0xFFE4;
 inline constexpr uint16_t kSigTextRtlCompanion = 0xFFE5;
-inline constexpr uint16_t kSigPreTable = 0xFFFB;
 
 inline bool IsBeginRecord(uint16_t s) { return s == kSigBegin; }
 inline bool IsEndRecord(uint16_t s) { return s == kSigEnd; }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "richtext/record_signatures.h"
+
 struct ConversionEntry {
   uint16_t signature;       // as held in the record list
   uint16_t structure_type;  // the platform's structure-type number
@@ -10,7 +12,6 @@ struct ConversionEntry {
 
 // Signatures with special handling around their fixed part.
 inline constexpr uint16_t kSigExtendedImage = 82;   // two words and four 32-bit values
-inline constexpr uint16_t kSigPabDefinition = 0xFF82;
 inline constexpr uint16_t kSigPabTable = 166;
 inline constexpr uint16_t kStructureVariable = 631;  // the 0xFF5A group
 

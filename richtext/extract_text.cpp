@@ -9,13 +9,10 @@
 #include "richtext/record_header.h"
 #include "richtext/scans.h"
 #include "session/statuses.h"
+#include "richtext/record_signatures.h"
 
 namespace {
 
-constexpr uint16_t kSigText = 0xFF85;
-constexpr uint16_t kSigParagraph = 129;
-constexpr uint16_t kSigFileHeader = 97;
-constexpr uint16_t kSigFileSegment = 96;
 constexpr uint32_t kTextFixedPart = 8;
 constexpr uint32_t kFileHeaderSizeOffset = 8;
 constexpr uint32_t kFileSegmentSizeOffset = 6;

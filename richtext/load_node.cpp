@@ -11,15 +11,11 @@
 #include "richtext/trace.h"
 #include "session/pool.h"
 #include "session/statuses.h"
+#include "richtext/record_signatures.h"
 
 namespace {
 
-constexpr uint16_t kSigText = 0xFF85;
-constexpr uint16_t kSigPabDefinition = 0xFF82;
-constexpr uint16_t kSigPabReference = 131;
-constexpr uint16_t kSigGraphic = 153;
 constexpr uint16_t kSigBitmapHeader = 149;
-constexpr uint16_t kSigPreTable = 0xFFFB;
 constexpr uint32_t kFullPabLength = 90;
 constexpr uint32_t kTextFixedPart = 8;
 

@@ -15,6 +15,7 @@
 #include "session/messages.h"
 #include "session/pool.h"
 #include "session/statuses.h"
+#include "richtext/record_signatures.h"
 
 using namespace writer_detail;
 
@@ -22,7 +23,6 @@ namespace {
 
 uint16_t g_last_record_type = 0;
 constexpr uint16_t kSigFilteredRecord = 0xFF68;
-constexpr uint16_t kSigTextCompanion = 0xFFC3;
 constexpr uint32_t kElementOffset = 4;
 constexpr uint32_t kTextFixedPart = 8;
 constexpr uint32_t kRotationReserve = 16384;

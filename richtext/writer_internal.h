@@ -4,16 +4,10 @@
 
 #include "platform/types.h"
 #include "richtext/writer.h"
+#include "richtext/record_signatures.h"
 
 namespace writer_detail {
 
-inline constexpr uint16_t kSigParagraph = 129;
-inline constexpr uint16_t kSigPabReference = 131;
-inline constexpr uint16_t kSigPabDefinition = 0xFF82;
-inline constexpr uint16_t kSigText = 0xFF85;
-inline constexpr uint16_t kSigBegin = 221;
-inline constexpr uint16_t kSigEnd = 222;
-inline constexpr uint16_t kSigPreTable = 0xFFFB;
 
 // Offsets in a paragraph definition.
 inline constexpr uint32_t kPabId = 4;

@@ -9,12 +9,11 @@
 #include "richtext/locked_block.h"
 #include "rtitem/rtbackend.h"
 #include "session/statuses.h"
+#include "richtext/record_signatures.h"
 
 namespace {
 
 constexpr uint16_t kStructWord = 0;
-constexpr uint16_t kSigPabReference = 131;
-constexpr uint16_t kSigText = 0xFF85;
 constexpr uint16_t kPabExtensionWords = 6;
 
 #pragma pack(push, 1)

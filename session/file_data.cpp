@@ -8,10 +8,10 @@
 #include "richtext/record_header.h"
 #include "session/statuses.h"
 #include "session/value_text.h"
+#include "richtext/record_signatures.h"
 
 namespace {
 
-constexpr uint16_t kSigFileSegment = 96;
 constexpr uint32_t kSegmentSizeOffset = 6;
 constexpr uint32_t kSegmentDataOffset = 18;
 constexpr char kFileDataItem[] = "$FileData";

@@ -3,10 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "richtext/record_signatures.h"
+
 struct cdrecord_info;
 
-inline constexpr uint16_t kSigImageHeader = 125;
-inline constexpr uint16_t kSigImageSegment = 124;
 inline constexpr uint16_t kSigImageExtension = 82;
 
 // The graphic's data size: the 32-bit value at offset 12 of the header, or at
