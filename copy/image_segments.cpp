@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "richtext/record_header.h"
-#include "richtext/recordlist.h"
-#include "richtext/record_signatures.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/recordlist.h"
+#include "richtext/records/record_signatures.h"
 
 namespace {
 

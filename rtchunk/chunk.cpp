@@ -3,7 +3,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "richtext/rowsort.h"
+#include "richtext/engine/rowsort.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/item_texts.h"
 #include "session/messages.h"

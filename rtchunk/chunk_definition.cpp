@@ -5,7 +5,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "richtext/chunkdef.h"
+#include "richtext/engine/chunkdef.h"
 #include "rtchunk/chunk_context.h"
 #include "rtchunk/chunk_levels.h"
 #include "rtitem/item_texts.h"

@@ -3,7 +3,7 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
-#include "richtext/chunkdef.h"
+#include "richtext/engine/chunkdef.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/item_texts.h"
 

@@ -9,7 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
-#include "richtext/action.h"
+#include "richtext/engine/action.h"
 #include "rtitem/rtbackend.h"
 #include "session/statuses.h"
 

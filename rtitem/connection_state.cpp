@@ -9,7 +9,7 @@
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
-#include "richtext/loader.h"
+#include "richtext/records/loader.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
 #include "session/messages.h"

@@ -7,7 +7,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
-#include "richtext/record_header.h"
+#include "richtext/records/record_header.h"
 #include "rtitem/font_faces.h"
 #include "rtitem/rtbackend.h"
 #include "session/statuses.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/recordlist.h"
 #include "rtitem/rtbackend.h"
 #include "rtitem/style_mapping.h"
 #include "session/pool.h"

@@ -4,12 +4,12 @@
 
 #include "KavelRTItem.h"
 #include "platform/odsconv.h"
-#include "richtext/conversion_table.h"
-#include "richtext/item_replacement.h"
-#include "richtext/locked_block.h"
+#include "richtext/records/conversion_table.h"
+#include "richtext/records/item_replacement.h"
+#include "richtext/records/locked_block.h"
 #include "rtitem/rtbackend.h"
 #include "session/statuses.h"
-#include "richtext/record_signatures.h"
+#include "richtext/records/record_signatures.h"
 
 namespace {
 

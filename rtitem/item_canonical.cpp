@@ -3,8 +3,8 @@
 
 #include "KavelRTItem.h"
 #include "platform/odsconv.h"
-#include "richtext/conversion_table.h"
-#include "richtext/record_header.h"
+#include "richtext/records/conversion_table.h"
+#include "richtext/records/record_header.h"
 #include "rtitem/rtbackend.h"
 #include "session/pool.h"
 

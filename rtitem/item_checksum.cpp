@@ -1,6 +1,6 @@
 // The item's checksum text over its stored items.
 #include "KavelRTItem.h"
-#include "richtext/writeback.h"
+#include "richtext/records/writeback.h"
 #include "session/statuses.h"
 
 uint16_t KavelRTItem::CalculateRTItemCRC(char* buffer, uint16_t length_digits,

@@ -10,7 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/note.h"
-#include "richtext/chunkdef.h"
+#include "richtext/engine/chunkdef.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
-#include "richtext/text_nocase.h"
+#include "session/text_nocase.h"
 #include "session/options.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/design.h"
-#include "richtext/record_header.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/recordlist.h"
 #include "session/image_resource.h"
 #include "session/notes_lookup.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "richtext/colour_spec.h"
-#include "richtext/font_spec.h"
+#include "richtext/construct/colour_spec.h"
+#include "richtext/construct/font_spec.h"
 
 class RAZAviZiredod;
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "richtext/record_signatures.h"
+#include "richtext/records/record_signatures.h"
 
 struct cdrecord_info;
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "copy/image_segments.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/recordlist.h"
 #include "session/image_records.h"
 #include "session/md5.h"
 #include "session/statuses.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "richtext/chunkdef.h"
-#include "richtext/recordlist.h"
+#include "richtext/engine/chunkdef.h"
+#include "richtext/records/recordlist.h"
 #include "session/messages.h"
 #include "session/pool.h"
 #include "session/statuses.h"
