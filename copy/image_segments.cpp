@@ -3,9 +3,7 @@
 
 #include <cstring>
 
-#include "richtext/records/record_header.h"
-#include "richtext/records/recordlist.h"
-#include "richtext/records/record_signatures.h"
+#include "richtext/records/records.h"
 
 namespace {
 

@@ -4,12 +4,9 @@
 
 #include "KavelRTItem.h"
 #include "platform/odsconv.h"
-#include "richtext/records/conversion_table.h"
-#include "richtext/records/item_replacement.h"
-#include "richtext/records/locked_block.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
-#include "richtext/records/record_signatures.h"
+#include "session/session.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 
 namespace {
 

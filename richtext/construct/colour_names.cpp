@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "richtext/construct/colour_spec.h"
+#include "session/session.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "richtext/construct/colour_spec.h"
-#include "session/text_nocase.h"
-#include "session/options.h"
+#include "session/session.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "session/client_preference.h"
 
 // The colour value stored inside CD records: flags, then red, green, blue and
 // a fourth byte that is written 0.

@@ -1,7 +1,7 @@
 // The colour palette and the named-colour table.
 #include "richtext/construct/colour_spec.h"
 
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "session/options.h"
+#include "session/session.h"
 
 namespace {
 

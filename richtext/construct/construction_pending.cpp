@@ -1,7 +1,7 @@
 // Builders of rich text construction reached by the inserting actions.
 #include "richtext/construct/construction.h"
 
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 int32_t g_table_view_switch = 0;

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "richtext/construct/font_spec.h"
-#include "richtext/records/writer.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/rowsort.h"
+#include "richtext/records/records.h"
 #include "rtitem/paragraph_string.h"
 
 class RAZAviZiredod;
@@ -99,14 +100,6 @@ enum : uint16_t {
 inline constexpr int kBeginStackDepth = 100;
 inline constexpr uint16_t kAnyPabId = 4095;
 
-// One table row of the row sort.
-struct rowsort_info {
-  uint32_t first_record;  // walked-record number where the row begins
-  uint32_t last_record;   // where it ends
-  char* key;              // owned pool text, or the constant empty text
-  uint16_t key_length;
-  int32_t fixed;          // 1: a heading row that keeps its place
-};
 
 // The context of one chunk operation; one zeroed pool block per call.
 struct rtaction_info {

@@ -5,8 +5,8 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_records.h"
-#include "richtext/records/recordlist.h"
-#include "session/globals.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 

@@ -6,13 +6,9 @@
 #include "RAZAviZiredod.h"
 #include "platform/note.h"
 #include "richtext/engine/action_helpers.h"
-#include "richtext/records/loader.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/md5.h"
-#include "session/notes_lookup.h"
-#include "session/statuses.h"
-#include "richtext/records/record_signatures.h"
+#include "session/session.h"
 
 namespace {
 

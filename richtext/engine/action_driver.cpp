@@ -11,17 +11,12 @@
 #include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
-#include "richtext/construct/font_spec.h"
+#include "richtext/construct/construct.h"
 #include "rtitem/font_faces.h"
-#include "richtext/records/record_header.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/rtbackend.h"
-#include "session/client_preference.h"
-#include "session/globals.h"
-#include "session/options.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 static_assert(sizeof(FontSpec) <= sizeof(chunkdef_info::font_spec));
 static_assert(sizeof(FontSpecGiven) <= sizeof(chunkdef_info::font_mask));

@@ -11,15 +11,10 @@
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_records.h"
-#include "richtext/records/loader.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/rtbackend.h"
-#include "session/globals.h"
-#include "session/md5.h"
-#include "session/messages.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -9,14 +9,10 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/insert_records.h"
-#include "richtext/construct/pab_utils.h"
-#include "richtext/records/recordlist.h"
-#include "richtext/records/writer.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
 #include "rtitem/paragraph_string.h"
-#include "session/globals.h"
-#include "session/messages.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

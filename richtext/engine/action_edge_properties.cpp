@@ -11,17 +11,11 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"
-#include "richtext/construct/colour_spec.h"
-#include "richtext/construct/construction.h"
-#include "richtext/construct/font_spec.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/insert_records.h"
-#include "richtext/records/writer.h"
+#include "richtext/records/records.h"
 #include "rtitem/font_faces.h"
-#include "session/font_runs.h"
-#include "session/globals.h"
-#include "session/options.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

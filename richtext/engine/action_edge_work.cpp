@@ -5,20 +5,17 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
-#include "copy/copy_services.h"
+#include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
 #include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"
-#include "richtext/construct/construction.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/insert_records.h"
-#include "richtext/records/recordlist.h"
-#include "richtext/records/writer.h"
-#include "session/globals.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/engine/action_records.h"
-#include "richtext/records/recordlist.h"
-#include "richtext/records/writer.h"
+#include "richtext/records/records.h"
 
 namespace {
 

@@ -4,9 +4,8 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
-#include "richtext/records/recordlist.h"
-#include "session/globals.h"
-#include "session/pool.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 

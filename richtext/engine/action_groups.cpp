@@ -3,7 +3,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_records.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 
 namespace {
 

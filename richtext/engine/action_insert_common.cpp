@@ -8,10 +8,9 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/insert_records.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/font_runs.h"
-#include "session/globals.h"
+#include "session/session.h"
 
 bool InsertsBefore(const rtaction_info* c) { return c->chunk && c->chunk->AppendFlag == 0; }
 

@@ -3,14 +3,14 @@
 // resources, graphics, layers, links, copied rich text and table rows.
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
-#include "copy/copy_services.h"
+#include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"
-#include "richtext/construct/construction.h"
-#include "session/globals.h"
+#include "richtext/construct/construct.h"
+#include "session/session.h"
 
 #include <cstring>
 

@@ -10,9 +10,8 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/engine/insert_records.h"
-#include "richtext/construct/pab_utils.h"
-#include "richtext/records/record_header.h"
-#include "richtext/records/writer.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
 #include "rtitem/paragraph_string.h"
 
 namespace {

@@ -12,8 +12,7 @@
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/insert_records.h"
-#include "richtext/records/recordlist.h"
-#include "richtext/records/writer.h"
+#include "richtext/records/records.h"
 
 namespace {
 

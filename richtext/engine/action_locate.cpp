@@ -3,8 +3,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
-#include "session/globals.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 plat::STATUS LocateTargetRecord(rtaction_info* c) {
   SessionGlobals* globals = c->session ? c->session->Globals : nullptr;

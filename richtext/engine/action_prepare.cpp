@@ -9,14 +9,10 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_prepare.h"
-#include "richtext/construct/font_spec.h"
+#include "richtext/construct/construct.h"
 #include "rtitem/font_faces.h"
 #include "rtchunk/chunk_context.h"
-#include "session/globals.h"
-#include "session/md5.h"
-#include "session/options.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -3,8 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
+#include "richtext/records/records.h"
 
 inline constexpr uint16_t kSigStyleName = 166;
 inline constexpr uint16_t kSigHotspotEnd = 170;

@@ -6,9 +6,9 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/action_records.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/small_services.h"
+#include "session/session.h"
 
 namespace {
 

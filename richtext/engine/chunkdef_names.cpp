@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "richtext/engine/chunkdef.h"
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace {
 

@@ -8,9 +8,7 @@
 #include <new>
 
 #include "richtext/engine/chunkdef.h"
-#include "session/text_nocase.h"
-#include "session/small_services.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "richtext/engine/chunkdef.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "richtext/engine/chunktype.h"
 #include "richtext/engine/chunkdef.h"
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace {
 

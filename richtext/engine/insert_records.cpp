@@ -4,10 +4,8 @@
 #include <cstring>
 
 #include "richtext/engine/action_records.h"
-#include "richtext/records/record_header.h"
-#include "richtext/records/writer.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 

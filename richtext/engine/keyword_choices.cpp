@@ -6,9 +6,9 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_records.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -6,10 +6,9 @@
 #include "KavelRTItem.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_records.h"
-#include "richtext/records/record_header.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/messages.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

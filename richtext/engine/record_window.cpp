@@ -8,9 +8,9 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_records.h"
-#include "copy/remove_window.h"
-#include "richtext/records/loader.h"
-#include "session/statuses.h"
+#include "copy/copy.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 // The row whose key equals `key`, or nullptr: the walk stops at the first
 // key that sorts after the wanted one, at the row without a key, or after

@@ -5,9 +5,9 @@
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/target_levels.h"
-#include "session/small_services.h"
+#include "session/session.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
-#include "session/small_services.h"
+#include "session/session.h"
 
 bool IsParagraphType(int16_t type) {
   switch (type) {

@@ -6,7 +6,7 @@
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/target_levels.h"
 #include "rtchunk/chunk_context.h"
 

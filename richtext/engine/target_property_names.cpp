@@ -3,7 +3,7 @@
 
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/lookups.h"
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace {
 

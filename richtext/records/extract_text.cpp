@@ -8,7 +8,7 @@
 #include "platform/status.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/scans.h"
-#include "session/statuses.h"
+#include "session/session.h"
 #include "richtext/records/record_signatures.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "richtext/records/writeback.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

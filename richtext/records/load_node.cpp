@@ -9,8 +9,7 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 #include "richtext/records/record_signatures.h"
 
 namespace {

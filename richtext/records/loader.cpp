@@ -13,8 +13,7 @@
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
 #include "rtitem/rtbackend.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

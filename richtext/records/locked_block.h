@@ -5,7 +5,7 @@
 
 #include "platform/memory.h"
 #include "platform/types.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 class LockedBlock {
  public:

@@ -3,8 +3,7 @@
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer.h"
 #include "rtitem/rtbackend.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "richtext/records/record_header.h"
 
 #include "richtext/records/trace.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 uint32_t RecordHeaderLength(const void* record, uint32_t available) {
   if (available < 2) return 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "session/pool.h"
+#include "session/session.h"
 
 namespace {
 

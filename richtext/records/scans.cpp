@@ -8,8 +8,7 @@
 #include "platform/status.h"
 #include "richtext/records/record_header.h"
 #include "richtext/construct/text_search.h"
-#include "session/messages.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 int MatchTextByMode(const char* text, uint32_t text_length, const char* pattern,
                     uint32_t pattern_length, uint16_t mode, int wildcards, int case_sensitive,

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "session/messages.h"
+#include "session/session.h"
 
 class RAZAviZiredod;
 

@@ -15,9 +15,7 @@
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writeback_mime.h"
 #include "rtitem/rtbackend.h"
-#include "session/messages.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

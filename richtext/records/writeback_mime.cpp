@@ -16,7 +16,7 @@
 #include "richtext/records/item_replacement.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

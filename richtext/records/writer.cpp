@@ -11,10 +11,7 @@
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer_internal.h"
 #include "rtitem/rtbackend.h"
-#include "session/globals.h"
-#include "session/messages.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 #include "richtext/records/record_signatures.h"
 
 using namespace writer_detail;

@@ -4,8 +4,7 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/writer.h"
 #include "richtext/records/writer_internal.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 using namespace writer_detail;
 

@@ -8,10 +8,7 @@
 #include "platform/note.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/writer_internal.h"
-#include "session/globals.h"
-#include "session/messages.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace writer_detail {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/note.h"
 #include "richtext/construct/colour_spec.h"
+#include "session/client_preference.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 

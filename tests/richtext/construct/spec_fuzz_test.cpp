@@ -7,6 +7,7 @@
 
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/font_spec.h"
+#include "session/client_preference.h"
 #include "tests/richtext/construct/spec_fuzz_util.h"
 #include "tests/support/font_faces.h"
 
