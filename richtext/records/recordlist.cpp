@@ -41,23 +41,119 @@ void ReleaseSegments(RAZAviZiredod* session, rtbody_info* list, rtsegment_info* 
 
 }  // namespace
 
-cdrecord_info* NewRecordNode(uint32_t trailing) {
-  void* memory = std::calloc(1, sizeof(cdrecord_info) + trailing);
-  if (!memory) return nullptr;
-  return ClearRecordNode(new (memory) cdrecord_info);
+// Every node is preceded by the slab it was cut from (null for a node of
+// its own heap block).
+struct NodeSlab {
+  NodeSlab* next;
+  uint32_t capacity;   // bytes behind the slab header
+  uint32_t used;
+  uint32_t live;       // nodes cut from it and not deleted yet
+  int32_t released;    // its list let go of it
+};
+
+namespace {
+
+constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);
+constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
+constexpr uint32_t kLargestSlabSize = 1u << 20;
+
+static_assert(sizeof(NodeSlab) % alignof(cdrecord_info) == 0);
+static_assert(kSlabPrefix % alignof(cdrecord_info) == 0);
+
+uint32_t RoundToNode(uint32_t bytes) {
+  const uint32_t a = alignof(cdrecord_info);
+  return (bytes + a - 1) / a * a;
 }
 
-void DeleteRecordNode(cdrecord_info* node) { std::free(node); }
+NodeSlab*& SlabOf(cdrecord_info* node) {
+  return *reinterpret_cast<NodeSlab**>(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
+}
 
-cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature, uint32_t length,
-                                   uint32_t buffer_size) {
-  cdrecord_info* node = NewRecordNode(buffer_size < length ? length : buffer_size);
+// A new slab at the head of the list's chain with room for `need` bytes;
+// slabs grow with the list.
+NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
+  uint32_t capacity = list->node_slabs ? list->node_slabs->capacity * 2 : kFirstSlabSize;
+  if (capacity > kLargestSlabSize) capacity = kLargestSlabSize;
+  if (capacity < need) capacity = need;
+  auto* slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
+  if (!slab) return nullptr;
+  *slab = NodeSlab{list->node_slabs, capacity, 0, 0, 0};
+  list->node_slabs = slab;
+  return slab;
+}
+
+// Memory for a node with `trailing` bytes behind it, its slab pointer set.
+cdrecord_info* CutNode(rtbody_info* list, uint32_t trailing) {
+  const uint32_t need = RoundToNode(kSlabPrefix + sizeof(cdrecord_info) + trailing);
+  NodeSlab* slab = list->node_slabs;
+  if (!slab || slab->capacity - slab->used < need) slab = AddSlab(list, need);
+  if (!slab) return nullptr;
+  unsigned char* at = reinterpret_cast<unsigned char*>(slab + 1) + slab->used;
+  slab->used += need;
+  ++slab->live;
+  auto* node = new (at + kSlabPrefix) cdrecord_info;
+  SlabOf(node) = slab;
+  return node;
+}
+
+void FreeSlabIfDone(NodeSlab* slab) {
+  if (slab->released && slab->live == 0) std::free(slab);
+}
+
+// The list lets go of its slabs: each goes now, or with its last node.
+void ReleaseSlabs(rtbody_info* list) {
+  NodeSlab* slab = list->node_slabs;
+  list->node_slabs = nullptr;
+  while (slab) {
+    NodeSlab* next = slab->next;
+    slab->released = 1;
+    FreeSlabIfDone(slab);
+    slab = next;
+  }
+}
+
+}  // namespace
+
+cdrecord_info* NewRecordNode(uint32_t trailing) {
+  void* memory = std::calloc(1, kSlabPrefix + sizeof(cdrecord_info) + trailing);
+  if (!memory) return nullptr;
+  auto* node = new (static_cast<unsigned char*>(memory) + kSlabPrefix) cdrecord_info;
+  SlabOf(node) = nullptr;
+  return ClearRecordNode(node);
+}
+
+void DeleteRecordNode(cdrecord_info* node) {
+  if (!node) return;
+  NodeSlab* slab = SlabOf(node);
+  if (!slab) {
+    std::free(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
+    return;
+  }
+  --slab->live;
+  FreeSlabIfDone(slab);
+}
+
+cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
+                                uint32_t buffer_size) {
+  if (buffer_size < length) buffer_size = length;
+  cdrecord_info* node = list ? CutNode(list, buffer_size) : NewRecordNode(buffer_size);
   if (!node) return nullptr;
-  node->data = reinterpret_cast<uint8_t*>(node + 1);
-  if (length) std::memcpy(node->data, record, length);
   node->record_type = signature;
   node->record_length = length;
+  node->record_number = 0;
   node->flags = kNodeOwnsData;
+  node->data = reinterpret_cast<uint8_t*>(node + 1);
+  node->side_block = nullptr;
+  node->next = nullptr;
+  node->prev = nullptr;
+  if (list && buffer_size > length) std::memset(node->data + length, 0, buffer_size - length);
+  return node;
+}
+
+cdrecord_info* NewOwningRecordNode(rtbody_info* list, const void* record, uint16_t signature,
+                                   uint32_t length, uint32_t buffer_size) {
+  cdrecord_info* node = NewRecordNodeFor(list, signature, length, buffer_size);
+  if (node && length) std::memcpy(node->data, record, length);
   return node;
 }
 
@@ -147,6 +243,7 @@ plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
     DeleteRecordNode(node);
   }
   list->last_record = nullptr;
+  ReleaseSlabs(list);
   ReleaseSegments(session, list, list->first_segment);
   list->first_segment = nullptr;
   // A chain that still hangs from the current segment (when it was not

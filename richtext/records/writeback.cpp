@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/memory.h"
 #include "platform/status.h"
+#include "richtext/records/conversion_table.h"
 #include "richtext/records/item_replacement.h"
 #include "richtext/records/locked_block.h"
 #include "richtext/records/record_header.h"
@@ -61,6 +62,11 @@ plat::STATUS WriteCompositeRecords(rtbody_info* list, KavelRTItem* item) {
   for (cdrecord_info* node = list->first_record; node; node = node->next) {
     if (node->record_length > kLongestConvertible) return kStatusBadStructure;
     uint32_t length = node->record_length;
+    if (length && ConversionPlanFor(node->record_type).copies) {
+      // Both layouts are the same bytes: straight from the node into the value.
+      if (plat::STATUS status = writer.Add(reinterpret_cast<const char*>(node->data), length)) return status;
+      continue;
+    }
     const char* canonical = item->ConvertToCanonicalData(reinterpret_cast<char*>(node->data),
                                                          node->record_type, &length);
     if (!canonical) return kStatusOutOfMemory;

@@ -103,7 +103,7 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
   rtbody_info* list = OutputListOf(w);
   if (!list) return kStatusBadInput;
   const uint32_t padded = length + (length & 1);
-  cdrecord_info* node = NewOwningRecordNode(bytes, signature, length, padded);
+  cdrecord_info* node = NewOwningRecordNode(list, bytes, signature, length, padded);
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
