@@ -64,24 +64,22 @@ void BM_LoadRealBody(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadRealBody)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
-// Load, then Commit: the records written back into the open note (not stored).
+// Load, then Commit: the records written back into the open note (not
+// stored), by a new item each time in one session that lives on, as a
+// host's session does.
 void BM_LoadAndCommitRealBody(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
   testsupport::OpenNote note(body.db, body.id);
+  RAZAviZiredod session;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto fresh = std::make_unique<FreshItem>(note.handle());
-    state.ResumeTiming();
-    KavelRTItem* item = fresh->item.get();
-    item->Backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
-    if (item->Commit()) {
+    KavelRTItem item(&session);
+    testsupport::BindItem(item, note.handle(), "Body");
+    item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+    if (item.Commit()) {
       state.SkipWithError("commit failed");
       break;
     }
-    state.PauseTiming();
-    fresh.reset();
-    state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
   bench::Label(state, bench::kInMemory);

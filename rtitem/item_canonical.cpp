@@ -189,6 +189,17 @@ char* Convert(KavelRTItem* item, bool to_host, const char* record, uint16_t sign
 
 }  // namespace
 
+uint32_t ConvertRecordByFields(bool to_host, uint16_t signature, const uint8_t* record, uint32_t length,
+                               uint8_t* out, uint32_t capacity) {
+  const ConversionPlan plan = ConversionPlanFor(signature);
+  if (!plan.entry || IsWhollyVariable(*plan.entry)) {
+    const uint32_t n = length < capacity ? length : capacity;
+    std::memmove(out, record, n);
+    return n;
+  }
+  return ConvertRecord(to_host, plan, record, length, out, capacity);
+}
+
 char* KavelRTItem::ConvertFromCanonicalData(char* record, uint16_t signature, uint32_t* length) {
   return Convert(this, true, record, signature, length);
 }

@@ -216,17 +216,32 @@ int PlanSlot(uint16_t signature) {
   return -1;
 }
 
+const std::array<ConversionPlan, 512>& Plans() {
+  static const std::array<ConversionPlan, 512> plans = [] {
+    std::array<ConversionPlan, 512> all{};
+    for (int i = 0; i < 512; ++i) all[size_t(i)] = WorkOutPlan(uint16_t(i < 256 ? i : 0xFF00 | (i - 256)));
+    return all;
+  }();
+  return plans;
+}
+
 }  // namespace
 
 ConversionPlan ConversionPlanFor(uint16_t signature) {
-  static const std::array<ConversionPlan, 512> plans = [] {
-    std::array<ConversionPlan, 512> all{};
-    for (int i = 0; i < 512; ++i) all[i] = WorkOutPlan(uint16_t(i < 256 ? i : 0xFF00 | (i - 256)));
+  const int slot = PlanSlot(signature);
+  return slot >= 0 ? Plans()[size_t(slot)] : WorkOutPlan(signature);
+}
+
+const bool* ConversionCopiesTable() {
+  static const std::array<bool, 512> copies = [] {
+    std::array<bool, 512> all{};
+    for (size_t i = 0; i < all.size(); ++i) all[i] = Plans()[i].copies;
     return all;
   }();
-  const int slot = PlanSlot(signature);
-  return slot >= 0 ? plans[size_t(slot)] : WorkOutPlan(signature);
+  return copies.data();
 }
+
+bool ConversionCopiesOutsideTable(uint16_t signature) { return WorkOutPlan(signature).copies; }
 
 const ConversionEntry* ConversionTableBegin() { return std::begin(kConversionTable); }
 const ConversionEntry* ConversionTableEnd() { return std::end(kConversionTable); }

@@ -37,6 +37,16 @@ struct ConversionPlan {
 // The plan of a signature. Signatures as the record list holds them (below
 // 256, or 0xFF00 and above) are worked out on first use and kept.
 ConversionPlan ConversionPlanFor(uint16_t signature);
+// The plan's `copies`, for the loops that convert every record: a table of
+// the 512 signatures the list holds, looked up inline.
+const bool* ConversionCopiesTable();
+bool ConversionCopiesOutsideTable(uint16_t signature);
+inline bool ConversionCopies(uint16_t signature) {
+  static const bool* const copies = ConversionCopiesTable();
+  if (signature < 256) return copies[signature];
+  if ((signature & 0xFF00) == 0xFF00) return copies[256 + (signature & 0xFF)];
+  return ConversionCopiesOutsideTable(signature);
+}
 // Every row, for checks of the table itself.
 const ConversionEntry* ConversionTableBegin();
 const ConversionEntry* ConversionTableEnd();

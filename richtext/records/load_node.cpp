@@ -190,8 +190,14 @@ void AppendNode(rtload_info* ctx, cdrecord_info* node) {
     list->first_record = node;
     node->record_number = 1;
   } else {
-    LinkRecordNodeAfter(ctx->record_, node);
-    node->record_number = ctx->record_->record_number + 1;
+    cdrecord_info* tail = ctx->record_;
+    if (tail->next) {
+      LinkRecordNodeAfter(tail, node);
+    } else {  // the common case: the node goes last
+      tail->next = node;
+      node->prev = tail;
+    }
+    node->record_number = tail->record_number + 1;
   }
   ctx->record_ = node;
 }
@@ -220,7 +226,7 @@ plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t
   uint32_t host_length = length;
   cdrecord_info* node = nullptr;
   uint32_t buffer_size = 0;
-  if (ConversionPlanFor(signature).copies) {
+  if (ConversionCopies(signature)) {
     // Both layouts are the same bytes: the record goes straight into its node.
     buffer_size = DataBufferSize(signature, host_length);
     node = NewRecordNodeFor(ctx->list, signature, host_length, buffer_size);

@@ -146,7 +146,9 @@ cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t 
   node->side_block = nullptr;
   node->next = nullptr;
   node->prev = nullptr;
-  if (list && buffer_size > length) std::memset(node->data + length, 0, buffer_size - length);
+  if (list) {  // slab memory is not cleared: the bytes past the record are
+    for (uint8_t *p = node->data + length, *end = node->data + buffer_size; p < end; ++p) *p = 0;
+  }
   return node;
 }
 
@@ -238,8 +240,8 @@ plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   if (!list) return 0;
   while (cdrecord_info* node = list->first_record) {
     list->first_record = node->next;
-    ReleaseSideBlock(session, node);
-    ReleaseNodeData(session, node);
+    if (node->side_block) ReleaseSideBlock(session, node);
+    if ((node->flags & kNodeOwnsData) && !NodeDataIsEmbedded(node)) ReleaseNodeData(session, node);
     DeleteRecordNode(node);
   }
   list->last_record = nullptr;

@@ -62,7 +62,7 @@ plat::STATUS WriteCompositeRecords(rtbody_info* list, KavelRTItem* item) {
   for (cdrecord_info* node = list->first_record; node; node = node->next) {
     if (node->record_length > kLongestConvertible) return kStatusBadStructure;
     uint32_t length = node->record_length;
-    if (length && ConversionPlanFor(node->record_type).copies) {
+    if (length && ConversionCopies(node->record_type)) {
       // Both layouts are the same bytes: straight from the node into the value.
       if (plat::STATUS status = writer.Add(reinterpret_cast<const char*>(node->data), length)) return status;
       continue;
