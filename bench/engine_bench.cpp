@@ -21,23 +21,17 @@ namespace {
 
 std::string Megabytes(const benchmark::State& state) { return std::to_string(state.range(0)) + " MB"; }
 
-// GetCount("Text") on the whole item, each time in a new session.
+// GetCount("Text") on the whole item, each time by a new chunk.
 void BM_GetCountText(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
-  const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
+  bench::LoadedBody loaded(bench::StoredRealBody(size_t(state.range(0))));
+  if (!loaded.ok()) return state.SkipWithError("the body did not load");
   long count = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto loaded = std::make_unique<bench::LoadedBody>(body);
-    KavelRTChunk* chunk = loaded->Chunk("Everything");
-    state.ResumeTiming();
-    if (!loaded->ok()) {
-      state.SkipWithError("the body did not load");
-      break;
-    }
+    KavelRTChunk* chunk = loaded.Chunk("Everything");
     count = chunk->GetCount("Text");
     state.PauseTiming();
-    loaded.reset();
+    delete chunk;
     state.ResumeTiming();
   }
   state.counters["targets"] = double(count);
@@ -45,24 +39,18 @@ void BM_GetCountText(benchmark::State& state) {
 }
 BENCHMARK(BM_GetCountText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// From "Text 1", GetNextTarget until there is none.
+// From "Text 1", GetNextTarget until there is none, each time by a new chunk.
 void BM_GetNextTargetThroughText(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
-  const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
+  bench::LoadedBody loaded(bench::StoredRealBody(size_t(state.range(0))));
+  if (!loaded.ok()) return state.SkipWithError("the body did not load");
   long steps = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto loaded = std::make_unique<bench::LoadedBody>(body);
-    KavelRTChunk* chunk = loaded->Chunk("Text 1");
-    state.ResumeTiming();
-    if (!loaded->ok()) {
-      state.SkipWithError("the body did not load");
-      break;
-    }
+    KavelRTChunk* chunk = loaded.Chunk("Text 1");
     steps = 0;
     while (chunk->GetNextTarget()) ++steps;
     state.PauseTiming();
-    loaded.reset();
+    delete chunk;
     state.ResumeTiming();
   }
   state.counters["steps"] = double(steps);

@@ -99,8 +99,10 @@ const StoredBody& StoredRealBody(size_t megabytes) {
   return *store.bodies.emplace(megabytes, std::move(body)).first->second;
 }
 
-LoadedBody::LoadedBody(const StoredBody& body)
-    : session_(std::make_unique<RAZAviZiredod>()), item_(std::make_unique<KavelRTItem>(session_.get())) {
+LoadedBody::LoadedBody(const StoredBody& body, RAZAviZiredod* session)
+    : own_session_(session ? nullptr : std::make_unique<RAZAviZiredod>()),
+      session_(session ? session : own_session_.get()),
+      item_(std::make_unique<KavelRTItem>(session_)) {
   item_->Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr);
   item_->CacheRecords = 1;
   // The fixtures' values are joined end to end, so the structure checks of
@@ -112,7 +114,7 @@ LoadedBody::LoadedBody(const StoredBody& body)
 
 LoadedBody::~LoadedBody() {
   item_.reset();
-  session_.reset();
+  own_session_.reset();
 }
 
 bool LoadedBody::ok() const {
@@ -124,8 +126,8 @@ KavelRTChunk* LoadedBody::Chunk(const char* definition) { return item_->DefineCh
 
 void LoadedBody::Reload() {
   if (!item_->Backend) return;
-  ReleaseRecordList(session_.get(), item_->Backend->records);
-  ReleaseRecordList(session_.get(), item_->Backend->output);
+  ReleaseRecordList(session_, item_->Backend->records);
+  ReleaseRecordList(session_, item_->Backend->output);
   item_->Backend->records = LoadRichTextRecords(item_.get(), nullptr, 0, 0, nullptr);
 }
 

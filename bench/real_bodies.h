@@ -49,22 +49,24 @@ const StoredBody& StoredRealBody(size_t megabytes);
 // item has the nesting tolerance of Save(1) on.
 class LoadedBody {
  public:
-  explicit LoadedBody(const StoredBody& body);
+  // In a session of its own, or in `session` (which must outlive it).
+  explicit LoadedBody(const StoredBody& body, RAZAviZiredod* session = nullptr);
   ~LoadedBody();
   LoadedBody(const LoadedBody&) = delete;
   LoadedBody& operator=(const LoadedBody&) = delete;
 
-  RAZAviZiredod* session() const { return session_.get(); }
+  RAZAviZiredod* session() const { return session_; }
   KavelRTItem* item() const { return item_.get(); }
   // False when the item did not connect or its records did not load whole.
   bool ok() const;
-  // A chunk of the item (the session deletes it).
+  // A chunk of the item (deleted with the session, or by the caller).
   KavelRTChunk* Chunk(const char* definition);
   // Drops the loaded (or edited) records and loads the stored ones again.
   void Reload();
 
  private:
-  std::unique_ptr<RAZAviZiredod> session_;
+  std::unique_ptr<RAZAviZiredod> own_session_;
+  RAZAviZiredod* session_;
   std::unique_ptr<KavelRTItem> item_;
 };
 

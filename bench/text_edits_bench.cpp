@@ -1,8 +1,9 @@
 // Text appended through the chunk's methods to real rich text (the fixture
 // bodies repeated to 1 and 10 MB) whose records stay loaded, the edits kept
-// in memory: to every "Text *" target, in a fresh session and in one that
-// loaded and freed ten other 1 MB lists first, and to one target; beside
-// the record writer re-emitting the same records alone, in the same run.
+// in memory: to every "Text *" target and to one target in a session that
+// lives on; to every target in a new session and in a new one that loaded
+// and freed ten other 1 MB lists first; beside the record writer
+// re-emitting the same records alone, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,9 +18,36 @@
 
 namespace {
 
-// Appends to every target of `definition`, each time in a new session that
-// first loads and frees `other_lists` 1 MB lists, then loads the body.
+// Appends to every target of `definition` in one session that lives on, as
+// a host's session does; the stored records are loaded again before each
+// edit, outside the timing.
 void AppendTextEach(benchmark::State& state, const char* definition) {
+  if (!bench::HaveFixtures(state)) return;
+  const size_t megabytes = size_t(state.range(0));
+  bench::LoadedBody loaded(bench::StoredRealBody(megabytes));
+  if (!loaded.ok()) return state.SkipWithError("the body did not load");
+  KavelRTChunk* chunk = loaded.Chunk(definition);
+  for (auto _ : state) {
+    if (const uint16_t status = chunk->AppendText("appended", 8, "Bold")) {
+      state.SkipWithError(("AppendText failed with status " + std::to_string(status)).c_str());
+      break;
+    }
+    state.PauseTiming();
+    loaded.Reload();
+    state.ResumeTiming();
+  }
+  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB");
+}
+
+void BM_AppendTextEveryTextTarget(benchmark::State& state) { AppendTextEach(state, "Text *"); }
+BENCHMARK(BM_AppendTextEveryTextTarget)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_AppendTextFirstTextTarget(benchmark::State& state) { AppendTextEach(state, "Text 1"); }
+BENCHMARK(BM_AppendTextFirstTextTarget)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The same edit, each time in a new session that first loads and frees
+// `other_lists` 1 MB lists, then loads the body.
+void BM_AppendTextEveryTextTargetNewSession(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const size_t megabytes = size_t(state.range(0));
   const int other_lists = int(state.range(1));
@@ -29,8 +57,8 @@ void AppendTextEach(benchmark::State& state, const char* definition) {
     state.PauseTiming();
     auto session = std::make_unique<RAZAviZiredod>();
     if (other_lists) bench::LoadAndFreeLists(session.get(), other, other_lists);
-    auto loaded = std::make_unique<bench::LoadedBody>(body);
-    KavelRTChunk* chunk = loaded->Chunk(definition);
+    auto loaded = std::make_unique<bench::LoadedBody>(body, session.get());
+    KavelRTChunk* chunk = loaded->Chunk("Text *");
     state.ResumeTiming();
     if (!loaded->ok()) {
       state.SkipWithError("the body did not load");
@@ -49,16 +77,7 @@ void AppendTextEach(benchmark::State& state, const char* definition) {
                std::to_string(megabytes) + " MB" +
                    (other_lists ? ", after " + std::to_string(other_lists) + " other lists" : ", fresh session"));
 }
-
-void BM_AppendTextEveryTextTarget(benchmark::State& state) { AppendTextEach(state, "Text *"); }
-BENCHMARK(BM_AppendTextEveryTextTarget)
-    ->Args({1, 0})
-    ->Args({10, 0})
-    ->Args({10, 10})
-    ->Unit(benchmark::kMillisecond);
-
-void BM_AppendTextFirstTextTarget(benchmark::State& state) { AppendTextEach(state, "Text 1"); }
-BENCHMARK(BM_AppendTextFirstTextTarget)->Args({1, 0})->Args({10, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendTextEveryTextTargetNewSession)->Args({10, 0})->Args({10, 10})->Unit(benchmark::kMillisecond);
 
 // Baseline: every loaded record re-emitted once through the record writer.
 void BM_WriterReemitsRealBody(benchmark::State& state) {

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -11,6 +12,7 @@
 #include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/engine/locate_position.h"
 #include "richtext/construct/construct.h"
 #include "rtitem/font_faces.h"
 #include "richtext/records/records.h"
@@ -167,10 +169,14 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   status = PrepareAction(c);
   if (!status && c->modifies) status = StartOutput(c);
   if (!status) status = LoadForWalk(c);
-  if (!status) status = WalkRecords(c);
+  const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
+  if (!status) status = WalkRecords(c, locate.get());
+  if (locate && status == kStatusNotFound && session->Globals->first_result) locate->Found(c);
   FinishWalk(c, &status);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
+  // A modifying action may have changed records of the loaded list in place.
+  if (c->modifies) MarkRecordsChanged();
   FinishAction(c, &status);
   ClearSavedParagraphs(session);
   ReleaseSortEntries(c);

@@ -4,4 +4,5 @@
 
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/engine/locate_position.h"
 #include "richtext/engine/rowsort.h"

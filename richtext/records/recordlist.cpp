@@ -1,7 +1,9 @@
 // Nodes of the in-memory record list and their release.
 #include "richtext/records/recordlist.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <new>
 
@@ -53,9 +55,62 @@ struct NodeSlab {
 
 namespace {
 
+std::atomic<uint64_t> g_records_generation{1};
+
 constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);
 constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
 constexpr uint32_t kLargestSlabSize = 1u << 20;
+constexpr int kSlabSizes = 9;                 // 4 KB, 8 KB ... 1 MB
+// Released slabs are kept for the next lists, up to this many bytes in all:
+// giving them back to the heap at once lets it shrink, and the next list
+// then pays for memory the system has to hand out again.
+constexpr size_t kKeptSlabBytes = size_t{32} << 20;
+
+// Slabs of the sizes above that no list holds, kept for reuse.
+struct KeptSlabs {
+  std::mutex lock;
+  NodeSlab* free[kSlabSizes] = {};
+  size_t bytes = 0;
+};
+KeptSlabs& Kept() {
+  static KeptSlabs* kept = new KeptSlabs;  // lives as long as the process
+  return *kept;
+}
+
+// The index of a slab size among the kept sizes, or -1.
+int SizeIndex(uint32_t capacity) {
+  for (int i = 0; i < kSlabSizes; ++i)
+    if (capacity == kFirstSlabSize << i) return i;
+  return -1;
+}
+
+NodeSlab* TakeKeptSlab(uint32_t capacity) {
+  const int index = SizeIndex(capacity);
+  if (index < 0) return nullptr;
+  KeptSlabs& kept = Kept();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  NodeSlab* slab = kept.free[index];
+  if (!slab) return nullptr;
+  kept.free[index] = slab->next;
+  kept.bytes -= capacity;
+  return slab;
+}
+
+// Keeps a slab no list holds any more, or gives it back to the heap.
+void PutSlab(NodeSlab* slab) {
+  const int index = SizeIndex(slab->capacity);
+  if (index >= 0) {
+    KeptSlabs& kept = Kept();
+    std::lock_guard<std::mutex> guard(kept.lock);
+    if (kept.bytes + slab->capacity <= kKeptSlabBytes) {
+      slab->next = kept.free[index];
+      kept.free[index] = slab;
+      kept.bytes += slab->capacity;
+      return;
+    }
+  }
+  std::free(slab);
+}
 
 static_assert(sizeof(NodeSlab) % alignof(cdrecord_info) == 0);
 static_assert(kSlabPrefix % alignof(cdrecord_info) == 0);
@@ -75,7 +130,8 @@ NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
   uint32_t capacity = list->node_slabs ? list->node_slabs->capacity * 2 : kFirstSlabSize;
   if (capacity > kLargestSlabSize) capacity = kLargestSlabSize;
   if (capacity < need) capacity = need;
-  auto* slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
+  auto* slab = TakeKeptSlab(capacity);
+  if (!slab) slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
   if (!slab) return nullptr;
   *slab = NodeSlab{list->node_slabs, capacity, 0, 0, 0};
   list->node_slabs = slab;
@@ -97,7 +153,7 @@ cdrecord_info* CutNode(rtbody_info* list, uint32_t trailing) {
 }
 
 void FreeSlabIfDone(NodeSlab* slab) {
-  if (slab->released && slab->live == 0) std::free(slab);
+  if (slab->released && slab->live == 0) PutSlab(slab);
 }
 
 // The list lets go of its slabs: each goes now, or with its last node.
@@ -114,7 +170,15 @@ void ReleaseSlabs(rtbody_info* list) {
 
 }  // namespace
 
+uint64_t RecordsGeneration() { return g_records_generation.load(std::memory_order_relaxed); }
+// A plain increment: an update lost to another thread still changes the number.
+void MarkRecordsChanged() {
+  g_records_generation.store(g_records_generation.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
+}
+
 cdrecord_info* NewRecordNode(uint32_t trailing) {
+  MarkRecordsChanged();
   void* memory = std::calloc(1, kSlabPrefix + sizeof(cdrecord_info) + trailing);
   if (!memory) return nullptr;
   auto* node = new (static_cast<unsigned char*>(memory) + kSlabPrefix) cdrecord_info;
@@ -124,6 +188,7 @@ cdrecord_info* NewRecordNode(uint32_t trailing) {
 
 void DeleteRecordNode(cdrecord_info* node) {
   if (!node) return;
+  MarkRecordsChanged();
   NodeSlab* slab = SlabOf(node);
   if (!slab) {
     std::free(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
@@ -136,6 +201,7 @@ void DeleteRecordNode(cdrecord_info* node) {
 cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
                                 uint32_t buffer_size) {
   if (buffer_size < length) buffer_size = length;
+  MarkRecordsChanged();
   cdrecord_info* node = list ? CutNode(list, buffer_size) : NewRecordNode(buffer_size);
   if (!node) return nullptr;
   node->record_type = signature;

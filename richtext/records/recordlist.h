@@ -151,6 +151,12 @@ cdrecord_info* GetNextRecordNode(const rtbody_info* list, const cdrecord_info* n
 cdrecord_info* GetPreviousRecordNode(const rtbody_info* list, const cdrecord_info* node);
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list);
 
+// A number that changes whenever a node is made or deleted anywhere, or a
+// caller says that records changed in place (MarkRecordsChanged): what was
+// learnt about a list under one number holds while the number stays.
+uint64_t RecordsGeneration();
+void MarkRecordsChanged();
+
 // The list is whole: every stored byte became a node.
 inline bool RecordListIsComplete(const rtbody_info* list) {
   return list && !list->load_incomplete;
