@@ -60,7 +60,9 @@ std::vector<Bytes> Values(const Bytes& records, uint8_t choice) {
 
 // Loads, walks read-only, and when the load is whole writes back and loads again.
 void Exercise(plat::NOTEHANDLE note, const char* definition) {
-  RAZAviZiredod session;
+  // One session for the process: making one clears several large blocks,
+  // which would cost more than the input itself.
+  static RAZAviZiredod session;
   KavelRTItem item(&session);
   if (item.ConnectBackend(note, "Body", 0) || !item.Backend) return;
   {
