@@ -12,7 +12,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy_services.h"
-#include "html/html_import.h"
+#include "html/import/import.h"
 #include "platform/environment.h"
 #include "richtext/action.h"
 #include "richtext/action_inserts.h"

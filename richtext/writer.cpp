@@ -6,7 +6,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "html/import_sink.h"
+#include "html/import/import.h"
 #include "richtext/record_header.h"
 #include "richtext/recordlist.h"
 #include "richtext/writer_internal.h"

@@ -1,5 +1,5 @@
 // HTML import entry points.
-#include "html/html_import.h"
+#include "html/import/html_import.h"
 
 #include "session/statuses.h"
 
