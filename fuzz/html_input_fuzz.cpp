@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "html/parser/parser.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include "html/parser/memory.h"
 #include "html/parser/messages.h"
 #include "html/parser/options.h"
-#include "richtext/record_signatures.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 #include "html/parser/memory.h"
 #include "html/parser/options.h"
 #include "html/parser/tags.h"
-#include "session/messages.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 parser_runtime g_parser_runtime{};
 

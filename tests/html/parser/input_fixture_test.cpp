@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "richtext/record_header.h"
-#include "richtext/record_signatures.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 #include "tests/html/parser/parser_fixture.h"
 #include "tests/support/fixtures.h"
 

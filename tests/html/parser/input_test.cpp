@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 #include "tests/html/parser/parser_fixture.h"
 #include "tests/support/cd_records.h"
 
@@ -203,8 +203,8 @@ TEST_F(InputTest, RichTextSourceReadsSideTextsAndFileSegments) {
   RecordList list;
   list.Add(ParagraphRecord(), SIG_PARAGRAPH);
   list.Add(TextRecord("record text"), SIG_TEXT);
-  list.Add(Record(96, ByteWriter().Zeros(12).Text("segment").Take(), HeaderForm::Long), 96);
-  list.Add(Record(96, ByteWriter().Zeros(4).Take(), HeaderForm::Long), 96);  // shorter than its header
+  list.Add(Record(96, ByteWriter().Zeros(12).Text("segment").Take(), testsupport::HeaderForm::Long), 96);
+  list.Add(Record(96, ByteWriter().Zeros(4).Take(), testsupport::HeaderForm::Long), 96);  // shorter than its header
   char side_text[] = "side";
   text_side_block side{side_text, 4, {}};
   list.At(1)->side_block = &side;
