@@ -1,6 +1,8 @@
 // The entity list, its dictionary and the look-ups between characters and
 // entity names, with the symbol-font tables.
+#include <random>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "platform/charset.h"
@@ -90,6 +92,30 @@ TEST_F(EntityTest, NamesFromHostCharacters) {
   EXPECT_STREQ(out, "");
   EXPECT_EQ(EntityNameFromChar(nullptr, "\x14\x20", 2, out), nullptr);
   EXPECT_EQ(EntityNameFromChar(nullptr, "", 0, out), nullptr);
+}
+
+// Seeded random references and characters: answers, never reads past them.
+TEST_F(EntityTest, RandomReferencesAndCharacters) {
+  std::mt19937 random(1404);
+  const std::string alphabet = "&#xX0123456789abcdefABCDEFlmnopqrstuvwxyz;\x80\xFF";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = round % 3 ? "&" : "";
+    const size_t length = random() % 16;
+    for (size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    const uint32_t code = EntityCodeFromText(text.c_str());
+    if (text.size() > 1 && text[0] == '&' && text[1] != '#') {
+      const html_entity_node* entry = LookupEntity(text.c_str() + 1);
+      EXPECT_EQ(code, entry ? entry->code : 0u) << text;
+    }
+    std::vector<char> bytes(1 + random() % 3);
+    for (char& b : bytes) b = char(random());
+    char out[16];
+    const char* name = EntityNameFromChar(nullptr, bytes.data(), uint32_t(bytes.size()), out);
+    if (!name) {
+      EXPECT_STREQ(out, "");
+    }
+    EntityNameFromCodePageChar(uint8_t(random()), int32_t(random() % 8), int(random() % 2));
+  }
 }
 
 TEST(SymbolFonts, NamesAndReferences) {
