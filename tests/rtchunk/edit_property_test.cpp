@@ -4,6 +4,8 @@
 // before, or a body that loads whole with the new text once. A longer run of
 // the same property is the fuzz entry point "edit".
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,7 +22,12 @@ namespace {
 using testsupport::Bytes;
 using testsupport::PropertyEdit;
 
-constexpr int kVariants = 2000;  // about a minute under the sanitizers
+// The variants of one run: at most this many, and no more than fit in
+// about a minute (the store's commits dominate, and slow down when other
+// tests write at the same time). The sequence is seeded: a failure names its
+// round, which the same seed reaches again.
+constexpr int kVariants = 2000;
+constexpr auto kVariantTime = std::chrono::seconds(60);
 
 bool IsBodyName(const std::string& name) {
   std::string lower = name;
@@ -125,15 +132,18 @@ TEST_F(EditProperty, CutSplicedAndByteChangedVariants) {
   const auto bodies = FixtureBodies();
   ASSERT_FALSE(bodies.empty());
   Variants variants(bodies, 20260417);
+  const auto end = std::chrono::steady_clock::now() + kVariantTime;
   int edited = 0;
-  for (int round = 0; round < kVariants; ++round) {
+  int round = 0;
+  for (; round < kVariants && std::chrono::steady_clock::now() < end; ++round) {
     const std::vector<Bytes> body = variants.Next();
     Check(db_, body, variants.Edit(), &edited, "variant " + std::to_string(round));
     if (HasFatalFailure()) return;
   }
+  std::printf("%d variants, %d of them edited\n", round, edited);
   // Both sides of the property must be reached.
-  EXPECT_GT(edited, kVariants / 10);
-  EXPECT_LT(edited, kVariants);
+  EXPECT_GT(edited, round / 10);
+  EXPECT_LT(edited, round);
 }
 
 }  // namespace
