@@ -77,6 +77,9 @@ Value IfError(Evaluator&, std::vector<Value>& args) {
 Value Return(Evaluator& ev, std::vector<Value>& args) { ev.Return(std::move(args[0])); }
 
 Value Error(Evaluator&, std::vector<Value>&) { return Value::Error("@Error"); }
+
+// Validation formulas: @Success passes, @Failure(message) gives the message.
+Value Failure(Evaluator&, std::vector<Value>& args) { return ToText(args[0]); }
 Value IsError(Evaluator&, std::vector<Value>& args) { return Value::Bool(args[0].IsError()); }
 
 Value DeleteDocument(Evaluator& ev, std::vector<Value>&) {
@@ -89,6 +92,8 @@ constexpr FunctionInfo kRows[] = {
     {"@True", 0, 0, True, nullptr, false},
     {"@Yes", 0, 0, True, nullptr, false},
     {"@False", 0, 0, False, nullptr, false},
+    {"@Success", 0, 0, True, nullptr, false},
+    {"@Failure", 1, 1, Failure, nullptr, false},
     {"@No", 0, 0, False, nullptr, false},
     {"@If", 3, kVariadic, nullptr, If, false},
     {"@Do", 1, kVariadic, nullptr, Do, false},
