@@ -27,18 +27,19 @@ void Lexer::SkipBlanks() {
 
 Token Lexer::Next() {
   Token t = Scan();
-  prev_ = t;
+  prev_kind_ = t.kind;
+  prev_keyword_ = false;
+  if (t.kind == Tok::Name)
+    for (const char* word : {"SELECT", "FIELD", "DEFAULT", "ENVIRONMENT", "REM"})
+      prev_keyword_ = prev_keyword_ || EqualsNoCase(t.text, word);
   return t;
 }
 
 // "[" right after a name, a call, ")" or "]" opens a subscript; anywhere
 // else it opens a time-date or keyword constant. Keywords are not names.
 bool Lexer::SubscriptMayFollow() const {
-  switch (prev_.kind) {
-    case Tok::Name:
-      for (const char* word : {"SELECT", "FIELD", "DEFAULT", "ENVIRONMENT", "REM"})
-        if (EqualsNoCase(prev_.text, word)) return false;
-      return true;
+  switch (prev_kind_) {
+    case Tok::Name: return !prev_keyword_;
     case Tok::AtName:
     case Tok::RParen:
     case Tok::RBracket: return true;

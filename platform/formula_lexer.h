@@ -41,7 +41,8 @@ class Lexer {
 
   std::string_view src_;
   uint32_t pos_ = 0;
-  Token prev_;               // the token before the one being read
+  Tok prev_kind_ = Tok::End;  // the token before the one being read
+  bool prev_keyword_ = false;  // it is a keyword (SELECT, FIELD ...), not a name
   uint32_t open_subscripts_ = 0;
 };
 

@@ -521,6 +521,13 @@ TEST(FormulaEval, WorkAndSizeAreBounded) {
   for (int i = 0; i < 400; ++i) many += "; y := x";
   EXPECT_EQ(Evaluate(few + "; @Length(y)"), "512000");
   EXPECT_EQ(Evaluate(many + "; @Length(y)"), "error: Formula evaluation exceeded its limit of work");
+  // A formula nested as deep as the compiler allows that runs itself
+  // through @Eval as deep as @Eval may nest.
+  std::string deep;
+  for (int i = 0; i < 45; ++i) deep += "-(1 + ";
+  deep += "@Eval(x)";
+  for (int i = 0; i < 45; ++i) deep += ")";
+  EXPECT_EQ(Evaluate("x := \"" + deep + "\"; @Eval(x)"), "error: @Eval is nested too deeply");
   std::string unique = "x := \"a\"";
   for (int i = 0; i < 15; ++i) unique += "; x := x : (x + \"" + std::to_string(i) + "\")";
   unique += "; @Elements(@Unique(x))";
