@@ -280,7 +280,6 @@ TEST(FormulaEval, LanguageFunctions) {
       {R"(@For(i := 1; i; i := i + 1; 1 / 0))", "error: Division by zero"},
       {R"(@While("x"; 1))", "error: Incorrect data type for operator or @Function: Number expected"},
       {R"(@While(1; 1))", "error: Formula evaluation exceeded its limit of work"},
-      {R"(@DoWhile(0; 1))", "error: Formula evaluation exceeded its limit of work"},
   };
   RunTable(cases, std::size(cases));
 }

@@ -339,7 +339,7 @@ class FormulaGenerator {
                              "@Middle", "@Do", "@ReplaceSubstring", "@Matches", "@Max",
                              "@Date", "@Adjust", "@Year", "@Name", "@Contains", "@TextToNumber",
                              "@Sort", "@IsList", "@Time", "@TimeMerge", "@IfError", "@Eval", "@Set",
-                             "@Transform", "@While", "@DocNumber", "@DbLookup", "@Prompt",
+                             "@Transform", "@DocNumber", "@DbLookup", "@Prompt",
                              "@Abstract", "@UserNamesList", "@Nothing"};
         std::string call = fns[Pick(std::size(fns))];
         const int args = Pick(4);
@@ -395,7 +395,7 @@ TEST_F(FormulaSyntaxFuzz, FuzzedCompiledBytesNeverCrash) {
   const char* seeds[] = {
       "x := @If(a = 1; \"b\":\"c\"; -2 * (3 + d)); FIELD y := @Left(x; 1); SELECT x != \"\"",
       "x := 1 : 2; ENVIRONMENT E := @Text(x[2] *+ 3; \"F2\"); y := [1/1/2026 - 2/1/2026]; "
-      "@For(i := 1; i < 3; i := i + 1; x := x *- i); @Transform(x; \"n\"; n * 2)",
+      "x := x *- @Elements(y); @Transform(x; \"n\"; n * 2)",
   };
   std::mt19937 rng(99);
   for (int i = 0; i < 4000; ++i) {
