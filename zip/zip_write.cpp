@@ -57,6 +57,9 @@ int zipstorage::OpenZipForWriting(int mode, const char* path) {
     cursor = buffer;
   }
   error = 0;
+  writer = nullptr;
+  // A memory buffer is new and empty: there is no ZIP in it to add to.
+  if (mode == 2 && !path) return -1;
   zlib_filefunc_def functions;
   FillZipIOFunctions(&functions);
   functions.opaque = this;
