@@ -8,11 +8,9 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/memory.h"
-#include "richtext/record_header.h"
-#include "richtext/record_signatures.h"
+#include "richtext/records/records.h"
 #include "rtitem/connection.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

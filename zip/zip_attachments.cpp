@@ -5,10 +5,7 @@
 
 #include "platform/attach.h"
 #include "platform/status.h"
-#include "session/messages.h"
-#include "session/notes_lookup.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 #include "zip/zip.h"
 
 namespace {

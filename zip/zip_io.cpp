@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "session/pool.h"
+#include "session/session.h"
 #include "zip/zip.h"
 
 namespace {

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "platform/disk_files.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "session/session.h"
 #include "zip/zip.h"
 #include "zip/zip_files.h"
 

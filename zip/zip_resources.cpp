@@ -3,12 +3,8 @@
 #include <new>
 
 #include "KavelRTItem.h"
-#include "richtext/loader.h"
-#include "richtext/record_header.h"
-#include "richtext/record_signatures.h"
-#include "richtext/recordlist.h"
-#include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
 #include "zip/zip.h"
 
 namespace {
@@ -66,9 +62,12 @@ int AddResource(RAZAviZiredod* session, zipstorage* storage, const char* name, c
   if (!item) return kStatusOutOfMemory;
   int status = kStatusBadArgument;
   (item->*connect)(server, path, resource, nullptr);
-  if (item->IsConnected && item->Backend) {
-    item->Backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
-    if (item->Backend->records) status = WriteSegments(storage, name, item->Backend->records, kind);
+  if (item->IsConnected) {
+    if (rtbody_info* list = LoadRichTextRecords(item, nullptr, 0, 0, nullptr)) {
+      status = WriteSegments(storage, name, list, kind);
+      FreeRecordList(session, list);
+      TARNO_FREE(session, list);
+    }
   }
   delete item;
   return status;

@@ -6,7 +6,7 @@
 #include <minizip/zip.h>
 
 #include "RAZAviZiredod.h"
-#include "session/base64.h"
+#include "session/session.h"
 #include "zip/zip.h"
 
 namespace {

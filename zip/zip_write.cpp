@@ -6,9 +6,8 @@
 
 #include <minizip/zip.h>
 
-#include "copy/copy_services.h"
-#include "session/pool.h"
-#include "session/statuses.h"
+#include "copy/copy.h"
+#include "session/session.h"
 #include "zip/zip.h"
 #include "zip/zip_io.h"
 

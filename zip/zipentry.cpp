@@ -3,7 +3,7 @@
 
 #include <minizip/unzip.h>
 
-#include "session/pool.h"
+#include "session/session.h"
 #include "zip/zip.h"
 
 zipentry::zipentry(RAZAviZiredod* session, const char* entry_name)

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/timedate.h"
-#include "session/pool.h"
+#include "session/session.h"
 #include "zip/zip.h"
 
 zipstorage::zipstorage(RAZAviZiredod* session)

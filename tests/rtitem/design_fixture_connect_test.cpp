@@ -10,8 +10,7 @@
 
 #include "platform/database.h"
 #include "platform/design.h"
-#include "richtext/loader.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
 #include "session/statuses.h"
 #include "tests/rtitem/item_test_support.h"

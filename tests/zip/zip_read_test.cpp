@@ -111,7 +111,7 @@ TEST_F(ZipRead, OwnMemoryPackageReadsBack) {
 
 TEST_F(ZipRead, SecondLoadWithoutReloadKeepsTheData) {
   const std::string path = Path("twice.zip");
-  PythonWriteZip(path, {{"a.txt", false, BytesOf("first")}}, data_dir().path());
+  WriteFile(path, OwnZip(&session_, {{"a.txt", false, BytesOf("first")}}));
   zipstorage storage(&session_);
   Open(storage, path);
   zipentry* entry = storage.entries;
@@ -142,7 +142,7 @@ TEST_F(ZipRead, LoadFailures) {
 
 TEST_F(ZipRead, LoadedFileKeepsItsTimes) {
   const std::string path = Path("timed.zip");
-  PythonWriteZip(path, {{"a.txt", false, BytesOf("x")}}, data_dir().path());
+  WriteFile(path, OwnZip(&session_, {{"a.txt", false, BytesOf("x")}}));
   // 2021-03-04 05:06:08 local time, as a DOS date and time.
   const uint32_t dos = ((2021u - 1980) << 25) | (3u << 21) | (4u << 16) | (5u << 11) | (6u << 5) | 4u;
   ASSERT_EQ(SetFileTimeFromDos(path.c_str(), dos), 0);
@@ -227,13 +227,11 @@ TEST_F(ZipRead, FindWithoutSeparatorsInTheList) {
 
 TEST_F(ZipRead, ExtractToFolder) {
   const std::string path = Path("extract.zip");
-  PythonWriteZip(path,
-                 {{"docs/", true, {}},
-                  {"docs/readme.txt", false, BytesOf("read me")},
-                  {"docs\\sub\\", true, {}},
-                  {"docs\\sub\\b.txt", false, BytesOf("bee")},
-                  {"top.txt", false, BytesOf("top")}},
-                 data_dir().path());
+  WriteFile(path, OwnZip(&session_, {{"docs/", true, {}},
+                                     {"docs/readme.txt", false, BytesOf("read me")},
+                                     {"docs\\sub\\", true, {}},
+                                     {"docs\\sub\\b.txt", false, BytesOf("bee")},
+                                     {"top.txt", false, BytesOf("top")}}));
   zipstorage storage(&session_);
   Open(storage, path);
   const std::string folder = Path("out") + "/";
@@ -250,12 +248,9 @@ TEST_F(ZipRead, ExtractRefusesNamesThatLeaveTheFolder) {
   for (const char* name : {"../escape.txt", "a/../../escape.txt", "/tmp/escape.txt", "c:\\escape.txt",
                            "a\\..\\..\\escape.txt", ".."}) {
     SCOPED_TRACE(name);
-    zipstorage writing(&session_);
-    ASSERT_EQ(writing.OpenZipForWriting(0, nullptr), 0);
-    ASSERT_EQ(writing.AddDataToZip(name, "x", 1, 1, 1, 0), 0);
-    ASSERT_EQ(writing.CloseZipWriter(), 0);
+    const Bytes zip = OwnZip(&session_, {{name, false, BytesOf("x")}});
     zipstorage storage(&session_);
-    ASSERT_EQ(storage.SetZipBuffer(writing.buffer, writing.length), 0);
+    ASSERT_EQ(storage.SetZipBuffer(zip.data(), uint32_t(zip.size())), 0);
     ASSERT_EQ(storage.OpenZipForReading(), 0);
     storage.entries = storage.ReadZipDirectory();
     const std::string folder = Path("inner") + "/";
@@ -269,13 +264,11 @@ TEST_F(ZipRead, ExtractRefusesNamesThatLeaveTheFolder) {
 
 TEST_F(ZipRead, CopyAroundContentXml) {
   const std::string path = Path("source.zip");
-  PythonWriteZip(path,
-                 {{"mimetype", true, BytesOf("application/vnd.oasis")},
-                  {"styles.xml", false, SampleBytes(20000, 3)},
-                  {"Content.XML", false, BytesOf("<old/>")},
-                  {"empty.txt", false, {}},
-                  {"meta.xml", false, BytesOf("<meta/>")}},
-                 data_dir().path());
+  WriteFile(path, OwnZip(&session_, {{"mimetype", true, BytesOf("application/vnd.oasis")},
+                                     {"styles.xml", false, SampleBytes(20000, 3)},
+                                     {"Content.XML", false, BytesOf("<old/>")},
+                                     {"empty.txt", false, {}},
+                                     {"meta.xml", false, BytesOf("<meta/>")}}));
   zipstorage source(&session_);
   Open(source, path);
   // The reader and the writer share a storage's stream, so the copy writes

@@ -121,6 +121,17 @@ void PythonWriteZip(const std::string& zip_path, const std::vector<EntrySpec>& e
   ASSERT_EQ(run.exit_code, 0) << run.output;
 }
 
+Bytes OwnZip(RAZAviZiredod* session, const std::vector<EntrySpec>& entries) {
+  zipstorage storage(session);
+  EXPECT_EQ(storage.OpenZipForWriting(0, nullptr), 0);
+  for (const EntrySpec& e : entries)
+    EXPECT_EQ(storage.AddDataToZip(e.name.c_str(), e.data.empty() ? "" : static_cast<const void*>(e.data.data()),
+                                   uint32_t(e.data.size()), 1, 1, e.stored),
+              0);
+  EXPECT_EQ(storage.CloseZipWriter(), 0);
+  return BufferBytes(storage);
+}
+
 Bytes BufferBytes(const zipstorage& storage) {
   return Bytes(storage.buffer, storage.buffer + storage.length);
 }

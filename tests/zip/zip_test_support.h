@@ -53,6 +53,9 @@ struct EntrySpec {
 void PythonWriteZip(const std::string& zip_path, const std::vector<EntrySpec>& entries,
                     const std::string& work_folder);
 
+// A ZIP of these entries written in memory by this library.
+Bytes OwnZip(RAZAviZiredod* session, const std::vector<EntrySpec>& entries);
+
 // The bytes of the memory ZIP after its writer was closed.
 Bytes BufferBytes(const zipstorage& storage);
 
