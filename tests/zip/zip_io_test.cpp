@@ -1,6 +1,7 @@
 // The input/output layer beneath minizip: how a memory stream grows, reads,
 // seeks and closes.
 #include <cstring>
+#include <ostream>
 
 #include "tests/zip/zip_test_support.h"
 #include "zip/zip_io.h"
@@ -43,6 +44,8 @@ struct GrowthCase {
   uint32_t length;
   uint32_t position;
 };
+
+void PrintTo(const GrowthCase& c, std::ostream* out) { *out << c.label; }
 
 class Growth : public MemoryStream, public ::testing::WithParamInterface<GrowthCase> {};
 
