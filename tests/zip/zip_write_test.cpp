@@ -237,7 +237,9 @@ TEST_F(ZipWrite, BufferToFileFailures) {
   EXPECT_EQ(storage.WriteZipBufferToFile(nullptr), 257);
   EXPECT_EQ(storage.WriteZipBufferToFile(Path("no/folder/x.zip").c_str()), 257);
   // A device that takes nothing: the file cannot be written whole.
-  if (FileExists("/dev/full")) EXPECT_EQ(storage.WriteZipBufferToFile("/dev/full"), 257);
+  if (FileExists("/dev/full")) {
+    EXPECT_EQ(storage.WriteZipBufferToFile("/dev/full"), 257);
+  }
   EXPECT_EQ(storage.AttachZipBufferToNote(0, 0, nullptr), 257);
 }
 
