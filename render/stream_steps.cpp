@@ -66,7 +66,7 @@ uint16_t LanguageBegins(render_info* c) {
     c->LanguagePropertyId = 0;
     return status;
   }
-  std::strncpy(c->LanguageTag, name, sizeof c->LanguageTag - 1);
+  std::memcpy(c->LanguageTag, name, strnlen(name, sizeof c->LanguageTag - 1));
   return 0;
 }
 
