@@ -12,7 +12,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "html/html_import.h"
+#include "html/import/import.h"
 #include "platform/environment.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_inserts.h"

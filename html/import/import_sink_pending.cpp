@@ -1,5 +1,5 @@
 // The HTML import's record sink.
-#include "html/import_sink.h"
+#include "html/import/import_sink.h"
 
 plat::STATUS AppendImportedRecord(const void* /*record*/, uint16_t /*signature*/,
                                   uint32_t /*length*/, void* /*import_context*/) {

@@ -1,7 +1,7 @@
 // HTML import entry points.
-#include "html/html_import.h"
+#include "html/import/html_import.h"
 
-#include "session/statuses.h"
+#include "session/session.h"
 
 // not built yet: importing HTML from a file (the file is refused)
 plat::STATUS ImportHTMLFromFile(const char*, const char*, rtaction_info*) { return kStatusNoNote; }

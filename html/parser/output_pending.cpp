@@ -1,5 +1,5 @@
 // The printer output stream and the XML printer.
-#include "html/html_output.h"
+#include "html/parser/output.h"
 
 html_output* InitMemoryOutputStream(html_output* stream, char* buffer, uint32_t capacity) {
   // not built yet: the printer output stream (the memory form only)
