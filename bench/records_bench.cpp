@@ -27,42 +27,61 @@ size_t CountRecords(const rtbody_info* list) {
   return records;
 }
 
-// A session and an item bound to the open note, made and dropped outside the timing.
-struct FreshItem {
-  std::unique_ptr<RAZAviZiredod> session = std::make_unique<RAZAviZiredod>();
-  std::unique_ptr<KavelRTItem> item = std::make_unique<KavelRTItem>(session.get());
-  explicit FreshItem(plat::NOTEHANDLE note) { testsupport::BindItem(*item, note, "Body"); }
-  ~FreshItem() {
-    item.reset();
-    session.reset();
-  }
-};
-
-// Load alone, in a fresh session each time.
+// Load alone, by a new item each time in one session that lives on, as a
+// host's session does; the list is released outside the timing.
 void BM_LoadRealBody(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
   testsupport::OpenNote note(body.db, body.id);
+  RAZAviZiredod session;
   size_t records = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto fresh = std::make_unique<FreshItem>(note.handle());
+    auto item = std::make_unique<KavelRTItem>(&session);
+    testsupport::BindItem(*item, note.handle(), "Body");
     state.ResumeTiming();
-    rtbody_info* list = LoadRichTextRecords(fresh->item.get(), nullptr, 0, 0, nullptr);
+    rtbody_info* list = LoadRichTextRecords(item.get(), nullptr, 0, 0, nullptr);
     if (!list || list->load_status || !RecordListIsComplete(list)) {
       state.SkipWithError("load failed");
       break;
     }
     state.PauseTiming();
     records = CountRecords(list);
-    ReleaseRecordList(fresh->session.get(), list);
-    fresh.reset();
+    ReleaseRecordList(&session, list);
+    item.reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
   bench::Label(state, bench::kInMemory, std::to_string(records) + " records");
 }
 BENCHMARK(BM_LoadRealBody)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// Load alone, each time in a new session (its pool has no blocks to reuse).
+void BM_LoadRealBodyNewSession(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
+  testsupport::OpenNote note(body.db, body.id);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<RAZAviZiredod>();
+    auto item = std::make_unique<KavelRTItem>(session.get());
+    testsupport::BindItem(*item, note.handle(), "Body");
+    state.ResumeTiming();
+    rtbody_info* list = LoadRichTextRecords(item.get(), nullptr, 0, 0, nullptr);
+    if (!list || list->load_status || !RecordListIsComplete(list)) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    state.PauseTiming();
+    ReleaseRecordList(session.get(), list);
+    item.reset();
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
+  bench::Label(state, bench::kInMemory);
+}
+BENCHMARK(BM_LoadRealBodyNewSession)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // Load, then Commit: the records written back into the open note (not
 // stored), by a new item each time in one session that lives on, as a

@@ -117,6 +117,21 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
 
 bool HasWildcard(const char* text) { return text && (std::strchr(text, '*') || std::strchr(text, '?')); }
 
+// The context of one operation, zeroed. A target test, which writes no
+// record, leaves the record writer's cell paragraph slots as they are:
+// they are most of the context, and it asks for many of them in a row.
+rtaction_info* NewActionContext(RAZAviZiredod* session, uint16_t code, int32_t number1) {
+  if (!IsTargetTest(code, number1)) return static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 1));
+  auto* c = static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 0));
+  if (!c) return nullptr;
+  auto* bytes = reinterpret_cast<uint8_t*>(c);
+  const size_t slots = size_t(reinterpret_cast<uint8_t*>(&c->writer.cell_pabs) - bytes);
+  const size_t after = slots + sizeof c->writer.cell_pabs;
+  std::memset(bytes, 0, slots);
+  std::memset(bytes + after, 0, sizeof(rtaction_info) - after);
+  return c;
+}
+
 void ClearSavedParagraphs(RAZAviZiredod* session) {
   SessionGlobals* g = session->Globals;
   for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
@@ -142,7 +157,7 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   chunkdef_info* first = levels ? levels : sub_definition;
 
   session->Globals->pending_colour = 0;
-  auto* c = static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 1));
+  rtaction_info* c = NewActionContext(session, code, number1);
   if (!c) return kStatusOutOfMemory;
   SetUpContext(c, chunk, note_handle, code, number1, number2, number3, number4, text1, text2, other_chunk);
   ParseLevelFonts(c, first);

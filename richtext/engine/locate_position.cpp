@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "KavelRTChunk.h"
@@ -21,7 +22,7 @@ static_assert(std::is_trivially_copyable_v<chunkdef_info>);
 namespace {
 
 // Records between two checkpoints: a resumed walk walks again at most these.
-constexpr uint32_t kCheckpointEvery = 4;
+constexpr uint32_t kCheckpointEvery = 8;
 
 std::atomic<bool> g_positions_kept{true};
 
@@ -185,8 +186,10 @@ struct LocateWalk::Checkpoint {
 };
 
 struct LocatePosition {
+  bool valid = false;             // key and kept hold a position
   WalkKey key;
-  LocateWalk::Checkpoint checkpoint;
+  LocateWalk::Checkpoint kept;    // before the last target found
+  LocateWalk::Checkpoint spare;   // where a running walk keeps its checkpoints
 };
 
 void FreeLocatePosition(LocatePosition* position) { delete position; }
@@ -195,33 +198,42 @@ void SetLocatePositionsKept(bool on) { g_positions_kept = on; }
 bool LocatePositionsKept() { return g_positions_kept; }
 
 std::unique_ptr<LocateWalk> LocateWalk::For(rtaction_info* c, const chunkdef_info* sub_definition) {
-  if (!g_positions_kept || sub_definition || c->modifies || c->action_code != kActionLocate ||
-      c->number1 != kActionPropertyExists || c->text1 || c->text2 || c->other_chunk || !c->chunk->Context)
+  if (!g_positions_kept || sub_definition || c->modifies || !IsTargetTest(c->action_code, c->number1) ||
+      c->text1 || c->text2 || c->other_chunk || !c->chunk->Context)
     return nullptr;
-  return std::unique_ptr<LocateWalk>(new LocateWalk());
+  ChunkContext* context = c->chunk->Context;
+  if (!context->Position) context->Position = new LocatePosition();
+  std::unique_ptr<LocateWalk> walk(new LocateWalk());
+  walk->position_ = context->Position;
+  return walk;
 }
 
 LocateWalk::~LocateWalk() = default;
 
 bool LocateWalk::Resume(rtaction_info* c) {
-  const LocatePosition* kept = c->chunk->Context->Position;
-  if (!kept || !SameWalk(kept->key, c) || !AsksOnlyAbove(LastLevel(c), kept->checkpoint.highest)) return false;
-  kept->checkpoint.Restore(c);
+  const LocatePosition& kept = *position_;
+  if (!kept.valid || !SameWalk(kept.key, c) || !AsksOnlyAbove(LastLevel(c), kept.kept.highest)) return false;
+  kept.kept.Restore(c);
+  resumed_ = true;
   return true;
 }
 
 void LocateWalk::BeforeRecord(rtaction_info* c) {
   if (c->walked_records % kCheckpointEvery != 0) return;
-  if (!latest_) latest_ = std::make_unique<Checkpoint>();
-  latest_->Take(c);
+  position_->spare.Take(c);
+  checkpointed_ = true;
 }
 
 void LocateWalk::Found(rtaction_info* c) {
   const chunkdef_info* last = LastLevel(c);
-  if (!latest_ || !last || last->relation != CHUNK_REL_CONTAINS) return;
-  ChunkContext* context = c->chunk->Context;
-  if (!context->Position) context->Position = new LocatePosition();
-  context->Position->key = KeyOf(c);
-  context->Position->checkpoint = std::move(*latest_);
-  latest_.reset();
+  if (!checkpointed_ || !last || last->relation != CHUNK_REL_CONTAINS) return;
+  // A resumed walk had the kept key already: only the last level's indexes
+  // differ, and those the key does not hold to.
+  if (!resumed_) position_->key = KeyOf(c);
+  std::swap(position_->kept, position_->spare);
+  position_->valid = true;
+}
+
+bool IsTargetTest(uint16_t action_code, int32_t number1) {
+  return action_code == kActionLocate && number1 == kActionPropertyExists;
 }

@@ -25,6 +25,9 @@ struct LocatePosition;
 // Frees a chunk's kept position (null does nothing).
 void FreeLocatePosition(LocatePosition* position);
 
+// The target test: a locate request that asks whether a target exists.
+bool IsTargetTest(uint16_t action_code, int32_t number1);
+
 // Off: every target test walks from the first record (the tests compare).
 void SetLocatePositionsKept(bool on);
 bool LocatePositionsKept();
@@ -48,5 +51,7 @@ class LocateWalk {
 
  private:
   LocateWalk() = default;
-  std::unique_ptr<Checkpoint> latest_;
+  LocatePosition* position_ = nullptr;  // the chunk's
+  bool resumed_ = false;
+  bool checkpointed_ = false;
 };

@@ -61,9 +61,10 @@ constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);
 constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
 constexpr uint32_t kLargestSlabSize = 1u << 20;
 constexpr int kSlabSizes = 9;                 // 4 KB, 8 KB ... 1 MB
-// Released slabs are kept for the next lists, up to this many bytes in all:
-// giving them back to the heap at once lets it shrink, and the next list
-// then pays for memory the system has to hand out again.
+// Released slabs are kept for the next lists: giving them back to the heap
+// at once lets it shrink, and the next list then pays for memory the system
+// has to hand out again. They are kept up to this many bytes in all, or up
+// to what the largest list released so far held, when that is more.
 constexpr size_t kKeptSlabBytes = size_t{32} << 20;
 
 // Slabs of the sizes above that no list holds, kept for reuse.
@@ -71,6 +72,7 @@ struct KeptSlabs {
   std::mutex lock;
   NodeSlab* free[kSlabSizes] = {};
   size_t bytes = 0;
+  size_t limit = kKeptSlabBytes;
 };
 KeptSlabs& Kept() {
   static KeptSlabs* kept = new KeptSlabs;  // lives as long as the process
@@ -102,7 +104,7 @@ void PutSlab(NodeSlab* slab) {
   if (index >= 0) {
     KeptSlabs& kept = Kept();
     std::lock_guard<std::mutex> guard(kept.lock);
-    if (kept.bytes + slab->capacity <= kKeptSlabBytes) {
+    if (kept.bytes + slab->capacity <= kept.limit) {
       slab->next = kept.free[index];
       kept.free[index] = slab;
       kept.bytes += slab->capacity;
@@ -160,6 +162,13 @@ void FreeSlabIfDone(NodeSlab* slab) {
 void ReleaseSlabs(rtbody_info* list) {
   NodeSlab* slab = list->node_slabs;
   list->node_slabs = nullptr;
+  size_t held = 0;
+  for (const NodeSlab* s = slab; s; s = s->next) held += s->capacity;
+  if (held > kKeptSlabBytes) {
+    KeptSlabs& kept = Kept();
+    std::lock_guard<std::mutex> guard(kept.lock);
+    if (held > kept.limit) kept.limit = held;
+  }
   while (slab) {
     NodeSlab* next = slab->next;
     slab->released = 1;
