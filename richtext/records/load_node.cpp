@@ -6,6 +6,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
 #include "richtext/records/loader.h"
+#include "richtext/records/record_copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
@@ -230,7 +231,7 @@ plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t
     // Both layouts are the same bytes: the record goes straight into its node.
     buffer_size = DataBufferSize(signature, host_length);
     node = NewRecordNodeFor(ctx->list, signature, host_length, buffer_size);
-    if (node) std::memcpy(node->data, record, host_length);
+    if (node) CopyRecordBytes(node->data, record, host_length);
   } else {
     const char* host = ctx->item->ConvertFromCanonicalData(
         const_cast<char*>(reinterpret_cast<const char*>(record)), signature, &host_length);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "richtext/records/record_copy.h"
 #include "session/session.h"
 
 namespace {
@@ -195,9 +196,10 @@ cdrecord_info* NewRecordNode(uint32_t trailing) {
   return ClearRecordNode(node);
 }
 
-void DeleteRecordNode(cdrecord_info* node) {
-  if (!node) return;
-  MarkRecordsChanged();
+namespace {
+
+// The memory of a node goes back to its slab or to the heap.
+inline void ReturnNodeMemory(cdrecord_info* node) {
   NodeSlab* slab = SlabOf(node);
   if (!slab) {
     std::free(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
@@ -205,6 +207,14 @@ void DeleteRecordNode(cdrecord_info* node) {
   }
   --slab->live;
   FreeSlabIfDone(slab);
+}
+
+}  // namespace
+
+void DeleteRecordNode(cdrecord_info* node) {
+  if (!node) return;
+  MarkRecordsChanged();
+  ReturnNodeMemory(node);
 }
 
 cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
@@ -230,7 +240,7 @@ cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t 
 cdrecord_info* NewOwningRecordNode(rtbody_info* list, const void* record, uint16_t signature,
                                    uint32_t length, uint32_t buffer_size) {
   cdrecord_info* node = NewRecordNodeFor(list, signature, length, buffer_size);
-  if (node && length) std::memcpy(node->data, record, length);
+  if (node && length) CopyRecordBytes(node->data, record, length);
   return node;
 }
 
@@ -313,11 +323,12 @@ cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b) {
 
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   if (!list) return 0;
+  if (list->first_record) MarkRecordsChanged();
   while (cdrecord_info* node = list->first_record) {
     list->first_record = node->next;
     if (node->side_block) ReleaseSideBlock(session, node);
     if ((node->flags & kNodeOwnsData) && !NodeDataIsEmbedded(node)) ReleaseNodeData(session, node);
-    DeleteRecordNode(node);
+    ReturnNodeMemory(node);
   }
   list->last_record = nullptr;
   ReleaseSlabs(list);

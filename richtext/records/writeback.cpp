@@ -12,6 +12,7 @@
 #include "richtext/records/conversion_table.h"
 #include "richtext/records/item_replacement.h"
 #include "richtext/records/locked_block.h"
+#include "richtext/records/record_copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writeback_mime.h"
@@ -34,7 +35,7 @@ class CompositeItemWriter {
     if (used_ > 0 && kTypeWord + used_ + padded > kMaxStoredItem) {
       if (plat::STATUS status = Flush()) return status;
     }
-    std::memcpy(buffer_ + used_, record, length);
+    CopyRecordBytes(buffer_ + used_, record, length);
     if (length & 1) buffer_[used_ + length] = 0;
     used_ += padded;
     return 0;
