@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <unordered_map>
 
@@ -14,6 +15,8 @@
 class PoolIndex {
  public:
   explicit PoolIndex(MemoryBlock** head) : head_(head) {}
+  PoolIndex(const PoolIndex&) = delete;
+  PoolIndex& operator=(const PoolIndex&) = delete;
 
   // Links a new block into the list before the first block that is not
   // larger (equal sizes newest first).
@@ -48,11 +51,14 @@ class PoolIndex {
   struct ListOrder {
     bool operator()(const MemoryBlock* a, const MemoryBlock* b) const { return a->sequence > b->sequence; }
   };
-  using FreeBlocks = std::set<MemoryBlock*, ListOrder>;
+  using FreeBlocks = std::pmr::set<MemoryBlock*, ListOrder>;
 
   MemoryBlock** head_;
   uint64_t next_sequence_ = 1;
-  std::map<uint32_t, Run, std::greater<uint32_t>> runs_;  // every size in the list, largest first
-  std::map<uint32_t, FreeBlocks> free_;                   // sizes with free blocks, smallest first
-  std::unordered_map<const void*, MemoryBlock*> by_data_;
+  // The index's own nodes are recycled here, not taken from the heap each
+  // time a block changes between free and in use.
+  std::pmr::unsynchronized_pool_resource nodes_;
+  std::pmr::map<uint32_t, Run, std::greater<uint32_t>> runs_{&nodes_};  // every size in the list, largest first
+  std::pmr::map<uint32_t, FreeBlocks> free_{&nodes_};                   // sizes with free blocks, smallest first
+  std::pmr::unordered_map<const void*, MemoryBlock*> by_data_{&nodes_};
 };

@@ -211,9 +211,21 @@ inline void ReturnNodeMemory(cdrecord_info* node) {
 
 }  // namespace
 
+// What a node owns besides its own memory: its side block and data kept apart.
+inline void ReleaseOwned(RAZAviZiredod* session, cdrecord_info* node) {
+  if (node->side_block) ReleaseSideBlock(session, node);
+  if ((node->flags & kNodeOwnsData) && !NodeDataIsEmbedded(node)) ReleaseNodeData(session, node);
+}
+
 void DeleteRecordNode(cdrecord_info* node) {
   if (!node) return;
   MarkRecordsChanged();
+  ReturnNodeMemory(node);
+}
+
+void ReleaseRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
+  MarkRecordsChanged();
+  ReleaseOwned(session, node);
   ReturnNodeMemory(node);
 }
 
@@ -326,8 +338,7 @@ plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   if (list->first_record) MarkRecordsChanged();
   while (cdrecord_info* node = list->first_record) {
     list->first_record = node->next;
-    if (node->side_block) ReleaseSideBlock(session, node);
-    if ((node->flags & kNodeOwnsData) && !NodeDataIsEmbedded(node)) ReleaseNodeData(session, node);
+    ReleaseOwned(session, node);
     ReturnNodeMemory(node);
   }
   list->last_record = nullptr;

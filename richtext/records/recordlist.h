@@ -150,6 +150,8 @@ cdrecord_info* InsertRecordNodeBefore(cdrecord_info* a, cdrecord_info* b);
 cdrecord_info* GetNextRecordNode(const rtbody_info* list, const cdrecord_info* node);
 cdrecord_info* GetPreviousRecordNode(const rtbody_info* list, const cdrecord_info* node);
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list);
+// Releases what one node owns and the node itself; the caller has unlinked it.
+void ReleaseRecordNode(RAZAviZiredod* session, cdrecord_info* node);
 
 // A number that changes whenever a node is made or deleted anywhere, or a
 // caller says that records changed in place (MarkRecordsChanged): what was
