@@ -10,6 +10,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
+#include "platform/object.h"
 #include "platform/odsconv.h"
 #include "platform/status.h"
 #include "platform/textlist.h"
