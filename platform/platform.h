@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/design.h"
 #include "platform/environment.h"
+#include "platform/graphic.h"
 #include "platform/idtable.h"
 #include "platform/item.h"
 #include "platform/memory.h"

@@ -1,0 +1,15 @@
+// Writing pictures as GIF files through libgd (internal).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/types.h"
+
+namespace plat::picture {
+
+// The GIF of an indexed picture: its palette as the colour table, its
+// indexes as the pixels. ERR_NO_MEMORY when libgd fails.
+STATUS WriteGif(const bitmap::IndexedImage& image, std::vector<uint8_t>* gif);
+
+}  // namespace plat::picture
