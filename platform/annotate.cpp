@@ -234,9 +234,15 @@ Image Compose(gdImagePtr picture, const std::vector<std::u32string>& lines, Capt
 bool WriteGif(gdImagePtr canvas, int colours, const Rgba& background, std::vector<uint8_t>* gif) {
   Image palette(gdImageCreatePaletteFromTrueColor(canvas, 0, colours));
   if (!palette) return false;
-  if (background.a == 0)
-    gdImageColorTransparent(palette.get(),
-                            gdImageColorClosest(palette.get(), background.r, background.g, background.b));
+  // The quantiser rounds colours: the background's entry gets its exact colour.
+  gdImagePtr im = palette.get();
+  const int index = gdImageColorClosest(im, background.r, background.g, background.b);
+  if (index >= 0) {
+    im->red[index] = background.r;
+    im->green[index] = background.g;
+    im->blue[index] = background.b;
+    if (background.a == 0) gdImageColorTransparent(im, index);
+  }
   int size = 0;
   void* bytes = gdImageGifPtr(palette.get(), &size);
   if (bytes == nullptr) return false;

@@ -48,10 +48,32 @@ FaceRequest RequestFor(std::string_view face_or_file) {
 
 std::mutex font_mutex;
 
-FcConfig* Config() {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
-  return config;
+// The best match of a face and, once asked for, its sorted fallbacks.
+struct Resolved {
+  FcPattern* font = nullptr;
+  std::string file;
+  FcFontSet* fallbacks = nullptr;
+};
+
+// fontconfig's configuration and the faces resolved so far, for the process.
+struct FontCache {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  std::map<std::string, Resolved> faces;
+  ~FontCache() {
+    for (auto& [key, resolved] : faces) {
+      if (resolved.font) FcPatternDestroy(resolved.font);
+      if (resolved.fallbacks) FcFontSetDestroy(resolved.fallbacks);
+    }
+    if (config) FcConfigDestroy(config);
+  }
+};
+
+FontCache& Cache() {
+  static FontCache cache;
+  return cache;
 }
+
+FcConfig* Config() { return Cache().config; }
 
 std::string FileOf(FcPattern* font) {
   FcChar8* file = nullptr;
@@ -70,15 +92,8 @@ FcPattern* Pattern(const FaceRequest& request) {
   return pattern;
 }
 
-// The best match of a face and, once asked for, its sorted fallbacks.
-struct Resolved {
-  FcPattern* font = nullptr;
-  std::string file;
-  FcFontSet* fallbacks = nullptr;
-};
-
 Resolved& Resolve(const FaceRequest& request) {
-  static std::map<std::string, Resolved> cache;
+  std::map<std::string, Resolved>& cache = Cache().faces;
   std::string key = request.family + "|" + (request.lang ? request.lang : "");
   auto found = cache.find(key);
   if (found != cache.end()) return found->second;

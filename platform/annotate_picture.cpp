@@ -69,10 +69,11 @@ gdImagePtr DecodeIconPicture(std::string_view icon, uint32_t max_side) {
   uint32_t width, height;
   if (picture::ReadImageHeader(bytes.data(), bytes.size(), &kind, &width, &height) != picture::HeaderResult::Size)
     return nullptr;
-  if (kind == picture::ImageKind::Gif &&
-      !picture::GifFirstFrameSize(bytes.data(), bytes.size(), &width, &height))
-    return nullptr;
   if (width == 0 || height == 0 || width > max_side || height > max_side) return nullptr;
+  if (kind == picture::ImageKind::Gif &&  // the frame may be larger than the screen
+      (!picture::GifFirstFrameSize(bytes.data(), bytes.size(), &width, &height) || width > max_side ||
+       height > max_side))
+    return nullptr;
   const int size = static_cast<int>(bytes.size());
   gdImagePtr im = nullptr;
   switch (kind) {

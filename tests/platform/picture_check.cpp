@@ -97,6 +97,13 @@ std::vector<Picture> DecodeWithPillow(const std::vector<std::string>& files) {
   return pictures;
 }
 
+std::string MakePicture(const std::string& format, int width, int height, const std::string& path) {
+  RunScript("make " + format + " " + std::to_string(width) + " " + std::to_string(height) + " " + Quote(path));
+  return ReadAll(path);
+}
+
+std::string ReadBytes(const std::string& path) { return ReadAll(path); }
+
 std::vector<Picture> DecodeBitmapRecords(const std::vector<std::string>& records_files) {
   std::string args = "bitmap";
   for (const std::string& file : records_files) args += " " + Quote(file) + " " + Quote(file + ".rgba");

@@ -36,4 +36,9 @@ std::vector<Picture> DecodeWithPillow(const std::vector<std::string>& files);
 // Decodes files of bitmap records with the script's own decoder.
 std::vector<Picture> DecodeBitmapRecords(const std::vector<std::string>& records_files);
 
+// Makes a test picture with Pillow and returns its bytes ("" on failure).
+std::string MakePicture(const std::string& format, int width, int height, const std::string& path);
+// Reads a whole file.
+std::string ReadBytes(const std::string& path);
+
 }  // namespace picture_test

@@ -10,6 +10,9 @@ code under test.
       Decodes each bitmap group (canonical records: header 149, segments 150,
       colour table 151, pattern table 152) by the layout the stand-in
       documents, writes raw RGBA to OUT and prints "WIDTH HEIGHT".
+  picture_check.py make FORMAT WIDTH HEIGHT OUT [FORMAT WIDTH HEIGHT OUT ...]
+      Writes test pictures (a colour gradient) in FORMAT (GIF, JPEG, PNG,
+      BMP) with Pillow.
 """
 import struct
 import sys
@@ -79,10 +82,23 @@ def bitmap(src, out):
     print(width, height)
 
 
+def make(fmt, width, height, out):
+    from PIL import Image
+    im = Image.new("RGB", (width, height))
+    im.putdata([(x * 255 // max(1, width - 1), y * 255 // max(1, height - 1), 128)
+                for y in range(height) for x in range(width)])
+    im.save(out, fmt)
+    print(width, height, fmt)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "decode":
         args = sys.argv[2:]
         decode(zip(args[0::2], args[1::2]))
+    elif sys.argv[1] == "make":
+        args = sys.argv[2:]
+        for i in range(0, len(args) - 3, 4):
+            make(args[i], int(args[i + 1]), int(args[i + 2]), args[i + 3])
     elif sys.argv[1] == "bitmap":
         args = sys.argv[2:]
         for src, out in zip(args[0::2], args[1::2]):
