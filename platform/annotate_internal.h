@@ -25,6 +25,11 @@ CaptionFonts ChooseCaptionFonts(std::string_view face_or_file, const std::u32str
 // The code points of UTF-8 text (bytes that are no UTF-8 become U+FFFD).
 std::u32string DecodeUtf8(std::string_view text);
 
+// A truecolour picture decoded from GIF, PNG, JPEG or BMP bytes (the bytes
+// tell the kind); null when they cannot be read or a side passes max_side
+// (the frame of a GIF as well as its screen).
+gdImagePtr DecodePictureBytes(const uint8_t* bytes, size_t size, uint32_t max_side);
+
 // A truecolour picture decoded from an icon text ("CUSTOM,", "GIF," or
 // "JPEG," and base64); null when it cannot be read or passes the limit.
 gdImagePtr DecodeIconPicture(std::string_view icon, uint32_t max_side);

@@ -59,28 +59,25 @@ void Quiet(int, const char*, va_list) {}
 
 }  // namespace
 
-gdImagePtr DecodeIconPicture(std::string_view icon, uint32_t max_side) {
+gdImagePtr DecodePictureBytes(const uint8_t* bytes, size_t size, uint32_t max_side) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { gdSetErrorMethod(Quiet); });  // bad pictures are expected here
-  if (!StripPrefix(&icon) || icon.size() > kMaxIconText) return nullptr;
-  std::vector<uint8_t> bytes;
-  if (!Base64Decode(icon, &bytes) || bytes.empty() || bytes.size() > INT32_MAX) return nullptr;
+  if (bytes == nullptr || size == 0 || size > INT32_MAX) return nullptr;
   picture::ImageKind kind;
   uint32_t width, height;
-  if (picture::ReadImageHeader(bytes.data(), bytes.size(), &kind, &width, &height) != picture::HeaderResult::Size)
-    return nullptr;
+  if (picture::ReadImageHeader(bytes, size, &kind, &width, &height) != picture::HeaderResult::Size) return nullptr;
   if (width == 0 || height == 0 || width > max_side || height > max_side) return nullptr;
   if (kind == picture::ImageKind::Gif &&  // the frame may be larger than the screen
-      (!picture::GifFirstFrameSize(bytes.data(), bytes.size(), &width, &height) || width > max_side ||
-       height > max_side))
+      (!picture::GifFirstFrameSize(bytes, size, &width, &height) || width > max_side || height > max_side))
     return nullptr;
-  const int size = static_cast<int>(bytes.size());
+  void* data = const_cast<uint8_t*>(bytes);
+  const int length = static_cast<int>(size);
   gdImagePtr im = nullptr;
   switch (kind) {
-    case picture::ImageKind::Gif: im = gdImageCreateFromGifPtr(size, bytes.data()); break;
-    case picture::ImageKind::Png: im = gdImageCreateFromPngPtr(size, bytes.data()); break;
-    case picture::ImageKind::Jpeg: im = gdImageCreateFromJpegPtr(size, bytes.data()); break;
-    case picture::ImageKind::Bmp: im = gdImageCreateFromBmpPtr(size, bytes.data()); break;
+    case picture::ImageKind::Gif: im = gdImageCreateFromGifPtr(length, data); break;
+    case picture::ImageKind::Png: im = gdImageCreateFromPngPtr(length, data); break;
+    case picture::ImageKind::Jpeg: im = gdImageCreateFromJpegPtr(length, data); break;
+    case picture::ImageKind::Bmp: im = gdImageCreateFromBmpPtr(length, data); break;
     default: break;
   }
   if (im == nullptr) return nullptr;
@@ -90,6 +87,13 @@ gdImagePtr DecodeIconPicture(std::string_view icon, uint32_t max_side) {
     return nullptr;
   }
   return im;
+}
+
+gdImagePtr DecodeIconPicture(std::string_view icon, uint32_t max_side) {
+  if (!StripPrefix(&icon) || icon.size() > kMaxIconText) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (!Base64Decode(icon, &bytes)) return nullptr;
+  return DecodePictureBytes(bytes.data(), bytes.size(), max_side);
 }
 
 }  // namespace plat::annotate
