@@ -12,6 +12,7 @@
 
 #include "platform/annotate_internal.h"
 #include "platform/companion.h"
+#include "platform/gif_write.h"
 #include "platform/status.h"
 
 namespace plat {
@@ -230,6 +231,19 @@ Image Compose(gdImagePtr picture, const std::vector<std::u32string>& lines, Capt
   return canvas;
 }
 
+// The GIF of a canvas of at most 256 colours, with them exactly.
+bool WriteExactGif(gdImagePtr canvas, const Rgba& background, std::vector<uint8_t>* gif) {
+  bitmap::IndexedImage image;
+  if (!picture::ExactPalette(canvas, &image)) return false;
+  if (background.a == 0) {
+    const bitmap::Rgb want{static_cast<uint8_t>(background.r), static_cast<uint8_t>(background.g),
+                           static_cast<uint8_t>(background.b)};
+    auto found = std::find(image.palette.begin(), image.palette.end(), want);
+    if (found != image.palette.end()) image.transparent = static_cast<int>(found - image.palette.begin());
+  }
+  return picture::WriteGif(image, gif) == NOERROR;
+}
+
 // The GIF of the canvas with at most `colours` colours.
 bool WriteGif(gdImagePtr canvas, int colours, const Rgba& background, std::vector<uint8_t>* gif) {
   Image palette(gdImageCreatePaletteFromTrueColor(canvas, 0, colours));
@@ -280,9 +294,11 @@ STATUS AnnotateGifToBuffer(const char* icon, const char* caption, void* buffer, 
   if (!canvas) return ERR_NO_MEMORY;
 
   std::vector<uint8_t> gif;
-  for (int colours : kColourSteps) {
-    if (!WriteGif(canvas.get(), colours, colour, &gif)) return ERR_NO_MEMORY;
-    if (gif.size() <= capacity) break;
+  if (!WriteExactGif(canvas.get(), colour, &gif) || gif.size() > capacity) {
+    for (int colours : kColourSteps) {
+      if (!WriteGif(canvas.get(), colours, colour, &gif)) return ERR_NO_MEMORY;
+      if (gif.size() <= capacity) break;
+    }
   }
   if (gif.size() > capacity) return ERR_OUTPUT_TOO_SMALL;
   std::memcpy(buffer, gif.data(), gif.size());

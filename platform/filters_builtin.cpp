@@ -16,6 +16,7 @@
 
 #include "platform/annotate_internal.h"
 #include "platform/bitmap.h"
+#include "platform/gif_write.h"
 #include "platform/image_header.h"
 #include "platform/status.h"
 
@@ -46,33 +47,10 @@ bool WriteFile(const char* path, const Bytes& bytes) {
   return std::fclose(out) == 0 && ok;
 }
 
-// A picture of at most 256 colours keeps them exactly; false for more.
-bool ExactPalette(gdImagePtr picture, bitmap::IndexedImage* image) {
-  const uint32_t width = static_cast<uint32_t>(gdImageSX(picture)), height = static_cast<uint32_t>(gdImageSY(picture));
-  std::map<int, uint8_t> index;
-  std::vector<uint8_t> pixels(size_t{width} * height);
-  for (uint32_t y = 0; y < height; ++y)
-    for (uint32_t x = 0; x < width; ++x) {
-      const int colour = gdImageTrueColorPixel(picture, x, y) & 0xFFFFFF;  // alpha is not kept
-      auto found = index.find(colour);
-      if (found == index.end()) {
-        if (index.size() == 256) return false;
-        found = index.emplace(colour, static_cast<uint8_t>(index.size())).first;
-        image->palette.push_back({static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
-                                  static_cast<uint8_t>(colour)});
-      }
-      pixels[size_t{y} * width + x] = found->second;
-    }
-  image->width = width;
-  image->height = height;
-  image->pixels = std::move(pixels);
-  return true;
-}
-
 // A truecolour picture as palette indexes: exact for up to 256 colours,
 // else reduced to 256 by libgd.
 STATUS ToIndexed(gdImagePtr picture, bitmap::IndexedImage* image) {
-  if (ExactPalette(picture, image)) return NOERROR;
+  if (picture::ExactPalette(picture, image)) return NOERROR;
   image->palette.clear();
   std::unique_ptr<gdImage, void (*)(gdImagePtr)> palette(gdImageCreatePaletteFromTrueColor(picture, 0, 256),
                                                          gdImageDestroy);

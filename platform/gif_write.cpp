@@ -3,6 +3,7 @@
 #include <gd.h>
 
 #include <cstring>
+#include <map>
 
 #include "platform/status.h"
 
@@ -28,6 +29,28 @@ STATUS WriteGif(const bitmap::IndexedImage& image, std::vector<uint8_t>* gif) {
   gif->assign(begin, begin + size);
   gdFree(bytes);
   return NOERROR;
+}
+
+bool ExactPalette(gdImagePtr picture, bitmap::IndexedImage* image) {
+  const uint32_t width = static_cast<uint32_t>(gdImageSX(picture)), height = static_cast<uint32_t>(gdImageSY(picture));
+  std::map<int, uint8_t> index;
+  std::vector<uint8_t> pixels(size_t{width} * height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const int colour = gdImageTrueColorPixel(picture, x, y) & 0xFFFFFF;  // alpha is not kept
+      auto found = index.find(colour);
+      if (found == index.end()) {
+        if (index.size() == 256) return false;
+        found = index.emplace(colour, static_cast<uint8_t>(index.size())).first;
+        image->palette.push_back(bitmap::Rgb{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                  static_cast<uint8_t>(colour)});
+      }
+      pixels[size_t{y} * width + x] = found->second;
+    }
+  image->width = width;
+  image->height = height;
+  image->pixels = std::move(pixels);
+  return true;
 }
 
 }  // namespace plat::picture
