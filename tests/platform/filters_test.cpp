@@ -26,7 +26,7 @@ FilterRun RunFilter(const char* module_name, const std::string& work_file, const
   FilterEntry entry = nullptr;
   STATUS status = FilterModuleLoad(module_name, &module, &entry);
   if (status != NOERROR) return {status, ""};
-  char buffer[100] = {};
+  char buffer[736] = {};  // the export size; imports pass 100 bytes, too few for these test paths
   std::strncpy(buffer, work_file.c_str(), sizeof buffer - 1);
   status = entry(buffer, 3, module, "", other_file.c_str());
   char message[512];
