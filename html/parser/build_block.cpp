@@ -131,7 +131,6 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
         html_node* container = nullptr;
         if (HasModel(node, kModelList)) container = ImpliedList(lexer);
         else if (HasModel(node, kModelDefList)) container = ImpliedMoved(lexer, "dl");
-        else if (HasModel(node, kModelTableParts)) container = ImpliedMoved(lexer, "table");
         if (container) {
           AppendChildNode(element, container);
           return BuildChild(frame, request, container, kIgnoreWhitespace, kLoop);

@@ -22,6 +22,7 @@ constexpr uint32_t kRedeliveryAllowance = 64;
 struct scan {
   html_lexer* lexer;
   int32_t mode;
+  int32_t call_mode;        // the mode the token was asked for
   bool first_white = true;  // no white space put yet in this call
   uint32_t less_than_at = 0;  // where the "<" of state 1 stands in the buffer
 };
@@ -158,7 +159,8 @@ void ScanAfterLessThan(scan& s, int32_t c, html_node** token) {
       UngetLexChar(lexer, next);
       lexer->state = kLexEndTag;
       if (!HasPendingText(lexer)) return;
-      if (s.mode == kIgnoreWhitespace && lexer->text[lexer->buffer_length - 1] == ' ') EndTextAt(lexer, lexer->buffer_length - 1);
+      if (s.call_mode == kIgnoreWhitespace && lexer->text[lexer->buffer_length - 1] == ' ')
+        EndTextAt(lexer, lexer->buffer_length - 1);
       *token = PendingText(lexer);
       return;
     }
@@ -446,7 +448,7 @@ html_node* ScanEndOfInput(scan& s) {
 }
 
 html_node* ScanToken(html_lexer* lexer, int32_t mode) {
-  scan s{lexer, mode};
+  scan s{lexer, mode, mode};
   lexer->line = lexer->input->line;
   lexer->column = lexer->input->column;
   lexer->after_blank = 0;
