@@ -29,6 +29,12 @@ Step StepSelect(html_lexer* lexer, build_frame& frame, build_request& request) {
       return Step::kFinished;
     }
     if (AppendNonElementNode(select, node)) continue;
+    // The end of an element around the select ends it too.
+    if (EndsAncestor(node, select)) {
+      ReportElementProblem(lexer, select, node, kMissingEndTagBefore);
+      HandBack(lexer);
+      return Step::kFinished;
+    }
     if (IsStartLike(node) &&
         (node->tag == g_tags.option || node->tag == g_tags.optgroup || node->tag == g_tags.script)) {
       AppendChildNode(select, node);
@@ -52,6 +58,11 @@ Step StepOptionGroup(html_lexer* lexer, build_frame& frame, build_request& reque
       return Step::kFinished;
     }
     if (AppendNonElementNode(group, node)) continue;
+    // The end of the select (or anything around it) ends the group too.
+    if (EndsAncestor(node, group)) {
+      HandBack(lexer);
+      return Step::kFinished;
+    }
     if (IsStartLike(node) && (node->tag == g_tags.option || node->tag == g_tags.optgroup)) {
       if (node->tag == g_tags.optgroup) ReportElementProblem(lexer, group, node, kCantBeNested);
       AppendChildNode(group, node);

@@ -215,7 +215,7 @@ inline void AppendNode(std::string& out, const html_lexer* lexer, const html_nod
   switch (node->type) {
     case DocumentNode: out += "#document"; break;
     case DoctypeNode: out += "<!DOCTYPE " + text + ">"; break;
-    case CommentNode: out += "<!--" + text + "-->"; break;
+    case CommentNode: out += "<!--" + text + ">"; break;  // the text ends with "--"
     case PiNode: out += "<?" + text + ">"; break;
     case CDataNode: out += "<![CDATA[" + text + "]]>"; break;
     case MarkedSection: out += "<![" + text + "]>"; break;
