@@ -113,6 +113,7 @@ struct html_lexer {
   html_node* line_end_skipped;   // the start tag after which a line end was skipped
   uint32_t redeliveries;         // the same token handed out again in a row
   uint32_t build_depth;          // elements being built (the tree builder's own count)
+  uint32_t depth_at_delivery;    // build depth when the current token was new
 };
 
 // Lexer life.

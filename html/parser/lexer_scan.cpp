@@ -510,19 +510,20 @@ int InputExhausted(html_lexer* lexer) {
 html_node* ReadNextToken(html_lexer* lexer, int32_t mode) {
   if (lexer->pushed_back) {
     lexer->pushed_back = 0;
-    // Closing many elements hands one token up through each of them; more
-    // than that means the builders hand it round in a circle.
-    if (++lexer->redeliveries > 2 * lexer->build_depth + kRedeliveryAllowance)
+    // Closing many elements hands one token up through each of them (and
+    // into a few implied ones); more than that means the builders hand it
+    // round in a circle.
+    if (++lexer->redeliveries > 2 * uint64_t(lexer->depth_at_delivery) + kRedeliveryAllowance)
       HtmlFatalError("The tree builder went round in a circle!");
     html_node* token = lexer->token;
     if (!token || token->type != TextNode || !InlineReplayArmed(lexer)) return token;
     if (!lexer->replay_node) lexer->replay_node = token;
     else if (lexer->replay_node != token) return token;
   }
+  lexer->redeliveries = 0;
+  lexer->depth_at_delivery = lexer->build_depth;
   if (InlineReplayArmed(lexer)) {
-    lexer->redeliveries = 0;
     if (html_node* node = NextReplayedInlineTag(lexer)) return lexer->token = node;
   }
-  lexer->redeliveries = 0;
   return lexer->token = ScanToken(lexer, mode);
 }
