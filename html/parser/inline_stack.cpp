@@ -109,7 +109,7 @@ html_node* NextReplayedInlineTag(html_lexer* lexer) {
   // Each block reopens every inline element left open: unclosed inline
   // elements before many blocks would multiply without this bound.
   if (lexer->replayed_weight > InlineReplayBudget(lexer))
-    HtmlFatalError("Too many inline elements to reopen!");
+    HtmlFatalError(kTooManyReopenedMessage);
   if (!lexer->replay_node) {
     lexer->line = lexer->input->line;
     lexer->column = lexer->input->column;

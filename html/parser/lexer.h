@@ -162,3 +162,9 @@ int InlineReplayArmed(const html_lexer* lexer);
 // What a parse may build: inline replays beyond this weight (nodes and
 // attribute records) end the parse with 257.
 uint64_t InlineReplayBudget(const html_lexer* lexer);
+
+// The fatal errors of the lexer's own bounds.
+inline constexpr const char* kTooManyReopenedMessage = "Too many inline elements to reopen!";
+// A token handed between the builders without end: a fault of the
+// builders, stopped rather than run for ever.
+inline constexpr const char* kBuilderCircleMessage = "The tree builder went round in a circle!";

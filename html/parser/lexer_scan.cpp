@@ -514,7 +514,7 @@ html_node* ReadNextToken(html_lexer* lexer, int32_t mode) {
     // into a few implied ones); more than that means the builders hand it
     // round in a circle.
     if (++lexer->redeliveries > 2 * uint64_t(lexer->depth_at_delivery) + kRedeliveryAllowance)
-      HtmlFatalError("The tree builder went round in a circle!");
+      HtmlFatalError(kBuilderCircleMessage);
     html_node* token = lexer->token;
     if (!token || token->type != TextNode || !InlineReplayArmed(lexer)) return token;
     if (!lexer->replay_node) lexer->replay_node = token;
