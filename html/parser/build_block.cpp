@@ -73,12 +73,7 @@ Step StepBlock(html_lexer* lexer, build_frame& frame, build_request& request) {
       DestroyNodeList(node);
       continue;
     }
-    if (AppendNonElementNode(element, node)) continue;
-    if (node->type == DoctypeNode) {
-      RelocateDoctypeNode(lexer, element, node);
-      continue;
-    }
-    if (DropsUnknownElement(lexer, element, node)) continue;
+    if (PlacesOtherToken(lexer, element, node)) continue;
     if (IsEndTag(node)) {
       if (node->tag == g_tags.br) {
         FreeNodeAttributes(node);

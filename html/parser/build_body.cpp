@@ -100,11 +100,7 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
       frame.mode = kMixedContent;
       continue;
     }
-    if (node->type == DoctypeNode) {
-      RelocateDoctypeNode(lexer, body, node);
-      continue;
-    }
-    if (DropsUnknownElement(lexer, body, node)) continue;
+    if (PlacesOtherToken(lexer, body, node)) continue;
     if (IsTag(node, g_tags.param)) {
       DiscardToken(lexer, body, node, kDiscardingUnexpected);
       continue;

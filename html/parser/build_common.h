@@ -42,5 +42,8 @@ void AppendTwoBreaks(html_lexer* lexer, html_node* parent, html_node* node);
 void RetagAsBreak(html_node* node);
 // An implied element made in place of a token that is handed back.
 html_node* ImpliedFor(html_lexer* lexer, const char* name);
+// Comments and the like appended, a doctype moved before html, an unknown
+// element dropped: true when the token was placed so.
+bool PlacesOtherToken(html_lexer* lexer, html_node* element, html_node* node);
 // An end tag of form met in a list or a table.
 bool DropsFormEnd(html_lexer* lexer, html_node* element, html_node* node);

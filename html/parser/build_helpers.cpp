@@ -60,6 +60,15 @@ bool DropsUnknownElement(html_lexer* lexer, html_node* element, html_node* node)
   return true;
 }
 
+bool PlacesOtherToken(html_lexer* lexer, html_node* element, html_node* node) {
+  if (AppendNonElementNode(element, node)) return true;
+  if (node->type == DoctypeNode) {
+    RelocateDoctypeNode(lexer, element, node);
+    return true;
+  }
+  return DropsUnknownElement(lexer, element, node);
+}
+
 bool DropsFormEnd(html_lexer* lexer, html_node* element, html_node* node) {
   if (!IsEndOf(node, g_tags.form)) return false;
   lexer->bad_form = 1;

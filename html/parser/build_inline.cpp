@@ -157,12 +157,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       DiscardToken(lexer, element, node, kDiscardingUnexpected);
       continue;
     }
-    if (AppendNonElementNode(element, node)) continue;
-    if (node->type == DoctypeNode) {
-      RelocateDoctypeNode(lexer, element, node);
-      continue;
-    }
-    if (DropsUnknownElement(lexer, element, node)) continue;
+    if (PlacesOtherToken(lexer, element, node)) continue;
     if (IsStartOf(node, g_tags.p) &&
         (IsPreformatted(frame) || element->tag == g_tags.dt || HasAncestorWithTag(element, g_tags.dt))) {
       RetagAsBreak(node);

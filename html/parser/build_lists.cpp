@@ -44,12 +44,7 @@ Step StepList(html_lexer* lexer, build_frame& frame, build_request& request) {
       list->closed = 1;
       return EndList(lexer, list);
     }
-    if (AppendNonElementNode(list, node)) continue;
-    if (DropsFormEnd(lexer, list, node) || DropsUnknownElement(lexer, list, node)) continue;
-    if (node->type == DoctypeNode) {
-      RelocateDoctypeNode(lexer, list, node);
-      continue;
-    }
+    if (DropsFormEnd(lexer, list, node) || PlacesOtherToken(lexer, list, node)) continue;
     if (IsStartOf(node, g_tags.li)) {
       AppendChildNode(list, node);
       return BuildChild(frame, request, node, kIgnoreWhitespace, kLoop);
@@ -110,12 +105,7 @@ Step StepDefinitionList(html_lexer* lexer, build_frame& frame, build_request& re
       DiscardEmptyElement(lexer, list);
       return Step::kFinished;
     }
-    if (AppendNonElementNode(list, node)) continue;
-    if (DropsFormEnd(lexer, list, node) || DropsUnknownElement(lexer, list, node)) continue;
-    if (node->type == DoctypeNode) {
-      RelocateDoctypeNode(lexer, list, node);
-      continue;
-    }
+    if (DropsFormEnd(lexer, list, node) || PlacesOtherToken(lexer, list, node)) continue;
     if (IsText(node)) {
       html_node* term = ImpliedFor(lexer, "dt");
       ReportElementProblem(lexer, list, term, kMissingStartTag);
@@ -198,12 +188,7 @@ Step StepPreformatted(html_lexer* lexer, build_frame& frame, build_request& requ
       DestroyNodeList(node);
       continue;
     }
-    if (AppendNonElementNode(pre, node)) continue;
-    if (node->type == DoctypeNode) {
-      RelocateDoctypeNode(lexer, pre, node);
-      continue;
-    }
-    if (DropsUnknownElement(lexer, pre, node)) continue;
+    if (PlacesOtherToken(lexer, pre, node)) continue;
     if (IsText(node)) {
       if (!pre->first_child) {
         if (!(frame.flags & kLineEndSkipped) && node->end > node->start && lexer->text[node->start] == '\n')

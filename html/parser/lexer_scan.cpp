@@ -210,6 +210,17 @@ void ScanAfterLessThan(scan& s, int32_t c, html_node** token) {
   lexer->after_blank = 0;
 }
 
+// The token ends: its last `cut` bytes (its closing characters) leave the
+// buffer, and the scanner is back in text.
+html_node* EndMarkupToken(html_lexer* lexer, uint32_t cut, html_node* (*make)(html_lexer*)) {
+  lexer->buffer_length -= cut;
+  lexer->text[lexer->buffer_length] = '\0';
+  lexer->token_end = lexer->buffer_length;
+  lexer->state = kLexText;
+  lexer->after_blank = 0;
+  return make(lexer);
+}
+
 html_node* ScanEndTag(html_lexer* lexer) {
   lexer->token_start = lexer->buffer_length - 1;
   int32_t c = ReadTagName(lexer);
@@ -330,11 +341,7 @@ html_node* ScanDoctype(html_lexer* lexer, int32_t c) {
   }
   lexer->after_blank = 0;
   if (c != '>') return nullptr;
-  --lexer->buffer_length;
-  lexer->text[lexer->buffer_length] = '\0';
-  lexer->token_end = lexer->buffer_length;
-  lexer->state = kLexText;
-  html_node* node = NewDoctypeNode(lexer);
+  html_node* node = EndMarkupToken(lexer, 1, NewDoctypeNode);
   lexer->doctype_version = VersionFromDoctype(lexer, node);
   return node;
 }
@@ -354,12 +361,7 @@ html_node* ScanProcessingInstruction(html_lexer* lexer, int32_t c) {
     PutBufferChar(lexer, uint32_t(c));
   }
   if (c != '>') return nullptr;
-  --lexer->buffer_length;
-  lexer->text[lexer->buffer_length] = '\0';
-  lexer->token_end = lexer->buffer_length;
-  lexer->state = kLexText;
-  lexer->after_blank = 0;
-  return NewProcInsNode(lexer);
+  return EndMarkupToken(lexer, 1, NewProcInsNode);
 }
 
 html_node* ScanSection(html_lexer* lexer, int32_t c) {
@@ -376,12 +378,7 @@ html_node* ScanSection(html_lexer* lexer, int32_t c) {
     UngetLexChar(lexer, c);
     return nullptr;
   }
-  --lexer->buffer_length;
-  lexer->text[lexer->buffer_length] = '\0';
-  lexer->token_end = lexer->buffer_length;
-  lexer->state = kLexText;
-  lexer->after_blank = 0;
-  return NewSectionNode(lexer);
+  return EndMarkupToken(lexer, 1, NewSectionNode);
 }
 
 html_node* ScanCData(html_lexer* lexer, int32_t c) {
@@ -397,12 +394,7 @@ html_node* ScanCData(html_lexer* lexer, int32_t c) {
     PutBufferByte(lexer, ']');
     return nullptr;
   }
-  --lexer->buffer_length;
-  lexer->text[lexer->buffer_length] = '\0';
-  lexer->token_end = lexer->buffer_length;
-  lexer->state = kLexText;
-  lexer->after_blank = 0;
-  return NewCDataNode(lexer);
+  return EndMarkupToken(lexer, 1, NewCDataNode);
 }
 
 // States 10 to 12: the block ends at `closer` followed by ">".
@@ -413,15 +405,9 @@ html_node* ScanServerBlock(html_lexer* lexer, int32_t c, int32_t closer) {
     UngetLexChar(lexer, c);
     return nullptr;
   }
-  --lexer->buffer_length;
-  lexer->text[lexer->buffer_length] = '\0';
-  lexer->token_end = lexer->buffer_length;
-  const int32_t state = lexer->state;
-  lexer->state = kLexText;
-  lexer->after_blank = 0;
-  if (state == kLexAsp) return NewAspNode(lexer);
-  if (state == kLexJste) return NewJsteNode(lexer);
-  return NewPhpNode(lexer);
+  if (lexer->state == kLexAsp) return EndMarkupToken(lexer, 1, NewAspNode);
+  if (lexer->state == kLexJste) return EndMarkupToken(lexer, 1, NewJsteNode);
+  return EndMarkupToken(lexer, 1, NewPhpNode);
 }
 
 // The input ended in the middle of a token.

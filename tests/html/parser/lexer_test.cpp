@@ -66,6 +66,9 @@ const LexCase kLexCases[] = {
     {"< and a blank are text", "a < b", kMixedContent, "\"a < b\"", ""},
     {"an unfinished comment", "<!--abc", kIgnoreWhitespace, "<!--abc>", "E24"},
     {"an end tag cut off", "</b", kIgnoreWhitespace, "", ""},
+    {"name and id of an anchor differ", "<a name=x id=y>", kMixedContent, "<a name=\"x\" id=\"y\">", "A11"},
+    {"an anchor's name gives an id for XML output", "<a name=x>", kMixedContent, "<a id=\"x\" name=\"x\">", "",
+     [] { g_parser_options.output_xml = 1; }},
     {"mode 3: only </ and a letter is markup", "<b>&amp;</i>", kRawText, "\"<b>&amp;\" | </i>", ""},
 };
 
