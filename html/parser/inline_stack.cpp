@@ -16,12 +16,61 @@ constexpr uint32_t kFirstStackCapacity = 12;
 constexpr uint64_t kReplayWeightPerCharacter = 4;
 constexpr uint64_t kReplayWeightAllowance = 10000;
 
+constexpr uint32_t kFirstCountCapacity = 32;
+
+uint32_t SlotOf(const html_tag* tag, uint32_t capacity) {
+  const uint64_t key = reinterpret_cast<uintptr_t>(tag) >> 4;
+  return uint32_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+}
+
+html_inline_count* FindCount(const html_lexer* lexer, const html_tag* tag) {
+  if (!lexer->inline_counts) return nullptr;
+  for (uint32_t slot = SlotOf(tag, lexer->inline_count_capacity);; slot = (slot + 1) & (lexer->inline_count_capacity - 1)) {
+    html_inline_count& entry = lexer->inline_counts[slot];
+    if (entry.tag == tag) return &entry;
+    if (!entry.tag) return nullptr;
+  }
+}
+
+// The counts keep every tag they met (at most the dictionary's); they
+// double before they are half full.
+void GrowCounts(html_lexer* lexer) {
+  const uint32_t old_capacity = lexer->inline_count_capacity;
+  html_inline_count* old = lexer->inline_counts;
+  const uint32_t capacity = old_capacity ? old_capacity * 2 : kFirstCountCapacity;
+  auto* counts = static_cast<html_inline_count*>(HtmlAlloc(capacity * uint32_t(sizeof(html_inline_count))));
+  for (uint32_t i = 0; i < capacity; ++i) counts[i] = html_inline_count{};
+  lexer->inline_counts = counts;
+  lexer->inline_count_capacity = capacity;
+  for (uint32_t i = 0; i < old_capacity; ++i) {
+    if (!old[i].tag) continue;
+    uint32_t slot = SlotOf(old[i].tag, capacity);
+    while (counts[slot].tag) slot = (slot + 1) & (capacity - 1);
+    counts[slot] = old[i];
+  }
+  HtmlFree(old);
+}
+
+void AddToCount(html_lexer* lexer, const html_tag* tag, int32_t delta) {
+  html_inline_count* entry = FindCount(lexer, tag);
+  if (!entry) {
+    if (2 * (lexer->inline_count_used + 1) > lexer->inline_count_capacity) GrowCounts(lexer);
+    uint32_t slot = SlotOf(tag, lexer->inline_count_capacity);
+    while (lexer->inline_counts[slot].tag) slot = (slot + 1) & (lexer->inline_count_capacity - 1);
+    entry = &lexer->inline_counts[slot];
+    entry->tag = tag;
+    ++lexer->inline_count_used;
+  }
+  entry->count = uint32_t(int64_t(entry->count) + delta);
+}
+
 bool CountsOnStack(const html_tag* tag) {
   return tag && (tag->model & kModelInline) && !(tag->model & kModelObject);
 }
 
 void PopTop(html_lexer* lexer) {
   html_inline_entry& entry = lexer->inline_stack[--lexer->stack_depth];
+  AddToCount(lexer, entry.tag, -1);
   HtmlFree(entry.element);
   html_attribute* record = entry.attributes;
   while (record) {
@@ -62,6 +111,7 @@ void PushInlineStack(html_lexer* lexer, const html_node* element) {
   entry.element = HtmlStrDup(element->element);
   entry.attributes = CopyAttributeList(element->attributes);
   ++lexer->stack_depth;
+  AddToCount(lexer, element->tag, 1);
 }
 
 void PopInlineStack(html_lexer* lexer, const html_node* node) {
@@ -79,10 +129,8 @@ void PopInlineStack(html_lexer* lexer, const html_node* node) {
 
 int IsOnInlineStack(const html_lexer* lexer, const html_node* node) {
   if (!node->tag) return 0;
-  for (uint32_t i = lexer->stack_depth; i > 0; --i) {
-    if (lexer->inline_stack[i - 1].tag == node->tag) return 1;
-  }
-  return 0;
+  const html_inline_count* entry = FindCount(lexer, node->tag);
+  return entry && entry->count > 0 ? 1 : 0;
 }
 
 uint32_t ScheduleInlineReplay(html_lexer* lexer, html_node* node) {

@@ -75,6 +75,7 @@ void DestroyLexer(html_lexer* lexer) {
   HtmlFree(lexer->text);
   while (lexer->stack_depth > 0) PopInlineStack(lexer, nullptr);
   HtmlFree(lexer->inline_stack);
+  HtmlFree(lexer->inline_counts);
   FreeStyleClassList(lexer->generated_styles);
   DestroyNodeList(lexer->attribute_blocks);
   HtmlFree(lexer);

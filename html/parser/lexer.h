@@ -65,6 +65,11 @@ struct html_inline_entry {
   html_attribute* attributes;   // owned copy of the attribute list
 };
 
+struct html_inline_count {
+  const html_tag* tag;
+  uint32_t count;
+};
+
 inline constexpr uint32_t kLexerInitialVersions = 479;  // 0x1DF
 
 struct html_lexer {
@@ -114,6 +119,11 @@ struct html_lexer {
   uint32_t redeliveries;         // the same token handed out again in a row
   uint32_t build_depth;          // elements being built (the tree builder's own count)
   uint32_t depth_at_delivery;    // build depth when the current token was new
+  // How many inline stack entries each tag has (open addressing by the
+  // tag's address), so that asking whether a tag is open costs no scan.
+  html_inline_count* inline_counts;  // owned
+  uint32_t inline_count_capacity;
+  uint32_t inline_count_used;
 };
 
 // Lexer life.
