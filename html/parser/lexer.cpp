@@ -88,7 +88,9 @@ void PutBufferByte(html_lexer* lexer, uint8_t byte) {
 }
 
 void PutBufferChar(html_lexer* lexer, uint32_t character) {
-  const bool raw = lexer->input && lexer->input->encoding == kEncodingRaw;
+  // After the parse the stream is gone: the encoding is the option's.
+  const int32_t encoding = lexer->input ? lexer->input->encoding : g_parser_options.char_encoding;
+  const bool raw = encoding == kEncodingRaw;
   if (raw || character < 0x80) {
     PutBufferByte(lexer, uint8_t(character));
     return;

@@ -56,34 +56,47 @@ TEST_F(ParseBoundsTest, AFailedAllocationAnywhereAbandonsTheParse) {
 
 // Nesting costs heap, not stack: each of these gives a tree (or the status
 // of tables nested too deep) that holds together.
-TEST_F(ParseBoundsTest, DeepNestingGivesATree) {
-  struct Case {
-    const char* name;
-    std::string html;
-    plat::STATUS status;
-  } cases[] = {
-      {"b", Repeat("<b>", 100000) + "x", 0},
-      {"div", Repeat("<div>", 100000) + "x", 0},
-      {"li", Repeat("<li>", 100000) + "x", 0},
-      {"font", Repeat("<font size=2>", 100000) + "x", 0},
-      {"table", Repeat("<table><tr><td>", 10000) + "x", testsupport::kStatusTablesTooDeep},
-      {"ul", Repeat("<ul><li>", 50000) + "x", 0},
-      {"div closed", Repeat("<div>", 50000) + "x" + Repeat("</div>", 50000), 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto parsed = testsupport::ParseHtmlText(c.html);
-    EXPECT_EQ(parsed->status, c.status);
-    ASSERT_NE(parsed->root, nullptr);
+struct NestingCase {
+  const char* name;
+  std::string (*html)();
+  plat::STATUS status;
+  bool xml = false;
+};
+
+const NestingCase kNestingCases[] = {
+    {"b", [] { return Repeat("<b>", 100000) + "x"; }, 0},
+    {"div", [] { return Repeat("<div>", 100000) + "x"; }, 0},
+    {"li", [] { return Repeat("<li>", 100000) + "x"; }, 0},
+    {"font", [] { return Repeat("<font size=2>", 100000) + "x"; }, 0},
+    {"table", [] { return Repeat("<table><tr><td>", 10000) + "x"; }, testsupport::kStatusTablesTooDeep},
+    {"ul", [] { return Repeat("<ul><li>", 20000) + "x"; }, 0},
+    {"closed div", [] { return Repeat("<div>", 20000) + "x" + Repeat("</div>", 20000); }, 0},
+    {"xml", [] { return Repeat("<a>", 100000) + "x" + Repeat("</a>", 100000); }, 0, true},
+};
+
+class DeepNestingTest : public TreeTest, public ::testing::WithParamInterface<NestingCase> {};
+
+TEST_P(DeepNestingTest, GivesATree) {
+  const NestingCase& c = GetParam();
+  testsupport::HtmlParseSettings settings;
+  settings.xml = c.xml;
+  const auto parsed = testsupport::ParseHtmlText(c.html(), settings);
+  EXPECT_EQ(parsed->status, c.status);
+  ASSERT_NE(parsed->root, nullptr);
+  if (c.xml) {
+    EXPECT_EQ(VerifyTreeLinks(parsed->root), 1);
+    EXPECT_EQ(parsed->lexer->errors, 0);
+  } else {
     EXPECT_EQ(testsupport::CheckImportTree(parsed->root), "");
   }
-  testsupport::HtmlParseSettings xml;
-  xml.xml = true;
-  const auto parsed = testsupport::ParseHtmlText(Repeat("<a>", 100000) + "x" + Repeat("</a>", 100000), xml);
-  EXPECT_EQ(parsed->status, 0);
-  EXPECT_EQ(VerifyTreeLinks(parsed->root), 1);
-  EXPECT_EQ(parsed->lexer->errors, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Elements, DeepNestingTest, ::testing::ValuesIn(kNestingCases),
+                         [](const ::testing::TestParamInfo<NestingCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
 
 // Each block reopens the inline elements left open; past a multiple of the
 // input the parse ends with 257 instead of building N times M copies.

@@ -194,7 +194,7 @@ std::vector<std::filesystem::path> PythonDocPages() {
   return pages;
 }
 
-constexpr int kPythonDocShards = 4;
+constexpr int kPythonDocShards = 8;
 
 class PythonDocTest : public TreeTest, public ::testing::WithParamInterface<int> {};
 
