@@ -28,7 +28,7 @@ struct WidthUnit {
 };
 // Tried in this order; the first the text holds decides. Case counts.
 constexpr WidthUnit kWidthUnits[] = {
-    {"in", 1.0f}, {"cm", 0.3937008f}, {"mm", 0.03937008f}, {"pt", 0.013888889f}};
+    {"in", 1.0f}, {"cm", 0.39370078f}, {"mm", 0.039370078f}, {"pt", 0.013888889f}};
 constexpr float kFontUnitFactor = 0.15f;  // em and ex
 constexpr double kPixelsPerInch = 1440.0 / 15.0;
 
@@ -37,6 +37,7 @@ constexpr uint32_t kSideWidths[4] = {border::kWidthTop, border::kWidthLeft, bord
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Single-precision factors, truncated: 2.54cm gives 95.
 uint16_t ScaledWidth(const char* text, float factor) {
   return uint16_t(TruncateToInteger(LeadingNumber(text) * double(factor) * kPixelsPerInch));
 }
