@@ -14,10 +14,10 @@ constexpr const char* kKeys[html_attributes::kCount] = {"HTMLID=",    "HTMLClass
                                                         "HTMLTitle=", "HTMLOther=", "HTMLName="};
 constexpr int kName = 5;
 
-bool ReadValue(const char* properties, const std::string& key, std::string* value) {
-  std::string buffer(kOptionValueMax + 1, '\0');
-  if (!GetOptionValue(properties, key.c_str(), buffer.data())) return false;
-  value->assign(buffer.c_str());
+bool ReadValue(const char* properties, const std::string& key, char* buffer, std::string* value) {
+  buffer[0] = 0;
+  if (!GetOptionValue(properties, key.c_str(), buffer)) return false;
+  value->assign(buffer);
   return true;
 }
 
@@ -27,9 +27,11 @@ HtmlAttributeTexts ReadHtmlAttributeTexts(const char* properties, const char* pr
   HtmlAttributeTexts texts;
   if (!properties) return texts;
   const std::string stem = prefix ? prefix : "";
+  char buffer[kOptionValueMax + 1];
   for (int i = 0; i < html_attributes::kCount; ++i) {
-    const bool present = ReadValue(properties, stem + kKeys[i], &texts.values[i]);
-    if (!present && i == kName && name_fallback) ReadValue(properties, stem + "Name=", &texts.values[i]);
+    const bool present = ReadValue(properties, stem + kKeys[i], buffer, &texts.values[i]);
+    if (!present && i == kName && name_fallback)
+      ReadValue(properties, stem + "Name=", buffer, &texts.values[i]);
     texts.total += uint32_t(texts.values[i].size());
   }
   return texts;
