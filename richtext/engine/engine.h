@@ -3,6 +3,8 @@
 #pragma once
 
 #include "richtext/engine/action.h"
+#include "richtext/engine/action_helpers.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/engine/insert_records.h"
 #include "richtext/engine/locate_position.h"
 #include "richtext/engine/rowsort.h"
