@@ -313,6 +313,11 @@ void CleanWordHtml(html_lexer* lexer, html_node* first) {
       enter(node, AfterContent::kNextSibling);
       continue;
     }
+    // The set-ups hand the pass the document node: its content is cleaned.
+    if (node->type == DocumentNode) {
+      enter(node, AfterContent::kNextSibling);
+      continue;
+    }
     node = node->next;
   }
 }
