@@ -164,3 +164,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, PassTest, ::testing::ValuesIn(kPassCases),
 
 }  // namespace
 }  // namespace parser_test
+
+namespace parser_test {
+namespace {
+
+using RestyleTest = TreeTest;
+
+std::string StyleElementText(const testsupport::ParsedHtml& parsed) {
+  const html_node* head = LocateHeadElement(parsed.root);
+  if (!head || !head->last_child || head->last_child->tag != g_tags.style) return "(none)";
+  return parsed.Text(head->last_child->first_child);
+}
+
+std::string Name(uint32_t n) { return "c" + std::to_string(n); }
+
+TEST_F(RestyleTest, CleanMovesStylesIntoClassesThatCountOnOverParses) {
+  testsupport::HtmlParseSettings settings;
+  settings.passes = kImportMemoryText;
+  settings.adjust = Clean;
+  const uint32_t n = NextStyleClassNumber();
+  EXPECT_EQ(Body("<p style=\"color: red\">a</p><p style=\"color: red\">b</p>", settings),
+            "<body> *\n  <p class=\"" + Name(n) + "\">\n    \"a\"\n  <p class=\"" + Name(n) + "\">\n    \"b\"");
+  EXPECT_EQ(StyleElementText(*parsed_), " p." + Name(n) + " {color: red}\n");
+  // A class attribute takes the name after its own value.
+  EXPECT_EQ(Body("<p class=k style=\"margin: 0\">a</p>", settings),
+            "<body> *\n  <p class=\"k " + Name(n + 1) + "\">\n    \"a\"");
+}
+
+TEST_F(RestyleTest, BodyColoursGoToTheStyleElement) {
+  testsupport::HtmlParseSettings settings;
+  settings.passes = kImportRichText;
+  settings.adjust = Clean;
+  EXPECT_EQ(Body("<body bgcolor=white link=blue>x</body>", settings), "<body>\n  \"x\"");
+  EXPECT_EQ(StyleElementText(*parsed_), " body {\n  background-color: white;\n }\n :link { color: blue }\n");
+  EXPECT_EQ(Body("<body text=black background=i.gif vlink=red alink=green>x</body>", settings), "<body>\n  \"x\"");
+  EXPECT_EQ(StyleElementText(*parsed_),
+            " body {\n  background-image: url(i.gif);\n  color: black;\n }\n :visited { color: red }\n"
+            " :active { color: green }\n");
+  EXPECT_EQ(parsed_->lexer->advice_bits & kAdviceColours, kAdviceColours);
+  // Nothing to write: no style element.
+  Body("<p>x</p>", settings);
+  EXPECT_EQ(StyleElementText(*parsed_), "(none)");
+}
+
+TEST_F(RestyleTest, WordHtmlIsRecognisedByTheOfficeNamespace) {
+  testsupport::HtmlParseSettings settings;
+  settings.passes = kImportMemoryText;
+  Tree("<html xmlns:o=\"anything\"><body>x</body></html>", settings);
+  EXPECT_EQ(IsWordHtmlDocument(parsed_->root), 1);
+  EXPECT_EQ(parsed_->word_html, 1);
+  settings.passes = kImportFile;
+  Tree("<html xmlns:o=\"anything\"><body>x</body></html>", settings);
+  EXPECT_EQ(parsed_->word_html, 0);  // only the memory import marks itself
+  Tree("<html xmlns=\"x\"><body>x</body></html>", settings);
+  EXPECT_EQ(IsWordHtmlDocument(parsed_->root), 0);
+  EXPECT_EQ(IsWordHtmlDocument(nullptr), 0);
+}
+
+TEST_F(RestyleTest, XmlInputGetsNoPasses) {
+  testsupport::HtmlParseSettings settings;
+  settings.xml = true;
+  settings.passes = kImportMemoryText;
+  EXPECT_EQ(Tree("<b><b>x</b></b>", settings), "#document\n  <b>\n    <b>\n      \"x\"");
+}
+
+}  // namespace
+}  // namespace parser_test
