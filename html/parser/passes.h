@@ -93,3 +93,7 @@ enum html_import_kind : int32_t {
 // Runs the kind's passes on the document node (nothing for XML input).
 // Returns 1 when a memory text import is to be marked as Word HTML.
 int RunCleanupPasses(html_lexer* lexer, html_node* document, int32_t kind);
+// Called with the document after each pass that ran (null: none), so that
+// the tree can be checked between passes.
+using CleanupPassObserver = void (*)(const html_node* document);
+void SetCleanupPassObserver(CleanupPassObserver observer);

@@ -1,5 +1,8 @@
 // The XML printer: a tree, or any subtree, as XML. Element-only content
-// goes on lines of its own, indented; mixed content stays inline.
+// goes on lines of its own, indented; mixed content stays inline. The
+// content of an element that keeps its white space (pre, script, style,
+// xml:space="preserve") goes out as it stands: no line is ended, broken or
+// indented inside it, since every line end there would be content.
 #include "html/parser/frame_stack.h"
 #include "html/parser/lexer.h"
 #include "html/parser/node.h"
@@ -20,6 +23,8 @@ struct XmlFrame {
   int32_t content_indent;
   int32_t mode;         // the children's mode
   bool mixed;
+  bool verbatim;        // printed inside content that keeps its white space
+  int32_t saved_wrap;   // the wrap option to restore at its end; -1: none
 };
 
 bool IsBody(const html_node* node) {
@@ -37,11 +42,20 @@ bool PrintsAsEmpty(const html_node* node) {
   return node->type == SelfClosingTag || (node->tag && (node->tag->model & kModelEmpty));
 }
 
+// A reader drops a line end right after the start tag of these, so one
+// written there keeps a line end the content begins with.
+bool DropsLeadingLineEnd(const html_node* node) { return node->tag && node->tag->build == BuildPreformattedContent; }
+
 // After an element's content: steps g and h.
 void FinishElement(html_output* out, const XmlFrame& frame) {
   if (!frame.element) return;
+  if (frame.verbatim) {
+    PrintEndTag(out, frame.mode, frame.indent, frame.element);
+    return;
+  }
   if (!frame.mixed) EndOutputLineIfAny(out, frame.content_indent);
   PrintEndTag(out, frame.mode, frame.indent, frame.element);
+  if (frame.saved_wrap >= 0) g_parser_options.wrap = frame.saved_wrap;
   EndOutputLineIfAny(out, frame.indent);
   if (frame.element->next) EndOutputLine(out, frame.indent);
 }
@@ -57,6 +71,19 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
     if (node->type == DocumentNode) {
       frames.Push(XmlFrame{nullptr, indent, indent, mode, true});
       entered = true;
+    } else if (mode & kPrintPreformatted) {
+      // Inside content that keeps its white space: everything inline.
+      if (node->type == StartTag || node->type == SelfClosingTag) {
+        PrintStartTag(out, mode, indent, lexer, node);
+        if (!PrintsAsEmpty(node)) {
+          frames.Push(XmlFrame{node, indent, indent, mode, true, true, -1});
+          entered = true;
+        }
+      } else if (node->type == CommentNode) {
+        PrintComment(out, indent, lexer, node);
+      } else {
+        PrintNonElement(out, mode, indent, lexer, node);
+      }
     } else if (node->type == CommentNode) {
       EndOutputLineIfAny(out, indent);
       PrintComment(out, 0, lexer, node);
@@ -68,18 +95,26 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         EndOutputLine(out, indent);
         if (node->next) EndOutputLine(out, indent);
       } else {
-        XmlFrame frame{node, indent, indent, mode, HasTextChild(node)};
+        XmlFrame frame{node, indent, indent, mode, HasTextChild(node), false, -1};
         EndOutputLineIfAny(out, indent);
-        if (KeepsXmlWhiteSpace(node)) {
-          // Its text goes out as it stands: no indentation, no wrapping.
+        const bool keeps_white_space = KeepsXmlWhiteSpace(node);
+        if (keeps_white_space) {
+          // Its text goes out as it stands: no indentation, no wrapping,
+          // no line end but those of the text.
           frame.indent = frame.content_indent = 0;
-          frame.mixed = false;
+          frame.mixed = true;
           frame.mode |= kPrintPreformatted;
+          frame.saved_wrap = g_parser_options.wrap;
         } else {
           frame.content_indent = frame.mixed ? indent : indent + g_parser_options.indent_spaces;
         }
         PrintStartTag(out, mode, frame.indent, lexer, node);
-        if (!frame.mixed) EndOutputLine(out, frame.indent);
+        if (keeps_white_space) {
+          if (DropsLeadingLineEnd(node)) EndOutputLine(out, 0);
+          g_parser_options.wrap = kWrapNever;
+        } else if (!frame.mixed) {
+          EndOutputLine(out, frame.indent);
+        }
         if (IsBody(node) && out->insert_text) {
           PrintInsertText(out, lexer);
           out->insert_text[0] = '\0';

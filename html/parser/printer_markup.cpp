@@ -226,6 +226,12 @@ void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node
   SetWrapPointIfFits(indent);
   AddLineText("<!--");
   PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
+  // A comment the input left open (it ran to the end of the page) gets
+  // the hyphens that close it: without them it would swallow the rest of
+  // the printed page.
+  const bool closed = node->end >= node->start + 2 && lexer->text[node->end - 1] == '-' &&
+                      lexer->text[node->end - 2] == '-';
+  if (!closed) AddLineText("--");
   AddLineChar('>');
   if (node->line_break) EndOutputLine(out, indent);
 }

@@ -19,10 +19,6 @@ void Word2000() { g_parser_options.word_2000 = 1; }
 void Logical() { g_parser_options.logical_emphasis = 1; }
 void Clean() { g_parser_options.clean = 1; }
 void DropFontTags() { g_parser_options.drop_font_tags = 1; }
-void CleanLogical() {
-  g_parser_options.clean = 1;
-  g_parser_options.logical_emphasis = 1;
-}
 // The restyling rules alone (without the classes of the clean option),
 // run on the tree that the passes of no kind touched.
 constexpr int32_t kRestyleOnly = -2;

@@ -90,6 +90,7 @@ const PrintCase kPrintCases[] = {
     {"e acute in utf8", "caf\xC3\xA9", "<body>caf\xC3\xA9</body>\n"},
     {"e acute in latin1", "caf\xC3\xA9\xE2\x82\xAC", "<body>caf\xE9&euro;</body>\n", kXml, nullptr, kEncodingLatin1},
     {"a comment keeps its hyphens", "x<!-- note -->y", "<body>x\n<!-- note -->\ny</body>\n"},
+    {"a comment left open is closed", "x<!-- open", "<body>x\n<!-- open-->\n</body>\n"},
     {"a processing instruction gets one question mark", "x<?pi a?>y<?pi b>", "<body>x<?pi a?>\ny<?pi b?>\n</body>\n"},
     // Faults of the printer: XML readers refuse a repeated attribute and
     // references to code points XML cannot carry.
@@ -97,6 +98,13 @@ const PrintCase kPrintCases[] = {
      "<body>\n  <p title=\"b\">x</p>\n</body>\n", kXml, OutputXml},
     {"references xml cannot carry", "a&#1;b&#xD800;c&#x110000;d&#9;e",
      "<body>a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD" "d\te</body>\n"},
+    // Inside an element that keeps its white space every line end is
+    // content: elements stay inline, nothing wraps, nothing is added.
+    {"pre keeps its content as it stands in xml",
+     "<div><pre><b>class</b> <i>Color</i>:\n    <b>x</b> = 1 " LONG_TEXT "</pre></div>",
+     "<body>\n  <div>\n<pre>\n<b>class</b> <i>Color</i>:\n    <b>x</b> = 1 " LONG_TEXT "</pre>\n  </div>\n</body>\n"},
+    {"script keeps its content without a line end added", "x<script>a();\nb();</script>y",
+     "<body>x\n<script type=\"text/javascript\">a();\nb();</script>\n\ny</body>\n"},
     // The pretty-printer.
     {"html printer indents", "<ul><li>a</li></ul><p>b</p>",
      "<body>\n  <ul>\n    <li>\n      a\n    </li>\n  </ul>\n  <p>\n    b\n  </p>\n</body>\n", kHtml, Indent},
