@@ -69,7 +69,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
   for (;;) {
     bool entered = false;
     if (node->type == DocumentNode) {
-      frames.Push(XmlFrame{nullptr, indent, indent, mode, true});
+      frames.Push(XmlFrame{nullptr, indent, indent, mode, true, false, -1});
       entered = true;
     } else if (mode & kPrintPreformatted) {
       // Inside content that keeps its white space: everything inline.
