@@ -1,5 +1,7 @@
 #include "platform/status.h"
 
+#include "platform/hotspot_sign.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +35,9 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_NOT_SUPPORTED, "Not supported by this platform"},
     {ERR_ATTACHMENT, "Attachment or its object not found"},
     {ERR_TRUNCATED, "Output truncated"},
+    {ERR_SIGN_NO_KEY, "No signing key is set up"},
+    {ERR_SIGN_BAD_KEY, "The signing key cannot be read"},
+    {ERR_SIGN_INVALID, "The signature does not match"},
 };
 
 }  // namespace
