@@ -32,8 +32,6 @@ plat::STATUS CreateImageMapHotspot(const char*, int32_t, int32_t, int32_t, int32
                                    const char*, uint16_t, rtaction_info*) {
   return 0;
 }
-// not built yet: field records (nothing is written)
-plat::STATUS AppendFieldRecords(const char*, const char*, int32_t, const char*, rtaction_info*) { return 0; }
 // not built yet: file attachments with icons (nothing is attached)
 plat::STATUS AttachFileWithIcon(const char*, const char*, const char*, int32_t, const char*, rtaction_info*) {
   return 0;
