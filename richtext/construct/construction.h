@@ -23,6 +23,11 @@ plat::STATUS AppendHotspotEnd(rtaction_info* context, uint16_t end_signature, in
 plat::STATUS CreateImageMapHotspot(const char* shape, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                                    int32_t f, const char* options, uint16_t code_length,
                                    rtaction_info* context);
+// The HTML attribute record of an element: the caller has zeroed its head
+// and set signature and length 26; `record` has room for 26 + 4,070 bytes.
+// 1 when at least one attribute got a non-empty value, else 0.
+int ParseHTMLAttributeProperties(class RAZAviZiredod* session, uint8_t* record, const char* prefix,
+                                 const char* properties);
 plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name,
                                 int32_t own_icon, const char* options, rtaction_info* context);
 // Fills or changes a border record (0xFFFC) from the border keys of the text.

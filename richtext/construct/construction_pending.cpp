@@ -17,10 +17,6 @@ plat::STATUS CreateLayer(int32_t, rtaction_info*, const char*, const char*) { re
 plat::STATUS ImportImage(int32_t, int32_t, const char*, const char*, int32_t, rtaction_info*) { return 0; }
 // not built yet: image options (nothing is written)
 plat::STATUS ApplyImageOptions(int32_t, const char*, const char*, rtaction_info*) { return 0; }
-// not built yet: buttons, action hotspots and controls (nothing is written)
-plat::STATUS CreateButton(uint16_t, uint32_t, const char*, uint16_t, const char*, uint16_t, rtaction_info*) {
-  return 0;
-}
 // not built yet: document, view and database links (nothing is written)
 plat::STATUS CreateNotesLink(const char*, uint16_t, rtaction_info*, int32_t, int32_t) { return 0; }
 // not built yet: link hotspots (nothing is written)
@@ -32,6 +28,8 @@ plat::STATUS CreateImageMapHotspot(const char*, int32_t, int32_t, int32_t, int32
                                    const char*, uint16_t, rtaction_info*) {
   return 0;
 }
+// not built yet: HTML attributes of elements (no attribute is set)
+int ParseHTMLAttributeProperties(RAZAviZiredod*, uint8_t*, const char*, const char*) { return 0; }
 // not built yet: file attachments with icons (nothing is attached)
 plat::STATUS AttachFileWithIcon(const char*, const char*, const char*, int32_t, const char*, rtaction_info*) {
   return 0;
