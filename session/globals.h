@@ -117,7 +117,6 @@ struct SessionGlobals {
   // Paragraph definitions kept by the record writer.
   char* saved_pabs[kSavedParagraphMax];
   uint32_t saved_pab_count;
-  uint8_t link_target[108];
 
   // Lists and objects.
   MemoryBlock* constant_block;

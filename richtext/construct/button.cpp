@@ -145,7 +145,7 @@ plat::STATUS WriteCodeHotspot(ButtonBuild& b) {
   const bool bordered = b.type == kHotspotAction || b.type == kHotspotButton;
   const uint32_t flags = bordered ? BorderFlags(b, b.flags) : b.flags | hotspot::kNoBorder;
   const uint16_t signature = b.type == kHotspotButton ? kSigHotspotBegin : kSigHotspotBeginV5;
-  const HotspotBegin begin{signature, b.type, flags, b.code, b.code_length, 0, SignAsked(b)};
+  const HotspotBegin begin{signature, b.type, flags, b.code, b.code_length, b.code_length, 0, SignAsked(b)};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
   if (b.type == kHotspotAction) return WriteLabelRun(b);
   if (b.type == kHotspotButton) return WriteButtonRecord(b, false);
@@ -154,7 +154,7 @@ plat::STATUS WriteCodeHotspot(ButtonBuild& b) {
 
 plat::STATUS WriteJavaScriptHotspot(ButtonBuild& b) {
   const HotspotBegin begin{kSigHotspotBeginV5, b.type, b.flags | hotspot::kBox | hotspot::kNoBorder,
-                           nullptr, 0, 0, false};
+                           nullptr, 0, 0, 0, false};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
   ScriptEvent event{kSigEvent, kSigBlobPart, 1, b.code, b.code_length, b.code_length, kJavaScriptPartMaximum};
   if (plat::STATUS status = WriteScriptEvent(b.session, event, b.writer)) return status;
@@ -170,7 +170,8 @@ plat::STATUS WriteJavaScriptHotspot(ButtonBuild& b) {
 plat::STATUS WritePopupHotspot(ButtonBuild& b) {
   const bool formula = (b.flags & hotspot::kFormula) != 0;
   const uint32_t flags = formula ? b.flags | hotspot::kBox | hotspot::kNoBorder : BorderFlags(b, b.flags);
-  const HotspotBegin begin{kSigHotspotBegin, b.type, flags, b.code, b.code_length, 0, formula && SignAsked(b)};
+  const HotspotBegin begin{kSigHotspotBegin, b.type, flags, b.code, b.code_length, b.code_length, 0,
+                           formula && SignAsked(b)};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
   if (formula && (b.flags & hotspot::kComputedText)) {
     uint8_t header[8];
@@ -184,7 +185,7 @@ plat::STATUS WritePopupHotspot(ButtonBuild& b) {
 plat::STATUS WriteElementHotspot(ButtonBuild& b) {
   const bool named = b.type == kHotspotNamedElement || b.type == kHotspotSubform;
   const uint32_t text = named ? b.code_text_length() : 0;
-  const HotspotBegin begin{kSigHotspotBeginV5, b.type, b.flags | hotspot::kNoBorder, b.code,
+  const HotspotBegin begin{kSigHotspotBeginV5, b.type, b.flags | hotspot::kNoBorder, b.code, text,
                            named ? text + 1 : 0, 0, false};
   return WriteHotspotBegin(b.session, begin, b.writer);
 }

@@ -7,5 +7,6 @@
 #include "richtext/construct/construction.h"
 #include "richtext/construct/field_definition.h"
 #include "richtext/construct/font_spec.h"
+#include "richtext/construct/links.h"
 #include "richtext/construct/pab_utils.h"
 #include "richtext/construct/text_search.h"

@@ -17,10 +17,6 @@ plat::STATUS CreateLayer(int32_t, rtaction_info*, const char*, const char*) { re
 plat::STATUS ImportImage(int32_t, int32_t, const char*, const char*, int32_t, rtaction_info*) { return 0; }
 // not built yet: image options (nothing is written)
 plat::STATUS ApplyImageOptions(int32_t, const char*, const char*, rtaction_info*) { return 0; }
-// not built yet: document, view and database links (nothing is written)
-plat::STATUS CreateNotesLink(const char*, uint16_t, rtaction_info*, int32_t, int32_t) { return 0; }
-// not built yet: link hotspots (nothing is written)
-plat::STATUS AppendNotesLinkHotspot(const char*, uint16_t, rtaction_info*, int32_t) { return 0; }
 // not built yet: hotspot ends (nothing is written)
 plat::STATUS AppendHotspotEnd(rtaction_info*, uint16_t, int32_t) { return 0; }
 // not built yet: image-map areas (nothing is written)

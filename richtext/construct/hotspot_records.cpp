@@ -52,7 +52,7 @@ uint32_t HexGroup(const char* text) {
 
 plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& b, cdwriter_info* writer) {
   Signature signature;
-  if (b.sign) SignData(b.data, b.data_length, &signature);
+  if (b.sign && b.copy_length >= b.data_length) SignData(b.data, b.data_length, &signature);
   const uint32_t stored = b.data_length + b.extra_zeros;
   const uint32_t signed_part = signature.handle ? 2u + signature.length : 0u;
   RecordBuffer record(session, b.signature, hotspot::kFixed + stored + signed_part);
@@ -60,8 +60,7 @@ plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& b, cd
   record.Word(hotspot::kType, b.type);
   record.Dword(hotspot::kFlags, signature.handle ? b.flags | hotspot::kSigned : b.flags);
   record.Word(hotspot::kDataLength, uint16_t(b.data_length));
-  const uint32_t given = b.data ? b.data_length : 0;
-  record.Bytes(hotspot::kFixed, b.data, given);
+  if (b.data) record.Bytes(hotspot::kFixed, b.data, b.copy_length < b.data_length ? b.copy_length : b.data_length);
   if (signature.handle) {
     record.Word(hotspot::kFixed + stored, signature.length);
     record.Bytes(hotspot::kFixed + stored + 2, plat::MemLock(signature.handle), signature.length);

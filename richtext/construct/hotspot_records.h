@@ -42,6 +42,7 @@ struct HotspotBegin {
   uint16_t type;
   uint32_t flags;
   const void* data;
+  uint32_t copy_length;   // bytes taken from `data`; zeros follow up to the data length
   uint32_t data_length;   // what the record declares
   uint32_t extra_zeros;   // zero bytes stored after the data, beyond its declared length
   bool sign;              // sign the data; without a key the record stays unsigned
