@@ -53,19 +53,15 @@ class Buttons : public ConstructTest {
     EXPECT_EQ(AppendHotspot(kind, code_kind, code, properties, label), expected_status) << properties;
     return Added();
   }
-  // CreateButton straight into a writer of its own (no walk, no commit).
   std::vector<Bytes> Direct(uint16_t kind, uint32_t code_kind, const std::string& code, const char* properties,
                             const char* label, plat::STATUS* status) {
-    rtaction_info context{};
-    context.session = &session_;
-    context.chunk = chunk_;
-    EXPECT_EQ(InitRecordWriter(&context.writer, &session_, item_.get()), 0);
     std::memcpy(session_.ReturnArea, code.data(), code.size());
     session_.ReturnLength = uint16_t(code.size());
-    *status = CreateButton(kind, code_kind, label, uint16_t(label ? std::strlen(label) : 0), properties, 0, &context);
-    std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->output);
-    ReleaseRecordList(&session_, item_->Backend->output);
-    return written;
+    return ConstructTest::Direct(
+        [&](rtaction_info* c) {
+          return CreateButton(kind, code_kind, label, uint16_t(label ? std::strlen(label) : 0), properties, 0, c);
+        },
+        status);
   }
 
   std::vector<std::string> messages_;

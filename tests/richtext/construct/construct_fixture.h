@@ -113,6 +113,37 @@ class ConstructTest : public enginetest::EngineTest {
     return chunk_->Status;
   }
 
+  // A builder called straight into a writer of its own (no walk, no
+  // commit): the records it wrote and its status.
+  template <typename Builder>
+  std::vector<Bytes> Direct(Builder build, plat::STATUS* status) {
+    rtaction_info context{};
+    context.session = &session_;
+    context.chunk = chunk_;
+    EXPECT_EQ(InitRecordWriter(&context.writer, &session_, item_.get()), 0);
+    *status = build(&context);
+    std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->output);
+    ReleaseRecordList(&session_, item_->Backend->output);
+    return written;
+  }
+
+  // What AppendLink does: the link kind from the text and target, the six
+  // slots lent (and cleared afterwards, not freed), request 2353 with the
+  // link text and the four lengths.
+  uint16_t AppendLink(const char* text, const std::vector<const char*>& slots, uint32_t comment_length = 0,
+                      uint32_t hint_length = 0, uint32_t anchor_length = 0) {
+    chunk_->LinkKind = text && *text ? 3 : 1;
+    const char* target = slots.empty() ? nullptr : slots[0];
+    if (!target || !*target) return kStatusBadArgument;
+    if (std::strchr(target, ':')) chunk_->LinkKind = 4;
+    for (int i = 0; i < 6; ++i)
+      chunk_->EventRetString[i] = i < int(slots.size()) ? const_cast<char*>(slots[size_t(i)]) : nullptr;
+    chunk_->AlterRichText(kActionAppendLink, uint32_t(text ? std::strlen(text) : 0), comment_length, hint_length,
+                          anchor_length, const_cast<char*>(text), nullptr, nullptr, nullptr);
+    for (char*& slot : chunk_->EventRetString) slot = nullptr;
+    return chunk_->Status;
+  }
+
   // The records that the last edit added after the body's own.
   std::vector<Bytes> Added() {
     std::vector<Bytes> all = StoredRecords();
