@@ -105,6 +105,7 @@ plat::STATUS ChooseName(FieldWrite& w, const char* field_name, const uint8_t* fi
   if (field_name) w.name = field_name;
   else w.name.assign(reinterpret_cast<const char*>(field) + parts.name_at, parts.name_length);
   if (w.name.size() > kFieldNameMax) w.name.resize(kFieldNameMax);
+  if (w.name.empty()) return kStatusBadInput;
   w.final_name = w.name;
   if (w.naming == Naming::kModify || w.naming == Naming::kRaw) return 0;
   return FreeFieldName(w.c->chunk->Item->Handle, w.name, &w.final_name);
