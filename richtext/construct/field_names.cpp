@@ -2,15 +2,34 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/item.h"
 #include "platform/status.h"
+#include "session/text_nocase.h"
 
 namespace construct_detail {
 namespace {
 
-bool Taken(plat::NOTEHANDLE note, const std::string& name) {
-  return plat::ItemIsPresent(note, name.data(), uint16_t(name.size()));
+// Item names compare without regard to ASCII case.
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = AsciiLower(c);
+  return folded;
+}
+
+// The names of the note's items, read once for the search of a free name.
+std::unordered_set<std::string> ItemNames(plat::NOTEHANDLE note) {
+  std::unordered_set<std::string> names;
+  plat::ItemScan(
+      note,
+      [](void* ctx, const char* name, uint16_t length, const plat::ItemRef&) -> plat::STATUS {
+        static_cast<std::unordered_set<std::string>*>(ctx)->insert(Folded(std::string_view(name, length)));
+        return 0;
+      },
+      &names);
+  return names;
 }
 
 std::string Candidate(const std::string& name, int number) {
@@ -23,13 +42,14 @@ std::string Candidate(const std::string& name, int number) {
 }  // namespace
 
 plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::string* free_name) {
-  if (!Taken(note, name)) {
+  if (!plat::ItemIsPresent(note, name.data(), uint16_t(name.size()))) {
     *free_name = name;
     return 0;
   }
+  const std::unordered_set<std::string> taken = ItemNames(note);
   for (int number = 1; number <= kNumberedNamesMax; ++number) {
     std::string candidate = Candidate(name, number);
-    if (!Taken(note, candidate)) {
+    if (!taken.count(Folded(candidate))) {
       *free_name = std::move(candidate);
       return 0;
     }
