@@ -1,181 +1,168 @@
-// Fields, buttons and document links written by their builders into an
-// item's output, on a note held in memory (nothing is stored).
-//
-// Fields: N fields of one name (each one searches further through the
-// numbered names the ones before it took) beside N fields of distinct
-// names. Buttons and document links: N of each, beside the baseline of
-// re-emitting the records they wrote unchanged through the record writer.
+// Rich text construction in memory: tables of 16 × 8, 64 × 32 and 255 × 64
+// cells built by the table builder, beside re-emitting the same records
+// through the record writer; and the property readers (table properties,
+// borders, CSS lengths) beside the option reader on the same strings.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "platform/formula.h"
-#include "platform/item.h"
-#include "platform/memory.h"
-#include "platform/note.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/action.h"
+#include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "tests/support/cd_stream.h"
-#include "tests/support/item_binding.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/test_database.h"
+#include "session/session.h"
 
 namespace {
 
-using testsupport::Bytes;
+constexpr uint16_t kColumnWidth = 1440;
 
-// A note in memory with a small body, an item bound to it, a chunk, and a
-// writer into the item's output.
-class Workbench {
- public:
-  Workbench() : dir_("construct_bench"), db_("bench.nsf") {}
-  ~Workbench() { Close(); }
+// One table build: a session, an item in memory, a chunk and an action
+// context whose writer collects the records.
+struct Builder {
+  RAZAviZiredod session;
+  KavelRTItem item{&session};
+  std::unique_ptr<KavelRTChunk> chunk;
+  std::unique_ptr<rtaction_info> context;
 
-  void Open() {
-    Close();
-    plat::NoteCreate(db_.handle(), &note_);
-    const Bytes body = testsupport::CdStream::TextParagraphs({"body"}).ItemValue();
-    plat::ItemAppend(note_, 0, "Body", 4, ReadWord(body.data()), body.data() + 2, uint32_t(body.size() - 2));
-    item_ = std::make_unique<KavelRTItem>(&session_);
-    testsupport::BindItem(*item_, note_, "Body");
-    chunk_ = new KavelRTChunk(&session_, item_.get());
-    chunk_->DefineChunk(nullptr, "Everything");
-    context_ = rtaction_info{};
-    context_.session = &session_;
-    context_.chunk = chunk_;
-    InitRecordWriter(&context_.writer, &session_, item_.get());
+  Builder(uint16_t columns) {
+    if (!item.Backend) CreateItemBackend(&item);
+    chunk = std::make_unique<KavelRTChunk>(&session, &item);
+    SessionGlobals* g = session.Globals;
+    g->table_width = uint16_t(columns * kColumnWidth > 0xFFFF ? 0xFFFF : columns * kColumnWidth);
+    for (int i = 0; i < columns; ++i) SetTableColumn(g, i, uint16_t(g->table_width / columns), 0);
   }
-  void Close() {
-    if (!item_) return;
-    ReleaseRecordList(&session_, item_->Backend->output);
-    delete chunk_;
-    chunk_ = nullptr;
-    item_.reset();
-    plat::NoteClose(note_);
-    note_ = 0;
+  // A fresh context and output list.
+  void Reset() {
+    ReleaseRecordList(&session, item.Backend->output);
+    context = std::make_unique<rtaction_info>();
+    context->session = &session;
+    context->chunk = chunk.get();
+    context->paragraph_record[0] = 129;
+    context->paragraph_record[1] = 2;
+    InitRecordWriter(&context->writer, &session, &item);
+    DefaultParagraphDefinition(context->writer.current_pab);
   }
-  // Starts the output afresh (the note keeps its items).
-  void RestartOutput() {
-    ReleaseRecordList(&session_, item_->Backend->output);
-    InitRecordWriter(&context_.writer, &session_, item_.get());
+  ~Builder() {
+    ReleaseRecordList(&session, item.Backend->output);
+    chunk.reset();
   }
-  std::vector<Bytes> Output() const {
-    std::vector<Bytes> out;
-    for (const cdrecord_info* n = item_->Backend->output->first_record; n; n = n->next)
-      out.emplace_back(n->data, n->data + n->record_length);
-    return out;
-  }
-  void Reemit(const std::vector<Bytes>& records) {
-    for (const Bytes& r : records) AppendCDRecord(r.data(), node_signature(r), uint32_t(r.size()), &context_.writer);
-  }
-  static uint16_t node_signature(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
-
-  RAZAviZiredod session_;
-  KavelRTChunk* chunk_ = nullptr;
-  rtaction_info context_{};
-
- private:
-  testsupport::TempDataDir dir_;
-  testsupport::TestDatabase db_;
-  plat::NOTEHANDLE note_ = 0;
-  std::unique_ptr<KavelRTItem> item_;
 };
 
-void Fields(benchmark::State& state, bool one_name) {
-  Workbench bench;
-  const int count = int(state.range(0));
+// What the builder writes for a table of that size, as separate records.
+std::vector<std::vector<uint8_t>> TableRecords(uint16_t columns, uint16_t rows) {
+  Builder b(columns);
+  b.Reset();
+  CreateTable(columns, rows, b.context.get());
+  std::vector<std::vector<uint8_t>> records;
+  for (const cdrecord_info* n = b.item.Backend->output->first_record; n; n = n->next)
+    records.emplace_back(n->data, n->data + n->record_length);
+  return records;
+}
+
+void BM_CreateTableInMemory(benchmark::State& state) {
+  const uint16_t columns = uint16_t(state.range(0)), rows = uint16_t(state.range(1));
+  Builder b(columns);
   for (auto _ : state) {
     state.PauseTiming();
-    bench.Open();
-    AllocateFieldBlocks(bench.chunk_);
-    FieldArguments field{};
-    field.name = "Total";
-    field.type = "Number";
-    field.kind = "Editable";
-    field.description = "";
-    field.properties = "NumberFormat=Fixed NumberDigits=2";
-    BuildFieldDefinition(nullptr, field, bench.chunk_);
+    b.Reset();
     state.ResumeTiming();
-    for (int i = 0; i < count; ++i) {
-      const std::string name = one_name ? "Total" : "Field" + std::to_string(i) + "x";
-      if (AppendFieldRecords(name.c_str(), "", 1, "Add", &bench.context_)) state.SkipWithError("field failed");
-    }
-    state.PauseTiming();
-    FreeFieldBlocks(bench.chunk_);
-    bench.Close();
-    state.ResumeTiming();
+    if (CreateTable(columns, rows, b.context.get())) state.SkipWithError("table failed");
   }
-  state.SetItemsProcessed(state.iterations() * count);
+  state.SetItemsProcessed(int64_t(state.iterations()) * columns * rows);
+  state.SetLabel("in memory; items are cells");
 }
+BENCHMARK(BM_CreateTableInMemory)->Args({16, 8})->Args({64, 32})->Args({64, 255})->Unit(benchmark::kMillisecond);
 
-void BM_FieldsOfOneName(benchmark::State& state) { Fields(state, true); }
-void BM_FieldsOfDistinctNames(benchmark::State& state) { Fields(state, false); }
-BENCHMARK(BM_FieldsOfOneName)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Name(
-    "memory: fields of one name appended to one note");
-BENCHMARK(BM_FieldsOfDistinctNames)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Name(
-    "memory: fields of distinct names appended to one note");
-
-std::string CompiledFormula(const char* text) {
-  plat::DHANDLE handle = 0;
-  uint32_t length = 0;
-  plat::FormulaCompile(text, uint32_t(std::strlen(text)), &handle, &length);
-  std::string code(static_cast<const char*>(plat::MemLock(handle)), length);
-  plat::MemUnlock(handle);
-  plat::MemFree(handle);
-  return code;
-}
-
-plat::STATUS OneButton(Workbench& bench) {
-  return CreateButton(3, 0x10, "Save the document", 17, "ButtonWidth=1.5 ButtonFit=Min TextFont='Bold 9pt'", 0,
-                      &bench.context_);
-}
-
-plat::STATUS OneLink(Workbench& bench) {
-  bench.chunk_->LinkKind = 3;
-  return CreateNotesLink("See the order", 0, &bench.context_, 0, 0);
-}
-
-// N elements built, or their records re-emitted as they were.
-void Elements(benchmark::State& state, plat::STATUS (*build)(Workbench&), bool reemit) {
-  Workbench bench;
-  bench.Open();
-  const std::string code = CompiledFormula("@Command([FileSave])");
-  std::memcpy(bench.session_.ReturnArea, code.data(), code.size());
-  bench.session_.ReturnLength = uint16_t(code.size());
-  const char* slots[6] = {"0123456789ABCDEF", "00000001000000020000000300000004",
-                          "A0000001B0000002C0000003D0000004", "Order 1042", "CN=Server/O=Org", ""};
-  for (int i = 0; i < 6; ++i) bench.chunk_->EventRetString[i] = const_cast<char*>(slots[i]);
-  build(bench);
-  const std::vector<Bytes> records = bench.Output();
-  const int count = int(state.range(0));
+// Baseline: the same records appended through the record writer.
+void BM_ReemitTableRecordsInMemory(benchmark::State& state) {
+  const uint16_t columns = uint16_t(state.range(0)), rows = uint16_t(state.range(1));
+  const auto records = TableRecords(columns, rows);
+  Builder b(columns);
   for (auto _ : state) {
     state.PauseTiming();
-    bench.RestartOutput();
+    b.Reset();
     state.ResumeTiming();
-    for (int i = 0; i < count; ++i) {
-      if (reemit) bench.Reemit(records);
-      else if (build(bench)) state.SkipWithError("builder failed");
+    for (const auto& r : records) {
+      const uint16_t signature = r[1] == 0xFF ? uint16_t(r[0] | r[1] << 8) : r[0];
+      AppendCDRecord(r.data(), signature, uint32_t(r.size()), &b.context->writer);
     }
   }
-  for (char*& slot : bench.chunk_->EventRetString) slot = nullptr;
-  state.SetItemsProcessed(state.iterations() * count);
+  state.SetItemsProcessed(int64_t(state.iterations()) * columns * rows);
+  state.SetLabel("in memory; items are cells");
 }
+BENCHMARK(BM_ReemitTableRecordsInMemory)->Args({16, 8})->Args({64, 32})->Args({64, 255})->Unit(benchmark::kMillisecond);
 
-void BM_CreateButton(benchmark::State& state) { Elements(state, OneButton, false); }
-void BM_ButtonRecordsReemitted(benchmark::State& state) { Elements(state, OneButton, true); }
-void BM_CreateNotesLink(benchmark::State& state) { Elements(state, OneLink, false); }
-void BM_LinkRecordsReemitted(benchmark::State& state) { Elements(state, OneLink, true); }
-BENCHMARK(BM_CreateButton)->Arg(100)->Arg(1000)->Name("memory: CreateButton (formula button)");
-BENCHMARK(BM_ButtonRecordsReemitted)->Arg(100)->Arg(1000)->Name("memory: baseline, a button's records re-emitted");
-BENCHMARK(BM_CreateNotesLink)->Arg(100)->Arg(1000)->Name("memory: CreateNotesLink (document link with text)");
-BENCHMARK(BM_LinkRecordsReemitted)->Arg(100)->Arg(1000)->Name("memory: baseline, a link's records re-emitted");
+const char* const kTableStrings[] = {
+    "TableWidth=FIT_TO_WINDOW RowDisplay=TABBED TabSide=Bottom TableColor=#ffffff",
+    "RowDisplay=ANIMATED Transition=ONCE TableColorStyle=ALTERNATING_ROWS CellBorderColor=Red",
+    "TableName=Quarterly BorderEffects=DROP_SHADOW MinRowHeight=0.25 TableBodyColor=rgb(1,2,3)",
+};
+const char* const kBorderStrings[] = {
+    "BorderStyle=DOTTED BorderThickness=medium BorderThicknessTop=1in BorderColor=Red",
+    "BorderEffects=DROP_SHADOW BorderShadow=5 PaddingLeft=3 OuterTop=2.54cm",
+    "BorderStyle=NONE",
+};
+const char* const kLengths[] = {"2in", "50%", "auto", "12px", "1.5em", "inherit"};
+
+void BM_ParseTablePropertiesInMemory(benchmark::State& state) {
+  RAZAviZiredod session;
+  uint8_t record[44 + 64];
+  for (auto _ : state)
+    for (const char* text : kTableStrings) {
+      std::memset(record, 0, sizeof record);
+      record[0] = 0xFB;
+      record[1] = 0xFF;
+      record[2] = 44;
+      ParseTableProperties(&session, nullptr, 0xFFFB, record, sizeof record, text, 1);
+      benchmark::DoNotOptimize(record);
+    }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 3);
+  state.SetLabel("in memory; items are property strings");
+}
+BENCHMARK(BM_ParseTablePropertiesInMemory);
+
+void BM_ParseBorderPropertiesInMemory(benchmark::State& state) {
+  RAZAviZiredod session;
+  uint8_t record[58];
+  for (auto _ : state)
+    for (const char* text : kBorderStrings) {
+      std::memset(record, 0, sizeof record);
+      ParseBorderProperties(&session, 0xFFFC, record, text, 1);
+      benchmark::DoNotOptimize(record);
+    }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 3);
+  state.SetLabel("in memory; items are property strings");
+}
+BENCHMARK(BM_ParseBorderPropertiesInMemory);
+
+void BM_ParseCSSLengthInMemory(benchmark::State& state) {
+  for (auto _ : state)
+    for (const char* text : kLengths) {
+      CSSLength value{};
+      benchmark::DoNotOptimize(ParseCSSLength(&value, text, 0));
+      benchmark::DoNotOptimize(value);
+    }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 6);
+  state.SetLabel("in memory; items are length texts");
+}
+BENCHMARK(BM_ParseCSSLengthInMemory);
+
+// Baseline: the option reader finding one key in each of the same strings.
+void BM_GetOptionValueOnTheSameStringsInMemory(benchmark::State& state) {
+  char value[4096];
+  for (auto _ : state) {
+    for (const char* text : kTableStrings) benchmark::DoNotOptimize(GetOptionValue(text, "RowDisplay=", value));
+    for (const char* text : kBorderStrings) benchmark::DoNotOptimize(GetOptionValue(text, "BorderStyle=", value));
+    for (const char* text : kLengths) benchmark::DoNotOptimize(GetOptionValue(text, "auto=", value));
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 12);
+  state.SetLabel("in memory; items are strings, one key each");
+}
+BENCHMARK(BM_GetOptionValueOnTheSameStringsInMemory);
 
 }  // namespace

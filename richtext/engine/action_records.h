@@ -8,9 +8,7 @@
 inline constexpr uint16_t kSigStyleName = 166;
 inline constexpr uint16_t kSigLayer = 108;
 inline constexpr uint16_t kSigIgnore = 0xFF68;
-inline constexpr uint16_t kSigCellHtmlAttributes = 0xFF7B;
 inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;
-inline constexpr uint16_t kSigHideFormula = 0xFFBB;
 inline constexpr uint16_t kSigImageMap = 0xFFF4;
 inline constexpr uint16_t kSigTextRtl = 0xFFE4;
 inline constexpr uint16_t kSigTextRtlCompanion = 0xFFE5;
