@@ -221,6 +221,38 @@ TEST_F(Links, LongTextsAreWrittenWholeOrRefused) {
   }
 }
 
+// Making the chunk a link: the link's hotspot and records before the
+// target's own records, the hotspot's end after them.
+TEST_F(Links, MakeLinkWrapsTheTarget) {
+  const struct {
+    const char* target;
+    uint16_t kind;
+    std::vector<uint16_t> link;  // the records before the target's own
+  } cases[] = {
+      {kReplica, 3, {kBegin, 0xFF7E, 0xFFF6, 0xFFAD, kBegin, 0xFF92, kEnd}},
+      {"http://x.org/", 4, {kBegin, 0xFF7E, 0xFFF6, 0xFFAD}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    UseBody({"Body text"});
+    const std::vector<Bytes> before = StoredRecords();
+    chunk_->LinkKind = c.kind;
+    chunk_->EventRetString[0] = const_cast<char*>(c.target);
+    chunk_->AlterRichText(kActionMakeLink, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    chunk_->EventRetString[0] = nullptr;
+    ASSERT_EQ(chunk_->Status, 0);
+    // The target is the whole body: its records stand between the link's
+    // own and the hotspot's end, unchanged.
+    const std::vector<Bytes> after = StoredRecords();
+    ASSERT_EQ(after.size(), before.size() + c.link.size() + 2);
+    const std::vector<uint16_t> signatures = Signatures(after);
+    EXPECT_EQ(std::vector<uint16_t>(signatures.begin(), signatures.begin() + long(c.link.size())), c.link);
+    EXPECT_EQ(std::vector<Bytes>(after.begin() + long(c.link.size()), after.end() - 2), before);
+    EXPECT_EQ(Sig(after[after.size() - 2]), 174);
+    EXPECT_EQ(Sig(after.back()), kEnd);
+  }
+}
+
 TEST_F(Links, UrlLinksCarryTheTargetOfTheOptions) {
   session_.Globals->current_options = "Target=_blank";
   plat::STATUS status = 0;
