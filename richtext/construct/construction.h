@@ -36,7 +36,5 @@ plat::STATUS EndImportHotspot(rtaction_info* context, uint16_t end_signature, in
 plat::STATUS CreateImageMapHotspot(const char* shape, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                                    int32_t f, const char* options, uint16_t code_length,
                                    rtaction_info* context);
-plat::STATUS AppendFieldRecords(const char* definition, const char* properties, int32_t one,
-                                const char* mode, rtaction_info* context);
 plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name,
                                 int32_t own_icon, const char* options, rtaction_info* context);
