@@ -33,6 +33,9 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_NOT_SUPPORTED, "Not supported by this platform"},
     {ERR_ATTACHMENT, "Attachment or its object not found"},
     {ERR_TRUNCATED, "Output truncated"},
+    {ERR_QUERY_SYNTAX, "Query is not understandable"},
+    {ERR_NOT_RENDERABLE, "The form cannot be rendered"},
+    {ERR_NO_MATCH, "No entry matches the key"},
 };
 
 }  // namespace

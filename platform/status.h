@@ -26,6 +26,9 @@ enum : STATUS {
   ERR_NOT_SUPPORTED = 617,       // the stand-in has no such service
   ERR_ATTACHMENT = 618,          // no such attachment, or its object is missing
   ERR_TRUNCATED = 619,           // output buffer too small; the result was cut
+  ERR_QUERY_SYNTAX = 620,        // a full-text query does not parse
+  ERR_NOT_RENDERABLE = 621,      // a form whose body cannot be rendered or computed
+  ERR_NO_MATCH = 1028,           // a key search found no entry
 };
 
 // Writes the text of a status into buf (at most size bytes, terminated);
