@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/charset.h"
 #include "platform/ft_index.h"
 #include "platform/ft_query.h"
 #include "platform/ftsearch.h"
@@ -71,7 +72,8 @@ class Evaluator {
   }
 
   STATUS Leaf(const ft::QueryNode& leaf, Ids* out) {
-    const std::string expression = ft::LeafExpression(leaf);
+    // Queries are platform text; the index holds UTF-8.
+    const std::string expression = LmbcsToUtf8(ft::LeafExpression(leaf));
     if (leaf.field.empty()) {
       Sql query(db_,
                 "SELECT DISTINCT f.note_id FROM ft_text JOIN ft_fields f ON f.id = ft_text.rowid "
@@ -79,7 +81,7 @@ class Evaluator {
       query.Text(1, expression);
       return Collect(query, out);
     }
-    std::string field = leaf.field;
+    std::string field = LmbcsToUtf8(leaf.field);
     for (char& c : field)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     Sql query(db_,
