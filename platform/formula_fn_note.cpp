@@ -8,6 +8,7 @@
 #include "platform/formula_fn_util.h"
 #include "platform/item.h"
 #include "platform/memory.h"
+#include "platform/names.h"
 #include "platform/note.h"
 
 namespace plat::formula {
@@ -73,7 +74,7 @@ Value DbTitle(Evaluator& ev, std::vector<Value>&) {
 
 Value UserName(Evaluator&, std::vector<Value>&) {
   char buf[256];
-  if (!EnvGetString("UserName", buf, sizeof buf) || buf[0] == '\0') return Value::Text("Anonymous");
+  UserNameGet(buf, sizeof buf, nullptr);
   return Value::Text(buf);
 }
 

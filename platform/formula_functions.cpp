@@ -24,6 +24,7 @@ const Table& AllFunctions() {
     AddFamily(t, TimeFunctions());
     AddFamily(t, NoteFunctions());
     AddFamily(t, NameFunctions());
+    AddFamily(t, AgentFunctions());
     return t;
   }();
   return table;

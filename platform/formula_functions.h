@@ -41,5 +41,6 @@ std::span<const FunctionInfo> NumberFunctions();
 std::span<const FunctionInfo> TimeFunctions();
 std::span<const FunctionInfo> NoteFunctions();
 std::span<const FunctionInfo> NameFunctions();
+std::span<const FunctionInfo> AgentFunctions();
 
 }  // namespace plat::formula
