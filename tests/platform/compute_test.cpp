@@ -268,8 +268,9 @@ TEST_F(FormTest, ANoteRenderedThroughItsFormShowsItsValues) {
     EXPECT_NE(r.signature, 0xFFB0);
     if (r.signature == 0xFF82) definitions.push_back(IdAt(r, 4));
     if (r.signature == 131) references.push_back(IdAt(r, 2));
-    if (r.signature == 0xFF85 && r.bytes.substr(8) == "Ann")
+    if (r.signature == 0xFF85 && r.bytes.substr(8) == "Ann") {
       EXPECT_EQ(r.bytes.substr(4, 4), std::string("\x01\x00\x01\x0C", 4));
+    }
   }
   // Added text uses 1; the form's 1 became 2; the rich text field's 1 became 3.
   EXPECT_EQ(definitions, (std::vector<uint16_t>{1, 2, 3}));
