@@ -13,6 +13,7 @@
 #include "platform/name_parts.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "platform/text_out.h"
 #include "platform/value_lists.h"
 
 namespace plat {
@@ -23,16 +24,6 @@ constexpr size_t kHeader = 12;
 constexpr size_t kIndexEntry = 8;
 constexpr size_t kItemEntry = 10;
 constexpr const char* kDirectory = "names.nsf";
-
-STATUS CopyOut(const std::string& text, char* out, uint16_t size, uint16_t* length) {
-  if (length) *length = 0;
-  if (out == nullptr || size == 0) return ERR_BAD_ARGUMENT;
-  const size_t n = text.size() < size ? text.size() : size - 1u;
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  if (length) *length = static_cast<uint16_t>(n);
-  return n < text.size() ? ERR_TRUNCATED : NOERROR;
-}
 
 std::string Lower(std::string text) {
   for (char& c : text)
@@ -203,23 +194,23 @@ class Result {
 
 STATUS NameAbbreviate(const char* name, char* out, uint16_t size, uint16_t* length) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
-  return CopyOut(names::Join(names::Parse(name), false), out, size, length);
+  return CopyText(names::Join(names::Parse(name), false), out, size, length);
 }
 
 STATUS NameCanonicalize(const char* name, char* out, uint16_t size, uint16_t* length) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
-  return CopyOut(names::Join(names::Parse(name), true), out, size, length);
+  return CopyText(names::Join(names::Parse(name), true), out, size, length);
 }
 
 STATUS NameCommon(const char* name, char* out, uint16_t size, uint16_t* length) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
-  return CopyOut(names::Parse(name).cn, out, size, length);
+  return CopyText(names::Parse(name).cn, out, size, length);
 }
 
 STATUS UserNameGet(char* out, uint16_t size, uint16_t* length) {
   char name[256];
   if (!EnvGetString("UserName", name, sizeof name) || name[0] == '\0') std::strcpy(name, "Anonymous");
-  return CopyOut(name, out, size, length);
+  return CopyText(name, out, size, length);
 }
 
 STATUS NameLookup(const char* /*server*/, uint16_t /*flags*/, uint16_t namespace_count,
@@ -309,10 +300,10 @@ STATUS NameLookupItemText(DHANDLE result, uint16_t space, uint16_t name, uint32_
     if (!store::ParseTextList(static_cast<const uint8_t*>(value), value_length, &entries))
       return ERR_CORRUPT_VALUE;
     if (entry >= entries.size()) return ERR_ITEM_NOT_FOUND;
-    return CopyOut(std::string(entries[entry]), text, size, length);
+    return CopyText(std::string(entries[entry]), text, size, length);
   }
   if (entry != 0) return ERR_ITEM_NOT_FOUND;
-  if (type == TYPE_TEXT) return CopyOut(std::string(static_cast<const char*>(value), value_length), text, size, length);
+  if (type == TYPE_TEXT) return CopyText(std::string(static_cast<const char*>(value), value_length), text, size, length);
   std::string stored(2 + value_length, '\0');
   stored[0] = static_cast<char>(type & 0xFF);
   stored[1] = static_cast<char>(type >> 8);
@@ -321,7 +312,7 @@ STATUS NameLookupItemText(DHANDLE result, uint16_t space, uint16_t name, uint32_
   const uint32_t n = ValueToText(stored.data(), static_cast<uint32_t>(stored.size()), converted.data(),
                                  static_cast<uint32_t>(converted.size()), ";");
   converted.resize(n);
-  return CopyOut(converted, text, size, length);
+  return CopyText(converted, text, size, length);
 }
 
 }  // namespace plat

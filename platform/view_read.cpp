@@ -8,6 +8,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
+#include "platform/store_paths.h"
 #include "platform/view_internal.h"
 
 namespace plat::view {
@@ -268,10 +269,7 @@ STATUS ViewPositionText(const COLLECTIONPOSITION* position, char* text, size_t s
     if (k) out += '.';
     out += std::to_string(position->Tumbler[k]);
   }
-  const size_t n = std::min(out.size(), size - 1);
-  std::memcpy(text, out.data(), n);
-  text[n] = '\0';
-  return n < out.size() ? ERR_TRUNCATED : NOERROR;
+  return store::CopyOut(out, text, size);
 }
 
 STATUS ViewReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position,
