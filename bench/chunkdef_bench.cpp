@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "richtext/chunkdef.h"
+#include "richtext/engine/chunkdef.h"
 #include "session/small_services.h"
 
 namespace {

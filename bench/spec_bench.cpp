@@ -6,8 +6,8 @@
 #include <iterator>
 #include <memory>
 
-#include "richtext/colour_spec.h"
-#include "richtext/font_spec.h"
+#include "richtext/construct/colour_spec.h"
+#include "richtext/construct/font_spec.h"
 #include "rtitem/paragraph_string.h"
 #include "tests/support/font_faces.h"
 

@@ -8,8 +8,8 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "richtext/recordlist.h"
-#include "richtext/writer.h"
+#include "richtext/records/recordlist.h"
+#include "richtext/records/writer.h"
 #include "rtitem/rtbackend.h"
 #include "tests/support/cd_records.h"
 

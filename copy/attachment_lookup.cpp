@@ -3,7 +3,7 @@
 
 #include "copy/copy_services.h"
 #include "platform/attach.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t, char* stored_name) {
   if (!note || !name || !*name) return kStatusNotFound;

@@ -1,7 +1,7 @@
 // Copy, file import and attachment services.
 #include "copy/copy_services.h"
 
-#include "session/statuses.h"
+#include "session/session.h"
 
 // not built yet: copying records from another chunk, item or design element (nothing is copied)
 plat::STATUS CopyForeignRecords(KavelRTChunk*, rtaction_info*, int32_t) { return 0; }

@@ -3,9 +3,7 @@
 
 #include <cstring>
 
-#include "richtext/record_header.h"
-#include "richtext/recordlist.h"
-#include "richtext/record_signatures.h"
+#include "richtext/records/records.h"
 
 namespace {
 

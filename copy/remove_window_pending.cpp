@@ -1,5 +1,5 @@
 // Services of the copy and attachment subsystem.
-#include "richtext/action.h"
+#include "richtext/engine/engine.h"
 #include "copy/remove_window.h"
 
 plat::STATUS RemoveWindowRecordCallback(void* context, const char*, uint16_t, uint32_t) {

@@ -96,6 +96,8 @@ bool ReadTableFormat(Reader& r, ViewFormat* v) {
   v->table_flags = r.Word(6);
   v->table_flags2 = r.Word(8);
   r.Skip(OdsLength(29));
+  // The column formats must be there before anything is made for them.
+  if (!r.Has(size_t{count} * OdsLength(30))) return false;
   v->columns.resize(count);
   return true;
 }

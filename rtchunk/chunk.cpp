@@ -3,12 +3,10 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "richtext/rowsort.h"
+#include "richtext/engine/engine.h"
 #include "rtchunk/chunk_context.h"
-#include "rtitem/item_texts.h"
-#include "session/messages.h"
-#include "session/pool.h"
-#include "session/small_services.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The chunk's working context.
 #include "rtchunk/chunk_context.h"
 
-#include "export/mime_image_part.h"
-#include "session/small_services.h"
+#include "export/export.h"
+#include "session/session.h"
 
 ChunkContext::ChunkContext() { Reset(); }
 

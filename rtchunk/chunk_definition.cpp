@@ -5,11 +5,11 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "richtext/chunkdef.h"
+#include "richtext/engine/engine.h"
 #include "rtchunk/chunk_context.h"
 #include "rtchunk/chunk_levels.h"
-#include "rtitem/item_texts.h"
-#include "session/small_services.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
 
 namespace {
 

@@ -5,13 +5,11 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
-#include "richtext/action.h"
-#include "richtext/chunkdef.h"
+#include "richtext/engine/engine.h"
 #include "rtchunk/chunk_context.h"
 #include "rtchunk/chunk_levels.h"
-#include "rtitem/rtbackend.h"
-#include "session/small_services.h"
-#include "session/statuses.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
 
 namespace {
 

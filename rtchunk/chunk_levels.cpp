@@ -3,9 +3,9 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
-#include "richtext/chunkdef.h"
+#include "richtext/engine/engine.h"
 #include "rtchunk/chunk_context.h"
-#include "rtitem/item_texts.h"
+#include "rtitem/rtitem.h"
 
 chunkdef_info* LastLevelOf(chunkdef_info* levels) {
   while (levels && levels->next) levels = levels->next;

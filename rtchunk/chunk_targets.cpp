@@ -5,12 +5,10 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "richtext/action.h"
-#include "richtext/chunkdef.h"
+#include "richtext/engine/engine.h"
 #include "rtchunk/chunk_context.h"
 #include "rtchunk/chunk_levels.h"
-#include "session/globals.h"
-#include "session/small_services.h"
+#include "session/session.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "RAZAviZiredod.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
-#include "richtext/action.h"
-#include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "richtext/engine/engine.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
 
 namespace {
 

@@ -9,12 +9,10 @@
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
-#include "richtext/loader.h"
+#include "richtext/records/records.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
-#include "session/messages.h"
-#include "session/pool.h"
-#include "session/small_services.h"
+#include "session/session.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include "rtitem/font_faces.h"
 
 #include "KavelRTItem.h"
-#include "richtext/font_spec.h"
+#include "richtext/construct/construct.h"
 
 #include <initializer_list>
 #include <cstring>
 #include <strings.h>
 
-#include "richtext/record_header.h"
+#include "richtext/records/records.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
-#include "richtext/record_header.h"
+#include "richtext/records/records.h"
 #include "rtitem/font_faces.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -6,13 +6,11 @@
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
 #include "platform/note.h"
-#include "rtchunk/chunk_context.h"
+#include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
 #include "rtitem/rtbackend.h"
-#include "session/client_preference.h"
-#include "session/messages.h"
-#include "session/small_services.h"
+#include "session/session.h"
 
 namespace {
 

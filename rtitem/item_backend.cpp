@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
 #include "rtitem/style_mapping.h"
-#include "session/pool.h"
-#include "session/small_services.h"
+#include "session/session.h"
 
 void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list) {
   if (!list) return;

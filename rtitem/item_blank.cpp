@@ -4,12 +4,9 @@
 
 #include "KavelRTItem.h"
 #include "platform/odsconv.h"
-#include "richtext/conversion_table.h"
-#include "richtext/item_replacement.h"
-#include "richtext/locked_block.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
-#include "richtext/record_signatures.h"
+#include "session/session.h"
 
 namespace {
 

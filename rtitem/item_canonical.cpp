@@ -3,10 +3,9 @@
 
 #include "KavelRTItem.h"
 #include "platform/odsconv.h"
-#include "richtext/conversion_table.h"
-#include "richtext/record_header.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/pool.h"
+#include "session/session.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The item's checksum text over its stored items.
 #include "KavelRTItem.h"
-#include "richtext/writeback.h"
-#include "session/statuses.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
 
 uint16_t KavelRTItem::CalculateRTItemCRC(char* buffer, uint16_t length_digits,
                                          uint16_t sum_digits) {

@@ -1,16 +1,12 @@
 // Committing an item's records to its note, and storing the note.
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "collection/design_collection.h"
+#include "collection/collection.h"
 #include "platform/note.h"
 #include "platform/status.h"
-#include "richtext/recordlist.h"
-#include "richtext/writeback.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/messages.h"
-#include "session/pool.h"
-#include "session/small_services.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
 #include "rtitem/rtbackend.h"
-#include "session/notes_lookup.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -10,12 +10,11 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/note.h"
-#include "richtext/chunkdef.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/engine/engine.h"
+#include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
-#include "session/small_services.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

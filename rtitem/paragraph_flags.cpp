@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "rtitem/paragraph_string.h"
-#include "session/options.h"
+#include "session/session.h"
 
 namespace {
 

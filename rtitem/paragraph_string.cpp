@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
-#include "richtext/text_nocase.h"
-#include "session/options.h"
+#include "session/session.h"
 
 namespace {
 

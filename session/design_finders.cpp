@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "platform/design.h"
-#include "richtext/record_header.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 #include "session/image_resource.h"
 #include "session/notes_lookup.h"
 

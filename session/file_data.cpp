@@ -5,10 +5,9 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
-#include "richtext/record_header.h"
+#include "richtext/records/records.h"
 #include "session/statuses.h"
 #include "session/value_text.h"
-#include "richtext/record_signatures.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Applying font specifications to text runs and testing runs against them.
 #include "session/font_runs.h"
 
+#include "richtext/construct/construct.h"
+
 namespace {
 
 constexpr uint16_t kHighBits = 0xF000;

@@ -3,10 +3,10 @@
 #pragma once
 #include <cstdint>
 
-#include "richtext/colour_spec.h"
-#include "richtext/font_spec.h"
-
 class RAZAviZiredod;
+struct ColorValue;
+struct FontSpec;
+struct FontSpecGiven;
 
 // Applies the given parts of the specification to the font ID. The RGB
 // colour and the high effect bits (0xF000) are handed out for the caller's

@@ -5,7 +5,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/memory.h"
-#include "render/text_services.h"
+#include "render/render.h"
 #include "session/dates.h"
 #include "session/globals.h"
 #include "session/pool.h"

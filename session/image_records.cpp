@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 
 namespace {
 

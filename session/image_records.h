@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "richtext/record_signatures.h"
-
 struct cdrecord_info;
 
 inline constexpr uint16_t kSigImageExtension = 82;

@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
-#include "export/base64_writers.h"
+#include "export/export.h"
 #include "platform/design.h"
 #include "platform/note.h"
-#include "richtext/loader.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/records.h"
 #include "session/base64.h"
 #include "session/image_records.h"
 #include "session/image_resource.h"

@@ -1,8 +1,8 @@
 // The digest of the image data of a graphic in a loaded record list.
 #include <cstring>
 
-#include "copy/image_segments.h"
-#include "richtext/recordlist.h"
+#include "copy/copy.h"
+#include "richtext/records/records.h"
 #include "session/image_records.h"
 #include "session/md5.h"
 #include "session/statuses.h"

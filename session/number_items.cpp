@@ -3,7 +3,7 @@
 
 #include "platform/item.h"
 #include "platform/memory.h"
-#include "richtext/record_header.h"
+#include "richtext/records/records.h"
 #include "session/pool.h"
 #include "session/statuses.h"
 #include "session/value_entries.h"

@@ -6,7 +6,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "collection/render_stats.h"
+#include "collection/collection.h"
 #include "session/globals.h"
 #include "session/pool.h"
 #include "session/properties.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "richtext/chunkdef.h"
-#include "richtext/recordlist.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
 #include "session/messages.h"
 #include "session/pool.h"
 #include "session/statuses.h"

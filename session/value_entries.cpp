@@ -5,7 +5,7 @@
 
 #include "platform/item.h"
 #include "platform/timedate.h"
-#include "richtext/record_header.h"
+#include "richtext/records/records.h"
 
 namespace {
 

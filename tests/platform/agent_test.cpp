@@ -120,10 +120,12 @@ TEST_F(AgentTest, FailuresGiveStatuses) {
   // An error ends the run; what was printed before stays.
   EXPECT_EQ(Run(AddAgent("Fails", "@Print(\"before\"); @Error"), &output), ERR_FORMULA_EVAL);
   EXPECT_EQ(output, "before\n");
-  // Settings cannot be changed from an agent: the formula errs.
-  EXPECT_EQ(Run(AddAgent("Env", "@Environment(\"Danger\"; \"1\")"), &output), ERR_FORMULA_EVAL);
+  // An agent changes no setting of the platform: a formula writes only
+  // settings whose names begin with "$".
+  ASSERT_EQ(Run(AddAgent("Env", "@Environment(\"Danger\"; \"1\")"), &output), NOERROR);
   char value[8];
   EXPECT_FALSE(EnvGetString("Danger", value, sizeof value));
+  EXPECT_TRUE(EnvGetString("$Danger", value, sizeof value));
   // Something other than a formula of ours opens and does not run.
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);

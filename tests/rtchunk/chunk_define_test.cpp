@@ -2,8 +2,8 @@
 // chunk's definition: the canonical texts that result.
 #include <string>
 
-#include "richtext/chunkdef.h"
-#include "tests/richtext/chunkdef_test_util.h"
+#include "richtext/engine/chunkdef.h"
+#include "tests/richtext/engine/chunkdef_test_util.h"
 #include "tests/rtchunk/chunk_test_support.h"
 
 namespace {

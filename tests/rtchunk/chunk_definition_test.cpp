@@ -6,7 +6,7 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
-#include "tests/richtext/chunkdef_test_util.h"
+#include "tests/richtext/engine/chunkdef_test_util.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/odsconv.h"
-#include "richtext/conversion_table.h"
-#include "richtext/record_header.h"
+#include "richtext/records/conversion_table.h"
+#include "richtext/records/record_header.h"
 #include "rtitem/rtbackend.h"
 
 namespace {

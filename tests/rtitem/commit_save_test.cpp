@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/database.h"
-#include "richtext/loader.h"
-#include "richtext/record_header.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/loader.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/recordlist.h"
 #include "rtitem/rtbackend.h"
 #include "session/statuses.h"
 #include "tests/rtitem/item_test_support.h"

@@ -6,7 +6,7 @@
 
 #include "KavelRTChunk.h"
 #include "platform/database.h"
-#include "richtext/loader.h"
+#include "richtext/records/loader.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
 #include "session/statuses.h"

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "platform/database.h"
-#include "richtext/loader.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/loader.h"
+#include "richtext/records/recordlist.h"
 #include "rtitem/rtbackend.h"
 #include "session/statuses.h"
 #include "tests/rtitem/item_test_support.h"

@@ -13,7 +13,7 @@
 #include "platform/note.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/item_texts.h"
-#include "richtext/loader.h"
+#include "richtext/records/loader.h"
 #include "rtitem/rtbackend.h"
 #include "rtitem/style_mapping.h"
 #include "session/client_preference.h"

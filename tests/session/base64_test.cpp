@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "richtext/recordlist.h"
+#include "richtext/records/recordlist.h"
 #include "session/base64.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
-#include "richtext/writer.h"
+#include "richtext/records/writer.h"
 #include "tests/platform/form_records.h"
-#include "tests/richtext/record_store_test.h"
+#include "tests/richtext/records/record_store_test.h"
 
 namespace {
 

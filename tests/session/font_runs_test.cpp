@@ -6,6 +6,7 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
+#include "richtext/construct/construct.h"
 #include "session/font_runs.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/session/session_fixture.h"

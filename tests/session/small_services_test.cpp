@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "richtext/chunkdef.h"
-#include "richtext/recordlist.h"
+#include "richtext/engine/chunkdef.h"
+#include "richtext/records/recordlist.h"
 #include "session/small_services.h"
 #include "session_fixture.h"
 

@@ -18,7 +18,7 @@
 #include "platform/note.h"
 #include "platform/status.h"
 #include "platform/timedate.h"
-#include "richtext/recordlist.h"
+#include "richtext/records/recordlist.h"
 #include "session/value_text.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/cd_records.h"

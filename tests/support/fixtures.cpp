@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "richtext/record_header.h"
+#include "richtext/records/record_header.h"
 
 namespace testsupport {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "richtext/font_spec.h"
+#include "richtext/construct/font_spec.h"
 
 namespace testsupport {
 

@@ -1,0 +1,6 @@
+// Databases, documents and collections: what the rest of the library may call.
+// The classes themselves are in include/.
+#pragma once
+
+#include "collection/design_collection.h"
+#include "collection/render_stats.h"

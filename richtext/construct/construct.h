@@ -1,0 +1,10 @@
+// Rich text construction: colour and font specifications, the builders that
+// the inserting actions reach, wildcard text search and the paragraph-definition
+// utilities.
+#pragma once
+
+#include "richtext/construct/colour_spec.h"
+#include "richtext/construct/construction.h"
+#include "richtext/construct/font_spec.h"
+#include "richtext/construct/pab_utils.h"
+#include "richtext/construct/text_search.h"

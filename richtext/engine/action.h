@@ -1,0 +1,237 @@
+// The action engine: the context of one chunk operation, the driver that
+// walks an item's records for it, the walk step, the target matcher and the
+// per-record action routine.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/rowsort.h"
+#include "richtext/records/records.h"
+#include "rtitem/paragraph_string.h"
+
+class RAZAviZiredod;
+class KavelRTChunk;
+struct cdrecord_info;
+struct chunkdef_info;
+struct MD5Context;
+struct LinkMatchingCache;
+
+// Action codes named by the engine itself (the others are the chunk's method
+// IDs and property codes; the engine only passes them to the action bodies).
+enum : uint16_t {
+  kActionLocate = 1,
+  kActionSortKeys = 2,
+  kActionSetText = 10,
+  kActionSortKeysByRow = 11,
+  kActionParagraphHideFormula = 25,
+  kActionPrepareAppend = 37,
+  kActionMarginsRead = 36,
+  kActionRowLabel = 42,
+  kActionPassthruRead = 47,
+  kActionPassthruSet = 48,
+  kActionPassthruHTML = 49,
+  kActionClearInsertedMark = 54,
+  kActionRenderWithDesign = 89,
+  kActionTextMD5 = 80,
+  kActionRichTextMD5 = 81,
+  kActionRenderNote = 88,
+  kActionContainsSomething = 2304,
+  kActionPropertyExists = 2315,
+  kActionPropertyFirstRecord = 2316,
+  kActionRecordType = 2330,
+  kActionAppendAnchor = 2351,
+  kActionAppendImportFile = 2352,
+  kActionAppendLink = 2353,
+  kActionAppendNewLines = 2354,
+  kActionAppendRow = 2355,
+  kActionAppendRTChunk = 2356,
+  kActionAppendRTItem = 2357,
+  kActionAppendSubformBody = 2358,
+  kActionAppendTable = 2359,
+  kActionAppendTabs = 2360,
+  kActionAppendText = 2361,
+  kActionChangeFont = 2363,
+  kActionChangeParagraph = 2364,
+  kActionRemove = 2366,
+  kActionFontInUse = 2368,
+  kActionHighlight = 2372,
+  kActionHighlightText = 2373,
+  kActionLinkMatching = 2386,
+  kActionMakeLink = 2387,
+  kActionMakeLinkByData = 2388,
+  kActionSetCellColor = 2394,
+  kActionReplaceText = 2392,
+  kActionSort = 2396,
+  kActionSortByRow = 2397,
+  kActionUserActOnText = 2398,
+  kActionUserReplaceText = 2399,
+  kActionMakeSection = 2404,
+  kActionMergeCells = 2405,
+  kActionAppendPageBreak = 2409,
+  kActionAppendField = 2411,
+  kActionUserModifyField = 2416,
+  kActionAppendParagraph = 2417,
+  kActionGenerateXML = 2419,
+  kActionSetHTMLValue = 2422,
+  kActionAppendHotspot = 2423,
+  kActionAppendResource = 2424,
+  kActionSetTargetProperties = 2437,
+  kActionAppendGraphic = 2438,
+  kActionAppendLayer = 2442,
+  kActionAppendViewAsTable = 2443,
+  kActionSetImageHotspot = 2447,
+  kActionAppendHTML = 2448,
+  kActionCellIsMerged = 2601,
+  kActionTargetColumn = 2602,
+  kActionTargetRow = 2603,
+  kActionMaxRightMargin = 2604,
+  kActionInsideHotspot = 2615,
+  kActionComplexText = 2644,
+  kActionKeywordMatchingRead = 2804,
+  kActionAppendFormBody = 2808,
+  kActionAppendPageBody = 2809,
+  kActionAppendFileAttachment = 2812,
+  kActionWikiMatching = 2816,
+  kActionRegexLinkRead = 2818,
+  kActionRegexLink = 2819,
+};
+
+inline constexpr int kBeginStackDepth = 100;
+inline constexpr uint16_t kAnyPabId = 4095;
+
+
+// The context of one chunk operation; one zeroed pool block per call.
+struct rtaction_info {
+  RAZAviZiredod* session;
+  cdwriter_info writer;
+  int32_t orphan_table_end;
+  uint16_t action_code;
+  int32_t number1;
+  int32_t number2;
+  int32_t number3;
+  int32_t number4;
+  char* text1;
+  uint32_t walked_records;
+  uint32_t record_mark;
+  uint16_t previous_record_type;
+  uint16_t sort_count;
+  uint16_t sort_cursor;
+  rowsort_info* sort_entries;
+  uint32_t window_first;
+  uint32_t window_last;
+  int32_t hotspot_depth;
+  int32_t layer_depth;
+  int32_t begin_depth;
+  int32_t table_depth;
+  uint16_t in_ignore_group;
+  int32_t target_table_depth;
+  uint16_t begin_stack[kBeginStackDepth];
+  int32_t pretable_open;
+  int32_t done;
+  int32_t before_ran;
+  uint32_t skip_through;
+  char* text2;
+  int32_t target_open;
+  uint32_t copy_from;
+  chunkdef_info* first_level;
+  chunkdef_info* open_level;
+  chunkdef_info* next_level;
+  uint8_t paragraph_record[2];
+  int32_t pab_seen;
+  uint16_t max_pab_id;
+  uint8_t found_pab[kPabRecordSize];
+  uint16_t found_pab_id;
+  uint16_t wanted_pab_id;
+  int32_t wildcards;
+  int32_t implied_properties;
+  int32_t modifies;
+  int32_t record_handled;
+  int32_t skip_action;
+  int32_t stop_matching;
+  plat::DBHANDLE database_handle;
+  plat::NOTEHANDLE note_handle;
+  FontSpecGiven font_masks[2];       // what the action font and the match font specify
+  FontSpec fonts[2];                 // the action font and the match font
+  pabstring_info paragraph_change;   // the parsed paragraph strings
+  char wiki_left[3];
+  char wiki_right[3];
+  MD5Context* digest;
+  LinkMatchingCache* link_cache;
+  cdrecord_info* node;
+  KavelRTChunk* chunk;
+  KavelRTChunk* other_chunk;
+
+  // Working fields of particular actions and of the engine itself.
+  cdrecord_info* group_start;     // the text group a text action is changing
+  cdrecord_info* copy_from_node;  // the node numbered copy_from
+
+  // Work at the edges of targets.
+  int32_t passthru_reopen;      // a pass-through group closed before the target reopens after it
+  uint16_t hide_pab_id;         // paragraph definition a hide-when formula record names
+  int32_t hide_written;         // such a record was written
+  uint16_t hide_ref_id;         // the ID the new paragraph reference points to
+  uint16_t changed_pab_id;      // the ID given to a changed paragraph definition
+  cdrecord_info* render_start;  // first node of the range GenerateXML renders
+  uint16_t max_right_margin;    // twips
+  uint16_t min_left_margin;
+  int32_t alt_text_done;        // marks of SetTargetProperties
+  int32_t caption_done;
+  int32_t graphic_html_done;
+  int32_t border_done;
+  int32_t layer_html_done;
+  int32_t group_153_open;
+};
+
+// The host's interruption hook: polled by the walk on records 1, 101, 201...
+// A nonzero answer ends the walk with 257.
+using InterruptionHook = uint16_t (*)();
+void SetInterruptionHook(InterruptionHook hook);
+InterruptionHook GetInterruptionHook();
+
+// Runs one chunk operation (the chunk's gateway is the only caller). The item
+// name is not read (the item's own is used); `reserved` is always null.
+plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle,
+                                   const char* item_name, uint16_t action_code, int32_t number1,
+                                   int32_t number2, int32_t number3, int32_t number4, char* text1,
+                                   char* text2, void* reserved, chunkdef_info* sub_definition,
+                                   KavelRTChunk* other_chunk);
+
+// 1 when the action rewrites the item.
+int ActionModifies(uint16_t action_code, int32_t number1);
+
+// The walk step: one record of the item's list.
+plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
+                                   rtaction_info* context);
+// The signature of the record walked last, by any walk of the process.
+uint16_t LastWalkedRecordType();
+
+// The matcher: where the record stands relative to the chunk's targets.
+plat::STATUS MatchChunkTargets(const uint8_t* record, uint16_t signature, uint32_t length,
+                               rtaction_info* context);
+int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t signature,
+                       uint16_t previous_signature, int* single_record, rtaction_info* context);
+int RecordEndsTarget(chunkdef_info* level, const uint8_t* record, uint16_t signature,
+                     uint16_t previous_signature, int* selected, int* ends_before,
+                     int started_now, rtaction_info* context);
+
+// The three action routines the matcher runs at a target's first record,
+// on its records and at its end.
+plat::STATUS PerformActionBeforeRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+                                       rtaction_info* context);
+plat::STATUS PerformRecordAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                 rtaction_info* context);
+plat::STATUS PerformActionAfterRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+                                      rtaction_info* context);
+
+// Re-emits, unchanged, the records from copy_from up to (not including) the
+// record numbered `before` (0: to the end of the list); before a paragraph
+// reference, when `with_saved_pabs`, the first saved paragraph definition of
+// its ID. Clears copy_from on success.
+plat::STATUS CopyUntouchedRecords(rtaction_info* context, uint32_t before, int with_saved_pabs);
+// Remembers the current record as the first one not yet re-emitted.
+void MarkUntouchedFrom(rtaction_info* context);
+
+// Writes the choices of a keyword field (0xFF8F) as one text record.
+plat::STATUS FormatKeywordChoices(rtaction_info* context, cdrecord_info* node, uint16_t type,
+                                  uint16_t layout);

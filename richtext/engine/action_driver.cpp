@@ -1,0 +1,179 @@
+// The action driver: one chunk operation from the gateway to the records.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_driver_steps.h"
+#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_prepare.h"
+#include "richtext/engine/chunkdef.h"
+#include "richtext/construct/construct.h"
+#include "rtitem/font_faces.h"
+#include "richtext/records/records.h"
+#include "rtchunk/chunk_context.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+static_assert(sizeof(FontSpec) <= sizeof(chunkdef_info::font_spec));
+static_assert(sizeof(FontSpecGiven) <= sizeof(chunkdef_info::font_mask));
+
+namespace {
+
+// Links the levels inner to outer in text order (the sub-definition's after
+// the chunk's) and clears their matcher state.
+void ChainLevels(chunkdef_info* levels, chunkdef_info* sub_definition) {
+  chunkdef_info* previous = nullptr;
+  for (chunkdef_info* level = levels; level; level = level->next) {
+    level->outer = previous;
+    level->inner = nullptr;
+    level->target_count = level->in_target = level->inside_started = level->start_mark = 0;
+    if (previous) previous->inner = level;
+    previous = level;
+  }
+  for (chunkdef_info* level = sub_definition; level; level = level->next) {
+    level->outer = previous;
+    level->inner = nullptr;
+    level->target_count = 0;
+    if (previous) previous->inner = level;
+    previous = level;
+  }
+}
+
+void ParseLevelFonts(rtaction_info* c, chunkdef_info* first) {
+  for (chunkdef_info* level = first; level; level = level->inner) {
+    const bool font = level->qualifier_kind == CHUNK_QUAL_FONT || level->qualifier_kind == CHUNK_QUAL_NOTFONT;
+    if (!font || !level->qualifier_text || !level->qualifier_text[0]) continue;
+    const FontFaceList faces = ItemFontFaces(c->chunk->Item);
+    ParseFontSpec(level->qualifier_text, nullptr, &faces, c->fonts, c->font_masks);
+    std::memcpy(level->font_spec, &c->fonts[0], sizeof(FontSpec));
+    std::memcpy(level->font_mask, &c->font_masks[0], sizeof(FontSpecGiven));
+    c->font_masks[0] = FontSpecGiven{};
+  }
+}
+
+void TakeWikiDelimiters(rtaction_info* c) {
+  const char* options = c->session->Globals->current_options;
+  char value[8] = {};
+  if (!options || GetOptionValueN(options, "WikiDelimiters=", value, sizeof value - 1) <= 0) return;
+  if (std::strlen(value) != 4) return;
+  std::memcpy(c->wiki_left, value, 2);
+  std::memcpy(c->wiki_right, value + 2, 2);
+}
+
+void SetDefaultParagraph(rtaction_info* c) {
+  uint8_t* pab = c->writer.current_pab;
+  std::memset(pab, 0, kPabRecordSize);
+  WriteWord(pab, 0xFF82);
+  WriteWord(pab + 2, 82);
+  WriteWord(pab + 4, 1);
+  WriteWord(pab + 14, 1440);
+  WriteWord(pab + 18, 1440);
+  WriteWord(pab + 22, 720);
+  WriteWord(pab + 62, 0x0100);
+  WriteWord(pab + 68, 0x0494);
+  const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
+  for (int i = 0; i < 6; ++i) WriteWord(pab + 70 + 2 * i, extension[i]);
+  const uint8_t reference[4] = {131, 4, 1, 0};
+  std::memcpy(c->writer.current_pab_ref, reference, sizeof reference);
+  c->pab_seen = 1;
+  const bool copies = c->action_code == kActionAppendRTChunk || c->action_code == kActionAppendRTItem;
+  c->writer.cell_margin_mode = copies ? 0 : 1;
+}
+
+void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, uint16_t code,
+                  int32_t n1, int32_t n2, int32_t n3, int32_t n4, char* text1, char* text2,
+                  KavelRTChunk* other) {
+  KavelRTItem* item = chunk->Item;
+  c->session = chunk->Session;
+  c->writer.session = chunk->Session;
+  c->writer.item = item;
+  c->writer.note_handle = note;
+  c->chunk = chunk;
+  c->wildcards = chunk->TextWildcards;
+  c->implied_properties = chunk->SetImpliedProperties;
+  c->writer.item_name = item->FieldName;
+  c->writer.last_pab_id = 1;
+  c->action_code = code;
+  c->number1 = n1;
+  c->number2 = n2;
+  c->number3 = n3;
+  c->number4 = n4;
+  c->text1 = text1;
+  c->text2 = text2;
+  c->other_chunk = other;
+  c->paragraph_record[0] = 129;
+  c->paragraph_record[1] = 2;
+  SetTextTemplateFont(item->Backend, 1, 0, 0, 10);
+  SetClientPreference(item->Backend->client_preference);
+  TakeWikiDelimiters(c);
+  SetDefaultParagraph(c);
+}
+
+bool HasWildcard(const char* text) { return text && (std::strchr(text, '*') || std::strchr(text, '?')); }
+
+void ClearSavedParagraphs(RAZAviZiredod* session) {
+  SessionGlobals* g = session->Globals;
+  for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
+    TARNO_FREE(session, g->saved_pabs[i]);
+    g->saved_pabs[i] = nullptr;
+  }
+  g->saved_pab_count = 0;
+}
+
+}  // namespace
+
+plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
+                                   uint16_t code, int32_t number1, int32_t number2, int32_t number3,
+                                   int32_t number4, char* text1, char* text2, void*,
+                                   chunkdef_info* sub_definition, KavelRTChunk* other_chunk) {
+  if (!chunk) return kStatusBadArgument;
+  chunk->Error = 0;
+  RAZAviZiredod* session = chunk->Session;
+  KavelRTItem* item = chunk->Item;
+  if (!session || !session->Globals || !item || !item->Backend) return kStatusBadArgument;
+  chunkdef_info* levels = chunk->Context ? chunk->Context->Levels : nullptr;
+  ChainLevels(levels, sub_definition);
+  chunkdef_info* first = levels ? levels : sub_definition;
+
+  session->Globals->pending_colour = 0;
+  auto* c = static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 1));
+  if (!c) return kStatusOutOfMemory;
+  SetUpContext(c, chunk, note_handle, code, number1, number2, number3, number4, text1, text2, other_chunk);
+  ParseLevelFonts(c, first);
+  c->first_level = c->next_level = first;
+
+  plat::STATUS status = 0;
+  if (code == kActionPrepareAppend) {
+    status = FindAppendParagraphId(c);
+    TARNO_FREE(session, c);
+    return status;
+  }
+  if (code == kActionSort && (status = TakeSortEntries(c))) {
+    TARNO_FREE(session, c);
+    return status;
+  }
+  ClearSavedParagraphs(session);
+  chunk->LinkState = 0;
+  chunk->EventRetShort2 = 0;
+  c->modifies = ActionModifies(code, number1);
+  const bool text_search = code == kActionHighlightText || code == kActionReplaceText ||
+                           code == kActionUserActOnText || code == kActionUserReplaceText;
+  if (text_search && c->wildcards && !HasWildcard(text2)) c->wildcards = 0;
+
+  status = PrepareAction(c);
+  if (!status && c->modifies) status = StartOutput(c);
+  if (!status) status = LoadForWalk(c);
+  if (!status) status = WalkRecords(c);
+  FinishWalk(c, &status);
+  if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
+  WriteBack(c, &status);
+  FinishAction(c, &status);
+  ClearSavedParagraphs(session);
+  ReleaseSortEntries(c);
+  TARNO_FREE(session, c);
+  return status;
+}

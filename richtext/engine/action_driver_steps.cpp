@@ -1,0 +1,216 @@
+// The steps of the action driver around the walk.
+#include <cstdlib>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_driver_steps.h"
+#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
+#include "rtchunk/chunk_context.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+namespace {
+
+inline constexpr uint32_t kLongestWalkedRecord = 65536;
+inline constexpr uint16_t kLowestSignature = 82;
+inline constexpr int kMaxReadOnlyTableLevel = 9;
+
+rtbackend_info* BackendOf(rtaction_info* c) { return c->chunk->Item->Backend; }
+
+plat::STATUS EnsureLoaded(rtaction_info* c) {
+  KavelRTItem* item = c->chunk->Item;
+  rtbackend_info* backend = item->Backend;
+  if (backend->records || backend->container_type == kContainerMime) return 0;
+  backend->records = LoadRichTextRecords(item, nullptr, int(backend->empty_text), 0, nullptr);
+  return backend->records ? 0 : kStatusNoNote;
+}
+
+bool UpperContains(const char* text, const char* word) {
+  return text && std::strstr(text, word) != nullptr;
+}
+
+using Comparator = int (*)(const void*, const void*);
+Comparator ChooseComparator(const char* upper_text) {
+  const bool numeric = UpperContains(upper_text, "NUMERIC");
+  const bool reverse = UpperContains(upper_text, "REVERSE");
+  if (numeric) return reverse ? CompareSortRowsByNumberReverse : CompareSortRowsByNumber;
+  return reverse ? CompareSortRowsByTextReverse : CompareSortRowsByText;
+}
+
+// A record a modifying walk must not re-emit: logged with the note's ID.
+plat::STATUS RefuseInvalidRecord(rtaction_info* c, const cdrecord_info* node) {
+  if (node->record_type < kLowestSignature)
+    LogText(kStatusBadInput, "Invalid RT record type of %ld", long(node->record_type));
+  else
+    LogText(kStatusBadInput, "Invalid RT record length of %ld", long(node->record_length));
+  plat::ORIGINATORID oid{};
+  plat::NoteGetHeader(c->chunk->Item->Handle, plat::NOTE_OID, &oid);
+  LogText(kStatusBadInput, "Error in note %08lX%08lX%08lX%08lX!", (unsigned long)oid.File.Innards[1],
+          (unsigned long)oid.File.Innards[0], (unsigned long)oid.Note.Innards[1],
+          (unsigned long)oid.Note.Innards[0]);
+  return kStatusBadInput;
+}
+
+void FreeFieldBuffers(rtaction_info* c) {
+  ChunkContext* context = c->chunk->Context;
+  if (!context) return;
+  for (int i = 0; i < kFieldBufferCount; ++i) {
+    if (context->FieldHandles[i]) {
+      if (context->FieldBuffers[i]) plat::MemUnlock(context->FieldHandles[i]);
+      plat::MemFree(context->FieldHandles[i]);
+    }
+    context->FieldHandles[i] = 0;
+    context->FieldBuffers[i] = nullptr;
+  }
+}
+
+bool OutputHasRecords(rtaction_info* c) {
+  const rtbody_info* output = BackendOf(c)->output;
+  return output && output->first_record;
+}
+
+void FreeSortArray(RAZAviZiredod* session, rowsort_info* entries, uint16_t count) {
+  if (!entries) return;
+  for (uint16_t i = 0; i < count; ++i) TARNO_FREE(session, entries[i].key);
+  TARNO_FREE(session, entries);
+}
+
+}  // namespace
+
+plat::STATUS FindAppendParagraphId(rtaction_info* c) {
+  if (plat::STATUS status = EnsureLoaded(c)) return status;
+  FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);
+  c->session->Globals->pab_id = c->found_pab_id ? c->found_pab_id : 50;
+  return 0;
+}
+
+plat::STATUS TakeSortEntries(rtaction_info* c) {
+  ChunkContext* context = c->chunk->Context;
+  const uint16_t count = context ? context->SortKeyCount : 0;
+  rowsort_info* entries = context ? context->SortKeys : nullptr;
+  bool keyed = false;
+  for (uint16_t i = 0; entries && i < count; ++i) keyed = keyed || (entries[i].key && entries[i].key_length);
+  if (count < 2 || !keyed) return kStatusNothingToSort;
+  c->sort_count = count;
+  c->sort_entries = entries;
+  char* upper = c->session->ScratchText1;
+  std::strncpy(upper, c->text1 ? c->text1 : "", kScratchTextSize - 1);
+  upper[kScratchTextSize - 1] = 0;
+  for (char* p = upper; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+  SetSortCollation(uint16_t((c->chunk->AccentSensitive ? 1 : 0) | (c->chunk->CaseSensitive ? 2 : 0)));
+  std::qsort(entries, count, sizeof(rowsort_info), ChooseComparator(upper));
+  return 0;
+}
+
+void ReleaseSortEntries(rtaction_info* c) {
+  if (!c->sort_count) return;
+  FreeSortArray(c->session, c->sort_entries, c->sort_count);
+  c->sort_entries = nullptr;
+  c->sort_count = 0;
+}
+
+plat::STATUS StartOutput(rtaction_info* c) {
+  ReleaseRecordList(c->session, BackendOf(c)->output);
+  return StartOutputSegment(&c->writer);
+}
+
+plat::STATUS LoadForWalk(rtaction_info* c) {
+  c->walked_records = 0;
+  if (plat::STATUS status = EnsureLoaded(c)) return status;
+  const rtbody_info* list = BackendOf(c)->records;
+  // A MIME item whose parts were not read into records has nothing to edit:
+  // writing an empty list back would replace its content.
+  if (c->modifies && !list) return kStatusWrongItemType;
+  // Writing a partly loaded list back would lose the records the load left out.
+  if (c->modifies && list && (list->load_status || !RecordListIsComplete(list)))
+    return list->load_status ? list->load_status : static_cast<plat::STATUS>(kStatusBadStructure);
+  c->node = list ? list->first_record : nullptr;
+  c->previous_record_type = 0;
+  const uint16_t code = c->action_code;
+  if (code == kActionParagraphHideFormula || code == kActionChangeParagraph || code == kActionAppendParagraph) {
+    FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);
+    c->max_pab_id = c->found_pab_id;
+  }
+  if (code == kActionPassthruHTML) TidyPassthruRecords(c);
+  c->node = list ? list->first_record : nullptr;
+  return 0;
+}
+
+plat::STATUS WalkRecords(rtaction_info* c) {
+  c->begin_depth = 0;
+  plat::STATUS status = 0;
+  while (c->node && c->node->record_length) {
+    cdrecord_info* node = c->node;
+    const uint16_t signature = node->record_type;
+    if (c->modifies && (node->record_length > kLongestWalkedRecord || signature < kLowestSignature))
+      return RefuseInvalidRecord(c, node);
+    if (!c->modifies && IsTableBeginSignature(signature) && c->writer.table_level < kMaxReadOnlyTableLevel)
+      ++c->writer.table_level;
+    status = ProcessRecordCallback(node->data, signature, node->record_length, c);
+    if (status) return status;
+    if (!c->modifies && IsTableEndSignature(signature) && c->writer.table_level > 0) --c->writer.table_level;
+    c->previous_record_type = signature;
+    c->node = node->next;
+  }
+  return status;
+}
+
+void FinishWalk(rtaction_info* c, plat::STATUS* status) {
+  // After a failed walk nothing more is written: the edit is dropped whole.
+  if (*status == kStatusNotFound) *status = 0;
+  if (*status) return;
+  if (c->modifies && c->copy_from && c->copy_from <= c->walked_records)
+    *status = CopyUntouchedRecords(c, 0, 1);
+  if (*status || !c->target_open) return;
+  const uint8_t* pseudo_text = BackendOf(c)->text_template;
+  *status = PerformActionAfterRecord(pseudo_text, kSigText, 8, c);
+  if (*status == kStatusNotFound) *status = 0;
+}
+
+void WriteBack(rtaction_info* c, plat::STATUS* status) {
+  if (!c->modifies) return;
+  rtbackend_info* backend = BackendOf(c);
+  if (!*status && !OutputHasRecords(c)) *status = AppendCDText("", 0, backend->text_template, &c->writer);
+  FreeFieldBuffers(c);
+  CloseOutputSegment(&c->writer);
+  if (*status) {
+    ReleaseRecordList(c->session, backend->output);
+    return;
+  }
+  ReleaseRecordList(c->session, backend->records);
+  backend->records = backend->output;
+  backend->output = nullptr;
+  if (!c->chunk->Item->CacheRecords) *status = c->chunk->Item->Commit();
+}
+
+void FinishAction(rtaction_info* c, plat::STATUS* status) {
+  KavelRTChunk* chunk = c->chunk;
+  const uint16_t code = c->action_code;
+  if (c->digest) {
+    const plat::STATUS final_status = MD5Final(c->digest, c->session->ReturnArea);
+    if (!*status) *status = final_status;
+    TARNO_FREE(c->session, c->digest);
+    c->digest = nullptr;
+  }
+  ChunkContext* context = chunk->Context;
+  if (context && !*status && (code == kActionSortKeys || code == kActionSortKeysByRow)) {
+    FreeSortArray(c->session, context->SortKeys, context->SortKeyCount);
+    context->SortKeys = c->sort_entries;
+    context->SortKeyCount = c->sort_count;
+    c->sort_entries = nullptr;
+    c->sort_count = 0;
+  }
+  if (context && (code == kActionSort || code == kActionSortByRow) && c->sort_count) {
+    context->SortKeys = nullptr;
+    context->SortKeyCount = 0;
+  }
+  if (!c->modifies && (!*status || !chunk->Status)) chunk->Status = kStatusReadOnlyDone;
+  if (c->writer.error_detail) chunk->Error = c->writer.error_detail;
+}

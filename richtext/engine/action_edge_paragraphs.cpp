@@ -1,0 +1,171 @@
+// Paragraph work at the start of a target (ChangeParagraph, HideFormula) and
+// the closing of an element that Remove took out.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_edge_work.h"
+#include "richtext/engine/action_insert.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/insert_records.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+#include "rtitem/paragraph_string.h"
+#include "session/session.h"
+
+namespace {
+
+inline constexpr uint16_t kHiddenByFormula = 0x0800;
+inline constexpr uint16_t kSigFormulaCompanion = 188;
+inline constexpr uint16_t kSigHotspotEndPrefix = 0xFFAC;
+inline constexpr uint16_t kSigBeginTable = 163;
+inline constexpr uint32_t kCellRow = 2;
+inline constexpr uint32_t kCellColumn = 3;
+
+bool InWriterTable(const rtaction_info* c) {
+  const int level = c->writer.table_level;
+  return level >= 0 && level < kWriterLevels && c->writer.in_table[level];
+}
+
+int WriterLevel(const rtaction_info* c) {
+  const int level = c->writer.table_level;
+  return level < 0 ? 0 : level >= kWriterLevels ? kWriterLevels - 1 : level;
+}
+
+void TakeCellPosition(const uint8_t* record, uint32_t length, rtaction_info* c) {
+  const int level = WriterLevel(c);
+  c->writer.cell_column[level] = RecordByte(record, length, kCellColumn);
+  c->writer.cell_row[level] = RecordByte(record, length, kCellRow);
+}
+
+uint32_t SavedCount(const rtaction_info* c) { return c->session->Globals->saved_pab_count; }
+
+// Keeps a copy of the definition being replaced; false when the list is full.
+bool SaveReplacedDefinition(rtaction_info* c) {
+  SessionGlobals* g = c->session->Globals;
+  if (g->saved_pab_count >= kSavedParagraphMax) {
+    ShowStatusMessage("TARNO: Unable to save additional obsoleted PAB definitions.");
+    return false;
+  }
+  auto* copy = static_cast<char*>(TARNO_ALLOC(c->session, kPabRecordSize, 1));
+  if (!copy) return false;
+  std::memcpy(copy, c->writer.current_pab, kPabRecordSize);
+  g->saved_pabs[g->saved_pab_count++] = copy;
+  return true;
+}
+
+void AdjustToParagraphStrings(rtaction_info* c, uint8_t* pab) {
+  pabstring_info* p = &c->paragraph_change;
+  auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
+  if (!ParagraphDefinitionsMatch(definition, &p->definitions[1], p->list_set[1], p->list_clear[1], p->markers[1]))
+    return;
+  AdjustParagraphDefinition(definition, &p->definitions[0], p->flags_set, p->flags_clear, p->flags2_set,
+                            p->flags2_clear, p->flags3_set, p->flags3_clear, p->list_set[0], p->list_clear[0],
+                            p->shift_left_offset, p->shift_right_offset, p->shift_left_percent,
+                            p->shift_right_percent, p->markers[0], uint32_t(c->implied_properties), 0);
+}
+
+uint16_t FormulaLength(const rtaction_info* c) { return c->session->ReturnLength; }
+
+bool IsHotspotBeginSignature(uint16_t s) { return s == kSigHotspotBegin || s == kSigHotspotBeginV5 || s == 0xFF7E; }
+
+// Searching back from the hotspot end: its begin comes before any 0xFFAC.
+bool HotspotBeginFoundFirst(const rtaction_info* c) {
+  for (const cdrecord_info* node = NodeBeforeCurrent(c); node; node = node->prev) {
+    if (IsHotspotBeginSignature(node->record_type)) return true;
+    if (node->record_type == kSigHotspotEndPrefix) return false;
+  }
+  return false;
+}
+
+// Before a table, the paragraph start written last goes; before a hotspot,
+// the empty text run written last and the reference before it.
+void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
+  if (signature == kSigBeginTable) {
+    TakeBackLastRecord(&c->writer, kSigParagraph, 2);
+    return;
+  }
+  if (signature != kSigHotspotBegin && signature != kSigHotspotBeginV5) return;
+  const bool enough = c->writer.write_pos && c->writer.write_pos - c->writer.segment_start > 12;
+  if (enough && TakeBackLastRecord(&c->writer, kSigText, 8)) TakeBackLastRecord(&c->writer, kSigPabReference, 4);
+}
+
+}  // namespace
+
+plat::STATUS ChangeParagraphBefore(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
+  if (signature == kSigParagraph || signature == kSigPabReference || IsTableCellSignature(signature) ||
+      signature == kSigPabDefinition || c->chunk->LastLevelType == 0)
+    return 0;
+  uint8_t* pab = c->writer.current_pab;
+  if (InWriterTable(c)) {
+    WriteWord(pab + 4, uint16_t(c->writer.last_pab_id + 1));
+  } else {
+    WriteWord(pab + 4, c->writer.last_pab_id++);
+  }
+  if (SaveReplacedDefinition(c)) {
+    c->changed_pab_id = uint16_t(c->max_pab_id + SavedCount(c) + 2);
+    WriteWord(pab + 4, c->changed_pab_id);
+  }
+  AdjustToParagraphStrings(c, pab);
+  MarkItemModified(c);
+  if (plat::STATUS status = WriteCurrentPab(c)) return status;
+  WriteWord(c->writer.current_pab_ref + 2, ReadWord(pab + 4));
+  return WriteCurrentPabRef(c);
+}
+
+plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+  const uint16_t formula_length = FormulaLength(c);
+  if (signature == kSigParagraph) return 0;
+  if ((signature == kSigHideFormula || signature == kSigFormulaCompanion) && !formula_length) return 0;
+  if (signature == kSigPabDefinition && !formula_length) {
+    // The definition loses its hide-when flag as the walk re-emits it.
+    if (c->node && c->node->record_length >= 64)
+      WriteWord(c->node->data + 62, uint16_t(ReadWord(c->node->data + 62) & ~kHiddenByFormula));
+    return 0;
+  }
+  const bool cell = IsTableCellSignature(signature);
+  if (cell) TakeCellPosition(record, length, c);
+  TakeBackBeforeElement(signature, c);
+  uint8_t* pab = c->writer.current_pab;
+  if (InWriterTable(c)) {
+    const int level = WriterLevel(c);
+    const int column = c->writer.cell_column[level] < kCellPabColumns ? c->writer.cell_column[level] : 0;
+    std::memcpy(pab, c->writer.cell_pabs[level].pab[column], kPabRecordSize);
+  }
+  WriteWord(pab + 62, uint16_t(ReadWord(pab + 62) | kHiddenByFormula));
+  if (!c->writer.last_pab_id) c->writer.last_pab_id = 1;
+  c->hide_ref_id = c->writer.last_pab_id;
+  if (!c->max_pab_id) c->max_pab_id = 2;
+  c->hide_pab_id = uint16_t(c->max_pab_id + SavedCount(c) + 2);
+  WriteWord(pab + 4, c->hide_pab_id);
+  MarkItemModified(c);
+  plat::STATUS status = WriteCurrentPab(c);
+  if (!status && signature == kSigPabReference) c->hide_ref_id = RecordWord(record, length, 2);
+  if (!status && formula_length) {
+    status = WriteHideFormulaRecord(c->hide_pab_id, c->session->ReturnArea, formula_length, &c->writer);
+    c->hide_written = status == 0;
+  }
+  if (!status && signature != kSigPabReference) {
+    WriteWord(c->writer.current_pab_ref + 2, c->hide_pab_id);
+    status = WriteCurrentPabRef(c);
+    if (!status) status = WriteEmptyTextInLastFont(c);
+  }
+  ++c->max_pab_id;
+  return status;
+}
+
+plat::STATUS CloseRemovedElement(uint16_t signature, rtaction_info* c) {
+  MarkItemModified(c);
+  if (signature == kSigBeginTable || signature == kSigHotspotBegin) {
+    if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
+    return WriteParagraphStart(c);
+  }
+  const bool hotspot_end = signature == kSigHotspotEnd;
+  const bool begin_first = hotspot_end && HotspotBeginFoundFirst(c);
+  const bool table_edge = IsTableBeginSignature(signature) || IsTableEndSignature(signature);
+  if (table_edge || begin_first)
+    if (plat::STATUS status = WriteParagraphStart(c)) return status;
+  if (signature == kSigGraphic || IsTableCellSignature(signature) || begin_first) return 0;
+  return WriteCurrentPabRef(c);
+}

@@ -1,0 +1,264 @@
+// Edge work of the value, link, section, row, cell, sort and pass-through
+// actions at the start and at the end of a target.
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_edge_work.h"
+#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_insert.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/chunkdef.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/insert_records.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+inline constexpr uint16_t kSigRowLabel = 0xFFE3;
+inline constexpr uint32_t kRowLabelLength = 140;
+inline constexpr uint16_t kRowLabelTextMax = 127;
+inline constexpr uint16_t kSigCellColour = 211;
+inline constexpr uint32_t kPreTableLength = 44;
+inline constexpr uint32_t kCellAttributesHead = 26;
+
+SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
+
+plat::STATUS Modified(rtaction_info* c, plat::STATUS status) {
+  MarkItemModified(c);
+  return status;
+}
+
+plat::STATUS AddRowEntry(rtaction_info* c) {
+  const uint16_t count = c->sort_count;
+  auto* entries = static_cast<rowsort_info*>(TARNO_ALLOC(c->session, sizeof(rowsort_info) * (count + 1u), 1));
+  if (!entries) return kStatusOutOfMemory;
+  if (c->sort_entries) {
+    std::memcpy(entries, c->sort_entries, sizeof(rowsort_info) * count);
+    TARNO_FREE(c->session, c->sort_entries);
+  }
+  rowsort_info& entry = entries[count];
+  entry.first_record = entry.last_record = c->walked_records;
+  entry.key = static_cast<char*>(TARNO_ALLOC(c->session, 1, 1));  // the constant empty text
+  entry.key_length = 0;
+  entry.fixed = 0;
+  c->sort_entries = entries;
+  c->sort_count = uint16_t(count + 1);
+  c->done = 0;
+  return 0;
+}
+
+plat::STATUS ReadPassthru(rtaction_info* c) {
+  const char* answer = "FALSE";
+  for (const cdrecord_info* node = c->node; node && node->record_length; node = node->next) {
+    if (node->record_type == kSigTextGroupOpen) answer = "TRUE";
+    if (node->record_type == kSigTextGroupOpen || node->record_type == kSigTextGroupClose) break;
+  }
+  std::strcpy(c->session->ScratchText1, answer);
+  return kStatusNotFound;
+}
+
+plat::STATUS SetPassthruBefore(uint16_t signature, rtaction_info* c) {
+  const bool open = c->writer.ffcc_group_open != 0;
+  if (c->number1) {
+    if (open || signature == kSigTextGroupOpen) return 0;
+    return Modified(c, WriteTextGroupMarker(kSigTextGroupOpen, &c->writer));
+  }
+  if (!open || signature == kSigTextGroupClose) return 0;
+  c->passthru_reopen = 1;
+  return Modified(c, WriteTextGroupMarker(kSigTextGroupClose, &c->writer));
+}
+
+plat::STATUS SetPassthruAfter(uint16_t signature, rtaction_info* c) {
+  if (c->number1) {
+    if (signature == kSigTextGroupClose) return 0;
+    return Modified(c, WriteTextGroupMarker(kSigTextGroupClose, &c->writer));
+  }
+  if (!c->passthru_reopen || signature == kSigTextGroupOpen) return 0;
+  return Modified(c, WriteTextGroupMarker(kSigTextGroupOpen, &c->writer));
+}
+
+plat::STATUS CopySortedRow(rtaction_info* c) {
+  if (c->sort_cursor >= c->sort_count) return 0;
+  const rowsort_info& entry = c->sort_entries[c->sort_cursor];
+  c->window_first = entry.first_record;
+  c->window_last = entry.last_record;
+  const uint32_t walked = c->walked_records;
+  cdrecord_info* node = c->node;
+  const plat::STATUS status = CopyForeignRecords(c->other_chunk ? c->other_chunk : c->chunk, c, 0);
+  c->walked_records = walked;
+  c->node = node;
+  ++c->sort_cursor;
+  return Modified(c, status);
+}
+
+plat::STATUS OpenSection(rtaction_info* c) {
+  const cdrecord_info* before = NodeBeforeCurrent(c);
+  if (before && !IsTextSignature(before->record_type))
+    if (plat::STATUS status = WriteEmptyTextInLastFont(c)) return status;
+  return Modified(c, CreateSection(c, nullptr, 0));
+}
+
+plat::STATUS CloseSection(rtaction_info* c) {
+  MarkItemModified(c);
+  if (plat::STATUS status = AppendHotspotEnd(c, kSigHotspotEndV5, 0)) return status;
+  if (plat::STATUS status = WriteParagraphStart(c)) return status;
+  if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
+  return WriteEmptyTextInLastFont(c);
+}
+
+plat::STATUS PrepareHtmlValue(uint16_t signature, rtaction_info* c) {
+  MarkItemModified(c);
+  if (c->chunk->LastLevelType == CHUNK_TABLE && signature == kSigPreTable)
+    if (plat::STATUS status = AppendCDBegin(kSigPreTable, 1, &c->writer)) return status;
+  uint8_t* prepared = reinterpret_cast<uint8_t*>(c->session->ReturnArea);
+  std::memset(prepared, 0, kPreTableLength);
+  WriteWord(prepared, kSigPreTable);
+  WriteWord(prepared + 2, kPreTableLength);
+  return 0;
+}
+
+// Offsets of a table cell record: flags byte, row, column, row and column span.
+inline constexpr uint32_t kCellRow = 2;
+inline constexpr uint32_t kCellColumn = 3;
+inline constexpr uint32_t kCellFlags = 11;
+inline constexpr uint32_t kCellRowSpan = 14;
+inline constexpr uint32_t kCellColumnSpan = 15;
+
+void CellIsMerged(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+  if (!IsTableCellSignature(signature)) return;
+  const uint8_t flags = RecordByte(record, length, kCellFlags);
+  const bool merged = (flags & 0x0C) || RecordByte(record, length, kCellRowSpan) > 1 ||
+                      RecordByte(record, length, kCellColumnSpan) > 1;
+  std::strcpy(c->session->ScratchText3, merged ? "TRUE" : "FALSE");
+}
+
+void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+  if (!IsTableCellSignature(signature)) return;
+  const bool column = c->action_code == kActionTargetColumn;
+  const uint8_t flags = RecordByte(record, length, kCellFlags);
+  const bool spanned = column ? (flags & 0x0C) != 0 : (flags & 0x08) != 0;
+  int32_t value = RecordByte(record, length, column ? kCellColumn : kCellRow) + 1;
+  if (spanned && LocateSpannedCell(uint16_t(c->walked_records), c) == 0) value = column ? c->number2 : c->number1;
+  std::snprintf(c->session->ScratchText3, kScratchTextSize, "%d", int(value));
+}
+
+plat::STATUS WriteRowLabel(rtaction_info* c) {
+  if (c->done) return 0;
+  uint8_t record[kRowLabelLength] = {};
+  WriteWord(record, kSigRowLabel);
+  WriteWord(record + 2, kRowLabelLength);
+  const size_t available = c->text1 ? std::strlen(c->text1) : 0;
+  size_t n = c->number2 > 0 ? size_t(c->number2) : 0;
+  if (n > available) n = available;
+  if (n > kRowLabelTextMax) n = kRowLabelTextMax;
+  if (n) std::memcpy(record + 4, c->text1, n);
+  c->done = 1;
+  return Modified(c, AppendCDRecord(record, kSigRowLabel, sizeof record, &c->writer));
+}
+
+plat::STATUS WriteCellColour(rtaction_info* c) {
+  if (c->done) return 0;
+  const SessionGlobals* g = Globals(c);
+  c->done = 1;
+  return Modified(c, AppendCDMarkerRecord(uint8_t(kSigCellColour), g->colour_rgb, g->colour_index, &c->writer));
+}
+
+uint32_t CellAttributeWord(int32_t which) {
+  switch (which) {
+    case 1: return 14;
+    case 2: return 4;
+    case 3: return 6;
+    case 4: return 8;
+    case 5: return 10;
+    default: return 12;
+  }
+}
+
+plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
+  const uint16_t last = c->chunk->LastLevelType;
+  if (c->done || !(c->number2 == 0 || c->number2 == 2) || !(last == CHUNK_ROW || last == CHUNK_COLUMN)) return 0;
+  const size_t text_length = c->text2 ? std::strlen(c->text2) : 0;
+  if (text_length > 0xFFFF - kCellAttributesHead - 1) return kStatusBadInput;
+  const uint32_t total = (uint32_t(text_length) + kCellAttributesHead + 1) & ~1u;
+  auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total, 1));
+  if (!record) return kStatusOutOfMemory;
+  WriteWord(record, kSigCellHtmlAttributes);
+  WriteWord(record + 2, uint16_t(total));
+  WriteWord(record + CellAttributeWord(c->number1), uint16_t(text_length));
+  if (text_length) std::memcpy(record + kCellAttributesHead, c->text2, text_length);
+  const plat::STATUS status = AppendCDRecord(record, kSigCellHtmlAttributes, total, &c->writer);
+  TARNO_FREE(c->session, record);
+  c->done = 0;
+  return Modified(c, status);
+}
+
+void WriteMargin(rtaction_info* c) {
+  const uint16_t twips = c->number1 == kActionMaxRightMargin ? c->max_right_margin : c->min_left_margin;
+  std::snprintf(c->session->ScratchText3, kScratchTextSize, "%5.3f", twips / 1440.0);
+}
+
+}  // namespace
+
+plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, uint32_t length,
+                                   rtaction_info* c) {
+  switch (c->action_code) {
+    case kActionLocate:
+      if (c->number1 == kActionPropertyExists) c->chunk->Status = kStatusReadOnlyDone;
+      return 0;
+    case kActionSortKeys: return AddRowEntry(c);
+    case kActionParagraphHideFormula: return HideFormulaBefore(record, signature, length, c);
+    case kActionRowLabel: c->target_table_depth = c->table_depth; return 0;
+    case kActionPassthruRead: return ReadPassthru(c);
+    case kActionPassthruSet: return SetPassthruBefore(signature, c);
+    case kActionClearInsertedMark:
+      if (c->node) c->node->flags = uint16_t(c->node->flags & ~kNodeInserted);
+      return 0;
+    case kActionRecordType:
+      if (!Globals(c)->record_type_result) Globals(c)->record_type_result = signature;
+      return 0;
+    case kActionChangeParagraph: return ChangeParagraphBefore(record, signature, length, c);
+    case kActionMakeLink: case kActionMakeLinkByData:
+      return Modified(c, CreateNotesLink(c->text1, uint16_t(c->number1), c,
+                                         c->action_code == kActionMakeLink ? 1 : 0, 1));
+    case kActionSetCellColor: c->done = 0; return 0;
+    case kActionSort: return CopySortedRow(c);
+    case kActionMakeSection: return OpenSection(c);
+    case kActionSetHTMLValue: return PrepareHtmlValue(signature, c);
+    case kActionCellIsMerged: CellIsMerged(record, signature, length, c); return 0;
+    case kActionTargetColumn: case kActionTargetRow: CellPosition(record, signature, length, c); return 0;
+    case kActionInsideHotspot:
+      if (c->hotspot_depth > 0) ++Globals(c)->result_count;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+  switch (c->action_code) {
+    case kActionSortKeys:
+      if (c->sort_count) c->sort_entries[c->sort_count - 1].last_record = c->walked_records;
+      return 0;
+    case kActionMarginsRead: WriteMargin(c); return 0;
+    case kActionRowLabel: return WriteRowLabel(c);
+    case kActionPassthruSet: return SetPassthruAfter(signature, c);
+    case kActionRemove: return CloseRemovedElement(signature, c);
+    case kActionMakeLink: case kActionMakeLinkByData:
+      return Modified(c, AppendHotspotEnd(c, kSigHotspotEndV5, 1));
+    case kActionSetCellColor: return WriteCellColour(c);
+    case kActionMakeSection: return CloseSection(c);
+    case kActionSetHTMLValue: return WriteCellHtmlValue(c);
+    case kActionSetTargetProperties: return SetTargetPropertiesAfter(record, length, c);
+    case kActionSetImageHotspot:
+      if (c->done) return 0;
+      c->done = 1;
+      return Modified(c, CreateImageMapHotspot(c->text2, 0, 0, 0, 0, 1, 1, c->text1, uint16_t(c->number3), c));
+    default:
+      return 0;
+  }
+}

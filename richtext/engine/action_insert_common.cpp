@@ -1,0 +1,101 @@
+// Shared pieces of the inserting actions.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_insert.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/insert_records.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+bool InsertsBefore(const rtaction_info* c) { return c->chunk && c->chunk->AppendFlag == 0; }
+
+bool TextFontApplies(const rtaction_info* c, bool pen_only) {
+  const KavelRTItem* item = c->chunk->Item;
+  if (item->PermanentPen) return true;
+  return !pen_only && c->text2 != nullptr;
+}
+
+void BuildTextFont(rtaction_info* c, bool apply, uint8_t header[8]) {
+  std::memcpy(header, c->chunk->Item->Backend->text_template, 8);
+  WriteWord(header, kSigText);
+  WriteWord(header + 2, 8);
+  if (!apply) return;
+  SessionGlobals* g = c->session->Globals;
+  uint32_t font_id = ReadDword(header + 4);
+  uint32_t rgb = g->pending_colour;
+  uint16_t high_bits = 0;
+  ApplyFontSpec(&font_id, &rgb, &high_bits, &c->fonts[0], &c->font_masks[0]);
+  WriteDword(header + 4, font_id);
+  g->pending_colour = rgb;
+}
+
+void DefaultFontHeader(const rtaction_info* c, uint8_t header[8]) {
+  const uint8_t* font = c->chunk->Item->DefaultFont;  // point size, colour, attributes, face
+  const uint8_t bytes[8] = {0x85, 0xFF, 8, 0, font[3], font[2], font[1], font[0]};
+  std::memcpy(header, bytes, 8);
+}
+
+plat::STATUS WriteParagraphStart(rtaction_info* c) {
+  return AppendCDRecord(c->paragraph_record, kSigParagraph, sizeof c->paragraph_record, &c->writer);
+}
+
+plat::STATUS WriteCurrentPab(rtaction_info* c) {
+  uint16_t length = ReadWord(c->writer.current_pab + 2);
+  if (length < 70 || length > kPabRecordSize) length = kPabRecordSize;
+  return AppendCDRecord(c->writer.current_pab, kSigPabDefinition, length, &c->writer);
+}
+
+plat::STATUS WriteCurrentPabRef(rtaction_info* c) {
+  return AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, sizeof c->writer.current_pab_ref,
+                        &c->writer);
+}
+
+plat::STATUS WriteNewParagraphDefinition(rtaction_info* c, uint8_t* pab) {
+  const uint16_t id = ++c->max_pab_id;
+  WriteWord(pab + 4, id);
+  uint16_t length = ReadWord(pab + 2);
+  if (length < 70 || length > kPabRecordSize) length = kPabRecordSize;
+  if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, length, &c->writer)) return status;
+  WriteWord(c->writer.current_pab_ref + 2, id);
+  return 0;
+}
+
+plat::STATUS WriteColouredText(rtaction_info* c, const char* text, uint16_t length,
+                               const uint8_t header[8]) {
+  const SessionGlobals* g = c->session->Globals;
+  if (!g->pending_colour) return AppendCDText(text, length, header, &c->writer);
+  plat::STATUS status = AppendCDBegin(kSigText, 0, &c->writer);
+  if (!status) status = AppendCDText(text, length, header, &c->writer);
+  if (!status) status = AppendCDMarkerRecord(uint8_t(kSigColourMarker), g->pending_colour, g->colour_index, &c->writer);
+  if (!status) status = AppendCDEnd(kSigText, 0, &c->writer);
+  return status;
+}
+
+plat::STATUS WriteLeadIn(rtaction_info* c) {
+  if (c->walked_records != 1) return 0;
+  if (plat::STATUS status = WriteParagraphStart(c)) return status;
+  uint8_t header[8];
+  DefaultFontHeader(c, header);
+  return AppendCDText("", 0, header, &c->writer);
+}
+
+plat::STATUS WriteEmptyTextInLastFont(rtaction_info* c) {
+  uint8_t header[8];
+  BuildTextFont(c, false, header);
+  return AppendCDText("", 0, header, &c->writer);
+}
+
+void MarkItemModified(rtaction_info* c) { c->chunk->Item->Modified = 1; }
+
+cdrecord_info* NodeBeforeCurrent(const rtaction_info* c) {
+  if (c->node) return c->node->prev;
+  const rtbody_info* list = c->chunk->Item->Backend->records;
+  cdrecord_info* node = list ? (list->last_record ? list->last_record : list->first_record) : nullptr;
+  while (node && node->next && node->next->record_length) node = node->next;
+  return node;
+}

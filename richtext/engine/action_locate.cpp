@@ -1,0 +1,18 @@
+// Locate (code 1): records the first and the last record of the targets in
+// the session's result numbers.
+#include "RAZAviZiredod.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_families.h"
+#include "session/session.h"
+
+plat::STATUS LocateTargetRecord(rtaction_info* c) {
+  SessionGlobals* globals = c->session ? c->session->Globals : nullptr;
+  if (!globals) return kStatusBadInput;
+  if (globals->first_result == 0) {
+    globals->first_result = c->walked_records;
+    if (c->number1 == kActionPropertyFirstRecord || c->number1 == kActionPropertyExists)
+      return kStatusNotFound;
+  }
+  globals->last_result = c->walked_records;
+  return 0;
+}

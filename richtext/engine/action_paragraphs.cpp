@@ -1,0 +1,85 @@
+// The paragraph definition in force and the largest paragraph ID of the
+// item's loaded records.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtbackend.h"
+
+namespace {
+
+inline constexpr uint16_t kStoredPabSize = 70;
+
+const rtbody_info* LoadedList(const rtaction_info* c) {
+  return c->chunk && c->chunk->Item && c->chunk->Item->Backend ? c->chunk->Item->Backend->records : nullptr;
+}
+
+cdrecord_info* LastNode(const rtbody_info* list) {
+  cdrecord_info* node = list->last_record ? list->last_record : list->first_record;
+  while (node && node->next) node = node->next;
+  return node;
+}
+
+void SetDefaultFoundPab(rtaction_info* c) {
+  uint8_t* pab = c->found_pab;
+  std::memset(pab, 0, kPabRecordSize);
+  WriteWord(pab, kSigPabDefinition);
+  WriteWord(pab + 2, kStoredPabSize);
+  WriteWord(pab + 14, 1440);
+  WriteWord(pab + 18, 1440);
+  WriteWord(pab + 22, 720);
+  c->found_pab_id = 0;
+}
+
+// Takes the node when it is a wanted definition; true when taken.
+bool TakeIfWanted(rtaction_info* c, const cdrecord_info* node) {
+  if (node->record_type != kSigPabDefinition) return false;
+  const uint16_t id = RecordWord(node->data, node->record_length, 4);
+  if (c->wanted_pab_id != kAnyPabId && id != c->wanted_pab_id) return false;
+  if (id < c->found_pab_id) return false;
+  std::memset(c->found_pab, 0, kPabRecordSize);
+  std::memcpy(c->found_pab, node->data, node->record_length < kPabRecordSize ? node->record_length : kPabRecordSize);
+  c->found_pab_id = id;
+  return true;
+}
+
+// Visits nodes from `node` along `step`; true when something was taken.
+bool Search(rtaction_info* c, cdrecord_info* node, bool forward, bool first_hit) {
+  bool found = false;
+  for (; node; node = forward ? node->next : node->prev) {
+    if (TakeIfWanted(c, node)) {
+      found = true;
+      if (first_hit) break;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+plat::STATUS FindCurrentParagraphDefinition(uint16_t wanted_id, uint16_t flags, rtaction_info* c) {
+  c->wanted_pab_id = wanted_id;
+  SetDefaultFoundPab(c);
+  const rtbody_info* list = LoadedList(c);
+  if (!list) return 0;
+  const bool from_current = flags & kPabSearchFromCurrent;
+  const bool first_hit = flags & kPabSearchFirstHit;
+  bool found = false;
+  if (flags & kPabSearchBackward) found = Search(c, from_current ? c->node : LastNode(list), false, first_hit);
+  if ((flags & kPabSearchForward) && !(found && first_hit))
+    Search(c, from_current ? c->node : list->first_record, true, first_hit);
+  return 0;
+}
+
+void FindLargestPABID(rtaction_info* c) {
+  const rtbody_info* list = LoadedList(c);
+  for (const cdrecord_info* node = list ? list->first_record : nullptr; node; node = node->next) {
+    if (node->record_type != kSigPabDefinition) continue;
+    const uint16_t id = RecordWord(node->data, node->record_length, 4);
+    if (id > c->max_pab_id) c->max_pab_id = id;
+  }
+}

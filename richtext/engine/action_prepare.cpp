@@ -1,0 +1,172 @@
+// What the driver prepares for an action before any record is seen: fonts,
+// paragraph strings, digest state, field buffers, the record window of Remove.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/memory.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_prepare.h"
+#include "richtext/construct/construct.h"
+#include "rtitem/font_faces.h"
+#include "rtchunk/chunk_context.h"
+#include "session/session.h"
+
+namespace {
+
+const char* OrDefault(const char* text, const char* fallback) { return text && *text ? text : fallback; }
+
+plat::STATUS ParseFonts(rtaction_info* c, const char* spec, const char* match = nullptr) {
+  const FontFaceList faces = ItemFontFaces(c->chunk->Item);
+  return ParseFontSpec(spec, match, &faces, c->fonts, c->font_masks);
+}
+
+plat::STATUS ParseParagraphs(rtaction_info* c, const char* spec, const char* match) {
+  return c->chunk->Item->ParseParagraphString(spec, match, &c->paragraph_change);
+}
+
+// The font of text that the permanent pen or the call's own specification writes.
+plat::STATUS PrepareTextFont(rtaction_info* c) {
+  KavelRTItem* item = c->chunk->Item;
+  const bool own = (c->action_code == kActionSetText || c->action_code == kActionAppendText) && c->text2;
+  const char* spec = own ? c->text2 : item->PermanentPen ? OrDefault(item->PermanentPenFont, "BLUE +BOLD") : "";
+  return ParseFonts(c, spec);
+}
+
+plat::STATUS PrepareLinkMatching(rtaction_info* c) {
+  SessionGlobals* g = c->session->Globals;
+  KavelRTItem* item = c->chunk->Item;
+  c->link_cache = g->link_cache;
+  if (!c->modifies) return 0;
+  const char* font;
+  if (g->link_formula)
+    font = OrDefault(item->URLFont, "BLUE +UNDERLINE");
+  else if (c->number1 == kActionLinkMatching || c->number1 == kActionWikiMatching || c->number1 == kActionRegexLink)
+    font = OrDefault(item->HyperlinkFont, "BLUE +UNDERLINE");
+  else
+    font = OrDefault(item->HighlightFont, "RED +BOLD");
+  char* scratch = c->session->ScratchText2;
+  scratch[0] = 0;
+  if (g->current_options) GetOptionValueN(g->current_options, "MatchFont=", scratch, kScratchTextSize - 1);
+  ParseFonts(c, font, scratch[0] ? scratch : nullptr);
+  return 0;
+}
+
+plat::STATUS PrepareAppendLink(rtaction_info* c) {
+  KavelRTItem* item = c->chunk->Item;
+  const char* target = reinterpret_cast<const char*>(c->session->Globals->link_target);
+  const bool url = c->text1 && std::strpbrk(target, ":/.");
+  ParseFonts(c, OrDefault(url ? item->URLFont : item->HyperlinkFont, "BLUE +UNDERLINE"));
+  return 0;
+}
+
+// The text after the fourth ";" of an AppendLayer specification, or null.
+const char* AfterFourthSemicolon(const char* text) {
+  if (!text) return nullptr;
+  for (int found = 0; *text; ++text)
+    if (*text == ';' && ++found == 4) return text + 1;
+  return nullptr;
+}
+
+plat::STATUS PrepareDigest(rtaction_info* c) {
+  c->digest = static_cast<MD5Context*>(TARNO_ALLOC(c->session, sizeof(MD5Context), 1));
+  if (!c->digest) return kStatusOutOfMemory;
+  return MD5Init(c->digest);
+}
+
+plat::STATUS PrepareFieldBuffers(rtaction_info* c) {
+  ChunkContext* context = c->chunk->Context;
+  if (!context) return kStatusBadInput;
+  plat::STATUS status = 0;
+  for (int i = 0; i < kFieldBufferCount; ++i) {
+    plat::DHANDLE handle = 0;
+    status = plat::MemAlloc(kSegmentSize, &handle);
+    if (status) continue;
+    context->FieldHandles[i] = handle;
+    context->FieldBuffers[i] = static_cast<char*>(plat::MemLock(handle));
+  }
+  return status;
+}
+
+void ForgetFieldHandles(rtaction_info* c) {
+  if (ChunkContext* context = c->chunk->Context)
+    for (int i = 0; i < 4; ++i) context->FieldHandles[i] = 0;
+}
+
+void PrepareRemove(rtaction_info* c) {
+  const SessionGlobals* g = c->session->Globals;
+  if (g->first_result == 0) {
+    ForgetFieldHandles(c);
+    return;
+  }
+  c->window_first = g->first_result;
+  c->window_last = g->last_result;
+  WalkItemRecordWindow(c->chunk, c);
+}
+
+}  // namespace
+
+plat::STATUS PrepareAction(rtaction_info* c) {
+  KavelRTItem* item = c->chunk->Item;
+  switch (c->action_code) {
+    case kActionRenderNote:
+      item->MergeFontTables(c->session->Globals->lookup_note);
+      return 0;
+    case kActionSetText: case kActionAppendNewLines: case kActionAppendTabs: case kActionAppendText:
+    case kActionReplaceText: case 2395: case kActionUserReplaceText:
+      PrepareTextFont(c);
+      return 0;
+    case kActionLinkMatching: case kActionWikiMatching: case kActionRegexLink:
+      return PrepareLinkMatching(c);
+    case kActionAppendLink:
+      return PrepareAppendLink(c);
+    case kActionHighlight: case kActionHighlightText:
+      ParseFonts(c, OrDefault(item->HighlightFont, "RED +BOLD"));
+      return 0;
+    case kActionAppendHotspot:
+      ParseFonts(c, OrDefault(item->ActionHotspotFont, "DARKGREEN +UNDERLINE"));
+      return 0;
+    case kActionAppendRow:
+      c->writer.harmonise_borders = 1;
+      return 0;
+    case kActionChangeFont:
+      ParseFonts(c, c->text1, c->text2);
+      return 0;
+    case kActionChangeParagraph:
+      return ParseParagraphs(c, c->text1, c->text2);
+    case kActionRemove:
+      PrepareRemove(c);
+      return 0;
+    case kActionFontInUse:
+      return ParseFonts(c, c->text1, c->text1);
+    case kActionMakeSection:
+      ParseFonts(c, c->text2);
+      return 0;
+    case kActionAppendParagraph:
+      ParseParagraphs(c, c->text1, c->text2);
+      ParseFonts(c, c->text2);
+      return 0;
+    case kActionAppendLayer:
+      if (const char* paragraph = AfterFourthSemicolon(c->text2)) {
+        ParseParagraphs(c, paragraph, nullptr);
+        ParseFonts(c, c->text2);
+      }
+      return 0;
+    case kActionComplexText:
+      c->fonts[0] = FontSpec{};
+      c->fonts[0].face = 1;
+      return 0;
+    case kActionTextMD5: case kActionRichTextMD5:
+      return PrepareDigest(c);
+    case kActionAppendField:
+    case kActionGenerateXML:
+      return 0;
+    case kActionUserModifyField:
+      return PrepareFieldBuffers(c);
+    default:
+      ForgetFieldHandles(c);
+      return 0;
+  }
+}

@@ -1,0 +1,89 @@
+// Small records of the inserting actions.
+#include "richtext/engine/insert_records.h"
+
+#include <cstring>
+
+#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+inline constexpr uint32_t kAnchorHead = 10;
+inline constexpr uint32_t kHideFormulaHead = 14;
+inline constexpr uint32_t kAltTextHead = 12;
+inline constexpr uint16_t kPageBreakPabLength = 70;
+
+uint32_t EvenLength(uint32_t length) { return (length + 1) & ~1u; }
+
+// A zeroed pool record of `length` bytes with its signature and length word.
+uint8_t* NewRecord(cdwriter_info* writer, uint16_t signature, uint32_t length) {
+  auto* record = static_cast<uint8_t*>(TARNO_ALLOC(writer->session, length, 1));
+  if (!record) return nullptr;
+  WriteWord(record, signature);
+  WriteWord(record + 2, uint16_t(length));
+  return record;
+}
+
+plat::STATUS Emit(cdwriter_info* writer, uint8_t* record, uint16_t signature, uint32_t length) {
+  const plat::STATUS status = AppendCDRecord(record, signature, length, writer);
+  TARNO_FREE(writer->session, record);
+  return status;
+}
+
+// A record of a zeroed head, a word at 4 and a payload after the head; its
+// length is rounded up to even.
+plat::STATUS WriteHeadedRecord(cdwriter_info* writer, uint16_t signature, uint32_t head, uint16_t word,
+                               const void* payload, uint16_t length) {
+  if (!writer) return kStatusBadInput;
+  const uint32_t total = EvenLength(head + length);
+  uint8_t* record = NewRecord(writer, signature, total);
+  if (!record) return kStatusOutOfMemory;
+  WriteWord(record + 4, word);
+  if (length && payload) std::memcpy(record + head, payload, length);
+  return Emit(writer, record, signature, total);
+}
+
+}  // namespace
+
+plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer) {
+  return WriteHeadedRecord(writer, kSigAnchor, kAnchorHead, length, name, length);
+}
+
+plat::STATUS WriteTextGroupMarker(uint16_t signature, cdwriter_info* writer) {
+  uint8_t record[8] = {};
+  WriteWord(record, signature);
+  WriteWord(record + 2, sizeof record);
+  return AppendCDRecord(record, signature, sizeof record, writer);
+}
+
+plat::STATUS WritePageBreakDefinition(uint16_t pab_id, cdwriter_info* writer) {
+  uint8_t record[kPageBreakPabLength] = {};
+  WriteWord(record, kSigPabDefinition);
+  WriteWord(record + 2, kPageBreakPabLength);
+  WriteWord(record + 4, pab_id);
+  WriteWord(record + 14, 1440);  // left margin
+  WriteWord(record + 18, 1440);  // first-line left margin
+  WriteWord(record + 22, 720);   // first tab
+  WriteWord(record + 62, 0x0101);
+  return AppendCDRecord(record, kSigPabDefinition, sizeof record, writer);
+}
+
+plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16_t length,
+                                    cdwriter_info* writer) {
+  return WriteHeadedRecord(writer, kSigHideFormula, kHideFormulaHead, pab_id, formula, length);
+}
+
+plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer) {
+  if (!text || !*text) return 0;
+  if (!writer) return kStatusBadInput;
+  const size_t length = std::strlen(text);
+  if (length > 0xFFFF - kAltTextHead - 1) return kStatusBadInput;
+  // The writer pads an odd record; its length word keeps the exact length.
+  const uint32_t total = uint32_t(length) + kAltTextHead;
+  uint8_t* record = NewRecord(writer, kSigAltText, total);
+  if (!record) return kStatusOutOfMemory;
+  WriteWord(record + 4, uint16_t(length));
+  std::memcpy(record + kAltTextHead, text, length);
+  return Emit(writer, record, kSigAltText, total);
+}

@@ -1,0 +1,168 @@
+// The internal property tables of the chunk and of the item, in ascending
+// order of name without regard to case.
+#include <iterator>
+
+#include "richtext/engine/lookups.h"
+#include "richtext/engine/sorted_table.h"
+
+namespace {
+
+// Rows never scanned beyond this many.
+constexpr size_t kMaxPropertyRows = 999;
+
+// name, kind, ID, get action, set action, read-only, enabled
+constexpr chunkproperty_info kChunkProperties[] = {
+    {"AccentSensitive", 17, 2622, 0, 0, 0, 1},
+    {"ActionFormula", 0, 2301, 20, 21, 0, 1},
+    {"AnchorText", 0, 2302, 16, 17, 0, 0},
+    {"AttachmentMD5", 1, 2649, 79, 0, 1, 0},
+    {"ButtonText", 0, 2303, 22, 23, 0, 0},
+    {"Bytes", 15, 2653, 83, 0, 1, 0},
+    {"BytesOfText", 15, 1, 77, 0, 1, 0},
+    {"CaseSensitive", 17, 2611, 0, 0, 0, 1},
+    {"CellBorderColor", 0, 2414, 5, 0, 1, 1},
+    {"CellBorderStyle", 0, 2414, 4, 0, 1, 1},
+    {"CellColor", 0, 2606, 38, 2394, 0, 1},
+    {"CellIsMerged", 13, 2601, 2601, 0, 1, 0},
+    {"Chars", 15, 2, 77, 0, 1, 0},
+    {"ComplexText", 14, 2644, 2644, 0, 1, 0},
+    {"ContainsSomething", 14, 2304, 2304, 0, 1, 0},
+    {"ContainsText", 14, 2305, 2305, 0, 1, 0},
+    {"Definition", 0, 2306, 0, 0, 1, 1},
+    {"Exists", 15, 2315, 2315, 0, 1, 1},
+    {"FileName", 1, 2337, 12, 0, 1, 0},
+    {"FileSize", 19, 2629, 66, 0, 1, 0},
+    {"FirstRecord", 15, 2316, 1, 0, 1, 0},
+    {"Font", 3, 2317, 13, 2363, 0, 1},
+    {"FontColor", 3, 2318, 13, 2363, 0, 1},
+    {"FontFace", 3, 2319, 13, 2363, 0, 1},
+    {"ForbiddenContent", 15, 4, 77, 0, 1, 0},
+    {"GraphicAltText", 3, 91, 91, 0, 1, 0},
+    {"GraphicExt", 1, 90, 90, 0, 1, 0},
+    {"GraphicFormat", 1, 2617, 50, 0, 1, 0},
+    {"GraphicHeight", 19, 2345, 29, 0, 0, 0},
+    {"GraphicHeightPX", 19, 2345, 92, 0, 0, 0},
+    {"GraphicLen", 15, 2655, 86, 0, 1, 0},
+    {"GraphicMD5", 1, 2648, 78, 0, 1, 0},
+    {"GraphicOffset", 1, 2618, 51, 0, 1, 0},
+    {"GraphicRatio", 19, 2619, 52, 0, 1, 0},
+    {"GraphicStorage", 1, 2630, 67, 68, 0, 0},
+    {"GraphicUnit", 13, 2620, 53, 0, 1, 0},
+    {"GraphicUnitAbbrev", 13, 2620, 94, 0, 1, 0},
+    {"GraphicWidth", 19, 2346, 31, 0, 0, 0},
+    {"GraphicWidthPX", 19, 2346, 93, 0, 0, 0},
+    {"HideFormula", 0, 2333, 24, 25, 0, 0},
+    {"HotspotBorder", 11, 2320, 18, 0, 0, 0},
+    {"ImageInPixels", 11, 2607, 39, 0, 0, 0},
+    {"InsideHotspot", 14, 2615, 0, 0, 1, 0},
+    {"LanguageTag", 3, 2645, 74, 2824, 0, 1},
+    {"LastRecord", 16, 2321, 1, 0, 1, 0},
+    {"LinkAnchorText", 3, 2338, 15, 2362, 0, 1},
+    {"LinkHintServer", 3, 2339, 15, 2362, 0, 1},
+    {"LinkNoteUniversalID", 3, 2322, 15, 2362, 0, 0},
+    {"LinkPopupText", 3, 2340, 15, 2362, 0, 0},
+    {"LinkReplicaID", 3, 2323, 15, 2362, 0, 0},
+    {"LinkURL", 3, 2341, 15, 2362, 1, 0},
+    {"LinkViewUniversalID", 3, 2324, 15, 2362, 0, 0},
+    {"ListType", 3, 2659, 14, 0, 1, 0},
+    {"MaxRightMargin", 19, 2604, 36, 0, 1, 0},
+    {"MinLeftMargin", 19, 2605, 36, 0, 1, 0},
+    {"OLEFileName", 1, 2621, 12, 0, 1, 0},
+    {"OnlyAttachments", 14, 2647, 2647, 0, 1, 0},
+    {"OriginalFileName", 1, 2621, 12, 0, 1, 0},
+    {"PABID", 20, 2343, 26, 0, 1, 0},
+    {"ParagraphStyle", 3, 2327, 14, 2364, 0, 0},
+    {"ParagraphType", 3, 2658, 14, 0, 1, 0},
+    {"PassthruHTML", 11, 2612, 47, 48, 0, 1},
+    {"PointSize", 19, 2328, 13, 0, 0, 0},
+    {"PopupText", 3, 2340, 15, 2362, 0, 0},
+    {"RecordType", 18, 2330, 0, 0, 1, 0},
+    {"RegularExpression", 17, 2632, 0, 0, 0, 1},
+    {"ResourceName", 1, 2656, 87, 0, 1, 0},
+    {"RichTextLen", 15, 2653, 83, 0, 1, 0},
+    {"RichTextMD5", 0, 2651, 81, 0, 1, 0},
+    {"RowCycleMilliseconds", 0, 2414, 2, 0, 1, 1},
+    {"RowLabel", 1, 2608, 41, 42, 0, 0},
+    {"SearchWordBoundaries", 17, 2613, 0, 0, 0, 1},
+    {"SectionTitle", 1, 2331, 7, 8, 0, 0},
+    {"SetImpliedProperties", 17, 2616, 0, 0, 0, 1},
+    {"SimpleParagraphStyle", 3, 2614, 14, 2364, 0, 1},
+    {"StyleName", 1, 2344, 27, 0, 1, 0},
+    {"SubformName", 1, 2657, 87, 0, 1, 0},
+    {"TableBodyColor", 0, 2414, 8, 0, 1, 1},
+    {"TableBorderEffects", 0, 2414, 11, 0, 1, 1},
+    {"TableColor", 0, 2414, 7, 0, 1, 1},
+    {"TableColorStyle", 0, 2414, 6, 0, 1, 1},
+    {"TableFit", 0, 2414, 0, 0, 1, 1},
+    {"TableFitToWindow", 11, 2347, 33, 0, 0, 0},
+    {"TableType", 0, 2414, 1, 0, 1, 1},
+    {"TargetColumn", 19, 2602, 0, 0, 1, 1},
+    {"TargetFrame", 1, 2609, 43, 44, 0, 0},
+    {"TargetNth", 19, 2623, 0, 0, 1, 1},
+    {"TargetRow", 19, 2603, 0, 0, 1, 1},
+    {"TargetType", 1, 2348, 0, 0, 1, 1},
+    {"Text", 0, 2332, 9, 10, 0, 0},
+    {"TextAttributes", 3, 2333, 13, 2363, 0, 0},
+    {"TextDirection", 3, 2333, 95, 0, 1, 0},
+    {"TextLen", 15, 2652, 82, 0, 1, 0},
+    {"TextMD5", 0, 2650, 80, 0, 1, 0},
+    {"TextWildcards", 17, 2334, 0, 0, 0, 1},
+    {"UnformattedText", 0, 2610, 9, 10, 0, 1},
+    {"UnzoomedDefinition", 0, 2335, 0, 0, 1, 1},
+    {"Words", 15, 3, 77, 0, 1, 0},
+    {nullptr, 0, 0, 0, 0, 0, 0},
+};
+
+// name, type code, value class, ID, reserved, option flag, read-only, Yes/No, enabled
+constexpr itemproperty_info kItemProperties[] = {
+    {"ActionHotspotFont", 5, 0, 1824, 0, 0, 0, 0, 1},
+    {"AutoDecrypt", 3, 7, 1833, 0, 0, 0, 1, 1},
+    {"AutoMergeText", 3, 7, 1801, 0, 0, 0, 1, 1},
+    {"AutoSave", 3, 7, 1802, 0, 0, 0, 1, 1},
+    {"CacheLinkMatching", 3, 7, 1828, 0, 0, 0, 1, 1},
+    {"CacheRecords", 3, 7, 1821, 0, 0, 0, 1, 1},
+    {"ClientPreference", 5, 0, 1832, 0, 0, 0, 0, 1},
+    {"ContainerType", 5, 0, 1803, 0, 0, 1, 0, 1},
+    {"DefaultTableWidth", 3, 7, 1819, 0, 0, 0, 0, 1},
+    {"FieldName", 5, 0, 1804, 0, 0, 1, 0, 1},
+    {"FilePath", 5, 0, 1805, 0, 0, 1, 0, 1},
+    {"ForceToWindow", 3, 7, 1820, 0, 0, 0, 1, 1},
+    {"Handle", 3, 7, 1808, 0, 0, 1, 0, 1},
+    {"HighlightFont", 5, 0, 1809, 0, 0, 0, 0, 1},
+    {"HTMLHeadContent", 5, 0, 1834, 0, 0, 0, 0, 1},
+    {"HyperlinkFont", 5, 0, 1810, 0, 0, 0, 0, 1},
+    {"ImportExportFile", 5, 0, 1823, 0, 0, 0, 0, 1},
+    {"ImportNativeImages", 3, 7, 1822, 0, 0, 0, 1, 1},
+    {"IsConnected", 3, 7, 1811, 0, 0, 1, 1, 1},
+    {"Modified", 3, 7, 1812, 0, 0, 0, 1, 1},
+    {"NoteID", 5, 0, 1813, 0, 0, 1, 0, 1},
+    {"PermanentPen", 3, 7, 1814, 0, 0, 0, 1, 1},
+    {"PermanentPenFont", 5, 0, 1815, 0, 0, 0, 0, 1},
+    {"PopUpFont", 5, 0, 1831, 0, 0, 0, 0, 1},
+    {"Server", 5, 0, 1816, 0, 0, 1, 0, 1},
+    {"SuppressMessages", 3, 7, 1827, 0, 0, 0, 1, 1},
+    {"URLFont", 5, 0, 1818, 0, 0, 0, 0, 1},
+    {"WebQueryOpen", 5, 0, 1825, 0, 0, 0, 0, 1},
+    {"WebQuerySave", 5, 0, 1826, 0, 0, 0, 0, 1},
+    {"WindowTitle", 5, 0, 1829, 0, 0, 0, 0, 1},
+    {nullptr, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+template <class Row>
+const Row* FindProperty(std::span<const Row> rows, const char* name) {
+  const size_t limit = rows.size() < kMaxPropertyRows ? rows.size() : kMaxPropertyRows;
+  return FindInSortedTable(rows.data(), limit, name, [](const Row& row) { return row.name; });
+}
+
+}  // namespace
+
+std::span<const chunkproperty_info> ChunkPropertyTable() { return kChunkProperties; }
+std::span<const itemproperty_info> ItemPropertyTable() { return kItemProperties; }
+
+const chunkproperty_info* FindChunkProperty(const char* name) {
+  return FindProperty(ChunkPropertyTable(), name);
+}
+
+const itemproperty_info* FindItemProperty(const char* name) {
+  return FindProperty(ItemPropertyTable(), name);
+}

@@ -1,0 +1,144 @@
+// The walk step: keeps the nesting counters and the paragraph definition in
+// force for each record, asks the matcher where the record stands, and runs
+// the action routine on the records of a target.
+#include <cstring>
+
+#include "KavelRTItem.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+namespace {
+
+InterruptionHook g_interruption_hook = nullptr;
+uint16_t g_last_walked_type = 0;
+
+bool Interrupted(uint32_t walked) {
+  if (walked % 100 != 1 || !g_interruption_hook) return false;
+  if (!g_interruption_hook()) return false;
+  ShowStatusMessage("TARNO: Interrupted by user!");
+  return true;
+}
+
+uint16_t InnermostBegun(const rtaction_info* c) {
+  return c->begin_depth > 0 ? c->begin_stack[c->begin_depth - 1] : 0;
+}
+
+void TrackTables(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c) {
+  if ((IsBeginRecord(s) && BegunSignature(record, length) == kSigPreTable) ||
+      (s == kSigPreTable && !c->pretable_open)) {
+    c->pretable_open = 1;
+    ++c->table_depth;
+  } else if (IsTableBeginSignature(s)) {
+    if (!c->pretable_open) ++c->table_depth;
+  } else if (IsTableCellSignature(s)) {
+    c->pretable_open = 0;
+  } else if (IsTableEndSignature(s)) {
+    c->orphan_table_end = 0;
+    if (c->table_depth < 1)
+      c->orphan_table_end = 1;
+    else
+      --c->table_depth;
+  }
+}
+
+void TrackBeginGroups(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c) {
+  if (IsBeginRecord(s)) {
+    if (c->begin_depth < kBeginStackDepth) {
+      c->begin_stack[c->begin_depth] = BegunSignature(record, length);
+      ++c->begin_depth;
+    }
+  } else if (IsEndRecord(s) && c->begin_depth > 0) {
+    --c->begin_depth;
+  }
+}
+
+// The paragraph definition and reference in force, outside tables only.
+bool OutsideWriterTable(const rtaction_info* c) {
+  const int level = c->writer.table_level;
+  return level < 0 || level >= kWriterLevels || !c->writer.in_table[level];
+}
+
+void TakeParagraphDefinition(const uint8_t* record, uint32_t length, rtaction_info* c) {
+  uint8_t* pab = c->writer.current_pab;
+  std::memset(pab + 70, 0, kPabRecordSize - 70);
+  const uint32_t n = length < kPabRecordSize ? length : kPabRecordSize;
+  std::memcpy(pab, record, n);
+  WriteWord(pab + 2, uint16_t(length));
+  c->pab_seen = 1;
+}
+
+void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, uint16_t previous,
+                          rtaction_info* c) {
+  const uint16_t begun = IsBeginRecord(s) || IsEndRecord(s) ? BegunSignature(record, length) : 0;
+  const uint16_t innermost = InnermostBegun(c);
+  if ((s == kSigHotspotBegin && previous != kSigHotspotBeginV5) || s == kSigHotspotBeginV5) {
+    // The BEGIN of a group around the hotspot already counted it.
+    if (innermost != kSigHotspotBeginV5) ++c->hotspot_depth;
+    return;
+  }
+  if (IsBeginRecord(s) &&
+      (begun == kSigHotspotBeginV5 || begun == kSigHotspotBegin || begun == 0xFF7E)) {
+    ++c->hotspot_depth;
+    return;
+  }
+  if (((s == kSigHotspotEnd || s == kSigHotspotEndV5) && innermost != kSigHotspotBeginV5) ||
+      (IsEndRecord(s) && (begun == kSigHotspotEndV5 || begun == kSigHotspotEnd || begun == 127))) {
+    --c->hotspot_depth;
+    return;
+  }
+  if (IsBeginRecord(s) && begun == kSigLayer) {
+    ++c->layer_depth;
+  } else if (IsEndRecord(s) && begun == kSigLayer) {
+    --c->layer_depth;
+  } else if (s == kSigText) {
+    KavelRTItem* item = c->writer.item;
+    if (item && item->Backend && length >= 8) std::memcpy(item->Backend->text_template, record, 8);
+  } else if (s == kSigPabDefinition) {
+    if (OutsideWriterTable(c)) TakeParagraphDefinition(record, length, c);
+  } else if (s == kSigPabReference) {
+    if (OutsideWriterTable(c) && length >= 4) std::memcpy(c->writer.current_pab_ref + 2, record + 2, 2);
+  } else if (s == kSigIgnore && length >= 8) {
+    const uint16_t flags = ReadWord(record + 6);
+    if ((flags & 1) && !c->target_open) c->in_ignore_group = 1;
+    if (flags & 2) c->in_ignore_group = 0;
+  }
+}
+
+}  // namespace
+
+void SetInterruptionHook(InterruptionHook hook) { g_interruption_hook = hook; }
+InterruptionHook GetInterruptionHook() { return g_interruption_hook; }
+uint16_t LastWalkedRecordType() { return g_last_walked_type; }
+
+plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
+                                   rtaction_info* c) {
+  c->record_handled = 0;
+  c->skip_action = 0;
+  ++c->walked_records;
+  if (Interrupted(c->walked_records)) return kStatusBadInput;
+
+  c->record_mark = c->walked_records;
+  c->previous_record_type = c->walked_records > 1 ? g_last_walked_type : 0;
+  g_last_walked_type = signature;
+  const uint16_t previous = c->previous_record_type;
+
+  TrackTables(record, signature, length, c);
+  TrackBeginGroups(record, signature, length, c);
+  TrackHotspotsAndRest(record, signature, length, previous, c);
+
+  plat::STATUS status = 0;
+  if (!c->stop_matching) status = MatchChunkTargets(record, signature, length, c);
+
+  if (IsTableBeginSignature(signature)) c->pretable_open = 0;
+  c->previous_record_type = signature;
+  if (status) return status;
+  c->record_mark = c->walked_records;
+
+  if (c->record_handled) return 0;
+  if (c->target_open && !c->skip_action) return PerformRecordAction(record, signature, length, c);
+  if (c->modifies && length && !c->copy_from) MarkUntouchedFrom(c);
+  return 0;
+}

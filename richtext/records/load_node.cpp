@@ -1,0 +1,237 @@
+// One loaded record: its node, its data buffer and its side block.
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/charset.h"
+#include "richtext/records/loader.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/recordlist.h"
+#include "richtext/records/trace.h"
+#include "session/session.h"
+#include "richtext/records/record_signatures.h"
+
+namespace {
+
+constexpr uint16_t kSigBitmapHeader = 149;
+constexpr uint32_t kFullPabLength = 90;
+constexpr uint32_t kTextFixedPart = 8;
+
+bool IsTableBegin(uint16_t s) { return s == 163 || s == 207; }
+bool IsTableCell(uint16_t s) { return s == 164 || s == 208; }
+bool IsTableEnd(uint16_t s) { return s == 165 || s == 209; }
+
+// Bytes of the node's data buffer for a host record of `length` bytes.
+uint32_t DataBufferSize(uint16_t signature, uint32_t length) {
+  if (length & 1) return length + 1;
+  if ((signature == kSigPabDefinition || signature == kSigPabReference) &&
+      length < kFullPabLength)
+    return kFullPabLength;
+  return length + 1;
+}
+
+// ---- text records with numeric character references
+
+struct TextRun {
+  const char* text;
+  uint32_t length;
+};
+
+TextRun TextOf(const cdrecord_info* node) {
+  if (node->record_length <= kTextFixedPart) return {nullptr, 0};
+  return {reinterpret_cast<const char*>(node->data) + kTextFixedPart,
+          node->record_length - kTextFixedPart};
+}
+
+// 1 per single-byte character, 9 per multi-byte one.
+uint32_t MeasureWithReferences(const TextRun& run, const plat::NlsInfo* lmbcs) {
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < run.length;) {
+    const uint16_t bytes = plat::NlsCharBytes(lmbcs, run.text + i, run.length - i);
+    count += bytes > 1 ? 9 : 1;
+    i += bytes ? bytes : 1;
+  }
+  return count;
+}
+
+// Copies the text into `out` (room for `count` + 2 bytes), writing each
+// multi-byte character that is one UTF-16 unit as "&#n;". Returns the length.
+uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_t count,
+                             char* out, const plat::NlsInfo* lmbcs, plat::NlsInfo* utf16) {
+  uint32_t written = 0;
+  for (uint32_t i = 0; i < run.length && written < count;) {
+    uint16_t bytes = plat::NlsCharBytes(lmbcs, run.text + i, run.length - i);
+    if (bytes == 0) bytes = 1;
+    if (bytes == 1) {
+      out[written++] = run.text[i];
+    } else {
+      char* units = session->ScratchText1;
+      uint32_t unit_length = 10;
+      plat::NlsTranslate(run.text + i, bytes, units, &unit_length,
+                         plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, utf16);
+      if (unit_length == 2) {
+        Trace(2, "SBR_1 - Step 11c");
+        const unsigned code = uint8_t(units[0]) | (uint8_t(units[1]) << 8);
+        written += uint32_t(std::snprintf(out + written, count + 2 - written, "&#%u;", code));
+      } else {
+        const uint32_t room = count - written;
+        const uint32_t take = bytes < room ? bytes : room;
+        std::memcpy(out + written, run.text + i, take);
+        written += take;
+      }
+    }
+    i += bytes;
+  }
+  if (written > count) written = count;
+  out[written] = '\0';
+  return written;
+}
+
+plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
+  Trace(2, "SBR_1 - Step 11a");
+  const TextRun run = TextOf(node);
+  const plat::NlsInfo* lmbcs = plat::NlsProcessInfo();
+  const uint32_t count = MeasureWithReferences(run, lmbcs);
+  if (count <= run.length) return 0;
+  Trace(2, "SBR_1 - Step 11b");
+  auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
+  if (!side) return 0;
+  char* buffer = static_cast<char*>(TARNO_ALLOC(ctx->session, count + 2, 1));
+  if (!buffer) {
+    FreeSideBlock(side);
+    LogText(kStatusOutOfMemory, "Out of memory at CDR4270");
+    return kStatusOutOfMemory;
+  }
+  plat::NlsInfo* utf16 = nullptr;
+  plat::NlsLoad(plat::CS_UNICODE, &utf16);
+  const uint32_t length = WriteWithReferences(ctx->session, run, count, buffer, lmbcs, utf16);
+  if (utf16) plat::NlsUnload(utf16);
+  side->text = buffer;
+  side->length = uint16_t(length);
+  node->side_block = side;
+  node->flags |= kNodeOwnsText;
+  return 0;
+}
+
+// ---- tables
+
+void AddCellSideBlock(rtload_info* ctx, cdrecord_info* node) {
+  if (ctx->table_depth == 0) {
+    node->record_type = 164;
+    return;
+  }
+  const uint16_t level = uint16_t(ctx->table_depth - 1);
+  auto* side = static_cast<cell_side_block*>(NewSideBlock(sizeof(cell_side_block)));
+  if (side) {
+    side->pretable = ctx->pretable_stack[level];
+    side->table_begin = ctx->table_stack[level];
+    node->side_block = side;
+  }
+  cdrecord_info* table = ctx->table_stack[level];
+  if (!table || !table->side_block || node->record_length < 4) return;
+  auto* counts = static_cast<table_side_block*>(table->side_block);
+  const uint8_t row = node->data[2];
+  const uint8_t column = node->data[3];
+  counts->rows = uint16_t(row + 1);
+  if (column + 1 > counts->columns) counts->columns = uint16_t(column + 1);
+}
+
+void OpenTable(rtload_info* ctx, cdrecord_info* node) {
+  if (ctx->table_depth < kMaxOpenTables) ++ctx->table_depth;
+  const uint16_t level = uint16_t(ctx->table_depth - 1);
+  ctx->table_stack[level] = node;
+  ctx->pretable_stack[level] = ctx->pending_pretable;
+  ctx->pending_pretable = nullptr;
+  node->side_block = NewSideBlock(sizeof(table_side_block));
+}
+
+void CloseTable(rtload_info* ctx) {
+  if (ctx->table_depth == 0) return;
+  const uint16_t level = uint16_t(ctx->table_depth - 1);
+  ctx->table_stack[level] = nullptr;
+  ctx->pretable_stack[level] = nullptr;
+  ctx->pending_pretable = nullptr;
+  --ctx->table_depth;
+}
+
+plat::STATUS AddOffsetSideBlock(rtload_info* ctx, cdrecord_info* node, uint32_t offset) {
+  auto* side = static_cast<offset_side_block*>(NewSideBlock(sizeof(offset_side_block)));
+  if (!side) {
+    if (node->record_type == kSigGraphic) LogText(kStatusOutOfMemory, "Out of memory at %d in CDR", __LINE__);
+    else LogText(kStatusOutOfMemory, "Out of memory at CDR4380");
+    return kStatusOutOfMemory;
+  }
+  side->offset = offset;
+  side->segment_index = ctx->list->current_segment ? ctx->list->current_segment->index : 0;
+  node->side_block = side;
+  return 0;
+}
+
+plat::STATUS AddSideBlock(rtload_info* ctx, cdrecord_info* node, const uint8_t* record,
+                          uint32_t stored_length) {
+  const uint16_t signature = node->record_type;
+  const uint32_t start = uint32_t(record - ctx->value_start);
+  if (signature == kSigText && ctx->numeric_char_refs) return AddReferenceText(ctx, node);
+  if (signature == kSigGraphic)
+    return AddOffsetSideBlock(ctx, node, start + stored_length + (stored_length & 1));
+  if (signature == kSigBitmapHeader) return AddOffsetSideBlock(ctx, node, start);
+  if (IsTableCell(signature)) AddCellSideBlock(ctx, node);
+  else if (signature == kSigPreTable) ctx->pending_pretable = node;
+  else if (IsTableBegin(signature)) OpenTable(ctx, node);
+  else if (IsTableEnd(signature)) CloseTable(ctx);
+  return 0;
+}
+
+void AppendNode(rtload_info* ctx, cdrecord_info* node) {
+  rtbody_info* list = ctx->list;
+  if (!ctx->record_) {
+    list->first_record = node;
+    node->record_number = 1;
+  } else {
+    LinkRecordNodeAfter(ctx->record_, node);
+    node->record_number = ctx->record_->record_number + 1;
+  }
+  ctx->record_ = node;
+}
+
+void LogTooLong(rtload_info* ctx, uint32_t length) {
+  LogText(kStatusTruncated, "%s: Rich text record #%ld of length %ld in NoteID=%ld is too long to convert",
+          ctx->session ? ctx->session->ProductName : "Tarno",
+          long(ctx->record_ ? ctx->record_->record_number + 1 : 1), long(length),
+          long(ctx->item ? ctx->item->NoteID : 0));
+}
+
+}  // namespace
+
+plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t length,
+                             rtload_info* ctx) {
+  if (!ctx || !ctx->item) return kStatusBadInput;
+  ++ctx->record_count;
+  if (rtsegment_info* segment = ctx->list->current_segment) {
+    if (!segment->first_record_number) segment->first_record_number = ctx->record_count;
+    segment->last_record_number = ctx->record_count;
+  }
+  if (length > kLongestConvertible) {
+    LogTooLong(ctx, length);
+    return kStatusTruncated;
+  }
+  uint32_t host_length = length;
+  const char* host = ctx->item->ConvertFromCanonicalData(
+      const_cast<char*>(reinterpret_cast<const char*>(record)), signature, &host_length);
+  if (!host) {
+    LogOutOfMemory(__LINE__, __FILE__);
+    return kStatusOutOfMemory;
+  }
+  const uint32_t buffer_size = DataBufferSize(signature, host_length);
+  cdrecord_info* node = NewOwningRecordNode(host, signature, host_length, buffer_size);
+  if (!node) {
+    LogText(kStatusOutOfMemory, "Out of memory allocating %ld bytes of record %ld of record type %d at %d in %s",
+            long(buffer_size), long(ctx->record_count), signature, __LINE__, __FILE__);
+    return kStatusOutOfMemory;
+  }
+  AppendNode(ctx, node);
+  Trace(3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
+        long(node->record_number), long(node->record_length), long(host_length));
+  return AddSideBlock(ctx, node, record, length);
+}

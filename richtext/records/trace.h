@@ -1,0 +1,17 @@
+// Trace lines of the record store: written to the log only when the debug
+// level is above the level given with the line. The level is read from the
+// environment when a load or a scan starts and kept until the next one.
+#pragma once
+#include <cstdint>
+
+#include "session/session.h"
+
+class RAZAviZiredod;
+
+void RefreshRecordStoreDebugLevel(RAZAviZiredod* session);
+uint16_t RecordStoreDebugLevel();
+
+#define Trace(above, ...)                                            \
+  do {                                                               \
+    if (RecordStoreDebugLevel() > (above)) LogText(0, __VA_ARGS__); \
+  } while (0)

@@ -1,0 +1,122 @@
+// Writing MIME part items back.
+#include "richtext/records/writeback_mime.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "html/parser/parser.h"
+#include "platform/attach.h"
+#include "platform/memory.h"
+#include "platform/odsconv.h"
+#include "richtext/records/item_replacement.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/recordlist.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kStructMimePart = 639;
+constexpr uint32_t kHtmlPartBlock = 63358;
+constexpr uint32_t kTypeWord = 2;
+constexpr uint32_t kFlagsOffset = 2;
+constexpr uint32_t kByteCountOffset = 8;
+constexpr uint32_t kBoundaryLengthOffset = 10;
+constexpr uint32_t kHeadersLengthOffset = 12;
+constexpr uint32_t kPartInFile = 4 | 8;
+constexpr uint16_t kAttachFlags = 0x900;
+
+// The parts of a stored MIME part value, type word first.
+struct MimePartLayout {
+  uint32_t header_size = 0;
+  uint32_t boundary_length = 0;
+  uint32_t headers_length = 0;
+  bool valid = false;
+};
+
+MimePartLayout LayoutOf(const uint8_t* value, uint32_t used) {
+  MimePartLayout layout;
+  layout.header_size = plat::OdsLength(kStructMimePart);
+  if (layout.header_size < kHeadersLengthOffset + 2 || used < kTypeWord + layout.header_size)
+    return layout;
+  const uint8_t* header = value + kTypeWord;
+  layout.boundary_length = ReadWord(header + kBoundaryLengthOffset);
+  layout.headers_length = ReadWord(header + kHeadersLengthOffset);
+  layout.valid = uint64_t(kTypeWord) + layout.header_size + layout.boundary_length +
+                     layout.headers_length <= used;
+  return layout;
+}
+
+bool HeadersNameHtml(const char* headers, uint32_t length) {
+  static const char* const kTypes[] = {"text/html", "text/xhtml"};
+  for (const char* type : kTypes) {
+    const uint32_t n = uint32_t(std::strlen(type));
+    for (uint32_t i = 0; i + n <= length; ++i) {
+      if (strncasecmp(headers + i, type, n) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// Moves a body that spilled into a part file onto the note as an attachment.
+plat::STATUS AttachSpilledBody(KavelRTItem* item, rtbody_info* list, html_output& out) {
+  std::fclose(out.file);
+  out.file = nullptr;
+  plat::STATUS status = plat::AttachFile(list->note_handle, out.part_path, out.part_name, kAttachFlags);
+  std::remove(out.part_path);
+  (void)item;
+  return status;
+}
+
+plat::STATUS WriteHtmlPart(rtbody_info* list, KavelRTItem* item, const uint8_t* value,
+                           const MimePartLayout& layout, ItemReplacement& target) {
+  const uint32_t prefix = kTypeWord + layout.header_size + layout.boundary_length +
+                          layout.headers_length;
+  if (prefix >= kHtmlPartBlock) return kStatusBadInput;
+  plat::DHANDLE handle = 0;
+  if (plat::STATUS status = plat::MemAlloc(kHtmlPartBlock, &handle)) return status;
+  auto* block = static_cast<uint8_t*>(plat::MemLock(handle));
+  if (!block) {
+    plat::MemFree(handle);
+    return kStatusOutOfMemory;
+  }
+  html_output out{};
+  InitMemoryOutputStream(&out, reinterpret_cast<char*>(block + prefix), kHtmlPartBlock - prefix);
+  if (item->Session && item->Session->ReturnArea[0]) out.insert_text = item->Session->ReturnArea;
+  for (auto* node = static_cast<html_node*>(list->html_nodes); node; node = node->next)
+    PrintNodeAsXml(&out, 0, 0, list->html_document, node);
+  plat::STATUS status = 0;
+  std::memcpy(block, value, prefix);
+  uint8_t* header = block + kTypeWord;
+  uint32_t flags = ReadDword(header + kFlagsOffset) & ~kPartInFile;
+  if (out.file) {
+    status = AttachSpilledBody(item, list, out);
+    flags |= kPartInFile;
+  }
+  WriteDword(header + kFlagsOffset, flags);
+  WriteWord(header + kByteCountOffset,
+            uint16_t(out.used + layout.boundary_length + layout.headers_length));
+  uint32_t total = prefix + out.used;
+  if ((total & 1) && total < kHtmlPartBlock) block[total++] = 0;
+  if (!status) status = target.Append(plat::TYPE_MIME_PART, block + kTypeWord, total - kTypeWord);
+  plat::MemUnlock(handle);
+  plat::MemFree(handle);
+  return status;
+}
+
+}  // namespace
+
+plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* item, rtsegment_info* segment,
+                           ItemReplacement& target) {
+  const uint8_t* value = segment->buffer;
+  if (!value || segment->used < kTypeWord) return kStatusBadInput;
+  const MimePartLayout layout = LayoutOf(value, segment->used);
+  const char* headers = reinterpret_cast<const char*>(value) + kTypeWord + layout.header_size +
+                        layout.boundary_length;
+  if (layout.valid && list->html_document && HeadersNameHtml(headers, layout.headers_length))
+    return WriteHtmlPart(list, item, value, layout, target);
+  return target.Append(plat::TYPE_MIME_PART, value + kTypeWord, segment->used - kTypeWord);
+}

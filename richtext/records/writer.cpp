@@ -1,0 +1,199 @@
+// The record writer's main path: sink, drop rules, segments, rules, text
+// state and the new node.
+#include "richtext/records/writer.h"
+
+#include <cstring>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "html/import/import.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/recordlist.h"
+#include "richtext/records/writer_internal.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+#include "richtext/records/record_signatures.h"
+
+using namespace writer_detail;
+
+namespace {
+
+uint16_t g_last_record_type = 0;
+constexpr uint16_t kSigFilteredRecord = 0xFF68;
+constexpr uint32_t kElementOffset = 4;
+constexpr uint32_t kTextFixedPart = 8;
+constexpr uint32_t kRotationReserve = 16384;
+
+bool NamesText(const PendingRecord& r) {
+  return (r.signature == kSigBegin || r.signature == kSigEnd) && WordAt(r, kElementOffset) == kSigText;
+}
+
+// Rules that drop a record without a trace.
+bool IsDropped(const cdwriter_info* w, const PendingRecord& r) {
+  const rtbackend_info* backend = w->item->Backend;
+  if (r.signature == kSigText && r.length == kTextFixedPart && w->text_state == kTextEmpty) return true;
+  if (r.signature == kSigFilteredRecord && backend->record_filter) return true;
+  if (!backend->image_data) return false;
+  return r.signature == kSigPabReference || r.signature == kSigPabDefinition ||
+         r.signature == kSigText || r.signature == kSigTextCompanion || NamesText(r);
+}
+
+void MarkEveryNode(rtbody_info* list) {
+  cdrecord_info* node = list->last_record;
+  if (!node) node = list->first_record;
+  while (node && node->next) node = node->next;
+  for (; node; node = node->prev) node->flags |= kNodeMarked;
+}
+
+void UpdateTextState(cdwriter_info* w, const PendingRecord& r) {
+  if (r.signature == kSigText) {
+    if (r.length > kTextFixedPart) {
+      w->text_state = kTextWithText;
+    } else {
+      w->text_state = kTextEmpty;
+      if (w->text_begin_open) w->item->Backend->empty_text = 1;
+    }
+  } else if (r.signature == kSigEnd && WordAt(r, kElementOffset) == kSigText) {
+    w->text_state = kTextEnded;
+    w->text_begin_open = 0;
+  } else if (r.signature == kSigBegin && WordAt(r, kElementOffset) == kSigText) {
+    w->text_begin_open = 1;
+  } else {
+    w->text_state = kTextOther;
+  }
+}
+
+rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->output; }
+
+plat::STATUS RotateSegmentIfFull(cdwriter_info* w, uint32_t length) {
+  if (!w->segment_start || !OutputListOf(w)) return StartOutputSegment(w);
+  const uint32_t used = uint32_t(w->write_pos - w->segment_start);
+  if (uint64_t(used) + length <= w->segment_size - kRotationReserve) return 0;
+  if (plat::STATUS status = CloseOutputSegment(w)) return status;
+  return StartOutputSegment(w);
+}
+
+}  // namespace
+
+namespace writer_detail {
+
+uint16_t WordAt(const PendingRecord& r, uint32_t offset) {
+  return r.length >= offset + 2 ? ReadWord(r.bytes + offset) : 0;
+}
+
+int Level(const cdwriter_info* w) {
+  const int level = w->table_level;
+  return level < 0 ? 0 : level >= kWriterLevels ? kWriterLevels - 1 : level;
+}
+
+bool OverrideOn(const cdwriter_info* w) {
+  return w->structure_check_override || w->item->Backend->structure_check_override;
+}
+
+plat::STATUS Refuse(cdwriter_info* w, const char* message) {
+  if (OverrideOn(w)) return 0;
+  ShowStatusMessage(message);
+  w->error_detail = kRefusedStructure;
+  return kStatusBadStructure;
+}
+
+void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
+
+plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length, uint16_t signature) {
+  rtbody_info* list = OutputListOf(w);
+  if (!list) return kStatusBadInput;
+  const uint32_t padded = length + (length & 1);
+  cdrecord_info* node = NewOwningRecordNode(bytes, signature, length, padded);
+  if (!node) {
+    LogOutOfMemory(__LINE__, __FILE__);
+    return kStatusOutOfMemory;
+  }
+  if (w->session && w->session->Globals && w->session->Globals->insertion_marking)
+    node->flags |= kNodeInserted;
+  cdrecord_info* tail = list->last_record ? list->last_record : list->first_record;
+  while (tail && tail->next) tail = tail->next;
+  if (tail) {
+    LinkRecordNodeAfter(tail, node);
+    node->record_number = tail->record_number + 1;
+  } else {
+    list->first_record = node;
+    node->record_number = 1;
+  }
+  list->last_record = node;
+  // The segment keeps the bytes too; it always has room, as it is rotated
+  // before a record could pass its end.
+  if (w->write_pos && w->write_pos + padded <= w->segment_start + w->segment_size) {
+    std::memcpy(w->write_pos, node->data, padded);
+    w->write_pos += padded;
+  }
+  return 0;
+}
+
+}  // namespace writer_detail
+
+uint16_t LastAppendedRecordType() { return g_last_record_type; }
+
+plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, KavelRTItem* item) {
+  std::memset(writer, 0, sizeof *writer);
+  writer->session = session;
+  writer->item = item;
+  if (!item || !item->Backend) return kStatusBadInput;
+  writer->note_handle = item->Handle;
+  writer->item_name = item->FieldName;
+  WriteWord(writer->current_pab, kSigPabDefinition);
+  WriteWord(writer->current_pab + 2, uint16_t(kPabRecordSize));
+  WriteWord(writer->current_pab + kPabId, 1);
+  const uint8_t reference[4] = {uint8_t(kSigPabReference), 4, 1, 0};
+  std::memcpy(writer->current_pab_ref, reference, sizeof reference);
+  writer->last_pab_id = 1;
+  return StartOutputSegment(writer);
+}
+
+plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
+                            cdwriter_info* w) {
+  if (!w) return kStatusBadInput;
+  if (w->alternate_sink) return AppendImportedRecord(record, signature, length, w->alternate_sink);
+  if (!w->item || !w->item->Backend) return kStatusBadInput;
+  if (!record || !w->session || !w->session->Globals) return kStatusBadInput;
+  if (length > kLongestConvertible) {
+    // Longer records can neither pass the scratch copy and the segment nor
+    // be stored in the note again.
+    w->error_detail = kRefusedStructure;
+    return kStatusBadStructure;
+  }
+  PendingRecord r{reinterpret_cast<uint8_t*>(w->session->Globals->record_scratch), length, signature,
+                  false};
+  std::memcpy(r.bytes, record, length);
+  if (IsTableBegin(signature)) {
+    if (w->table_level < kWriterLevels - 1) ++w->table_level;
+    else r.too_deep = true;
+  }
+  if (IsDropped(w, r)) return 0;
+  if (signature == kSigPabReference) {
+    rtbody_info* list = OutputListOf(w);
+    if (list && w->mark_before_pab_ref) MarkEveryNode(list);
+    cdrecord_info* last = list ? list->last_record : nullptr;
+    if (last && last->record_type == kSigPabReference && last->record_length >= 4 && length >= 4) {
+      const uint16_t id = ReadWord(r.bytes + 2);
+      if (ReadWord(last->data + 2) != id) WriteWord(last->data + 2, id);
+      return 0;
+    }
+  }
+  if (plat::STATUS status = RotateSegmentIfFull(w, length)) return status;
+  if (!w->skip_checks) {
+    if (plat::STATUS status = ApplySignatureRule(w, r)) return status;
+    const int level = Level(w);
+    if (!OverrideOn(w) && w->awaiting_first_cell[level] && !IsTableBegin(signature) &&
+        !IsTableCell(signature))
+      return Refuse(w, "TARNO: Invalid table format.  Operation failed!");
+  }
+  UpdateTextState(w, r);
+  if (IsTableEnd(signature) && w->table_level > 0) {
+    std::memset(&w->cell_pabs[Level(w)], 0, sizeof(cell_pab_slots));
+    --w->table_level;
+  }
+  w->item->AutoMergeText = 0;
+  if (plat::STATUS status = AppendNode(w, r.bytes, r.length, signature)) return status;
+  SetLastRecordType(signature);
+  return 0;
+}

@@ -1,0 +1,56 @@
+// Small records built and written by the writer itself.
+#include <cstring>
+
+#include "richtext/records/record_header.h"
+#include "richtext/records/writer.h"
+#include "richtext/records/writer_internal.h"
+#include "session/session.h"
+
+using namespace writer_detail;
+
+namespace {
+
+plat::STATUS AppendBeginOrEnd(uint8_t signature, uint16_t element, uint16_t version,
+                              cdwriter_info* writer) {
+  uint8_t record[6] = {signature, 6};
+  WriteWord(record + 2, version);
+  WriteWord(record + 4, element);
+  return AppendCDRecord(record, signature, sizeof record, writer);
+}
+
+}  // namespace
+
+plat::STATUS AppendCDBegin(uint16_t element_signature, uint16_t version, cdwriter_info* writer) {
+  return AppendBeginOrEnd(uint8_t(kSigBegin), element_signature, version, writer);
+}
+
+plat::STATUS AppendCDEnd(uint16_t element_signature, uint16_t version, cdwriter_info* writer) {
+  return AppendBeginOrEnd(uint8_t(kSigEnd), element_signature, version, writer);
+}
+
+plat::STATUS AppendCDMarkerRecord(uint8_t signature, uint32_t value, uint16_t flags,
+                                  cdwriter_info* writer) {
+  uint8_t record[8] = {signature, 8};
+  WriteWord(record + 2, uint16_t(flags | 1));
+  record[4] = uint8_t(value);
+  record[5] = uint8_t(value >> 8);
+  record[6] = uint8_t(value >> 16);
+  record[7] = 0;
+  return AppendCDRecord(record, signature, sizeof record, writer);
+}
+
+plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
+                          cdwriter_info* writer) {
+  if (!writer) return kStatusBadInput;
+  const uint32_t total = uint32_t(length) + 8;
+  auto* record = static_cast<uint8_t*>(TARNO_ALLOC(writer->session, total, 0));
+  if (!record) return kStatusOutOfMemory;
+  static const uint8_t kDefaultHeader[8] = {0x85, 0xFF, 0, 0, 1, 0, 0, 10};
+  std::memcpy(record, font_header ? font_header : kDefaultHeader, 8);
+  WriteWord(record, kSigText);
+  WriteWord(record + 2, uint16_t(total));
+  if (length) std::memcpy(record + 8, text, length);
+  const plat::STATUS status = AppendCDRecord(record, kSigText, total, writer);
+  TARNO_FREE(writer->session, record);
+  return status;
+}

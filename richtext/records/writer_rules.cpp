@@ -1,0 +1,262 @@
+// The record writer's rules by signature: paragraph numbering, tables and
+// cells, hotspots and groups.
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/note.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/writer_internal.h"
+#include "session/session.h"
+
+namespace writer_detail {
+namespace {
+
+constexpr uint32_t kTableInset = 8;
+constexpr uint8_t kTableBeginLength = 14;
+constexpr uint8_t kTableCellLength = 18;
+constexpr uint32_t kCellRow = 2;
+constexpr uint32_t kCellColumn = 3;
+constexpr uint32_t kCellLeft = 4;
+constexpr uint32_t kCellRight = 6;
+constexpr uint32_t kCellFlags = 11;
+constexpr uint32_t kCellWide = 15;
+constexpr uint32_t kHotspotKind = 4;
+constexpr uint32_t kHotlinkKind = 8;
+constexpr uint16_t kSigLayoutRegion = 183;
+constexpr uint16_t kSigFileHotspot = 0xFFA9;
+constexpr uint16_t kSigFileHotspotV4 = 0xFFAD;
+
+uint8_t ByteAt(const PendingRecord& r, uint32_t offset) {
+  return r.length > offset ? r.bytes[offset] : 0;
+}
+void PutByte(PendingRecord& r, uint32_t offset, uint8_t value) {
+  if (r.length > offset) r.bytes[offset] = value;
+}
+void PutWord(PendingRecord& r, uint32_t offset, uint16_t value) {
+  if (r.length >= offset + 2) WriteWord(r.bytes + offset, value);
+}
+
+// ---- saved paragraph definitions of the session
+
+SessionGlobals* Globals(const cdwriter_info* w) { return w->session ? w->session->Globals : nullptr; }
+
+int FindSavedPab(const SessionGlobals* g, uint16_t id) {
+  for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
+    const char* pab = g->saved_pabs[i];
+    if (pab && ReadWord(pab + kPabId) == id) return int(i);
+  }
+  return -1;
+}
+
+// Frees entry i and closes the gap; empty entries at the end leave the count.
+void RemoveSavedPab(cdwriter_info* w, int i) {
+  SessionGlobals* g = Globals(w);
+  TARNO_FREE(w->session, g->saved_pabs[i]);
+  for (uint32_t j = uint32_t(i); j + 1 < g->saved_pab_count; ++j) g->saved_pabs[j] = g->saved_pabs[j + 1];
+  g->saved_pabs[g->saved_pab_count - 1] = nullptr;
+  --g->saved_pab_count;
+  while (g->saved_pab_count && !g->saved_pabs[g->saved_pab_count - 1]) --g->saved_pab_count;
+}
+
+plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
+  SessionGlobals* g = Globals(w);
+  if (!g) return 0;
+  const int i = FindSavedPab(g, id);
+  if (i < 0) return 0;
+  const auto* pab = reinterpret_cast<const uint8_t*>(g->saved_pabs[i]);
+  uint32_t length = ReadWord(pab + 2);
+  if (length > kPabRecordSize) length = kPabRecordSize;
+  if (plat::STATUS status = AppendNode(w, pab, length, ReadWord(pab))) return status;
+  RemoveSavedPab(w, i);
+  return 0;
+}
+
+// ---- paragraphs
+
+plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
+  uint16_t id = WordAt(r, 2);
+  if (w->pending_pab_id) {
+    id = w->pending_pab_id;
+    w->pending_pab_id = 0;
+    w->pending_ref_pab_id = 0;
+  } else if (w->pending_ref_pab_id) {
+    id = w->pending_ref_pab_id;
+    w->pending_ref_pab_id = 0;
+  } else if (id == 0) {
+    id = w->last_pab_id < 1 ? 1 : w->last_pab_id;
+  }
+  const int level = Level(w);
+  if (w->in_table[level]) w->cell_pab_ref_id[level] = id;
+  PutByte(r, 0, uint8_t(kSigPabReference));
+  PutByte(r, 1, 4);
+  PutWord(r, 2, id);
+  return EmitSavedPab(w, id);
+}
+
+plat::STATUS PabDefinitionRule(cdwriter_info* w, PendingRecord& r) {
+  uint16_t id = WordAt(r, kPabId);
+  if (w->pending_pab_id) {
+    id = w->pending_pab_id;
+    w->pending_pab_id = 0;
+  } else if (id == 0) {
+    id = ++w->last_pab_id;
+  }
+  PutWord(r, kPabId, id);
+  ApplyCellMargins(w, r);
+  w->last_pab_id = id;
+  CopyCellPab(w, r);
+  if (SessionGlobals* g = Globals(w)) {
+    const int i = FindSavedPab(g, id);
+    if (i >= 0) RemoveSavedPab(w, i);
+  }
+  return 0;
+}
+
+// ---- tables
+
+plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
+  if (r.too_deep) {
+    plat::STATUS status = Refuse(w, "TARNO: Invalid table format.  Operation failed!");
+    if (status) return status;
+  }
+  const int level = Level(w);
+  std::memcpy(w->saved_pabs[level], w->current_pab, kPabRecordSize);
+  std::memcpy(w->saved_pab_refs[level], w->current_pab_ref, 4);
+  w->in_table[level] = 1;
+  w->awaiting_first_cell[level] = 1;
+  w->row_counter[level] = 0;
+  w->table_pab_id[level] = w->last_pab_id;
+  w->cell_inset[level] = WordAt(r, kTableInset);
+  PutByte(r, 1, kTableBeginLength);
+  const uint16_t last = LastAppendedRecordType();
+  if (last != kSigParagraph && last != kSigEnd && last != kSigPreTable) {
+    const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
+    if (plat::STATUS status = AppendNode(w, paragraph, 2, kSigParagraph)) return status;
+    SetLastRecordType(kSigParagraph);
+  }
+  return 0;
+}
+
+plat::STATUS RefuseCellOutsideTable(cdwriter_info* w) {
+  plat::ORIGINATORID oid{};
+  if (w->note_handle) plat::NoteGetHeader(w->note_handle, plat::NOTE_OID, &oid);
+  char message[256];
+  std::snprintf(message, sizeof message,
+                "%s: Table cell outside of table. UNID %08X%08X%08X%08X.  Operation failed!",
+                w->session ? w->session->ProductName : "Tarno", unsigned(oid.File.Innards[1]),
+                unsigned(oid.File.Innards[0]), unsigned(oid.Note.Innards[1]),
+                unsigned(oid.Note.Innards[0]));
+  if (!OverrideOn(w)) LogText(0, "%s", message);
+  return Refuse(w, message);
+}
+
+plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
+  int level = Level(w);
+  if (!w->in_table[level]) {
+    if (plat::STATUS status = RefuseCellOutsideTable(w)) return status;
+    level = 0;
+  }
+  const uint8_t column = ByteAt(r, kCellColumn);
+  if (w->awaiting_first_cell[level]) w->row_counter[level] = 0;
+  else if (column == 0) ++w->row_counter[level];
+  PutByte(r, kCellRow, w->row_counter[level]);
+  w->cell_column[level] = column;
+  w->cell_row[level] = w->row_counter[level];
+  w->cell_keeps_margins[level] = (ByteAt(r, kCellFlags) & (4 | 8)) != 0;
+  w->cell_wide[level] = ByteAt(r, kCellWide) > 1;
+  w->cell_left[level] = WordAt(r, kCellLeft);
+  w->cell_right[level] = WordAt(r, kCellRight);
+  SetCellSlotMargins(w);
+  w->awaiting_first_cell[level] = 0;
+  w->cell_pab_ref_id[level] = 0;
+  w->cell_pab_pending[level] = 1;
+  PutByte(r, 1, kTableCellLength);
+  HarmoniseBorders(w, r);
+  return 0;
+}
+
+plat::STATUS TableEndRule(cdwriter_info* w) {
+  const int level = Level(w);
+  std::memcpy(w->current_pab, w->saved_pabs[level], kPabRecordSize);
+  std::memcpy(w->current_pab_ref, w->saved_pab_refs[level], 4);
+  if (w->awaiting_first_cell[level])
+    return Refuse(w, "TARNO: Table must contain at least one cell. Operation failed!");
+  if (!w->in_table[level]) return Refuse(w, "TARNO: Table end outside of table.  Operation failed!");
+  w->in_table[level] = 0;
+  w->awaiting_first_cell[level] = 0;
+  w->cell_pab_pending[level] = 0;
+  w->cell_pab_ref_id[level] = 0;
+  w->table_just_ended = 1;
+  return 0;
+}
+
+// ---- hotspots
+
+plat::STATUS HotspotBeginRule(cdwriter_info* w, const PendingRecord& r) {
+  const uint16_t kind = WordAt(r, kHotspotKind);
+  if (kind == 12 || (kind & (1 | 4 | 8))) {
+    w->section_hotspot_open = 1;
+    w->section_pab_id = w->last_pab_id > 1 ? uint16_t(w->last_pab_id - 1) : w->last_pab_id;
+  }
+  if (kind == 11) w->hotlink_open = 1;
+  if (kind == 4 || kind == 10) {
+    const bool nested = r.signature == kSigFileHotspot
+                            ? (w->file_hotspot_open || w->file_hotspot_v4_open)
+                            : w->file_hotspot_v4_open != 0;
+    if (nested) {
+      if (plat::STATUS status = Refuse(w, "TARNO: Non-nestable file hotspot.  Operation failed!"))
+        return status;
+    }
+    if (r.signature == kSigFileHotspot) w->file_hotspot_open = 1;
+    else w->file_hotspot_v4_open = 1;
+  }
+  if (kind == 1 || kind == 22) w->popup_hotspot_open = 1;
+  return 0;
+}
+
+void HotspotEndRule(cdwriter_info* w) {
+  w->file_hotspot_open = 0;
+  w->file_hotspot_v4_open = 0;
+  w->hotlink_open = 0;
+  w->popup_hotspot_open = 0;
+  w->section_hotspot_open = 0;
+}
+
+}  // namespace
+
+plat::STATUS ApplySignatureRule(cdwriter_info* w, PendingRecord& r) {
+  switch (r.signature) {
+    case kSigParagraph: w->table_just_ended = 0; return 0;
+    case kSigPabReference: return PabReferenceRule(w, r);
+    case kSigPabDefinition: return PabDefinitionRule(w, r);
+    case 163:
+    case 207: return TableBeginRule(w, r);
+    case 164:
+    case 208: return TableCellRule(w, r);
+    case 165:
+    case 209: return TableEndRule(w);
+    case kSigLayoutRegion:
+      if (w->in_table[Level(w)])
+        return Refuse(w, "TARNO: Layout region cannot be inside table.  Operation failed!");
+      return 0;
+    case kSigFileHotspot:
+    case kSigFileHotspotV4: return HotspotBeginRule(w, r);
+    case 170:
+    case 174: HotspotEndRule(w); return 0;
+    case 0xFF5A:
+    case 0xFF71:
+    case 0xFF78:
+    case 0xFFF6: {
+      const uint16_t kind = WordAt(r, kHotlinkKind);
+      if (kind == 1 || kind == 2) w->hotlink_open = 1;
+      return 0;
+    }
+    case 0xFFCC: w->ffcc_group_open = 1; return 0;
+    case 0xFFCD: w->ffcc_group_open = 0; return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace writer_detail

@@ -1,0 +1,5 @@
+// The chunk's working context, which the rest of the library may use. The class
+// itself is include/KavelRTChunk.h.
+#pragma once
+
+#include "rtchunk/chunk_context.h"

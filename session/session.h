@@ -1,0 +1,28 @@
+// The session and its shared services: what every other folder of the library
+// may use of session/.
+#pragma once
+
+#include "session/base64.h"
+#include "session/charsets.h"
+#include "session/client_preference.h"
+#include "session/dates.h"
+#include "session/design_copy.h"
+#include "session/escape.h"
+#include "session/font_runs.h"
+#include "session/globals.h"
+#include "session/image_records.h"
+#include "session/image_resource.h"
+#include "session/linkcache.h"
+#include "session/md5.h"
+#include "session/messages.h"
+#include "session/notes_lookup.h"
+#include "session/options.h"
+#include "session/pool.h"
+#include "session/properties.h"
+#include "session/small_services.h"
+#include "session/statuses.h"
+#include "session/text_nocase.h"
+#include "session/textlists.h"
+#include "session/value_entries.h"
+#include "session/value_text.h"
+#include "session/version.h"

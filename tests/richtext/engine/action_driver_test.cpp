@@ -1,0 +1,256 @@
+// The action driver and the record walk: read-only and modifying runs,
+// re-emission of untouched records, interruption, refused records and
+// lists, and the preparation of particular actions.
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "richtext/engine/action_helpers.h"
+#include "richtext/records/record_header.h"
+#include "session/statuses.h"
+#include "tests/support/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+std::vector<std::string> g_messages;
+plat::STATUS CollectMessage(const char* text, uint16_t) {
+  g_messages.emplace_back(text);
+  return 0;
+}
+
+int g_hook_calls = 0;
+uint16_t g_hook_answer_after = 0;
+uint16_t CountingHook() { return ++g_hook_calls > g_hook_answer_after ? 1 : 0; }
+
+class ActionDriver : public EngineTest {
+ protected:
+  ActionDriver() {
+    g_messages.clear();
+    g_hook_calls = 0;
+    plat::SetHostMessageHandler(CollectMessage);
+  }
+  ~ActionDriver() override {
+    SetInterruptionHook(nullptr);
+    plat::SetHostMessageHandler(nullptr);
+  }
+
+  static CdStream Body(int paragraphs) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < paragraphs; ++i) texts.push_back("paragraph " + std::to_string(i + 1));
+    CdStream body = CdStream::TextParagraphs(texts);
+    body.Add(ParagraphRecord()).Add(TableBeginRecord()).Add(TableCellRecord({})).Add(TextRecord("cell")).Add(TableEndRecord());
+    return body;
+  }
+
+  std::vector<Bytes> RecordsOf(const CdStream& stream) {
+    UseRecords(stream);
+    return StoredRecords();
+  }
+};
+
+TEST_F(ActionDriver, ReadOnlyActionsLeave1298AndTheRecordsInPlace) {
+  UseRecords(Body(2));
+  KavelRTChunk* chunk = Chunk("Table 1");
+  EXPECT_EQ(Run(chunk, kActionLocate), 0);
+  EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
+  EXPECT_EQ(item_->Backend->output, nullptr);
+  ASSERT_NE(item_->Backend->records, nullptr);
+}
+
+TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteForByte) {
+  const CdStream body = Body(3);
+  const std::vector<Bytes> before = RecordsOf(body);
+  for (const char* definition :
+       {"Table 1", "Text 2", "Everything", "Before Table 1", "After Text 1", "Table 1; Row 1; Column 1",
+        "Table 2", "Inside Table 1", "Outside Text 2", "Ends With Text 2", "Starts With Table 1",
+        "Table 1; Row *", "Paragraph 2", "Text *", "Record 3", "StylizedText 1"}) {
+    SCOPED_TRACE(definition);
+    UseRecords(body);
+    KavelRTChunk* chunk = Chunk(definition);
+    chunk->Status = 0;
+    EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
+    EXPECT_EQ(chunk->Status, 0) << "a modifying action does not mark itself read-only";
+    EXPECT_EQ(item_->Backend->output, nullptr);
+    EXPECT_EQ(item_->Backend->records, nullptr) << "committed to the note";
+    EXPECT_EQ(StoredRecords(), before);
+  }
+}
+
+TEST_F(ActionDriver, AReadOnlyActionOnAnItemWithoutRecords) {
+  UseRecords(CdStream{});
+  KavelRTChunk* chunk = Chunk("Table 1");
+  session_.Globals->first_result = 0;
+  EXPECT_EQ(Run(chunk, kActionLocate), 0);
+  EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
+  EXPECT_EQ(session_.Globals->first_result, 0u);
+}
+
+TEST_F(ActionDriver, AModifyingActionOnAnEmptyItemLeavesOneEmptyTextRecord) {
+  UseRecords(CdStream{});
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].size(), 8u);
+  EXPECT_EQ(ReadWord(records[0].data()), 0xFF85);
+}
+
+TEST_F(ActionDriver, TheHookStopsTheWalkWith257AndOneMessage) {
+  UseRecords(Body(2));
+  SetInterruptionHook(CountingHook);
+  g_hook_answer_after = 0;
+  KavelRTChunk* chunk = Chunk("Everything");
+  session_.Globals->first_result = 0;
+  EXPECT_EQ(Run(chunk, kActionLocate), kStatusBadInput);
+  EXPECT_EQ(g_hook_calls, 1);
+  EXPECT_EQ(session_.Globals->first_result, 0u) << "stopped before the first record";
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0], "TARNO: Interrupted by user!");
+}
+
+TEST_F(ActionDriver, TheHookIsPolledEveryHundredRecords) {
+  UseRecords(Body(80));  // 1 + 80 * 3 - 1 + 5 records
+  SetInterruptionHook(CountingHook);
+  g_hook_answer_after = 1000;
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Run(chunk, kActionLocate), 0);
+  EXPECT_EQ(g_hook_calls, 3) << "records 1, 101 and 201";
+  EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(ActionDriver, AnInterruptedEditLeavesTheRecordsAsTheyWereAndReportsIt) {
+  const CdStream body = Body(150);
+  const std::vector<Bytes> before = RecordsOf(body);
+  UseRecords(body);
+  KavelRTChunk* chunk = Chunk("Table 1");
+  EXPECT_EQ(Run(chunk, kActionLocate), 0);  // records loaded
+  SetInterruptionHook(CountingHook);
+  g_hook_answer_after = 1;  // record 101 stops the walk
+  EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusBadInput);
+  EXPECT_EQ(item_->Backend->output, nullptr) << "the half-done output is dropped";
+  EXPECT_EQ(LoadedRecords(), before);
+}
+
+TEST_F(ActionDriver, AModifyingWalkRefusesInvalidRecordsAndKeepsTheList) {
+  UseRecords(Body(2));
+  KavelRTChunk* chunk = Chunk("Everything");
+  ASSERT_EQ(Run(chunk, kActionLocate), 0);
+  // A record whose signature is below 82 cannot be written back.
+  cdrecord_info* node = item_->Backend->records->first_record->next;
+  const uint16_t saved = node->record_type;
+  node->record_type = 12;
+  const std::vector<Bytes> before = LoadedRecords();
+  EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusBadInput);
+  EXPECT_EQ(LoadedRecords(), before);
+  EXPECT_EQ(item_->Backend->output, nullptr);
+  node->record_type = saved;
+}
+
+TEST_F(ActionDriver, AModifyingActionRefusesAListThatDidNotLoadWhole) {
+  // The third record claims more bytes than the value holds.
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("kept")};
+  Bytes broken = RecordWithLength(0xFF85, testsupport::HeaderForm::Word, 400, {1, 2, 3, 4});
+  body.Add(broken);
+  UseRecords(body);
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Run(chunk, kActionLocate), 0) << "reading what loaded is allowed";
+  const std::vector<Bytes> before = LoadedRecords();
+  EXPECT_NE(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
+  EXPECT_EQ(LoadedRecords(), before);
+}
+
+TEST_F(ActionDriver, AMimeItemWithoutRecordsIsReadButNotRewritten) {
+  UseRecords(Body(1));
+  item_->Backend->container_type = kContainerMime;
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Run(chunk, kActionLocate), 0);
+  EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
+  EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusWrongItemType);
+  EXPECT_EQ(item_->Backend->records, nullptr);
+  EXPECT_EQ(item_->Backend->output, nullptr);
+  item_->Backend->container_type = kContainerRichText;
+}
+
+TEST_F(ActionDriver, SortNeedsTwoEntriesWithAKey) {
+  UseRecords(Body(1));
+  KavelRTChunk* chunk = Chunk("Table 1");
+  EXPECT_EQ(Run(chunk, kActionSort), kStatusNothingToSort);
+}
+
+TEST_F(ActionDriver, MergeCellsThatDidNothingFails) {
+  UseRecords(Body(1));
+  KavelRTChunk* chunk = Chunk("Table 1");
+  EXPECT_EQ(Run(chunk, kActionMergeCells), kStatusBadInput);
+}
+
+TEST_F(ActionDriver, PrepareAppendFindsTheLargestParagraphId) {
+  ParagraphDefinition five;
+  five.id = 5;
+  UseRecords(CdStream{PabDefinitionRecord({}), PabDefinitionRecord(five), PabReferenceRecord(5),
+                      TextRecord("t")});
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Run(chunk, kActionPrepareAppend), 0);
+  EXPECT_EQ(session_.Globals->pab_id, 5);
+  UseRecords(CdStream{TextRecord("no definitions")});
+  EXPECT_EQ(Run(Chunk("Everything"), kActionPrepareAppend), 0);
+  EXPECT_EQ(session_.Globals->pab_id, 50);
+}
+
+TEST(ActionModifies, TheTableOfCodes) {
+  struct Case {
+    uint16_t code;
+    int32_t number1;
+    int modifies;
+  };
+  const Case cases[] = {
+      {2361, 0, 1}, {2365, 0, 0}, {2419, 0, 0}, {2828, 0, 1}, {2834, 0, 1}, {2829, 0, 0},
+      {2386, 0, 1}, {2386, 2804, 0}, {2819, 0, 1}, {2819, 2818, 0}, {2315, 0, 0}, {2640, 0, 0},
+      {1, 0, 0},    {10, 0, 1},      {49, 0, 1},   {89, 0, 1},      {95, 0, 0},   {2304, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ActionModifies(c.code, c.number1), c.modifies) << c.code;
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+class PassthruTidy : public EngineTest {};
+
+TEST_F(PassthruTidy, EmptyTextsAndUnpairedMarkersGoBeforeTheWalk) {
+  const Bytes open = PlainRecord(0xFFCC, 4), close = PlainRecord(0xFFCD, 4);
+  const Bytes a = TextRecord("a"), b = TextRecord("b"), empty = TextRecord(""), html = TextRecord("<b>");
+  const Bytes pab = PabDefinitionRecord({}), ref = PabReferenceRecord(1);
+  struct Case {
+    const char* what;
+    std::vector<Bytes> records;
+    std::vector<Bytes> tidied;
+  };
+  const Case cases[] = {
+      {"an empty text after a text", {pab, ref, a, empty, b}, {pab, ref, a, b}},
+      {"an empty text before a text", {pab, ref, empty, a}, {pab, ref, a}},
+      {"an empty marker pair", {pab, ref, a, open, close, b}, {pab, ref, a, b}},
+      {"a stray end marker", {pab, ref, a, close, b}, {pab, ref, a, b}},
+      {"a marker pair around text stays", {pab, ref, open, html, close, a}, {pab, ref, open, html, close, a}},
+      {"a second begin marker inside a group", {pab, ref, open, open, html, close}, {pab, ref, open, html, close}},
+      {"a begin marker at the end", {pab, ref, a, open}, {pab, ref, a}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CdStream body;
+    for (const Bytes& r : k.records) body.Add(r);
+    UseRecords(body);
+    KavelRTChunk* chunk = Chunk("Everything");
+    ASSERT_EQ(Run(chunk, kActionPassthruHTML), 0);
+    EXPECT_EQ(StoredRecords(), k.tidied);
+  }
+}
+
+}  // namespace
+}  // namespace enginetest

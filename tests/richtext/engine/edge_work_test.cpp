@@ -1,0 +1,247 @@
+// Work at the edges of targets: pass-through markers, cell values, row
+// labels, cell colours and HTML values, hide-when formulas; the import and
+// HTML chains of the inserting actions and the names of attached files.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/attach.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "richtext/engine/action_inserts.h"
+#include "session/statuses.h"
+#include "tests/support/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using testsupport::PlainRecord;
+using testsupport::TableCell;
+
+uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
+uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r[at] | r[at + 1] << 8); }
+
+std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
+  std::vector<uint16_t> out;
+  for (const Bytes& r : records) out.push_back(Sig(r));
+  return out;
+}
+
+CdStream OneRowTable(uint8_t merged_column_span = 1) {
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
+  for (uint8_t column = 0; column < 3; ++column) {
+    TableCell cell;
+    cell.column = column;
+    if (column == 0) cell.column_span = merged_column_span;
+    body.Add(testsupport::TableCellRecord(cell)).Add(testsupport::TextRecord("c"));
+  }
+  return body.Add(testsupport::TableEndRecord());
+}
+
+class EdgeWork : public EngineTest {
+ protected:
+  plat::STATUS RunWith(KavelRTChunk* chunk, uint16_t code, int32_t n1, int32_t n2, const char* text1,
+                       const char* text2) {
+    return ProcessRichTextAction(chunk, note_, name_.c_str(), code, n1, n2, 0, 0, const_cast<char*>(text1),
+                                 const_cast<char*>(text2), nullptr, nullptr, nullptr);
+  }
+  static constexpr uint16_t kText = 0xFF85;
+};
+
+TEST_F(EdgeWork, PassthruReadFindsTheNextMarker) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(PlainRecord(0xFFCC, 8)).Add(testsupport::TextRecord("<b>")).Add(PlainRecord(0xFFCD, 8));
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("after"));
+  UseRecords(body);
+  const struct {
+    const char* definition;
+    const char* answer;
+  } cases[] = {{"Text 1", "TRUE"}, {"Text 2", "FALSE"}, {"Text 3", "FALSE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.definition);
+    session_.ScratchText1[0] = 0;
+    EXPECT_EQ(Run(Chunk(c.definition), kActionPassthruRead), 0);
+    EXPECT_STREQ(session_.ScratchText1, c.answer);
+  }
+}
+
+TEST_F(EdgeWork, PassthruSetWrapsTheTargetInMarkers) {
+  UseRecords(CdStream::TextParagraphs({"one", "two"}));
+  ASSERT_EQ(Run(Chunk("Text 2"), kActionPassthruSet, 1), 0);
+  EXPECT_EQ(Signatures(StoredRecords()),
+            (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, 0xFFCC, kText, 0xFFCD}));
+}
+
+TEST_F(EdgeWork, CellValuesAtTheTargetsFirstRecord) {
+  const struct {
+    uint8_t span;
+    const char* definition;
+    uint16_t code;
+    const char* answer;
+  } cases[] = {
+      {1, "Table 1; Row 1; Column 3", kActionTargetColumn, "3"},
+      {1, "Table 1; Row 1; Column 2", kActionTargetRow, "1"},
+      {1, "Table 1; Row 1; Column 2", kActionCellIsMerged, "FALSE"},
+      {2, "Table 1; Row 1; Column 1", kActionCellIsMerged, "TRUE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.definition);
+    UseRecords(OneRowTable(c.span));
+    session_.ScratchText3[0] = 0;
+    EXPECT_EQ(Run(Chunk(c.definition), c.code), 0);
+    EXPECT_STREQ(session_.ScratchText3, c.answer);
+  }
+}
+
+TEST_F(EdgeWork, RowLabelsCellColoursAndCellHtmlValuesAreWrittenOncePerTarget) {
+  UseRecords(OneRowTable());
+  ASSERT_EQ(RunWith(Chunk("Table 1; Row 1"), kActionRowLabel, 0, 3, "labelled", nullptr), 0);
+  std::vector<Bytes> records = StoredRecords();
+  int labels = 0;
+  for (const Bytes& r : records)
+    if (Sig(r) == 0xFFE3) {
+      ++labels;
+      EXPECT_EQ(r.size(), 140u);
+      EXPECT_EQ(std::string(r.begin() + 4, r.begin() + 8), std::string("lab\0", 4)) << "cut to 3 characters";
+    }
+  EXPECT_EQ(labels, 1);
+
+  UseRecords(OneRowTable());
+  session_.Globals->colour_rgb = 0x0000FF;
+  ASSERT_EQ(Run(Chunk("Table 1; Row 1"), kActionSetCellColor), 0);
+  int markers = 0;
+  for (const Bytes& r : StoredRecords()) markers += Sig(r) == 211;
+  EXPECT_EQ(markers, 1) << "one marker for a target of several cells";
+
+  UseRecords(OneRowTable());
+  ASSERT_EQ(RunWith(Chunk("Table 1; Row 1"), kActionSetHTMLValue, 6, 0, nullptr, "class='x'"), 0);
+  records = StoredRecords();
+  const Bytes* attributes = nullptr;
+  for (const Bytes& r : records)
+    if (Sig(r) == 0xFF7B) attributes = &r;
+  ASSERT_NE(attributes, nullptr);
+  EXPECT_EQ(Word(*attributes, 12), 9) << "the length goes into the word at 12";
+  EXPECT_EQ(std::string(attributes->begin() + 26, attributes->begin() + 35), "class='x'");
+}
+
+// Leaves the compiled formula in the session's return area, as the chunk's
+// HideFormula property does before its request.
+void CompileIntoReturnArea(RAZAviZiredod& session, const char* formula) {
+  plat::DHANDLE compiled = 0;
+  uint32_t length = 0;
+  ASSERT_EQ(plat::FormulaCompile(formula, uint32_t(std::strlen(formula)), &compiled, &length), 0);
+  std::memcpy(session.ReturnArea, plat::MemLock(compiled), length);
+  session.ReturnLength = uint16_t(length);
+  plat::MemUnlock(compiled);
+  plat::MemFree(compiled);
+}
+
+TEST_F(EdgeWork, HideFormulaBeforeATableTakesBackItsParagraphStart) {
+  UseRecords(OneRowTable());
+  CompileIntoReturnArea(session_, "@True");
+  ASSERT_EQ(Run(Chunk("Table 1"), kActionParagraphHideFormula), 0);
+  session_.ReturnLength = 0;
+  const std::vector<uint16_t> signatures = Signatures(StoredRecords());
+  ASSERT_GE(signatures.size(), 9u);
+  // The table's own paragraph start moves behind the hidden paragraph: the
+  // record writer starts a paragraph before every table.
+  EXPECT_EQ(std::vector<uint16_t>(signatures.begin(), signatures.begin() + 9),
+            (std::vector<uint16_t>{0xFF82, 131, kText, 0xFF82, 0xFFBB, 131, kText, 129, 163}));
+}
+
+TEST_F(EdgeWork, HideFormulaGivesTheTargetAHiddenParagraph) {
+  UseRecords(CdStream::TextParagraphs({"one", "two"}));
+  CompileIntoReturnArea(session_, "@True");
+  ASSERT_EQ(Run(Chunk("Text 2"), kActionParagraphHideFormula), 0);
+  session_.ReturnLength = 0;
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(Signatures(records),
+            (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, 0xFF82, 0xFFBB, 131, kText, kText}));
+  const uint16_t id = Word(records[5], 4);
+  EXPECT_TRUE(Word(records[5], 62) & 0x0800);
+  EXPECT_EQ(Word(records[6], 4), id);
+  EXPECT_EQ(Word(records[7], 2), id);
+}
+
+TEST_F(EdgeWork, TargetPropertiesOfAGraphicFollowIt) {
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(testsupport::GraphicRecord()).Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("y"));
+  UseRecords(body);
+  const char* properties =
+      "AltText='A picture' Caption='Cap' CaptionPosition=Center CaptionFont='Bold 9pt' "
+      "GraphicHTMLID=pic GraphicHTMLClass=big BorderColor=red";
+  ASSERT_EQ(RunWith(Chunk("Graphic 1"), kActionSetTargetProperties, 15, 0, properties, nullptr), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  ASSERT_EQ(Signatures(records),
+            (std::vector<uint16_t>{0xFF82, 131, kText, 153, 0xFFCA, 0xFF76, 0xFF7A, 0xFFFC, 129, kText}));
+  EXPECT_EQ(std::string(records[4].begin() + 12, records[4].end()), "A picture");
+  const Bytes& caption = records[5];
+  EXPECT_EQ(Word(caption, 4), 3);
+  EXPECT_EQ(Word(caption, 6), 1) << "centred";
+  EXPECT_EQ(caption[8] & 1, 1) << "bold";
+  EXPECT_EQ(caption[10], 9);
+  EXPECT_EQ(std::string(caption.begin() + 28, caption.end()), "Cap");
+  const Bytes& html = records[6];
+  EXPECT_EQ(Word(html, 4), 3);
+  EXPECT_EQ(Word(html, 6), 3);
+  EXPECT_EQ(std::string(html.begin() + 26, html.end()), "picbig");
+  EXPECT_EQ(records[7].size(), 58u);
+  EXPECT_EQ(Word(records[7], 24), 12);
+}
+
+TEST_F(EdgeWork, MakeSectionStartsAndClosesItsParagraphs) {
+  UseRecords(CdStream::TextParagraphs({"one", "two"}));
+  ASSERT_EQ(RunWith(Chunk("Text 2"), kActionMakeSection, 0, 0, "Title", "Bold"), 0);
+  // An empty run in front (the record before is not text), the section's
+  // begin and end from its builder, then a paragraph, its reference and an
+  // empty run behind.
+  EXPECT_EQ(Signatures(StoredRecords()),
+            (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, kText, kText, 129, 131, kText}));
+}
+
+TEST_F(EdgeWork, RemoveClosesOffWhatItTookOut) {
+  // Behind a table a paragraph starts again under the paragraph in force.
+  UseRecords(OneRowTable());
+  ASSERT_EQ(Run(Chunk("Table 1"), kActionRemove), 0);
+  std::vector<uint16_t> signatures = Signatures(StoredRecords());
+  ASSERT_GE(signatures.size(), 2u);
+  EXPECT_EQ(std::vector<uint16_t>(signatures.end() - 2, signatures.end()), (std::vector<uint16_t>{129, 131}));
+}
+
+TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
+  UseRecords(CdStream::TextParagraphs({"one"}));
+  KavelRTChunk* chunk = Chunk("Text 1");
+  EXPECT_EQ(RunWith(chunk, kActionAppendImportFile, 0, 0, "notes.doc", ""), kStatusBadArgument);
+  chunk->Error = 0;
+  EXPECT_NE(RunWith(chunk, kActionAppendImportFile, 0, 0, "records.CD", ""), 0);
+  EXPECT_EQ(chunk->Error, 20014) << "a copy that fails is the dependency's failure";
+  EXPECT_EQ(RunWith(chunk, kActionAppendHTML, 2, 0, "<p>x</p>", ""), 0) << "kind 2 does nothing";
+}
+
+TEST_F(EdgeWork, AttachedFilesGetAFreeGeneratedNameUnlessAlreadyAttachedIsAllowed) {
+  UseRecords(CdStream::TextParagraphs({"one"}));
+  for (const char* name : {"report.txt", "Att0.txt"}) ASSERT_EQ(plat::AttachBytes(note_, "x", 1, name, 0), 0);
+  std::string shown, stored;
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "/data/in/report.txt", nullptr, &shown, &stored), 0);
+  EXPECT_EQ(shown, "report.txt");
+  EXPECT_EQ(stored, "Att1.txt") << "the name with 0 is taken too";
+  ASSERT_EQ(ChooseAttachmentName(note_, "AlreadyAttached='yes'", "/in/report.txt", nullptr, &shown, &stored), 0);
+  EXPECT_EQ(stored, "report.txt");
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "c:\\in\\new.txt", "shown\\as.txt", &shown, &stored), 0);
+  EXPECT_EQ(shown, "as.txt");
+  EXPECT_EQ(stored, "as.txt");
+  // A directory with a dot does not give the file an extension.
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "/v1.2/report", "report.txt", &shown, &stored), 0);
+  EXPECT_EQ(stored, "Att0") << "no extension";
+
+  for (int i = 1; i <= 999; ++i) {
+    const std::string name = "Att" + std::to_string(i) + ".txt";
+    ASSERT_EQ(plat::AttachBytes(note_, "x", 1, name.c_str(), 0), 0);
+  }
+  EXPECT_EQ(ChooseAttachmentName(note_, "", "/in/report.txt", nullptr, &shown, &stored), kStatusBadInput)
+      << "every generated name is taken";
+}
+
+}  // namespace
+}  // namespace enginetest
