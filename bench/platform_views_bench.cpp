@@ -22,6 +22,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "platform/store_testing.h"
 #include "platform/view.h"
 #include "tests/support/view_notes.h"
@@ -88,6 +89,7 @@ void BM_ViewOpenAndReadAll_ReadsStore(benchmark::State& state) {
     plat::ViewClose(c);
   }
   state.counters["entries"] = benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kAvgIterations);
+  state.SetLabel("reads the store");
 }
 
 // The baseline: the same values in the same order straight from SQLite.
@@ -111,6 +113,7 @@ void BM_SqlOrderSameRows_ReadsStore(benchmark::State& state) {
   sqlite3_finalize(query);
   sqlite3_close(conn);
   state.counters["entries"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+  state.SetLabel("reads the store (baseline)");
 }
 
 void BM_ViewKeyLookups_InMemory(benchmark::State& state) {
@@ -131,6 +134,7 @@ void BM_ViewKeyLookups_InMemory(benchmark::State& state) {
   }
   plat::ViewClose(c);
   state.counters["lookups/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel("works in memory");
 }
 
 void BM_ViewKeyLookupsNoCase_InMemory(benchmark::State& state) {
@@ -148,6 +152,7 @@ void BM_ViewKeyLookupsNoCase_InMemory(benchmark::State& state) {
   }
   plat::ViewClose(c);
   state.counters["lookups/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel("works in memory");
 }
 
 // The baseline: SQLite finds the item of that value (no index on values:
@@ -170,6 +175,7 @@ void BM_SqlKeyLookup_ReadsStore(benchmark::State& state) {
   sqlite3_finalize(query);
   sqlite3_close(conn);
   state.counters["lookups/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel("reads the store (baseline)");
 }
 
 void BM_FtQueryToIdTable_ReadsStore(benchmark::State& state) {
@@ -184,6 +190,7 @@ void BM_FtQueryToIdTable_ReadsStore(benchmark::State& state) {
     plat::FTCloseSearch(search);
   }
   state.counters["hits"] = hits;
+  state.SetLabel("reads the store");
 }
 
 // The baseline: the same word as a raw FTS5 MATCH on the same index.
@@ -205,6 +212,7 @@ void BM_RawFts5Match_ReadsStore(benchmark::State& state) {
   sqlite3_finalize(query);
   sqlite3_close(conn);
   state.counters["hits"] = static_cast<double>(hits);
+  state.SetLabel("reads the store (baseline)");
 }
 
 BENCHMARK(BM_ViewOpenAndReadAll_ReadsStore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -261,16 +261,14 @@ class TreeBuilder {
           std::string(reinterpret_cast<const char*>(&docs_[i].parent), sizeof(UNIVERSALNOTEID)));
       if (parent != by_unid.end() && parent->second != i) children_[parent->second].push_back(i);
     }
-    for (auto& list : children_) {
-      std::stable_sort(list.begin(), list.end(), [this](size_t a, size_t b) {
-        std::vector<std::string> ka, kb;
-        for (size_t k = 0; k < d_.keys.size(); ++k) {
-          ka.push_back(KeyOf(docs_[a], k));
-          kb.push_back(KeyOf(docs_[b], k));
-        }
-        return Before(ka, kb);
-      });
+    // Responses sort among their siblings by their own values.
+    std::vector<std::vector<std::string>> keys(docs_.size());
+    for (size_t i = 0; i < docs_.size(); ++i) {
+      if (!is_response_[i]) continue;
+      for (size_t k = 0; k < d_.keys.size(); ++k) keys[i].push_back(KeyOf(docs_[i], k));
     }
+    for (auto& list : children_)
+      std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) { return Before(keys[a], keys[b]); });
   }
 
   // Every combination of a document's category values.
