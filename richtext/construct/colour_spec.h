@@ -40,6 +40,7 @@ inline constexpr uint16_t kColorFlagsClearAlpha = kColorRGB | kColorTransparent;
 // a second ColorValue, the gradient colour, follows when the length is larger).
 inline constexpr uint8_t kSigColorRecord = 210;
 inline constexpr uint8_t kColorRecordLength = 8;
+inline constexpr uint8_t kGradientColorRecordLength = 14;  // both ColorValues
 
 inline constexpr uint16_t kPaletteSize = 240;
 inline constexpr uint16_t kBadColorSpec = 1028;
