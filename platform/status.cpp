@@ -36,6 +36,17 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_QUERY_SYNTAX, "Query is not understandable"},
     {ERR_NOT_RENDERABLE, "The form cannot be rendered"},
     {ERR_NO_MATCH, "No entry matches the key"},
+    {ERR_IMAGE_FORMAT, "Picture is damaged or of a kind that cannot be read"},
+    {ERR_IMAGE_TOO_LARGE, "Picture is too large"},
+    {ERR_OUTPUT_TOO_SMALL, "Result does not fit the buffer"},
+    {ERR_URL_SCHEME, "Only http and https addresses can be fetched"},
+    {ERR_URL_HTTP, "The server answered with an error"},
+    {ERR_URL_TIMEOUT, "The remote file could not be fetched in time"},
+    {ERR_URL_TOO_LARGE, "The remote file is too large"},
+    {ERR_URL_REDIRECTS, "Too many redirects"},
+    {ERR_URL_FAILED, "The remote file could not be fetched"},
+    {ERR_NO_FILTER_MODULE, "No such filter module"},
+    {ERR_RECORD_NOT_CONVERTED, "Record is not used by the graphic conversion"},
 };
 
 }  // namespace
