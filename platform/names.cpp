@@ -130,10 +130,10 @@ uint32_t GetDword(const uint8_t* p) { return GetWord(p) | static_cast<uint32_t>(
 
 // The match records of one match: per item type, length and where its
 // value lies in the result.
-void AppendMatch(DBHANDLE db, NOTEID id, const std::vector<std::string>& items,
+// Fills the record of one match (at `record`, reserved with the records of
+// the other matches of its name) and appends the values it points to.
+void AppendMatch(DBHANDLE db, NOTEID id, const std::vector<std::string>& items, size_t record,
                  std::vector<uint8_t>* out) {
-  const size_t record = out->size();
-  out->resize(record + kItemEntry * items.size());
   NOTEHANDLE note = 0;
   if (NoteOpen(db, id, OPEN_DEFAULT, &note) != NOERROR) return;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -238,14 +238,16 @@ STATUS NameLookup(const char* /*server*/, uint16_t /*flags*/, uint16_t namespace
     for (size_t n = 0; n < wanted.size(); ++n) {
       const std::string key = Normal(wanted[n]);
       const size_t index = kHeader + kIndexEntry * (s * wanted.size() + n);
-      PutDword(&out, index + 4, static_cast<uint32_t>(out.size()));
-      uint32_t matches = 0;
-      for (const Candidate& c : directory) {
-        if (!c.keys[kind].count(key)) continue;
-        AppendMatch(db, c.id, items, &out);
-        ++matches;
-      }
-      PutDword(&out, index, matches);
+      std::vector<NOTEID> matches;
+      for (const Candidate& c : directory)
+        if (c.keys[kind].count(key)) matches.push_back(c.id);
+      // The records of all matches one after another, then their values.
+      const size_t records = out.size();
+      PutDword(&out, index, static_cast<uint32_t>(matches.size()));
+      PutDword(&out, index + 4, static_cast<uint32_t>(records));
+      out.resize(records + kItemEntry * items.size() * matches.size());
+      for (size_t m = 0; m < matches.size(); ++m)
+        AppendMatch(db, matches[m], items, records + kItemEntry * items.size() * m, &out);
     }
   }
   DbClose(db);

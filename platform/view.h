@@ -161,15 +161,31 @@ STATUS ViewColumnValue(HCOLLECTION collection, const COLLECTIONPOSITION* positio
 
 // What a formula can learn of the view it runs for (nullptr outside one).
 // While a view builds its entries it sets this for every selection and
-// column formula (collection 0 and position nullptr: the entry has no place
-// yet). Code that evaluates a formula for an entry it has read (a column
-// shown at a position, @DocNumber) sets it with a ViewEvalScope.
+// column formula. A formula first runs without a place (position nullptr);
+// a column formula that asks for its place (VIEW_ASKED_PLACE: @DocNumber,
+// @DocLevel ...) runs again for every entry once the entries stand in
+// order, with the entry's position and counts (on a category entry without
+// a note). Code that evaluates a formula for an entry it has read sets it
+// with a ViewEvalScope.
+enum : uint16_t {
+  VIEW_ASKED_PLACE = 0x0001,            // the formula needs the entry's place
+  VIEW_ASKED_ALL_DESCENDANTS = 0x0002,  // the selection takes every response of what it selects
+  VIEW_ASKED_ALL_CHILDREN = 0x0004,     // the selection takes the direct responses of what it selects
+};
 struct ViewEvalContext {
   DBHANDLE db;
-  HCOLLECTION collection;
+  HCOLLECTION collection;  // 0 while the view builds its entries
   NOTEID view_note_id;
-  NOTEID note_id;
-  const COLLECTIONPOSITION* position;
+  NOTEID note_id;          // NOTEID_CATEGORY | n on a category entry
+  const COLLECTIONPOSITION* position;  // nullptr: no place yet
+  bool selection = false;  // the view's selection formula (no place, ever)
+  // The entry's place, with `position`:
+  bool category = false;
+  uint32_t siblings = 0;   // itself included
+  uint32_t children = 0;
+  uint32_t descendants = 0;
+  // What the formula asked of the view (VIEW_ASKED_*), set by the formula.
+  mutable uint16_t asked = 0;
 };
 const ViewEvalContext* CurrentViewEvalContext();
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/composite.h"
+#include "platform/database.h"
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -135,6 +137,23 @@ STATUS ReadItemColumns(store::Database& db, const Design& d, std::vector<Doc>* d
 
 thread_local const ViewEvalContext* g_context = nullptr;
 
+// The views whose entries this thread is building: (database file, view).
+thread_local std::vector<std::pair<std::string, NOTEID>> g_building;
+
+std::string FileOf(DBHANDLE db) {
+  char path[4096] = "";
+  DbGetFilePath(db, path, sizeof path);
+  return path;
+}
+
+class BuildingScope {
+ public:
+  BuildingScope(DBHANDLE db, NOTEID view) { g_building.emplace_back(FileOf(db), view); }
+  ~BuildingScope() { g_building.pop_back(); }
+  BuildingScope(const BuildingScope&) = delete;
+  BuildingScope& operator=(const BuildingScope&) = delete;
+};
+
 class ContextScope {
  public:
   explicit ContextScope(const ViewEvalContext* context) : saved_(g_context) { g_context = context; }
@@ -185,26 +204,85 @@ std::string ItemColumn(NOTEHANDLE note, const std::string& name) {
   return value;
 }
 
-STATUS EvaluateNotes(DBHANDLE db, const Design& d, std::vector<Doc>* docs) {
+// The responses a selection takes besides what it selects: with
+// @AllChildren those whose parent it selected, with @AllDescendants those
+// with any selected ancestor.
+std::vector<bool> TakenResponses(const std::vector<Doc>& docs, const std::vector<bool>& opened,
+                                 const std::vector<bool>& selected, uint16_t asked) {
+  std::vector<bool> taken(docs.size(), false);
+  if (!(asked & (VIEW_ASKED_ALL_CHILDREN | VIEW_ASKED_ALL_DESCENDANTS))) return taken;
+  std::map<std::string, size_t> by_unid;
+  for (size_t i = 0; i < docs.size(); ++i)
+    by_unid[std::string(reinterpret_cast<const char*>(&docs[i].unid), sizeof(UNIVERSALNOTEID))] = i;
+  auto parent_of = [&](size_t i) -> size_t {
+    if (!docs[i].has_parent) return SIZE_MAX;
+    auto found = by_unid.find(
+        std::string(reinterpret_cast<const char*>(&docs[i].parent), sizeof(UNIVERSALNOTEID)));
+    return found == by_unid.end() ? SIZE_MAX : found->second;
+  };
+  const int depth = asked & VIEW_ASKED_ALL_DESCENDANTS ? 32 : 1;  // positions hold 32 levels
+  for (size_t i = 0; i < docs.size(); ++i) {
+    if (selected[i] || !opened[i]) continue;
+    size_t up = parent_of(i);
+    for (int step = 0; step < depth && up != SIZE_MAX && up != i; ++step, up = parent_of(up)) {
+      if (selected[up]) {
+        taken[i] = true;
+        break;
+      }
+    }
+  }
+  return taken;
+}
+
+// Evaluates the selection on every candidate and the columns on what it
+// takes; `place` receives the columns that asked for the entry's place.
+STATUS EvaluateNotes(DBHANDLE db, const Design& d, std::vector<Doc>* docs, std::vector<bool>* place) {
   Computation selection(d.selection);
   std::vector<std::unique_ptr<Computation>> columns;
   for (const Column& c : d.columns) columns.push_back(std::make_unique<Computation>(c.formula));
+  place->assign(d.columns.size(), false);
   ViewEvalContext context{db, 0, d.note_id, 0, nullptr};
   ContextScope scope(&context);
-  std::vector<Doc> kept;
-  for (Doc& doc : *docs) {
+  auto evaluate_columns = [&](NOTEHANDLE note, Doc& doc) {
+    for (size_t c = 0; c < d.columns.size(); ++c) {
+      context.asked = 0;
+      doc.values[c] = columns[c]->ready() ? columns[c]->Evaluate(note)
+                                          : ItemColumn(note, d.columns[c].item_name);
+      if (context.asked & VIEW_ASKED_PLACE) (*place)[c] = true;
+    }
+  };
+  std::vector<bool> opened(docs->size(), false), selected(docs->size(), false);
+  uint16_t selection_asked = 0;
+  for (size_t i = 0; i < docs->size(); ++i) {
+    Doc& doc = (*docs)[i];
     NOTEHANDLE note = 0;
     if (NoteOpen(db, doc.id, OPEN_DEFAULT, &note) != NOERROR) continue;  // gone meanwhile
+    opened[i] = true;
     context.note_id = doc.id;
-    bool selected = true;
-    if (selection.ready()) selection.Evaluate(note, &selected);
-    if (selected) {
-      for (size_t c = 0; c < d.columns.size(); ++c)
-        doc.values[c] = columns[c]->ready() ? columns[c]->Evaluate(note)
-                                            : ItemColumn(note, d.columns[c].item_name);
-      kept.push_back(std::move(doc));
+    bool chosen = true;
+    if (selection.ready()) {
+      context.selection = true;
+      context.asked = 0;
+      selection.Evaluate(note, &chosen);
+      selection_asked |= context.asked;
+      context.selection = false;
     }
+    selected[i] = chosen;
+    if (chosen) evaluate_columns(note, doc);
     NoteClose(note);
+  }
+  const std::vector<bool> taken = TakenResponses(*docs, opened, selected, selection_asked);
+  std::vector<Doc> kept;
+  for (size_t i = 0; i < docs->size(); ++i) {
+    Doc& doc = (*docs)[i];
+    if (taken[i]) {
+      NOTEHANDLE note = 0;
+      if (NoteOpen(db, doc.id, OPEN_DEFAULT, &note) != NOERROR) continue;
+      context.note_id = doc.id;
+      evaluate_columns(note, doc);
+      NoteClose(note);
+    }
+    if (selected[i] || taken[i]) kept.push_back(std::move(doc));
   }
   *docs = std::move(kept);
   return NOERROR;
@@ -397,7 +475,55 @@ class TreeBuilder {
   std::vector<bool> is_response_;
 };
 
+// Evaluates the columns that asked for their entry's place once more on
+// every entry, now that the entries stand in order. A category entry has no
+// note, and keeps the value of its own category column.
+void PlaceColumns(Collection* c, const std::vector<bool>& place) {
+  const Design& d = c->design;
+  std::vector<std::unique_ptr<Computation>> columns(d.columns.size());
+  bool any = false;
+  for (size_t k = 0; k < d.columns.size(); ++k) {
+    if (!place[k]) continue;
+    columns[k] = std::make_unique<Computation>(d.columns[k].formula);
+    any = any || columns[k]->ready();
+  }
+  if (!any) return;
+  std::vector<size_t> category_columns;  // by category level
+  for (const SortKey& k : d.keys)
+    if (k.category) category_columns.push_back(k.column);
+  COLLECTIONPOSITION position{};
+  ViewEvalContext context{c->db, 0, d.note_id, 0, &position};
+  ContextScope scope(&context);
+  for (uint32_t i = 0; i < c->entries.size(); ++i) {
+    Entry& e = c->entries[i];
+    PositionOf(*c, i, &position);
+    context.note_id = e.note_id;
+    context.category = (e.note_id & NOTEID_CATEGORY) != 0;
+    context.siblings = static_cast<uint32_t>(
+        e.parent == kNoEntry ? c->roots.size() : c->entries[e.parent].children.size());
+    context.children = static_cast<uint32_t>(e.children.size());
+    context.descendants = e.descendants;
+    NOTEHANDLE note = 0;
+    if (!context.category && NoteOpen(c->db, e.note_id, OPEN_DEFAULT, &note) != NOERROR) continue;
+    for (size_t k = 0; k < columns.size(); ++k) {
+      if (!columns[k] || !columns[k]->ready()) continue;
+      if (context.category && e.level < category_columns.size() && category_columns[e.level] == k)
+        continue;
+      e.values[k] = columns[k]->Evaluate(note);
+    }
+    if (note) NoteClose(note);
+  }
+}
+
 }  // namespace
+
+bool IsBeingBuilt(DBHANDLE db, NOTEID view_note_id) {
+  if (g_building.empty()) return false;
+  const std::string file = FileOf(db);
+  for (const auto& [building_file, view] : g_building)
+    if (view == view_note_id && building_file == file) return true;
+  return false;
+}
 
 const ViewEvalContext* CurrentContext() { return g_context; }
 void SetContext(const ViewEvalContext* context) { g_context = context; }
@@ -412,12 +538,19 @@ STATUS BuildEntries(Collection* c) {
   STATUS status = ListCandidates(*db, c->design, &docs);
   if (status == NOERROR) status = ReadParents(*db, &docs);
   if (status != NOERROR) return status;
-  if (SimpleDesign(c->design))
+  std::vector<bool> place;  // columns that ask for their entry's place
+  if (SimpleDesign(c->design)) {
     status = ReadItemColumns(*db, c->design, &docs);
-  else
-    status = EvaluateNotes(c->db, c->design, &docs);
+  } else {
+    BuildingScope building(c->db, c->design.note_id);
+    status = EvaluateNotes(c->db, c->design, &docs, &place);
+  }
   if (status != NOERROR) return status;
   TreeBuilder(c->design, docs, c).Build();
+  if (std::find(place.begin(), place.end(), true) != place.end()) {
+    BuildingScope building(c->db, c->design.note_id);
+    PlaceColumns(c, place);
+  }
   return NOERROR;
 }
 

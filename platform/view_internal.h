@@ -83,6 +83,10 @@ void PositionOf(const Collection& c, uint32_t entry, COLLECTIONPOSITION* positio
 
 Collection* GetCollection(HCOLLECTION handle);
 
+// Whether this thread is building the entries of that view of that
+// database file now (a look-up from the view's own formulas), view_build.cpp.
+bool IsBeingBuilt(DBHANDLE db, NOTEID view_note_id);
+
 // The context of the formula being evaluated on this thread (view_build.cpp).
 const ViewEvalContext* CurrentContext();
 void SetContext(const ViewEvalContext* context);

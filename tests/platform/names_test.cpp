@@ -161,6 +161,25 @@ TEST_F(DirectoryTest, PeopleAreFoundByEveryNameTheyHave) {
   EXPECT_EQ(matches, 0u);
 }
 
+// Both people are "First Last": each match reads its own items.
+TEST_F(DirectoryTest, EveryMatchOfANameReadsItsOwnItems) {
+  DHANDLE result = 0;
+  ASSERT_EQ(NameLookup(nullptr, 0, 1, "$Users", 1, "first last", 3,
+                       std::string("FullName\0ShortName\0InternetAddress\0", 35).data(), &result),
+            NOERROR);
+  ASSERT_EQ(NameLookupMatches(result, 0, 0), 2u);
+  const std::vector<std::vector<std::string>> expected = {
+      {"CN=Jane Doe/O=Acme", "jdoe", "jane.doe@acme.example"}, {"CN=John Roe/OU=Sales/O=Acme", "", ""}};
+  for (uint32_t m = 0; m < 2; ++m) {
+    for (uint16_t i = 0; i < 3; ++i) {
+      char text[64];
+      const STATUS status = NameLookupItemText(result, 0, 0, m, i, 0, text, sizeof text, nullptr);
+      EXPECT_EQ(status == NOERROR ? std::string(text) : "<none>", expected[m][i]) << "match " << m << " item " << i;
+    }
+  }
+  MemFree(result);
+}
+
 TEST_F(DirectoryTest, GroupsExpandThroughNestingAndEndWhenTheyContainThemselves) {
   EXPECT_EQ(Lookup("($Users)", "inner", {"Form", "InternetAddress"}),
             (std::vector<std::string>{"Group", "inner@acme.example"}));
