@@ -6,7 +6,11 @@
 // - key look-ups in the open view (works in memory), beside an indexed SQL
 //   look-up of the same key (reads the store);
 // - a one-word full-text query into an ID table (reads the store), beside a
-//   raw FTS5 MATCH on the same index (reads the store).
+//   raw FTS5 MATCH on the same index (reads the store);
+// - a view with a formula column opened (reads the store): a column that
+//   needs only its note, beside one that asks for its entry's place
+//   (@DocNumber), which the view evaluates again once the entries stand in
+//   order.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -222,5 +226,33 @@ BENCHMARK(BM_ViewKeyLookupsNoCase_InMemory)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_SqlKeyLookup_ReadsStore)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_FtQueryToIdTable_ReadsStore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawFts5Match_ReadsStore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Opens a view of the sorted Key column and one formula column, made once
+// per size and formula.
+void OpenViewWithColumn(benchmark::State& state, const char* formula) {
+  const Fixture& f = Make(static_cast<int>(state.range(0)));
+  static std::map<std::pair<int, std::string>, plat::NOTEID> views;
+  plat::NOTEID& view = views[{static_cast<int>(state.range(0)), formula}];
+  if (view == 0) {
+    test_views::ColumnSpec column("Shown");
+    column.formula = formula;
+    view = test_views::AddView(f.db, {std::string("Column ") + formula, "", false,
+                                      {test_views::ColumnSpec("Key", "Key", true), column}});
+  }
+  for (auto _ : state) {
+    plat::HCOLLECTION c = 0;
+    if (plat::ViewOpen(f.db, view, 0, &c) != plat::NOERROR) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    plat::ViewClose(c);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ViewOpenNoteColumn_ReadsStore(benchmark::State& state) { OpenViewWithColumn(state, "@LowerCase(Key)"); }
+void BM_ViewOpenDocNumberColumn_ReadsStore(benchmark::State& state) { OpenViewWithColumn(state, "@DocNumber"); }
+BENCHMARK(BM_ViewOpenNoteColumn_ReadsStore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewOpenDocNumberColumn_ReadsStore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
