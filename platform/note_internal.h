@@ -41,6 +41,7 @@ struct Note {
   // The ID table of the note's responses (OPEN_RESPONSE_IDTABLE); freed
   // when the note is closed, never shared by a copy.
   DHANDLE responses = 0;
+  mutable size_t serial_hint = 0;  // index of the item looked up last by its serial
 };
 
 Note* GetNote(NOTEHANDLE note);
