@@ -8,12 +8,14 @@ namespace plat {
 
 bool NlsIsAlnum(const NlsInfo* info, const char* p, uint32_t avail) {
   if (p == nullptr || avail == 0) return false;
-  const auto lead = static_cast<unsigned char>(p[0]);
-  if (lead < 0x80 && (info == nullptr || info->kind != CharsetKind::kUtf16Le)) {
-    return (lead >= '0' && lead <= '9') || ((lead | 0x20) >= 'a' && (lead | 0x20) <= 'z');
-  }
   if (info == nullptr) info = NlsProcessInfo();
   const uint32_t length = NlsCharBytes(info, p, avail);
+  // A single byte below 0x80 is ASCII in every set but UTF-16; in LMBCS the
+  // bytes below 0x20 may also lead a longer character.
+  const auto lead = static_cast<unsigned char>(p[0]);
+  if (length == 1 && lead < 0x80 && info->kind != CharsetKind::kUtf16Le) {
+    return (lead >= '0' && lead <= '9') || ((lead | 0x20) >= 'a' && (lead | 0x20) <= 'z');
+  }
   UConverter* conv = nls::ThreadConverter(info->icu_name);
   if (conv == nullptr) return false;
   ucnv_resetToUnicode(conv);
