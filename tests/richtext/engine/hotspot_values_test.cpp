@@ -2,6 +2,7 @@
 // texts, section titles, button and anchor texts, borders, target frames,
 // pass-through markers, link values, URLs and subform names.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,55 @@ TEST_F(HotspotValues, LinkURLChangesOnlyURLLinks) {
   EXPECT_EQ(FindRecord(records, 0xFFAD, 1), popup);
   ASSERT_EQ(Ask("Everything", kActionLinkValue, kPropertyLinkURL), 0);
   EXPECT_STREQ(session_.ScratchText3, "http://new.example");
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A text no record can hold is refused with 1028, and the item stays as it was.
+TEST_F(HotspotValues, TextsNoRecordCanHoldAreRefused) {
+  UseRecords(Around({Anchor("top"), Hotspot(1, 0, "pop"), TextRecord("x"), HotspotEndRecord(), Button("b")}));
+  const std::vector<Bytes> before = StoredRecords();
+  const std::string huge(70000, 'h');
+  for (uint16_t code : {uint16_t(kActionAnchorTextSet), uint16_t(kActionPopupTextSet), uint16_t(kActionButtonTextSet),
+                        uint16_t(kActionSetText)}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(Set("Everything", code, huge), kStatusBadArgument);
+    EXPECT_EQ(StoredRecords(), before);
+  }
+  EXPECT_EQ(Ask("Everything", kActionAnchorTextSet, 0, -5, "x"), kStatusBadArgument);
+  EXPECT_EQ(StoredRecords(), before);
+}
+
+// Seeded fuzz: random value texts of any length and bytes through every
+// setter give 0 or 1028, and the item loads again each time.
+TEST_F(HotspotValues, SeededFuzzOfValueTexts) {
+  const CdStream body = Around({Anchor("top"), Hotspot(11, 0x1000, "http://a"), TextRecord("x"), HotspotEndRecord(),
+                                Hotspot(1, 0, "pop"), TextRecord("y"), HotspotEndRecord(), Hotspot(12, 0, ""),
+                                SectionBar("Title"), Button("b"), HotspotEndRecord()});
+  const struct {
+    uint16_t code;
+    int32_t n1;
+  } setters[] = {{kActionSetText, 0},          {kActionPopupTextSet, 0},  {kActionSectionTitleSet, 0},
+                 {kActionAnchorTextSet, 0},    {kActionButtonTextSet, 0}, {kActionTargetFrameSet, 0},
+                 {kActionLinkURLSet, kPropertyLinkURL}};
+  std::mt19937 random(25);
+  for (int round = 0; round < 60; ++round) {
+    const auto& setter = setters[round % std::size(setters)];
+    SCOPED_TRACE(std::to_string(round) + " " + std::to_string(setter.code));
+    UseRecords(body);
+    const size_t length = random() % 3 == 0 ? random() % 70000 : random() % 40;
+    std::string text(length, ' ');
+    for (char& c : text) c = char(random());
+    const char* definition = setter.code == kActionTargetFrameSet ? "URLLink 1" : "Everything";
+    const uint16_t status = Set(definition, setter.code, text, setter.n1);
+    EXPECT_TRUE(status == 0 || status == kStatusBadArgument) << status;
+    ReleaseChunks();
+    EXPECT_EQ(Ask("Everything", kActionLocate), 0);
+  }
 }
 
 }  // namespace

@@ -342,6 +342,13 @@ TEST_F(TextValues, AFullSavedListShowsItsMessageAndTheActionCompletes) {
   size_t hidden = 0;
   for (const Bytes& r : records) hidden += Sig(r) == 0xFF82 && (Word(r, 62) & 0x0800);
   EXPECT_GE(hidden, 1000u);
+  // The definitions the list could not keep stay as they were, under their
+  // own IDs: paragraphs outside the target may use them too.
+  for (const Bytes& r : records) {
+    if (Sig(r) == 0xFF82 && Word(r, 4) >= 1002 && Word(r, 4) <= 1004) {
+      EXPECT_EQ(r, PabDefinitionRecord({.id = Word(r, 4)}));
+    }
+  }
   std::vector<std::string> texts;
   for (const std::string& text : Texts(records))
     if (!text.empty()) texts.push_back(text);
