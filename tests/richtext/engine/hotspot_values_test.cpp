@@ -207,6 +207,32 @@ TEST_F(HotspotValues, AnchorTextAndBorder) {
   EXPECT_EQ(Dword(FindRecord(StoredRecords(), 0xFFAD), 6), 0x1000u);
 }
 
+TEST_F(HotspotValues, ActionFormulaAndEventScripts) {
+  const std::string old_formula = Compiled("@Command([FileSave])");
+  ByteWriter event;
+  event.U16(0xFF66).U16(9).Zeros(10).Text("alert(1);");
+  UseRecords(Around({Hotspot(3, 0x10, old_formula), TextRecord("x"), HotspotEndRecord(),
+                     Record(0xFF65, event.Take())}));
+  ASSERT_EQ(Ask("Everything", kActionActionFormulaRead), 0);
+  EXPECT_EQ(Returned(), old_formula);
+  ASSERT_EQ(Ask("Everything", kActionClientJavaScriptRead), 0);
+  EXPECT_EQ(Returned(), "alert(1);");
+  for (const char* formula : {"@Command([FileCloseWindow]); @True", "1"}) {
+    SCOPED_TRACE(formula);
+    const std::string compiled = Compiled(formula);
+    KavelRTChunk* chunk = Chunk("Everything");
+    std::memcpy(session_.ReturnArea, compiled.data(), compiled.size());
+    session_.ReturnLength = uint16_t(compiled.size());
+    chunk->AlterRichText(kActionActionFormulaSet, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(chunk->Status, 0);
+    const Bytes hotspot = FindRecord(StoredRecords(), 0xFFAD);
+    EXPECT_EQ(Word(hotspot, 10), compiled.size());
+    EXPECT_EQ(Word(hotspot, 2) % 2, 0);
+    ASSERT_EQ(Ask("Everything", kActionActionFormulaRead), 0);
+    EXPECT_EQ(Returned(), compiled);
+  }
+}
+
 TEST_F(HotspotValues, TargetFrameIsAddedBeforeTheLinksEndOrChangedInPlace) {
   UseRecords(Around({Hotspot(11, 0x1000, "http://a"), TargetFrame("_top"), TextRecord("x"), HotspotEndRecord()}));
   ASSERT_EQ(Ask("URLLink 1", kActionTargetFrameRead), 0);

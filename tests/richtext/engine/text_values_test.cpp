@@ -254,6 +254,24 @@ TEST_F(TextValues, LengthsDirectionAndFont) {
   EXPECT_STREQ(session_.ScratchText3, "Bold #000000 14pt Default Sans Serif");
 }
 
+TEST_F(TextValues, ParagraphStyleDescribesTheDefinitionInForce) {
+  ParagraphDefinition centred;
+  centred.justification = 3;
+  centred.left_margin = 2880;
+  UseRecords(CdStream{PabDefinitionRecord(centred), PabReferenceRecord(1), TextRecord("one"), ParagraphRecord(),
+                      PabReferenceRecord(1), TextRecord("two")});
+  ASSERT_EQ(Ask("Everything", kActionParagraphStyle, 2330, 0), 0);
+  const std::string full = session_.ScratchText3;
+  EXPECT_FALSE(full.empty());
+  // A target that starts with a reference to a definition before it.
+  ASSERT_EQ(Ask("Paragraph 2", kActionParagraphStyle, 2330, 0), 0);
+  EXPECT_EQ(std::string(session_.ScratchText3), full);
+  ASSERT_EQ(Ask("Paragraph 2", kActionParagraphStyle, 2330, 1), 0);
+  EXPECT_NE(std::string(session_.ScratchText3), full) << "the simple form";
+  ASSERT_EQ(Ask("Everything", kActionParagraphId), 0);
+  EXPECT_EQ(session_.Globals->pab_id, 1);
+}
+
 TEST_F(TextValues, MaxRightMarginAndMinLeftMargin) {
   CdStream body = CdStream::TextParagraphs({"x"});
   body.Add(ParagraphRecord()).Add(TableBeginRecord());
