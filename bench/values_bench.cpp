@@ -14,6 +14,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "bench/real_bodies.h"
 #include "platform/charset.h"
 #include "richtext/construct/text_search.h"
 #include "richtext/engine/action.h"
@@ -50,6 +51,7 @@ void Search(benchmark::State& state, const char* pattern, int wildcards) {
     benchmark::DoNotOptimize(found);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " MB");
 }
 
 void BM_FindTextPatternPlainInMemory(benchmark::State& state) { Search(state, "zebra", 0); }
@@ -67,6 +69,7 @@ void BM_MemmemInMemory(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " MB");
 }
 BENCHMARK(BM_MemmemInMemory)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
@@ -120,6 +123,7 @@ void Walk(benchmark::State& state, uint16_t code, int32_t number2) {
     benchmark::DoNotOptimize(e.session.ReturnLength);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * runs);  // text runs
+  bench::Label(state, bench::kInMemory, std::to_string(runs) + " text runs");
 }
 
 void BM_AllTextInMemory(benchmark::State& state) { Walk(state, kActionTextRead, 1); }
