@@ -221,11 +221,15 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
                           uint16_t(length), 0, &type, text, kComputedNameSize, 0, 0, 1);
     return;
   }
+  static constexpr char kPrefix[] = "Formula: ";
   char* formula_text = c->session->ScratchText2;
-  if (FormulaText(formula, length, formula_text, kScratchTextSize - 10))
+  if (FormulaText(formula, length, formula_text, kScratchTextSize - (sizeof kPrefix - 1))) {
     std::strcpy(text, "[Formula]");
-  else
-    std::snprintf(text, kScratchTextSize, "Formula: %s", formula_text);
+    return;
+  }
+  // The formula text is cut to what the scratch text holds after the prefix.
+  std::memcpy(text, kPrefix, sizeof kPrefix - 1);
+  std::strcpy(text + sizeof kPrefix - 1, formula_text);
 }
 
 }  // namespace
