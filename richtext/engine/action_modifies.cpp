@@ -9,7 +9,7 @@ constexpr uint16_t kReadOnlyMethods[] = {
     2419, 2420, 2421, 2427, 2431, 2432, 2435, 2436, 2444, 2804, 2818, 2823, 2825, 2826,
 };
 // Internal codes that modify.
-constexpr uint16_t kModifyingInternal[] = {4,  6,  8,  10, 17, 21, 23, 25, 30, 32, 34, 40,
+constexpr uint16_t kModifyingInternal[] = {4,  6,  8,  10, 17, 19, 21, 23, 25, 30, 32, 34, 40,
                                            42, 44, 48, 49, 54, 55, 68, 69, 71, 72, 88, 89};
 
 template <size_t N>
