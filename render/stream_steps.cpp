@@ -17,16 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kSigLanguageEnd = 110;
-constexpr uint16_t kSigLanguageBegin = 111;
-constexpr uint16_t kSigContinuationEnd = 127;
-constexpr uint16_t kSigHotspotEnd = 170;
-constexpr uint16_t kSigV4HotspotEnd = 174;
-constexpr uint16_t kSigStyleName = 166;
-constexpr uint16_t kSigLayoutRegion = 183;
-constexpr uint16_t kSigLargeParagraph = 0xFF68;
-constexpr uint16_t kSigChoiceField = 0xFF8F;
-constexpr uint16_t kSigPassthruEnd = 0xFFCD;
 constexpr size_t kPropertyNameSize = 256;
 
 uint16_t Word(const cdrecord_info* r, uint32_t offset) {
@@ -152,7 +142,7 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
     }
     case kSigContinuationEnd:
     case kSigHotspotEnd:
-    case kSigV4HotspotEnd:
+    case kSigHotspotEndV5:
       return HotspotEnds(c, level, after);
     case kSigParagraph:
       ParagraphEnds(c);
@@ -165,7 +155,7 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
       c->InLargeParagraph = static_cast<int16_t>(Word(c->CurrentRecord, 6) & 1);
       StepToNextRecord(c);
       return 0;
-    case kSigChoiceField: {
+    case kSigKeywordChoices: {
       const uint16_t status = ProcessXMLChoiceField(c, nullptr, 0, 0);
       StepToNextRecord(c);
       return status;
