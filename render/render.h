@@ -9,4 +9,7 @@
 #include "render/render_context.h"
 #include "render/stream_driver.h"
 #include "render/tag_writers.h"
+#include "render/text_conversion.h"
 #include "render/text_services.h"
+#include "render/attribute_helpers.h"
+#include "render/text_formula.h"
