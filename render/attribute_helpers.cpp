@@ -133,7 +133,8 @@ const char* ParagraphAlignAttribute(const render_info* c, uint16_t id, int left)
   const char* otherwise = left ? " align='left'" : "";
   if (!c || !c->CurrentRecord || !c->ParagraphDefs) return otherwise;
   const uint16_t wanted = TranslatePABID(c, id);
-  for (uint16_t i = c->ParagraphDefCount; i-- > 0;) {
+  // Slots 1 to ParagraphDefCount hold the definitions (slot 0 may too).
+  for (int i = c->ParagraphDefCount < kParagraphDefSlots ? c->ParagraphDefCount : kParagraphDefSlots - 1; i >= 0; --i) {
     const cdrecord_info* def = c->ParagraphDefs[i];
     if (!def || def->record_number > c->CurrentRecord->record_number) continue;
     if (def->record_length < kPabJustifyAt + 2 || ReadWord(def->data + 4) != wanted) continue;

@@ -118,10 +118,11 @@ bool IsHiddenId(const render_info* c, uint16_t id) {
 // Points ParagraphDefIndex at the definition of the id in force at the record.
 void SelectDefinition(render_info* c, const cdrecord_info* at, uint16_t id) {
   if (!c->ParagraphDefs) return;
-  for (uint16_t i = c->ParagraphDefCount; i-- > 0;) {
+  // Slots 1 to ParagraphDefCount hold the definitions (slot 0 may too).
+  for (int i = c->ParagraphDefCount < kParagraphDefSlots ? c->ParagraphDefCount : kParagraphDefSlots - 1; i >= 0; --i) {
     const cdrecord_info* def = c->ParagraphDefs[i];
     if (def && def->record_number <= at->record_number && RecordWordAt(def, 4) == id) {
-      c->ParagraphDefIndex = i;
+      c->ParagraphDefIndex = static_cast<uint16_t>(i);
       return;
     }
   }

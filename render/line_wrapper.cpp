@@ -249,8 +249,9 @@ uint16_t WrapLines(const wrap_settings& w, const char* text, uint32_t len, char*
     const char* built = out.At(line_start);
     const char last = written ? built[written - 1] : '\0';
     if (!w.quoted_printable) {
-      // A cut without a place to break adds no line end of its own.
-      if (!plain_cut && !w.newline_crlf && !w.newline_nl && !r.stopped_at_lf && last != '\n')
+      // A cut without a place to break adds no line end of its own, but in
+      // a MIME body every line ends (base64 text has no place to break).
+      if ((!plain_cut || w.mime) && !w.newline_crlf && !w.newline_nl && !r.stopped_at_lf && last != '\n')
         out.Put(line_end, line_end_size);
     } else if (last != '\n') {
       // Quoted-printable: unless a hard line break follows, the line ends in a

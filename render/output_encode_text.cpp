@@ -31,6 +31,8 @@ bool OpenQuote(render_info* c, bounded_out& out) {
   if (c->DataOutput != 1) return true;
   if (!out.Put('"')) return false;
   c->DataOutput = 0;
+  c->DataValueOpen = 1;
+  c->DataValueBytes = 0;
   return true;
 }
 
@@ -110,12 +112,14 @@ uint32_t EncodeCSVText(render_info* c, const encode_input& in, bounded_out& out)
     const uint32_t n = BlockCharBytes(in.charset, in.text + i, in.length - i);
     const bool quote = n == 1 && in.text[i] == '"';
     const uint32_t piece = quote ? 2 : n;
-    if (limited && out.used + piece > kCSVFieldLimit) {
+    // The limit counts the whole field, over all its blocks.
+    if (limited && c->DataValueBytes + piece > kCSVFieldLimit) {
       // The field is cut here; its later blocks write nothing.
       collection->Error = kStatusCSVFieldCut;
       return in.length;
     }
     if (!(quote ? out.Put("\"\"", 2) : out.Put(in.text + i, n))) return i;
+    c->DataValueBytes += piece;
     i += n;
   }
   return i;
@@ -124,8 +128,7 @@ uint32_t EncodeCSVText(render_info* c, const encode_input& in, bounded_out& out)
 uint32_t EncodeJSONText(render_info* c, const encode_input& in, bounded_out& out) {
   bool opened_here = false;
   if (c->DataOutput == 1 && c->CollectionBeingExported) {
-    if (!out.Put('"')) return 0;
-    c->DataOutput = 0;
+    if (!OpenQuote(c, out)) return 0;
     opened_here = true;
   }
   // A quote that begins the run's output is the caller's opening quote; a

@@ -28,7 +28,10 @@ destination DestinationOf(const render_info* c, int last_block) {
   if (c->EPubZip && c->EPubEntryName) return destination::package;
   if (c->OutputFile) return destination::output_file;
   if (c->PartFile) return destination::part_file;
-  if ((c->OptionFlagsA & OutputToEvent) && (!last_block || (c->OptionFlagsC & OutputAllToEvent)))
+  // The event needs an object to be raised on: a collection or a chunk.
+  const bool event_object = c->CollectionBeingExported || c->RenderedChunk;
+  if (event_object && (c->OptionFlagsA & OutputToEvent) &&
+      (!last_block || (c->OptionFlagsC & OutputAllToEvent)))
     return destination::event;
   return destination::keep;
 }
@@ -114,11 +117,14 @@ bool CollectionHasHandler(const render_info* c) {
 }
 
 // The closing quote of a CSV field or formula-language string on the run's
-// last flush, unless the value was never opened and nothing is left.
+// last flush: after a value the encoder opened (also when its last block is
+// empty), or after any text but an empty plain-text block.
 void CloseDataValue(render_info* c, uint32_t total) {
   const bool quoted = ((c->OutputFormat & CSVOutput) && c->CollectionBeingExported) ||
                       (c->OutputFormat & FormulaLanguageOutput);
   if (!quoted || (c->DataOutput == 1 && total == 0)) return;
+  if (!c->DataValueOpen && total == 0 && c->Flavour == FlavourPlain) return;
+  c->DataValueOpen = 0;
   if (total + 1 >= c->BufferCapacity) {
     if (!c->WriteStatus) c->WriteStatus = kStatusOutOfMemory;
     return;

@@ -187,6 +187,8 @@ struct render_info {
   uint16_t Base64CarryCount;
   uint32_t EncodedBlocks;   // blocks the encoder worked on in this run
   uint16_t ICSColumn;       // octets on the iCalendar line the last block ended on
+  int32_t DataValueOpen;    // the encoder wrote the opening quote of a value not yet closed
+  uint32_t DataValueBytes;  // bytes the encoder wrote of the current CSV field
   uint16_t* RemapFromIds;
   uint16_t* RemapToIds;
   uint16_t RemapCount;

@@ -3,7 +3,7 @@
 # `install-deps.sh fuzz` adds clang and its runtime for the fuzz build.
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsqlite3-dev libicu-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3 zip unzip)
+          libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icalendar zip unzip)
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
 fi
