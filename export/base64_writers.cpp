@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
-#include "session/escape.h"
+#include "session/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "render/option_flags.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 using namespace genopt;
 

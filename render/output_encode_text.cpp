@@ -6,7 +6,7 @@
 #include "KavelCollection.h"
 #include "render/option_flags.h"
 #include "render/output_encoders.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 using namespace genopt;
 

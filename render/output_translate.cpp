@@ -5,7 +5,7 @@
 #include "render/output_block.h"
 #include "render/output_flush.h"
 #include "platform/status.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 uint16_t TranslateOutputBuffer(render_info* c, int /*last_block*/) {
   if (!c || !c->MainBuffer || !c->OutputCharset) return 0;

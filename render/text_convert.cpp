@@ -9,7 +9,7 @@
 #include "render/output_flush.h"
 #include "render/text_conversion.h"
 #include "render/text_formula.h"
-#include "rtitem/style_mapping.h"
+#include "rtitem/rtitem.h"
 
 using namespace genopt;
 

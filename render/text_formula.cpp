@@ -18,8 +18,6 @@
 #include "render/stream_internal.h"
 #include "render/text_services.h"
 #include "session/session.h"
-#include "session/textlists.h"
-#include "session/value_entries.h"
 
 namespace {
 

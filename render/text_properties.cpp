@@ -12,7 +12,7 @@
 #include "platform/status.h"
 #include "render/output_flush.h"
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 
