@@ -102,9 +102,6 @@ bool FormulaText(const char* compiled, uint16_t length, std::string* text) {
   return bytes != nullptr;
 }
 
-bool IsTableBegin(uint16_t s) { return s == 163 || s == 207; }
-bool IsTableEnd(uint16_t s) { return s == 165 || s == 209; }
-
 uint16_t RecordWordAt(const cdrecord_info* r, uint32_t offset) {
   return r->data && r->record_length >= offset + 2 ? ReadWord(r->data + offset) : 0;
 }
@@ -161,9 +158,9 @@ int SkipHiddenTable(render_info* c, cdrecord_info** record) {
   int depth = 0;
   cdrecord_info* r = *record;
   for (; r; r = r->next) {
-    if (IsTableBegin(r->record_type)) {
+    if (IsTableBeginSignature(r->record_type)) {
       ++depth;
-    } else if (IsTableEnd(r->record_type)) {
+    } else if (IsTableEndSignature(r->record_type)) {
       if (--depth <= 0) break;
     } else if (r->record_type == kSigPabReference) {
       const uint16_t id = TranslatePABID(c, RecordWordAt(r, 2));

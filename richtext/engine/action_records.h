@@ -7,21 +7,12 @@
 
 inline constexpr uint16_t kSigLayer = 108;
 inline constexpr uint16_t kSigIgnore = kSigLargeParagraph;  // a group the walk passes over
-inline constexpr uint16_t kSigHtmlAttributes = 0xFF7A;
-inline constexpr uint16_t kSigCellHtmlAttributes = 0xFF7B;
-inline constexpr uint16_t kSigField = 0xFF8A;
-inline constexpr uint16_t kSigHotspotBegin = 0xFFA9;
-inline constexpr uint16_t kSigHotspotBeginV5 = 0xFFAD;
-inline constexpr uint16_t kSigHideFormula = 0xFFBB;
 inline constexpr uint16_t kSigImageMap = 0xFFF4;
 inline constexpr uint16_t kSigTextRtlCompanion = 0xFFE5;
 
 inline bool IsBeginRecord(uint16_t s) { return s == kSigBegin; }
 inline bool IsEndRecord(uint16_t s) { return s == kSigEnd; }
 inline bool IsTextSignature(uint16_t s) { return s == kSigText || s == kSigTextRtl; }
-inline bool IsTableBeginSignature(uint16_t s) { return s == 163 || s == 207; }
-inline bool IsTableCellSignature(uint16_t s) { return s == 164 || s == 208; }
-inline bool IsTableEndSignature(uint16_t s) { return s == 165 || s == 209; }
 
 // The 16-bit word at `offset` of a record of `length` bytes; 0 beyond it.
 inline uint16_t RecordWord(const uint8_t* record, uint32_t length, uint32_t offset) {

@@ -22,12 +22,52 @@ inline constexpr uint16_t kSigLanguageEnd = 110;
 inline constexpr uint16_t kSigLanguageBegin = 111;
 inline constexpr uint16_t kSigContinuationEnd = 127;
 inline constexpr uint16_t kSigStyleName = 166;
-inline constexpr uint16_t kSigHotspotEnd = 170;
-inline constexpr uint16_t kSigHotspotEndV5 = 174;
 inline constexpr uint16_t kSigLayoutRegion = 183;
 inline constexpr uint16_t kSigLargeParagraph = 0xFF68;
 inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;
-inline constexpr uint16_t kSigAltText = 0xFFCA;
 inline constexpr uint16_t kSigPassthruBegin = 0xFFCC;
 inline constexpr uint16_t kSigPassthruEnd = 0xFFCD;
 inline constexpr uint16_t kSigTextRtl = 0xFFE4;
+
+// Tables.
+inline constexpr uint16_t kSigTableBegin = 163;
+inline constexpr uint16_t kSigTableCell = 164;
+inline constexpr uint16_t kSigTableEnd = 165;
+inline constexpr uint16_t kSigNestedTableBegin = 207;
+inline constexpr uint16_t kSigNestedTableCell = 208;
+inline constexpr uint16_t kSigNestedTableEnd = 209;
+inline constexpr uint16_t kSigRowCycle = 225;
+inline constexpr uint16_t kSigRowHeight = 226;
+inline constexpr uint16_t kSigCellColour = 211;
+inline constexpr uint16_t kSigBorderImage = 0xFF5B;
+inline constexpr uint16_t kSigTabs = 0xFF5C;
+inline constexpr uint16_t kSigRowLabel = 0xFFE3;
+
+inline constexpr bool IsTableBeginSignature(uint16_t s) { return s == kSigTableBegin || s == kSigNestedTableBegin; }
+inline constexpr bool IsTableCellSignature(uint16_t s) { return s == kSigTableCell || s == kSigNestedTableCell; }
+inline constexpr bool IsTableEndSignature(uint16_t s) { return s == kSigTableEnd || s == kSigNestedTableEnd; }
+
+// Hotspots and sections.
+inline constexpr uint16_t kSigSectionStyle = 98;
+inline constexpr uint16_t kSigHotspotEnd = 170;
+inline constexpr uint16_t kSigHotspotEndV5 = 174;
+inline constexpr uint16_t kSigHotspotBegin = 0xFFA9;
+inline constexpr uint16_t kSigSectionTitle = 0xFFAC;
+inline constexpr uint16_t kSigHotspotBeginV5 = 0xFFAD;
+inline constexpr uint16_t kSigHotspotBeginOld = 0xFF7E;
+
+// Fields, links and anchors.
+inline constexpr uint16_t kSigField = 0xFF8A;
+inline constexpr uint16_t kSigDocLinkIndexed = 0xFF91;
+inline constexpr uint16_t kSigDocLinkInline = 0xFF92;
+inline constexpr uint16_t kSigAnchor = 0xFFCB;
+
+// Element attributes: HTML attributes, borders, rules, alternate texts,
+// captions, hide-when formulas.
+inline constexpr uint16_t kSigCaption = 0xFF76;
+inline constexpr uint16_t kSigHtmlAttributes = 0xFF7A;
+inline constexpr uint16_t kSigCellHtmlAttributes = 0xFF7B;
+inline constexpr uint16_t kSigHideFormula = 0xFFBB;
+inline constexpr uint16_t kSigHorizontalRule = 0xFFC9;
+inline constexpr uint16_t kSigAltText = 0xFFCA;
+inline constexpr uint16_t kSigBorder = 0xFFFC;
