@@ -3,6 +3,7 @@
 
 #include "render/element_stack.h"
 #include "render/file_paths.h"
+#include "render/font_markup.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"

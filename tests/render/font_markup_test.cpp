@@ -214,3 +214,30 @@ TEST_F(FontMarkup, FaceNamesAndLanguageTagsAreEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fonts, colour values and option words from a seeded generator: markup
+// stays within the scratch text, and every element it opens is on stack 0.
+TEST_F(FontMarkup, SeededFontsAndColours) {
+  const char* options[] = {"", "StandardFontTags=Yes", "HybridFontTags=Yes", "SuppressFonts=all",
+                           "ReplaceWingdings=Yes CSS3=all", "RelativePtSize=Yes AddFontColor=Yes"};
+  unsigned seed = 2024;
+  for (const char* option : options) {
+    SCOPED_TRACE(option);
+    Prepare(option);
+    for (int i = 0; i < 400; ++i) {
+      uint8_t font[4], colour[6];
+      for (uint8_t& b : font) b = uint8_t(rand_r(&seed));
+      for (uint8_t& b : colour) b = uint8_t(rand_r(&seed));
+      const int bits = rand_r(&seed);
+      WriteFontTags(font, bits & 1 ? colour : nullptr, bits & 2 ? colour : nullptr, c_, bits & 4, bits & 8,
+                    bits & 16, bits & 32, bits & 64);
+      ASSERT_LT(std::strlen(c_->Session->ScratchText2), kScratchTextSize);
+      ASSERT_EQ(std::memcmp(c_->LastFont, font, 4), 0);
+      if (i % 50 == 0) DiscardElementStacks(c_);
+    }
+  }
+}
+
+}  // namespace
