@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kSigAltText = 0xFFCA;
-constexpr uint16_t kSigTextRtl = 0xFFE4;
 constexpr uint32_t kTextStart = 8;      // header and font ID of a text record
 constexpr uint32_t kAltTextStart = 12;  // header, length word and reserved words
 

@@ -17,15 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kSigLanguageEnd = 110;
-constexpr uint16_t kSigLanguageBegin = 111;
-constexpr uint16_t kSigContinuationEnd = 127;
-constexpr uint16_t kSigV4HotspotEnd = 174;
-constexpr uint16_t kSigStyleName = 166;
-constexpr uint16_t kSigLayoutRegion = 183;
-constexpr uint16_t kSigLargeParagraph = 0xFF68;
-constexpr uint16_t kSigChoiceField = 0xFF8F;
-constexpr uint16_t kSigPassthruEnd = 0xFFCD;
 constexpr size_t kPropertyNameSize = 256;
 
 uint16_t Word(const cdrecord_info* r, uint32_t offset) {
@@ -39,11 +30,15 @@ uint32_t Long(const cdrecord_info* r, uint32_t offset) {
 }
 
 bool IsElementRecord(uint16_t signature) {
+  if (IsTableBeginSignature(signature) || IsTableCellSignature(signature) ||
+      IsTableEndSignature(signature))
+    return true;
   switch (signature) {
-    case kSigGraphic: case 163: case 207: case kSigPreTable: case 164: case 208: case 165:
-    case 209: case kSigBegin: case kSigEnd: case 0xFF7E: case 0xFFA9: case 0xFFAD:
-    case kSigText: case 0xFFE4: case 0xFF8A: case 0xFF91: case 0xFF92: case 0xFFAC:
-    case 0xFFC9: case 0xFFCB: case 0xFFCC:
+    case kSigGraphic: case kSigPreTable: case kSigBegin: case kSigEnd:
+    case kSigHotspotBeginOld: case kSigHotspotBegin: case kSigHotspotBeginV5:
+    case kSigText: case kSigTextRtl: case kSigField: case kSigDocLinkIndexed:
+    case kSigDocLinkInline: case kSigSectionTitle: case kSigHorizontalRule: case kSigAnchor:
+    case kSigPassthruBegin:
       return true;
     default:
       return false;
@@ -151,7 +146,7 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
     }
     case kSigContinuationEnd:
     case kSigHotspotEnd:
-    case kSigV4HotspotEnd:
+    case kSigHotspotEndV5:
       return HotspotEnds(c, level, after);
     case kSigParagraph:
       ParagraphEnds(c);
@@ -164,7 +159,7 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
       c->InLargeParagraph = static_cast<int16_t>(Word(c->CurrentRecord, 6) & 1);
       StepToNextRecord(c);
       return 0;
-    case kSigChoiceField: {
+    case kSigKeywordChoices: {
       const uint16_t status = ProcessXMLChoiceField(c, nullptr, 0, 0);
       StepToNextRecord(c);
       return status;

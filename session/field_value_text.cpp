@@ -138,7 +138,8 @@ class FieldValue {
     std::memcpy(staged, field.formula, field.formula_length);
     uint16_t length = field.formula_length;
     if (hide_when_flags & 1)
-      length = PrepareHideWhenFormula(field.name, hide_when_flags, 0, staged, length);
+      length = PrepareHideWhenFormula(field.name, hide_when_flags, 0, staged, length,
+                                      kReturnAreaSize);
     if (plat::FormulaComputeStart(staged, length, &computation_)) return;
     plat::FormulaResult result{};
     if (plat::FormulaComputeEvaluate(computation_, note, &result)) return;

@@ -132,6 +132,9 @@ struct SessionGlobals {
   char mail_domain[256];
   char* address_list;
   char export_text[kSegmentSize];
+  // The renderer's work block: its output encoder, translator and line
+  // wrapper build their text here before it goes back into the output block.
+  char encode_work[kSegmentSize];
   int64_t export_text_length;
 };
 

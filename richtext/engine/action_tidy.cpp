@@ -12,9 +12,6 @@
 
 namespace {
 
-inline constexpr uint16_t kSigPassthruBegin = 0xFFCC;
-inline constexpr uint16_t kSigPassthruEnd = 0xFFCD;
-
 bool IsEmptyText(const cdrecord_info* n) { return n && n->record_type == kSigText && n->record_length == 8; }
 bool IsText(const cdrecord_info* n) { return n && n->record_type == kSigText; }
 bool IsTextBegin(const cdrecord_info* n) {

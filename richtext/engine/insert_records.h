@@ -9,7 +9,6 @@
 
 struct cdwriter_info;
 
-inline constexpr uint16_t kSigAnchor = 0xFFCB;
 inline constexpr uint16_t kSigTextGroupOpen = 0xFFCC;
 inline constexpr uint16_t kSigTextGroupClose = 0xFFCD;
 inline constexpr uint16_t kSigColourMarker = 210;

@@ -17,6 +17,18 @@ inline constexpr uint16_t kSigText = 0xFF85;
 inline constexpr uint16_t kSigTextCompanion = 0xFFC3;
 inline constexpr uint16_t kSigPreTable = 0xFFFB;
 
+// Records the renderer's record loop and plain-text loop tell apart.
+inline constexpr uint16_t kSigLanguageEnd = 110;
+inline constexpr uint16_t kSigLanguageBegin = 111;
+inline constexpr uint16_t kSigContinuationEnd = 127;
+inline constexpr uint16_t kSigStyleName = 166;
+inline constexpr uint16_t kSigLayoutRegion = 183;
+inline constexpr uint16_t kSigLargeParagraph = 0xFF68;
+inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;
+inline constexpr uint16_t kSigPassthruBegin = 0xFFCC;
+inline constexpr uint16_t kSigPassthruEnd = 0xFFCD;
+inline constexpr uint16_t kSigTextRtl = 0xFFE4;
+
 // Tables.
 inline constexpr uint16_t kSigTableBegin = 163;
 inline constexpr uint16_t kSigTableCell = 164;
@@ -31,6 +43,10 @@ inline constexpr uint16_t kSigBorderImage = 0xFF5B;
 inline constexpr uint16_t kSigTabs = 0xFF5C;
 inline constexpr uint16_t kSigRowLabel = 0xFFE3;
 
+inline constexpr bool IsTableBeginSignature(uint16_t s) { return s == kSigTableBegin || s == kSigNestedTableBegin; }
+inline constexpr bool IsTableCellSignature(uint16_t s) { return s == kSigTableCell || s == kSigNestedTableCell; }
+inline constexpr bool IsTableEndSignature(uint16_t s) { return s == kSigTableEnd || s == kSigNestedTableEnd; }
+
 // Hotspots and sections.
 inline constexpr uint16_t kSigSectionStyle = 98;
 inline constexpr uint16_t kSigHotspotEnd = 170;
@@ -38,6 +54,13 @@ inline constexpr uint16_t kSigHotspotEndV5 = 174;
 inline constexpr uint16_t kSigHotspotBegin = 0xFFA9;
 inline constexpr uint16_t kSigSectionTitle = 0xFFAC;
 inline constexpr uint16_t kSigHotspotBeginV5 = 0xFFAD;
+inline constexpr uint16_t kSigHotspotBeginOld = 0xFF7E;
+
+// Fields, links and anchors.
+inline constexpr uint16_t kSigField = 0xFF8A;
+inline constexpr uint16_t kSigDocLinkIndexed = 0xFF91;
+inline constexpr uint16_t kSigDocLinkInline = 0xFF92;
+inline constexpr uint16_t kSigAnchor = 0xFFCB;
 
 // Element attributes: HTML attributes, borders, rules, alternate texts,
 // captions, hide-when formulas.

@@ -25,7 +25,6 @@ constexpr uint32_t kCellFlags = 11;
 constexpr uint32_t kCellWide = 15;
 constexpr uint32_t kHotspotKind = 4;
 constexpr uint32_t kHotlinkKind = 8;
-constexpr uint16_t kSigLayoutRegion = 183;
 constexpr uint16_t kSigFileHotspot = 0xFFA9;
 constexpr uint16_t kSigFileHotspotV4 = 0xFFAD;
 
