@@ -181,6 +181,9 @@ struct rtaction_info {
   int32_t border_done;
   int32_t layer_html_done;
   int32_t group_153_open;
+
+  // The option text a builder lends to the copy engine for one copy.
+  const char* copy_options;
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...
