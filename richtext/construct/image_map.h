@@ -6,12 +6,10 @@
 namespace construct_detail {
 
 // Shapes of an area record, and the kind words of a shape text.
-enum : uint16_t {
-  kAreaRectangle = 1,
-  kAreaCircle = 2,
-  kAreaPolygon = 3,
-  kAreaDefault = 4,
-};
+inline constexpr uint16_t kAreaRectangle = 1;
+inline constexpr uint16_t kAreaCircle = 2;
+inline constexpr uint16_t kAreaPolygon = 3;
+inline constexpr uint16_t kAreaDefault = 4;
 inline constexpr int kAreaKinds = 4;  // default, rectangle, circle, polygon
 inline constexpr uint16_t kAreaPointsMax = 100;
 

@@ -41,7 +41,7 @@ plat::STATUS AppendPassthruHTMLText(const char* text, uint16_t length, rtaction_
     if (plat::STATUS status = WriteTextGroupMarker(kSigTextGroupOpen, w)) return status;
     w->ffcc_group_open = 1;
   }
-  if (!length) length = uint16_t(std::strnlen(text, 0xFFFF));
+  if (!length) length = uint16_t(strnlen(text, 0xFFFF));
   plat::STATUS status = AppendCDText(text, length, c->chunk->Item->Backend->text_template, w);
   if (!opens) return status;
   if (!status) status = WriteTextGroupMarker(kSigTextGroupClose, w);
