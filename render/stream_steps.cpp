@@ -20,7 +20,6 @@ namespace {
 constexpr uint16_t kSigLanguageEnd = 110;
 constexpr uint16_t kSigLanguageBegin = 111;
 constexpr uint16_t kSigContinuationEnd = 127;
-constexpr uint16_t kSigHotspotEnd = 170;
 constexpr uint16_t kSigV4HotspotEnd = 174;
 constexpr uint16_t kSigStyleName = 166;
 constexpr uint16_t kSigLayoutRegion = 183;

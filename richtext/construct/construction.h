@@ -10,8 +10,14 @@ struct rtaction_info;
 struct cdwriter_info;
 struct cdrecord_info;
 
-plat::STATUS CreateTable(uint16_t rows, uint16_t columns, rtaction_info* context);
-plat::STATUS CreateSection(rtaction_info* context, const char* unused, int32_t zero);
+// A complete table of 1 to 64 columns and 1 to 255 rows, from the action's
+// option text (text 1) and the table layout lent in the session state.
+plat::STATUS CreateTable(uint16_t columns, uint16_t rows, rtaction_info* context);
+// The opening of a collapsible section titled by the action's text 1, its
+// options lent through the session's current option string. The title font
+// (null: the action's font settings alone) and its colour come from callers
+// that computed them.
+plat::STATUS CreateSection(rtaction_info* context, const uint32_t* title_font, uint32_t colour);
 // A layer: a positioned box with its z-index, the position text
 // top;left;width;height (or none) and the options of the layer, its first
 // paragraph (hidden by the compiled formula in the session's return area,
@@ -33,7 +39,11 @@ plat::STATUS CreateButton(uint16_t kind, uint32_t style, const char* text, uint1
 plat::STATUS CreateNotesLink(const char* text, uint16_t length, rtaction_info* context, int32_t link_kind,
                              int32_t begin);
 plat::STATUS AppendNotesLinkHotspot(const char* text, uint16_t length, rtaction_info* context, int32_t flag);
-plat::STATUS AppendHotspotEnd(rtaction_info* context, uint16_t end_signature, int32_t flag);
+// The hotspot end record of the signature (174) and the END that closes the
+// hotspot's group; the status of the END. EndImportHotspot is the same under
+// the name the HTML import uses.
+plat::STATUS AppendHotspotEnd(rtaction_info* context, uint16_t end_signature, int32_t unused);
+plat::STATUS EndImportHotspot(rtaction_info* context, uint16_t end_signature, int32_t unused);
 // One area of the image map of a graphic: its shape ("default", "rect",
 // "circle", "poly"), coordinates text, link, id and target frame (each may be
 // null), whether it is the first and the last area of its map, and the
@@ -62,8 +72,3 @@ plat::STATUS AppendFieldRecords(const char* definition, const char* properties, 
                                 const char* mode, rtaction_info* context);
 plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name,
                                 int32_t own_icon, const char* options, rtaction_info* context);
-// Fills or changes a border record (0xFFFC) from the border keys of the text.
-plat::STATUS ParseBorderProperties(class RAZAviZiredod* session, uint16_t signature, uint8_t* record,
-                                   const char* properties, int32_t new_record);
-// The table builder's process-wide view switch (AppendViewAsTable clears it).
-void SetTableViewSwitch(int32_t on);

@@ -65,18 +65,7 @@ void TakeWikiDelimiters(rtaction_info* c) {
 }
 
 void SetDefaultParagraph(rtaction_info* c) {
-  uint8_t* pab = c->writer.current_pab;
-  std::memset(pab, 0, kPabRecordSize);
-  WriteWord(pab, 0xFF82);
-  WriteWord(pab + 2, 82);
-  WriteWord(pab + 4, 1);
-  WriteWord(pab + 14, 1440);
-  WriteWord(pab + 18, 1440);
-  WriteWord(pab + 22, 720);
-  WriteWord(pab + 62, 0x0100);
-  WriteWord(pab + 68, 0x0494);
-  const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
-  for (int i = 0; i < 6; ++i) WriteWord(pab + 70 + 2 * i, extension[i]);
+  DefaultParagraphDefinition(c->writer.current_pab);
   const uint8_t reference[4] = {131, 4, 1, 0};
   std::memcpy(c->writer.current_pab_ref, reference, sizeof reference);
   c->pab_seen = 1;
@@ -176,4 +165,18 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   ReleaseSortEntries(c);
   TARNO_FREE(session, c);
   return status;
+}
+
+void DefaultParagraphDefinition(uint8_t* pab) {
+  std::memset(pab, 0, kPabRecordSize);
+  WriteWord(pab, 0xFF82);
+  WriteWord(pab + 2, 82);
+  WriteWord(pab + 4, 1);
+  WriteWord(pab + 14, 1440);
+  WriteWord(pab + 18, 1440);
+  WriteWord(pab + 22, 720);
+  WriteWord(pab + 62, 0x0100);
+  WriteWord(pab + 68, 0x0494);
+  const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
+  for (int i = 0; i < 6; ++i) WriteWord(pab + 70 + 2 * i, extension[i]);
 }

@@ -19,14 +19,8 @@
 
 namespace {
 
-inline constexpr uint16_t kSigCaption = 0xFF76;
 inline constexpr uint32_t kCaptionHead = 28;
-inline constexpr uint16_t kSigBorder = 0xFFFC;
-inline constexpr uint32_t kBorderLength = 58;
-inline constexpr uint32_t kHtmlAttributesHead = 26;
-inline constexpr int kHtmlAttributeCount = 6;
-inline constexpr const char* kHtmlAttributeKeys[kHtmlAttributeCount] = {"ID=", "Class=", "Style=",
-                                                                         "Title=", "Other=", "Name="};
+inline constexpr uint32_t kBorderLength = border::kLength;
 
 // The value of `key` in the property text; false when the key is absent.
 bool Value(const char* text, const char* key, std::string* value) {
@@ -87,25 +81,16 @@ plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info*
   return status;
 }
 
-// The HTML attribute record (0xFF7A) of the "<prefix>ID=" ... "<prefix>Name=" values.
+// The HTML attribute record (0xFF7A) of the "<prefix>HTMLID=" ...
+// "<prefix>HTMLName=" values, written even when all are empty.
 plat::STATUS WriteHtmlAttributes(rtaction_info* c, const char* prefix) {
-  std::string values[kHtmlAttributeCount];
-  size_t total = kHtmlAttributesHead;
-  for (int i = 0; i < kHtmlAttributeCount; ++i) {
-    Value(c->text1, (std::string(prefix) + kHtmlAttributeKeys[i]).c_str(), &values[i]);
-    total += values[i].size();
-  }
+  const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(c->text1, prefix, 0);
+  const size_t total = html_attributes::kHead + texts.total;
   if (total > 0xFFFF - 1) return kStatusBadInput;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, uint32_t(total) + 1, 1));
   if (!record) return kStatusOutOfMemory;
   WriteWord(record, kSigHtmlAttributes);
-  WriteWord(record + 2, uint16_t(total));
-  size_t at = kHtmlAttributesHead;
-  for (int i = 0; i < kHtmlAttributeCount; ++i) {
-    WriteWord(record + 4 + 2 * i, uint16_t(values[i].size()));
-    std::memcpy(record + at, values[i].data(), values[i].size());
-    at += values[i].size();
-  }
+  LayOutHtmlAttributes(record, texts);
   const plat::STATUS status = AppendCDRecord(record, kSigHtmlAttributes, uint32_t(total), &c->writer);
   TARNO_FREE(c->session, record);
   return status;
@@ -132,7 +117,7 @@ plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_
   if (plat::STATUS status = WriteAltText(c)) return status;
   if (plat::STATUS status = WriteCaption(record, length, c)) return status;
   if (!c->graphic_html_done && FindNoCase(c->text1, "GraphicHTML")) {
-    if (plat::STATUS status = WriteHtmlAttributes(c, "GraphicHTML")) return status;
+    if (plat::STATUS status = WriteHtmlAttributes(c, "Graphic")) return status;
     c->graphic_html_done = 1;
   }
   if (plat::STATUS status = WriteBorder(c, graphic)) return status;
@@ -152,7 +137,7 @@ plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rt
       if (c->layer_html_done || !FindNoCase(c->text1, "LayerHTML")) return 0;
       // Written once for the operation, however many layers it reaches.
       c->layer_html_done = 1;
-      return WriteHtmlAttributes(c, "LayerHTML");
+      return WriteHtmlAttributes(c, "Layer");
     }
     default:
       return 0;

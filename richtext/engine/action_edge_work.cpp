@@ -19,10 +19,6 @@
 
 namespace {
 
-inline constexpr uint16_t kSigRowLabel = 0xFFE3;
-inline constexpr uint32_t kRowLabelLength = 140;
-inline constexpr uint16_t kRowLabelTextMax = 127;
-inline constexpr uint16_t kSigCellColour = 211;
 inline constexpr uint32_t kPreTableLength = 44;
 inline constexpr uint32_t kCellAttributesHead = 26;
 
@@ -149,16 +145,9 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
 
 plat::STATUS WriteRowLabel(rtaction_info* c) {
   if (c->done) return 0;
-  uint8_t record[kRowLabelLength] = {};
-  WriteWord(record, kSigRowLabel);
-  WriteWord(record + 2, kRowLabelLength);
-  const size_t available = c->text1 ? std::strlen(c->text1) : 0;
-  size_t n = c->number2 > 0 ? size_t(c->number2) : 0;
-  if (n > available) n = available;
-  if (n > kRowLabelTextMax) n = kRowLabelTextMax;
-  if (n) std::memcpy(record + 4, c->text1, n);
   c->done = 1;
-  return Modified(c, AppendCDRecord(record, kSigRowLabel, sizeof record, &c->writer));
+  const uint32_t length = c->number2 > 0 ? uint32_t(c->number2) : 0;
+  return Modified(c, WriteRowLabelRecord(c->text1, length, 0, &c->writer));
 }
 
 // SetImageHotspot: one area in a new image map behind the target, or in the

@@ -6,17 +6,10 @@
 #include "richtext/records/records.h"
 
 inline constexpr uint16_t kSigStyleName = 166;
-inline constexpr uint16_t kSigHotspotEnd = 170;
-inline constexpr uint16_t kSigHotspotEndV5 = 174;
 inline constexpr uint16_t kSigLayer = 108;
 inline constexpr uint16_t kSigIgnore = 0xFF68;
-inline constexpr uint16_t kSigHtmlAttributes = 0xFF7A;
-inline constexpr uint16_t kSigCellHtmlAttributes = 0xFF7B;
 inline constexpr uint16_t kSigField = 0xFF8A;
 inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;
-inline constexpr uint16_t kSigHotspotBegin = 0xFFA9;
-inline constexpr uint16_t kSigHotspotBeginV5 = 0xFFAD;
-inline constexpr uint16_t kSigHideFormula = 0xFFBB;
 inline constexpr uint16_t kSigImageMap = 0xFFF4;
 inline constexpr uint16_t kSigTextRtl = 0xFFE4;
 inline constexpr uint16_t kSigTextRtlCompanion = 0xFFE5;

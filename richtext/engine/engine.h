@@ -3,5 +3,7 @@
 #pragma once
 
 #include "richtext/engine/action.h"
+#include "richtext/engine/action_helpers.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/engine/insert_records.h"
 #include "richtext/engine/rowsort.h"

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "richtext/records/records.h"
 
 struct cdwriter_info;
 
 inline constexpr uint16_t kSigAnchor = 0xFFCB;
-inline constexpr uint16_t kSigAltText = 0xFFCA;
 inline constexpr uint16_t kSigTextGroupOpen = 0xFFCC;
 inline constexpr uint16_t kSigTextGroupClose = 0xFFCD;
 inline constexpr uint16_t kSigColourMarker = 210;

@@ -16,3 +16,35 @@ inline constexpr uint16_t kSigPabDefinition = 0xFF82;
 inline constexpr uint16_t kSigText = 0xFF85;
 inline constexpr uint16_t kSigTextCompanion = 0xFFC3;
 inline constexpr uint16_t kSigPreTable = 0xFFFB;
+
+// Tables.
+inline constexpr uint16_t kSigTableBegin = 163;
+inline constexpr uint16_t kSigTableCell = 164;
+inline constexpr uint16_t kSigTableEnd = 165;
+inline constexpr uint16_t kSigNestedTableBegin = 207;
+inline constexpr uint16_t kSigNestedTableCell = 208;
+inline constexpr uint16_t kSigNestedTableEnd = 209;
+inline constexpr uint16_t kSigRowCycle = 225;
+inline constexpr uint16_t kSigRowHeight = 226;
+inline constexpr uint16_t kSigCellColour = 211;
+inline constexpr uint16_t kSigBorderImage = 0xFF5B;
+inline constexpr uint16_t kSigTabs = 0xFF5C;
+inline constexpr uint16_t kSigRowLabel = 0xFFE3;
+
+// Hotspots and sections.
+inline constexpr uint16_t kSigSectionStyle = 98;
+inline constexpr uint16_t kSigHotspotEnd = 170;
+inline constexpr uint16_t kSigHotspotEndV5 = 174;
+inline constexpr uint16_t kSigHotspotBegin = 0xFFA9;
+inline constexpr uint16_t kSigSectionTitle = 0xFFAC;
+inline constexpr uint16_t kSigHotspotBeginV5 = 0xFFAD;
+
+// Element attributes: HTML attributes, borders, rules, alternate texts,
+// captions, hide-when formulas.
+inline constexpr uint16_t kSigCaption = 0xFF76;
+inline constexpr uint16_t kSigHtmlAttributes = 0xFF7A;
+inline constexpr uint16_t kSigCellHtmlAttributes = 0xFF7B;
+inline constexpr uint16_t kSigHideFormula = 0xFFBB;
+inline constexpr uint16_t kSigHorizontalRule = 0xFFC9;
+inline constexpr uint16_t kSigAltText = 0xFFCA;
+inline constexpr uint16_t kSigBorder = 0xFFFC;
