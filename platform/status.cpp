@@ -1,5 +1,7 @@
 #include "platform/status.h"
 
+#include "platform/hotspot_sign.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +46,9 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_URL_FAILED, "The remote file could not be fetched"},
     {ERR_NO_FILTER_MODULE, "No such filter module"},
     {ERR_RECORD_NOT_CONVERTED, "Record is not used by the graphic conversion"},
+    {ERR_SIGN_NO_KEY, "No signing key is set up"},
+    {ERR_SIGN_BAD_KEY, "The signing key cannot be read"},
+    {ERR_SIGN_INVALID, "The signature does not match"},
 };
 
 }  // namespace

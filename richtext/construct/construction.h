@@ -68,7 +68,5 @@ plat::STATUS CreatePopupHotspot(const char* text, const char* popup, const char*
 plat::STATUS AppendNameRecord(uint16_t kind, const char* label, uint16_t length, cdwriter_info* writer);
 plat::STATUS AppendCDValueRecord(uint8_t signature, uint32_t first, uint32_t second, cdwriter_info* writer);
 plat::STATUS AppendPassthruHTMLText(const char* text, uint16_t length, rtaction_info* context);
-plat::STATUS AppendFieldRecords(const char* definition, const char* properties, int32_t one,
-                                const char* mode, rtaction_info* context);
 plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name,
                                 int32_t own_icon, const char* options, rtaction_info* context);

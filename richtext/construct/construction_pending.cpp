@@ -3,16 +3,6 @@
 
 #include "session/session.h"
 
-// not built yet: buttons, action hotspots and controls (nothing is written)
-plat::STATUS CreateButton(uint16_t, uint32_t, const char*, uint16_t, const char*, uint16_t, rtaction_info*) {
-  return 0;
-}
-// not built yet: document, view and database links (nothing is written)
-plat::STATUS CreateNotesLink(const char*, uint16_t, rtaction_info*, int32_t, int32_t) { return 0; }
-// not built yet: link hotspots (nothing is written)
-plat::STATUS AppendNotesLinkHotspot(const char*, uint16_t, rtaction_info*, int32_t) { return 0; }
-// not built yet: field records (nothing is written)
-plat::STATUS AppendFieldRecords(const char*, const char*, int32_t, const char*, rtaction_info*) { return 0; }
 // not built yet: file attachments with icons (nothing is attached)
 plat::STATUS AttachFileWithIcon(const char*, const char*, const char*, int32_t, const char*, rtaction_info*) {
   return 0;

@@ -56,8 +56,9 @@ plat::STATUS PrepareLinkMatching(rtaction_info* c) {
 
 plat::STATUS PrepareAppendLink(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
-  const char* target = reinterpret_cast<const char*>(c->session->Globals->link_target);
-  const bool url = c->text1 && std::strpbrk(target, ":/.");
+  // The link's target is the chunk's first link slot.
+  const char* target = c->chunk->EventRetString[0];
+  const bool url = c->text1 && target && std::strpbrk(target, ":/.");
   ParseFonts(c, OrDefault(url ? item->URLFont : item->HyperlinkFont, "BLUE +UNDERLINE"));
   return 0;
 }

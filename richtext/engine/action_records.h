@@ -8,7 +8,6 @@
 inline constexpr uint16_t kSigStyleName = 166;
 inline constexpr uint16_t kSigLayer = 108;
 inline constexpr uint16_t kSigIgnore = 0xFF68;
-inline constexpr uint16_t kSigField = 0xFF8A;
 inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;
 inline constexpr uint16_t kSigImageMap = 0xFFF4;
 inline constexpr uint16_t kSigTextRtl = 0xFFE4;

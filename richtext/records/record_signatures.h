@@ -48,3 +48,22 @@ inline constexpr uint16_t kSigHideFormula = 0xFFBB;
 inline constexpr uint16_t kSigHorizontalRule = 0xFFC9;
 inline constexpr uint16_t kSigAltText = 0xFFCA;
 inline constexpr uint16_t kSigBorder = 0xFFFC;
+
+// Fields, buttons, controls, events and links.
+inline constexpr uint16_t kSigLinkHotspot = 0xFF7E;
+inline constexpr uint16_t kSigCommonBlobPart = 0xFF65;
+inline constexpr uint16_t kSigCommonEvent = 0xFF66;
+inline constexpr uint16_t kSigEmbeddedView = 0xFF71;
+inline constexpr uint16_t kSigField = 0xFF8A;
+inline constexpr uint16_t kSigLinkExport2 = 0xFF92;
+inline constexpr uint16_t kSigButton = 0xFFAB;
+inline constexpr uint16_t kSigExtField = 0xFFB0;
+inline constexpr uint16_t kSigBlobPart = 0xFFDC;
+inline constexpr uint16_t kSigControl = 0xFFEA;
+inline constexpr uint16_t kSigEmbeddedElement = 0xFFED;
+inline constexpr uint16_t kSigTarget = 0xFFF2;
+inline constexpr uint16_t kSigResource = 0xFFF6;
+inline constexpr uint16_t kSigEmbeddedControl = 0xFFF7;
+inline constexpr uint16_t kSigEvent = 0xFFF9;
+inline constexpr uint16_t kSigExt2Field = 0xFFFE;
+inline constexpr uint16_t kSigControlLabel = 0xFFFF;
