@@ -269,7 +269,7 @@ TEST_F(ImageMaps, WithoutAnAnchorNothingIsWritten) {
 }
 
 TEST_F(ImageMaps, TextsThatWouldPassTheScratchAreRefused) {
-  const std::string long_text(4080, 'u');
+  const std::string long_text(4090, 'u');  // past 4,096 with any record's fixed part
   for (int which = 0; which < 3; ++which) {
     SCOPED_TRACE(which);
     Area a;

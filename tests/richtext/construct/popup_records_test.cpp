@@ -166,7 +166,8 @@ TEST_F(ImportRecords, PassthroughTextOpensAndClosesItsGroupOnlyOutsideOne) {
       &status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Signatures(records), (std::vector<uint16_t>{kText}));
-  EXPECT_EQ(records[0].size(), 12u);  // three characters, padded
+  EXPECT_EQ(records[0].size(), 11u);  // the first three characters
+  EXPECT_EQ(Text(records[0], 8, 3), "<i>");
   EXPECT_EQ(flag_after, 1);
 }
 
