@@ -162,6 +162,40 @@ TEST_F(Layers, HiddenByACompiledFormula) {
   EXPECT_EQ(CountOf(records, kSigHideFormula), 1u);
 }
 
+// A record that fails in the middle of the layer ends it with that status,
+// not with the status of the records after it.
+TEST_F(Layers, AFailedRecordInTheMiddleIsReported) {
+  LendFormula("@IsNewDoc");
+  session_.ReturnLength = 4090;  // past the work area with the record's head
+  plat::STATUS status = 0;
+  std::vector<Bytes> records = Layer(nullptr, nullptr, &status);
+  EXPECT_EQ(status, kStatusBadInput);
+  EXPECT_EQ(CountOf(records, kEnd), 0u);
+  session_.ReturnLength = 0;
+  const std::string image = "BackgroundImage=" + std::string(4070, 'i');
+  records = Layer(image.c_str(), nullptr, &status);
+  EXPECT_EQ(status, kStatusBadInput);
+  EXPECT_EQ(CountOf(records, kSigPabDefinition), 0u);
+  for (const Bytes& r : records) EXPECT_LE(r.size(), 4096u);
+}
+
+// Through the actions: a layer and a picture are appended to the item; a
+// refused one leaves the stored item as it was.
+TEST_F(Layers, AppendActionsStoreOrLeaveTheItem) {
+  const std::vector<Bytes> before = StoredRecords();
+  ASSERT_EQ(Send("Everything", kActionAppendLayer, 3, 0, 0, 0, "Text=Hi", "1px;2px;30px;40px"), 0);
+  std::vector<Bytes> added = Added();
+  ASSERT_FALSE(added.empty());
+  EXPECT_EQ(CountOf(added, kLayer), 1u);
+  const std::vector<Bytes> with_layer = StoredRecords();
+  const std::string huge = "BackgroundImage=" + std::string(4070, 'i');
+  EXPECT_EQ(Send("Everything", kActionAppendLayer, 3, 0, 0, 0, huge.c_str(), nullptr), kStatusBadInput);
+  EXPECT_EQ(StoredRecords(), with_layer);
+  ASSERT_EQ(Send("Everything", kActionAppendResource, 3, 19, 0, 0, "logo.gif", "AltText=Logo"), 0);
+  EXPECT_EQ(CountOf(Added(), kGraphic), 1u);
+  EXPECT_NE(StoredRecords(), before);
+}
+
 class Pictures : public ElementTest {
  protected:
   std::vector<Bytes> Resource(const char* name, const char* options, plat::STATUS* status, const char* align = nullptr,
