@@ -7,6 +7,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/construct/button_build.h"
 #include "richtext/construct/construction.h"
+#include "richtext/construct/element_attributes.h"
 #include "richtext/construct/event_records.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/hotspot_records.h"
@@ -30,7 +31,7 @@ ButtonBuild::ButtonBuild(rtaction_info* context, uint16_t hotspot_type, uint32_t
       flags(run_flags),
       label(text),
       label_length(text ? (text_length ? uint32_t(strnlen(text, text_length)) : uint32_t(std::strlen(text))) : 0),
-      options(properties),
+      options(nullptr, properties),
       code(context->session->ReturnArea),
       code_length(context->session->ReturnLength),
       html(properties && FindNoCase(properties, "HotspotHTML")),
@@ -79,15 +80,15 @@ uint32_t BorderFlags(ButtonBuild& b, uint32_t flags) {
 }
 
 bool SignAsked(ButtonBuild& b) {
-  const char* value = b.options.Get("Sign=");
-  if (b.is_popup()) return !value || SameNoCase(value, "Yes");
-  return SameNoCase(value, "Yes");
+  const char* value = b.options.Value("Sign=");
+  if (b.is_popup()) return !value || EqualsNoCase(value, "Yes");
+  return EqualsNoCase(value, "Yes");
 }
 
 // The face font: the item's text font with "TextFont=" applied.
 uint32_t FaceFont(ButtonBuild& b) {
   uint32_t font_id = ReadDword(b.c->chunk->Item->Backend->text_template + 4);
-  if (const char* spec = b.options.Get("TextFont=")) {
+  if (const char* spec = b.options.Value("TextFont=")) {
     b.session->Globals->pending_colour = 0;
     const FontFaceList faces = ItemFontFaces(b.c->chunk->Item);
     FontSpec specs[2];
@@ -103,12 +104,12 @@ uint32_t FaceFont(ButtonBuild& b) {
 
 uint16_t ButtonModes(ButtonBuild& b) {
   uint16_t flags = 0;
-  if (const char* wrap = b.options.Get("ButtonWrap="))
-    if (!SameNoCase(wrap, "YES")) flags |= kButtonWrap;
-  if (const char* fit = b.options.Get("ButtonFit=")) {
-    if (PrefixNoCase(fit, "Min")) flags |= kButtonFitMinimum;
-    else if (PrefixNoCase(fit, "Fit")) flags |= kButtonFitContent;
-    else if (PrefixNoCase(fit, "Fix")) flags |= kButtonFitFixed;
+  if (const char* wrap = b.options.Value("ButtonWrap="))
+    if (!EqualsNoCase(wrap, "YES")) flags |= kButtonWrap;
+  if (const char* fit = b.options.Value("ButtonFit=")) {
+    if (StartsNoCase(fit, "Min")) flags |= kButtonFitMinimum;
+    else if (StartsNoCase(fit, "Fit")) flags |= kButtonFitContent;
+    else if (StartsNoCase(fit, "Fix")) flags |= kButtonFitFixed;
   }
   return flags;
 }
@@ -158,7 +159,7 @@ plat::STATUS WriteJavaScriptHotspot(ButtonBuild& b) {
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
   ScriptEvent event{kSigEvent, kSigBlobPart, 1, b.code, b.code_length, b.code_length, kJavaScriptPartMaximum};
   if (plat::STATUS status = WriteScriptEvent(b.session, event, b.writer)) return status;
-  if (b.options.IsYes("CommonJavaScript=")) {
+  if (EqualsNoCase(b.options.Value("CommonJavaScript="), "Yes")) {
     event.event_signature = kSigCommonEvent;
     event.part_signature = kSigCommonBlobPart;
     if (plat::STATUS status = WriteScriptEvent(b.session, event, b.writer)) return status;
@@ -226,8 +227,8 @@ plat::STATUS WriteEnd(ButtonBuild& b) {
     case kHotspotButton:
       return WriteHotspotClose(kSigHotspotEnd, b.writer);
     case kHotspotPopup: case kHotspotMouseOver: {
-      const char* unfinished = b.options.Get("LeaveHotspotUnfinished=");
-      if (!unfinished || SameNoCase(unfinished, "No")) return WriteHotspotClose(kSigHotspotEnd, b.writer);
+      const char* unfinished = b.options.Value("LeaveHotspotUnfinished=");
+      if (!unfinished || EqualsNoCase(unfinished, "No")) return WriteHotspotClose(kSigHotspotEnd, b.writer);
       break;
     }
     default:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/types.h"
-#include "richtext/construct/option_values.h"
+#include "richtext/construct/property_values.h"
 
 class RAZAviZiredod;
 struct rtaction_info;
@@ -37,7 +37,7 @@ struct ButtonBuild {
   uint32_t flags;
   const char* label;       // null when none
   uint32_t label_length;
-  OptionValues options;
+  PropertyReader options;
   const char* code;        // the session's return area
   uint32_t code_length;
   bool html;               // the properties name "HotspotHTML"
@@ -66,7 +66,7 @@ std::string ZoneTextFromLabel(const std::string& label);
 
 // Inches of an option, limited to [minimum, maximum] with the message of
 // the limit that replaced it; twips.
-uint16_t LimitedInches(OptionValues& options, const char* key, double minimum, double maximum,
+uint16_t LimitedInches(PropertyReader& options, const char* key, double minimum, double maximum,
                        const char* minimum_message, const char* maximum_message, uint16_t fallback);
 
 }  // namespace construct_detail

@@ -54,13 +54,13 @@ bool IsControlType(uint16_t type) {
 
 // An ID option of exactly `digits` hexadecimal digits into the note link;
 // another length leaves that part zero.
-void NoteLinkPart(OptionValues& options, const char* key, uint32_t digits, uint8_t* out) {
-  const char* value = options.Get(key);
+void NoteLinkPart(PropertyReader& options, const char* key, uint32_t digits, uint8_t* out) {
+  const char* value = options.Value(key);
   if (value && std::strlen(value) == digits) HexIdToBytes(value, digits, out);
 }
 
 uint32_t ApplyFontOption(ButtonBuild& b, const char* key, uint32_t font_id) {
-  const char* spec = b.options.Get(key);
+  const char* spec = b.options.Value(key);
   if (!spec) return font_id;
   b.session->Globals->pending_colour = 0;
   const FontFaceList faces = ItemFontFaces(b.c->chunk->Item);
@@ -99,11 +99,11 @@ void ControlSize(ButtonBuild& b, RecordBuffer& record) {
 
 }  // namespace
 
-uint16_t LimitedInches(OptionValues& options, const char* key, double minimum, double maximum,
+uint16_t LimitedInches(PropertyReader& options, const char* key, double minimum, double maximum,
                        const char* minimum_message, const char* maximum_message, uint16_t fallback) {
-  const char* value = options.Get(key);
+  const char* value = options.Value(key);
   if (!value) return fallback;
-  double inches = LeadingDouble(value);
+  double inches = LeadingNumber(value);
   if (inches < minimum) {
     inches = minimum;
     ShowStatusMessage(minimum_message);
@@ -111,7 +111,7 @@ uint16_t LimitedInches(OptionValues& options, const char* key, double minimum, d
     inches = maximum;
     ShowStatusMessage(maximum_message);
   }
-  return InchesToTwips(inches);
+  return InchesToTwipsHeld(inches);
 }
 
 plat::STATUS WriteEmbeddedView(ButtonBuild& b) {
@@ -139,7 +139,7 @@ plat::STATUS WriteEmbeddedView(ButtonBuild& b) {
 
 plat::STATUS WriteElementTarget(ButtonBuild& b) {
   if (b.type != kHotspotNamedElement) return 0;
-  const char* target = b.options.Get("Target=");
+  const char* target = b.options.Value("Target=");
   if (!target || !*target) return 0;
   return WriteTargetRecord(b.session, target, uint32_t(std::strlen(target)), b.writer);
 }
@@ -164,7 +164,7 @@ std::string ZoneTextFromLabel(const std::string& label) {
 plat::STATUS WriteZoneText(ButtonBuild& b) {
   if (b.type != kHotspotZoneControl) return 0;
   std::string text(b.label ? b.label : "", b.label_length > kZoneTextMax ? kZoneTextMax : b.label_length);
-  if (b.options.IsYes("xTimeZoneCtl=")) {
+  if (EqualsNoCase(b.options.Value("xTimeZoneCtl="), "Yes")) {
     const std::string zone = ZoneTextFromLabel(text);
     if (!zone.empty()) text = zone;
   }
@@ -180,8 +180,8 @@ plat::STATUS WriteControl(ButtonBuild& b) {
   if (record.status()) return record.status();
   record.Word(kControlType, zone ? uint16_t(kHotspotControlOnly) : b.type);
   uint32_t flags = kControlDefaultFlags;
-  if (b.options.IsYes("TextCtl=")) flags |= kControlText;
-  if (SameNoCase(b.options.Get("Scrollbars="), "yes")) flags &= ~kControlNoScrollbars;
+  if (EqualsNoCase(b.options.Value("TextCtl="), "Yes")) flags |= kControlText;
+  if (EqualsNoCase(b.options.Value("Scrollbars="), "yes")) flags &= ~kControlNoScrollbars;
   record.Dword(kControlFlags, flags);
   ControlSize(b, record);
   ControlFonts(b, record);
@@ -198,7 +198,7 @@ plat::STATUS WriteTypeRecord(ButtonBuild& b) {
     RecordBuffer record(b.session, kSigControlLabel, kLabelFixed + b.label_length);
     if (record.status()) return record.status();
     uint32_t flags = b.label_length ? 0x01 : 0;
-    if (!b.options.IsYes("HideActionBar=")) flags |= 0x04;
+    if (!EqualsNoCase(b.options.Value("HideActionBar="), "Yes")) flags |= 0x04;
     record.Dword(kLabelFlags, flags);
     record.Word(kLabelLength, uint16_t(b.label_length));
     record.Bytes(kLabelFixed, b.label, b.label_length);
@@ -213,7 +213,7 @@ plat::STATUS WriteTypeRecord(ButtonBuild& b) {
   if (b.type == kHotspotZoneControl) {
     RecordBuffer record(b.session, kSigEmbeddedControl, cdembeddedctl::kLength);
     if (record.status()) return record.status();
-    record.Word(cdembeddedctl::kType, b.options.IsYes("ColorCtl=") ? 7 : 6);
+    record.Word(cdembeddedctl::kType, EqualsNoCase(b.options.Value("ColorCtl="), "Yes") ? 7 : 6);
     record.Word(cdembeddedctl::kPercentage, 100);
     return record.Write(b.writer);
   }

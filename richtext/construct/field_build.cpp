@@ -11,35 +11,20 @@
 
 namespace construct_detail {
 
-bool FieldRecords::has_control() const { return control && Word(control, 0) == kSigEmbeddedControl; }
+bool FieldRecords::has_control() const { return control && GetWord(control, 0) == kSigEmbeddedControl; }
 
-uint16_t Word(const uint8_t* record, uint32_t offset) { return ReadWord(record + offset); }
-void SetWord(uint8_t* record, uint32_t offset, uint16_t value) { WriteWord(record + offset, value); }
-void OrWord(uint8_t* record, uint32_t offset, uint16_t bits) {
-  SetWord(record, offset, uint16_t(Word(record, offset) | bits));
-}
-void ClearWordBits(uint8_t* record, uint32_t offset, uint16_t bits) {
-  SetWord(record, offset, uint16_t(Word(record, offset) & ~bits));
-}
-uint32_t Dword(const uint8_t* record, uint32_t offset) { return ReadDword(record + offset); }
-void SetDword(uint8_t* record, uint32_t offset, uint32_t value) { WriteDword(record + offset, value); }
-void OrDword(uint8_t* record, uint32_t offset, uint32_t bits) { SetDword(record, offset, Dword(record, offset) | bits); }
-void ClearDwordBits(uint8_t* record, uint32_t offset, uint32_t bits) {
-  SetDword(record, offset, Dword(record, offset) & ~bits);
-}
-
-void SwitchDword(OptionValues& options, const char* key, uint8_t* record, uint32_t offset, uint32_t bits) {
-  const char* value = options.Get(key);
+void SwitchDword(PropertyReader& options, const char* key, uint8_t* record, uint32_t offset, uint32_t bits) {
+  const char* value = options.Value(key);
   if (!value) return;
   if (CompareNoCase(value, "YES") == 0) OrDword(record, offset, bits);
-  else ClearDwordBits(record, offset, bits);
+  else ClearDword(record, offset, bits);
 }
 
-void SwitchWord(OptionValues& options, const char* key, uint8_t* record, uint32_t offset, uint16_t bits) {
-  const char* value = options.Get(key);
+void SwitchWord(PropertyReader& options, const char* key, uint8_t* record, uint32_t offset, uint16_t bits) {
+  const char* value = options.Value(key);
   if (!value) return;
   if (CompareNoCase(value, "YES") == 0) OrWord(record, offset, bits);
-  else ClearWordBits(record, offset, bits);
+  else ClearWord(record, offset, bits);
 }
 
 plat::STATUS CompileFormula(const char* text, uint32_t length, std::vector<uint8_t>* compiled) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "richtext/construct/option_values.h"
+#include "richtext/construct/property_values.h"
 
 namespace construct_detail {
 
@@ -27,19 +27,10 @@ struct FieldRecords {
   bool takes_delimiters() const { return multiplicity != Multiplicity::kSingle; }
 };
 
-// Word and double-word fields of the records.
-uint16_t Word(const uint8_t* record, uint32_t offset);
-void SetWord(uint8_t* record, uint32_t offset, uint16_t value);
-void OrWord(uint8_t* record, uint32_t offset, uint16_t bits);
-void ClearWordBits(uint8_t* record, uint32_t offset, uint16_t bits);
-uint32_t Dword(const uint8_t* record, uint32_t offset);
-void SetDword(uint8_t* record, uint32_t offset, uint32_t value);
-void OrDword(uint8_t* record, uint32_t offset, uint32_t bits);
-void ClearDwordBits(uint8_t* record, uint32_t offset, uint32_t bits);
 // A switch read as YES (any case) or anything else: sets or clears the bits
 // when the key is present.
-void SwitchDword(OptionValues& options, const char* key, uint8_t* record, uint32_t offset, uint32_t bits);
-void SwitchWord(OptionValues& options, const char* key, uint8_t* record, uint32_t offset, uint16_t bits);
+void SwitchDword(PropertyReader& options, const char* key, uint8_t* record, uint32_t offset, uint32_t bits);
+void SwitchWord(PropertyReader& options, const char* key, uint8_t* record, uint32_t offset, uint16_t bits);
 
 // Compiles a formula; the compiled bytes (empty when the compiler gives
 // none) or the compiler's status.
@@ -47,12 +38,12 @@ plat::STATUS CompileFormula(const char* text, uint32_t length, std::vector<uint8
 
 // The type word: data type, flags, extension flags and control style, then
 // the number or date/time options of the type.
-void ApplyFieldType(const char* type, OptionValues& options, FieldRecords& records);
+void ApplyFieldType(const char* type, PropertyReader& options, FieldRecords& records);
 // The kind word ("Editable", "Computed", ...).
 void ApplyFieldKind(const char* kind, FieldRecords& records);
 // The general options read for every type; a "ComputedHTML=" formula that
 // does not compile returns the compiler's status.
-plat::STATUS ApplyGeneralFieldOptions(OptionValues& options, FieldRecords& records,
+plat::STATUS ApplyGeneralFieldOptions(PropertyReader& options, FieldRecords& records,
                                       std::vector<uint8_t>* computed_html);
 
 // The choices part of a keyword field: a text list or a compiled formula;
@@ -61,8 +52,8 @@ struct FieldChoices {
   std::vector<uint8_t> bytes;
   uint32_t count = 0;
 };
-plat::STATUS BuildFieldChoices(const char* text, uint16_t length, OptionValues& options, FieldChoices* choices);
+plat::STATUS BuildFieldChoices(const char* text, uint16_t length, PropertyReader& options, FieldChoices* choices);
 // The keyword column count and frame of the extension's first flags.
-void ApplyKeywordLayout(OptionValues& options, uint32_t choice_count, FieldRecords& records);
+void ApplyKeywordLayout(PropertyReader& options, uint32_t choice_count, FieldRecords& records);
 
 }  // namespace construct_detail

@@ -46,21 +46,21 @@ void TextList(const std::vector<std::string_view>& entries, std::vector<uint8_t>
 
 }  // namespace
 
-plat::STATUS BuildFieldChoices(const char* text, uint16_t length, OptionValues& options, FieldChoices* choices) {
+plat::STATUS BuildFieldChoices(const char* text, uint16_t length, PropertyReader& options, FieldChoices* choices) {
   choices->bytes.clear();
   if (!text || length == 0) {
     choices->count = 1;
     return 0;
   }
-  const char* style = options.Get("ChoiceStyle=");
-  if (!style || SameNoCase(style, "LIST")) {
+  const char* style = options.Value("ChoiceStyle=");
+  if (!style || EqualsNoCase(style, "LIST")) {
     const std::vector<std::string_view> entries = ChoiceEntries(std::string_view(text, length));
     TextList(entries, &choices->bytes);
     choices->count = uint32_t(entries.size());
     return 0;
   }
   choices->count = 0;
-  if (!SameNoCase(style, "FORMULA")) return 0;
+  if (!EqualsNoCase(style, "FORMULA")) return 0;
   std::vector<uint8_t> compiled;
   if (plat::STATUS status = CompileFormula(text, length, &compiled)) return status;
   choices->bytes.assign(2, 0);
@@ -68,22 +68,22 @@ plat::STATUS BuildFieldChoices(const char* text, uint16_t length, OptionValues& 
   return 0;
 }
 
-void ApplyKeywordLayout(OptionValues& options, uint32_t choice_count, FieldRecords& r) {
+void ApplyKeywordLayout(PropertyReader& options, uint32_t choice_count, FieldRecords& r) {
   uint32_t stored;
-  if (const char* columns = options.Get("NumberKeywordColumns=")) {
-    const int32_t n = LeadingInt(columns);
+  if (const char* columns = options.Value("NumberKeywordColumns=")) {
+    const int32_t n = LeadingInteger(columns);
     stored = n >= 1 ? uint32_t(n - 1) : 0;
   } else {
     const uint32_t count = choice_count > 8 ? 5 : choice_count;
     stored = count ? count - 1 : 0;
   }
   if (stored > 7) stored = 7;
-  ClearDwordBits(r.extension, cdextfield::kFlags1, cdextfield::kColumnMask);
+  ClearDword(r.extension, cdextfield::kFlags1, cdextfield::kColumnMask);
   OrDword(r.extension, cdextfield::kFlags1, stored << cdextfield::kColumnShift);
-  if (const char* border = options.Get("KeywordBorder=")) {
-    ClearDwordBits(r.extension, cdextfield::kFlags1, cdextfield::kFrameMask);
-    if (SameNoCase(border, "Single")) OrDword(r.extension, cdextfield::kFlags1, cdextfield::kFrameSingle);
-    else if (SameNoCase(border, "None")) OrDword(r.extension, cdextfield::kFlags1, cdextfield::kFrameNone);
+  if (const char* border = options.Value("KeywordBorder=")) {
+    ClearDword(r.extension, cdextfield::kFlags1, cdextfield::kFrameMask);
+    if (EqualsNoCase(border, "Single")) OrDword(r.extension, cdextfield::kFlags1, cdextfield::kFrameSingle);
+    else if (EqualsNoCase(border, "None")) OrDword(r.extension, cdextfield::kFlags1, cdextfield::kFrameNone);
   }
 }
 

@@ -24,76 +24,76 @@ namespace {
 constexpr uint32_t kRecordMax = kLongestConvertible;
 
 void StartRecords(FieldRecords& r) {
-  SetWord(r.field, 0, kSigField);
-  SetWord(r.extension, 0, kSigExtField);
-  SetWord(r.extension, 2, uint16_t(cdextfield::kFixed));
-  SetWord(r.extension2, 0, kSigExt2Field);
-  SetWord(r.extension2, 2, uint16_t(cdext2field::kFixed));
-  SetDword(r.extension2, cdext2field::kCountry, cdext2field::kDefaultCountry);
+  PutWord(r.field, 0, kSigField);
+  PutWord(r.extension, 0, kSigExtField);
+  PutWord(r.extension, 2, uint16_t(cdextfield::kFixed));
+  PutWord(r.extension2, 0, kSigExt2Field);
+  PutWord(r.extension2, 2, uint16_t(cdext2field::kFixed));
+  PutDword(r.extension2, cdext2field::kCountry, cdext2field::kDefaultCountry);
 }
 
-Multiplicity ReadMultiplicity(OptionValues& options) {
-  const char* value = options.Get("Multiple=");
-  if (!value || SameNoCase(value, "No")) return Multiplicity::kSingle;
-  return SameNoCase(value, "Yes") ? Multiplicity::kMultiple : Multiplicity::kUnspecified;
+Multiplicity ReadMultiplicity(PropertyReader& options) {
+  const char* value = options.Value("Multiple=");
+  if (!value || EqualsNoCase(value, "No")) return Multiplicity::kSingle;
+  return EqualsNoCase(value, "Yes") ? Multiplicity::kMultiple : Multiplicity::kUnspecified;
 }
 
-void StartControl(OptionValues& options, FieldRecords& r) {
-  if (!SameNoCase(options.Get("OSStyle="), "Native")) return;
-  SetWord(r.control, 0, kSigEmbeddedControl);
-  SetWord(r.control, 2, uint16_t(cdembeddedctl::kLength));
-  SetDword(r.control, cdembeddedctl::kStyle, cdembeddedctl::kStyleCreated);
+void StartControl(PropertyReader& options, FieldRecords& r) {
+  if (!EqualsNoCase(options.Value("OSStyle="), "Native")) return;
+  PutWord(r.control, 0, kSigEmbeddedControl);
+  PutWord(r.control, 2, uint16_t(cdembeddedctl::kLength));
+  PutDword(r.control, cdembeddedctl::kStyle, cdembeddedctl::kStyleCreated);
 }
 
 // The six "FieldHTML..." values behind the CDIDNAME's head.
-bool BuildAttributes(OptionValues& options, FieldRecords& r) {
+bool BuildAttributes(PropertyReader& options, FieldRecords& r) {
   if (!FindNoCase(options.text(), "FieldHTML")) return true;
   static const char* const kKeys[cdidname::kTexts] = {"FieldHTMLID=",    "FieldHTMLClass=", "FieldHTMLStyle=",
                                                       "FieldHTMLTitle=", "FieldHTMLOther=", "FieldHTMLName="};
   uint32_t at = cdidname::kFixed;
   for (int i = 0; i < cdidname::kTexts; ++i) {
-    const char* value = options.Get(kKeys[i]);
+    const char* value = options.Value(kKeys[i]);
     const uint32_t length = value ? uint32_t(std::strlen(value)) : 0;
     if (at + length > kRecordMax) return false;
     if (length) std::memcpy(r.attributes + at, value, length);
-    SetWord(r.attributes, cdidname::kLengths + 2 * i, uint16_t(length));
+    PutWord(r.attributes, cdidname::kLengths + 2 * i, uint16_t(length));
     at += length;
   }
-  SetWord(r.attributes, 0, kSigHtmlAttributes);
-  SetWord(r.attributes, 2, uint16_t(at));
+  PutWord(r.attributes, 0, kSigHtmlAttributes);
+  PutWord(r.attributes, 2, uint16_t(at));
   return true;
 }
 
 // Width, height and size switches of a field shown as a control.
-void SizeControl(OptionValues& options, FieldRecords& r) {
+void SizeControl(PropertyReader& options, FieldRecords& r) {
   OrDword(r.extension, cdextfield::kFlags2, cdextfield::kShownAsControl);
   std::string unit;
-  if (const char* value = options.Get("Unit=")) unit = value;
-  if (const char* width = options.Get("Width=")) {
+  if (const char* value = options.Value("Unit=")) unit = value;
+  if (const char* width = options.Value("Width=")) {
     const size_t length = std::strlen(width);
-    const bool inches_text = length > 2 && SameNoCase(width + length - 2, "in");
+    const bool inches_text = length > 2 && EqualsNoCase(width + length - 2, "in");
     const bool percent = !inches_text && ((length > 1 && width[length - 1] == '%') ||
-                                          SameNoCase(unit.c_str(), "PERCENT") ||
-                                          (LeadingInt(width) >= 15 && !SameNoCase(unit.c_str(), "INCH")));
+                                          EqualsNoCase(unit.c_str(), "PERCENT") ||
+                                          (LeadingInteger(width) >= 15 && !EqualsNoCase(unit.c_str(), "INCH")));
     if (percent) {
-      const int32_t value = LeadingInt(width);
-      SetWord(r.control, cdembeddedctl::kPercentage, uint16_t(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value));
+      const int32_t value = LeadingInteger(width);
+      PutWord(r.control, cdembeddedctl::kPercentage, uint16_t(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value));
       OrWord(r.control, cdembeddedctl::kFlags, cdembeddedctl::kWidthIsPercentage);
     } else {
-      SetWord(r.control, cdembeddedctl::kWidth, InchesToTwips(LeadingDouble(width)));
-      ClearWordBits(r.control, cdembeddedctl::kFlags, cdembeddedctl::kWidthIsPercentage);
+      PutWord(r.control, cdembeddedctl::kWidth, InchesToTwipsHeld(LeadingNumber(width)));
+      ClearWord(r.control, cdembeddedctl::kFlags, cdembeddedctl::kWidthIsPercentage);
     }
   }
-  if (Word(r.control, cdembeddedctl::kWidth) < 2) SetWord(r.control, cdembeddedctl::kWidth, 1440);
-  if (Word(r.control, cdembeddedctl::kPercentage) < 2) SetWord(r.control, cdembeddedctl::kPercentage, 100);
+  if (GetWord(r.control, cdembeddedctl::kWidth) < 2) PutWord(r.control, cdembeddedctl::kWidth, 1440);
+  if (GetWord(r.control, cdembeddedctl::kPercentage) < 2) PutWord(r.control, cdembeddedctl::kPercentage, 100);
   SwitchDword(options, "DynamicSize=", r.extension, cdextfield::kFlags2, cdextfield::kControlSizesItself);
-  if (const char* height = options.Get("Height="))
-    SetWord(r.control, cdembeddedctl::kHeight, InchesToTwips(LeadingDouble(height)));
-  if (Word(r.control, cdembeddedctl::kHeight) < 2) SetWord(r.control, cdembeddedctl::kHeight, 288);
-  if (const char* chars = options.Get("MaxChars="))
-    SetWord(r.control, cdembeddedctl::kMaxChars, uint16_t(LeadingInt(chars)));
-  if (const char* lines = options.Get("MaxLines="))
-    SetWord(r.control, cdembeddedctl::kMaxLines, uint16_t(LeadingInt(lines)));
+  if (const char* height = options.Value("Height="))
+    PutWord(r.control, cdembeddedctl::kHeight, InchesToTwipsHeld(LeadingNumber(height)));
+  if (GetWord(r.control, cdembeddedctl::kHeight) < 2) PutWord(r.control, cdembeddedctl::kHeight, 288);
+  if (const char* chars = options.Value("MaxChars="))
+    PutWord(r.control, cdembeddedctl::kMaxChars, uint16_t(LeadingInteger(chars)));
+  if (const char* lines = options.Value("MaxLines="))
+    PutWord(r.control, cdembeddedctl::kMaxLines, uint16_t(LeadingInteger(lines)));
 }
 
 struct Formulas {
@@ -123,37 +123,37 @@ bool LayOutField(const Formulas& formulas, const std::string& name, const std::s
     const std::vector<uint8_t>& f = formulas.compiled[i];
     if (!f.empty()) std::memcpy(at, f.data(), f.size());
     at += f.size();
-    SetWord(r.field, kLengthAt[i], uint16_t(f.size()));
+    PutWord(r.field, kLengthAt[i], uint16_t(f.size()));
   }
   std::memcpy(at, name.data(), name.size());
   at += name.size();
   std::memcpy(at, description.data(), description.size());
   at += description.size();
   if (!choices.empty()) std::memcpy(at, choices.data(), choices.size());
-  SetWord(r.field, cdfield::kNameLength, uint16_t(name.size()));
-  SetWord(r.field, cdfield::kDescriptionLength, uint16_t(description.size()));
-  SetWord(r.field, cdfield::kChoicesLength, uint16_t(choices.size()));
-  SetWord(r.field, 2, uint16_t(total));
+  PutWord(r.field, cdfield::kNameLength, uint16_t(name.size()));
+  PutWord(r.field, cdfield::kDescriptionLength, uint16_t(description.size()));
+  PutWord(r.field, cdfield::kChoicesLength, uint16_t(choices.size()));
+  PutWord(r.field, 2, uint16_t(total));
   return true;
 }
 
 // The computed HTML formula behind the extension's entry names.
 bool LayOutExtension(const std::vector<uint8_t>& computed, FieldRecords& r) {
-  const uint32_t names = Word(r.extension, cdextfield::kEntryDatabaseLength) +
-                         Word(r.extension, cdextfield::kEntryViewLength);
+  const uint32_t names = GetWord(r.extension, cdextfield::kEntryDatabaseLength) +
+                         GetWord(r.extension, cdextfield::kEntryViewLength);
   uint32_t length = cdextfield::kFixed + names;
   if (!computed.empty()) {
     if (length + 4 + computed.size() > kRecordMax) return false;
-    SetDword(r.extension, length, uint32_t(computed.size()));
+    PutDword(r.extension, length, uint32_t(computed.size()));
     std::memcpy(r.extension + length + 4, computed.data(), computed.size());
     length += 4 + uint32_t(computed.size());
   }
-  SetWord(r.extension, 2, uint16_t(length));
+  PutWord(r.extension, 2, uint16_t(length));
   return true;
 }
 
 plat::STATUS BuildInto(const FieldArguments& field, FieldRecords& r) {
-  OptionValues options(field.properties);
+  PropertyReader options(nullptr, field.properties);
   r.multiplicity = ReadMultiplicity(options);
   const std::string name = field.name ? field.name : "";
   StartRecords(r);
@@ -165,7 +165,7 @@ plat::STATUS BuildInto(const FieldArguments& field, FieldRecords& r) {
   Formulas formulas;
   if (plat::STATUS status = CompileFormulas(field, &formulas)) return status;
   FieldChoices choices;
-  if (Word(r.field, cdfield::kFlags) & cdfield::kKeywords) {
+  if (GetWord(r.field, cdfield::kFlags) & cdfield::kKeywords) {
     if (plat::STATUS status = BuildFieldChoices(field.choices, field.choices_length, options, &choices))
       return status;
     ApplyKeywordLayout(options, choices.count, r);

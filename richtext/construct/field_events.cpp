@@ -5,7 +5,7 @@
 #include "KavelRTChunk.h"
 #include "platform/item.h"
 #include "richtext/construct/event_records.h"
-#include "richtext/construct/option_values.h"
+#include "richtext/construct/property_values.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -86,7 +86,7 @@ std::string ScriptText(const std::string* entering, const std::string* exiting) 
 
 uint16_t FieldEventType(const char* text, size_t* name_length) {
   for (const EventName& e : kEventNames)
-    if (PrefixNoCase(text, e.name)) {
+    if (StartsNoCase(text, e.name)) {
       *name_length = std::strlen(e.name);
       return e.type;
     }
@@ -100,13 +100,13 @@ plat::STATUS ReadFieldEvents(const KavelRTChunk* chunk, FieldEvents* events) {
   for (int i = 0; i < count; ++i) {
     const char* text = chunk->EventRetString[i];
     if (!text || !*text) continue;
-    if (PrefixNoCase(text, kEnteringPrefix)) {
+    if (StartsNoCase(text, kEnteringPrefix)) {
       entering = text + std::strlen(kEnteringPrefix);
       has_entering = true;
-    } else if (PrefixNoCase(text, kExitingPrefix)) {
+    } else if (StartsNoCase(text, kExitingPrefix)) {
       exiting = text + std::strlen(kExitingPrefix);
       has_exiting = true;
-    } else if (PrefixNoCase(text, kJavaScriptPrefix)) {
+    } else if (StartsNoCase(text, kJavaScriptPrefix)) {
       if (plat::STATUS status = ReadJavaScript(text + std::strlen(kJavaScriptPrefix), events)) return status;
     }
   }

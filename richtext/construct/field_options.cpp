@@ -21,42 +21,42 @@ constexpr DelimiterWord kDelimiterWords[] = {
 
 bool Contains(const char* text, const char* word) { return FindNoCase(text, word) != nullptr; }
 
-void ApplyDelimiters(OptionValues& options, FieldRecords& r) {
+void ApplyDelimiters(PropertyReader& options, FieldRecords& r) {
   const bool input_given = options.Has("InputDelimiters=");
   const bool display_given = options.Has("DisplayDelimiter=");
-  uint16_t delimiters = Word(r.field, cdfield::kDelimiters);
+  uint16_t delimiters = GetWord(r.field, cdfield::kDelimiters);
   if (input_given || display_given) delimiters = 0;
   if (input_given && r.takes_delimiters()) {
-    const char* value = options.Get("InputDelimiters=");
+    const char* value = options.Value("InputDelimiters=");
     delimiters = uint16_t(delimiters & ~cdfield::kInputDelimiters);
     for (const DelimiterWord& d : kDelimiterWords)
       if (Contains(value, d.word)) delimiters |= d.input;
   }
   if (r.multiple() && (delimiters & cdfield::kInputDelimiters) == 0) delimiters = 0x0006;
   if (display_given && r.takes_delimiters()) {
-    const char* value = options.Get("DisplayDelimiter=");
+    const char* value = options.Value("DisplayDelimiter=");
     delimiters = uint16_t(delimiters & ~cdfield::kDisplayDelimiter);
     for (const DelimiterWord& d : kDelimiterWords)
       if (Contains(value, d.word)) delimiters |= d.display;
   }
   if (r.multiple() && (delimiters & cdfield::kDisplayDelimiter) == 0) delimiters |= 0x3004;
-  SetWord(r.field, cdfield::kDelimiters, delimiters);
+  PutWord(r.field, cdfield::kDelimiters, delimiters);
 }
 
-plat::STATUS ApplyComputedHtml(OptionValues& options, FieldRecords& r, std::vector<uint8_t>* computed) {
+plat::STATUS ApplyComputedHtml(PropertyReader& options, FieldRecords& r, std::vector<uint8_t>* computed) {
   computed->clear();
-  const char* value = options.Get("ComputedHTML=");
+  const char* value = options.Value("ComputedHTML=");
   if (!value) return 0;
   if (*value)
     if (plat::STATUS status = CompileFormula(value, uint32_t(std::strlen(value)), computed)) return status;
-  if (computed->empty()) ClearDwordBits(r.extension, cdextfield::kFlags2, cdextfield::kComputedHtml);
+  if (computed->empty()) ClearDword(r.extension, cdextfield::kFlags2, cdextfield::kComputedHtml);
   else OrDword(r.extension, cdextfield::kFlags2, cdextfield::kComputedHtml);
   return 0;
 }
 
 }  // namespace
 
-plat::STATUS ApplyGeneralFieldOptions(OptionValues& options, FieldRecords& r, std::vector<uint8_t>* computed_html) {
+plat::STATUS ApplyGeneralFieldOptions(PropertyReader& options, FieldRecords& r, std::vector<uint8_t>* computed_html) {
   SwitchDword(options, "HideDelimiters=", r.extension, cdextfield::kFlags2, cdextfield::kHideDelimiters);
   SwitchDword(options, "RefreshFields=", r.extension, cdextfield::kFlags1, cdextfield::kRefreshOnKeyword);
   SwitchDword(options, "RefreshChoices=", r.extension, cdextfield::kFlags2, cdextfield::kRefreshChoices);
@@ -67,8 +67,8 @@ plat::STATUS ApplyGeneralFieldOptions(OptionValues& options, FieldRecords& r, st
   if (plat::STATUS status = ApplyComputedHtml(options, r, computed_html)) return status;
   SwitchDword(options, "UseApplet=", r.extension, cdextfield::kFlags2, cdextfield::kUseApplet);
   SwitchDword(options, "DefaultField=", r.extension, cdextfield::kFlags1, cdextfield::kDefaultField);
-  if (const char* order = options.Get("TabOrder="))
-    SetWord(r.field, cdfield::kTabOrder, uint16_t(LeadingInt(order)));
+  if (const char* order = options.Value("TabOrder="))
+    PutWord(r.field, cdfield::kTabOrder, uint16_t(LeadingInteger(order)));
   SwitchWord(options, "RestrictToEditor=", r.field, cdfield::kFlags, cdfield::kProtected);
   SwitchWord(options, "SignField=", r.field, cdfield::kFlags, cdfield::kSign);
   SwitchWord(options, "EncryptField=", r.field, cdfield::kFlags, cdfield::kSeal);

@@ -27,9 +27,9 @@ namespace {
 enum class Naming { kAdd, kCopy, kRaw, kModify };
 
 Naming NamingOf(const char* mode) {
-  if (SameNoCase(mode, "Modify")) return Naming::kModify;
-  if (SameNoCase(mode, "Raw")) return Naming::kRaw;
-  if (SameNoCase(mode, "Copy")) return Naming::kCopy;
+  if (EqualsNoCase(mode, "Modify")) return Naming::kModify;
+  if (EqualsNoCase(mode, "Raw")) return Naming::kRaw;
+  if (EqualsNoCase(mode, "Copy")) return Naming::kCopy;
   return Naming::kAdd;
 }
 
@@ -40,8 +40,8 @@ uint8_t* Block(const ChunkContext* context, int which) {
 // The record a block holds: its length when its signature is the expected
 // one and its length fits the block, else 0.
 uint32_t HeldLength(const uint8_t* block, uint16_t signature) {
-  if (!block || Word(block, 0) != signature) return 0;
-  const uint32_t length = Word(block, 2);
+  if (!block || GetWord(block, 0) != signature) return 0;
+  const uint32_t length = GetWord(block, 2);
   return length >= 4 && length <= RecordLengthLimit() ? length : 0;
 }
 
@@ -53,11 +53,11 @@ struct FieldParts {
 };
 bool ReadFieldParts(const uint8_t* field, uint32_t length, FieldParts* parts) {
   if (length < cdfield::kFixed) return false;
-  const uint32_t formulas = Word(field, cdfield::kDefaultLength) + Word(field, cdfield::kTranslationLength) +
-                            Word(field, cdfield::kValidationLength);
+  const uint32_t formulas = GetWord(field, cdfield::kDefaultLength) + GetWord(field, cdfield::kTranslationLength) +
+                            GetWord(field, cdfield::kValidationLength);
   parts->name_at = cdfield::kFixed + formulas;
-  parts->name_length = Word(field, cdfield::kNameLength);
-  parts->tail_length = Word(field, cdfield::kDescriptionLength) + Word(field, cdfield::kChoicesLength);
+  parts->name_length = GetWord(field, cdfield::kNameLength);
+  parts->tail_length = GetWord(field, cdfield::kDescriptionLength) + GetWord(field, cdfield::kChoicesLength);
   return uint64_t(parts->name_at) + parts->name_length + parts->tail_length <= length;
 }
 
@@ -69,8 +69,8 @@ plat::STATUS RenameField(uint8_t* field, const FieldParts& parts, const std::str
   uint8_t* tail = field + parts.name_at + parts.name_length;
   std::memmove(field + parts.name_at + name.size(), tail, parts.tail_length);
   std::memcpy(field + parts.name_at, name.data(), name.size());
-  SetWord(field, cdfield::kNameLength, uint16_t(name.size()));
-  SetWord(field, 2, uint16_t(length));
+  PutWord(field, cdfield::kNameLength, uint16_t(name.size()));
+  PutWord(field, 2, uint16_t(length));
   return 0;
 }
 
@@ -88,7 +88,7 @@ void ApplyFieldFont(rtaction_info* c, const char* font_spec, uint8_t* field) {
       ApplyFontSpec(&font_id, &rgb, &effects, &specs[0], &given[0]);
     }
   }
-  SetDword(field, cdfield::kFontId, font_id);
+  PutDword(field, cdfield::kFontId, font_id);
 }
 
 struct FieldWrite {
@@ -133,7 +133,7 @@ plat::STATUS WriteFieldRecord(FieldWrite& w, uint8_t* field, const FieldParts& p
   if (w.naming != Naming::kModify && w.final_name != held)
     if (plat::STATUS status = RenameField(field, parts, w.final_name)) return status;
   ApplyFieldFont(w.c, font_spec, field);
-  return WriteEvenRecord(field, kSigField, Word(field, 2), true, &w.c->writer);
+  return WriteEvenRecord(field, kSigField, GetWord(field, 2), true, &w.c->writer);
 }
 
 plat::STATUS WriteAttributes(FieldWrite& w) {

@@ -15,7 +15,7 @@
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/link_records.h"
 #include "richtext/construct/links.h"
-#include "richtext/construct/option_values.h"
+#include "richtext/construct/property_values.h"
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -55,10 +55,10 @@ NoteLink LookupLink(const SessionGlobals* g, const plat::UNIVERSALNOTEID& note) 
 
 // The six attribute values of the options, "WikiLink$3" and "$1"/"$2"
 // replaced.
-std::string AttributeValue(OptionValues& options, uint32_t i, rtaction_info* c, const char* link_text,
+std::string AttributeValue(PropertyReader& options, uint32_t i, rtaction_info* c, const char* link_text,
                            const char* alternate) {
   static const char* const kKeys[kAttributeKeys] = {"ID=", "Class=", "Style=", "Title=", "Other=", "Name="};
-  const char* value = options.Get(kKeys[i]);
+  const char* value = options.Value(kKeys[i]);
   if (!value) return "";
   if (i == 1 && std::strcmp(value, "WikiLink$3") == 0) return std::string("WikiLink") + (c->text2 ? c->text2 : "");
   if (i == 3 && std::strcmp(value, "$1") == 0) return link_text;
@@ -67,7 +67,7 @@ std::string AttributeValue(OptionValues& options, uint32_t i, rtaction_info* c, 
 }
 
 plat::STATUS WriteAttributes(rtaction_info* c, const char* options, const char* link_text, const char* alternate) {
-  OptionValues values(options);
+  PropertyReader values(nullptr, options);
   std::string texts[kAttributeKeys];
   uint32_t length = 26;
   for (uint32_t i = 0; i < kAttributeKeys; ++i) {
@@ -118,8 +118,8 @@ plat::STATUS CreateHypertextLink(const char* link_text, const char* alternate_te
   const bool with_options = options && *options;
   std::string anchor;
   if (with_options) {
-    OptionValues values(options);
-    if (const char* value = values.Get("Anchor=")) anchor = value;
+    PropertyReader values(nullptr, options);
+    if (const char* value = values.Value("Anchor=")) anchor = value;
   }
   cdwriter_info* w = &c->writer;
   if (with_options) {

@@ -12,7 +12,7 @@
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/link_records.h"
 #include "richtext/construct/links.h"
-#include "richtext/construct/option_values.h"
+#include "richtext/construct/property_values.h"
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -75,7 +75,7 @@ LinkTexts ReadSlots(rtaction_info* c, NoteLink* link) {
   }
   const char* comment = Filled(Slot(chunk, 4)) ? Slot(chunk, 4) : kDefaultComment;
   const char* hint = Slot(chunk, 5);
-  if (!Filled(hint) || PrefixNoCase(hint, "*NONE*")) hint = "";
+  if (!Filled(hint) || StartsNoCase(hint, "*NONE*")) hint = "";
   const char* anchor = note_read && Filled(Slot(chunk, 6)) ? Slot(chunk, 6) : "";
   if (comment == kDefaultComment) c->number2 = 0;
   if (!*hint) c->number3 = 0;

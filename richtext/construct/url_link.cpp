@@ -9,11 +9,12 @@
 #include "html/import/import.h"
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/construction.h"
+#include "richtext/construct/element_attributes.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/link_records.h"
 #include "richtext/construct/links.h"
-#include "richtext/construct/option_values.h"
+#include "richtext/construct/property_values.h"
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -75,8 +76,8 @@ plat::STATUS WriteOptionAttributes(rtaction_info* c, const char* options) {
 }
 
 plat::STATUS WriteOptionTarget(rtaction_info* c, const char* options) {
-  OptionValues values(options);
-  const char* target = values.Get("Target=");
+  PropertyReader values(nullptr, options);
+  const char* target = values.Value("Target=");
   if (!target || !*target) return 0;
   return WriteTargetRecord(c->session, target, uint32_t(std::strlen(target)), &c->writer);
 }

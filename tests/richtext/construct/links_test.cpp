@@ -181,6 +181,46 @@ TEST_F(Links, TheLengthsOfTheRequestLimitTheTexts) {
   EXPECT_EQ(Text(*First(written, kText), 8, 10), "Whole text");
 }
 
+// Texts past a 4,096-byte work area are written whole; texts that cannot
+// fit their records are refused, and the item keeps what it had.
+TEST_F(Links, LongTextsAreWrittenWholeOrRefused) {
+  const std::string comment(5000, 'c');
+  ASSERT_EQ(AppendLink("Go", {kReplica, kView, kNote, comment.c_str()}), 0);
+  const std::vector<Bytes> document = Added();
+  ASSERT_NE(First(document, 0xFF92), nullptr);
+  EXPECT_EQ(LinkTexts(*First(document, 0xFF92)).front(), comment);
+  EXPECT_EQ(Word(*First(document, 0xFFF6), 2), 26 + comment.size() + 40);
+
+  UseBody({"Body text"});
+  const std::string url = "http://x.org/" + std::string(5000, 'p');
+  ASSERT_EQ(AppendLink("Site", {url.c_str()}), 0);
+  const std::vector<Bytes> web = Added();
+  ASSERT_NE(First(web, 0xFFF6), nullptr);
+  EXPECT_EQ(Word(*First(web, 0xFFF6), 12), url.size());
+  EXPECT_EQ(Text(*First(web, 0xFFF6), 26, url.size()), url);
+
+  const std::string huge(64400, 'h');
+  const std::string huge_url = "http://x.org/" + huge;
+  const std::string shown(64380, 't');  // written last, after the link's hotspot and records
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<const char*> slots;
+  } refused[] = {
+      {"comment", "Go", {kReplica, kView, kNote, huge.c_str()}},
+      {"anchor", "Go", {kReplica, kView, kNote, "c", "", huge.c_str()}},
+      {"url", "Site", {huge_url.c_str()}},
+      {"visible text", shown.c_str(), {kReplica}},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    UseBody({"Body text"});
+    const std::vector<Bytes> before = StoredRecords();
+    EXPECT_EQ(AppendLink(r.text, r.slots), kStatusBadInput);
+    EXPECT_EQ(StoredRecords(), before);
+  }
+}
+
 TEST_F(Links, UrlLinksCarryTheTargetOfTheOptions) {
   session_.Globals->current_options = "Target=_blank";
   plat::STATUS status = 0;
