@@ -10,7 +10,6 @@
 #include "copy/copy.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/image_parts.h"
-#include "richtext/construct/option_values.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/resource_link.h"
 #include "richtext/construct/scratch_record.h"
@@ -83,20 +82,20 @@ struct Picture {
   const char* border_width;
 };
 
-ImageResourceLink LinkOf(const Picture& p, OptionValues& o, std::string* path) {
+ImageResourceLink LinkOf(const Picture& p, PropertyReader& o, std::string* path) {
   ImageResourceLink link;
   link.type = p.type;
   link.resource_class = p.resource_class;
-  if (const char* value = o.Get("FilePath=")) *path = value;
+  if (const char* value = o.Value("FilePath=")) *path = value;
   link.path = *path;
   if (!path->empty()) link.flags = kFlagsWithPath;
-  if (const char* replica = o.Get("ReplicaID=")) ReplicaIdFromText(replica, link.replica);
+  if (const char* replica = o.Value("ReplicaID=")) ReplicaIdFromText(replica, link.replica);
   link.name = p.name;
   return link;
 }
 
 plat::STATUS WriteCellBackground(const Picture& p) {
-  OptionValues o(p.options);
+  PropertyReader o(nullptr, p.options);
   std::string path;
   ImageResourceLink link = LinkOf(p, o, &path);
   link.signature = kSigCellBackground;
@@ -108,7 +107,7 @@ plat::STATUS WriteCellBackground(const Picture& p) {
   cdwriter_info* w = &p.c->writer;
   if (plat::STATUS status = WriteImageResourceLink(link, w)) return status;
   ScratchRecord repeat(HeaderForm::kWord, kSigCellBackgroundRepeat, kCellBackgroundLength);
-  repeat.Byte(4, CellRepeat(o.Get("Repeat=")));
+  repeat.Byte(4, CellRepeat(o.Value("Repeat=")));
   return repeat.Write(w);
 }
 
@@ -116,11 +115,11 @@ plat::STATUS WriteCellBackground(const Picture& p) {
 // size or "ImageWidth=" and "ImageHeight=", with the options lent to it.
 plat::STATUS CopyInline(const Picture& p) {
   rtaction_info* c = p.c;
-  OptionValues o(p.options);
+  PropertyReader o(nullptr, p.options);
   if (p.width) c->number3 = p.width;
   if (p.height) c->number4 = p.height;
-  if (const char* value = o.Get("ImageWidth=")) c->number3 = LeadingInteger(value);
-  if (const char* value = o.Get("ImageHeight=")) c->number4 = LeadingInteger(value);
+  if (const char* value = o.Value("ImageWidth=")) c->number3 = LeadingInteger(value);
+  if (const char* value = o.Value("ImageHeight=")) c->number4 = LeadingInteger(value);
   cdrecord_info* node = c->node;
   const uint32_t walked = c->walked_records;
   c->copy_options = p.options;
@@ -131,13 +130,13 @@ plat::STATUS CopyInline(const Picture& p) {
   return status;
 }
 
-bool Wraps(const Picture& p, OptionValues& o) {
+bool Wraps(const Picture& p, PropertyReader& o) {
   if (p.align && *p.align) return EqualsNoCase(p.align, "left") || EqualsNoCase(p.align, "right");
-  return StartsNoCase(o.Get("WrapText="), "WRAP");
+  return StartsNoCase(o.Value("WrapText="), "WRAP");
 }
 
 plat::STATUS WriteGraphicAndHeader(const Picture& p) {
-  OptionValues o(p.options);
+  PropertyReader o(nullptr, p.options);
   ScratchRecord graphic(HeaderForm::kLong, kSigGraphic, kGraphicLength);
   graphic.Word(kGraphicWidth, p.width);
   graphic.Word(kGraphicHeight, p.height);
@@ -149,12 +148,12 @@ plat::STATUS WriteGraphicAndHeader(const Picture& p) {
   uint16_t height = p.height ? p.height : kDefaultSide;
   uint16_t type = kImageGif;
   if (p.options) {
-    if (StartsNoCase(o.Get("ImageType="), "JP")) type = kImageJpeg;
-    const char* value = o.Get("ImageWidth=");
-    if (!value) value = o.Get("GraphicWidth=");
+    if (StartsNoCase(o.Value("ImageType="), "JP")) type = kImageJpeg;
+    const char* value = o.Value("ImageWidth=");
+    if (!value) value = o.Value("GraphicWidth=");
     if (value) width = Side(value);
-    value = o.Get("ImageHeight=");
-    if (!value) value = o.Get("GraphicHeight=");
+    value = o.Value("ImageHeight=");
+    if (!value) value = o.Value("GraphicHeight=");
     if (value) height = Side(value);
   }
   header.Word(kImageType, type);
@@ -166,21 +165,21 @@ plat::STATUS WriteGraphicAndHeader(const Picture& p) {
 plat::STATUS WritePicture(const Picture& p) {
   rtaction_info* c = p.c;
   cdwriter_info* w = &c->writer;
-  OptionValues o(p.options);
-  const bool inline_copy = o.IsYes("MakeInLine=");
+  PropertyReader o(nullptr, p.options);
+  const bool inline_copy = EqualsNoCase(o.Value("MakeInLine="), "Yes");
   if (plat::STATUS status = AppendCDBegin(kSigGraphic, kGraphicVersionMarker, w)) return status;
   plat::STATUS status = inline_copy ? CopyInline(p) : WriteGraphicAndHeader(p);
   if (status) return status;
   std::string alt = p.alt_text && *p.alt_text ? p.alt_text : "";
   if (alt.empty())
-    if (const char* value = o.Get("AltText=")) alt = value;
+    if (const char* value = o.Value("AltText=")) alt = value;
   if ((status = WriteImageAltText(c, alt.c_str()))) return status;
   if ((status = WriteImageBorder(c, p.options, p.border_width, false))) return status;
   if ((status = WriteImageCaption(c, p.options))) return status;
   const char* wrap_text = p.align && *p.align ? p.align : nullptr;
   std::string wrap_option;
   if (!wrap_text)
-    if (const char* value = o.Get("WrapText=")) wrap_text = (wrap_option = value).c_str();
+    if (const char* value = o.Value("WrapText=")) wrap_text = (wrap_option = value).c_str();
   if ((status = WriteImageWrapping(c, ReadImageWrapping(wrap_text, true)))) return status;
   if (!inline_copy) {
     std::string path;

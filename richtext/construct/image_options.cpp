@@ -9,7 +9,6 @@
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/image_parts.h"
-#include "richtext/construct/option_values.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/scratch_record.h"
 #include "richtext/engine/engine.h"
@@ -51,22 +50,22 @@ uint16_t BitmapSide(const char* value) {
   return side < 0 ? 0 : side > 0xFFFF ? 0xFFFF : uint16_t(side);
 }
 
-plat::STATUS WriteStoredGraphic(rtaction_info* c, uint16_t kind, const std::string& name, OptionValues& o) {
+plat::STATUS WriteStoredGraphic(rtaction_info* c, uint16_t kind, const std::string& name, PropertyReader& o) {
   cdwriter_info* w = &c->writer;
   ScratchRecord graphic(HeaderForm::kLong, kSigGraphic, kGraphicLength);
   graphic.Byte(kGraphicVersion, kGraphicVersion2);
-  if (StartsNoCase(o.Get("WrapText="), "WRAP")) graphic.Byte(kGraphicFlags, kGraphicWraps);
+  if (StartsNoCase(o.Value("WrapText="), "WRAP")) graphic.Byte(kGraphicFlags, kGraphicWraps);
   if (plat::STATUS status = graphic.Write(w)) return status;
   if (!FitsScratch(kStorageLinkFixed, name.size())) return kStatusBadInput;
   ScratchRecord link(HeaderForm::kWord, kSigStorageLink, kStorageLinkFixed + uint32_t(name.size()));
   link.Word(kStorageType, kind == kImageKindUrl ? kStorageUrl : kStorageAttachment);
-  link.Word(kLoadType, LoadType(o.Get("LoadType=")));
+  link.Word(kLoadType, LoadType(o.Value("LoadType=")));
   link.Word(kStorageNameLength, uint16_t(name.size()));
   link.Bytes(kStorageLinkFixed, name.data(), uint32_t(name.size()));
   if (plat::STATUS status = link.Write(w)) return status;
   ScratchRecord bitmap(HeaderForm::kLong, kSigBitmapHeader, kBitmapHeaderLength);
-  bitmap.Word(kBitmapWidth, BitmapSide(o.Get("ImageWidth=")));
-  bitmap.Word(kBitmapHeight, BitmapSide(o.Get("ImageHeight=")));
+  bitmap.Word(kBitmapWidth, BitmapSide(o.Value("ImageWidth=")));
+  bitmap.Word(kBitmapHeight, BitmapSide(o.Value("ImageHeight=")));
   return bitmap.Write(w);
 }
 
@@ -76,15 +75,15 @@ plat::STATUS ApplyImageOptions(uint16_t kind, const char* name, const char* opti
   if (!c || !c->session || !c->session->Globals || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend)
     return kStatusBadInput;
   cdwriter_info* w = &c->writer;
-  OptionValues o(options);
+  PropertyReader o(nullptr, options);
   const std::string stored = name ? name : "";
   if (plat::STATUS status = AppendCDText("", 0, c->chunk->Item->Backend->text_template, w)) return status;
   if (plat::STATUS status = AppendCDBegin(kSigGraphic, kGraphicVersionMarker, w)) return status;
   if (plat::STATUS status = WriteStoredGraphic(c, kind, stored, o)) return status;
-  const std::string alt = o.Has("AltText=") ? o.Get("AltText=") : "";
+  const std::string alt = o.Has("AltText=") ? o.Value("AltText=") : "";
   if (plat::STATUS status = WriteImageAltText(c, alt.c_str())) return status;
   if (plat::STATUS status = WriteImageCaption(c, options)) return status;
-  const std::string wrap = o.Has("WrapText=") ? o.Get("WrapText=") : "";
+  const std::string wrap = o.Has("WrapText=") ? o.Value("WrapText=") : "";
   if (plat::STATUS status = WriteImageWrapping(c, ReadImageWrapping(wrap.c_str(), false))) return status;
   if (options && FindNoCase(options, "ImageHTML"))
     if (plat::STATUS status = WriteImageHtmlAttributes(c, options, nullptr, nullptr)) return status;

@@ -12,7 +12,6 @@
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/element_attributes.h"
 #include "richtext/construct/font_spec.h"
-#include "richtext/construct/option_values.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/scratch_record.h"
 #include "richtext/engine/engine.h"
@@ -72,17 +71,17 @@ plat::STATUS WriteImageAltText(rtaction_info* c, const char* text) {
 }
 
 plat::STATUS WriteImageCaption(rtaction_info* c, const char* options) {
-  OptionValues o(options);
-  const char* value = o.Get("Caption=");
+  PropertyReader o(nullptr, options);
+  const char* value = o.Value("Caption=");
   if (!value || !*value) return 0;
   const std::string text = value;
   if (!FitsScratch(kCaptionHead, text.size())) return kStatusBadInput;
   ScratchRecord caption(HeaderForm::kWord, kSigCaption, kCaptionHead + uint32_t(text.size()));
   caption.Word(kCaptionLength, uint16_t(text.size()));
-  if (StartsNoCase(o.Get("CaptionPosition="), "Center")) caption.Byte(kCaptionPosition, 1);
+  if (StartsNoCase(o.Value("CaptionPosition="), "Center")) caption.Byte(kCaptionPosition, 1);
   caption.Dword(kCaptionFont, MakeFontId(0, 0, 0, kCaptionPointSize));
   caption.Word(kCaptionColourFlags, kCaptionNoColour);
-  if (const char* font = o.Get("CaptionFont=")) ApplyCaptionFont(c, font, caption);
+  if (const char* font = o.Value("CaptionFont=")) ApplyCaptionFont(c, font, caption);
   caption.Bytes(kCaptionHead, text.data(), uint32_t(text.size()));
   return caption.Write(&c->writer, false);
 }

@@ -11,7 +11,7 @@
 #include "richtext/construct/element_attributes.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/layer.h"
-#include "richtext/construct/option_values.h"
+#include "richtext/construct/property_values.h"
 #include "richtext/construct/pab_utils.h"
 #include "richtext/construct/scratch_record.h"
 #include "richtext/engine/engine.h"
@@ -81,9 +81,9 @@ plat::STATUS WriteLayerParagraph(rtaction_info* c, uint16_t* id) {
 plat::STATUS WriteLayerText(rtaction_info* c, const char* options) {
   KavelRTItem* item = c->chunk->Item;
   uint8_t* text_template = item->Backend->text_template;
-  OptionValues o(options);
+  PropertyReader o(nullptr, options);
   bool apply = item->PermanentPen != 0;
-  if (const char* font = o.Get("TextFont=")) {
+  if (const char* font = o.Value("TextFont=")) {
     const FontFaceList faces = ItemFontFaces(item);
     ParseFontSpec(font, nullptr, &faces, c->fonts, c->font_masks);
     apply = true;
@@ -94,7 +94,7 @@ plat::STATUS WriteLayerText(rtaction_info* c, const char* options) {
     ApplyFontSpec(&font_id, &g->pending_colour, &g->text_colour_flags, &c->fonts[0], &c->font_masks[0]);
     WriteDword(text_template + 4, font_id);
   }
-  const std::string text = o.Has("Text=") ? std::string(o.Get("Text=")) : std::string();
+  const std::string text = o.Has("Text=") ? std::string(o.Value("Text=")) : std::string();
   return AppendCDText(text.c_str(), uint16_t(text.size()), text_template, &c->writer);
 }
 

@@ -6,7 +6,6 @@
 #include "RAZAviZiredod.h"
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/layer.h"
-#include "richtext/construct/option_values.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/resource_link.h"
 #include "richtext/construct/scratch_record.h"
@@ -33,13 +32,13 @@ constexpr RepeatWord kRepeats[] = {{"once", true, 1},   {"tile", true, 4},   {"v
                                    {"horiz", false, 3}, {"cente", false, 6}, {"size", false, 5}};
 
 // A value of the options that is present and not empty.
-std::string Given(OptionValues& o, const char* key, const char* second_key = nullptr) {
-  const char* value = o.Get(key);
-  if ((!value || !*value) && second_key) value = o.Get(second_key);
+std::string Given(PropertyReader& o, const char* key, const char* second_key = nullptr) {
+  const char* value = o.Value(key);
+  if ((!value || !*value) && second_key) value = o.Value(second_key);
   return value ? std::string(value) : std::string();
 }
 
-plat::STATUS WriteColour(rtaction_info* c, OptionValues& o) {
+plat::STATUS WriteColour(rtaction_info* c, PropertyReader& o) {
   const std::string text = Given(o, "BackgroundColor=", "background-color=");
   if (text.empty()) return 0;
   uint16_t index = 0;
@@ -54,13 +53,13 @@ plat::STATUS WriteColour(rtaction_info* c, OptionValues& o) {
 
 // The image's link: server, database path and replica ID as given, flags
 // 0x0C with a path unless "TempOption=" gives them.
-plat::STATUS WriteImageLink(rtaction_info* c, OptionValues& o, const std::string& name) {
+plat::STATUS WriteImageLink(rtaction_info* c, PropertyReader& o, const std::string& name) {
   const std::string server = Given(o, "BackgroundServer=");
   const std::string path = Given(o, "BackgroundFilePath=");
   const std::string replica = Given(o, "BackgroundReplica=");
   ImageResourceLink link;
   link.signature = kSigResource;
-  const char* temp_option = o.Get("TempOption=");
+  const char* temp_option = o.Value("TempOption=");
   link.flags = temp_option ? uint32_t(LeadingInteger(temp_option)) : path.empty() ? 0 : kFlagsWithPath;
   link.server = server;
   link.path = path;
@@ -79,7 +78,7 @@ uint8_t LayerRepeat(const char* text) {
 }
 
 plat::STATUS WriteLayerBackground(rtaction_info* c, const char* options) {
-  OptionValues o(options);
+  PropertyReader o(nullptr, options);
   const std::string image = Given(o, "BackgroundImage=", "background-image=");
   cdwriter_info* w = &c->writer;
   if (!image.empty())
@@ -88,7 +87,7 @@ plat::STATUS WriteLayerBackground(rtaction_info* c, const char* options) {
   if (image.empty()) return 0;
   if (plat::STATUS status = WriteImageLink(c, o, image)) return status;
   ScratchRecord background(HeaderForm::kByte, kSigBackground, kBackgroundLength);
-  background.Byte(kRepeat, LayerRepeat(o.Get("BackgroundRepeat=")));
+  background.Byte(kRepeat, LayerRepeat(o.Value("BackgroundRepeat=")));
   if (plat::STATUS status = background.Write(w)) return status;
   return AppendCDEnd(kSigBackground, kMarkerVersion, w);
 }

@@ -5,7 +5,6 @@
 
 #include "richtext/construct/element_attributes.h"
 #include "richtext/construct/layer.h"
-#include "richtext/construct/option_values.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/scratch_record.h"
 #include "richtext/engine/engine.h"
@@ -76,27 +75,27 @@ uint8_t LayerScheme(const char* text) {
 }
 
 plat::STATUS WriteLayerPosition(rtaction_info* c, uint16_t z_index, const char* options, const char* position) {
-  OptionValues o(options);
+  PropertyReader o(nullptr, options);
   const std::vector<std::string> fields = PositionFields(position);
   CSSLength offsets[4] = {};
   for (size_t i = 0; i < 2 && i < fields.size(); ++i) ReadOver(&offsets[i], fields[i].c_str());
   for (int i = 0; i < 4; ++i)
-    if (const char* value = o.Get(kOffsetKeys[i])) ReadOver(&offsets[i], value);
+    if (const char* value = o.Value(kOffsetKeys[i])) ReadOver(&offsets[i], value);
 
   ScratchRecord place(HeaderForm::kByte, kSigPosition, kPositionLength);
-  const char* scheme = o.Get("Scheme=");
-  if (!scheme) scheme = o.Get("position=");
+  const char* scheme = o.Value("Scheme=");
+  if (!scheme) scheme = o.Value("position=");
   place.Byte(kScheme, LayerScheme(scheme));
   place.Dword(kZIndex, z_index);
   for (int i = 0; i < 4; ++i) PutLength(place, kOffsets + 12 * uint32_t(i), offsets[i]);
-  PutDouble(place, kBrowserLeft, o.Get("BrowserLeftOffset="));
-  PutDouble(place, kBrowserRight, o.Get("BrowserRightOffset="));
+  PutDouble(place, kBrowserLeft, o.Value("BrowserLeftOffset="));
+  PutDouble(place, kBrowserRight, o.Value("BrowserRightOffset="));
   if (plat::STATUS status = place.Write(&c->writer)) return status;
 
   CSSLength size[2] = {Pixels100(), Pixels100()};
   for (size_t i = 2; i < 4 && i < fields.size(); ++i) ReadOver(&size[i - 2], fields[i].c_str());
-  if (const char* value = o.Get("width=")) ReadOver(&size[0], value);
-  if (const char* value = o.Get("height=")) ReadOver(&size[1], value);
+  if (const char* value = o.Value("width=")) ReadOver(&size[0], value);
+  if (const char* value = o.Value("height=")) ReadOver(&size[1], value);
   ScratchRecord box(HeaderForm::kByte, kSigBoxSize, kBoxSizeLength);
   PutLength(box, kWidth, size[0]);
   PutLength(box, kHeight, size[1]);

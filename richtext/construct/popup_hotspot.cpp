@@ -9,7 +9,7 @@
 #include "richtext/construct/construction.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/hotspot_records.h"
-#include "richtext/construct/option_values.h"
+#include "richtext/construct/property_values.h"
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -26,10 +26,10 @@ constexpr uint16_t kMouseOverPopup = 22;
 constexpr uint32_t kHighlighted = 0x100008;
 constexpr const char* kDefaultPopupFont = "+Highlight";
 
-uint32_t RunFlags(OptionValues& o) {
-  const char* style = o.Get("Style=");
-  if (SameNoCase(style, "Highlight")) return hotspot::kBox | kHighlighted;
-  if (SameNoCase(style, "None")) return hotspot::kBox | hotspot::kNoBorder;
+uint32_t RunFlags(PropertyReader& o) {
+  const char* style = o.Value("Style=");
+  if (EqualsNoCase(style, "Highlight")) return hotspot::kBox | kHighlighted;
+  if (EqualsNoCase(style, "None")) return hotspot::kBox | hotspot::kNoBorder;
   return hotspot::kBox;
 }
 
@@ -61,10 +61,10 @@ plat::STATUS CreatePopupHotspot(const char* text, const char* popup, const char*
   std::snprintf(session->ScratchText2, kScratchTextSize, "Adding popup text to %s...", text);
   ShowStatusMessage(session->ScratchText2);
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV5, 0, &c->writer)) return status;
-  OptionValues o(options);
+  PropertyReader o(nullptr, options);
   HotspotBegin begin{};
   begin.signature = kSigHotspotBegin;
-  begin.type = SameNoCase(o.Get("Hotspot="), "Mouseover") ? kMouseOverPopup : kPopup;
+  begin.type = EqualsNoCase(o.Value("Hotspot="), "Mouseover") ? kMouseOverPopup : kPopup;
   begin.flags = RunFlags(o);
   begin.data = popup;
   begin.copy_length = uint32_t(popup_length);
