@@ -7,7 +7,7 @@
 
 #include "platform/item.h"
 #include "platform/status.h"
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace construct_detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "richtext/construct/image_map.h"
-#include "session/options.h"
+#include "session/session.h"
 
 namespace construct_detail {
 namespace {

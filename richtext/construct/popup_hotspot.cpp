@@ -14,7 +14,6 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "rtitem/font_faces.h"
-#include "session/messages.h"
 #include "session/session.h"
 
 using namespace construct_detail;

@@ -5,7 +5,7 @@
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/scratch_record.h"
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace construct_detail {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace construct_detail {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "richtext/records/record_header.h"
+#include "richtext/records/records.h"
 
 struct cdwriter_info;
 
