@@ -14,7 +14,6 @@
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/font_faces.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"
 
@@ -87,19 +86,11 @@ bool SignAsked(ButtonBuild& b) {
 
 // The face font: the item's text font with "TextFont=" applied.
 uint32_t FaceFont(ButtonBuild& b) {
-  uint32_t font_id = ReadDword(b.c->chunk->Item->Backend->text_template + 4);
-  if (const char* spec = b.options.Value("TextFont=")) {
-    b.session->Globals->pending_colour = 0;
-    const FontFaceList faces = ItemFontFaces(b.c->chunk->Item);
-    FontSpec specs[2];
-    FontSpecGiven given[2];
-    if (ParseFontSpec(spec, nullptr, &faces, specs, given) == 0) {
-      uint32_t rgb = 0;
-      uint16_t effects = 0;
-      ApplyFontSpec(&font_id, &rgb, &effects, &specs[0], &given[0]);
-    }
-  }
-  return font_id;
+  const uint32_t font_id = ReadDword(b.c->chunk->Item->Backend->text_template + 4);
+  const char* spec = b.options.Value("TextFont=");
+  if (!spec) return font_id;
+  b.session->Globals->pending_colour = 0;
+  return FontIdWithSpec(b.c->chunk->Item, spec, font_id);
 }
 
 uint16_t ButtonModes(ButtonBuild& b) {

@@ -14,7 +14,6 @@
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/font_faces.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"
 
@@ -63,15 +62,7 @@ uint32_t ApplyFontOption(ButtonBuild& b, const char* key, uint32_t font_id) {
   const char* spec = b.options.Value(key);
   if (!spec) return font_id;
   b.session->Globals->pending_colour = 0;
-  const FontFaceList faces = ItemFontFaces(b.c->chunk->Item);
-  FontSpec specs[2];
-  FontSpecGiven given[2];
-  if (ParseFontSpec(spec, nullptr, &faces, specs, given) == 0) {
-    uint32_t rgb = 0;
-    uint16_t effects = 0;
-    ApplyFontSpec(&font_id, &rgb, &effects, &specs[0], &given[0]);
-  }
-  return font_id;
+  return FontIdWithSpec(b.c->chunk->Item, spec, font_id);
 }
 
 void ControlFonts(ButtonBuild& b, RecordBuffer& record) {

@@ -16,7 +16,6 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
-#include "rtitem/font_faces.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"
 
@@ -77,18 +76,8 @@ plat::STATUS RenameField(uint8_t* field, const FieldParts& parts, const std::str
 void ApplyFieldFont(rtaction_info* c, const char* font_spec, uint8_t* field) {
   if (!font_spec) return;
   KavelRTItem* item = c->chunk->Item;
-  uint32_t font_id = ReadDword(item->Backend->text_template + 4);
-  if (*font_spec) {
-    const FontFaceList faces = ItemFontFaces(item);
-    FontSpec specs[2];
-    FontSpecGiven given[2];
-    if (ParseFontSpec(font_spec, nullptr, &faces, specs, given) == 0) {
-      uint32_t rgb = 0;
-      uint16_t effects = 0;
-      ApplyFontSpec(&font_id, &rgb, &effects, &specs[0], &given[0]);
-    }
-  }
-  PutDword(field, cdfield::kFontId, font_id);
+  const uint32_t font_id = ReadDword(item->Backend->text_template + 4);
+  PutDword(field, cdfield::kFontId, *font_spec ? FontIdWithSpec(item, font_spec, font_id) : font_id);
 }
 
 struct FieldWrite {
