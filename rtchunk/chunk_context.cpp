@@ -2,6 +2,7 @@
 #include "rtchunk/chunk_context.h"
 
 #include "export/export.h"
+#include "richtext/engine/engine.h"
 #include "session/session.h"
 
 ChunkContext::ChunkContext() { Reset(); }
@@ -9,6 +10,7 @@ ChunkContext::ChunkContext() { Reset(); }
 ChunkContext::~ChunkContext() {
   FreeMimeImageParts(MimeParts);
   FreeChunkDefinitions(Levels);
+  FreeLocatePosition(Position);
   Reset();
 }
 
@@ -35,4 +37,5 @@ void ChunkContext::Reset() {
   QueryExportNames = nullptr;
   SortKeyCount = 0;
   SortKeys = nullptr;
+  Position = nullptr;
 }

@@ -6,4 +6,5 @@
 #include "richtext/engine/action_helpers.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/insert_records.h"
+#include "richtext/engine/locate_position.h"
 #include "richtext/engine/rowsort.h"

@@ -7,6 +7,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"
+#include "richtext/records/record_copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer_internal.h"
@@ -103,7 +104,7 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
   rtbody_info* list = OutputListOf(w);
   if (!list) return kStatusBadInput;
   const uint32_t padded = length + (length & 1);
-  cdrecord_info* node = NewOwningRecordNode(bytes, signature, length, padded);
+  cdrecord_info* node = NewOwningRecordNode(list, bytes, signature, length, padded);
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
@@ -123,7 +124,7 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
   // The segment keeps the bytes too; it always has room, as it is rotated
   // before a record could pass its end.
   if (w->write_pos && w->write_pos + padded <= w->segment_start + w->segment_size) {
-    std::memcpy(w->write_pos, node->data, padded);
+    CopyRecordBytes(w->write_pos, node->data, padded);
     w->write_pos += padded;
   }
   return 0;
@@ -163,7 +164,7 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
   }
   PendingRecord r{reinterpret_cast<uint8_t*>(w->session->Globals->record_scratch), length, signature,
                   false};
-  std::memcpy(r.bytes, record, length);
+  CopyRecordBytes(r.bytes, record, length);
   if (IsTableBegin(signature)) {
     if (w->table_level < kWriterLevels - 1) ++w->table_level;
     else r.too_deep = true;
