@@ -71,11 +71,11 @@ plat::STATUS InsertElement(rtaction_info* c, bool before) {
       return CreateButton(g->hotspot_type, g->hotspot_flags, c->text2, uint16_t(c->number4), c->text1,
                           uint16_t(c->number3), c);
     case kActionAppendResource:
-      return ImportImage(c->number1, c->number2, c->text1, c->text2, 0, c);
+      return ImportImage(uint16_t(c->number1), uint16_t(c->number2), c->text1, c->text2, 0, c);
     case kActionAppendGraphic:
-      return ApplyImageOptions(c->number1, c->text1, c->text2, c);
+      return ApplyImageOptions(uint16_t(c->number1), c->text1, c->text2, c);
     case kActionAppendLayer:
-      return CreateLayer(c->number1, c, c->text1, c->text2);
+      return CreateLayer(uint16_t(c->number1), c, c->text1, c->text2);
     default:
       return 0;
   }
