@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kSigButton = 0xFFAB;
-constexpr uint16_t kSigFormButton = 0xFFF7;
 constexpr uint16_t kColourRGB = 0x0001;
 constexpr uint16_t kButtonRounded = 0x1000;
 constexpr uint16_t kButtonSquare = 0x2000;
@@ -300,7 +298,7 @@ std::string SpanMarkup(const FontRun& r) {
     } else {
       Push(c, "</button>");
     }
-  } else if (r.background && RecordType(c) == kSigFormButton) {
+  } else if (r.background && RecordType(c) == kSigEmbeddedControl) {
     span += " />";
   } else {
     span += ">";

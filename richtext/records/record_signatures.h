@@ -77,7 +77,6 @@ inline constexpr uint16_t kSigLinkHotspot = 0xFF7E;
 inline constexpr uint16_t kSigCommonBlobPart = 0xFF65;
 inline constexpr uint16_t kSigCommonEvent = 0xFF66;
 inline constexpr uint16_t kSigEmbeddedView = 0xFF71;
-inline constexpr uint16_t kSigField = 0xFF8A;
 inline constexpr uint16_t kSigLinkExport2 = 0xFF92;
 inline constexpr uint16_t kSigButton = 0xFFAB;
 inline constexpr uint16_t kSigExtField = 0xFFB0;
