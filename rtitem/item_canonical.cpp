@@ -83,7 +83,7 @@ class Converter {
 };
 
 uint32_t CanonicalSizeOf(const ConversionEntry& entry) {
-  if (entry.signature == kSigExtendedImage)
+  if (entry.signature == kSigImageExtension)
     return 2u * plat::OdsLength(kStructWord) + 4u * plat::OdsLength(kStructDword);
   return plat::OdsLength(entry.structure_type);
 }
@@ -93,7 +93,7 @@ uint32_t CanonicalSizeOf(const ConversionEntry& entry) {
 bool IsWhollyVariable(const ConversionEntry& entry) { return entry.host_size == 0; }
 
 void ConvertFixedPart(Converter& c, const ConversionEntry& entry) {
-  if (entry.signature == kSigExtendedImage) {
+  if (entry.signature == kSigImageExtension) {
     for (int i = 0; i < 2; ++i) c.Struct(kStructWord, 2);
     for (int i = 0; i < 4; ++i) c.Struct(kStructDword, 4);
     return;
@@ -139,7 +139,7 @@ uint32_t ConvertRecord(bool to_host, const ConversionEntry& entry, const uint8_t
     ConvertFixedPart(c, entry);
     if (c.ok() && entry.signature == kSigPabDefinition) {
       ConvertPabExtension(c, in_fixed, length);
-    } else if (c.ok() && entry.signature == kSigPabTable) {
+    } else if (c.ok() && entry.signature == kSigStyleName) {
       if (length >= in_fixed + 2) c.Struct(kStructWord, 2);
     } else if (c.ok() && entry.structure_type == kStructureVariable) {
       ConvertVariableGroup(c);

@@ -67,17 +67,12 @@ void TakeWikiDelimiters(rtaction_info* c) {
 void SetDefaultParagraph(rtaction_info* c) {
   uint8_t* pab = c->writer.current_pab;
   std::memset(pab, 0, kPabRecordSize);
-  WriteWord(pab, 0xFF82);
-  WriteWord(pab + 2, 82);
-  WriteWord(pab + 4, 1);
-  WriteWord(pab + 14, 1440);
-  WriteWord(pab + 18, 1440);
-  WriteWord(pab + 22, 720);
-  WriteWord(pab + 62, 0x0100);
-  WriteWord(pab + 68, 0x0494);
+  LayOutParagraphDefinition(pab, kPabExtendedLength, 1);
+  WriteWord(pab + kPabFlags, 0x0100);
+  WriteWord(pab + kPabFlags2, 0x0494);
   const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
-  for (int i = 0; i < 6; ++i) WriteWord(pab + 70 + 2 * i, extension[i]);
-  const uint8_t reference[4] = {131, 4, 1, 0};
+  for (int i = 0; i < 6; ++i) WriteWord(pab + kPabExtension + 2 * i, extension[i]);
+  const uint8_t reference[kPabRefLength] = {uint8_t(kSigPabReference), kPabRefLength, 1, 0};
   std::memcpy(c->writer.current_pab_ref, reference, sizeof reference);
   c->pab_seen = 1;
   const bool copies = c->action_code == kActionAppendRTChunk || c->action_code == kActionAppendRTItem;
@@ -105,7 +100,7 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
   c->text1 = text1;
   c->text2 = text2;
   c->other_chunk = other;
-  c->paragraph_record[0] = 129;
+  c->paragraph_record[0] = uint8_t(kSigParagraph);
   c->paragraph_record[1] = 2;
   SetTextTemplateFont(item->Backend, 1, 0, 0, 10);
   SetClientPreference(item->Backend->client_preference);

@@ -19,11 +19,8 @@
 
 namespace {
 
-inline constexpr uint16_t kSigCaption = 0xFF76;
 inline constexpr uint32_t kCaptionHead = 28;
-inline constexpr uint16_t kSigBorder = 0xFFFC;
 inline constexpr uint32_t kBorderLength = 58;
-inline constexpr uint32_t kHtmlAttributesHead = 26;
 inline constexpr int kHtmlAttributeCount = 6;
 inline constexpr const char* kHtmlAttributeKeys[kHtmlAttributeCount] = {"ID=", "Class=", "Style=",
                                                                          "Title=", "Other=", "Name="};
@@ -72,7 +69,7 @@ plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info*
   if (!caption) return kStatusOutOfMemory;
   std::memcpy(caption, record, length < kCaptionHead ? length : kCaptionHead);
   WriteWord(caption, kSigCaption);
-  WriteWord(caption + 2, uint16_t(total));
+  WriteWord(caption + kRecordLengthField, uint16_t(total));
   WriteWord(caption + 4, uint16_t(text.size()));
   std::memcpy(caption + kCaptionHead, text.data(), text.size());
   std::string value;
@@ -90,7 +87,7 @@ plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info*
 // The HTML attribute record (0xFF7A) of the "<prefix>ID=" ... "<prefix>Name=" values.
 plat::STATUS WriteHtmlAttributes(rtaction_info* c, const char* prefix) {
   std::string values[kHtmlAttributeCount];
-  size_t total = kHtmlAttributesHead;
+  size_t total = kHtmlAttributeTexts;
   for (int i = 0; i < kHtmlAttributeCount; ++i) {
     Value(c->text1, (std::string(prefix) + kHtmlAttributeKeys[i]).c_str(), &values[i]);
     total += values[i].size();
@@ -99,10 +96,10 @@ plat::STATUS WriteHtmlAttributes(rtaction_info* c, const char* prefix) {
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, uint32_t(total) + 1, 1));
   if (!record) return kStatusOutOfMemory;
   WriteWord(record, kSigHtmlAttributes);
-  WriteWord(record + 2, uint16_t(total));
-  size_t at = kHtmlAttributesHead;
+  WriteWord(record + kRecordLengthField, uint16_t(total));
+  size_t at = kHtmlAttributeTexts;
   for (int i = 0; i < kHtmlAttributeCount; ++i) {
-    WriteWord(record + 4 + 2 * i, uint16_t(values[i].size()));
+    WriteWord(record + kHtmlAttributeIdLength + 2 * i, uint16_t(values[i].size()));
     std::memcpy(record + at, values[i].data(), values[i].size());
     at += values[i].size();
   }
@@ -121,7 +118,7 @@ plat::STATUS WriteBorder(rtaction_info* c, bool graphic) {
   if (c->border_done || !AsksForBorder(c->text1, graphic)) return 0;
   uint8_t record[kBorderLength] = {};
   WriteWord(record, kSigBorder);
-  WriteWord(record + 2, kBorderLength);
+  WriteWord(record + kRecordLengthField, kBorderLength);
   WriteWord(record + 24, 12);
   if (plat::STATUS status = ParseBorderProperties(c->session, kSigBorder, record, c->text1, 1)) return status;
   c->border_done = 1;

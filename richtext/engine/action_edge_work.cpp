@@ -19,12 +19,9 @@
 
 namespace {
 
-inline constexpr uint16_t kSigRowLabel = 0xFFE3;
 inline constexpr uint32_t kRowLabelLength = 140;
+inline constexpr uint32_t kRowLabelText = 4;
 inline constexpr uint16_t kRowLabelTextMax = 127;
-inline constexpr uint16_t kSigCellColour = 211;
-inline constexpr uint32_t kPreTableLength = 44;
-inline constexpr uint32_t kCellAttributesHead = 26;
 
 SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
 
@@ -55,8 +52,8 @@ plat::STATUS AddRowEntry(rtaction_info* c) {
 plat::STATUS ReadPassthru(rtaction_info* c) {
   const char* answer = "FALSE";
   for (const cdrecord_info* node = c->node; node && node->record_length; node = node->next) {
-    if (node->record_type == kSigTextGroupOpen) answer = "TRUE";
-    if (node->record_type == kSigTextGroupOpen || node->record_type == kSigTextGroupClose) break;
+    if (node->record_type == kSigPassthruBegin) answer = "TRUE";
+    if (node->record_type == kSigPassthruBegin || node->record_type == kSigPassthruEnd) break;
   }
   std::strcpy(c->session->ScratchText1, answer);
   return kStatusNotFound;
@@ -65,21 +62,21 @@ plat::STATUS ReadPassthru(rtaction_info* c) {
 plat::STATUS SetPassthruBefore(uint16_t signature, rtaction_info* c) {
   const bool open = c->writer.ffcc_group_open != 0;
   if (c->number1) {
-    if (open || signature == kSigTextGroupOpen) return 0;
-    return Modified(c, WriteTextGroupMarker(kSigTextGroupOpen, &c->writer));
+    if (open || signature == kSigPassthruBegin) return 0;
+    return Modified(c, WriteTextGroupMarker(kSigPassthruBegin, &c->writer));
   }
-  if (!open || signature == kSigTextGroupClose) return 0;
+  if (!open || signature == kSigPassthruEnd) return 0;
   c->passthru_reopen = 1;
-  return Modified(c, WriteTextGroupMarker(kSigTextGroupClose, &c->writer));
+  return Modified(c, WriteTextGroupMarker(kSigPassthruEnd, &c->writer));
 }
 
 plat::STATUS SetPassthruAfter(uint16_t signature, rtaction_info* c) {
   if (c->number1) {
-    if (signature == kSigTextGroupClose) return 0;
-    return Modified(c, WriteTextGroupMarker(kSigTextGroupClose, &c->writer));
+    if (signature == kSigPassthruEnd) return 0;
+    return Modified(c, WriteTextGroupMarker(kSigPassthruEnd, &c->writer));
   }
-  if (!c->passthru_reopen || signature == kSigTextGroupOpen) return 0;
-  return Modified(c, WriteTextGroupMarker(kSigTextGroupOpen, &c->writer));
+  if (!c->passthru_reopen || signature == kSigPassthruBegin) return 0;
+  return Modified(c, WriteTextGroupMarker(kSigPassthruBegin, &c->writer));
 }
 
 plat::STATUS CopySortedRow(rtaction_info* c) {
@@ -105,7 +102,7 @@ plat::STATUS OpenSection(rtaction_info* c) {
 
 plat::STATUS CloseSection(rtaction_info* c) {
   MarkItemModified(c);
-  if (plat::STATUS status = AppendHotspotEnd(c, kSigHotspotEndV5, 0)) return status;
+  if (plat::STATUS status = AppendHotspotEnd(c, kSigHotspotEndV4, 0)) return status;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
   if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
   return WriteEmptyTextInLastFont(c);
@@ -118,21 +115,14 @@ plat::STATUS PrepareHtmlValue(uint16_t signature, rtaction_info* c) {
   uint8_t* prepared = reinterpret_cast<uint8_t*>(c->session->ReturnArea);
   std::memset(prepared, 0, kPreTableLength);
   WriteWord(prepared, kSigPreTable);
-  WriteWord(prepared + 2, kPreTableLength);
+  WriteWord(prepared + kRecordLengthField, kPreTableLength);
   return 0;
 }
-
-// Offsets of a table cell record: flags byte, row, column, row and column span.
-inline constexpr uint32_t kCellRow = 2;
-inline constexpr uint32_t kCellColumn = 3;
-inline constexpr uint32_t kCellFlags = 11;
-inline constexpr uint32_t kCellRowSpan = 14;
-inline constexpr uint32_t kCellColumnSpan = 15;
 
 void CellIsMerged(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsTableCellSignature(signature)) return;
   const uint8_t flags = RecordByte(record, length, kCellFlags);
-  const bool merged = (flags & 0x0C) || RecordByte(record, length, kCellRowSpan) > 1 ||
+  const bool merged = (flags & kCellFlagsSpanned) || RecordByte(record, length, kCellRowSpan) > 1 ||
                       RecordByte(record, length, kCellColumnSpan) > 1;
   std::strcpy(c->session->ScratchText3, merged ? "TRUE" : "FALSE");
 }
@@ -141,7 +131,7 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
   if (!IsTableCellSignature(signature)) return;
   const bool column = c->action_code == kActionTargetColumn;
   const uint8_t flags = RecordByte(record, length, kCellFlags);
-  const bool spanned = column ? (flags & 0x0C) != 0 : (flags & 0x08) != 0;
+  const bool spanned = column ? (flags & kCellFlagsSpanned) != 0 : (flags & kCellFlagMerged) != 0;
   int32_t value = RecordByte(record, length, column ? kCellColumn : kCellRow) + 1;
   if (spanned && LocateSpannedCell(uint16_t(c->walked_records), c) == 0) value = column ? c->number2 : c->number1;
   std::snprintf(c->session->ScratchText3, kScratchTextSize, "%d", int(value));
@@ -151,12 +141,12 @@ plat::STATUS WriteRowLabel(rtaction_info* c) {
   if (c->done) return 0;
   uint8_t record[kRowLabelLength] = {};
   WriteWord(record, kSigRowLabel);
-  WriteWord(record + 2, kRowLabelLength);
+  WriteWord(record + kRecordLengthField, kRowLabelLength);
   const size_t available = c->text1 ? std::strlen(c->text1) : 0;
   size_t n = c->number2 > 0 ? size_t(c->number2) : 0;
   if (n > available) n = available;
   if (n > kRowLabelTextMax) n = kRowLabelTextMax;
-  if (n) std::memcpy(record + 4, c->text1, n);
+  if (n) std::memcpy(record + kRowLabelText, c->text1, n);
   c->done = 1;
   return Modified(c, AppendCDRecord(record, kSigRowLabel, sizeof record, &c->writer));
 }
@@ -170,12 +160,12 @@ plat::STATUS WriteCellColour(rtaction_info* c) {
 
 uint32_t CellAttributeWord(int32_t which) {
   switch (which) {
-    case 1: return 14;
-    case 2: return 4;
-    case 3: return 6;
-    case 4: return 8;
-    case 5: return 10;
-    default: return 12;
+    case 1: return kHtmlAttributeNameLength;
+    case 2: return kHtmlAttributeIdLength;
+    case 3: return kHtmlAttributeClassLength;
+    case 4: return kHtmlAttributeStyleLength;
+    case 5: return kHtmlAttributeTitleLength;
+    default: return kHtmlAttributeOtherLength;
   }
 }
 
@@ -183,14 +173,14 @@ plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
   const uint16_t last = c->chunk->LastLevelType;
   if (c->done || !(c->number2 == 0 || c->number2 == 2) || !(last == CHUNK_ROW || last == CHUNK_COLUMN)) return 0;
   const size_t text_length = c->text2 ? std::strlen(c->text2) : 0;
-  if (text_length > 0xFFFF - kCellAttributesHead - 1) return kStatusBadInput;
-  const uint32_t total = (uint32_t(text_length) + kCellAttributesHead + 1) & ~1u;
+  if (text_length > 0xFFFF - kHtmlAttributeTexts - 1) return kStatusBadInput;
+  const uint32_t total = (uint32_t(text_length) + kHtmlAttributeTexts + 1) & ~1u;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total, 1));
   if (!record) return kStatusOutOfMemory;
   WriteWord(record, kSigCellHtmlAttributes);
-  WriteWord(record + 2, uint16_t(total));
+  WriteWord(record + kRecordLengthField, uint16_t(total));
   WriteWord(record + CellAttributeWord(c->number1), uint16_t(text_length));
-  if (text_length) std::memcpy(record + kCellAttributesHead, c->text2, text_length);
+  if (text_length) std::memcpy(record + kHtmlAttributeTexts, c->text2, text_length);
   const plat::STATUS status = AppendCDRecord(record, kSigCellHtmlAttributes, total, &c->writer);
   TARNO_FREE(c->session, record);
   c->done = 0;
@@ -249,7 +239,7 @@ plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uin
     case kActionPassthruSet: return SetPassthruAfter(signature, c);
     case kActionRemove: return CloseRemovedElement(signature, c);
     case kActionMakeLink: case kActionMakeLinkByData:
-      return Modified(c, AppendHotspotEnd(c, kSigHotspotEndV5, 1));
+      return Modified(c, AppendHotspotEnd(c, kSigHotspotEndV4, 1));
     case kActionSetCellColor: return WriteCellColour(c);
     case kActionMakeSection: return CloseSection(c);
     case kActionSetHTMLValue: return WriteCellHtmlValue(c);

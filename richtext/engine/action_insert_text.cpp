@@ -29,7 +29,7 @@ AnchorRecord Describe(const uint8_t* record, uint16_t signature, uint32_t length
 }
 
 bool IsHotspotEdge(uint16_t s) {
-  return s == kSigHotspotBegin || s == kSigHotspotBeginV5 || s == kSigHotspotEnd || s == kSigHotspotEndV5;
+  return s == kSigHotspotBegin || s == kSigHotspotBeginV4 || s == kSigHotspotEnd || s == kSigHotspotEndV4;
 }
 
 bool EndNames(const AnchorRecord& a, std::initializer_list<uint16_t> signatures) {
@@ -53,12 +53,12 @@ AnchorRecord AfterAnchor(const uint8_t* record, uint16_t signature, uint32_t len
 bool TextContinuesAfter(const AnchorRecord& a) {
   return IsTextSignature(a.signature) || IsTableCellSignature(a.signature) ||
          IsTableEndSignature(a.signature) || IsHotspotEdge(a.signature) ||
-         EndNames(a, {kSigText, 163, 165, kSigHotspotBeginV5, kSigHotspotBegin, kSigHotspotEnd, kSigHotspotEndV5});
+         EndNames(a, {kSigText, kSigTableBegin, kSigTableEnd, kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotEnd, kSigHotspotEndV4});
 }
 
 bool TargetKeepsParagraph(const AnchorRecord& a) {
   return IsTextSignature(a.signature) || IsHotspotEdge(a.signature) ||
-         EndNames(a, {kSigText, kSigHotspotBeginV5, kSigHotspotBegin, kSigPreTable, 163});
+         EndNames(a, {kSigText, kSigHotspotBeginV4, kSigHotspotBegin, kSigPreTable, kSigTableBegin});
 }
 
 // A paragraph start when `start` holds, then the paragraph in force.
@@ -84,7 +84,7 @@ plat::STATUS InsertText(const uint8_t* record, uint16_t signature, uint32_t leng
   const uint16_t text_length = uint16_t(c->number2);
   // Pass-through HTML goes inside a text-run group of its own.
   const bool group = c->number3 && text_length && !c->writer.ffcc_group_open;
-  if (!status && group) status = WriteTextGroupMarker(kSigTextGroupOpen, &c->writer);
+  if (!status && group) status = WriteTextGroupMarker(kSigPassthruBegin, &c->writer);
   uint8_t header[8];
   BuildTextFont(c, TextFontApplies(c, false), header);
   if (!status) status = WriteColouredText(c, c->text1 ? c->text1 : "", c->text1 ? text_length : 0, header);
@@ -92,7 +92,7 @@ plat::STATUS InsertText(const uint8_t* record, uint16_t signature, uint32_t leng
     const AnchorRecord target = Describe(record, signature, length);
     if (!TargetKeepsParagraph(target)) status = WriteParagraphInForce(c, IsTableEdge(signature));
   }
-  if (!status && group) status = WriteTextGroupMarker(kSigTextGroupClose, &c->writer);
+  if (!status && group) status = WriteTextGroupMarker(kSigPassthruEnd, &c->writer);
   return status;
 }
 

@@ -1,32 +1,10 @@
-// Record signatures and small record readers shared by the engine's walk,
-// matcher and helpers.
+// Small readers of the record fields that the engine's walk, matcher and
+// helpers share. Signatures and field offsets are the record store's
+// (record_signatures.h, record_layout.h, reached through its seam).
 #pragma once
 #include <cstdint>
 
 #include "richtext/records/records.h"
-
-inline constexpr uint16_t kSigStyleName = 166;
-inline constexpr uint16_t kSigHotspotEnd = 170;
-inline constexpr uint16_t kSigHotspotEndV5 = 174;
-inline constexpr uint16_t kSigLayer = 108;
-inline constexpr uint16_t kSigIgnore = 0xFF68;
-inline constexpr uint16_t kSigHtmlAttributes = 0xFF7A;
-inline constexpr uint16_t kSigCellHtmlAttributes = 0xFF7B;
-inline constexpr uint16_t kSigField = 0xFF8A;
-inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;
-inline constexpr uint16_t kSigHotspotBegin = 0xFFA9;
-inline constexpr uint16_t kSigHotspotBeginV5 = 0xFFAD;
-inline constexpr uint16_t kSigHideFormula = 0xFFBB;
-inline constexpr uint16_t kSigImageMap = 0xFFF4;
-inline constexpr uint16_t kSigTextRtl = 0xFFE4;
-inline constexpr uint16_t kSigTextRtlCompanion = 0xFFE5;
-
-inline bool IsBeginRecord(uint16_t s) { return s == kSigBegin; }
-inline bool IsEndRecord(uint16_t s) { return s == kSigEnd; }
-inline bool IsTextSignature(uint16_t s) { return s == kSigText || s == kSigTextRtl; }
-inline bool IsTableBeginSignature(uint16_t s) { return s == 163 || s == 207; }
-inline bool IsTableCellSignature(uint16_t s) { return s == 164 || s == 208; }
-inline bool IsTableEndSignature(uint16_t s) { return s == 165 || s == 209; }
 
 // The 16-bit word at `offset` of a record of `length` bytes; 0 beyond it.
 inline uint16_t RecordWord(const uint8_t* record, uint32_t length, uint32_t offset) {
@@ -38,7 +16,7 @@ inline uint32_t RecordDword(const uint8_t* record, uint32_t length, uint32_t off
 inline uint8_t RecordByte(const uint8_t* record, uint32_t length, uint32_t offset) {
   return record && offset < length ? record[offset] : 0;
 }
-// The signature a BEGIN or END record names (its word at 4).
+// The signature a BEGIN or END record names.
 inline uint16_t BegunSignature(const uint8_t* record, uint32_t length) {
-  return RecordWord(record, length, 4);
+  return RecordWord(record, length, kGroupSignature);
 }

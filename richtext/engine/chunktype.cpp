@@ -64,18 +64,6 @@ const chunk_type_info* ChunkTypeRow(int type) {
   return &kChunkTypeTable[type - 1];
 }
 
-bool IsHotspotBeginSignature(uint16_t signature) {
-  return signature == 0xFF74 || signature == 0xFF7E || signature == 0xFFA9 || signature == 0xFFAD;
-}
-
-bool IsHotspotEndSignature(uint16_t signature) {
-  return signature == 127 || signature == 170 || signature == 174;
-}
-
-bool IsHotspotSignature(uint16_t signature) {
-  return IsHotspotBeginSignature(signature) || IsHotspotEndSignature(signature);
-}
-
 bool FirstRecordPassesTypeTests(const chunk_type_info& row, const uint8_t* data, uint32_t length) {
   return PassesValueTest(row, data, length) && PassesFlagTests(row, data, length);
 }

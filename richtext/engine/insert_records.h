@@ -8,12 +8,6 @@
 
 struct cdwriter_info;
 
-inline constexpr uint16_t kSigAnchor = 0xFFCB;
-inline constexpr uint16_t kSigAltText = 0xFFCA;
-inline constexpr uint16_t kSigTextGroupOpen = 0xFFCC;
-inline constexpr uint16_t kSigTextGroupClose = 0xFFCD;
-inline constexpr uint16_t kSigColourMarker = 210;
-
 // The anchor record (0xFFCB) of a name of `length` bytes.
 plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer);
 // An 8-byte text-run group marker (0xFFCC opens, 0xFFCD closes).

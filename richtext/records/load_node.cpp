@@ -9,25 +9,19 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
-#include "session/session.h"
+#include "richtext/records/record_layout.h"
 #include "richtext/records/record_signatures.h"
+#include "session/session.h"
 
 namespace {
 
-constexpr uint16_t kSigBitmapHeader = 149;
-constexpr uint32_t kFullPabLength = 90;
-constexpr uint32_t kTextFixedPart = 8;
-
-bool IsTableBegin(uint16_t s) { return s == 163 || s == 207; }
-bool IsTableCell(uint16_t s) { return s == 164 || s == 208; }
-bool IsTableEnd(uint16_t s) { return s == 165 || s == 209; }
 
 // Bytes of the node's data buffer for a host record of `length` bytes.
 uint32_t DataBufferSize(uint16_t signature, uint32_t length) {
   if (length & 1) return length + 1;
   if ((signature == kSigPabDefinition || signature == kSigPabReference) &&
-      length < kFullPabLength)
-    return kFullPabLength;
+      length < kPabRecordSize)
+    return kPabRecordSize;
   return length + 1;
 }
 
@@ -39,9 +33,9 @@ struct TextRun {
 };
 
 TextRun TextOf(const cdrecord_info* node) {
-  if (node->record_length <= kTextFixedPart) return {nullptr, 0};
-  return {reinterpret_cast<const char*>(node->data) + kTextFixedPart,
-          node->record_length - kTextFixedPart};
+  if (node->record_length <= kTextChars) return {nullptr, 0};
+  return {reinterpret_cast<const char*>(node->data) + kTextChars,
+          node->record_length - kTextChars};
 }
 
 // 1 per single-byte character, 9 per multi-byte one.
@@ -118,7 +112,7 @@ plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
 
 void AddCellSideBlock(rtload_info* ctx, cdrecord_info* node) {
   if (ctx->table_depth == 0) {
-    node->record_type = 164;
+    node->record_type = kSigTableCell;
     return;
   }
   const uint16_t level = uint16_t(ctx->table_depth - 1);
@@ -129,10 +123,10 @@ void AddCellSideBlock(rtload_info* ctx, cdrecord_info* node) {
     node->side_block = side;
   }
   cdrecord_info* table = ctx->table_stack[level];
-  if (!table || !table->side_block || node->record_length < 4) return;
+  if (!table || !table->side_block || node->record_length <= kCellColumn) return;
   auto* counts = static_cast<table_side_block*>(table->side_block);
-  const uint8_t row = node->data[2];
-  const uint8_t column = node->data[3];
+  const uint8_t row = node->data[kCellRow];
+  const uint8_t column = node->data[kCellColumn];
   counts->rows = uint16_t(row + 1);
   if (column + 1 > counts->columns) counts->columns = uint16_t(column + 1);
 }
@@ -176,10 +170,10 @@ plat::STATUS AddSideBlock(rtload_info* ctx, cdrecord_info* node, const uint8_t* 
   if (signature == kSigGraphic)
     return AddOffsetSideBlock(ctx, node, start + stored_length + (stored_length & 1));
   if (signature == kSigBitmapHeader) return AddOffsetSideBlock(ctx, node, start);
-  if (IsTableCell(signature)) AddCellSideBlock(ctx, node);
+  if (IsTableCellSignature(signature)) AddCellSideBlock(ctx, node);
   else if (signature == kSigPreTable) ctx->pending_pretable = node;
-  else if (IsTableBegin(signature)) OpenTable(ctx, node);
-  else if (IsTableEnd(signature)) CloseTable(ctx);
+  else if (IsTableBeginSignature(signature)) OpenTable(ctx, node);
+  else if (IsTableEndSignature(signature)) CloseTable(ctx);
   return 0;
 }
 

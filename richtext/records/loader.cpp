@@ -10,6 +10,8 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "richtext/records/record_header.h"
+#include "richtext/records/record_layout.h"
+#include "richtext/records/record_signatures.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
 #include "rtitem/rtbackend.h"
@@ -18,7 +20,6 @@
 namespace {
 
 constexpr uint32_t kMaxTextValue = 65341;
-constexpr uint32_t kTextFixedPart = 8;
 
 uint16_t NameLength(const char* name) { return uint16_t(std::strlen(name)); }
 
@@ -57,22 +58,22 @@ plat::STATUS LoadAsText(rtload_info& ctx) {
   const uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text,
                                                   kMaxTextValue + 1, ";");
   Trace(2, "SBR - Step 4");
-  if (!AddSegment(ctx, nullptr, length + kTextFixedPart)) {
+  if (!AddSegment(ctx, nullptr, length + kTextChars)) {
     Trace(2, "SBR - Out 2");
     return kStatusOutOfMemory;
   }
-  const uint32_t record_length = length + kTextFixedPart;
+  const uint32_t record_length = length + kTextChars;
   cdrecord_info* node = NewRecordNode(record_length + 1);
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
   }
   node->data = reinterpret_cast<uint8_t*>(node + 1);
-  std::memcpy(node->data, ctx.item->Backend->text_template, kTextFixedPart);
-  WriteWord(node->data, 0xFF85);
+  std::memcpy(node->data, ctx.item->Backend->text_template, kTextChars);
+  WriteWord(node->data, kSigText);
   WriteWord(node->data + 2, uint16_t(record_length));
-  std::memcpy(node->data + kTextFixedPart, text, length);
-  node->record_type = 0xFF85;
+  std::memcpy(node->data + kTextChars, text, length);
+  node->record_type = kSigText;
   node->record_length = record_length;
   node->record_number = 1;
   node->flags = kNodeOwnsData;

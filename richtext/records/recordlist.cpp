@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "richtext/records/record_signatures.h"
 #include "session/session.h"
 
 namespace {
@@ -12,14 +13,14 @@ namespace {
 // Size of the side block a signature carries, 0 for none.
 uint32_t SideBlockSize(uint16_t signature) {
   switch (signature) {
-    case 0xFF85:
-    case 0xFFE4: return sizeof(text_side_block);
-    case 163:
-    case 207: return sizeof(table_side_block);
-    case 164:
-    case 208: return sizeof(cell_side_block);
-    case 153:
-    case 149: return sizeof(offset_side_block);
+    case kSigText:
+    case kSigTextRtl: return sizeof(text_side_block);
+    case kSigTableBegin:
+    case kSigNestedTableBegin: return sizeof(table_side_block);
+    case kSigTableCell:
+    case kSigNestedTableCell: return sizeof(cell_side_block);
+    case kSigGraphic:
+    case kSigBitmapHeader: return sizeof(offset_side_block);
     default: return 0;
   }
 }
@@ -67,7 +68,7 @@ void FreeSideBlock(void* block) { std::free(block); }
 
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node) {
   if (!node->side_block || SideBlockSize(node->record_type) == 0) return;
-  if ((node->record_type == 0xFF85 || node->record_type == 0xFFE4) &&
+  if (IsTextSignature(node->record_type) &&
       (node->flags & kNodeOwnsText)) {
     auto* side = static_cast<text_side_block*>(node->side_block);
     char* text = side->text;

@@ -12,27 +12,23 @@
 #include "richtext/records/writer_internal.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"
-#include "richtext/records/record_signatures.h"
 
 using namespace writer_detail;
 
 namespace {
 
 uint16_t g_last_record_type = 0;
-constexpr uint16_t kSigFilteredRecord = 0xFF68;
-constexpr uint32_t kElementOffset = 4;
-constexpr uint32_t kTextFixedPart = 8;
 constexpr uint32_t kRotationReserve = 16384;
 
 bool NamesText(const PendingRecord& r) {
-  return (r.signature == kSigBegin || r.signature == kSigEnd) && WordAt(r, kElementOffset) == kSigText;
+  return (r.signature == kSigBegin || r.signature == kSigEnd) && WordAt(r, kGroupSignature) == kSigText;
 }
 
 // Rules that drop a record without a trace.
 bool IsDropped(const cdwriter_info* w, const PendingRecord& r) {
   const rtbackend_info* backend = w->item->Backend;
-  if (r.signature == kSigText && r.length == kTextFixedPart && w->text_state == kTextEmpty) return true;
-  if (r.signature == kSigFilteredRecord && backend->record_filter) return true;
+  if (r.signature == kSigText && r.length == kTextChars && w->text_state == kTextEmpty) return true;
+  if (r.signature == kSigIgnore && backend->record_filter) return true;
   if (!backend->image_data) return false;
   return r.signature == kSigPabReference || r.signature == kSigPabDefinition ||
          r.signature == kSigText || r.signature == kSigTextCompanion || NamesText(r);
@@ -47,16 +43,16 @@ void MarkEveryNode(rtbody_info* list) {
 
 void UpdateTextState(cdwriter_info* w, const PendingRecord& r) {
   if (r.signature == kSigText) {
-    if (r.length > kTextFixedPart) {
+    if (r.length > kTextChars) {
       w->text_state = kTextWithText;
     } else {
       w->text_state = kTextEmpty;
       if (w->text_begin_open) w->item->Backend->empty_text = 1;
     }
-  } else if (r.signature == kSigEnd && WordAt(r, kElementOffset) == kSigText) {
+  } else if (r.signature == kSigEnd && WordAt(r, kGroupSignature) == kSigText) {
     w->text_state = kTextEnded;
     w->text_begin_open = 0;
-  } else if (r.signature == kSigBegin && WordAt(r, kElementOffset) == kSigText) {
+  } else if (r.signature == kSigBegin && WordAt(r, kGroupSignature) == kSigText) {
     w->text_begin_open = 1;
   } else {
     w->text_state = kTextOther;
@@ -164,7 +160,7 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
   PendingRecord r{reinterpret_cast<uint8_t*>(w->session->Globals->record_scratch), length, signature,
                   false};
   std::memcpy(r.bytes, record, length);
-  if (IsTableBegin(signature)) {
+  if (IsTableBeginSignature(signature)) {
     if (w->table_level < kWriterLevels - 1) ++w->table_level;
     else r.too_deep = true;
   }
@@ -183,12 +179,12 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
   if (!w->skip_checks) {
     if (plat::STATUS status = ApplySignatureRule(w, r)) return status;
     const int level = Level(w);
-    if (!OverrideOn(w) && w->awaiting_first_cell[level] && !IsTableBegin(signature) &&
-        !IsTableCell(signature))
+    if (!OverrideOn(w) && w->awaiting_first_cell[level] && !IsTableBeginSignature(signature) &&
+        !IsTableCellSignature(signature))
       return Refuse(w, "TARNO: Invalid table format.  Operation failed!");
   }
   UpdateTextState(w, r);
-  if (IsTableEnd(signature) && w->table_level > 0) {
+  if (IsTableEndSignature(signature) && w->table_level > 0) {
     std::memset(&w->cell_pabs[Level(w)], 0, sizeof(cell_pab_slots));
     --w->table_level;
   }

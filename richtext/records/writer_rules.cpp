@@ -5,7 +5,6 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "platform/note.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/writer_internal.h"
 #include "session/session.h"
@@ -13,20 +12,6 @@
 namespace writer_detail {
 namespace {
 
-constexpr uint32_t kTableInset = 8;
-constexpr uint8_t kTableBeginLength = 14;
-constexpr uint8_t kTableCellLength = 18;
-constexpr uint32_t kCellRow = 2;
-constexpr uint32_t kCellColumn = 3;
-constexpr uint32_t kCellLeft = 4;
-constexpr uint32_t kCellRight = 6;
-constexpr uint32_t kCellFlags = 11;
-constexpr uint32_t kCellWide = 15;
-constexpr uint32_t kHotspotKind = 4;
-constexpr uint32_t kHotlinkKind = 8;
-constexpr uint16_t kSigLayoutRegion = 183;
-constexpr uint16_t kSigFileHotspot = 0xFFA9;
-constexpr uint16_t kSigFileHotspotV4 = 0xFFAD;
 
 uint8_t ByteAt(const PendingRecord& r, uint32_t offset) {
   return r.length > offset ? r.bytes[offset] : 0;
@@ -140,14 +125,10 @@ plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
 }
 
 plat::STATUS RefuseCellOutsideTable(cdwriter_info* w) {
-  plat::ORIGINATORID oid{};
-  if (w->note_handle) plat::NoteGetHeader(w->note_handle, plat::NOTE_OID, &oid);
+  char unid[kUNIDTextSize];
   char message[256];
-  std::snprintf(message, sizeof message,
-                "%s: Table cell outside of table. UNID %08X%08X%08X%08X.  Operation failed!",
-                w->session ? w->session->ProductName : "Tarno", unsigned(oid.File.Innards[1]),
-                unsigned(oid.File.Innards[0]), unsigned(oid.Note.Innards[1]),
-                unsigned(oid.Note.Innards[0]));
+  std::snprintf(message, sizeof message, "%s: Table cell outside of table. UNID %s.  Operation failed!",
+                w->session ? w->session->ProductName : "Tarno", FormatNoteUNID(w->note_handle, unid));
   if (!OverrideOn(w)) LogText(0, "%s", message);
   return Refuse(w, message);
 }
@@ -164,8 +145,8 @@ plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
   PutByte(r, kCellRow, w->row_counter[level]);
   w->cell_column[level] = column;
   w->cell_row[level] = w->row_counter[level];
-  w->cell_keeps_margins[level] = (ByteAt(r, kCellFlags) & (4 | 8)) != 0;
-  w->cell_wide[level] = ByteAt(r, kCellWide) > 1;
+  w->cell_keeps_margins[level] = (ByteAt(r, kCellFlags) & kCellFlagsSpanned) != 0;
+  w->cell_wide[level] = ByteAt(r, kCellColumnSpan) > 1;
   w->cell_left[level] = WordAt(r, kCellLeft);
   w->cell_right[level] = WordAt(r, kCellRight);
   SetCellSlotMargins(w);
@@ -202,14 +183,14 @@ plat::STATUS HotspotBeginRule(cdwriter_info* w, const PendingRecord& r) {
   }
   if (kind == 11) w->hotlink_open = 1;
   if (kind == 4 || kind == 10) {
-    const bool nested = r.signature == kSigFileHotspot
+    const bool nested = r.signature == kSigHotspotBegin
                             ? (w->file_hotspot_open || w->file_hotspot_v4_open)
                             : w->file_hotspot_v4_open != 0;
     if (nested) {
       if (plat::STATUS status = Refuse(w, "TARNO: Non-nestable file hotspot.  Operation failed!"))
         return status;
     }
-    if (r.signature == kSigFileHotspot) w->file_hotspot_open = 1;
+    if (r.signature == kSigHotspotBegin) w->file_hotspot_open = 1;
     else w->file_hotspot_v4_open = 1;
   }
   if (kind == 1 || kind == 22) w->popup_hotspot_open = 1;
@@ -231,30 +212,30 @@ plat::STATUS ApplySignatureRule(cdwriter_info* w, PendingRecord& r) {
     case kSigParagraph: w->table_just_ended = 0; return 0;
     case kSigPabReference: return PabReferenceRule(w, r);
     case kSigPabDefinition: return PabDefinitionRule(w, r);
-    case 163:
-    case 207: return TableBeginRule(w, r);
-    case 164:
-    case 208: return TableCellRule(w, r);
-    case 165:
-    case 209: return TableEndRule(w);
+    case kSigTableBegin:
+    case kSigNestedTableBegin: return TableBeginRule(w, r);
+    case kSigTableCell:
+    case kSigNestedTableCell: return TableCellRule(w, r);
+    case kSigTableEnd:
+    case kSigNestedTableEnd: return TableEndRule(w);
     case kSigLayoutRegion:
       if (w->in_table[Level(w)])
         return Refuse(w, "TARNO: Layout region cannot be inside table.  Operation failed!");
       return 0;
-    case kSigFileHotspot:
-    case kSigFileHotspotV4: return HotspotBeginRule(w, r);
-    case 170:
-    case 174: HotspotEndRule(w); return 0;
-    case 0xFF5A:
-    case 0xFF71:
-    case 0xFF78:
-    case 0xFFF6: {
-      const uint16_t kind = WordAt(r, kHotlinkKind);
+    case kSigHotspotBegin:
+    case kSigHotspotBeginV4: return HotspotBeginRule(w, r);
+    case kSigHotspotEnd:
+    case kSigHotspotEndV4: HotspotEndRule(w); return 0;
+    case kSigResourceFF5A:
+    case kSigResourceFF71:
+    case kSigResourceFF78:
+    case kSigResource: {
+      const uint16_t kind = WordAt(r, kResourceKind);
       if (kind == 1 || kind == 2) w->hotlink_open = 1;
       return 0;
     }
-    case 0xFFCC: w->ffcc_group_open = 1; return 0;
-    case 0xFFCD: w->ffcc_group_open = 0; return 0;
+    case kSigPassthruBegin: w->ffcc_group_open = 1; return 0;
+    case kSigPassthruEnd: w->ffcc_group_open = 0; return 0;
     default: return 0;
   }
 }

@@ -209,6 +209,30 @@ TEST_F(EdgeWork, RemoveClosesOffWhatItTookOut) {
   EXPECT_EQ(std::vector<uint16_t>(signatures.end() - 2, signatures.end()), (std::vector<uint16_t>{129, 131}));
 }
 
+// Remove at a hotspot's end record closes off behind it: the search back for
+// the hotspot's begin knows every record of the hotspot-begin layout, 0xFF74
+// as well, so the closing records are the same for each.
+TEST_F(EdgeWork, RemoveClosesOffAHotspotEndAlikeForEveryHotspotBegin) {
+  std::vector<std::vector<uint16_t>> closings;
+  for (uint16_t begin : {uint16_t(0xFFA9), uint16_t(0xFF7E), uint16_t(0xFF74)}) {
+    SCOPED_TRACE(begin);
+    CdStream body = CdStream::TextParagraphs({"a"});  // records 1 to 3
+    Bytes hotspot = testsupport::HotspotBeginRecord(2, 0, false);
+    hotspot[0] = uint8_t(begin);
+    hotspot[1] = uint8_t(begin >> 8);
+    body.Add(hotspot).Add(testsupport::TextRecord("in")).Add(testsupport::HotspotEndRecord(false));
+    body.Add(testsupport::TextRecord("after"));
+    UseRecords(body);
+    ASSERT_EQ(Run(Chunk("Record 6"), kActionRemove), 0);
+    const std::vector<uint16_t> signatures = Signatures(StoredRecords());
+    ASSERT_EQ(signatures.size(), 8u);
+    EXPECT_EQ(signatures[6], 129) << "a paragraph starts behind the hotspot's end";
+    closings.emplace_back(signatures.begin() + 6, signatures.end());
+  }
+  EXPECT_EQ(closings[1], closings[0]);
+  EXPECT_EQ(closings[2], closings[0]);
+}
+
 TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
   UseRecords(CdStream::TextParagraphs({"one"}));
   KavelRTChunk* chunk = Chunk("Text 1");
