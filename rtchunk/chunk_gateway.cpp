@@ -13,13 +13,6 @@
 
 namespace {
 
-// The chunk's internal codes, its property codes and its method IDs; the
-// host reaches the gateway directly, so anything else is refused.
-bool KnownActionCode(uint16_t code) {
-  return (code >= 1 && code <= 95) || (code >= 2301 && code <= 2449) ||
-         (code >= 2601 && code <= 2659) || (code >= 2801 && code <= 2835);
-}
-
 bool ItemInNote(const KavelRTItem* item) {
   if (item->Backend && item->Backend->container_type == kContainerMime) return true;
   if (!item->Handle || !item->FieldName) return false;
@@ -34,7 +27,9 @@ void KavelRTChunk::AlterRichText(uint16_t action, uint32_t number1, uint32_t num
                                  uint32_t number4, char* text1, char* text2, const char* sub_definition,
                                  KavelRTChunk* other) {
   Status = 0;
-  if (!Item || !Context || !KnownActionCode(action)) {
+  // The host reaches the gateway directly: codes outside the table of
+  // actions are refused.
+  if (!Item || !Context || !IsKnownActionCode(action)) {
     Status = kStatusBadArgument;
     return;
   }

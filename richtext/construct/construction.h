@@ -8,7 +8,7 @@
 
 struct rtaction_info;
 
-plat::STATUS CreateTable(uint16_t rows, uint16_t columns, rtaction_info* context);
+plat::STATUS CreateTable(uint16_t columns, uint16_t rows, rtaction_info* context);
 plat::STATUS CreateSection(rtaction_info* context, const char* unused, int32_t zero);
 plat::STATUS CreateLayer(int32_t number, rtaction_info* context, const char* text1, const char* text2);
 plat::STATUS ImportImage(int32_t number1, int32_t number2, const char* source, const char* options,

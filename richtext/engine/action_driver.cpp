@@ -93,6 +93,7 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
   c->writer.item_name = item->FieldName;
   c->writer.last_pab_id = 1;
   c->action_code = code;
+  c->action_family = ActionFamilyOf(code);
   c->number1 = n1;
   c->number2 = n2;
   c->number3 = n3;

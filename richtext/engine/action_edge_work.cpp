@@ -59,9 +59,12 @@ plat::STATUS ReadPassthru(rtaction_info* c) {
   return kStatusNotFound;
 }
 
+// Number 1 of PassthruSet: 1 makes the target pass-through HTML, 0 takes it out.
+bool MakesPassthru(const rtaction_info* c) { return c->number1 != 0; }
+
 plat::STATUS SetPassthruBefore(uint16_t signature, rtaction_info* c) {
   const bool open = c->writer.ffcc_group_open != 0;
-  if (c->number1) {
+  if (MakesPassthru(c)) {
     if (open || signature == kSigPassthruBegin) return 0;
     return Modified(c, WriteTextGroupMarker(kSigPassthruBegin, &c->writer));
   }
@@ -71,7 +74,7 @@ plat::STATUS SetPassthruBefore(uint16_t signature, rtaction_info* c) {
 }
 
 plat::STATUS SetPassthruAfter(uint16_t signature, rtaction_info* c) {
-  if (c->number1) {
+  if (MakesPassthru(c)) {
     if (signature == kSigPassthruEnd) return 0;
     return Modified(c, WriteTextGroupMarker(kSigPassthruEnd, &c->writer));
   }
@@ -133,7 +136,10 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
   const uint8_t flags = RecordByte(record, length, kCellFlags);
   const bool spanned = column ? (flags & kCellFlagsSpanned) != 0 : (flags & kCellFlagMerged) != 0;
   int32_t value = RecordByte(record, length, column ? kCellColumn : kCellRow) + 1;
-  if (spanned && LocateSpannedCell(uint16_t(c->walked_records), c) == 0) value = column ? c->number2 : c->number1;
+  if (spanned && LocateSpannedCell(uint16_t(c->walked_records), c) == 0) {
+    const int32_t merged_row = c->number1, merged_column = c->number2;  // LocateSpannedCell's answer
+    value = column ? merged_column : merged_row;
+  }
   std::snprintf(c->session->ScratchText3, kScratchTextSize, "%d", int(value));
 }
 
@@ -142,11 +148,13 @@ plat::STATUS WriteRowLabel(rtaction_info* c) {
   uint8_t record[kRowLabelLength] = {};
   WriteWord(record, kSigRowLabel);
   WriteWord(record + kRecordLengthField, kRowLabelLength);
-  const size_t available = c->text1 ? std::strlen(c->text1) : 0;
-  size_t n = c->number2 > 0 ? size_t(c->number2) : 0;
+  const char* label = c->text1;
+  const int32_t label_length = c->number2;
+  const size_t available = label ? std::strlen(label) : 0;
+  size_t n = label_length > 0 ? size_t(label_length) : 0;
   if (n > available) n = available;
   if (n > kRowLabelTextMax) n = kRowLabelTextMax;
-  if (n) std::memcpy(record + kRowLabelText, c->text1, n);
+  if (n) std::memcpy(record + kRowLabelText, label, n);
   c->done = 1;
   return Modified(c, AppendCDRecord(record, kSigRowLabel, sizeof record, &c->writer));
 }
@@ -171,16 +179,19 @@ uint32_t CellAttributeWord(int32_t which) {
 
 plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
   const uint16_t last = c->chunk->LastLevelType;
-  if (c->done || !(c->number2 == 0 || c->number2 == 2) || !(last == CHUNK_ROW || last == CHUNK_COLUMN)) return 0;
-  const size_t text_length = c->text2 ? std::strlen(c->text2) : 0;
+  const int32_t attribute = c->number1;  // which of the six attribute texts
+  const int32_t target = c->number2;     // 0 or 2: the cell
+  const char* value = c->text2;
+  if (c->done || !(target == 0 || target == 2) || !(last == CHUNK_ROW || last == CHUNK_COLUMN)) return 0;
+  const size_t text_length = value ? std::strlen(value) : 0;
   if (text_length > 0xFFFF - kHtmlAttributeTexts - 1) return kStatusBadInput;
   const uint32_t total = (uint32_t(text_length) + kHtmlAttributeTexts + 1) & ~1u;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total, 1));
   if (!record) return kStatusOutOfMemory;
   WriteWord(record, kSigCellHtmlAttributes);
   WriteWord(record + kRecordLengthField, uint16_t(total));
-  WriteWord(record + CellAttributeWord(c->number1), uint16_t(text_length));
-  if (text_length) std::memcpy(record + kHtmlAttributeTexts, c->text2, text_length);
+  WriteWord(record + CellAttributeWord(attribute), uint16_t(text_length));
+  if (text_length) std::memcpy(record + kHtmlAttributeTexts, value, text_length);
   const plat::STATUS status = AppendCDRecord(record, kSigCellHtmlAttributes, total, &c->writer);
   TARNO_FREE(c->session, record);
   c->done = 0;
@@ -188,7 +199,8 @@ plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
 }
 
 void WriteMargin(rtaction_info* c) {
-  const uint16_t twips = c->number1 == kActionMaxRightMargin ? c->max_right_margin : c->min_left_margin;
+  const int32_t property = c->number1;  // MaxRightMargin or MinLeftMargin
+  const uint16_t twips = property == kActionMaxRightMargin ? c->max_right_margin : c->min_left_margin;
   std::snprintf(c->session->ScratchText3, kScratchTextSize, "%5.3f", twips / 1440.0);
 }
 
@@ -198,7 +210,7 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
                                    rtaction_info* c) {
   switch (c->action_code) {
     case kActionLocate:
-      if (c->number1 == kActionPropertyExists) c->chunk->Status = kStatusReadOnlyDone;
+      if (c->number1 == kActionPropertyExists) c->chunk->Status = kStatusReadOnlyDone;  // number 1: the property
       return 0;
     case kActionSortKeys: return AddRowEntry(c);
     case kActionParagraphHideFormula: return HideFormulaBefore(record, signature, length, c);
@@ -212,9 +224,11 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
       if (!Globals(c)->record_type_result) Globals(c)->record_type_result = signature;
       return 0;
     case kActionChangeParagraph: return ChangeParagraphBefore(record, signature, length, c);
-    case kActionMakeLink: case kActionMakeLinkByData:
-      return Modified(c, CreateNotesLink(c->text1, uint16_t(c->number1), c,
-                                         c->action_code == kActionMakeLink ? 1 : 0, 1));
+    case kActionMakeLink: case kActionMakeLinkByData: {
+      const char* link_data = c->text1;
+      const uint16_t link_data_length = uint16_t(c->number1);
+      return Modified(c, CreateNotesLink(link_data, link_data_length, c, c->action_code == kActionMakeLink ? 1 : 0, 1));
+    }
     case kActionSetCellColor: c->done = 0; return 0;
     case kActionSort: return CopySortedRow(c);
     case kActionMakeSection: return OpenSection(c);
@@ -244,10 +258,14 @@ plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uin
     case kActionMakeSection: return CloseSection(c);
     case kActionSetHTMLValue: return WriteCellHtmlValue(c);
     case kActionSetTargetProperties: return SetTargetPropertiesAfter(record, length, c);
-    case kActionSetImageHotspot:
+    case kActionSetImageHotspot: {
       if (c->done) return 0;
       c->done = 1;
-      return Modified(c, CreateImageMapHotspot(c->text2, 0, 0, 0, 0, 1, 1, c->text1, uint16_t(c->number3), c));
+      const char* properties = c->text1;
+      const char* value = c->text2;
+      const uint16_t code_length = uint16_t(c->number3);
+      return Modified(c, CreateImageMapHotspot(value, 0, 0, 0, 0, 1, 1, properties, code_length, c));
+    }
     default:
       return 0;
   }

@@ -11,12 +11,14 @@ namespace {
 
 plat::STATUS Dispatch(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                       ReemitRecord* out) {
-  const uint16_t code = c->action_code;
-  if (code > 2644) return PerformAttachmentAction(record, signature, length, c, out);
-  if (code == 2644) return PerformComplexTextAction(record, signature, length, c, out);
-  if (code >= 2305) return PerformElementAction(record, signature, length, c, out);
-  if (code == 2304) return PerformContainsSomething(record, signature, length, c, out);
-  return PerformValueAction(record, signature, length, c, out);
+  switch (c->action_family) {
+    case ActionFamily::Value: return PerformValueAction(record, signature, length, c, out);
+    case ActionFamily::ContainsSomething: return PerformContainsSomething(record, signature, length, c, out);
+    case ActionFamily::Element: return PerformElementAction(record, signature, length, c, out);
+    case ActionFamily::ComplexText: return PerformComplexTextAction(record, signature, length, c, out);
+    case ActionFamily::Attachment: return PerformAttachmentAction(record, signature, length, c, out);
+  }
+  return 0;
 }
 
 // Actions whose dropped records are replaced by records they write themselves.

@@ -17,7 +17,8 @@ bool InsertsBefore(const rtaction_info* c) { return c->chunk && c->chunk->Append
 bool TextFontApplies(const rtaction_info* c, bool pen_only) {
   const KavelRTItem* item = c->chunk->Item;
   if (item->PermanentPen) return true;
-  return !pen_only && c->text2 != nullptr;
+  const char* font_specs = c->text2;  // the text actions' own font
+  return !pen_only && font_specs != nullptr;
 }
 
 void BuildTextFont(rtaction_info* c, bool apply, uint8_t header[8]) {

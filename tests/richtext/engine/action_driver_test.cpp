@@ -213,6 +213,36 @@ TEST(ActionModifies, TheTableOfCodes) {
   for (const Case& c : cases) EXPECT_EQ(ActionModifies(c.code, c.number1), c.modifies) << c.code;
 }
 
+TEST(ActionTable, FamiliesAndTheMethodsThatOnlyRead) {
+  const struct {
+    uint16_t code;
+    ActionFamily family;
+  } families[] = {
+      {0, ActionFamily::Value},          {95, ActionFamily::Value},       {1000, ActionFamily::Value},
+      {2303, ActionFamily::Value},       {2304, ActionFamily::ContainsSomething},
+      {2305, ActionFamily::Element},     {2449, ActionFamily::Element},   {2500, ActionFamily::Element},
+      {2643, ActionFamily::Element},     {2644, ActionFamily::ComplexText},
+      {2645, ActionFamily::Attachment},  {2700, ActionFamily::Attachment}, {2835, ActionFamily::Attachment},
+      {65535, ActionFamily::Attachment},
+  };
+  for (const auto& f : families) EXPECT_EQ(ActionFamilyOf(f.code), f.family) << f.code;
+
+  // Of the method codes, exactly these only read.
+  const std::vector<uint16_t> reading = {2365, 2367, 2368, 2369, 2370, 2371, 2398, 2400, 2401, 2402,
+                                         2403, 2407, 2408, 2414, 2418, 2419, 2420, 2421, 2427, 2431,
+                                         2432, 2435, 2436, 2444, 2804, 2818, 2823, 2825, 2826};
+  std::vector<uint16_t> found;
+  for (uint32_t code = 2351; code <= 2835; ++code)
+    if (IsKnownActionCode(uint16_t(code)) && !(code >= 2601 && code <= 2659) && !(code >= 2829 && code <= 2833) &&
+        !ActionModifies(uint16_t(code), 0))
+      found.push_back(uint16_t(code));
+  EXPECT_EQ(found, reading);
+
+  ASSERT_NE(FindActionRow(kActionAppendText), nullptr);
+  EXPECT_STREQ(FindActionRow(kActionAppendText)->name, "AppendText");
+  EXPECT_EQ(FindActionRow(3), nullptr);
+}
+
 }  // namespace
 }  // namespace enginetest
 
