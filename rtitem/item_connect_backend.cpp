@@ -9,7 +9,6 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
-#include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
@@ -31,16 +30,6 @@ void BindBorrowed(KavelRTItem* item, plat::NOTEHANDLE note, const char* item_nam
   item->Backend->container_type = container_type;
   item->Backend->BorrowedHandles = keep_owning ? 0 : 1;
   item->IsConnected = 0;
-}
-
-// The universal ID of the note in the order a message gives it.
-void UnidWords(plat::NOTEHANDLE note, uint32_t words[4]) {
-  plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
-  words[0] = oid.File.Innards[1];
-  words[1] = oid.File.Innards[0];
-  words[2] = oid.Note.Innards[1];
-  words[3] = oid.Note.Innards[0];
 }
 
 // The item's status after a connect; the default chunk is defined when
@@ -100,12 +89,9 @@ uint16_t KavelRTItem::ConnectBackend(uint32_t note_handle, const char* item_name
     return Status;
   }
   if (!IsConnected && type != 0) {
-    uint32_t unid[4];
-    UnidWords(Handle, unid);
-    ReportConnectProblem(
-        "Cannot connect to item of type %ld in note %08lX%08lX%08lX%08lX.  Not rich text!",
-        long(type), (unsigned long)unid[0], (unsigned long)unid[1], (unsigned long)unid[2],
-        (unsigned long)unid[3]);
+    char unid[kUNIDTextSize];
+    ReportConnectProblem("Cannot connect to item of type %ld in note %s.  Not rich text!", long(type),
+                         FormatNoteUNID(Handle, unid));
     Status = kStatusWrongItemType;
     return Status;
   }

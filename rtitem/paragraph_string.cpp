@@ -155,7 +155,7 @@ void ParseTabList(const char* value, CDPABDEFEXT* def) {
   const char* p = value;
   while (count < 20) {
     int type = 0;
-    if (!((*p >= '0' && *p <= '9') || *p == '.')) {
+    if (!(IsAsciiDigit(*p) || *p == '.')) {
       type = TabType(*p);
       if (type < 0) break;
       ++p;

@@ -6,7 +6,6 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/memory.h"
-#include "platform/note.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/action_helpers.h"
@@ -50,11 +49,8 @@ plat::STATUS RefuseInvalidRecord(rtaction_info* c, const cdrecord_info* node) {
     LogText(kStatusBadInput, "Invalid RT record type of %ld", long(node->record_type));
   else
     LogText(kStatusBadInput, "Invalid RT record length of %ld", long(node->record_length));
-  plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(c->chunk->Item->Handle, plat::NOTE_OID, &oid);
-  LogText(kStatusBadInput, "Error in note %08lX%08lX%08lX%08lX!", (unsigned long)oid.File.Innards[1],
-          (unsigned long)oid.File.Innards[0], (unsigned long)oid.Note.Innards[1],
-          (unsigned long)oid.Note.Innards[0]);
+  char unid[kUNIDTextSize];
+  LogText(kStatusBadInput, "Error in note %s!", FormatNoteUNID(c->chunk->Item->Handle, unid));
   return kStatusBadInput;
 }
 

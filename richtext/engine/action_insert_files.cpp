@@ -32,28 +32,15 @@ inline constexpr int kHighestGeneratedName = 999;
 inline constexpr size_t kStoredNameMax = 255;
 inline constexpr size_t kFilterNameSize = 256;
 
-bool EndsWithNoCase(const char* text, const char* ending) {
-  const size_t n = std::strlen(text), m = std::strlen(ending);
-  if (n < m) return false;
-  for (size_t i = 0; i < m; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[n - m + i])) != std::tolower(static_cast<unsigned char>(ending[i])))
-      return false;
-  return true;
-}
-
-bool StartsWithNoCase(const char* text, const char* start) {
-  for (; *start; ++text, ++start)
-    if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*start)))
-      return false;
-  return true;
-}
+bool EndsWith(const char* text, const char* ending) { return EndsWithNoCase(text, std::strlen(text), ending); }
+bool StartsWith(const char* text, const char* start) { return StartsWithNoCase(text, nullptr, start); }
 
 const char* LastDot(const char* text) { return text ? std::strrchr(text, '.') : nullptr; }
 
 // The part of text2 from its last "." starts with `extension`.
 bool LastDotStarts(const char* text, const char* extension) {
   const char* dot = LastDot(text);
-  return dot && StartsWithNoCase(dot, extension);
+  return dot && StartsWith(dot, extension);
 }
 
 void SetDependencyError(rtaction_info* c) {
@@ -84,9 +71,9 @@ int32_t LineLength(const char* options) {
 
 int NativeImageKind(const char* path) {
   if (std::strlen(path) <= 4) return 0;
-  if (EndsWithNoCase(path, ".gif")) return 1;
-  if (EndsWithNoCase(path, ".png")) return 3;
-  if (EndsWithNoCase(path, ".jpg") || EndsWithNoCase(path, ".jpeg")) return 2;
+  if (EndsWith(path, ".gif")) return 1;
+  if (EndsWith(path, ".png")) return 3;
+  if (EndsWith(path, ".jpg") || EndsWith(path, ".jpeg")) return 2;
   return 0;
 }
 
@@ -137,7 +124,7 @@ std::string Extension(const char* path) {
 bool AlreadyAttachedAllowed(const char* options) {
   char value[8] = {};
   if (!options || GetOptionValueN(options, "AlreadyAttached=", value, sizeof value - 1) <= 0) return false;
-  return StartsWithNoCase(value, "yes") && value[3] == 0;
+  return StartsWith(value, "yes") && value[3] == 0;
 }
 
 bool Attached(plat::NOTEHANDLE note, const std::string& name) {
@@ -154,7 +141,7 @@ plat::STATUS InsertImportedFile(rtaction_info* c) {
     const char* alt = c->number4 ? AltText(c) : "";
     return AppendGraphicFromFile(path, image, c, 0, 0, alt);
   }
-  const bool kavel = StartsWithNoCase(kind, "Kavel");
+  const bool kavel = StartsWith(kind, "Kavel");
   if (kavel && LastDotStarts(kind, ".txt")) return Reported(c, AppendTextFileLines(path, LineLength(kind), c));
   if (kavel && LastDotStarts(kind, ".htm")) return Reported(c, ImportHTMLFromFile(path, kind, c));
   char module[kFilterNameSize] = {};
@@ -164,7 +151,7 @@ plat::STATUS InsertImportedFile(rtaction_info* c) {
   if (FindImportExportFilter(c->session, by_name ? kind : extension.c_str(), module, entry, 1, by_name))
     return ImportThroughFilter(c, module, entry);
   const char* cd_source = by_name ? kind : path;
-  if (!LastDot(cd_source) || !EndsWithNoCase(LastDot(cd_source), ".cd")) return kStatusBadArgument;
+  if (!LastDot(cd_source) || !EndsWith(LastDot(cd_source), ".cd")) return kStatusBadArgument;
   return Reported(c, CopyCompositeBuffer(path, c));
 }
 

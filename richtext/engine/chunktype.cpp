@@ -51,12 +51,6 @@ bool BeginsWithNoCase(const char* text, size_t length, const char* marker) {
   return marker && StartsWithNoCase(text, text + length, marker);
 }
 
-bool EndsWithNoCase(const char* text, size_t length, const char* marker) {
-  if (!marker) return false;
-  const size_t marker_length = std::strlen(marker);
-  return marker_length <= length && StartsWithNoCase(text + length - marker_length, text + length, marker);
-}
-
 }  // namespace
 
 const chunk_type_info* ChunkTypeRow(int type) {

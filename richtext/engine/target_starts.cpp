@@ -165,19 +165,6 @@ Node* TextRecordToTest(const chunkdef_info* level, const chunk_type_info& row, N
   return nullptr;
 }
 
-bool EqualsNoCase(const char* a, size_t n, const char* b, size_t m) {
-  if (n != m) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-bool ContainsNoCase(const char* text, size_t n, const char* value, size_t m) {
-  if (m > n) return false;
-  for (size_t i = 0; i + m <= n; ++i)
-    if (EqualsNoCase(text + i, m, value, m)) return true;
-  return false;
-}
-
 bool QualifierTextPasses(const chunkdef_info* level, Node* text_node) {
   const char* text = reinterpret_cast<const char*>(text_node->data) + kTextChars;
   const uint32_t declared = RecordWord(text_node->data, text_node->record_length, kRecordLengthField);
@@ -192,7 +179,7 @@ bool QualifierTextPasses(const chunkdef_info* level, Node* text_node) {
     case CHUNK_QUAL_ENDS:
       return m <= n && EqualsNoCase(text + n - m, m, value, m);
     case CHUNK_QUAL_SUBSTRING:
-      return ContainsNoCase(text, n, value, m);
+      return FindNoCaseIn(text, n, value, m) != nullptr;
     case CHUNK_QUAL_FONT:
     case CHUNK_QUAL_NOTFONT: {
       FontSpec spec;
