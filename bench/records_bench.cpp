@@ -15,7 +15,7 @@
 #include "richtext/records/writeback.h"
 #include "rtitem/rtbackend.h"
 #include "session/pool.h"
-#include "session/small_services.h"
+#include "richtext/records/recordlist.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/item_binding.h"

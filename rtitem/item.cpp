@@ -6,6 +6,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
 #include "platform/note.h"
+#include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"

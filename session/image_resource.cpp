@@ -11,7 +11,7 @@
 #include "session/image_records.h"
 #include "session/image_resource.h"
 #include "session/pool.h"
-#include "session/small_services.h"
+#include "richtext/records/records.h"
 
 namespace {
 

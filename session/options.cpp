@@ -247,3 +247,10 @@ int IsHexText(const char* text, uint16_t length) {
   }
   return 1;
 }
+
+char ChooseOptionQuote(const char* text, uint32_t length) {
+  for (const char* q = "'\"|"; *q; ++q) {
+    if (!text || !std::memchr(text, *q, length)) return *q;
+  }
+  return '~';
+}

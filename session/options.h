@@ -44,3 +44,8 @@ int HasPairName(const char* const* names, const uint16_t* lengths, uint16_t coun
 // Text searches (FindNoCase and FindWholeWord are in text_nocase.h).
 int IsInCommaList(const char* list, uint16_t list_length, const char* word, uint16_t word_length);
 int IsHexText(const char* text, uint16_t length);
+
+// The quote to put around a text written as an option value: the first of
+// the apostrophe, the double quote and the vertical bar that its first
+// `length` bytes lack, else the tilde.
+char ChooseOptionQuote(const char* text, uint32_t length);

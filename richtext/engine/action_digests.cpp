@@ -5,7 +5,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/note.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_digests.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"

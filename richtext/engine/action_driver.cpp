@@ -8,7 +8,6 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
-#include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/construct/construct.h"

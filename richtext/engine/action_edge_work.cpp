@@ -8,7 +8,7 @@
 #include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"

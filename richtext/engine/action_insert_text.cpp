@@ -6,7 +6,7 @@
 
 #include "KavelRTChunk.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/engine/action_records.h"

@@ -5,7 +5,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"

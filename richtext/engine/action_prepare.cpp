@@ -7,7 +7,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/memory.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/construct/construct.h"
 #include "rtitem/font_faces.h"

@@ -245,6 +245,15 @@ bool NamesOneTarget(const chunkdef_info* level) {
 
 chunkdef_info* AllocateChunkLevel() { return new (std::nothrow) chunkdef_info{}; }
 
+void FreeChunkDefinitions(chunkdef_info* first) {
+  while (first) {
+    chunkdef_info* next = first->next;
+    delete[] first->qualifier_text;
+    delete first;
+    first = next;
+  }
+}
+
 uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
                           chunkdef_info** levels, uint32_t* single_target) {
   *levels = nullptr;

@@ -6,7 +6,7 @@
 #include "platform/composite.h"
 #include "platform/item.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/engine/action_records.h"
 #include "copy/copy.h"
 #include "richtext/records/records.h"

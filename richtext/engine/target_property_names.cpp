@@ -2,7 +2,7 @@
 #include <iterator>
 
 #include "richtext/engine/chunkdef.h"
-#include "richtext/engine/lookups.h"
+#include "richtext/engine/target_property_names.h"
 #include "session/session.h"
 
 namespace {

@@ -65,7 +65,7 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
       plat::NlsTranslate(run.text + i, bytes, units, &unit_length,
                          plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, utf16);
       if (unit_length == 2) {
-        Trace(2, "SBR_1 - Step 11c");
+        TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11c");
         const unsigned code = uint8_t(units[0]) | (uint8_t(units[1]) << 8);
         written += uint32_t(std::snprintf(out + written, count + 2 - written, "&#%u;", code));
       } else {
@@ -83,12 +83,12 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
 }
 
 plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
-  Trace(2, "SBR_1 - Step 11a");
+  TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11a");
   const TextRun run = TextOf(node);
   const plat::NlsInfo* lmbcs = plat::NlsProcessInfo();
   const uint32_t count = MeasureWithReferences(run, lmbcs);
   if (count <= run.length) return 0;
-  Trace(2, "SBR_1 - Step 11b");
+  TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11b");
   auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
   if (!side) return 0;
   char* buffer = static_cast<char*>(TARNO_ALLOC(ctx->session, count + 2, 1));
@@ -225,7 +225,7 @@ plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t
     return kStatusOutOfMemory;
   }
   AppendNode(ctx, node);
-  Trace(3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
+  TARNO_RECORDS_TRACE(3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
         long(node->record_number), long(node->record_length), long(host_length));
   return AddSideBlock(ctx, node, record, length);
 }

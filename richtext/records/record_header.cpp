@@ -26,11 +26,11 @@ plat::STATUS ReadRecordHeader(const void* record, uint32_t available, uint32_t* 
   const uint16_t sig = form == HeaderForm::kByte ? uint16_t(first & 0xFF) : first;
   const uint32_t len = RecordHeaderLength(record, available);
   if (len == 0 || sig == 0) {
-    Trace(2, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
+    TARNO_RECORDS_TRACE(2, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
     return kStatusNotFound;
   }
   if (len > kTruncatedLength) {
-    Trace(1, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
+    TARNO_RECORDS_TRACE(1, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
     if (len > kLongestRecord) {
       LogText(0, "Truncating record of type %ld greater than 64K in size to %ld bytes ",
               long(sig), long(kTruncatedLength));

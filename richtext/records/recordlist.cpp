@@ -156,3 +156,45 @@ plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   list->current_segment = nullptr;
   return 0;
 }
+
+cdrecord_info* FreeRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
+  if (!node) return nullptr;
+  cdrecord_info* next = node->next;
+  if (node->prev) node->prev->next = node->next;
+  if (node->next) node->next->prev = node->prev;
+  ReleaseSideBlock(session, node);
+  ReleaseNodeData(session, node);
+  DeleteRecordNode(node);
+  return next;
+}
+
+plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list) {
+  if (!list) return 0;
+  plat::STATUS status = FreeRecordNodes(session, list);
+  if (list->data_start) {
+    TARNO_FREE(session, list->data_start);
+    list->data_start = nullptr;
+  }
+  if (list->data_) {
+    TARNO_FREE(session, list->data_);
+    list->data_ = nullptr;
+  }
+  return status;
+}
+
+plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
+                                  cdrecord_info** position) {
+  const uint32_t buffer_length = length + (length & 1);
+  cdrecord_info* node = NewRecordNode(buffer_length);
+  if (!node) {
+    LogOutOfMemory(__LINE__, __FILE__);
+    return kStatusOutOfMemory;
+  }
+  node->data = reinterpret_cast<uint8_t*>(node + 1);
+  if (bytes && length) std::memcpy(node->data, bytes, length);
+  node->record_type = signature;
+  node->record_length = length;
+  if (*position) LinkRecordNodeAfter(*position, node);
+  *position = node;
+  return 0;
+}

@@ -136,6 +136,17 @@ cdrecord_info* GetNextRecordNode(const rtbody_info* list, const cdrecord_info* n
 cdrecord_info* GetPreviousRecordNode(const rtbody_info* list, const cdrecord_info* node);
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list);
 
+// Unlinks one node from its list and releases it with what it owns; returns
+// the node that followed it.
+cdrecord_info* FreeRecordNode(RAZAviZiredod* session, cdrecord_info* node);
+// Releases every node and segment of a list, then its two value buffers;
+// the header stays with the caller. 0 for no list.
+plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list);
+// Links a new node holding a copy of the bytes (its buffer rounded up to
+// even and zero-padded) after *position, which becomes the new node: 0 or 263.
+plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
+                                  cdrecord_info** position);
+
 // The list is whole: every stored byte became a node.
 inline bool RecordListIsComplete(const rtbody_info* list) {
   return list && !list->load_incomplete;

@@ -11,7 +11,7 @@ class RAZAviZiredod;
 void RefreshRecordStoreDebugLevel(RAZAviZiredod* session);
 uint16_t RecordStoreDebugLevel();
 
-#define Trace(above, ...)                                            \
-  do {                                                               \
+#define TARNO_RECORDS_TRACE(above, ...)                            \
+  do {                                                              \
     if (RecordStoreDebugLevel() > (above)) LogText(0, __VA_ARGS__); \
   } while (0)

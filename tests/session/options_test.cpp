@@ -306,4 +306,18 @@ TEST(OptionFuzz, RandomStringsAreReadSafely) {
   }
 }
 
+TEST(ChooseOptionQuote, PicksTheFirstQuoteTheTextLacks) {
+  struct Case {
+    const char* text;
+    char quote;
+  } cases[] = {
+      {"plain", '\''}, {"it's", '"'}, {"it's \"x\"", '|'}, {"'\"|", '~'}, {"a|b", '\''},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseOptionQuote(c.text, static_cast<uint32_t>(std::strlen(c.text))), c.quote)
+        << c.text;
+  }
+  EXPECT_EQ(ChooseOptionQuote("it's", 2), '\'');  // only the first length bytes count
+}
+
 }  // namespace

@@ -19,7 +19,6 @@
 #include "rtchunk/chunk_context.h"
 #include "rtitem/rtbackend.h"
 #include "session/globals.h"
-#include "session/small_services.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "richtext/engine/action_helpers.h"
 #include "richtext/records/record_header.h"
 #include "session/statuses.h"
 #include "tests/support/engine_fixture.h"

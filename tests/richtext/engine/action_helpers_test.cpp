@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_digests.h"
+#include "richtext/engine/action_groups.h"
+#include "richtext/engine/action_paragraphs.h"
+#include "richtext/engine/action_sort.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/records/record_header.h"
 #include "rtitem/rtbackend.h"
 #include "session/md5.h"

@@ -6,7 +6,7 @@
 #include "tests/support/engine_fixture.h"
 #include <cstring>
 
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_digests.h"
 #include "richtext/records/record_header.h"
 #include "session/md5.h"
 #include "session/statuses.h"
