@@ -27,3 +27,7 @@ plat::STATUS ImportImageWithFilter(rtaction_info* context, const char* path, con
                                    const char* import_file);
 // 0 when the note has a "$FILE" attachment of that name, 546 when not.
 plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t zero, char* stored_name);
+// Attaches the bytes to the note as a file attachment ("$FILE") of that name;
+// a platform status.
+plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
+                                const void* data, uint32_t length);

@@ -76,6 +76,50 @@ class TARNO_API KavelRTItem {
   void ReconnectBackendInternal();
   // Replaces the item on the note by an empty rich text item.
   uint16_t CreateBlankRichTextItem();
+  // Design elements: the element found by name and design-flag pattern (a
+  // new unsaved working copy of it under the copy name when one is given)
+  // and its content item ("$Body", "$FrameSet", "$ImageData" or
+  // "$FileData"), created blank when missing. XPages and custom controls
+  // get ".xsp" added to a name that lacks it. See IsConnected.
+  uint16_t ConnectForm(const char* server, const char* path, const char* name, const char* copy_name);
+  uint16_t ConnectFormBody(const char* server, const char* path, const char* name,
+                           const char* copy_name);
+  uint16_t ConnectSubform(const char* server, const char* path, const char* name,
+                          const char* copy_name);
+  uint16_t ConnectSubformBody(const char* server, const char* path, const char* name,
+                              const char* copy_name);
+  uint16_t ConnectPage(const char* server, const char* path, const char* name, const char* copy_name);
+  uint16_t ConnectPageBody(const char* server, const char* path, const char* name,
+                           const char* copy_name);
+  uint16_t ConnectSharedField(const char* server, const char* path, const char* name,
+                              const char* copy_name);
+  uint16_t ConnectFrameSet(const char* server, const char* path, const char* name,
+                           const char* copy_name);
+  uint16_t ConnectImageResource(const char* server, const char* path, const char* name,
+                                const char* copy_name);
+  uint16_t ConnectFileResource(const char* server, const char* path, const char* name,
+                               const char* copy_name);
+  uint16_t ConnectXPage(const char* server, const char* path, const char* name, const char* copy_name);
+  uint16_t ConnectCustomControl(const char* server, const char* path, const char* name,
+                                const char* copy_name);
+  // Any design element: its pattern and content item given. A null name
+  // opens the note NoteID instead.
+  uint16_t ConnectFormBody(const char* server, const char* path, const char* name,
+                           const char* copy_name, const char* pattern, const char* item_name);
+  // The same in the database the item opened itself (the first argument is
+  // not read); Server and FilePath stay.
+  uint16_t ConnectFormBodyInDB(uint32_t unused_database, const char* name, const char* copy_name,
+                               const char* pattern, const char* item_name);
+  // Writes the connected item as a file resource's content: a file header
+  // record with the extension, then the content in segments of 10,240 bytes;
+  // "$FileSize" gets the size. The old item is replaced only once the new
+  // one is written. 259 for a file that cannot be read, 263 for content
+  // above 64,382 bytes, 1028 when the extension does not fit beside it, 257
+  // for an item that is not connected.
+  uint16_t CreateFileResourceRichTextItem(const char* extension, const char* file_path);
+  uint16_t CreateFileResourceRichTextItemFromBuffer(const char* extension, const char* content,
+                                                    uint32_t size);
+
   // Replaces a MIME item of the note by a rich text item of this item's name.
   uint16_t ConvertFromMIMEBackend(uint32_t note_handle, const char* mime_item_name,
                                   const char* options, uint16_t unused1, const char* unused2,

@@ -2,7 +2,26 @@
 
 namespace plat::formula {
 
+bool IsPermuted(Op op) { return op >= Op::PermAdd && op <= kLastOp; }
+
+Op BaseOp(Op op) {
+  switch (op) {
+    case Op::PermAdd: return Op::Add;
+    case Op::PermSub: return Op::Sub;
+    case Op::PermMul: return Op::Mul;
+    case Op::PermDiv: return Op::Div;
+    case Op::PermEq: return Op::Eq;
+    case Op::PermNe: return Op::Ne;
+    case Op::PermLt: return Op::Lt;
+    case Op::PermGt: return Op::Gt;
+    case Op::PermLe: return Op::Le;
+    case Op::PermGe: return Op::Ge;
+    default: return op;
+  }
+}
+
 Level LevelOf(Op op) {
+  if (IsPermuted(op)) return LevelOf(BaseOp(op));
   switch (op) {
     case Op::List: return Level::List;
     case Op::Neg:
@@ -20,6 +39,7 @@ Level LevelOf(Op op) {
     case Op::Not: return Level::Not;
     case Op::And:
     case Op::Or: return Level::Logic;
+    default: break;  // the permuted operators, handled above
   }
   return Level::Primary;
 }
@@ -31,6 +51,7 @@ Level LevelOf(const Node& node) {
     case NodeKind::Assign:
     case NodeKind::FieldAssign:
     case NodeKind::DefaultAssign:
+    case NodeKind::EnvironmentAssign:
     case NodeKind::Select:
     case NodeKind::Rem: return Level::Statement;
     default: return Level::Primary;
@@ -55,6 +76,16 @@ const char* OpText(Op op) {
     case Op::Neg: return "-";
     case Op::Plus: return "+";
     case Op::Not: return "!";
+    case Op::PermAdd: return "*+";
+    case Op::PermSub: return "*-";
+    case Op::PermMul: return "**";
+    case Op::PermDiv: return "*/";
+    case Op::PermEq: return "*=";
+    case Op::PermNe: return "*!=";
+    case Op::PermLt: return "*<";
+    case Op::PermGt: return "*>";
+    case Op::PermLe: return "*<=";
+    case Op::PermGe: return "*>=";
   }
   return "?";
 }

@@ -22,6 +22,8 @@ enum class NodeKind : uint8_t {
   DefaultAssign = 10,  // DEFAULT text := kids[0]
   Select = 11,     // SELECT kids[0]
   Rem = 12,        // REM text
+  EnvironmentAssign = 13,  // ENVIRONMENT text := kids[0]
+  Subscript = 14,  // kids[0][kids[1]]
 };
 
 enum class Op : uint8_t {
@@ -29,7 +31,11 @@ enum class Op : uint8_t {
   Eq, Ne, Lt, Gt, Le, Ge,                   // = != < > <= >=
   And, Or,                                  // & |
   Neg, Plus, Not,                           // unary - + !
+  // Permuted: every entry of the left list with every entry of the right.
+  PermAdd, PermSub, PermMul, PermDiv,       // *+ *- ** */
+  PermEq, PermNe, PermLt, PermGt, PermLe, PermGe,  // *= *!= *< *> *<= *>=
 };
+inline constexpr Op kLastOp = Op::PermGe;
 
 // Binding strength, tightest first; a chain holds operators of one level.
 enum class Level : uint8_t {
@@ -63,5 +69,8 @@ inline constexpr uint32_t kMaxArguments = 1024;
 Level LevelOf(Op op);
 Level LevelOf(const Node& node);
 const char* OpText(Op op);
+bool IsPermuted(Op op);
+// The operator a permuted one applies to each pair (Op::Add for Op::PermAdd).
+Op BaseOp(Op op);
 
 }  // namespace plat::formula

@@ -13,8 +13,11 @@
 //       Call              u32 length, name bytes, u16 argument count, arguments
 //       Unary             u8 op, operand
 //       Chain             u16 operand count n, operand, then (u8 op, operand) n-1 times
-//       Assign FieldAssign DefaultAssign u32 length, name bytes, value
+//       Assign FieldAssign DefaultAssign EnvironmentAssign
+//                         u32 length, name bytes, value
 //       Select            value
+//       Subscript         list, index
+#include <cmath>
 #include <cstring>
 
 #include "platform/formula_compiler.h"
@@ -76,10 +79,15 @@ void EncodeNode(const Node& n, std::string* out) {
     case NodeKind::Assign:
     case NodeKind::FieldAssign:
     case NodeKind::DefaultAssign:
+    case NodeKind::EnvironmentAssign:
       PutText(out, n.text);
       EncodeNode(n.kids[0], out);
       return;
     case NodeKind::Select: EncodeNode(n.kids[0], out); return;
+    case NodeKind::Subscript:
+      EncodeNode(n.kids[0], out);
+      EncodeNode(n.kids[1], out);
+      return;
   }
 }
 
@@ -111,7 +119,10 @@ class Reader {
     Node n;
     n.kind = static_cast<NodeKind>(Get<uint8_t>());
     switch (n.kind) {
-      case NodeKind::Number: n.num = Get<double>(); break;
+      case NodeKind::Number:
+        n.num = Get<double>();
+        if (!std::isfinite(n.num)) throw Corrupt{};
+        break;
       case NodeKind::Text:
       case NodeKind::Bracket:
       case NodeKind::Name: n.text = GetText(); break;
@@ -145,6 +156,7 @@ class Reader {
       case NodeKind::Assign:
       case NodeKind::FieldAssign:
       case NodeKind::DefaultAssign:
+      case NodeKind::EnvironmentAssign:
         if (!statement) throw Corrupt{};
         n.text = GetText();
         n.kids.push_back(GetNode(depth + 1, false));
@@ -157,6 +169,10 @@ class Reader {
         if (!statement) throw Corrupt{};
         n.text = GetText();
         break;
+      case NodeKind::Subscript:
+        n.kids.push_back(GetNode(depth + 1, false));
+        n.kids.push_back(GetNode(depth + 1, false));
+        break;
       default: throw Corrupt{};
     }
     return n;
@@ -165,7 +181,7 @@ class Reader {
  private:
   Op GetOp() {
     const uint8_t op = Get<uint8_t>();
-    if (op < static_cast<uint8_t>(Op::Add) || op > static_cast<uint8_t>(Op::Not)) throw Corrupt{};
+    if (op < static_cast<uint8_t>(Op::Add) || op > static_cast<uint8_t>(kLastOp)) throw Corrupt{};
     return static_cast<Op>(op);
   }
 

@@ -1,8 +1,10 @@
 #include "platform/formula_eval.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
+#include "platform/formula_compiler.h"
 #include "platform/formula_functions.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -21,7 +23,7 @@ struct BudgetSpent {};
 Outcome Evaluator::Run(const Formula& formula) {
   Outcome out;
   try {
-    for (const auto& s : formula.statements) out.value = Statement(s);
+    out.value = Statements(formula.statements);
   } catch (ReturnSignal& r) {
     out.value = std::move(r.value);
   } catch (BudgetSpent&) {
@@ -40,6 +42,29 @@ Outcome Evaluator::Run(const Formula& formula) {
   return out;
 }
 
+Value Evaluator::Statements(const std::vector<Node>& statements) {
+  Value last;
+  for (const auto& s : statements) {
+    last = Statement(s);
+    if (last.IsError()) break;
+  }
+  return last;
+}
+
+Value Evaluator::RunNested(const Formula& formula) {
+  if (eval_depth_ >= kMaxEvalDepth) return Value::Error("@Eval is nested too deeply");
+  ++eval_depth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{eval_depth_};
+  try {
+    return Statements(formula.statements);
+  } catch (ReturnSignal& r) {
+    return std::move(r.value);
+  }
+}
+
 void Evaluator::Return(Value value) { throw ReturnSignal{std::move(value)}; }
 
 void Evaluator::Charge(uint64_t units) {
@@ -52,7 +77,7 @@ Value Evaluator::Bounded(Value value) {
   Charge(value.Count() + bytes / 32);
   if (value.Count() > kMaxEntries || bytes > kMaxValueBytes)
     return Value::Error("Formula value is too large");
-  return value;
+  return FiniteOrError(std::move(value));
 }
 
 Value Evaluator::Statement(const Node& n) {
@@ -67,8 +92,13 @@ Value Evaluator::Statement(const Node& n) {
     }
     case NodeKind::Assign: {
       Value v = Eval(n.kids[0]);
-      variables_[LowerAscii(n.text)] = v;
+      SetVariable(n.text, v);
       return v;
+    }
+    case NodeKind::EnvironmentAssign: {
+      Value v = Eval(n.kids[0]);
+      if (v.IsError()) return v;
+      return WriteSetting(n.text, v);
     }
     case NodeKind::FieldAssign: {
       Value v = Eval(n.kids[0]);
@@ -95,6 +125,7 @@ Value Evaluator::Eval(const Node& n) {
     case NodeKind::Call: v = EvalCall(n); break;
     case NodeKind::Unary: v = ApplyUnary(n.op, Eval(n.kids[0])); break;
     case NodeKind::Chain: v = EvalChain(n); break;
+    case NodeKind::Subscript: v = EvalSubscript(n); break;
     default: return Statement(n);  // assignments given as arguments
   }
   return Bounded(std::move(v));
@@ -119,6 +150,19 @@ Value Evaluator::EvalChain(const Node& n) {
   return acc;
 }
 
+// list[index]: the entry at a 1-based index, truncated toward zero.
+Value Evaluator::EvalSubscript(const Node& n) {
+  Value list = Eval(n.kids[0]);
+  if (list.IsError()) return list;
+  Value index = Eval(n.kids[1]);
+  if (index.IsError()) return index;
+  if (index.kind != Kind::Number) return TypeError(Kind::Number);
+  const double at = std::trunc(index.numbers.front());
+  if (!(at >= 1 && at <= static_cast<double>(list.Count())))
+    return Value::Error("List subscript is out of range");
+  return list.At(static_cast<size_t>(at) - 1);
+}
+
 Value Evaluator::EvalCall(const Node& n) {
   if (n.fn == nullptr) return Value::Error("Unknown @Function: " + n.text);
   if (n.fn->lazy) return n.fn->lazy(*this, n);
@@ -130,6 +174,19 @@ Value Evaluator::EvalCall(const Node& n) {
   }
   return n.fn->strict(*this, args);
 }
+
+void Evaluator::SetVariable(std::string_view name, Value value) {
+  variables_[LowerAscii(name)] = std::move(value);
+}
+
+bool Evaluator::FindVariable(std::string_view name, Value* value) const {
+  auto it = variables_.find(LowerAscii(name));
+  if (it == variables_.end()) return false;
+  *value = it->second;
+  return true;
+}
+
+void Evaluator::EraseVariable(std::string_view name) { variables_.erase(LowerAscii(name)); }
 
 Value Evaluator::Lookup(std::string_view name) {
   const std::string key = LowerAscii(name);
@@ -160,10 +217,18 @@ Value Evaluator::ReadField(std::string_view name) {
 
 Value Evaluator::WriteField(std::string_view name, const Value& value) {
   if (note_ == 0) return value;  // no note: nothing to write to
-  std::string bytes;
-  if (name.empty() || name.size() > 0xFFFF || !ValueToItem(value, &bytes))
+  if (name.empty() || name.size() > 0xFFFF)
     return Value::Error("Field " + std::string(name) + " cannot be stored");
   const auto len = static_cast<uint16_t>(name.size());
+  if (value.mark == Mark::RemoveField) {
+    const STATUS s = ItemDelete(note_, name.data(), len);
+    if (s != NOERROR && s != ERR_ITEM_NOT_FOUND)
+      return Value::Error("Field " + std::string(name) + " cannot be removed");
+    if (s == NOERROR) modified_ = true;
+    return value;
+  }
+  std::string bytes;
+  if (!ValueToItem(value, &bytes)) return Value::Error("Field " + std::string(name) + " cannot be stored");
   uint16_t type;
   std::memcpy(&type, bytes.data(), 2);
   const STATUS s = ItemReplace(note_, ITEM_SUMMARY, name.data(), len, type, bytes.data() + 2,

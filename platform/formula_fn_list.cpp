@@ -56,10 +56,9 @@ Value Subset(Evaluator&, std::vector<Value>& args) {
   Value error;
   if (!FirstNumber(args[1], &n, &error)) return error;
   n = std::trunc(n);
-  if (n == 0) return ArgumentError("@Subset", "the count must not be 0");
+  if (!(n >= 1 || n <= -1)) return ArgumentError("@Subset", "the count must not be 0");
   const size_t count = args[0].Count();
-  const double want = std::fabs(n);
-  const size_t take = want >= static_cast<double>(count) ? count : static_cast<size_t>(want);
+  const size_t take = ClampCount(std::fabs(n), count);
   const size_t first = n > 0 ? 0 : count - take;
   return Filter(args[0], [&](size_t i) { return i >= first && i < first + take; });
 }

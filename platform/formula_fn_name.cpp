@@ -1,16 +1,18 @@
-// @Name: parts and forms of hierarchical names. A name is canonical
+// @Name: parts and forms of names. A name is canonical
 // ("CN=Ann Lee/OU=Sales/O=Acme/C=US"), abbreviated ("Ann Lee/Sales/Acme/US";
-// a last part of two letters after three or more parts is the country), or
-// flat ("Ann Lee").
+// a last part of two letters after three or more parts is the country),
+// flat ("Ann Lee"), or an address ("Ann Lee <ann@acme.example>").
 #include "platform/formula_fn_util.h"
 
 namespace plat::formula {
 namespace {
 
 struct Name {
-  std::string cn, o, c;
+  std::string cn, o, c, g, s, i, q, a, p;
   std::vector<std::string> ous;  // nearest to the common name first
   bool flat = true;
+  bool canonical = false;  // written with labels
+  std::string phrase, address;  // of an address
 };
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -22,8 +24,46 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   return parts;
 }
 
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// "Ann Lee <ann@acme.example>" or "ann@acme.example".
+bool ParseAddress(const std::string& text, Name* n) {
+  const size_t open = text.find('<'), close = text.rfind('>');
+  if (open != std::string::npos && close != std::string::npos && open < close) {
+    n->address = text.substr(open + 1, close - open - 1);
+    n->phrase = Trim(text.substr(0, open));
+    if (n->phrase.size() >= 2 && n->phrase.front() == '"' && n->phrase.back() == '"')
+      n->phrase = n->phrase.substr(1, n->phrase.size() - 2);
+  } else if (text.find('@') != std::string::npos && text.find('/') == std::string::npos) {
+    n->address = Trim(text);
+  } else {
+    return false;
+  }
+  n->cn = n->phrase.empty() ? n->address : n->phrase;
+  return true;
+}
+
+void Label(Name* n, const std::string& label, const std::string& value) {
+  if (label == "CN") n->cn = value;
+  else if (label == "OU") n->ous.push_back(value);
+  else if (label == "O") n->o = value;
+  else if (label == "C") n->c = value;
+  else if (label == "G") n->g = value;
+  else if (label == "S") n->s = value;
+  else if (label == "I") n->i = value;
+  else if (label == "Q") n->q = value;
+  else if (label == "A") n->a = value;
+  else if (label == "P") n->p = value;
+  else if (n->cn.empty()) n->cn = value;
+}
+
 Name ParseName(const std::string& text) {
   Name n;
+  if (ParseAddress(text, &n)) return n;
   if (text.find('/') == std::string::npos && text.find('=') == std::string::npos) {
     n.cn = text;
     return n;
@@ -31,15 +71,11 @@ Name ParseName(const std::string& text) {
   n.flat = false;
   std::vector<std::string> parts = Split(text, '/');
   if (text.find('=') != std::string::npos) {
-    for (const auto& p : parts) {
-      const size_t eq = p.find('=');
-      const std::string label = eq == std::string::npos ? "" : UpperAscii(p.substr(0, eq));
-      const std::string value = eq == std::string::npos ? p : p.substr(eq + 1);
-      if (label == "CN") n.cn = value;
-      else if (label == "OU") n.ous.push_back(value);
-      else if (label == "O") n.o = value;
-      else if (label == "C") n.c = value;
-      else if (n.cn.empty()) n.cn = value;
+    n.canonical = true;
+    for (const auto& part : parts) {
+      const size_t eq = part.find('=');
+      Label(&n, eq == std::string::npos ? "" : UpperAscii(part.substr(0, eq)),
+            eq == std::string::npos ? part : part.substr(eq + 1));
     }
     return n;
   }
@@ -56,12 +92,40 @@ Name ParseName(const std::string& text) {
   return n;
 }
 
+// The parts below the common name, nearest first, with their labels.
+std::vector<std::pair<const char*, std::string>> Hierarchy(const Name& n) {
+  std::vector<std::pair<const char*, std::string>> parts;
+  for (const auto& ou : n.ous) parts.emplace_back("OU=", ou);
+  if (!n.o.empty()) parts.emplace_back("O=", n.o);
+  if (!n.p.empty()) parts.emplace_back("P=", n.p);
+  if (!n.a.empty()) parts.emplace_back("A=", n.a);
+  if (!n.c.empty()) parts.emplace_back("C=", n.c);
+  return parts;
+}
+
+std::string JoinHierarchy(const Name& n, bool labels) {
+  std::string out;
+  for (const auto& [label, value] : Hierarchy(n)) {
+    if (!out.empty()) out.push_back('/');
+    out += (labels ? label : "") + value;
+  }
+  return out;
+}
+
 std::string Join(const Name& n, bool labels) {
   if (n.flat) return n.cn;
-  std::string out = (labels ? "CN=" : "") + n.cn;
-  for (const auto& ou : n.ous) out += (labels ? "/OU=" : "/") + ou;
-  if (!n.o.empty()) out += (labels ? "/O=" : "/") + n.o;
-  if (!n.c.empty()) out += (labels ? "/C=" : "/") + n.c;
+  const std::string below = JoinHierarchy(n, labels);
+  return (labels ? "CN=" : "") + n.cn + (below.empty() ? "" : "/" + below);
+}
+
+// The hierarchy from the top down, joined by "\": "US\Acme\Sales".
+std::string ToKeyword(const Name& n) {
+  const auto parts = Hierarchy(n);
+  std::string out;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (!out.empty()) out.push_back('\\');
+    out += it->second;
+  }
   return out;
 }
 
@@ -78,10 +142,19 @@ bool Apply(const std::string& action, const std::string& text, std::string* out)
   if (a == "CN") *out = n.cn;
   else if (a == "ABBREVIATE") *out = Join(n, false);
   else if (a == "CANONICALIZE") *out = Join(n, true);
+  else if (a == "HIERARCHYONLY") *out = JoinHierarchy(n, n.canonical);
+  else if (a == "TOKEYWORD") *out = ToKeyword(n);
   else if (a == "O") *out = n.o;
   else if (a == "C") *out = n.c;
-  else if (a == "G") *out = Word(n.cn, true);
-  else if (a == "S") *out = Word(n.cn, false);
+  else if (a == "A") *out = n.a;
+  else if (a == "P") *out = n.p;
+  else if (a == "Q") *out = n.q;
+  else if (a == "I") *out = n.i;
+  else if (a == "G") *out = n.g.empty() ? Word(n.cn, true) : n.g;
+  else if (a == "S") *out = n.s.empty() ? Word(n.cn, false) : n.s;
+  else if (a == "ADDRESS821") *out = n.address;
+  else if (a == "PHRASE") *out = n.phrase;
+  else if (a == "LP") *out = n.address.substr(0, n.address.find('@'));
   else if (a.size() == 3 && a.starts_with("OU") && a[2] >= '1' && a[2] <= '4') {
     const size_t i = static_cast<size_t>(a[2] - '1');
     *out = i < n.ous.size() ? n.ous[i] : "";
@@ -110,6 +183,8 @@ constexpr FunctionInfo kRows[] = {
 };
 
 }  // namespace
+
+std::string CanonicalName(const std::string& name) { return Join(ParseName(name), true); }
 
 std::span<const FunctionInfo> NameFunctions() { return kRows; }
 

@@ -1,14 +1,15 @@
-// Functions about the note, its database, the user and the settings. There
-// is no user interface: a note is never being loaded, edited, saved, mailed
+// Functions about the note and its database. There is no user interface: a note is never being loaded, edited, saved, mailed
 // or recalculated in a window, and there is no current field.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/database.h"
-#include "platform/environment.h"
 #include "platform/formula_fn_util.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
+#include "platform/status.h"
+#include "platform/timedate.h"
 
 namespace plat::formula {
 namespace {
@@ -28,13 +29,47 @@ Value IsNewDoc(Evaluator& ev, std::vector<Value>&) {
 Value No(Evaluator&, std::vector<Value>&) { return Value::Bool(false); }
 Value Empty(Evaluator&, std::vector<Value>&) { return Value::Text(""); }
 
+std::string UnidText(const TIMEDATE& file, const TIMEDATE& note) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%08X%08X%08X%08X", file.Innards[1], file.Innards[0],
+                note.Innards[1], note.Innards[0]);
+  return buf;
+}
+
 Value DocumentUniqueID(Evaluator& ev, std::vector<Value>&) {
   ORIGINATORID oid{};
   if (ev.note() == 0 || NoteGetHeader(ev.note(), NOTE_OID, &oid) != 0) return Value::Text("");
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%08X%08X%08X%08X", oid.File.Innards[1], oid.File.Innards[0],
-                oid.Note.Innards[1], oid.Note.Innards[0]);
-  return Value::Text(buf);
+  return Value::Text(UnidText(oid.File, oid.Note));
+}
+
+// The parent of a response: the first entry of its "$Ref" item (a list of
+// note references: a 16-bit count, then 16-byte UNIDs).
+bool ParentUnid(Evaluator& ev, UNIVERSALNOTEID* parent) {
+  ItemRef ref{};
+  if (ev.note() == 0 || ItemFind(ev.note(), "$Ref", 4, &ref) != NOERROR) return false;
+  const auto* p = static_cast<const unsigned char*>(LockBlock(ref.value));
+  if (p == nullptr) return false;
+  uint16_t type = 0, count = 0;
+  bool ok = ref.length >= 4 + sizeof *parent;
+  if (ok) {
+    std::memcpy(&type, p, 2);
+    std::memcpy(&count, p + 2, 2);
+    ok = type == TYPE_NOTEREF_LIST && count > 0;
+  }
+  if (ok) std::memcpy(parent, p + 4, sizeof *parent);
+  UnlockBlock(ref.value);
+  return ok;
+}
+
+Value IsResponseDoc(Evaluator& ev, std::vector<Value>&) {
+  UNIVERSALNOTEID parent;
+  return Value::Bool(ParentUnid(ev, &parent));
+}
+
+Value InheritedDocumentUniqueID(Evaluator& ev, std::vector<Value>&) {
+  UNIVERSALNOTEID parent;
+  if (!ParentUnid(ev, &parent)) return Value::Text("");
+  return Value::Text(UnidText(parent.File, parent.Note));
 }
 
 Value NoteID(Evaluator& ev, std::vector<Value>&) {
@@ -45,11 +80,33 @@ Value NoteID(Evaluator& ev, std::vector<Value>&) {
   return Value::Text(buf);
 }
 
+bool Stored(Evaluator& ev) {
+  NOTEID id = 0;
+  return NoteGetHeader(ev.note(), NOTE_ID, &id) == 0 && id != 0;
+}
+
+// @Created, @Modified and @Accessed. A note not yet stored was created and
+// modified now; the platform keeps no time of reading, so a note was last
+// accessed when it was last stored.
 template <NoteHeaderField field>
 Value HeaderTime(Evaluator& ev, std::vector<Value>&) {
   TIMEDATE td{};
-  if (ev.note() == 0 || NoteGetHeader(ev.note(), field, &td) != 0) return Value::Text("");
+  if (ev.note() == 0 || !NoteHandleValid(ev.note())) return Value::Text("");
+  if ((field == NOTE_MODIFIED && !Stored(ev)) || NoteGetHeader(ev.note(), field, &td) != 0 ||
+      TimeIsNull(&td))
+    TimeNow(&td);
   return Value::Time(td);
+}
+
+// The bytes the note's items hold: names and values.
+Value DocLength(Evaluator& ev, std::vector<Value>&) {
+  double total = 0;
+  if (ev.note() != 0)
+    ItemScan(ev.note(), [](void* ctx, const char*, uint16_t name_len, const ItemRef& item) -> STATUS {
+      *static_cast<double*>(ctx) += name_len + item.length;
+      return 0;
+    }, &total);
+  return Value::Number(total);
 }
 
 DBHANDLE NoteDatabase(Evaluator& ev) {
@@ -64,17 +121,35 @@ Value DbName(Evaluator& ev, std::vector<Value>&) {
   return Value::Texts({"", path});
 }
 
+// The database's path as a web address gives it: "/" between folders, a
+// blank as "+", other characters outside letters, digits and "-._~/" as %XX.
+Value WebDbName(Evaluator& ev, std::vector<Value>&) {
+  char path[1024] = "";
+  if (DBHANDLE db = NoteDatabase(ev); db != 0) DbGetPath(db, path, sizeof path);
+  std::string out;
+  for (const char* p = path; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\\' || c == '/') {
+      out.push_back('/');
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '.' || c == '_' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return Value::Text(out);
+}
+
 Value DbTitle(Evaluator& ev, std::vector<Value>&) {
   DbInfo info{};
   if (DBHANDLE db = NoteDatabase(ev); db == 0 || DbGetInfo(db, &info) != 0) return Value::Text("");
   info.title[sizeof info.title - 1] = '\0';
   return Value::Text(info.title);
-}
-
-Value UserName(Evaluator&, std::vector<Value>&) {
-  char buf[256];
-  if (!EnvGetString("UserName", buf, sizeof buf) || buf[0] == '\0') return Value::Text("Anonymous");
-  return Value::Text(buf);
 }
 
 // The entries of the note's author fields; else the last editor.
@@ -100,16 +175,6 @@ Value Author(Evaluator& ev, std::vector<Value>&) {
     if (updated.kind == Kind::Text) return Value::Text(updated.texts.front());
   }
   return Value::Texts(std::move(names));
-}
-
-// Settings read by formulas carry a leading "$" in the settings file.
-Value Environment(Evaluator&, std::vector<Value>& args) {
-  if (args.size() > 1) return ArgumentError("@Environment", "settings cannot be changed by a formula");
-  return MapTexts(args[0], [](const std::string& name) {
-    char buf[1024];
-    if (name.size() > 256 || !EnvGetString(("$" + name).c_str(), buf, sizeof buf)) return std::string();
-    return std::string(buf);
-  });
 }
 
 Value SetField(Evaluator& ev, std::vector<Value>& args) {
@@ -141,11 +206,14 @@ constexpr FunctionInfo kRows[] = {
     {"@NoteID", 0, 0, NoteID, nullptr, false},
     {"@Created", 0, 0, HeaderTime<NOTE_CREATED>, nullptr, false},
     {"@Modified", 0, 0, HeaderTime<NOTE_MODIFIED>, nullptr, false},
+    {"@Accessed", 0, 0, HeaderTime<NOTE_MODIFIED>, nullptr, false},
+    {"@IsResponseDoc", 0, 0, IsResponseDoc, nullptr, false},
+    {"@InheritedDocumentUniqueID", 0, 0, InheritedDocumentUniqueID, nullptr, false},
+    {"@DocLength", 0, 0, DocLength, nullptr, false},
     {"@DbName", 0, 0, DbName, nullptr, false},
     {"@DbTitle", 0, 0, DbTitle, nullptr, false},
-    {"@UserName", 0, 0, UserName, nullptr, false},
+    {"@WebDbName", 0, 0, WebDbName, nullptr, false},
     {"@Author", 0, 0, Author, nullptr, false},
-    {"@Environment", 1, 2, Environment, nullptr, false},
     {"@SetField", 2, 2, SetField, nullptr, false},
     {"@GetField", 1, 1, GetField, nullptr, false},
 };

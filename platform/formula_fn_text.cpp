@@ -11,7 +11,14 @@ namespace {
 constexpr size_t npos = std::string::npos;
 const Value kTooLarge = Value::Error("Formula value is too large");
 
-Value Text(Evaluator&, std::vector<Value>& args) { return ToText(args[0]); }
+// @Text(value [; format codes])
+Value Text(Evaluator&, std::vector<Value>& args) {
+  if (args.size() == 1) return ToText(args[0]);
+  std::string format;
+  Value error;
+  if (!FirstText(args[1], &format, &error)) return error;
+  return FormatAsText(args[0], format);
+}
 
 Value TextToNumber(Evaluator&, std::vector<Value>& args) {
   if (args[0].kind == Kind::Number) return args[0];
@@ -34,8 +41,7 @@ enum class Side { Left, Right, LeftBack, RightBack };
 // @Left, @Right, @LeftBack, @RightBack by a count or by a substring.
 std::string Cut(Side side, const std::string& s, const Value& by, size_t k) {
   if (by.kind == Kind::Number) {
-    const double d = by.numbers[k];
-    const size_t n = d <= 0 ? 0 : d >= static_cast<double>(s.size()) ? s.size() : static_cast<size_t>(d);
+    const size_t n = ClampCount(by.numbers[k], s.size());
     switch (side) {
       case Side::Left: return s.substr(0, n);
       case Side::Right: return s.substr(s.size() - n);
@@ -73,8 +79,7 @@ Value Middle(Evaluator&, std::vector<Value>& args) {
   for (const auto& s : args[0].texts) {
     size_t start;
     if (from.kind == Kind::Number) {
-      const double o = from.numbers[0];
-      start = o <= 0 ? 0 : o >= static_cast<double>(s.size()) ? s.size() : static_cast<size_t>(o);
+      start = ClampCount(from.numbers[0], s.size());
     } else {
       const size_t at = from.texts[0].empty() ? npos : s.find(from.texts[0]);
       if (at == npos) {
@@ -86,9 +91,9 @@ Value Middle(Evaluator&, std::vector<Value>& args) {
     if (to.kind == Kind::Number) {
       const double c = to.numbers[0];
       if (c >= 0) {
-        out.push_back(s.substr(start, c >= static_cast<double>(s.size()) ? npos : static_cast<size_t>(c)));
+        out.push_back(s.substr(start, ClampCount(c, s.size() - start)));
       } else {
-        const size_t n = -c >= static_cast<double>(start) ? start : static_cast<size_t>(-c);
+        const size_t n = ClampCount(-c, start);
         out.push_back(s.substr(start - n, n));
       }
     } else {
@@ -170,9 +175,11 @@ Value ReplaceSubstring(Evaluator&, std::vector<Value>& args) {
 // @Word(text; separator; n): the n-th word (from the end when negative).
 Value Word(Evaluator&, std::vector<Value>& args) {
   std::string sep;
-  double n;
+  double d;
   Value error;
-  if (!FirstText(args[1], &sep, &error) || !FirstNumber(args[2], &n, &error)) return error;
+  if (!FirstText(args[1], &sep, &error) || !FirstNumber(args[2], &d, &error)) return error;
+  int n = 0;  // 0 and anything past the number of words give ""
+  if (!WholeInRange(d, -double(kMaxValueBytes), double(kMaxValueBytes), &n)) n = 0;
   return MapTexts(args[0], [&](const std::string& s) -> std::string {
     std::vector<std::string_view> words;
     std::string_view rest(s);
@@ -183,10 +190,9 @@ Value Word(Evaluator&, std::vector<Value>& args) {
         words.push_back(rest.substr(0, at));
       words.push_back(rest);
     }
-    const double count = static_cast<double>(words.size());
-    if (n == 0 || n > count || n < -count) return "";
-    const size_t i = n > 0 ? static_cast<size_t>(n) - 1 : words.size() - static_cast<size_t>(-n);
-    return std::string(words[i]);
+    const size_t wanted = static_cast<size_t>(n < 0 ? -n : n);
+    if (wanted == 0 || wanted > words.size()) return "";
+    return std::string(words[n > 0 ? wanted - 1 : words.size() - wanted]);
   });
 }
 

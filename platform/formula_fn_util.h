@@ -46,4 +46,18 @@ bool FirstText(const Value& v, std::string* out, Value* error);
 // An error value for a text that may not stand where it was given.
 Value ArgumentError(const char* function, const char* what);
 
+// A hierarchical name in canonical form ("CN=Ann Lee/O=Acme"); a flat name
+// stays as it is (formula_fn_name.cpp).
+std::string CanonicalName(const std::string& name);
+
+// @Text with format codes (formula_fn_format.cpp).
+Value FormatAsText(const Value& v, std::string_view format);
+
+// A count or offset given as a number: truncated toward zero and held to
+// 0..limit (NaN counts as 0). Numbers never reach a size_t cast otherwise.
+size_t ClampCount(double d, size_t limit);
+// A number truncated toward zero that fits an int in [lo, hi]; false for
+// anything else (NaN and infinities included).
+bool WholeInRange(double d, double lo, double hi, int* out);
+
 }  // namespace plat::formula

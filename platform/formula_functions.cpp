@@ -24,6 +24,14 @@ const Table& AllFunctions() {
     AddFamily(t, TimeFunctions());
     AddFamily(t, NoteFunctions());
     AddFamily(t, NameFunctions());
+    AddFamily(t, AttachmentFunctions());
+    AddFamily(t, AbstractFunctions());
+    AddFamily(t, SessionFunctions());
+    AddFamily(t, LanguageFunctions());
+    AddFamily(t, LoopFunctions());
+    AddFamily(t, SortFunctions());
+    AddFamily(t, UiFunctions());
+    AddFamily(t, ViewFunctions());
     return t;
   }();
   return table;

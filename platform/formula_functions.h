@@ -41,5 +41,13 @@ std::span<const FunctionInfo> NumberFunctions();
 std::span<const FunctionInfo> TimeFunctions();
 std::span<const FunctionInfo> NoteFunctions();
 std::span<const FunctionInfo> NameFunctions();
+std::span<const FunctionInfo> AttachmentFunctions();
+std::span<const FunctionInfo> AbstractFunctions();
+std::span<const FunctionInfo> SessionFunctions();
+std::span<const FunctionInfo> LanguageFunctions();
+std::span<const FunctionInfo> LoopFunctions();
+std::span<const FunctionInfo> SortFunctions();
+std::span<const FunctionInfo> UiFunctions();
+std::span<const FunctionInfo> ViewFunctions();
 
 }  // namespace plat::formula

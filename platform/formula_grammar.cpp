@@ -6,6 +6,7 @@
 //               | "SELECT" expr
 //               | "FIELD" name ":=" expr
 //               | "DEFAULT" name ":=" expr
+//               | "ENVIRONMENT" name ":=" expr         a setting
 //               | name ":=" expr                     temporary variable
 //               | expr
 //   expr       := not { ("&" | "|") not }
@@ -13,16 +14,21 @@
 //   compare    := sum { ("=" | "!=" | "<>" | "=!" | "<" | ">" | "<=" | ">=") sum }
 //   sum        := product { ("+" | "-") product }
 //   product    := unary { ("*" | "/") unary }
+//                 each binary operator of compare, sum and product has a
+//                 permuted form with a leading "*" ("*=", "*+", "**" ...)
 //   unary      := ("-" | "+" | "!") unary | list
 //   list       := element { ":" element }
-//   element    := ("-" | "+" | "!") element | primary
+//   element    := ("-" | "+" | "!") element | postfix
+//   postfix    := primary { "[" expr "]" }             subscript, after a name,
+//                                                      a call or ")" only
 //   primary    := number | text | "[" bracketed "]" | name
 //               | @name [ "(" [ statement { ";" statement } ] ")" ]
 //               | "(" expr ")"
 //   text       := '"' { char | "\" char } '"' | "{" { char } "}"
 //   number     := digits [ "." digits ] [ ("e" | "E") ["+" | "-"] digits ]
-//   bracketed  := a time-date ("2026-12-12 16:46:12", "12/12/2026", "16:46")
-//                 or a keyword ("Compose", "CN")
+//   bracketed  := a time-date ("2026-12-12 16:46:12", "12/12/2026", "16:46"),
+//                 a range of two ("12/1/2026 - 12/31/2026") or a keyword
+//                 ("Compose", "CN")
 //   name       := (letter | "_" | "$") { letter | digit | "_" | "$" }
 //
 // ":" binds tightest, then the unary signs, then * and /, + and -, the
@@ -113,11 +119,17 @@ class Parser {
       n.kids.push_back(Expr());
       return n;
     }
-    if (IsKeyword(t, "ENVIRONMENT")) Fail(t, "ENVIRONMENT is not supported");
-    if (IsKeyword(t, "FIELD") || IsKeyword(t, "DEFAULT")) {
-      const bool field = IsKeyword(t, "FIELD");
+    if (IsKeyword(t, "FIELD")) {
       Take();
-      return AssignTo(field ? NodeKind::FieldAssign : NodeKind::DefaultAssign);
+      return AssignTo(NodeKind::FieldAssign);
+    }
+    if (IsKeyword(t, "DEFAULT")) {
+      Take();
+      return AssignTo(NodeKind::DefaultAssign);
+    }
+    if (IsKeyword(t, "ENVIRONMENT")) {
+      Take();
+      return AssignTo(NodeKind::EnvironmentAssign);
     }
     if (t.kind == Tok::Name && Peek(1).kind == Tok::Assign) return AssignTo(NodeKind::Assign);
     return Expr();
@@ -165,7 +177,23 @@ class Parser {
   }
   Node Element() {
     if (const Op op = PrefixOp(); op != Op::Add) return Prefix(op, &Parser::Element);
-    return Primary();
+    return Postfix();
+  }
+
+  // Subscripts: the lexer only gives "[" as LBracket where one may stand.
+  Node Postfix() {
+    Node n = Primary();
+    while (Peek().kind == Tok::LBracket) {
+      Nest guard(*this, Peek());
+      Take();
+      Node sub;
+      sub.kind = NodeKind::Subscript;
+      sub.kids.push_back(std::move(n));
+      sub.kids.push_back(Expr());
+      Expect(Tok::RBracket, "Expected ']'");
+      n = std::move(sub);
+    }
+    return n;
   }
 
   // The prefix operator at the current token: Neg, Plus, Not, or Add for none.
@@ -221,6 +249,7 @@ class Parser {
       case Tok::End: Fail(t, "Unexpected end of formula");
       case Tok::RParen: Fail(t, "Unexpected ')'");
       case Tok::Assign: Fail(t, "Unexpected ':='");
+      case Tok::RBracket: Fail(t, "Unexpected ']'");
       default: Fail(t, "Expected a value");
     }
   }
@@ -232,6 +261,7 @@ class Parser {
     n.kind = NodeKind::Call;
     n.text = name.text;
     n.fn = FindFunction(name.text);
+    if (n.fn == nullptr) Fail(name, "Unknown @Function: " + name.text);
     if (Peek().kind == Tok::LParen) {
       Take();
       if (Peek().kind != Tok::RParen) {
@@ -244,7 +274,7 @@ class Parser {
       }
       Expect(Tok::RParen, "Expected ')' or ';'");
     }
-    if (n.fn && (n.kids.size() < n.fn->min_args || n.kids.size() > n.fn->max_args))
+    if (n.kids.size() < n.fn->min_args || n.kids.size() > n.fn->max_args)
       Fail(name, std::string("Wrong number of arguments for ") + n.fn->name);
     return n;
   }

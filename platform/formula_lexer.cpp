@@ -1,7 +1,10 @@
 #include "platform/formula_lexer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/formula_value.h"
 
 namespace plat::formula {
 
@@ -23,6 +26,28 @@ void Lexer::SkipBlanks() {
 }
 
 Token Lexer::Next() {
+  Token t = Scan();
+  prev_kind_ = t.kind;
+  prev_keyword_ = false;
+  if (t.kind == Tok::Name)
+    for (const char* word : {"SELECT", "FIELD", "DEFAULT", "ENVIRONMENT", "REM"})
+      prev_keyword_ = prev_keyword_ || EqualsNoCase(t.text, word);
+  return t;
+}
+
+// "[" right after a name, a call, ")" or "]" opens a subscript; anywhere
+// else it opens a time-date or keyword constant. Keywords are not names.
+bool Lexer::SubscriptMayFollow() const {
+  switch (prev_kind_) {
+    case Tok::Name: return !prev_keyword_;
+    case Tok::AtName:
+    case Tok::RParen:
+    case Tok::RBracket: return true;
+    default: return false;
+  }
+}
+
+Token Lexer::Scan() {
   SkipBlanks();
   const uint32_t start = pos_;
   Token t;
@@ -35,6 +60,14 @@ Token Lexer::Next() {
     t = Quoted('"', true);
   } else if (c == '{') {
     t = Quoted('}', false);
+  } else if (c == '[' && SubscriptMayFollow()) {
+    ++pos_;
+    ++open_subscripts_;
+    t.kind = Tok::LBracket;
+  } else if (c == ']' && open_subscripts_ > 0) {
+    ++pos_;
+    --open_subscripts_;
+    t.kind = Tok::RBracket;
   } else if (c == '[') {
     t = BracketText();
   } else if (IsDigit(c) || (c == '.' && pos_ + 1 < src_.size() && IsDigit(src_[pos_ + 1]))) {
@@ -108,6 +141,10 @@ Token Lexer::NumberToken() {
   }
   std::string digits(src_.substr(start, pos_ - start));
   t.num = std::strtod(digits.c_str(), nullptr);
+  if (!std::isfinite(t.num)) {
+    t.kind = Tok::Bad;
+    t.problem = "Number is too large";
+  }
   return t;
 }
 
@@ -131,7 +168,12 @@ Token Lexer::Operator() {
     Tok kind;
     Op op;
   };
+  // Longest spellings first: "*<=" before "*<" before "*".
   static constexpr Spelling kSpellings[] = {
+      {"*!=", Tok::Op, Op::PermNe}, {"*<>", Tok::Op, Op::PermNe}, {"*=!", Tok::Op, Op::PermNe},
+      {"*<=", Tok::Op, Op::PermLe}, {"*>=", Tok::Op, Op::PermGe}, {"*=", Tok::Op, Op::PermEq},
+      {"*<", Tok::Op, Op::PermLt},  {"*>", Tok::Op, Op::PermGt},  {"*+", Tok::Op, Op::PermAdd},
+      {"*-", Tok::Op, Op::PermSub}, {"**", Tok::Op, Op::PermMul}, {"*/", Tok::Op, Op::PermDiv},
       {":=", Tok::Assign, Op::Add}, {"!=", Tok::Op, Op::Ne}, {"<>", Tok::Op, Op::Ne},
       {"=!", Tok::Op, Op::Ne},      {"<=", Tok::Op, Op::Le}, {">=", Tok::Op, Op::Ge},
       {"+", Tok::Op, Op::Add},      {"-", Tok::Op, Op::Sub}, {"*", Tok::Op, Op::Mul},

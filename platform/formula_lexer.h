@@ -10,6 +10,7 @@ namespace plat::formula {
 
 enum class Tok : uint8_t {
   End, Number, Text, Bracket, Name, AtName, Op, Assign, LParen, RParen, Semicolon, Bad,
+  LBracket, RBracket,  // around a subscript: x[2]
 };
 
 struct Token {
@@ -29,6 +30,8 @@ class Lexer {
   uint32_t Offset() const { return pos_; }
 
  private:
+  Token Scan();
+  bool SubscriptMayFollow() const;
   void SkipBlanks();
   Token Quoted(char close, bool escapes);
   Token BracketText();
@@ -38,6 +41,9 @@ class Lexer {
 
   std::string_view src_;
   uint32_t pos_ = 0;
+  Tok prev_kind_ = Tok::End;  // the token before the one being read
+  bool prev_keyword_ = false;  // it is a keyword (SELECT, FIELD ...), not a name
+  uint32_t open_subscripts_ = 0;
 };
 
 bool IsNameStart(unsigned char c);

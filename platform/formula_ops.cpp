@@ -1,6 +1,8 @@
 // Operators with the language's list rules: lists combine pair by pair, the
-// shorter list's last entry standing in for its missing ones; a comparison
-// is true when any pair compares true.
+// shorter list's last entry standing in for its missing ones; a permuted
+// operator combines every entry of the left list with every entry of the
+// right (the left list's first entry with each of the right, then its
+// second ...); a comparison is true when any pair compares true.
 #include <algorithm>
 #include <cmath>
 
@@ -10,12 +12,23 @@
 namespace plat::formula {
 namespace {
 
-// Calls f(i, j) for every pair; i, j index a and b.
-template <typename F>
-void Pairwise(size_t na, size_t nb, F f) {
-  const size_t n = std::max(na, nb);
-  for (size_t k = 0; k < n; ++k) f(std::min(k, na - 1), std::min(k, nb - 1));
-}
+// How the entries of two lists pair up.
+struct Pairing {
+  size_t na, nb;
+  bool permuted;
+
+  size_t Count() const { return permuted ? na * nb : std::max(na, nb); }
+  // Calls f(i, j) for every pair; i, j index a and b.
+  template <typename F>
+  void Each(F f) const {
+    if (permuted) {
+      for (size_t i = 0; i < na; ++i)
+        for (size_t j = 0; j < nb; ++j) f(i, j);
+      return;
+    }
+    for (size_t k = 0; k < Count(); ++k) f(std::min(k, na - 1), std::min(k, nb - 1));
+  }
+};
 
 TIMEDATE AddSeconds(TIMEDATE td, double seconds) {
   // TimeAdjust takes whole seconds; split large offsets into days.
@@ -25,11 +38,11 @@ TIMEDATE AddSeconds(TIMEDATE td, double seconds) {
   return td;
 }
 
-Value Arithmetic(Op op, const Value& a, const Value& b) {
+Value Arithmetic(Op op, const Value& a, const Value& b, const Pairing& pairs) {
   if (a.kind == Kind::Text && b.kind == Kind::Text && op == Op::Add) {
     std::vector<std::string> out;
     size_t bytes = 0;
-    Pairwise(a.Count(), b.Count(), [&](size_t i, size_t j) {
+    pairs.Each([&](size_t i, size_t j) {
       bytes += a.texts[i].size() + b.texts[j].size();
       if (bytes <= kMaxValueBytes) out.push_back(a.texts[i] + b.texts[j]);
     });
@@ -39,7 +52,7 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
   if (a.kind == Kind::Number && b.kind == Kind::Number) {
     std::vector<double> out;
     bool divided_by_zero = false;
-    Pairwise(a.Count(), b.Count(), [&](size_t i, size_t j) {
+    pairs.Each([&](size_t i, size_t j) {
       const double x = a.numbers[i], y = b.numbers[j];
       switch (op) {
         case Op::Add: out.push_back(x + y); break;
@@ -55,18 +68,17 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
   }
   if (a.kind == Kind::Time && b.kind == Kind::Time && op == Op::Sub) {
     std::vector<double> out;
-    Pairwise(a.Count(), b.Count(),
-             [&](size_t i, size_t j) { out.push_back(TimeDifference(&a.times[i], &b.times[j])); });
+    pairs.Each([&](size_t i, size_t j) { out.push_back(TimeDifference(&a.times[i], &b.times[j])); });
     return Value::Numbers(std::move(out));
   }
   const bool time_plus = (op == Op::Add || op == Op::Sub) && a.kind == Kind::Time && b.kind == Kind::Number;
   const bool plus_time = op == Op::Add && a.kind == Kind::Number && b.kind == Kind::Time;
   if (time_plus || plus_time) {
-    const Value& t = time_plus ? a : b;
-    const Value& n = time_plus ? b : a;
     std::vector<TIMEDATE> out;
-    Pairwise(t.Count(), n.Count(), [&](size_t i, size_t j) {
-      out.push_back(AddSeconds(t.times[i], op == Op::Sub ? -n.numbers[j] : n.numbers[j]));
+    pairs.Each([&](size_t i, size_t j) {
+      const TIMEDATE& t = time_plus ? a.times[i] : b.times[j];
+      const double n = time_plus ? b.numbers[j] : a.numbers[i];
+      out.push_back(AddSeconds(t, op == Op::Sub ? -n : n));
     });
     return Value::Times(std::move(out));
   }
@@ -106,10 +118,10 @@ bool Holds(Op op, int c) {
   }
 }
 
-Value Comparison(Op op, const Value& a, const Value& b) {
+Value Comparison(Op op, const Value& a, const Value& b, const Pairing& pairs) {
   if (a.kind != b.kind) return TypeError(a.kind);
   bool any = false;
-  Pairwise(a.Count(), b.Count(), [&](size_t i, size_t j) {
+  pairs.Each([&](size_t i, size_t j) {
     if (!any && Holds(op, CompareEntries(a, i, b, j))) any = true;
   });
   return Value::Bool(any);
@@ -134,9 +146,12 @@ Value ApplyUnary(Op op, const Value& v) {
 Value ApplyBinary(Op op, const Value& a, const Value& b) {
   if (a.IsError()) return a;
   if (b.IsError()) return b;
+  const Pairing pairs{a.Count(), b.Count(), IsPermuted(op)};
+  if (pairs.Count() > kMaxEntries) return Value::Error("Formula value is too large");
+  op = BaseOp(op);
   switch (LevelOf(op)) {
     case Level::List: return Concatenate(a, b);
-    case Level::Compare: return Comparison(op, a, b);
+    case Level::Compare: return Comparison(op, a, b, pairs);
     case Level::Logic: {
       Value error;
       const bool x = Truth(a, &error);
@@ -145,7 +160,7 @@ Value ApplyBinary(Op op, const Value& a, const Value& b) {
       if (error.IsError()) return error;
       return Value::Bool(op == Op::And ? (x && y) : (x || y));
     }
-    default: return Arithmetic(op, a, b);
+    default: return Arithmetic(op, a, b, pairs);
   }
 }
 

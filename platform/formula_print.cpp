@@ -50,8 +50,10 @@ class Printer {
       case NodeKind::Assign:
       case NodeKind::FieldAssign:
       case NodeKind::DefaultAssign:
+      case NodeKind::EnvironmentAssign:
         if (n.kind == NodeKind::FieldAssign) out += "FIELD ";
         if (n.kind == NodeKind::DefaultAssign) out += "DEFAULT ";
+        if (n.kind == NodeKind::EnvironmentAssign) out += "ENVIRONMENT ";
         out += n.text;
         out += " := ";
         Expr(n.kids[0], Level::Logic, false);
@@ -90,6 +92,7 @@ class Printer {
         Expr(n.kids[0], LevelOf(n.op), false);
         return;
       case NodeKind::Chain: Chain(n); return;
+      case NodeKind::Subscript: Subscript(n); return;
       default:
         out.push_back('(');
         Statement(n);
@@ -113,6 +116,18 @@ class Printer {
       }
       Expr(n.kids[i], room, true);
     }
+  }
+
+  // A subscript reads as one only after a name, a call, ")" or "]".
+  void Subscript(const Node& n) {
+    const NodeKind base = n.kids[0].kind;
+    const bool bare = base == NodeKind::Name || base == NodeKind::Call || base == NodeKind::Subscript;
+    if (!bare) out.push_back('(');
+    Bare(n.kids[0]);
+    if (!bare) out.push_back(')');
+    out.push_back('[');
+    Expr(n.kids[1], Level::Logic, false);
+    out.push_back(']');
   }
 
   void Call(const Node& n) {

@@ -1,5 +1,6 @@
 #include "platform/formula_value.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +52,12 @@ Value Value::Error(std::string message) {
   return v;
 }
 
+Value Value::Marked(Mark mark) {
+  Value v = Text("");
+  v.mark = mark;
+  return v;
+}
+
 size_t Value::Count() const {
   switch (kind) {
     case Kind::Text: return texts.size();
@@ -59,6 +66,16 @@ size_t Value::Count() const {
     case Kind::Error: return 1;
   }
   return 1;
+}
+
+Value Value::At(size_t i) const {
+  switch (kind) {
+    case Kind::Text: return Text(texts[i]);
+    case Kind::Number: return Number(numbers[i]);
+    case Kind::Time: return Time(times[i]);
+    case Kind::Error: break;
+  }
+  return *this;
 }
 
 size_t Value::Bytes() const {
@@ -93,6 +110,13 @@ bool Truth(const Value& v, Value* error) {
     return false;
   }
   return v.numbers.front() != 0;
+}
+
+Value FiniteOrError(Value v) {
+  if (v.kind == Kind::Number)
+    for (double d : v.numbers)
+      if (!std::isfinite(d)) return Value::Error("Number is out of range");
+  return v;
 }
 
 std::string NumberToText(double d) {

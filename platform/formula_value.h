@@ -12,12 +12,18 @@ namespace plat::formula {
 
 enum class Kind : uint8_t { Text, Number, Time, Error };
 
+// What a few functions answer besides their value: @Nothing (an entry that
+// @Transform leaves out) and @DeleteField / @Unavailable (a field that FIELD
+// and @SetField remove). Any operation on such a value gives a plain one.
+enum class Mark : uint8_t { None, Nothing, RemoveField };
+
 struct Value {
   Kind kind = Kind::Text;
   std::vector<std::string> texts;
   std::vector<double> numbers;
   std::vector<TIMEDATE> times;
   std::string error;
+  Mark mark = Mark::None;
 
   static Value Text(std::string s);
   static Value Texts(std::vector<std::string> list);  // an empty list becomes ""
@@ -27,9 +33,11 @@ struct Value {
   static Value Times(std::vector<TIMEDATE> list);     // an empty list becomes ""
   static Value Bool(bool b) { return Number(b ? 1 : 0); }
   static Value Error(std::string message);
+  static Value Marked(Mark mark);  // "" carrying the mark
 
   bool IsError() const { return kind == Kind::Error; }
   size_t Count() const;  // entries (1 for an error)
+  Value At(size_t i) const;  // entry i (< Count()) as a value of its own
   // Bytes the value holds (texts' lengths, 8 per number or time).
   size_t Bytes() const;
   // A single empty text: what a missing field reads as.
@@ -42,6 +50,10 @@ Value TypeError(Kind expected);
 // Truth of a condition: the first number is not 0. Other kinds are a type
 // error (returned in *error).
 bool Truth(const Value& v, Value* error);
+
+// An error for numbers that are not finite (an overflow or an undefined
+// result); the value itself otherwise.
+Value FiniteOrError(Value v);
 
 // Text forms used by @Text, concatenation and the item conversions.
 std::string NumberToText(double d);  // up to 15 significant digits

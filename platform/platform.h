@@ -5,6 +5,7 @@
 #include "platform/composite.h"
 #include "platform/database.h"
 #include "platform/design.h"
+#include "platform/disk_files.h"
 #include "platform/environment.h"
 #include "platform/idtable.h"
 #include "platform/item.h"

@@ -11,7 +11,7 @@
 #include "session/pool.h"
 #include "session/properties.h"
 #include "session/version.h"
-#include "zip/zipstor.h"
+#include "zip/zip.h"
 
 namespace {
 

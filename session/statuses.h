@@ -8,6 +8,7 @@ enum : uint16_t {
   kStatusNoNote = 259,            // no note or file
   kStatusOutOfMemory = 263,
   kStatusTruncated = 265,         // record truncated
+  kStatusFileUnreadable = 269,    // a file's status (its times) cannot be read
   kStatusLockTimeout = 527,
   kStatusNotFound = 546,          // not found, or end of records
   kStatusNothingToSort = 1026,

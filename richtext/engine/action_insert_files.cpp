@@ -12,7 +12,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "html/html_import.h"
+#include "html/import/import.h"
 #include "platform/environment.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_inserts.h"
@@ -22,7 +22,7 @@
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"
-#include "zip/zipstor.h"
+#include "zip/zip.h"
 
 namespace {
 
@@ -164,10 +164,13 @@ plat::STATUS InsertHTML(rtaction_info* c) {
         status = ImportHTMLFromFile(c->text1, c->text2, c);
         break;
       }
-      zipentry* entry = zipstorage::FindZipEntry(package, c->text1, 1);
-      if (!entry || zipstorage::LoadZipEntry(package, entry, 1, 1)) return kStatusBadArgument;
-      status = ImportHTMLFromMemory(static_cast<const char*>(entry->GetData()), entry->size, c->text2, c,
-                                    nullptr, 0);
+      // The look-up turns the path's separators into the package's own.
+      std::string path = c->text1 ? c->text1 : "";
+      zipentry* entry = package->FindZipEntry(path.data());
+      if (!entry || package->LoadZipEntry(entry, 1)) return kStatusBadArgument;
+      // An empty entry holds no data: it is an empty text.
+      const auto* html = static_cast<const char*>(zipentry::GetData(entry));
+      status = ImportHTMLFromMemory(html ? html : "", entry->length, c->text2, c, nullptr, 0);
       entry->FreeData();
       break;
     }

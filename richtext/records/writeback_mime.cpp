@@ -8,8 +8,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "html/html_node.h"
-#include "html/html_output.h"
+#include "html/parser/parser.h"
 #include "platform/attach.h"
 #include "platform/memory.h"
 #include "platform/odsconv.h"

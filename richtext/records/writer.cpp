@@ -6,7 +6,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "html/import_sink.h"
+#include "html/import/import.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer_internal.h"

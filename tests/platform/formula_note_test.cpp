@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/attach.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -167,11 +170,14 @@ TEST_F(FormulaNote, NoteFunctionsReadTheHeader) {
 
 TEST_F(FormulaNote, WritesFieldsAsItemsStoreThem) {
   MakeRichNote();
+  // The error of the last statement ends the evaluation; what was written
+  // before it stays written.
   auto e = EvaluateOn(
       "FIELD Total := Count * 2; FIELD Many := 1 : 2.5; FIELD Words := \"x\" : \"yz\"; "
       "FIELD Stamp := [2026-12-12]; @SetField(\"Flag\"; \"yes\"); FIELD Bad := 1 / 0; Total",
       note_);
-  EXPECT_EQ(e.value, "84");
+  EXPECT_EQ(e.value, "error: Division by zero");
+  EXPECT_TRUE(e.flags.is_error);
   EXPECT_TRUE(e.flags.note_modified);
   EXPECT_EQ(formula_test::Describe(StoredValue(note_, "Total"), false), "84");
   EXPECT_EQ(StoredValue(note_, "Total").substr(0, 2), std::string("\x00\x03", 2));  // 768
@@ -215,6 +221,155 @@ TEST_F(FormulaNote, AStaleNoteHandleReadsNothing) {
   note_ = 0;
   EXPECT_EQ(Evaluate("Subject", stale), "\"\"");
   EXPECT_EQ(Evaluate("@NoteID", stale), "\"NT00000000\"");
+}
+
+// A rich text value: paragraphs of text records, as a stored item holds it.
+std::string RichText(const std::vector<std::string>& paragraphs) {
+  std::string v;
+  for (const auto& text : paragraphs) {
+    v += std::string("\x81\x02", 2);  // paragraph
+    const uint16_t len = static_cast<uint16_t>(8 + text.size());
+    v += std::string("\x85\xFF", 2);  // text, word-form header
+    v.append(reinterpret_cast<const char*>(&len), 2);
+    v += std::string(4, '\0');  // font
+    v += text;
+    if (len % 2) v.push_back('\0');
+  }
+  return v;
+}
+
+std::string UnidOf(plat::NOTEHANDLE note) {
+  plat::ORIGINATORID oid{};
+  plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%08X%08X%08X%08X", oid.File.Innards[1], oid.File.Innards[0],
+                oid.Note.Innards[1], oid.Note.Innards[0]);
+  return buf;
+}
+
+// Makes `response` a response to `parent`: "$Ref" names the parent's UNID.
+void MakeResponse(plat::NOTEHANDLE response, plat::NOTEHANDLE parent) {
+  plat::ORIGINATORID oid{};
+  plat::NoteGetHeader(parent, plat::NOTE_OID, &oid);
+  std::string ref("\x01\x00", 2);
+  ref.append(reinterpret_cast<const char*>(&oid), 16);
+  Append(response, "$Ref", plat::TYPE_NOTEREF_LIST, ref);
+}
+
+TEST_F(FormulaNote, NoteReadingFunctions) {
+  MakeRichNote();
+  Append(note_, "Body", plat::TYPE_COMPOSITE,
+         RichText({"First   line  of the   body", "", "  Second line ", "Third"}));
+  Append(note_, "Summary", plat::TYPE_TEXT_LIST, std::string("\x02\x00\x01\x00\x01\x00xy", 8));
+  const std::string file = "report contents";
+  ASSERT_EQ(plat::AttachBytes(note_, file.data(), static_cast<uint32_t>(file.size()), "report.txt", 0), 0);
+  ASSERT_EQ(plat::AttachBytes(note_, "ab", 2, "b.bin", 0), 0);
+  ASSERT_EQ(plat::NoteUpdate(note_, 0), 0);
+
+  plat::NOTEHANDLE reply = 0;
+  ASSERT_EQ(plat::NoteCreate(db_, &reply), 0);
+  ASSERT_EQ(plat::ItemSetText(reply, "Subject", "Re", 2), 0);
+  MakeResponse(reply, note_);
+  ASSERT_EQ(plat::NoteUpdate(reply, 0), 0);
+
+  const Case on_main[] = {
+      {"@IsResponseDoc : @Attachments", "0 : 2"},
+      {"@InheritedDocumentUniqueID", "\"\""},
+      {"@AttachmentNames", "\"report.txt\" : \"b.bin\""},
+      {"@AttachmentLengths", "15 : 2"},
+      {"@Accessed = @Modified", "1"},
+      {"@Abstract(\"\"; 100; \"\"; \"Body\")", "\"First   line  of the   body\n\n  Second line \nThird\""},
+      {"@Abstract([TrimWhite] : [NoBlankLines]; 100; \"> \"; \"Body\")", "\"> First line of the body\nSecond line\nThird\""},
+      {"@Abstract([TrimWhite]; 10; \"\"; \"Body\")", "\"First line\""},
+      {"@Abstract([DropVowels] : [TrimWhite]; 100; \"\"; \"Subject\" : \"Count\")", "\"Hll Wrld\n42\""},
+      {"@Abstract([Abbrev] : [UseDictionary] : [TextOnly]; 100; \"\"; \"Summary\" : \"Missing\")", "\"x, y\""},
+      {"@Abstract([Shout]; 100; \"\"; \"Body\")", "error: Invalid argument for @Abstract: unknown keyword"},
+  };
+  for (const auto& c : on_main) EXPECT_EQ(Evaluate(c.formula, note_), c.expected) << c.formula;
+  EXPECT_EQ(Evaluate("@IsResponseDoc : @Attachments : @AttachmentLengths", reply), "1 : 0 : 0");
+  EXPECT_EQ(Evaluate("@InheritedDocumentUniqueID", reply), "\"" + UnidOf(note_) + "\"");
+  EXPECT_EQ(Evaluate("@InheritedDocumentUniqueID = @DocumentUniqueID", reply), "0");
+
+  // @DocLength counts the bytes of the items: a new item of 10 bytes named
+  // "Added" adds 5 + 2 + 10 (name, type word, value).
+  const std::string before = Evaluate("@DocLength", note_);
+  ASSERT_EQ(plat::ItemSetText(note_, "Added", "0123456789", 10), 0);
+  EXPECT_EQ(Evaluate("@DocLength", note_), formula_test::Number(std::stod(before) + 17));
+  plat::NoteClose(reply);
+}
+
+TEST_F(FormulaNote, ANoteNotYetStoredWasCreatedAndModifiedNow) {
+  ASSERT_EQ(plat::NoteCreate(db_, &note_), 0);
+  const char* fresh = "@IsNewDoc & @IsTime(@Created) & @IsTime(@Modified) & @IsTime(@Accessed) & "
+                      "@Now - @Modified < 60 & @Modified - @Created < 60 & @Now - @Accessed < 60";
+  EXPECT_EQ(Evaluate(fresh, note_), "1");
+  ASSERT_EQ(plat::NoteUpdate(note_, 0), 0);
+  plat::TIMEDATE stored{};
+  ASSERT_EQ(plat::NoteGetHeader(note_, plat::NOTE_MODIFIED, &stored), 0);
+  EXPECT_EQ(Evaluate("@Modified", note_), formula_test::Time(&stored));
+}
+
+TEST_F(FormulaNote, DeleteFieldAndUnavailableRemoveTheField) {
+  MakeRichNote();
+  auto e = EvaluateOn("FIELD Subject := @DeleteField; @SetField(\"Count\"; @Unavailable); "
+                      "@IsAvailable(Subject) : @IsAvailable(Count) : @IsAvailable(Form)", note_);
+  EXPECT_EQ(e.value, "0 : 0 : 1");
+  EXPECT_TRUE(e.flags.note_modified);
+  EXPECT_EQ(StoredValue(note_, "Subject"), "");
+  EXPECT_EQ(StoredValue(note_, "Count"), "");
+  auto nothing = EvaluateOn("FIELD Nope := @DeleteField; x := @DeleteField; x = \"\"", note_);
+  EXPECT_EQ(nothing.value, "1");
+  EXPECT_FALSE(nothing.flags.note_modified);
+}
+
+TEST_F(FormulaNote, WebDbNameEncodesThePath) {
+  plat::DBHANDLE db = CreateDb("apps/My Db+1.nsf", "Web");
+  ASSERT_EQ(plat::NoteCreate(db, &note_), 0);
+  EXPECT_EQ(Evaluate("@WebDbName", note_), "\"apps/My+Db%2B1.nsf\"");
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Formulas write settings only as "$name" lines of the settings file in the
+// data directory, never the platform's own settings and never another file.
+TEST_F(FormulaNote, FormulasWriteOnlyTheirOwnSettings) {
+  plat_test::ScopedEnv user("UserName", nullptr);
+  const std::string ini = data_dir_ + "/notes.ini";
+  const Case cases[] = {
+      {"ENVIRONMENT LastView := \"By Date\"; @Environment(\"LastView\")", "\"By Date\""},
+      {"@SetEnvironment(\"Counter\"; @Text(41 + 1)) + @Environment(\"Counter\")", "\"4242\""},
+      {"@Environment(\"Zone\"; 5); @Environment(\"Zone\" : \"Counter\" : \"Absent\")", "\"5\" : \"42\" : \"\""},
+      {"ENVIRONMENT Many := \"a\" : \"b\"; @Environment(\"Many\")", "\"a\""},
+      {"@SetEnvironment(\"UserName\"; \"Mallory\"); @UserName", "\"Anonymous\""},
+      {"@SetEnvironment(\"../../outside\"; \"x\"); @Environment(\"../../outside\")", "\"x\""},
+      {"@SetEnvironment(\"a=b\"; \"x\")", "error: Setting $a=b cannot hold this name or value"},
+      {"@SetEnvironment(\"Line\"; \"one\" + @NewLine + \"two\")", "error: Setting $Line cannot hold this name or value"},
+      {"@SetEnvironment(\"\"; \"x\")", "error: Setting name $ is not allowed"},
+      {"ENVIRONMENT Bad := 1 / 0; 2", "error: Division by zero"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Evaluate(c.formula), c.expected) << c.formula;
+  const std::string text = ReadFile(ini);
+  for (const char* line : {"$LastView=By Date\n", "$Counter=42\n", "$Zone=5\n", "$Many=a\n",
+                           "$UserName=Mallory\n", "$../../outside=x\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(text.find("\nUserName="), std::string::npos);
+  EXPECT_EQ(text.find("$Line"), std::string::npos);
+  EXPECT_EQ(text.find("$a=b"), std::string::npos);
+  EXPECT_EQ(text.find("$Bad"), std::string::npos);
+  // Nothing but the settings file and the databases was written.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "notes.ini" || name.ends_with(".nsf") || name.find(".nsf-") != std::string::npos ||
+                name == "log.txt")
+        << entry.path();
+  }
+  EXPECT_GE(files, 1u);
 }
 
 struct Found {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/platform/formula_test_util.h"
+#include "tests/platform/store_test_support.h"
 
 using formula_test::Compile;
 using formula_test::Decompile;
@@ -53,7 +54,24 @@ TEST(FormulaSyntax, DecompilesToNormalForm) {
       {"@command([Compose]; \"srv\":\"db.nsf\"; \"Memo\")",
        "@Command([Compose]; \"srv\":\"db.nsf\"; \"Memo\")"},
       {"@Now()", "@Now"},
-      {"@Unknown(1;2)", "@Unknown(1; 2)"},
+      {"environment Last:=\"x\"", "ENVIRONMENT Last := \"x\""},
+      {"x[2]", "x[2]"},
+      {"x [ i+1 ]", "x[i + 1]"},
+      {"@Explode(a)[1]", "@Explode(a)[1]"},
+      {"(a:b)[2]", "(a:b)[2]"},
+      {"x[y[1]][2]", "x[y[1]][2]"},
+      {"-x[1]:x[2]", "-x[1]:x[2]"},
+      {"SELECT [12/12/2026] < @Created", "SELECT [12/12/2026] < @Created"},
+      {"x := [1/1/2026 - 2/1/2026]", "x := [1/1/2026 - 2/1/2026]"},
+      {"a*+b", "a *+ b"},
+      {"a*-b", "a *- b"},
+      {"a * -b", "a * -b"},
+      {"a**b*/c", "a ** b */ c"},
+      {"a*=b | a*!=b | a*<>b", "a *= b | a *!= b | a *!= b"},
+      {"a*<b & a*>b & a*<=b & a*>=b", "a *< b & a *> b & a *<= b & a *>= b"},
+      {"a *+ b + c", "a *+ b + c"},
+      {"a *+ (b * c)", "a *+ b * c"},
+      {"(a *+ b) * c", "(a *+ b) * c"},
       {"[ 12/12/2026 ]", "[12/12/2026]"},
       {"1.50", "1.5"},
       {"1e3", "1000"},
@@ -140,7 +158,16 @@ TEST(FormulaSyntax, ErrorsNameWhatAndWhere) {
       {"1 # 2", "Unexpected character", 2},
       {"FIELD := 1", "Expected a field name", 6},
       {"REM 1", "REM must be followed by a text constant", 4},
-      {"ENVIRONMENT x := \"1\"", "ENVIRONMENT is not supported", 0},
+      {"@Unknown(1;2)", "Unknown @Function: @Unknown", 0},
+      {"x := 1; @IsResponse", "Unknown @Function: @IsResponse", 8},
+      {"ENVIRONMENT := 1", "Expected a field name", 12},
+      {"ENVIRONMENT x + 1", "Expected ':='", 14},
+      {"x[1", "Expected ']'", 3},
+      {"x[]", "Unexpected ']'", 2},
+      {"x]", "Unexpected character", 1},
+      {"1e999", "Number is too large", 0},
+      {"a *", "Unexpected end of formula", 3},
+      {"a ** * b", "Expected a value", 5},
       {"select + field", "Keyword FIELD used as a name", 9},
       {"@ + 1", "'@' without a function name", 0},
       {"1 + )", "Unexpected ')'", 4},
@@ -159,6 +186,38 @@ TEST(FormulaSyntax, ErrorTextGivesLineAndColumn) {
   EXPECT_EQ(r.error.line, 2u);
   EXPECT_EQ(r.error.column, 5u);
   EXPECT_STREQ(r.error.text, "Expected ')' at line 2, column 5");
+  r = Compile("x := 1;\nREM \"later\";\n  y := @DocLenght + 1");
+  ASSERT_EQ(r.status, plat::ERR_FORMULA_COMPILE);
+  EXPECT_EQ(r.error.line, 3u);
+  EXPECT_EQ(r.error.column, 8u);
+  EXPECT_EQ(r.error.length, 10u);
+  EXPECT_STREQ(r.error.text, "Unknown @Function: @DocLenght at line 3, column 8");
+}
+
+// Every @function of the language is known to the compiler, also those that
+// need a view or other notes, and compiles with the arguments it takes.
+TEST(FormulaSyntax, EveryDocumentedFunctionCompiles) {
+  const char* calls[] = {
+      "@IsResponseDoc", "@Abstract([TrimWhite]; 100; \"\"; \"Body\")", "@InheritedDocumentUniqueID",
+      "@Attachments", "@AttachmentNames", "@AttachmentLengths", "@DocLength", "@Accessed",
+      "@ClientType", "@Version", "@WebDbName", "@UserRoles", "@UserNamesList", "@Platform([Specific])",
+      "@LanguagePreference([Content])", "@GetCurrentTimeZone", "@SetHTTPHeader(\"a\"; \"b\")",
+      "@IsText(1)", "@IsNumber(1)", "@IsTime(1)", "@IsList(1)", "@Time(1; 2; 3)", "@TimeMerge(a; b)",
+      "@Transform(a; \"x\"; x)", "@Sort(a)", "@Nothing", "@For(i := 1; i < 2; i := i + 1; 1)",
+      "@While(0; 1)", "@DoWhile(1; 0)", "@Set(\"x\"; 1)", "@Eval(\"1\")", "@DeleteField", "@Unavailable",
+      "@SetEnvironment(\"a\"; \"b\")", "@Environment(\"a\"; \"b\")", "@IfError(1; 2)",
+      "@Prompt([Ok]; \"a\"; \"b\")", "@StatusBar(\"a\")", "@DocDescendants", "@DocChildren",
+      "@DocSiblings", "@AllDescendants", "@AllChildren", "@DocNumber", "@DocLevel", "@IsCategory",
+      "@Responses", "@ViewTitle", "@GetProfileField(\"p\"; \"f\")", "@SetProfileField(\"p\"; \"f\"; 1)",
+      "@DbLookup(\"\"; \"\"; \"v\"; \"k\"; 2)", "@DbLookup(\"\"; \"\"; \"v\"; \"k\"; 2; [FailSilent])",
+      "@DbColumn(\"\"; \"\"; \"v\"; 1)", "@NameLookup([Exhaustive]; \"a\"; \"b\")",
+      "@ExpandNameList(\"\"; \"g\")",
+  };
+  for (const char* c : calls) {
+    const std::string once = Normal(c);
+    EXPECT_EQ(once.find("compile error"), std::string::npos) << c << " -> " << once;
+    EXPECT_EQ(Normal(once), once) << c;
+  }
 }
 
 TEST(FormulaSyntax, NestingIsBoundedAndLongFormulasCompile) {
@@ -245,15 +304,17 @@ class FormulaGenerator {
     const int statements = 1 + Pick(3);
     for (int i = 0; i < statements; ++i) {
       if (i) out += ";";
-      switch (Pick(6)) {
+      switch (Pick(7)) {
         case 0: out += "x := " + Expr(3); break;
         case 1: out += "SELECT " + Expr(3); break;
         case 2: out += "FIELD F := " + Expr(2); break;
+        case 3: out += "ENVIRONMENT FormulaFuzz := " + Expr(2); break;
         default: out += Expr(4);
       }
     }
     if (Pick(3) == 0) {  // damage it
-      const char* pieces[] = {"\"", "(", ")", ";", ":", ":=", "[", "]", "{", "@", "#", "\\", "@If("};
+      const char* pieces[] = {"\"", "(", ")", ";", ":", ":=", "[", "]", "{", "@", "#", "\\", "@If(",
+                              "*", "@Nonsense", "ENVIRONMENT"};
       out.insert(Pick(static_cast<int>(out.size()) + 1), pieces[Pick(std::size(pieces))]);
     }
     return out;
@@ -266,16 +327,20 @@ class FormulaGenerator {
     if (depth <= 0) return Leaf();
     switch (Pick(7)) {
       case 0: {
-        const char* ops[] = {"+", "-", "*", "/", ":", "=", "!=", "<", ">=", "&", "|"};
+        const char* ops[] = {"+", "-", "*", "/", ":", "=", "!=", "<", ">=", "&", "|",
+                             "*+", "*-", "**", "*/", "*=", "*!=", "*<", "*>="};
         return Expr(depth - 1) + " " + ops[Pick(std::size(ops))] + " " + Expr(depth - 1);
       }
       case 1: return std::string(Pick(2) ? "-" : "!") + Expr(depth - 1);
-      case 2: return "(" + Expr(depth - 1) + ")";
+      case 2: return Pick(3) ? "(" + Expr(depth - 1) + ")" : "x[" + Expr(depth - 1) + "]";
       case 3: {
         const char* fns[] = {"@If", "@Left", "@Right", "@Text", "@Explode", "@Implode", "@Sum",
                              "@Elements", "@Trim", "@Unique", "@Member", "@Word", "@Subset",
-                             "@Middle", "@Do", "@ReplaceSubstring", "@Matches", "@Foo", "@Max",
-                             "@Date", "@Adjust", "@Year", "@Name", "@Contains", "@TextToNumber"};
+                             "@Middle", "@Do", "@ReplaceSubstring", "@Matches", "@Max",
+                             "@Date", "@Adjust", "@Year", "@Name", "@Contains", "@TextToNumber",
+                             "@Sort", "@IsList", "@Time", "@TimeMerge", "@IfError", "@Eval", "@Set",
+                             "@Transform", "@DocNumber", "@DbLookup", "@Prompt",
+                             "@Abstract", "@UserNamesList", "@Nothing"};
         std::string call = fns[Pick(std::size(fns))];
         const int args = Pick(4);
         if (args == 0) return call;
@@ -290,14 +355,19 @@ class FormulaGenerator {
   std::string Leaf() {
     const char* leaves[] = {"1", "2.5", "0", "\"a b\"", "\"\"", "{x,y}", "x", "Form",
                             "[12/12/2026]", "[CN]", "@Now", "@True", "@Error", "\"a\" : \"b\"",
-                            "\"\\\"q\\\"\"", "3 : 1 : 2", "[10:30]"};
+                            "\"\\\"q\\\"\"", "3 : 1 : 2", "[10:30]", "[1/1/2026 - 2/1/2026]",
+                            "x[2]", "\"D2S0\"", "[Descending]", "\"F2\""};
     return leaves[Pick(std::size(leaves))];
   }
 
   std::mt19937 rng_;
 };
 
-TEST(FormulaSyntax, FuzzedTextCompilesOrFailsAndRoundTripsStably) {
+// ENVIRONMENT statements write settings: the fuzzed formulas run with a data
+// directory of their own.
+class FormulaSyntaxFuzz : public store_test::StoreTest {};
+
+TEST_F(FormulaSyntaxFuzz, FuzzedTextCompilesOrFailsAndRoundTripsStably) {
   FormulaGenerator gen(1234);
   int compiled = 0;
   for (int i = 0; i < 3000; ++i) {
@@ -321,11 +391,16 @@ TEST(FormulaSyntax, FuzzedTextCompilesOrFailsAndRoundTripsStably) {
   EXPECT_GT(compiled, 1500);
 }
 
-TEST(FormulaSyntax, FuzzedCompiledBytesNeverCrash) {
-  auto c = Compile("x := @If(a = 1; \"b\":\"c\"; -2 * (3 + d)); FIELD y := @Left(x; 1); SELECT x != \"\"");
-  ASSERT_EQ(c.status, 0);
+TEST_F(FormulaSyntaxFuzz, FuzzedCompiledBytesNeverCrash) {
+  const char* seeds[] = {
+      "x := @If(a = 1; \"b\":\"c\"; -2 * (3 + d)); FIELD y := @Left(x; 1); SELECT x != \"\"",
+      "x := 1 : 2; ENVIRONMENT E := @Text(x[2] *+ 3; \"F2\"); y := [1/1/2026 - 2/1/2026]; "
+      "x := x *- @Elements(y); @Transform(x; \"n\"; n * 2)",
+  };
   std::mt19937 rng(99);
   for (int i = 0; i < 4000; ++i) {
+    auto c = Compile(seeds[i % 2]);
+    ASSERT_EQ(c.status, 0);
     std::string bytes = c.bytes;
     const int flips = 1 + static_cast<int>(rng() % 4);
     for (int k = 0; k < flips; ++k) bytes[16 + rng() % (bytes.size() - 16)] = static_cast<char>(rng());

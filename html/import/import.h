@@ -1,0 +1,5 @@
+// The HTML import as the rest of the library sees it: the import entry
+// points and the record sink that the record writer diverts records to.
+#pragma once
+#include "html/import/html_import.h"
+#include "html/import/import_sink.h"

@@ -1,0 +1,125 @@
+// The general attribute checks and the checkers of single attributes.
+#include <initializer_list>
+
+#include "html/parser/attributes.h"
+#include "html/parser/lexer.h"
+#include "html/parser/messages.h"
+#include "html/parser/node.h"
+#include "html/parser/options.h"
+#include "html/parser/strings.h"
+#include "html/parser/tags.h"
+
+namespace {
+
+bool IsPlainAttribute(const html_attribute* attribute) { return !attribute->asp && !attribute->php; }
+
+bool IsImageLike(const html_node* node) { return node->tag && (node->tag->model & kModelImageLike); }
+
+bool IsAnyOf(const char* value, std::initializer_list<const char*> words) {
+  for (const char* word : words) {
+    if (CompareNoCase(value, word) == 0) return true;
+  }
+  return false;
+}
+
+bool IsAnchorOrLink(const html_node* node) {
+  return node->tag && (node->tag == g_tags.a || node->tag == g_tags.link);
+}
+
+}  // namespace
+
+void CheckElementAttributes(html_lexer* lexer, html_node* node) {
+  if (node->tag && node->tag->checker) {
+    CheckRepeatedAttributes(lexer, node);
+    node->tag->checker(lexer, node);
+  } else {
+    CheckNodeAttributes(lexer, node);
+  }
+}
+
+void CheckNodeAttributes(html_lexer* lexer, html_node* node) {
+  for (html_attribute* attribute = node->attributes; attribute; attribute = attribute->next)
+    CheckOneAttribute(lexer, node, attribute);
+}
+
+void CheckRepeatedAttributes(html_lexer* lexer, html_node* node) {
+  for (html_attribute* attribute = node->attributes; attribute; attribute = attribute->next) {
+    if (IsPlainAttribute(attribute)) CheckRepeatedAttribute(lexer, node, attribute);
+  }
+}
+
+void CheckRepeatedAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
+  for (const html_attribute* later = attribute->next; later; later = later->next) {
+    if (IsPlainAttribute(later) && CompareNoCase(later->name, attribute->name) == 0) {
+      ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
+      return;
+    }
+  }
+}
+
+const html_attribute_def* CheckOneAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
+  if (IsPlainAttribute(attribute)) CheckRepeatedAttribute(lexer, node, attribute);
+  const html_attribute_def* definition = attribute->definition;
+  if (definition) {
+    if (definition == g_attrs.title && IsAnchorOrLink(node))
+      lexer->versions &= kVersionHtml20 | kVersionHtml32 | kVersionHtml40 | kVersionFrameset;
+    else if (!(definition->versions & kVersionXmlOnly))
+      lexer->versions &= definition->versions;
+    else if (!g_parser_options.input_xml && !g_parser_options.output_xml)
+      ReportAttributeProblem(lexer, node, attribute->name, kXmlAttribute);
+    if (definition->checker) definition->checker(lexer, node, attribute);
+    return definition;
+  }
+  const bool exempt = g_parser_options.input_xml || !node->tag || attribute->asp ||
+                      (node->tag->versions & kVersionProprietary);
+  if (!exempt) ReportAttributeProblem(lexer, node, attribute->name, kUnknownAttribute);
+  return nullptr;
+}
+
+void CheckUrlAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
+  if (!attribute->value) {
+    ReportAttributeProblem(lexer, node, attribute->name, kMissingAttributeValue);
+    return;
+  }
+  if (!g_parser_options.fix_backslash) return;
+  for (char* c = attribute->value; *c; ++c) {
+    if (*c == '\\') *c = '/';
+  }
+}
+
+void CheckScriptAttribute(html_lexer*, html_node*, html_attribute*) {}
+void CheckNameAttribute(html_lexer*, html_node*, html_attribute*) {}
+void CheckIdAttribute(html_lexer*, html_node*, html_attribute*) {}
+void CheckBoolAttribute(html_lexer*, html_node*, html_attribute*) {}
+
+void CheckAlignAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
+  if (IsImageLike(node)) {
+    CheckValignAttribute(lexer, node, attribute);
+    return;
+  }
+  if (!attribute->value) {
+    ReportAttributeProblem(lexer, node, attribute->name, kMissingAttributeValue);
+    return;
+  }
+  if (!IsAnyOf(attribute->value, {"left", "center", "right", "justify"}))
+    ReportAttributeProblem(lexer, node, attribute->value, kBadAttributeValue);
+}
+
+void CheckValignAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
+  const char* value = attribute->value;
+  if (!value) {
+    ReportAttributeProblem(lexer, node, attribute->name, kMissingAttributeValue);
+    return;
+  }
+  if (IsAnyOf(value, {"top", "middle", "bottom", "baseline"})) return;
+  if (IsAnyOf(value, {"left", "right"})) {
+    if (!IsImageLike(node)) ReportAttributeProblem(lexer, node, value, kBadAttributeValue);
+    return;
+  }
+  if (IsAnyOf(value, {"texttop", "absmiddle", "absbottom", "textbottom"})) {
+    lexer->versions &= kVersionProprietary;
+    ReportAttributeProblem(lexer, node, value, kProprietaryAttributeValue);
+    return;
+  }
+  ReportAttributeProblem(lexer, node, value, kBadAttributeValue);
+}

@@ -1,0 +1,65 @@
+// The class map of the ASCII codes.
+#include "html/parser/char_classes.h"
+
+#include <array>
+
+#include "html/parser/options.h"
+
+namespace {
+
+struct ClassMark {
+  const char* characters;
+  uint8_t bits;
+};
+
+constexpr ClassMark kMarks[] = {
+    {"\r\n\f", kCharWhite | kCharLineEnd},
+    {" \t", kCharWhite},
+    {"-.:_", kCharNameChar},
+    {"0123456789", kCharDigit | kCharNameChar},
+    {"abcdefghijklmnopqrstuvwxyz", kCharLetter | kCharNameChar | kCharLower},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", kCharLetter | kCharNameChar | kCharUpper},
+};
+
+constexpr void Mark(std::array<uint8_t, 128>& map, const char* characters, uint8_t bits) {
+  for (const char* c = characters; *c; ++c) map[uint8_t(*c) & 0x7F] |= bits;
+}
+
+constexpr std::array<uint8_t, 128> BuildClasses() {
+  std::array<uint8_t, 128> map{};
+  for (const ClassMark& mark : kMarks) Mark(map, mark.characters, mark.bits);
+  return map;
+}
+
+// Built at compile time from the same marks, so that the classes hold even
+// for callers that run before the parser's start-up.
+constinit std::array<uint8_t, 128> g_classes = BuildClasses();
+
+}  // namespace
+
+void InitCharClasses() {
+  for (const ClassMark& mark : kMarks) MarkCharClass(mark.characters, mark.bits);
+}
+
+void MarkCharClass(const char* characters, uint8_t bits) {
+  if (characters) Mark(g_classes, characters, bits);
+}
+
+uint8_t CharClassOf(int c) { return c >= 0 && c < 128 ? g_classes[size_t(c)] : 0; }
+
+bool IsWellFormedAttrName(const char* name) {
+  if (!name || !IsLetterChar(static_cast<unsigned char>(*name))) return false;
+  for (const char* c = name + 1; *c; ++c) {
+    if (!IsNameChar(static_cast<unsigned char>(*c))) return false;
+  }
+  return true;
+}
+
+int LowerAsciiLetter(int c) { return CharClassOf(c) & kCharUpper ? c + ('a' - 'A') : c; }
+
+int UpperAsciiLetter(int c) { return CharClassOf(c) & kCharLower ? c - ('a' - 'A') : c; }
+
+int ConvertLetterCase(int c, bool upper) {
+  if (g_parser_options.input_xml) return c;
+  return upper ? UpperAsciiLetter(c) : LowerAsciiLetter(c);
+}

@@ -1,0 +1,35 @@
+// Character classes of the ASCII codes, as the lexer and the string
+// routines test them. Codes 128 and above have no class.
+#pragma once
+#include <cstdint>
+
+enum : uint8_t {
+  kCharDigit = 1,
+  kCharLetter = 2,
+  kCharNameChar = 4,
+  kCharWhite = 8,
+  kCharLineEnd = 16,
+  kCharLower = 32,
+  kCharUpper = 64,
+};
+
+// Marks the classes of the ASCII codes (done again at every start-up; the
+// map holds them from load on).
+void InitCharClasses();
+// Adds `bits` to the class of every character of `characters`.
+void MarkCharClass(const char* characters, uint8_t bits);
+uint8_t CharClassOf(int c);
+
+inline bool IsDigitChar(int c) { return CharClassOf(c) & kCharDigit; }
+inline bool IsLetterChar(int c) { return CharClassOf(c) & kCharLetter; }
+inline bool IsNameChar(int c) { return CharClassOf(c) & kCharNameChar; }
+inline bool IsBlankChar(int c) { return CharClassOf(c) & kCharWhite; }
+inline bool IsLineEndChar(int c) { return CharClassOf(c) & kCharLineEnd; }
+
+// A letter, then name characters.
+bool IsWellFormedAttrName(const char* name);
+// Change an ASCII letter's case; anything else stays.
+int LowerAsciiLetter(int c);
+int UpperAsciiLetter(int c);
+// For the printer: unchanged for XML input, else upper- or lower-cased.
+int ConvertLetterCase(int c, bool upper);

@@ -1,0 +1,64 @@
+// Input streams: the characters of an HTML source, one code point at a
+// time with its line and column, from an open file, a text in memory or the
+// text records of a rich text item. The stream decodes the source's
+// encoding, expands tabs, drops control characters, replaces the codes 128
+// to 159 by their Windows-1252 meaning (with a report), and lets the lexer
+// push one character back.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct cdrecord_info;
+struct html_lexer;
+
+// Encodings (the char-encoding option).
+enum : int32_t {
+  kEncodingRaw = 0,
+  kEncodingAscii = 1,
+  kEncodingLatin1 = 2,
+  kEncodingUtf8 = 3,
+  kEncodingIso2022 = 4,
+  kEncodingMac = 5,
+};
+
+inline constexpr int32_t kEndOfInput = -1;
+
+// The caller's place in a record list: the current record and the read
+// position in its text (null: cleared).
+struct html_record_cursor {
+  cdrecord_info* record;
+  const uint8_t* position;
+};
+
+struct html_input {
+  int32_t shift_state;       // ISO-2022 escape state 0 to 5
+  int32_t pushed_back;
+  int32_t no_break;          // the last blank stands for a no-break space
+  int32_t pushed_character;
+  int32_t pending_blanks;    // of a tab
+  int32_t previous_column;
+  int32_t column;            // of the next character, from 1
+  int32_t line;              // of the next character, from 1
+  int32_t encoding;
+  std::FILE* file;
+  const uint8_t* text;
+  uint32_t length;
+  uint32_t position;
+  html_record_cursor* records;
+  html_lexer* lexer;         // set by the set-up; character reports go to it
+};
+
+html_input* CreateFileInputStream(std::FILE* file);
+// A length of 0 means the length of the terminated text.
+html_input* CreateMemoryInputStream(const char* text, uint32_t length);
+html_input* CreateRichTextInputStream(html_record_cursor* cursor);
+
+// The next code point, or -1 at the end.
+int32_t ReadInputChar(html_input* input);
+void UngetInputChar(int32_t character, html_input* input);
+// The next decoded character before tab, column and replacement handling.
+int32_t ReadRawInputChar(html_input* input);
+
+// The text of a text record of the rich-text source (0xFF85 and 0xFFE4 of a
+// length other than 8, and 96): false for other records.
+bool RecordTextSpan(const cdrecord_info* record, const uint8_t** start, const uint8_t** end);

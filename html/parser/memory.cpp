@@ -1,0 +1,112 @@
+// The parser's heap blocks, with the bookkeeping of the running operation.
+#include "html/parser/memory.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "html/parser/runtime.h"
+
+namespace {
+
+// Every block starts with this header; a block is tracked while its links
+// are set (a ring around the operation's sentinel).
+struct alignas(16) BlockHeader {
+  BlockHeader* previous;
+  BlockHeader* next;
+};
+static_assert(sizeof(BlockHeader) == 16);
+
+BlockHeader g_tracked{&g_tracked, &g_tracked};
+bool g_tracking = false;
+size_t g_live_blocks = 0;
+int64_t g_failure_countdown = -1;
+
+BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+void* BlockOf(BlockHeader* header) { return header + 1; }
+
+void Track(BlockHeader* header) {
+  header->previous = g_tracked.previous;
+  header->next = &g_tracked;
+  g_tracked.previous->next = header;
+  g_tracked.previous = header;
+}
+
+void Untrack(BlockHeader* header) {
+  if (!header->next) return;
+  header->previous->next = header->next;
+  header->next->previous = header->previous;
+  header->previous = header->next = nullptr;
+}
+
+// The test hook's verdict for one allocation.
+bool InjectedFailure() {
+  if (g_failure_countdown < 0) return false;
+  if (g_failure_countdown-- > 0) return false;
+  return true;
+}
+
+void* Allocate(uint32_t size, bool lasting) {
+  auto* header = InjectedFailure() ? nullptr
+                                   : static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (!header) HtmlFatalError("Out of memory!");
+  header->previous = header->next = nullptr;
+  if (g_tracking && !lasting) Track(header);
+  ++g_live_blocks;
+  return BlockOf(header);
+}
+
+}  // namespace
+
+void* HtmlAlloc(uint32_t size) { return Allocate(size, false); }
+
+void* HtmlAllocLasting(uint32_t size) { return Allocate(size, true); }
+
+void* HtmlRealloc(void* block, uint32_t size) {
+  if (!block) return HtmlAlloc(size);
+  BlockHeader* header = HeaderOf(block);
+  const bool tracked = header->next != nullptr;
+  Untrack(header);
+  auto* moved = InjectedFailure()
+                    ? nullptr
+                    : static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
+  if (!moved) {
+    if (tracked) Track(header);  // the old block stays the operation's
+    HtmlFatalError("Out of memory!");
+  }
+  moved->previous = moved->next = nullptr;
+  if (tracked) Track(moved);
+  return BlockOf(moved);
+}
+
+void HtmlFree(void* block) {
+  if (!block) return;
+  BlockHeader* header = HeaderOf(block);
+  Untrack(header);
+  assert(g_live_blocks > 0);
+  --g_live_blocks;
+  std::free(header);
+}
+
+size_t HtmlLiveBlockCount() { return g_live_blocks; }
+
+void HtmlFailAllocationAfter(int64_t successes) { g_failure_countdown = successes; }
+
+void BeginTrackingHtmlBlocks() {
+  assert(!g_tracking);
+  assert(g_tracked.next == &g_tracked);
+  g_tracking = true;
+}
+
+void EndTrackingHtmlBlocks(bool free_blocks) {
+  while (g_tracked.next != &g_tracked) {
+    BlockHeader* header = g_tracked.next;
+    Untrack(header);
+    if (free_blocks) {
+      --g_live_blocks;
+      std::free(header);
+    }
+  }
+  g_tracking = false;
+}
+
+bool TrackingHtmlBlocks() { return g_tracking; }

@@ -1,0 +1,311 @@
+// Option files: one option per line, its name, a colon and its value; a
+// line that begins with a slash is a comment; a line end followed by a line
+// that begins with white space continues the line.
+#include <strings.h>
+
+#include <climits>
+#include <cstring>
+
+#include "html/parser/char_classes.h"
+#include "html/parser/input.h"
+#include "html/parser/memory.h"
+#include "html/parser/messages.h"
+#include "html/parser/options.h"
+
+namespace {
+
+std::FILE* g_source = nullptr;
+int32_t g_current = 0;
+
+bool IsOptionBlank(int32_t c) { return c == ' ' || c == '\t'; }
+bool IsOptionLineEnd(int32_t c) { return c == '\n' || c == '\r'; }
+bool IsOptionWhite(int32_t c) { return IsOptionBlank(c) || IsOptionLineEnd(c); }
+bool IsOneOf(const char* characters, int32_t c) { return c > 0 && std::strchr(characters, c); }
+
+int32_t& IntVariable(const html_option& option) { return *static_cast<int32_t*>(option.variable); }
+char*& TextVariable(const html_option& option) { return *static_cast<char**>(option.variable); }
+
+// Replaces an option text with a copy that outlives any parse.
+void StoreOptionText(char*& variable, const char* text, uint32_t length) {
+  auto* copy = static_cast<char*>(HtmlAllocLasting(length + 1));
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  HtmlFree(variable);
+  variable = copy;
+}
+
+// Consumes a line end (LF, CR LF or CR); true when the next line continues
+// this one (it begins with white space).
+bool PassLineEnd() {
+  if (g_current == '\r') NextOptionChar();
+  if (g_current == '\n') NextOptionChar();
+  return IsOptionBlank(g_current);
+}
+
+// Reads a word up to white space; keeps at most `limit` characters of it.
+uint32_t ReadOptionWord(char* buffer, uint32_t limit) {
+  uint32_t length = 0;
+  while (g_current != kEndOfInput && !IsOptionWhite(g_current)) {
+    if (length < limit) buffer[length++] = char(g_current);
+    NextOptionChar();
+  }
+  buffer[length] = '\0';
+  return length;
+}
+
+// Decimal digits, saturated; false when there are none.
+bool ReadOptionNumber(int32_t* value) {
+  int64_t number = 0;
+  bool found = false;
+  while (g_current >= '0' && g_current <= '9') {
+    found = true;
+    number = number * 10 + (g_current - '0');
+    if (number > INT_MAX) number = INT_MAX;
+    NextOptionChar();
+  }
+  *value = int32_t(number);
+  return found;
+}
+
+// A text value: quoted by " or ', else to the line end; continued over
+// lines that begin with white space; white space after the first other
+// character becomes one blank each.
+void ReadOptionText(char*& variable) {
+  static char text[kOptionTextLimit + 1];
+  uint32_t length = 0;
+  SkipOptionBlanks();
+  int32_t delimiter = 0;
+  if (g_current == '"' || g_current == '\'') {
+    delimiter = g_current;
+    NextOptionChar();
+  }
+  while (g_current != kEndOfInput && length < kOptionTextLimit) {
+    if (IsOptionLineEnd(g_current)) {
+      if (!PassLineEnd()) break;
+      continue;
+    }
+    if (delimiter && g_current == delimiter) {
+      NextOptionChar();
+      break;
+    }
+    if (IsOptionBlank(g_current)) {
+      if (length > 0) text[length++] = ' ';
+    } else {
+      text[length++] = char(g_current);
+    }
+    NextOptionChar();
+  }
+  StoreOptionText(variable, text, length);
+}
+
+struct EncodingName {
+  const char* name;
+  int32_t encoding;
+};
+
+constexpr EncodingName kEncodingNames[] = {
+    {"ascii", kEncodingAscii},       {"us-ascii", kEncodingAscii},    {"iso-8859-1", kEncodingLatin1},
+    {"iso88591", kEncodingLatin1},   {"latin1", kEncodingLatin1},     {"windows-1252", kEncodingLatin1},
+    {"raw", kEncodingRaw},           {"utf8", kEncodingUtf8},         {"utf-8", kEncodingUtf8},
+    {"iso2022", kEncodingIso2022},   {"mac", kEncodingMac},
+};
+
+void DeclareTagName(const html_option& option, char* name, uint32_t& length) {
+  if (length == 0) return;
+  name[length] = '\0';
+  if (option.declare) option.declare(name);
+  length = 0;
+}
+
+}  // namespace
+
+void ResetOptionReader() {
+  g_source = nullptr;
+  g_current = 0;
+}
+
+int32_t ReadOptionChar() {
+  if (!g_source) return kEndOfInput;
+  const int c = std::fgetc(g_source);
+  return c == EOF ? kEndOfInput : c;
+}
+
+int32_t NextOptionChar() {
+  if (g_current != kEndOfInput) g_current = ReadOptionChar();
+  return g_current;
+}
+
+void SkipOptionBlanks() {
+  while (IsOptionBlank(g_current)) NextOptionChar();
+}
+
+void SkipToNextOptionLine() {
+  do {
+    while (g_current != kEndOfInput && !IsOptionLineEnd(g_current)) NextOptionChar();
+  } while (g_current != kEndOfInput && PassLineEnd());
+}
+
+void ReadOptionFile(std::FILE* source) {
+  if (!source) return;
+  g_source = source;
+  g_current = 0;
+  NextOptionChar();
+  while (g_current != kEndOfInput) {
+    while (IsOptionWhite(g_current)) NextOptionChar();
+    if (g_current == kEndOfInput) break;
+    if (g_current == '/') {
+      SkipToNextOptionLine();
+      continue;
+    }
+    char name[kOptionNameLimit + 1];
+    uint32_t length = 0;
+    while (g_current != kEndOfInput && g_current != ':' && !IsOptionLineEnd(g_current) &&
+           length < kOptionNameLimit) {
+      name[length++] = char(g_current);
+      NextOptionChar();
+    }
+    name[length] = '\0';
+    const html_option* option = LookupOption(name);
+    if (option && g_current == ':') {
+      NextOptionChar();
+      option->parser(*option);
+    } else {
+      SkipToNextOptionLine();
+    }
+  }
+  std::fclose(source);
+  ResetOptionReader();
+}
+
+void ParseIntOption(const html_option& option) {
+  SkipOptionBlanks();
+  int32_t value = 0;
+  if (!ReadOptionNumber(&value)) CountBadOptionValue();
+  IntVariable(option) = value;
+  SkipToNextOptionLine();
+}
+
+// A tab size below 1 would leave the input stream without tab stops: it
+// counts as a bad value and the size stays.
+void ParseTabSizeOption(const html_option& option) {
+  SkipOptionBlanks();
+  int32_t value = 0;
+  if (ReadOptionNumber(&value) && value >= 1)
+    IntVariable(option) = value;
+  else
+    CountBadOptionValue();
+  SkipToNextOptionLine();
+}
+
+void ParseBoolOption(const html_option& option) {
+  SkipOptionBlanks();
+  int32_t value = 0;
+  if (IsOneOf("tTyY1", g_current))
+    value = 1;
+  else if (!IsOneOf("fFnN0", g_current))
+    CountBadOptionValue();
+  IntVariable(option) = value;
+  SkipToNextOptionLine();
+}
+
+void ParseInvBoolOption(const html_option& option) {
+  SkipOptionBlanks();
+  int32_t value = 1;
+  if (IsOneOf("tTyY", g_current))
+    value = 0;
+  else if (!IsOneOf("fFnN", g_current))
+    CountBadOptionValue();
+  IntVariable(option) = value;
+  SkipToNextOptionLine();
+}
+
+void ParseNameOption(const html_option& option) {
+  SkipOptionBlanks();
+  char name[kOptionNameValueLimit + 1];
+  const uint32_t length = ReadOptionWord(name, kOptionNameValueLimit);
+  if (length == 0)
+    CountBadOptionValue();
+  else
+    StoreOptionText(TextVariable(option), name, length);
+  SkipToNextOptionLine();
+}
+
+void ParseStringOption(const html_option& option) { ReadOptionText(TextVariable(option)); }
+
+void ParseTagNamesOption(const html_option& option) {
+  char name[kOptionTagNameLimit + 1];
+  uint32_t length = 0;
+  SkipOptionBlanks();
+  while (g_current != kEndOfInput) {
+    if (IsOptionLineEnd(g_current)) {
+      DeclareTagName(option, name, length);
+      if (!PassLineEnd()) return;
+      continue;
+    }
+    if (IsOptionBlank(g_current) || g_current == ',') {
+      DeclareTagName(option, name, length);
+    } else if (length < kOptionTagNameLimit) {
+      name[length++] = char(LowerAsciiLetter(g_current));
+    }
+    NextOptionChar();
+  }
+  DeclareTagName(option, name, length);
+}
+
+void ParseCharEncodingOption(const html_option& option) {
+  SkipOptionBlanks();
+  char word[kOptionWordLimit + 1];
+  ReadOptionWord(word, kOptionWordLimit);
+  bool known = false;
+  for (const EncodingName& entry : kEncodingNames) {
+    if (strcasecmp(word, entry.name) == 0) {
+      IntVariable(option) = entry.encoding;
+      known = true;
+      break;
+    }
+  }
+  if (!known) CountBadOptionValue();
+  SkipToNextOptionLine();
+}
+
+void ParseIndentOption(const html_option& option) {
+  SkipOptionBlanks();
+  char word[kOptionWordLimit + 1];
+  ReadOptionWord(word, kOptionWordLimit);
+  int32_t& smart = g_parser_options.smart_indent;
+  if (strcasecmp(word, "yes") == 0 || strcasecmp(word, "true") == 0) {
+    IntVariable(option) = 1;
+    smart = 0;
+  } else if (strcasecmp(word, "no") == 0 || strcasecmp(word, "false") == 0) {
+    IntVariable(option) = 0;
+    smart = 0;
+  } else if (strcasecmp(word, "auto") == 0) {
+    IntVariable(option) = 1;
+    smart = 1;
+  } else {
+    CountBadOptionValue();
+  }
+  SkipToNextOptionLine();
+}
+
+void ParseDocTypeOption(const html_option& option) {
+  SkipOptionBlanks();
+  if (g_current == '"') {
+    ReadOptionText(g_parser_options.doctype_text);
+    IntVariable(option) = kDoctypeUser;
+    return;
+  }
+  char word[kOptionWordLimit + 1];
+  const uint32_t length = ReadOptionWord(word, kOptionWordLimit);
+  int32_t mode = kDoctypeAuto;
+  if (length == 0)
+    CountBadOptionValue();
+  else if (strcasecmp(word, "omit") == 0)
+    mode = kDoctypeOmit;
+  else if (strcasecmp(word, "strict") == 0)
+    mode = kDoctypeStrict;
+  else if (strcasecmp(word, "loose") == 0 || strcasecmp(word, "transitional") == 0)
+    mode = kDoctypeLoose;
+  IntVariable(option) = mode;
+  SkipToNextOptionLine();
+}

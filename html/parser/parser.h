@@ -1,0 +1,19 @@
+// The HTML parser as the rest of the library sees it: its runtime and
+// memory, dictionaries, options, input and output streams, reports, node
+// tree and lexer.
+#pragma once
+#include "html/parser/attributes.h"
+#include "html/parser/char_classes.h"
+#include "html/parser/doctype.h"
+#include "html/parser/entities.h"
+#include "html/parser/input.h"
+#include "html/parser/lexer.h"
+#include "html/parser/memory.h"
+#include "html/parser/messages.h"
+#include "html/parser/node.h"
+#include "html/parser/options.h"
+#include "html/parser/output.h"
+#include "html/parser/runtime.h"
+#include "html/parser/strings.h"
+#include "html/parser/tags.h"
+#include "html/parser/tree_builder.h"

@@ -1,0 +1,86 @@
+// The parser's lifecycle, its fatal-error path and its operations.
+#include "html/parser/runtime.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "html/parser/attributes.h"
+#include "html/parser/char_classes.h"
+#include "html/parser/entities.h"
+#include "html/parser/memory.h"
+#include "html/parser/options.h"
+#include "html/parser/tags.h"
+#include "session/session.h"
+
+parser_runtime g_parser_runtime{};
+
+namespace {
+
+// Thrown by the fatal-error path, caught where the operation started.
+struct OperationAbandoned {};
+
+bool g_operation_running = false;
+
+}  // namespace
+
+void InitHtmlParser() {
+  if (g_parser_runtime.initialised) return;
+  InitCharClasses();
+  InitAttributeTable();
+  InitTagTable();
+  InitEntityTable();
+  InitParserOptions();
+  g_parser_runtime.initialised = 1;
+}
+
+void ResetHtmlParser() {
+  g_parser_runtime.total_warnings = 0;
+  g_parser_runtime.total_errors = 0;
+  g_parser_runtime.input_file = nullptr;
+  g_parser_runtime.error_output = nullptr;
+  ResetPerParseOptions();
+}
+
+void ShutdownHtmlParser() {
+  FreeTagTable();
+  FreeAttributeTable();
+  FreeEntityTable();
+  FreeParserOptions();
+  g_parser_runtime.initialised = 0;
+}
+
+void HtmlFatalError(const char* message) {
+  LogText(kStatusBadInput, "Fatal error: %s", message ? message : "");
+  ShutdownHtmlParser();
+  if (g_parser_runtime.input_file) {
+    std::fclose(g_parser_runtime.input_file);
+    g_parser_runtime.input_file = nullptr;
+  }
+  if (g_operation_running) throw OperationAbandoned{};
+  // Outside an operation nobody can abandon what was being built: parser
+  // work that allocates runs inside RunHtmlParserOperation.
+  std::abort();
+}
+
+plat::STATUS RunHtmlParserOperation(void (*body)(void*), void* context) {
+  if (g_operation_running) {
+    // One parse at a time: a nested one is a fault of the caller; it runs
+    // as part of the one that is running.
+    assert(!"a parse started while another one runs");
+    body(context);
+    return 0;
+  }
+  g_operation_running = true;
+  BeginTrackingHtmlBlocks();
+  plat::STATUS status = 0;
+  try {
+    body(context);
+  } catch (const OperationAbandoned&) {
+    status = kStatusBadInput;
+  }
+  EndTrackingHtmlBlocks(status != 0);
+  g_operation_running = false;
+  return status;
+}
+
+bool HtmlParserOperationRunning() { return g_operation_running; }

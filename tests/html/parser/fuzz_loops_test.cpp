@@ -1,0 +1,85 @@
+// The fuzz entry points of the input streams and of option files, run in
+// the normal test run over their corpora and over seeded random inputs.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/html/parser/parser_fixture.h"
+
+#define LLVMFuzzerTestOneInput HtmlInputFuzzOne
+#include "fuzz/html_input_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput HtmlOptionsFuzzOne
+#include "fuzz/html_options_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace parser_test {
+namespace {
+
+using Entry = int (*)(const uint8_t*, size_t);
+
+std::vector<std::string> Corpus(const std::string& name) {
+  std::vector<std::string> inputs;
+  const std::filesystem::path folder = std::filesystem::path(TARNO_SOURCE_DIR) / "fuzz" / "corpus" / name;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return inputs;
+}
+
+// Runs the entry point on the corpus, then on random inputs: whole random
+// bytes and corpus inputs with random bytes changed, cut or added.
+void RunSeeded(Entry entry, const std::vector<std::string>& corpus, uint32_t seed, int rounds,
+               const std::string& alphabet) {
+  for (const std::string& input : corpus) entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
+    std::string input;
+    if (round % 2 == 0 && !corpus.empty()) {
+      input = corpus[random() % corpus.size()];
+      const int edits = 1 + int(random() % 8);
+      for (int e = 0; e < edits && !input.empty(); ++e) {
+        const size_t at = random() % input.size();
+        switch (random() % 3) {
+          case 0: input[at] = char(random()); break;
+          case 1: input.resize(at); break;
+          default: input.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+        }
+      }
+    } else {
+      const size_t length = random() % 200;
+      for (size_t i = 0; i < length; ++i)
+        input += random() % 4 ? alphabet[random() % alphabet.size()] : char(random());
+    }
+    entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  }
+}
+
+TEST(HtmlParserFuzz, InputStreams) {
+  const std::vector<std::string> corpus = Corpus("html_input");
+  ASSERT_FALSE(corpus.empty());
+  const size_t before = HtmlLiveBlockCount();
+  RunSeeded(HtmlInputFuzzOne, corpus, 4401, 4000,
+            "<>&;\t\r\n \x80\x93\xC3\xA9\xE2\xFF\x1b$(B\x02\x05\x81\x60");
+  EXPECT_EQ(HtmlLiveBlockCount(), before);
+  EXPECT_EQ(g_parser_options.char_encoding, 3);
+  EXPECT_EQ(g_parser_options.tab_size, 4);
+}
+
+TEST(HtmlParserFuzz, OptionFiles) {
+  const std::vector<std::string> corpus = Corpus("html_options");
+  ASSERT_FALSE(corpus.empty());
+  const size_t before = HtmlLiveBlockCount();
+  RunSeeded(HtmlOptionsFuzzOne, corpus, 4402, 2000, ":\n\r\t ,\"'/-abcdeinoqrstuwxy0123456789");
+  EXPECT_EQ(HtmlLiveBlockCount(), before);
+  EXPECT_EQ(g_parser_runtime.initialised, 0);
+  EXPECT_EQ(g_parser_options.wrap, 68);
+  g_parser_runtime = parser_runtime{};
+}
+
+}  // namespace
+}  // namespace parser_test

@@ -1,0 +1,59 @@
+// Finding a package entry by a relative path, as HTML and style sheets refer
+// to the files of their package.
+#include <strings.h>
+
+#include <cstring>
+
+#include "zip/zip.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The separator of the first entry whose name has one ('/' when it has
+// both); 0 when no name has one.
+char ListSeparator(const zipentry* entry) {
+  for (; entry; entry = entry->next) {
+    if (!entry->name) continue;
+    if (std::strchr(entry->name, '/')) return '/';
+    if (std::strchr(entry->name, '\\')) return '\\';
+  }
+  return 0;
+}
+
+void UseSeparator(char* path, char separator) {
+  const char other = separator == '/' ? '\\' : '/';
+  for (char* at = path; *at; ++at)
+    if (*at == other) *at = separator;
+}
+
+// The path without one leading "./" and then every leading "../".
+const char* WithoutLeadingDots(const char* path) {
+  if (path[0] == '.' && IsSeparator(path[1])) path += 2;
+  while (path[0] == '.' && path[1] == '.' && IsSeparator(path[2])) path += 3;
+  return path;
+}
+
+// Whether the name ends the path as a whole part of it: the path is the
+// name, or the name follows a separator.
+bool EndsPath(const char* path, size_t path_length, const char* name) {
+  const size_t name_length = std::strlen(name);
+  if (name_length == 0 || name_length > path_length) return false;
+  const size_t start = path_length - name_length;
+  if (strcasecmp(path + start, name) != 0) return false;
+  return start == 0 || IsSeparator(path[start - 1]);
+}
+
+}  // namespace
+
+zipentry* zipstorage::FindZipEntry(char* path) {
+  if (!path) return nullptr;
+  if (const char separator = ListSeparator(entries)) UseSeparator(path, separator);
+  const char* rest = WithoutLeadingDots(path);
+  for (zipentry* entry = entries; entry; entry = entry->next)
+    if (entry->name && strcasecmp(entry->name, rest) == 0) return entry;
+  const size_t rest_length = std::strlen(rest);
+  for (zipentry* entry = entries; entry; entry = entry->next)
+    if (entry->name && EndsPath(rest, rest_length, entry->name)) return entry;
+  return nullptr;
+}
