@@ -40,8 +40,8 @@ uint16_t Percent16(const char* value) {
 }
 
 uint16_t SpacingCode(const char* value) {
-  if (CompareNoCase(value, "DOUBLE") == 0) return 2;
-  if (CompareNoCase(value, "SINGLE") == 0) return 0;
+  if (CompareAsciiNoCase(value, "DOUBLE") == 0) return 2;
+  if (CompareAsciiNoCase(value, "SINGLE") == 0) return 0;
   return 1;
 }
 
@@ -51,7 +51,7 @@ uint16_t JustifyCode(const char* value) {
     uint16_t code;
   } kJustify[] = {{"LEFT", 0}, {"RIGHT", 1}, {"FULL", 2}, {"JUSTIFY", 2}, {"CENTER", 3}, {"NONE", 4}};
   for (const auto& row : kJustify) {
-    if (CompareNoCase(value, row.word) == 0) return row.code;
+    if (CompareAsciiNoCase(value, row.word) == 0) return row.code;
   }
   return 0;
 }

@@ -9,7 +9,7 @@ namespace {
 
 bool IsQuote(unsigned char c) { return c == '"' || c == '\'' || c == '|' || c == '~'; }
 
-bool WordEqualsNoCase(const char* a, const char* b) { return CompareNoCase(a, b) == 0; }
+bool WordEqualsNoCase(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; }
 
 // Which characters in front of a key occurrence make it not count.
 enum class KeyBoundary { kValueReader, kRemover };

@@ -11,7 +11,7 @@ bool EqualNoCase(const char* a, const char* b, size_t length) {
 
 bool EqualsNoCase(const char* a, size_t n, const char* b, size_t m) { return n == m && EqualNoCase(a, b, n); }
 
-int CompareNoCase(const char* a, const char* b) {
+int CompareAsciiNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
     const unsigned char ca = static_cast<unsigned char>(AsciiLower(*a));
     const unsigned char cb = static_cast<unsigned char>(AsciiLower(*b));

@@ -17,7 +17,7 @@ bool EqualNoCase(const char* a, const char* b, size_t length);
 // The texts of n and m bytes are equal.
 bool EqualsNoCase(const char* a, size_t n, const char* b, size_t m);
 // Like strcmp on the lower-cased texts: <0, 0 or >0.
-int CompareNoCase(const char* a, const char* b);
+int CompareAsciiNoCase(const char* a, const char* b);
 
 // [p, end) begins with word; a null end: p is zero-terminated.
 bool StartsWithNoCase(const char* p, const char* end, const char* word);

@@ -230,7 +230,7 @@ uint16_t ParseColor(const char* text, uint16_t* index, uint32_t* rgb, uint16_t* 
     expanded[0] = '#';
     DoubleDigits(text + 1, expanded + 1);
     text = expanded;
-  } else if (CompareNoCase(text, "transparent") == 0) {
+  } else if (CompareAsciiNoCase(text, "transparent") == 0) {
     if (flags) *flags = kColorTransparent;
     return 0;
   }

@@ -237,8 +237,8 @@ TEST(TextSearch, BoundedComparisonsFoldOnlyAsciiLetters) {
   const char text[] = "abcABC";
   EXPECT_EQ(FindNoCaseIn(text, 6, "ca", 2), text + 2);
   EXPECT_EQ(FindNoCaseIn(text, 3, "ca", 2), nullptr);
-  EXPECT_LT(CompareNoCase("apple", "Banana"), 0);
-  EXPECT_EQ(CompareNoCase("Apple", "aPPLE"), 0);
+  EXPECT_LT(CompareAsciiNoCase("apple", "Banana"), 0);
+  EXPECT_EQ(CompareAsciiNoCase("Apple", "aPPLE"), 0);
   EXPECT_TRUE(IsAsciiDigit('7'));
   EXPECT_FALSE(IsAsciiDigit('a'));
   EXPECT_TRUE(IsAsciiHexDigit('f'));
