@@ -2,6 +2,8 @@
 // connection, and defining chunks and fonts on it.
 #include "KavelRTItem.h"
 
+#include <new>
+
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
@@ -125,7 +127,8 @@ void KavelRTItem::CleanupTraces() {
 
 KavelRTChunk* KavelRTItem::DefineChunk(const char* definition) {
   if (!IsConnected) return nullptr;
-  auto* chunk = new KavelRTChunk(Session, this);
+  auto* chunk = new (std::nothrow) KavelRTChunk(Session, this);
+  if (!chunk) return nullptr;
   if (chunk->DefineChunk(nullptr, definition)) return chunk;
   delete chunk;
   return nullptr;

@@ -2,8 +2,8 @@
 // another item.
 #include <strings.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -163,7 +163,12 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
   Backend->BorrowedHandles = keep_owning ? 0 : 1;
   IsConnected = 0;
 
-  std::string text;
+  // The converted value's text: a block of its own, given back on every way out.
+  struct ValueText {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    ~ValueText() { std::free(bytes); }
+  } text;
   const uint16_t type = ConnectedItemType(this);
   // An unknown mode treats a rich text item as under mode 3, a MIME item
   // as under mode 0.
@@ -178,7 +183,12 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
   } else if (type != 0) {
     // The item's value becomes the text of a new rich text item; the old
     // item stays when the new one cannot be written.
-    text = ReadItemValueText(this);
+    text.bytes = static_cast<char*>(std::malloc(kMaxItemTextOnConnect + 1));
+    if (!text.bytes) {
+      Status = kStatusOutOfMemory;
+      return;
+    }
+    text.length = ReadItemValueText(this, text.bytes);
     if (const uint16_t status = CreateBlankRichTextItem()) {
       Status = status;
       return;
@@ -192,8 +202,7 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
   if (!IsConnected || mode != kContainerRichText) return;
   InitialFontTable();
   AttachDefaultChunk(this);
-  if (!text.empty() && Everything)
-    Everything->AppendText(text.c_str(), uint16_t(text.size()), nullptr);
+  if (text.length && Everything) Everything->AppendText(text.bytes, uint16_t(text.length), nullptr);
 }
 
 void KavelRTItem::ReconnectBackendInternal() {

@@ -246,25 +246,34 @@ TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
 TEST_F(EdgeWork, AttachedFilesGetAFreeGeneratedNameUnlessAlreadyAttachedIsAllowed) {
   UseRecords(CdStream::TextParagraphs({"one"}));
   for (const char* name : {"report.txt", "Att0.txt"}) ASSERT_EQ(plat::AttachBytes(note_, "x", 1, name, 0), 0);
-  std::string shown, stored;
-  ASSERT_EQ(ChooseAttachmentName(note_, "", "/data/in/report.txt", nullptr, &shown, &stored), 0);
-  EXPECT_EQ(shown, "report.txt");
-  EXPECT_EQ(stored, "Att1.txt") << "the name with 0 is taken too";
-  ASSERT_EQ(ChooseAttachmentName(note_, "AlreadyAttached='yes'", "/in/report.txt", nullptr, &shown, &stored), 0);
-  EXPECT_EQ(stored, "report.txt");
-  ASSERT_EQ(ChooseAttachmentName(note_, "", "c:\\in\\new.txt", "shown\\as.txt", &shown, &stored), 0);
-  EXPECT_EQ(shown, "as.txt");
-  EXPECT_EQ(stored, "as.txt");
+  char shown[kAttachmentNameSize], stored[kAttachmentNameSize];
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "/data/in/report.txt", nullptr, shown, stored), 0);
+  EXPECT_STREQ(shown, "report.txt");
+  EXPECT_STREQ(stored, "Att1.txt") << "the name with 0 is taken too";
+  ASSERT_EQ(ChooseAttachmentName(note_, "AlreadyAttached='yes'", "/in/report.txt", nullptr, shown, stored), 0);
+  EXPECT_STREQ(stored, "report.txt");
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "c:\\in\\new.txt", "shown\\as.txt", shown, stored), 0);
+  EXPECT_STREQ(shown, "as.txt");
+  EXPECT_STREQ(stored, "as.txt");
   // A directory with a dot does not give the file an extension.
-  ASSERT_EQ(ChooseAttachmentName(note_, "", "/v1.2/report", "report.txt", &shown, &stored), 0);
-  EXPECT_EQ(stored, "Att0") << "no extension";
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "/v1.2/report", "report.txt", shown, stored), 0);
+  EXPECT_STREQ(stored, "Att0") << "no extension";
 
   for (int i = 1; i <= 999; ++i) {
     const std::string name = "Att" + std::to_string(i) + ".txt";
     ASSERT_EQ(plat::AttachBytes(note_, "x", 1, name.c_str(), 0), 0);
   }
-  EXPECT_EQ(ChooseAttachmentName(note_, "", "/in/report.txt", nullptr, &shown, &stored), kStatusBadInput)
+  EXPECT_EQ(ChooseAttachmentName(note_, "", "/in/report.txt", nullptr, shown, stored), kStatusBadInput)
       << "every generated name is taken";
+}
+
+TEST_F(EdgeWork, AttachmentNamesAreCutToTheLongestStoredName) {
+  UseRecords(CdStream::TextParagraphs({"one"}));
+  const std::string long_name = std::string(300, 'n') + ".txt";
+  char shown[kAttachmentNameSize], stored[kAttachmentNameSize];
+  ASSERT_EQ(ChooseAttachmentName(note_, "", ("/in/" + long_name).c_str(), nullptr, shown, stored), 0);
+  EXPECT_EQ(std::strlen(shown), kAttachmentNameMax);
+  EXPECT_STREQ(stored, shown);
 }
 
 }  // namespace
