@@ -1,4 +1,5 @@
 // The action driver: one chunk operation from the gateway to the records.
+#include <cassert>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -123,8 +124,9 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
 
 plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
                                    uint16_t code, int32_t number1, int32_t number2, int32_t number3,
-                                   int32_t number4, char* text1, char* text2, void*,
+                                   int32_t number4, char* text1, char* text2, [[maybe_unused]] void* reserved,
                                    chunkdef_info* sub_definition, KavelRTChunk* other_chunk) {
+  assert(!reserved && "the gateway passes no reserved argument");
   if (!chunk) return kStatusBadArgument;
   chunk->Error = 0;
   RAZAviZiredod* session = chunk->Session;

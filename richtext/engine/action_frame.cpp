@@ -1,5 +1,7 @@
 // The per-record action routine: drops records an action consumed ahead of
 // the walk, dispatches to the action's family, and re-emits the record.
+#include <cassert>
+
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
@@ -18,6 +20,7 @@ plat::STATUS Dispatch(const uint8_t* record, uint16_t signature, uint32_t length
     case ActionFamily::ComplexText: return PerformComplexTextAction(record, signature, length, c, out);
     case ActionFamily::Attachment: return PerformAttachmentAction(record, signature, length, c, out);
   }
+  assert(false && "every family of the table of actions has its body");
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // Reading the plain text of a rich text item, or a file resource's data,
 // straight from its stored records.
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,7 @@ constexpr uint32_t kFileSegmentFixedPart = 18;
 void Put(ExtractContext* ctx, const void* bytes, uint32_t count) {
   if (ctx->buffer) {
     const uint32_t room = ctx->capacity > ctx->length ? ctx->capacity - ctx->length : 0;
+    assert(count <= room && "the writing pass went past what the measuring pass found");
     if (count > room) count = room;
     std::memcpy(ctx->buffer + ctx->length, bytes, count);
   }

@@ -2,6 +2,7 @@
 // state and the new node.
 #include "richtext/records/writer.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "KavelRTItem.h"
@@ -79,6 +80,7 @@ uint16_t WordAt(const PendingRecord& r, uint32_t offset) {
 
 int Level(const cdwriter_info* w) {
   const int level = w->table_level;
+  assert(level >= 0 && level < kWriterLevels && "the table level is kept within 0..9");
   return level < 0 ? 0 : level >= kWriterLevels ? kWriterLevels - 1 : level;
 }
 
@@ -118,9 +120,13 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
   list->last_record = node;
   // The segment keeps the bytes too; it always has room, as it is rotated
   // before a record could pass its end.
-  if (w->write_pos && w->write_pos + padded <= w->segment_start + w->segment_size) {
-    std::memcpy(w->write_pos, node->data, padded);
-    w->write_pos += padded;
+  if (w->write_pos) {
+    const bool room = w->write_pos + padded <= w->segment_start + w->segment_size;
+    assert(room && "the output segment was not rotated in time");
+    if (room) {
+      std::memcpy(w->write_pos, node->data, padded);
+      w->write_pos += padded;
+    }
   }
   return 0;
 }
@@ -157,6 +163,7 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
     w->error_detail = kRefusedStructure;
     return kStatusBadStructure;
   }
+  static_assert(kLongestConvertible <= sizeof(SessionGlobals::record_scratch));
   PendingRecord r{reinterpret_cast<uint8_t*>(w->session->Globals->record_scratch), length, signature,
                   false};
   std::memcpy(r.bytes, record, length);
