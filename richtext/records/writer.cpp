@@ -35,6 +35,12 @@ bool IsDropped(const cdwriter_info* w, const PendingRecord& r) {
          r.signature == kSigText || r.signature == kSigTextCompanion || NamesText(r);
 }
 
+// Between a table begin and its first cell: a nested table's begin, the
+// cell, and the first row's height, which stored tables carry there.
+bool MayStandBeforeFirstCell(uint16_t signature) {
+  return IsTableBeginSignature(signature) || IsTableCellSignature(signature) || signature == kSigRowHeight;
+}
+
 void MarkEveryNode(rtbody_info* list) {
   cdrecord_info* node = list->last_record;
   if (!node) node = list->first_record;
@@ -186,8 +192,7 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
   if (!w->skip_checks) {
     if (plat::STATUS status = ApplySignatureRule(w, r)) return status;
     const int level = Level(w);
-    if (!OverrideOn(w) && w->awaiting_first_cell[level] && !IsTableBeginSignature(signature) &&
-        !IsTableCellSignature(signature))
+    if (!OverrideOn(w) && w->awaiting_first_cell[level] && !MayStandBeforeFirstCell(signature))
       return Refuse(w, "TARNO: Invalid table format.  Operation failed!");
   }
   UpdateTextState(w, r);

@@ -254,6 +254,29 @@ TEST_F(Writer, StructureRefusalsAndTheOverride) {
   }
 }
 
+// Stored tables carry the first row's height between the table begin and
+// its first cell, at every level: the writer takes it there; any other
+// record there is still refused.
+TEST_F(Writer, ARowHeightMayStandBeforeTheFirstCell) {
+  const Bytes row_height = Record(226, {0xA0, 0x05});  // 1440 twips
+  g_message.clear();
+  PutAll({testsupport::ParagraphRecord(), Begin(), row_height, Cell(0, 0), Begin(), row_height, Cell(0, 0),
+          testsupport::TableEndRecord(), testsupport::TableEndRecord()});
+  EXPECT_EQ(g_message, "");
+  const auto out = Out();
+  ASSERT_EQ(out.size(), 10u) << "a paragraph goes in front of the inner table";
+  EXPECT_EQ(out[2]->record_type, 226);
+  EXPECT_EQ(DataOf(out[2]), row_height);
+  EXPECT_EQ(out[6]->record_type, 226);
+  EXPECT_EQ(writer_->table_level, 0);
+
+  ReleaseItemBackend(item_.get());
+  CreateItemBackend(item_.get());
+  ASSERT_EQ(InitRecordWriter(writer_.get(), &session_, item_.get()), 0);
+  PutAll({testsupport::ParagraphRecord(), Begin(), row_height});
+  EXPECT_EQ(Put(Record(225, Bytes(12, 0))), kStatusBadStructure) << "a row cycle record is not taken there";
+}
+
 TEST_F(Writer, SkippedChecksWriteACellOutsideATableUnchanged) {
   writer_->skip_checks = 1;
   const Bytes cell = Cell(7, 3);
