@@ -108,6 +108,37 @@ TEST_F(ChunkGateway, OnlyAModifyingRequestUnderAutoSaveStoresTheNote) {
   EXPECT_TRUE(stored_has_marker());
 }
 
+// The twin for MIME items runs no action: a modifying request changes no
+// record, reports success and under AutoSave stores the note; a narrowing
+// leaves the chunk as it was; it refuses what the gateway refuses.
+TEST_F(ChunkGateway, AlterMIMENeverChangesTheRecords) {
+  const std::vector<Bytes> before = StoredRecords();
+  item_->AutoSave = 1;
+  ASSERT_EQ(plat::ItemAppend(note_, 0, "Marker", 6, plat::TYPE_TEXT, "x", 1), 0);
+  KavelRTChunk* chunk = Chunk("Table 1");
+  const std::string definition = chunk->Definition;
+  const uint32_t simple = chunk->Context->SimpleDefinition;
+  chunk->AlterMIME(kActionAppendText, 0, 3, 0, 0, const_cast<char*>("new"), nullptr, "Row 2", nullptr);
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_EQ(chunk->Definition, definition);
+  EXPECT_EQ(chunk->Context->SimpleDefinition, simple);
+  EXPECT_EQ(LastChunkLevel(chunk)->next, nullptr) << "the narrowing is dropped";
+  {
+    testsupport::OpenNote stored(db_.handle(), note_id_);
+    bool marker = false;
+    for (const ItemSpec& item : ReadItems(stored.handle())) marker = marker || item.name == "Marker";
+    EXPECT_TRUE(marker) << "AutoSave stored the note";
+  }
+  EXPECT_EQ(item_->Modified, 0) << "nothing was rewritten";
+  EXPECT_EQ(StoredRecords(), before);
+
+  chunk->AlterMIME(2836, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, kStatusBadArgument);
+  ASSERT_EQ(plat::ItemDelete(note_, "Body", 4), 0);
+  chunk->AlterMIME(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, kStatusNotFound) << "as the gateway reports an item gone from its note";
+}
+
 TEST_F(ChunkGateway, ExistsAndTheTargetSteps) {
   KavelRTChunk* chunk = Chunk("Table 1");
   EXPECT_EQ(chunk->Exists(), 1);
