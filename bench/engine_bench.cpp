@@ -95,9 +95,9 @@ void Walks(benchmark::State& state, const char* definition) {
   EngineItem e(BigItem());
   KavelRTChunk* chunk = e.Chunk(definition);
   for (auto _ : state) {
-    e.session.Globals->first_result = 0;
+    e.session.Globals->TargetFirstRecord = 0;
     if (e.Run(chunk, kActionLocate)) state.SkipWithError("locate failed");
-    benchmark::DoNotOptimize(e.session.Globals->last_result);
+    benchmark::DoNotOptimize(e.session.Globals->TargetLastRecord);
   }
   state.SetItemsProcessed(int64_t(state.iterations()));  // walks
 }

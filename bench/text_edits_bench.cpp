@@ -90,7 +90,7 @@ void ReemitLoaded(benchmark::State& state, LoadedItem& loaded, int64_t per_itera
     InitRecordWriter(&writer, loaded.session(), item);
     for (const cdrecord_info* n = item->Backend->records->first_record; n && n->record_length; n = n->next)
       AppendCDRecord(n->data, n->record_type, n->record_length, &writer);
-    ReleaseRecordList(loaded.session(), item->Backend->output);
+    ReleaseRecordList(loaded.session(), item->Backend->OutputRecords);
   }
   state.SetItemsProcessed(state.iterations() * per_iteration);
 }

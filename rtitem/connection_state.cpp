@@ -30,7 +30,7 @@ bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
   const bool same_note = item->Handle != 0 && item->Handle == next_note;
   if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) {
     ReleaseRecordList(item->Session, backend->records);
-    ReleaseRecordList(item->Session, backend->output);
+    ReleaseRecordList(item->Session, backend->OutputRecords);
   }
   if (!owned || same_note) return owned && same_note;
   if (item->Handle) DisconnectBorrowers(item);

@@ -210,10 +210,10 @@ void ParseLayoutKeys(const char* text, PabTarget* t) {
 
 int64_t InchesToTwips(const char* value) { return Truncate(std::strtod(value, nullptr) * 1440.0); }
 
-uint16_t ParseParagraphStrings(const char* setting, const char* match, pabstring_info* out) {
-  if (!setting || !out) return kBadArgument;
+uint16_t ParseParagraphStrings(const char* ParagraphSpecs, const char* MatchParagraphSpecs, pabstring_info* out) {
+  if (!ParagraphSpecs || !out) return kBadArgument;
   std::memset(out->markers, 0, sizeof(out->markers));
-  const char* texts[2] = {setting, match};
+  const char* texts[2] = {ParagraphSpecs, MatchParagraphSpecs};
   for (int i = 0; i < 2; ++i) {
     const char* text = texts[i];
     if (!text || !*text) continue;
@@ -229,7 +229,7 @@ uint16_t ParseParagraphStrings(const char* setting, const char* match, pabstring
   return 0;
 }
 
-uint16_t KavelRTItem::ParseParagraphString(const char* paragraph_spec, const char* match_spec,
+uint16_t KavelRTItem::ParseParagraphString(const char* ParagraphSpecs, const char* MatchParagraphSpecs,
                                            pabstring_info* output) {
-  return ParseParagraphStrings(paragraph_spec, match_spec, output);
+  return ParseParagraphStrings(ParagraphSpecs, MatchParagraphSpecs, output);
 }

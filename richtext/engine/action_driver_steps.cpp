@@ -69,7 +69,7 @@ void FreeFieldBuffers(rtaction_info* c) {
 }
 
 bool OutputHasRecords(rtaction_info* c) {
-  const rtbody_info* output = BackendOf(c)->output;
+  const rtbody_info* output = BackendOf(c)->OutputRecords;
   return output && output->first_record;
 }
 
@@ -114,7 +114,7 @@ void ReleaseSortEntries(rtaction_info* c) {
 }
 
 plat::STATUS StartOutput(rtaction_info* c) {
-  ReleaseRecordList(c->session, BackendOf(c)->output);
+  ReleaseRecordList(c->session, BackendOf(c)->OutputRecords);
   return StartOutputSegment(&c->writer);
 }
 
@@ -166,7 +166,7 @@ void FinishWalk(rtaction_info* c, plat::STATUS* status) {
   if (c->modifies && c->copy_from && c->copy_from <= c->walked_records)
     *status = CopyUntouchedRecords(c, 0, 1);
   if (*status || !c->target_open) return;
-  const uint8_t* pseudo_text = BackendOf(c)->text_template;
+  const uint8_t* pseudo_text = BackendOf(c)->TextTemplate;
   *status = PerformActionAfterRecord(pseudo_text, kSigText, 8, c);
   if (*status == kStatusNotFound) *status = 0;
 }
@@ -174,16 +174,16 @@ void FinishWalk(rtaction_info* c, plat::STATUS* status) {
 void WriteBack(rtaction_info* c, plat::STATUS* status) {
   if (!c->modifies) return;
   rtbackend_info* backend = BackendOf(c);
-  if (!*status && !OutputHasRecords(c)) *status = AppendCDText("", 0, backend->text_template, &c->writer);
+  if (!*status && !OutputHasRecords(c)) *status = AppendCDText("", 0, backend->TextTemplate, &c->writer);
   FreeFieldBuffers(c);
   CloseOutputSegment(&c->writer);
   if (*status) {
-    ReleaseRecordList(c->session, backend->output);
+    ReleaseRecordList(c->session, backend->OutputRecords);
     return;
   }
   ReleaseRecordList(c->session, backend->records);
-  backend->records = backend->output;
-  backend->output = nullptr;
+  backend->records = backend->OutputRecords;
+  backend->OutputRecords = nullptr;
   if (!c->chunk->Item->CacheRecords) *status = c->chunk->Item->Commit();
 }
 

@@ -22,7 +22,7 @@ bool TextFontApplies(const rtaction_info* c, bool pen_only) {
 }
 
 void BuildTextFont(rtaction_info* c, bool apply, uint8_t header[8]) {
-  std::memcpy(header, c->chunk->Item->Backend->text_template, 8);
+  std::memcpy(header, c->chunk->Item->Backend->TextTemplate, 8);
   WriteWord(header, kSigText);
   WriteWord(header + 2, 8);
   if (!apply) return;

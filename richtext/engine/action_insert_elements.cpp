@@ -45,8 +45,8 @@ bool NeedsLeadIn(uint16_t code) {
 // copies.
 plat::STATUS CopyLocatedRows(rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
-  c->window_first = g->first_result;
-  c->window_last = g->last_result;
+  c->window_first = g->TargetFirstRecord;
+  c->window_last = g->TargetLastRecord;
   return CopyKeepingPlace(c, 0);
 }
 

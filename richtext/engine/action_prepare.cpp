@@ -100,12 +100,12 @@ void ForgetFieldHandles(rtaction_info* c) {
 
 void PrepareRemove(rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
-  if (g->first_result == 0) {
+  if (g->TargetFirstRecord == 0) {
     ForgetFieldHandles(c);
     return;
   }
-  c->window_first = g->first_result;
-  c->window_last = g->last_result;
+  c->window_first = g->TargetFirstRecord;
+  c->window_last = g->TargetLastRecord;
   WalkItemRecordWindow(c->chunk, c);
 }
 

@@ -48,7 +48,7 @@ plat::STATUS FormatKeywordChoices(rtaction_info* c, cdrecord_info* node, uint16_
   const bool marks = !((node->next && node->next->record_type == kSigKeywordLayout) ||
                        (node->prev && node->prev->record_type == kSigHotspotBeginV4));
   KavelRTItem* item = c->chunk ? c->chunk->Item : c->writer.item;
-  uint8_t* font_header = item && item->Backend ? item->Backend->text_template : nullptr;
+  uint8_t* font_header = item && item->Backend ? item->Backend->TextTemplate : nullptr;
   if (font_header && len >= 8) std::memcpy(font_header + 4, r + 4, 4);
 
   const uint16_t count = RecordWord(r, len, 8);

@@ -95,7 +95,7 @@ void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, ui
     --c->layer_depth;
   } else if (s == kSigText) {
     KavelRTItem* item = c->writer.item;
-    if (item && item->Backend && length >= kTextChars) std::memcpy(item->Backend->text_template, record, kTextChars);
+    if (item && item->Backend && length >= kTextChars) std::memcpy(item->Backend->TextTemplate, record, kTextChars);
   } else if (s == kSigPabDefinition) {
     if (OutsideWriterTable(c)) TakeParagraphDefinition(record, length, c);
   } else if (s == kSigPabReference) {

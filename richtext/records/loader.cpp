@@ -69,7 +69,7 @@ plat::STATUS LoadAsText(rtload_info& ctx) {
     return kStatusOutOfMemory;
   }
   node->data = reinterpret_cast<uint8_t*>(node + 1);
-  std::memcpy(node->data, ctx.item->Backend->text_template, kTextChars);
+  std::memcpy(node->data, ctx.item->Backend->TextTemplate, kTextChars);
   WriteWord(node->data, kSigText);
   WriteWord(node->data + 2, uint16_t(record_length));
   std::memcpy(node->data + kTextChars, text, length);

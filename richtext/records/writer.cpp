@@ -29,7 +29,7 @@ bool NamesText(const PendingRecord& r) {
 bool IsDropped(const cdwriter_info* w, const PendingRecord& r) {
   const rtbackend_info* backend = w->item->Backend;
   if (r.signature == kSigText && r.length == kTextChars && w->text_state == kTextEmpty) return true;
-  if (r.signature == kSigIgnore && backend->record_filter) return true;
+  if (r.signature == kSigIgnore && backend->RecordFilter) return true;
   if (!backend->image_data) return false;
   return r.signature == kSigPabReference || r.signature == kSigPabDefinition ||
          r.signature == kSigText || r.signature == kSigTextCompanion || NamesText(r);
@@ -66,7 +66,7 @@ void UpdateTextState(cdwriter_info* w, const PendingRecord& r) {
   }
 }
 
-rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->output; }
+rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->OutputRecords; }
 
 plat::STATUS RotateSegmentIfFull(cdwriter_info* w, uint32_t length) {
   if (!w->segment_start || !OutputListOf(w)) return StartOutputSegment(w);

@@ -37,7 +37,7 @@ TEST_F(ChunkGateway, ReadOnlyRequestsEndWithStatusZero) {
   KavelRTChunk* chunk = Chunk("Table 2");
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(chunk->Status, 0) << "1298 counts as success";
-  EXPECT_EQ(session_.Globals->first_result, 5u + 1 + 10 * 2 + 3 + 1);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 5u + 1 + 10 * 2 + 3 + 1);
 }
 
 TEST_F(ChunkGateway, AnActionStartsWithTheLinkStateAndSecondEventResultCleared) {
@@ -56,19 +56,19 @@ TEST_F(ChunkGateway, ASubDefinitionNarrowsOneRequestAndLeavesTheChunkAsItWas) {
   KavelRTChunk* chunk = Chunk("Table 1");
   const std::string definition = chunk->Definition;
   const uint32_t simple = chunk->Context->SimpleDefinition;
-  session_.Globals->first_result = session_.Globals->last_result = 0;
+  session_.Globals->TargetFirstRecord = session_.Globals->TargetLastRecord = 0;
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, "Row 3", nullptr);
   EXPECT_EQ(chunk->Status, 0);
-  EXPECT_EQ(session_.Globals->first_result, 6u + 4 * 2);  // row 3 of the first table
-  EXPECT_EQ(session_.Globals->last_result, 6u + 4 * 2 + 3);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 6u + 4 * 2);  // row 3 of the first table
+  EXPECT_EQ(session_.Globals->TargetLastRecord, 6u + 4 * 2 + 3);
   EXPECT_EQ(chunk->Definition, definition);
   EXPECT_EQ(chunk->Context->SimpleDefinition, simple);
   EXPECT_EQ(chunk->LastLevelType, CHUNK_TABLE);
 
   // A sub-definition that does not parse is dropped: the whole table.
-  session_.Globals->first_result = session_.Globals->last_result = 0;
+  session_.Globals->TargetFirstRecord = session_.Globals->TargetLastRecord = 0;
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, "Row", nullptr);
-  EXPECT_EQ(session_.Globals->first_result, 5u);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 5u);
 }
 
 TEST_F(ChunkGateway, CodesOutsideTheTableAreRefused) {

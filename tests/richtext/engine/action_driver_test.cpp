@@ -55,7 +55,7 @@ TEST_F(ActionDriver, ReadOnlyActionsLeave1298AndTheRecordsInPlace) {
   KavelRTChunk* chunk = Chunk("Table 1");
   EXPECT_EQ(Run(chunk, kActionLocate), 0);
   EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
-  EXPECT_EQ(item_->Backend->output, nullptr);
+  EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
   ASSERT_NE(item_->Backend->records, nullptr);
 }
 
@@ -72,7 +72,7 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
     chunk->Status = 0;
     EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
     EXPECT_EQ(chunk->Status, 0) << "a modifying action does not mark itself read-only";
-    EXPECT_EQ(item_->Backend->output, nullptr);
+    EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
     EXPECT_EQ(item_->Backend->records, nullptr) << "committed to the note";
     EXPECT_EQ(StoredRecords(), before);
   }
@@ -81,10 +81,10 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
 TEST_F(ActionDriver, AReadOnlyActionOnAnItemWithoutRecords) {
   UseRecords(CdStream{});
   KavelRTChunk* chunk = Chunk("Table 1");
-  session_.Globals->first_result = 0;
+  session_.Globals->TargetFirstRecord = 0;
   EXPECT_EQ(Run(chunk, kActionLocate), 0);
   EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
-  EXPECT_EQ(session_.Globals->first_result, 0u);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 0u);
 }
 
 TEST_F(ActionDriver, AModifyingActionOnAnEmptyItemLeavesOneEmptyTextRecord) {
@@ -102,10 +102,10 @@ TEST_F(ActionDriver, TheHookStopsTheWalkWith257AndOneMessage) {
   SetInterruptionHook(CountingHook);
   g_hook_answer_after = 0;
   KavelRTChunk* chunk = Chunk("Everything");
-  session_.Globals->first_result = 0;
+  session_.Globals->TargetFirstRecord = 0;
   EXPECT_EQ(Run(chunk, kActionLocate), kStatusBadInput);
   EXPECT_EQ(g_hook_calls, 1);
-  EXPECT_EQ(session_.Globals->first_result, 0u) << "stopped before the first record";
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 0u) << "stopped before the first record";
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0], "TARNO: Interrupted by user!");
 }
@@ -129,7 +129,7 @@ TEST_F(ActionDriver, AnInterruptedEditLeavesTheRecordsAsTheyWereAndReportsIt) {
   SetInterruptionHook(CountingHook);
   g_hook_answer_after = 1;  // record 101 stops the walk
   EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusBadInput);
-  EXPECT_EQ(item_->Backend->output, nullptr) << "the half-done output is dropped";
+  EXPECT_EQ(item_->Backend->OutputRecords, nullptr) << "the half-done output is dropped";
   EXPECT_EQ(LoadedRecords(), before);
 }
 
@@ -144,7 +144,7 @@ TEST_F(ActionDriver, AModifyingWalkRefusesInvalidRecordsAndKeepsTheList) {
   const std::vector<Bytes> before = LoadedRecords();
   EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusBadInput);
   EXPECT_EQ(LoadedRecords(), before);
-  EXPECT_EQ(item_->Backend->output, nullptr);
+  EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
   node->record_type = saved;
 }
 
@@ -169,7 +169,7 @@ TEST_F(ActionDriver, AMimeItemWithoutRecordsIsReadButNotRewritten) {
   EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
   EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusWrongItemType);
   EXPECT_EQ(item_->Backend->records, nullptr);
-  EXPECT_EQ(item_->Backend->output, nullptr);
+  EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
   item_->Backend->container_type = kContainerRichText;
 }
 

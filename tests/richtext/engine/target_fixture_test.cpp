@@ -83,7 +83,7 @@ class FixtureReemission : public EngineTest {
       const uint16_t signature = r[1] == 0xFF || r[1] == 0 ? ReadWord(r.data()) : r[0];
       if ((status = AppendCDRecord(r.data(), signature, uint32_t(r.size()), writer.get()))) break;
     }
-    return {status, RecordBytes(item.Backend->output)};
+    return {status, RecordBytes(item.Backend->OutputRecords)};
   }
 };
 

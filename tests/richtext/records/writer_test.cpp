@@ -47,7 +47,7 @@ class Writer : public RecordStoreTest {
   void PutAll(const std::vector<Bytes>& records) {
     for (const Bytes& r : records) ASSERT_EQ(Put(r), 0);
   }
-  std::vector<const cdrecord_info*> Out() const { return Nodes(item_->Backend->output); }
+  std::vector<const cdrecord_info*> Out() const { return Nodes(item_->Backend->OutputRecords); }
   static Bytes DataOf(const cdrecord_info* n) { return Bytes(n->data, n->data + n->record_length); }
   static uint16_t Word(const cdrecord_info* n, uint32_t offset) { return ReadWord(n->data + offset); }
 
@@ -388,7 +388,7 @@ TEST_F(Writer, SegmentsChainAsTheyFill) {
   const Bytes big = Record(124, Bytes(20000, 1), HeaderForm::Long);
   for (int i = 0; i < 7; ++i) ASSERT_EQ(Put(big), 0);
   CloseOutputSegment(writer_.get());
-  const rtbody_info* list = item_->Backend->output;
+  const rtbody_info* list = item_->Backend->OutputRecords;
   std::vector<const rtsegment_info*> segments;
   for (const rtsegment_info* s = list->first_segment; s; s = s->next) segments.push_back(s);
   // A segment takes records while they leave 16,384 of its 64,382 bytes.
