@@ -71,7 +71,7 @@ plat::STATUS LoadAsText(rtload_info& ctx) {
   node->data = reinterpret_cast<uint8_t*>(node + 1);
   std::memcpy(node->data, ctx.item->Backend->TextTemplate, kTextChars);
   WriteWord(node->data, kSigText);
-  WriteWord(node->data + 2, uint16_t(record_length));
+  WriteWord(node->data + kRecordLengthField, uint16_t(record_length));
   std::memcpy(node->data + kTextChars, text, length);
   node->record_type = kSigText;
   node->record_length = record_length;

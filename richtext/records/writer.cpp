@@ -149,9 +149,9 @@ plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, Kav
   writer->note_handle = item->Handle;
   writer->item_name = item->FieldName;
   WriteWord(writer->current_pab, kSigPabDefinition);
-  WriteWord(writer->current_pab + 2, uint16_t(kPabRecordSize));
+  WriteWord(writer->current_pab + kRecordLengthField, uint16_t(kPabRecordSize));
   WriteWord(writer->current_pab + kPabId, 1);
-  const uint8_t reference[4] = {uint8_t(kSigPabReference), 4, 1, 0};
+  const uint8_t reference[kPabRefLength] = {uint8_t(kSigPabReference), kPabRefLength, 1, 0};
   std::memcpy(writer->current_pab_ref, reference, sizeof reference);
   writer->last_pab_id = 1;
   return StartOutputSegment(writer);
@@ -182,9 +182,9 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
     rtbody_info* list = OutputListOf(w);
     if (list && w->mark_before_pab_ref) MarkEveryNode(list);
     cdrecord_info* last = list ? list->last_record : nullptr;
-    if (last && last->record_type == kSigPabReference && last->record_length >= 4 && length >= 4) {
-      const uint16_t id = ReadWord(r.bytes + 2);
-      if (ReadWord(last->data + 2) != id) WriteWord(last->data + 2, id);
+    if (last && last->record_type == kSigPabReference && last->record_length >= kPabRefLength && length >= kPabRefLength) {
+      const uint16_t id = ReadWord(r.bytes + kPabRefId);
+      if (ReadWord(last->data + kPabRefId) != id) WriteWord(last->data + kPabRefId, id);
       return 0;
     }
   }

@@ -51,7 +51,7 @@ plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
   const int i = FindSavedPab(g, id);
   if (i < 0) return 0;
   const auto* pab = reinterpret_cast<const uint8_t*>(g->saved_pabs[i]);
-  uint32_t length = ReadWord(pab + 2);
+  uint32_t length = ReadWord(pab + kRecordLengthField);
   if (length > kPabRecordSize) length = kPabRecordSize;
   if (plat::STATUS status = AppendNode(w, pab, length, ReadWord(pab))) return status;
   RemoveSavedPab(w, i);
@@ -61,7 +61,7 @@ plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
 // ---- paragraphs
 
 plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
-  uint16_t id = WordAt(r, 2);
+  uint16_t id = WordAt(r, kPabRefId);
   if (w->pending_pab_id) {
     id = w->pending_pab_id;
     w->pending_pab_id = 0;
@@ -75,8 +75,8 @@ plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
   const int level = Level(w);
   if (w->in_table[level]) w->cell_pab_ref_id[level] = id;
   PutByte(r, 0, uint8_t(kSigPabReference));
-  PutByte(r, 1, 4);
-  PutWord(r, 2, id);
+  PutByte(r, 1, kPabRefLength);
+  PutWord(r, kPabRefId, id);
   return EmitSavedPab(w, id);
 }
 
