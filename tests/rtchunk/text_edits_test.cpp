@@ -36,49 +36,30 @@ constexpr uint16_t kText = 0xFF85, kPab = 0xFF82, kRef = 131, kPara = 129;
 
 CdStream ThreeParagraphs() { return CdStream::TextParagraphs({"one", "two", "three"}); }
 
-// A paragraph, then a table of two rows and two columns holding a, b, c, d.
-CdStream TwoByTwoTable() {
-  CdStream body = CdStream::TextParagraphs({"before"});
-  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
-  const char* texts[2][2] = {{"a", "b"}, {"c", "d"}};
-  for (uint8_t row = 0; row < 2; ++row)
-    for (uint8_t column = 0; column < 2; ++column) {
-      testsupport::TableCell cell;
-      cell.row = row;
-      cell.column = column;
-      cell.left = uint16_t(column * 1440);
-      cell.right = uint16_t(column * 1440 + 1440);
-      body.Add(testsupport::TableCellRecord(cell)).Add(testsupport::TextRecord(texts[row][column]));
-    }
-  body.Add(testsupport::TableEndRecord()).Add(testsupport::ParagraphRecord());
-  body.Add(testsupport::PabReferenceRecord(1)).Add(testsupport::TextRecord("after"));
-  return body;
+// One cell of a table: its record, with edges by its column, and its text.
+void AddCell(CdStream& body, uint8_t row, uint8_t column, uint16_t width, bool nested, const char* text) {
+  testsupport::TableCell cell;
+  cell.row = row;
+  cell.column = column;
+  cell.left = uint16_t(column * width);
+  cell.right = uint16_t(column * width + width);
+  cell.nested = nested;
+  body.Add(testsupport::TableCellRecord(cell)).Add(testsupport::TextRecord(text));
 }
 
-// TwoByTwoTable whose cell in row 2, column 1 holds a table of one row of
-// two cells after its text "c".
-CdStream TwoByTwoTableWithNestedTable() {
+// A paragraph, then a table of two rows and two columns holding a, b, c, d;
+// with `nested`, the cell in row 2, column 1 holds after its "c" a table of
+// one row of two cells.
+CdStream TwoByTwoTable(bool nested = false) {
   CdStream body = CdStream::TextParagraphs({"before"});
   body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
   const char* texts[2][2] = {{"a", "b"}, {"c", "d"}};
   for (uint8_t row = 0; row < 2; ++row)
     for (uint8_t column = 0; column < 2; ++column) {
-      testsupport::TableCell cell;
-      cell.row = row;
-      cell.column = column;
-      cell.left = uint16_t(column * 2880);
-      cell.right = uint16_t(column * 2880 + 2880);
-      body.Add(testsupport::TableCellRecord(cell)).Add(testsupport::TextRecord(texts[row][column]));
-      if (row != 1 || column != 0) continue;
+      AddCell(body, row, column, nested ? 2880 : 1440, false, texts[row][column]);
+      if (!nested || row != 1 || column != 0) continue;
       body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord({.nested = true}));
-      for (uint8_t inner = 0; inner < 2; ++inner) {
-        testsupport::TableCell nested_cell;
-        nested_cell.column = inner;
-        nested_cell.left = uint16_t(inner * 1440);
-        nested_cell.right = uint16_t(inner * 1440 + 1440);
-        nested_cell.nested = true;
-        body.Add(testsupport::TableCellRecord(nested_cell)).Add(testsupport::TextRecord("inner"));
-      }
+      for (uint8_t inner = 0; inner < 2; ++inner) AddCell(body, 0, inner, 1440, true, "inner");
       body.Add(testsupport::TableEndRecord(true)).Add(testsupport::ParagraphRecord());
     }
   body.Add(testsupport::TableEndRecord()).Add(testsupport::ParagraphRecord());
@@ -330,7 +311,7 @@ TEST_F(TextEdits, TheTypicalRequestReachesTheSavedNote) {
 }
 
 TEST_F(TextEdits, TheTypicalRequestOnACellHoldingATable) {
-  Connect(TwoByTwoTableWithNestedTable());
+  Connect(TwoByTwoTable(true));
   const std::vector<StoredRecord> before = Stored();
   KavelRTChunk* cell = Define("Table 1")->DefineSubChunk("Row 2; Column 1");
   ASSERT_NE(cell, nullptr);
