@@ -97,8 +97,9 @@ plat::STATUS TakeSortEntries(rtaction_info* c) {
   if (count < 2 || !keyed) return kStatusNothingToSort;
   c->sort_count = count;
   c->sort_entries = entries;
+  const char* sort_by = c->text1;  // Sort's SortBy: "NUMERIC", "REVERSE" or both
   char* upper = c->session->ScratchText1;
-  std::strncpy(upper, c->text1 ? c->text1 : "", kScratchTextSize - 1);
+  std::strncpy(upper, sort_by ? sort_by : "", kScratchTextSize - 1);
   upper[kScratchTextSize - 1] = 0;
   for (char* p = upper; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
   SetSortCollation(uint16_t((c->chunk->AccentSensitive ? 1 : 0) | (c->chunk->CaseSensitive ? 2 : 0)));
