@@ -4,8 +4,11 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ ?=
 
-.PHONY: deps build demo test bench clean
+.PHONY: deps build demo test bench fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -26,5 +29,16 @@ test: deps
 bench: build
 	@./$(BUILD_DIR)/tarno_bench
 
+# Builds the fuzz entry points with clang and libFuzzer and runs a campaign:
+# each for FUZZ_SECONDS (default 300), or only those named in FUZZ
+# (make fuzz FUZZ="records edit" FUZZ_SECONDS=600). Corpora, findings and logs
+# stay in $(FUZZ_DIR).
+fuzz:
+	@./scripts/install-deps.sh fuzz
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_FUZZ=ON -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@./scripts/fuzz-campaign.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -103,7 +103,16 @@ class TARNO_API RAZAviZiredod {
   char* GetOneSegBuffer();
   int CopyFromOneSegBuffer(uint16_t count, char* destination);
 
-  // The renderer's generation options: frees what a renderer context holds;
-  // a null context means the one cached in the state block.
+  // The renderer's generation options. Preprocess fills the options of a
+  // fresh context from the flavour name ("HTML", "XHTML", "Plain Text",
+  // "Passthrough"), the option string and the destination (MIME body or not,
+  // a file or not, its name); the unused int and the length are not read.
+  // Reset clears what one run left in a context and keeps its options;
+  // Cleanup frees what the context holds (a null context means the one the
+  // session keeps, which is then freed too).
+  void PreprocessXMLProperties(render_info* context, int unused, int mime_output,
+                               const char* flavour, const char* options, uint16_t length,
+                               int to_file, const char* file_name);
+  void ResetXMLProperties(render_info* context);
   void CleanupXMLProperties(render_info* context);
 };

@@ -11,6 +11,8 @@
 #include "platform/attach_internal.h"
 #include "platform/item.h"
 #include "platform/status.h"
+#include "platform/store_db.h"
+#include "platform/store_dbobjects.h"
 #include "platform/store_random.h"
 #include "platform/timedate.h"
 
@@ -23,13 +25,16 @@ constexpr uint64_t kMaxAttachmentSize = 1000000000;
 constexpr size_t kMaxAttachmentName = sizeof(AttachmentInfo::name) - 1;
 constexpr uint16_t kFileItemFlags = ITEM_SIGN | ITEM_SEAL | ITEM_SUMMARY;
 
-uint32_t NextObjectId(Note& note) {
+// Object IDs come from the database, so they are unique within it; a note
+// whose database is closed numbers its own.
+STATUS NextObjectId(Note& note, uint32_t* object_id) {
+  if (Database* db = GetDatabase(note.db)) return AllocateObjectId(*db, object_id);
   for (const Item& item : note.items) {
-    uint32_t object_id;
-    if (ObjectIdOfItem(item, &object_id) && object_id > note.last_object_id)
-      note.last_object_id = object_id;
+    uint32_t id;
+    if (ObjectIdOfItem(item, &id) && id > note.last_object_id) note.last_object_id = id;
   }
-  return ++note.last_object_id;
+  *object_id = ++note.last_object_id;
+  return NOERROR;
 }
 
 STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name, uint16_t flags,
@@ -38,9 +43,11 @@ STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name
   if (n == nullptr) return ERR_INVALID_HANDLE;
   if (name.empty() || name.size() > kMaxAttachmentName) return ERR_BAD_ARGUMENT;
   if (content->size() > kMaxAttachmentSize) return ERR_NOT_SUPPORTED;
+  uint32_t object_id = 0;
+  STATUS status = NextObjectId(*n, &object_id);
+  if (status != NOERROR) return status;
   FILEOBJECT object{};
   object.Header.ObjectType = OBJECT_FILE;
-  const uint32_t object_id = NextObjectId(*n);
   object.Header.RRV = object_id;
   object.FileNameLength = static_cast<uint16_t>(name.size());
   object.Flags = flags;
@@ -49,10 +56,12 @@ STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name
   object.FileModified = modified;
   std::string value(reinterpret_cast<const char*>(&object), sizeof object);
   value.append(name);
-  STATUS status = ItemAppend(note, kFileItemFlags, kFileItemName, sizeof kFileItemName - 1,
-                             TYPE_OBJECT, value.data(), static_cast<uint32_t>(value.size()), item_out);
-  if (status == NOERROR) n->pending_objects[object_id] = std::move(content);
-  return status;
+  status = ItemAppend(note, kFileItemFlags, kFileItemName, sizeof kFileItemName - 1, TYPE_OBJECT,
+                      value.data(), static_cast<uint32_t>(value.size()), item_out);
+  if (status != NOERROR) return status;
+  if (Database* db = GetDatabase(n->db)) RememberPendingObject(db->file_path, object_id, content);
+  n->pending_objects[object_id] = std::move(content);
+  return NOERROR;
 }
 
 // The name part of a path: after its last "/" or "\".

@@ -55,7 +55,8 @@ STATUS AttachmentExtract(NOTEHANDLE note, BLOCKID item, ExtractCallback cb, void
     if (content->size() != info.size) return ERR_CORRUPT_VALUE;
     return DeliverBytes(*content, cb, ctx);
   }
-  if (owner->stored_id == 0) return ERR_ATTACHMENT;
+  // Stored with the note, or a database object the item names (stored_id 0:
+  // the note was never stored).
   Database* db = GetDatabase(owner->db);
   if (db == nullptr) return ERR_INVALID_HANDLE;
   return StreamStoredObject(*db, owner->stored_id, object_id, info.size, kPieceSize, cb, ctx);

@@ -10,6 +10,7 @@
 #include "platform/handles.h"
 #include "platform/status.h"
 #include "platform/store_db.h"
+#include "platform/store_dbobjects.h"
 #include "platform/store_paths.h"
 #include "platform/store_schema.h"
 #include "platform/store_random.h"
@@ -80,6 +81,8 @@ STATUS OpenConnection(const DatabasePath& path, int flags, std::unique_ptr<Datab
 }
 
 STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle) {
+  STATUS status = AddObjectTables(db->conn);
+  if (status != NOERROR) return status;
   std::string file = db->file_path;
   DBHANDLE h = Databases().Add(std::move(db));
   if (h == 0) return ERR_NO_MEMORY;

@@ -33,6 +33,17 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_NOT_SUPPORTED, "Not supported by this platform"},
     {ERR_ATTACHMENT, "Attachment or its object not found"},
     {ERR_TRUNCATED, "Output truncated"},
+    {ERR_IMAGE_FORMAT, "Picture is damaged or of a kind that cannot be read"},
+    {ERR_IMAGE_TOO_LARGE, "Picture is too large"},
+    {ERR_OUTPUT_TOO_SMALL, "Result does not fit the buffer"},
+    {ERR_URL_SCHEME, "Only http and https addresses can be fetched"},
+    {ERR_URL_HTTP, "The server answered with an error"},
+    {ERR_URL_TIMEOUT, "The remote file could not be fetched in time"},
+    {ERR_URL_TOO_LARGE, "The remote file is too large"},
+    {ERR_URL_REDIRECTS, "Too many redirects"},
+    {ERR_URL_FAILED, "The remote file could not be fetched"},
+    {ERR_NO_FILTER_MODULE, "No such filter module"},
+    {ERR_RECORD_NOT_CONVERTED, "Record is not used by the graphic conversion"},
 };
 
 }  // namespace

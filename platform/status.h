@@ -26,6 +26,18 @@ enum : STATUS {
   ERR_NOT_SUPPORTED = 617,       // the stand-in has no such service
   ERR_ATTACHMENT = 618,          // no such attachment, or its object is missing
   ERR_TRUNCATED = 619,           // output buffer too small; the result was cut
+  // Pictures, remote files and filters.
+  ERR_IMAGE_FORMAT = 640,        // a bitmap or picture is malformed or of a kind not read
+  ERR_IMAGE_TOO_LARGE = 641,     // a bitmap or picture passes the size limits
+  ERR_OUTPUT_TOO_SMALL = 642,    // the result does not fit the caller's buffer; nothing written
+  ERR_URL_SCHEME = 643,          // an address that is not http:// or https://
+  ERR_URL_HTTP = 644,            // the server answered with an HTTP error
+  ERR_URL_TIMEOUT = 645,         // connecting or the transfer took too long
+  ERR_URL_TOO_LARGE = 646,       // the remote file passes the size limit
+  ERR_URL_REDIRECTS = 647,       // too many redirects
+  ERR_URL_FAILED = 648,          // the remote file could not be fetched
+  ERR_NO_FILTER_MODULE = 649,    // no filter module of that name
+  ERR_RECORD_NOT_CONVERTED = 1173,  // a record the graphic conversion does not use
 };
 
 // Writes the text of a status into buf (at most size bytes, terminated);

@@ -5,6 +5,7 @@
 #include "platform/status.h"
 #include "platform/note_internal.h"
 #include "platform/store_db.h"
+#include "platform/store_dbobjects.h"
 
 namespace plat::store {
 namespace {
@@ -48,37 +49,53 @@ STATUS DropUnreferenced(Database& db, NOTEID id, const std::set<uint32_t>& keep)
   return NOERROR;
 }
 
-// The row of a stored object and its size; ERR_ATTACHMENT when missing.
-STATUS FindObjectRow(Database& db, NOTEID note_id, uint32_t object_id, int64_t* rowid,
-                     int64_t* size) {
-  Sql query(db, "SELECT rowid, length(data) FROM objects WHERE note_id = ?1 AND object_id = ?2");
-  int rc = query.Int(1, note_id).Int(2, object_id).Step();
-  if (rc != SQLITE_ROW) return RowStatus(rc, ERR_ATTACHMENT);
-  *rowid = query.ColumnInt(0);
-  *size = query.ColumnInt(1);
-  return NOERROR;
+}  // namespace
+
+STATUS FindObjectRow(Database& db, NOTEID note_id, uint32_t object_id, ObjectRow* row) {
+  if (note_id != 0) {
+    Sql query(db, "SELECT rowid, length(data) FROM objects WHERE note_id = ?1 AND object_id = ?2");
+    int rc = query.Int(1, note_id).Int(2, object_id).Step();
+    if (rc == SQLITE_ROW) {
+      *row = ObjectRow{"objects", query.ColumnInt(0), query.ColumnInt(1)};
+      return NOERROR;
+    }
+    if (rc != SQLITE_DONE) return SqlStatus(rc);
+  }
+  int64_t size = 0;
+  STATUS status = FindDatabaseObject(db, object_id, &size);
+  if (status == NOERROR) *row = ObjectRow{"db_objects", object_id, size};
+  return status;
 }
 
-}  // namespace
+STATUS ReadObjectRange(Database& db, const ObjectRow& row, int64_t offset, uint32_t length,
+                       void* out) {
+  if (offset < 0 || offset + length > row.size || offset + length > INT32_MAX) return ERR_BAD_ARGUMENT;
+  if (length == 0) return NOERROR;
+  sqlite3_blob* blob = nullptr;
+  int rc = sqlite3_blob_open(db.conn, "main", row.table, "data", row.rowid, 0, &blob);
+  if (rc == SQLITE_OK) rc = sqlite3_blob_read(blob, out, static_cast<int>(length), static_cast<int>(offset));
+  sqlite3_blob_close(blob);
+  return SqlStatus(rc);
+}
 
 STATUS ReadStoredObject(Database& db, NOTEID note_id, uint32_t object_id,
                         std::vector<uint8_t>* out) {
-  Sql query(db, "SELECT data FROM objects WHERE note_id = ?1 AND object_id = ?2");
-  int rc = query.Int(1, note_id).Int(2, object_id).Step();
-  if (rc != SQLITE_ROW) return RowStatus(rc, ERR_ATTACHMENT);
-  std::string_view data = query.ColumnBytes(0);
-  out->assign(data.begin(), data.end());
-  return NOERROR;
+  ObjectRow row;
+  STATUS status = FindObjectRow(db, note_id, object_id, &row);
+  if (status != NOERROR) return status;
+  out->resize(static_cast<size_t>(row.size));
+  return ReadObjectRange(db, row, 0, static_cast<uint32_t>(row.size), out->data());
 }
 
 STATUS StreamStoredObject(Database& db, NOTEID note_id, uint32_t object_id, uint64_t expected_size,
                           uint32_t piece_size, ObjectPieceFn piece, void* ctx) {
-  int64_t rowid = 0, size = 0;
-  STATUS status = FindObjectRow(db, note_id, object_id, &rowid, &size);
+  ObjectRow row;
+  STATUS status = FindObjectRow(db, note_id, object_id, &row);
   if (status != NOERROR) return status;
+  const int64_t size = row.size;
   if (static_cast<uint64_t>(size) != expected_size) return ERR_CORRUPT_VALUE;
   sqlite3_blob* blob = nullptr;
-  int rc = sqlite3_blob_open(db.conn, "main", "objects", "data", rowid, 0, &blob);
+  int rc = sqlite3_blob_open(db.conn, "main", row.table, "data", row.rowid, 0, &blob);
   if (rc != SQLITE_OK) {
     sqlite3_blob_close(blob);
     return SqlStatus(rc);
@@ -109,7 +126,8 @@ STATUS StoreNoteObjects(Database& db, const Note& note, NOTEID id) {
       status = CarryOver(db, note.stored_id, id, object_id);
     if (status != NOERROR) return status;
   }
-  return DropUnreferenced(db, id, referenced);
+  STATUS status = AdoptDatabaseObjects(db, id, referenced);
+  return status == NOERROR ? DropUnreferenced(db, id, referenced) : status;
 }
 
 }  // namespace plat::store

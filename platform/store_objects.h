@@ -10,7 +10,23 @@ namespace plat::store {
 struct Database;
 struct Note;
 
-// The whole content of a stored object; ERR_ATTACHMENT when there is none.
+// Where a stored object's content lies: the note's own copy in the objects
+// table, else the database object of that ID (db_objects).
+struct ObjectRow {
+  const char* table = nullptr;
+  int64_t rowid = 0;
+  int64_t size = 0;
+};
+// The row of an object as note `note_id` sees it (0: database objects only);
+// ERR_ATTACHMENT when there is none.
+STATUS FindObjectRow(Database& db, NOTEID note_id, uint32_t object_id, ObjectRow* row);
+// Reads bytes [offset, offset + length) of a row; ERR_BAD_ARGUMENT when the
+// range passes its end.
+STATUS ReadObjectRange(Database& db, const ObjectRow& row, int64_t offset, uint32_t length,
+                       void* out);
+
+// The whole content of a stored object (see FindObjectRow); ERR_ATTACHMENT
+// when there is none.
 STATUS ReadStoredObject(Database& db, NOTEID note_id, uint32_t object_id,
                         std::vector<uint8_t>* out);
 

@@ -19,8 +19,14 @@
 //                               after the type word.
 //   objects(note_id, object_id, data)
 //                               the content of file attachments; object_id is
-//                               the RRV in the "$FILE" item's file object,
-//                               unique within its note.
+//                               the RRV in the "$FILE" item's file object.
+//   db_objects(object_id, note_id, class, privileges, data)
+//                               objects allocated by ObjectAllocate; note_id is
+//                               the note whose stored items name the object
+//                               (NULL before). Added, with the meta key
+//                               'last_object_id' (the last object ID given out:
+//                               IDs are unique within the database), by
+//                               AddObjectTables (store_dbobjects.cpp) on open.
 //   special_notes(which, note_id)
 //                               special notes such as the default form (0x8004).
 //   deleted_notes(note_id, unid, deleted)

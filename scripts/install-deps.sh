@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
+# `install-deps.sh fuzz` adds clang and its runtime for the fuzz build.
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsqlite3-dev libicu-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3 zip unzip)
+          libgtest-dev libgmock-dev libbenchmark-dev python3 zip unzip python3-doc libxml2-dev
+          libgd-dev libcurl4-openssl-dev libfontconfig-dev python3-pil
+          fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma)
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

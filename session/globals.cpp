@@ -49,6 +49,7 @@ void ClearBuildingSlots(SessionGlobals* g) {
   g->table_columns = 0;
   std::memset(g->table_column_area, 0, sizeof g->table_column_area);
   std::memset(g->table_row_texts, 0, sizeof g->table_row_texts);
+  g->table_width = 0;
   g->lookup_db = 0;
   g->lookup_note = 0;
   g->colour_index = 0;

@@ -59,8 +59,9 @@ struct SessionGlobals {
   uint64_t link_formula;
   uint32_t pending_colour;
   uint16_t table_columns;
-  uint8_t table_column_area[2][1280];
-  char* table_row_texts[64];
+  uint8_t table_column_area[2][1280];  // see TableColumnWidth below
+  char* table_row_texts[64];           // the column option texts (first 20 used)
+  uint16_t table_width;                // twips
   plat::TIMEDATE attachment_time;
   plat::DBHANDLE lookup_db;
   uint8_t lookup_replica[20];
@@ -102,3 +103,23 @@ struct SessionGlobals {
 // A zero-filled state block with its defaults (keep_locked on); null when the
 // heap has no room.
 SessionGlobals* NewSessionGlobals();
+
+// The table layout that the table methods lend to the table builder: the
+// width of each of up to 64 columns and its fixed-width flag, as 16-bit
+// words at the front of the two column areas.
+inline constexpr int kTableLayoutColumns = 64;
+inline uint16_t TableLayoutWord(const SessionGlobals* g, int area, int column) {
+  const uint8_t* at = g->table_column_area[area] + 2 * column;
+  return uint16_t(at[0] | at[1] << 8);
+}
+inline void SetTableLayoutWord(SessionGlobals* g, int area, int column, uint16_t value) {
+  uint8_t* at = g->table_column_area[area] + 2 * column;
+  at[0] = uint8_t(value);
+  at[1] = uint8_t(value >> 8);
+}
+inline uint16_t TableColumnWidth(const SessionGlobals* g, int column) { return TableLayoutWord(g, 0, column); }
+inline uint16_t TableColumnFixed(const SessionGlobals* g, int column) { return TableLayoutWord(g, 1, column); }
+inline void SetTableColumn(SessionGlobals* g, int column, uint16_t width, uint16_t fixed) {
+  SetTableLayoutWord(g, 0, column, width);
+  SetTableLayoutWord(g, 1, column, fixed);
+}

@@ -65,6 +65,11 @@ struct html_inline_entry {
   html_attribute* attributes;   // owned copy of the attribute list
 };
 
+struct html_inline_count {
+  const html_tag* tag;
+  uint32_t count;
+};
+
 inline constexpr uint32_t kLexerInitialVersions = 479;  // 0x1DF
 
 struct html_lexer {
@@ -104,4 +109,72 @@ struct html_lexer {
   // The server-code nodes read among attributes (linked through next):
   // attribute records and their copies point to them; freed with the lexer.
   html_node* attribute_blocks;
+  // Characters given back beyond the input's one push-back ("<" and the
+  // character after it), read again before the input.
+  int32_t held_characters[2];
+  int32_t held_count;
+  uint64_t characters_read;      // from the input, for the parse's bounds
+  uint64_t replayed_weight;      // nodes and attributes made by inline replays
+  html_node* line_end_skipped;   // the start tag after which a line end was skipped
+  uint32_t redeliveries;         // the same token handed out again in a row
+  uint32_t build_depth;          // elements being built (the tree builder's own count)
+  uint32_t depth_at_delivery;    // build depth when the current token was new
+  // How many inline stack entries each tag has (open addressing by the
+  // tag's address), so that asking whether a tag is open costs no scan.
+  html_inline_count* inline_counts;  // owned
+  uint32_t inline_count_capacity;
+  uint32_t inline_count_used;
 };
+
+// Lexer life.
+html_lexer* CreateLexer(html_input* input);
+void DestroyLexer(html_lexer* lexer);
+
+// Tokens. The caller owns the node a read returns.
+html_node* ReadNextToken(html_lexer* lexer, int32_t mode);
+void PushBackToken(html_lexer* lexer);
+html_node* ReadRawElementText(html_lexer* lexer, html_node* element);
+int InputExhausted(html_lexer* lexer);
+int IsContainerStartTag(const html_node* node);
+
+// Token constructors over the current token range.
+html_node* NewTextNode(html_lexer* lexer);
+html_node* NewCommentNode(html_lexer* lexer);
+html_node* NewDoctypeNode(html_lexer* lexer);
+html_node* NewProcInsNode(html_lexer* lexer);
+html_node* NewCDataNode(html_lexer* lexer);
+html_node* NewSectionNode(html_lexer* lexer);
+html_node* NewAspNode(html_lexer* lexer);
+html_node* NewJsteNode(html_lexer* lexer);
+html_node* NewPhpNode(html_lexer* lexer);
+html_node* NewTagNode(html_lexer* lexer, int32_t type);
+html_node* NewImpliedElement(html_lexer* lexer, const char* name);
+html_node* NewNewlineTextNode(html_lexer* lexer);
+html_node* DuplicateElementNode(html_lexer* lexer, const html_node* element);
+
+// The text buffer.
+void PutBufferByte(html_lexer* lexer, uint8_t byte);
+void PutBufferChar(html_lexer* lexer, uint32_t character);
+void PutBufferString(html_lexer* lexer, const char* text);
+void ReplaceLastBufferChar(html_lexer* lexer, uint8_t byte);
+
+// The inline stack: the inline elements still open, reopened as implied
+// copies at the start of the next block's content.
+void PushInlineStack(html_lexer* lexer, const html_node* element);
+void PopInlineStack(html_lexer* lexer, const html_node* node);
+int IsOnInlineStack(const html_lexer* lexer, const html_node* node);
+uint32_t ScheduleInlineReplay(html_lexer* lexer, html_node* node);
+html_node* NextReplayedInlineTag(html_lexer* lexer);
+// Drops the copies still to come; a token waiting behind them still comes.
+void CancelInlineReplay(html_lexer* lexer);
+int InlineReplayArmed(const html_lexer* lexer);
+
+// What a parse may build: inline replays beyond this weight (nodes and
+// attribute records) end the parse with 257.
+uint64_t InlineReplayBudget(const html_lexer* lexer);
+
+// The fatal errors of the lexer's own bounds.
+inline constexpr const char* kTooManyReopenedMessage = "Too many inline elements to reopen!";
+// A token handed between the builders without end: a fault of the
+// builders, stopped rather than run for ever.
+inline constexpr const char* kBuilderCircleMessage = "The tree builder went round in a circle!";

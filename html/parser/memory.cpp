@@ -13,12 +13,15 @@ namespace {
 struct alignas(16) BlockHeader {
   BlockHeader* previous;
   BlockHeader* next;
+  uint64_t size;
 };
-static_assert(sizeof(BlockHeader) == 16);
+static_assert(sizeof(BlockHeader) == 32);
 
-BlockHeader g_tracked{&g_tracked, &g_tracked};
+BlockHeader g_tracked{&g_tracked, &g_tracked, 0};
 bool g_tracking = false;
 size_t g_live_blocks = 0;
+uint64_t g_live_bytes = 0;
+uint64_t g_peak_bytes = 0;
 int64_t g_failure_countdown = -1;
 
 BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
@@ -38,6 +41,14 @@ void Untrack(BlockHeader* header) {
   header->previous = header->next = nullptr;
 }
 
+void CountBytes(BlockHeader* header, uint64_t size) {
+  header->size = size;
+  g_live_bytes += size;
+  if (g_live_bytes > g_peak_bytes) g_peak_bytes = g_live_bytes;
+}
+
+void UncountBytes(const BlockHeader* header) { g_live_bytes -= header->size; }
+
 // The test hook's verdict for one allocation.
 bool InjectedFailure() {
   if (g_failure_countdown < 0) return false;
@@ -50,6 +61,7 @@ void* Allocate(uint32_t size, bool lasting) {
                                    : static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
   if (!header) HtmlFatalError("Out of memory!");
   header->previous = header->next = nullptr;
+  CountBytes(header, size);
   if (g_tracking && !lasting) Track(header);
   ++g_live_blocks;
   return BlockOf(header);
@@ -65,6 +77,7 @@ void* HtmlRealloc(void* block, uint32_t size) {
   if (!block) return HtmlAlloc(size);
   BlockHeader* header = HeaderOf(block);
   const bool tracked = header->next != nullptr;
+  const uint64_t old_size = header->size;
   Untrack(header);
   auto* moved = InjectedFailure()
                     ? nullptr
@@ -74,6 +87,8 @@ void* HtmlRealloc(void* block, uint32_t size) {
     HtmlFatalError("Out of memory!");
   }
   moved->previous = moved->next = nullptr;
+  g_live_bytes -= old_size;
+  CountBytes(moved, size);
   if (tracked) Track(moved);
   return BlockOf(moved);
 }
@@ -84,10 +99,17 @@ void HtmlFree(void* block) {
   Untrack(header);
   assert(g_live_blocks > 0);
   --g_live_blocks;
+  UncountBytes(header);
   std::free(header);
 }
 
 size_t HtmlLiveBlockCount() { return g_live_blocks; }
+
+uint64_t HtmlLiveBytes() { return g_live_bytes; }
+
+uint64_t HtmlPeakBytes() { return g_peak_bytes; }
+
+void HtmlResetPeakBytes() { g_peak_bytes = g_live_bytes; }
 
 void HtmlFailAllocationAfter(int64_t successes) { g_failure_countdown = successes; }
 
@@ -103,6 +125,7 @@ void EndTrackingHtmlBlocks(bool free_blocks) {
     Untrack(header);
     if (free_blocks) {
       --g_live_blocks;
+      UncountBytes(header);
       std::free(header);
     }
   }

@@ -18,6 +18,12 @@ void WriteErrorOutput(std::FILE* output, const char* format, ...) {
 
 namespace {
 
+HtmlReportObserver g_report_observer = nullptr;
+
+void Observe(int32_t kind, int32_t code) {
+  if (g_report_observer) g_report_observer(kind, code);
+}
+
 const char* NameOf(const html_node* node) { return node && node->element ? node->element : ""; }
 
 void ReportPosition(const html_lexer* lexer) {
@@ -206,7 +212,10 @@ void WriteElementProblem(html_lexer* lexer, html_node* element, html_node* node,
 
 }  // namespace
 
+void SetHtmlReportObserver(HtmlReportObserver observer) { g_report_observer = observer; }
+
 void ReportAttributeProblem(html_lexer* lexer, html_node* node, const char* text, int32_t code) {
+  Observe(kReportAttribute, code);
   ++lexer->warnings;
   if (lexer->errors >= kMaxReportedErrors) return;
   if (!g_parser_options.show_warnings) {
@@ -224,6 +233,7 @@ void ReportAttributeProblem(html_lexer* lexer, html_node* node, const char* text
 }
 
 void ReportCharacterProblem(html_lexer* lexer, int32_t code, int32_t character) {
+  Observe(kReportCharacter, code);
   ++lexer->warnings;
   if (!g_parser_options.show_warnings) return;
   ReportPosition(lexer);
@@ -237,6 +247,7 @@ void ReportCharacterProblem(html_lexer* lexer, int32_t code, int32_t character) 
 }
 
 void ReportEntityProblem(html_lexer* lexer, int32_t code, const char* text) {
+  Observe(kReportEntity, code);
   ++lexer->warnings;
   if (!g_parser_options.show_warnings) return;
   std::FILE* out = lexer->error_output;
@@ -252,6 +263,7 @@ void ReportEntityProblem(html_lexer* lexer, int32_t code, const char* text) {
 }
 
 void ReportError(html_lexer* lexer, html_node* element, html_node* node, int32_t code) {
+  Observe(kReportError, code);
   ++lexer->warnings;
   if (lexer->errors >= kMaxReportedErrors) return;
   ++lexer->errors;
@@ -269,6 +281,7 @@ void ReportError(html_lexer* lexer, html_node* element, html_node* node, int32_t
 }
 
 void ReportElementProblem(html_lexer* lexer, html_node* element, html_node* node, int32_t code) {
+  Observe(kReportElement, code);
   ++lexer->warnings;
   const bool first_report = lexer->warnings == 1 && lexer->errors == 0;
   if (!first_report || !g_parser_options.show_warnings) return;

@@ -77,6 +77,18 @@ enum : int32_t {
 
 inline constexpr int32_t kMaxReportedErrors = 7;
 
+// Who is told of every report (kind and code) as it is counted: nobody
+// unless a test listens.
+enum html_report_kind : int32_t {
+  kReportAttribute = 1,
+  kReportCharacter,
+  kReportEntity,
+  kReportError,
+  kReportElement,
+};
+using HtmlReportObserver = void (*)(int32_t kind, int32_t code);
+void SetHtmlReportObserver(HtmlReportObserver observer);
+
 // Formatted write to the error output; nothing when it is null.
 void WriteErrorOutput(std::FILE* output, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

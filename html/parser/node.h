@@ -75,6 +75,8 @@ struct html_node {
 
 // Node and record life.
 html_node* AllocateNode();
+// Nodes made since the process started (for the bounds tests).
+uint64_t HtmlNodesMade();
 // Frees the node and every node after it through next, with their
 // attributes, names, style lists and content.
 void DestroyNodeList(html_node* node);

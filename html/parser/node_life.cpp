@@ -6,7 +6,14 @@
 #include "html/parser/node.h"
 #include "html/parser/strings.h"
 
+namespace {
+uint64_t g_nodes_made = 0;
+}  // namespace
+
+uint64_t HtmlNodesMade() { return g_nodes_made; }
+
 html_node* AllocateNode() {
+  ++g_nodes_made;
   auto* node = static_cast<html_node*>(HtmlAlloc(sizeof(html_node)));
   if (!node) return nullptr;
   std::memset(node, 0, sizeof *node);

@@ -1,6 +1,6 @@
 // The HTML parser as the rest of the library sees it: its runtime and
 // memory, dictionaries, options, input and output streams, reports, node
-// tree and lexer.
+// tree, lexer, tree builders, doctype and style texts.
 #pragma once
 #include "html/parser/attributes.h"
 #include "html/parser/char_classes.h"
@@ -15,5 +15,6 @@
 #include "html/parser/output.h"
 #include "html/parser/runtime.h"
 #include "html/parser/strings.h"
+#include "html/parser/style_text.h"
 #include "html/parser/tags.h"
 #include "html/parser/tree_builder.h"

@@ -20,8 +20,11 @@ namespace {
 struct OperationAbandoned {};
 
 bool g_operation_running = false;
+const char* g_last_fatal_error = "";
 
 }  // namespace
+
+const char* HtmlLastFatalError() { return g_last_fatal_error; }
 
 void InitHtmlParser() {
   if (g_parser_runtime.initialised) return;
@@ -50,6 +53,7 @@ void ShutdownHtmlParser() {
 }
 
 void HtmlFatalError(const char* message) {
+  g_last_fatal_error = message ? message : "";
   LogText(kStatusBadInput, "Fatal error: %s", message ? message : "");
   ShutdownHtmlParser();
   if (g_parser_runtime.input_file) {

@@ -33,6 +33,8 @@ void ShutdownHtmlParser();
 // closes the input file and abandons the running operation. Outside an
 // operation nothing could be abandoned cleanly: the process stops.
 [[noreturn]] void HtmlFatalError(const char* message);
+// The message of the last fatal error ("" before any).
+const char* HtmlLastFatalError();
 
 // Runs one parser operation: a parse with its set-up and clean-up, or a
 // lifecycle step on its own. One runs at a time. A fatal error inside it

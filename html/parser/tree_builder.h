@@ -1,11 +1,20 @@
-// The tree builder's routines that the tag dictionary names, one per kind
-// of content; each builds the content of an element that has just been
-// linked, reading tokens in the lexer mode it is given.
+// The tree builders: HTML tokens into a well-formed tree (one routine per
+// kind of content, named by the tag dictionary) and XML tokens into a tree
+// of generic elements. The routines run over frames on the parser's heap
+// (build_engine.h), so nesting depth uses no stack.
 #pragma once
 #include <cstdint>
 
 struct html_lexer;
 struct html_node;
+struct html_tag;
+
+// The document node of a parsed HTML input.
+html_node* BuildDocumentTree(html_lexer* lexer);
+// Nothing for an empty tag (after blank cleared) or a self-closing one;
+// clears pending space for a tag that is not inline; otherwise the tag's
+// routine in `mode`.
+void BuildElementContent(html_lexer* lexer, html_node* element, int32_t mode);
 
 void BuildHtmlContent(html_lexer* lexer, html_node* element, int32_t mode);
 void BuildHeadContent(html_lexer* lexer, html_node* element, int32_t mode);
@@ -27,6 +36,34 @@ void BuildSelectContent(html_lexer* lexer, html_node* element, int32_t mode);
 void BuildTextOnlyContent(html_lexer* lexer, html_node* element, int32_t mode);
 void BuildOptionGroupContent(html_lexer* lexer, html_node* element, int32_t mode);
 
+// Helpers the routines share.
+// Appends a comment, instruction, section or server block: 1; else 0.
+int AppendNonElementNode(html_node* parent, html_node* node);
+// A doctype met inside the document goes before its html element (or,
+// when the document has one already, is dropped).
+void RelocateDoctypeNode(html_lexer* lexer, html_node* element, html_node* doctype);
+// A head element met elsewhere: appended to the head and returned for the
+// caller to build; other nodes are reported and freed (null).
+html_node* RelocateToHead(html_lexer* lexer, html_node* element, html_node* node);
+void ReplaceNodeTag(html_lexer* lexer, html_node* node, const html_tag* tag);
+void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text);
+void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br = false);
+void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, bool ends_at_br);
+void DiscardEmptyElement(html_lexer* lexer, html_node* element);
+int IsDroppableEmptyElement(const html_node* node);
+void AddCellToEmptyRow(html_lexer* lexer, html_node* row);
+
 // The name and id agreement of a and map elements (called by their
 // attribute checkers).
 void MatchAnchorNameAndId(html_lexer* lexer, html_node* element);
+
+// XML input: every element gets the generic XML tag and ends at the end
+// tag with exactly its name.
+html_node* BuildXmlDocumentTree(html_lexer* lexer);
+void BuildXmlElementContent(html_lexer* lexer, html_node* element, int32_t mode);
+// Whether the element's white space goes through unchanged.
+bool KeepsXmlWhiteSpace(const html_node* element);
+
+// 0 at the start of html, 1 after the body's end tag, 2 once content after
+// it was reported (one parse at a time).
+extern int32_t g_after_body;

@@ -76,7 +76,9 @@ int ColorIndexToName(uint16_t index, char* output, uint16_t mode) {
 }
 
 int ColorToHexString(uint16_t index, const uint8_t* colour_record, char* output, uint16_t mode) {
-  const bool has_rgb = colour_record && (RecordFlags(colour_record, 2) & kColorRGB);
+  // The record's bytes are read only as far as its length byte says it goes.
+  const bool has_rgb = colour_record && colour_record[1] >= kColorRecordLength &&
+                       (RecordFlags(colour_record, 2) & kColorRGB);
   if (mode == 2) return ColorIndexToName(index, output, 2);
   if (mode != 0) {
     if (has_rgb) {
@@ -88,7 +90,7 @@ int ColorToHexString(uint16_t index, const uint8_t* colour_record, char* output,
   }
   if (has_rgb && !RecordAgreesWithIndex(colour_record, index)) {
     WriteRGBText(output, RecordColor(colour_record, 4));
-    if ((RecordFlags(colour_record, 2) & kColorGradient) && colour_record[1] > kColorRecordLength) {
+    if ((RecordFlags(colour_record, 2) & kColorGradient) && colour_record[1] >= kGradientColorRecordLength) {
       const uint32_t gradient = RecordColor(colour_record, 10);
       const size_t used = std::strlen(output);
       std::snprintf(output + used, 40 - used, " GRADIENT%d,%d,%d", Red(gradient), Green(gradient),

@@ -116,9 +116,9 @@ Components ReadRGBList(const char* text) {
   const char* rest = after;
   c.read = ReadComponents(after, values, rgba ? 4 : 3, &rest);
   if (rgba && c.read == 4) {
-    const int percent = std::strchr(rest, '%') ? DecimalPrefix(rest)
-                                               : static_cast<int>(std::strtod(rest, nullptr) * 100);
-    c.clear = percent < 10;
+    // The alpha is a percentage or a fraction; a fraction is compared as a
+    // double, as any number of digits may stand there.
+    c.clear = std::strchr(rest, '%') ? DecimalPrefix(rest) < 10 : std::strtod(rest, nullptr) * 100 < 10;
     c.read = 3;
   }
   for (int i = 0; i < 3; ++i) c.value[i] = values[i];

@@ -39,6 +39,7 @@ inline constexpr uint16_t kColorFlagsClearAlpha = kColorRGB | kColorTransparent;
 // The colour record (kSigColourMarker, length byte 8, then a ColorValue; a
 // second ColorValue, the gradient colour, follows when the length is larger).
 inline constexpr uint8_t kColorRecordLength = 8;
+inline constexpr uint8_t kGradientColorRecordLength = 14;  // both ColorValues
 
 inline constexpr uint16_t kPaletteSize = 240;
 inline constexpr uint16_t kBadColorSpec = 1028;

@@ -5,6 +5,9 @@
 
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/construction.h"
+#include "richtext/construct/element_attributes.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/pab_utils.h"
+#include "richtext/construct/property_text.h"
+#include "richtext/construct/table_records.h"
 #include "richtext/construct/text_search.h"

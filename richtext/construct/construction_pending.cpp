@@ -3,18 +3,13 @@
 
 #include "session/session.h"
 
-namespace {
-int32_t g_table_view_switch = 0;
-}
-
-// not built yet: tables (nothing is written)
-plat::STATUS CreateTable(uint16_t, uint16_t, rtaction_info*) { return 0; }
-// not built yet: collapsible sections (nothing is written)
-plat::STATUS CreateSection(rtaction_info*, const char*, int32_t) { return 0; }
 // not built yet: layers (nothing is written)
 plat::STATUS CreateLayer(int32_t, rtaction_info*, const char*, const char*) { return 0; }
 // not built yet: imported images and image resources (nothing is written)
-plat::STATUS ImportImage(int32_t, int32_t, const char*, const char*, int32_t, rtaction_info*) { return 0; }
+plat::STATUS ImportImage(uint16_t, uint16_t, const char*, const char*, uint32_t, rtaction_info*, uint16_t, uint16_t,
+                         const char*, const char*, const char*, const char*, const char*) {
+  return 0;
+}
 // not built yet: image options (nothing is written)
 plat::STATUS ApplyImageOptions(int32_t, const char*, const char*, rtaction_info*) { return 0; }
 // not built yet: buttons, action hotspots and controls (nothing is written)
@@ -25,8 +20,6 @@ plat::STATUS CreateButton(uint16_t, uint32_t, const char*, uint16_t, const char*
 plat::STATUS CreateNotesLink(const char*, uint16_t, rtaction_info*, int32_t, int32_t) { return 0; }
 // not built yet: link hotspots (nothing is written)
 plat::STATUS AppendNotesLinkHotspot(const char*, uint16_t, rtaction_info*, int32_t) { return 0; }
-// not built yet: hotspot ends (nothing is written)
-plat::STATUS AppendHotspotEnd(rtaction_info*, uint16_t, int32_t) { return 0; }
 // not built yet: image-map areas (nothing is written)
 plat::STATUS CreateImageMapHotspot(const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                                    const char*, uint16_t, rtaction_info*) {
@@ -38,6 +31,3 @@ plat::STATUS AppendFieldRecords(const char*, const char*, int32_t, const char*, 
 plat::STATUS AttachFileWithIcon(const char*, const char*, const char*, int32_t, const char*, rtaction_info*) {
   return 0;
 }
-// not built yet: border properties (the record is left as it is)
-plat::STATUS ParseBorderProperties(RAZAviZiredod*, uint16_t, uint8_t*, const char*, int32_t) { return 0; }
-void SetTableViewSwitch(int32_t on) { g_table_view_switch = on; }

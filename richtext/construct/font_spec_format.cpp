@@ -66,8 +66,9 @@ int FormatFontSpec(uint32_t font_id, const uint8_t* colour_record, KavelRTItem* 
                    char* output, uint16_t property) {
   output[0] = '\0';
   if (Wants(property, kFontPropertyAttributes)) {
-    const uint16_t flags =
-        colour_record ? static_cast<uint16_t>(colour_record[2] | (colour_record[3] << 8)) : 0;
+    // The highlight flags, when the record's length byte says it holds them.
+    const bool has_flags = colour_record && colour_record[1] >= 4;
+    const uint16_t flags = has_flags ? static_cast<uint16_t>(colour_record[2] | (colour_record[3] << 8)) : 0;
     WriteAttributes(FontIdAttributes(font_id), flags, output);
   }
   if (Wants(property, kFontPropertyColor)) {

@@ -119,6 +119,10 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
                                    char* text2, void* reserved, chunkdef_info* sub_definition,
                                    KavelRTChunk* other_chunk);
 
+// The default paragraph definition (82 bytes, ID 1) into a 90-byte area:
+// what every action starts from as the definition in force.
+void DefaultParagraphDefinition(uint8_t* pab);
+
 // 1 when the action rewrites the item (the table of actions, action_table.h).
 int ActionModifies(uint16_t action_code, int32_t number1);
 

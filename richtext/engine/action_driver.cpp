@@ -65,13 +65,7 @@ void TakeWikiDelimiters(rtaction_info* c) {
 }
 
 void SetDefaultParagraph(rtaction_info* c) {
-  uint8_t* pab = c->writer.current_pab;
-  std::memset(pab, 0, kPabRecordSize);
-  LayOutParagraphDefinition(pab, kPabExtendedLength, 1);
-  WriteWord(pab + kPabFlags, 0x0100);
-  WriteWord(pab + kPabFlags2, 0x0494);
-  const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
-  for (int i = 0; i < 6; ++i) WriteWord(pab + kPabExtension + 2 * i, extension[i]);
+  DefaultParagraphDefinition(c->writer.current_pab);
   const uint8_t reference[kPabRefLength] = {uint8_t(kSigPabReference), kPabRefLength, 1, 0};
   std::memcpy(c->writer.current_pab_ref, reference, sizeof reference);
   c->pab_seen = 1;
@@ -173,4 +167,13 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   ReleaseSortEntries(c);
   TARNO_FREE(session, c);
   return status;
+}
+
+void DefaultParagraphDefinition(uint8_t* pab) {
+  std::memset(pab, 0, kPabRecordSize);
+  LayOutParagraphDefinition(pab, kPabExtendedLength, 1);
+  WriteWord(pab + kPabFlags, 0x0100);
+  WriteWord(pab + kPabFlags2, 0x0494);
+  const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
+  for (int i = 0; i < 6; ++i) WriteWord(pab + kPabExtension + 2 * i, extension[i]);
 }

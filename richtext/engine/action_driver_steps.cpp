@@ -1,4 +1,5 @@
 // The steps of the action driver around the walk.
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,8 @@ plat::STATUS EnsureLoaded(rtaction_info* c) {
   backend->records = LoadRichTextRecords(item, nullptr, int(backend->empty_text), 0, nullptr);
   return backend->records ? 0 : kStatusNoNote;
 }
+
+bool LoadedWhole(const rtbody_info* list) { return !list->load_status && RecordListIsComplete(list); }
 
 bool UpperContains(const char* text, const char* word) {
   return text && std::strstr(text, word) != nullptr;
@@ -126,9 +129,10 @@ plat::STATUS LoadForWalk(rtaction_info* c) {
   // A MIME item whose parts were not read into records has nothing to edit:
   // writing an empty list back would replace its content.
   if (c->modifies && !list) return kStatusWrongItemType;
-  // Writing a partly loaded list back would lose the records the load left out.
-  if (c->modifies && list && (list->load_status || !RecordListIsComplete(list)))
-    return list->load_status ? list->load_status : static_cast<plat::STATUS>(kStatusBadStructure);
+  // Writing a partly loaded list back would lose the records the load left
+  // out. However the load ended, the answer is 1027: the walk's own "not
+  // found" (546) means "no target" and must never stand for this.
+  if (c->modifies && !LoadedWhole(list)) return kStatusBadStructure;
   c->node = list ? list->first_record : nullptr;
   c->previous_record_type = 0;
   const uint16_t code = c->action_code;
@@ -182,6 +186,7 @@ void WriteBack(rtaction_info* c, plat::STATUS* status) {
     ReleaseRecordList(c->session, backend->OutputRecords);
     return;
   }
+  assert(!backend->records || LoadedWhole(backend->records));
   ReleaseRecordList(c->session, backend->records);
   backend->records = backend->OutputRecords;
   backend->OutputRecords = nullptr;

@@ -65,7 +65,7 @@ uint16_t FormulaLength(const rtaction_info* c) { return c->session->ReturnLength
 bool HotspotBeginFoundFirst(const rtaction_info* c) {
   for (const cdrecord_info* node = NodeBeforeCurrent(c); node; node = node->prev) {
     if (IsHotspotBeginSignature(node->record_type)) return true;
-    if (node->record_type == kSigSectionBar) return false;
+    if (node->record_type == kSigSectionTitle) return false;
   }
   return false;
 }

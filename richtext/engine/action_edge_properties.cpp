@@ -20,10 +20,7 @@
 namespace {
 
 inline constexpr uint32_t kCaptionHead = 28;
-inline constexpr uint32_t kBorderLength = 58;
-inline constexpr int kHtmlAttributeCount = 6;
-inline constexpr const char* kHtmlAttributeKeys[kHtmlAttributeCount] = {"ID=", "Class=", "Style=",
-                                                                         "Title=", "Other=", "Name="};
+inline constexpr uint32_t kBorderLength = border::kLength;
 
 // A value of the property text, read into a pool block of its own.
 class PropertyValue {
@@ -109,30 +106,16 @@ plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info*
   return status;
 }
 
-// The HTML attribute record (0xFF7A) of the "<prefix>ID=" ... "<prefix>Name=" values.
+// The HTML attribute record (0xFF7A) of the "<prefix>HTMLID=" ...
+// "<prefix>HTMLName=" values, written even when all are empty.
 plat::STATUS WriteHtmlAttributes(rtaction_info* c, const char* prefix) {
-  PropertyValue values[kHtmlAttributeCount] = {PropertyValue(c->session), PropertyValue(c->session),
-                                               PropertyValue(c->session), PropertyValue(c->session),
-                                               PropertyValue(c->session), PropertyValue(c->session)};
-  size_t total = kHtmlAttributeTexts;
-  for (int i = 0; i < kHtmlAttributeCount; ++i) {
-    if (!values[i].HasMemory()) return kStatusOutOfMemory;
-    char key[32];
-    std::snprintf(key, sizeof key, "%s%s", prefix, kHtmlAttributeKeys[i]);
-    values[i].Read(Properties(c), key);
-    total += values[i].size();
-  }
+  const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(Properties(c), prefix, 0);
+  const size_t total = html_attributes::kHead + texts.total;
   if (total > 0xFFFF - 1) return kStatusBadInput;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, uint32_t(total) + 1, 1));
   if (!record) return kStatusOutOfMemory;
   WriteWord(record, kSigHtmlAttributes);
-  WriteWord(record + kRecordLengthField, uint16_t(total));
-  size_t at = kHtmlAttributeTexts;
-  for (int i = 0; i < kHtmlAttributeCount; ++i) {
-    WriteWord(record + kHtmlAttributeIdLength + 2 * i, uint16_t(values[i].size()));
-    std::memcpy(record + at, values[i].text(), values[i].size());
-    at += values[i].size();
-  }
+  LayOutHtmlAttributes(record, texts);
   const plat::STATUS status = AppendCDRecord(record, kSigHtmlAttributes, uint32_t(total), &c->writer);
   TARNO_FREE(c->session, record);
   return status;
@@ -159,7 +142,7 @@ plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_
   if (plat::STATUS status = WriteAltText(c)) return status;
   if (plat::STATUS status = WriteCaption(record, length, c)) return status;
   if (!c->graphic_html_done && FindNoCase(Properties(c), "GraphicHTML")) {
-    if (plat::STATUS status = WriteHtmlAttributes(c, "GraphicHTML")) return status;
+    if (plat::STATUS status = WriteHtmlAttributes(c, "Graphic")) return status;
     c->graphic_html_done = 1;
   }
   if (plat::STATUS status = WriteBorder(c, graphic)) return status;
@@ -180,7 +163,7 @@ plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rt
       if (c->layer_html_done || !FindNoCase(Properties(c), "LayerHTML")) return 0;
       // Written once for the operation, however many layers it reaches.
       c->layer_html_done = 1;
-      return WriteHtmlAttributes(c, "LayerHTML");
+      return WriteHtmlAttributes(c, "Layer");
     }
     default:
       return 0;

@@ -19,9 +19,6 @@
 
 namespace {
 
-inline constexpr uint32_t kRowLabelLength = 140;
-inline constexpr uint32_t kRowLabelText = 4;
-inline constexpr uint16_t kRowLabelTextMax = 127;
 
 SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
 
@@ -145,18 +142,10 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
 
 plat::STATUS WriteRowLabel(rtaction_info* c) {
   if (c->done) return 0;
-  uint8_t record[kRowLabelLength] = {};
-  WriteWord(record, kSigRowLabel);
-  WriteWord(record + kRecordLengthField, kRowLabelLength);
-  const char* label = c->text1;
-  const int32_t label_length = c->number2;
-  const size_t available = label ? std::strlen(label) : 0;
-  size_t n = label_length > 0 ? size_t(label_length) : 0;
-  if (n > available) n = available;
-  if (n > kRowLabelTextMax) n = kRowLabelTextMax;
-  if (n) std::memcpy(record + kRowLabelText, label, n);
   c->done = 1;
-  return Modified(c, AppendCDRecord(record, kSigRowLabel, sizeof record, &c->writer));
+  const char* label = c->text1;
+  const uint32_t label_length = c->number2 > 0 ? uint32_t(c->number2) : 0;
+  return Modified(c, WriteRowLabelRecord(label, label_length, 0, &c->writer));
 }
 
 plat::STATUS WriteCellColour(rtaction_info* c) {

@@ -120,7 +120,7 @@ constexpr chunk_type_info kChunkTypeTable[kChunkTypeRows] = {
     Hotspot(CHUNK_BUTTON).Values(kHotspotKind, {3}),
     Hotspot(CHUNK_SECTION)
         .Values(kHotspotKind, {12, 7, 13})
-        .Members({kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotEndV4, kSigHotspotEnd, kSigSectionBar}),
+        .Members({kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotEndV4, kSigHotspotEnd, kSigSectionTitle}),
     Cell(CHUNK_ROW, kCellRow),
     Cell(CHUNK_COLUMN, kCellColumn),
     Hotspot(CHUNK_FILE).Values(kHotspotKind, {4}),
@@ -175,7 +175,7 @@ constexpr chunk_type_info kChunkTypeTable[kChunkTypeRows] = {
         .Begin({kSigLayer})
         .Group({kSigLayer})
         .End({kSigLayer})
-        .Members({kSigLayer, kSigHtmlAttributes, kSigLayer107, kSigLayer106, kSigLayer114, kSigLayer99}),
+        .Members({kSigLayer, kSigHtmlAttributes, kSigPosition, kSigBoxSize, kSigLayer114, kSigLayer99}),
     Row(CHUNK_LAYOUTREGION)
         .Begin({kSigLayoutRegion})
         .Group({kSigLayoutRegion})

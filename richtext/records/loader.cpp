@@ -109,8 +109,18 @@ uint8_t* CopyValue(rtload_info& ctx, const plat::ItemRef& ref, const char* lock_
 // The list no longer holds every stored byte.
 void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
 
+// The header reader's status at `p` for the loader: a header that is cut
+// off or holds a zero length or signature (546 from the reader) is damage,
+// 1027, so that it never reads as "not found" further on.
+plat::STATUS ReadHeaderAt(rtbody_info* list, const uint8_t* p) {
+  const plat::STATUS status =
+      ReadRecordHeader(p, list->remaining_length, &list->record_length, &list->record_type);
+  return status == kStatusNotFound ? static_cast<plat::STATUS>(kStatusBadStructure) : status;
+}
+
 // Reads the records of the value in the list's current segment. Returns the
-// status that ended the reading (546 and 265 come from the header reader).
+// status that ended the reading (1027 for a damaged header, 265 for a record
+// too long).
 plat::STATUS ReadRecords(rtload_info& ctx, bool later_item) {
   rtbody_info* list = ctx.list;
   uint8_t* p = list->data_start + 2;
@@ -122,7 +132,7 @@ plat::STATUS ReadRecords(rtload_info& ctx, bool later_item) {
   if (list->remaining_length < 2) {
     list->remaining_length = 0;
   } else {
-    status = ReadRecordHeader(p, list->remaining_length, &list->record_length, &list->record_type);
+    status = ReadHeaderAt(list, p);
   }
   while (status == 0 && list->remaining_length > 0) {
     if (later_item)
@@ -155,8 +165,7 @@ plat::STATUS ReadRecords(rtload_info& ctx, bool later_item) {
     if (list->remaining_length < 2) {
       list->remaining_length = 0;
     } else {
-      status = ReadRecordHeader(p, list->remaining_length, &list->record_length,
-                                &list->record_type);
+      status = ReadHeaderAt(list, p);
     }
   }
   if (status) MarkIncomplete(ctx);
@@ -212,7 +221,9 @@ plat::STATUS LoadFollowingItems(rtload_info& ctx) {
     }
     status = ReadValue(ctx, true);
     list->data_ = list->data_start;
-    if (status && status != kStatusNotFound) return status;
+    // A damaged header ends only this item's records; the list is marked
+    // incomplete and the items after it are still read.
+    if (status && status != kStatusBadStructure) return status;
   }
 }
 

@@ -95,6 +95,8 @@ plat::STATUS WriteMimeParts(rtbody_info* list, KavelRTItem* item) {
 
 plat::STATUS WriteRichTextRecords(rtbody_info* list, KavelRTItem* item) {
   if (!list) return 0;
+  // A list that did not load whole would replace the stored item by part of it.
+  if (!RecordListIsComplete(list)) return kStatusBadStructure;
   if (!item || !item->Backend || item->Backend->container_type != kContainerMime)
     return WriteCompositeRecords(list, item);
   return WriteMimeParts(list, item);

@@ -17,7 +17,8 @@ inline constexpr uint32_t kMaxStoredItem = 49022;
 // The new items are written completely before the old ones go: on any
 // failure the new ones are removed again and the note keeps what it had.
 // Returns 0, the platform's status, 263, 257 without an item to convert
-// with, or 1027 for a record too long to be stored.
+// with, or 1027 for a record too long to be stored or a list that did not
+// load whole (nothing is written then).
 plat::STATUS WriteRichTextRecords(rtbody_info* list, KavelRTItem* item);
 
 // Fills `buffer` with the total stored length (length_digits wide) and the

@@ -23,6 +23,23 @@ void PutWord(PendingRecord& r, uint32_t offset, uint16_t value) {
   if (r.length >= offset + 2) WriteWord(r.bytes + offset, value);
 }
 
+// Records of a fixed size: the byte-form header gets the size, and the
+// record is made exactly that long, cut or padded with zeros, so that the
+// header never claims bytes the stored record does not have. A record whose
+// header is not in the byte form (or is shorter than a header) cannot take
+// the size and is refused with 1027, whatever the override says: storing it
+// would misplace every record after it.
+plat::STATUS FitToSize(cdwriter_info* w, PendingRecord& r, uint8_t size) {
+  if (r.length < 2 || HeaderFormOf(ReadWord(r.bytes)) != HeaderForm::kByte) {
+    w->error_detail = kRefusedStructure;
+    return kStatusBadStructure;
+  }
+  if (r.length < size) std::memset(r.bytes + r.length, 0, size - r.length);
+  r.length = size;
+  r.bytes[1] = size;
+  return 0;
+}
+
 // ---- saved paragraph definitions of the session
 
 SessionGlobals* Globals(const cdwriter_info* w) { return w->session ? w->session->Globals : nullptr; }
@@ -61,6 +78,7 @@ plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
 // ---- paragraphs
 
 plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
+  if (plat::STATUS status = FitToSize(w, r, kPabRefLength)) return status;
   uint16_t id = WordAt(r, kPabRefId);
   if (w->pending_pab_id) {
     id = w->pending_pab_id;
@@ -75,7 +93,6 @@ plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
   const int level = Level(w);
   if (w->in_table[level]) w->cell_pab_ref_id[level] = id;
   PutByte(r, 0, uint8_t(kSigPabReference));
-  PutByte(r, 1, kPabRefLength);
   PutWord(r, kPabRefId, id);
   return EmitSavedPab(w, id);
 }
@@ -102,6 +119,7 @@ plat::STATUS PabDefinitionRule(cdwriter_info* w, PendingRecord& r) {
 // ---- tables
 
 plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
+  if (plat::STATUS status = FitToSize(w, r, kTableBeginLength)) return status;
   if (r.too_deep) {
     plat::STATUS status = Refuse(w, "TARNO: Invalid table format.  Operation failed!");
     if (status) return status;
@@ -114,7 +132,6 @@ plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
   w->row_counter[level] = 0;
   w->table_pab_id[level] = w->last_pab_id;
   w->cell_inset[level] = WordAt(r, kTableInset);
-  PutByte(r, 1, kTableBeginLength);
   const uint16_t last = LastAppendedRecordType();
   if (last != kSigParagraph && last != kSigEnd && last != kSigPreTable) {
     const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
@@ -134,6 +151,7 @@ plat::STATUS RefuseCellOutsideTable(cdwriter_info* w) {
 }
 
 plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
+  if (plat::STATUS status = FitToSize(w, r, kTableCellLength)) return status;
   int level = Level(w);
   if (!w->in_table[level]) {
     if (plat::STATUS status = RefuseCellOutsideTable(w)) return status;
@@ -153,7 +171,6 @@ plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
   w->awaiting_first_cell[level] = 0;
   w->cell_pab_ref_id[level] = 0;
   w->cell_pab_pending[level] = 1;
-  PutByte(r, 1, kTableCellLength);
   HarmoniseBorders(w, r);
   return 0;
 }

@@ -15,6 +15,12 @@
 #define LLVMFuzzerTestOneInput HtmlOptionsFuzzOne
 #include "fuzz/html_options_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput HtmlParseFuzzOne
+#include "fuzz/html_parse_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput StyleTextFuzzOne
+#include "fuzz/style_text_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace parser_test {
 namespace {
@@ -34,7 +40,7 @@ std::vector<std::string> Corpus(const std::string& name) {
 // Runs the entry point on the corpus, then on random inputs: whole random
 // bytes and corpus inputs with random bytes changed, cut or added.
 void RunSeeded(Entry entry, const std::vector<std::string>& corpus, uint32_t seed, int rounds,
-               const std::string& alphabet) {
+               const std::string& alphabet, size_t random_length = 200) {
   for (const std::string& input : corpus) entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
   std::mt19937 random(seed);
   for (int round = 0; round < rounds; ++round) {
@@ -42,6 +48,12 @@ void RunSeeded(Entry entry, const std::vector<std::string>& corpus, uint32_t see
     if (round % 2 == 0 && !corpus.empty()) {
       input = corpus[random() % corpus.size()];
       const int edits = 1 + int(random() % 8);
+      if (random() % 4 == 0) {
+        // a piece of another input spliced in
+        const std::string& other = corpus[random() % corpus.size()];
+        const size_t from = random() % (other.size() + 1);
+        input.insert(random() % (input.size() + 1), other.substr(from, random() % 400));
+      }
       for (int e = 0; e < edits && !input.empty(); ++e) {
         const size_t at = random() % input.size();
         switch (random() % 3) {
@@ -51,7 +63,7 @@ void RunSeeded(Entry entry, const std::vector<std::string>& corpus, uint32_t see
         }
       }
     } else {
-      const size_t length = random() % 200;
+      const size_t length = random() % random_length;
       for (size_t i = 0; i < length; ++i)
         input += random() % 4 ? alphabet[random() % alphabet.size()] : char(random());
     }
@@ -79,6 +91,46 @@ TEST(HtmlParserFuzz, OptionFiles) {
   EXPECT_EQ(g_parser_runtime.initialised, 0);
   EXPECT_EQ(g_parser_options.wrap, 68);
   g_parser_runtime = parser_runtime{};
+}
+
+// Hand-written pages and, where they are installed, a few real ones (the
+// first byte of each is the options byte).
+std::vector<std::string> HtmlParseCorpus() {
+  std::vector<std::string> corpus = Corpus("html_parse");
+  const char* real_pages[] = {"/usr/share/doc/python3.11/html/search.html",
+                              "/usr/share/doc/python3.11/html/library/glob.html",
+                              "/usr/share/doc/python3.11/html/howto/index.html"};
+  uint8_t options = 0;
+  for (const char* path : real_pages) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    std::string page(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    corpus.push_back(std::string(1, char(options)) + page.substr(0, 6000));
+    options = uint8_t(options + 0x23);
+  }
+  return corpus;
+}
+
+TEST(HtmlParserFuzz, ParsingPages) {
+  const std::vector<std::string> corpus = HtmlParseCorpus();
+  ASSERT_GE(corpus.size(), 5u);
+  const size_t before = HtmlLiveBlockCount();
+  RunSeeded(HtmlParseFuzzOne, corpus, 4501, 3000,
+            "<>/=\"'&;!-?%#[] \n\tabdehilmnoprstuvxyABDHLPT01\xA0\xC3\xFF", 300);
+  ShutdownHtmlParser();
+  EXPECT_EQ(HtmlLiveBlockCount(), before);
+  EXPECT_EQ(g_parser_options.drop_empty_paras, 1);
+  EXPECT_EQ(g_parser_options.char_encoding, 3);
+  g_parser_runtime = parser_runtime{};
+}
+
+TEST(HtmlParserFuzz, StyleTexts) {
+  const std::vector<std::string> corpus = Corpus("style_text");
+  ASSERT_FALSE(corpus.empty());
+  const size_t before = HtmlLiveBlockCount();
+  RunSeeded(StyleTextFuzzOne, corpus, 4502, 3000, ":;'\" \n\t\x00-+0123456abcz\x80\xC3");
+  ShutdownHtmlParser();
+  EXPECT_EQ(HtmlLiveBlockCount(), before);
 }
 
 }  // namespace

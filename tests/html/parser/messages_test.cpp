@@ -168,12 +168,15 @@ TEST_F(MessagesTest, ClosingReports) {
   doctype.type = DoctypeNode;
   doctype.end = 11;
   ReportDoctypeAndVersion(output_.file(), &lexer_, "inline text", &doctype);
+  lexer_.versions = kVersionProprietary;  // no HTML version left
+  ReportDoctypeAndVersion(output_.file(), &lexer_, "inline text", nullptr);
   ReportWarningCount(output_.file());
   ReportDocumentErrors(output_.file());
   ReportGeneralInfo();
   EXPECT_EQ(output_.Text(),
             "\nHTMLGlean (vers 4th August 2000) Parsing \"inline text\"\n"
             "\ninline text: Doctype given is \"HTML PUBLIC\""
+            "\ninline text: Document content looks like HTML 2.0\n"
             "\ninline text: Document content looks like HTML proprietary\n"
             "This document has errors that must be fixed before loading.\n");
   lexer_.text = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/note.h"
@@ -201,6 +202,11 @@ TEST(ParseRGBValue, NumericFormsAndTheFallBack) {
       {"Coral", Rgb(0xFF7F50), 1},
       {"transparent", 0, 4},
       {"xyz", 0, 1},
+      // Alphas far outside any range are compared as they are.
+      {"RGBa,,,22222222", 0, 1},
+      {"RGBA(1,2,3,-99999999999)", 0, 5},
+      {"RGBA(1,2,3,1e400)", PackRGB(1, 2, 3), 1},
+      {"RGBA(1,2,3,nan)", PackRGB(1, 2, 3), 1},
   };
   for (const auto& c : cases) {
     uint16_t flags = kUntouched;
@@ -276,6 +282,30 @@ TEST(ColorToHexString, RecordColoursAgainstPaletteIndexes) {
     const auto* record = c.record.empty() ? nullptr : reinterpret_cast<const uint8_t*>(c.record.data());
     EXPECT_EQ(ColorToHexString(c.index, record, text, c.mode), 0);
     EXPECT_STREQ(text, c.text) << c.index << " mode " << c.mode;
+  }
+}
+
+// A record is read only as far as its length byte: a gradient flag on a
+// record too short for the gradient colour, or an RGB flag on one too short
+// for the colour, reads nothing past its end.
+TEST(ColorToHexString, ShortRecordsAreReadOnlyAsFarAsTheyGo) {
+  Preference preference(kNotes);
+  const std::string full = Record(0x11, 10, 20, 30, 14, 40, 50, 60);
+  struct Case {
+    uint8_t length;
+    const char* text;
+  } cases[] = {
+      {2, "Magenta"}, {7, "Magenta"}, {8, "rgb(10,20,30)"}, {9, "rgb(10,20,30)"},
+      {12, "rgb(10,20,30)"}, {13, "rgb(10,20,30)"}, {14, "rgb(10,20,30) GRADIENT40,50,60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.length));
+    auto record = std::make_unique<uint8_t[]>(c.length);  // exactly as long as it says
+    std::memcpy(record.get(), full.data(), c.length);
+    record[1] = c.length;
+    char text[40] = "";
+    EXPECT_EQ(ColorToHexString(5, record.get(), text, 0), 0);
+    EXPECT_STREQ(text, c.text);
   }
 }
 

@@ -209,6 +209,9 @@ TEST(FormatFontSpec, EachPartAndTheWholeFont) {
       {MakeFontId(1, 0, 0, 10), {}, kFontPropertyAll, "Plain #000000 10pt"},
       {MakeFontId(1, 0, 0, 10), record(0x8000), kFontPropertyAll, "HighlightYellow #000000 10pt"},
       {MakeFontId(1, 0x01, 0, 10), record(0x6000), kFontPropertyAttributes, "Bold HighlightPink HighlightBlue"},
+      // A colour record too short for its flags is read no further than it goes.
+      {MakeFontId(1, 0x01, 0, 10), {210, 2}, kFontPropertyAttributes, "Bold"},
+      {MakeFontId(1, 0x01, 0, 10), {210, 3, 0xFF}, kFontPropertyAttributes, "Bold"},
       {MakeFontId(1, 0x0F, 0, 10), {}, kFontPropertyAttributes, "Bold Italic Underline Strikethrough"},
       {MakeFontId(1, 0x10, 0, 10), {}, kFontPropertyAttributes, "Superscript"},
       {MakeFontId(1, 0x20, 0, 10), {}, kFontPropertyAttributes, "Subscript"},

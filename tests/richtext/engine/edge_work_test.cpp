@@ -193,11 +193,15 @@ TEST_F(EdgeWork, TargetPropertiesOfAGraphicFollowIt) {
 TEST_F(EdgeWork, MakeSectionStartsAndClosesItsParagraphs) {
   UseRecords(CdStream::TextParagraphs({"one", "two"}));
   ASSERT_EQ(RunWith(Chunk("Text 2"), kActionMakeSection, 0, 0, "Title", "Bold"), 0);
-  // An empty run in front (the record before is not text), the section's
-  // begin and end from its builder, then a paragraph, its reference and an
-  // empty run behind.
+  // An empty run in front (the record before is not text); the section's
+  // paragraph, hotspot and title bar from its builder; the target; the
+  // hotspot end and its END, then a paragraph, its reference and an empty
+  // run behind.
   EXPECT_EQ(Signatures(StoredRecords()),
-            (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, kText, kText, 129, 131, kText}));
+            (std::vector<uint16_t>{0xFF82, 131, kText, 129, 131, kText,                  // "one", then
+                                   129, 0xFF82, 131, kText, 221, 0xFFAD, 221, 0xFFAC, 210, 222,  // section
+                                   kText, 129, 131, kText,                                // body start, "two"
+                                   174, 222, 129, 131, kText}));
 }
 
 TEST_F(EdgeWork, RemoveClosesOffWhatItTookOut) {

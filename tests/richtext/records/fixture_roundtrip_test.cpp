@@ -142,7 +142,7 @@ TEST_F(FixtureRecords, SeededFuzzOfDamagedValues) {
     ListPtr list = Load();
     ASSERT_TRUE(list);
     const plat::STATUS status = list->load_status;
-    EXPECT_TRUE(status == 0 || status == kStatusNotFound || status == kStatusTruncated) << status;
+    EXPECT_TRUE(status == 0 || status == kStatusBadStructure || status == kStatusTruncated) << status;
     if (status == 0 && !list->load_incomplete) {
       ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
       // A single byte left at the end is not a record and is dropped.

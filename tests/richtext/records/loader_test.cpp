@@ -233,7 +233,7 @@ TEST_F(Loader, DamagedValuesKeepTheRecordsBeforeTheDamage) {
     plat::STATUS status;
   };
   const Case cases[] = {
-      {"zero-length header", {0x85, 0xFF, 0, 0}, kStatusNotFound},
+      {"zero-length header", {0x85, 0xFF, 0, 0}, kStatusBadStructure},
       {"length past the end", RecordWithLength(0xFF85, HeaderForm::Word, 400, Bytes(8, 'x')), 0},
       {"length below two", {0x83, 0x01, 0, 0}, 0},
       {"longer than one segment", RecordWithLength(1, HeaderForm::Long, 70000, Bytes(70000 - 6, 0)),

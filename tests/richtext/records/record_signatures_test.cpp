@@ -66,7 +66,7 @@ TEST(RecordSignatures, EveryHotspotBeginOfTheElementTableIsAHotspotBegin) {
     EXPECT_EQ(begins, 4);
   }
   EXPECT_TRUE(IsHotspotBeginSignature(kSigHotspotBeginFF74));
-  EXPECT_FALSE(IsHotspotBeginSignature(kSigSectionBar));
+  EXPECT_FALSE(IsHotspotBeginSignature(kSigSectionTitle));
   EXPECT_FALSE(IsHotspotSignature(kSigText));
   EXPECT_TRUE(IsHotspotSignature(kSigHotspotContinuationEnd));
 }

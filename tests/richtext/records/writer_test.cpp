@@ -277,6 +277,59 @@ TEST_F(Writer, ARowHeightMayStandBeforeTheFirstCell) {
   EXPECT_EQ(Put(Record(225, Bytes(12, 0))), kStatusBadStructure) << "a row cycle record is not taken there";
 }
 
+// Table begins, cells and paragraph references are stored at their fixed
+// size: a shorter record is padded with zeros, a longer one cut, so that the
+// header and the stored bytes agree; one whose header is not in the byte
+// form is refused before anything is written, even with the override on.
+TEST_F(Writer, RecordsOfAFixedSizeAreStoredAtThatSize) {
+  using testsupport::ParagraphRecord;
+  Bytes long_begin = Begin();
+  long_begin[1] = 20;
+  long_begin.insert(long_begin.end(), {1, 2, 3, 4, 5, 6});
+  Bytes long_begin_cut = Begin();
+  struct Case {
+    const char* what;
+    std::vector<Bytes> before;
+    Bytes record;
+    Bytes stored;  // empty: refused
+  };
+  const Case cases[] = {
+      {"a two-byte table begin", {ParagraphRecord()}, {0xA3, 0x02}, {0xA3, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a two-byte table begin of the other kind", {ParagraphRecord()}, {0xCF, 0x02},
+       {0xCF, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a table begin of 20 bytes", {ParagraphRecord()}, long_begin, long_begin_cut},
+      {"a table begin with a long header", {ParagraphRecord()}, Record(163, Bytes(12, 0), HeaderForm::Long), {}},
+      {"a four-byte cell", {ParagraphRecord(), Begin()}, {0xA4, 0x04, 0, 0},
+       {0xA4, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a cell with a long header", {ParagraphRecord(), Begin()}, Record(164, Bytes(16, 0), HeaderForm::Long), {}},
+      {"a two-byte reference", {}, {0x83, 0x02}, {0x83, 4, 1, 0}},
+      {"a six-byte reference", {}, {0x83, 0x06, 5, 0, 0xAA, 0xBB}, {0x83, 4, 5, 0}},
+      {"a reference with a long header", {}, Record(131, {5, 0}, HeaderForm::Long), {}},
+  };
+  for (int override_on = 0; override_on < 2; ++override_on) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (override_on ? " with the override" : ""));
+      ReleaseItemBackend(item_.get());
+      CreateItemBackend(item_.get());
+      ASSERT_EQ(InitRecordWriter(writer_.get(), &session_, item_.get()), 0);
+      writer_->structure_check_override = override_on;
+      PutAll(c.before);
+      const size_t written = Out().size();
+      const plat::STATUS status = Put(c.record);
+      if (c.stored.empty()) {
+        EXPECT_EQ(status, kStatusBadStructure);
+        EXPECT_EQ(Out().size(), written) << "nothing written";
+        continue;
+      }
+      ASSERT_EQ(status, 0);
+      ASSERT_GT(Out().size(), written);
+      const cdrecord_info* node = Out().back();
+      EXPECT_EQ(DataOf(node), c.stored);
+      EXPECT_EQ(RecordHeaderLength(node->data, node->record_length), node->record_length);
+    }
+  }
+}
+
 TEST_F(Writer, SkippedChecksWriteACellOutsideATableUnchanged) {
   writer_->skip_checks = 1;
   const Bytes cell = Cell(7, 3);

@@ -1,0 +1,112 @@
+// Parsing HTML to a tree, all in memory: python3-doc pages of about 0.7,
+// 1.7 and 2.5 MB and a 10 MB join of pages, beside libxml2's HTML parser
+// (htmlReadMemory) on the same bytes in the same run; and pages of 1,000
+// and 10,000 unclosed inline elements, whose time should grow about
+// linearly. Counters: peak parser heap per input byte and nodes made.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "html/parser/parser.h"
+#include "tests/support/html_trees.h"
+
+#ifdef TARNO_HAVE_LIBXML2
+#include <libxml/HTMLparser.h>
+#endif
+
+namespace {
+
+const char* kDocs = "/usr/share/doc/python3-doc/html";
+
+std::string ReadPage(const std::string& relative) {
+  std::ifstream in(std::filesystem::path(kDocs) / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Pages joined until the text holds at least `size` bytes.
+std::string JoinedPages(size_t size) {
+  std::string joined;
+  std::error_code error;
+  std::vector<std::filesystem::path> pages;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kDocs, error))
+    if (entry.path().extension() == ".html") pages.push_back(entry.path());
+  std::sort(pages.begin(), pages.end());
+  for (const auto& page : pages) {
+    if (joined.size() >= size) break;
+    std::ifstream in(page, std::ios::binary);
+    joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return joined;
+}
+
+const std::string& Input(int which) {
+  static const std::string inputs[] = {ReadPage("library/stdtypes.html"), ReadPage("genindex-all.html"),
+                                       ReadPage("contents.html"), JoinedPages(10u << 20)};
+  return inputs[which];
+}
+
+void Label(benchmark::State& state, const std::string& input, const char* what) {
+  state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
+  state.SetLabel(std::string("in memory, ") + what + ", " + std::to_string(input.size() / 1024) + " KB");
+}
+
+void BM_ParseHtmlTree(benchmark::State& state) {
+  const std::string& input = Input(int(state.range(0)));
+  if (input.empty()) {
+    state.SkipWithError("python3-doc is not installed");
+    return;
+  }
+  uint64_t peak = 0;
+  uint64_t nodes = 0;
+  for (auto _ : state) {
+    const uint64_t live = HtmlLiveBytes();
+    const uint64_t made = HtmlNodesMade();
+    HtmlResetPeakBytes();
+    auto parsed = testsupport::ParseHtmlText(input);
+    benchmark::DoNotOptimize(parsed->root);
+    peak = HtmlPeakBytes() - live;
+    nodes = HtmlNodesMade() - made;
+  }
+  state.counters["heap_per_byte"] = double(peak) / double(input.size());
+  state.counters["nodes"] = double(nodes);
+  Label(state, input, "tree of a python3-doc page");
+  ShutdownHtmlParser();
+}
+BENCHMARK(BM_ParseHtmlTree)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+#ifdef TARNO_HAVE_LIBXML2
+void BM_Libxml2HtmlReadMemory(benchmark::State& state) {
+  const std::string& input = Input(int(state.range(0)));
+  if (input.empty()) {
+    state.SkipWithError("python3-doc is not installed");
+    return;
+  }
+  for (auto _ : state) {
+    htmlDocPtr document = htmlReadMemory(input.data(), int(input.size()), "page.html", "UTF-8",
+                                         HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    benchmark::DoNotOptimize(document);
+    xmlFreeDoc(document);
+  }
+  Label(state, input, "baseline: libxml2 htmlReadMemory");
+}
+BENCHMARK(BM_Libxml2HtmlReadMemory)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_UnclosedInlineElements(benchmark::State& state) {
+  std::string input;
+  for (int64_t i = 0; i < state.range(0); ++i) input += "<b>x<i>y<font size=2>z";
+  for (auto _ : state) {
+    auto parsed = testsupport::ParseHtmlText(input);
+    benchmark::DoNotOptimize(parsed->root);
+  }
+  state.SetComplexityN(state.range(0));
+  Label(state, input, "unclosed inline elements");
+  ShutdownHtmlParser();
+}
+BENCHMARK(BM_UnclosedInlineElements)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The body routine.
+#include "html/parser/build_common.h"
+#include "html/parser/memory.h"
+#include "html/parser/options.h"
+#include "html/parser/style_text.h"
+
+namespace {
+
+enum : int32_t { kLoop = 1 };
+// frame.flags: the next text or inline element reopens the inline stack.
+constexpr int32_t kCheckStack = 1;
+
+bool SitsInNoFrames(const html_node* body) { return body->parent && body->parent->tag == g_tags.noframes; }
+
+// An element that needs an implied container to stand in the body: the
+// container, or null. The token is handed back to be read inside it.
+html_node* ContainerFor(html_lexer* lexer, const html_node* node) {
+  html_node* container = nullptr;
+  if (HasModel(node, kModelList)) {
+    container = ImpliedFor(lexer, "ul");
+    AddClassName(container, "noindent");
+  } else if (HasModel(node, kModelDefList)) {
+    container = ImpliedFor(lexer, "dl");
+  } else if (HasModel(node, kModelTableParts)) {
+    container = ImpliedFor(lexer, "table");
+  }
+  if (container) lexer->moved_content = 1;
+  return container;
+}
+
+// A start tag of the body's own kind (html, head, body, frameset): its
+// attributes go to an implied body that has none.
+void DropDocumentTag(html_node* body, html_node* node) {
+  if (node->tag == g_tags.body && body->implied && !body->attributes) {
+    body->attributes = node->attributes;
+    node->attributes = nullptr;
+  }
+  DestroyNodeList(node);
+}
+
+void NoteContentAfterBody(html_lexer* lexer, html_node* body, html_node* node) {
+  if (g_after_body != 1 || IsSingleSpace(lexer, node)) return;
+  ReportElementProblem(lexer, body, node, kContentAfterBody);
+  g_after_body = 2;
+}
+
+}  // namespace
+
+Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
+  html_node* body = frame.element;
+  if (frame.phase == kPhaseStart) {
+    frame.mode = kIgnoreWhitespace;
+    frame.flags = kCheckStack;
+  }
+  frame.phase = kLoop;
+  for (;;) {
+    html_node* node = ReadNextToken(lexer, frame.mode);
+    if (!node) return Step::kFinished;
+    if (IsEndOf(node, g_tags.body)) {
+      DestroyNodeList(node);
+      body->closed = 1;
+      TrimEdgeBlanks(lexer, body);
+      g_after_body = 1;
+      if (SitsInNoFrames(body)) return Step::kFinished;
+      continue;
+    }
+    if (IsStartOf(node, g_tags.noframes)) {
+      AppendChildNode(body, node);
+      return BuildChild(frame, request, node, frame.mode, kLoop, node->type == StartTag ? StepBlock : nullptr);
+    }
+    if (SitsInNoFrames(body) && IsElementToken(node) &&
+        (IsEndOf(node, g_tags.noframes) || node->tag == g_tags.frame || node->tag == g_tags.frameset)) {
+      HandBack(lexer);
+      TrimEdgeBlanks(lexer, body);
+      return Step::kFinished;
+    }
+    if (IsElementToken(node) && node->tag == g_tags.html) {
+      if (IsStartLike(node)) ReportElementProblem(lexer, body, node, kDiscardingUnexpected);
+      DestroyNodeList(node);
+      continue;
+    }
+    if (AppendNonElementNode(body, node)) continue;
+    NoteContentAfterBody(lexer, body, node);
+    if (IsText(node)) {
+      if (frame.mode == kIgnoreWhitespace && IsSingleSpace(lexer, node)) {
+        DestroyNodeList(node);
+        continue;
+      }
+      if (g_parser_options.enclose_text) {
+        html_node* p = ImpliedFor(lexer, "p");
+        AppendChildNode(body, p);
+        return BuildChild(frame, request, p, frame.mode, kLoop);
+      }
+      lexer->versions &= ~(kVersionHtml20 | kVersionHtml40Strict);
+      if (frame.flags & kCheckStack) {
+        frame.flags &= ~kCheckStack;
+        if (ScheduleInlineReplay(lexer, node) > 0) continue;
+      }
+      AppendChildNode(body, node);
+      frame.mode = kMixedContent;
+      continue;
+    }
+    if (PlacesOtherToken(lexer, body, node)) continue;
+    if (IsTag(node, g_tags.param)) {
+      DiscardToken(lexer, body, node, kDiscardingUnexpected);
+      continue;
+    }
+    if (IsEndTag(node)) {
+      if (node->tag == g_tags.br) {
+        FreeNodeAttributes(node);
+        node->type = StartTag;
+      } else if (node->tag == g_tags.p) {
+        AppendTwoBreaks(lexer, body, node);
+        frame.mode = kMixedContent;
+        continue;
+      } else {
+        if (HasModel(node, kModelInline)) PopInlineStack(lexer, node);
+        DiscardToken(lexer, body, node, kDiscardingUnexpected);
+        continue;
+      }
+    }
+    lexer->moved_content = 0;
+    if (!HasModel(node, kModelBlock | kModelInline)) {
+      if (!HasModel(node, kModelHead)) ReportElementProblem(lexer, body, node, kNotAllowedIn);
+      if (HasModel(node, kModelHtml)) {
+        DropDocumentTag(body, node);
+        continue;
+      }
+      if (HasModel(node, kModelHead)) {
+        if (html_node* moved = RelocateToHead(lexer, body, node))
+          return BuildChild(frame, request, moved, kIgnoreWhitespace, kLoop);
+        continue;
+      }
+      if (html_node* container = ContainerFor(lexer, node)) {
+        AppendChildNode(body, container);
+        frame.mode = kIgnoreWhitespace;
+        frame.flags |= kCheckStack;
+        return BuildChild(frame, request, container, kIgnoreWhitespace, kLoop);
+      }
+      // Form fields without their form, and frames outside a frameset.
+      DestroyNodeList(node);
+      continue;
+    }
+    if (HasModel(node, kModelInline) && !HasModel(node, kModelMixed)) {
+      lexer->versions &= ~kVersionHtml40Strict;
+      if (node->tag != g_tags.img) lexer->versions &= ~kVersionHtml20;
+      if ((frame.flags & kCheckStack) && !node->implied) {
+        frame.flags &= ~kCheckStack;
+        if (ScheduleInlineReplay(lexer, node) > 0) continue;
+      }
+      frame.mode = kMixedContent;
+    } else {
+      frame.mode = kIgnoreWhitespace;
+      frame.flags |= kCheckStack;
+    }
+    if (node->implied) ReportElementProblem(lexer, body, node, kInsertingImplicit);
+    AppendChildNode(body, node);
+    return BuildChild(frame, request, node, frame.mode, kLoop);
+  }
+}

@@ -1,0 +1,49 @@
+// What the tree builder's steps ask of tokens, shared by their files.
+#pragma once
+#include <cstdint>
+
+#include "html/parser/build_engine.h"
+#include "html/parser/lexer.h"
+#include "html/parser/messages.h"
+#include "html/parser/node.h"
+#include "html/parser/tags.h"
+#include "html/parser/tree_builder.h"
+
+inline uint32_t ModelOf(const html_node* node) { return node && node->tag ? node->tag->model : 0; }
+inline bool HasModel(const html_node* node, uint32_t bits) { return (ModelOf(node) & bits) != 0; }
+// A start tag; a self-closing one counts too (its element gets no content).
+inline bool IsStartLike(const html_node* node) { return node->type == StartTag || node->type == SelfClosingTag; }
+inline bool IsEndTag(const html_node* node) { return node->type == CloseTag; }
+inline bool IsText(const html_node* node) { return node->type == TextNode; }
+inline bool IsElementToken(const html_node* node) { return IsStartLike(node) || IsEndTag(node); }
+inline bool IsTag(const html_node* node, const html_tag* tag) { return node->tag && node->tag == tag; }
+inline bool IsStartOf(const html_node* node, const html_tag* tag) { return IsStartLike(node) && IsTag(node, tag); }
+inline bool IsEndOf(const html_node* node, const html_tag* tag) { return IsEndTag(node) && IsTag(node, tag); }
+// The element's own end tag (also of the tag it had before it was retagged).
+inline bool ClosesElement(const html_node* node, const html_node* element) {
+  return IsEndTag(node) && node->tag && (node->tag == element->tag || node->tag == element->earlier_tag);
+}
+inline bool EndsAncestor(const html_node* node, const html_node* element) {
+  return IsEndTag(node) && node->tag && HasAncestorWithTag(element, node->tag);
+}
+inline constexpr uint32_t kModelTableParts = kModelTable | kModelRowGroup | kModelRow;
+
+// Reporting and dropping a token.
+void DiscardToken(html_lexer* lexer, html_node* element, html_node* node, int32_t code);
+// An element token without dictionary entry: dropped with warning 3.
+bool DropsUnknownElement(html_lexer* lexer, html_node* element, html_node* node);
+// The token is handed back to be read by the caller's caller.
+inline void HandBack(html_lexer* lexer) { PushBackToken(lexer); }
+// A text of exactly one space.
+bool IsSingleSpace(const html_lexer* lexer, const html_node* text);
+// A p end tag (or stray p) as a br and a second, implied br after it.
+void AppendTwoBreaks(html_lexer* lexer, html_node* parent, html_node* node);
+// Retags an element node to br without a report (p in pre, dt and the like).
+void RetagAsBreak(html_node* node);
+// An implied element made in place of a token that is handed back.
+html_node* ImpliedFor(html_lexer* lexer, const char* name);
+// Comments and the like appended, a doctype moved before html, an unknown
+// element dropped: true when the token was placed so.
+bool PlacesOtherToken(html_lexer* lexer, html_node* element, html_node* node);
+// An end tag of form met in a list or a table.
+bool DropsFormEnd(html_lexer* lexer, html_node* element, html_node* node);

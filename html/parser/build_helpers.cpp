@@ -1,0 +1,241 @@
+// The rules on blanks and empty elements, and the moves the tree builder
+// makes with misplaced nodes.
+#include <cstring>
+#include <initializer_list>
+
+#include "html/parser/attributes.h"
+#include "html/parser/build_common.h"
+#include "html/parser/doctype.h"
+#include "html/parser/input.h"
+#include "html/parser/memory.h"
+#include "html/parser/options.h"
+#include "html/parser/strings.h"
+
+int32_t g_after_body = 0;
+
+namespace {
+
+bool IsInlineNotField(const html_node* node) {
+  return HasModel(node, kModelInline) && !HasModel(node, kModelField);
+}
+
+// span and font elements whose text keeps its blanks.
+bool KeepsEdgeBlanks(const html_node* element) {
+  if (element->tag != g_tags.span && element->tag != g_tags.font) return false;
+  const html_attribute* face = GetNodeAttribute(element, "face");
+  if (face && face->value && CompareNoCase(face->value, "monospace") == 0) return true;
+  const html_attribute* style = GetNodeAttribute(element, "style");
+  return style && style->value &&
+         (HtmlStrCaseContains(style->value, "monospace") || HtmlStrCaseContains(style->value, "background"));
+}
+
+html_node* NewSpaceText(html_lexer* lexer) {
+  html_node* node = AllocateNode();
+  node->type = TextNode;
+  node->start = lexer->buffer_length;
+  PutBufferByte(lexer, ' ');
+  node->end = lexer->buffer_length;
+  return node;
+}
+
+void RemoveEmptyText(html_node* text) {
+  if (text->end <= text->start) RemoveAndFreeNode(text);
+}
+
+html_node* FindHtmlAncestor(html_node* node) {
+  while (node && node->tag != g_tags.html) node = node->parent;
+  return node;
+}
+
+}  // namespace
+
+void DiscardToken(html_lexer* lexer, html_node* element, html_node* node, int32_t code) {
+  ReportElementProblem(lexer, element, node, code);
+  DestroyNodeList(node);
+}
+
+bool DropsUnknownElement(html_lexer* lexer, html_node* element, html_node* node) {
+  if (!IsElementToken(node) || node->tag) return false;
+  DiscardToken(lexer, element, node, kDiscardingUnexpected);
+  return true;
+}
+
+bool PlacesOtherToken(html_lexer* lexer, html_node* element, html_node* node) {
+  if (AppendNonElementNode(element, node)) return true;
+  if (node->type == DoctypeNode) {
+    RelocateDoctypeNode(lexer, element, node);
+    return true;
+  }
+  return DropsUnknownElement(lexer, element, node);
+}
+
+bool DropsFormEnd(html_lexer* lexer, html_node* element, html_node* node) {
+  if (!IsEndOf(node, g_tags.form)) return false;
+  lexer->bad_form = 1;
+  DiscardToken(lexer, element, node, kDiscardingUnexpected);
+  return true;
+}
+
+bool IsSingleSpace(const html_lexer* lexer, const html_node* text) {
+  return text->type == TextNode && text->end == text->start + 1 && lexer->text[text->start] == ' ';
+}
+
+void RetagAsBreak(html_node* node) {
+  HtmlFree(node->element);
+  node->element = HtmlStrDup("br");
+  node->tag = g_tags.br;
+  node->type = StartTag;
+}
+
+void AppendTwoBreaks(html_lexer* lexer, html_node* parent, html_node* node) {
+  ReplaceNodeTag(lexer, node, g_tags.br);
+  FreeNodeAttributes(node);
+  AppendChildNode(parent, node);
+  AppendChildNode(parent, NewImpliedElement(lexer, "br"));
+}
+
+html_node* ImpliedFor(html_lexer* lexer, const char* name) {
+  HandBack(lexer);
+  return NewImpliedElement(lexer, name);
+}
+
+int AppendNonElementNode(html_node* parent, html_node* node) {
+  switch (node->type) {
+    case CommentNode:
+    case PiNode:
+    case CDataNode:
+    case MarkedSection:
+    case AspBlock:
+    case JsteBlock:
+    case PhpBlock:
+      AppendChildNode(parent, node);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void RelocateDoctypeNode(html_lexer* lexer, html_node* element, html_node* doctype) {
+  ReportElementProblem(lexer, element, doctype, kDoctypeAfterTags);
+  html_node* html = FindHtmlAncestor(element);
+  // A document keeps one doctype: a later one goes.
+  if (!html || (html->parent && GetDoctypeNode(html->parent))) {
+    DiscardToken(lexer, element, doctype, kDiscardingUnexpected);
+    return;
+  }
+  LinkNodeBefore(html, doctype);
+}
+
+html_node* RelocateToHead(html_lexer* lexer, html_node* element, html_node* node) {
+  html_node* html = FindHtmlAncestor(element);
+  html_node* head = nullptr;
+  if (html) {
+    for (html_node* child = html->first_child; child && !head; child = child->next) {
+      if (child->tag == g_tags.head) head = child;
+    }
+  }
+  if (!IsStartLike(node) || !head) {
+    DiscardToken(lexer, element, node, kDiscardingUnexpected);
+    return nullptr;
+  }
+  ReportElementProblem(lexer, element, node, kNotAllowedIn);
+  AppendChildNode(head, node);
+  return node;
+}
+
+void ReplaceNodeTag(html_lexer* lexer, html_node* node, const html_tag* tag) {
+  ReportElementProblem(lexer, node, node, kObsoleteElement);
+  node->earlier_tag = node->tag;
+  node->tag = tag;
+  HtmlFree(node->element);
+  node->element = HtmlStrDup(tag->name);
+  node->type = StartTag;
+  node->implied = 1;
+}
+
+void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text) {
+  if (!text || text->type != TextNode || text->end <= text->start || lexer->text[text->start] != ' ') return;
+  ++text->start;
+  html_node* parent = element->parent;
+  const bool first_of_block = parent && parent->first_child == element && !IsInlineNotField(parent);
+  if (IsInlineNotField(element) && parent && !first_of_block) {
+    html_node* previous = element->previous;
+    if (previous && previous->type == TextNode) {
+      const bool ends_in_space = previous->end > previous->start && lexer->text[previous->end - 1] == ' ';
+      if (!ends_in_space) {
+        // The space sits right after the text, or at the end of the buffer.
+        if (previous->end == text->start - 1 || previous->end == lexer->buffer_length) {
+          if (previous->end == lexer->buffer_length) PutBufferByte(lexer, ' ');
+          ++previous->end;
+        } else {
+          LinkNodeAfter(previous, NewSpaceText(lexer));
+        }
+      }
+    } else {
+      LinkNodeBefore(element, NewSpaceText(lexer));
+    }
+  }
+  if (text->parent) RemoveEmptyText(text);
+}
+
+void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, bool ends_at_br) {
+  if (!text || text->type != TextNode || text->end <= text->start) return;
+  uint32_t blank = 0;
+  if (lexer->text[text->end - 1] == ' ') {
+    blank = 1;
+  } else if (lexer->input && lexer->input->encoding != kEncodingRaw && text->end - text->start >= 2 &&
+             uint8_t(lexer->text[text->end - 2]) == 0xC2 && uint8_t(lexer->text[text->end - 1]) == 0xA0) {
+    blank = 2;
+  }
+  if (!blank) return;
+  if (element->tag == g_tags.td || element->tag == g_tags.th) {
+    if (text->end - text->start > blank) text->end -= blank;
+    return;
+  }
+  if (ends_at_br) return;
+  text->end -= blank;
+  if (IsInlineNotField(element)) lexer->pending_space = 1;
+  if (text->parent) RemoveEmptyText(text);
+}
+
+void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br) {
+  if (KeepsEdgeBlanks(element)) return;
+  html_node* first = element->first_child;
+  if (first && first->type == TextNode && element->tag != g_tags.pre) HoistLeadingSpace(lexer, element, first);
+  html_node* last = element->last_child;
+  if (last && last->type == TextNode) DropTrailingBlank(lexer, element, last, ends_at_br);
+}
+
+int IsDroppableEmptyElement(const html_node* node) {
+  if (node->type == TextNode) return 1;
+  if (node->first_child) return 0;
+  if (node->tag == g_tags.a && node->attributes) return 0;
+  if (node->tag == g_tags.p) return g_parser_options.drop_empty_paras ? 1 : 0;
+  const html_node* parent = node->parent;
+  if ((node->tag == g_tags.span || node->tag == g_tags.font) && parent && parent->first_child == node &&
+      parent->last_child == node && (parent->tag == g_tags.div || parent->tag == g_tags.p))
+    return 0;
+  if (!HasModel(node, kModelRow) && node->tag != g_tags.applet && node->tag != g_tags.object &&
+      !GetNodeAttribute(node, "id") && !GetNodeAttribute(node, "name"))
+    return 1;
+  return 0;
+}
+
+void DiscardEmptyElement(html_lexer* lexer, html_node* element) {
+  if (!element || element->first_child) return;
+  if (IsDroppableEmptyElement(element)) {
+    if (element->type != TextNode) ReportElementProblem(lexer, element, nullptr, kTrimEmptyElement);
+    RemoveAndFreeNode(element);
+    return;
+  }
+  if (element->tag != g_tags.p || !element->parent) return;
+  ReplaceNodeTag(lexer, element, g_tags.br);
+  LinkNodeAfter(element, NewImpliedElement(lexer, "br"));
+}
+
+void AddCellToEmptyRow(html_lexer* lexer, html_node* row) {
+  if (row->first_child) return;
+  html_node* cell = NewImpliedElement(lexer, "td");
+  ReportElementProblem(lexer, row, cell, kMissingStartTag);
+  AppendChildNode(row, cell);
+}

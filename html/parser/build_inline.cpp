@@ -1,0 +1,240 @@
+// The inline routine: p, headings, dt, caption, a, the phrase and font
+// elements, span and the other elements whose content is text.
+#include "html/parser/build_common.h"
+#include "html/parser/memory.h"
+#include "html/parser/options.h"
+
+namespace {
+
+enum : int32_t { kLoop = 1 };
+
+bool IsPreformatted(const build_frame& frame) { return frame.mode == kPreformatted; }
+
+Step EndInline(html_lexer* lexer, build_frame& frame, bool trim = true) {
+  if (trim && !IsPreformatted(frame)) TrimEdgeBlanks(lexer, frame.element);
+  DiscardEmptyElement(lexer, frame.element);
+  return Step::kFinished;
+}
+
+// Splits a heading (or dt) at a node that may not stand in it: the node
+// follows the element, and a copy of the element continues after it (or
+// inside it, for a center or div), unless the element is still empty.
+void SplitAround(html_lexer* lexer, build_frame& frame, html_node* node, bool copy_inside) {
+  html_node* element = frame.element;
+  LinkNodeAfter(element, node);
+  if (!IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
+  html_node* copy = DuplicateElementNode(lexer, element);
+  copy->parent = nullptr;
+  if (copy_inside) AppendChildNode(node, copy);
+  else LinkNodeAfter(node, copy);
+  frame.element = copy;
+}
+
+// Answers true when the heading rules took the node (the routine goes on),
+// false otherwise; *ended when the heading ends.
+bool HeadingRules(html_lexer* lexer, build_frame& frame, html_node* node, bool* ended) {
+  html_node* element = frame.element;
+  *ended = false;
+  if (HasModel(node, kModelHeading) && IsElementToken(node)) {
+    if (node->tag != element->tag) {
+      ReportElementProblem(lexer, element, node, kMissingEndTagBefore);
+      HandBack(lexer);
+      *ended = true;
+      return true;
+    }
+    if (node->type == StartTag) {
+      ReportElementProblem(lexer, element, node, kCoerceToEndTag);
+      DestroyNodeList(node);
+      *ended = true;
+      return true;
+    }
+    return false;
+  }
+  const bool center_or_div = node->tag == g_tags.center || node->tag == g_tags.div;
+  if (!center_or_div && node->tag != g_tags.hr) return false;
+  if (node->type != StartTag && !(node->type == SelfClosingTag)) {
+    DiscardToken(lexer, element, node, kDiscardingUnexpected);
+    return true;
+  }
+  ReportElementProblem(lexer, element, node, kNotAllowedIn);
+  if (!element->first_child) {
+    if (center_or_div) WrapNodeInElement(element, node);
+    else LinkNodeBefore(element, node);
+    return true;
+  }
+  SplitAround(lexer, frame, node, center_or_div);
+  return true;
+}
+
+// An hr in a dt goes into an implied dd beside it.
+bool DefinitionTermRule(html_lexer* lexer, build_frame& frame, html_node* node) {
+  html_node* element = frame.element;
+  if (element->tag != g_tags.dt || node->tag != g_tags.hr) return false;
+  if (!IsStartLike(node)) {
+    DiscardToken(lexer, element, node, kDiscardingUnexpected);
+    return true;
+  }
+  ReportElementProblem(lexer, element, node, kNotAllowedIn);
+  html_node* dd = NewImpliedElement(lexer, "dd");
+  if (!element->first_child) {
+    LinkNodeBefore(element, dd);
+    AppendChildNode(dd, node);
+    return true;
+  }
+  SplitAround(lexer, frame, dd, false);
+  AppendChildNode(dd, node);
+  return true;
+}
+
+bool IsNestedEmphasis(const html_lexer* lexer, const html_node* element, const html_node* node) {
+  if (node->type != StartTag || node->tag != element->tag || node->implied || element->implied) return false;
+  if (!HasModel(node, kModelInline)) return false;
+  if (node->tag == g_tags.a || node->tag == g_tags.font || node->tag == g_tags.big || node->tag == g_tags.small)
+    return false;
+  return IsOnInlineStack(lexer, node);
+}
+
+bool FollowsBreak(const html_node* element) {
+  return element->last_child && element->last_child->tag == g_tags.br;
+}
+
+}  // namespace
+
+Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
+  if (frame.phase == kPhaseStart) {
+    html_node* element = frame.element;
+    if (element->tag == g_tags.a && !element->attributes) {
+      ReportElementProblem(lexer, element->parent, element, kDiscardingUnexpected);
+      RemoveAndFreeNode(element);
+      return Step::kFinished;
+    }
+    if (HasModel(element, kModelBlock) || element->tag == g_tags.dt) ScheduleInlineReplay(lexer, nullptr);
+    else if (element->tag != g_tags.a && element->tag != g_tags.span) PushInlineStack(lexer, element);
+    if (element->tag == g_tags.nobr) lexer->advice_bits |= kAdviceNobr;
+    if (element->tag == g_tags.font) lexer->advice_bits |= kAdviceFont;
+    if (frame.mode != kPreformatted) frame.mode = kMixedContent;
+  }
+  frame.phase = kLoop;
+  for (;;) {
+    html_node* element = frame.element;
+    html_node* node = ReadNextToken(lexer, frame.mode);
+    if (!node) {
+      if (!HasModel(element, kModelOptionalEnd)) ReportElementProblem(lexer, element, nullptr, kMissingEndTag);
+      return EndInline(lexer, frame, false);
+    }
+    if (ClosesElement(node, element)) {
+      if (element->tag != g_tags.a) PopInlineStack(lexer, node);
+      DestroyNodeList(node);
+      element->closed = 1;
+      TrimEdgeBlanks(lexer, element);
+      if (!IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
+      DiscardEmptyElement(lexer, element);
+      return Step::kFinished;
+    }
+    if (IsNestedEmphasis(lexer, element, node)) {
+      if (element->first_child && !node->attributes) {
+        ReportElementProblem(lexer, element, node, kMissingSlashInEndTag);
+        node->type = CloseTag;
+        HandBack(lexer);
+        continue;
+      }
+      ReportElementProblem(lexer, element, node, kNestedEmphasis);
+    }
+    if (IsText(node)) {
+      const bool empty = node->end <= node->start;
+      if (empty || (IsSingleSpace(lexer, node) && FollowsBreak(element) && lexer->after_blank)) {
+        DestroyNodeList(node);
+        continue;
+      }
+      AppendChildNode(element, node);
+      continue;
+    }
+    if (IsElementToken(node) && node->tag == g_tags.html) {
+      if (IsEndTag(node)) {
+        HandBack(lexer);
+        return EndInline(lexer, frame);
+      }
+      DiscardToken(lexer, element, node, kDiscardingUnexpected);
+      continue;
+    }
+    if (PlacesOtherToken(lexer, element, node)) continue;
+    if (IsStartOf(node, g_tags.p) &&
+        (IsPreformatted(frame) || element->tag == g_tags.dt || HasAncestorWithTag(element, g_tags.dt))) {
+      RetagAsBreak(node);
+      TrimEdgeBlanks(lexer, element, true);
+      AppendChildNode(element, node);
+      continue;
+    }
+    if (IsEndTag(node)) {
+      if (node->tag == g_tags.br) {
+        FreeNodeAttributes(node);
+        node->type = StartTag;
+      } else if (node->tag == g_tags.p && !HasAncestorWithTag(element, g_tags.p) && element->tag != g_tags.p) {
+        TrimEdgeBlanks(lexer, element, true);
+        AppendTwoBreaks(lexer, element, node);
+        continue;
+      } else if (HasModel(node, kModelInline) && !HasModel(node, kModelObject) && HasModel(element, kModelInline)) {
+        PopInlineStack(lexer, node);
+        if (element->tag == g_tags.a) {
+          DiscardToken(lexer, element, node, kDiscardingUnexpected);
+          continue;
+        }
+        if (node->tag == g_tags.a) {
+          ReportElementProblem(lexer, element, node, kMissingEndTagBefore);
+          HandBack(lexer);
+        } else {
+          DiscardToken(lexer, element, node, kCoerceToEndTag);
+        }
+        return EndInline(lexer, frame);
+      } else if (lexer->outside_table && HasModel(node, kModelTableParts)) {
+        HandBack(lexer);
+        return EndInline(lexer, frame);
+      }
+    }
+    if (HasModel(element, kModelHeading)) {
+      bool ended = false;
+      if (HeadingRules(lexer, frame, node, &ended)) {
+        if (ended) return EndInline(lexer, frame);
+        continue;
+      }
+    }
+    if (DefinitionTermRule(lexer, frame, node)) continue;
+    if (EndsAncestor(node, element)) {
+      if (!HasModel(element, kModelOptionalEnd) && !element->implied)
+        ReportElementProblem(lexer, element, node, kMissingEndTagBefore);
+      if (element->tag == g_tags.a) PopInlineStack(lexer, element);
+      HandBack(lexer);
+      return EndInline(lexer, frame);
+    }
+    if (!HasModel(node, kModelInline)) {
+      if (node->type != StartTag) {
+        DiscardToken(lexer, element, node, kDiscardingUnexpected);
+        continue;
+      }
+      if (!HasModel(element, kModelOptionalEnd)) ReportElementProblem(lexer, element, node, kMissingEndTagBefore);
+      if (HasModel(node, kModelHead) && !HasModel(node, kModelBlock)) {
+        if (html_node* moved = RelocateToHead(lexer, element, node))
+          return BuildChild(frame, request, moved, kIgnoreWhitespace, kLoop);
+        continue;
+      }
+      if (element->tag == g_tags.a) {
+        if (!HasModel(node, kModelHeading)) {
+          PopInlineStack(lexer, element);
+        } else if (!element->first_child) {
+          HandBack(lexer);
+          RemoveAndFreeNode(element);
+          return Step::kFinished;
+        }
+      }
+      HandBack(lexer);
+      return EndInline(lexer, frame);
+    }
+    if (IsStartLike(node)) {
+      if (node->implied) ReportElementProblem(lexer, element, node, kInsertingImplicit);
+      if (node->tag == g_tags.br) TrimEdgeBlanks(lexer, element, true);
+      AppendChildNode(element, node);
+      return BuildChild(frame, request, node, frame.mode, kLoop);
+    }
+    DiscardToken(lexer, element, node, kDiscardingUnexpected);
+  }
+}

@@ -1,0 +1,182 @@
+// The inline stack: the inline elements still open, and their replay as
+// implied copies at the start of the next block's content.
+#include "html/parser/input.h"
+#include "html/parser/lexer.h"
+#include "html/parser/memory.h"
+#include "html/parser/node.h"
+#include "html/parser/runtime.h"
+#include "html/parser/strings.h"
+#include "html/parser/tags.h"
+
+namespace {
+
+constexpr uint32_t kFirstStackCapacity = 12;
+// Replays may build this many nodes and attribute records for each
+// character read, plus a fixed allowance.
+constexpr uint64_t kReplayWeightPerCharacter = 4;
+constexpr uint64_t kReplayWeightAllowance = 10000;
+
+constexpr uint32_t kFirstCountCapacity = 32;
+
+uint32_t SlotOf(const html_tag* tag, uint32_t capacity) {
+  const uint64_t key = reinterpret_cast<uintptr_t>(tag) >> 4;
+  return uint32_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+}
+
+html_inline_count* FindCount(const html_lexer* lexer, const html_tag* tag) {
+  if (!lexer->inline_counts) return nullptr;
+  for (uint32_t slot = SlotOf(tag, lexer->inline_count_capacity);; slot = (slot + 1) & (lexer->inline_count_capacity - 1)) {
+    html_inline_count& entry = lexer->inline_counts[slot];
+    if (entry.tag == tag) return &entry;
+    if (!entry.tag) return nullptr;
+  }
+}
+
+// The counts keep every tag they met (at most the dictionary's); they
+// double before they are half full.
+void GrowCounts(html_lexer* lexer) {
+  const uint32_t old_capacity = lexer->inline_count_capacity;
+  html_inline_count* old = lexer->inline_counts;
+  const uint32_t capacity = old_capacity ? old_capacity * 2 : kFirstCountCapacity;
+  auto* counts = static_cast<html_inline_count*>(HtmlAlloc(capacity * uint32_t(sizeof(html_inline_count))));
+  for (uint32_t i = 0; i < capacity; ++i) counts[i] = html_inline_count{};
+  lexer->inline_counts = counts;
+  lexer->inline_count_capacity = capacity;
+  for (uint32_t i = 0; i < old_capacity; ++i) {
+    if (!old[i].tag) continue;
+    uint32_t slot = SlotOf(old[i].tag, capacity);
+    while (counts[slot].tag) slot = (slot + 1) & (capacity - 1);
+    counts[slot] = old[i];
+  }
+  HtmlFree(old);
+}
+
+void AddToCount(html_lexer* lexer, const html_tag* tag, int32_t delta) {
+  html_inline_count* entry = FindCount(lexer, tag);
+  if (!entry) {
+    if (2 * (lexer->inline_count_used + 1) > lexer->inline_count_capacity) GrowCounts(lexer);
+    uint32_t slot = SlotOf(tag, lexer->inline_count_capacity);
+    while (lexer->inline_counts[slot].tag) slot = (slot + 1) & (lexer->inline_count_capacity - 1);
+    entry = &lexer->inline_counts[slot];
+    entry->tag = tag;
+    ++lexer->inline_count_used;
+  }
+  entry->count = uint32_t(int64_t(entry->count) + delta);
+}
+
+bool CountsOnStack(const html_tag* tag) {
+  return tag && (tag->model & kModelInline) && !(tag->model & kModelObject);
+}
+
+void PopTop(html_lexer* lexer) {
+  html_inline_entry& entry = lexer->inline_stack[--lexer->stack_depth];
+  AddToCount(lexer, entry.tag, -1);
+  HtmlFree(entry.element);
+  html_attribute* record = entry.attributes;
+  while (record) {
+    html_attribute* next = record->next;
+    FreeAttributeRecord(record);
+    record = next;
+  }
+  entry = html_inline_entry{};
+}
+
+uint32_t AttributeCount(const html_attribute* list) {
+  uint32_t count = 0;
+  for (; list; list = list->next) ++count;
+  return count;
+}
+
+// The cursor after a pop may point past the entries in use.
+bool CursorValid(const html_lexer* lexer) {
+  return lexer->replay_cursor && lexer->replay_cursor >= lexer->inline_stack &&
+         lexer->replay_cursor < lexer->inline_stack + lexer->stack_depth;
+}
+
+}  // namespace
+
+void PushInlineStack(html_lexer* lexer, const html_node* element) {
+  if (element->implied || !CountsOnStack(element->tag)) return;
+  if (element->tag != g_tags.font && IsOnInlineStack(lexer, element)) return;
+  if (lexer->stack_depth == lexer->stack_capacity) {
+    const uint32_t capacity = lexer->stack_capacity ? lexer->stack_capacity * 2 : kFirstStackCapacity;
+    const ptrdiff_t cursor = lexer->replay_cursor ? lexer->replay_cursor - lexer->inline_stack : -1;
+    lexer->inline_stack = static_cast<html_inline_entry*>(
+        HtmlRealloc(lexer->inline_stack, capacity * uint32_t(sizeof(html_inline_entry))));
+    lexer->stack_capacity = capacity;
+    if (cursor >= 0) lexer->replay_cursor = lexer->inline_stack + cursor;
+  }
+  html_inline_entry& entry = lexer->inline_stack[lexer->stack_depth];
+  entry.tag = element->tag;
+  entry.element = HtmlStrDup(element->element);
+  entry.attributes = CopyAttributeList(element->attributes);
+  ++lexer->stack_depth;
+  AddToCount(lexer, element->tag, 1);
+}
+
+void PopInlineStack(html_lexer* lexer, const html_node* node) {
+  if (node && !CountsOnStack(node->tag)) return;
+  if (node && node->tag == g_tags.a) {
+    while (lexer->stack_depth > 0) {
+      const bool was_a = lexer->inline_stack[lexer->stack_depth - 1].tag == g_tags.a;
+      PopTop(lexer);
+      if (was_a) return;
+    }
+    return;
+  }
+  if (lexer->stack_depth > 0) PopTop(lexer);
+}
+
+int IsOnInlineStack(const html_lexer* lexer, const html_node* node) {
+  if (!node->tag) return 0;
+  const html_inline_count* entry = FindCount(lexer, node->tag);
+  return entry && entry->count > 0 ? 1 : 0;
+}
+
+uint32_t ScheduleInlineReplay(html_lexer* lexer, html_node* node) {
+  if (lexer->stack_depth <= lexer->stack_base) return 0;
+  const uint32_t count = lexer->stack_depth - lexer->stack_base;
+  lexer->replay_cursor = lexer->inline_stack + lexer->stack_base;
+  lexer->replay_node = node;
+  return count;
+}
+
+uint64_t InlineReplayBudget(const html_lexer* lexer) {
+  return kReplayWeightPerCharacter * lexer->characters_read + kReplayWeightAllowance;
+}
+
+html_node* NextReplayedInlineTag(html_lexer* lexer) {
+  if (!CursorValid(lexer)) {
+    lexer->replay_cursor = nullptr;
+    html_node* node = lexer->replay_node;
+    lexer->replay_node = nullptr;
+    return node;
+  }
+  const html_inline_entry& entry = *lexer->replay_cursor;
+  lexer->replayed_weight += 1 + AttributeCount(entry.attributes);
+  // Each block reopens every inline element left open: unclosed inline
+  // elements before many blocks would multiply without this bound.
+  if (lexer->replayed_weight > InlineReplayBudget(lexer))
+    HtmlFatalError(kTooManyReopenedMessage);
+  if (!lexer->replay_node) {
+    lexer->line = lexer->input->line;
+    lexer->column = lexer->input->column;
+  }
+  html_node* node = AllocateNode();
+  node->type = StartTag;
+  node->implied = 1;
+  node->element = HtmlStrDup(entry.element);
+  node->tag = entry.tag;
+  node->attributes = CopyAttributeList(entry.attributes);
+  node->start = node->end = lexer->token_start;
+  ++lexer->replay_cursor;
+  if (lexer->replay_cursor == lexer->inline_stack + lexer->stack_depth) lexer->replay_cursor = nullptr;
+  return node;
+}
+
+void CancelInlineReplay(html_lexer* lexer) {
+  lexer->replay_cursor = nullptr;
+  // A token waiting behind the copies is real content: it still comes.
+}
+
+int InlineReplayArmed(const html_lexer* lexer) { return lexer->replay_cursor || lexer->replay_node; }

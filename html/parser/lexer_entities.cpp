@@ -1,0 +1,142 @@
+// Character references in text and attribute values.
+#include <cstring>
+#include <string>
+
+#include "html/parser/char_classes.h"
+#include "html/parser/entities.h"
+#include "html/parser/input.h"
+#include "html/parser/lexer.h"
+#include "html/parser/lexer_reading.h"
+#include "html/parser/memory.h"
+#include "html/parser/messages.h"
+#include "html/parser/options.h"
+#include "html/parser/strings.h"
+#include "platform/charset.h"
+
+namespace {
+
+constexpr uint32_t kNoBreakSpace = 160;
+constexpr size_t kMaxHostCharacterBytes = 6;
+
+bool IsName(int32_t c) { return c >= 0 && c < 128 && IsNameChar(c); }
+
+// Encodings whose no-break space the lexer writes as a blank of its own.
+bool NoBreakSpaceIsBlank(int32_t encoding, int32_t mode) {
+  return mode == kPreformatted || encoding == kEncodingRaw || encoding == kEncodingAscii ||
+         encoding == kEncodingLatin1;
+}
+
+// A blank that stands for a no-break space: always put, and marked so that
+// the next white space does not swallow it.
+void PutNoBreakBlank(html_lexer* lexer) {
+  PutBufferByte(lexer, ' ');
+  lexer->input->no_break = 1;
+}
+
+uint32_t EncodeUtf8(uint32_t code, char* out) {
+  if (code < 0x800) {
+    out[0] = char(0xC0 | (code >> 6));
+    out[1] = char(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = char(0xE0 | (code >> 12));
+    out[1] = char(0x80 | ((code >> 6) & 0x3F));
+    out[2] = char(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = char(0xF0 | ((code >> 18) & 0x07));
+  out[1] = char(0x80 | ((code >> 12) & 0x3F));
+  out[2] = char(0x80 | ((code >> 6) & 0x3F));
+  out[3] = char(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// A character of Unicode in the host character set (raw input); its low
+// byte when the set has no such character.
+void PutHostCharacter(html_lexer* lexer, uint32_t code) {
+  if (code < 0x80) {
+    PutBufferByte(lexer, uint8_t(code));
+    return;
+  }
+  std::string host;
+  if (code <= 0x10FFFF) {
+    char utf8[4];
+    host = plat::Utf8ToLmbcs(std::string_view(utf8, EncodeUtf8(code, utf8)));
+  }
+  if (host.empty() || host.size() > kMaxHostCharacterBytes || host == "?") {
+    PutBufferByte(lexer, uint8_t(code & 0xFF));
+    return;
+  }
+  for (char byte : host) PutBufferByte(lexer, uint8_t(byte));
+}
+
+// The resolved character in place of the reference.
+void PutReferencedCharacter(html_lexer* lexer, uint32_t code, bool named_no_break, int32_t mode) {
+  const int32_t encoding = lexer->input->encoding;
+  if (named_no_break) {
+    // "&nbsp;" (a no-break-flagged blank in the entity table) is the
+    // no-break space: a blank of its own where the lexer writes that one
+    // as a blank, U+00A0 where the text holds Unicode.
+    if (NoBreakSpaceIsBlank(encoding, mode)) PutNoBreakBlank(lexer);
+    else PutBufferChar(lexer, kNoBreakSpace);
+    return;
+  }
+  if (code == ' ') {
+    PutNoBreakBlank(lexer);
+    return;
+  }
+  if (code == kNoBreakSpace && NoBreakSpaceIsBlank(encoding, mode)) {
+    if (mode == kPreformatted || !lexer->after_blank) PutBufferByte(lexer, ' ');
+    return;
+  }
+  if (encoding == kEncodingRaw) {
+    PutHostCharacter(lexer, code);
+    return;
+  }
+  PutBufferChar(lexer, code);
+}
+
+}  // namespace
+
+void ReadEntityReference(html_lexer* lexer, int32_t mode) {
+  const uint32_t start = lexer->buffer_length - 1;  // at "&"
+  bool first = true;
+  bool semicolon = false;
+  for (;;) {
+    const int32_t c = ReadLexChar(lexer);
+    if (c == kEndOfInput) break;
+    if (c == ';') {
+      semicolon = true;
+      break;
+    }
+    if (first && c == '#') {
+      PutBufferByte(lexer, '#');
+      first = false;
+      continue;
+    }
+    first = false;
+    if (!IsName(c)) {
+      UngetLexChar(lexer, c);
+      break;
+    }
+    PutBufferByte(lexer, uint8_t(c));
+  }
+  const char* reference = lexer->text + start;
+  const uint32_t code = EntityCodeFromText(reference);
+  if (code == 0) {
+    if (lexer->buffer_length > start + 1) {
+      ReportEntityProblem(lexer, kUnknownEntity, reference);
+      if (semicolon) PutBufferByte(lexer, ';');
+    } else {
+      ReportEntityProblem(lexer, kUnescapedAmpersand, reference);
+    }
+    return;
+  }
+  if (!semicolon) ReportEntityProblem(lexer, kEntityWithoutSemicolon, reference);
+  const bool named_no_break = code == ' ' && reference[1] != '#';
+  lexer->buffer_length = start;
+  lexer->text[start] = '\0';
+  PutReferencedCharacter(lexer, code, named_no_break, mode);
+  if (code == '&' && !g_parser_options.quote_ampersand) PutBufferString(lexer, "amp;");
+}

@@ -1,0 +1,94 @@
+// The content of script, style and server elements: text up to the
+// element's own end tag.
+#include <cstring>
+
+#include <initializer_list>
+
+#include "html/parser/attributes.h"
+#include "html/parser/input.h"
+#include "html/parser/lexer.h"
+#include "html/parser/lexer_reading.h"
+#include "html/parser/messages.h"
+#include "html/parser/node.h"
+#include "html/parser/strings.h"
+
+namespace {
+
+// No attributes, or a language or type that names JavaScript.
+bool HasJavaScriptLanguage(const html_node* element) {
+  if (!element->attributes) return true;
+  for (const char* name : {"language", "type"}) {
+    const html_attribute* attribute = GetNodeAttribute(element, name);
+    if (attribute && attribute->value && HtmlStrCaseContains(attribute->value, "javascript")) return true;
+  }
+  return false;
+}
+
+bool BufferEndsWith(const html_lexer* lexer, const char* tail) {
+  const uint32_t n = uint32_t(std::strlen(tail));
+  return lexer->buffer_length >= lexer->token_start + n &&
+         std::memcmp(lexer->text + lexer->buffer_length - n, tail, n) == 0;
+}
+
+bool NamesElement(const html_lexer* lexer, uint32_t name_start, const html_node* element) {
+  const uint32_t length = lexer->buffer_length - name_start;
+  return element->element && length == HtmlStrLen(element->element) &&
+         HtmlStrNCaseCmp(lexer->text + name_start, element->element, int32_t(length)) == 0;
+}
+
+// Puts a backslash before the "/" at `slash`.
+void EscapeSlash(html_lexer* lexer, uint32_t slash) {
+  PutBufferByte(lexer, 0);
+  std::memmove(lexer->text + slash + 1, lexer->text + slash, lexer->buffer_length - 1 - slash);
+  lexer->text[slash] = '\\';
+}
+
+}  // namespace
+
+html_node* ReadRawElementText(html_lexer* lexer, html_node* element) {
+  lexer->line = lexer->input->line;
+  lexer->column = lexer->input->column;
+  lexer->after_blank = 0;
+  lexer->token_start = lexer->token_end = lexer->buffer_length;
+  bool in_comment = false;
+  bool end_tag_seen = false;
+  int64_t name_start = -1;  // after "</" outside comments
+  const bool javascript = HasJavaScriptLanguage(element);
+  int32_t c;
+  while ((c = ReadLexChar(lexer)) != kEndOfInput) {
+    if (c == '\r') {
+      const int32_t next = ReadLexChar(lexer);
+      if (next != '\n') UngetLexChar(lexer, next);
+      c = '\n';
+    }
+    if (in_comment) {
+      PutBufferChar(lexer, uint32_t(c));
+      if (c == '>' && BufferEndsWith(lexer, "-->")) in_comment = false;
+      lexer->token_end = lexer->buffer_length;
+      continue;
+    }
+    if (c == '>' && name_start >= 0) {
+      if (NamesElement(lexer, uint32_t(name_start), element)) {
+        lexer->buffer_length = uint32_t(name_start) - 2;
+        lexer->text[lexer->buffer_length] = '\0';
+        lexer->token_end = lexer->buffer_length;
+        return lexer->token_end > lexer->token_start ? NewTextNode(lexer) : nullptr;
+      }
+      ReportElementProblem(lexer, nullptr, nullptr, kBadCDataContent);
+      if (javascript) EscapeSlash(lexer, uint32_t(name_start) - 1);
+      name_start = -1;
+    }
+    PutBufferChar(lexer, uint32_t(c));
+    lexer->token_end = lexer->buffer_length;
+    if (c == '/' && BufferEndsWith(lexer, "</")) {
+      if (end_tag_seen) ReportElementProblem(lexer, nullptr, nullptr, kBadCDataContent);
+      end_tag_seen = true;
+      name_start = lexer->buffer_length;
+    } else if (c == '-' && BufferEndsWith(lexer, "<!--")) {
+      in_comment = true;
+      name_start = -1;
+    }
+  }
+  ReportElementProblem(lexer, element, nullptr, kMissingEndTag);
+  return lexer->token_end > lexer->token_start ? NewTextNode(lexer) : nullptr;
+}

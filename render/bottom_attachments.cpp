@@ -1,0 +1,66 @@
+// The attachment markup kept for the end of the body: copied to the output,
+// with each "<[name]>" marker replaced by the attachment's base64 when data
+// images are on.
+#include <cstring>
+#include <string>
+
+#include "KavelRTItem.h"
+#include "export/export.h"
+#include "render/output_buffers.h"
+#include "render/stream_internal.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr size_t kMarkerNameMax = 254;
+
+// Length of the marker "<[name]>" at text (name of 1 to 254 characters), or 0.
+size_t MarkerLength(const char* text, std::string* name) {
+  if (text[0] != '<' || text[1] != '[') return 0;
+  const char* close = std::strstr(text + 2, "]>");
+  if (!close) return 0;
+  const size_t length = static_cast<size_t>(close - (text + 2));
+  if (length < 1 || length > kMarkerNameMax) return 0;
+  name->assign(text + 2, length);
+  return length + 4;
+}
+
+const char* DecryptionKey(const render_info* c) {
+  const KavelRTItem* item = c->RenderedItem;
+  return item && item->AttachmentKey[0] ? reinterpret_cast<const char*>(item->AttachmentKey)
+                                        : nullptr;
+}
+
+void WriteAttachmentData(render_info* c, const std::string& name) {
+  if (c->BlockSize != 0) RunFlushSteps(c, 0, 0);
+  if (c->OutputFile) {
+    WriteAttachmentBase64(c->Session, RenderingNote(c), nullptr, name.c_str(), nullptr,
+                          c->OutputFile, 1);
+  } else {
+    StreamAttachmentBase64(c->Session, RenderingNote(c), "ActOnText", name.c_str(),
+                           DecryptionKey(c), 1);
+  }
+}
+
+}  // namespace
+
+void WriteBottomAttachments(render_info* c) {
+  const std::string html(c->BottomAttachmentsHTML,
+                         strnlen(c->BottomAttachmentsHTML, kBottomAttachmentsSize));
+  size_t copied_from = 0;
+  for (size_t i = 0; i < html.size(); ++i) {
+    std::string name;
+    const size_t marker = c->DataImagesLimit ? MarkerLength(html.c_str() + i, &name) : 0;
+    if (!marker) continue;
+    CatchUpMainCursor(c);
+    WriteOutputBytes(c, kMainOutput, html.data() + copied_from,
+                     static_cast<uint32_t>(i - copied_from));
+    WriteAttachmentData(c, name);
+    i += marker - 1;
+    copied_from = i + 1;
+  }
+  CatchUpMainCursor(c);
+  WriteOutputBytes(c, kMainOutput, html.data() + copied_from,
+                   static_cast<uint32_t>(html.size() - copied_from));
+  c->BottomAttachmentsHTML[0] = '\0';
+}

@@ -1,0 +1,179 @@
+// The element stacks and their push, test and close operations.
+#include "render/element_stack.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "render/option_flags.h"
+#include "render/output_buffers.h"
+#include "session/session.h"
+
+namespace {
+
+open_element_info** StackOf(render_info* c, uint16_t stack) {
+  return stack == 0 ? &c->ElementStack : &c->ElementStack2;
+}
+
+bool SameTag(const open_element_info* entry, const char* closing) {
+  if (!closing || std::strcmp(closing, "*") == 0) return false;
+  return std::strcmp(entry->closing, closing) == 0;
+}
+
+bool SameTagNoCase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+bool OnStackNoCase(const open_element_info* top, const char* closing) {
+  for (const open_element_info* e = top; e; e = e->next)
+    if (SameTagNoCase(e->closing, closing)) return true;
+  return false;
+}
+
+bool IsOneOf(const char* tag, std::initializer_list<const char*> tags) {
+  for (const char* t : tags)
+    if (SameTagNoCase(tag, t)) return true;
+  return false;
+}
+
+bool AnyOnStack(const open_element_info* top, std::initializer_list<const char*> tags) {
+  for (const char* t : tags)
+    if (OnStackNoCase(top, t)) return true;
+  return false;
+}
+
+// A close bound to the current table finds the table elements it needs.
+bool TableBoundAllows(const open_element_info* top, const char* closing) {
+  if (IsOneOf(closing, {"</td>", "</th>"})) return AnyOnStack(top, {"</tr>", "</table>"});
+  if (IsOneOf(closing, {"</tr>"})) return AnyOnStack(top, {"</table>"});
+  if (IsOneOf(closing, {"</li>", "</div>", "</p>"}))
+    return AnyOnStack(top, {"</td>", "</th>", "</tr>", "</table>"});
+  return true;
+}
+
+// A close bound to the current list does not cross a table element.
+bool ListBoundAllows(const open_element_info* top, const char* closing) {
+  if (!IsOneOf(closing, {"</li>", "</ul>", "</ol>", "</div>", "</p>"})) return true;
+  for (const open_element_info* e = top; e; e = e->next) {
+    if (SameTagNoCase(e->closing, closing)) return true;
+    if (IsOneOf(e->closing, {"</td>", "</th>", "</tr>", "</table>"})) return false;
+  }
+  return true;
+}
+
+bool EndsLine(const char* closing) {
+  return IsOneOf(closing, {"</table>", "</tr>", "</body>", "</ul>", "</ol>", "</div>", "</p>"});
+}
+
+void AppendToDestination(char** destination, const char* end, const char* text) {
+  if (!*destination) return;
+  const size_t room = end > *destination ? static_cast<size_t>(end - *destination) : 0;
+  if (room == 0) return;
+  const size_t used = strnlen(*destination, room - 1);
+  const size_t n = std::min(std::strlen(text), room - 1 - used);
+  std::memcpy(*destination + used, text, n);
+  (*destination)[used + n] = '\0';
+  *destination += used + n;
+}
+
+void WriteClosed(render_info* c, const char* closing, char** destination, const char* end) {
+  if (destination) {
+    AppendToDestination(destination, end, closing);
+    return;
+  }
+  AppendOutputString(c, kMainOutput, closing);
+  if ((c->OptionFlagsA & (genopt::NewlineCRLF | genopt::NewlineNL)) && EndsLine(closing))
+    AppendOutputString(c, kMainOutput, "\r\n");
+  CatchUpMainCursor(c);
+}
+
+}  // namespace
+
+render_info* PushOpenElementValue(render_info* c, uint16_t stack, const char* closing,
+                                  uint16_t value) {
+  if (!c || !closing) return nullptr;
+  const size_t length = std::strlen(closing);
+  void* memory = std::malloc(sizeof(open_element_info) + length + 1);
+  if (!memory) return nullptr;
+  auto* entry = static_cast<open_element_info*>(memory);
+  char* text = static_cast<char*>(memory) + sizeof(open_element_info);
+  std::memcpy(text, closing, length + 1);
+  open_element_info** top = StackOf(c, stack);
+  *entry = {text, value, *top};
+  *top = entry;
+  return c;
+}
+
+render_info* PushOpenElement(render_info* c, uint16_t stack, const char* closing) {
+  return PushOpenElementValue(c, stack, closing, 0);
+}
+
+int IsElementOpen(render_info* c, uint16_t stack, const char* closing, int top_only) {
+  if (!c) return 0;
+  for (const open_element_info* e = *StackOf(c, stack); e; e = e->next) {
+    if (SameTag(e, closing)) return 1;
+    if (top_only) break;
+  }
+  return 0;
+}
+
+int IsElementOpenBefore(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
+                        const char* stopper2, const char* stopper3) {
+  if (!c) return 0;
+  for (const open_element_info* e = *StackOf(c, stack); e; e = e->next) {
+    if (SameTag(e, closing)) return 1;
+    if (SameTag(e, stopper1) || SameTag(e, stopper2) || SameTag(e, stopper3)) return 0;
+  }
+  return 0;
+}
+
+int IsElementOpenWithin(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
+                        const char* stopper2) {
+  return IsElementOpenBefore(c, stack, closing, stopper1, stopper2, nullptr);
+}
+
+uint16_t GetOpenElementValue(render_info* c, uint16_t stack, const char* closing, int top_only) {
+  if (!c) return 0;
+  const open_element_info* top = *StackOf(c, stack);
+  if (top_only) return top && SameTag(top, closing) ? top->value : 0;
+  for (const open_element_info* e = top; e; e = e->next)
+    if (SameTag(e, closing) && e->value != 0) return e->value;
+  return 0;
+}
+
+int CloseOpenElements(render_info* c, uint16_t stack, const char* closing, int write,
+                      int only_if_open, char** destination, const char* destination_end,
+                      int exclusive, int table_bound, int list_bound) {
+  if (!c) return 0;
+  open_element_info** top = StackOf(c, stack);
+  if (!*top) return 0;
+  if (only_if_open && !IsElementOpen(c, stack, closing, 0)) return 0;
+  if (table_bound && !TableBoundAllows(*top, closing)) return 0;
+  if (list_bound && !ListBoundAllows(*top, closing)) return 0;
+  int popped = 0;
+  while (*top) {
+    open_element_info* entry = *top;
+    if (exclusive && SameTag(entry, closing)) break;
+    *top = entry->next;
+    if (write) WriteClosed(c, entry->closing, destination, destination_end);
+    const bool reached = SameTag(entry, closing);
+    std::free(entry);
+    popped = 1;
+    if (!closing || reached) break;
+  }
+  return popped;
+}
+
+int CloseOpenElementsNoText(render_info* c, uint16_t stack, const char* closing, int write,
+                            int only_if_open, int exclusive, int table_bound, int list_bound) {
+  return CloseOpenElements(c, stack, closing, write, only_if_open, nullptr, nullptr, exclusive,
+                           table_bound, list_bound);
+}
+
+void DiscardElementStacks(render_info* c) {
+  if (!c) return;
+  for (open_element_info** top : {&c->ElementStack, &c->ElementStack2}) {
+    while (open_element_info* entry = *top) {
+      *top = entry->next;
+      std::free(entry);
+    }
+  }
+}

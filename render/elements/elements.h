@@ -1,0 +1,19 @@
+// The element renderers: what the renderer and the rest of the library may
+// call of render/elements/.
+#pragma once
+#include <cstdint>
+
+struct render_info;
+struct cdrecord_info;
+
+// Renders the table that starts at CurrentRecord (a table begin, a pre-table
+// record, or a cell when the range starts inside a table) and leaves
+// CurrentRecord where the record loop goes on; 0, 257 or 263.
+uint16_t ProcessXMLTable(render_info* context, uint16_t nested_kind, uint16_t level);
+// Renders the layout region at CurrentRecord and moves CurrentRecord past it.
+uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
+// Writes the choices of a choice field (the record given, or CurrentRecord
+// for null) as form controls; form 1 a set of choices or a drop-down list,
+// 2 a multi-row list; 257 when there is no record.
+uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint16_t form,
+                               uint16_t kind);

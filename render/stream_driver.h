@@ -1,0 +1,20 @@
+// The record stream driver: the renderer's main loop over a range of
+// records, and the process-wide debug level it reads at every entry.
+#pragma once
+#include <cstdint>
+
+#include "render/render_context.h"
+
+// Renders the records from CurrentRecord to LastRecord (by record number;
+// to the end of the list when LastRecord is null) into the main buffer.
+// `nested_kind` is the signature of the element whose inner records a
+// nested call renders (0 at level 0); mode 0 normal, 1 one of several calls
+// over one document, 2 the finishing call. Returns 0; 263 when the main
+// buffer fills and cannot be flushed; the status of a failing step, after
+// the document was closed; in mode 2 the status of the final flush.
+// An interruption by the host's hook shows "TARNO: Interrupted by user!",
+// closes the document and returns 0.
+uint16_t ProcessXMLStream(render_info* context, uint16_t nested_kind, uint16_t level, int mode);
+
+// The renderer's debug level (0 to 4), read again at every entry of the driver.
+uint16_t RendererDebugLevel();

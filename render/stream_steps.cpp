@@ -1,0 +1,174 @@
+// One step of the record loop: the records the driver handles itself
+// (language runs, hotspot ends, paragraphs, large paragraphs) and the hand-off
+// of every other kind to its renderer.
+#include <cctype>
+#include <cstring>
+
+#include "render/element_stack.h"
+#include "render/elements/elements.h"
+#include "render/option_flags.h"
+#include "render/output_buffers.h"
+#include "render/output_flush.h"
+#include "render/record_steps.h"
+#include "render/stream_internal.h"
+#include "render/tag_writers.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr size_t kPropertyNameSize = 256;
+
+uint16_t Word(const cdrecord_info* r, uint32_t offset) {
+  if (r->record_length < offset + 2) return 0;
+  return static_cast<uint16_t>(r->data[offset] | r->data[offset + 1] << 8);
+}
+
+uint32_t Long(const cdrecord_info* r, uint32_t offset) {
+  if (r->record_length < offset + 4) return 0;
+  return static_cast<uint32_t>(Word(r, offset)) | static_cast<uint32_t>(Word(r, offset + 2)) << 16;
+}
+
+bool IsElementRecord(uint16_t signature) {
+  switch (signature) {
+    case kSigGraphic: case 163: case 207: case kSigPreTable: case 164: case 208: case 165:
+    case 209: case kSigBegin: case kSigEnd: case 0xFF7E: case 0xFFA9: case 0xFFAD:
+    case kSigText: case 0xFFE4: case 0xFF8A: case 0xFF91: case 0xFF92: case 0xFFAC:
+    case 0xFFC9: case 0xFFCB: case 0xFFCC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t LanguageBegins(render_info* c) {
+  c->LanguageActive = 1;
+  const uint32_t id = Long(c->CurrentRecord, 2);
+  if (id == static_cast<uint32_t>(c->LanguagePropertyId) &&
+      std::isalpha(static_cast<unsigned char>(c->LanguageTag[0])))
+    return 0;
+  c->LanguagePropertyId = static_cast<int32_t>(id);
+  char name[kPropertyNameSize] = {};
+  const uint16_t status = FindTextPropertyName(RenderingNote(c), id, name);
+  std::memset(c->LanguageTag, 0, sizeof c->LanguageTag);
+  if (status != 0) {
+    c->LanguageActive = 0;
+    c->LanguagePropertyId = 0;
+    return status;
+  }
+  std::memcpy(c->LanguageTag, name, strnlen(name, sizeof c->LanguageTag - 1));
+  return 0;
+}
+
+// Closes the section divs that the hotspot's depth opened.
+void CloseSectionDivs(render_info* c) {
+  while (((c->OptionFlagsB & genopt::SectionsInCSS) ||
+          (c->OptionFlagsE & genopt::BrixLinksSections)) &&
+         !c->InAttachmentHotspot && !c->HotspotLinkOpen &&
+         GetOpenElementValue(c, 0, "</div>", 0) == c->HotspotDepth &&
+         CloseOpenElementsNoText(c, 0, "</div>", 1, 1, 0, 0, 1) && c->HotspotDepth != 0) {
+  }
+}
+
+// Closes the first of the block and list elements open in the current cell;
+// false when none is.
+bool CloseOneInCell(render_info* c) {
+  for (const char* tag : {"</div>", "</p>", "</ol>", "</ul>"}) {
+    if (!IsElementOpenWithin(c, 0, tag, "</td>", "</th>")) continue;
+    if (!CloseOpenElementsNoText(c, 0, tag, 1, 1, 0, 0, 0)) continue;
+    const bool list = tag[2] == 'o' || tag[2] == 'u';
+    if (list && c->ListDepth > 0) {
+      --c->ListDepth;
+      if (c->ListDepth < kListDepthSlots) c->ListStack[c->ListDepth] = nullptr;
+    }
+    return true;
+  }
+  return false;
+}
+
+void CloseSectionBody(render_info* c) {
+  const uint16_t depth = c->HotspotDepth;
+  if (!(c->OptionFlagsE & genopt::BrixLinksSections) || depth == 0 ||
+      depth >= kHotspotDepthSlots || !c->HotspotBeginRecords[depth])
+    return;
+  if (!c->InAttachmentHotspot)
+    while (CloseOneInCell(c)) {
+    }
+  CatchUpMainCursor(c);
+  AppendOutputString(c, kMainOutput, "</div></div>");
+  c->HotspotBeginRecords[depth] = nullptr;
+}
+
+uint16_t HotspotEnds(render_info* c, uint16_t level, int* after) {
+  CloseSectionDivs(c);
+  CloseSectionBody(c);
+  if (level > 0) {
+    *after = kStepReturn;
+    return 0;
+  }
+  cdrecord_info* next = c->CurrentRecord->next;
+  if (c->CurrentRecord->record_type == kSigHotspotEnd && next &&
+      next->record_type == kSigHotspotEnd)
+    c->CurrentRecord = next;
+  StepToNextRecord(c);
+  return 0;
+}
+
+void ParagraphEnds(render_info* c) {
+  if (c->ParagraphPending) {
+    c->ParagraphPending = 0;
+    if (!c->AtBlockStart) WriteLineBreak(c, 0, 0);
+    if (c->TableLevel < kTableLevels) c->LevelCellEmpty[c->TableLevel] = 0;
+    CatchUpMainCursor(c);
+  }
+  if (!c->InLargeParagraph) c->ParagraphPending = 1;
+  StepToNextRecord(c);
+}
+
+}  // namespace
+
+uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode, int* skip_it,
+                       int* after) {
+  const uint16_t signature = c->CurrentRecord->record_type;
+  switch (signature) {
+    case kSigLanguageEnd:
+      c->LanguageActive = 0;
+      StepToNextRecord(c);
+      return 0;
+    case kSigLanguageBegin: {
+      const uint16_t status = LanguageBegins(c);
+      StepToNextRecord(c);
+      return status;
+    }
+    case kSigHotspotContinuationEnd:
+    case kSigHotspotEnd:
+    case kSigHotspotEndV4:
+      return HotspotEnds(c, level, after);
+    case kSigParagraph:
+      ParagraphEnds(c);
+      return 0;
+    case kSigPabReference:
+      return ProcessXMLParagraphReference(c, nested, level, skip_it, after);
+    case kSigLayoutRegion:
+      return ProcessXMLLayout(c, static_cast<uint16_t>(level + 1));
+    case kSigIgnore:
+      c->InLargeParagraph = static_cast<int16_t>(Word(c->CurrentRecord, 6) & 1);
+      StepToNextRecord(c);
+      return 0;
+    case kSigKeywordChoices: {
+      const uint16_t status = ProcessXMLChoiceField(c, nullptr, 0, 0);
+      StepToNextRecord(c);
+      return status;
+    }
+    case kSigStyleName:
+    case kSigPabDefinition:
+    case kSigPassthruEnd:
+      StepToNextRecord(c);
+      return 0;
+    default:
+      if (IsElementRecord(signature))
+        return ProcessXMLElementRecord(c, nested, level, mode, skip_it, after);
+      StepToNextRecord(c);
+      return 0;
+  }
+}

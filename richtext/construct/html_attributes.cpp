@@ -1,0 +1,59 @@
+// The HTML attribute record of an element read from a property text.
+#include <cstring>
+#include <string>
+
+#include "richtext/construct/element_attributes.h"
+#include "richtext/construct/property_values.h"
+#include "session/session.h"
+
+using namespace construct_detail;
+
+namespace {
+
+constexpr const char* kKeys[html_attributes::kCount] = {"HTMLID=",    "HTMLClass=", "HTMLStyle=",
+                                                        "HTMLTitle=", "HTMLOther=", "HTMLName="};
+constexpr int kName = 5;
+
+bool ReadValue(const char* properties, const std::string& key, char* buffer, std::string* value) {
+  buffer[0] = 0;
+  if (!GetOptionValue(properties, key.c_str(), buffer)) return false;
+  value->assign(buffer);
+  return true;
+}
+
+}  // namespace
+
+HtmlAttributeTexts ReadHtmlAttributeTexts(const char* properties, const char* prefix, int name_fallback) {
+  HtmlAttributeTexts texts;
+  if (!properties) return texts;
+  const std::string stem = prefix ? prefix : "";
+  char buffer[kOptionValueMax + 1];
+  for (int i = 0; i < html_attributes::kCount; ++i) {
+    const bool present = ReadValue(properties, stem + kKeys[i], buffer, &texts.values[i]);
+    if (!present && i == kName && name_fallback)
+      ReadValue(properties, stem + "Name=", buffer, &texts.values[i]);
+    texts.total += uint32_t(texts.values[i].size());
+  }
+  return texts;
+}
+
+void LayOutHtmlAttributes(uint8_t* record, const HtmlAttributeTexts& texts) {
+  uint32_t at = html_attributes::kHead;
+  for (int i = 0; i < html_attributes::kCount; ++i) {
+    const std::string& value = texts.values[i];
+    PutWord(record, html_attributes::kLengths + 2 * i, uint16_t(value.size()));
+    std::memcpy(record + at, value.data(), value.size());
+    at += uint32_t(value.size());
+  }
+  PutWord(record, 2, uint16_t(at));
+}
+
+int ParseHTMLAttributeProperties(RAZAviZiredod*, uint8_t* record, const char* prefix,
+                                 const char* properties) {
+  if (!record) return 0;
+  const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(properties, prefix, 1);
+  // The texts share a 4,096-byte scratch with the head: more is refused.
+  if (texts.total > html_attributes::kTextsMax) return 0;
+  LayOutHtmlAttributes(record, texts);
+  return texts.total > 0 ? 1 : 0;
+}

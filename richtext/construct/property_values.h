@@ -1,0 +1,70 @@
+// What the readers of property texts share: values read into the session's
+// second scratch text, numbers read from their leading digits, whole-word
+// comparisons and the 16-bit fields of records under construction.
+#pragma once
+#include <cstdint>
+
+#include "RAZAviZiredod.h"
+#include "session/session.h"
+
+namespace construct_detail {
+
+// Reads values of one property text, each into one buffer (the session's
+// second scratch text, or a buffer of its own without a session).
+class PropertyReader {
+ public:
+  PropertyReader(RAZAviZiredod* session, const char* text);
+  // The key's value, or null when the text does not hold the key; valid
+  // until the next call.
+  const char* Value(const char* key);
+  bool Has(const char* key);
+  const char* text() const { return text_; }
+
+ private:
+  const char* text_;
+  char* buffer_;
+  char own_[kScratchTextSize];
+};
+
+// The leading decimal number of a text (0 when none, and for values that are
+// not finite).
+double LeadingNumber(const char* text);
+// The leading integer of a text, within the range of a signed 32-bit number.
+int32_t LeadingInteger(const char* text);
+// Truncates toward zero into the range of a signed 64-bit number (NaN: 0).
+int64_t TruncateToInteger(double value);
+// Inches as twips: 1,440 × the leading number, truncated, kept as 16 bits.
+uint16_t InchesToTwipsWord(const char* text);
+
+// A whole value equal to the word, or beginning with it, without regard to case.
+inline bool EqualsNoCase(const char* text, const char* word) {
+  return text && CompareAsciiNoCase(text, word) == 0;
+}
+inline bool StartsNoCase(const char* text, const char* word) {
+  return text && StartsWithNoCase(text, nullptr, word);
+}
+
+inline uint16_t GetWord(const uint8_t* record, uint32_t offset) {
+  return uint16_t(record[offset] | record[offset + 1] << 8);
+}
+inline void PutWord(uint8_t* record, uint32_t offset, uint16_t value) {
+  record[offset] = uint8_t(value);
+  record[offset + 1] = uint8_t(value >> 8);
+}
+inline uint32_t GetDword(const uint8_t* record, uint32_t offset) {
+  return GetWord(record, offset) | uint32_t(GetWord(record, offset + 2)) << 16;
+}
+inline void PutDword(uint8_t* record, uint32_t offset, uint32_t value) {
+  PutWord(record, offset, uint16_t(value));
+  PutWord(record, offset + 2, uint16_t(value >> 16));
+}
+inline void OrWord(uint8_t* record, uint32_t offset, uint16_t bits) {
+  PutWord(record, offset, uint16_t(GetWord(record, offset) | bits));
+}
+inline void ClearWord(uint8_t* record, uint32_t offset, uint16_t bits) {
+  PutWord(record, offset, uint16_t(GetWord(record, offset) & ~bits));
+}
+// A ColorValue at `offset`: flags | `flags`, then the RGB value's bytes.
+void PutColourValue(uint8_t* record, uint32_t offset, uint16_t flags, uint32_t rgb);
+
+}  // namespace construct_detail

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Writes the small hand-made seed corpora of the fuzz entry points
+(fuzz/corpus/<name>/). Run from the repository's top after changing it; the
+files it writes are committed. Inputs named regress-* keep the inputs of
+faults found by fuzzing."""
+import os
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'fuzz', 'corpus')
+
+
+def word(v):
+    return struct.pack('<H', v)
+
+
+def byte_record(sig, body):
+    return bytes([sig, 2 + len(body)]) + body
+
+
+def word_record(sig, body):
+    return word(sig) + word(4 + len(body)) + body
+
+
+def long_record(sig, body):
+    return word(sig) + struct.pack('<I', 6 + len(body)) + body
+
+
+def padded(record):
+    return record + (b'\0' if len(record) % 2 else b'')
+
+
+def stream(*records):
+    return b''.join(padded(r) for r in records)
+
+
+def text(t, font=(1, 0, 0, 10)):
+    return word_record(0xFF85, bytes(font) + t.encode())
+
+
+def pab(pid=1):
+    body = bytearray(66)
+    body[0:2] = word(pid)
+    body[10:12] = word(1440)
+    body[14:16] = word(1440)
+    body[58:60] = word(0x0100)
+    return word_record(0xFF82, bytes(body))
+
+
+def ref(pid=1):
+    return byte_record(131, word(pid))
+
+
+PARAGRAPH = byte_record(129, b'')
+
+
+def three_paragraphs():
+    return stream(pab(), ref(), text('one'), PARAGRAPH, ref(), text('two'), PARAGRAPH, ref(), text('three'))
+
+
+def table():
+    begin = byte_record(163, word(0) + word(40) + word(60) + word(0) + word(0) + word(2))
+    records = [pab(), ref(), text('before'), PARAGRAPH, begin]
+    for row in range(2):
+        for column in range(2):
+            cell = bytes([row, column]) + word(column * 1440) + word(column * 1440 + 1440) + bytes(10)
+            records += [byte_record(164, cell), text('rc%d%d' % (row, column))]
+    records += [byte_record(165, bytes(4)), PARAGRAPH, ref(), text('after')]
+    return stream(*records)
+
+
+def hotspot_and_graphic():
+    hotspot = word_record(0xFFA9, word(4) + bytes(8) + b'file.txt\0')
+    graphic = long_record(153, bytes(22))
+    return stream(pab(), ref(), hotspot, text('link'), byte_record(170, b''), graphic,
+                  word_record(0xFFCC, b''), text('<b>'), word_record(0xFFCD, b''))
+
+
+ABC = padded(text('abc'))
+PARTIAL_BODIES = {
+    'zero-header': ABC + b'\0\0',
+    'cut-record': ABC + word(0xFF85) + word(40) + bytes([1, 0, 0, 10]) + b'x',
+    'cut-word-header': ABC + bytes([0x85, 0xFF, 20]),
+    'cut-long-header': ABC + bytes([0xA3, 0x00, 20, 0]),
+}
+SHORT_TABLE_BEGIN = stream(pab(), ref(), text('x'), PARAGRAPH) + bytes([0xA3, 0x02]) + \
+    stream(byte_record(164, bytes(16)), text('cell'), byte_record(165, bytes(4)), PARAGRAPH, ref(), text('after'))
+SHORT_REFERENCE = stream(pab(), text('x'), PARAGRAPH) + bytes([0x83, 0x02]) + stream(text('y'))
+
+
+def write(name, files):
+    folder = os.path.join(ROOT, name)
+    os.makedirs(folder, exist_ok=True)
+    for old in os.listdir(folder):
+        os.remove(os.path.join(folder, old))
+    for file_name, data in files.items():
+        if isinstance(data, str):
+            data = data.encode('latin-1')
+        with open(os.path.join(folder, file_name), 'wb') as f:
+            f.write(data)
+
+
+def records_corpus():
+    files = {
+        'paragraphs': b'\x00' + three_paragraphs(),
+        'table': b'\x08' + table(),
+        'hotspot-graphic': b'\x10' + hotspot_and_graphic(),
+        'split-at-records': b'\x05' + table(),
+        'split-anywhere': b'\x02' + three_paragraphs(),
+        'empty': b'',
+        'regress-short-table-begin': b'\x00' + SHORT_TABLE_BEGIN,
+        'regress-short-reference': b'\x00' + SHORT_REFERENCE,
+    }
+    for key, body in PARTIAL_BODIES.items():
+        files['regress-' + key] = b'\x00' + body
+    write('records', files)
+
+
+def edit_corpus():
+    files = {}
+    for edit in range(5):
+        files['paragraphs-%d' % edit] = bytes([edit, 0]) + three_paragraphs()
+        files['table-%d' % edit] = bytes([edit, 1]) + table()
+    files['hotspot-graphic'] = bytes([0, 2]) + hotspot_and_graphic()
+    for key, body in PARTIAL_BODIES.items():
+        for edit in (0, 3, 4):
+            files['regress-%s-%d' % (key, edit)] = bytes([edit, 0]) + body
+    for edit in (0, 2):
+        files['regress-short-table-begin-%d' % edit] = bytes([edit, 0]) + SHORT_TABLE_BEGIN
+    files['regress-short-reference'] = bytes([4, 0]) + SHORT_REFERENCE
+    write('edit', files)
+
+
+def text_corpus(name, texts):
+    write(name, {'seed-%02d' % i: t for i, t in enumerate(texts)})
+
+
+def main():
+    records_corpus()
+    edit_corpus()
+    text_corpus('chunkdef', [
+        '\x00Everything', '\x00Table 2; Row 1-3,5', '\x01Row 2; Inside Column 3',
+        "\x00Inside Section 1; Text 'a b' 2", "\x00Field Name 'Subject' 1", '\x00Text starts "abc" 1',
+        '\x00Starts With Table 1; Ends With Graphic *', "\x00Text |x'y\"z| 2-4,7",
+        "\x00Table ID 't1' 1; Row *", "\x00Text NotFont 'Arial' 1", '\x00Before Paragraph 1',
+    ])
+    text_corpus('options', [
+        'ImageHandling=\nImageHandling=\'DISK\' Other=Yes',
+        'Flag=\nFlag=Yes Flag2=No',
+        'Number=\nNumber=12345678901234567890 Short=7',
+        'Key=\nKey="quoted value" Key2=|bar| Key3=~tilde~',
+        'Yes\nNoKey Key= A=,B=',
+        'Key=\n',
+    ])
+    text_corpus('colour', [
+        '\x00RGB(1,2,3)\n' + '\xd2\x08\x01\x00\x0a\x14\x1e\x00',
+        '\x02RGBA(255,0,0,0.05)\n',
+        '\x04#a1b2c3\n',
+        '\x09DarkGreen\n' + '\xd2\x0e\x11\x00\x0a\x14\x1e\x00\x01\x00\x28\x32\x3c\x00',
+        '\x10WINDOWTEXT\n',
+        '\x00transparent\n',
+        '\x00RGBa,,,22222222\n',                                             # regression: alpha cast
+        '\x00Red\n' + '\xd2\x09\x11\x00\x0a\x14\x1e\x00\x01',                # regression: short gradient
+        '\x00Red\n' + '\xd2\x0d\x11\x00\x0a\x14\x1e\x00\x01\x00\x28\x32\x3c',  # regression: short gradient
+    ])
+    text_corpus('font', [
+        '\x03Bold 12pt Arial Red\nItalic',
+        '\x02+Italic -Underline 14pt Times New Roman #ff0000\n',
+        '\x01Plain\nBold',
+        '\x00HighlightYellow SYSTEMCOLOR sans-serif\n',
+        '\x02RGB(1,2,3) 200pt monospace Strikethrough Shadowed\n',
+    ])
+    text_corpus('paragraph', [
+        '\x00LEFTMARGIN=1.5 RIGHTMARGIN=0.25\nJustify=right',
+        '\x01Justify=CENTER Above=Single Below=double InterLine=1.5\n',
+        '\x00leftmargin=2cm LEFTMARGINFIRST=.5\nInterLine=DOUBLE',
+        '\x01LEFTMARGIN=nan\n',
+        '\x00HIDE_READ TABLE_FLAGS KEEP_WITH_NEXT\nHIDE_WEB RTL',
+        '\x01HIDE_EMBEDDED +HIDE_MOBILE -LAYER_USES_RM SHORTLIST\n',
+    ])
+    text_corpus('unid', [
+        '\x0089ABCDEF0123456789ABCDEF01234567',
+        '\x07',
+        '\x07*NONE*',
+        '\x04{"@unid":"89ABCDEF0123456789ABCDEF01234567"}',
+        '\x00NT00001234',
+        '\x000000000000001234',
+        '\x00N1234',
+    ])
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,285 @@
+// The record stream driver: its buffer rules, the interruption hook, the
+// records it handles itself, the range and the end of a run.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/environment.h"
+#include "render/element_stack.h"
+#include "render/option_flags.h"
+#include "render/output_buffers.h"
+#include "richtext/engine/engine.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::RenderHarness;
+using testsupport::RenderSetup;
+
+std::vector<std::string> g_messages;
+int g_hook_calls = 0;
+
+plat::STATUS KeepMessage(const char* text, uint16_t) {
+  g_messages.emplace_back(text);
+  return 0;
+}
+uint16_t InterruptAtOnce() {
+  ++g_hook_calls;
+  return 1;
+}
+uint16_t NeverInterrupt() {
+  ++g_hook_calls;
+  return 0;
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() {
+    g_messages.clear();
+    g_hook_calls = 0;
+    plat::SetHostMessageHandler(KeepMessage);
+  }
+  ~DriverTest() override {
+    SetInterruptionHook(nullptr);
+    plat::SetHostMessageHandler(nullptr);
+  }
+  RenderHarness h_;
+};
+
+Bytes Text(const std::string& text) { return testsupport::TextRecord(text); }
+Bytes Paragraph() { return testsupport::ParagraphRecord(); }
+
+TEST_F(DriverTest, BlockSizeZeroStopsBeforeTheBufferFills) {
+  // 200 text records of 400 characters: 80,000 characters for a buffer of 65,406.
+  CdStream records;
+  for (int i = 0; i < 200; ++i) records.Add(Text(std::string(400, 'a' + i % 26)));
+  h_.SetRecords(records);
+  const testsupport::RenderResult r = h_.Render({"Plain Text", "OutputToEvent=No"});
+  EXPECT_EQ(h_.context()->BlockSize, 0u);
+  EXPECT_EQ(r.status, 263);
+  EXPECT_EQ(r.output.size(), 65405u);  // filled to its end, never past it
+}
+
+TEST_F(DriverTest, MoreThanCapacityLessTheReserveEnds263) {
+  h_.SetRecords(CdStream{Text("x"), Paragraph(), Text("y")});
+  render_info* c = h_.Prepare({"HTML", "OutputToEvent=No", false, false, "", 1000});
+  AppendOutputString(c, kMainOutput, std::string(501, 'h').c_str());  // a head of 501
+  const testsupport::RenderResult r = h_.Run();
+  EXPECT_EQ(r.status, 263);
+  EXPECT_EQ(c->InternedTextCount, 0);
+
+  c = h_.Prepare({"HTML", "OutputToEvent=No", false, false, "", 1000});
+  AppendOutputString(c, kMainOutput, std::string(500, 'h').c_str());
+  EXPECT_EQ(h_.Run().status, 0);
+}
+
+TEST_F(DriverTest, BlocksAreFlushedPastThreeQuarters) {
+  // Without a destination the flush keeps the block; the run goes on.
+  h_.SetRecords(CdStream{Text(std::string(7000, 'b')), Paragraph(), Text("end")});
+  const testsupport::RenderResult r =
+      h_.Render({"Plain Text", "OutputToEvent=8192", false, false, "", 200000});
+  EXPECT_EQ(h_.context()->BlockSize, 8192u);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, std::string(7000, 'b') + "\r\nend");
+}
+
+TEST_F(DriverTest, ALargeCallersBufferIsMeasuredWhole) {
+  // More than 65,535 characters in a caller's buffer of 200,000 bytes.
+  CdStream records;
+  for (int i = 0; i < 10; ++i) records.Add(Text(std::string(7000, 'c')));
+  h_.SetRecords(records);
+  const testsupport::RenderResult r =
+      h_.Render({"Plain Text", "OutputToEvent=No", false, false, "", 200000});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.size(), 70000u);
+}
+
+TEST_F(DriverTest, AnInterruptionBeforeTheFirstRecordClosesTheDocument) {
+  h_.SetRecords(CdStream{Text("never")});
+  render_info* c = h_.Prepare({"HTML", ""});
+  PushOpenElement(c, 0, "</html>");
+  PushOpenElement(c, 0, "</body>");
+  SetInterruptionHook(InterruptAtOnce);
+  const testsupport::RenderResult r = h_.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "</body></html>");
+  EXPECT_EQ(g_hook_calls, 1);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0], "TARNO: Interrupted by user!");
+  EXPECT_EQ(c->ElementStack, nullptr);
+}
+
+TEST_F(DriverTest, TheHookIsPolledBeforeEveryRecord) {
+  h_.SetRecords(CdStream{Text("a"), Paragraph(), Text("b"), Paragraph(), Text("c")});
+  h_.Prepare({"HTML", ""});
+  SetInterruptionHook(NeverInterrupt);
+  EXPECT_EQ(h_.Run().status, 0);
+  EXPECT_EQ(g_hook_calls, 5);
+}
+
+Bytes HotspotEnd() { return testsupport::PlainRecord(170); }
+
+TEST_F(DriverTest, TwoHotspotEndsAtLevelZeroAreOneStep) {
+  h_.SetRecords(CdStream{HotspotEnd(), HotspotEnd(), Text("after")});
+  h_.Prepare({"HTML", ""});
+  SetInterruptionHook(NeverInterrupt);
+  EXPECT_EQ(h_.Run().status, 0);
+  EXPECT_EQ(g_hook_calls, 2);  // the ends, then the text
+}
+
+TEST_F(DriverTest, AHotspotEndReturnsFromANestedRun) {
+  h_.SetRecords(CdStream{HotspotEnd(), HotspotEnd(), Text("after")});
+  render_info* c = h_.Prepare({"HTML", ""});
+  const std::vector<cdrecord_info*> records = h_.Records();
+  EXPECT_EQ(ProcessXMLStream(c, 0xFFAD, 1, 0), 0);
+  EXPECT_EQ(c->CurrentRecord, records[0]);
+}
+
+TEST_F(DriverTest, ARangeFromAHigherToALowerRecordRendersNothing) {
+  h_.SetRecords(CdStream{Text("one"), Paragraph(), Text("two")});
+  h_.Prepare({"Plain Text", ""});
+  h_.SetRange(2, 0);
+  EXPECT_EQ(h_.Run().output, "");
+  h_.Prepare({"HTML", ""});
+  SetInterruptionHook(NeverInterrupt);
+  h_.SetRange(2, 0);
+  EXPECT_EQ(h_.Run().status, 0);
+  EXPECT_EQ(g_hook_calls, 0);
+}
+
+TEST_F(DriverTest, ParagraphRecordsWriteOneLineBreak) {
+  // Inside a cell's content (a nested run), after text: no block start.
+  const Bytes large_on = testsupport::Record(0xFF68, {0, 0, 1, 0});
+  struct Row {
+    CdStream records;
+    const char* out;
+  } rows[] = {
+      {CdStream{Paragraph(), Paragraph()}, "<br>"},
+      {CdStream{Paragraph(), Paragraph(), Paragraph()}, "<br><br>"},
+      {CdStream{large_on, Paragraph(), Paragraph(), Paragraph()}, ""},
+  };
+  for (const Row& row : rows) {
+    h_.SetRecords(row.records);
+    render_info* c = h_.Prepare({"HTML", ""});
+    EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+    EXPECT_EQ(h_.Output(), row.out);
+  }
+}
+
+TEST_F(DriverTest, PlainTextOfTextGraphicsAndTabs) {
+  const Bytes alt = testsupport::ByteWriter()
+                        .U16(0xFFCA).U16(12 + 13).U16(13).U16(0).U32(0).Text("Logo: big!\xFF" "ok")
+                        .Take();
+  h_.SetRecords(CdStream{Text("a\tb"), Paragraph(), testsupport::GraphicRecord(), alt,
+                         Text(std::string("x\0y\xFFz", 5))});
+  // Plain text reads no "PreserveTabs=" (it comes after the keys plain text
+  // takes); the product presets give 3.
+  testsupport::RenderResult r = h_.Render({"Plain Text", "PreserveTabs=3"});
+  EXPECT_EQ(r.output, "a b\r\n[Logo big ok]x\r\ny z");
+  r = h_.Render({"Plain Text", "BrixLinks=Yes"});
+  EXPECT_EQ(r.output, "a   b\r\n[Logo big ok]x\r\ny z");
+  r = h_.Render({"Plain Text", "Ravelmont=Yes SupportRoundtrip=Yes"});
+  EXPECT_EQ(r.output.substr(0, 38), "a<kbd class='NotesTab'>   </kbd>b\r\n[Lo");
+}
+
+TEST_F(DriverTest, AFailingStepStillClosesTheDocumentAndIsReported) {
+  // A language run whose property cannot be looked up (no note to read it
+  // from) fails its step: the run closes its document and hands the failure on.
+  const Bytes language = testsupport::Record(111, {7, 0, 0, 0});
+  h_.SetRecords(CdStream{Text("a"), language, Text("b")});
+  render_info* c = h_.Prepare({"HTML", ""});
+  c->RenderedItem = nullptr;
+  PushOpenElement(c, 0, "</html>");
+  PushOpenElement(c, 0, "</body>");
+  const testsupport::RenderResult r = h_.Run();
+  EXPECT_EQ(r.status, 546);
+  EXPECT_EQ(r.output, "</body></html>");
+  EXPECT_EQ(c->ElementStack, nullptr);
+  EXPECT_EQ(c->LanguageActive, 0);
+}
+
+TEST_F(DriverTest, ANestedRunPastTheReserveEnds263AndClosesNothing) {
+  h_.SetRecords(CdStream{Text("x")});
+  render_info* c = h_.Prepare({"HTML", "OutputToEvent=No", false, false, "", 1000});
+  PushOpenElement(c, 0, "</body>");
+  AppendOutputString(c, kMainOutput, std::string(450, 'h').c_str());
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  AppendOutputString(c, kMainOutput, std::string(100, 'h').c_str());
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 263);
+  EXPECT_NE(c->ElementStack, nullptr);
+}
+
+TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
+  h_.SetRecords(CdStream{Text("x")});
+  render_info* c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes"});
+  PushOpenElement(c, 0, "</html>");
+  PushOpenElement(c, 0, "</body>");
+  PushOpenElement(c, 0, "</div>");
+  std::strcpy(c->BottomAttachmentsHTML, "<img src=\"<[a.png]>\">");
+  EXPECT_EQ(h_.Run().status, 0);
+  EXPECT_EQ(h_.Output(), "</div><img src=\"<[a.png]>\"></body></html>");
+  EXPECT_EQ(c->BottomAttachmentsHTML[0], '\0');
+
+  c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes"});
+  std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:,<[a.png]>\"><[]>");
+  EXPECT_EQ(h_.Run().status, 0);
+  EXPECT_EQ(h_.Output(), "<img src=\"data:,\"><[]>");  // the data itself is not written yet
+}
+
+TEST_F(DriverTest, ATableLeftOpenGoesOnAndIsClosedByTheFinishingCall) {
+  h_.SetRecords(CdStream{Text("x")});
+  render_info* c = h_.Prepare({"HTML", ""});
+  AppendOutputString(c, kMainOutput, "<table><tr><td>1</td></tr></table>");
+  c->TableOpenAcrossRuns = 1;
+  c->RowOpenAcrossRuns = 1;
+  c->PendingCloseText = "</font>";
+  EXPECT_EQ(h_.Run(1).status, 0);
+  EXPECT_EQ(h_.Output(), "<table><tr><td>1</td></tr>");
+  EXPECT_EQ(h_.Run(2).status, 0);
+  EXPECT_EQ(h_.Output(), "<table><tr><td>1</td></tr></tr></table></font>");
+}
+
+TEST_F(DriverTest, TheDocumentIdIsAPlainName) {
+  h_.SetRecords(CdStream{Text("x")});
+  struct Row {
+    std::string options;
+    bool unid;            // the note's universal ID
+    const char* name;     // else this name
+  } rows[] = {
+      {"AttachmentHandling=DISK UniqueIDCalculated=C:\\docs\\Report7", false, "Report7"},
+      {"AttachmentHandling=DISK UniqueIDCalculated=docs/sub/Plan", false, "Plan"},
+      {"AttachmentHandling=DISK UniqueIDCalculated=..", true, nullptr},
+      {"AttachmentHandling=DISK UniqueIDCalculated=C:\\docs\\", true, nullptr},
+      {"AttachmentHandling=DISK UniqueIDCalculated=a:b", true, nullptr},
+      {"AttachmentHandling=DISK UniqueIDFormula='\"..\"'", true, nullptr},
+      {"AttachmentHandling=DISK UniqueIDFormula='\"../../etc\"'", false, "etc"},
+      {"AttachmentHandling=DISK UniqueIDFormula='\"x/\" + \"Doc1\"'", false, "Doc1"},
+      {"UniqueIDCalculated=Report7", true, nullptr},
+  };
+  for (const Row& row : rows) {
+    render_info* c = h_.Prepare({"HTML", row.options});
+    h_.Run();
+    if (row.unid) {
+      EXPECT_EQ(std::strlen(c->DocumentUniqueId), 32u) << row.options;
+      EXPECT_EQ(std::strspn(c->DocumentUniqueId, "0123456789ABCDEF"), 32u) << row.options;
+    } else {
+      EXPECT_STREQ(c->DocumentUniqueId, row.name) << row.options;
+    }
+  }
+}
+
+TEST_F(DriverTest, TheRenderingNoteIsSetForTheRunOnly) {
+  h_.SetRecords(CdStream{Text("x")});
+  h_.Prepare({"HTML", ""});
+  EXPECT_EQ(h_.item().EvalNoteHandle, 0u);
+  h_.Run();
+  EXPECT_EQ(h_.item().EvalNoteHandle, 0u);
+  EXPECT_EQ(h_.context()->OutputCharset, nullptr);
+}
+
+}  // namespace

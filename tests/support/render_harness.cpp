@@ -1,0 +1,137 @@
+#include "tests/support/render_harness.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/database.h"
+#include "platform/note.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr uint16_t kParagraphDefsKept = 2047;
+constexpr uint16_t kStyleNamesKept = 255;
+constexpr uint16_t kSigStyleName = 166;
+
+}  // namespace
+
+RenderHarness::RenderHarness()
+    : dir_(std::make_unique<TempDataDir>()),
+      session_(std::make_unique<RAZAviZiredod>()),
+      db_(std::make_unique<TestDatabase>("render.nsf")) {}
+
+RenderHarness::~RenderHarness() {
+  ReleaseContext();
+  item_.reset();
+  if (note_) plat::NoteClose(note_);
+  db_.reset();
+  session_.reset();
+}
+
+void RenderHarness::ReleaseContext() {
+  if (context_) ReleaseRenderContext(context_);
+  context_ = nullptr;
+}
+
+void RenderHarness::Connect(const std::vector<ItemSpec>& items, const std::string& name) {
+  ReleaseContext();
+  item_.reset();
+  if (note_) plat::NoteClose(note_);
+  note_ = 0;
+  const plat::NOTEID id = db_->AddDocument(items);
+  CheckStatus(plat::NoteOpen(db_->handle(), id, 0, &note_), "open note");
+  item_ = std::make_unique<KavelRTItem>(session_.get());
+  CheckStatus(item_->ConnectBackend(note_, name.c_str(), 0), "connect item");
+  item_->Backend->records = LoadRichTextRecords(item_.get(), nullptr, 0, 0, nullptr);
+  if (!item_->Backend->records) throw std::runtime_error("records not loaded");
+}
+
+void RenderHarness::SetRecords(const CdStream& records, const std::string& item_name) {
+  Connect({CompositeItem(item_name, records)}, item_name);
+}
+
+void RenderHarness::SetComposite(const FixtureComposite& composite) {
+  std::vector<ItemSpec> items;
+  for (const ItemSpec& item : composite.note->items) {
+    if (item.type == plat::TYPE_COMPOSITE && strcasecmp(item.name.c_str(), composite.item_name.c_str()) == 0)
+      items.push_back(item);
+  }
+  Connect(items, composite.item_name);
+}
+
+std::vector<cdrecord_info*> RenderHarness::Records() const {
+  std::vector<cdrecord_info*> out;
+  if (!item_ || !item_->Backend->records) return out;
+  for (cdrecord_info* r = item_->Backend->records->first_record; r; r = r->next) out.push_back(r);
+  return out;
+}
+
+// As the engine's rendering action does: the paragraph definitions and named
+// styles of the item, the range and the replica ID.
+void RenderHarness::PointAtRecords() {
+  render_info* c = context_;
+  c->ParagraphDefs = static_cast<cdrecord_info**>(
+      TARNO_ALLOC(session_.get(), kParagraphDefSlots * sizeof(cdrecord_info*), 1));
+  const std::vector<cdrecord_info*> records = Records();
+  for (cdrecord_info* r : records) {
+    if (r->record_type == kSigPabDefinition && c->ParagraphDefs &&
+        c->ParagraphDefCount < kParagraphDefsKept)
+      c->ParagraphDefs[++c->ParagraphDefCount] = r;
+    if (r->record_type == kSigStyleName && c->StyleNameCount < kStyleNamesKept)
+      c->StyleNameRecords[++c->StyleNameCount] = r;
+  }
+  c->CurrentRecord = records.empty() ? nullptr : records.front();
+  c->LastRecord = records.empty() ? nullptr : records.back();
+  plat::DbInfo info{};
+  if (plat::DbGetInfo(db_->handle(), &info) == 0)
+    std::memcpy(c->ReplicaId, &info.replica_id, sizeof c->ReplicaId);
+}
+
+render_info* RenderHarness::Prepare(const RenderSetup& setup) {
+  if (!item_) SetRecords(CdStream{});
+  ReleaseContext();
+  context_ = AllocateRenderContext(session_.get());
+  if (!context_) throw std::runtime_error("no memory for a renderer context");
+  session_->PreprocessXMLProperties(context_, 0, setup.mime_output ? 1 : 0, setup.flavour.c_str(),
+                                    setup.options.c_str(),
+                                    static_cast<uint16_t>(setup.options.size()),
+                                    setup.to_file ? 1 : 0,
+                                    setup.file_name.empty() ? nullptr : setup.file_name.c_str());
+  context_->RenderedItem = item_.get();
+  if (setup.buffer_capacity) {
+    buffer_.assign(setup.buffer_capacity, '\0');
+    AttachMainBuffer(context_, buffer_.data(), setup.buffer_capacity);
+  } else {
+    AttachMainBuffer(context_, nullptr, 0);
+  }
+  PointAtRecords();
+  return context_;
+}
+
+void RenderHarness::SetRange(size_t first, size_t last) {
+  const std::vector<cdrecord_info*> records = Records();
+  context_->CurrentRecord = records.at(first);
+  context_->LastRecord = records.at(last);
+}
+
+RenderResult RenderHarness::Run(int mode) {
+  RenderResult result;
+  result.status = ProcessXMLStream(context_, 0, 0, mode);
+  result.output = Output();
+  return result;
+}
+
+RenderResult RenderHarness::Render(const RenderSetup& setup, int mode) {
+  Prepare(setup);
+  return Run(mode);
+}
+
+std::string RenderHarness::Output() const {
+  if (!context_ || !context_->MainBuffer) return {};
+  return std::string(context_->MainBuffer, strnlen(context_->MainBuffer, context_->BufferCapacity));
+}
+
+}  // namespace testsupport
