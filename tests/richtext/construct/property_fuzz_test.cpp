@@ -76,7 +76,9 @@ TEST(PropertyFuzz, HtmlAttributeAndCssLengthReaders) {
     record.bytes[2] = 26;
     const int found = ParseHTMLAttributeProperties(&session, record.bytes.get(), "Table", text.get());
     ASSERT_LE(record.Length(), 26 + html_attributes::kTextsMax);
-    if (!found) ASSERT_TRUE(record.Length() == 26 || record.Length() > 26);
+    if (!found) {
+      ASSERT_TRUE(record.Length() == 26 || record.Length() > 26);
+    }
     CSSLength length{};
     ParseCSSLength(&length, text.get(), i & 1);
     char out[32] = "";

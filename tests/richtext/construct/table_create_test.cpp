@@ -259,8 +259,11 @@ TEST_F(TableCreate, DefinitionIdsStayAboveTheItemsOwn) {
   first->AlterRichText(2359, 3, 1, 0, 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_EQ(first->Status, 0);
   const std::vector<Bytes> r = StoredRecords();
-  for (size_t i = Find(r, 164); i < Find(r, 165); ++i)
-    if (Sig(r[i]) == 0xFF82) EXPECT_GT(Word(r[i], 4), 40) << "cell definitions never reuse an ID of the item";
+  for (size_t i = Find(r, 164); i < Find(r, 165); ++i) {
+    if (Sig(r[i]) == 0xFF82) {
+      EXPECT_GT(Word(r[i], 4), 40) << "cell definitions never reuse an ID of the item";
+    }
+  }
 }
 
 TEST_F(TableCreate, OutOfRangeSizesAddNothing) {
