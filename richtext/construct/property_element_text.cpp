@@ -15,8 +15,6 @@ using namespace construct_detail;
 namespace {
 
 constexpr const char* kAttributeNames[html_attributes::kCount] = {"Id", "Class", "Style", "Title", "Other", "Name"};
-constexpr uint32_t kAltTextAt = 12;
-constexpr uint32_t kCaptionAt = 28;
 constexpr uint32_t kPositionLength = 72;
 constexpr uint32_t kBoxSizeLength = 26;
 
@@ -113,12 +111,12 @@ int FormatHTMLAttributeProperties(const uint8_t* record, uint32_t length, Proper
 
 int FormatAltTextProperty(const uint8_t* record, uint32_t length, PropertyText out, uint16_t code,
                           uint32_t* written) {
-  return TextProperty(record, length, out, code, written, kGraphicPropertyAltText, "AltText", kAltTextAt);
+  return TextProperty(record, length, out, code, written, kGraphicPropertyAltText, "AltText", alt_text::kHead);
 }
 
 int FormatCaptionProperty(const uint8_t* record, uint32_t length, PropertyText out, uint16_t code,
                           uint32_t* written) {
-  return TextProperty(record, length, out, code, written, kGraphicPropertyCaption, "Caption", kCaptionAt);
+  return TextProperty(record, length, out, code, written, kGraphicPropertyCaption, "Caption", caption::kHead);
 }
 
 int FormatGraphicProperties(const cdrecord_info* node, PropertyText out, uint16_t code, uint32_t* written) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -62,6 +63,18 @@ void TakeWikiDelimiters(rtaction_info* c) {
   if (std::strlen(value) != 4) return;
   std::memcpy(c->wiki_left, value, 2);
   std::memcpy(c->wiki_right, value + 2, 2);
+}
+
+// The walk reaches the builders of construction, some of which hold their
+// texts in standard strings. A lack of memory there must not leave the
+// exported method as an exception: it ends the walk with "out of memory"
+// (263), and the write-back that follows keeps the stored item as it was.
+plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c) {
+  try {
+    return WalkRecords(c);
+  } catch (const std::bad_alloc&) {
+    return kStatusOutOfMemory;
+  }
 }
 
 void SetDefaultParagraph(rtaction_info* c) {
@@ -158,7 +171,7 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   status = PrepareAction(c);
   if (!status && c->modifies) status = StartOutput(c);
   if (!status) status = LoadForWalk(c);
-  if (!status) status = WalkRecords(c);
+  if (!status) status = WalkRecordsCatchingLackOfMemory(c);
   FinishWalk(c, &status);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);

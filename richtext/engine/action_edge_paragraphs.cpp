@@ -28,8 +28,8 @@ int WriterLevel(const rtaction_info* c) {
 
 void TakeCellPosition(const uint8_t* record, uint32_t length, rtaction_info* c) {
   const int level = WriterLevel(c);
-  c->writer.cell_column[level] = RecordByte(record, length, kCellColumn);
-  c->writer.cell_row[level] = RecordByte(record, length, kCellRow);
+  c->writer.cell_column[level] = RecordByte(record, length, table_cell::kColumn);
+  c->writer.cell_row[level] = RecordByte(record, length, table_cell::kRow);
 }
 
 uint32_t SavedCount(const rtaction_info* c) { return c->session->Globals->saved_pab_count; }

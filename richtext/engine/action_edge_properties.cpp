@@ -19,8 +19,6 @@
 
 namespace {
 
-inline constexpr uint32_t kCaptionHead = 28;
-inline constexpr uint32_t kBorderLength = border::kLength;
 
 // A value of the property text, read into a pool block of its own.
 class PropertyValue {
@@ -86,15 +84,15 @@ plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info*
   PropertyValue value(c->session);
   if (!text.HasMemory() || !value.HasMemory()) return kStatusOutOfMemory;
   if (!text.Read(Properties(c), "Caption=")) return 0;
-  if (text.size() > 0xFFFF - kCaptionHead - 1) return kStatusBadInput;
-  const uint32_t total = kCaptionHead + uint32_t(text.size());
+  if (text.size() > 0xFFFF - caption::kHead - 1) return kStatusBadInput;
+  const uint32_t total = caption::kHead + uint32_t(text.size());
   auto* caption = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total + 1, 1));
   if (!caption) return kStatusOutOfMemory;
-  std::memcpy(caption, record, length < kCaptionHead ? length : kCaptionHead);
+  std::memcpy(caption, record, length < caption::kHead ? length : caption::kHead);
   WriteWord(caption, kSigCaption);
   WriteWord(caption + kRecordLengthField, uint16_t(total));
   WriteWord(caption + 4, uint16_t(text.size()));
-  std::memcpy(caption + kCaptionHead, text.text(), text.size());
+  std::memcpy(caption + caption::kHead, text.text(), text.size());
   if (value.Read(Properties(c), "CaptionPosition=")) {
     if (FindNoCase(value.text(), "Center") == value.text()) WriteWord(caption + 6, 1);
     if (FindNoCase(value.text(), "Bottom") == value.text()) WriteWord(caption + 6, 0);
@@ -129,13 +127,13 @@ bool AsksForBorder(const char* text, bool graphic) {
 
 plat::STATUS WriteBorder(rtaction_info* c, bool graphic) {
   if (c->border_done || !AsksForBorder(Properties(c), graphic)) return 0;
-  uint8_t record[kBorderLength] = {};
+  uint8_t record[border::kLength] = {};
   WriteWord(record, kSigBorder);
-  WriteWord(record + kRecordLengthField, kBorderLength);
+  WriteWord(record + kRecordLengthField, border::kLength);
   WriteWord(record + 24, 12);
   if (plat::STATUS status = ParseBorderProperties(c->session, kSigBorder, record, Properties(c), 1)) return status;
   c->border_done = 1;
-  return AppendCDRecord(record, kSigBorder, kBorderLength, &c->writer);
+  return AppendCDRecord(record, kSigBorder, border::kLength, &c->writer);
 }
 
 plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_info* c, bool graphic) {

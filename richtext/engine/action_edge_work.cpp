@@ -113,26 +113,26 @@ plat::STATUS PrepareHtmlValue(uint16_t signature, rtaction_info* c) {
   if (c->chunk->LastLevelType == CHUNK_TABLE && signature == kSigPreTable)
     if (plat::STATUS status = AppendCDBegin(kSigPreTable, 1, &c->writer)) return status;
   uint8_t* prepared = reinterpret_cast<uint8_t*>(c->session->ReturnArea);
-  std::memset(prepared, 0, kPreTableLength);
+  std::memset(prepared, 0, table_extension::kHead);
   WriteWord(prepared, kSigPreTable);
-  WriteWord(prepared + kRecordLengthField, kPreTableLength);
+  WriteWord(prepared + kRecordLengthField, table_extension::kHead);
   return 0;
 }
 
 void CellIsMerged(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsTableCellSignature(signature)) return;
-  const uint8_t flags = RecordByte(record, length, kCellFlags);
-  const bool merged = (flags & kCellFlagsSpanned) || RecordByte(record, length, kCellRowSpan) > 1 ||
-                      RecordByte(record, length, kCellColumnSpan) > 1;
+  const uint8_t flags = RecordByte(record, length, table_cell::kFlags);
+  const bool merged = (flags & table_cell::kSpanned) || RecordByte(record, length, table_cell::kRowSpan) > 1 ||
+                      RecordByte(record, length, table_cell::kColumnSpan) > 1;
   std::strcpy(c->session->ScratchText3, merged ? "TRUE" : "FALSE");
 }
 
 void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsTableCellSignature(signature)) return;
   const bool column = c->action_code == kActionTargetColumn;
-  const uint8_t flags = RecordByte(record, length, kCellFlags);
-  const bool spanned = column ? (flags & kCellFlagsSpanned) != 0 : (flags & kCellFlagMerged) != 0;
-  int32_t value = RecordByte(record, length, column ? kCellColumn : kCellRow) + 1;
+  const uint8_t flags = RecordByte(record, length, table_cell::kFlags);
+  const bool spanned = column ? (flags & table_cell::kSpanned) != 0 : (flags & table_cell::kMerged) != 0;
+  int32_t value = RecordByte(record, length, column ? table_cell::kColumn : table_cell::kRow) + 1;
   if (spanned && LocateSpannedCell(uint16_t(c->walked_records), c) == 0) {
     const int32_t merged_row = c->number1, merged_column = c->number2;  // LocateSpannedCell's answer
     value = column ? merged_column : merged_row;
@@ -157,12 +157,12 @@ plat::STATUS WriteCellColour(rtaction_info* c) {
 
 uint32_t CellAttributeWord(int32_t which) {
   switch (which) {
-    case 1: return kHtmlAttributeNameLength;
-    case 2: return kHtmlAttributeIdLength;
-    case 3: return kHtmlAttributeClassLength;
-    case 4: return kHtmlAttributeStyleLength;
-    case 5: return kHtmlAttributeTitleLength;
-    default: return kHtmlAttributeOtherLength;
+    case 1: return html_attributes::kNameLength;
+    case 2: return html_attributes::kIdLength;
+    case 3: return html_attributes::kClassLength;
+    case 4: return html_attributes::kStyleLength;
+    case 5: return html_attributes::kTitleLength;
+    default: return html_attributes::kOtherLength;
   }
 }
 
@@ -173,14 +173,14 @@ plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
   const char* value = c->text2;
   if (c->done || !(target == 0 || target == 2) || !(last == CHUNK_ROW || last == CHUNK_COLUMN)) return 0;
   const size_t text_length = value ? std::strlen(value) : 0;
-  if (text_length > 0xFFFF - kHtmlAttributeTexts - 1) return kStatusBadInput;
-  const uint32_t total = (uint32_t(text_length) + kHtmlAttributeTexts + 1) & ~1u;
+  if (text_length > 0xFFFF - html_attributes::kHead - 1) return kStatusBadInput;
+  const uint32_t total = (uint32_t(text_length) + html_attributes::kHead + 1) & ~1u;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total, 1));
   if (!record) return kStatusOutOfMemory;
   WriteWord(record, kSigCellHtmlAttributes);
   WriteWord(record + kRecordLengthField, uint16_t(total));
   WriteWord(record + CellAttributeWord(attribute), uint16_t(text_length));
-  if (text_length) std::memcpy(record + kHtmlAttributeTexts, value, text_length);
+  if (text_length) std::memcpy(record + html_attributes::kHead, value, text_length);
   const plat::STATUS status = AppendCDRecord(record, kSigCellHtmlAttributes, total, &c->writer);
   TARNO_FREE(c->session, record);
   c->done = 0;

@@ -121,8 +121,8 @@ constexpr chunk_type_info kChunkTypeTable[kChunkTypeRows] = {
     Hotspot(CHUNK_SECTION)
         .Values(kHotspotKind, {12, 7, 13})
         .Members({kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotEndV4, kSigHotspotEnd, kSigSectionTitle}),
-    Cell(CHUNK_ROW, kCellRow),
-    Cell(CHUNK_COLUMN, kCellColumn),
+    Cell(CHUNK_ROW, table_cell::kRow),
+    Cell(CHUNK_COLUMN, table_cell::kColumn),
     Hotspot(CHUNK_FILE).Values(kHotspotKind, {4}),
     Row(CHUNK_DOCLINK)
         .Begin({kSigDocLinkInline, kSigDocLinkIndexed})

@@ -11,7 +11,6 @@ namespace {
 
 inline constexpr uint32_t kAnchorHead = 10;
 inline constexpr uint32_t kHideFormulaHead = 14;
-inline constexpr uint32_t kAltTextHead = 12;
 
 uint32_t EvenLength(uint32_t length) { return (length + 1) & ~1u; }
 
@@ -72,12 +71,12 @@ plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer) {
   if (!text || !*text) return 0;
   if (!writer) return kStatusBadInput;
   const size_t length = std::strlen(text);
-  if (length > 0xFFFF - kAltTextHead - 1) return kStatusBadInput;
+  if (length > 0xFFFF - alt_text::kHead - 1) return kStatusBadInput;
   // The writer pads an odd record; its length word keeps the exact length.
-  const uint32_t total = uint32_t(length) + kAltTextHead;
+  const uint32_t total = uint32_t(length) + alt_text::kHead;
   uint8_t* record = NewRecord(writer, kSigAltText, total);
   if (!record) return kStatusOutOfMemory;
   WriteWord(record + 4, uint16_t(length));
-  std::memcpy(record + kAltTextHead, text, length);
+  std::memcpy(record + alt_text::kHead, text, length);
   return Emit(writer, record, kSigAltText, total);
 }

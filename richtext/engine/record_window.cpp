@@ -39,8 +39,8 @@ plat::STATUS LocateSpannedCellCallback(void* context, const char* record, uint16
   const auto* r = reinterpret_cast<const uint8_t*>(record);
   if (IsTableEndSignature(signature) && c->walked_records > c->record_mark) return kStatusBadInput;
   if (!IsTableCellSignature(signature)) return 0;
-  const int row = RecordByte(r, length, kCellRow);
-  const int column = RecordByte(r, length, kCellColumn);
+  const int row = RecordByte(r, length, table_cell::kRow);
+  const int column = RecordByte(r, length, table_cell::kColumn);
   // The answer goes back in the request's numbers: 3 and 4 the sought
   // cell's row and column, 1 and 2 those of the merged cell covering it.
   int32_t& sought_row = c->number3;
@@ -49,8 +49,8 @@ plat::STATUS LocateSpannedCellCallback(void* context, const char* record, uint16
     sought_row = row + 1;
     sought_column = column + 1;
   }
-  const int row_span = RecordByte(r, length, kCellRowSpan);
-  const int column_span = RecordByte(r, length, kCellColumnSpan);
+  const int row_span = RecordByte(r, length, table_cell::kRowSpan);
+  const int column_span = RecordByte(r, length, table_cell::kColumnSpan);
   if (row_span <= 1 && column_span <= 1) return 0;
   const int16_t row16 = int16_t(sought_row), column16 = int16_t(sought_column);
   const bool covers = row16 >= int16_t(row + 2 - row_span) && row16 <= int16_t(row + 1) &&

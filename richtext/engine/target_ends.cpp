@@ -121,7 +121,7 @@ int EndsElement(chunkdef_info* level, const chunk_type_info& row, Node* n, const
     if (!IsTableCellSignature(s)) return 0;
     const bool same_table = !level->outer || level->outer->saved_table_depth == c->table_depth;
     if (type == CHUNK_COLUMN) return same_table;
-    return same_table && RecordByte(record, length, kCellColumn) == 0;
+    return same_table && RecordByte(record, length, table_cell::kColumn) == 0;
   }
   if (PlainParagraphType(type)) return ParagraphEnds(s, p, record, length, started_now, selected, ends_before);
   if (!SignatureInList(row.end_sigs, 7, s)) return 0;

@@ -208,17 +208,17 @@ bool IdOrNamePasses(const chunkdef_info* level, Node* n) {
     const uint16_t s = x->record_type;
     const uint8_t* r = x->data;
     const uint32_t len = x->record_length;
-    if (level->type == CHUNK_TABLE && s == kSigPreTable && RecordWord(r, len, kPreTableNameLength))
-      return BytesEqual(r, len, kPreTableName, RecordWord(r, len, kPreTableNameLength), level->qualifier_text);
+    if (level->type == CHUNK_TABLE && s == kSigPreTable && RecordWord(r, len, table_extension::kNameLength))
+      return BytesEqual(r, len, table_extension::kName, RecordWord(r, len, table_extension::kNameLength), level->qualifier_text);
     if (s == kSigHtmlAttributes || s == kSigCellHtmlAttributes) {
       if (level->qualifier_kind == CHUNK_QUAL_ID)
-        return BytesEqual(r, len, kHtmlAttributeTexts, RecordWord(r, len, kHtmlAttributeIdLength),
+        return BytesEqual(r, len, html_attributes::kHead, RecordWord(r, len, html_attributes::kIdLength),
                           level->qualifier_text);
       // The name is the last of the six texts.
-      uint32_t offset = kHtmlAttributeTexts;
-      for (uint32_t field = kHtmlAttributeIdLength; field < kHtmlAttributeNameLength; field += 2)
+      uint32_t offset = html_attributes::kHead;
+      for (uint32_t field = html_attributes::kIdLength; field < html_attributes::kNameLength; field += 2)
         offset += RecordWord(r, len, field);
-      return BytesEqual(r, len, offset, RecordWord(r, len, kHtmlAttributeNameLength), level->qualifier_text);
+      return BytesEqual(r, len, offset, RecordWord(r, len, html_attributes::kNameLength), level->qualifier_text);
     }
     if (IsEndRecord(s) || IsTableEndSignature(s)) return false;
   }
@@ -241,8 +241,8 @@ bool TextTestPasses(const chunkdef_info* level, const chunk_type_info& row, Node
 
 // The element's number: read from the cell for Row and Column, else counted.
 uint32_t NumberElement(chunkdef_info* level, const uint8_t* q, uint32_t q_length) {
-  if (level->type == CHUNK_ROW) level->target_count = RecordByte(q, q_length, kCellRow) + 1;
-  else if (level->type == CHUNK_COLUMN) level->target_count = RecordByte(q, q_length, kCellColumn) + 1;
+  if (level->type == CHUNK_ROW) level->target_count = RecordByte(q, q_length, table_cell::kRow) + 1;
+  else if (level->type == CHUNK_COLUMN) level->target_count = RecordByte(q, q_length, table_cell::kColumn) + 1;
   else ++level->target_count;
   return uint32_t(level->target_count);
 }

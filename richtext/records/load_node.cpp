@@ -123,10 +123,10 @@ void AddCellSideBlock(rtload_info* ctx, cdrecord_info* node) {
     node->side_block = side;
   }
   cdrecord_info* table = ctx->table_stack[level];
-  if (!table || !table->side_block || node->record_length <= kCellColumn) return;
+  if (!table || !table->side_block || node->record_length <= table_cell::kColumn) return;
   auto* counts = static_cast<table_side_block*>(table->side_block);
-  const uint8_t row = node->data[kCellRow];
-  const uint8_t column = node->data[kCellColumn];
+  const uint8_t row = node->data[table_cell::kRow];
+  const uint8_t column = node->data[table_cell::kColumn];
   counts->rows = uint16_t(row + 1);
   if (column + 1 > counts->columns) counts->columns = uint16_t(column + 1);
 }

@@ -79,18 +79,18 @@ void SetCellSlotMargins(cdwriter_info* w) {
 void HarmoniseBorders(cdwriter_info* w, PendingRecord& r) {
   const int level = Level(w);
   const uint16_t column = w->cell_column[level];
-  if (!w->harmonise_borders || column >= kBorderColumns || r.length < kCellBorderWidths + 2) return;
-  const bool in_word = (r.bytes[kCellFlags] & kBordersInWord) != 0;
-  const uint16_t word = ReadWord(r.bytes + kCellBorderWidths);
-  const uint8_t byte = r.bytes[kCellBorderKinds];
+  if (!w->harmonise_borders || column >= kBorderColumns || r.length < table_cell::kBorderWidths + 2) return;
+  const bool in_word = (r.bytes[table_cell::kFlags] & kBordersInWord) != 0;
+  const uint16_t word = ReadWord(r.bytes + table_cell::kBorderWidths);
+  const uint8_t byte = r.bytes[table_cell::kBorders];
   const uint16_t above = w->bottom_borders[column];
   w->bottom_borders[column] = in_word ? uint16_t((word >> 12) & 0xF) : uint16_t((byte >> 6) & 3);
   const uint16_t top = in_word ? uint16_t((word >> 8) & 0xF) : uint16_t((byte >> 4) & 3);
   if (w->cell_row[level] == 0 || top == above) return;
   if (in_word) {
-    WriteWord(r.bytes + kCellBorderWidths, uint16_t((word & ~0x0F00) | ((above & 0xF) << 8)));
+    WriteWord(r.bytes + table_cell::kBorderWidths, uint16_t((word & ~0x0F00) | ((above & 0xF) << 8)));
   } else {
-    r.bytes[kCellBorderKinds] = uint8_t((byte & ~0x30) | ((above & 3) << 4));
+    r.bytes[table_cell::kBorders] = uint8_t((byte & ~0x30) | ((above & 3) << 4));
   }
 }
 

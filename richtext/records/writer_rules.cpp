@@ -119,7 +119,7 @@ plat::STATUS PabDefinitionRule(cdwriter_info* w, PendingRecord& r) {
 // ---- tables
 
 plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
-  if (plat::STATUS status = FitToSize(w, r, kTableBeginLength)) return status;
+  if (plat::STATUS status = FitToSize(w, r, table_begin::kLength)) return status;
   if (r.too_deep) {
     plat::STATUS status = Refuse(w, "TARNO: Invalid table format.  Operation failed!");
     if (status) return status;
@@ -131,7 +131,7 @@ plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
   w->awaiting_first_cell[level] = 1;
   w->row_counter[level] = 0;
   w->table_pab_id[level] = w->last_pab_id;
-  w->cell_inset[level] = WordAt(r, kTableInset);
+  w->cell_inset[level] = WordAt(r, table_begin::kColumnSpacing);
   const uint16_t last = LastAppendedRecordType();
   if (last != kSigParagraph && last != kSigEnd && last != kSigPreTable) {
     const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
@@ -151,22 +151,22 @@ plat::STATUS RefuseCellOutsideTable(cdwriter_info* w) {
 }
 
 plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
-  if (plat::STATUS status = FitToSize(w, r, kTableCellLength)) return status;
+  if (plat::STATUS status = FitToSize(w, r, table_cell::kLength)) return status;
   int level = Level(w);
   if (!w->in_table[level]) {
     if (plat::STATUS status = RefuseCellOutsideTable(w)) return status;
     level = 0;
   }
-  const uint8_t column = ByteAt(r, kCellColumn);
+  const uint8_t column = ByteAt(r, table_cell::kColumn);
   if (w->awaiting_first_cell[level]) w->row_counter[level] = 0;
   else if (column == 0) ++w->row_counter[level];
-  PutByte(r, kCellRow, w->row_counter[level]);
+  PutByte(r, table_cell::kRow, w->row_counter[level]);
   w->cell_column[level] = column;
   w->cell_row[level] = w->row_counter[level];
-  w->cell_keeps_margins[level] = (ByteAt(r, kCellFlags) & kCellFlagsSpanned) != 0;
-  w->cell_wide[level] = ByteAt(r, kCellColumnSpan) > 1;
-  w->cell_left[level] = WordAt(r, kCellLeft);
-  w->cell_right[level] = WordAt(r, kCellRight);
+  w->cell_keeps_margins[level] = (ByteAt(r, table_cell::kFlags) & table_cell::kSpanned) != 0;
+  w->cell_wide[level] = ByteAt(r, table_cell::kColumnSpan) > 1;
+  w->cell_left[level] = WordAt(r, table_cell::kLeft);
+  w->cell_right[level] = WordAt(r, table_cell::kRight);
   SetCellSlotMargins(w);
   w->awaiting_first_cell[level] = 0;
   w->cell_pab_ref_id[level] = 0;
