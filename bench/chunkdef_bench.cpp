@@ -7,6 +7,7 @@
 
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunkdef.h"
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void BM_ParseChunkDefinition(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * std::size(kDefinitions));
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_ParseChunkDefinition);
 
@@ -48,6 +50,7 @@ void BM_ParseAndPrintChunkDefinition(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * std::size(kDefinitions));
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_ParseAndPrintChunkDefinition);
 
@@ -64,6 +67,7 @@ void BM_CopyDefinitionTexts(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * std::size(kDefinitions));
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_CopyDefinitionTexts);
 

@@ -13,6 +13,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void BM_FormulaSearchMemo(benchmark::State& state) {
   plat::MemFree(compiled);
   state.counters["matches"] = matches;
   state.SetItemsProcessed(state.iterations() * kNotes);
+  bench::Label(state, bench::kReadsStore);
 }
 BENCHMARK(BM_FormulaSearchMemo)->Unit(benchmark::kMillisecond);
 
@@ -97,6 +99,7 @@ void BM_ScanReadFormBaseline(benchmark::State& state) {
   }
   state.counters["matches"] = s.matches;
   state.SetItemsProcessed(state.iterations() * kNotes);
+  bench::Label(state, bench::kReadsStore);
 }
 BENCHMARK(BM_ScanReadFormBaseline)->Unit(benchmark::kMillisecond);
 
@@ -117,6 +120,7 @@ void BM_FormulaCompileAndEvaluate(benchmark::State& state) {
     plat::MemUnlock(compiled);
     plat::MemFree(compiled);
   }
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_FormulaCompileAndEvaluate);
 
@@ -130,6 +134,7 @@ void BM_MemAllocCopyBaseline(benchmark::State& state) {
     plat::MemUnlock(h);
     plat::MemFree(h);
   }
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_MemAllocCopyBaseline);
 

@@ -11,6 +11,7 @@
 #include "session/notes_lookup.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void BM_DesignLookupOnce(benchmark::State& state) {
     benchmark::DoNotOptimize(plat::DesignLookup(f.db(), plat::NOTE_CLASS_FORM, nullptr, "Form49",
                                                 6, &id));
   }
+  bench::Label(state, bench::kReadsStore);
 }
 BENCHMARK(BM_DesignLookupOnce);
 
@@ -61,7 +63,7 @@ void BM_CopyDesignNoteUnderFreeName(benchmark::State& state) {
                             nullptr);
     plat::NoteClose(copy);
   }
-  state.SetLabel(state.range(0) ? "50 names taken" : "first name free");
+  bench::Label(state, bench::kReadsStore, state.range(0) ? "50 names taken" : "first name free");
 }
 BENCHMARK(BM_CopyDesignNoteUnderFreeName)->Arg(0)->Arg(1);
 

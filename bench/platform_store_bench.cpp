@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void BM_StoreOpenNoteAndReadAllValues(benchmark::State& state) {
     if (used != kTotal) state.SkipWithError("short read");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTotal);
+  bench::Label(state, bench::kReadsStore);
 }
 BENCHMARK(BM_StoreOpenNoteAndReadAllValues)->Unit(benchmark::kMicrosecond);
 
@@ -91,6 +93,7 @@ void BM_StoreBaselineMemcpySameBytes(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTotal);
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_StoreBaselineMemcpySameBytes)->Unit(benchmark::kMicrosecond);
 

@@ -1,109 +1,118 @@
-// Loading and writing back a 10 MB rich text item built from the records of
-// the real notes (or from synthetic records when they are absent), the same
-// through a connected item that commits and saves, beside a plain memcpy of
-// the same bytes.
+// Loading real rich text (the fixture bodies repeated to 1, 10 and 30 MB)
+// from an open note into a record list, and loading plus committing it back
+// into the note, beside a plain memcpy of the same bytes in the same run.
+// Everything here works on the note in memory; the store is read once,
+// before the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "platform/note.h"
-#include "richtext/records/loader.h"
-#include "richtext/records/recordlist.h"
-#include "richtext/records/writeback.h"
+#include "bench/real_bodies.h"
+#include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
 #include "session/pool.h"
 #include "richtext/records/recordlist.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "session/session.h"
 #include "tests/support/item_binding.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
 namespace {
 
-using testsupport::Bytes;
-using testsupport::CdStream;
-
-constexpr size_t kItemBytes = 10u << 20;
-
-// The records of one stored stream, each as its own byte string.
-void AddRecords(const Bytes& records, CdStream& out) {
-  for (const auto& [at, length] : testsupport::RecordSpans(records))
-    out.Add(Bytes(records.begin() + long(at), records.begin() + long(at + length)));
+size_t CountRecords(const rtbody_info* list) {
+  size_t records = 0;
+  for (const cdrecord_info* n = list ? list->first_record : nullptr; n; n = n->next) ++records;
+  return records;
 }
 
-// About 10 MB of records: the fixture values one after another, over and
-// over; synthetic text paragraphs when there are no fixtures.
-CdStream TenMegabytes() {
-  CdStream out;
-  const auto composites = testsupport::FixtureComposites(testsupport::FixtureNotes());
-  while (out.Records().size() < kItemBytes) {
-    if (composites.empty())
-      out.Add(CdStream::TextParagraphs({"a synthetic paragraph of plain text", "and another"}));
-    for (const auto& c : composites) {
-      AddRecords(c.records, out);
-      if (out.Records().size() >= kItemBytes) break;
-    }
-  }
-  return out;
-}
-
-struct BenchNote {
-  testsupport::TempDataDir dir{"records_bench"};
-  testsupport::TestDatabase db{"bench.nsf"};
-  CdStream records = TenMegabytes();
-  plat::NOTEID id =
-      db.AddNote({plat::NOTE_CLASS_DOCUMENT, testsupport::CompositeItems("Body", records, 49000)});
-};
-
-BenchNote& Note() {
-  static BenchNote note;
-  return note;
-}
-
-void BM_LoadAndWriteBack10MB(benchmark::State& state) {
-  BenchNote& fixture = Note();
+// Load alone, by a new item each time in one session that lives on, as a
+// host's session does; the list is released outside the timing.
+void BM_LoadRealBody(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
+  testsupport::OpenNote note(body.db, body.id);
   RAZAviZiredod session;
-  plat::NOTEHANDLE note = 0;
-  plat::NoteOpen(fixture.db.handle(), fixture.id, 0, &note);
-  KavelRTItem item(&session);
-  testsupport::BindItem(item, note, "Body");
   size_t records = 0;
   for (auto _ : state) {
-    rtbody_info* list = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
-    records = 0;
-    for (cdrecord_info* n = list->first_record; n; n = n->next) ++records;
-    if (WriteRichTextRecords(list, &item)) state.SkipWithError("write-back failed");
-    FreeRecordList(&session, list);
-    TARNO_FREE(&session, list);
+    state.PauseTiming();
+    auto item = std::make_unique<KavelRTItem>(&session);
+    testsupport::BindItem(*item, note.handle(), "Body");
+    state.ResumeTiming();
+    rtbody_info* list = LoadRichTextRecords(item.get(), nullptr, 0, 0, nullptr);
+    if (!list || list->load_status || !RecordListIsComplete(list)) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    state.PauseTiming();
+    records = CountRecords(list);
+    ReleaseRecordList(&session, list);
+    item.reset();
+    state.ResumeTiming();
   }
-  plat::NoteClose(note);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.records.Records().size()));
-  state.counters["records"] = double(records);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
+  bench::Label(state, bench::kInMemory, std::to_string(records) + " records");
 }
-BENCHMARK(BM_LoadAndWriteBack10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRealBody)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
-// An item connected by note ID, its records loaded, committed and the note
-// stored: the write-back above plus opening, connecting and the store.
-void BM_ConnectCommitAndSave10MB(benchmark::State& state) {
-  BenchNote& fixture = Note();
+// Load alone, each time in a new session (its pool has no blocks to reuse).
+void BM_LoadRealBodyNewSession(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
+  testsupport::OpenNote note(body.db, body.id);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<RAZAviZiredod>();
+    auto item = std::make_unique<KavelRTItem>(session.get());
+    testsupport::BindItem(*item, note.handle(), "Body");
+    state.ResumeTiming();
+    rtbody_info* list = LoadRichTextRecords(item.get(), nullptr, 0, 0, nullptr);
+    if (!list || list->load_status || !RecordListIsComplete(list)) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    state.PauseTiming();
+    ReleaseRecordList(session.get(), list);
+    item.reset();
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
+  bench::Label(state, bench::kInMemory);
+}
+BENCHMARK(BM_LoadRealBodyNewSession)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// Load, then Commit: the records written back into the open note (not
+// stored), by a new item each time in one session that lives on, as a
+// host's session does.
+void BM_LoadAndCommitRealBody(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
+  testsupport::OpenNote note(body.db, body.id);
   RAZAviZiredod session;
   for (auto _ : state) {
     KavelRTItem item(&session);
-    item.Connect("", fixture.db.path().c_str(), uint32_t(fixture.id), "Body", 0, nullptr);
+    testsupport::BindItem(item, note.handle(), "Body");
     item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
-    item.CacheRecords = 1;
-    if (!item.IsConnected || item.Save()) state.SkipWithError("connect, commit or save failed");
+    if (item.Commit()) {
+      state.SkipWithError("commit failed");
+      break;
+    }
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.records.Records().size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
+  bench::Label(state, bench::kInMemory);
 }
-BENCHMARK(BM_ConnectCommitAndSave10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndCommitRealBody)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpyOfThe10MB(benchmark::State& state) {
-  const Bytes& bytes = Note().records.Records();
+// Baseline: memcpy of the same bytes.
+void BM_MemcpyRealBody(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const testsupport::Bytes& bytes = bench::RealBody(size_t(state.range(0))).Records();
   std::vector<uint8_t> target(bytes.size());
   for (auto _ : state) {
     std::memcpy(target.data(), bytes.data(), bytes.size());
@@ -111,7 +120,8 @@ void BM_MemcpyOfThe10MB(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+  bench::Label(state, bench::kInMemory);
 }
-BENCHMARK(BM_MemcpyOfThe10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyRealBody)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "session/options.h"
 #include "session/pool.h"
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void BM_PoolTakeGiveBack(benchmark::State& state) {
     for (void* p : blocks) KavelDeallocate(&session, __LINE__, __FILE__, p);
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_PoolTakeGiveBack)->Arg(32)->Arg(300)->Arg(5000)->Arg(20000)->Arg(65406)->Arg(70000);
 
@@ -37,6 +39,7 @@ void BM_MallocFree(benchmark::State& state) {
     for (void* p : blocks) std::free(p);
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_MallocFree)->Arg(32)->Arg(300)->Arg(5000)->Arg(20000)->Arg(65406)->Arg(70000);
 
@@ -62,6 +65,7 @@ void BM_OptionsReadEachKey(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * 40);
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_OptionsReadEachKey);
 
@@ -77,6 +81,7 @@ void BM_OptionsSplitThenPairs(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * 40);
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_OptionsSplitThenPairs);
 
@@ -89,6 +94,7 @@ void BM_StrstrEachKey(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * 40);
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_StrstrEachKey);
 

@@ -23,6 +23,7 @@
 #include "session/base64.h"
 #include "session/charsets.h"
 #include "session/md5.h"
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void BM_MD5(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
   state.counters["md5sum_MiB_per_s"] = Md5sumThroughput();
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_MD5)->Unit(benchmark::kMillisecond);
 
@@ -133,6 +135,7 @@ void BM_Base64Decode(benchmark::State& state) {
   // Counted in decoded bytes, as the tool's figure is.
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDataSize));
   state.counters["base64_d_MiB_per_s"] = f.tool_mib_per_s;
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_Base64Decode)->Unit(benchmark::kMillisecond);
 
@@ -167,6 +170,7 @@ void BM_LmbcsToUtf8_TranslateFromLMBCS(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(int64_t(state.iterations() * f.pieces * f.piece.size()));
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_LmbcsToUtf8_TranslateFromLMBCS)->Unit(benchmark::kMillisecond);
 
@@ -195,6 +199,7 @@ void BM_LmbcsToUtf8_IcuDirect(benchmark::State& state) {
   ucnv_close(lmbcs);
   ucnv_close(utf8);
   state.SetBytesProcessed(int64_t(state.iterations() * f.pieces * f.piece.size()));
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_LmbcsToUtf8_IcuDirect)->Unit(benchmark::kMillisecond);
 

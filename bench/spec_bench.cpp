@@ -10,6 +10,7 @@
 #include "richtext/construct/font_spec.h"
 #include "rtitem/paragraph_string.h"
 #include "tests/support/font_faces.h"
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void CopyTexts(benchmark::State& state, const char* const (&texts)[N]) {
     }
   }
   state.SetItemsProcessed(state.iterations() * N);
+  bench::Label(state, bench::kInMemory);
 }
 
 void BM_ParseColor(benchmark::State& state) {
@@ -61,6 +63,7 @@ void BM_ParseColor(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * std::size(kColors));
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_ParseColor);
 
@@ -79,6 +82,7 @@ void BM_ParseFontSpec(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * std::size(kFonts));
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_ParseFontSpec);
 
@@ -94,6 +98,7 @@ void BM_ParseParagraphString(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * std::size(kParagraphs));
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_ParseParagraphString);
 

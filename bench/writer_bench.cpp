@@ -12,6 +12,7 @@
 #include "richtext/records/writer.h"
 #include "rtitem/rtbackend.h"
 #include "tests/support/cd_records.h"
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void BM_WriterAppendsAMillionRecords(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_WriterAppendsAMillionRecords)->Unit(benchmark::kMillisecond);
 
@@ -59,6 +61,7 @@ void BM_MemcpyOfAMillionRecords(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+  bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_MemcpyOfAMillionRecords)->Unit(benchmark::kMillisecond);
 

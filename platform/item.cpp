@@ -2,6 +2,7 @@
 #include "platform/item.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/note_internal.h"
@@ -35,8 +36,13 @@ size_t FindByName(const Note& note, std::string_view name, size_t from) {
 }
 
 size_t IndexOfSerial(const Note& note, uint16_t serial) {
+  // Items are mostly looked up one after another (find, find next, lock):
+  // the one found last and its successor are tried first.
+  const size_t hint = note.serial_hint;
+  for (size_t i = hint; i < hint + 2 && i < note.items.size(); ++i)
+    if (note.items[i].serial == serial) return note.serial_hint = i;
   for (size_t i = 0; i < note.items.size(); ++i)
-    if (note.items[i].serial == serial) return i;
+    if (note.items[i].serial == serial) return note.serial_hint = i;
   return std::string_view::npos;
 }
 
@@ -63,10 +69,12 @@ bool SameName(std::string_view a, std::string_view b) {
 
 uint16_t NextItemSerial(Note& note) {
   if (note.last_serial < 0xFFFF) return ++note.last_serial;
-  // Every serial has been handed out once: take the lowest free one.
+  // Every serial has been handed out once: take the lowest free one, found
+  // in one pass over the items rather than one pass per serial tried.
+  std::vector<bool> used(0x10000, false);
+  for (const Item& item : note.items) used[item.serial] = true;
   for (uint32_t serial = 1; serial <= 0xFFFF; ++serial)
-    if (IndexOfSerial(note, static_cast<uint16_t>(serial)) == std::string_view::npos)
-      return static_cast<uint16_t>(serial);
+    if (!used[serial]) return static_cast<uint16_t>(serial);
   return 0;
 }
 
@@ -94,10 +102,13 @@ bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, 
   if (out->serial == 0) return false;
   out->flags = flags;
   out->name.assign(name);
-  out->value.resize(2 + size_t{value_len});
-  out->value[0] = static_cast<uint8_t>(type);
-  out->value[1] = static_cast<uint8_t>(type >> 8);
-  if (value_len) std::memcpy(out->value.data() + 2, value, value_len);
+  // Built from the bytes, not zero-filled and then overwritten.
+  const auto* bytes = static_cast<const uint8_t*>(value);
+  out->value.clear();
+  out->value.reserve(2 + size_t{value_len});
+  out->value.push_back(static_cast<uint8_t>(type));
+  out->value.push_back(static_cast<uint8_t>(type >> 8));
+  if (value_len) out->value.insert(out->value.end(), bytes, bytes + value_len);
   return true;
 }
 

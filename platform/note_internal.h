@@ -38,6 +38,7 @@ struct Note {
   std::map<uint32_t, ObjectBytes> pending_objects;
   NOTEID stored_id = 0;
   uint32_t last_object_id = 0;
+  mutable size_t serial_hint = 0;  // index of the item looked up last by its serial
 };
 
 Note* GetNote(NOTEHANDLE note);

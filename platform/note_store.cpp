@@ -1,5 +1,6 @@
 // Reading notes from their database and writing them back.
 #include <cstring>
+#include <string_view>
 
 #include "platform/note.h"
 #include "platform/note_internal.h"
@@ -58,23 +59,48 @@ STATUS WriteNoteRow(Database& db, const Note& note, NOTEID id, bool is_new,
   return write.Run();
 }
 
-STATUS WriteItems(Database& db, const Note& note, NOTEID id) {
-  {
-    Sql clear(db, "DELETE FROM items WHERE note_id = ?1");
-    STATUS status = clear.Int(1, id).Run();
-    if (status != NOERROR) return status;
-  }
+// Whether the stored row of the note's item `seq` holds this item already.
+// The value is compared only when its length agrees (SQLite reads a column
+// when it is asked for).
+bool StoredRowMatches(Database& db, NOTEID id, uint32_t seq, const Item& item) {
+  Sql row(db, "SELECT name, type, flags, length(value), value FROM items WHERE note_id = ?1 AND seq = ?2");
+  if (row.Int(1, id).Int(2, seq).Step() != SQLITE_ROW) return false;
+  const size_t length = item.value.size() - 2;
+  if (row.ColumnBytes(0) != std::string_view(item.name) || row.ColumnInt(1) != item.type() ||
+      row.ColumnInt(2) != item.flags || row.ColumnInt(3) != static_cast<int64_t>(length))
+    return false;
+  const std::string_view stored = row.ColumnBytes(4);
+  return stored.size() == length && (length == 0 || std::memcmp(stored.data(), item.value.data() + 2, length) == 0);
+}
+
+STATUS InsertItemRow(Database& db, NOTEID id, uint32_t seq, const Item& item) {
+  Sql insert(db,
+             "INSERT INTO items(note_id, seq, name, type, flags, value) "
+             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  insert.Int(1, id).Int(2, seq).Text(3, item.name).Int(4, item.type()).Int(5, item.flags);
+  return insert.Blob(6, item.value.data() + 2, item.value.size() - 2).Run();
+}
+
+// Rewrites only the item rows that changed: a row whose item is the same
+// (name, type, flags and value at the same place) stays as it is; a changed
+// one is replaced; rows past the note's last item go.
+STATUS WriteItems(Database& db, const Note& note, NOTEID id, bool is_new) {
   uint32_t seq = 0;
   for (const Item& item : note.items) {
-    Sql insert(db,
-               "INSERT INTO items(note_id, seq, name, type, flags, value) "
-               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    insert.Int(1, id).Int(2, seq).Text(3, item.name).Int(4, item.type()).Int(5, item.flags);
-    STATUS status = insert.Blob(6, item.value.data() + 2, item.value.size() - 2).Run();
+    STATUS status = NOERROR;
+    if (is_new) {
+      status = InsertItemRow(db, id, seq, item);
+    } else if (!StoredRowMatches(db, id, seq, item)) {
+      Sql clear(db, "DELETE FROM items WHERE note_id = ?1 AND seq = ?2");
+      status = clear.Int(1, id).Int(2, seq).Run();
+      if (status == NOERROR) status = InsertItemRow(db, id, seq, item);
+    }
     if (status == NOERROR) status = ReachedStep(++seq);
     if (status != NOERROR) return status;
   }
-  return NOERROR;
+  if (is_new) return NOERROR;
+  Sql rest(db, "DELETE FROM items WHERE note_id = ?1 AND seq >= ?2");
+  return rest.Int(1, id).Int(2, seq).Run();
 }
 
 STATUS NoteExists(Database& db, NOTEID id) {
@@ -92,7 +118,7 @@ STATUS WriteNote(Database& db, const Note& note, const ORIGINATORID& oid, const 
   if (!is_new) *id = note.id;
   if (status == NOERROR) status = WriteNoteRow(db, note, *id, is_new, oid, modified);
   if (status == NOERROR) status = ReachedStep(0);
-  if (status == NOERROR) status = WriteItems(db, note, *id);
+  if (status == NOERROR) status = WriteItems(db, note, *id, is_new);
   if (status == NOERROR) status = StoreNoteObjects(db, note, *id);
   return status;
 }

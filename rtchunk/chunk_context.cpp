@@ -4,6 +4,7 @@
 #include "richtext/engine/engine.h"
 
 #include "export/export.h"
+#include "richtext/engine/engine.h"
 #include "session/session.h"
 
 ChunkContext::ChunkContext() { Reset(); }
@@ -11,6 +12,7 @@ ChunkContext::ChunkContext() { Reset(); }
 ChunkContext::~ChunkContext() {
   FreeMimeImageParts(MimeParts);
   FreeChunkDefinitions(Levels);
+  FreeLocatePosition(Position);
   Reset();
 }
 
@@ -37,4 +39,5 @@ void ChunkContext::Reset() {
   QueryExportNames = nullptr;
   SortKeyCount = 0;
   SortKeys = nullptr;
+  Position = nullptr;
 }

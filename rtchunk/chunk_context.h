@@ -6,6 +6,7 @@
 #include "tarno_api.h"
 
 struct chunkdef_info;
+struct LocatePosition;
 struct mime_image_part;
 struct render_info;
 struct rowsort_info;
@@ -40,6 +41,7 @@ struct ChunkContext {
   QueryExportNamesHandler QueryExportNames;
   uint16_t SortKeyCount;
   rowsort_info* SortKeys;        // array from the session's pool; keys likewise
+  LocatePosition* Position;      // where the last target test found its target (owned)
 
   ChunkContext();
   ~ChunkContext();

@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr uint16_t kStructWord = 0;   // a 16-bit value
-constexpr uint16_t kStructDword = 1;  // a 32-bit value
-constexpr uint16_t kStructHotlinkData = 33;
-constexpr uint16_t kStructHotlinkSmall = 15;
-constexpr uint16_t kPabFixedHost = 70;
 
 // One conversion in progress: reads the source, writes the destination, and
 // checks every step against both ends. A step that does not fit ends the
@@ -25,9 +20,8 @@ class Converter {
       : to_host_(to_host), src_start_(src), src_(src), src_end_(src + src_length),
         dst_start_(dst), dst_(dst), dst_end_(dst + dst_capacity) {}
 
-  // One structure of a type whose host size is `host_size`.
-  bool Struct(uint16_t type, uint16_t host_size) {
-    const uint32_t canonical = plat::OdsLength(type);
+  // One structure of a type whose sizes are `canonical` and `host_size`.
+  bool Struct(uint16_t type, uint16_t canonical, uint16_t host_size) {
     const uint32_t in = to_host_ ? canonical : host_size;
     const uint32_t out = to_host_ ? host_size : canonical;
     if (!ok_ || canonical == 0 || SrcLeft() < in || DstLeft() < out) return ok_ = false;
@@ -82,67 +76,60 @@ class Converter {
   bool ok_ = true;
 };
 
-uint32_t CanonicalSizeOf(const ConversionEntry& entry) {
-  if (entry.signature == kSigImageExtension)
-    return 2u * plat::OdsLength(kStructWord) + 4u * plat::OdsLength(kStructDword);
-  return plat::OdsLength(entry.structure_type);
-}
-
 // Signatures whose record has no fixed part of its own (0xFF87, 0xFF88):
 // the whole record is variable and passes unchanged in both directions.
 bool IsWhollyVariable(const ConversionEntry& entry) { return entry.host_size == 0; }
 
-void ConvertFixedPart(Converter& c, const ConversionEntry& entry) {
+void ConvertFixedPart(Converter& c, const ConversionPlan& plan) {
+  const ConversionEntry& entry = *plan.entry;
   if (entry.signature == kSigImageExtension) {
-    for (int i = 0; i < 2; ++i) c.Struct(kStructWord, 2);
-    for (int i = 0; i < 4; ++i) c.Struct(kStructDword, 4);
+    for (int i = 0; i < 2; ++i) c.Struct(kStructWord, plan.word, 2);
+    for (int i = 0; i < 4; ++i) c.Struct(kStructDword, plan.dword, 4);
     return;
   }
-  c.Struct(entry.structure_type, entry.host_size);
+  c.Struct(entry.structure_type, plan.canonical_fixed, entry.host_size);
 }
 
 // The paragraph definition's extension: six words, then one or two 32-bit
 // values, each taken when the record is long enough to hold it.
-void ConvertPabExtension(Converter& c, uint32_t fixed, uint32_t length) {
+void ConvertPabExtension(Converter& c, const ConversionPlan& plan, uint32_t fixed, uint32_t length) {
   if (length >= fixed + 12)
-    for (int i = 0; i < 6; ++i) c.Struct(kStructWord, 2);
-  if (length >= fixed + 16) c.Struct(kStructDword, 4);
-  if (length >= fixed + 20) c.Struct(kStructDword, 4);
+    for (int i = 0; i < 6; ++i) c.Struct(kStructWord, plan.word, 2);
+  if (length >= fixed + 16) c.Struct(kStructDword, plan.dword, 4);
+  if (length >= fixed + 20) c.Struct(kStructDword, plan.dword, 4);
 }
 
 // The 631 group: two unconverted runs, a value chosen by the kind word, and
 // a third run.
-void ConvertVariableGroup(Converter& c) {
+void ConvertVariableGroup(Converter& c, const ConversionPlan& plan) {
   c.Copy(c.HostWord(14));
   c.Copy(c.HostWord(16));
   const uint32_t kind = c.HostWord(8);
   if (kind == 2) {
-    if (c.HostDword(4) & 2) c.Struct(kStructHotlinkData, 40);
-    else c.Struct(kStructWord, 2);
+    if (c.HostDword(4) & 2) c.Struct(kStructHotlinkData, plan.hotlink_data, 40);
+    else c.Struct(kStructWord, plan.word, 2);
   } else if (kind == 3) {
-    c.Struct(kStructHotlinkSmall, 8);
+    c.Struct(kStructHotlinkSmall, plan.hotlink_small, 8);
   } else if (kind != 1 && kind != 5) {
     return;
   }
   c.Copy(c.HostWord(12));
 }
 
-// Converts one record. The caller has checked the length; the fixed sizes of
-// the two layouts are `in_fixed` and `out_fixed`.
-uint32_t ConvertRecord(bool to_host, const ConversionEntry& entry, const uint8_t* src,
-                       uint32_t length, uint8_t* dst, uint32_t capacity) {
+// Converts one record field by field. The caller has checked the length.
+uint32_t ConvertRecord(bool to_host, const ConversionPlan& plan, const uint8_t* src, uint32_t length,
+                       uint8_t* dst, uint32_t capacity) {
   Converter c(to_host, src, length, dst, capacity);
-  const uint32_t host_fixed = entry.host_size;
-  const uint32_t canonical_fixed = CanonicalSizeOf(entry);
-  const uint32_t in_fixed = to_host ? canonical_fixed : host_fixed;
+  const ConversionEntry& entry = *plan.entry;
+  const uint32_t in_fixed = to_host ? plan.canonical_fixed : entry.host_size;
   if (length >= in_fixed) {
-    ConvertFixedPart(c, entry);
+    ConvertFixedPart(c, plan);
     if (c.ok() && entry.signature == kSigPabDefinition) {
-      ConvertPabExtension(c, in_fixed, length);
+      ConvertPabExtension(c, plan, in_fixed, length);
     } else if (c.ok() && entry.signature == kSigStyleName) {
-      if (length >= in_fixed + 2) c.Struct(kStructWord, 2);
+      if (length >= in_fixed + 2) c.Struct(kStructWord, plan.word, 2);
     } else if (c.ok() && entry.structure_type == kStructureVariable) {
-      ConvertVariableGroup(c);
+      ConvertVariableGroup(c, plan);
     }
   }
   c.CopyRest();
@@ -152,9 +139,9 @@ uint32_t ConvertRecord(bool to_host, const ConversionEntry& entry, const uint8_t
 }  // namespace
 
 uint16_t KavelRTItem::CanonicalLength(uint16_t signature, uint16_t length) {
-  const ConversionEntry* entry = FindConversion(signature);
-  if (!entry || IsWhollyVariable(*entry)) return length;
-  return uint16_t(CanonicalSizeOf(*entry));
+  const ConversionPlan plan = ConversionPlanFor(signature);
+  if (!plan.entry || IsWhollyVariable(*plan.entry)) return length;
+  return plan.canonical_fixed;
 }
 
 uint16_t KavelRTItem::NonCanonicalLength(uint16_t signature, uint16_t length) {
@@ -179,8 +166,8 @@ char* Convert(KavelRTItem* item, bool to_host, const char* record, uint16_t sign
   if (!record || !length || *length == 0 || *length > kLongestConvertible) return nullptr;
   char* out = ScratchBlock(item, 0);
   if (!out) return nullptr;
-  const ConversionEntry* entry = FindConversion(signature);
-  if (!entry || IsWhollyVariable(*entry)) {
+  const ConversionPlan plan = ConversionPlanFor(signature);
+  if (plan.copies) {
     std::memmove(out, record, *length);
     return out;
   }
@@ -193,14 +180,25 @@ char* Convert(KavelRTItem* item, bool to_host, const char* record, uint16_t sign
     std::memmove(copy, record, *length);
     in = copy;
   }
-  const uint32_t written = ConvertRecord(to_host, *entry, reinterpret_cast<const uint8_t*>(in),
-                                         *length, reinterpret_cast<uint8_t*>(out), kSegmentSize);
+  const uint32_t written = ConvertRecord(to_host, plan, reinterpret_cast<const uint8_t*>(in), *length,
+                                         reinterpret_cast<uint8_t*>(out), kSegmentSize);
   if (written != *length) WriteRecordHeaderLength(out, written);
   *length = written;
   return out;
 }
 
 }  // namespace
+
+uint32_t ConvertRecordByFields(bool to_host, uint16_t signature, const uint8_t* record, uint32_t length,
+                               uint8_t* out, uint32_t capacity) {
+  const ConversionPlan plan = ConversionPlanFor(signature);
+  if (!plan.entry || IsWhollyVariable(*plan.entry)) {
+    const uint32_t n = length < capacity ? length : capacity;
+    std::memmove(out, record, n);
+    return n;
+  }
+  return ConvertRecord(to_host, plan, record, length, out, capacity);
+}
 
 char* KavelRTItem::ConvertFromCanonicalData(char* record, uint16_t signature, uint32_t* length) {
   return Convert(this, true, record, signature, length);

@@ -28,7 +28,7 @@ plat::STATUS WriteBack(KavelRTItem* item, rtbody_info* list) {
   if (!RecordListIsComplete(list)) return list->load_status ? list->load_status : static_cast<plat::STATUS>(kStatusBadStructure);
   list->note_handle = item->Handle;
   list->item_name = item->FieldName;
-  return WriteRichTextRecords(list, item);
+  return WriteRichTextRecordsReleasing(list, item);
 }
 
 }  // namespace

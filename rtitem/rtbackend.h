@@ -92,6 +92,11 @@ bool CreateItemBackend(KavelRTItem* item);
 void ReleaseItemWorkingState(KavelRTItem* item);
 // Frees a record list with its header; the pointer becomes null.
 void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list);
+// One record converted structure by structure, as KavelRTItem's conversions
+// do for a signature whose layouts differ (those whose layouts agree are
+// copied); the number of bytes written to `out` (at most `capacity`).
+uint32_t ConvertRecordByFields(bool to_host, uint16_t signature, const uint8_t* record, uint32_t length,
+                               uint8_t* out, uint32_t capacity);
 // Releases the per-item state with everything it holds.
 void ReleaseItemBackend(KavelRTItem* item);
 // Writes the 8-byte default text-record header: signature, the length, font.

@@ -92,6 +92,7 @@ struct SessionGlobals {
   cachedstuff_info* caches;          // named-cache segments
   zipstorage* package;               // open package kept between JSON imports
   MemoryBlock* pool;                 // every pool block, largest first
+  PoolIndex* pool_index;             // where sizes, free blocks and data pointers stand in it
   char* name_table;                  // host buffer lent by SetBXNameSpace
   uint16_t name_count;
   char mail_domain[256];

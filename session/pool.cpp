@@ -16,6 +16,7 @@
 #include "session/globals.h"
 #include "session/messages.h"
 #include "session/options.h"
+#include "session/pool_index.h"
 #include "session/statuses.h"
 
 namespace {
@@ -75,12 +76,10 @@ void DestroyBlock(MemoryBlock* block) {
   delete block;
 }
 
-// Puts a block into the list before the first block that is not larger.
-void InsertBlock(SessionGlobals* globals, MemoryBlock* block) {
-  MemoryBlock** link = &globals->pool;
-  while (*link && (*link)->size > block->size) link = &(*link)->next;
-  block->next = *link;
-  *link = block;
+// The index of the session's list, made with the first block.
+PoolIndex* IndexOf(SessionGlobals* globals) {
+  if (!globals->pool_index) globals->pool_index = new PoolIndex(&globals->pool);
+  return globals->pool_index;
 }
 
 // Makes a new block of size bytes (made even) and lists it; null on failure.
@@ -99,23 +98,26 @@ MemoryBlock* MakeBlock(RAZAviZiredod* session, SessionGlobals* globals, uint64_t
     DestroyBlock(block);
     return nullptr;
   }
-  InsertBlock(globals, block);
+  IndexOf(globals)->Insert(block);
   return block;
 }
 
 // Marks a block as taken by file and line; locks and zero-fills it as asked.
-MemoryBlock* TakeBlock(RAZAviZiredod* session, MemoryBlock* block, int line, const char* file,
-                       int zero) {
+MemoryBlock* TakeBlock(RAZAviZiredod* session, SessionGlobals* globals, MemoryBlock* block, int line,
+                       const char* file, int zero) {
+  PoolIndex* index = IndexOf(globals);
   if (IsPlatformBlock(block) && block->handle && !block->data) {
     block->data = plat::MemLock(block->handle);
     if (!block->data) {
       LogFailedAllocation(line, file);
       return nullptr;
     }
+    index->MapData(block);
   }
   block->line = static_cast<uint16_t>(line);
   block->session = session;
   PoolOwnerTag(file, block->owner);
+  index->MarkInUse(block);
   if (zero) std::memset(block->data, 0, block->size);
   return block;
 }
@@ -142,20 +144,26 @@ bool Qualifies(uint64_t c, uint64_t size, uint32_t examined, bool large) {
   return (examined > 200 && c * 4 >= size) || (examined > 1000 && c * 8 >= size);
 }
 
-// A free block for class c: an exact fit, else the smallest qualifying one.
+// A free block for class c, as a walk down the list from its head chooses
+// it: the first free block of exactly c, else the last qualifying block
+// before the sizes drop below c. Free heap blocks neither serve nor count
+// for one-segment requests. `examined` receives the number of free blocks
+// such a walk looks at when it finds no exact fit (large requests, which
+// never clean up, leave it 0).
+//
+// The walk meets the free blocks above c largest first, counting them; the
+// size test and the count test only get easier as it goes, so when any of
+// them qualifies the last one does: the oldest free block of the smallest
+// size above c, once every free block above c was counted.
 MemoryBlock* FindFreeBlock(SessionGlobals* globals, uint32_t c, bool large, uint32_t* examined) {
+  const PoolIndex* index = IndexOf(globals);
   *examined = 0;
-  MemoryBlock* candidate = nullptr;
-  for (MemoryBlock* block = globals->pool; block; block = block->next) {
-    if (block->next == block) block->next = nullptr;
-    if (block->size < c) break;
-    if (BlockInUse(block)) continue;
-    if (!large && block->size > kSegmentSize) continue;
-    ++*examined;
-    if (block->size == c) return block;
-    if ((large || c > 512) && Qualifies(c, block->size, *examined, large)) candidate = block;
-  }
-  return candidate;
+  if (MemoryBlock* exact = index->FirstFreeOfSize(c)) return exact;
+  const uint32_t ceiling = large ? UINT32_MAX : kSegmentSize;
+  MemoryBlock* last = index->LastFreeOfSmallestSizeAbove(c, ceiling);
+  if (!large) *examined = index->FreeCountAbove(c, ceiling);
+  if (!last || !(large || c > 512) || !Qualifies(c, last->size, *examined, large)) return nullptr;
+  return last;
 }
 
 struct FreeTally {
@@ -188,43 +196,43 @@ FreeTally CountFreeBlocks(const SessionGlobals* globals, uint32_t cutoff) {
   return tally;
 }
 
+// Takes a block off the list and the index and destroys it; `previous` is
+// the block before it.
+void DropBlock(SessionGlobals* globals, MemoryBlock* block, MemoryBlock* previous) {
+  IndexOf(globals)->Unlink(block, previous);
+  DestroyBlock(block);
+}
+
 // Destroys free blocks from the head until the tally is within its limits.
 void DestroyLeadingFreeBlocks(SessionGlobals* globals, uint32_t cutoff, FreeTally* tally) {
-  MemoryBlock** link = &globals->pool;
-  while (*link) {
-    MemoryBlock* block = *link;
+  MemoryBlock* previous = nullptr;
+  for (MemoryBlock* block = globals->pool; block;) {
+    MemoryBlock* next = block->next;
     if (BlockInUse(block)) {
-      link = &block->next;
-      continue;
+      previous = block;
+    } else {
+      tally->Remove(block, cutoff);
+      if (tally->cutoff_bytes < kExcessCutoffBytes ||
+          (tally->count < kExcessCount && tally->bytes < kExcessBytes)) {
+        return;
+      }
+      DropBlock(globals, block, previous);
     }
-    tally->Remove(block, cutoff);
-    if (tally->cutoff_bytes < kExcessCutoffBytes ||
-        (tally->count < kExcessCount && tally->bytes < kExcessBytes)) {
-      return;
-    }
-    *link = block->next;
-    DestroyBlock(block);
+    block = next;
   }
 }
 
 void DestroyAllFreeBlocks(SessionGlobals* globals) {
-  MemoryBlock** link = &globals->pool;
-  while (*link) {
-    MemoryBlock* block = *link;
+  MemoryBlock* previous = nullptr;
+  for (MemoryBlock* block = globals->pool; block;) {
+    MemoryBlock* next = block->next;
     if (BlockInUse(block)) {
-      link = &block->next;
+      previous = block;
     } else {
-      *link = block->next;
-      DestroyBlock(block);
+      DropBlock(globals, block, previous);
     }
+    block = next;
   }
-}
-
-MemoryBlock* FindBlockOf(SessionGlobals* globals, const void* pointer) {
-  for (MemoryBlock* block = globals->pool; block; block = block->next) {
-    if (block->data == pointer) return block;
-  }
-  return nullptr;
 }
 
 // Reports a pointer that no block owns, with the blocks it may belong to.
@@ -304,7 +312,7 @@ MemoryBlock* KavelAllocateBlock(RAZAviZiredod* session, int line, const char* fi
     block = MakeBlock(session, globals, c, line, file);
     if (!block) return nullptr;
   }
-  return TakeBlock(session, block, line, file, zero);
+  return TakeBlock(session, globals, block, line, file, zero);
 }
 
 MemoryBlock* KavelAllocateLarge(RAZAviZiredod* session, int line, const char* file,
@@ -326,7 +334,7 @@ MemoryBlock* KavelAllocateLarge(RAZAviZiredod* session, int line, const char* fi
     block = MakeBlock(session, globals, c, line, file);
     if (!block) return nullptr;
   }
-  return TakeBlock(session, block, line, file, zero);
+  return TakeBlock(session, globals, block, line, file, zero);
 }
 
 void* KavelAllocate(RAZAviZiredod* session, int line, const char* file, uint32_t size, int zero) {
@@ -369,7 +377,7 @@ char* KavelAllocatePairValue(RAZAviZiredod* session, int line, const char* file,
 void KavelDeallocate(RAZAviZiredod* session, int line, const char* file, void* pointer) {
   SessionGlobals* globals = GlobalsOf(session);
   if (!globals || !pointer || pointer == g_constant_text) return;
-  MemoryBlock* block = FindBlockOf(globals, pointer);
+  MemoryBlock* block = IndexOf(globals)->BlockOf(pointer);
   if (!block) {
     ReportForeignPointer(session, line, file, pointer);
   } else if (!BlockInUse(block)) {
@@ -383,11 +391,15 @@ void KavelReleaseBlock(RAZAviZiredod* session, MemoryBlock* block) {
   if (!session || !block || block->kind == kBlockConstant) return;
   block->line = 0;
   block->owner[0] = '\0';
-  const SessionGlobals* globals = session->Globals;
-  if (globals && !globals->keep_locked && IsPlatformBlock(block) && block->data) {
+  SessionGlobals* globals = session->Globals;
+  if (!globals) return;
+  PoolIndex* index = IndexOf(globals);
+  if (!globals->keep_locked && IsPlatformBlock(block) && block->data) {
+    index->UnmapData(block);
     plat::MemUnlock(block->handle);
     block->data = nullptr;
   }
+  index->MarkFree(block);
 }
 
 void KavelFreeUpExcess(RAZAviZiredod* session, int free_all, uint32_t cutoff) {
@@ -420,4 +432,6 @@ void KavelDeallocateAll(RAZAviZiredod* session) {
     }
     DestroyBlock(block);
   }
+  delete globals->pool_index;
+  globals->pool_index = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class RAZAviZiredod;
+class PoolIndex;
 
 inline constexpr uint32_t kSegmentSize = 65406;          // one segment, the largest class
 inline constexpr uint32_t kPoolLargeCap = 4294967241u;   // largest block the pool makes
@@ -26,6 +27,7 @@ struct MemoryBlock {
   uint32_t handle;       // memory handle of kinds 1 and 2, 0 when none
   void* data;            // usable memory; null while a platform block is unlocked
   MemoryBlock* next;
+  uint64_t sequence;     // order of making: equal sizes stand newest first in the list
 };
 
 inline bool BlockInUse(const MemoryBlock* block) { return block->owner[0] != '\0'; }

@@ -87,6 +87,7 @@ struct rtaction_info {
   // Working fields of particular actions and of the engine itself.
   cdrecord_info* group_start;     // the text group a text action is changing
   cdrecord_info* copy_from_node;  // the node numbered copy_from
+  uint32_t last_level_highest;    // highest number the last level has counted so far
 
   // Work at the edges of targets.
   int32_t passthru_reopen;      // a pass-through group closed before the target reopens after it
@@ -131,6 +132,8 @@ plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, ui
                                    rtaction_info* context);
 // The signature of the record walked last, by any walk of the process.
 uint16_t LastWalkedRecordType();
+// Sets it, for a walk that resumes where an earlier one was.
+void SetLastWalkedRecordType(uint16_t signature);
 
 // The matcher: where the record stands relative to the chunk's targets.
 plat::STATUS MatchChunkTargets(const uint8_t* record, uint16_t signature, uint32_t length,

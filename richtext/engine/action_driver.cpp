@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <memory>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -12,6 +13,7 @@
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/engine/locate_position.h"
 #include "richtext/construct/construct.h"
 #include "rtitem/font_faces.h"
 #include "richtext/records/records.h"
@@ -69,9 +71,9 @@ void TakeWikiDelimiters(rtaction_info* c) {
 // texts in standard strings. A lack of memory there must not leave the
 // exported method as an exception: it ends the walk with "out of memory"
 // (263), and the write-back that follows keeps the stored item as it was.
-plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c) {
+plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c, LocateWalk* locate) {
   try {
-    return WalkRecords(c);
+    return WalkRecords(c, locate);
   } catch (const std::bad_alloc&) {
     return kStatusOutOfMemory;
   }
@@ -118,6 +120,21 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
 
 bool HasWildcard(const char* text) { return text && (std::strchr(text, '*') || std::strchr(text, '?')); }
 
+// The context of one operation, zeroed. A target test, which writes no
+// record, leaves the record writer's cell paragraph slots as they are:
+// they are most of the context, and it asks for many of them in a row.
+rtaction_info* NewActionContext(RAZAviZiredod* session, uint16_t code, int32_t number1) {
+  if (!IsTargetTest(code, number1)) return static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 1));
+  auto* c = static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 0));
+  if (!c) return nullptr;
+  auto* bytes = reinterpret_cast<uint8_t*>(c);
+  const size_t slots = size_t(reinterpret_cast<uint8_t*>(&c->writer.cell_pabs) - bytes);
+  const size_t after = slots + sizeof c->writer.cell_pabs;
+  std::memset(bytes, 0, slots);
+  std::memset(bytes + after, 0, sizeof(rtaction_info) - after);
+  return c;
+}
+
 void ClearSavedParagraphs(RAZAviZiredod* session) {
   SessionGlobals* g = session->Globals;
   for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
@@ -144,7 +161,7 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   chunkdef_info* first = levels ? levels : sub_definition;
 
   session->Globals->pending_colour = 0;
-  auto* c = static_cast<rtaction_info*>(TARNO_ALLOC(session, sizeof(rtaction_info), 1));
+  rtaction_info* c = NewActionContext(session, code, number1);
   if (!c) return kStatusOutOfMemory;
   SetUpContext(c, chunk, note_handle, code, number1, number2, number3, number4, text1, text2, other_chunk);
   ParseLevelFonts(c, first);
@@ -171,10 +188,14 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   status = PrepareAction(c);
   if (!status && c->modifies) status = StartOutput(c);
   if (!status) status = LoadForWalk(c);
-  if (!status) status = WalkRecordsCatchingLackOfMemory(c);
+  const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
+  if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get());
+  if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
   FinishWalk(c, &status);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
+  // A modifying action may have changed records of the loaded list in place.
+  if (c->modifies) MarkRecordsChanged();
   FinishAction(c, &status);
   ClearSavedParagraphs(session);
   ReleaseSortEntries(c);

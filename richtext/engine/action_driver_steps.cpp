@@ -12,6 +12,7 @@
 #include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_sort.h"
 #include "richtext/engine/action_records.h"
+#include "richtext/engine/locate_position.h"
 #include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
 #include "rtitem/rtbackend.h"
@@ -145,10 +146,12 @@ plat::STATUS LoadForWalk(rtaction_info* c) {
   return 0;
 }
 
-plat::STATUS WalkRecords(rtaction_info* c) {
+plat::STATUS WalkRecords(rtaction_info* c, LocateWalk* locate) {
   c->begin_depth = 0;
+  if (locate) locate->Resume(c);
   plat::STATUS status = 0;
   while (c->node && c->node->record_length) {
+    if (locate) locate->BeforeRecord(c);
     cdrecord_info* node = c->node;
     const uint16_t signature = node->record_type;
     if (c->modifies && (node->record_length > kLongestWalkedRecord || signature < kLowestSignature))

@@ -3,6 +3,7 @@
 #include "platform/types.h"
 
 struct rtaction_info;
+class LocateWalk;
 
 // Prepare an append (code 37): the largest paragraph ID of the item into
 // the session's paragraph-ID result (50 without one).
@@ -19,7 +20,7 @@ plat::STATUS StartOutput(rtaction_info* context);
 // A modifying action refuses a list that did not load whole.
 plat::STATUS LoadForWalk(rtaction_info* context);
 // The walk over every record of the loaded list.
-plat::STATUS WalkRecords(rtaction_info* context);
+plat::STATUS WalkRecords(rtaction_info* context, LocateWalk* locate = nullptr);
 // After the walk: the records left to copy, and the end of an open target.
 void FinishWalk(rtaction_info* context, plat::STATUS* status);
 // A modifying action's output replaces the loaded list and is committed, or

@@ -113,6 +113,7 @@ void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, ui
 void SetInterruptionHook(InterruptionHook hook) { g_interruption_hook = hook; }
 InterruptionHook GetInterruptionHook() { return g_interruption_hook; }
 uint16_t LastWalkedRecordType() { return g_last_walked_type; }
+void SetLastWalkedRecordType(uint16_t signature) { g_last_walked_type = signature; }
 
 plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* c) {

@@ -326,6 +326,7 @@ int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, 
   if (!TextTestPasses(level, row, n, s)) return 0;
 
   const uint32_t number = NumberElement(level, q_data, q_length);
+  if (!level->inner && number > c->last_level_highest) c->last_level_highest = number;
   if (!LevelSelects(level, number)) return 0;
 
   if (single_record) {

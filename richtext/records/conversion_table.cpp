@@ -3,7 +3,11 @@
 #include "richtext/records/conversion_table.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <iterator>
+
+#include "platform/odsconv.h"
 
 namespace {
 
@@ -178,6 +182,66 @@ const ConversionEntry* FindConversion(uint16_t signature) {
       [](const ConversionEntry& e, uint16_t s) { return e.signature < s; });
   return row != end && row->signature == signature ? row : nullptr;
 }
+
+namespace {
+
+constexpr uint16_t kHotlinkDataHost = 40;
+constexpr uint16_t kHotlinkSmallHost = 8;
+
+ConversionPlan WorkOutPlan(uint16_t signature) {
+  ConversionPlan plan{};
+  plan.entry = FindConversion(signature);
+  plan.word = plat::OdsLength(kStructWord);
+  plan.dword = plat::OdsLength(kStructDword);
+  plan.hotlink_small = plat::OdsLength(kStructHotlinkSmall);
+  plan.hotlink_data = plat::OdsLength(kStructHotlinkData);
+  const bool little_endian = std::endian::native == std::endian::little;
+  if (!plan.entry || plan.entry->host_size == 0) {  // nothing to convert
+    plan.copies = true;
+    return plan;
+  }
+  const ConversionEntry& e = *plan.entry;
+  plan.canonical_fixed = e.signature == kSigImageExtension ? uint16_t(2 * plan.word + 4 * plan.dword)
+                                                          : plat::OdsLength(e.structure_type);
+  const bool plain_sizes = plan.word == 2 && plan.dword == 4 && plan.hotlink_small == kHotlinkSmallHost &&
+                           plan.hotlink_data == kHotlinkDataHost;
+  plan.copies = little_endian && plain_sizes && plan.canonical_fixed == e.host_size;
+  return plan;
+}
+
+// Slot of a signature as the list holds it, or -1.
+int PlanSlot(uint16_t signature) {
+  if (signature < 256) return signature;
+  if ((signature & 0xFF00) == 0xFF00) return 256 + (signature & 0xFF);
+  return -1;
+}
+
+const std::array<ConversionPlan, 512>& Plans() {
+  static const std::array<ConversionPlan, 512> plans = [] {
+    std::array<ConversionPlan, 512> all{};
+    for (int i = 0; i < 512; ++i) all[size_t(i)] = WorkOutPlan(uint16_t(i < 256 ? i : 0xFF00 | (i - 256)));
+    return all;
+  }();
+  return plans;
+}
+
+}  // namespace
+
+ConversionPlan ConversionPlanFor(uint16_t signature) {
+  const int slot = PlanSlot(signature);
+  return slot >= 0 ? Plans()[size_t(slot)] : WorkOutPlan(signature);
+}
+
+const bool* ConversionCopiesTable() {
+  static const std::array<bool, 512> copies = [] {
+    std::array<bool, 512> all{};
+    for (size_t i = 0; i < all.size(); ++i) all[i] = Plans()[i].copies;
+    return all;
+  }();
+  return copies.data();
+}
+
+bool ConversionCopiesOutsideTable(uint16_t signature) { return WorkOutPlan(signature).copies; }
 
 const ConversionEntry* ConversionTableBegin() { return std::begin(kConversionTable); }
 const ConversionEntry* ConversionTableEnd() { return std::end(kConversionTable); }

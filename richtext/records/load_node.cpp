@@ -6,12 +6,14 @@
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
 #include "richtext/records/loader.h"
+#include "richtext/records/record_copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
 #include "richtext/records/record_layout.h"
 #include "richtext/records/record_signatures.h"
 #include "session/session.h"
+#include "richtext/records/conversion_table.h"
 
 namespace {
 
@@ -183,8 +185,14 @@ void AppendNode(rtload_info* ctx, cdrecord_info* node) {
     list->first_record = node;
     node->record_number = 1;
   } else {
-    LinkRecordNodeAfter(ctx->record_, node);
-    node->record_number = ctx->record_->record_number + 1;
+    cdrecord_info* tail = ctx->record_;
+    if (tail->next) {
+      LinkRecordNodeAfter(tail, node);
+    } else {  // the common case: the node goes last
+      tail->next = node;
+      node->prev = tail;
+    }
+    node->record_number = tail->record_number + 1;
   }
   ctx->record_ = node;
 }
@@ -211,14 +219,23 @@ plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t
     return kStatusTruncated;
   }
   uint32_t host_length = length;
-  const char* host = ctx->item->ConvertFromCanonicalData(
-      const_cast<char*>(reinterpret_cast<const char*>(record)), signature, &host_length);
-  if (!host) {
-    LogOutOfMemory(__LINE__, __FILE__);
-    return kStatusOutOfMemory;
+  cdrecord_info* node = nullptr;
+  uint32_t buffer_size = 0;
+  if (ConversionCopies(signature)) {
+    // Both layouts are the same bytes: the record goes straight into its node.
+    buffer_size = DataBufferSize(signature, host_length);
+    node = NewRecordNodeFor(ctx->list, signature, host_length, buffer_size);
+    if (node) CopyRecordBytes(node->data, record, host_length);
+  } else {
+    const char* host = ctx->item->ConvertFromCanonicalData(
+        const_cast<char*>(reinterpret_cast<const char*>(record)), signature, &host_length);
+    if (!host) {
+      LogOutOfMemory(__LINE__, __FILE__);
+      return kStatusOutOfMemory;
+    }
+    buffer_size = DataBufferSize(signature, host_length);
+    node = NewOwningRecordNode(ctx->list, host, signature, host_length, buffer_size);
   }
-  const uint32_t buffer_size = DataBufferSize(signature, host_length);
-  cdrecord_info* node = NewOwningRecordNode(host, signature, host_length, buffer_size);
   if (!node) {
     LogText(kStatusOutOfMemory, "Out of memory allocating %ld bytes of record %ld of record type %d at %d in %s",
             long(buffer_size), long(ctx->record_count), signature, __LINE__, __FILE__);

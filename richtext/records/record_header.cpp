@@ -24,7 +24,9 @@ plat::STATUS ReadRecordHeader(const void* record, uint32_t available, uint32_t* 
   const uint16_t first = ReadWord(p);
   const HeaderForm form = HeaderFormOf(first);
   const uint16_t sig = form == HeaderForm::kByte ? uint16_t(first & 0xFF) : first;
-  const uint32_t len = RecordHeaderLength(record, available);
+  uint32_t len = 0;
+  if (available >= HeaderSizeOf(form))
+    len = form == HeaderForm::kLong ? ReadDword(p + 2) : form == HeaderForm::kWord ? ReadWord(p + 2) : p[1];
   if (len == 0 || sig == 0) {
     TARNO_RECORDS_TRACE(2, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
     return kStatusNotFound;

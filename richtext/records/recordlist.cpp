@@ -1,11 +1,14 @@
 // Nodes of the in-memory record list and their release.
 #include "richtext/records/recordlist.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <new>
 
 #include "richtext/records/record_signatures.h"
+#include "richtext/records/record_copy.h"
 #include "session/session.h"
 
 namespace {
@@ -42,23 +45,215 @@ void ReleaseSegments(RAZAviZiredod* session, rtbody_info* list, rtsegment_info* 
 
 }  // namespace
 
-cdrecord_info* NewRecordNode(uint32_t trailing) {
-  void* memory = std::calloc(1, sizeof(cdrecord_info) + trailing);
-  if (!memory) return nullptr;
-  return ClearRecordNode(new (memory) cdrecord_info);
+// Every node is preceded by the slab it was cut from (null for a node of
+// its own heap block).
+struct NodeSlab {
+  NodeSlab* next;
+  uint32_t capacity;   // bytes behind the slab header
+  uint32_t used;
+  uint32_t live;       // nodes cut from it and not deleted yet
+  int32_t released;    // its list let go of it
+};
+
+namespace {
+
+std::atomic<uint64_t> g_records_generation{1};
+
+constexpr uint32_t kSlabPrefix = sizeof(NodeSlab*);
+constexpr uint32_t kFirstSlabSize = 4096;     // small lists stay small
+constexpr uint32_t kLargestSlabSize = 1u << 20;
+constexpr int kSlabSizes = 9;                 // 4 KB, 8 KB ... 1 MB
+// Released slabs are kept for the next lists: giving them back to the heap
+// at once lets it shrink, and the next list then pays for memory the system
+// has to hand out again. They are kept up to this many bytes in all, or up
+// to what the largest list released so far held, when that is more.
+constexpr size_t kKeptSlabBytes = size_t{32} << 20;
+
+// Slabs of the sizes above that no list holds, kept for reuse.
+struct KeptSlabs {
+  std::mutex lock;
+  NodeSlab* free[kSlabSizes] = {};
+  size_t bytes = 0;
+  size_t limit = kKeptSlabBytes;
+};
+KeptSlabs& Kept() {
+  static KeptSlabs* kept = new KeptSlabs;  // lives as long as the process
+  return *kept;
 }
 
-void DeleteRecordNode(cdrecord_info* node) { std::free(node); }
+// The index of a slab size among the kept sizes, or -1.
+int SizeIndex(uint32_t capacity) {
+  for (int i = 0; i < kSlabSizes; ++i)
+    if (capacity == kFirstSlabSize << i) return i;
+  return -1;
+}
 
-cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature, uint32_t length,
-                                   uint32_t buffer_size) {
-  cdrecord_info* node = NewRecordNode(buffer_size < length ? length : buffer_size);
+NodeSlab* TakeKeptSlab(uint32_t capacity) {
+  const int index = SizeIndex(capacity);
+  if (index < 0) return nullptr;
+  KeptSlabs& kept = Kept();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  NodeSlab* slab = kept.free[index];
+  if (!slab) return nullptr;
+  kept.free[index] = slab->next;
+  kept.bytes -= capacity;
+  return slab;
+}
+
+// Keeps a slab no list holds any more, or gives it back to the heap.
+void PutSlab(NodeSlab* slab) {
+  const int index = SizeIndex(slab->capacity);
+  if (index >= 0) {
+    KeptSlabs& kept = Kept();
+    std::lock_guard<std::mutex> guard(kept.lock);
+    if (kept.bytes + slab->capacity <= kept.limit) {
+      slab->next = kept.free[index];
+      kept.free[index] = slab;
+      kept.bytes += slab->capacity;
+      return;
+    }
+  }
+  std::free(slab);
+}
+
+static_assert(sizeof(NodeSlab) % alignof(cdrecord_info) == 0);
+static_assert(kSlabPrefix % alignof(cdrecord_info) == 0);
+
+uint32_t RoundToNode(uint32_t bytes) {
+  const uint32_t a = alignof(cdrecord_info);
+  return (bytes + a - 1) / a * a;
+}
+
+NodeSlab*& SlabOf(cdrecord_info* node) {
+  return *reinterpret_cast<NodeSlab**>(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
+}
+
+// A new slab at the head of the list's chain with room for `need` bytes;
+// slabs grow with the list.
+NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
+  uint32_t capacity = list->node_slabs ? list->node_slabs->capacity * 2 : kFirstSlabSize;
+  if (capacity > kLargestSlabSize) capacity = kLargestSlabSize;
+  if (capacity < need) capacity = need;
+  auto* slab = TakeKeptSlab(capacity);
+  if (!slab) slab = static_cast<NodeSlab*>(std::malloc(sizeof(NodeSlab) + capacity));
+  if (!slab) return nullptr;
+  *slab = NodeSlab{list->node_slabs, capacity, 0, 0, 0};
+  list->node_slabs = slab;
+  return slab;
+}
+
+// Memory for a node with `trailing` bytes behind it, its slab pointer set.
+cdrecord_info* CutNode(rtbody_info* list, uint32_t trailing) {
+  const uint32_t need = RoundToNode(kSlabPrefix + sizeof(cdrecord_info) + trailing);
+  NodeSlab* slab = list->node_slabs;
+  if (!slab || slab->capacity - slab->used < need) slab = AddSlab(list, need);
+  if (!slab) return nullptr;
+  unsigned char* at = reinterpret_cast<unsigned char*>(slab + 1) + slab->used;
+  slab->used += need;
+  ++slab->live;
+  auto* node = new (at + kSlabPrefix) cdrecord_info;
+  SlabOf(node) = slab;
+  return node;
+}
+
+void FreeSlabIfDone(NodeSlab* slab) {
+  if (slab->released && slab->live == 0) PutSlab(slab);
+}
+
+// The list lets go of its slabs: each goes now, or with its last node.
+void ReleaseSlabs(rtbody_info* list) {
+  NodeSlab* slab = list->node_slabs;
+  list->node_slabs = nullptr;
+  size_t held = 0;
+  for (const NodeSlab* s = slab; s; s = s->next) held += s->capacity;
+  if (held > kKeptSlabBytes) {
+    KeptSlabs& kept = Kept();
+    std::lock_guard<std::mutex> guard(kept.lock);
+    if (held > kept.limit) kept.limit = held;
+  }
+  while (slab) {
+    NodeSlab* next = slab->next;
+    slab->released = 1;
+    FreeSlabIfDone(slab);
+    slab = next;
+  }
+}
+
+}  // namespace
+
+uint64_t RecordsGeneration() { return g_records_generation.load(std::memory_order_relaxed); }
+// A plain increment: an update lost to another thread still changes the number.
+void MarkRecordsChanged() {
+  g_records_generation.store(g_records_generation.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
+}
+
+cdrecord_info* NewRecordNode(uint32_t trailing) {
+  MarkRecordsChanged();
+  void* memory = std::calloc(1, kSlabPrefix + sizeof(cdrecord_info) + trailing);
+  if (!memory) return nullptr;
+  auto* node = new (static_cast<unsigned char*>(memory) + kSlabPrefix) cdrecord_info;
+  SlabOf(node) = nullptr;
+  return ClearRecordNode(node);
+}
+
+namespace {
+
+// The memory of a node goes back to its slab or to the heap.
+inline void ReturnNodeMemory(cdrecord_info* node) {
+  NodeSlab* slab = SlabOf(node);
+  if (!slab) {
+    std::free(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
+    return;
+  }
+  --slab->live;
+  FreeSlabIfDone(slab);
+}
+
+}  // namespace
+
+// What a node owns besides its own memory: its side block and data kept apart.
+inline void ReleaseOwned(RAZAviZiredod* session, cdrecord_info* node) {
+  if (node->side_block) ReleaseSideBlock(session, node);
+  if ((node->flags & kNodeOwnsData) && !NodeDataIsEmbedded(node)) ReleaseNodeData(session, node);
+}
+
+void DeleteRecordNode(cdrecord_info* node) {
+  if (!node) return;
+  MarkRecordsChanged();
+  ReturnNodeMemory(node);
+}
+
+void ReleaseRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
+  MarkRecordsChanged();
+  ReleaseOwned(session, node);
+  ReturnNodeMemory(node);
+}
+
+cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
+                                uint32_t buffer_size) {
+  if (buffer_size < length) buffer_size = length;
+  MarkRecordsChanged();
+  cdrecord_info* node = list ? CutNode(list, buffer_size) : NewRecordNode(buffer_size);
   if (!node) return nullptr;
-  node->data = reinterpret_cast<uint8_t*>(node + 1);
-  if (length) std::memcpy(node->data, record, length);
   node->record_type = signature;
   node->record_length = length;
+  node->record_number = 0;
   node->flags = kNodeOwnsData;
+  node->data = reinterpret_cast<uint8_t*>(node + 1);
+  node->side_block = nullptr;
+  node->next = nullptr;
+  node->prev = nullptr;
+  if (list) {  // slab memory is not cleared: the bytes past the record are
+    for (uint8_t *p = node->data + length, *end = node->data + buffer_size; p < end; ++p) *p = 0;
+  }
+  return node;
+}
+
+cdrecord_info* NewOwningRecordNode(rtbody_info* list, const void* record, uint16_t signature,
+                                   uint32_t length, uint32_t buffer_size) {
+  cdrecord_info* node = NewRecordNodeFor(list, signature, length, buffer_size);
+  if (node && length) CopyRecordBytes(node->data, record, length);
   return node;
 }
 
@@ -141,13 +336,14 @@ cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b) {
 
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   if (!list) return 0;
+  if (list->first_record) MarkRecordsChanged();
   while (cdrecord_info* node = list->first_record) {
     list->first_record = node->next;
-    ReleaseSideBlock(session, node);
-    ReleaseNodeData(session, node);
-    DeleteRecordNode(node);
+    ReleaseOwned(session, node);
+    ReturnNodeMemory(node);
   }
   list->last_record = nullptr;
+  ReleaseSlabs(list);
   ReleaseSegments(session, list, list->first_segment);
   list->first_segment = nullptr;
   // A chain that still hangs from the current segment (when it was not

@@ -1,12 +1,15 @@
 // The in-memory list of CD records of a rich text item.
 //
-// Ownership: a node comes from the ordinary heap (NewRecordNode, optionally
-// with room for its record behind it) and goes back with DeleteRecordNode.
+// Ownership: a node comes either from the node slabs of the list it is
+// built into (the loader and the writer build nodes that way, with room for
+// their record behind them) or from the ordinary heap (NewRecordNode); it
+// goes back with DeleteRecordNode either way. A slab's memory goes when its
+// list has released it (FreeRecordNodes) and its last node was deleted.
 // Data owned by a node (flag kNodeOwnsData) is either embedded in the node's
-// own allocation (the loader and the writer build nodes that way) or a block
-// of the session's tracked pool; ReleaseNodeData tells them apart. The text
-// buffer owned by a side block (flag kNodeOwnsText) is a pool block. Side
-// blocks come from the ordinary heap (NewSideBlock / FreeSideBlock).
+// own allocation or a block of the session's tracked pool; ReleaseNodeData
+// tells them apart. The text buffer owned by a side block (flag
+// kNodeOwnsText) is a pool block. Side blocks come from the ordinary heap
+// (NewSideBlock / FreeSideBlock).
 #pragma once
 #include <cstdint>
 
@@ -71,6 +74,8 @@ struct rtsegment_info {
   rtsegment_info* next;
 };
 
+struct NodeSlab;
+
 struct rtbody_info {
   plat::NOTEHANDLE note_handle;
   const char* item_name;    // not owned
@@ -96,6 +101,7 @@ struct rtbody_info {
   // written back over the stored item).
   uint16_t load_status;
   int32_t load_incomplete;
+  NodeSlab* node_slabs;     // memory of the nodes built into this list, newest first
 };
 
 // Output segments of the record writer.
@@ -114,10 +120,19 @@ void FreeSideBlock(void* block);
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node);
 
 // A node that owns a copy of the record: `buffer_size` (at least `length`)
-// zeroed bytes behind the node, the record copied in, flag kNodeOwnsData.
-// Null when the heap has no room.
-cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature, uint32_t length,
-                                   uint32_t buffer_size);
+// bytes behind the node, the record copied in and the rest zeroed, flag
+// kNodeOwnsData. It comes from the slabs of `list` (the list it is meant
+// for), or from the heap when `list` is null. Null when there is no room.
+cdrecord_info* NewOwningRecordNode(rtbody_info* list, const void* record, uint16_t signature,
+                                   uint32_t length, uint32_t buffer_size);
+inline cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature, uint32_t length,
+                                          uint32_t buffer_size) {
+  return NewOwningRecordNode(nullptr, record, signature, length, buffer_size);
+}
+// The same with the record's bytes left for the caller to write: `length`
+// bytes behind the node are not cleared, the rest of the buffer is.
+cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
+                                uint32_t buffer_size);
 // Data lives in the node's own allocation, right behind the node.
 bool NodeDataIsEmbedded(const cdrecord_info* node);
 // Releases data the node owns (a pool block unless embedded) and clears
@@ -135,6 +150,14 @@ cdrecord_info* InsertRecordNodeBefore(cdrecord_info* a, cdrecord_info* b);
 cdrecord_info* GetNextRecordNode(const rtbody_info* list, const cdrecord_info* node);
 cdrecord_info* GetPreviousRecordNode(const rtbody_info* list, const cdrecord_info* node);
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list);
+// Releases what one node owns and the node itself; the caller has unlinked it.
+void ReleaseRecordNode(RAZAviZiredod* session, cdrecord_info* node);
+
+// A number that changes whenever a node is made or deleted anywhere, or a
+// caller says that records changed in place (MarkRecordsChanged): what was
+// learnt about a list under one number holds while the number stays.
+uint64_t RecordsGeneration();
+void MarkRecordsChanged();
 
 // Unlinks one node from its list and releases it with what it owns; returns
 // the node that followed it.

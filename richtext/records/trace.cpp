@@ -1,12 +1,10 @@
 // The record store's cached trace level.
 #include "richtext/records/trace.h"
 
-namespace {
-uint16_t g_debug_level = 0;
+namespace record_store_trace {
+uint16_t debug_level = 0;
 }
 
 void RefreshRecordStoreDebugLevel(RAZAviZiredod* session) {
-  g_debug_level = GetDebugLevel(session);
+  record_store_trace::debug_level = GetDebugLevel(session);
 }
-
-uint16_t RecordStoreDebugLevel() { return g_debug_level; }

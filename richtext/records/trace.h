@@ -9,7 +9,12 @@
 class RAZAviZiredod;
 
 void RefreshRecordStoreDebugLevel(RAZAviZiredod* session);
-uint16_t RecordStoreDebugLevel();
+
+namespace record_store_trace {
+extern uint16_t debug_level;  // set by RefreshRecordStoreDebugLevel only
+}
+// Read once per record by the loader: kept inline.
+inline uint16_t RecordStoreDebugLevel() { return record_store_trace::debug_level; }
 
 #define TARNO_RECORDS_TRACE(above, ...)                            \
   do {                                                              \

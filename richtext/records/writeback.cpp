@@ -9,8 +9,10 @@
 #include "RAZAviZiredod.h"
 #include "platform/memory.h"
 #include "platform/status.h"
+#include "richtext/records/conversion_table.h"
 #include "richtext/records/item_replacement.h"
 #include "richtext/records/locked_block.h"
+#include "richtext/records/record_copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writeback_mime.h"
@@ -33,7 +35,7 @@ class CompositeItemWriter {
     if (used_ > 0 && kTypeWord + used_ + padded > kMaxStoredItem) {
       if (plat::STATUS status = Flush()) return status;
     }
-    std::memcpy(buffer_ + used_, record, length);
+    CopyRecordBytes(buffer_ + used_, record, length);
     if (length & 1) buffer_[used_ + length] = 0;
     used_ += padded;
     return 0;
@@ -51,20 +53,33 @@ class CompositeItemWriter {
   uint32_t used_ = 0;
 };
 
-plat::STATUS WriteCompositeRecords(rtbody_info* list, KavelRTItem* item) {
+plat::STATUS WriteCompositeRecords(rtbody_info* list, KavelRTItem* item, bool releasing) {
   if (!item || !item->Backend) return kStatusBadInput;
   ItemReplacement target(list->note_handle, list->item_name);
   if (target.status()) return target.status();
   LockedBlock block(kSegmentSize);
   if (block.status()) return block.status();
   CompositeItemWriter writer(target, block.data());
-  for (cdrecord_info* node = list->first_record; node; node = node->next) {
+  for (cdrecord_info* node = list->first_record; node;) {
     if (node->record_length > kLongestConvertible) return kStatusBadStructure;
     uint32_t length = node->record_length;
-    const char* canonical = item->ConvertToCanonicalData(reinterpret_cast<char*>(node->data),
-                                                         node->record_type, &length);
-    if (!canonical) return kStatusOutOfMemory;
-    if (plat::STATUS status = writer.Add(canonical, length)) return status;
+    if (length && ConversionCopies(node->record_type)) {
+      // Both layouts are the same bytes: straight from the node into the value.
+      if (plat::STATUS status = writer.Add(reinterpret_cast<const char*>(node->data), length)) return status;
+    } else {
+      const char* canonical = item->ConvertToCanonicalData(reinterpret_cast<char*>(node->data),
+                                                           node->record_type, &length);
+      if (!canonical) return kStatusOutOfMemory;
+      if (plat::STATUS status = writer.Add(canonical, length)) return status;
+    }
+    cdrecord_info* next = node->next;
+    if (releasing) {
+      list->first_record = next;
+      if (next) next->prev = nullptr;
+      if (list->last_record == node) list->last_record = nullptr;
+      ReleaseRecordNode(item->Session, node);
+    }
+    node = next;
   }
   if (plat::STATUS status = writer.Flush()) return status;
   return target.Commit();
@@ -98,6 +113,14 @@ plat::STATUS WriteRichTextRecords(rtbody_info* list, KavelRTItem* item) {
   // A list that did not load whole would replace the stored item by part of it.
   if (!RecordListIsComplete(list)) return kStatusBadStructure;
   if (!item || !item->Backend || item->Backend->container_type != kContainerMime)
-    return WriteCompositeRecords(list, item);
+    return WriteCompositeRecords(list, item, false);
+  return WriteMimeParts(list, item);
+}
+
+plat::STATUS WriteRichTextRecordsReleasing(rtbody_info* list, KavelRTItem* item) {
+  if (!list) return 0;
+  if (!RecordListIsComplete(list)) return kStatusBadStructure;
+  if (!item || !item->Backend || item->Backend->container_type != kContainerMime)
+    return WriteCompositeRecords(list, item, true);
   return WriteMimeParts(list, item);
 }

@@ -20,6 +20,11 @@ inline constexpr uint32_t kMaxStoredItem = 49022;
 // with, or 1027 for a record too long to be stored or a list that did not
 // load whole (nothing is written then).
 plat::STATUS WriteRichTextRecords(rtbody_info* list, KavelRTItem* item);
+// The same for a list that is released right after (a commit): each node
+// goes as soon as its record was taken into an item value, so the nodes
+// are walked once. The list keeps the nodes not written yet and is to be
+// released by the caller whatever the status.
+plat::STATUS WriteRichTextRecordsReleasing(rtbody_info* list, KavelRTItem* item);
 
 // Fills `buffer` with the total stored length (length_digits wide) and the
 // byte sum and position-weighted byte sum (sum_digits wide each) of the

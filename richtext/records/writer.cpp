@@ -8,6 +8,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"
+#include "richtext/records/record_copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer_internal.h"
@@ -107,7 +108,7 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
   rtbody_info* list = OutputListOf(w);
   if (!list) return kStatusBadInput;
   const uint32_t padded = length + (length & 1);
-  cdrecord_info* node = NewOwningRecordNode(bytes, signature, length, padded);
+  cdrecord_info* node = NewOwningRecordNode(list, bytes, signature, length, padded);
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
@@ -130,7 +131,7 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
     const bool room = w->write_pos + padded <= w->segment_start + w->segment_size;
     assert(room && "the output segment was not rotated in time");
     if (room) {
-      std::memcpy(w->write_pos, node->data, padded);
+      CopyRecordBytes(w->write_pos, node->data, padded);
       w->write_pos += padded;
     }
   }
@@ -172,7 +173,7 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
   static_assert(kLongestConvertible <= sizeof(SessionGlobals::record_scratch));
   PendingRecord r{reinterpret_cast<uint8_t*>(w->session->Globals->record_scratch), length, signature,
                   false};
-  std::memcpy(r.bytes, record, length);
+  CopyRecordBytes(r.bytes, record, length);
   if (IsTableBeginSignature(signature)) {
     if (w->table_level < kWriterLevels - 1) ++w->table_level;
     else r.too_deep = true;

@@ -90,6 +90,33 @@ TEST_F(Canonical, EverySignatureRoundTrips) {
   }
 }
 
+// Where both layouts agree the conversions copy the record instead of
+// converting it structure by structure; the two must give the same bytes.
+TEST_F(Canonical, CopyingSignaturesConvertToTheSameBytesStructureByStructure) {
+  uint32_t seed = 7;
+  size_t copying = 0;
+  for (const ConversionEntry* e = ConversionTableBegin(); e != ConversionTableEnd(); ++e) {
+    if (!ConversionCopies(e->signature)) continue;
+    ++copying;
+    const uint32_t fixed = e->host_size ? e->host_size : 4;
+    for (uint32_t length : {2u, fixed - (fixed > 2), fixed, fixed + 1, fixed + 12, fixed + 20, fixed + 301}) {
+      for (bool to_host : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "signature " << e->signature << " length " << length);
+        const Bytes record = MakeRecord(e->signature, length, seed++);
+        Bytes by_fields(length + 64);
+        const uint32_t written = ConvertRecordByFields(to_host, e->signature, record.data(),
+                                                       uint32_t(record.size()), by_fields.data(),
+                                                       uint32_t(by_fields.size()));
+        by_fields.resize(written);
+        ASSERT_EQ(by_fields, record);
+        EXPECT_EQ(to_host ? ToHost(record, e->signature) : ToCanonical(record, e->signature), by_fields);
+      }
+    }
+  }
+  // On this little-endian platform every structure has one layout.
+  EXPECT_EQ(copying, size_t(ConversionTableEnd() - ConversionTableBegin()));
+}
+
 TEST_F(Canonical, ParagraphDefinitionsWithAndWithoutTheirExtension) {
   for (uint32_t length : {70u, 82u, 86u, 90u}) {
     SCOPED_TRACE(length);

@@ -1,0 +1,143 @@
+#include "bench/real_bodies.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/item_binding.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace bench {
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+
+// The records of one stored stream, each added as its own record.
+void AddRecords(const Bytes& records, CdStream& out) {
+  for (const auto& [at, length] : testsupport::RecordSpans(records))
+    out.Add(Bytes(records.begin() + long(at), records.begin() + long(at + length)));
+}
+
+CdStream BuildBody(size_t megabytes) {
+  CdStream out;
+  const auto composites = testsupport::FixtureComposites(testsupport::FixtureNotes());
+  if (composites.empty()) return out;
+  const size_t wanted = megabytes << 20;
+  while (out.Records().size() < wanted) {
+    for (const auto& composite : composites) {
+      AddRecords(composite.records, out);
+      if (out.Records().size() >= wanted) break;
+    }
+  }
+  return out;
+}
+
+// One data directory and database for every stored body of the run.
+struct BodyStore {
+  testsupport::TempDataDir dir{"tarno_bench"};
+  testsupport::TestDatabase db{dir.File("bodies.nsf")};
+  std::map<size_t, std::unique_ptr<StoredBody>> bodies;
+};
+
+BodyStore& Store() {
+  static BodyStore store;
+  return store;
+}
+
+// Rewrites the stored body once through the library, so that its items
+// are split as the write-back splits them.
+void StoreAsWrittenBack(const StoredBody& body) {
+  RAZAviZiredod session;
+  KavelRTItem item(&session);
+  item.Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr);
+  item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+  item.CacheRecords = 1;
+  item.Save();
+}
+
+}  // namespace
+
+void Label(benchmark::State& state, const char* touches, const std::string& detail) {
+  state.SetLabel(detail.empty() ? std::string(touches) : std::string(touches) + ", " + detail);
+}
+
+bool HaveFixtures(benchmark::State& state) {
+  if (!testsupport::FixturesDirectory().empty()) return true;
+  state.SkipWithError("no fixture notes in " TARNO_FIXTURES_DIR
+                      " (set TARNO_FIXTURES to their folder): this benchmark runs on real records only");
+  return false;
+}
+
+const CdStream& RealBody(size_t megabytes) {
+  static std::map<size_t, CdStream> bodies;
+  auto found = bodies.find(megabytes);
+  if (found == bodies.end()) found = bodies.emplace(megabytes, BuildBody(megabytes)).first;
+  return found->second;
+}
+
+const StoredBody& StoredRealBody(size_t megabytes) {
+  BodyStore& store = Store();
+  auto found = store.bodies.find(megabytes);
+  if (found != store.bodies.end()) return *found->second;
+  auto body = std::make_unique<StoredBody>();
+  const CdStream& records = RealBody(megabytes);
+  body->database = store.db.path();
+  body->db = store.db.handle();
+  body->bytes = records.Records().size();
+  body->id = store.db.AddNote(
+      {plat::NOTE_CLASS_DOCUMENT, testsupport::CompositeItems("Body", records, kMaxStoredItem - 2)});
+  StoreAsWrittenBack(*body);
+  return *store.bodies.emplace(megabytes, std::move(body)).first->second;
+}
+
+LoadedBody::LoadedBody(const StoredBody& body, RAZAviZiredod* session)
+    : own_session_(session ? nullptr : std::make_unique<RAZAviZiredod>()),
+      session_(session ? session : own_session_.get()),
+      item_(std::make_unique<KavelRTItem>(session_)) {
+  item_->Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr);
+  item_->CacheRecords = 1;
+  // The fixtures' values are joined end to end, so the structure checks of
+  // the record writer would refuse edits where one value's table or group
+  // meets the next value; edits run as with Save's nesting tolerance.
+  if (item_->Backend) item_->Backend->structure_check_override = 1;
+  Reload();
+}
+
+LoadedBody::~LoadedBody() {
+  item_.reset();
+  own_session_.reset();
+}
+
+bool LoadedBody::ok() const {
+  const rtbody_info* list = item_->Backend ? item_->Backend->records : nullptr;
+  return item_->IsConnected && list && !list->load_status && RecordListIsComplete(list);
+}
+
+KavelRTChunk* LoadedBody::Chunk(const char* definition) { return item_->DefineChunk(definition); }
+
+void LoadedBody::Reload() {
+  if (!item_->Backend) return;
+  ReleaseRecordList(session_, item_->Backend->records);
+  ReleaseRecordList(session_, item_->Backend->OutputRecords);
+  item_->Backend->records = LoadRichTextRecords(item_.get(), nullptr, 0, 0, nullptr);
+}
+
+void LoadAndFreeLists(RAZAviZiredod* session, const StoredBody& body, int count) {
+  testsupport::OpenNote note(body.db, body.id);
+  KavelRTItem item(session);
+  testsupport::BindItem(item, note.handle(), "Body");
+  std::vector<rtbody_info*> lists;
+  for (int i = 0; i < count; ++i) lists.push_back(LoadRichTextRecords(&item, nullptr, 0, 0, nullptr));
+  for (rtbody_info*& list : lists) ReleaseRecordList(session, list);
+}
+
+}  // namespace bench

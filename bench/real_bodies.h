@@ -1,0 +1,77 @@
+// Real rich text for the benchmarks: the records of the fixture notes'
+// composite values, one after another, over and over until a body holds the
+// size asked for; and a stand-in database holding such bodies as documents.
+// A benchmark that needs them and finds no fixture notes says so and stops:
+// it never falls back to records made up here.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/types.h"
+#include "tests/support/cd_stream.h"
+
+class RAZAviZiredod;
+class KavelRTItem;
+class KavelRTChunk;
+
+namespace bench {
+
+// What a benchmark touches, named in its label.
+inline constexpr const char* kInMemory = "works in memory";
+inline constexpr const char* kReadsStore = "reads the store";
+inline constexpr const char* kWritesStore = "writes the store";
+
+// Labels the benchmark with what it touches and a detail ("10 MB, 16,499 targets").
+void Label(benchmark::State& state, const char* touches, const std::string& detail = "");
+
+// True when the fixture notes are there; otherwise the benchmark is stopped
+// with a message that names the folder looked in and TARNO_FIXTURES.
+bool HaveFixtures(benchmark::State& state);
+
+// About `megabytes` MB of real records, built once per size; empty without fixtures.
+const testsupport::CdStream& RealBody(size_t megabytes);
+
+// A document in the benchmarks' stand-in database whose "Body" holds
+// RealBody(megabytes), stored as the library writes it back.
+struct StoredBody {
+  std::string database;  // path to pass to KavelRTItem::Connect
+  plat::DBHANDLE db = 0;
+  plat::NOTEID id = 0;
+  size_t bytes = 0;      // bytes of records
+};
+const StoredBody& StoredRealBody(size_t megabytes);
+
+// A session of its own with an item connected to a stored body (the store
+// is read here), its records loaded and kept: edits stay in memory. The
+// item has the nesting tolerance of Save(1) on.
+class LoadedBody {
+ public:
+  // In a session of its own, or in `session` (which must outlive it).
+  explicit LoadedBody(const StoredBody& body, RAZAviZiredod* session = nullptr);
+  ~LoadedBody();
+  LoadedBody(const LoadedBody&) = delete;
+  LoadedBody& operator=(const LoadedBody&) = delete;
+
+  RAZAviZiredod* session() const { return session_; }
+  KavelRTItem* item() const { return item_.get(); }
+  // False when the item did not connect or its records did not load whole.
+  bool ok() const;
+  // A chunk of the item (deleted with the session, or by the caller).
+  KavelRTChunk* Chunk(const char* definition);
+  // Drops the loaded (or edited) records and loads the stored ones again.
+  void Reload();
+
+ private:
+  std::unique_ptr<RAZAviZiredod> own_session_;
+  RAZAviZiredod* session_;
+  std::unique_ptr<KavelRTItem> item_;
+};
+
+// Loads `count` lists of a stored body into the session and frees them all
+// again, as a session that worked on other items before.
+void LoadAndFreeLists(RAZAviZiredod* session, const StoredBody& body, int count);
+
+}  // namespace bench
