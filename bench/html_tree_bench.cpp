@@ -2,9 +2,11 @@
 // 1.7 and 2.5 MB and a 10 MB join of pages, beside libxml2's HTML parser
 // (htmlReadMemory) on the same bytes in the same run; and pages of 1,000
 // and 10,000 unclosed inline elements, whose time should grow about
-// linearly. Counters: peak parser heap per input byte and nodes made.
+// linearly; and the same pages parsed, cleaned up and printed as XHTML.
+// Counters: peak parser heap per input byte and nodes made.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,6 +79,43 @@ void BM_ParseHtmlTree(benchmark::State& state) {
   ShutdownHtmlParser();
 }
 BENCHMARK(BM_ParseHtmlTree)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void AsXhtmlNumeric() { g_parser_options.numeric_entities = 1; }
+
+// The same pages parsed, run through the memory import's clean-up passes
+// and printed as XHTML (numeric references) to /dev/null; the parse alone
+// above is the baseline. Peak parser heap per input byte covers the whole.
+void BM_ParsePassesPrintXhtml(benchmark::State& state) {
+  const std::string& input = Input(int(state.range(0)));
+  if (input.empty()) {
+    state.SkipWithError("python3-doc is not installed");
+    return;
+  }
+  testsupport::HtmlParseSettings settings;
+  settings.output_xhtml = true;
+  settings.passes = kImportMemoryText;
+  settings.adjust = AsXhtmlNumeric;
+  std::FILE* sink = std::fopen("/dev/null", "wb");
+  uint64_t peak = 0;
+  for (auto _ : state) {
+    const uint64_t live = HtmlLiveBytes();
+    HtmlResetPeakBytes();
+    auto parsed = testsupport::ParseHtmlText(input, settings);
+    html_output out{};
+    InitFileOutputStream(&out, sink, kEncodingUtf8);
+    RunHtmlParserOperation([&] {
+      PrintNodeAsXml(&out, 0, 0, parsed->lexer, parsed->root);
+      EndOutputLineIfAny(&out, 0);
+    });
+    peak = HtmlPeakBytes() - live;
+  }
+  std::fclose(sink);
+  state.counters["heap_per_byte"] = double(peak) / double(input.size());
+  Label(state, input, "parse, passes and XHTML print of a python3-doc page");
+  ShutdownHtmlParser();
+  g_parser_options = parser_options{};
+}
+BENCHMARK(BM_ParsePassesPrintXhtml)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 #ifdef TARNO_HAVE_LIBXML2
 void BM_Libxml2HtmlReadMemory(benchmark::State& state) {

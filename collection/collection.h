@@ -3,4 +3,5 @@
 #pragma once
 
 #include "collection/design_collection.h"
+#include "collection/note_selection.h"
 #include "collection/render_stats.h"

@@ -1,14 +1,6 @@
 // The base64 writers of the document export.
 #include "export/base64_writers.h"
 
-uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void* /*bytes*/,
-                      uint32_t /*count*/, std::FILE* /*file*/, uint16_t /*line_mode*/,
-                      int /*line_breaks*/) {
-  // not built yet: base64 writers of the document export (write nothing)
-  if (destination) destination[0] = '\0';
-  return 0;
-}
-
 uint32_t EncodeImageBase64(RAZAviZiredod* /*session*/, char* destination,
                            cdrecord_info* /*image_header*/, std::FILE* /*file*/,
                            uint16_t /*line_mode*/, int /*line_breaks*/, char* /*extra_buffer*/) {

@@ -176,6 +176,9 @@ class TARNO_API KavelRTChunk {
 
   // Events and packages.
   void SetActOnText(ActOnTextHandler handler);
+  // Hands a text (an output block) to the chunk's ActOnText handler; its
+  // answer, 0 without a handler.
+  uint16_t RaiseActOnText(char* text, uint16_t length);
   void SetEventRetString(uint16_t slot, const char* text, uint16_t length);
   uint16_t AddAttachmentsToZip(zipstorage* package, const char* name);
   uint16_t AddImageToZip(zipstorage* package, const char* name);

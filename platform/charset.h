@@ -50,6 +50,9 @@ uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail);
 STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
                       uint32_t* bytes);
 STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars);
+// Whether the character at p (avail bytes readable) is a letter or a digit
+// of any script; false for an empty or invalid character.
+bool NlsIsAlnum(const NlsInfo* info, const char* p, uint32_t avail);
 
 // Conveniences over NlsTranslate with UTF-8.
 std::string LmbcsToUtf8(std::string_view lmbcs);

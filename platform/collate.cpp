@@ -46,4 +46,21 @@ int CollateCompare(const char* a, uint32_t a_length, const char* b, uint32_t b_l
   return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
+std::string CollateSortKey(const char* text, uint32_t length, uint16_t flags) {
+  const std::string utf8 = LmbcsToUtf8(std::string_view(text ? text : "", text ? length : 0));
+  icu::Collator* collator = CollatorFor(flags);
+  if (!collator) return utf8;
+  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(utf8);
+  std::string key(64, '\0');
+  int32_t needed = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
+                                        static_cast<int32_t>(key.size()));
+  if (needed > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<size_t>(needed));
+    needed = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), needed);
+  }
+  // The key ends with a zero byte, which the comparison does not need.
+  key.resize(needed > 0 ? static_cast<size_t>(needed - 1) : 0);
+  return key;
+}
+
 }  // namespace plat

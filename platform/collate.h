@@ -2,6 +2,7 @@
 // collation flags.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -14,5 +15,9 @@ enum : uint16_t {
 // Without the flags, accents and case are ignored.
 int CollateCompare(const char* a, uint32_t a_length, const char* b, uint32_t b_length,
                    uint16_t flags);
+
+// A byte string whose byte order (memcmp, then length) is the order
+// CollateCompare gives under the same flags.
+std::string CollateSortKey(const char* text, uint32_t length, uint16_t flags);
 
 }  // namespace plat

@@ -2,6 +2,8 @@
 // canonical layout; each begins with a header in byte, word or long form, and
 // a record of odd length is followed by one pad byte.
 #pragma once
+#include <string>
+
 #include "platform/types.h"
 
 namespace plat {
@@ -31,5 +33,11 @@ STATUS CompositeEnumerateItems(NOTEHANDLE note, const char* name, RecordCallback
 // A CD-record file: a type word (TYPE_COMPOSITE) followed by records. ERR_IO
 // when the file cannot be read, ERR_CORRUPT_VALUE for another type word.
 STATUS CompositeEnumerateFile(const char* path, RecordCallback cb, void* ctx);
+
+// The plain text of composite records (after the type word): the text of
+// every text record (0xFF85; its 4-byte font ID skipped), a line feed for
+// every paragraph record (129) after the first. Records that do not parse
+// end the text where they begin (ERR_CORRUPT_VALUE; the text so far stays).
+STATUS CompositePlainText(const void* records, uint32_t length, std::string* text);
 
 }  // namespace plat

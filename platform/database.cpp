@@ -7,7 +7,9 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ft_index.h"
 #include "platform/handles.h"
+#include "platform/note.h"
 #include "platform/status.h"
 #include "platform/store_db.h"
 #include "platform/store_dbobjects.h"
@@ -110,6 +112,19 @@ STATUS StoreInfo(DBHANDLE db, const char* sql, const void* data, size_t size, bo
   return update.Run();
 }
 
+// The default view when none was named: the view (not folder) of the lowest
+// note ID.
+STATUS FirstView(Database& db, NOTEID* note_id) {
+  Sql query(db,
+            "SELECT n.note_id FROM notes n WHERE n.class = 8 AND NOT EXISTS ("
+            " SELECT 1 FROM items i WHERE i.note_id = n.note_id AND i.name = '$Flags' COLLATE NOCASE"
+            " AND instr(CAST(i.value AS TEXT), 'F') > 0) ORDER BY n.note_id LIMIT 1");
+  int rc = query.Step();
+  if (rc != SQLITE_ROW) return RowStatus(rc, ERR_NOTE_NOT_FOUND);
+  *note_id = static_cast<NOTEID>(query.ColumnInt(0));
+  return NOERROR;
+}
+
 }  // namespace
 
 Database* GetDatabase(DBHANDLE db) { return Databases().Get(db); }
@@ -161,8 +176,22 @@ STATUS DbCreate(const char* path, const char* title, DBHANDLE* db) {
 STATUS DbClose(DBHANDLE db) {
   std::unique_ptr<Database> database = Databases().Remove(db);
   if (!database) return ERR_INVALID_HANDLE;
+  FtFreeSearchesOf(db);
   CountOpenFile(database->file_path, -1);
   return NOERROR;
+}
+
+STATUS DbReopen(DBHANDLE db, DBHANDLE* reopened) {
+  if (reopened == nullptr) return ERR_BAD_ARGUMENT;
+  *reopened = 0;
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  DatabasePath path{database->file_path, database->path};
+  std::unique_ptr<Database> again;
+  STATUS status = OpenConnection(path, SQLITE_OPEN_READWRITE, &again);
+  if (status == NOERROR) status = CheckSchema(again->conn);
+  if (status != NOERROR) return status;
+  return RegisterDatabase(std::move(again), reopened);
 }
 
 STATUS DbDelete(const char* path) {
@@ -230,6 +259,7 @@ STATUS DbGetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID* note_id) {
   if (note_id == nullptr) return ERR_BAD_ARGUMENT;
   Sql query(*database, "SELECT note_id FROM special_notes WHERE which = ?1");
   int rc = query.Int(1, which).Step();
+  if (rc == SQLITE_DONE && which == (NOTE_CLASS_DEFAULT | NOTE_CLASS_VIEW)) return FirstView(*database, note_id);
   if (rc != SQLITE_ROW) return RowStatus(rc, ERR_NOTE_NOT_FOUND);
   *note_id = static_cast<NOTEID>(query.ColumnInt(0));
   return NOERROR;
@@ -252,7 +282,10 @@ STATUS DbScanNotes(DBHANDLE db, uint16_t class_mask, NoteScanCallback cb, void* 
   // Collected first, so the callback may open, change or delete notes.
   std::vector<std::pair<NOTEID, uint16_t>> found;
   {
-    Sql query(*database, "SELECT note_id, class FROM notes WHERE (class & ?1) != 0 ORDER BY note_id");
+    Sql query(*database,
+              "SELECT note_id, class FROM notes WHERE (class & ?1) != 0 AND (flags & ?2) = 0 "
+              "ORDER BY note_id");
+    query.Int(2, NOTE_FLAG_PROFILE);
     query.Int(1, class_mask);
     int rc;
     while ((rc = query.Step()) == SQLITE_ROW)

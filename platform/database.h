@@ -14,7 +14,10 @@ STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size)
 // is accepted (every server is served locally). "/" and "\\" both separate.
 STATUS DbOpen(const char* path, DBHANDLE* db);
 STATUS DbCreate(const char* path, const char* title, DBHANDLE* db);  // ERR_EXISTS when present
-STATUS DbClose(DBHANDLE db);
+STATUS DbClose(DBHANDLE db);  // also frees the full-text searches bound to it
+// A second handle on the database of `db` (the first stays open), as a
+// thread that may not use another thread's handle needs.
+STATUS DbReopen(DBHANDLE db, DBHANDLE* reopened);
 STATUS DbDelete(const char* path);
 
 struct DbInfo {
@@ -37,12 +40,15 @@ STATUS DbLocateByReplicaID(const char* directory_path, TIMEDATE replica_id, char
                            size_t size);
 
 // The default note of a class: pass class | NOTE_CLASS_DEFAULT (0x8004 is the
-// default form). ERR_NOTE_NOT_FOUND when none is set.
+// default form, 0x8008 the default view). ERR_NOTE_NOT_FOUND when none is
+// set; a database without a default view set answers its first view (the
+// view that is no folder with the lowest note ID).
 STATUS DbGetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID* note_id);
 STATUS DbSetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID note_id);
 
 // Calls back once per note whose class matches class_mask (any bit), in note ID
-// order; a nonzero return stops the scan and becomes its status.
+// order; a nonzero return stops the scan and becomes its status. Profile
+// documents are left out.
 using NoteScanCallback = STATUS (*)(void* ctx, NOTEID note_id, uint16_t note_class);
 STATUS DbScanNotes(DBHANDLE db, uint16_t class_mask, NoteScanCallback cb, void* ctx);
 

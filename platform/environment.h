@@ -35,7 +35,8 @@ void SetHostMessageHandler(HostMessageHandler handler);
 HostMessageHandler GetHostMessageHandler();
 STATUS ShowHostMessage(const char* text, uint16_t style);
 
-// Sleeps for `units` delay units (one unit is one millisecond).
+// Sleeps for `units` delay units (one unit is one millisecond); while a test
+// has set the clock (clock.h), moves the clock forward instead.
 void Delay(uint32_t units);
 
 // The folder for temporary files: TMPDIR, TMP, TEMP, else /tmp (with a

@@ -142,7 +142,7 @@ STATUS FormulaComputeEvaluate(FORMULAHANDLE compute, NOTEHANDLE note, FormulaRes
     f = it->second;
   }
   try {
-    formula::Evaluator ev(note);
+    formula::Evaluator ev(note, formula::Context{CurrentViewEvalContext()});
     formula::Outcome out = ev.Run(*f);
     std::string bytes;
     if (!formula::ValueToItem(out.value, &bytes)) {

@@ -8,6 +8,7 @@
 #include "platform/formula_functions.h"
 #include "platform/item.h"
 #include "platform/memory.h"
+#include "platform/note.h"
 #include "platform/status.h"
 
 namespace plat::formula {
@@ -202,10 +203,10 @@ bool Evaluator::FieldPresent(std::string_view name) {
   return ItemIsPresent(note_, name.data(), static_cast<uint16_t>(name.size()));
 }
 
-Value Evaluator::ReadField(std::string_view name) {
+Value ReadNoteField(NOTEHANDLE note, std::string_view name) {
   ItemRef ref{};
-  if (note_ == 0 || name.size() > 0xFFFF ||
-      ItemFind(note_, name.data(), static_cast<uint16_t>(name.size()), &ref) != NOERROR)
+  if (note == 0 || name.size() > 0xFFFF ||
+      ItemFind(note, name.data(), static_cast<uint16_t>(name.size()), &ref) != NOERROR)
     return Value::Text("");
   const void* data = LockBlock(ref.value);
   Value v;
@@ -215,27 +216,39 @@ Value Evaluator::ReadField(std::string_view name) {
   return v;
 }
 
-Value Evaluator::WriteField(std::string_view name, const Value& value) {
-  if (note_ == 0) return value;  // no note: nothing to write to
+Value WriteNoteField(NOTEHANDLE note, std::string_view name, const Value& value, bool* modified) {
+  if (note == 0) return value;  // no note: nothing to write to
   if (name.empty() || name.size() > 0xFFFF)
     return Value::Error("Field " + std::string(name) + " cannot be stored");
   const auto len = static_cast<uint16_t>(name.size());
   if (value.mark == Mark::RemoveField) {
-    const STATUS s = ItemDelete(note_, name.data(), len);
+    const STATUS s = ItemDelete(note, name.data(), len);
     if (s != NOERROR && s != ERR_ITEM_NOT_FOUND)
       return Value::Error("Field " + std::string(name) + " cannot be removed");
-    if (s == NOERROR) modified_ = true;
+    if (s == NOERROR) *modified = true;
     return value;
   }
   std::string bytes;
   if (!ValueToItem(value, &bytes)) return Value::Error("Field " + std::string(name) + " cannot be stored");
   uint16_t type;
   std::memcpy(&type, bytes.data(), 2);
-  const STATUS s = ItemReplace(note_, ITEM_SUMMARY, name.data(), len, type, bytes.data() + 2,
+  const STATUS s = ItemReplace(note, ITEM_SUMMARY, name.data(), len, type, bytes.data() + 2,
                                static_cast<uint32_t>(bytes.size() - 2));
   if (s != NOERROR) return Value::Error("Field " + std::string(name) + " cannot be stored");
-  modified_ = true;
+  *modified = true;
   return value;
+}
+
+Value Evaluator::ReadField(std::string_view name) { return ReadNoteField(note_, name); }
+
+Value Evaluator::WriteField(std::string_view name, const Value& value) {
+  return WriteNoteField(note_, name, value, &modified_);
+}
+
+DBHANDLE Evaluator::Database() const {
+  DBHANDLE db = 0;
+  if (note_ != 0 && NoteGetHeader(note_, NOTE_DB, &db) == NOERROR && db != 0) return db;
+  return context_.view ? context_.view->db : 0;
 }
 
 bool Evaluator::NameArgument(const Node& arg, std::string* name) {

@@ -8,6 +8,7 @@
 #include "platform/formula_ast.h"
 #include "platform/formula_value.h"
 #include "platform/types.h"
+#include "platform/view.h"
 
 namespace plat::formula {
 
@@ -17,9 +18,9 @@ inline constexpr size_t kMaxValueBytes = 1u << 20;    // bytes one value may hol
 inline constexpr size_t kMaxEntries = 0xFFFF;         // entries one list may hold
 
 // Where a formula runs besides its note. A column or selection formula of a
-// view also knows the note's place in the view (its row number, level,
-// parent and responses); the view functions answer from it.
-struct ViewPosition;  // not built yet: given by the views of the platform
+// view also knows the note's place in the view (its row number, level and
+// responses); the view functions answer from it (view.h).
+using ViewPosition = ::plat::ViewEvalContext;
 struct Context {
   const ViewPosition* view = nullptr;  // none: the view functions give an error value
 };
@@ -50,6 +51,8 @@ class Evaluator {
   [[noreturn]] void Return(Value value);
 
   NOTEHANDLE note() const { return note_; }
+  // The database the formula runs in: the note's, else the view's (0: none).
+  DBHANDLE Database() const;
   const ViewPosition* view() const { return context_.view; }
   // A field of the note ("" when absent or when there is no note).
   Value ReadField(std::string_view name);
@@ -92,6 +95,12 @@ class Evaluator {
   bool select_seen_ = false;
   bool select_value_ = false;
 };
+
+// A field of another note ("" when absent), and writing one (replacing every
+// item of the name; *modified is set when the note changed). They serve the
+// evaluator's own note and the notes other functions open.
+Value ReadNoteField(NOTEHANDLE note, std::string_view name);
+Value WriteNoteField(NOTEHANDLE note, std::string_view name, const Value& value, bool* modified);
 
 // The value of a [bracketed] constant: a time-date, or else the keyword as
 // text (formula_fn_time.cpp).

@@ -29,13 +29,6 @@ Value IsNewDoc(Evaluator& ev, std::vector<Value>&) {
 Value No(Evaluator&, std::vector<Value>&) { return Value::Bool(false); }
 Value Empty(Evaluator&, std::vector<Value>&) { return Value::Text(""); }
 
-std::string UnidText(const TIMEDATE& file, const TIMEDATE& note) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%08X%08X%08X%08X", file.Innards[1], file.Innards[0],
-                note.Innards[1], note.Innards[0]);
-  return buf;
-}
-
 Value DocumentUniqueID(Evaluator& ev, std::vector<Value>&) {
   ORIGINATORID oid{};
   if (ev.note() == 0 || NoteGetHeader(ev.note(), NOTE_OID, &oid) != 0) return Value::Text("");
@@ -109,15 +102,9 @@ Value DocLength(Evaluator& ev, std::vector<Value>&) {
   return Value::Number(total);
 }
 
-DBHANDLE NoteDatabase(Evaluator& ev) {
-  DBHANDLE db = 0;
-  if (ev.note() == 0 || NoteGetHeader(ev.note(), NOTE_DB, &db) != 0) return 0;
-  return db;
-}
-
 Value DbName(Evaluator& ev, std::vector<Value>&) {
   char path[1024] = "";
-  if (DBHANDLE db = NoteDatabase(ev); db != 0) DbGetPath(db, path, sizeof path);
+  if (DBHANDLE db = ev.Database(); db != 0) DbGetPath(db, path, sizeof path);
   return Value::Texts({"", path});
 }
 
@@ -125,7 +112,7 @@ Value DbName(Evaluator& ev, std::vector<Value>&) {
 // blank as "+", other characters outside letters, digits and "-._~/" as %XX.
 Value WebDbName(Evaluator& ev, std::vector<Value>&) {
   char path[1024] = "";
-  if (DBHANDLE db = NoteDatabase(ev); db != 0) DbGetPath(db, path, sizeof path);
+  if (DBHANDLE db = ev.Database(); db != 0) DbGetPath(db, path, sizeof path);
   std::string out;
   for (const char* p = path; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
@@ -147,7 +134,7 @@ Value WebDbName(Evaluator& ev, std::vector<Value>&) {
 
 Value DbTitle(Evaluator& ev, std::vector<Value>&) {
   DbInfo info{};
-  if (DBHANDLE db = NoteDatabase(ev); db == 0 || DbGetInfo(db, &info) != 0) return Value::Text("");
+  if (DBHANDLE db = ev.Database(); db == 0 || DbGetInfo(db, &info) != 0) return Value::Text("");
   info.title[sizeof info.title - 1] = '\0';
   return Value::Text(info.title);
 }
@@ -219,6 +206,13 @@ constexpr FunctionInfo kRows[] = {
 };
 
 }  // namespace
+
+std::string UnidText(const TIMEDATE& file, const TIMEDATE& note) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%08X%08X%08X%08X", file.Innards[1], file.Innards[0],
+                note.Innards[1], note.Innards[0]);
+  return buf;
+}
 
 std::span<const FunctionInfo> NoteFunctions() { return kRows; }
 

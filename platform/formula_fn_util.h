@@ -50,6 +50,10 @@ Value ArgumentError(const char* function, const char* what);
 // stays as it is (formula_fn_name.cpp).
 std::string CanonicalName(const std::string& name);
 
+// A UNID as @DocumentUniqueID writes it: 32 hexadecimal digits
+// (formula_fn_note.cpp).
+std::string UnidText(const TIMEDATE& file, const TIMEDATE& note);
+
 // @Text with format codes (formula_fn_format.cpp).
 Value FormatAsText(const Value& v, std::string_view format);
 

@@ -32,6 +32,9 @@ const Table& AllFunctions() {
     AddFamily(t, SortFunctions());
     AddFamily(t, UiFunctions());
     AddFamily(t, ViewFunctions());
+    AddFamily(t, LookupFunctions());
+    AddFamily(t, DirectoryFunctions());
+    AddFamily(t, AgentFunctions());
     return t;
   }();
   return table;

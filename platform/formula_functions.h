@@ -49,5 +49,8 @@ std::span<const FunctionInfo> LoopFunctions();
 std::span<const FunctionInfo> SortFunctions();
 std::span<const FunctionInfo> UiFunctions();
 std::span<const FunctionInfo> ViewFunctions();
+std::span<const FunctionInfo> LookupFunctions();
+std::span<const FunctionInfo> DirectoryFunctions();
+std::span<const FunctionInfo> AgentFunctions();
 
 }  // namespace plat::formula

@@ -47,6 +47,14 @@ STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, 
 STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
                                uint16_t entry_len);
 
+// A message header as it came, kept as TYPE_RFC822_TEXT: after the type
+// word a 16-bit version (1), the 16-bit lengths of the header's name, of the
+// delimiter after it and of its body, then the three texts. It reads as text
+// as its body with folded lines unfolded. Appends such an item (named like
+// the header unless `name` is given), delimiter ": ".
+STATUS ItemAppendRfc822Text(NOTEHANDLE note, const char* name, const char* header,
+                            uint16_t header_len, const char* body, uint16_t body_len);
+
 // Readers of the first item of a name.
 // Text of a text, text-list, number or time item; list entries joined by
 // `separator` (may be empty; ItemGetText joins with ";"); cut to size-1 bytes

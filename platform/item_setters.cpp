@@ -76,4 +76,21 @@ STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* en
   return NOERROR;
 }
 
+STATUS ItemAppendRfc822Text(NOTEHANDLE note, const char* name, const char* header,
+                            uint16_t header_len, const char* body, uint16_t body_len) {
+  if (header == nullptr || (body == nullptr && body_len)) return ERR_BAD_ARGUMENT;
+  const std::string item = name ? std::string(name) : std::string(header, header_len);
+  const std::string delimiter = ": ";
+  std::string value;
+  for (uint16_t word : {uint16_t{1}, header_len, static_cast<uint16_t>(delimiter.size()), body_len}) {
+    value.push_back(static_cast<char>(word & 0xFF));
+    value.push_back(static_cast<char>(word >> 8));
+  }
+  value.append(header, header_len);
+  value += delimiter;
+  if (body_len) value.append(body, body_len);
+  return ItemAppend(note, ITEM_SUMMARY, item.data(), static_cast<uint16_t>(item.size()), TYPE_RFC822_TEXT,
+                    value.data(), static_cast<uint32_t>(value.size()));
+}
+
 }  // namespace plat

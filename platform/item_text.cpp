@@ -18,6 +18,7 @@ namespace {
 using store::Item;
 
 constexpr const char* kItemTextSeparator = ";";
+constexpr size_t kRfc822Header = 8;  // version, name, delimiter and body lengths
 
 // Writes into a caller's buffer, cutting at size-1 bytes; always terminated.
 class TextSink {
@@ -93,6 +94,26 @@ void AppendRangeList(TextSink& out, const uint8_t* data, size_t len, std::string
   }
 }
 
+uint16_t WordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// A message header item: its body, folded lines unfolded (a line break
+// followed by blanks or tabs is dropped). A value cut short gives no text.
+void AppendRfc822Text(TextSink& out, const uint8_t* data, size_t len) {
+  if (len < kRfc822Header) return;
+  const size_t name = WordAt(data + 2), delimiter = WordAt(data + 4), body = WordAt(data + 6);
+  if (kRfc822Header + name + delimiter + body > len) return;
+  const char* text = reinterpret_cast<const char*>(data) + kRfc822Header + name + delimiter;
+  for (size_t i = 0; i < body; ++i) {
+    const bool crlf = text[i] == '\r' && i + 1 < body && text[i + 1] == '\n';
+    const size_t after = i + (crlf ? 2 : 1);
+    if ((crlf || text[i] == '\n') && after < body && (text[after] == ' ' || text[after] == '\t')) {
+      i = after - 1;
+      continue;
+    }
+    out.Append(text + i, 1);
+  }
+}
+
 void AppendValue(TextSink& out, const uint8_t* value, uint32_t length, std::string_view separator) {
   if (length < 2) return;
   uint16_t type = static_cast<uint16_t>(value[0] | (value[1] << 8));
@@ -125,6 +146,9 @@ void AppendValue(TextSink& out, const uint8_t* value, uint32_t length, std::stri
       break;
     case TYPE_FORMULA:
       AppendFormulaText(out, data, len);
+      break;
+    case TYPE_RFC822_TEXT:
+      AppendRfc822Text(out, data, len);
       break;
     default:
       break;  // composite, objects and the rest have no text

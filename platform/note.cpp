@@ -5,6 +5,7 @@
 
 #include "platform/database.h"
 #include "platform/handles.h"
+#include "platform/idtable.h"
 #include "platform/status.h"
 #include "platform/store_db.h"
 #include "platform/note_internal.h"
@@ -49,6 +50,20 @@ STATUS CopyStoredObjects(const Note& source, Note* copy) {
   return NOERROR;
 }
 
+// The table of the note's direct responses; none when it has no response.
+STATUS GatherResponses(NOTEHANDLE handle) {
+  Note* n = GetNote(handle);
+  DHANDLE table = 0;
+  STATUS status = NoteGetResponses(n->db, n->id, &table);
+  if (status != NOERROR) return status;
+  if (IdEntries(table) == 0) {
+    IdDestroy(table);
+    table = 0;
+  }
+  n->responses = table;
+  return NOERROR;
+}
+
 }  // namespace
 
 Note* GetNote(NOTEHANDLE note) { return Notes().Get(note); }
@@ -64,14 +79,24 @@ STATUS AddNote(std::unique_ptr<Note> note, NOTEHANDLE* handle) {
 
 using namespace store;
 
-STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t /*flags*/, NOTEHANDLE* note) {
+STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note) {
   if (note == nullptr) return ERR_BAD_ARGUMENT;
   *note = 0;
   if (id == 0) return ERR_NOTE_NOT_FOUND;
-  return OpenLoaded(db, id, note);
+  if (IsSpecialNoteID(id)) {
+    STATUS status = DbGetSpecialNoteID(db, static_cast<uint16_t>(id), &id);
+    if (status != NOERROR) return status;
+  }
+  STATUS status = OpenLoaded(db, id, note);
+  if (status == NOERROR && (flags & OPEN_RESPONSE_IDTABLE)) status = GatherResponses(*note);
+  if (status != NOERROR && *note) {
+    NoteClose(*note);
+    *note = 0;
+  }
+  return status;
 }
 
-STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t /*flags*/,
+STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags,
                       NOTEHANDLE* note) {
   if (note == nullptr || unid == nullptr) return ERR_BAD_ARGUMENT;
   *note = 0;
@@ -84,7 +109,13 @@ STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t /*flags
     if (rc != SQLITE_ROW) return RowStatus(rc, ERR_NOTE_NOT_FOUND);
     id = static_cast<NOTEID>(query.ColumnInt(0));
   }
-  return OpenLoaded(db, id, note);
+  STATUS status = OpenLoaded(db, id, note);
+  if (status == NOERROR && (flags & OPEN_RESPONSE_IDTABLE)) status = GatherResponses(*note);
+  if (status != NOERROR && *note) {
+    NoteClose(*note);
+    *note = 0;
+  }
+  return status;
 }
 
 STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note) {
@@ -106,13 +137,17 @@ STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy) {
   if (source == nullptr) return ERR_INVALID_HANDLE;
   auto duplicate = std::make_unique<Note>(*source);
   duplicate->stored_id = 0;
+  duplicate->responses = 0;
   STATUS status = CopyStoredObjects(*source, duplicate.get());
   if (status != NOERROR) return status;
   return AddNote(std::move(duplicate), copy);
 }
 
 STATUS NoteClose(NOTEHANDLE note) {
-  return Notes().Remove(note) ? NOERROR : ERR_INVALID_HANDLE;
+  std::unique_ptr<Note> closed = Notes().Remove(note);
+  if (!closed) return ERR_INVALID_HANDLE;
+  if (closed->responses) IdDestroy(closed->responses);
+  return NOERROR;
 }
 
 bool NoteHandleValid(NOTEHANDLE note) { return GetNote(note) != nullptr; }
@@ -129,6 +164,7 @@ STATUS NoteGetHeader(NOTEHANDLE note, NoteHeaderField field, void* out) {
     case NOTE_CREATED: std::memcpy(out, &n->created, sizeof n->created); break;
     case NOTE_MODIFIED: std::memcpy(out, &n->modified, sizeof n->modified); break;
     case NOTE_FLAGS: std::memcpy(out, &n->flags, sizeof n->flags); break;
+    case NOTE_RESPONSES: std::memcpy(out, &n->responses, sizeof n->responses); break;
     default: return ERR_BAD_ARGUMENT;
   }
   return NOERROR;

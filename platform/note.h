@@ -13,14 +13,31 @@ enum NoteHeaderField : uint16_t {
   NOTE_CREATED = 4,    // TIMEDATE
   NOTE_MODIFIED = 5,   // TIMEDATE, set by NoteUpdate
   NOTE_FLAGS = 6,      // uint16_t, NOTE_FLAG_*
+  NOTE_RESPONSES = 7,  // DHANDLE: ID table of the direct responses, when the note
+                       // was opened with OPEN_RESPONSE_IDTABLE (0 otherwise or
+                       // when it has none); the note owns and frees it
 };
 enum : uint16_t {
-  NOTE_FLAG_SEALED = 0x0001,  // encrypted (sealed) note
+  NOTE_FLAG_SEALED = 0x0001,   // encrypted (sealed) note
+  NOTE_FLAG_PROFILE = 0x0002,  // a profile document (profile.h): in no view,
+                               // search or note scan
 };
+
+// Note IDs 0x8000 | class name the special notes of a database: opening one
+// opens the note DbGetSpecialNoteID gives (0x8008: the default view, 0x8004:
+// the default form). Stored notes never receive IDs from 0x8000 to 0xFFFF.
+inline constexpr NOTEID NOTE_ID_SPECIAL_FIRST = 0x8000;
+inline constexpr NOTEID NOTE_ID_SPECIAL_LAST = 0xFFFF;
+// An entry of a view that stands for a category, not a note (view.h).
+inline constexpr NOTEID NOTEID_CATEGORY = 0x80000000u;
+inline bool IsSpecialNoteID(NOTEID id) {
+  return id >= NOTE_ID_SPECIAL_FIRST && id <= NOTE_ID_SPECIAL_LAST;
+}
 
 // Open flags.
 enum : uint32_t {
   OPEN_DEFAULT = 0,
+  OPEN_RESPONSE_IDTABLE = 0x0004,  // gather the table of the note's responses
   OPEN_EXPAND = 0x0100,       // accepted, no effect here
 };
 
@@ -39,6 +56,20 @@ STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy);
 STATUS NoteUpdate(NOTEHANDLE note, uint32_t flags);
 STATUS NoteClose(NOTEHANDLE note);  // unsaved changes are discarded
 STATUS NoteDelete(DBHANDLE db, NOTEID id);
+
+// The direct responses of a note (notes whose first "$REF" entry is its
+// UNID), as a new ID table the caller frees; an empty table when none.
+STATUS NoteGetResponses(DBHANDLE db, NOTEID parent, DHANDLE* table);
+
+// Copies a note into another database (attachments included). The copy
+// keeps the UNID; a note of that UNID in the destination is replaced (it
+// keeps its note ID). The database and replica IDs may be given to check
+// that the handles are the databases the caller means (nullptr: not
+// checked); a mismatch gives ERR_BAD_ARGUMENT. new_id and new_class may be
+// nullptr.
+STATUS DbCopyNote(DBHANDLE source, const TIMEDATE* source_db_id, const TIMEDATE* source_replica_id,
+                  NOTEID id, DBHANDLE destination, const TIMEDATE* destination_db_id,
+                  const TIMEDATE* destination_replica_id, NOTEID* new_id, uint16_t* new_class);
 
 STATUS NoteGetHeader(NOTEHANDLE note, NoteHeaderField field, void* out);
 STATUS NoteSetHeader(NOTEHANDLE note, NoteHeaderField field, const void* value);

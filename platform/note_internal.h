@@ -38,6 +38,9 @@ struct Note {
   std::map<uint32_t, ObjectBytes> pending_objects;
   NOTEID stored_id = 0;
   uint32_t last_object_id = 0;
+  // The ID table of the note's responses (OPEN_RESPONSE_IDTABLE); freed
+  // when the note is closed, never shared by a copy.
+  DHANDLE responses = 0;
   mutable size_t serial_hint = 0;  // index of the item looked up last by its serial
 };
 

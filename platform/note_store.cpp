@@ -5,8 +5,10 @@
 #include "platform/note.h"
 #include "platform/note_internal.h"
 #include "platform/status.h"
+#include "platform/ft_index.h"
 #include "platform/store_db.h"
 #include "platform/store_objects.h"
+#include "platform/store_refs.h"
 #include "platform/store_testing.h"
 #include "platform/store_random.h"
 #include "platform/timedate.h"
@@ -37,6 +39,7 @@ STATUS AllocateNoteId(Database& db, NOTEID* id) {
   }
   if (last < 0 || last >= kMaxNoteId) return ERR_CORRUPT_DATABASE;
   int64_t next = (last / kNoteIdStep + 1) * kNoteIdStep;
+  if (next >= NOTE_ID_SPECIAL_FIRST && next <= NOTE_ID_SPECIAL_LAST) next = NOTE_ID_SPECIAL_LAST + 1;
   Sql update(db, "UPDATE meta SET value = ?1 WHERE key = 'last_note_id'");
   STATUS status = update.Int(1, next).Run();
   if (status == NOERROR) *id = static_cast<NOTEID>(next);
@@ -120,6 +123,8 @@ STATUS WriteNote(Database& db, const Note& note, const ORIGINATORID& oid, const 
   if (status == NOERROR) status = ReachedStep(0);
   if (status == NOERROR) status = WriteItems(db, note, *id, is_new);
   if (status == NOERROR) status = StoreNoteObjects(db, note, *id);
+  if (status == NOERROR) status = StoreNoteRefs(db, note, *id);
+  if (status == NOERROR) status = FtIndexNote(db, note, *id);
   return status;
 }
 
@@ -128,6 +133,18 @@ STATUS WriteNote(Database& db, const Note& note, const ORIGINATORID& oid, const 
 void SetUpdateStepHook(UpdateStepHook hook, void* ctx) {
   update_hook = hook;
   update_hook_ctx = ctx;
+}
+
+STATUS BeginBulkWrite(DBHANDLE db) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  return SqlExec(database->conn, "BEGIN IMMEDIATE");
+}
+
+STATUS EndBulkWrite(DBHANDLE db) {
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  return SqlExec(database->conn, "COMMIT");
 }
 
 STATUS MissingNoteStatus(Database& db, NOTEID id) {
@@ -215,8 +232,9 @@ STATUS NoteDelete(DBHANDLE db, NOTEID id) {
   }
   TIMEDATE now;
   TimeNow(&now);
+  STATUS status = FtForgetNote(*database, id);
   Sql remove(*database, "DELETE FROM notes WHERE note_id = ?1");
-  STATUS status = remove.Int(1, id).Run();
+  if (status == NOERROR) status = remove.Int(1, id).Run();
   if (status == NOERROR) {
     Sql remember(*database,
                  "INSERT OR REPLACE INTO deleted_notes(note_id, unid, deleted) VALUES (?1, ?2, ?3)");

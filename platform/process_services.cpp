@@ -4,12 +4,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/environment.h"
 
 namespace plat {
 
 void Delay(uint32_t units) {
-  if (units > 0) std::this_thread::sleep_for(std::chrono::milliseconds(units));
+  if (units == 0 || detail::ClockAdvance(units)) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(units));
 }
 
 std::string TempDirectory() {

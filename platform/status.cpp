@@ -1,5 +1,7 @@
 #include "platform/status.h"
 
+#include "platform/hotspot_sign.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +35,9 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_NOT_SUPPORTED, "Not supported by this platform"},
     {ERR_ATTACHMENT, "Attachment or its object not found"},
     {ERR_TRUNCATED, "Output truncated"},
+    {ERR_QUERY_SYNTAX, "Query is not understandable"},
+    {ERR_NOT_RENDERABLE, "The form cannot be rendered"},
+    {ERR_NO_MATCH, "No entry matches the key"},
     {ERR_IMAGE_FORMAT, "Picture is damaged or of a kind that cannot be read"},
     {ERR_IMAGE_TOO_LARGE, "Picture is too large"},
     {ERR_OUTPUT_TOO_SMALL, "Result does not fit the buffer"},
@@ -44,6 +49,9 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_URL_FAILED, "The remote file could not be fetched"},
     {ERR_NO_FILTER_MODULE, "No such filter module"},
     {ERR_RECORD_NOT_CONVERTED, "Record is not used by the graphic conversion"},
+    {ERR_SIGN_NO_KEY, "No signing key is set up"},
+    {ERR_SIGN_BAD_KEY, "The signing key cannot be read"},
+    {ERR_SIGN_INVALID, "The signature does not match"},
 };
 
 }  // namespace

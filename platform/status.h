@@ -26,6 +26,9 @@ enum : STATUS {
   ERR_NOT_SUPPORTED = 617,       // the stand-in has no such service
   ERR_ATTACHMENT = 618,          // no such attachment, or its object is missing
   ERR_TRUNCATED = 619,           // output buffer too small; the result was cut
+  ERR_QUERY_SYNTAX = 620,        // a full-text query does not parse
+  ERR_NOT_RENDERABLE = 621,      // a form whose body cannot be rendered or computed
+  ERR_NO_MATCH = 1028,           // a key search found no entry
   // Pictures, remote files and filters.
   ERR_IMAGE_FORMAT = 640,        // a bitmap or picture is malformed or of a kind not read
   ERR_IMAGE_TOO_LARGE = 641,     // a bitmap or picture passes the size limits

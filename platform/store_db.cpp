@@ -125,17 +125,25 @@ STATUS SqlExec(sqlite3* conn, const char* sql) {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
-  status_ = SqlExec(db.conn, "BEGIN IMMEDIATE");
+  // Inside an open transaction (a bulk write) this one is a savepoint.
+  nested_ = sqlite3_get_autocommit(db.conn) == 0;
+  status_ = SqlExec(db.conn, nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
   open_ = status_ == NOERROR;
 }
 
 Transaction::~Transaction() {
-  if (open_) SqlExec(db_.conn, "ROLLBACK");
+  if (!open_) return;
+  if (nested_) {
+    SqlExec(db_.conn, "ROLLBACK TO nested");
+    SqlExec(db_.conn, "RELEASE nested");
+  } else {
+    SqlExec(db_.conn, "ROLLBACK");
+  }
 }
 
 STATUS Transaction::Commit() {
   if (!open_) return status_;
-  STATUS status = SqlExec(db_.conn, "COMMIT");
+  STATUS status = SqlExec(db_.conn, nested_ ? "RELEASE nested" : "COMMIT");
   if (status == NOERROR) open_ = false;
   return status;
 }

@@ -57,7 +57,8 @@ class Sql {
 // Runs SQL without parameters (schema statements and pragmas).
 STATUS SqlExec(sqlite3* conn, const char* sql);
 
-// BEGIN IMMEDIATE ... COMMIT; rolled back unless committed.
+// BEGIN IMMEDIATE ... COMMIT; rolled back unless committed. Inside a
+// transaction already open on the connection, a savepoint instead.
 class Transaction {
  public:
   explicit Transaction(Database& db);
@@ -69,6 +70,7 @@ class Transaction {
   Database& db_;
   STATUS status_;
   bool open_ = false;
+  bool nested_ = false;
 };
 
 // The status of a query expected to give a row: NOERROR for a row,

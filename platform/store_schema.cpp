@@ -4,9 +4,11 @@
 // file's application_id marks it as ours; a file without it, or that SQLite
 // cannot read, is refused as corrupt. Tables:
 //
-//   meta(key, value)            'schema_version' (1) and 'last_note_id', the
-//                               highest note ID ever given; IDs go up by 4 and
-//                               are never reused.
+//   meta(key, value)            'schema_version' (2), 'last_note_id', the
+//                               highest note ID ever given (IDs go up by 4,
+//                               are never reused and never fall in 0x8000 to
+//                               0xFFFF, which name the special notes), and
+//                               'ft_index' (1 once the full-text index exists).
 //   dbinfo(id = 1, replica_id, database_id, title, info_text)
 //                               the header row; IDs are 8-byte TIMEDATEs.
 //   notes(note_id, unid, oid, class, flags, created, modified)
@@ -32,8 +34,17 @@
 //   deleted_notes(note_id, unid, deleted)
 //                               the IDs of deleted notes, so that opening one
 //                               tells "deleted" apart from "never existed".
+//   refs(note_id, parent)       the parent UNID of every response (its first
+//                               "$REF" entry), kept by NoteUpdate.
+//   folder_docs(folder_id, note_id)
+//                               the documents filed in each folder.
+//   ft_fields(id, note_id, field), ft_text(text)
+//                               the full-text index (see ft_index.cpp), made
+//                               on demand.
 //
-// Items, objects and special-note rows go with their note (ON DELETE CASCADE).
+// Items, objects, special-note, reference and folder rows go with their note
+// (ON DELETE CASCADE). A file of version 1 gains the tables of version 2 when
+// it is opened.
 // A note is written in one transaction (NoteUpdate): its row, all its items
 // and its objects, so a reader never sees half a note.
 #include "platform/store_schema.h"
@@ -49,7 +60,7 @@ constexpr int kApplicationId = 0x546E5331;  // "TnS1"
 constexpr const char* kCreateTables = R"sql(
 PRAGMA application_id = 1416516401;
 CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
-INSERT INTO meta(key, value) VALUES ('schema_version', 1), ('last_note_id', 0);
+INSERT INTO meta(key, value) VALUES ('schema_version', 2), ('last_note_id', 0);
 CREATE TABLE dbinfo(id INTEGER PRIMARY KEY CHECK (id = 1),
                     replica_id BLOB NOT NULL, database_id BLOB NOT NULL,
                     title TEXT NOT NULL, info_text TEXT NOT NULL);
@@ -68,6 +79,27 @@ CREATE TABLE special_notes(which INTEGER PRIMARY KEY,
 CREATE TABLE deleted_notes(note_id INTEGER PRIMARY KEY, unid BLOB NOT NULL, deleted BLOB NOT NULL);
 )sql";
 
+// What version 2 added to version 1.
+constexpr const char* kVersion2Tables = R"sql(
+CREATE TABLE refs(note_id INTEGER PRIMARY KEY REFERENCES notes(note_id) ON DELETE CASCADE,
+                  parent BLOB NOT NULL);
+CREATE INDEX refs_parent ON refs(parent);
+CREATE TABLE folder_docs(folder_id INTEGER NOT NULL REFERENCES notes(note_id) ON DELETE CASCADE,
+                         note_id INTEGER NOT NULL REFERENCES notes(note_id) ON DELETE CASCADE,
+                         PRIMARY KEY (folder_id, note_id)) WITHOUT ROWID;
+CREATE INDEX folder_docs_note ON folder_docs(note_id);
+)sql";
+
+// Version 1 kept no response references: they are read from the "$REF"
+// items (a 16-bit count, then UNIDs) when the file is upgraded.
+constexpr const char* kUpgradeToVersion2 = R"sql(
+INSERT INTO refs(note_id, parent)
+  SELECT note_id, substr(value, 3, 16) FROM items
+  WHERE name = '$REF' COLLATE NOCASE AND type = 512 AND length(value) >= 18
+  GROUP BY note_id;
+UPDATE meta SET value = 2 WHERE key = 'schema_version';
+)sql";
+
 static_assert(kApplicationId == 1416516401, "kCreateTables names the application id");
 
 STATUS PragmaInt(sqlite3* conn, const char* sql, int* value) {
@@ -79,6 +111,16 @@ STATUS PragmaInt(sqlite3* conn, const char* sql, int* value) {
   }
   sqlite3_finalize(statement);
   return RowStatus(rc, ERR_CORRUPT_DATABASE);
+}
+
+STATUS UpgradeToVersion2(sqlite3* conn) {
+  STATUS status = SqlExec(conn, "BEGIN IMMEDIATE");
+  if (status != NOERROR) return status;
+  status = SqlExec(conn, kVersion2Tables);
+  if (status == NOERROR) status = SqlExec(conn, kUpgradeToVersion2);
+  if (status == NOERROR) status = SqlExec(conn, "COMMIT");
+  if (status != NOERROR) SqlExec(conn, "ROLLBACK");
+  return status;
 }
 
 }  // namespace
@@ -101,6 +143,7 @@ STATUS CreateSchema(sqlite3* conn, const char* title, const TIMEDATE& replica_id
   STATUS status = SqlExec(conn, "BEGIN IMMEDIATE");
   if (status != NOERROR) return status;
   status = SqlExec(conn, kCreateTables);
+  if (status == NOERROR) status = SqlExec(conn, kVersion2Tables);
   if (status == NOERROR) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(conn,
@@ -129,6 +172,7 @@ STATUS CheckSchema(sqlite3* conn) {
   int version = 0;
   status = PragmaInt(conn, "SELECT value FROM meta WHERE key = 'schema_version'", &version);
   if (status != NOERROR) return status;
+  if (version == 1) return UpgradeToVersion2(conn);
   return version == kSchemaVersion ? NOERROR : ERR_CORRUPT_DATABASE;
 }
 

@@ -13,4 +13,9 @@ namespace plat::store {
 using UpdateStepHook = STATUS (*)(void* ctx, uint32_t step);
 void SetUpdateStepHook(UpdateStepHook hook, void* ctx);
 
+// Holds the writes made through `db` in one transaction until EndBulkWrite
+// commits them (tests and benchmarks that fill large databases).
+STATUS BeginBulkWrite(DBHANDLE db);
+STATUS EndBulkWrite(DBHANDLE db);
+
 }  // namespace plat::store

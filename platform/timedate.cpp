@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/clock.h"
 #include "platform/status.h"
 #include "platform/time_calendar.h"
 
@@ -78,6 +79,7 @@ void TimeConstant(bool minimum, TIMEDATE* td) {
 
 void TimeNow(TIMEDATE* td) {
   if (td == nullptr) return;
+  if (detail::ClockNow(td)) return;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   int zone = 0;

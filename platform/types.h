@@ -70,6 +70,7 @@ enum : uint16_t {
   TYPE_TIME_RANGE = 1025,
   TYPE_TEXT = 1280,
   TYPE_TEXT_LIST = 1281,
+  TYPE_RFC822_TEXT = 1282,  // a message header as it came (item_text.cpp)
   TYPE_FORMULA = 1536,
   TYPE_USERID = 1792,
   TYPE_NOTEREF_LIST = 512,

@@ -217,9 +217,50 @@ void EndCapture(render_info* c, char* saved) {
   c->MainCursor = saved;
 }
 
-uint16_t RunFlushSteps(render_info* c, int encode_last, int flush_last) {
-  if (!c) return 0;
+namespace {
+
+uint16_t RunOneFlush(render_info* c, int encode_last, int flush_last) {
   if (c->OptionFlagsA & genopt::Translation) TranslateOutputBuffer(c, encode_last);
   if (c->OutputFormat & genopt::EncodingMask) EncodeOutputBuffer(c, encode_last);
   return FlushOutputBuffer(c, flush_last);
+}
+
+// The longest text that translation and encoding cannot grow past the work
+// block: LMBCS becomes at most three bytes a byte in another set; an encoded
+// byte takes at most six characters (a JSON \u escape).
+uint32_t SafeSlice(const render_info* c) {
+  uint32_t growth = (c->OptionFlagsA & genopt::Translation) ? 3 : 1;
+  const uint32_t f = c->OutputFormat;
+  if (f & genopt::QuotedPrintable) growth *= 3;
+  else if (f & genopt::ICSOutput) growth *= 4;
+  else if (f & genopt::JSONOutput) growth *= 6;
+  else if (f & (genopt::CSVOutput | genopt::FormulaLanguageOutput | genopt::Base64Output)) growth *= 2;
+  return (kMainBufferSize - 64) / growth;
+}
+
+}  // namespace
+
+uint16_t RunFlushSteps(render_info* c, int encode_last, int flush_last) {
+  if (!c) return 0;
+  // A block that could outgrow the work block goes out in slices, each a
+  // block of its own, cut between characters.
+  const uint32_t slice = SafeSlice(c);
+  while (c->MainBuffer && MainTextLength(c) > c->KeptLength + slice) {
+    const uint32_t total = MainTextLength(c);
+    const uint32_t cut = c->KeptLength + WholeCharacters(c->MainBuffer + c->KeptLength,
+                                                         total - c->KeptLength, slice);
+    if (cut <= c->KeptLength) break;
+    const std::string rest(c->MainBuffer + cut, total - cut);
+    c->MainBuffer[cut] = '\0';
+    c->MainCursor = c->MainBuffer + cut;
+    const uint16_t status = RunOneFlush(c, 0, 0);
+    char* at = CatchUpMainCursor(c);
+    const uint32_t room = static_cast<uint32_t>(c->MainBuffer + c->BufferCapacity - 1 - at);
+    const uint32_t back = WholeCharacters(rest.data(), static_cast<uint32_t>(rest.size()), room);
+    std::memcpy(at, rest.data(), back);
+    at[back] = '\0';
+    if (back < rest.size()) NoteWriteFailure(c);
+    if (status) return status;
+  }
+  return RunOneFlush(c, encode_last, flush_last);
 }

@@ -178,6 +178,17 @@ struct render_info {
   // and could not be flushed); the record loop ends with it.
   uint16_t WriteStatus;
   int32_t FlushRunning;  // a flush made from inside a write is running
+  // Bytes at the start of the main buffer that earlier flushes translated,
+  // encoded and kept for the caller; later flushes work on the text after them.
+  uint32_t KeptLength;
+  // Base64 output: the input bytes of an unfinished group (or line, when the
+  // lines go to a file) carried over to the next block, padded only at the end.
+  uint8_t Base64Carry[64];
+  uint16_t Base64CarryCount;
+  uint32_t EncodedBlocks;   // blocks the encoder worked on in this run
+  uint16_t ICSColumn;       // octets on the iCalendar line the last block ended on
+  int32_t DataValueOpen;    // the encoder wrote the opening quote of a value not yet closed
+  uint32_t DataValueBytes;  // bytes the encoder wrote of the current CSV field
   uint16_t* RemapFromIds;
   uint16_t* RemapToIds;
   uint16_t RemapCount;

@@ -67,7 +67,9 @@ void FinalFlush(render_info* c) {
                          c->OutputFile;
   const bool flush_last =
       file_data || (c->OutputFormat & genopt::FormulaLanguageOutput) || !all_to_event;
-  RunFlushSteps(c, all_to_event ? 0 : 1, flush_last ? 1 : 0);
+  // The encoder always learns that this is the run's last block (base64
+  // pads only there); the flush may still treat it as one more block.
+  RunFlushSteps(c, 1, flush_last ? 1 : 0);
 }
 
 void CloseDocumentEnd(render_info* c) {

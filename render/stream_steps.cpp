@@ -30,11 +30,15 @@ uint32_t Long(const cdrecord_info* r, uint32_t offset) {
 }
 
 bool IsElementRecord(uint16_t signature) {
+  if (IsTableBeginSignature(signature) || IsTableCellSignature(signature) ||
+      IsTableEndSignature(signature))
+    return true;
   switch (signature) {
-    case kSigGraphic: case 163: case 207: case kSigPreTable: case 164: case 208: case 165:
-    case 209: case kSigBegin: case kSigEnd: case 0xFF7E: case 0xFFA9: case 0xFFAD:
-    case kSigText: case 0xFFE4: case 0xFF8A: case 0xFF91: case 0xFF92: case 0xFFAC:
-    case 0xFFC9: case 0xFFCB: case 0xFFCC:
+    case kSigGraphic: case kSigPreTable: case kSigBegin: case kSigEnd:
+    case kSigHotspotContinuation: case kSigHotspotBegin: case kSigHotspotBeginV4:
+    case kSigText: case kSigTextRtl: case kSigField: case kSigDocLinkIndexed:
+    case kSigDocLinkInline: case kSigSectionTitle: case kSigHorizontalRule: case kSigAnchor:
+    case kSigPassthruBegin:
       return true;
     default:
       return false;

@@ -7,3 +7,4 @@
 #include "rtitem/item_texts.h"
 #include "rtitem/paragraph_string.h"
 #include "rtitem/rtbackend.h"
+#include "rtitem/style_mapping.h"

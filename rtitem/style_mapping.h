@@ -15,6 +15,7 @@ struct _StyleMapping_Info {
   char* text;                   // text compared by the renderer
   char style_name[128];
   char class_name[32];
+  uint16_t tab_width;           // blanks a tab becomes in the renderer (0: its default; above 80: one blank)
   uint16_t flags;               // kStyleMapping*; 1, 2 and 0x80 are renderer options
   _StyleMapping_Info* next;
 };

@@ -3,9 +3,10 @@
 # `install-deps.sh fuzz` adds clang and its runtime for the fuzz build.
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsqlite3-dev libicu-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3 zip unzip python3-doc libxml2-dev
+          libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icalendar zip unzip python3-doc libxml2-dev libxml2-utils
           libgd-dev libcurl4-openssl-dev libfontconfig-dev python3-pil
-          fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma)
+          fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma
+          libssl-dev)
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
 fi

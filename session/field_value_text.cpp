@@ -1,11 +1,14 @@
 // The display text of a form field for a note: the note's item, or the
 // result of the field's default-value formula.
+#include <cstdio>
 #include <cstring>
 
 #include "RAZAviZiredod.h"
 #include "platform/formula.h"
+#include "platform/intl.h"
 #include "platform/item.h"
 #include "platform/memory.h"
+#include "platform/status.h"
 #include "platform/textlist.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
@@ -19,6 +22,8 @@ namespace {
 constexpr uint32_t kFieldFlagsOffset = 4;
 constexpr uint32_t kFieldTypeOffset = 6;
 constexpr uint32_t kListDelimiterOffset = 8;
+constexpr uint32_t kNumberFormatOffset = 10;
+constexpr uint32_t kTimeFormatOffset = 14;
 constexpr uint32_t kDefaultLengthOffset = 22;
 constexpr uint32_t kTranslationLengthOffset = 24;
 constexpr uint32_t kValidationLengthOffset = 28;
@@ -33,14 +38,30 @@ enum : uint16_t {
   kFieldProtected = 0x0400,
 };
 
+// Extended field record (host layout): its date-time settings.
+constexpr uint32_t kExtPreferenceOffset = 47;
+constexpr uint32_t kExtFlagsOffset = 48;
+constexpr uint32_t kExtFlags2Offset = 52;  // bit 0: no date-time settings of its own
+constexpr uint32_t kExtFormatsOffset = 56;  // weekday, year, month and day formats
+constexpr uint32_t kExtTextLengthsOffset = 60;
+constexpr uint32_t kExtDateDisplayOffset = 64;
+constexpr uint32_t kExtSpecialsOffset = 65;
+constexpr uint32_t kExtTimeDisplayOffset = 66;
+constexpr uint32_t kExtZoneOffset = 67;
+constexpr uint32_t kExtVariablePart = 80;
+constexpr uint32_t kExtLeadingLengths[] = {6, 10, 14, 31};  // variable parts before the texts
+constexpr uint32_t kSeparatorTextSize = 132;
+
 constexpr uint32_t kValueMax = 65342;
 constexpr uint32_t kTypeWordSize = 2;
 constexpr uint32_t kEmptyListMax = 4;   // no entries, or one empty entry
-constexpr uint32_t kEntryTextSize = 81;
+constexpr uint32_t kEntryTextSize = 512;
 
 struct fielddef_info {
   uint16_t flags;
   uint16_t data_type;
+  plat::NFMT number_format;
+  plat::TFMT time_format;
   char separator;  // 0: entries follow one another
   const uint8_t* formula;
   uint16_t formula_length;
@@ -70,6 +91,8 @@ bool ReadFieldDefinition(const cdrecord_info* node, fielddef_info* field) {
   field->flags = ReadWord(record + kFieldFlagsOffset);
   field->data_type = ReadWord(record + kFieldTypeOffset);
   field->separator = FieldSeparator(ReadWord(record + kListDelimiterOffset));
+  std::memcpy(&field->number_format, record + kNumberFormatOffset, sizeof field->number_format);
+  std::memcpy(&field->time_format, record + kTimeFormatOffset, sizeof field->time_format);
   field->formula = record + kFieldVariablePart;
   field->formula_length = uint16_t(default_length);
   field->name_length = uint16_t(name_length < kFieldNameMax ? name_length : kFieldNameMax);
@@ -115,7 +138,8 @@ class FieldValue {
     std::memcpy(staged, field.formula, field.formula_length);
     uint16_t length = field.formula_length;
     if (hide_when_flags & 1)
-      length = PrepareHideWhenFormula(field.name, hide_when_flags, 0, staged, length);
+      length = PrepareHideWhenFormula(field.name, hide_when_flags, 0, staged, length,
+                                      kReturnAreaSize);
     if (plat::FormulaComputeStart(staged, length, &computation_)) return;
     plat::FormulaResult result{};
     if (plat::FormulaComputeEvaluate(computation_, note, &result)) return;
@@ -192,26 +216,119 @@ class EntryWriter {
   bool first_ = true;
 };
 
-uint32_t EntryText(uint16_t list_type, const rangelist_info& list, uint32_t index, char* text) {
-  if (list_type == plat::TYPE_NUMBER_RANGE)
-    return NumberToText(NumberEntry(list, index), text, kEntryTextSize);
-  return TimeStampToText(TimeEntry(list, index), text, kEntryTextSize);
+// How numbers and times of the field become text: the field's number and
+// time formats under the international settings, and the date-time
+// formatter when the field's extended record holds settings of its own.
+class ValueFormats {
+ public:
+  ValueFormats(const fielddef_info& field, const cdrecord_info* extension)
+      : number_format_(field.number_format), time_format_(field.time_format), extension_(extension) {
+    plat::IntlGetSettings(&intl_);
+  }
+  ~ValueFormats() {
+    if (formatter_) plat::DateTimeFormatterFree(formatter_);
+  }
+  ValueFormats(const ValueFormats&) = delete;
+  ValueFormats& operator=(const ValueFormats&) = delete;
+
+  uint32_t Number(double number, char* text) const {
+    uint16_t length = 0;
+    const plat::STATUS status =
+        plat::NumberToTextFormatted(&intl_, &number_format_, number, text, kEntryTextSize, &length);
+    if (status == 0 || status == plat::ERR_TRUNCATED) return length;
+    return uint32_t(std::snprintf(text, kEntryTextSize, "%g", number));
+  }
+
+  uint32_t Time(const plat::TIMEDATE& time, char* text) {
+    uint16_t length = 0;
+    if (Formatter() &&
+        plat::DateTimeFormat(formatter_, &intl_, &format_, &time, text, kEntryTextSize, &length) == 0)
+      return length;
+    if (plat::TimeToTextFormatted(&intl_, &time_format_, &time, text, kEntryTextSize, &length) != 0) {
+      text[0] = '\0';
+      return 0;
+    }
+    return length;
+  }
+
+ private:
+  // The formatter and its record, made on first use; false when the field
+  // has no date-time settings of its own.
+  bool Formatter() {
+    if (formatter_) return true;
+    if (tried_) return false;
+    tried_ = true;
+    const cdrecord_info* ext = extension_;
+    if (!ext || !ext->data || ext->record_length < kExtVariablePart) return false;
+    const uint8_t* r = ext->data;
+    if (ReadDword(r + kExtFlags2Offset) & 1) return false;
+    if (plat::DateTimeFormatterCreate(&formatter_)) return false;
+    format_.Preference = r[kExtPreferenceOffset];
+    format_.Flags = ReadDword(r + kExtFlagsOffset);
+    format_.Flags2 = ReadDword(r + kExtFlags2Offset);
+    format_.DayOfWeek = r[kExtFormatsOffset];
+    format_.YearFormat = r[kExtFormatsOffset + 1];
+    format_.MonthFormat = r[kExtFormatsOffset + 2];
+    format_.DayFormat = r[kExtFormatsOffset + 3];
+    format_.DateDisplay = r[kExtDateDisplayOffset];
+    format_.DateSpecials = r[kExtSpecialsOffset];
+    format_.TimeDisplay = r[kExtTimeDisplayOffset];
+    format_.Zone = r[kExtZoneOffset];
+    ReadSeparators(r, ext->record_length);
+    format_.DateSeparator1 = texts_[0];
+    format_.DateSeparator2 = texts_[1];
+    format_.DateSeparator3 = texts_[2];
+    format_.TimeSeparator = texts_[3];
+    return true;
+  }
+
+  // The four texts after the record's other variable parts; a text that
+  // runs past the record is empty.
+  void ReadSeparators(const uint8_t* r, uint32_t record_length) {
+    uint64_t at = kExtVariablePart;
+    for (uint32_t offset : kExtLeadingLengths) at += ReadDword(r + offset);
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t length = r[kExtTextLengthsOffset + i];
+      texts_[i][0] = '\0';
+      if (at + length <= record_length) {
+        const uint32_t kept = length < kSeparatorTextSize ? length : kSeparatorTextSize - 1;
+        std::memcpy(texts_[i], r + at, kept);
+        texts_[i][kept] = '\0';
+      }
+      at += length;
+    }
+  }
+
+  plat::INTLFORMAT intl_;
+  plat::NFMT number_format_;
+  plat::TFMT time_format_;
+  const cdrecord_info* extension_;
+  plat::HDTFORMATTER formatter_ = 0;
+  bool tried_ = false;
+  plat::DTFORMAT format_{};
+  char texts_[4][kSeparatorTextSize] = {};
+};
+
+uint32_t EntryText(ValueFormats& formats, uint16_t list_type, const rangelist_info& list, uint32_t index,
+                   char* text) {
+  if (list_type == plat::TYPE_NUMBER_RANGE) return formats.Number(NumberEntry(list, index), text);
+  return formats.Time(TimeEntry(list, index), text);
 }
 
-void WriteRangeList(boundedtext_info* out, char separator, uint16_t type, const uint8_t* data,
-                    uint32_t length) {
+void WriteRangeList(boundedtext_info* out, char separator, ValueFormats& formats, uint16_t type,
+                    const uint8_t* data, uint32_t length) {
   rangelist_info list{};
   if (!ReadRangeList(data, length, &list)) return;
   EntryWriter writer(out, separator);
   char text[2 * kEntryTextSize + 1];
   for (uint32_t i = 0; i < list.single_count; ++i) {
-    if (!writer.Add(text, EntryText(type, list, i, text))) return;
+    if (!writer.Add(text, EntryText(formats, type, list, i, text))) return;
   }
   for (uint32_t r = 0; r < list.range_count; ++r) {
     const uint32_t at = list.single_count + 2 * r;
-    uint32_t n = EntryText(type, list, at, text);
+    uint32_t n = EntryText(formats, type, list, at, text);
     text[n++] = '-';
-    n += EntryText(type, list, at + 1, text + n);
+    n += EntryText(formats, type, list, at + 1, text + n);
     if (!writer.Add(text, n)) return;
   }
 }
@@ -227,7 +344,7 @@ void WriteTextList(boundedtext_info* out, char separator, const uint8_t* data, u
   }
 }
 
-void WriteValue(boundedtext_info* out, char separator, const FieldValue& value) {
+void WriteValue(boundedtext_info* out, char separator, ValueFormats& formats, const FieldValue& value) {
   char text[kEntryTextSize];
   switch (value.type()) {
     case plat::TYPE_TEXT: {
@@ -243,18 +360,18 @@ void WriteValue(boundedtext_info* out, char separator, const FieldValue& value) 
       if (value.length() >= sizeof(double)) {
         double number;
         std::memcpy(&number, value.data(), sizeof number);
-        AppendBounded(out, text, NumberToText(number, text, sizeof text));
+        AppendBounded(out, text, formats.Number(number, text));
       }
       break;
     case plat::TYPE_TIME:
       if (value.length() >= sizeof(plat::TIMEDATE)) {
         const plat::TIMEDATE time{{ReadDword(value.data()), ReadDword(value.data() + 4)}};
-        AppendBounded(out, text, TimeStampToText(time, text, sizeof text));
+        AppendBounded(out, text, formats.Time(time, text));
       }
       break;
     case plat::TYPE_NUMBER_RANGE:
     case plat::TYPE_TIME_RANGE:
-      WriteRangeList(out, separator, value.type(), value.data(), value.length());
+      WriteRangeList(out, separator, formats, value.type(), value.data(), value.length());
       break;
     default:
       break;
@@ -273,7 +390,7 @@ uint32_t ItemAsText(plat::NOTEHANDLE note, const fielddef_info& field, char* tex
 
 plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
                                  plat::NOTEHANDLE note, const cdrecord_info* field_node,
-                                 const cdrecord_info* /*field_extension*/, int store) {
+                                 const cdrecord_info* field_extension, int store) {
   if (!session) return kStatusBadInput;
   session->ReturnArea[0] = '\0';
   session->ReturnLength = 0;
@@ -285,7 +402,8 @@ plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flag
   if (!value.TakeItem(note, field) && field.formula_length)
     value.Evaluate(session, hide_when_flags, note, field, store);
   boundedtext_info out = BoundedText(session->ReturnArea, kReturnAreaSize, 0);
-  if (value.taken()) WriteValue(&out, field.separator, value);
+  ValueFormats formats(field, field_extension);
+  if (value.taken()) WriteValue(&out, field.separator, formats, value);
   else out.length = ItemAsText(note, field, session->ReturnArea);
   session->ReturnLength = uint16_t(out.length);
   return 0;

@@ -52,7 +52,7 @@ void WriteText(formulaout_info& out, const char* text, uint32_t length) {
   } else {
     char* translated = static_cast<char*>(TARNO_ALLOC(out.session, kTranslationCapacity, 0));
     if (!translated) return;
-    uint32_t translated_length = 0;
+    uint32_t translated_length = kTranslationCapacity;
     TranslateTextToCharset(out.session, text, length, translated, &translated_length,
                            out.translation_mode);
     const uint32_t room = out.text.size - 1;

@@ -54,6 +54,8 @@ void ClearBuildingSlots(SessionGlobals* g) {
   g->lookup_note = 0;
   g->colour_index = 0;
   g->colour_rgb = 0;
+  g->lookup_view_oid = plat::ORIGINATORID{};
+  g->doclink_change = DoclinkChange{};
 }
 
 void ClearSessionTexts(RAZAviZiredod* session) {

@@ -15,6 +15,39 @@ struct render_info;
 struct cachedstuff_info;
 
 inline constexpr uint32_t kSavedParagraphMax = 1000;
+
+// The marks of a document-link change: which of the six values are given.
+enum : int {
+  kDoclinkReplica = 0,
+  kDoclinkView = 1,
+  kDoclinkNote = 2,
+  kDoclinkComment = 3,      // the link's pop-up text
+  kDoclinkServerHint = 4,
+  kDoclinkAnchor = 5,
+  kDoclinkMarkCount = 6,
+};
+
+// A change of document links: the new values and the values a link must
+// have to be changed, each with its mark ('Y' given, 'N' not). ChangeDoclinks
+// fills it for the engine, which changes the links; the link builder leaves
+// in the new values what it wrote (the texts then point at the request's own
+// texts, valid for that request only).
+struct DoclinkChange {
+  char new_marks[kDoclinkMarkCount];
+  const char* new_comment;
+  const char* new_server_hint;
+  const char* new_anchor;
+  char match_marks[kDoclinkMarkCount];
+  const char* match_comment;
+  const char* match_server_hint;
+  const char* match_anchor;
+  plat::TIMEDATE new_replica;
+  plat::UNIVERSALNOTEID new_view;
+  plat::UNIVERSALNOTEID new_note;
+  plat::TIMEDATE match_replica;
+  plat::UNIVERSALNOTEID match_view;
+  plat::UNIVERSALNOTEID match_note;
+};
 inline constexpr uint32_t kNameTableSize = 3300;
 inline constexpr uint32_t kAddressListSize = 4096;
 
@@ -66,6 +99,8 @@ struct SessionGlobals {
   plat::DBHANDLE lookup_db;
   uint8_t lookup_replica[20];
   plat::NOTEHANDLE lookup_note;      // also the rendered note
+  plat::ORIGINATORID lookup_view_oid;  // the lookup view note; document links take its UNID
+  DoclinkChange doclink_change;
   uint16_t colour_index;
   uint32_t colour_rgb;
   char second_segment[kSegmentSize];
@@ -83,7 +118,6 @@ struct SessionGlobals {
   // Paragraph definitions kept by the record writer.
   char* saved_pabs[kSavedParagraphMax];
   uint32_t saved_pab_count;
-  uint8_t link_target[108];
 
   // Lists and objects.
   MemoryBlock* constant_block;
@@ -98,6 +132,9 @@ struct SessionGlobals {
   char mail_domain[256];
   char* address_list;
   char export_text[kSegmentSize];
+  // The renderer's work block: its output encoder, translator and line
+  // wrapper build their text here before it goes back into the output block.
+  char encode_work[kSegmentSize];
   int64_t export_text_length;
 };
 

@@ -18,4 +18,5 @@ enum : uint16_t {
   kStatusReadOnlyDone = 1298,     // read-only action done (success at the gateway)
   kStatusWrongItemType = 1332,
   kStatusTablesTooDeep = 14409,
+  kStatusCSVFieldCut = 20034,     // a CSV field passed its size limit and was cut (collection error word)
 };

@@ -2,4 +2,5 @@
 // points and the record sink that the record writer diverts records to.
 #pragma once
 #include "html/import/html_import.h"
+#include "html/import/import_links.h"
 #include "html/import/import_sink.h"

@@ -86,12 +86,20 @@ void SetDoctypeText(html_lexer* lexer, html_node* doctype, const char* const* pa
   doctype->end = lexer->buffer_length;
 }
 
+bool IsXmlDeclaration(const html_lexer* lexer, const html_node* node) {
+  return node && node->type == PiNode && node->end - node->start >= 3 &&
+         std::memcmp(lexer->text + node->start, "xml", 3) == 0;
+}
+
+// A new doctype is the document's first node, but after an XML declaration,
+// which no XML reader accepts anywhere but at the very start.
 html_node* DoctypeOrNew(html_lexer* lexer, html_node* root) {
   if (html_node* doctype = GetDoctypeNode(root)) return doctype;
   html_node* doctype = AllocateNode();
   doctype->type = DoctypeNode;
   doctype->start = doctype->end = lexer->buffer_length;
-  PrependChildNode(root, doctype);
+  if (IsXmlDeclaration(lexer, root->first_child)) LinkNodeAfter(root->first_child, doctype);
+  else PrependChildNode(root, doctype);
   return doctype;
 }
 
@@ -269,10 +277,7 @@ void SetHtmlXmlns(html_lexer* lexer, html_node* root, const char* value) {
 }
 
 int EnsureXmlDeclaration(html_lexer* lexer, html_node* root) {
-  const html_node* first = root->first_child;
-  if (first && first->type == PiNode && first->end - first->start >= 3 &&
-      std::memcmp(lexer->text + first->start, "xml", 3) == 0)
-    return 1;
+  if (IsXmlDeclaration(lexer, root->first_child)) return 1;
   html_node* declaration = AllocateNode();
   declaration->type = PiNode;
   declaration->start = lexer->buffer_length;

@@ -1,6 +1,7 @@
 // The HTML parser as the rest of the library sees it: its runtime and
 // memory, dictionaries, options, input and output streams, reports, node
-// tree, lexer, tree builders, doctype and style texts.
+// tree, lexer, tree builders, doctype and style texts, the clean-up
+// passes and the printers.
 #pragma once
 #include "html/parser/attributes.h"
 #include "html/parser/char_classes.h"
@@ -13,6 +14,8 @@
 #include "html/parser/node.h"
 #include "html/parser/options.h"
 #include "html/parser/output.h"
+#include "html/parser/passes.h"
+#include "html/parser/printer.h"
 #include "html/parser/runtime.h"
 #include "html/parser/strings.h"
 #include "html/parser/style_text.h"

@@ -9,6 +9,7 @@
 #include "html/parser/entities.h"
 #include "html/parser/memory.h"
 #include "html/parser/options.h"
+#include "html/parser/printer.h"
 #include "html/parser/tags.h"
 #include "session/session.h"
 
@@ -49,6 +50,7 @@ void ShutdownHtmlParser() {
   FreeAttributeTable();
   FreeEntityTable();
   FreeParserOptions();
+  FreeLineBuffer();
   g_parser_runtime.initialised = 0;
 }
 

@@ -84,6 +84,10 @@ inline constexpr uint16_t kFontSpecTextMax = 99;  // longer texts are cut
 uint16_t ParseFontSpec(const char* spec, const char* match, const FontFaceList* faces,
                        FontSpec specs[2], FontSpecGiven given[2]);
 
+// The font ID with the first font of `spec` applied, its face named by the
+// item's font table; the ID unchanged when `spec` is null or does not parse.
+uint32_t FontIdWithSpec(const KavelRTItem* item, const char* spec, uint32_t font_id);
+
 // Property codes of FormatFontSpec.
 enum : uint16_t {
   kFontPropertyAll = 2317,

@@ -96,18 +96,27 @@ void ParseTableFace(const char* text, const FontFaceList* faces, FontSpec* spec,
   }
 }
 
+bool IsHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'A' && c <= 'F'); }
+
 // Scans the numbers of the text: point sizes, COLOR indexes, and the start of
 // the colour text (after the last number, or at a '#' or an "RGB" list).
+// After a '#' colour only point sizes are read, so that a text written from
+// a font ID ("#ff0000 12pt Arial") reads back whole.
 const char* ScanNumbers(const char* text, FontSpec* spec, FontSpecGiven* given) {
   const char* p = text;
+  const char* hex_colour = nullptr;
   for (;;) {
     const char* rest = p;
-    while (*p && !IsAsciiDigit(*p) && *p != '#') ++p;
-    if (!*p) return rest;
-    if (Preceded(text, p, "RGB")) return p - 3;
-    if (*p == '#') return p;
+    while (*p && !IsAsciiDigit(*p) && (*p != '#' || hex_colour)) ++p;
+    if (!*p) return hex_colour ? hex_colour : rest;
+    if (!hex_colour && Preceded(text, p, "RGB")) return p - 3;
+    if (*p == '#') {
+      hex_colour = p++;
+      while (IsHexDigit(*p)) ++p;
+      continue;
+    }
     const bool in_list = p > text && p[-1] == ',';
-    const bool colour = Preceded(text, p, "COLOR");
+    const bool colour = !hex_colour && Preceded(text, p, "COLOR");
     const Number number = ReadDigits(&p);
     if (in_list) continue;
     if (colour) {

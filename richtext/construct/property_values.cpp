@@ -48,6 +48,13 @@ uint16_t InchesToTwipsWord(const char* text) {
   return uint16_t(TruncateToInteger(LeadingNumber(text) * 1440.0));
 }
 
+uint16_t InchesToTwipsHeld(double inches) {
+  const double twips = inches * 1440.0;
+  if (!(twips > 0)) return 0;
+  if (twips >= 65535.0) return 65535;
+  return uint16_t(twips);
+}
+
 void PutColourValue(uint8_t* record, uint32_t offset, uint16_t flags, uint32_t rgb) {
   OrWord(record, offset, flags);
   record[offset + 2] = uint8_t(rgb);

@@ -35,6 +35,8 @@ int32_t LeadingInteger(const char* text);
 int64_t TruncateToInteger(double value);
 // Inches as twips: 1,440 × the leading number, truncated, kept as 16 bits.
 uint16_t InchesToTwipsWord(const char* text);
+// Inches as twips (× 1,440, truncated), held within 0 to 65,535.
+uint16_t InchesToTwipsHeld(double inches);
 
 // A whole value equal to the word, or beginning with it, without regard to case.
 inline bool EqualsNoCase(const char* text, const char* word) {
@@ -63,6 +65,12 @@ inline void OrWord(uint8_t* record, uint32_t offset, uint16_t bits) {
 }
 inline void ClearWord(uint8_t* record, uint32_t offset, uint16_t bits) {
   PutWord(record, offset, uint16_t(GetWord(record, offset) & ~bits));
+}
+inline void OrDword(uint8_t* record, uint32_t offset, uint32_t bits) {
+  PutDword(record, offset, GetDword(record, offset) | bits);
+}
+inline void ClearDword(uint8_t* record, uint32_t offset, uint32_t bits) {
+  PutDword(record, offset, GetDword(record, offset) & ~bits);
 }
 // A ColorValue at `offset`: flags | `flags`, then the RGB value's bytes.
 void PutColourValue(uint8_t* record, uint32_t offset, uint16_t flags, uint32_t rgb);

@@ -1,11 +1,39 @@
-// Wildcard text search over multibyte text.
+// Wildcard text search over multibyte text, the replacement of every match in
+// a plain text, and the text actions' step over one text run.
 #pragma once
 #include <cstdint>
 
+#include "platform/types.h"
+
+struct rtaction_info;
+
 // Offset of the first match of the pattern in the text under the switches,
-// negative when there is none (or text or pattern is empty); the match's
-// length goes to *match_length.
+// negative when there is none (or text or pattern is empty, or the text has
+// fewer characters than the pattern needs); the match's length goes to
+// *match_length (may be null). Characters are taken whole: a match starts
+// and ends on character boundaries of the character set (`charset_data`, a
+// plat::NlsInfo; null: the process's set). With wildcards, '?' matches one
+// character and the first '*' as few characters as possible.
 int32_t FindTextPattern(const char* text, uint32_t text_length, const char* pattern,
                         uint32_t pattern_length, int wildcards, int case_sensitive,
                         int accent_sensitive, int word_boundaries, int regular_expression,
                         uint32_t* match_length, const void* charset_data);
+
+// Replaces every match of the action's search text (text 2, number 2 bytes or
+// up to its terminator) in the text by its replacement (text 1, number 1
+// bytes or up to its terminator) under the chunk's search switches. The new
+// text goes to the session's second scratch text (terminated) and each match
+// to the first; returns the new length, or -1 when the new text would not
+// fit the scratch text (which then holds nothing of it).
+int32_t ReplaceTextMatches(const char* text, uint32_t length, rtaction_info* context);
+
+// The text actions' step over the text run that starts at the current node
+// (BEGIN, text-effect font record, text record, colour record, language
+// records, END): replaces or highlights matches (2392, 2399, 2373), changes
+// the font (2363, 2372), tells whether the font is in use (2368), describes
+// the font (13) or drops the language marking (2824). Records it writes go
+// through the action's record writer; a modifying action skips the run's
+// records it consumed. 0, 257 when the run has no text record, or the
+// writer's status.
+plat::STATUS ApplyTextActionToRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+                                     rtaction_info* context);

@@ -104,6 +104,13 @@ struct rtaction_info {
   int32_t border_done;
   int32_t layer_html_done;
   int32_t group_153_open;
+
+  // Paragraph values.
+  uint16_t hide_old_pab_id;  // the ID a reference had before the hide formula renumbered it
+  int32_t left_margin_seen;  // min_left_margin holds a margin of the target
+
+  // The option text a builder lends to the copy engine for one copy.
+  const char* copy_options;
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...

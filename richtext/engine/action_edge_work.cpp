@@ -148,6 +148,19 @@ plat::STATUS WriteRowLabel(rtaction_info* c) {
   return Modified(c, WriteRowLabelRecord(label, label_length, 0, &c->writer));
 }
 
+// SetImageHotspot: one area in a new image map behind the target, or in the
+// map that follows it, whose records the builder writes again with the
+// area: the walk then goes on after them.
+plat::STATUS AddImageMapArea(rtaction_info* c) {
+  if (c->done) return 0;
+  c->done = 1;
+  const cdrecord_info* map_copied = ImageMapCopiedThrough(c->node);
+  const plat::STATUS status = CreateImageMapHotspot(c->text2, nullptr, nullptr, nullptr, nullptr, 1, 1, c->text1,
+                                                    uint32_t(c->number3), c);
+  if (!status && map_copied) c->skip_through = map_copied->record_number;
+  return Modified(c, status);
+}
+
 plat::STATUS WriteCellColour(rtaction_info* c) {
   if (c->done) return 0;
   const SessionGlobals* g = Globals(c);
@@ -247,14 +260,7 @@ plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uin
     case kActionMakeSection: return CloseSection(c);
     case kActionSetHTMLValue: return WriteCellHtmlValue(c);
     case kActionSetTargetProperties: return SetTargetPropertiesAfter(record, length, c);
-    case kActionSetImageHotspot: {
-      if (c->done) return 0;
-      c->done = 1;
-      const char* properties = c->text1;
-      const char* value = c->text2;
-      const uint16_t code_length = uint16_t(c->number3);
-      return Modified(c, CreateImageMapHotspot(value, 0, 0, 0, 0, 1, 1, properties, code_length, c));
-    }
+    case kActionSetImageHotspot: return AddImageMapArea(c);
     default:
       return 0;
   }

@@ -86,20 +86,20 @@ plat::STATUS InsertElement(rtaction_info* c, bool before) {
       return CreateButton(g->hotspot_type, g->hotspot_flags, label, label_length, properties, properties_length, c);
     }
     case kActionAppendResource: {
-      const int32_t image_kind = c->number1;
-      const int32_t design_class = c->number2;
+      const uint16_t image_kind = uint16_t(c->number1);
+      const uint16_t design_class = uint16_t(c->number2);
       const char* resource_name = c->text1;
       const char* options = c->text2;
       return ImportImage(image_kind, design_class, resource_name, options, 0, c);
     }
     case kActionAppendGraphic: {
-      const int32_t source_kind = c->number1;
+      const uint16_t source_kind = uint16_t(c->number1);
       const char* source = c->text1;
       const char* options = c->text2;
       return ApplyImageOptions(source_kind, source, options, c);
     }
     case kActionAppendLayer: {
-      const int32_t z_index = c->number1;
+      const uint16_t z_index = uint16_t(c->number1);
       const char* properties = c->text1;
       const char* position = c->text2;
       return CreateLayer(z_index, c, properties, position);

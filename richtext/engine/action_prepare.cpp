@@ -58,9 +58,10 @@ plat::STATUS PrepareLinkMatching(rtaction_info* c) {
 
 plat::STATUS PrepareAppendLink(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
-  const char* target = reinterpret_cast<const char*>(c->session->Globals->link_target);
+  // The link's target is the chunk's first link slot.
+  const char* target = c->chunk->EventRetString[0];
   const char* link_text = c->text1;
-  const bool url = link_text && std::strpbrk(target, ":/.");
+  const bool url = link_text && target && std::strpbrk(target, ":/.");
   ParseFonts(c, OrDefault(url ? item->URLFont : item->HyperlinkFont, "BLUE +UNDERLINE"));
   return 0;
 }

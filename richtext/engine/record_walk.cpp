@@ -141,6 +141,8 @@ plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, ui
 
   if (c->record_handled) return 0;
   if (c->target_open && !c->skip_action) return PerformRecordAction(record, signature, length, c);
+  // Records that an action has already written again are not copied.
+  if (c->node && c->skip_through >= c->node->record_number) return 0;
   if (c->modifies && length && !c->copy_from) MarkUntouchedFrom(c);
   return 0;
 }

@@ -96,13 +96,15 @@ int EndsElement(chunkdef_info* level, const chunk_type_info& row, Node* n, const
   const uint32_t length = n->record_length;
   const int16_t type = level->type;
   if (type == CHUNK_RECORD) return 1;
-  if (type == CHUNK_GRAPHIC) return GraphicEnds(n, s, record, length, started_now, ends_before);
+  // Inside the element's own BEGIN group (a graphic's too) only its END
+  // ends it.
   if (!IsEndRecord(s) && c->begin_depth > 0 &&
       SignatureInList(row.begin_sigs, 4, c->begin_stack[c->begin_depth - 1])) {
     if (level->relation != CHUNK_REL_INSIDE || !SignatureInList(row.end_sigs, 7, s)) return 0;
     *ends_before = int(row.ends_before);
     return 1;
   }
+  if (type == CHUNK_GRAPHIC) return GraphicEnds(n, s, record, length, started_now, ends_before);
   if (IsEndRecord(s)) {
     const uint16_t ended = BegunSignature(record, length);
     if (type == CHUNK_OLEOBJECT ? ended != kSigOleObject : !SignatureInList(row.end_sigs, 7, ended)) return 0;

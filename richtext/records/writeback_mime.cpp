@@ -12,6 +12,7 @@
 #include "platform/attach.h"
 #include "platform/memory.h"
 #include "platform/odsconv.h"
+#include "platform/status.h"
 #include "richtext/records/item_replacement.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
@@ -85,15 +86,21 @@ plat::STATUS WriteHtmlPart(rtbody_info* list, KavelRTItem* item, const uint8_t* 
   }
   html_output out{};
   InitMemoryOutputStream(&out, reinterpret_cast<char*>(block + prefix), kHtmlPartBlock - prefix);
+  out.encoding = g_parser_options.char_encoding;
   if (item->Session && item->Session->ReturnArea[0]) out.insert_text = item->Session->ReturnArea;
-  for (auto* node = static_cast<html_node*>(list->html_nodes); node; node = node->next)
-    PrintNodeAsXml(&out, 0, 0, list->html_document, node);
-  plat::STATUS status = 0;
+  auto* lexer = static_cast<html_lexer*>(list->html_document);
+  plat::STATUS status = RunHtmlParserOperation([&] {
+    for (auto* node = static_cast<html_node*>(list->html_nodes); node; node = node->next)
+      PrintNodeAsXml(&out, 0, 0, lexer, node);
+  });
+  // Every part file name was taken: the body could not be written whole.
+  if (!status && out.spill_failed) status = plat::ERR_IO;
   std::memcpy(block, value, prefix);
   uint8_t* header = block + kTypeWord;
   uint32_t flags = ReadDword(header + kFlagsOffset) & ~kPartInFile;
   if (out.file) {
-    status = AttachSpilledBody(item, list, out);
+    const plat::STATUS attached = AttachSpilledBody(item, list, out);
+    if (!status) status = attached;
     flags |= kPartInFile;
   }
   WriteDword(header + kFlagsOffset, flags);

@@ -310,3 +310,23 @@ TEST(Charset, RandomBytesGiveAStatusNeverACrash) {
     }
   }
 }
+
+TEST(Charset, LettersAndDigitsOfAnyScript) {
+  const struct {
+    const char* utf8;
+    bool alnum;
+  } cases[] = {{"a", true}, {"Z", true}, {"7", true}, {"é", true}, {"日", true}, {"ア", true},
+               {"-", false}, {" ", false}, {"€", false}, {"。", false}};
+  for (const auto& k : cases) {
+    const std::string lmbcs = Utf8ToLmbcs(k.utf8);
+    EXPECT_EQ(NlsIsAlnum(nullptr, lmbcs.data(), uint32_t(lmbcs.size())), k.alnum) << k.utf8;
+  }
+  EXPECT_FALSE(NlsIsAlnum(nullptr, "a", 0));
+  EXPECT_FALSE(NlsIsAlnum(nullptr, "\x10\x93", 2)) << "a character cut off";
+  std::unique_ptr<NlsInfo, InfoDeleter> utf16;
+  NlsInfo* loaded = nullptr;
+  ASSERT_EQ(NlsLoad(CS_UNICODE, &loaded), 0);
+  utf16.reset(loaded);
+  EXPECT_TRUE(NlsIsAlnum(utf16.get(), "a\0", 2));
+  EXPECT_FALSE(NlsIsAlnum(utf16.get(), "-\0", 2));
+}

@@ -9,11 +9,15 @@
 
 #include "platform/attach.h"
 #include "platform/item.h"
+#include "platform/memory.h"
 #include "platform/note.h"
+#include "platform/profile.h"
 #include "platform/timedate.h"
+#include "platform/view.h"
 #include "tests/platform/formula_test_util.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/platform/store_test_support.h"
+#include "tests/support/view_notes.h"
 
 using formula_test::EvaluateOn;
 using formula_test::Normal;
@@ -187,6 +191,82 @@ TEST_F(FormulaApplications, CompileRoundTripAndEvaluate) {
         EXPECT_EQ(e.flags.should_select, c.select == Select::Yes) << text;
       }
     }
+  }
+}
+
+// Field defaults that read a profile and look up a view of the database,
+// and the selection and column formulas of views over the memo and its reply.
+TEST_F(FormulaApplications, ProfilesLookUpsAndViewPlaces) {
+  plat_test::ScopedEnv tz("TZ", "UTC0");
+  plat::NOTEHANDLE profile = 0;
+  ASSERT_EQ(plat::ProfileOpen(db_, "Settings", 8, nullptr, 0, true, &profile), 0);
+  SetText(profile, "Approver", "CN=Dee Ray/O=Acme");
+  ASSERT_EQ(plat::NoteUpdate(profile, 0), 0);
+  plat::NoteClose(profile);
+  test_views::AddView(db_, test_views::ViewSpec{"(Lookup)|lkp", "SELECT @All", false,
+                                                {test_views::ColumnSpec{"Subject", "", true},
+                                                 test_views::ColumnSpec{"Status"}}});
+  const AppCase cases[] = {
+      {R"f(@If(@IsNewDoc; @GetProfileField("Settings"; "Approver"); Approver))f", On::Fresh,
+       R"f("CN=Dee Ray/O=Acme")f"},
+      {R"f(@Name([Abbreviate]; @GetProfileField("Settings"; "Approver")))f", On::Memo, R"f("Dee Ray/Acme")f"},
+      {R"f(@DbLookup(""; ""; "(Lookup)"; Subject; "Status"))f", On::Memo, R"f("Draft")f"},
+      {R"f(@IfError(@DbLookup("" : "NoCache"; ""; "lkp"; "Missing"; 2); "n/a"))f", On::Memo, R"f("n/a")f"},
+      {R"f(@DbLookup(""; @DbName; "lkp"; "quarterly"; "Amount"; [PartialMatch]) * 2)f", On::Memo, "2469"},
+      {R"f(@Unique(@DbColumn(""; ""; "(Lookup)"; 1)))f", On::Reply, R"f("Quarterly report" : "Looks good")f"},
+  };
+  for (const auto& c : cases) {
+    const std::string once = Normal(c.formula);
+    ASSERT_EQ(once.find("compile error"), std::string::npos) << c.formula << " -> " << once;
+    EXPECT_EQ(Normal(once), once) << c.formula;
+    for (const std::string& text : {std::string(c.formula), once})
+      EXPECT_EQ(EvaluateOn(text, Note(c.on)).value, c.expected) << text;
+  }
+
+  struct ViewCase {
+    const char* selection;
+    const char* column;
+    std::vector<std::string> shown;  // the column on every entry, in view order
+  };
+  const ViewCase views[] = {
+      {R"f(SELECT Form = "Memo" | @AllDescendants)f", R"f(@DocNumber + " " + Subject)f",
+       {"1 Quarterly report", "1.1 Looks good"}},
+      {R"f(SELECT Form = "Memo")f", R"f(@DocNumber + " " + Subject)f", {"1 Quarterly report"}},
+      {R"f(SELECT Form = "Memo" | @IsResponseDoc)f",
+       R"f(@If(@IsResponseDoc; "  "; "") + Subject + " (" + @DocChildren("no replies"; "1 reply"; "% replies") + ")")f",
+       {"Quarterly report (1 reply)", "  Looks good (no replies)"}},
+      {R"f(SELECT @All)f", R"f(@Text(@DocLevel) + ":" + Form)f", {"1:Memo", "2:Response"}},
+      {R"f(SELECT @IsResponseDoc | @AllDescendants)f", R"f(Subject)f", {}},
+  };
+  int n = 0;
+  for (const ViewCase& v : views) {
+    test_views::ColumnSpec shown{"Shown"};
+    shown.formula = v.column;
+    const plat::NOTEID view = test_views::AddView(
+        db_, test_views::ViewSpec{"V" + std::to_string(n++), v.selection, false,
+                                  {test_views::ColumnSpec{"Subject", "", true}, shown}});
+    std::vector<std::string> got;
+    plat::HCOLLECTION c = 0;
+    ASSERT_EQ(plat::ViewOpen(db_, view, 0, &c), 0);
+    plat::COLLECTIONPOSITION pos;
+    plat::ViewPositionFirst(&pos);
+    for (uint32_t returned = 1; returned == 1;) {
+      returned = 0;
+      plat::DHANDLE value = 0;
+      uint32_t length = 0;
+      if (plat::ViewColumnValue(c, &pos, 1, &value, &length) == 0 && value) {
+        const std::string bytes(static_cast<const char*>(plat::MemLock(value)), length);
+        plat::MemUnlock(value);
+        plat::MemFree(value);
+        got.push_back(bytes.substr(2));
+      }
+      plat::DHANDLE buffer = 0;
+      plat::ViewReadEntries(c, &pos, plat::NAVIGATE_NEXT, 1, plat::NAVIGATE_CURRENT, 1, plat::READ_MASK_NOTEID,
+                            &buffer, nullptr, nullptr, &returned, nullptr);
+      if (buffer) plat::MemFree(buffer);
+    }
+    plat::ViewClose(c);
+    EXPECT_EQ(got, v.shown) << v.selection << " / " << v.column;
   }
 }
 

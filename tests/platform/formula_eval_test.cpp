@@ -416,12 +416,12 @@ TEST(FormulaEval, ViewAndOtherNoteFunctionsSayWhatTheyNeed) {
     EXPECT_EQ(Evaluate(f), std::string("error: ") + f + " needs a view: it answers only in a view's column or selection");
   const Case cases[] = {
       {R"(@DocDescendants("%"; "%"; "%") + "")", "error: @DocDescendants needs a view: it answers only in a view's column or selection"},
-      {R"(@GetProfileField("Settings"; "Owner"))", "error: @GetProfileField is not available: it reads other notes"},
-      {R"(@SetProfileField("Settings"; "Owner"; "Ann"))", "error: @SetProfileField is not available: it reads other notes"},
-      {R"(@DbLookup("" : "NoCache"; ""; "People"; "Ann"; 2))", "error: @DbLookup is not available: it reads other notes"},
-      {R"(@DbColumn(""; ""; "People"; 1))", "error: @DbColumn is not available: it reads other notes"},
-      {R"(@NameLookup([Exhaustive]; "Ann"; "InternetAddress"))", "error: @NameLookup is not available: it reads other notes"},
-      {R"(@ExpandNameList(""; "Staff"))", "error: @ExpandNameList is not available: it reads other notes"},
+      // Without a note the functions that read other notes have no database;
+      // on notes of a store they are tested in formula_view_test.cpp.
+      {R"(@GetProfileField("Settings"; "Owner"))", "error: @GetProfileField needs a database: the formula runs on no note"},
+      {R"(@SetProfileField("Settings"; "Owner"; "Ann"))", "error: @SetProfileField needs a database: the formula runs on no note"},
+      {R"(@DbLookup("" : "NoCache"; ""; "People"; "Ann"; 2))", "error: @DbLookup needs a database: the formula runs on no note"},
+      {R"(@DbColumn(""; ""; "People"; 1))", "error: @DbColumn needs a database: the formula runs on no note"},
       {R"(@IsError(@DocNumber) : @IfError(@DbColumn(""; ""; "v"; 1); 0))", "1 : 0"},
       {R"(SELECT @IsResponseDoc | @AllDescendants)", "error: @AllDescendants needs a view: it answers only in a view's column or selection"},
   };

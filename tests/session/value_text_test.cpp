@@ -228,11 +228,13 @@ struct FieldSpec {
   uint16_t delimiter = 0x3000;
   std::string name = "Subject";
   Bytes formula;
+  Bytes number_format = Bytes(4);  // digits, format, attributes, spare
+  Bytes time_format = Bytes(4);    // date, time, zone, structure
 };
 
 Bytes FieldRecord(const FieldSpec& f) {
   ByteWriter body;
-  body.U16(f.flags).U16(f.type).U16(f.delimiter).Zeros(4).Zeros(4).Zeros(4);
+  body.U16(f.flags).U16(f.type).U16(f.delimiter).Raw(f.number_format).Raw(f.time_format).Zeros(4);
   body.U16(uint16_t(f.formula.size())).U16(0).U16(0).U16(0).U16(uint16_t(f.name.size()));
   body.U16(0).U16(0);
   body.Raw(f.formula).Text(f.name);
@@ -242,11 +244,15 @@ Bytes FieldRecord(const FieldSpec& f) {
 class FieldText : public ValueText {
  protected:
   // The display text of the field, or "status N".
-  std::string Show(const Bytes& record, int store = 0) {
+  std::string Show(const Bytes& record, int store = 0, const Bytes& extension = {}) {
     cdrecord_info* node = NewOwningRecordNode(record.data(), 0xFF8A, uint32_t(record.size()),
                                               uint32_t(record.size()));
-    const plat::STATUS status = FormatItemValueText(S(), 0, note(), node, nullptr, store);
+    cdrecord_info* ext = extension.empty() ? nullptr
+                                           : NewOwningRecordNode(extension.data(), 0xFFFE, uint32_t(extension.size()),
+                                                                 uint32_t(extension.size()));
+    const plat::STATUS status = FormatItemValueText(S(), 0, note(), node, ext, store);
     DeleteRecordNode(node);
+    if (ext) DeleteRecordNode(ext);
     if (status) return "status " + std::to_string(status);
     EXPECT_EQ(S()->ReturnLength, std::strlen(S()->ReturnArea));
     return std::string(S()->ReturnArea, S()->ReturnLength);
@@ -265,30 +271,68 @@ TEST_F(FieldText, StoredValuesBecomeText) {
   plat::TIMEDATE when{};
   plat::TimeFromText("2026-03-01 14:05:09 +01:00", 26, &when);
   ASSERT_EQ(plat::ItemSetTime(note(), "When", &when), 0);
+  // The formats of the field record apply, under the international
+  // settings (United States forms here).
   struct Case {
     const char* name;
     uint16_t delimiter;
+    Bytes number_format, time_format;
     const char* text;
   };
+  const Bytes none(4);
   const Case cases[] = {
-      {"Subject", 0x3000, "hello"},
-      {"Tags", 0x1000, "a b c"},
-      {"Tags", 0x2000, "a,b,c"},
-      {"Tags", 0x3000, "a;b;c"},
-      {"Tags", 0x0000, "a;b;c"},
-      {"Tags", 0x4000, "abc"},
-      {"Tags", 0x5000, "abc"},
-      {"Price", 0x3000, "12.5"},
-      {"When", 0x3000, "2026-03-01 14:05:09 +01:00"},
-      {"Missing", 0x3000, ""},
+      {"Subject", 0x3000, none, none, "hello"},
+      {"Tags", 0x1000, none, none, "a b c"},
+      {"Tags", 0x2000, none, none, "a,b,c"},
+      {"Tags", 0x3000, none, none, "a;b;c"},
+      {"Tags", 0x0000, none, none, "a;b;c"},
+      {"Tags", 0x4000, none, none, "abc"},
+      {"Tags", 0x5000, none, none, "abc"},
+      {"Price", 0x3000, none, none, "12.5"},
+      {"Price", 0x3000, {2, 1, 0, 0}, none, "12.50"},
+      {"Price", 0x3000, {1, 3, 0, 0}, none, "$12.5"},
+      {"Price", 0x3000, {0, 1, 4, 0}, none, "1250%"},
+      {"When", 0x3000, none, {4, 0, 2, 2}, "03/01/2026 02:05:09 PM +01:00"},
+      {"When", 0x3000, none, {4, 1, 2, 1}, "02:05 PM +01:00"},
+      {"When", 0x3000, none, {2, 0, 2, 0}, "03/01 +01:00"},
+      {"Missing", 0x3000, none, none, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.delimiter));
     FieldSpec spec;
     spec.name = c.name;
     spec.delimiter = c.delimiter;
+    spec.number_format = c.number_format;
+    spec.time_format = c.time_format;
     EXPECT_EQ(Show(spec), c.text);
   }
+}
+
+// An extended field record with date-time settings of its own: the
+// date-time formatter writes the time.
+TEST_F(FieldText, TheExtendedRecordsSettingsFormatTimes) {
+  plat::TIMEDATE when{};
+  plat::TimeFromText("2026-03-01 14:05:09 +01:00", 26, &when);
+  ASSERT_EQ(plat::ItemSetTime(note(), "When", &when), 0);
+  const std::string texts = " , .";  // date separators " ", ", ", none, time "."
+  Bytes ext(80);
+  ext[0] = 0xFE, ext[1] = 0xFF, ext[2] = uint8_t(80 + texts.size());
+  ext[47] = 1;                                  // own settings
+  ext[56] = 0, ext[57] = 2, ext[58] = 4, ext[59] = 1;  // weekday, year, month, day formats
+  ext[60] = 1, ext[61] = 2, ext[62] = 0, ext[63] = 1;  // text lengths
+  ext[64] = 7, ext[65] = 0, ext[66] = 2, ext[67] = 2;  // date display, specials, time display, zone
+  ext.insert(ext.end(), texts.begin(), texts.end());
+  FieldSpec spec;
+  spec.name = "When";
+  spec.type = plat::TYPE_TIME;
+  spec.time_format = {4, 0, 2, 0};
+  EXPECT_EQ(Show(FieldRecord(spec), 0, ext), "March 1, 2026 02.05 PM +01:00");
+  ext[52] = 1;  // no settings of its own: the field's time format
+  EXPECT_EQ(Show(FieldRecord(spec), 0, ext), "03/01/2026 +01:00");
+  // Texts that run past the record are empty: the settings' separators.
+  ext[52] = 0;
+  ext[6] = 200;
+  EXPECT_EQ(Show(FieldRecord(spec), 0, ext), "March/1/2026 02:05 PM +01:00");
 }
 
 TEST_F(FieldText, NumberAndTimeListsUseTheFieldSeparator) {
@@ -309,10 +353,13 @@ TEST_F(FieldText, NumberAndTimeListsUseTheFieldSeparator) {
   EXPECT_EQ(Show(spec), "1,2.5,10-20");
   spec.delimiter = 0x4000;
   EXPECT_EQ(Show(spec), "12.510-20");
+  spec.number_format = {1, 1, 0, 0};
+  spec.delimiter = 0x2000;
+  EXPECT_EQ(Show(spec), "1.0,2.5,10.0-20.0");
   spec.type = plat::TYPE_TIME;
   spec.name = "Times";
   spec.delimiter = 0x1000;
-  EXPECT_EQ(Show(spec), "2026-03-01 2026-03-02");
+  EXPECT_EQ(Show(spec), "03/01/2026 03/02/2026");
 }
 
 TEST_F(FieldText, TheDefaultFormulaStandsInForAMissingValue) {

@@ -30,7 +30,10 @@ struct HtmlParseSettings {
   int32_t encoding = kEncodingUtf8;
   bool output_xhtml = false;
   bool output_xml = false;
+  // The clean-up passes of an import kind (html_import_kind), or none.
+  int32_t passes = kNoPasses;
   void (*adjust)() = nullptr;
+  static constexpr int32_t kNoPasses = -1;
 };
 
 // A parse's result: the tree and the lexer whose buffer holds its text.
@@ -39,6 +42,7 @@ struct ParsedHtml {
   plat::STATUS status = 0;    // 0, 257 (abandoned), 14409 (tables nested too deep)
   html_node* root = nullptr;
   html_lexer* lexer = nullptr;
+  int word_html = 0;          // a memory text import marks the import as Word HTML
 
   ParsedHtml() = default;
   ParsedHtml(const ParsedHtml&) = delete;
@@ -121,6 +125,7 @@ inline std::unique_ptr<ParsedHtml> ParseHtml(const HtmlSource& source, const Htm
   html_node* root = nullptr;
   html_lexer* lexer = nullptr;
   plat::STATUS checks = 0;
+  int word_html = 0;
   const plat::STATUS status = RunHtmlParserOperation([&] {
     InitHtmlParser();
     ResetHtmlParser();
@@ -140,7 +145,7 @@ inline std::unique_ptr<ParsedHtml> ParseHtml(const HtmlSource& source, const Htm
     if (!g_parser_options.input_xml) {
       if (!VerifyTreeLinks(root)) checks = kStatusBadInput;
       else if (TableNesting(root) > kMaxTableNesting) checks = kStatusTablesTooDeep;
-      // The clean-up passes come here once they are built.
+      if (settings.passes != HtmlParseSettings::kNoPasses) word_html = RunCleanupPasses(lexer, root, settings.passes);
       if (!VerifyTreeLinks(root)) {
         LogText(kStatusBadInput, "Panic - HTML tree has lost its integrity");
         checks = kStatusBadInput;
@@ -162,6 +167,7 @@ inline std::unique_ptr<ParsedHtml> ParseHtml(const HtmlSource& source, const Htm
   if (status == 0) {
     parsed->root = root;
     parsed->lexer = lexer;
+    parsed->word_html = word_html;
   }
   return parsed;
 }

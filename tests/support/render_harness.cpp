@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint16_t kParagraphDefsKept = 2047;
 constexpr uint16_t kStyleNamesKept = 255;
-constexpr uint16_t kSigStyleName = 166;
 
 }  // namespace
 

@@ -66,6 +66,17 @@ TEST_F(DoctypeTest, AutoInsertsADoctypeAsFirstChild) {
   EXPECT_EQ(first->next, GetHtmlElement(parsed_->root));
 }
 
+TEST_F(DoctypeTest, ANewDoctypeFollowsAnXmlDeclaration) {
+  testsupport::HtmlParseSettings settings;
+  settings.output_xhtml = true;
+  const std::string dump = Tree("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<p>x</p>", settings);
+  EXPECT_EQ(dump.substr(0, dump.find("\n  <html")),
+            "#document\n  <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "  <!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\n"
+            "    \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">");
+  EXPECT_EQ(VerifyTreeLinks(parsed_->root), 1);
+}
+
 TEST_F(DoctypeTest, ModesOmitStrictLooseAndUser) {
   struct Case {
     int32_t mode;

@@ -1,4 +1,5 @@
-// The fuzz entry points of the input streams and of option files, run in
+// The fuzz entry points of the input streams, option files, parsing, style
+// texts, and the clean-up passes with the printers, run in
 // the normal test run over their corpora and over seeded random inputs.
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,9 @@
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput StyleTextFuzzOne
 #include "fuzz/style_text_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput HtmlPrintFuzzOne
+#include "fuzz/html_print_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 
 namespace parser_test {
@@ -131,6 +135,25 @@ TEST(HtmlParserFuzz, StyleTexts) {
   RunSeeded(StyleTextFuzzOne, corpus, 4502, 3000, ":;'\" \n\t\x00-+0123456abcz\x80\xC3");
   ShutdownHtmlParser();
   EXPECT_EQ(HtmlLiveBlockCount(), before);
+}
+
+TEST(HtmlParserFuzz, PassesAndPrinters) {
+  const std::vector<std::string> corpus = Corpus("html_print");
+  ASSERT_FALSE(corpus.empty());
+  testsupport::TempDataDir data;
+  const std::string parts = data.File("parts");
+  std::filesystem::create_directories(parts);
+  ASSERT_EQ(plat::EnvSetString("$TarnoTempDirectory", parts.c_str()), 0);
+  const size_t before = HtmlLiveBlockCount();
+  RunSeeded(HtmlPrintFuzzOne, corpus, 4601, 2000,
+            "<>/=\"'&;!-[] \n\tabcdefilmnoprstuvxyABCDEFILMNOPSTUV0123459#\xA0\xC3", 300);
+  ShutdownHtmlParser();
+  EXPECT_EQ(HtmlLiveBlockCount(), before);
+  EXPECT_EQ(g_parser_options.clean, 0);
+  EXPECT_EQ(g_parser_options.word_2000, 0);
+  g_parser_runtime = parser_runtime{};
+  for (const auto& entry : std::filesystem::directory_iterator(parts))
+    ADD_FAILURE() << "left behind: " << entry.path();  // every spill's part file is removed
 }
 
 }  // namespace

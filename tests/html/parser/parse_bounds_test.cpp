@@ -91,6 +91,40 @@ TEST_P(DeepNestingTest, GivesATree) {
   }
 }
 
+void CleanAndFontTags() {
+  g_parser_options.clean = 1;
+  g_parser_options.drop_font_tags = 1;
+  g_parser_options.logical_emphasis = 1;
+  g_parser_options.word_2000 = 1;
+  // Indentation grows with the depth: at 2 blanks a level, 100,000 levels
+  // would print some 10 GB of blanks.
+  g_parser_options.indent_spaces = 0;
+}
+
+// The clean-up passes and both printers walk such trees without recursion.
+TEST_P(DeepNestingTest, GoesThroughThePassesAndBothPrinters) {
+  const NestingCase& c = GetParam();
+  testsupport::HtmlParseSettings settings;
+  settings.xml = c.xml;
+  settings.passes = kImportMemoryText;
+  settings.adjust = CleanAndFontTags;
+  const auto parsed = testsupport::ParseHtmlText(c.html(), settings);
+  ASSERT_NE(parsed->root, nullptr);
+  EXPECT_EQ(VerifyTreeLinks(parsed->root), 1);
+  for (bool xml : {true, false}) {
+    MemoryOutput output;
+    html_output out{};
+    InitFileOutputStream(&out, output.file(), kEncodingUtf8);
+    EXPECT_EQ(RunHtmlParserOperation([&] {
+                if (xml) PrintNodeAsXml(&out, 0, 0, parsed->lexer, parsed->root);
+                else PrintNodeAsHtml(&out, 0, 0, parsed->lexer, parsed->root);
+                EndOutputLineIfAny(&out, 0);
+              }),
+              0);
+    EXPECT_NE(output.Text().find('x'), std::string::npos);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Elements, DeepNestingTest, ::testing::ValuesIn(kNestingCases),
                          [](const ::testing::TestParamInfo<NestingCase>& info) {
                            std::string name = info.param.name;

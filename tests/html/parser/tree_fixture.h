@@ -94,7 +94,10 @@ class TreeTest : public ParserTest {
   // The lines of the body's content (dumped from the body), or of the
   // whole document when there is no body.
   std::string Body(std::string_view html, const testsupport::HtmlParseSettings& settings = {}) {
-    const std::string all = Tree(html, settings);
+    return BodyOf(Tree(html, settings));
+  }
+  // The body's lines of a whole dump.
+  static std::string BodyOf(const std::string& all) {
     const size_t at = all.find("\n    <body");
     if (at == std::string::npos) return all;
     std::string out;

@@ -85,7 +85,9 @@ TEST(ParseFontSpec, SizesColoursAndWords) {
       {"99999999999999999999", {}},
       {"COLOR5", e([](Expect& x) { x.colour = 5; })},
       {"Bold COLOR300", e([](Expect& x) { x.colour = 300 & 0xFF; x.attributes = 1; })},
-      {"#ff0000 14pt", e([&](Expect& x) { x.colour = 2; x.rgb = red; })},
+      // A size after a '#' colour reads too: written font texts put the colour first.
+      {"#ff0000 14pt", e([&](Expect& x) { x.size = 14; x.colour = 2; x.rgb = red; })},
+      {"#ff0000 COLOR5 9pt", e([&](Expect& x) { x.size = 9; x.colour = 2; x.rgb = red; })},
       {"14pt #ff0000", e([&](Expect& x) { x.size = 14; x.colour = 2; x.rgb = red; })},
       {"12pt RGB255,0,0", e([&](Expect& x) { x.size = 12; x.colour = 2; x.rgb = red; })},
       {"12pt RGB(255,0,0)", Size(12)},
@@ -278,16 +280,16 @@ TEST(FormatFontSpec, PartsReadBack) {
       EXPECT_EQ(specs[0].point_size, size);
     }
   }
-  // The whole font: attributes and colour read back; the size follows the
-  // hex colour, and numbers after a '#' colour are never read.
+  // The whole font reads back whole: attributes, colour, size and face.
   char text[160];
   FormatFontSpec(MakeFontId(1, 0x05, 4, 14), nullptr, nullptr, text, kFontPropertyAll);
   FontSpec specs[2];
   FontSpecGiven given[2];
   ParseFontSpec(text, nullptr, nullptr, specs, given);
-  EXPECT_EQ(specs[0].attributes, 0x05);
-  EXPECT_EQ(specs[0].colour, 4);
-  EXPECT_EQ(given[0].point_size, 0u);
+  EXPECT_EQ(specs[0].attributes, 0x05) << text;
+  EXPECT_EQ(specs[0].colour, 4) << text;
+  ASSERT_EQ(given[0].point_size, 1u) << text;
+  EXPECT_EQ(specs[0].point_size, 14) << text;
   // The COLOR%d names of the colour writer read back inside a font text.
   char name[40];
   ColorToHexString(20, nullptr, name, 0);

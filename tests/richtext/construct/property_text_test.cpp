@@ -111,9 +111,9 @@ TEST_F(TabText, ThreePairs) {
   Out again;
   uint32_t again_written[kPropertyFlagCount] = {};
   FormatTabProperties(fresh, sizeof fresh, item_.get(), again.Text(), 29, again_written, 0);
-  // The font reader takes no size after a #rrggbb colour: the tab font
-  // comes back at the reader's 10 points.
-  EXPECT_STREQ(again.text, "TabIndent=\"0.50\" TabsEqual=Yes TabFont='Bold #ff0000 10pt Arial' ");
+  // The font reader takes the size after the #rrggbb colour: the tab font
+  // comes back whole.
+  EXPECT_STREQ(again.text, "TabIndent=\"0.50\" TabsEqual=Yes TabFont='Bold #ff0000 12pt Arial' ");
 }
 
 TEST(PropertyText, RowCycleAndHtmlAttributes) {

@@ -1,0 +1,214 @@
+// The base64 writers of blocks held in memory: into a text buffer or a file,
+// into a named cache of the session, and RFC 2047 encoded words.
+#include "export/base64_writers.h"
+
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint32_t kLineBufferSize = 160;
+constexpr uint32_t kCacheLineSize = 132;
+constexpr uint32_t kStagingFlushAt = 32671;
+
+uint16_t g_pair_table[4096];
+uint32_t g_pair_table_filled = 0;
+
+// The layout of one writer call: characters per full line, line end, and
+// whether a blank starts every following line or lines are JSON-escaped.
+struct line_layout {
+  uint32_t width;      // 0: one unbroken line
+  const char* line_end;
+  bool blank_follows;  // code 2: a blank after the LF when more output follows
+  bool json_escaped;   // code 3
+};
+
+line_layout LayoutOf(uint16_t line_mode, int line_breaks) {
+  if (!line_breaks) return {0, "", false, line_mode == 3};
+  switch (line_mode) {
+    case 0: return {76, "\r\n", false, false};
+    case 2: return {72, "\n", true, false};
+    case 3: return {76, "\r\n", false, true};
+    default: return {76, "\n", false, false};
+  }
+}
+
+// Encodes whole groups of three bytes through the pair table.
+char* EncodeGroups(const uint8_t* in, uint32_t groups, char* out) {
+  for (uint32_t g = 0; g < groups; ++g, in += 3) {
+    const uint32_t n = (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+    std::memcpy(out, &g_pair_table[n >> 12], 2);
+    std::memcpy(out + 2, &g_pair_table[n & 0xFFF], 2);
+    out += 4;
+  }
+  return out;
+}
+
+// The last one or two bytes with their padding.
+char* EncodeTail(const uint8_t* in, uint32_t count, char* out) {
+  if (count == 0) return out;
+  const uint32_t n = (uint32_t(in[0]) << 16) | (count > 1 ? uint32_t(in[1]) << 8 : 0);
+  *out++ = kAlphabet[(n >> 18) & 63];
+  *out++ = kAlphabet[(n >> 12) & 63];
+  *out++ = count > 1 ? kAlphabet[(n >> 6) & 63] : '=';
+  *out++ = '=';
+  return out;
+}
+
+// Where the lines go: the file, or the buffer at the count.
+struct line_sink {
+  char* buffer;
+  std::FILE* file;
+  uint32_t count;
+  void Write(const char* line, uint32_t length) {
+    if (file) {
+      std::fwrite(line, 1, length, file);
+      return;
+    }
+    std::memcpy(buffer + count, line, length);
+    count += length;
+  }
+};
+
+// Finishes a line in `line` (its characters end at `end`) and writes it.
+void EmitLine(const line_layout& layout, char* line, char* end, bool more, line_sink& sink) {
+  const size_t end_length = std::strlen(layout.line_end);
+  std::memcpy(end, layout.line_end, end_length);
+  end += end_length;
+  if (layout.blank_follows && more) *end++ = ' ';
+  *end = '\0';
+  if (layout.json_escaped) {
+    EscapeJSONStringShort(line);
+    end = line + std::strlen(line);
+  }
+  sink.Write(line, static_cast<uint32_t>(end - line));
+}
+
+}  // namespace
+
+void BuildBase64PairTable() {
+  for (uint32_t i = 0; i < 64; ++i)
+    for (uint32_t j = 0; j < 64; ++j) {
+      const char pair[2] = {kAlphabet[i], kAlphabet[j]};
+      std::memcpy(&g_pair_table[i * 64 + j], pair, 2);
+    }
+  g_pair_table_filled = 1;
+}
+
+uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void* bytes,
+                      uint32_t count, std::FILE* file, uint16_t line_mode, int line_breaks) {
+  if ((!destination && !file) || !bytes || count == 0) return 0;
+  if (!g_pair_table_filled) BuildBase64PairTable();
+  const line_layout layout = LayoutOf(line_mode, line_breaks);
+  line_sink sink{destination, file, 0};
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  uint32_t left = count;
+  if (layout.width == 0) {
+    // One unbroken line, written in pieces of whole groups.
+    char line[kLineBufferSize];
+    constexpr uint32_t kGroupsPerPiece = 19;
+    while (left >= 3) {
+      const uint32_t groups = left / 3 < kGroupsPerPiece ? left / 3 : kGroupsPerPiece;
+      char* end = EncodeGroups(in, groups, line);
+      *end = '\0';
+      if (layout.json_escaped) EscapeJSONStringShort(line), end = line + std::strlen(line);
+      sink.Write(line, static_cast<uint32_t>(end - line));
+      in += groups * 3;
+      left -= groups * 3;
+    }
+    char* end = EncodeTail(in, left, line);
+    if (end != line) sink.Write(line, static_cast<uint32_t>(end - line));
+  } else {
+    const uint32_t line_bytes = layout.width / 4 * 3;
+    char line[kLineBufferSize];
+    while (left >= line_bytes) {
+      char* end = EncodeGroups(in, line_bytes / 3, line);
+      in += line_bytes;
+      left -= line_bytes;
+      EmitLine(layout, line, end, left > 0, sink);
+    }
+    if (left > 0) {
+      char* end = EncodeGroups(in, left / 3, line);
+      end = EncodeTail(in + left / 3 * 3, left % 3, end);
+      EmitLine(layout, line, end, false, sink);
+    }
+  }
+  if (file) return 0;
+  destination[sink.count] = '\0';
+  return sink.count;
+}
+
+uint32_t EncodeBase64ToCache(RAZAviZiredod* session, const void* bytes, uint32_t count,
+                             const char* cache_name, uint16_t line_mode, int line_breaks) {
+  if (!session || !bytes || count == 0) return 0;
+  if (!g_pair_table_filled) BuildBase64PairTable();
+  char* staging = session->ReturnArea;
+  uint32_t staged = 0;
+  uint32_t total = 0;
+  char line[kCacheLineSize];
+  uint32_t in_line = 0;
+  const char* line_end = line_mode == 0 ? "\r\n" : "\n";
+  auto spill = [&] {
+    if (staged > kStagingFlushAt) {
+      total += session->CopyToCachedStuff(staged, cache_name, staging, 0);
+      staged = 0;
+    }
+  };
+  auto end_line = [&] {
+    std::memcpy(staging + staged, line, in_line);
+    staged += in_line;
+    in_line = 0;
+    if (line_breaks)
+      for (const char* e = line_end; *e; ++e) staging[staged++] = *e;
+  };
+  auto put = [&](char ch) {
+    line[in_line++] = ch;
+    if (in_line == 76) {
+      end_line();
+      spill();
+    }
+  };
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  uint32_t accumulator = 0;
+  int bits = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    spill();
+    accumulator = (accumulator << 8) | in[i];
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      put(kAlphabet[(accumulator >> bits) & 63]);
+    }
+  }
+  if (bits == 2 || bits == 4) {
+    const int left_over = bits;
+    accumulator <<= 8;
+    bits += 8 - 6;
+    put(kAlphabet[(accumulator >> bits) & 63]);
+    put('=');
+    if (left_over == 2) put('=');
+  }
+  if (in_line > 0) end_line();
+  if (staged > 0) total += session->CopyToCachedStuff(staged, cache_name, staging, 0);
+  return total;
+}
+
+char* EncodeMIMEHeaderWord(RAZAviZiredod* session, const char* text, char* output,
+                           uint16_t line_mode, int encode, int json) {
+  if (!output) return nullptr;
+  output[0] = '\0';
+  if (!text) return output;
+  if (line_mode != 99 && encode) {
+    std::strcpy(output, "=?UTF-8?B?");
+    const uint32_t written = EncodeBase64(session, output + 10, text,
+                                          static_cast<uint32_t>(std::strlen(text)), nullptr, 0, 0);
+    std::strcpy(output + 10 + written, "?=");
+  } else {
+    std::strcpy(output, text);
+  }
+  if (json) EscapeJSONStringShort(output);
+  return output;
+}

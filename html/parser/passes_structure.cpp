@@ -1,0 +1,212 @@
+// The structural clean-up passes: nesting that adds nothing, indentation
+// made of lists and blockquotes, trailing line breaks, row spans past the
+// table, form elements.
+#include <cstdio>
+#include <initializer_list>
+
+#include "html/parser/attributes.h"
+#include "html/parser/char_classes.h"
+#include "html/parser/lexer.h"
+#include "html/parser/memory.h"
+#include "html/parser/node.h"
+#include "html/parser/pass_walk.h"
+#include "html/parser/passes.h"
+#include "html/parser/strings.h"
+#include "html/parser/tags.h"
+#include "html/parser/tree_builder.h"
+
+namespace {
+
+bool HasTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag; }
+
+bool IsListElement(const html_node* node) {
+  return node && node->tag && node->tag->build == BuildListContent;
+}
+
+// Element name and tag change together.
+void Retag(html_node* node, const html_tag* tag) {
+  HtmlFree(node->element);
+  node->element = HtmlStrDup(tag->name);
+  node->tag = tag;
+}
+
+// The walk of the unwrapping passes: a node that `unwrap` picks is replaced
+// by its content, which is then walked as part of the same list.
+template <typename Unwrap>
+void UnwrapWhere(html_node* first, Unwrap&& unwrap) {
+  const html_node* top = first ? first->parent : nullptr;
+  for (html_node* node = first; node;) {
+    if (unwrap(node)) {
+      html_node* parent = node->parent;
+      html_node* next = node->next;
+      html_node* resume = nullptr;
+      const bool had_children = node->first_child != nullptr;
+      ReplaceElementByContent(node, &resume);
+      node = had_children ? resume : NextAfterRemoved(next, parent, top);
+      continue;
+    }
+    node = node->first_child ? node->first_child : NextAfterSubtree(node, top);
+  }
+}
+
+bool IsRowContent(const html_node* node) { return node->tag && (node->tag->model & kModelRow); }
+
+bool IsOneOf(const html_node* node, std::initializer_list<const html_tag*> tags) {
+  if (!node || !node->tag) return false;
+  for (const html_tag* tag : tags)
+    if (tag && node->tag == tag) return true;
+  return false;
+}
+
+// font, span, div or p holding one break-like node.
+bool WrapsOneBreak(const html_node* node) {
+  return IsOneOf(node, {g_tags.font, g_tags.span, g_tags.div, g_tags.p}) && HasSingleChild(node) &&
+         IsBreakLike(node->first_child);
+}
+
+// div or p holding one font or span that holds one break-like node.
+bool WrapsWrappedBreak(const html_node* node) {
+  return IsOneOf(node, {g_tags.div, g_tags.p}) && HasSingleChild(node) &&
+         IsOneOf(node->first_child, {g_tags.font, g_tags.span}) && HasSingleChild(node->first_child) &&
+         IsBreakLike(node->first_child->first_child);
+}
+
+bool IsSingleSpace(const html_lexer* lexer, const html_node* node) {
+  return node && node->type == TextNode && node->end == node->start + 1 && lexer &&
+         lexer->text[node->start] == ' ';
+}
+
+// A rowspan value: leading blanks and a sign, then digits; none reads as 0.
+int64_t ReadSpanValue(const char* value) {
+  if (!value) return 0;
+  while (*value == ' ' || *value == '\t' || *value == '\n' || *value == '\r') ++value;
+  bool negative = false;
+  if (*value == '+' || *value == '-') negative = *value++ == '-';
+  int64_t n = 0;
+  for (; *value >= '0' && *value <= '9'; ++value)
+    if (n < 1000000000) n = n * 10 + (*value - '0');
+  return negative ? -n : n;
+}
+
+// Rows from the cell's own row on, counted until they pass `limit`.
+int64_t RowsFromCell(const html_node* cell, int64_t limit) {
+  int64_t count = 0;
+  for (const html_node* row = cell->parent; row; row = row->next) {
+    if (row != cell->parent && !IsOneOf(row, {g_tags.tr, g_tags.th})) break;
+    if (++count > limit) break;
+  }
+  return count;
+}
+
+void ClampCellRowSpan(html_node* cell) {
+  for (;;) {
+    html_attribute* rowspan = GetNodeAttribute(cell, "rowspan");
+    if (!rowspan) return;
+    const int64_t value = ReadSpanValue(rowspan->value);
+    if (value <= 1) {
+      DeleteNodeAttribute(cell, rowspan);
+      continue;
+    }
+    const int64_t rows = RowsFromCell(cell, value);
+    if (rows >= value) return;
+    DeleteNodeAttribute(cell, rowspan);
+    if (rows <= 1) continue;
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(rows));
+    AddNodeAttribute(cell, "rowspan", text);
+    return;
+  }
+}
+
+}  // namespace
+
+void UnwrapNestedEmphasis(html_node* first) {
+  UnwrapWhere(first, [](const html_node* node) {
+    return IsOneOf(node, {g_tags.b, g_tags.i}) && node->parent && node->parent->tag == node->tag;
+  });
+}
+
+void UnwrapBareDivs(html_node* first) {
+  UnwrapWhere(first, [](const html_node* node) {
+    return HasTag(node, g_tags.div) && HasTag(node->first_child, g_tags.p) && !node->attributes;
+  });
+}
+
+void UnwrapRowGroups(html_node* first) {
+  UnwrapWhere(first, [](const html_node* node) { return node->tag && (node->tag->model & kModelRowGroup); });
+}
+
+void ListsToBlockquotes(html_node* first) {
+  WalkPostOrder(first, [](html_node* node) {
+    if (!IsListElement(node) || !HasSingleChild(node) || !node->first_child->implied) return;
+    AbsorbOnlyChild(node);
+    Retag(node, g_tags.blockquote);
+    node->implied = 1;
+  });
+}
+
+void IndentBlockquotesAsDivs(html_node* first) {
+  // The node becomes a div before its content is walked: what the content
+  // becomes does not depend on it.
+  WalkPreOrder(first, [](html_node* node) {
+    if (!HasTag(node, g_tags.blockquote) || !node->implied) return;
+    int level = 1;
+    while (HasSingleChild(node) && HasTag(node->first_child, g_tags.blockquote)) {
+      AbsorbOnlyChild(node);
+      ++level;
+    }
+    Retag(node, g_tags.div);
+    char style[40];
+    std::snprintf(style, sizeof style, "margin-left: %dem", 2 * level);
+    AddNodeAttribute(node, "style", style);
+  });
+}
+
+void UseLogicalEmphasis(html_node* first) {
+  WalkPreOrder(first, [](html_node* node) {
+    if (HasTag(node, g_tags.b) && g_tags.strong) Retag(node, g_tags.strong);
+    else if (HasTag(node, g_tags.i) && g_tags.em) Retag(node, g_tags.em);
+  });
+}
+
+void TrimTrailingBreaks(html_lexer* lexer, html_node* first) {
+  const html_node* top = first ? first->parent : nullptr;
+  for (html_node* node = first; node;) {
+    html_node* parent = node->parent;
+    html_node* next = node->next;
+    if (IsRowContent(node) && node->first_child) {
+      html_node* last = node->last_child;
+      if (HasTag(last, g_tags.br) || WrapsOneBreak(last) || WrapsWrappedBreak(last)) RemoveAndFreeNode(last);
+    } else if (HasTag(node, g_tags.br) && IsSingleSpace(lexer, next) && next->next &&
+               IsElementNode(next->next) && next->next->tag &&
+               (next->next->tag->model & kModelStartsParagraph)) {
+      html_node* paragraph = next->next;
+      RemoveAndFreeNode(next);
+      node = paragraph;
+      continue;
+    } else if (HasTag(node, g_tags.li) && IsBreakLike(node->last_child)) {
+      if (HasTag(node->last_child, g_tags.br)) RemoveAndFreeNode(node->last_child);
+    } else if (!next && HasTag(parent, g_tags.body)) {
+      const bool empty_text = node->type == TextNode && node->end <= node->start;
+      if (empty_text || HasTag(node, g_tags.br) || WrapsOneBreak(node) || WrapsWrappedBreak(node)) {
+        RemoveAndFreeNode(node);
+        node = NextAfterRemoved(nullptr, parent, top);
+        continue;
+      }
+    }
+    node = node->first_child ? node->first_child : NextAfterSubtree(node, top);
+  }
+}
+
+void ClampRowSpans(html_lexer*, html_node* first) {
+  WalkPreOrder(first, [](html_node* node) {
+    if (IsOneOf(node, {g_tags.td, g_tags.th})) ClampCellRowSpan(node);
+  });
+}
+
+void DropInputAndFormElements(html_lexer*, html_node* first) {
+  for (html_node* node = first; node;) {
+    if (IsOneOf(node, {g_tags.input, g_tags.form})) node = RemoveElementKeepContent(node);
+    else node = node->next;
+  }
+}

@@ -1,0 +1,95 @@
+// The printer: writes a node tree, or any subtree of it, back as markup
+// through an output stream. It keeps one pending line of code points,
+// escapes characters as the print mode and the output encoding require,
+// breaks lines longer than the wrap option at wrap points, and indents
+// element content. The XML printer is what the record store uses; the HTML
+// pretty-printer serves the slide writer. Both walk without recursion.
+#pragma once
+#include <cstdint>
+
+struct html_output;
+struct html_lexer;
+struct html_node;
+struct html_attribute;
+
+// Print mode bits, passed down the tree.
+enum : int32_t {
+  kPrintPreformatted = 1,
+  kPrintComment = 2,       // characters go out unchanged
+  kPrintAttributeValue = 4,
+  kPrintNoWrap = 8,
+  kPrintUnescaped = 16,    // markup characters are not turned into references
+};
+
+// The wrap option while a construct must not be broken.
+inline constexpr int32_t kWrapNever = 0xFFFFFF;
+
+// The printer's state, one per process: the pending line (code points,
+// without indentation), its length, the wrap point (0: none) and whether a
+// quoted string inside an attribute value is open.
+struct printer_state {
+  uint32_t* line;
+  uint32_t capacity;
+  uint32_t length;
+  uint32_t wrap_point;
+  int32_t in_string;
+};
+extern printer_state g_printer;
+void FreeLineBuffer();
+
+void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintNodeAsHtml(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
+
+// Lines.
+void EndOutputLine(html_output* out, int32_t indent);
+void EndOutputLineIfAny(html_output* out, int32_t indent);
+void BreakLineAtWrapPoint(html_output* out, int32_t indent);
+void BreakAttributeLine(html_output* out, int32_t indent, int32_t in_string);
+void PutLineString(html_output* out, int32_t indent, const char* text);
+void PutLineChar(uint32_t code_point, uint32_t position);
+// Appends a code point or the bytes of a text to the line.
+void AddLineChar(uint32_t code_point);
+void AddLineText(const char* text);
+// Whether indent plus line length reaches the wrap option.
+bool LineReachesWrap(int32_t indent);
+// Sets the wrap point at the line's end when indent plus line length is
+// below the wrap option.
+void SetWrapPointIfFits(int32_t indent);
+
+// Characters.
+void PrintChar(html_lexer* lexer, uint32_t code_point, int32_t mode);
+void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, uint32_t start, uint32_t end);
+void PrintInsertText(html_output* out, html_lexer* lexer);
+// A code point that XML and UTF-8 cannot carry (C0 controls but tab and
+// line ends, surrogates, beyond U+10FFFF) is printed as U+FFFD.
+uint32_t CarriableCodePoint(uint32_t code_point);
+
+// Tags and attributes.
+void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintEndTag(html_output* out, int32_t mode, int32_t indent, html_node* node);
+void PrintAttributeList(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, html_attribute* record);
+void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, const char* value, int32_t quote,
+                         bool wrappable);
+int FollowsSpace(html_lexer* lexer, const html_node* node);
+
+// The other kinds of node.
+void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintAspBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintJsteBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+void PrintPhpBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+// Text, the kinds above and the document node's children are what both
+// printers print alike; false for elements.
+bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);
+
+// The HTML pretty-printer's content rule and the slide writer.
+int IndentsContent(const html_node* node);
+void WriteSlideFiles(html_lexer* lexer, html_node* document);
+void PrintSlidePage(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer);
+void PrintSlideNavigation(html_output* out, int32_t indent);
+int32_t CountSlideHeadings(const html_node* body);
+void AddSlideTransition(html_lexer* lexer, html_node* document, int32_t transition, double duration);

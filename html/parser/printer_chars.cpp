@@ -1,0 +1,122 @@
+// Characters on their way into the printer's line: references where the
+// mode and the output encoding ask for them.
+#include <cstdio>
+#include <cstring>
+
+#include "html/parser/entities.h"
+#include "html/parser/input.h"
+#include "html/parser/lexer.h"
+#include "html/parser/options.h"
+#include "html/parser/output.h"
+#include "html/parser/passes.h"
+#include "html/parser/printer.h"
+
+namespace {
+
+void AddReference(const char* format, uint32_t c) {
+  char text[24];
+  std::snprintf(text, sizeof text, format, c);
+  AddLineText(text);
+}
+
+// "&name;" unless numeric references are asked for or the character has
+// no name; then "&#n;".
+void AddNamedOrNumericReference(uint32_t c) {
+  const char* name = g_parser_options.numeric_entities ? nullptr : EntityNameFromCode(c);
+  if (name) {
+    AddLineChar('&');
+    AddLineText(name);
+    AddLineChar(';');
+    return;
+  }
+  AddReference("&#%u;", c);
+}
+
+int32_t InputEncoding(const html_lexer* lexer) {
+  return lexer && lexer->input ? lexer->input->encoding : g_parser_options.char_encoding;
+}
+
+}  // namespace
+
+uint32_t CarriableCodePoint(uint32_t c) {
+  if ((c < 32 && c != '\t' && c != '\n' && c != '\r') || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+    return 0xFFFD;
+  return c;
+}
+
+void PrintChar(html_lexer* lexer, uint32_t c, int32_t mode) {
+  const parser_options& o = g_parser_options;
+  const int32_t encoding = o.char_encoding;
+  const bool bytes_as_they_are = encoding == kEncodingRaw || encoding == kEncodingIso2022;
+  if (!bytes_as_they_are) c = CarriableCodePoint(c);
+  if (c == ' ' && !(mode & (kPrintPreformatted | kPrintComment | kPrintAttributeValue))) {
+    if (mode & kPrintNoWrap) {
+      AddLineText(o.numeric_entities || o.input_xml ? "&#160;" : "&nbsp;");
+      return;
+    }
+    g_printer.wrap_point = g_printer.length;
+  }
+  if (mode & kPrintComment) {
+    AddLineChar(c);
+    return;
+  }
+  if (!(mode & kPrintUnescaped)) {
+    if (c == '<') return AddLineText("&lt;");
+    if (c == '>') return AddLineText("&gt;");
+    if (c == '&' && o.quote_ampersand) return AddLineText("&amp;");
+    if (c == '"' && o.quote_marks) return AddLineText("&quot;");
+    if (c == '\'' && o.quote_marks) return AddLineText("&#39;");
+    if (c == 160 && encoding != kEncodingRaw) {
+      if (o.numeric_entities) return AddLineText("&#160;");
+      if (o.quote_nbsp) return AddLineText("&nbsp;");
+      return AddLineChar(c);
+    }
+  }
+  if (bytes_as_they_are) return AddLineChar(c);
+  if (c == 160 && InputEncoding(lexer) < kEncodingUtf8) return AddLineChar(' ');
+  if (o.clean) {
+    if (c == 0x2013 || c == 0x2014) c = '-';
+    else if (c >= 0x2018 && c <= 0x201A) c = '\'';
+    else if (c >= 0x201C && c <= 0x201E) c = '"';
+  }
+  if (encoding == kEncodingLatin1) {
+    if (c > 255) return AddNamedOrNumericReference(c);
+    if (c >= 127 && c <= 159) return AddReference("&#%u;", c);
+    return AddLineChar(c);
+  }
+  if (encoding == kEncodingUtf8) return AddLineChar(c);
+  if (o.input_xml) {
+    if (c > 127 && encoding == kEncodingAscii) return AddReference("&#%u;", c);
+    return AddLineChar(c);
+  }
+  if (c > 126 || (c < 32 && c != '\t')) return AddNamedOrNumericReference(c);
+  AddLineChar(c);
+}
+
+void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, uint32_t start, uint32_t end) {
+  if (!lexer || !lexer->text || end > lexer->buffer_length) return;
+  const auto* text = reinterpret_cast<const uint8_t*>(lexer->text);
+  for (uint32_t at = start; at < end;) {
+    if (LineReachesWrap(indent)) BreakLineAtWrapPoint(out, indent);
+    uint32_t c = text[at];
+    uint32_t length = 1;
+    if (c > 127) length += DecodeUtf8Char(text + at, text + end, &c);
+    at += length;
+    if (c == '\n') EndOutputLine(out, indent);
+    else PrintChar(lexer, c, mode);
+  }
+}
+
+void PrintInsertText(html_output* out, html_lexer* lexer) {
+  const auto* text = reinterpret_cast<const uint8_t*>(out->insert_text);
+  if (!text) return;
+  const uint8_t* end = text + std::strlen(out->insert_text);
+  for (const uint8_t* at = text; at < end;) {
+    uint32_t c = *at;
+    uint32_t length = 1;
+    if (c > 127) length += DecodeUtf8Char(at, end, &c);
+    at += length;
+    if (c == '\n') EndOutputLine(out, 0);
+    else PrintChar(lexer, c, kPrintUnescaped);
+  }
+}

@@ -1,0 +1,307 @@
+// Start and end tags, attributes, and the nodes that are not elements.
+#include <algorithm>
+#include <cstring>
+
+#include "html/parser/attributes.h"
+#include "html/parser/char_classes.h"
+#include "html/parser/frame_stack.h"
+#include "html/parser/lexer.h"
+#include "html/parser/node.h"
+#include "html/parser/options.h"
+#include "html/parser/output.h"
+#include "html/parser/passes.h"
+#include "html/parser/printer.h"
+#include "html/parser/strings.h"
+#include "html/parser/tags.h"
+#include "html/parser/tree_builder.h"
+
+namespace {
+
+void AddName(const char* name, bool upper) {
+  for (const char* p = name ? name : ""; *p; ++p) AddLineChar(uint32_t(ConvertLetterCase(static_cast<uint8_t>(*p), upper)));
+}
+
+bool IsXmlOutput() { return g_parser_options.output_xml != 0; }
+
+bool EndsWithQuestionMark(const html_lexer* lexer, const html_node* node) {
+  return node->end > node->start && lexer && lexer->text[node->end - 1] == '?';
+}
+
+// Runs `print` with the wrap option set so that nothing breaks.
+template <typename Print>
+void WithoutWrapping(bool never, Print&& print) {
+  const int32_t wrap = g_parser_options.wrap;
+  if (never) g_parser_options.wrap = kWrapNever;
+  print();
+  g_parser_options.wrap = wrap;
+}
+
+// A server block's text: unescaped when its wrap option is set, else as
+// in a comment; never wrapped unless `wrapped`.
+void PrintServerBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, const char* open,
+                      const char* close, bool option, bool wrapped) {
+  AddLineText(open);
+  WithoutWrapping(!wrapped, [&] {
+    PrintTextRange(out, option ? kPrintUnescaped : kPrintComment, indent, lexer, node->start, node->end);
+  });
+  AddLineText(close);
+}
+
+int CompareNames(const char* a, const char* b) {
+  if (g_parser_options.input_xml) return std::strcmp(a, b);
+  return CompareNoCase(a, b);
+}
+
+// Marks, for XML output, the records whose name an earlier record of the
+// list (the one look-ups find) has already: they are not printed.
+void MarkRepeatedNames(html_attribute** records, uint32_t count, bool* repeated) {
+  HtmlFrameStack<uint32_t> order;
+  for (uint32_t i = 0; i < count; ++i) {
+    repeated[i] = false;
+    if (records[i]->name) order.Push(i);
+  }
+  if (order.Size() < 2) return;
+  uint32_t* first = &order[0];
+  std::sort(first, first + order.Size(), [records](uint32_t a, uint32_t b) {
+    const int by_name = CompareNames(records[a]->name, records[b]->name);
+    return by_name ? by_name < 0 : a < b;
+  });
+  for (uint32_t k = 1; k < order.Size(); ++k)
+    if (CompareNames(records[order[k - 1]]->name, records[order[k]]->name) == 0) repeated[order[k]] = true;
+}
+
+}  // namespace
+
+int FollowsSpace(html_lexer* lexer, const html_node* node) {
+  for (;;) {
+    if (!node || !node->tag || !(node->tag->model & kModelInline)) return 1;
+    const html_node* previous = node->previous;
+    if (!previous) {
+      node = node->parent;
+      continue;
+    }
+    if (previous->type != TextNode || previous->end <= previous->start || !lexer) return 0;
+    const uint8_t last = static_cast<uint8_t>(lexer->text[previous->end - 1]);
+    return last == '\n' || last == ' ' || last == 160;
+  }
+}
+
+void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
+  AddLineChar('<');
+  if (node->type == CloseTag) AddLineChar('/');
+  AddName(node->element, g_parser_options.uppercase_tags);
+  PrintAttributeList(out, indent, lexer, node);
+  const bool empty = node->type == SelfClosingTag || (node->tag && (node->tag->model & kModelEmpty));
+  if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && empty) AddLineText(" /");
+  AddLineChar('>');
+  if (node->type == SelfClosingTag || (mode & kPrintPreformatted)) return;
+  if (LineReachesWrap(indent)) {
+    BreakLineAtWrapPoint(out, indent);
+    if (LineReachesWrap(indent)) {
+      EndOutputLineIfAny(out, indent);
+      return;
+    }
+  }
+  if (FollowsSpace(lexer, node) && !(mode & kPrintNoWrap)) {
+    const html_tag* tag = node->tag;
+    const bool in_link = tag && (tag->model & kModelEmpty) && !node->next && node->parent &&
+                         node->parent->tag == g_tags.a && g_tags.a;
+    if (!tag || !(tag->model & kModelInline) || tag == g_tags.br || in_link) g_printer.wrap_point = g_printer.length;
+  }
+}
+
+void PrintEndTag(html_output*, int32_t, int32_t, html_node* node) {
+  AddLineText("</");
+  AddName(node->element, g_parser_options.uppercase_tags);
+  AddLineChar('>');
+}
+
+void PrintAttributeList(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  HtmlFrameStack<html_attribute*> records;
+  for (html_attribute* record = node->attributes; record; record = record->next) records.Push(record);
+  const uint32_t count = records.Size();
+  HtmlFrameStack<bool> repeated;
+  for (uint32_t i = 0; i < count; ++i) repeated.Push(false);
+  if (IsXmlOutput() && count > 1) MarkRepeatedNames(&records[0], count, &repeated[0]);
+  bool has_xml_space = false;
+  // The list holds them in the reverse of their source order.
+  for (uint32_t k = count; k-- > 0;) {
+    html_attribute* record = records[k];
+    if (record->name) {
+      if (HtmlStrCmp(record->name, "xml:space") == 0) has_xml_space = true;
+      if (!repeated[k]) PrintAttribute(out, indent, lexer, node, record);
+    } else if (record->asp) {
+      AddLineChar(' ');
+      PrintAspBlock(out, indent, lexer, record->asp);
+    } else if (record->php) {
+      AddLineChar(' ');
+      PrintPhpBlock(out, indent, lexer, record->php);
+    }
+  }
+  if (IsXmlOutput() && g_parser_options.add_xml_space && !has_xml_space && KeepsXmlWhiteSpace(node))
+    PutLineString(out, indent, " xml:space=\"preserve\"");
+}
+
+void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_node* node, html_attribute* record) {
+  const parser_options& o = g_parser_options;
+  if (o.indent_attributes) {
+    EndOutputLine(out, indent);
+    indent += o.indent_spaces;
+  }
+  if (LineReachesWrap(indent)) BreakLineAtWrapPoint(out, indent);
+  bool wrappable = false;
+  const html_attribute_def* definition = record->definition;
+  if (!o.input_xml && !o.output_xml && definition) {
+    if (IsScriptAttribute(record->name)) wrappable = o.wrap_script_literals != 0;
+    else wrappable = !definition->no_wrap && o.wrap_attributes;
+  }
+  if (!LineReachesWrap(indent)) g_printer.wrap_point = g_printer.length;
+  else EndOutputLineIfAny(out, indent);
+  AddLineChar(' ');
+  AddName(record->name, o.uppercase_attributes);
+  if (LineReachesWrap(indent)) BreakLineAtWrapPoint(out, indent);
+  if (record->value) {
+    PrintAttributeValue(out, indent, lexer, record->value, record->quote, wrappable);
+  } else if (o.input_xml || o.output_xml) {
+    PrintAttributeValue(out, indent, lexer, record->name, record->quote, true);
+  } else if (IsBoolAttribute(record) || IsUserDeclaredTag(node)) {
+    SetWrapPointIfFits(indent);
+  } else {
+    PrintAttributeValue(out, indent, lexer, "", record->quote, true);
+  }
+}
+
+void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, const char* value, int32_t quote,
+                         bool wrappable) {
+  const parser_options& o = g_parser_options;
+  int32_t mode = kPrintAttributeValue | (wrappable ? 0 : kPrintPreformatted);
+  if (value[0] == '<' && (value[1] == '%' || value[1] == '@' || std::strncmp(value, "<?php", 5) == 0))
+    mode |= kPrintUnescaped;
+  if (quote == 0) quote = '"';
+  AddLineChar('=');
+  if (!o.output_xml) {
+    SetWrapPointIfFits(indent);
+    if (LineReachesWrap(indent)) BreakLineAtWrapPoint(out, indent);
+    if (!LineReachesWrap(indent)) g_printer.wrap_point = g_printer.length;
+    else EndOutputLineIfAny(out, indent);
+  }
+  AddLineChar(uint32_t(quote));
+  g_printer.in_string = 0;
+  int32_t remembered = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(value);
+  const uint8_t* end = bytes + std::strlen(value);
+  for (const uint8_t* at = bytes; at < end;) {
+    uint32_t c = *at;
+    if (wrappable && c == ' ' && !LineReachesWrap(indent)) {
+      g_printer.wrap_point = g_printer.length;
+      remembered = g_printer.in_string;
+    }
+    if (wrappable && g_printer.wrap_point && LineReachesWrap(indent)) BreakAttributeLine(out, indent, remembered);
+    if (c == uint32_t(quote)) {
+      AddLineText(quote == '"' ? "&quot;" : "&#39;");
+      ++at;
+    } else if (c == '"') {
+      if (o.quote_marks) AddLineText("&quot;");
+      else AddLineChar('"');
+      if (quote == '\'') g_printer.in_string = !g_printer.in_string;
+      ++at;
+    } else if (c == '\'') {
+      if (o.quote_marks) AddLineText("&#39;");
+      else AddLineChar('\'');
+      if (quote == '"') g_printer.in_string = !g_printer.in_string;
+      ++at;
+    } else {
+      uint32_t length = 1;
+      if (c > 127) length += DecodeUtf8Char(at, end, &c);
+      at += length;
+      if (c == '\n') EndOutputLine(out, indent);
+      else PrintChar(lexer, c, mode);
+    }
+  }
+  g_printer.in_string = 0;
+  AddLineChar(uint32_t(quote));
+}
+
+void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  SetWrapPointIfFits(indent);
+  AddLineText("<!--");
+  PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
+  // A comment the input left open (it ran to the end of the page) gets
+  // the hyphens that close it: without them it would swallow the rest of
+  // the printed page.
+  const bool closed = node->end >= node->start + 2 && lexer->text[node->end - 1] == '-' &&
+                      lexer->text[node->end - 2] == '-';
+  if (!closed) AddLineText("--");
+  AddLineChar('>');
+  if (node->line_break) EndOutputLine(out, indent);
+}
+
+void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  const int32_t quote_marks = g_parser_options.quote_marks;
+  g_parser_options.quote_marks = 0;
+  EndOutputLineIfAny(out, indent);
+  AddLineText("<!DOCTYPE ");
+  SetWrapPointIfFits(indent);
+  PrintTextRange(out, 0, indent, lexer, node->start, node->end);
+  SetWrapPointIfFits(indent);
+  AddLineChar('>');
+  g_parser_options.quote_marks = quote_marks;
+  EndOutputLineIfAny(out, indent);
+}
+
+void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  SetWrapPointIfFits(indent);
+  AddLineText("<?");
+  PrintTextRange(out, kPrintUnescaped, indent, lexer, node->start, node->end);
+  if (!EndsWithQuestionMark(lexer, node)) AddLineChar('?');
+  AddLineChar('>');
+  EndOutputLineIfAny(out, indent);
+}
+
+void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  EndOutputLineIfAny(out, indent);
+  WithoutWrapping(true, [&] {
+    AddLineText("<![CDATA[");
+    PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
+    AddLineText("]]>");
+  });
+  EndOutputLineIfAny(out, indent);
+}
+
+void PrintMarkedSection(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  const bool wrap = g_parser_options.wrap_sections != 0;
+  AddLineText("<![");
+  WithoutWrapping(!wrap, [&] {
+    PrintTextRange(out, wrap ? kPrintUnescaped : kPrintComment, indent, lexer, node->start, node->end);
+  });
+  AddLineText("]>");
+}
+
+void PrintAspBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  const parser_options& o = g_parser_options;
+  PrintServerBlock(out, indent, lexer, node, "<%", "%>", o.wrap_asp, o.wrap_asp && o.wrap_jste);
+}
+
+void PrintJsteBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  const parser_options& o = g_parser_options;
+  PrintServerBlock(out, indent, lexer, node, "<#", "#>", o.wrap_jste, o.wrap_jste);
+}
+
+void PrintPhpBlock(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
+  const parser_options& o = g_parser_options;
+  PrintServerBlock(out, indent, lexer, node, "<?", "?>", o.wrap_php, o.wrap_php);
+}
+
+bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
+  switch (node->type) {
+    case TextNode: PrintTextRange(out, mode, indent, lexer, node->start, node->end); return true;
+    case DoctypeNode: PrintDoctype(out, indent, lexer, node); return true;
+    case PiNode: PrintProcIns(out, indent, lexer, node); return true;
+    case CDataNode: PrintCDataNode(out, indent, lexer, node); return true;
+    case MarkedSection: PrintMarkedSection(out, indent, lexer, node); return true;
+    case AspBlock: PrintAspBlock(out, indent, lexer, node); return true;
+    case JsteBlock: PrintJsteBlock(out, indent, lexer, node); return true;
+    case PhpBlock: PrintPhpBlock(out, indent, lexer, node); return true;
+    default: return false;
+  }
+}

@@ -1,0 +1,41 @@
+// Finishing an automatic link: the URL written so far becomes the link's
+// text as well.
+#include <cstring>
+#include <string>
+
+#include "render/output_buffers.h"
+#include "render/output_flush.h"
+
+namespace {
+
+constexpr uint32_t kLinkTextMax = 512;
+
+}  // namespace
+
+render_info* CloseAutomaticLink(render_info* c) {
+  if (!c || !c->PendingLinkStart || !c->MainCursor) return c;
+  char* end = CatchUpMainCursor(c);
+  const char* start = c->PendingLinkStart;
+  c->PendingLinkStart = nullptr;
+  if (end < start) return c;
+  const auto length = static_cast<uint32_t>(end - start);
+  // A URL longer than 512 bytes is repeated through its first 512 (never
+  // ending inside a character) and an ellipsis, so that the element is
+  // closed all the same.
+  uint32_t shown = length;
+  if (shown > kLinkTextMax) {
+    shown = kLinkTextMax;
+    while (shown > 0 && (static_cast<unsigned char>(start[shown]) & 0xC0) == 0x80) --shown;
+  }
+  std::string closing = "\">";
+  for (uint32_t i = 0; i < shown; ++i) {
+    if (start[i] == '&')
+      closing += "&amp;";
+    else
+      closing += start[i];
+  }
+  if (shown < length) closing += "&hellip;";
+  closing += "</a>";
+  WriteOutputBytes(c, kMainOutput, closing.data(), static_cast<uint32_t>(closing.size()));
+  return c;
+}

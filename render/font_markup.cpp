@@ -1,0 +1,379 @@
+// Font markup: compares a run's font with the output's base font and with the
+// font written last, and writes only what differs.
+#include "render/font_markup.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "render/element_stack.h"
+#include "render/option_flags.h"
+#include "render/output_buffers.h"
+#include "render/text_conversion.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+
+namespace {
+
+constexpr uint16_t kSigFormButton = 0xFFF7;
+constexpr uint16_t kColourRGB = 0x0001;
+constexpr uint16_t kButtonRounded = 0x1000;
+constexpr uint16_t kButtonSquare = 0x2000;
+constexpr size_t kSpanOpeningOnly = 14;  // "<span style=\"" and a character
+constexpr size_t kFaceNameSize = 64;
+
+enum FontByte { kFace = 0, kAttributes = 1, kColour = 2, kSize = 3 };
+
+uint16_t Flags(const uint8_t* value) { return static_cast<uint16_t>(value[0] | value[1] << 8); }
+
+// The colour value's RGB bytes count when its RGB flag is set, unless they
+// are all zero on a font whose palette colour is not black.
+bool UsableColour(const uint8_t* value, uint8_t index) {
+  if (!value || !(Flags(value) & kColourRGB)) return false;
+  return value[2] || value[3] || value[4] || index == 0;
+}
+
+bool IsSuperscript(uint8_t a) { return (a & (kFontSuperscript | kFontEffect)) == kFontSuperscript; }
+bool IsSubscript(uint8_t a) { return (a & (kFontSubscript | kFontEffect)) == kFontSubscript; }
+
+uint16_t RecordType(const render_info* c) { return c->CurrentRecord ? c->CurrentRecord->record_type : 0; }
+
+std::string Format(const char* format, int a, int b = 0, int c = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+// The text as an attribute value: markup characters and both quotes escaped,
+// the rest in the output's character set.
+std::string AttributeText(render_info* c, const char* text) {
+  char escaped[kFaceNameSize * 8] = {};
+  EscapeTextForHTML(c->Session, c->CharsetNum, text, static_cast<uint16_t>(strnlen(text, 255)),
+                    escaped, sizeof escaped, 1, 0, 0, 0, 0);
+  std::string out;
+  for (const char* p = escaped; *p; ++p) {
+    if (*p == '\'') out += "&#39;";
+    else out += *p;
+  }
+  return out;
+}
+
+// The family list that replaces a symbol face (setting SymbolFont) or one
+// of the five Notes default faces; else the face name itself.
+std::string FaceName(render_info* c, uint8_t face) {
+  char name[kFaceNameSize] = {};
+  if (c->RenderedItem) c->RenderedItem->FindFaceByID(face, name);
+  const char* result = name;
+  if (c->OptionFlagsF & genopt::ReplaceWingdings) {
+    if (strncasecmp(name, "Wingding", 8) == 0)
+      c->SymbolFont = std::strchr(name, '2') ? 2 : std::strchr(name, '3') ? 3 : 1;
+    else if (strcasecmp(name, "Webdings") == 0)
+      c->SymbolFont = 4;
+    else if (strcasecmp(name, "Symbol") == 0)
+      c->SymbolFont = 5;
+    if (c->SymbolFont) result = c->FontFamilies[5];
+  }
+  for (int i = 0; i < 5 && c->DefaultFontNames[i][0]; ++i) {
+    if (strcasecmp(result, c->DefaultFontNames[i]) == 0) {
+      result = c->FontFamilies[i];
+      break;
+    }
+  }
+  return AttributeText(c, result);
+}
+
+// The colour as "#rrggbb" (hex) or "rgb(r,g,b)".
+std::string ColourText(const uint8_t* value, uint8_t index, bool hex) {
+  if (UsableColour(value, index))
+    return Format(hex ? "#%02x%02x%02x" : "rgb(%d,%d,%d)", value[2], value[3], value[4]);
+  char text[40] = {};
+  ColorIndexToName(index, text, hex ? 2 : 1);
+  return text;
+}
+
+struct FontRun {
+  render_info* c;
+  const uint8_t* font;
+  const uint8_t* colour;
+  const uint8_t* background;
+  int force_size, right_to_left, alone, no_span;
+
+  uint8_t at(FontByte b) const { return font[b]; }
+  bool faces_on() const { return !(c->OptionFlagsC & genopt::SuppressFontFace); }
+  bool sizes_on() const { return !(c->OptionFlagsC & genopt::SuppressFontSize); }
+  bool colours_on() const { return !(c->OptionFlagsC & genopt::SuppressFontColor); }
+  bool attributes_on() const { return !(c->OptionFlagsC & genopt::SuppressFontAttr); }
+  bool strong_forms() const {
+    return (c->OptionFlagsA & genopt::WAICompliant) || (c->OptionFlagsD & genopt::HybridFontTags);
+  }
+  bool face_differs() const { return c->ForceFontFace || at(kFace) != c->BaseFont[kFace]; }
+  bool colour_index_differs() const { return c->ForceFontColor || at(kColour) != c->BaseFont[kColour]; }
+  uint8_t item_attributes() const { return c->RenderedItem ? c->RenderedItem->DefaultFont[2] : 0; }
+  bool is_button() const { return background && RecordType(c) == kSigButton; }
+};
+
+void Push(render_info* c, const char* closing) { PushOpenElement(c, 0, closing); }
+
+// Bold and italic elements (strong and em by strong_forms), then the others
+// given; each only when its closing tag is not open.
+void AppendAttributeElements(const FontRun& r, bool underline_and_strike, std::string* out) {
+  render_info* c = r.c;
+  const uint8_t a = r.at(kAttributes);
+  const bool strong = r.strong_forms();
+  auto open = [&](const char* tag, const char* closing) {
+    *out += tag;
+    Push(c, closing);
+  };
+  auto closed = [&](const char* one, const char* other) {
+    return !IsElementOpen(c, 0, one, 0) && !(other && IsElementOpen(c, 0, other, 0));
+  };
+  if ((a & kFontBold) && closed("</b>", "</strong>")) open(strong ? "<strong>" : "<b>", strong ? "</strong>" : "</b>");
+  if ((a & kFontItalic) && closed("</i>", "</em>")) open(strong ? "<em>" : "<i>", strong ? "</em>" : "</i>");
+  if (underline_and_strike) {
+    if ((a & kFontUnderline) && closed("</u>", nullptr)) open("<u>", "</u>");
+    if ((a & kFontStrike) && closed("</strike>", "</s>")) open("<strike>", "</strike>");
+  }
+  if (IsSuperscript(a) && closed("</sup>", nullptr)) open("<sup>", "</sup>");
+  if (IsSubscript(a) && closed("</sub>", nullptr)) open("<sub>", "</sub>");
+}
+
+void DirectionAttribute(const FontRun& r, const char* rtl, const char* ltr, std::string* out) {
+  if (r.right_to_left) {
+    r.c->ForceDirection = 1;
+    *out += rtl;
+  } else if (r.c->ForceDirection) {
+    *out += ltr;
+  }
+}
+
+// Tag mode: a font (or base font) element for what differs, then the
+// attribute elements when the attributes differ from the item's default.
+void TagMarkup(const FontRun& r, std::string* out) {
+  render_info* c = r.c;
+  const bool colour = r.colours_on() && (r.colour_index_differs() || r.colour);
+  const bool face = r.faces_on() && r.face_differs();
+  const bool size = r.sizes_on() && (c->ForceFontSize || r.force_size ||
+                                     FontSizeIndex(c, r.at(kSize)) != FontSizeIndex(c, c->BaseFont[kSize]));
+  if (colour || face || size) {
+    const bool base = (c->OptionFlagsA & genopt::StandardFontTags) &&
+                      !(c->OptionFlagsA & genopt::Fragment) && c->WritingBaseFont;
+    *out += base ? "<basefont" : "<font";
+    if (r.colours_on() && r.colour_index_differs())
+      *out += " color='" + ColourText(r.colour, r.at(kColour), true) + "'";
+    if (size) *out += Format(" size='%d'", FontSizeIndex(c, r.at(kSize)));
+    if (face) *out += " face='" + FaceName(c, r.at(kFace)) + "'";
+    DirectionAttribute(r, " dir='rtl'", " dir='ltr'", out);
+    if (base) {
+      *out += "/>";
+    } else {
+      *out += ">";
+      Push(c, "</font>");
+    }
+  }
+  if (r.at(kAttributes) != r.item_attributes() && r.attributes_on()) AppendAttributeElements(r, true, out);
+}
+
+// Closes the open span when face, colour or size changed since LastFont.
+void CloseChangedSpan(const FontRun& r) {
+  render_info* c = r.c;
+  if (r.no_span || !IsElementOpen(c, 0, "</span>", 0)) return;
+  const bool changed = (r.faces_on() && r.at(kFace) != c->LastFont[kFace]) ||
+                       (r.colours_on() && (r.at(kColour) != c->LastFont[kColour] || r.colour)) ||
+                       (r.sizes_on() && r.at(kSize) != c->LastFont[kSize]);
+  if (changed) CloseOpenElements(c, 0, "</span>", 1, 0, nullptr, nullptr, 0, 0, 0);
+}
+
+bool NeedsSpan(const FontRun& r) {
+  render_info* c = r.c;
+  const bool differs = std::memcmp(r.font, c->BaseFont, 4) != 0 || r.colour || c->ForceFontFace ||
+                       c->ForceFontSize || c->ForceFontColor || r.force_size;
+  const bool fresh = !IsElementOpen(c, 0, "</span>", 1) || std::memcmp(r.font, c->LastFont, 4) != 0 ||
+                     r.colour || r.right_to_left || c->ForceDirection;
+  return differs && fresh;
+}
+
+void SpanOpening(const FontRun& r, std::string* out) {
+  render_info* c = r.c;
+  std::string lang;
+  if (c->LanguageActive && c->LanguageTag[0]) {
+    char tag[sizeof c->LanguageTag + 1] = {};
+    std::memcpy(tag, c->LanguageTag, sizeof c->LanguageTag);
+    lang = "lang=\"" + AttributeText(c, tag) + "\" ";
+  }
+  const std::string style_open = c->InlineStyleOpen ? c->InlineStyleOpen : "";
+  if (r.is_button()) {
+    *out += (c->OptionFlagsF & genopt::TextButtons)
+                ? "<div class='buttonbg' bgcolor='#e4e4e4'><span "
+                : "<button disabled=\"disabled\" type=\"button\" title=\"Button disabled\" ";
+    *out += lang + "style=\"" + style_open + "background-color:#e4e4e4;";
+    const cdrecord_info* button = c->CurrentRecord;
+    const uint16_t flags = button->record_length >= 6 ? ReadWord(button->data + 4) : 0;
+    if (flags & kButtonRounded) *out += "border-radius: 6px;";
+    else if (flags & kButtonSquare) *out += "border-radius: 0px;";
+  } else {
+    *out += "<span " + lang + "style=\"" + style_open;
+  }
+}
+
+void SpanSize(const FontRun& r, std::string* out) {
+  render_info* c = r.c;
+  const int size = r.at(kSize);
+  const bool small = IsSuperscript(r.at(kAttributes)) || IsSubscript(r.at(kAttributes));
+  if (!c->ForceFontSize && !r.force_size && size == c->BaseFont[kSize]) {
+    if (small) *out += Format("font-size:%dpt; ", static_cast<int>(c->BaseFont[kSize] * 0.8));
+  } else if (c->OptionFlagsE & genopt::RelativePtSize) {
+    *out += Format("font-size:%d%%; ", size * 10);
+  } else {
+    *out += Format("font-size:%dpt; ", small ? static_cast<int>(size * 0.8) : size);
+  }
+}
+
+void SpanHighlight(const FontRun& r, std::string* out) {
+  if (!r.colour) return;
+  const uint16_t flags = Flags(r.colour);
+  const bool rgba = r.c->CSS3Features & 1;
+  if (flags & kEffectHighlightYellow) *out += rgba ? "background:rgba(255,255,194,0.7);" : "background:#ffffc2;";
+  else if (flags & kEffectHighlightPink) *out += rgba ? "background:rgba(255,224,230,0.7);" : "background:#ffe0e6;";
+  else if (flags & kEffectHighlightBlue) *out += rgba ? "background:rgba(224,255,255,0.7);" : "background:#e0ffff;";
+}
+
+void SpanDecoration(const FontRun& r, std::string* out) {
+  render_info* c = r.c;
+  const uint8_t a = r.at(kAttributes);
+  if (a == c->BaseFont[kAttributes]) {
+    if (c->HotspotLinkOpen && !(a & kFontUnderline)) *out += "text-decoration:none;";
+    return;
+  }
+  if (!r.alone) {
+    const bool under = a & kFontUnderline, strike = a & kFontStrike;
+    if (under && strike) *out += "text-decoration:underline line-through; ";
+    else if (under) *out += "text-decoration:underline; ";
+    else if (strike) *out += "text-decoration:line-through; ";
+    else if (c->HotspotLinkOpen) *out += "text-decoration:none; ";
+  }
+  if (!(c->CSS3Features & 2)) return;
+  if (c->OptionFlagsD & genopt::LogImprovements) ++c->ImprovementCount;
+  const bool rgba = c->CSS3Features & 1;
+  const uint8_t effect = a & (kFontEffect | kFontSuperscript | kFontSubscript);
+  char text[96];
+  if (effect == kFontEmboss) {
+    const char* shade = rgba ? "rgba(0,0,0,.4)" : "#888888";
+    std::snprintf(text, sizeof text, "text-shadow:2px 0px 2px %s,-1px 1px 1px %s;", shade, shade);
+    *out += text;
+  } else if (effect == kFontExtrude) {
+    *out += std::string("text-shadow: -2px -1px 1px ") + (rgba ? "rgba(0,0,0,.4)" : "#888888") + ";";
+  } else if (effect == kFontEffect) {
+    *out += std::string("text-shadow:2px 2px 1px ") + (rgba ? "rgba(0,0,0,.3)" : "#888888") + ";";
+  }
+}
+
+// The span's opening, declarations and ending; empty when no declaration
+// differs (or with no_span).
+std::string SpanMarkup(const FontRun& r) {
+  render_info* c = r.c;
+  std::string span;
+  SpanOpening(r, &span);
+  SpanSize(r, &span);
+  SpanHighlight(r, &span);
+  if (r.colour_index_differs()) span += "color:" + ColourText(r.colour, r.at(kColour), false) + "; ";
+  if (r.background)
+    span += Format("background-color: rgb(%d,%d,%d);", r.background[2], r.background[3], r.background[4]);
+  SpanDecoration(r, &span);
+  if (r.faces_on() && r.face_differs()) {
+    const std::string face = FaceName(c, r.at(kFace));
+    if (!face.empty()) span += "font-family: " + face + ";";
+  }
+  DirectionAttribute(r, "direction:rtl;", "direction:ltr;", &span);
+  if (span.size() <= kSpanOpeningOnly || r.no_span) return {};
+  span += std::string(c->InlineStyleClose ? c->InlineStyleClose : "") + "\"";
+  if (r.is_button()) {
+    span += ">";
+    if (c->OptionFlagsF & genopt::TextButtons) {
+      Push(c, "</div>");
+      Push(c, "</span>");
+    } else {
+      Push(c, "</button>");
+    }
+  } else if (r.background && RecordType(c) == kSigFormButton) {
+    span += " />";
+  } else {
+    span += ">";
+    Push(c, "</span>");
+  }
+  return span;
+}
+
+// Closes the attribute elements that the last font had and this one lacks.
+void CloseDroppedAttributes(const FontRun& r, std::string* out) {
+  render_info* c = r.c;
+  const uint8_t was = c->LastFont[kAttributes], is = r.at(kAttributes);
+  char closed[64] = {};
+  char* cursor = closed;
+  const char* end = closed + sizeof closed - 1;
+  auto close = [&](const char* tag) {
+    return CloseOpenElements(c, 0, tag, 1, 1, &cursor, end, 0, 0, 0);
+  };
+  if ((was & kFontBold) && !(is & kFontBold) && !close("</b>")) close("</strong>");
+  if ((was & kFontItalic) && !(is & kFontItalic) && !close("</i>")) close("</em>");
+  if (IsSuperscript(was) && !IsSuperscript(is)) close("</sup>");
+  if (IsSubscript(was) && !IsSubscript(is)) close("</sub>");
+  *out += std::string(closed, static_cast<size_t>(cursor - closed));
+}
+
+void SpanModeMarkup(const FontRun& r, std::string* out) {
+  render_info* c = r.c;
+  CloseChangedSpan(r);
+  if (r.no_span) return;
+  // Attributes dropped since the last run close before a new span opens, so
+  // that closing them never pops the span just pushed.
+  CloseDroppedAttributes(r, out);
+  if (NeedsSpan(r)) *out += SpanMarkup(r);
+  const uint16_t type = RecordType(c);
+  if ((c->OptionFlagsD & genopt::AddFontColor) && (type == kSigText || type == kSigTextRtl) &&
+      r.colour_index_differs()) {
+    *out += "<font color='" + ColourText(r.colour, r.at(kColour), true) + "'>";
+    Push(c, "</font>");
+  }
+  if (r.at(kAttributes) != c->BaseFont[kAttributes]) AppendAttributeElements(r, false, out);
+}
+
+}  // namespace
+
+uint16_t FontSizeIndex(const render_info* c, uint16_t point_size) {
+  for (uint16_t i = 0; i < 6; ++i)
+    if (point_size <= c->FontSizes[i]) return static_cast<uint16_t>(i + 1);
+  return 7;
+}
+
+uint16_t WriteFontTags(const uint8_t* font_id, const uint8_t* colour, const uint8_t* background,
+                       render_info* c, int compute_only, int force_size, int right_to_left, int alone,
+                       int no_span) {
+  char* markup = c->Session->ScratchText2;
+  markup[0] = '\0';
+  c->SymbolFont = 0;
+  const FontRun r{c, font_id, colour, background, force_size, right_to_left, alone, no_span};
+  const uint32_t all = genopt::SuppressFontFace | genopt::SuppressFontSize | genopt::SuppressFontAttr |
+                       genopt::SuppressFontColor;
+  std::string out;
+  const bool suppressed = (c->OptionFlagsC & all) == all && RecordType(c) != kSigButton;
+  if (!suppressed) {
+    if ((c->OptionFlagsA & genopt::StandardFontTags) || (c->OptionFlagsD & genopt::HybridFontTags))
+      TagMarkup(r, &out);
+    else
+      SpanModeMarkup(r, &out);
+  }
+  const size_t length = std::min(out.size(), static_cast<size_t>(kScratchTextSize - 1));
+  std::memcpy(markup, out.data(), length);
+  markup[length] = '\0';
+  if (!compute_only && length) {
+    CatchUpMainCursor(c);
+    WriteOutputString(c, kMainOutput, markup);
+  }
+  std::memcpy(c->LastFont, font_id, 4);
+  return 0;
+}

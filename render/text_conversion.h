@@ -1,0 +1,51 @@
+// Text of rich text items as HTML text in the output character set: the
+// renderer's text converter, the exports' escaper, translation into the
+// export character set, and numeric character references.
+#pragma once
+#include <cstdint>
+
+#include "render/render_context.h"
+
+// Converts LMBCS text (or, with `formula`, the result of the Notes formula
+// it holds) into HTML text. Without `streaming` it is written from the start
+// of dest (room for dest_size bytes, always NUL-terminated; nothing without
+// dest); with `streaming` at the main cursor, flushing blocks on the way and
+// finishing a pending automatic link at the end. Switches: drop_line_ends
+// leaves CR and LF out (on by itself for CSV and JSON of a collection
+// export); all_blanks writes every blank as NbspText; raw writes "&" and
+// blanks unchanged; line_break writes a line end as "<br />", or as
+// "&#13;&#10;" with entity_line_break.
+void ConvertTextToHTML(render_info* context, const char* text, uint16_t length,
+                       const _StyleMapping_Info* mapping, char* dest, uint32_t dest_size,
+                       int drop_line_ends, int all_blanks, int formula, int raw, int streaming,
+                       int line_break, int entity_line_break);
+// The common form: converted at the main cursor (raw off, streaming on).
+void AppendTextAsHTML(render_info* context, const char* text, uint16_t length,
+                      const _StyleMapping_Info* mapping, int drop_line_ends, int all_blanks,
+                      int formula, int line_break, int entity_line_break);
+
+// The exports' escaper: appends the text, escaped for HTML in character
+// set `charset` (171: UTF-8 bytes; another set: numeric references), to the
+// text dest already holds (room for dest_size bytes in all). The two
+// reserved numbers are not read.
+void EscapeTextForHTML(RAZAviZiredod* session, uint16_t charset, const char* text, uint16_t length,
+                       char* dest, uint32_t dest_size, int drop_line_ends, int blanks_as_nbsp,
+                       int reserved1, int reserved2, int no_escape);
+
+// One character of `count` LMBCS bytes as the output takes it (the rule the
+// text renderers share): its bytes in the output set, a numeric reference,
+// "&euro;" or "&trade;", or the replacement character. Writes into out (room
+// for 16 bytes) and returns the length.
+uint32_t OutputCharacter(render_info* context, const char* bytes, uint32_t count, char* out);
+
+// "&#<code>;" of the UTF-8 sequence (count bytes), or "?" for a code point
+// below 32 (an incomplete sequence decodes as 0); returns the end written.
+char* WriteNumericCharRef(const char* bytes, uint32_t count, char* dest);
+// The code point of the UTF-8 sequence at bytes: 0 when it needs more than
+// count bytes or its lead byte is 0xF8 or above. Continuation bytes are not
+// checked.
+uint32_t DecodeUTF8Char(const char* bytes, uint32_t count);
+
+// Bytes of the LMBCS character at p (avail bytes readable), as the text
+// converters count them: 1 for the bytes 32 to 125 and for lengths above 5.
+uint32_t TextCharBytes(const char* p, uint32_t avail);

@@ -1,0 +1,204 @@
+// Formulas of the renderer: evaluated on the rendered note without changing
+// it, their results turned into text.
+#include "render/text_formula.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "platform/timedate.h"
+#include "render/option_flags.h"
+#include "render/stream_internal.h"
+#include "render/text_services.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kTypeWord = 2;
+constexpr uint32_t kFormulaTextMax = 65341;
+constexpr uint32_t kTimeTextMax = 80;
+constexpr uint32_t kRangeTextMax = 163;
+
+// Whether the formula can write to its note. Read from its text: any field
+// assignment or field function, and @Eval, whose text is only known when it
+// runs. A formula whose text cannot be read counts as writing.
+bool FormulaMayWrite(const void* compiled, uint32_t length) {
+  plat::DHANDLE text_handle = 0;
+  uint32_t text_length = 0;
+  if (plat::FormulaDecompile(compiled, length, &text_handle, &text_length) != plat::NOERROR)
+    return true;
+  const auto* text = static_cast<const char*>(plat::MemLock(text_handle));
+  std::string lower(text ? text : "", text ? text_length : 0);
+  plat::MemUnlock(text_handle);
+  plat::MemFree(text_handle);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return !text || lower.find("field") != std::string::npos ||
+         lower.find("@eval") != std::string::npos;
+}
+
+const char* ItemName(const render_info* c) {
+  return c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "";
+}
+
+// The result as the text converter renders it.
+std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) {
+  const uint32_t length = result.length > kTypeWord ? result.length - kTypeWord : 0;
+  const uint8_t* data = value + kTypeWord;
+  char text[kRangeTextMax + 1];
+  rangelist_info list{};
+  switch (result.type) {
+    case plat::TYPE_TEXT: return std::string(reinterpret_cast<const char*>(data), length);
+    case plat::TYPE_TEXT_LIST: {
+      std::string joined(kReturnAreaSize, '\0');
+      const uint16_t n = JoinTextList(data, joined.data(), ";", uint16_t(kReturnAreaSize));
+      joined.resize(std::strlen(joined.c_str()) < n ? std::strlen(joined.c_str()) : n);
+      return joined;
+    }
+    case plat::TYPE_NUMBER:
+      if (length < sizeof(double)) return "";
+      {
+        double number;
+        std::memcpy(&number, data, sizeof number);
+        std::snprintf(text, sizeof text, "%g", number);
+      }
+      return text;
+    case plat::TYPE_NUMBER_RANGE:
+      if (!ReadRangeList(data, length, &list) || list.single_count == 0) return "";
+      std::snprintf(text, sizeof text, "%g", NumberEntry(list, 0));
+      return text;
+    case plat::TYPE_TIME:
+      if (length < sizeof(plat::TIMEDATE)) return "";
+      {
+        plat::TIMEDATE time;
+        std::memcpy(&time, data, sizeof time);
+        plat::TimeToText(&time, text, kTimeTextMax + 1);
+      }
+      return text;
+    case plat::TYPE_TIME_RANGE: {
+      if (!ReadRangeList(data, length, &list)) return "";
+      std::string joined;
+      for (uint32_t i = 0; i < list.single_count; ++i) {
+        const plat::TIMEDATE time = TimeEntry(list, i);
+        plat::TimeToText(&time, text, kTimeTextMax + 1);
+        if (!joined.empty()) joined += ';';
+        joined += text;
+      }
+      for (uint32_t r = 0; r < list.range_count; ++r) {
+        const uint32_t at = list.single_count + 2 * r;
+        const plat::TIMEDATE lower = TimeEntry(list, at), upper = TimeEntry(list, at + 1);
+        char low[kTimeTextMax + 1], high[kTimeTextMax + 1];
+        plat::TimeToText(&lower, low, sizeof low);
+        plat::TimeToText(&upper, high, sizeof high);
+        std::snprintf(text, sizeof text, "%s - %s", low, high);
+        if (!joined.empty()) joined += ';';
+        joined += text;
+      }
+      return joined;
+    }
+    default: return "";
+  }
+}
+
+// Compiles formula text; the compiled bytes in `compiled` (room for the
+// rewriting to grow), or false.
+bool Compile(const char* text, uint32_t length, std::string* compiled) {
+  plat::DHANDLE handle = 0;
+  uint32_t compiled_length = 0;
+  if (plat::FormulaCompile(text, length, &handle, &compiled_length) != plat::NOERROR) return false;
+  const auto* bytes = static_cast<const char*>(plat::MemLock(handle));
+  if (bytes) compiled->assign(bytes, compiled_length);
+  plat::MemUnlock(handle);
+  plat::MemFree(handle);
+  return bytes != nullptr;
+}
+
+// Rewrites a compiled formula in `code` for the context's FormulaTrue= flags.
+void Prepare(const render_info* c, std::string* code) {
+  if (!(c->FormulaTrueFlags & genopt::FormulaTrueAll) || code->size() > 0xFFFF) return;
+  const size_t old_size = code->size();
+  code->resize(0xFFFF);
+  const uint16_t length =
+      PrepareHideWhenFormula(ItemName(c), static_cast<uint16_t>(c->FormulaTrueFlags), 0,
+                             code->data(), static_cast<uint16_t>(old_size), 0xFFFF);
+  code->resize(length);
+}
+
+}  // namespace
+
+plat::STATUS EvaluateFormulaUnchanged(plat::NOTEHANDLE note, const void* compiled, uint32_t length,
+                                      plat::FormulaResult* result) {
+  plat::FORMULAHANDLE computation = 0;
+  plat::STATUS status = plat::FormulaComputeStart(compiled, length, &computation);
+  if (status) return status;
+  plat::NOTEHANDLE copy = 0;
+  const bool may_write = note && FormulaMayWrite(compiled, length);
+  if (may_write && plat::NoteDuplicate(note, &copy) != plat::NOERROR) copy = 0;
+  // Without a copy, a formula that may write runs on no note at all.
+  const plat::NOTEHANDLE target = may_write ? copy : note;
+  status = plat::FormulaComputeEvaluate(computation, target, result);
+  if (copy) plat::NoteClose(copy);
+  plat::FormulaComputeEnd(computation);
+  return status;
+}
+
+formula_text EvaluateTextFormula(render_info* c, const char* text, uint16_t length) {
+  RAZAviZiredod* session = c->Session;
+  if (!session) return {"", 0};
+  char* area = session->ReturnArea;
+  const uint32_t taken = text ? (length > kFormulaTextMax ? kFormulaTextMax : length) : 0;
+  if (taken) std::memmove(area, text, taken);
+  area[taken] = '\0';
+  session->ReturnLength = static_cast<uint16_t>(taken);
+  std::string code;
+  if (!Compile(area, taken, &code)) return {area, taken};
+  Prepare(c, &code);
+  plat::FormulaResult result{};
+  if (EvaluateFormulaUnchanged(RenderingNote(c), code.data(), uint32_t(code.size()), &result) !=
+      plat::NOERROR)
+    return {area, taken};
+  const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
+  std::string rendered = value && result.length >= kTypeWord ? ResultText(result, value) : "";
+  plat::MemUnlock(result.value);
+  plat::MemFree(result.value);
+  if (rendered.size() > kFormulaTextMax) rendered.resize(kFormulaTextMax);
+  std::memcpy(area, rendered.data(), rendered.size());
+  area[rendered.size()] = '\0';
+  session->ReturnLength = static_cast<uint16_t>(rendered.size());
+  return {area, static_cast<uint32_t>(rendered.size())};
+}
+
+int HideWhenFormulaHides(render_info* c, const void* compiled, uint16_t length) {
+  if (!c || !compiled || length == 0) return 0;
+  std::string code(static_cast<const char*>(compiled), length);
+  Prepare(c, &code);
+  plat::FormulaResult result{};
+  if (EvaluateFormulaUnchanged(RenderingNote(c), code.data(), uint32_t(code.size()), &result) !=
+      plat::NOERROR)
+    return 0;
+  int hidden = 0;
+  const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
+  if (value && result.length >= kTypeWord + sizeof(double)) {
+    double number = 0;
+    if (result.type == plat::TYPE_NUMBER) {
+      std::memcpy(&number, value + kTypeWord, sizeof number);
+      hidden = number != 0 || std::isnan(number);
+    } else if (result.type == plat::TYPE_NUMBER_RANGE) {
+      rangelist_info list{};
+      if (ReadRangeList(value + kTypeWord, result.length - kTypeWord, &list) &&
+          list.single_count > 0) {
+        number = NumberEntry(list, 0);
+        hidden = number != 0 || std::isnan(number);
+      }
+    }
+  }
+  plat::MemUnlock(result.value);
+  plat::MemFree(result.value);
+  return hidden;
+}

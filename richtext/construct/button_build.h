@@ -1,0 +1,72 @@
+// What the steps of CreateButton share: the element being written, its
+// options, its code and label.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+#include "richtext/construct/property_values.h"
+
+class RAZAviZiredod;
+struct rtaction_info;
+struct cdwriter_info;
+
+namespace construct_detail {
+
+// Hotspot types of CreateButton.
+enum : uint16_t {
+  kHotspotPopup = 1,
+  kHotspotAction = 2,
+  kHotspotButton = 3,
+  kHotspotSubform = 14,
+  kHotspotNamedElement = 19,
+  kHotspotMouseOver = 22,
+  kHotspotFileUpload = 24,
+  kHotspotControlOnly = 28,
+  kHotspotLinkedElement = 34,
+  kHotspotZoneControl = 35,
+};
+
+struct ButtonBuild {
+  ButtonBuild(rtaction_info* context, uint16_t type, uint32_t flags, const char* label, uint16_t label_length,
+              const char* properties);
+  rtaction_info* c;
+  RAZAviZiredod* session;
+  cdwriter_info* writer;
+  uint16_t type;
+  uint32_t flags;
+  const char* label;       // null when none
+  uint32_t label_length;
+  PropertyReader options;
+  const char* code;        // the session's return area
+  uint32_t code_length;
+  bool html;               // the properties name "HotspotHTML"
+  bool target;             // the properties hold "Target="
+  bool framed;             // a BEGIN naming 0xFFAD was written
+
+  bool is_popup() const { return type == kHotspotPopup || type == kHotspotMouseOver; }
+  // The code as a terminated text: its length up to the first zero.
+  uint32_t code_text_length() const;
+};
+
+// The embedded view record of types 19 (by name) and 34 (by note link).
+plat::STATUS WriteEmbeddedView(ButtonBuild& b);
+// The target frame record of type 19.
+plat::STATUS WriteElementTarget(ButtonBuild& b);
+// The control text of type 35: the label, or a time zone read from it.
+plat::STATUS WriteZoneText(ButtonBuild& b);
+// The control record of types 19, 28, 34 and 35.
+plat::STATUS WriteControl(ButtonBuild& b);
+// The record of the type: the label record of 34, 0xFFED of 19, the
+// embedded control of 35.
+plat::STATUS WriteTypeRecord(ButtonBuild& b);
+// The zone text of "Z=" in a label (GMT-05:00 for 5, GMT+05:30 for -3005);
+// empty when the label holds no "Z=".
+std::string ZoneTextFromLabel(const std::string& label);
+
+// Inches of an option, limited to [minimum, maximum] with the message of
+// the limit that replaced it; twips.
+uint16_t LimitedInches(PropertyReader& options, const char* key, double minimum, double maximum,
+                       const char* minimum_message, const char* maximum_message, uint16_t fallback);
+
+}  // namespace construct_detail

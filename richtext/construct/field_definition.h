@@ -1,0 +1,60 @@
+// Field definitions: the records of one field built from the arguments of an
+// append-field call and its property string, held in the chunk context's
+// five field blocks until the append-field action writes them.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+class KavelRTItem;
+class KavelRTChunk;
+struct rtaction_info;
+
+// The five field blocks of a chunk context, in this order.
+enum : int {
+  kFieldBlockField = 0,        // CDFIELD 0xFF8A
+  kFieldBlockExtension = 1,    // CDEXTFIELD 0xFFB0
+  kFieldBlockExtension2 = 2,   // CDEXT2FIELD 0xFFFE
+  kFieldBlockControl = 3,      // CDEMBEDDEDCTL 0xFFF7
+  kFieldBlockAttributes = 4,   // CDIDNAME 0xFF7A
+};
+
+// What an append-field call gives. The callers supply the defaults ("Untitled",
+// "Text", "Editable"); a missing formula or choices text has length 0, a
+// missing description is empty.
+struct FieldArguments {
+  const char* name;
+  const char* type;
+  const char* kind;
+  const char* default_formula;
+  uint16_t default_length;
+  const char* translation_formula;
+  uint16_t translation_length;
+  const char* validation_formula;
+  uint16_t validation_length;
+  const char* choices;
+  uint16_t choices_length;
+  const char* description;
+  const char* properties;
+};
+
+// Takes the chunk's five field blocks (65,406 zero-filled bytes each). A
+// failure frees the blocks already taken and returns its status.
+plat::STATUS AllocateFieldBlocks(KavelRTChunk* chunk);
+// Gives the five blocks back; handles and pointers become zero.
+void FreeFieldBlocks(KavelRTChunk* chunk);
+
+// Builds the field's records into the chunk's field blocks: 0, the formula
+// compiler's status for a formula that does not compile, 257 for a
+// definition whose records would not fit their blocks or length words, 257
+// without blocks. On failure the blocks hold nothing usable.
+plat::STATUS BuildFieldDefinition(KavelRTItem* item, const FieldArguments& field, KavelRTChunk* chunk);
+
+// Writes the field held in the chunk's field blocks at the current point
+// of the action (its records between a BEGIN and an END when `begin_end` is
+// set), under a name unique on the note. Modes: "Add" and "Copy" number a
+// taken name, "Raw" keeps it (both register the name on the note), "Modify"
+// leaves the name and the note's items alone. Returns 0 or the first
+// failure, after which the note's items are as they were.
+plat::STATUS AppendFieldRecords(const char* field_name, const char* font_spec, int32_t begin_end,
+                                const char* mode, rtaction_info* context);

@@ -1,0 +1,73 @@
+// Records that buttons, hotspots and links share: the hotspot begin record
+// (signed when asked), the hotspot's close, the target frame record, the
+// text runs of labels and link texts, and note links read from hexadecimal
+// text.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+class RAZAviZiredod;
+struct rtaction_info;
+struct cdwriter_info;
+
+namespace construct_detail {
+
+// Hotspot begin (0xFFA9 or 0xFFAD, and the link hotspot 0xFF7E): type at 4,
+// run flags at 6, data length at 10, data from 12.
+namespace hotspot {
+inline constexpr uint32_t kType = 4;
+inline constexpr uint32_t kFlags = 6;
+inline constexpr uint32_t kDataLength = 10;
+inline constexpr uint32_t kFixed = 12;
+
+inline constexpr uint32_t kBox = 0x04;
+inline constexpr uint32_t kNoBorder = 0x08;
+inline constexpr uint32_t kFormula = 0x10;
+inline constexpr uint32_t kScript = 0x100;
+inline constexpr uint32_t kUrl = 0x1000;
+inline constexpr uint32_t kSigned = 0x10000;
+inline constexpr uint32_t kComputedText = 0x40000;
+inline constexpr uint32_t kJavaScript = 0x200000;
+
+inline constexpr uint16_t kLink = 11;
+inline constexpr uint16_t kLinkHotspot = 32;
+}  // namespace hotspot
+
+// Room a signature block may take behind a signed hotspot's data.
+inline constexpr uint32_t kSignatureRoom = 512;
+
+struct HotspotBegin {
+  uint16_t signature;
+  uint16_t type;
+  uint32_t flags;
+  const void* data;
+  uint32_t copy_length;   // bytes taken from `data`; zeros follow up to the data length
+  uint32_t data_length;   // what the record declares
+  uint32_t extra_zeros;   // zero bytes stored after the data, beyond its declared length
+  bool sign;              // sign the data; without a key the record stays unsigned
+};
+// 0 or the status of the write (257 for a record that would pass the
+// writer's limit).
+plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& begin, cdwriter_info* writer);
+
+// The end record (170 or 174) of a hotspot and the END (naming 174) of its
+// frame; the first failing status.
+plat::STATUS WriteHotspotClose(uint16_t end_signature, cdwriter_info* writer);
+
+// The target frame record (0xFFF2): the target's length at 4, the target
+// from 12.
+plat::STATUS WriteTargetRecord(RAZAviZiredod* session, const char* target, uint32_t length,
+                               cdwriter_info* writer);
+
+// The item's text template, with the action's font applied when `apply`.
+void TextTemplateFont(rtaction_info* context, bool apply, uint8_t header[8]);
+// A text record of the text in that font (257 when it would pass the limit).
+plat::STATUS WriteTextRun(rtaction_info* context, const char* text, uint32_t length, const uint8_t header[8]);
+
+// A replica ID (16 hexadecimal digits) or UNID (32) as stored: per 16
+// digits two 32-bit words, the value of the second 8 digits first. Each
+// group of 8 is read as far as its hexadecimal digits go.
+void HexIdToBytes(const char* text, uint32_t digits, uint8_t* out);
+
+}  // namespace construct_detail

@@ -1,0 +1,162 @@
+// The text actions' step over one text run: matches replaced or highlighted,
+// the font changed or tested, the font described, language marking dropped.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/construct/font_spec.h"
+#include "richtext/construct/text_run.h"
+#include "richtext/construct/text_search.h"
+#include "richtext/construct/text_search_switches.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "rtitem/font_faces.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+namespace {
+
+inline constexpr uint16_t kActionDescribeFont = 13;
+inline constexpr uint32_t kLongestPiece = kLongestConvertible - 8;
+
+struct RunText {
+  const char* bytes;
+  uint32_t length;
+};
+
+RunText TextOf(const TextRun& run) {
+  return {reinterpret_cast<const char*>(run.text->data) + 8, run.text->record_length - 8};
+}
+
+// The font of the pieces a replace or highlight changes; `applies` false
+// when they keep the run's own font.
+struct ActionFont {
+  FontSpec spec;
+  FontSpecGiven given;
+  bool applies;
+};
+
+ActionFont ChangedPiecesFont(const rtaction_info* c) {
+  const KavelRTChunk* chunk = c->chunk;
+  if (c->action_code == kActionHighlightText) return {c->fonts[0], c->font_masks[0], true};
+  const char* event_font = chunk->EventRetString[1];
+  if (c->action_code == kActionUserReplaceText && event_font && *event_font) {
+    FontSpec specs[2];
+    FontSpecGiven given[2];
+    const FontFaceList faces = ItemFontFaces(chunk->Item);
+    ParseFontSpec(event_font, nullptr, &faces, specs, given);
+    return {specs[0], given[0], true};
+  }
+  if (chunk->Item->PermanentPen) return {c->fonts[0], c->font_masks[0], true};
+  return {FontSpec{}, FontSpecGiven{}, false};
+}
+
+bool Replaces(uint16_t code) { return code == kActionReplaceText || code == kActionUserReplaceText; }
+
+bool SearchesText(uint16_t code) { return Replaces(code) || code == kActionHighlightText; }
+
+// Replaces or highlights every match of the run's text; `done` when it wrote
+// the run (it found a match).
+plat::STATUS ChangeMatches(rtaction_info* c, const TextRun& run, bool* done) {
+  const SearchText search = ActionSearchText(c);
+  const bool user = c->action_code == kActionUserReplaceText;
+  if (!search.length || (user && c->chunk->LinkState) || !run.whole) return 0;
+  KavelRTItem* item = c->chunk->Item;
+  std::memcpy(item->Backend->TextTemplate, run.text->data, 8);
+  const ActionFont font = ChangedPiecesFont(c);
+  const PieceFont changed = font.applies ? ChangedRunFont(run, font.spec, font.given) : PieceFont{};
+  const SearchSwitches s = ActionSearchSwitches(c);
+  const SearchText replacement = ActionReplacement(c);
+  const bool replacing = Replaces(c->action_code);
+  const RunText text = TextOf(run);
+  plat::STATUS status = 0;
+  uint32_t at = 0;
+  while (!status && at < text.length) {
+    uint32_t match = 0;
+    const int32_t found = FindTextPattern(text.bytes + at, text.length - at, search.text, search.length, s.wildcards,
+                                          s.case_sensitive, s.accent_sensitive, s.word_boundaries, 0, &match,
+                                          s.charset);
+    if (found < 0 || match == 0) break;
+    *done = true;
+    const char* matched = text.bytes + at + found;
+    if (replacing) KeepMatchedText(c->session, matched, match);
+    // The user's replacement stands in for the match with the match's
+    // length, and never with more than it holds.
+    uint32_t length = replacing ? replacement.length : match;
+    if (user && length > match) length = match;
+    if (length > kLongestPiece) return kStatusBadArgument;
+    if (found > 0) status = WriteRunPiece(c, run, text.bytes + at, uint16_t(found));
+    const char* piece = replacing ? replacement.text : matched;
+    if (!status)
+      status = font.applies ? WriteChangedPiece(c, run, changed, piece, uint16_t(length))
+                            : WriteRunPiece(c, run, piece, uint16_t(length));
+    item->Modified = 1;
+    at += uint32_t(found) + match;
+  }
+  if (!status && *done && at < text.length) status = WriteRunPiece(c, run, text.bytes + at, uint16_t(text.length - at));
+  return status;
+}
+
+bool RunFontMatches(const rtaction_info* c, const TextRun& run) {
+  return FontMatchesSpecEx(TextRunFont(run), TextRunColour(run), &c->fonts[1], &c->font_masks[1]) != 0;
+}
+
+bool SameFont(const TextRun& run, const PieceFont& changed) {
+  const ColorValue* colour = TextRunColour(run);
+  const ColorValue none{};
+  return changed.font_id == TextRunFont(run) &&
+         std::memcmp(&changed.colour, colour ? colour : &none, sizeof none) == 0;
+}
+
+plat::STATUS ChangeFont(rtaction_info* c, const TextRun& run, bool* done) {
+  if (!run.whole || !RunFontMatches(c, run)) return 0;
+  const PieceFont changed = ChangedRunFont(run, c->fonts[0], c->font_masks[0]);
+  if (!SameFont(run, changed)) c->chunk->Item->Modified = 1;
+  const RunText text = TextOf(run);
+  *done = true;
+  return WriteChangedPiece(c, run, changed, text.bytes, uint16_t(text.length));
+}
+
+void DescribeFont(rtaction_info* c, const TextRun& run) {
+  const uint8_t* colour = run.colour ? run.colour->data : nullptr;
+  FormatFontSpec(TextRunFont(run), colour, c->chunk->Item, c->session->ScratchText3, uint16_t(c->number1));
+  c->done = 1;
+}
+
+bool IsEmpty(const char* text) { return !text || !*text; }
+
+plat::STATUS DropLanguage(rtaction_info* c, const TextRun& run, bool* done) {
+  if (!run.language[1] || !run.language[0] || !IsEmpty(c->text1) || !IsEmpty(c->text2)) return 0;
+  *done = true;
+  c->chunk->Item->Modified = 1;
+  return WriteRunRecords(c, run, run.language[0], run.language[1]);
+}
+
+}  // namespace
+
+plat::STATUS ApplyTextActionToRecord(const uint8_t*, uint16_t, uint32_t, rtaction_info* c) {
+  TextRun run;
+  if (!c->node || !FindTextRun(c->node, &run)) return kStatusBadInput;
+  const uint16_t code = c->action_code;
+  bool done = false;
+  plat::STATUS status = 0;
+  if (SearchesText(code)) {
+    status = ChangeMatches(c, run, &done);
+  } else if (code == kActionChangeFont || code == kActionHighlight) {
+    status = ChangeFont(c, run, &done);
+  } else if (code == kActionFontInUse) {
+    if (RunFontMatches(c, run)) {
+      std::strcpy(c->session->ScratchText1, "1");
+      c->done = 1;
+    }
+  } else if (code == kActionDescribeFont) {
+    DescribeFont(c, run);
+  } else if (code == kActionChangeLanguage) {
+    status = DropLanguage(c, run, &done);
+  }
+  if (!c->modifies) return status;
+  if (!status && !done) status = WriteRunRecords(c, run, nullptr, nullptr);
+  c->skip_through = run.last->record_number;
+  return status;
+}

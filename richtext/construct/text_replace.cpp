@@ -1,0 +1,56 @@
+// Replacing every match of the action's search text in a plain text (a
+// formula, a URL or another text kept outside text records).
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "richtext/construct/text_search.h"
+#include "richtext/construct/text_search_switches.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+// Appends to the scratch text while it has room; false once it has not.
+struct ScratchWriter {
+  char* text;
+  uint32_t used;
+  bool Append(const char* bytes, uint32_t length) {
+    if (used + length > kScratchTextSize - 1) return false;
+    std::memcpy(text + used, bytes, length);
+    used += length;
+    return true;
+  }
+};
+
+}  // namespace
+
+int32_t ReplaceTextMatches(const char* text, uint32_t length, rtaction_info* c) {
+  RAZAviZiredod* session = c->session;
+  ScratchWriter out{session->ScratchText2, 0};
+  out.text[0] = '\0';
+  if (!text) length = 0;
+  const SearchText search = ActionSearchText(c);
+  const SearchText replacement = ActionReplacement(c);
+  const SearchSwitches switches = ActionSearchSwitches(c);
+  uint32_t at = 0;
+  auto overflow = [&out]() {
+    out.text[0] = '\0';
+    return -1;
+  };
+  while (search.length && at < length) {
+    uint32_t match_length = 0;
+    const int32_t found = FindTextPattern(text + at, length - at, search.text, search.length, switches.wildcards,
+                                          switches.case_sensitive, switches.accent_sensitive,
+                                          switches.word_boundaries, 0, &match_length, switches.charset);
+    if (found < 0) break;
+    if (match_length == 0) match_length = 1;
+    if (!out.Append(text + at, uint32_t(found))) return overflow();
+    KeepMatchedText(session, text + at + found, match_length);
+    if (!out.Append(replacement.text, replacement.length)) return overflow();
+    at += uint32_t(found) + match_length;
+  }
+  if (at < length && !out.Append(text + at, length - at)) return overflow();
+  out.text[out.used] = '\0';
+  return int32_t(out.used);
+}

@@ -1,0 +1,34 @@
+// The search text, replacement and switches of a text action.
+#include "richtext/construct/text_search_switches.h"
+
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+SearchText Measured(const char* text, int32_t length) {
+  if (!text) return {"", 0};
+  return {text, length > 0 ? uint32_t(length) : uint32_t(std::strlen(text))};
+}
+
+}  // namespace
+
+SearchText ActionSearchText(const rtaction_info* c) { return Measured(c->text2, c->number2); }
+
+SearchText ActionReplacement(const rtaction_info* c) { return Measured(c->text1, c->number1); }
+
+SearchSwitches ActionSearchSwitches(const rtaction_info* c) {
+  const KavelRTChunk* chunk = c->chunk;
+  return {c->wildcards ? 1 : 0, chunk && chunk->CaseSensitive ? 1 : 0, chunk && chunk->AccentSensitive ? 1 : 0,
+          chunk && chunk->SearchWordBoundaries ? 1 : 0, ProcessCharsetInfo(c->session)};
+}
+
+void KeepMatchedText(RAZAviZiredod* session, const char* text, uint32_t length) {
+  if (length > kScratchTextSize - 1) length = kScratchTextSize - 1;
+  std::memcpy(session->ScratchText1, text, length);
+  session->ScratchText1[length] = '\0';
+}

@@ -1,0 +1,278 @@
+// Hotspot and element values of a chunk's targets: pop-up texts, section
+// titles, anchor texts, hotspot borders, action formulas, button texts,
+// target frames and the pass-through markers.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/action_value_helpers.h"
+#include "richtext/engine/action_values.h"
+#include "richtext/engine/chunkdef.h"
+#include "richtext/engine/chunktype.h"
+#include "richtext/engine/insert_records.h"
+#include "richtext/engine/value_records.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace vr = valuerec;
+
+namespace {
+
+bool IsHotspotBegin(uint16_t s) { return s == kSigHotspotBegin || s == kSigHotspotBeginV4; }
+
+uint16_t HotspotKind(const uint8_t* record, uint32_t length) { return RecordWord(record, length, vr::kHotspotKind); }
+uint32_t HotspotFlags(const uint8_t* record, uint32_t length) { return RecordDword(record, length, vr::kHotspotFlags); }
+
+// The data length of a hotspot begin, held to the bytes the record has.
+uint32_t HotspotDataLength(const uint8_t* record, uint32_t length) {
+  if (length <= vr::kHotspotData) return 0;
+  const uint32_t stated = RecordWord(record, length, vr::kHotspotDataLength);
+  return stated < length - vr::kHotspotData ? stated : length - vr::kHotspotData;
+}
+
+bool IsPopup(const uint8_t* record, uint16_t s, uint32_t length) {
+  if (!IsHotspotBegin(s)) return false;
+  const uint16_t kind = HotspotKind(record, length);
+  return (kind == vr::kHotspotPopup || kind == vr::kHotspotPopupV5) &&
+         !(HotspotFlags(record, length) & vr::kHotspotFormula);
+}
+
+bool IsActionHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
+  return IsHotspotBegin(s) && length >= vr::kHotspotData &&
+         (HotspotKind(record, length) == vr::kHotspotAction || (HotspotFlags(record, length) & vr::kHotspotFormula));
+}
+
+// A hotspot begin whose data becomes `data`: changed in a copy when it fits
+// in place, else rebuilt around it with its length word holding the record
+// with its pad byte.
+plat::STATUS ReplaceHotspotData(const uint8_t* record, uint32_t length, const void* data, uint32_t n,
+                                bool in_place, rtaction_info* c, ReemitRecord* out) {
+  uint8_t* rebuilt = nullptr;
+  uint32_t exact = 0;
+  in_place = in_place && vr::kHotspotData + n <= length;
+  const plat::STATUS status = in_place ? RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)
+                                       : RebuildRecord(c, out, record, vr::kHotspotData, data, n, false, &rebuilt, &exact);
+  if (status) return status;
+  if (in_place) {
+    std::memcpy(rebuilt + vr::kHotspotData, data, n);
+    out->length = length;
+  } else {
+    WriteWord(rebuilt + 2, uint16_t(out->length));
+  }
+  WriteWord(rebuilt + vr::kHotspotDataLength, uint16_t(n));
+  MarkValueModified(c);
+  return 0;
+}
+
+uint32_t SectionCaptionOffset(const uint8_t* record, uint32_t length) {
+  return RecordDword(record, length, vr::kSectionFlags) & vr::kSectionHasColour ? vr::kSectionCaptionAfterColour
+                                                                                : vr::kSectionCaption;
+}
+
+// The text of an anchor or target frame: its stated length, held to the record.
+uint32_t StatedText(const uint8_t* record, uint32_t length, uint32_t fixed) {
+  if (length <= fixed) return 0;
+  const uint32_t stated = RecordWord(record, length, vr::kTextLengthWord);
+  return stated < length - fixed ? stated : length - fixed;
+}
+
+// The target frame of `text`, written before the record that ends a link.
+plat::STATUS WriteTargetFrame(rtaction_info* c, const ValueText& text) {
+  const uint32_t exact = vr::kTargetFrameText + text.length;
+  if (exact > kLongestConvertible) return kStatusBadArgument;
+  auto* frame = static_cast<uint8_t*>(TARNO_ALLOC(c->session, exact + 1, 1));
+  if (!frame) return kStatusOutOfMemory;
+  WriteWord(frame, vr::kTargetFrame);
+  WriteWord(frame + 2, uint16_t(exact));
+  WriteWord(frame + vr::kTextLengthWord, uint16_t(text.length));
+  if (text.length) std::memcpy(frame + vr::kTargetFrameText, text.bytes, text.length);
+  const plat::STATUS status = AppendCDRecord(frame, vr::kTargetFrame, exact + (exact & 1), &c->writer);
+  TARNO_FREE(c->session, frame);
+  MarkValueModified(c);
+  return status;
+}
+
+// The record ends the element of the chunk's first level (itself, or as the
+// END of a group around such a record).
+bool EndsFirstLevelElement(const uint8_t* record, uint16_t s, uint32_t length, const rtaction_info* c) {
+  const chunk_type_info* row = c->first_level ? ChunkTypeRow(c->first_level->type) : nullptr;
+  if (!row) return false;
+  const uint16_t ending = IsEndRecord(s) ? BegunSignature(record, length) : s;
+  for (uint16_t end : row->end_sigs)
+    if (end && end == ending) return true;
+  return false;
+}
+
+bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !node->next->record_length; }
+
+}  // namespace
+
+plat::STATUS ReadPopupText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || length <= vr::kHotspotData || !IsPopup(record, s, length)) return 0;
+  uint32_t n = HotspotDataLength(record, length);
+  if (!n) return 0;
+  while (n && record[vr::kHotspotData + n - 1] == 0) --n;
+  SetReturnText(c->session, record + vr::kHotspotData, n);
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS SetPopupText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (length < vr::kHotspotData || !IsPopup(record, s, length)) return 0;
+  ValueText text;
+  if (plat::STATUS status = TakeValueText(c, &text)) return status;
+  return ReplaceHotspotData(record, length, text.bytes, text.length, length == vr::kHotspotData + text.length, c, out);
+}
+
+plat::STATUS ReadSectionTitle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != kSigSectionTitle) return 0;
+  c->done = 1;
+  const uint32_t caption = SectionCaptionOffset(record, length);
+  if (caption < length)
+    SetScratchText(c->session->ScratchText1, record + caption, length - caption);
+  else
+    c->session->ScratchText1[0] = '\0';
+  return 0;
+}
+
+plat::STATUS SetSectionTitle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (s != kSigSectionTitle) return 0;
+  ValueText text;
+  if (plat::STATUS status = TakeValueText(c, &text)) return status;
+  const uint32_t caption = SectionCaptionOffset(record, length);
+  if (caption > length) return kStatusBadInput;
+  uint8_t* rebuilt = nullptr;
+  uint32_t exact = 0;
+  if (plat::STATUS status = RebuildRecord(c, out, record, caption, text.bytes, text.length, true, &rebuilt, &exact))
+    return status;
+  WriteWord(rebuilt + 2, uint16_t(out->length));
+  MarkValueModified(c);
+  return 0;
+}
+
+plat::STATUS ReadAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != kSigAnchor) return 0;
+  SetReturnText(c->session, record + vr::kAnchorText, StatedText(record, length, vr::kAnchorText));
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS SetAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (c->done || s != kSigAnchor || length < vr::kAnchorText) return 0;
+  ValueText text;
+  if (plat::STATUS status = TakeValueText(c, &text)) return status;
+  uint8_t* rebuilt = nullptr;
+  uint32_t exact = 0;
+  if (plat::STATUS status =
+          RebuildRecord(c, out, record, vr::kAnchorText, text.bytes, text.length, true, &rebuilt, &exact))
+    return status;
+  // The terminating zero counts only where it is the pad of an odd text.
+  out->length = vr::kAnchorText + text.length + (text.length & 1);
+  WriteWord(rebuilt + 2, uint16_t(out->length));
+  WriteWord(rebuilt + vr::kTextLengthWord, uint16_t(text.length));
+  c->done = 1;
+  MarkValueModified(c);
+  return 0;
+}
+
+plat::STATUS ReadHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || !IsHotspotBegin(s)) return 0;
+  std::strcpy(c->session->ScratchText1, HotspotFlags(record, length) & vr::kHotspotNoBorder ? "FALSE" : "TRUE");
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS SetHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                              ReemitRecord* out) {
+  if (!IsHotspotBegin(s) || length < vr::kHotspotFlags + 4) return 0;
+  uint8_t* rebuilt = nullptr;
+  uint32_t exact = 0;
+  if (plat::STATUS status = RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)) return status;
+  out->length = length;
+  const uint32_t flags = ReadDword(rebuilt + vr::kHotspotFlags);
+  WriteDword(rebuilt + vr::kHotspotFlags, c->number2 ? flags & ~vr::kHotspotNoBorder : flags | vr::kHotspotNoBorder);
+  MarkValueModified(c);
+  return 0;
+}
+
+plat::STATUS ReadActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || !IsActionHotspot(record, s, length)) return 0;
+  SetReturnText(c->session, record + vr::kHotspotData, HotspotDataLength(record, length));
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS SetActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                              ReemitRecord* out) {
+  if (c->done || !IsActionHotspot(record, s, length)) return 0;
+  const uint32_t r = c->session->ReturnLength;
+  const uint32_t data_length = HotspotDataLength(record, length);
+  c->done = 1;
+  return ReplaceHotspotData(record, length, c->session->ReturnArea, r, r == data_length, c, out);
+}
+
+plat::STATUS ReadButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != vr::kButton) return 0;
+  c->done = 1;
+  if (length <= vr::kButtonCaption) {
+    SetReturnText(c->session, "", 0);
+    return 0;
+  }
+  SetReturnText(c->session, record + vr::kButtonCaption, length - vr::kButtonCaption);
+  return 0;
+}
+
+plat::STATUS SetButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (s != vr::kButton || length < vr::kButtonCaption) return 0;
+  ValueText text;
+  if (plat::STATUS status = TakeValueText(c, &text)) return status;
+  uint8_t* rebuilt = nullptr;
+  uint32_t exact = 0;
+  if (plat::STATUS status =
+          RebuildRecord(c, out, record, vr::kButtonCaption, text.bytes, text.length, false, &rebuilt, &exact))
+    return status;
+  WriteWord(rebuilt + 2, uint16_t(exact));
+  MarkValueModified(c);
+  return 0;
+}
+
+plat::STATUS ReadTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != vr::kTargetFrame) return 0;
+  SetScratchText(c->session->ScratchText1, record + vr::kTargetFrameText,
+                 StatedText(record, length, vr::kTargetFrameText));
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS SetTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  ValueText text;
+  if (plat::STATUS status = TakeValueText(c, &text)) return status;
+  if (s == vr::kTargetFrame && length >= vr::kTargetFrameText) {
+    uint8_t* rebuilt = nullptr;
+    uint32_t exact = 0;
+    if (plat::STATUS status = RebuildRecord(c, out, record, vr::kTargetFrameText, text.bytes, text.length, false,
+                                            &rebuilt, &exact))
+      return status;
+    WriteWord(rebuilt + 2, uint16_t(exact));
+    WriteWord(rebuilt + vr::kTextLengthWord, uint16_t(text.length));
+    c->done = 1;
+    MarkValueModified(c);
+    return 0;
+  }
+  if (c->done || !EndsFirstLevelElement(record, s, length, c)) return 0;
+  c->done = 1;
+  return WriteTargetFrame(c, text);
+}
+
+plat::STATUS SetPassthruMarkers(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord* out) {
+  if (s != kSigPassthruBegin && s != kSigPassthruEnd) return 0;
+  if (c->number1) {
+    // Markers stay only where they open and close the whole item.
+    const bool keep = s == kSigPassthruBegin ? c->node && c->node->record_number == 1 : IsLastRecord(c->node);
+    if (keep) return 0;
+  }
+  out->length = 0;
+  return 0;
+}

@@ -1,0 +1,312 @@
+// Link values of a chunk's targets: the parts of document links and link
+// resources, the URL of URL links (read and set), the scripts of field
+// events, and the names of image resources and subforms.
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/action_value_helpers.h"
+#include "richtext/engine/action_values.h"
+#include "richtext/engine/chunktype.h"
+#include "richtext/engine/value_records.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace vr = valuerec;
+
+namespace {
+
+inline constexpr uint32_t kComputedNameSize = 133;  // 132 bytes and the terminator
+
+struct Bytes {
+  const uint8_t* data;
+  uint32_t length;
+};
+
+bool IsResource(uint16_t s) {
+  return s == vr::kResource || s == vr::kResourceFF5A || s == vr::kResourceFF71 || s == vr::kResourceFF78;
+}
+
+bool IsUrlHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
+  return (s == kSigHotspotBegin || s == kSigHotspotBeginV4) && length >= vr::kHotspotData &&
+         RecordWord(record, length, vr::kHotspotKind) == vr::kHotspotURL &&
+         (RecordDword(record, length, vr::kHotspotFlags) & vr::kHotspotDataIsURL);
+}
+
+// The parts of a resource record, each held to the record's bytes.
+struct ResourceParts {
+  uint32_t flags;
+  uint16_t type;
+  Bytes hint;
+  Bytes popup;
+  const uint8_t* link;  // the 40-byte link, or null
+  uint16_t link_index;  // without it: the index into the note's link table
+  Bytes main;           // anchor text, URL or name
+  uint32_t main_offset;
+};
+
+Bytes Take(const uint8_t* record, uint32_t length, uint32_t* at, uint32_t wanted) {
+  const uint32_t start = *at < length ? *at : length;
+  const uint32_t n = wanted < length - start ? wanted : length - start;
+  *at = start + n;
+  return {record + start, n};
+}
+
+ResourceParts ReadResource(const uint8_t* record, uint32_t length) {
+  ResourceParts p{};
+  p.flags = RecordDword(record, length, vr::kResourceFlags);
+  p.type = RecordWord(record, length, vr::kResourceType);
+  uint32_t at = vr::kResourceFixed;
+  p.hint = Take(record, length, &at, RecordWord(record, length, vr::kResourceHintLength));
+  p.popup = Take(record, length, &at, RecordWord(record, length, vr::kResourcePopupLength));
+  if (p.type == vr::kResourceNoteLink) {
+    if (p.flags & vr::kResourceLinkInRecord) {
+      const Bytes link = Take(record, length, &at, vr::kLinkSize);
+      p.link = link.length == vr::kLinkSize ? link.data : nullptr;
+    } else {
+      const Bytes index = Take(record, length, &at, vr::kLinkIndexSize);
+      p.link_index = index.length == vr::kLinkIndexSize ? ReadWord(index.data) : 0;
+    }
+  } else if (p.type == vr::kResourceNamedElement) {
+    Take(record, length, &at, p.flags & vr::kResourceLongElement ? vr::kLongNamedElementData : vr::kNamedElementData);
+  }
+  p.main_offset = at;
+  p.main = Take(record, length, &at, RecordWord(record, length, vr::kResourceMainLength));
+  return p;
+}
+
+// The three texts of a document link, each ended by a zero byte: the
+// pop-up text, the server hint and the anchor text.
+struct LinkTexts {
+  Bytes popup;
+  Bytes hint;
+  Bytes anchor;
+};
+
+// The next zero-ended text of the area, when at least two bytes remain.
+bool NextText(const uint8_t* record, uint32_t length, uint32_t* at, Bytes* text) {
+  *text = {record, 0};
+  if (*at >= length || length - *at < 2) return false;
+  const uint8_t* start = record + *at;
+  const auto* zero = static_cast<const uint8_t*>(std::memchr(start, 0, length - *at));
+  const uint32_t n = zero ? uint32_t(zero - start) : length - *at;
+  *text = {start, n};
+  *at += n + 1;
+  return true;
+}
+
+LinkTexts ReadLinkTexts(const uint8_t* record, uint32_t length, uint32_t from) {
+  LinkTexts t{};
+  uint32_t at = from;
+  if (NextText(record, length, &at, &t.popup) && NextText(record, length, &at, &t.hint))
+    NextText(record, length, &at, &t.anchor);
+  return t;
+}
+
+void WriteUNID(const uint8_t* unid, char* text) {
+  std::snprintf(text, kScratchTextSize, "%08X%08X%08X%08X", unsigned(ReadDword(unid + 4)), unsigned(ReadDword(unid)),
+                unsigned(ReadDword(unid + 12)), unsigned(ReadDword(unid + 8)));
+}
+
+// A value of the 40-byte link into the text; false when the link is not there.
+bool WriteLinkPart(int32_t property, const uint8_t* link, char* text) {
+  if (!link) return false;
+  if (property == kPropertyLinkReplicaID)
+    std::snprintf(text, kScratchTextSize, "%08X%08X", unsigned(ReadDword(link + 4)), unsigned(ReadDword(link)));
+  else if (property == kPropertyLinkViewUniversalID)
+    WriteUNID(link + 8, text);
+  else
+    WriteUNID(link + 24, text);
+  return true;
+}
+
+bool WantsLinkPart(int32_t property) {
+  return property == kPropertyLinkReplicaID || property == kPropertyLinkViewUniversalID ||
+         property == kPropertyLinkNoteUniversalID;
+}
+
+// The note's link table entry; null when it cannot be read.
+const uint8_t* LinkTableEntry(rtaction_info* c, uint16_t index, uint8_t* entry) {
+  return GetLinksEntry(c->writer.note_handle, entry, index, 1, 1) == 0 ? entry : nullptr;
+}
+
+// One note-link value from the link and the three texts; false when the
+// record gives no answer.
+bool AnswerNoteLink(rtaction_info* c, const uint8_t* link, const Bytes& popup, const Bytes& hint,
+                    const Bytes& anchor) {
+  char* text = c->session->ScratchText3;
+  switch (c->number1) {
+    case kPropertyLinkHintServer: SetScratchText(text, hint.data, hint.length); return true;
+    case kPropertyLinkPopupText: SetScratchText(text, popup.data, popup.length); return true;
+    case kPropertyLinkAnchorText: SetScratchText(text, anchor.data, anchor.length); return true;
+    default: return WantsLinkPart(c->number1) && WriteLinkPart(c->number1, link, text);
+  }
+}
+
+bool AnswerDocLink(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c) {
+  uint8_t entry[vr::kLinkSize];
+  const uint8_t* link = nullptr;
+  uint32_t texts = 0;
+  if (s == vr::kDocLinkInline) {
+    if (length < vr::kInlineLinkTexts) return false;
+    link = record + vr::kInlineLink;
+    texts = vr::kInlineLinkTexts;
+  } else {
+    if (length < vr::kIndexedLinkTexts) return false;
+    link = LinkTableEntry(c, RecordWord(record, length, vr::kDocLinkIndex), entry);
+    if (!link) return false;
+    texts = vr::kIndexedLinkTexts;
+  }
+  const LinkTexts t = ReadLinkTexts(record, length, texts);
+  return AnswerNoteLink(c, link, t.popup, t.hint, t.anchor);
+}
+
+bool AnswerLinkResource(const ResourceParts& p, rtaction_info* c) {
+  uint8_t entry[vr::kLinkSize];
+  const uint8_t* link = p.link;
+  if (!(p.flags & vr::kResourceLinkInRecord)) {
+    link = LinkTableEntry(c, p.link_index, entry);
+    if (!link) return false;
+  }
+  return AnswerNoteLink(c, link, p.popup, p.hint, p.main);
+}
+
+// The URL of a URL hotspot or URL resource; a compiled formula is read as
+// its text.
+plat::STATUS AnswerURL(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, bool* answered) {
+  char* text = c->session->ScratchText3;
+  if (IsUrlHotspot(record, s, length)) {
+    const uint32_t stated = RecordWord(record, length, vr::kHotspotDataLength);
+    const uint32_t n = stated < length - vr::kHotspotData ? stated : length - vr::kHotspotData;
+    SetScratchText(text, record + vr::kHotspotData, uint32_t(strnlen(reinterpret_cast<const char*>(record) + vr::kHotspotData, n)));
+    *answered = true;
+    return 0;
+  }
+  if (!IsResource(s)) return 0;
+  const ResourceParts p = ReadResource(record, length);
+  if (p.type != vr::kResourceURL) return 0;
+  if (p.flags & vr::kResourceURLIsFormula) {
+    if (plat::STATUS status = FormulaText(p.main.data, p.main.length, text, kScratchTextSize)) return status;
+  } else {
+    SetScratchText(text, p.main.data, p.main.length);
+  }
+  *answered = true;
+  return 0;
+}
+
+// A rebuilt URL: the record's first `keep` bytes, the URL and its zero
+// (which the record does not count).
+plat::STATUS RebuildWithURL(rtaction_info* c, ReemitRecord* out, const uint8_t* record, uint32_t keep,
+                            const ValueText& url, uint8_t** rebuilt) {
+  uint32_t exact = 0;
+  if (plat::STATUS status = RebuildRecord(c, out, record, keep, url.bytes, url.length, true, rebuilt, &exact))
+    return status;
+  out->length = exact - 1;
+  WriteWord(*rebuilt + 2, uint16_t(out->length));
+  return 0;
+}
+
+// A hotspot's formula as its value: evaluated on the item's formula note
+// when there is one, else its text.
+void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
+  char* text = c->session->ScratchText1;
+  KavelRTItem* item = c->chunk->Item;
+  if (item->EvalNoteHandle) {
+    uint16_t type = 0;
+    EvaluateFormulaToText(c->session, item->EvalNoteHandle, reinterpret_cast<const char*>(formula),
+                          uint16_t(length), 0, &type, text, kComputedNameSize, 0, 0, 1);
+    return;
+  }
+  static constexpr char kPrefix[] = "Formula: ";
+  char* formula_text = c->session->ScratchText2;
+  if (FormulaText(formula, length, formula_text, kScratchTextSize - (sizeof kPrefix - 1))) {
+    std::strcpy(text, "[Formula]");
+    return;
+  }
+  // The formula text is cut to what the scratch text holds after the prefix.
+  std::memcpy(text, kPrefix, sizeof kPrefix - 1);
+  std::strcpy(text + sizeof kPrefix - 1, formula_text);
+}
+
+}  // namespace
+
+plat::STATUS ReadLinkValue(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  bool answered = false;
+  if (c->number1 == kPropertyLinkURL) {
+    if (plat::STATUS status = AnswerURL(record, s, length, c, &answered)) return status;
+  } else if (s == vr::kDocLinkIndexed || s == vr::kDocLinkInline) {
+    answered = AnswerDocLink(record, s, length, c);
+  } else if (IsResource(s)) {
+    const ResourceParts p = ReadResource(record, length);
+    answered = p.type == vr::kResourceNoteLink && AnswerLinkResource(p, c);
+  }
+  if (answered) c->done = 1;
+  return 0;
+}
+
+plat::STATUS SetLinkURL(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (c->number1 != kPropertyLinkURL) return 0;
+  ValueText url;
+  if (plat::STATUS status = TakeValueText(c, &url)) return status;
+  uint8_t* rebuilt = nullptr;
+  if (IsUrlHotspot(record, s, length)) {
+    if (plat::STATUS status = RebuildWithURL(c, out, record, vr::kHotspotData, url, &rebuilt)) return status;
+    WriteWord(rebuilt + vr::kHotspotDataLength, uint16_t(url.length));
+  } else if (IsResource(s) && length >= vr::kResourceFixed) {
+    const ResourceParts p = ReadResource(record, length);
+    if (p.type != vr::kResourceURL) return 0;
+    const uint32_t keep = vr::kResourceFixed + p.hint.length + p.popup.length;
+    if (plat::STATUS status = RebuildWithURL(c, out, record, keep, url, &rebuilt)) return status;
+    WriteWord(rebuilt + vr::kResourceMainLength, uint16_t(url.length));
+    WriteWord(rebuilt + vr::kResourceHintLength, uint16_t(p.hint.length));
+    WriteWord(rebuilt + vr::kResourcePopupLength, uint16_t(p.popup.length));
+    // The new URL is plain text, whatever the old one was.
+    WriteDword(rebuilt + vr::kResourceFlags, p.flags & ~vr::kResourceURLIsFormula);
+  } else {
+    return 0;
+  }
+  c->done = 1;
+  MarkValueModified(c);
+  return 0;
+}
+
+plat::STATUS ReadEventScript(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  const bool client = c->action_code == kActionClientJavaScriptRead;
+  const uint16_t signature = client ? vr::kClientEvent : vr::kWebEvent;
+  const uint16_t kind = client ? vr::kClientScriptEvent : vr::kWebScriptEvent;
+  if (c->done || s != signature || RecordWord(record, length, vr::kEventKind) != kind) return 0;
+  uint32_t at = vr::kEventScript;
+  const Bytes script = Take(record, length, &at, RecordWord(record, length, vr::kEventScriptLength));
+  SetReturnText(c->session, script.data, script.length);
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS ReadResourceName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  char* text = c->session->ScratchText1;
+  if (s == vr::kResourceFF71) {
+    const ResourceParts p = ReadResource(record, length);
+    if (p.type != vr::kResourceNamedElement) return 0;
+    SetScratchText(text, p.main.data, p.main.length);
+    c->done = 1;
+    return 0;
+  }
+  if (!IsHotspotBeginSignature(s) || length <= vr::kHotspotData) return 0;
+  const uint32_t stated = RecordWord(record, length, vr::kHotspotDataLength);
+  const uint32_t n = stated < length - vr::kHotspotData ? stated : length - vr::kHotspotData;
+  if (!n) return 0;
+  if (c->number1 == kPropertySubformName && RecordWord(record, length, vr::kHotspotKind) != vr::kHotspotSubform)
+    return 0;
+  if (RecordDword(record, length, vr::kHotspotFlags) & vr::kHotspotFormula)
+    FormulaName(c, record + vr::kHotspotData, n);
+  else
+    SetScratchText(text, record + vr::kHotspotData, n);
+  if (text[0]) c->done = 1;
+  return 0;
+}

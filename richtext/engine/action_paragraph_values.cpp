@@ -1,0 +1,111 @@
+// Paragraph-definition values of a chunk's targets: the paragraph style as
+// text, the hide formula, the paragraph ID, the style name, the outer
+// margins, and short definitions extended to their full length.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/action_value_helpers.h"
+#include "richtext/engine/action_values.h"
+#include "richtext/engine/value_records.h"
+#include "richtext/records/records.h"
+#include "rtitem/paragraph_string.h"
+#include "session/session.h"
+
+namespace vr = valuerec;
+
+namespace {
+
+// The definition in force for a reference: the nearest definition of its ID
+// before it, else the one the walk tracked.
+void TakeReferencedDefinition(const uint8_t* record, uint32_t length, rtaction_info* c) {
+  const uint16_t id = RecordWord(record, length, vr::kReferenceId);
+  for (const cdrecord_info* node = c->node; node; node = node->prev) {
+    if (node->record_type != kSigPabDefinition || RecordWord(node->data, node->record_length, vr::kPabId) != id)
+      continue;
+    std::memset(c->writer.current_pab, 0, kPabRecordSize);
+    std::memcpy(c->writer.current_pab, node->data, node->record_length < kPabRecordSize ? node->record_length : kPabRecordSize);
+    return;
+  }
+}
+
+void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
+  if (!c->max_right_margin || right > c->max_right_margin) c->max_right_margin = right;
+  if (!c->left_margin_seen || left < c->min_left_margin) c->min_left_margin = left;
+  c->left_margin_seen = 1;
+}
+
+}  // namespace
+
+plat::STATUS DescribeParagraphStyle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                                    ReemitRecord*) {
+  if (c->done || (s != kSigPabDefinition && s != kSigPabReference)) return 0;
+  uint8_t definition[kPabRecordSize] = {};
+  if (s == kSigPabReference) {
+    TakeReferencedDefinition(record, length, c);
+    std::memcpy(definition, c->writer.current_pab, kPabRecordSize);
+  } else {
+    std::memcpy(definition, record, length < kPabRecordSize ? length : kPabRecordSize);
+  }
+  char* text = c->session->ScratchText3;
+  text[0] = '\0';
+  DescribeParagraphDefinition(nullptr, reinterpret_cast<const CDPABDEFEXT*>(definition), text, kScratchTextSize,
+                              c->number2, uint16_t(c->number1));
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS ReadHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != kSigHideFormula || length < vr::kHideFormulaCode) return 0;
+  SetReturnText(c->session, record + vr::kHideFormulaCode, length - vr::kHideFormulaCode);
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS ReadParagraphId(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  uint32_t offset = 0;
+  if (s == kSigPabReference) offset = vr::kReferenceId;
+  if (s == kSigStyleName) offset = vr::kStyleNameId;
+  if (s == kSigPabDefinition) offset = vr::kPabId;
+  if (!offset) return 0;
+  c->session->Globals->pab_id = RecordWord(record, length, offset);
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS ReadStyleName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != kSigStyleName) return 0;
+  const char* name = length > vr::kStyleNameText ? reinterpret_cast<const char*>(record) + vr::kStyleNameText : "";
+  const uint32_t available = length > vr::kStyleNameText ? length - vr::kStyleNameText : 0;
+  SetScratchText(c->session->ScratchText1, name, uint32_t(strnlen(name, available)));
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS GatherOuterMargins(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                                ReemitRecord*) {
+  if (IsTableCellSignature(s))
+    UpdateMargins(RecordWord(record, length, vr::kCellLeftMargin), RecordWord(record, length, vr::kCellRightMargin), c);
+  else if (s == kSigPabDefinition)
+    UpdateMargins(RecordWord(record, length, vr::kPabLeftMargin), RecordWord(record, length, vr::kPabRightMargin), c);
+  return 0;
+}
+
+plat::STATUS ExpandParagraphDefinition(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                                       ReemitRecord* out) {
+  if (s != kSigPabDefinition || length >= vr::kPabFullSize) return 0;
+  uint8_t* pab = c->writer.current_pab;
+  std::memset(pab, 0, kPabRecordSize);
+  std::memcpy(pab, record, length);
+  WriteWord(pab + 2, uint16_t(vr::kPabFullSize));
+  WriteWord(pab + vr::kPabFlags2, uint16_t(ReadWord(pab + vr::kPabFlags2) | vr::kPabExtended));
+  WriteDword(pab + vr::kPabValue82, 1);
+  WriteDword(pab + vr::kPabValue86, 4);
+  out->length = 0;
+  MarkValueModified(c);
+  return AppendCDRecord(pab, kSigPabDefinition, vr::kPabFullSize, &c->writer);
+}

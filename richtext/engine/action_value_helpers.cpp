@@ -1,0 +1,74 @@
+// Result slots, setter texts, rebuilt records and formula texts of the value
+// actions.
+#include "richtext/engine/action_value_helpers.h"
+
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "richtext/engine/action.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+plat::STATUS TakeValueText(const rtaction_info* c, ValueText* text) {
+  *text = {"", 0};
+  if (c->number2 < 0 || uint32_t(c->number2) > kLongestConvertible) return kStatusBadArgument;
+  if (c->text1) *text = {c->text1, uint32_t(c->number2)};
+  return 0;
+}
+
+void SetReturnText(RAZAviZiredod* session, const void* bytes, uint32_t length) {
+  if (length > kReturnAreaSize - 1) length = kReturnAreaSize - 1;
+  if (length > 0xFFFF) length = 0xFFFF;
+  if (length) std::memmove(session->ReturnArea, bytes, length);
+  session->ReturnArea[length] = '\0';
+  session->ReturnLength = uint16_t(length);
+}
+
+void SetScratchText(char* scratch, const void* bytes, uint32_t length) {
+  if (length > kScratchTextSize - 1) length = kScratchTextSize - 1;
+  if (length) std::memmove(scratch, bytes, length);
+  scratch[length] = '\0';
+}
+
+plat::STATUS RebuildRecord(rtaction_info* c, ReemitRecord* out, const uint8_t* record, uint32_t keep,
+                           const void* content, uint32_t length, bool terminated, uint8_t** rebuilt,
+                           uint32_t* exact) {
+  const uint64_t total = uint64_t(keep) + length + (terminated ? 1 : 0);
+  if (total > kLongestConvertible) return kStatusBadArgument;
+  const uint32_t padded = uint32_t(total + (total & 1));
+  auto* block = static_cast<uint8_t*>(TARNO_ALLOC(c->session, padded, 1));
+  if (!block) return kStatusOutOfMemory;
+  std::memcpy(block, record, keep);
+  if (length) std::memcpy(block + keep, content, length);
+  if (out->replacement) TARNO_FREE(c->session, out->replacement);
+  out->data = block;
+  out->length = padded;
+  out->replacement = block;
+  *rebuilt = block;
+  *exact = uint32_t(total);
+  return 0;
+}
+
+plat::STATUS FormulaText(const void* compiled, uint32_t length, char* text, uint32_t size) {
+  if (size) text[0] = '\0';
+  plat::DHANDLE handle = 0;
+  uint32_t text_length = 0;
+  if (plat::STATUS status = plat::FormulaDecompile(compiled, length, &handle, &text_length)) return status;
+  const char* source = static_cast<const char*>(plat::MemLock(handle));
+  if (source && size) {
+    const uint32_t n = text_length < size - 1 ? text_length : size - 1;
+    std::memcpy(text, source, n);
+    text[n] = '\0';
+  }
+  plat::MemUnlock(handle);
+  plat::MemFree(handle);
+  return 0;
+}
+
+void MarkValueModified(rtaction_info* c) {
+  if (c->chunk && c->chunk->Item) c->chunk->Item->Modified = 1;
+}

@@ -1,0 +1,74 @@
+// The value actions' bodies by action code, and the per-record routine's
+// entry for the family of values.
+#include "richtext/engine/action_values.h"
+
+#include "richtext/engine/action.h"
+
+namespace {
+
+plat::STATUS Locate(const uint8_t*, uint16_t, uint32_t, rtaction_info* c, ReemitRecord*) {
+  return LocateTargetRecord(c);
+}
+
+struct ValueRow {
+  uint16_t code;
+  ValueBody body;
+};
+
+// Codes without a row have no per-record work here: the driver or the work
+// at the edges of targets carries them out, or a later family does.
+constexpr ValueRow kValueBodies[] = {
+    {kActionLocate, Locate},
+    {kActionPopupTextRead, ReadPopupText},
+    {kActionPopupTextSet, SetPopupText},
+    {kActionSectionTitleRead, ReadSectionTitle},
+    {kActionSectionTitleSet, SetSectionTitle},
+    {kActionTextRead, ReadText},
+    {kActionSetText, SetText},
+    {kActionTextFont, DescribeTextFont},
+    {kActionParagraphStyle, DescribeParagraphStyle},
+    {kActionLinkValue, ReadLinkValue},
+    {kActionAnchorTextRead, ReadAnchorText},
+    {kActionAnchorTextSet, SetAnchorText},
+    {kActionHotspotBorderRead, ReadHotspotBorder},
+    {kActionHotspotBorderSet, SetHotspotBorder},
+    {kActionActionFormulaRead, ReadActionFormula},
+    {kActionActionFormulaSet, SetActionFormula},
+    {kActionButtonTextRead, ReadButtonText},
+    {kActionButtonTextSet, SetButtonText},
+    {kActionHideFormulaRead, ReadHideFormula},
+    {kActionParagraphHideFormula, SetHideFormula},
+    {kActionParagraphId, ReadParagraphId},
+    {kActionStyleName, ReadStyleName},
+    {kActionMarginsRead, GatherOuterMargins},
+    {kActionTargetFrameRead, ReadTargetFrame},
+    {kActionTargetFrameSet, SetTargetFrame},
+    {kActionPassthruSet, SetPassthruMarkers},
+    {kActionLinkURLSet, SetLinkURL},
+    {kActionClientJavaScriptRead, ReadEventScript},
+    {kActionWebJavaScriptRead, ReadEventScript},
+    {kActionExpandPabDefs, ExpandParagraphDefinition},
+    {kActionTextStatistics, CountTextStatistic},
+    {kActionTextMD5, DigestText},
+    {kActionRichTextMD5, DigestRichText},
+    {kActionTextLength, AddTextLength},
+    {kActionRichTextLength, AddRichTextLength},
+    {kActionResourceName, ReadResourceName},
+    {kActionTextDirection, ReadTextDirection},
+};
+
+}  // namespace
+
+ValueBody FindValueBody(uint16_t code) {
+  for (const ValueRow& row : kValueBodies)
+    if (row.code == code) return row.body;
+  return nullptr;
+}
+
+plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                                ReemitRecord* out) {
+  if (ValueBody body = FindValueBody(c->action_code)) return body(record, signature, length, c, out);
+  // not built yet: the table, graphic, attachment and field values (codes 2, 11, 29 to 35,
+  // 38 to 42, 50 to 53, 56, 65 to 68, 71 to 73, 76, 78, 79, 85, 86, 88 to 94)
+  return 0;
+}

@@ -1,0 +1,79 @@
+// The value actions: each reads one value of the chunk's targets into a
+// result slot of the session, or changes one value inside the targets'
+// records. Every body has the per-record routine's arguments and works on
+// what the routine re-emits for the record.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+#include "richtext/engine/action_families.h"
+#include "richtext/engine/action_table.h"
+
+// Property IDs that value actions receive as number 1.
+enum : uint16_t {
+  kPropertyLinkNoteUniversalID = 2322,
+  kPropertyLinkReplicaID = 2323,
+  kPropertyLinkViewUniversalID = 2324,
+  kPropertyLinkAnchorText = 2338,
+  kPropertyLinkHintServer = 2339,
+  kPropertyLinkPopupText = 2340,
+  kPropertyLinkURL = 2341,
+  kPropertyResourceName = 2656,
+  kPropertySubformName = 2657,
+};
+
+// Text statistics (code 77, number 1).
+enum : int32_t {
+  kStatisticBytes = 1,
+  kStatisticCharacters = 2,
+  kStatisticWords = 3,
+  kStatisticForbiddenContent = 4,
+};
+
+using ValueBody = plat::STATUS (*)(const uint8_t* record, uint16_t signature, uint32_t length,
+                                   rtaction_info* context, ReemitRecord* out);
+
+// Text values, counts and digests.
+plat::STATUS ReadText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS DescribeTextFont(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS CountTextStatistic(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS DigestText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS DigestRichText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS AddTextLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS AddRichTextLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadTextDirection(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+
+// Paragraph-definition values.
+plat::STATUS DescribeParagraphStyle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadHideFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetHideFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadParagraphId(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadStyleName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS GatherOuterMargins(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ExpandParagraphDefinition(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+
+// Hotspot, link and element values.
+plat::STATUS ReadPopupText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetPopupText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadSectionTitle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetSectionTitle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadLinkValue(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadAnchorText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetAnchorText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadHotspotBorder(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetHotspotBorder(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadActionFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetActionFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadButtonText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetButtonText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadTargetFrame(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetTargetFrame(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetPassthruMarkers(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetLinkURL(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadEventScript(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadResourceName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+
+// The value body of an action code; null for codes without per-record work
+// here.
+ValueBody FindValueBody(uint16_t code);

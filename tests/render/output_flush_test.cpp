@@ -1,0 +1,288 @@
+// Flushing the main block: the flush rule, the line wrapper, part files, the
+// caller's file, an EPUB package entry, the event, pass-through records.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "KavelRTChunk.h"
+#include "platform/exclusive_files.h"
+#include "platform/status.h"
+#include "render/line_wrapper.h"
+#include "render/option_flags.h"
+#include "render/output_buffers.h"
+#include "render/output_flush.h"
+#include "richtext/engine/engine.h"
+#include "rtitem/rtbackend.h"
+#include "tests/render/output_streams.h"
+#include "tests/support/render_harness.h"
+#include "zip/zip.h"
+
+namespace {
+
+using namespace outputtest;
+using testsupport::CdStream;
+using testsupport::RenderHarness;
+using testsupport::RenderSetup;
+
+class ScopedTempDir {
+ public:
+  ScopedTempDir() : dir_("part-files") {
+    const char* old = std::getenv("TMPDIR");
+    if (old) old_ = old, had_ = true;
+    setenv("TMPDIR", dir_.path().c_str(), 1);
+  }
+  ~ScopedTempDir() {
+    if (had_)
+      setenv("TMPDIR", old_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  testsupport::TempDataDir dir_;
+  std::string old_;
+  bool had_ = false;
+};
+
+uint16_t Collect(void* target, const char* text, uint32_t length) {
+  static_cast<std::string*>(target)->append(text, length);
+  return 0;
+}
+
+std::string Wrap(const wrap_settings& w, const std::string& text) {
+  std::string out;
+  char area[kMainBufferSize];
+  EXPECT_EQ(WrapLines(w, text.data(), uint32_t(text.size()), area, sizeof area, Collect, &out), 0);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size())
+    lines.push_back(text.substr(start, at - start));
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+TEST(FlushRule, ABlockOf8192FlushesPast6147Characters) {
+  for (size_t first : {6000u, 6300u}) {
+    SCOPED_TRACE(first);
+    RenderHarness h;
+    h.SetRecords(CdStream::TextParagraphs({std::string(first, 'a'), "end"}));
+    render_info* c = h.Prepare({"Plain Text", "OutputToEvent=Yes"});
+    ASSERT_EQ(c->BlockSize, 8192u);
+    KavelRTChunk chunk(&h.session(), &h.item());
+    c->RenderedChunk = &chunk;  // blocks but the last go to the event
+    const testsupport::RenderResult r = h.Run();
+    EXPECT_EQ(r.status, 0);
+    if (first < 6147)
+      EXPECT_EQ(r.output, std::string(first, 'a') + "\r\nend");
+    else
+      EXPECT_EQ(r.output.find('a'), std::string::npos);
+  }
+}
+
+TEST(FlushDestinations, OutputToEventKeepsTheLastBlockUnlessAllGoToTheEvent) {
+  for (bool all : {false, true}) {
+    RenderHarness h;
+    render_info* c = h.Prepare(
+        {"HTML", std::string("OutputToEvent=Yes") + (all ? " OutputAllToEvent=Yes" : "")});
+    KavelRTChunk chunk(&h.session(), &h.item());
+    c->RenderedChunk = &chunk;
+    const std::string text = SeededText(1, 20000, "abc <>");
+    ASSERT_EQ(StreamText(c, text, 100), 0);
+    if (all) {
+      EXPECT_EQ(h.Output(), "");
+    } else {
+      EXPECT_FALSE(h.Output().empty());
+      EXPECT_LT(h.Output().size(), 6300u);
+      EXPECT_EQ(text.compare(text.size() - h.Output().size(), std::string::npos, h.Output()), 0);
+    }
+  }
+}
+
+TEST(FlushDestinations, TheCallersFileGetsLineFeedsAndAFullDiskIsReported) {
+  RenderHarness h;
+  testsupport::TempDataDir dir("output-file");
+  const std::string path = dir.path() + "/out.htm";
+  render_info* c = h.Prepare({"HTML", ""});
+  c->OutputFile = std::fopen(path.c_str(), "wb");
+  WriteOutputString(c, kMainOutput, "a\r\nb\r\n\r\nc\n");
+  EXPECT_EQ(RunFlushSteps(c, 1, 1), 0);
+  std::fclose(c->OutputFile);
+  EXPECT_EQ(ReadFile(path), "a\nb\n\nc\n");
+  EXPECT_EQ(h.Output(), "");
+
+  c->OutputFile = std::fopen("/dev/full", "wb");
+  ASSERT_NE(c->OutputFile, nullptr);
+  WriteOutputString(c, kMainOutput, std::string(10000, 'x').c_str());
+  EXPECT_EQ(RunFlushSteps(c, 1, 1), plat::ERR_IO);
+  std::fclose(c->OutputFile);
+  c->OutputFile = nullptr;
+}
+
+TEST(FlushDestinations, MimeRunsOpenAPartFileExclusively) {
+  ScopedTempDir temp;
+  RenderHarness h;
+  render_info* c = h.Prepare({"HTML", "", true});
+  c->OptionFlagsA &= ~genopt::Translation;
+  c->MimePartNumber = 3;
+  // Every name of the first number is taken: the next number is used, and
+  // no file that was there is opened.
+  for (int t = 0; t < 10000; ++t) {
+    const std::string name = temp.path() + "/MP3_0_" + std::to_string(t) + ".htm";
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("theirs", f);
+    std::fclose(f);
+  }
+  WriteOutputString(c, kMainOutput, "one\ntwo\r\nthree");
+  ASSERT_EQ(RunFlushSteps(c, 0, 0), 0);
+  ASSERT_NE(c->PartFile, nullptr);
+  const std::string name = c->PartFileName;
+  ASSERT_GT(name.size(), 10u);
+  EXPECT_EQ(name.substr(0, 6), "MP3_1_") << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".htm") << name;
+  const std::string number = name.substr(6, name.size() - 10);
+  EXPECT_TRUE(number.size() >= 1 && number.size() <= 4 &&
+              number.find_first_not_of("0123456789") == std::string::npos)
+      << name;
+  EXPECT_EQ(std::string(c->PartFilePath), temp.path() + "/" + c->PartFileName);
+  struct stat info {};
+  ASSERT_EQ(stat(c->PartFilePath, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::fclose(c->PartFile);
+  c->PartFile = nullptr;
+  // Lines end in CR LF in the part file; the wrapper (72 for MIME) ends them.
+  const std::string written = ReadFile(c->PartFilePath);
+  EXPECT_EQ(written.find("one\r\ntwo\r\nthree"), 0u) << written;
+  EXPECT_EQ(ReadFile(temp.path() + "/MP3_0_0.htm"), "theirs");
+}
+
+TEST(FlushDestinations, ExclusiveCreationNeverFollowsALink) {
+  testsupport::TempDataDir dir("exclusive");
+  const std::string target = dir.path() + "/target", link = dir.path() + "/link";
+  std::FILE* f = std::fopen(target.c_str(), "wb");
+  std::fputs("kept", f);
+  std::fclose(f);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  std::FILE* opened = nullptr;
+  EXPECT_EQ(plat::CreateFileExclusive(link.c_str(), &opened), plat::ERR_EXISTS);
+  EXPECT_EQ(plat::CreateFileExclusive(target.c_str(), &opened), plat::ERR_EXISTS);
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(ReadFile(target), "kept");
+  EXPECT_EQ(plat::CreateFileExclusive((dir.path() + "/new").c_str(), &opened), plat::NOERROR);
+  ASSERT_NE(opened, nullptr);
+  std::fclose(opened);
+}
+
+TEST(FlushDestinations, EPubOutputFillsAnEntryOfARealPackage) {
+  RenderHarness h;
+  testsupport::TempDataDir dir("epub-output");
+  const std::string path = dir.path() + "/book.epub";
+  render_info* c = h.Prepare({"XHTML", ""});
+  zipstorage zip(&h.session());
+  ASSERT_EQ(zip.OpenZipForWriting(0, path.c_str()), 0);
+  char entry[] = "OEBPS/chapter1.xhtml";
+  c->EPubZip = &zip;
+  c->EPubEntryName = entry;
+  c->EPubFirstBlock = 1;
+  const std::string text = SeededText(2, 60000, "abcdef <p></p>\r\n");
+  ASSERT_EQ(StreamText(c, text, 400), 0);
+  EXPECT_EQ(h.Output(), "");
+  ASSERT_EQ(zip.AddDataToZip(entry, "", 0, 0, 1, 0), 0);
+  ASSERT_EQ(zip.CloseZipWriter(), 0);
+  EXPECT_EQ(std::system(("unzip -tq \"" + path + "\" > /dev/null").c_str()), 0);
+  const std::string out = dir.path() + "/entry";
+  ASSERT_EQ(std::system(("unzip -p \"" + path + "\" " + entry + " > \"" + out + "\"").c_str()), 0);
+  EXPECT_EQ(ReadFile(out), text);
+}
+
+TEST(FlushDestinations, RecordOutputBecomesPassthroughRecords) {
+  RenderHarness h;
+  render_info* c = h.Prepare({"HTML", ""});
+  auto action = std::make_unique<rtaction_info>();
+  std::memset(static_cast<void*>(action.get()), 0, sizeof(rtaction_info));
+  ASSERT_EQ(InitRecordWriter(&action->writer, &h.session(), &h.item()), 0);
+  action->paragraph_record[0] = 129;
+  action->paragraph_record[1] = 2;
+  c->RecordOutput = 1;
+  c->ActionContext = action.get();
+  c->HighestParagraphDefId = 5;
+  WriteOutputString(c, kMainOutput, "<b>bold</b>");
+  ASSERT_EQ(FlushOutputBuffer(c, 0), 0);
+  EXPECT_EQ(h.Output(), "");
+  std::vector<uint16_t> types;
+  std::string text;
+  uint16_t reference = 0, definition = 0;
+  for (cdrecord_info* r = h.item().Backend->OutputRecords->first_record; r; r = r->next) {
+    types.push_back(r->record_type);
+    if (r->record_type == kSigText) text.assign(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8);
+    if (r->record_type == kSigPabReference) reference = ReadWord(r->data + 2);
+    if (r->record_type == kSigPabDefinition) definition = ReadWord(r->data + 4);
+  }
+  EXPECT_EQ(types, (std::vector<uint16_t>{129, 0xFF82, 131, 0xFFCC, 0xFF85, 0xFFCD}));
+  EXPECT_EQ(definition, 6);
+  EXPECT_EQ(reference, 6);
+  EXPECT_EQ(text, "<b>bold</b>");
+}
+
+TEST(LineWrapper, QuotedPrintableLinesStayWithin76) {
+  wrap_settings w{76, true, true, false, false, false, false};
+  // Text as the encoder leaves it: whole escapes, hard line breaks as CR LF.
+  const char* tokens[] = {"abc", " ", "=3D", "=C3=A9", "<p>", "</b>", ";", "\r\n", "x", "=20"};
+  std::string text;
+  std::mt19937 random(9);
+  while (text.size() < 20000) text += tokens[random() % 10];
+  const std::string wrapped = Wrap(w, text);
+  for (const std::string& line : Lines(wrapped, "\r\n")) EXPECT_LE(line.size(), 76u) << line;
+  std::string decoded;
+  ASSERT_TRUE(ReadBack("qp", wrapped, &decoded)) << decoded;
+  std::string plain;
+  ASSERT_TRUE(ReadBack("qp-unwrapped", text, &plain)) << plain;
+  EXPECT_EQ(decoded, plain);
+}
+
+TEST(LineWrapper, AQuotedPrintableLineEndingInABlankEndsInEquals20Equals) {
+  wrap_settings w{20, true, true, false, false, false, false};
+  const std::string wrapped = Wrap(w, "ab <" + std::string(40, 'x'));
+  EXPECT_EQ(wrapped.substr(0, 9), "ab=20=\r\n<") << wrapped;
+}
+
+TEST(LineWrapper, HTMLWithoutBlanksBreaksAtTagsNeverInsideBr) {
+  wrap_settings w{72, false, false, false, false, false, false};
+  std::string html;
+  for (int i = 0; i < 400; ++i)
+    html += (i % 3 == 0) ? "<br><br/>" : (i % 3 == 1 ? "<b>word</b>" : "<p>text</p>");
+  const std::string wrapped = Wrap(w, html);
+  std::string joined;
+  size_t at = 0;
+  for (const std::string& line : Lines(wrapped, "\r\n")) {
+    EXPECT_LE(line.size(), 72u + 100u);
+    if (at >= 2 && at < html.size()) {
+      EXPECT_TRUE(html[at - 1] == '>' || html[at] == '<') << at;
+      EXPECT_NE(html.compare(at - 1, 3, "<br"), 0);
+      EXPECT_NE(html.compare(at - 2, 3, "<br"), 0);
+    }
+    joined += line;
+    at += line.size();
+  }
+  EXPECT_EQ(joined, html);
+}
+
+TEST(LineWrapper, ALineFeedEarlyInALongLineDoesNotEndIt) {
+  wrap_settings w{100, false, false, true, false, false, false};
+  const std::string text = "ab\ncd " + std::string(200, 'x');
+  const std::string wrapped = Wrap(w, text);
+  EXPECT_NE(wrapped.find("ab\ncd"), std::string::npos) << wrapped;
+}
+
+}  // namespace
