@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "richtext/engine/chunkdef.h"
-#include "session/small_services.h"
+#include "richtext/engine/chunkdef.h"
 #include "bench/real_bodies.h"
 
 namespace {

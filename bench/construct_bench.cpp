@@ -38,7 +38,7 @@ struct Builder {
   }
   // A fresh context and output list.
   void Reset() {
-    ReleaseRecordList(&session, item.Backend->output);
+    ReleaseRecordList(&session, item.Backend->OutputRecords);
     context = std::make_unique<rtaction_info>();
     context->session = &session;
     context->chunk = chunk.get();
@@ -48,7 +48,7 @@ struct Builder {
     DefaultParagraphDefinition(context->writer.current_pab);
   }
   ~Builder() {
-    ReleaseRecordList(&session, item.Backend->output);
+    ReleaseRecordList(&session, item.Backend->OutputRecords);
     chunk.reset();
   }
 };
@@ -59,7 +59,7 @@ std::vector<std::vector<uint8_t>> TableRecords(uint16_t columns, uint16_t rows) 
   b.Reset();
   CreateTable(columns, rows, b.context.get());
   std::vector<std::vector<uint8_t>> records;
-  for (const cdrecord_info* n = b.item.Backend->output->first_record; n; n = n->next)
+  for (const cdrecord_info* n = b.item.Backend->OutputRecords->first_record; n; n = n->next)
     records.emplace_back(n->data, n->data + n->record_length);
   return records;
 }

@@ -123,7 +123,7 @@ void BM_ImportImage(benchmark::State& state) {
   const int count = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    ReleaseRecordList(&bench.session_, bench.item_->Backend->output);
+    ReleaseRecordList(&bench.session_, bench.item_->Backend->OutputRecords);
     InitRecordWriter(&context.writer, &bench.session_, bench.item_.get());
     state.ResumeTiming();
     plat::STATUS status = 0;
@@ -135,7 +135,7 @@ void BM_ImportImage(benchmark::State& state) {
       break;
     }
   }
-  ReleaseRecordList(&bench.session_, bench.item_->Backend->output);
+  ReleaseRecordList(&bench.session_, bench.item_->Backend->OutputRecords);
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ImportImage)->Arg(20)->Arg(200)->Name("memory: ImportImage pictures into an item's output (items: pictures)");

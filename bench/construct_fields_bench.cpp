@@ -55,7 +55,7 @@ class Workbench {
   }
   void Close() {
     if (!item_) return;
-    ReleaseRecordList(&session_, item_->Backend->output);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
     delete chunk_;
     chunk_ = nullptr;
     item_.reset();
@@ -64,12 +64,12 @@ class Workbench {
   }
   // Starts the output afresh (the note keeps its items).
   void RestartOutput() {
-    ReleaseRecordList(&session_, item_->Backend->output);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
     InitRecordWriter(&context_.writer, &session_, item_.get());
   }
   std::vector<Bytes> Output() const {
     std::vector<Bytes> out;
-    for (const cdrecord_info* n = item_->Backend->output->first_record; n; n = n->next)
+    for (const cdrecord_info* n = item_->Backend->OutputRecords->first_record; n; n = n->next)
       out.emplace_back(n->data, n->data + n->record_length);
     return out;
   }

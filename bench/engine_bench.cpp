@@ -66,9 +66,9 @@ void Locates(benchmark::State& state, const char* definition) {
   KavelRTChunk* chunk = loaded.Chunk(definition);
   SessionGlobals* globals = loaded.session()->Globals;
   for (auto _ : state) {
-    globals->first_result = globals->last_result = 0;
+    globals->TargetFirstRecord = globals->TargetLastRecord = 0;
     chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    benchmark::DoNotOptimize(globals->last_result);
+    benchmark::DoNotOptimize(globals->TargetLastRecord);
   }
   bench::Label(state, bench::kInMemory, Megabytes(state));
 }

@@ -127,7 +127,7 @@ KavelRTChunk* LoadedBody::Chunk(const char* definition) { return item_->DefineCh
 void LoadedBody::Reload() {
   if (!item_->Backend) return;
   ReleaseRecordList(session_, item_->Backend->records);
-  ReleaseRecordList(session_, item_->Backend->output);
+  ReleaseRecordList(session_, item_->Backend->OutputRecords);
   item_->Backend->records = LoadRichTextRecords(item_.get(), nullptr, 0, 0, nullptr);
 }
 

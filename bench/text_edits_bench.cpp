@@ -91,7 +91,7 @@ void BM_WriterReemitsRealBody(benchmark::State& state) {
     for (const cdrecord_info* n = item->Backend->records->first_record; n && n->record_length; n = n->next)
       if (AppendCDRecord(n->data, n->record_type, n->record_length, &writer))
         return state.SkipWithError("append failed");
-    ReleaseRecordList(loaded.session(), item->Backend->output);
+    ReleaseRecordList(loaded.session(), item->Backend->OutputRecords);
   }
   bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " MB");
 }

@@ -8,7 +8,6 @@
 
 #include "fuzz/support/fuzz_input.h"
 #include "richtext/engine/chunkdef.h"
-#include "session/small_services.h"
 #include "session/statuses.h"
 
 namespace {

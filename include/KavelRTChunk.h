@@ -47,6 +47,10 @@ class TARNO_API KavelRTChunk {
   void AlterRichText(uint16_t action, uint32_t number1, uint32_t number2, uint32_t number3,
                      uint32_t number4, char* text1, char* text2, const char* sub_definition,
                      KavelRTChunk* other);
+  // The gateway's twin for items held as MIME: checks the request as the
+  // gateway does and runs no action; the item's records never change.
+  void AlterMIME(uint16_t action, uint16_t number1, uint16_t number2, uint16_t number3, uint16_t number4,
+                 char* text1, char* text2, const char* sub_definition, KavelRTChunk* other);
 
   // Properties.
   double GetPropertyNumber(const char* name);

@@ -154,7 +154,9 @@ class TARNO_API KavelRTItem {
   uint16_t Save();
   // The same, with this item's structure checks relaxed (nonzero) or strict.
   uint16_t Save(int nesting_tolerance);
-  uint16_t ParseParagraphString(const char* paragraph_spec, const char* match_spec,
+  // ParagraphSpecs sets, MatchParagraphSpecs (may be null) selects the
+  // paragraphs a change applies to.
+  uint16_t ParseParagraphString(const char* ParagraphSpecs, const char* MatchParagraphSpecs,
                                 pabstring_info* output);
   uint16_t MergeFontTables(uint32_t source_note_handle);
   // The name of the face of that ID in the item's font table, leading blanks

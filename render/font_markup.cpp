@@ -298,7 +298,7 @@ std::string SpanMarkup(const FontRun& r) {
     } else {
       Push(c, "</button>");
     }
-  } else if (r.background && RecordType(c) == kSigEmbeddedControl) {
+  } else if (r.background && RecordType(c) == kSigFieldFFF7) {
     span += " />";
   } else {
     span += ">";

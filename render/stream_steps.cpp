@@ -35,7 +35,7 @@ bool IsElementRecord(uint16_t signature) {
     return true;
   switch (signature) {
     case kSigGraphic: case kSigPreTable: case kSigBegin: case kSigEnd:
-    case kSigHotspotBeginOld: case kSigHotspotBegin: case kSigHotspotBeginV5:
+    case kSigHotspotContinuation: case kSigHotspotBegin: case kSigHotspotBeginV4:
     case kSigText: case kSigTextRtl: case kSigField: case kSigDocLinkIndexed:
     case kSigDocLinkInline: case kSigSectionTitle: case kSigHorizontalRule: case kSigAnchor:
     case kSigPassthruBegin:
@@ -144,9 +144,9 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
       StepToNextRecord(c);
       return status;
     }
-    case kSigContinuationEnd:
+    case kSigHotspotContinuationEnd:
     case kSigHotspotEnd:
-    case kSigHotspotEndV5:
+    case kSigHotspotEndV4:
       return HotspotEnds(c, level, after);
     case kSigParagraph:
       ParagraphEnds(c);
@@ -155,7 +155,7 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
       return ProcessXMLParagraphReference(c, nested, level, skip_it, after);
     case kSigLayoutRegion:
       return ProcessXMLLayout(c, static_cast<uint16_t>(level + 1));
-    case kSigLargeParagraph:
+    case kSigIgnore:
       c->InLargeParagraph = static_cast<int16_t>(Word(c->CurrentRecord, 6) & 1);
       StepToNextRecord(c);
       return 0;

@@ -1,6 +1,8 @@
 // The chunk object: construction, registration with the session, release.
 #include "KavelRTChunk.h"
 
+#include <new>
+
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
@@ -27,21 +29,25 @@ KavelRTChunk::KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item)
     : Session(session), Item(item), AccentSensitive(1), AppendFlag(1) {
   if (GetDebugLevel(session) > kConstructionTraceLevel)
     LogText(0, "Inside new KavelRTChunk at %d in %s", __LINE__, __FILE__);
-  Context = new ChunkContext;
+  // Without memory the chunk has no context: it defines nothing and every
+  // request on it is refused.
+  Context = new (std::nothrow) ChunkContext;
   if (Session) Session->AddToRTCHUNKList(this);
 }
 
 KavelRTChunk::~KavelRTChunk() {
   if (Item && Item->Everything == this) Item->Everything = nullptr;
-  FreeChunkDefinitions(Context->Levels);
-  Context->Levels = nullptr;
-  FreeItemText(Context->TraceText);
   FreeItemText(Definition);
   FreeItemText(UnzoomedDefinition);
-  FreeItemText(Context->ScriptText);
   for (char*& text : EventRetString) FreeItemText(text);
-  FreeSortKeys(Session, Context);
-  delete Context;
-  Context = nullptr;
+  if (Context) {
+    FreeChunkDefinitions(Context->Levels);
+    Context->Levels = nullptr;
+    FreeItemText(Context->TraceText);
+    FreeItemText(Context->ScriptText);
+    FreeSortKeys(Session, Context);
+    delete Context;
+    Context = nullptr;
+  }
   if (Session) Session->RemoveFromRTCHUNKList(this);
 }

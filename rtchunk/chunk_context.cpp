@@ -1,6 +1,8 @@
 // The chunk's working context.
 #include "rtchunk/chunk_context.h"
 
+#include "richtext/engine/engine.h"
+
 #include "export/export.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"

@@ -1,6 +1,7 @@
 // The chunk's definition: defining, narrowing and widening it, and its
 // canonical text.
 #include <cstring>
+#include <new>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -61,7 +62,7 @@ void KavelRTChunk::CalculateDefinition(chunkdef_info* levels, char* buffer) {
 
 KavelRTChunk* KavelRTChunk::DefineChunk(KavelRTItem* item, const char* definition) {
   if (item && !item->IsConnected) return nullptr;
-  if (!Item || !Item->IsConnected) return nullptr;
+  if (!Item || !Item->IsConnected || !Context) return nullptr;
   uint32_t simple = 0;
   chunkdef_info* levels = ParseChunkDefinition(Session, nullptr, definition, &simple);
   if (!levels) return nullptr;
@@ -80,7 +81,13 @@ KavelRTChunk* KavelRTChunk::DefineChunk(KavelRTItem* item, const char* definitio
 }
 
 KavelRTChunk* KavelRTChunk::DefineSubChunk(const char* sub_definition) {
-  auto* chunk = new KavelRTChunk(Session, Item);
+  if (!Context) return nullptr;
+  auto* chunk = new (std::nothrow) KavelRTChunk(Session, Item);
+  if (!chunk) return nullptr;
+  if (!chunk->Context) {
+    delete chunk;
+    return nullptr;
+  }
   chunkdef_info* levels = nullptr;
   uint32_t simple = 0;
   chunkdef_info* added = nullptr;
@@ -103,6 +110,7 @@ KavelRTChunk* KavelRTChunk::DefineSubChunk(const char* sub_definition) {
 }
 
 int KavelRTChunk::ZoomIn(const char* sub_definition) {
+  if (!Context) return 0;
   if (!UnzoomedDefinition) UnzoomedDefinition = CanonicalTextCopy(Session, Context->Levels);
   chunkdef_info* last = LastLevel(Context->Levels);
   uint32_t simple = 0;
@@ -124,7 +132,7 @@ int KavelRTChunk::ZoomIn(const char* sub_definition) {
 }
 
 void KavelRTChunk::ZoomOut() {
-  if (!UnzoomedDefinition) return;
+  if (!UnzoomedDefinition || !Context) return;
   if (!Definition || std::strcmp(Definition, UnzoomedDefinition) != 0) {
     uint32_t simple = 0;
     chunkdef_info* levels = ParseChunkDefinition(Session, nullptr, UnzoomedDefinition, &simple);

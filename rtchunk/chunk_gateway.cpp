@@ -13,13 +13,6 @@
 
 namespace {
 
-// The chunk's internal codes, its property codes and its method IDs; the
-// host reaches the gateway directly, so anything else is refused.
-bool KnownActionCode(uint16_t code) {
-  return (code >= 1 && code <= 95) || (code >= 2301 && code <= 2449) ||
-         (code >= 2601 && code <= 2659) || (code >= 2801 && code <= 2835);
-}
-
 bool ItemInNote(const KavelRTItem* item) {
   if (item->Backend && item->Backend->container_type == kContainerMime) return true;
   if (!item->Handle || !item->FieldName) return false;
@@ -28,28 +21,52 @@ bool ItemInNote(const KavelRTItem* item) {
                         &ref) == 0;
 }
 
+// The first steps of both gateways: the request's code, the item, and the
+// one-request narrowing of the chunk (parsed into *narrowing, the chunk's
+// SimpleDefinition adjusted; the caller restores it). False, with Status
+// set, when the request goes no further.
+bool GatewayAccepts(KavelRTChunk* chunk, uint16_t action, const char* sub_definition,
+                                chunkdef_info** narrowing) {
+  chunk->Status = 0;
+  *narrowing = nullptr;
+  // The host reaches the gateway directly: codes outside the table of
+  // actions are refused.
+  if (!chunk->Item || !chunk->Context || !IsKnownActionCode(action)) {
+    chunk->Status = kStatusBadArgument;
+    return false;
+  }
+  // An item that is not in its note is reported, not passed over.
+  if (!ItemInNote(chunk->Item)) {
+    chunk->Status = kStatusNotFound;
+    return false;
+  }
+  if (sub_definition && *sub_definition) {
+    const uint32_t saved_simple = chunk->Context->SimpleDefinition;
+    uint32_t simple = 1;
+    *narrowing = ParseChunkDefinition(chunk->Session, LastChunkLevel(chunk), sub_definition, &simple);
+    if (*narrowing) chunk->Context->SimpleDefinition = saved_simple && simple;
+  }
+  return true;
+}
+
+// The last step of both gateways: a successful request under AutoSave
+// updates the note; storing it may fail, the request itself succeeded.
+void SaveAfterRequest(KavelRTChunk* chunk) {
+  if (chunk->Status) {
+    if (chunk->Status == kStatusReadOnlyDone) chunk->Status = 0;
+    return;
+  }
+  if (chunk->Item->AutoSave) chunk->Item->Save();
+}
+
 }  // namespace
 
 void KavelRTChunk::AlterRichText(uint16_t action, uint32_t number1, uint32_t number2, uint32_t number3,
                                  uint32_t number4, char* text1, char* text2, const char* sub_definition,
                                  KavelRTChunk* other) {
-  Status = 0;
-  if (!Item || !Context || !KnownActionCode(action)) {
-    Status = kStatusBadArgument;
-    return;
-  }
-  // An item that is not in its note is reported, not passed over.
-  if (!ItemInNote(Item)) {
-    Status = kStatusNotFound;
-    return;
-  }
-  const uint32_t saved_simple = Context->SimpleDefinition;
+  const uint32_t saved_simple = Context ? Context->SimpleDefinition : 0;
   chunkdef_info* narrowing = nullptr;
-  if (sub_definition && *sub_definition) {
-    uint32_t simple = 1;
-    narrowing = ParseChunkDefinition(Session, LastChunkLevel(this), sub_definition, &simple);
-    if (narrowing) Context->SimpleDefinition = saved_simple && simple;
-  }
+  if (!GatewayAccepts(this, action, sub_definition, &narrowing)) return;
   const plat::STATUS status =
       ProcessRichTextAction(this, Item->Handle, Item->FieldName, action, int32_t(number1), int32_t(number2),
                             int32_t(number3), int32_t(number4), text1, text2, nullptr, narrowing, other);
@@ -59,10 +76,17 @@ void KavelRTChunk::AlterRichText(uint16_t action, uint32_t number1, uint32_t num
     Status = status;
     return;
   }
-  if (Status) {
-    if (Status == kStatusReadOnlyDone) Status = 0;
-    return;
-  }
-  // Storing the note may fail; the request itself succeeded.
-  if (Item->AutoSave) Item->Save();
+  SaveAfterRequest(this);
+}
+
+void KavelRTChunk::AlterMIME(uint16_t action, uint16_t, uint16_t, uint16_t, uint16_t, char*, char*,
+                             const char* sub_definition, KavelRTChunk*) {
+  const uint32_t saved_simple = Context ? Context->SimpleDefinition : 0;
+  chunkdef_info* narrowing = nullptr;
+  if (!GatewayAccepts(this, action, sub_definition, &narrowing)) return;
+  // What an item held as MIME should undergo is not settled: the narrowing
+  // is dropped and no action runs.
+  FreeChunkDefinitions(narrowing);
+  Context->SimpleDefinition = saved_simple;
+  SaveAfterRequest(this);
 }

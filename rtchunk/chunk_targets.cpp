@@ -15,10 +15,10 @@ namespace {
 // Locates the first target: true when there is one.
 bool TargetFound(KavelRTChunk* chunk) {
   SessionGlobals* g = chunk->Session->Globals;
-  g->first_result = 0;
-  g->last_result = 0;
+  g->TargetFirstRecord = 0;
+  g->TargetLastRecord = 0;
   chunk->AlterRichText(kActionLocate, kActionPropertyExists, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  return g->first_result != 0;
+  return g->TargetFirstRecord != 0;
 }
 
 void StepForward(chunkdef_info* level) {

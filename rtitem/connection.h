@@ -64,8 +64,9 @@ void BindToOpenNote(KavelRTItem* item, plat::NOTEHANDLE note);
 uint16_t ConnectedItemType(const KavelRTItem* item);
 
 // The value of the item's item as text (list entries joined by ","), at
-// most 64,830 bytes, as left in the session's return text.
-std::string ReadItemValueText(KavelRTItem* item);
+// most kMaxItemTextOnConnect bytes, into `text` (kMaxItemTextOnConnect + 1
+// bytes) and, with a session, its return text; returns the length.
+uint32_t ReadItemValueText(KavelRTItem* item, char* text);
 
 // Shows a formatted message to the user and writes it to the log.
 void ReportConnectProblem(const char* format, ...) __attribute__((format(printf, 1, 2)));

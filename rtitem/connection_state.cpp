@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -29,7 +30,7 @@ bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
   const bool same_note = item->Handle != 0 && item->Handle == next_note;
   if (backend && !(same_note && SameItemName(item->FieldName, next_item_name))) {
     ReleaseRecordList(item->Session, backend->records);
-    ReleaseRecordList(item->Session, backend->output);
+    ReleaseRecordList(item->Session, backend->OutputRecords);
   }
   if (!owned || same_note) return owned && same_note;
   if (item->Handle) DisconnectBorrowers(item);
@@ -55,19 +56,17 @@ uint16_t ConnectedItemType(const KavelRTItem* item) {
   return GetItemDataType(item->Handle, item->FieldName);
 }
 
-std::string ReadItemValueText(KavelRTItem* item) {
-  if (!item->Handle || !item->FieldName) return {};
-  if (!item->Session) {
-    std::string text(kMaxItemTextOnConnect + 1, '\0');
-    text.resize(plat::ItemConvertToText(item->Handle, item->FieldName, text.data(),
-                                        uint32_t(text.size()), ","));
-    return text;
-  }
-  char* area = item->Session->ReturnArea;
-  const uint32_t length =
-      plat::ItemConvertToText(item->Handle, item->FieldName, area, kMaxItemTextOnConnect + 1, ",");
+uint32_t ReadItemValueText(KavelRTItem* item, char* text) {
+  text[0] = '\0';
+  if (!item->Handle || !item->FieldName) return 0;
+  char* area = item->Session ? item->Session->ReturnArea : text;
+  uint32_t length = plat::ItemConvertToText(item->Handle, item->FieldName, area, kMaxItemTextOnConnect + 1, ",");
+  if (length > kMaxItemTextOnConnect) length = kMaxItemTextOnConnect;
+  if (!item->Session) return length;
   item->Session->ReturnLength = uint16_t(length);
-  return std::string(area, length);
+  std::memcpy(text, area, length);
+  text[length] = '\0';
+  return length;
 }
 
 void ReportConnectProblem(const char* format, ...) {

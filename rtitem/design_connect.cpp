@@ -108,7 +108,7 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
     return status;
   }
   ReleaseRecordList(Session, Backend->records);
-  ReleaseRecordList(Session, Backend->output);
+  ReleaseRecordList(Session, Backend->OutputRecords);
   if (Handle) {
     DisconnectBorrowers(this);
     plat::NoteClose(Handle);

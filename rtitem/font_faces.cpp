@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ constexpr const char* kKnownFaces[] = {
     "Palatino Linotype", "Tahoma",           "Times New Roman",   "Trebuchet MS",
     "Verdana",
 };
-
-bool IsAsciiAlnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 }  // namespace
 

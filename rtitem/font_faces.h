@@ -25,4 +25,3 @@ class KavelRTItem;
 // The item's font table as the font-specification parser reads it (empty
 // without per-item state).
 FontFaceList ItemFontFaces(const KavelRTItem* item);
-inline constexpr uint16_t kSigFontTable = 0xFF8B;

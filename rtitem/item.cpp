@@ -2,10 +2,13 @@
 // connection, and defining chunks and fonts on it.
 #include "KavelRTItem.h"
 
+#include <new>
+
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
 #include "platform/note.h"
+#include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
@@ -124,7 +127,8 @@ void KavelRTItem::CleanupTraces() {
 
 KavelRTChunk* KavelRTItem::DefineChunk(const char* definition) {
   if (!IsConnected) return nullptr;
-  auto* chunk = new KavelRTChunk(Session, this);
+  auto* chunk = new (std::nothrow) KavelRTChunk(Session, this);
+  if (!chunk) return nullptr;
   if (chunk->DefineChunk(nullptr, definition)) return chunk;
   delete chunk;
   return nullptr;

@@ -39,7 +39,7 @@ constexpr StandardFace kStandardFaces[kDefaultFaceCount] = {
 void SetTextTemplateFont(rtbackend_info* backend, uint8_t face, uint8_t attributes,
                          uint8_t colour, uint8_t point_size) {
   const uint8_t header[8] = {0x85, 0xFF, 8, 0, face, attributes, colour, point_size};
-  std::memcpy(backend->text_template, header, sizeof header);
+  std::memcpy(backend->TextTemplate, header, sizeof header);
 }
 
 void ResetFaceTable(rtbackend_info* backend) {
@@ -62,7 +62,7 @@ bool CreateItemBackend(KavelRTItem* item) {
   auto* backend = static_cast<rtbackend_info*>(std::calloc(1, sizeof(rtbackend_info)));
   if (!backend) return false;
   ClearItemBackend(backend);
-  backend->record_filter = 1;
+  backend->RecordFilter = 1;
   SetTextTemplateFont(backend, item->DefaultFont[3], item->DefaultFont[2], item->DefaultFont[1],
                       item->DefaultFont[0]);
   ResetFaceTable(backend);
@@ -77,7 +77,7 @@ void ReleaseItemWorkingState(KavelRTItem* item) {
   ClearStyleMappingList(backend->InternalStyleMappings);
   ReleaseScratch(item->Session, backend->convert_scratch[0]);
   ReleaseRecordList(item->Session, backend->records);
-  ReleaseRecordList(item->Session, backend->output);
+  ReleaseRecordList(item->Session, backend->OutputRecords);
   ReleaseScratch(item->Session, backend->convert_scratch[1]);
 }
 

@@ -95,7 +95,7 @@ uint16_t KavelRTItem::CreateBlankRichTextItem() {
   const uint32_t size = layout.ValueSize();
   LockedBlock block(size);
   if (block.status()) return block.status();
-  WriteBlankValue(layout, Backend->text_template, block.data());
+  WriteBlankValue(layout, Backend->TextTemplate, block.data());
   // The blank item is in place before the old one goes.
   ItemReplacement replacement(Handle, FieldName);
   if (replacement.status()) return replacement.status();

@@ -82,7 +82,7 @@ bool IsWhollyVariable(const ConversionEntry& entry) { return entry.host_size == 
 
 void ConvertFixedPart(Converter& c, const ConversionPlan& plan) {
   const ConversionEntry& entry = *plan.entry;
-  if (entry.signature == kSigExtendedImage) {
+  if (entry.signature == kSigImageExtension) {
     for (int i = 0; i < 2; ++i) c.Struct(kStructWord, plan.word, 2);
     for (int i = 0; i < 4; ++i) c.Struct(kStructDword, plan.dword, 4);
     return;
@@ -126,7 +126,7 @@ uint32_t ConvertRecord(bool to_host, const ConversionPlan& plan, const uint8_t* 
     ConvertFixedPart(c, plan);
     if (c.ok() && entry.signature == kSigPabDefinition) {
       ConvertPabExtension(c, plan, in_fixed, length);
-    } else if (c.ok() && entry.signature == kSigPabTable) {
+    } else if (c.ok() && entry.signature == kSigStyleName) {
       if (length >= in_fixed + 2) c.Struct(kStructWord, plan.word, 2);
     } else if (c.ok() && entry.structure_type == kStructureVariable) {
       ConvertVariableGroup(c, plan);

@@ -2,14 +2,13 @@
 // another item.
 #include <strings.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
-#include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
@@ -31,16 +30,6 @@ void BindBorrowed(KavelRTItem* item, plat::NOTEHANDLE note, const char* item_nam
   item->Backend->container_type = container_type;
   item->Backend->BorrowedHandles = keep_owning ? 0 : 1;
   item->IsConnected = 0;
-}
-
-// The universal ID of the note in the order a message gives it.
-void UnidWords(plat::NOTEHANDLE note, uint32_t words[4]) {
-  plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
-  words[0] = oid.File.Innards[1];
-  words[1] = oid.File.Innards[0];
-  words[2] = oid.Note.Innards[1];
-  words[3] = oid.Note.Innards[0];
 }
 
 // The item's status after a connect; the default chunk is defined when
@@ -100,12 +89,9 @@ uint16_t KavelRTItem::ConnectBackend(uint32_t note_handle, const char* item_name
     return Status;
   }
   if (!IsConnected && type != 0) {
-    uint32_t unid[4];
-    UnidWords(Handle, unid);
-    ReportConnectProblem(
-        "Cannot connect to item of type %ld in note %08lX%08lX%08lX%08lX.  Not rich text!",
-        long(type), (unsigned long)unid[0], (unsigned long)unid[1], (unsigned long)unid[2],
-        (unsigned long)unid[3]);
+    char unid[kUNIDTextSize];
+    ReportConnectProblem("Cannot connect to item of type %ld in note %s.  Not rich text!", long(type),
+                         FormatNoteUNID(Handle, unid));
     Status = kStatusWrongItemType;
     return Status;
   }
@@ -177,7 +163,12 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
   Backend->BorrowedHandles = keep_owning ? 0 : 1;
   IsConnected = 0;
 
-  std::string text;
+  // The converted value's text: a block of its own, given back on every way out.
+  struct ValueText {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    ~ValueText() { std::free(bytes); }
+  } text;
   const uint16_t type = ConnectedItemType(this);
   // An unknown mode treats a rich text item as under mode 3, a MIME item
   // as under mode 0.
@@ -192,7 +183,12 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
   } else if (type != 0) {
     // The item's value becomes the text of a new rich text item; the old
     // item stays when the new one cannot be written.
-    text = ReadItemValueText(this);
+    text.bytes = static_cast<char*>(std::malloc(kMaxItemTextOnConnect + 1));
+    if (!text.bytes) {
+      Status = kStatusOutOfMemory;
+      return;
+    }
+    text.length = ReadItemValueText(this, text.bytes);
     if (const uint16_t status = CreateBlankRichTextItem()) {
       Status = status;
       return;
@@ -206,8 +202,7 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
   if (!IsConnected || mode != kContainerRichText) return;
   InitialFontTable();
   AttachDefaultChunk(this);
-  if (!text.empty() && Everything)
-    Everything->AppendText(text.c_str(), uint16_t(text.size()), nullptr);
+  if (text.length && Everything) Everything->AppendText(text.bytes, uint16_t(text.length), nullptr);
 }
 
 void KavelRTItem::ReconnectBackendInternal() {

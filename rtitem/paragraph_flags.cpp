@@ -61,10 +61,6 @@ constexpr ListWord kListWords[] = {
     {"UPPER_ALPHA_LIST", 0x200}, {"UPPER_ROMAN_LIST", 0x400},
 };
 
-bool IsWordChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 // The first occurrence of the word (any case) that stands alone: not after
 // a letter, digit or underscore and not before a letter or digit, at the
 // start of the text as anywhere else, so BULLETS never counts as BULLET.
@@ -72,8 +68,8 @@ const char* FindFlagWord(const char* text, const char* word) {
   const size_t length = std::strlen(word);
   for (const char* at = FindNoCase(text, word); at; at = FindNoCase(at + 1, word)) {
     const char before = at > text ? at[-1] : ' ';
-    if (IsWordChar(before) || before == '_') continue;
-    if (!IsWordChar(at[length])) return at;
+    if (IsAsciiAlnum(before) || before == '_') continue;
+    if (!IsAsciiAlnum(at[length])) return at;
   }
   return nullptr;
 }

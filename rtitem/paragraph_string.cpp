@@ -40,8 +40,8 @@ uint16_t Percent16(const char* value) {
 }
 
 uint16_t SpacingCode(const char* value) {
-  if (CompareNoCase(value, "DOUBLE") == 0) return 2;
-  if (CompareNoCase(value, "SINGLE") == 0) return 0;
+  if (CompareAsciiNoCase(value, "DOUBLE") == 0) return 2;
+  if (CompareAsciiNoCase(value, "SINGLE") == 0) return 0;
   return 1;
 }
 
@@ -51,7 +51,7 @@ uint16_t JustifyCode(const char* value) {
     uint16_t code;
   } kJustify[] = {{"LEFT", 0}, {"RIGHT", 1}, {"FULL", 2}, {"JUSTIFY", 2}, {"CENTER", 3}, {"NONE", 4}};
   for (const auto& row : kJustify) {
-    if (CompareNoCase(value, row.word) == 0) return row.code;
+    if (CompareAsciiNoCase(value, row.word) == 0) return row.code;
   }
   return 0;
 }
@@ -155,7 +155,7 @@ void ParseTabList(const char* value, CDPABDEFEXT* def) {
   const char* p = value;
   while (count < 20) {
     int type = 0;
-    if (!((*p >= '0' && *p <= '9') || *p == '.')) {
+    if (!(IsAsciiDigit(*p) || *p == '.')) {
       type = TabType(*p);
       if (type < 0) break;
       ++p;
@@ -210,10 +210,10 @@ void ParseLayoutKeys(const char* text, PabTarget* t) {
 
 int64_t InchesToTwips(const char* value) { return Truncate(std::strtod(value, nullptr) * 1440.0); }
 
-uint16_t ParseParagraphStrings(const char* setting, const char* match, pabstring_info* out) {
-  if (!setting || !out) return kBadArgument;
+uint16_t ParseParagraphStrings(const char* ParagraphSpecs, const char* MatchParagraphSpecs, pabstring_info* out) {
+  if (!ParagraphSpecs || !out) return kBadArgument;
   std::memset(out->markers, 0, sizeof(out->markers));
-  const char* texts[2] = {setting, match};
+  const char* texts[2] = {ParagraphSpecs, MatchParagraphSpecs};
   for (int i = 0; i < 2; ++i) {
     const char* text = texts[i];
     if (!text || !*text) continue;
@@ -229,7 +229,7 @@ uint16_t ParseParagraphStrings(const char* setting, const char* match, pabstring
   return 0;
 }
 
-uint16_t KavelRTItem::ParseParagraphString(const char* paragraph_spec, const char* match_spec,
+uint16_t KavelRTItem::ParseParagraphString(const char* ParagraphSpecs, const char* MatchParagraphSpecs,
                                            pabstring_info* output) {
-  return ParseParagraphStrings(paragraph_spec, match_spec, output);
+  return ParseParagraphStrings(ParagraphSpecs, MatchParagraphSpecs, output);
 }

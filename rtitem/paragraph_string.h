@@ -84,7 +84,7 @@ struct pabstring_info {
 
 // The parser behind KavelRTItem::ParseParagraphString: 0, or 1028 when the
 // setting string (or the output block) is null, nothing written then.
-uint16_t ParseParagraphStrings(const char* setting, const char* match, pabstring_info* out);
+uint16_t ParseParagraphStrings(const char* ParagraphSpecs, const char* MatchParagraphSpecs, pabstring_info* out);
 
 // Inches (a leading decimal number; any unit after it is ignored) as twips,
 // truncated toward zero.

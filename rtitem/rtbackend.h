@@ -49,7 +49,7 @@ struct rtbackend_info {
   // item bound to an open note): the item never closes them.
   int32_t BorrowedHandles;
   rtbody_info* records;          // the loaded record list
-  rtbody_info* output;           // output list of the edit in progress
+  rtbody_info* OutputRecords;    // output list of the edit in progress
   // During a conversion from HTML: the source item's records and this item's
   // records as they were before it.
   rtbody_info* HtmlSourceRecords;
@@ -62,11 +62,11 @@ struct rtbackend_info {
   _StyleMapping_Info* InternalStyleMappings;  // made by the renderer, one per font
   // Header of the text records the engine writes: signature 0xFF85, length,
   // then the 4-byte font (face, attributes, colour, point size).
-  uint8_t text_template[8];
+  uint8_t TextTemplate[8];
   int32_t DesignNote;            // the item is the body of a design element
   int32_t image_data;            // the item is "$ImageData"
   int32_t ParagraphFixup;        // written text needs its paragraph definitions repaired
-  int32_t record_filter;         // drop records of signature 0xFF68 on write
+  int32_t RecordFilter;          // drop records of signature 0xFF68 on write
   uint32_t empty_text;           // an empty text record followed a text begin
   uint16_t ForceToWindow;
   uint32_t client_preference;    // 0 Web, 1 Notes

@@ -2,8 +2,8 @@
 #include "session/escape.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -47,10 +47,13 @@ size_t HtmlEscape(unsigned char c, char* out) {
 using Escaper = size_t (*)(unsigned char, char*);
 
 // Escapes text into out while each piece fits: `room(written, piece)` says
-// whether a piece of that length may still be written. Returns true when
-// the whole text was taken.
+// whether a piece of that length may still be written (the caller's buffer
+// holds every byte room allows, and the terminator). Returns true when the
+// whole text was taken.
 template <typename Room>
-bool EscapeInto(const char* text, Escaper escaper, std::string& out, Room room) {
+bool EscapeInto(const char* text, Escaper escaper, char* out, Room room) {
+  size_t written = 0;
+  bool whole = true;
   char piece[8];
   for (const char* p = text; *p; ++p) {
     size_t length = escaper(static_cast<unsigned char>(*p), piece);
@@ -58,21 +61,28 @@ bool EscapeInto(const char* text, Escaper escaper, std::string& out, Room room) 
       piece[0] = *p;
       length = 1;
     }
-    if (!room(out.size(), length)) return false;
-    out.append(piece, length);
+    if (!room(written, length)) {
+      whole = false;
+      break;
+    }
+    std::memcpy(out + written, piece, length);
+    written += length;
   }
-  return true;
+  out[written] = '\0';
+  return whole;
 }
 
 // Escapes text in place within a buffer of size bytes; a piece is taken when
-// it leaves room for the terminator.
+// it leaves room for the terminator. Without memory for the work copy the
+// text stays as it is and false is returned.
 bool EscapeInPlace(char* text, uint16_t size, Escaper escaper) {
-  std::string out;
-  out.reserve(size);
+  char* out = static_cast<char*>(std::malloc(size));
+  if (!out) return false;
   bool whole = EscapeInto(text, escaper, out, [size](size_t written, size_t length) {
     return written + length < size;
   });
-  std::memcpy(text, out.c_str(), out.size() + 1);
+  std::memcpy(text, out, std::strlen(out) + 1);
+  std::free(out);
   return whole;
 }
 
@@ -80,11 +90,11 @@ bool EscapeInPlace(char* text, uint16_t size, Escaper escaper) {
 
 int EscapeJSONStringShort(char* text) {
   if (!text || !*text) return 1;
-  std::string out;
+  char out[kShortEscapeLimit + 1];
   bool whole = EscapeInto(text, JsonEscape, out, [](size_t written, size_t length) {
     return written + length <= kShortEscapeLimit;
   });
-  std::memcpy(text, out.c_str(), out.size() + 1);
+  std::memcpy(text, out, std::strlen(out) + 1);
   return whole ? 1 : 0;
 }
 

@@ -17,8 +17,8 @@ void ClearResultSlots(SessionGlobals* g) {
   g->match_count = 0;
   g->lookup_time = 0;
   g->result_count = 0;
-  g->first_result = 0;
-  g->last_result = 0;
+  g->TargetFirstRecord = 0;
+  g->TargetLastRecord = 0;
   g->record_type_result = 0;
   g->insertion_marking = 0;
 }

@@ -106,8 +106,8 @@ struct SessionGlobals {
   char second_segment[kSegmentSize];
   uint16_t result_count;             // also the repair count
   void* appended_item;
-  uint32_t first_result;
-  uint32_t last_result;
+  uint32_t TargetFirstRecord;        // the located-target counters: the first and
+  uint32_t TargetLastRecord;         // last record of the chunk's target
   uint16_t record_type_result;
   int32_t insertion_marking;
 

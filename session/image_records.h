@@ -5,9 +5,7 @@
 
 struct cdrecord_info;
 
-inline constexpr uint16_t kSigImageExtension = 82;
-
 // The graphic's data size: the 32-bit value at offset 12 of the header, or at
-// offset 4 of the signature-82 record right after it. False when the node is
+// offset 4 of the image extension record right after it. False when the node is
 // not an image header, has no record after it, or a record is too short.
 bool ImageDataSize(const cdrecord_info* header, uint32_t* size);

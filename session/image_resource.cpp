@@ -1,6 +1,7 @@
 // The base64 of an image resource's graphic.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "KavelRTItem.h"
 #include "export/export.h"
@@ -11,7 +12,7 @@
 #include "session/image_records.h"
 #include "session/image_resource.h"
 #include "session/pool.h"
-#include "session/small_services.h"
+#include "richtext/records/records.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ ImageResource::ImageResource(RAZAviZiredod* session, plat::DBHANDLE db, plat::NO
 
 void ImageResource::Load(plat::DBHANDLE db, plat::NOTEID id) {
   if (plat::NoteOpen(db, id, 0, &note_)) return;
-  item_ = new KavelRTItem(session_);
-  list_ = LoadRichTextRecords(item_, nullptr, 0, note_, "$ImageData");
+  item_ = new (std::nothrow) KavelRTItem(session_);
+  if (item_) list_ = LoadRichTextRecords(item_, nullptr, 0, note_, "$ImageData");
 }
 
 ImageResource::~ImageResource() {

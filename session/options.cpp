@@ -3,25 +3,13 @@
 
 #include <cstring>
 
+#include "session/text_nocase.h"
+
 namespace {
 
-bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiAlnum(unsigned char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
 bool IsQuote(unsigned char c) { return c == '"' || c == '\'' || c == '|' || c == '~'; }
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-bool EqualNoCase(const char* a, const char* b, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool WordEqualsNoCase(const char* a, const char* b) {
-  size_t length = std::strlen(b);
-  return std::strlen(a) == length && EqualNoCase(a, b, length);
-}
+bool WordEqualsNoCase(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; }
 
 // Which characters in front of a key occurrence make it not count.
 enum class KeyBoundary { kValueReader, kRemover };
@@ -30,9 +18,9 @@ enum class KeyBoundary { kValueReader, kRemover };
 const char* FindKey(const char* options, const char* key, KeyBoundary boundary) {
   for (const char* at = FindNoCase(options, key); at; at = FindNoCase(at + 1, key)) {
     if (at == options) return at;
-    unsigned char before = static_cast<unsigned char>(at[-1]);
+    const char before = at[-1];
     if (IsAsciiAlnum(before)) continue;
-    if (boundary == KeyBoundary::kValueReader && IsQuote(before)) continue;
+    if (boundary == KeyBoundary::kValueReader && IsQuote(static_cast<unsigned char>(before))) continue;
     return at;
   }
   return nullptr;
@@ -238,30 +226,6 @@ int HasPairName(const char* const* names, const uint16_t* lengths, uint16_t coun
   return FindPairEntry(names, lengths, count, key) ? 1 : 0;
 }
 
-const char* FindNoCase(const char* text, const char* word) {
-  if (!text || !*text || !word || !*word) return nullptr;
-  const size_t text_length = std::strlen(text);
-  const size_t word_length = std::strlen(word);
-  if (word_length > text_length) return nullptr;
-  for (size_t i = 0; i + word_length <= text_length; ++i) {
-    if (EqualNoCase(text + i, word, word_length)) return text + i;
-  }
-  return nullptr;
-}
-
-const char* FindWholeWord(const char* text, const char* word) {
-  if (!word) return nullptr;
-  const size_t word_length = std::strlen(word);
-  for (const char* at = FindNoCase(text, word); at; at = FindNoCase(at + 1, word)) {
-    if (at == text) return at;
-    unsigned char before = static_cast<unsigned char>(at[-1]);
-    unsigned char after = static_cast<unsigned char>(at[word_length]);
-    if (IsAsciiAlnum(before) || before == '_') continue;
-    if (after == '\0' || !IsAsciiAlnum(after)) return at;
-  }
-  return nullptr;
-}
-
 int IsInCommaList(const char* list, uint16_t list_length, const char* word,
                   uint16_t word_length) {
   if (!list || !word || list_length < word_length) return 0;
@@ -278,10 +242,15 @@ int IsInCommaList(const char* list, uint16_t list_length, const char* word,
 int IsHexText(const char* text, uint16_t length) {
   if (!text) return 0;
   for (uint16_t i = 0; length == 0 || i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\0') break;
-    bool hex = IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return 0;
+    if (text[i] == '\0') break;
+    if (!IsAsciiHexDigit(text[i])) return 0;
   }
   return 1;
+}
+
+char ChooseOptionQuote(const char* text, uint32_t length) {
+  for (const char* q = "'\"|"; *q; ++q) {
+    if (!text || !std::memchr(text, *q, length)) return *q;
+  }
+  return '~';
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "session/text_nocase.h"
+
 inline constexpr uint16_t kOptionValueMax = 4095;  // GetOptionValue fills 4,096 bytes
 
 // Readers over a whole string. The destination or scratch needs room for the
@@ -39,8 +41,11 @@ uint32_t GetPairFlagWords(const char* const* names, const uint16_t* lengths, uin
 int HasPairName(const char* const* names, const uint16_t* lengths, uint16_t count,
                 const char* key);
 
-// Text searches.
-const char* FindNoCase(const char* text, const char* word);
-const char* FindWholeWord(const char* text, const char* word);
+// Text searches (FindNoCase and FindWholeWord are in text_nocase.h).
 int IsInCommaList(const char* list, uint16_t list_length, const char* word, uint16_t word_length);
 int IsHexText(const char* text, uint16_t length);
+
+// The quote to put around a text written as an option value: the first of
+// the apostrophe, the double quote and the vertical bar that its first
+// `length` bytes lack, else the tilde.
+char ChooseOptionQuote(const char* text, uint32_t length);

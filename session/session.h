@@ -19,7 +19,7 @@
 #include "session/options.h"
 #include "session/pool.h"
 #include "session/properties.h"
-#include "session/small_services.h"
+#include "session/directories.h"
 #include "session/statuses.h"
 #include "session/text_nocase.h"
 #include "session/textlists.h"

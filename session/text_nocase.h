@@ -1,23 +1,34 @@
-// Comparisons of ASCII keywords without regard to case. Bytes outside
-// A-Z/a-z compare as they are, so multibyte text is never folded.
+// Character tests, and comparisons and searches of text without regard to
+// case: the library's one set of them. Only ASCII letters fold; every other
+// byte compares as it is, so multibyte text is never folded.
 #pragma once
 #include <cstddef>
 
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// True when [p, end) begins with word.
-inline bool StartsWithNoCase(const char* p, const char* end, const char* word) {
-  for (; *word; ++p, ++word) {
-    if (p == end || AsciiLower(*p) != AsciiLower(*word)) return false;
-  }
-  return true;
+inline constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline constexpr bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
+inline constexpr bool IsAsciiHexDigit(char c) {
+  return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// The `length` bytes at a and at b are equal.
+bool EqualNoCase(const char* a, const char* b, size_t length);
+// The texts of n and m bytes are equal.
+bool EqualsNoCase(const char* a, size_t n, const char* b, size_t m);
 // Like strcmp on the lower-cased texts: <0, 0 or >0.
-inline int CompareNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const unsigned char ca = static_cast<unsigned char>(AsciiLower(*a));
-    const unsigned char cb = static_cast<unsigned char>(AsciiLower(*b));
-    if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
-  }
-}
+int CompareAsciiNoCase(const char* a, const char* b);
+
+// [p, end) begins with word; a null end: p is zero-terminated.
+bool StartsWithNoCase(const char* p, const char* end, const char* word);
+// The `length` bytes at text end with `ending` (false for a null ending).
+bool EndsWithNoCase(const char* text, size_t length, const char* ending);
+
+// The first occurrence of word in text, or null (also for a null or empty
+// text or word).
+const char* FindNoCase(const char* text, const char* word);
+// The first occurrence of the m bytes at value in the n bytes at text, or null.
+const char* FindNoCaseIn(const char* text, size_t n, const char* value, size_t m);
+// The first occurrence of word that is not preceded by a letter, a digit
+// or "_" and not followed by a letter or a digit.
+const char* FindWholeWord(const char* text, const char* word);

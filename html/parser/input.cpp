@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kSigTextRightToLeft = 0xFFE4;
 constexpr uint32_t kTextRecordHeader = 8;     // header and font ID
 constexpr uint32_t kFileSegmentHeader = 18;
 constexpr int32_t kEscape = 27;
@@ -152,7 +151,7 @@ int32_t TabSize() { return g_parser_options.tab_size >= 1 ? g_parser_options.tab
 bool RecordTextSpan(const cdrecord_info* record, const uint8_t** start, const uint8_t** end) {
   const uint16_t type = record->record_type;
   uint32_t offset = 0;
-  if ((type == kSigText || type == kSigTextRightToLeft) && record->record_length != kTextRecordHeader)
+  if ((IsTextSignature(type)) && record->record_length != kTextRecordHeader)
     offset = kTextRecordHeader;
   else if (type == kSigFileSegment)
     offset = kFileSegmentHeader;

@@ -86,7 +86,7 @@ bool SignAsked(ButtonBuild& b) {
 
 // The face font: the item's text font with "TextFont=" applied.
 uint32_t FaceFont(ButtonBuild& b) {
-  const uint32_t font_id = ReadDword(b.c->chunk->Item->Backend->text_template + 4);
+  const uint32_t font_id = ReadDword(b.c->chunk->Item->Backend->TextTemplate + 4);
   const char* spec = b.options.Value("TextFont=");
   if (!spec) return font_id;
   b.session->Globals->pending_colour = 0;
@@ -136,7 +136,7 @@ plat::STATUS WriteLabelRun(ButtonBuild& b) {
 plat::STATUS WriteCodeHotspot(ButtonBuild& b) {
   const bool bordered = b.type == kHotspotAction || b.type == kHotspotButton;
   const uint32_t flags = bordered ? BorderFlags(b, b.flags) : b.flags | hotspot::kNoBorder;
-  const uint16_t signature = b.type == kHotspotButton ? kSigHotspotBegin : kSigHotspotBeginV5;
+  const uint16_t signature = b.type == kHotspotButton ? kSigHotspotBegin : kSigHotspotBeginV4;
   const HotspotBegin begin{signature, b.type, flags, b.code, b.code_length, b.code_length, 0, SignAsked(b)};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
   if (b.type == kHotspotAction) return WriteLabelRun(b);
@@ -145,10 +145,10 @@ plat::STATUS WriteCodeHotspot(ButtonBuild& b) {
 }
 
 plat::STATUS WriteJavaScriptHotspot(ButtonBuild& b) {
-  const HotspotBegin begin{kSigHotspotBeginV5, b.type, b.flags | hotspot::kBox | hotspot::kNoBorder,
+  const HotspotBegin begin{kSigHotspotBeginV4, b.type, b.flags | hotspot::kBox | hotspot::kNoBorder,
                            nullptr, 0, 0, 0, false};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
-  ScriptEvent event{kSigEvent, kSigBlobPart, 1, b.code, b.code_length, b.code_length, kJavaScriptPartMaximum};
+  ScriptEvent event{kSigScriptEvent, kSigBlobPart, 1, b.code, b.code_length, b.code_length, kJavaScriptPartMaximum};
   if (plat::STATUS status = WriteScriptEvent(b.session, event, b.writer)) return status;
   if (EqualsNoCase(b.options.Value("CommonJavaScript="), "Yes")) {
     event.event_signature = kSigCommonEvent;
@@ -177,7 +177,7 @@ plat::STATUS WritePopupHotspot(ButtonBuild& b) {
 plat::STATUS WriteElementHotspot(ButtonBuild& b) {
   const bool named = b.type == kHotspotNamedElement || b.type == kHotspotSubform;
   const uint32_t text = named ? b.code_text_length() : 0;
-  const HotspotBegin begin{kSigHotspotBeginV5, b.type, b.flags | hotspot::kNoBorder, b.code, text,
+  const HotspotBegin begin{kSigHotspotBeginV4, b.type, b.flags | hotspot::kNoBorder, b.code, text,
                            named ? text + 1 : 0, 0, false};
   return WriteHotspotBegin(b.session, begin, b.writer);
 }
@@ -214,7 +214,7 @@ plat::STATUS WriteEnd(ButtonBuild& b) {
   switch (b.type) {
     case kHotspotAction: case kHotspotSubform: case kHotspotNamedElement: case kHotspotFileUpload:
     case kHotspotLinkedElement: case kHotspotZoneControl:
-      return WriteHotspotClose(kSigHotspotEndV5, b.writer);
+      return WriteHotspotClose(kSigHotspotEndV4, b.writer);
     case kHotspotButton:
       return WriteHotspotClose(kSigHotspotEnd, b.writer);
     case kHotspotPopup: case kHotspotMouseOver: {
@@ -226,7 +226,7 @@ plat::STATUS WriteEnd(ButtonBuild& b) {
       break;
   }
   // A frame opened for a target or HTML attributes is closed.
-  return b.framed && (b.target || b.html) ? AppendCDEnd(kSigHotspotEndV5, 0, b.writer) : 0;
+  return b.framed && (b.target || b.html) ? AppendCDEnd(kSigHotspotEndV4, 0, b.writer) : 0;
 }
 
 // Codes and labels that could not fit their records are refused before
@@ -244,7 +244,7 @@ plat::STATUS CreateButton(uint16_t kind, uint32_t style, const char* text, uint1
   ButtonBuild b(c, kind, style, text, text_length, options);
   if (!Fits(b)) return kStatusBadInput;
   if (IsFramedType(kind) || b.target || b.html) {
-    if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV5, 0, b.writer)) return status;
+    if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, b.writer)) return status;
     b.framed = true;
   }
   if (plat::STATUS status = WriteEmbeddedView(b)) return status;

@@ -108,7 +108,7 @@ uint16_t LimitedInches(PropertyReader& options, const char* key, double minimum,
 plat::STATUS WriteEmbeddedView(ButtonBuild& b) {
   if (b.type == kHotspotNamedElement) {
     const uint32_t text = b.code_text_length();
-    RecordBuffer record(b.session, kSigEmbeddedView, kViewNameFixed + text);
+    RecordBuffer record(b.session, kSigResourceFF71, kViewNameFixed + text);
     if (record.status()) return record.status();
     record.Word(8, 3);
     record.Word(10, 2);
@@ -117,7 +117,7 @@ plat::STATUS WriteEmbeddedView(ButtonBuild& b) {
     return record.Write(b.writer, true);
   }
   if (b.type != kHotspotLinkedElement || !b.options.Has("UNID=")) return 0;
-  RecordBuffer record(b.session, kSigEmbeddedView, kViewLinkLength);
+  RecordBuffer record(b.session, kSigResourceFF71, kViewLinkLength);
   if (record.status()) return record.status();
   record.Dword(4, 2);
   record.Word(8, 2);
@@ -167,7 +167,7 @@ plat::STATUS WriteZoneText(ButtonBuild& b) {
 plat::STATUS WriteControl(ButtonBuild& b) {
   if (!IsControlType(b.type)) return 0;
   const bool zone = b.type == kHotspotZoneControl;
-  RecordBuffer record(b.session, kSigControl, kControlLength);
+  RecordBuffer record(b.session, kSigKeywordLayout, kControlLength);
   if (record.status()) return record.status();
   record.Word(kControlType, zone ? uint16_t(kHotspotControlOnly) : b.type);
   uint32_t flags = kControlDefaultFlags;
@@ -202,7 +202,7 @@ plat::STATUS WriteTypeRecord(ButtonBuild& b) {
     return record.Write(b.writer);
   }
   if (b.type == kHotspotZoneControl) {
-    RecordBuffer record(b.session, kSigEmbeddedControl, cdembeddedctl::kLength);
+    RecordBuffer record(b.session, kSigFieldFFF7, cdembeddedctl::kLength);
     if (record.status()) return record.status();
     record.Word(cdembeddedctl::kType, EqualsNoCase(b.options.Value("ColorCtl="), "Yes") ? 7 : 6);
     record.Word(cdembeddedctl::kPercentage, 100);

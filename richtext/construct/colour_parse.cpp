@@ -36,14 +36,10 @@ constexpr ColorWord kColorWords[] = {
     {{"GRAY", "GREY"}, 14, -1},
 };
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool IsAllHex(const char* text, size_t length) {
   if (std::strlen(text) != length) return false;
   for (size_t i = 0; i < length; ++i) {
-    if (!IsHexDigit(text[i])) return false;
+    if (!IsAsciiHexDigit(text[i])) return false;
   }
   return true;
 }
@@ -58,7 +54,7 @@ int HexValue(char c) {
 // that is not a hex digit (so "zz" reads 0).
 uint32_t HexPrefix(const char* text, int count) {
   uint32_t value = 0;
-  for (int i = 0; i < count && IsHexDigit(text[i]); ++i) value = value * 16 + HexValue(text[i]);
+  for (int i = 0; i < count && IsAsciiHexDigit(text[i]); ++i) value = value * 16 + HexValue(text[i]);
   return value;
 }
 
@@ -192,7 +188,7 @@ uint16_t ParseSpacedColor(const char* text, uint16_t* index, uint32_t* rgb, uint
   if (const char* at = FindWordNoCase(text, "COLOR")) {
     const char* digits = SkipBlanks(at + 5);
     uint16_t number = 0;
-    for (; *digits >= '0' && *digits <= '9'; ++digits) {
+    for (; IsAsciiDigit(*digits); ++digits) {
       number = static_cast<uint16_t>(number * 10 + (*digits - '0'));
     }
     return SetFromIndex(number, index, rgb);
@@ -234,7 +230,7 @@ uint16_t ParseColor(const char* text, uint16_t* index, uint32_t* rgb, uint16_t* 
     expanded[0] = '#';
     DoubleDigits(text + 1, expanded + 1);
     text = expanded;
-  } else if (CompareNoCase(text, "transparent") == 0) {
+  } else if (CompareAsciiNoCase(text, "transparent") == 0) {
     if (flags) *flags = kColorTransparent;
     return 0;
   }

@@ -36,9 +36,8 @@ enum : uint16_t {
 inline constexpr uint16_t kColorFlagsSystem = kColorRGB | kColorSystem;
 inline constexpr uint16_t kColorFlagsClearAlpha = kColorRGB | kColorTransparent;
 
-// The colour record (signature byte 210, length byte 8, then a ColorValue;
-// a second ColorValue, the gradient colour, follows when the length is larger).
-inline constexpr uint8_t kSigColorRecord = 210;
+// The colour record (kSigColourMarker, length byte 8, then a ColorValue; a
+// second ColorValue, the gradient colour, follows when the length is larger).
 inline constexpr uint8_t kColorRecordLength = 8;
 inline constexpr uint8_t kGradientColorRecordLength = 14;  // both ColorValues
 

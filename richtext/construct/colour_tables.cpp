@@ -115,7 +115,7 @@ int BasicPaletteIndexOfColor(uint32_t rgb) {
 const char* FindNamedColor(const char* name) {
   if (!name) return nullptr;
   for (const NamedColor& row : kNamedColors) {
-    if (CompareNoCase(row.name, name) == 0) return row.hex;
+    if (CompareAsciiNoCase(row.name, name) == 0) return row.hex;
   }
   return nullptr;
 }

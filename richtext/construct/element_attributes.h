@@ -3,65 +3,15 @@
 // (id, class, style, title, other attributes, name) and the CSS length held
 // inside positioning and size records. Each reader fills its record from the
 // Key=value words of a property text; an absent key leaves its field alone.
+// The records' layouts are in richtext/records/record_layout.h.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "platform/types.h"
+#include "richtext/records/records.h"
 
 class RAZAviZiredod;
-
-// Border record (0xFFFC), 58 bytes.
-namespace border {
-inline constexpr uint32_t kLength = 58;
-inline constexpr uint32_t kFlags = 4;
-inline constexpr uint32_t kStyle = 8;
-inline constexpr uint32_t kWidthTop = 10;
-inline constexpr uint32_t kWidthLeft = 12;
-inline constexpr uint32_t kWidthBottom = 14;
-inline constexpr uint32_t kWidthRight = 16;
-inline constexpr uint32_t kBorderFlags = 22;   // 0x0001 drop shadow
-inline constexpr uint32_t kShadowWidth = 24;
-inline constexpr uint32_t kPaddingTop = 26;
-inline constexpr uint32_t kPaddingLeft = 28;
-inline constexpr uint32_t kPaddingBottom = 30;
-inline constexpr uint32_t kPaddingRight = 32;
-inline constexpr uint32_t kOuterTop = 34;
-inline constexpr uint32_t kOuterLeft = 36;
-inline constexpr uint32_t kOuterBottom = 38;
-inline constexpr uint32_t kOuterRight = 40;
-inline constexpr uint32_t kColour = 42;        // ColorValue
-inline constexpr uint16_t kDropShadow = 0x0001;
-inline constexpr uint16_t kDefaultShadow = 12;
-inline constexpr uint16_t kStyleNone = 0;
-inline constexpr uint16_t kStyleImage = 10;
-}  // namespace border
-
-// Horizontal rule record (0xFFC9), 16 bytes.
-namespace rule {
-inline constexpr uint32_t kLength = 16;
-inline constexpr uint32_t kFlags = 4;
-inline constexpr uint32_t kWidth = 8;           // percent with kFitToWindow, else twips
-inline constexpr uint32_t kHeight = 10;
-inline constexpr uint32_t kColour = 12;         // palette index, 0xFFFF none
-inline constexpr uint32_t kGradient = 14;
-inline constexpr uint32_t kUseColour = 0x1;
-inline constexpr uint32_t kUseGradient = 0x2;
-inline constexpr uint32_t kFitToWindow = 0x4;
-inline constexpr uint32_t kNo3DShadow = 0x8;
-inline constexpr uint16_t kNoColour = 0xFFFF;
-}  // namespace rule
-
-// HTML attribute record (0xFF7A, 0xFF7B for a cell): a 26-byte head with six
-// text lengths at 4, 6, ... 14, then the texts in that order.
-namespace html_attributes {
-inline constexpr uint32_t kHead = 26;
-inline constexpr int kCount = 6;               // id, class, style, title, other, name
-inline constexpr uint32_t kLengths = 4;
-// The six texts may take this much of the 4,096-byte scratch they are
-// assembled in.
-inline constexpr uint32_t kTextsMax = 4070;
-}  // namespace html_attributes
 
 // Border: fills or changes the border record from the border keys of the
 // text (only for signature 0xFFFC). With `new_record` the caller has zeroed

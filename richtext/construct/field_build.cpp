@@ -11,19 +11,19 @@
 
 namespace construct_detail {
 
-bool FieldRecords::has_control() const { return control && GetWord(control, 0) == kSigEmbeddedControl; }
+bool FieldRecords::has_control() const { return control && GetWord(control, 0) == kSigFieldFFF7; }
 
 void SwitchDword(PropertyReader& options, const char* key, uint8_t* record, uint32_t offset, uint32_t bits) {
   const char* value = options.Value(key);
   if (!value) return;
-  if (CompareNoCase(value, "YES") == 0) OrDword(record, offset, bits);
+  if (CompareAsciiNoCase(value, "YES") == 0) OrDword(record, offset, bits);
   else ClearDword(record, offset, bits);
 }
 
 void SwitchWord(PropertyReader& options, const char* key, uint8_t* record, uint32_t offset, uint16_t bits) {
   const char* value = options.Value(key);
   if (!value) return;
-  if (CompareNoCase(value, "YES") == 0) OrWord(record, offset, bits);
+  if (CompareAsciiNoCase(value, "YES") == 0) OrWord(record, offset, bits);
   else ClearWord(record, offset, bits);
 }
 

@@ -25,9 +25,9 @@ constexpr uint32_t kRecordMax = kLongestConvertible;
 
 void StartRecords(FieldRecords& r) {
   PutWord(r.field, 0, kSigField);
-  PutWord(r.extension, 0, kSigExtField);
+  PutWord(r.extension, 0, kSigFieldFFB0);
   PutWord(r.extension, 2, uint16_t(cdextfield::kFixed));
-  PutWord(r.extension2, 0, kSigExt2Field);
+  PutWord(r.extension2, 0, kSigFieldFFFE);
   PutWord(r.extension2, 2, uint16_t(cdext2field::kFixed));
   PutDword(r.extension2, cdext2field::kCountry, cdext2field::kDefaultCountry);
 }
@@ -40,7 +40,7 @@ Multiplicity ReadMultiplicity(PropertyReader& options) {
 
 void StartControl(PropertyReader& options, FieldRecords& r) {
   if (!EqualsNoCase(options.Value("OSStyle="), "Native")) return;
-  PutWord(r.control, 0, kSigEmbeddedControl);
+  PutWord(r.control, 0, kSigFieldFFF7);
   PutWord(r.control, 2, uint16_t(cdembeddedctl::kLength));
   PutDword(r.control, cdembeddedctl::kStyle, cdembeddedctl::kStyleCreated);
 }

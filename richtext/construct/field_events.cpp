@@ -118,7 +118,7 @@ plat::STATUS ReadFieldEvents(const KavelRTChunk* chunk, FieldEvents* events) {
 
 plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& events, cdwriter_info* writer) {
   for (const JavaScriptEvent& e : events.javascript) {
-    const ScriptEvent event{kSigEvent, kSigBlobPart, e.type, e.script, e.length, e.length + 1, kFieldBlobMaximum};
+    const ScriptEvent event{kSigScriptEvent, kSigBlobPart, e.type, e.script, e.length, e.length + 1, kFieldBlobMaximum};
     if (plat::STATUS status = WriteScriptEvent(session, event, writer)) return status;
   }
   return 0;

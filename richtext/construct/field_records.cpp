@@ -76,7 +76,7 @@ plat::STATUS RenameField(uint8_t* field, const FieldParts& parts, const std::str
 void ApplyFieldFont(rtaction_info* c, const char* font_spec, uint8_t* field) {
   if (!font_spec) return;
   KavelRTItem* item = c->chunk->Item;
-  const uint32_t font_id = ReadDword(item->Backend->text_template + 4);
+  const uint32_t font_id = ReadDword(item->Backend->TextTemplate + 4);
   PutDword(field, cdfield::kFontId, *font_spec ? FontIdWithSpec(item, font_spec, font_id) : font_id);
 }
 
@@ -105,9 +105,9 @@ plat::STATUS WriteLeadingRecords(FieldWrite& w) {
   static const struct {
     int block;
     uint16_t signature;
-  } kLeading[] = {{kFieldBlockControl, kSigEmbeddedControl},
-                  {kFieldBlockExtension2, kSigExt2Field},
-                  {kFieldBlockExtension, kSigExtField}};
+  } kLeading[] = {{kFieldBlockControl, kSigFieldFFF7},
+                  {kFieldBlockExtension2, kSigFieldFFFE},
+                  {kFieldBlockExtension, kSigFieldFFB0}};
   for (const auto& l : kLeading) {
     uint8_t* block = Block(w.context, l.block);
     if (const uint32_t length = HeldLength(block, l.signature))
@@ -133,7 +133,7 @@ plat::STATUS WriteAttributes(FieldWrite& w) {
 
 // The empty text after the field carries the item's default font.
 plat::STATUS WriteTrailingText(FieldWrite& w) {
-  return AppendCDText("", 0, w.c->chunk->Item->Backend->text_template, &w.c->writer);
+  return AppendCDText("", 0, w.c->chunk->Item->Backend->TextTemplate, &w.c->writer);
 }
 
 // What the field changes on the note, once its records are written.
@@ -153,8 +153,8 @@ plat::STATUS WriteField(FieldWrite& w, const char* field_name, const char* font_
   if (!field_length || !ReadFieldParts(field, field_length, &parts)) return kStatusBadInput;
   if (plat::STATUS status = ChooseName(w, field_name, field, parts)) return status;
   if (plat::STATUS status = ReadFieldEvents(w.c->chunk, &w.events)) return status;
-  const bool control = HeldLength(Block(w.context, kFieldBlockControl), kSigEmbeddedControl) != 0;
-  const uint16_t frame = control ? kSigEmbeddedControl : kSigField;
+  const bool control = HeldLength(Block(w.context, kFieldBlockControl), kSigFieldFFF7) != 0;
+  const uint16_t frame = control ? kSigFieldFFF7 : kSigField;
   cdwriter_info* writer = &w.c->writer;
   if (begin_end)
     if (plat::STATUS status = AppendCDBegin(frame, 0, writer)) return status;

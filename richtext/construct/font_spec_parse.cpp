@@ -3,6 +3,7 @@
 
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/font_spec.h"
+#include "session/session.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ constexpr FontWord kFontWords[] = {
     {"SYSTEMCOLOR", WordTest::kStart, WordKind::kSystemColor, kEffectSystemColor},
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void ToUpperAscii(char* text) {
   for (; *text; ++text) {
@@ -48,7 +48,7 @@ struct Number {
 // Reads the digits at *p, advancing past them.
 Number ReadDigits(const char** p) {
   Number n{0, 0};
-  for (; IsDigit(**p); ++*p) {
+  for (; IsAsciiDigit(**p); ++*p) {
     const uint32_t digit = static_cast<uint32_t>(**p - '0');
     n.value = n.value > 999 ? 1000 : n.value * 10 + digit;
     n.low = static_cast<uint8_t>(n.low * 10 + digit);
@@ -96,7 +96,7 @@ void ParseTableFace(const char* text, const FontFaceList* faces, FontSpec* spec,
   }
 }
 
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'A' && c <= 'F'); }
 
 // Scans the numbers of the text: point sizes, COLOR indexes, and the start of
 // the colour text (after the last number, or at a '#' or an "RGB" list).
@@ -107,7 +107,7 @@ const char* ScanNumbers(const char* text, FontSpec* spec, FontSpecGiven* given) 
   const char* hex_colour = nullptr;
   for (;;) {
     const char* rest = p;
-    while (*p && !IsDigit(*p) && (*p != '#' || hex_colour)) ++p;
+    while (*p && !IsAsciiDigit(*p) && (*p != '#' || hex_colour)) ++p;
     if (!*p) return hex_colour ? hex_colour : rest;
     if (!hex_colour && Preceded(text, p, "RGB")) return p - 3;
     if (*p == '#') {

@@ -72,11 +72,11 @@ plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& b, cd
 plat::STATUS WriteHotspotClose(uint16_t end_signature, cdwriter_info* writer) {
   const uint8_t end[2] = {uint8_t(end_signature), 2};
   if (plat::STATUS status = AppendCDRecord(end, end_signature, sizeof end, writer)) return status;
-  return AppendCDEnd(kSigHotspotEndV5, 0, writer);
+  return AppendCDEnd(kSigHotspotEndV4, 0, writer);
 }
 
 plat::STATUS WriteTargetRecord(RAZAviZiredod* session, const char* target, uint32_t length, cdwriter_info* writer) {
-  RecordBuffer record(session, kSigTarget, 12 + length);
+  RecordBuffer record(session, kSigTargetFrame, 12 + length);
   if (record.status()) return record.status();
   record.Word(4, uint16_t(length));
   record.Bytes(12, target, length);
@@ -84,7 +84,7 @@ plat::STATUS WriteTargetRecord(RAZAviZiredod* session, const char* target, uint3
 }
 
 void TextTemplateFont(rtaction_info* c, bool apply, uint8_t header[8]) {
-  std::memcpy(header, c->chunk->Item->Backend->text_template, 8);
+  std::memcpy(header, c->chunk->Item->Backend->TextTemplate, 8);
   WriteWord(header, kSigText);
   WriteWord(header + 2, 8);
   if (!apply) return;

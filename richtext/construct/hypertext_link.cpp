@@ -90,7 +90,7 @@ plat::STATUS WriteAttributes(rtaction_info* c, const char* options, const char* 
 plat::STATUS WriteLinkCore(rtaction_info* c, const NoteLink& link, std::string_view text, std::string_view comment,
                            std::string_view anchor) {
   if (text.size() + hotspot::kFixed + 1 > RecordLengthLimit()) return kStatusBadInput;
-  const HotspotBegin begin{kSigHotspotBeginV5, hotspot::kLink, hotspot::kNoBorder, text.data(),
+  const HotspotBegin begin{kSigHotspotBeginV4, hotspot::kLink, hotspot::kNoBorder, text.data(),
                            uint32_t(text.size()), uint32_t(text.size()) + 1, 0, false};
   if (plat::STATUS status = WriteHotspotBegin(c->session, begin, &c->writer)) return status;
   if (plat::STATUS status = WriteLinkExport(c->session, link, comment, "", anchor, &c->writer)) return status;
@@ -100,8 +100,8 @@ plat::STATUS WriteLinkCore(rtaction_info* c, const NoteLink& link, std::string_v
 }
 
 plat::STATUS WriteEndRecord(rtaction_info* c) {
-  const uint8_t end[2] = {uint8_t(kSigHotspotEndV5), 2};
-  return AppendCDRecord(end, kSigHotspotEndV5, sizeof end, &c->writer);
+  const uint8_t end[2] = {uint8_t(kSigHotspotEndV4), 2};
+  return AppendCDRecord(end, kSigHotspotEndV4, sizeof end, &c->writer);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ plat::STATUS CreateHypertextLink(const char* link_text, const char* alternate_te
   }
   cdwriter_info* w = &c->writer;
   if (with_options) {
-    if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV5, 0, w)) return status;
+    if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, w)) return status;
     if (plat::STATUS status = WriteLinkHotspotRecord(c->session, w)) return status;
     if (plat::STATUS status = WriteNoteLinkResource(c->session, "", comment, link, anchor, w)) return status;
   }
@@ -131,7 +131,7 @@ plat::STATUS CreateHypertextLink(const char* link_text, const char* alternate_te
   if (with_options)
     if (plat::STATUS status = WriteAttributes(c, options, link_text, alternate_text)) return status;
   if (plat::STATUS status = WriteEndRecord(c)) return status;
-  return with_options ? AppendCDEnd(kSigHotspotEndV5, 0, w) : 0;
+  return with_options ? AppendCDEnd(kSigHotspotEndV4, 0, w) : 0;
 }
 
 plat::STATUS CreateHypertextLinksForSelection(const char* selection, const char* key, const char* alternate_text,

@@ -21,7 +21,6 @@ using namespace construct_detail;
 
 namespace {
 
-constexpr uint16_t kSigImageMap = 0xFFF4;
 constexpr uint16_t kSigMapArea = 0xFFF5;
 constexpr uint16_t kMarkerVersion = 1;
 constexpr uint32_t kMapLength = 34;
@@ -164,7 +163,7 @@ plat::STATUS WriteAreaAction(rtaction_info* c, const char* url, const char* opti
     return WriteUrlResource(session, std::string_view(url, length), &c->writer);
   }
   if (session->Globals->hotspot_flags != kCodeFormula) return 0;
-  if (plat::STATUS status = WriteFormulaEvent(kSigEvent, session, &c->writer)) return status;
+  if (plat::STATUS status = WriteFormulaEvent(kSigScriptEvent, session, &c->writer)) return status;
   char value[kOptionValueMax + 1];
   if (!options || !GetOptionYesNo(options, "CommonJavaScript=", value, 0)) return 0;
   return WriteFormulaEvent(kSigCommonEvent, session, &c->writer);

@@ -77,7 +77,7 @@ plat::STATUS ApplyImageOptions(uint16_t kind, const char* name, const char* opti
   cdwriter_info* w = &c->writer;
   PropertyReader o(nullptr, options);
   const std::string stored = name ? name : "";
-  if (plat::STATUS status = AppendCDText("", 0, c->chunk->Item->Backend->text_template, w)) return status;
+  if (plat::STATUS status = AppendCDText("", 0, c->chunk->Item->Backend->TextTemplate, w)) return status;
   if (plat::STATUS status = AppendCDBegin(kSigGraphic, kGraphicVersionMarker, w)) return status;
   if (plat::STATUS status = WriteStoredGraphic(c, kind, stored, o)) return status;
   const std::string alt = o.Has("AltText=") ? o.Value("AltText=") : "";

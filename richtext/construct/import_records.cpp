@@ -38,13 +38,13 @@ plat::STATUS AppendPassthruHTMLText(const char* text, uint16_t length, rtaction_
   cdwriter_info* w = &c->writer;
   const bool opens = !w->ffcc_group_open;
   if (opens) {
-    if (plat::STATUS status = WriteTextGroupMarker(kSigTextGroupOpen, w)) return status;
+    if (plat::STATUS status = WriteTextGroupMarker(kSigPassthruBegin, w)) return status;
     w->ffcc_group_open = 1;
   }
   if (!length) length = uint16_t(strnlen(text, 0xFFFF));
-  plat::STATUS status = AppendCDText(text, length, c->chunk->Item->Backend->text_template, w);
+  plat::STATUS status = AppendCDText(text, length, c->chunk->Item->Backend->TextTemplate, w);
   if (!opens) return status;
-  if (!status) status = WriteTextGroupMarker(kSigTextGroupClose, w);
+  if (!status) status = WriteTextGroupMarker(kSigPassthruEnd, w);
   // The flag is left as it was found, also after a failure.
   w->ffcc_group_open = 0;
   return status;

@@ -25,7 +25,6 @@ using namespace construct_detail;
 
 namespace {
 
-constexpr uint16_t kSigLayer = 108;
 constexpr uint16_t kLayerVersion = 2;
 constexpr uint32_t kLayerLength = 18;
 constexpr uint16_t kHiddenByFormula = 0x0800;
@@ -80,7 +79,7 @@ plat::STATUS WriteLayerParagraph(rtaction_info* c, uint16_t* id) {
 // with PermanentPen, the action's font) applied to it for good.
 plat::STATUS WriteLayerText(rtaction_info* c, const char* options) {
   KavelRTItem* item = c->chunk->Item;
-  uint8_t* text_template = item->Backend->text_template;
+  uint8_t* text_template = item->Backend->TextTemplate;
   PropertyReader o(nullptr, options);
   bool apply = item->PermanentPen != 0;
   if (const char* font = o.Value("TextFont=")) {

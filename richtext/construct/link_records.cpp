@@ -22,7 +22,7 @@ constexpr uint16_t kClassNoteLink = 1;
 }  // namespace
 
 plat::STATUS WriteLinkHotspotRecord(RAZAviZiredod* session, cdwriter_info* writer) {
-  RecordBuffer record(session, kSigLinkHotspot, hotspot::kFixed);
+  RecordBuffer record(session, kSigHotspotContinuation, hotspot::kFixed);
   if (record.status()) return record.status();
   record.Word(hotspot::kType, hotspot::kLinkHotspot);
   record.Dword(hotspot::kFlags, hotspot::kNoBorder);
@@ -61,7 +61,7 @@ plat::STATUS WriteUrlResource(RAZAviZiredod* session, std::string_view url, cdwr
 
 plat::STATUS WriteLinkExport(RAZAviZiredod* session, const NoteLink& link, std::string_view comment,
                              std::string_view hint, std::string_view anchor, cdwriter_info* writer) {
-  RecordBuffer record(session, kSigLinkExport2, LinkExportLength(comment.size(), hint.size(), anchor.size()));
+  RecordBuffer record(session, kSigDocLinkInline, LinkExportLength(comment.size(), hint.size(), anchor.size()));
   if (record.status()) return record.status();
   record.Bytes(4, link.bytes, kNoteLinkSize);
   uint32_t at = 4 + kNoteLinkSize;

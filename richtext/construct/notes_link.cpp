@@ -96,19 +96,19 @@ bool LinkFits(const LinkTexts& t) {
 
 plat::STATUS WriteHotspotPart(rtaction_info* c, const NoteLink& link, const LinkTexts& t) {
   cdwriter_info* w = &c->writer;
-  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV5, 0, w)) return status;
+  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, w)) return status;
   if (plat::STATUS status = WriteLinkHotspotRecord(c->session, w)) return status;
   if (plat::STATUS status = WriteNoteLinkResource(c->session, t.hint, t.comment, link, t.anchor, w)) return status;
-  const HotspotBegin begin{kSigHotspotBeginV5, hotspot::kLink, hotspot::kNoBorder, t.comment.data(),
+  const HotspotBegin begin{kSigHotspotBeginV4, hotspot::kLink, hotspot::kNoBorder, t.comment.data(),
                            uint32_t(t.comment.size()), uint32_t(t.comment.size()) + 1, 0, false};
   return WriteHotspotBegin(c->session, begin, w);
 }
 
 plat::STATUS WriteLinkRecord(rtaction_info* c, const NoteLink& link, const LinkTexts& t) {
   cdwriter_info* w = &c->writer;
-  if (plat::STATUS status = AppendCDBegin(kSigLinkExport2, 0, w)) return status;
+  if (plat::STATUS status = AppendCDBegin(kSigDocLinkInline, 0, w)) return status;
   if (plat::STATUS status = WriteLinkExport(c->session, link, t.comment, t.hint, t.anchor, w)) return status;
-  return AppendCDEnd(kSigLinkExport2, 0, w);
+  return AppendCDEnd(kSigDocLinkInline, 0, w);
 }
 
 // The visible text in the item's hyperlink font, or as the running HTML
@@ -154,5 +154,5 @@ plat::STATUS CreateNotesLink(const char* text, uint16_t length, rtaction_info* c
 plat::STATUS AppendNotesLinkHotspot(const char* text, uint16_t length, rtaction_info* c, int32_t) {
   const plat::STATUS status = CreateNotesLink(text, length, c, 0, 0);
   if (status || c->chunk->LinkKind == kLinkWithoutText) return status;
-  return AppendHotspotEnd(c, kSigHotspotEndV5, 0);
+  return AppendHotspotEnd(c, kSigHotspotEndV4, 0);
 }

@@ -59,7 +59,7 @@ plat::STATUS CreatePopupHotspot(const char* text, const char* popup, const char*
   RAZAviZiredod* session = c->session;
   std::snprintf(session->ScratchText2, kScratchTextSize, "Adding popup text to %s...", text);
   ShowStatusMessage(session->ScratchText2);
-  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV5, 0, &c->writer)) return status;
+  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, &c->writer)) return status;
   PropertyReader o(nullptr, options);
   HotspotBegin begin{};
   begin.signature = kSigHotspotBegin;
@@ -75,5 +75,5 @@ plat::STATUS CreatePopupHotspot(const char* text, const char* popup, const char*
 
 plat::STATUS AppendPopupHotspot(const char* text, const char* popup, const char* options, rtaction_info* c) {
   if (plat::STATUS status = CreatePopupHotspot(text, popup, options, c, 0)) return status;
-  return AppendHotspotEnd(c, kSigHotspotEndV5, 0);
+  return AppendHotspotEnd(c, kSigHotspotEndV4, 0);
 }

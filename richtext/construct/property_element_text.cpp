@@ -15,12 +15,6 @@ using namespace construct_detail;
 namespace {
 
 constexpr const char* kAttributeNames[html_attributes::kCount] = {"Id", "Class", "Style", "Title", "Other", "Name"};
-constexpr uint32_t kAltTextAt = 12;
-constexpr uint32_t kCaptionAt = 28;
-constexpr uint16_t kSigMap = 0xFFF4;
-constexpr uint16_t kSigMapArea = 0xFFF5;
-constexpr uint16_t kSigPosition = 107;
-constexpr uint16_t kSigBoxSize = 106;
 constexpr uint32_t kPositionLength = 72;
 constexpr uint32_t kBoxSizeLength = 26;
 
@@ -78,7 +72,7 @@ const char* Scheme(uint8_t scheme) {
 // colour record that follows the rule.
 void RuleColour(const cdrecord_info* node, uint16_t index, PropertyText out) {
   const cdrecord_info* next = node->next;
-  const uint8_t* colour = next && next->record_type == kSigColorRecord && next->record_length >= 8 ? next->data : nullptr;
+  const uint8_t* colour = next && next->record_type == kSigColourMarker && next->record_length >= 8 ? next->data : nullptr;
   const uint16_t flags = colour ? GetWord(colour, 2) : 0;
   char text[40];
   if (flags & kColorSystem) std::strcpy(text, "system");
@@ -117,12 +111,12 @@ int FormatHTMLAttributeProperties(const uint8_t* record, uint32_t length, Proper
 
 int FormatAltTextProperty(const uint8_t* record, uint32_t length, PropertyText out, uint16_t code,
                           uint32_t* written) {
-  return TextProperty(record, length, out, code, written, kGraphicPropertyAltText, "AltText", kAltTextAt);
+  return TextProperty(record, length, out, code, written, kGraphicPropertyAltText, "AltText", alt_text::kHead);
 }
 
 int FormatCaptionProperty(const uint8_t* record, uint32_t length, PropertyText out, uint16_t code,
                           uint32_t* written) {
-  return TextProperty(record, length, out, code, written, kGraphicPropertyCaption, "Caption", kCaptionAt);
+  return TextProperty(record, length, out, code, written, kGraphicPropertyCaption, "Caption", caption::kHead);
 }
 
 int FormatGraphicProperties(const cdrecord_info* node, PropertyText out, uint16_t code, uint32_t* written) {
@@ -208,7 +202,7 @@ int FormatLayerSize(const uint8_t* record, uint32_t length, PropertyText out, ui
 }
 
 int FormatMapName(const cdrecord_info* node, PropertyText out, uint16_t code) {
-  if (!node || node->record_type != kSigMap || node->record_length < 34) return 0;
+  if (!node || node->record_type != kSigImageMap || node->record_length < 34) return 0;
   if (code != 0 && code != 1) return 0;
   const uint32_t count = Available(node->record_length, 34, GetWord(node->data, 8));
   AppendProperty(out, "MapName='%.*s' ", int(count), reinterpret_cast<const char*>(node->data + 34));
@@ -216,7 +210,7 @@ int FormatMapName(const cdrecord_info* node, PropertyText out, uint16_t code) {
 }
 
 int FormatHotspotShape(const cdrecord_info* node, PropertyText out, uint16_t code) {
-  if (!node || node->record_type != kSigMapArea || node->record_length < 12) return 0;
+  if (!node || node->record_type != kSigImageMapArea || node->record_length < 12) return 0;
   const uint8_t* r = node->data;
   if (code == 6 || code == kAreaPropertyAll) {
     const uint16_t shape = GetWord(r, 8);

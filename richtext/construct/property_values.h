@@ -40,7 +40,7 @@ uint16_t InchesToTwipsHeld(double inches);
 
 // A whole value equal to the word, or beginning with it, without regard to case.
 inline bool EqualsNoCase(const char* text, const char* word) {
-  return text && CompareNoCase(text, word) == 0;
+  return text && CompareAsciiNoCase(text, word) == 0;
 }
 inline bool StartsNoCase(const char* text, const char* word) {
   return text && StartsWithNoCase(text, nullptr, word);

@@ -42,7 +42,7 @@ struct Section {
 };
 
 cdwriter_info* Writer(Section& s) { return &s.c->writer; }
-uint8_t* TextTemplate(Section& s) { return s.c->chunk->Item->Backend->text_template; }
+uint8_t* TextTemplate(Section& s) { return s.c->chunk->Item->Backend->TextTemplate; }
 
 // The section's first paragraph: the default definition with the section's
 // paragraph string applied, numbered above every definition of the item.
@@ -71,13 +71,13 @@ void WriteSectionParagraph(Section& s) {
 }
 
 void WriteHotspotBegin(Section& s) {
-  AppendCDBegin(kSigHotspotBeginV5, 0, Writer(s));
+  AppendCDBegin(kSigHotspotBeginV4, 0, Writer(s));
   uint8_t record[kHotspotBeginLength] = {};
-  PutWord(record, 0, kSigHotspotBeginV5);
+  PutWord(record, 0, kSigHotspotBeginV4);
   PutWord(record, 2, uint16_t(kHotspotBeginLength));
   PutWord(record, 4, kSectionHotspot);
   PutDword(record, 6, kSectionHotspotFlags);
-  AppendCDRecord(record, kSigHotspotBeginV5, sizeof record, Writer(s));
+  AppendCDRecord(record, kSigHotspotBeginV4, sizeof record, Writer(s));
 }
 
 // "BorderColor=" into the colour scratch and the pending colour; false
@@ -123,12 +123,12 @@ void WriteColourRecord(Section& s) {
   bool given = false;
   if (!ReadBorderColour(s, &given) && given) s.g->pending_colour = s.caller_colour;
   const uint32_t rgb = s.g->pending_colour;
-  uint8_t record[8] = {kSigColorRecord, 8};
+  uint8_t record[8] = {kSigColourMarker, 8};
   PutWord(record, 2, s.colour_flags);
   record[4] = uint8_t(rgb);
   record[5] = uint8_t(rgb >> 8);
   record[6] = uint8_t(rgb >> 16);
-  AppendCDRecord(record, kSigColorRecord, sizeof record, Writer(s));
+  AppendCDRecord(record, kSigColourMarker, sizeof record, Writer(s));
 }
 
 void WriteStyleRecord(Section& s, const SectionStyle& style) {

@@ -95,7 +95,7 @@ void ReadCellOptions(TableBuild& t, const Cell& cell, uint8_t* record) {
     KavelRTItem* item = t.context->chunk->Item;
     const FontFaceList faces = ItemFontFaces(item);
     if (!ParseFontSpec(spec.c_str(), nullptr, &faces, specs, given)) {
-      uint8_t* header = item->Backend->text_template;
+      uint8_t* header = item->Backend->TextTemplate;
       uint32_t font_id = GetDword(header, 4);
       ApplyFontSpec(&font_id, &g->pending_colour, &g->text_colour_flags, &specs[0], &given[0]);
       PutDword(header, 4, font_id);
@@ -161,14 +161,14 @@ std::string CellText(TableBuild& t, const char* options) {
 
 plat::STATUS WriteCellText(TableBuild& t, const char* options) {
   cdwriter_info* writer = &t.context->writer;
-  const uint8_t* header = t.context->chunk->Item->Backend->text_template;
+  const uint8_t* header = t.context->chunk->Item->Backend->TextTemplate;
   const std::string text = CellText(t, options);
   const uint16_t length = uint16_t(text.size() > 0xFFF0 ? 0xFFF0 : text.size());
   const uint32_t rgb = t.globals->pending_colour;
   if (!rgb) return AppendCDText(text.data(), length, header, writer);
   AppendCDBegin(kSigText, 0, writer);
   AppendCDText(text.data(), length, header, writer);
-  AppendCDMarkerRecord(kSigColorRecord, rgb, t.globals->text_colour_flags, writer);
+  AppendCDMarkerRecord(kSigColourMarker, rgb, t.globals->text_colour_flags, writer);
   return AppendCDEnd(kSigText, 0, writer);
 }
 
@@ -201,7 +201,7 @@ plat::STATUS WriteCellAttributes(TableBuild& t, const char* options) {
 // What follows the cell's paragraph reference; the status of the last write.
 plat::STATUS WriteCellContents(TableBuild& t, const Cell& cell) {
   if (!cell.options)
-    return AppendCDText("", 0, t.context->chunk->Item->Backend->text_template, &t.context->writer);
+    return AppendCDText("", 0, t.context->chunk->Item->Backend->TextTemplate, &t.context->writer);
   plat::STATUS status = WriteCellText(t, cell.options);
   PropertyReader reader(t.session, cell.options);
   if (cell.column == 0) status = WriteRowSettings(t, reader);

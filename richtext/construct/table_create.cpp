@@ -99,7 +99,7 @@ plat::STATUS CloseTable(TableBuild& t) {
   const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
   if (plat::STATUS status = AppendCDRecord(paragraph, kSigParagraph, sizeof paragraph, writer)) return status;
   if (plat::STATUS status = AppendCDRecord(writer->current_pab_ref, kSigPabReference, 4, writer)) return status;
-  return AppendCDText("", 0, t.context->chunk->Item->Backend->text_template, writer);
+  return AppendCDText("", 0, t.context->chunk->Item->Backend->TextTemplate, writer);
 }
 
 }  // namespace

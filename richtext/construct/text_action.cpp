@@ -18,7 +18,6 @@
 namespace {
 
 inline constexpr uint16_t kActionDescribeFont = 13;
-inline constexpr uint16_t kActionChangeLanguage = 2824;
 inline constexpr uint32_t kLongestPiece = kLongestConvertible - 8;
 
 struct RunText {
@@ -64,7 +63,7 @@ plat::STATUS ChangeMatches(rtaction_info* c, const TextRun& run, bool* done) {
   const bool user = c->action_code == kActionUserReplaceText;
   if (!search.length || (user && c->chunk->LinkState) || !run.whole) return 0;
   KavelRTItem* item = c->chunk->Item;
-  std::memcpy(item->Backend->text_template, run.text->data, 8);
+  std::memcpy(item->Backend->TextTemplate, run.text->data, 8);
   const ActionFont font = ChangedPiecesFont(c);
   const PieceFont changed = font.applies ? ChangedRunFont(run, font.spec, font.given) : PieceFont{};
   const SearchSwitches s = ActionSearchSwitches(c);

@@ -17,7 +17,7 @@ inline constexpr uint32_t kFontRecordLength = 8;
 inline constexpr uint32_t kColourOffset = 2;  // the colour value after the 2-byte header
 
 bool BelongsToRun(uint16_t s) {
-  return s == kSigBegin || s == kSigEnd || s == kSigTextCompanion || s == kSigText || s == kSigColorRecord ||
+  return s == kSigBegin || s == kSigEnd || s == kSigTextCompanion || s == kSigText || s == kSigColourMarker ||
          s == kSigLanguage110 || s == kSigLanguage111;
 }
 
@@ -55,10 +55,10 @@ plat::STATUS WriteColourRecord(rtaction_info* c, const TextRun& run, const Color
   uint32_t length = kColorRecordLength;
   if (run.colour && run.colour->record_length >= kGradientColorRecordLength) length = kGradientColorRecordLength;
   if (run.colour) std::memcpy(record, run.colour->data, length);
-  record[0] = kSigColorRecord;
+  record[0] = kSigColourMarker;
   record[1] = uint8_t(length);
   std::memcpy(record + kColourOffset, &colour, sizeof colour);
-  return AppendCDRecord(record, kSigColorRecord, length, &c->writer);
+  return AppendCDRecord(record, kSigColourMarker, length, &c->writer);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ bool FindTextRun(const cdrecord_info* start, TextRun* run) {
       case kSigEnd: run->end = node; break;
       case kSigTextCompanion: KeepFirst(run->font_record, node); break;
       case kSigText: run->text = node; break;
-      case kSigColorRecord: KeepFirst(run->colour, node); break;
+      case kSigColourMarker: KeepFirst(run->colour, node); break;
       case kSigLanguage110: KeepFirst(run->language[0], node); break;
       case kSigLanguage111: KeepFirst(run->language[1], node); break;
       default: break;

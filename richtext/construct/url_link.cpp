@@ -61,7 +61,7 @@ plat::STATUS WriteLinkText(rtaction_info* c, std::string_view text) {
   if (rgb == 0) return WriteTextRun(c, text.data(), uint32_t(text.size()), header);
   if (plat::STATUS status = AppendCDBegin(kSigText, 0, w)) return status;
   if (plat::STATUS status = WriteTextRun(c, text.data(), uint32_t(text.size()), header)) return status;
-  if (plat::STATUS status = AppendCDMarkerRecord(kSigColorRecord, rgb, effects, w)) return status;
+  if (plat::STATUS status = AppendCDMarkerRecord(kSigColourMarker, rgb, effects, w)) return status;
   return AppendCDEnd(kSigText, 0, w);
 }
 
@@ -94,10 +94,10 @@ plat::STATUS CreateURLLinkRun(const char* text, uint16_t length, const char* url
   if (address.size() + hotspot::kFixed + 1 + kUrlTrailingZeros > limit || shown.size() + 8 > limit)
     return kStatusBadInput;
   cdwriter_info* w = &c->writer;
-  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV5, 0, w)) return status;
+  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, w)) return status;
   if (plat::STATUS status = WriteLinkHotspotRecord(c->session, w)) return status;
   if (plat::STATUS status = WriteUrlResource(c->session, address, w)) return status;
-  const HotspotBegin begin{kSigHotspotBeginV5, hotspot::kLink, hotspot::kUrl | hotspot::kNoBorder,
+  const HotspotBegin begin{kSigHotspotBeginV4, hotspot::kLink, hotspot::kUrl | hotspot::kNoBorder,
                            address.data(), uint32_t(address.size()), uint32_t(address.size()) + 1,
                            kUrlTrailingZeros, false};
   if (plat::STATUS status = WriteHotspotBegin(c->session, begin, w)) return status;
@@ -111,5 +111,5 @@ plat::STATUS CreateURLLinkRun(const char* text, uint16_t length, const char* url
 plat::STATUS AppendURLLinkHotspot(const char* text, uint16_t length, const char* url, uint16_t url_length,
                                   rtaction_info* c) {
   if (plat::STATUS status = CreateURLLinkRun(text, length, url, url_length, c, 0)) return status;
-  return AppendHotspotEnd(c, kSigHotspotEndV5, 0);
+  return AppendHotspotEnd(c, kSigHotspotEndV4, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/types.h"
 #include "richtext/construct/construct.h"
+#include "richtext/engine/action_table.h"
 #include "richtext/engine/rowsort.h"
 #include "richtext/records/records.h"
 #include "rtitem/paragraph_string.h"
@@ -17,86 +18,6 @@ struct chunkdef_info;
 struct MD5Context;
 struct LinkMatchingCache;
 
-// Action codes named by the engine itself (the others are the chunk's method
-// IDs and property codes; the engine only passes them to the action bodies).
-enum : uint16_t {
-  kActionLocate = 1,
-  kActionSortKeys = 2,
-  kActionSetText = 10,
-  kActionSortKeysByRow = 11,
-  kActionParagraphHideFormula = 25,
-  kActionPrepareAppend = 37,
-  kActionMarginsRead = 36,
-  kActionRowLabel = 42,
-  kActionPassthruRead = 47,
-  kActionPassthruSet = 48,
-  kActionPassthruHTML = 49,
-  kActionClearInsertedMark = 54,
-  kActionRenderWithDesign = 89,
-  kActionTextMD5 = 80,
-  kActionRichTextMD5 = 81,
-  kActionRenderNote = 88,
-  kActionContainsSomething = 2304,
-  kActionPropertyExists = 2315,
-  kActionPropertyFirstRecord = 2316,
-  kActionRecordType = 2330,
-  kActionAppendAnchor = 2351,
-  kActionAppendImportFile = 2352,
-  kActionAppendLink = 2353,
-  kActionAppendNewLines = 2354,
-  kActionAppendRow = 2355,
-  kActionAppendRTChunk = 2356,
-  kActionAppendRTItem = 2357,
-  kActionAppendSubformBody = 2358,
-  kActionAppendTable = 2359,
-  kActionAppendTabs = 2360,
-  kActionAppendText = 2361,
-  kActionChangeFont = 2363,
-  kActionChangeParagraph = 2364,
-  kActionRemove = 2366,
-  kActionFontInUse = 2368,
-  kActionHighlight = 2372,
-  kActionHighlightText = 2373,
-  kActionLinkMatching = 2386,
-  kActionMakeLink = 2387,
-  kActionMakeLinkByData = 2388,
-  kActionSetCellColor = 2394,
-  kActionReplaceText = 2392,
-  kActionSort = 2396,
-  kActionSortByRow = 2397,
-  kActionUserActOnText = 2398,
-  kActionUserReplaceText = 2399,
-  kActionMakeSection = 2404,
-  kActionMergeCells = 2405,
-  kActionAppendPageBreak = 2409,
-  kActionAppendField = 2411,
-  kActionUserModifyField = 2416,
-  kActionAppendParagraph = 2417,
-  kActionGenerateXML = 2419,
-  kActionSetHTMLValue = 2422,
-  kActionAppendHotspot = 2423,
-  kActionAppendResource = 2424,
-  kActionSetTargetProperties = 2437,
-  kActionAppendGraphic = 2438,
-  kActionAppendLayer = 2442,
-  kActionAppendViewAsTable = 2443,
-  kActionSetImageHotspot = 2447,
-  kActionAppendHTML = 2448,
-  kActionCellIsMerged = 2601,
-  kActionTargetColumn = 2602,
-  kActionTargetRow = 2603,
-  kActionMaxRightMargin = 2604,
-  kActionInsideHotspot = 2615,
-  kActionComplexText = 2644,
-  kActionKeywordMatchingRead = 2804,
-  kActionAppendFormBody = 2808,
-  kActionAppendPageBody = 2809,
-  kActionAppendFileAttachment = 2812,
-  kActionWikiMatching = 2816,
-  kActionRegexLinkRead = 2818,
-  kActionRegexLink = 2819,
-};
-
 inline constexpr int kBeginStackDepth = 100;
 inline constexpr uint16_t kAnyPabId = 4095;
 
@@ -107,6 +28,7 @@ struct rtaction_info {
   cdwriter_info writer;
   int32_t orphan_table_end;
   uint16_t action_code;
+  ActionFamily action_family;  // of action_code, from the table of actions
   int32_t number1;
   int32_t number2;
   int32_t number3;
@@ -209,7 +131,7 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
 // what every action starts from as the definition in force.
 void DefaultParagraphDefinition(uint8_t* pab);
 
-// 1 when the action rewrites the item.
+// 1 when the action rewrites the item (the table of actions, action_table.h).
 int ActionModifies(uint16_t action_code, int32_t number1);
 
 // The walk step: one record of the item's list.

@@ -14,10 +14,10 @@ namespace {
 const char* SavedDefinitionFor(const rtaction_info* c, const cdrecord_info* reference) {
   const SessionGlobals* g = c->session ? c->session->Globals : nullptr;
   if (!g || !g->saved_pab_count) return nullptr;
-  const uint16_t id = RecordWord(reference->data, reference->record_length, 2);
+  const uint16_t id = RecordWord(reference->data, reference->record_length, kPabRefId);
   for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
     const char* pab = g->saved_pabs[i];
-    if (pab && ReadWord(pab + 4) == id) return pab;
+    if (pab && ReadWord(pab + kPabId) == id) return pab;
   }
   return nullptr;
 }
@@ -37,7 +37,7 @@ plat::STATUS CopyUntouchedRecords(rtaction_info* c, uint32_t before, int with_sa
     if (before && number >= before) break;
     if (with_saved_pabs && node->record_type == kSigPabReference) {
       if (const char* pab = SavedDefinitionFor(c, node)) {
-        if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, ReadWord(pab + 2), &c->writer))
+        if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, ReadWord(pab + kRecordLengthField), &c->writer))
           return status;
       }
     }

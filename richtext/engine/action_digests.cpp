@@ -1,11 +1,12 @@
 // Digests of content stored beside the rich text: the records inside a file
 // attachment, and the image data of an image resource.
 #include <memory>
+#include <new>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/note.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_digests.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"
@@ -21,7 +22,8 @@ const cdrecord_info* FirstImageHeader(const rtbody_info* list) {
 // Digests the image data of the note's "$ImageData" item: 546 when there
 // is no such item, it does not load, or it holds no image header.
 plat::STATUS DigestImageData(RAZAviZiredod* session, plat::NOTEHANDLE note, char* digest_text) {
-  auto item = std::make_unique<KavelRTItem>(session);
+  std::unique_ptr<KavelRTItem> item(new (std::nothrow) KavelRTItem(session));
+  if (!item) return kStatusOutOfMemory;
   if (item->ConnectBackend(note, "$ImageData", 0) || !item->IsConnected || !item->Backend)
     return kStatusNotFound;
   rtbackend_info* backend = item->Backend;

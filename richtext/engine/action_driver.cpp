@@ -1,7 +1,9 @@
 // The action driver: one chunk operation from the gateway to the records.
+#include <cassert>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 
 #include "KavelRTChunk.h"
@@ -9,7 +11,6 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
-#include "richtext/engine/action_helpers.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/locate_position.h"
@@ -66,9 +67,21 @@ void TakeWikiDelimiters(rtaction_info* c) {
   std::memcpy(c->wiki_right, value + 2, 2);
 }
 
+// The walk reaches the builders of construction, some of which hold their
+// texts in standard strings. A lack of memory there must not leave the
+// exported method as an exception: it ends the walk with "out of memory"
+// (263), and the write-back that follows keeps the stored item as it was.
+plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c, LocateWalk* locate) {
+  try {
+    return WalkRecords(c, locate);
+  } catch (const std::bad_alloc&) {
+    return kStatusOutOfMemory;
+  }
+}
+
 void SetDefaultParagraph(rtaction_info* c) {
   DefaultParagraphDefinition(c->writer.current_pab);
-  const uint8_t reference[4] = {131, 4, 1, 0};
+  const uint8_t reference[kPabRefLength] = {uint8_t(kSigPabReference), kPabRefLength, 1, 0};
   std::memcpy(c->writer.current_pab_ref, reference, sizeof reference);
   c->pab_seen = 1;
   const bool copies = c->action_code == kActionAppendRTChunk || c->action_code == kActionAppendRTItem;
@@ -89,6 +102,7 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
   c->writer.item_name = item->FieldName;
   c->writer.last_pab_id = 1;
   c->action_code = code;
+  c->action_family = ActionFamilyOf(code);
   c->number1 = n1;
   c->number2 = n2;
   c->number3 = n3;
@@ -96,7 +110,7 @@ void SetUpContext(rtaction_info* c, KavelRTChunk* chunk, plat::NOTEHANDLE note, 
   c->text1 = text1;
   c->text2 = text2;
   c->other_chunk = other;
-  c->paragraph_record[0] = 129;
+  c->paragraph_record[0] = uint8_t(kSigParagraph);
   c->paragraph_record[1] = 2;
   SetTextTemplateFont(item->Backend, 1, 0, 0, 10);
   SetClientPreference(item->Backend->client_preference);
@@ -134,8 +148,9 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
 
 plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
                                    uint16_t code, int32_t number1, int32_t number2, int32_t number3,
-                                   int32_t number4, char* text1, char* text2, void*,
+                                   int32_t number4, char* text1, char* text2, [[maybe_unused]] void* reserved,
                                    chunkdef_info* sub_definition, KavelRTChunk* other_chunk) {
+  assert(!reserved && "the gateway passes no reserved argument");
   if (!chunk) return kStatusBadArgument;
   chunk->Error = 0;
   RAZAviZiredod* session = chunk->Session;
@@ -174,8 +189,8 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
   if (!status && c->modifies) status = StartOutput(c);
   if (!status) status = LoadForWalk(c);
   const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
-  if (!status) status = WalkRecords(c, locate.get());
-  if (locate && status == kStatusNotFound && session->Globals->first_result) locate->Found(c);
+  if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get());
+  if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
   FinishWalk(c, &status);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
@@ -190,14 +205,9 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
 
 void DefaultParagraphDefinition(uint8_t* pab) {
   std::memset(pab, 0, kPabRecordSize);
-  WriteWord(pab, 0xFF82);
-  WriteWord(pab + 2, 82);
-  WriteWord(pab + 4, 1);
-  WriteWord(pab + 14, 1440);
-  WriteWord(pab + 18, 1440);
-  WriteWord(pab + 22, 720);
-  WriteWord(pab + 62, 0x0100);
-  WriteWord(pab + 68, 0x0494);
+  LayOutParagraphDefinition(pab, kPabExtendedLength, 1);
+  WriteWord(pab + kPabFlags, 0x0100);
+  WriteWord(pab + kPabFlags2, 0x0494);
   const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
-  for (int i = 0; i < 6; ++i) WriteWord(pab + 70 + 2 * i, extension[i]);
+  for (int i = 0; i < 6; ++i) WriteWord(pab + kPabExtension + 2 * i, extension[i]);
 }

@@ -7,10 +7,10 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/memory.h"
-#include "platform/note.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_paragraphs.h"
+#include "richtext/engine/action_sort.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/locate_position.h"
 #include "richtext/records/records.h"
@@ -54,11 +54,8 @@ plat::STATUS RefuseInvalidRecord(rtaction_info* c, const cdrecord_info* node) {
     LogText(kStatusBadInput, "Invalid RT record type of %ld", long(node->record_type));
   else
     LogText(kStatusBadInput, "Invalid RT record length of %ld", long(node->record_length));
-  plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(c->chunk->Item->Handle, plat::NOTE_OID, &oid);
-  LogText(kStatusBadInput, "Error in note %08lX%08lX%08lX%08lX!", (unsigned long)oid.File.Innards[1],
-          (unsigned long)oid.File.Innards[0], (unsigned long)oid.Note.Innards[1],
-          (unsigned long)oid.Note.Innards[0]);
+  char unid[kUNIDTextSize];
+  LogText(kStatusBadInput, "Error in note %s!", FormatNoteUNID(c->chunk->Item->Handle, unid));
   return kStatusBadInput;
 }
 
@@ -76,7 +73,7 @@ void FreeFieldBuffers(rtaction_info* c) {
 }
 
 bool OutputHasRecords(rtaction_info* c) {
-  const rtbody_info* output = BackendOf(c)->output;
+  const rtbody_info* output = BackendOf(c)->OutputRecords;
   return output && output->first_record;
 }
 
@@ -104,8 +101,9 @@ plat::STATUS TakeSortEntries(rtaction_info* c) {
   if (count < 2 || !keyed) return kStatusNothingToSort;
   c->sort_count = count;
   c->sort_entries = entries;
+  const char* sort_by = c->text1;  // Sort's SortBy: "NUMERIC", "REVERSE" or both
   char* upper = c->session->ScratchText1;
-  std::strncpy(upper, c->text1 ? c->text1 : "", kScratchTextSize - 1);
+  std::strncpy(upper, sort_by ? sort_by : "", kScratchTextSize - 1);
   upper[kScratchTextSize - 1] = 0;
   for (char* p = upper; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
   SetSortCollation(uint16_t((c->chunk->AccentSensitive ? 1 : 0) | (c->chunk->CaseSensitive ? 2 : 0)));
@@ -121,7 +119,7 @@ void ReleaseSortEntries(rtaction_info* c) {
 }
 
 plat::STATUS StartOutput(rtaction_info* c) {
-  ReleaseRecordList(c->session, BackendOf(c)->output);
+  ReleaseRecordList(c->session, BackendOf(c)->OutputRecords);
   return StartOutputSegment(&c->writer);
 }
 
@@ -176,7 +174,7 @@ void FinishWalk(rtaction_info* c, plat::STATUS* status) {
   if (c->modifies && c->copy_from && c->copy_from <= c->walked_records)
     *status = CopyUntouchedRecords(c, 0, 1);
   if (*status || !c->target_open) return;
-  const uint8_t* pseudo_text = BackendOf(c)->text_template;
+  const uint8_t* pseudo_text = BackendOf(c)->TextTemplate;
   *status = PerformActionAfterRecord(pseudo_text, kSigText, 8, c);
   if (*status == kStatusNotFound) *status = 0;
 }
@@ -184,17 +182,17 @@ void FinishWalk(rtaction_info* c, plat::STATUS* status) {
 void WriteBack(rtaction_info* c, plat::STATUS* status) {
   if (!c->modifies) return;
   rtbackend_info* backend = BackendOf(c);
-  if (!*status && !OutputHasRecords(c)) *status = AppendCDText("", 0, backend->text_template, &c->writer);
+  if (!*status && !OutputHasRecords(c)) *status = AppendCDText("", 0, backend->TextTemplate, &c->writer);
   FreeFieldBuffers(c);
   CloseOutputSegment(&c->writer);
   if (*status) {
-    ReleaseRecordList(c->session, backend->output);
+    ReleaseRecordList(c->session, backend->OutputRecords);
     return;
   }
   assert(!backend->records || LoadedWhole(backend->records));
   ReleaseRecordList(c->session, backend->records);
-  backend->records = backend->output;
-  backend->output = nullptr;
+  backend->records = backend->OutputRecords;
+  backend->OutputRecords = nullptr;
   if (!c->chunk->Item->CacheRecords) *status = c->chunk->Item->Commit();
 }
 

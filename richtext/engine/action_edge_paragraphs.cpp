@@ -16,13 +16,6 @@
 
 namespace {
 
-inline constexpr uint16_t kHiddenByFormula = 0x0800;
-inline constexpr uint16_t kSigFormulaCompanion = 188;
-inline constexpr uint16_t kSigHotspotEndPrefix = 0xFFAC;
-inline constexpr uint16_t kSigBeginTable = 163;
-inline constexpr uint32_t kCellRow = 2;
-inline constexpr uint32_t kCellColumn = 3;
-
 bool InWriterTable(const rtaction_info* c) {
   const int level = c->writer.table_level;
   return level >= 0 && level < kWriterLevels && c->writer.in_table[level];
@@ -35,8 +28,8 @@ int WriterLevel(const rtaction_info* c) {
 
 void TakeCellPosition(const uint8_t* record, uint32_t length, rtaction_info* c) {
   const int level = WriterLevel(c);
-  c->writer.cell_column[level] = RecordByte(record, length, kCellColumn);
-  c->writer.cell_row[level] = RecordByte(record, length, kCellRow);
+  c->writer.cell_column[level] = RecordByte(record, length, table_cell::kColumn);
+  c->writer.cell_row[level] = RecordByte(record, length, table_cell::kRow);
 }
 
 uint32_t SavedCount(const rtaction_info* c) { return c->session->Globals->saved_pab_count; }
@@ -68,13 +61,11 @@ void AdjustToParagraphStrings(rtaction_info* c, uint8_t* pab) {
 
 uint16_t FormulaLength(const rtaction_info* c) { return c->session->ReturnLength; }
 
-bool IsHotspotBeginSignature(uint16_t s) { return s == kSigHotspotBegin || s == kSigHotspotBeginV5 || s == 0xFF7E; }
-
-// Searching back from the hotspot end: its begin comes before any 0xFFAC.
+// Searching back from the hotspot end: its begin comes before any section bar.
 bool HotspotBeginFoundFirst(const rtaction_info* c) {
   for (const cdrecord_info* node = NodeBeforeCurrent(c); node; node = node->prev) {
     if (IsHotspotBeginSignature(node->record_type)) return true;
-    if (node->record_type == kSigHotspotEndPrefix) return false;
+    if (node->record_type == kSigSectionTitle) return false;
   }
   return false;
 }
@@ -82,13 +73,13 @@ bool HotspotBeginFoundFirst(const rtaction_info* c) {
 // Before a table, the paragraph start written last goes; before a hotspot,
 // the empty text run written last and the reference before it.
 void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
-  if (signature == kSigBeginTable) {
+  if (signature == kSigTableBegin) {
     TakeBackLastRecord(&c->writer, kSigParagraph, 2);
     return;
   }
-  if (signature != kSigHotspotBegin && signature != kSigHotspotBeginV5) return;
+  if (signature != kSigHotspotBegin && signature != kSigHotspotBeginV4) return;
   const bool enough = c->writer.write_pos && c->writer.write_pos - c->writer.segment_start > 12;
-  if (enough && TakeBackLastRecord(&c->writer, kSigText, 8)) TakeBackLastRecord(&c->writer, kSigPabReference, 4);
+  if (enough && TakeBackLastRecord(&c->writer, kSigText, kTextChars)) TakeBackLastRecord(&c->writer, kSigPabReference, kPabRefLength);
 }
 
 }  // namespace
@@ -99,29 +90,29 @@ plat::STATUS ChangeParagraphBefore(const uint8_t*, uint16_t signature, uint32_t,
     return 0;
   uint8_t* pab = c->writer.current_pab;
   if (InWriterTable(c)) {
-    WriteWord(pab + 4, uint16_t(c->writer.last_pab_id + 1));
+    WriteWord(pab + kPabId, uint16_t(c->writer.last_pab_id + 1));
   } else {
-    WriteWord(pab + 4, c->writer.last_pab_id++);
+    WriteWord(pab + kPabId, c->writer.last_pab_id++);
   }
   if (SaveReplacedDefinition(c)) {
     c->changed_pab_id = uint16_t(c->max_pab_id + SavedCount(c) + 2);
-    WriteWord(pab + 4, c->changed_pab_id);
+    WriteWord(pab + kPabId, c->changed_pab_id);
   }
   AdjustToParagraphStrings(c, pab);
   MarkItemModified(c);
   if (plat::STATUS status = WriteCurrentPab(c)) return status;
-  WriteWord(c->writer.current_pab_ref + 2, ReadWord(pab + 4));
+  WriteWord(c->writer.current_pab_ref + kPabRefId, ReadWord(pab + kPabId));
   return WriteCurrentPabRef(c);
 }
 
 plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   const uint16_t formula_length = FormulaLength(c);
   if (signature == kSigParagraph) return 0;
-  if ((signature == kSigHideFormula || signature == kSigFormulaCompanion) && !formula_length) return 0;
+  if ((signature == kSigHideFormula || signature == kSigPabFormulaPair) && !formula_length) return 0;
   if (signature == kSigPabDefinition && !formula_length) {
     // The definition loses its hide-when flag as the walk re-emits it.
-    if (c->node && c->node->record_length >= 64)
-      WriteWord(c->node->data + 62, uint16_t(ReadWord(c->node->data + 62) & ~kHiddenByFormula));
+    if (c->node && c->node->record_length >= kPabFlags + 2)
+      WriteWord(c->node->data + kPabFlags, uint16_t(ReadWord(c->node->data + kPabFlags) & ~kPabFlagHiddenByFormula));
     return 0;
   }
   const bool cell = IsTableCellSignature(signature);
@@ -133,21 +124,21 @@ plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32
     const int column = c->writer.cell_column[level] < kCellPabColumns ? c->writer.cell_column[level] : 0;
     std::memcpy(pab, c->writer.cell_pabs[level].pab[column], kPabRecordSize);
   }
-  WriteWord(pab + 62, uint16_t(ReadWord(pab + 62) | kHiddenByFormula));
+  WriteWord(pab + kPabFlags, uint16_t(ReadWord(pab + kPabFlags) | kPabFlagHiddenByFormula));
   if (!c->writer.last_pab_id) c->writer.last_pab_id = 1;
   c->hide_ref_id = c->writer.last_pab_id;
   if (!c->max_pab_id) c->max_pab_id = 2;
   c->hide_pab_id = uint16_t(c->max_pab_id + SavedCount(c) + 2);
-  WriteWord(pab + 4, c->hide_pab_id);
+  WriteWord(pab + kPabId, c->hide_pab_id);
   MarkItemModified(c);
   plat::STATUS status = WriteCurrentPab(c);
-  if (!status && signature == kSigPabReference) c->hide_ref_id = RecordWord(record, length, 2);
+  if (!status && signature == kSigPabReference) c->hide_ref_id = RecordWord(record, length, kPabRefId);
   if (!status && formula_length) {
     status = WriteHideFormulaRecord(c->hide_pab_id, c->session->ReturnArea, formula_length, &c->writer);
     c->hide_written = status == 0;
   }
   if (!status && signature != kSigPabReference) {
-    WriteWord(c->writer.current_pab_ref + 2, c->hide_pab_id);
+    WriteWord(c->writer.current_pab_ref + kPabRefId, c->hide_pab_id);
     status = WriteCurrentPabRef(c);
     if (!status) status = WriteEmptyTextInLastFont(c);
   }
@@ -157,7 +148,7 @@ plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32
 
 plat::STATUS CloseRemovedElement(uint16_t signature, rtaction_info* c) {
   MarkItemModified(c);
-  if (signature == kSigBeginTable || signature == kSigHotspotBegin) {
+  if (signature == kSigTableBegin || signature == kSigHotspotBegin) {
     if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
     return WriteParagraphStart(c);
   }

@@ -1,8 +1,8 @@
 // SetTargetProperties after a graphic, section or layer target: the
 // alternative text, caption, HTML attributes and border records the
 // property text asks for, each once per operation.
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
@@ -19,28 +19,49 @@
 
 namespace {
 
-inline constexpr uint32_t kCaptionHead = 28;
-inline constexpr uint32_t kBorderLength = border::kLength;
 
-// The value of `key` in the property text; false when the key is absent.
-bool Value(const char* text, const char* key, std::string* value) {
-  std::string buffer(kOptionValueMax + 1, '\0');
-  if (!GetOptionValue(text, key, buffer.data())) return false;
-  *value = buffer.c_str();
-  return true;
-}
+// A value of the property text, read into a pool block of its own.
+class PropertyValue {
+ public:
+  explicit PropertyValue(RAZAviZiredod* session)
+      : session_(session), text_(static_cast<char*>(TARNO_ALLOC(session, kOptionValueMax + 1, 1))) {}
+  ~PropertyValue() {
+    if (text_) TARNO_FREE(session_, text_);
+  }
+  PropertyValue(const PropertyValue&) = delete;
+  PropertyValue& operator=(const PropertyValue&) = delete;
+
+  bool HasMemory() const { return text_ != nullptr; }
+  // False when the key is absent (the value is then empty).
+  bool Read(const char* properties, const char* key) {
+    if (!text_) return false;
+    text_[0] = '\0';
+    return GetOptionValue(properties, key, text_) != 0;
+  }
+  const char* text() const { return text_ ? text_ : ""; }
+  size_t size() const { return std::strlen(text()); }
+
+ private:
+  RAZAviZiredod* session_;
+  char* text_;
+};
+
+// Text 1 of SetTargetProperties: the property text.
+const char* Properties(const rtaction_info* c) { return c->text1; }
 
 plat::STATUS WriteAltText(rtaction_info* c) {
-  std::string text;
-  if (c->alt_text_done || !Value(c->text1, "AltText=", &text)) return 0;
-  return WriteAltTextRecord(text.c_str(), &c->writer);
+  if (c->alt_text_done) return 0;
+  PropertyValue text(c->session);
+  if (!text.HasMemory()) return kStatusOutOfMemory;
+  if (!text.Read(Properties(c), "AltText=")) return 0;
+  return WriteAltTextRecord(text.text(), &c->writer);
 }
 
-void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const std::string& spec) {
+void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const char* spec) {
   FontSpec specs[2];
   FontSpecGiven given[2];
   const FontFaceList faces = ItemFontFaces(c->chunk->Item);
-  if (ParseFontSpec(spec.c_str(), nullptr, &faces, specs, given)) return;
+  if (ParseFontSpec(spec, nullptr, &faces, specs, given)) return;
   SessionGlobals* g = c->session->Globals;
   uint32_t font_id = ReadDword(caption + 7);
   uint32_t rgb = g->pending_colour;
@@ -58,23 +79,25 @@ void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const std::string& spe
 }
 
 plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info* c) {
-  std::string text;
-  if (c->caption_done || !Value(c->text1, "Caption=", &text)) return 0;
-  if (text.size() > 0xFFFF - kCaptionHead - 1) return kStatusBadInput;
-  const uint32_t total = kCaptionHead + uint32_t(text.size());
+  if (c->caption_done) return 0;
+  PropertyValue text(c->session);
+  PropertyValue value(c->session);
+  if (!text.HasMemory() || !value.HasMemory()) return kStatusOutOfMemory;
+  if (!text.Read(Properties(c), "Caption=")) return 0;
+  if (text.size() > 0xFFFF - caption::kHead - 1) return kStatusBadInput;
+  const uint32_t total = caption::kHead + uint32_t(text.size());
   auto* caption = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total + 1, 1));
   if (!caption) return kStatusOutOfMemory;
-  std::memcpy(caption, record, length < kCaptionHead ? length : kCaptionHead);
+  std::memcpy(caption, record, length < caption::kHead ? length : caption::kHead);
   WriteWord(caption, kSigCaption);
-  WriteWord(caption + 2, uint16_t(total));
+  WriteWord(caption + kRecordLengthField, uint16_t(total));
   WriteWord(caption + 4, uint16_t(text.size()));
-  std::memcpy(caption + kCaptionHead, text.data(), text.size());
-  std::string value;
-  if (Value(c->text1, "CaptionPosition=", &value)) {
-    if (FindNoCase(value.c_str(), "Center") == value.c_str()) WriteWord(caption + 6, 1);
-    if (FindNoCase(value.c_str(), "Bottom") == value.c_str()) WriteWord(caption + 6, 0);
+  std::memcpy(caption + caption::kHead, text.text(), text.size());
+  if (value.Read(Properties(c), "CaptionPosition=")) {
+    if (FindNoCase(value.text(), "Center") == value.text()) WriteWord(caption + 6, 1);
+    if (FindNoCase(value.text(), "Bottom") == value.text()) WriteWord(caption + 6, 0);
   }
-  if (Value(c->text1, "CaptionFont=", &value)) ApplyCaptionFont(c, caption, value);
+  if (value.Read(Properties(c), "CaptionFont=")) ApplyCaptionFont(c, caption, value.text());
   const plat::STATUS status = AppendCDRecord(caption, kSigCaption, total, &c->writer);
   TARNO_FREE(c->session, caption);
   MarkItemModified(c);
@@ -84,7 +107,7 @@ plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info*
 // The HTML attribute record (0xFF7A) of the "<prefix>HTMLID=" ...
 // "<prefix>HTMLName=" values, written even when all are empty.
 plat::STATUS WriteHtmlAttributes(rtaction_info* c, const char* prefix) {
-  const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(c->text1, prefix, 0);
+  const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(Properties(c), prefix, 0);
   const size_t total = html_attributes::kHead + texts.total;
   if (total > 0xFFFF - 1) return kStatusBadInput;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, uint32_t(total) + 1, 1));
@@ -103,20 +126,20 @@ bool AsksForBorder(const char* text, bool graphic) {
 }
 
 plat::STATUS WriteBorder(rtaction_info* c, bool graphic) {
-  if (c->border_done || !AsksForBorder(c->text1, graphic)) return 0;
-  uint8_t record[kBorderLength] = {};
+  if (c->border_done || !AsksForBorder(Properties(c), graphic)) return 0;
+  uint8_t record[border::kLength] = {};
   WriteWord(record, kSigBorder);
-  WriteWord(record + 2, kBorderLength);
+  WriteWord(record + kRecordLengthField, border::kLength);
   WriteWord(record + 24, 12);
-  if (plat::STATUS status = ParseBorderProperties(c->session, kSigBorder, record, c->text1, 1)) return status;
+  if (plat::STATUS status = ParseBorderProperties(c->session, kSigBorder, record, Properties(c), 1)) return status;
   c->border_done = 1;
-  return AppendCDRecord(record, kSigBorder, kBorderLength, &c->writer);
+  return AppendCDRecord(record, kSigBorder, border::kLength, &c->writer);
 }
 
 plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_info* c, bool graphic) {
   if (plat::STATUS status = WriteAltText(c)) return status;
   if (plat::STATUS status = WriteCaption(record, length, c)) return status;
-  if (!c->graphic_html_done && FindNoCase(c->text1, "GraphicHTML")) {
+  if (!c->graphic_html_done && FindNoCase(Properties(c), "GraphicHTML")) {
     if (plat::STATUS status = WriteHtmlAttributes(c, "Graphic")) return status;
     c->graphic_html_done = 1;
   }
@@ -129,12 +152,13 @@ plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_
 }  // namespace
 
 plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* c) {
-  if (!c->text1) return 0;
-  switch (c->number1) {
+  if (!Properties(c)) return 0;
+  const int32_t target_type = c->number1;
+  switch (target_type) {
     case CHUNK_SECTION: return GraphicProperties(record, length, c, false);
     case CHUNK_GRAPHIC: return GraphicProperties(record, length, c, true);
     case CHUNK_LAYER: {
-      if (c->layer_html_done || !FindNoCase(c->text1, "LayerHTML")) return 0;
+      if (c->layer_html_done || !FindNoCase(Properties(c), "LayerHTML")) return 0;
       // Written once for the operation, however many layers it reaches.
       c->layer_html_done = 1;
       return WriteHtmlAttributes(c, "Layer");

@@ -8,7 +8,7 @@
 #include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"
@@ -19,8 +19,6 @@
 
 namespace {
 
-inline constexpr uint32_t kPreTableLength = 44;
-inline constexpr uint32_t kCellAttributesHead = 26;
 
 SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
 
@@ -51,31 +49,34 @@ plat::STATUS AddRowEntry(rtaction_info* c) {
 plat::STATUS ReadPassthru(rtaction_info* c) {
   const char* answer = "FALSE";
   for (const cdrecord_info* node = c->node; node && node->record_length; node = node->next) {
-    if (node->record_type == kSigTextGroupOpen) answer = "TRUE";
-    if (node->record_type == kSigTextGroupOpen || node->record_type == kSigTextGroupClose) break;
+    if (node->record_type == kSigPassthruBegin) answer = "TRUE";
+    if (node->record_type == kSigPassthruBegin || node->record_type == kSigPassthruEnd) break;
   }
   std::strcpy(c->session->ScratchText1, answer);
   return kStatusNotFound;
 }
 
+// Number 1 of PassthruSet: 1 makes the target pass-through HTML, 0 takes it out.
+bool MakesPassthru(const rtaction_info* c) { return c->number1 != 0; }
+
 plat::STATUS SetPassthruBefore(uint16_t signature, rtaction_info* c) {
   const bool open = c->writer.ffcc_group_open != 0;
-  if (c->number1) {
-    if (open || signature == kSigTextGroupOpen) return 0;
-    return Modified(c, WriteTextGroupMarker(kSigTextGroupOpen, &c->writer));
+  if (MakesPassthru(c)) {
+    if (open || signature == kSigPassthruBegin) return 0;
+    return Modified(c, WriteTextGroupMarker(kSigPassthruBegin, &c->writer));
   }
-  if (!open || signature == kSigTextGroupClose) return 0;
+  if (!open || signature == kSigPassthruEnd) return 0;
   c->passthru_reopen = 1;
-  return Modified(c, WriteTextGroupMarker(kSigTextGroupClose, &c->writer));
+  return Modified(c, WriteTextGroupMarker(kSigPassthruEnd, &c->writer));
 }
 
 plat::STATUS SetPassthruAfter(uint16_t signature, rtaction_info* c) {
-  if (c->number1) {
-    if (signature == kSigTextGroupClose) return 0;
-    return Modified(c, WriteTextGroupMarker(kSigTextGroupClose, &c->writer));
+  if (MakesPassthru(c)) {
+    if (signature == kSigPassthruEnd) return 0;
+    return Modified(c, WriteTextGroupMarker(kSigPassthruEnd, &c->writer));
   }
-  if (!c->passthru_reopen || signature == kSigTextGroupOpen) return 0;
-  return Modified(c, WriteTextGroupMarker(kSigTextGroupOpen, &c->writer));
+  if (!c->passthru_reopen || signature == kSigPassthruBegin) return 0;
+  return Modified(c, WriteTextGroupMarker(kSigPassthruBegin, &c->writer));
 }
 
 plat::STATUS CopySortedRow(rtaction_info* c) {
@@ -101,7 +102,7 @@ plat::STATUS OpenSection(rtaction_info* c) {
 
 plat::STATUS CloseSection(rtaction_info* c) {
   MarkItemModified(c);
-  if (plat::STATUS status = AppendHotspotEnd(c, kSigHotspotEndV5, 0)) return status;
+  if (plat::STATUS status = AppendHotspotEnd(c, kSigHotspotEndV4, 0)) return status;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
   if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
   return WriteEmptyTextInLastFont(c);
@@ -112,42 +113,39 @@ plat::STATUS PrepareHtmlValue(uint16_t signature, rtaction_info* c) {
   if (c->chunk->LastLevelType == CHUNK_TABLE && signature == kSigPreTable)
     if (plat::STATUS status = AppendCDBegin(kSigPreTable, 1, &c->writer)) return status;
   uint8_t* prepared = reinterpret_cast<uint8_t*>(c->session->ReturnArea);
-  std::memset(prepared, 0, kPreTableLength);
+  std::memset(prepared, 0, table_extension::kHead);
   WriteWord(prepared, kSigPreTable);
-  WriteWord(prepared + 2, kPreTableLength);
+  WriteWord(prepared + kRecordLengthField, table_extension::kHead);
   return 0;
 }
 
-// Offsets of a table cell record: flags byte, row, column, row and column span.
-inline constexpr uint32_t kCellRow = 2;
-inline constexpr uint32_t kCellColumn = 3;
-inline constexpr uint32_t kCellFlags = 11;
-inline constexpr uint32_t kCellRowSpan = 14;
-inline constexpr uint32_t kCellColumnSpan = 15;
-
 void CellIsMerged(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsTableCellSignature(signature)) return;
-  const uint8_t flags = RecordByte(record, length, kCellFlags);
-  const bool merged = (flags & 0x0C) || RecordByte(record, length, kCellRowSpan) > 1 ||
-                      RecordByte(record, length, kCellColumnSpan) > 1;
+  const uint8_t flags = RecordByte(record, length, table_cell::kFlags);
+  const bool merged = (flags & table_cell::kSpanned) || RecordByte(record, length, table_cell::kRowSpan) > 1 ||
+                      RecordByte(record, length, table_cell::kColumnSpan) > 1;
   std::strcpy(c->session->ScratchText3, merged ? "TRUE" : "FALSE");
 }
 
 void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsTableCellSignature(signature)) return;
   const bool column = c->action_code == kActionTargetColumn;
-  const uint8_t flags = RecordByte(record, length, kCellFlags);
-  const bool spanned = column ? (flags & 0x0C) != 0 : (flags & 0x08) != 0;
-  int32_t value = RecordByte(record, length, column ? kCellColumn : kCellRow) + 1;
-  if (spanned && LocateSpannedCell(uint16_t(c->walked_records), c) == 0) value = column ? c->number2 : c->number1;
+  const uint8_t flags = RecordByte(record, length, table_cell::kFlags);
+  const bool spanned = column ? (flags & table_cell::kSpanned) != 0 : (flags & table_cell::kMerged) != 0;
+  int32_t value = RecordByte(record, length, column ? table_cell::kColumn : table_cell::kRow) + 1;
+  if (spanned && LocateSpannedCell(uint16_t(c->walked_records), c) == 0) {
+    const int32_t merged_row = c->number1, merged_column = c->number2;  // LocateSpannedCell's answer
+    value = column ? merged_column : merged_row;
+  }
   std::snprintf(c->session->ScratchText3, kScratchTextSize, "%d", int(value));
 }
 
 plat::STATUS WriteRowLabel(rtaction_info* c) {
   if (c->done) return 0;
   c->done = 1;
-  const uint32_t length = c->number2 > 0 ? uint32_t(c->number2) : 0;
-  return Modified(c, WriteRowLabelRecord(c->text1, length, 0, &c->writer));
+  const char* label = c->text1;
+  const uint32_t label_length = c->number2 > 0 ? uint32_t(c->number2) : 0;
+  return Modified(c, WriteRowLabelRecord(label, label_length, 0, &c->writer));
 }
 
 // SetImageHotspot: one area in a new image map behind the target, or in the
@@ -172,27 +170,30 @@ plat::STATUS WriteCellColour(rtaction_info* c) {
 
 uint32_t CellAttributeWord(int32_t which) {
   switch (which) {
-    case 1: return 14;
-    case 2: return 4;
-    case 3: return 6;
-    case 4: return 8;
-    case 5: return 10;
-    default: return 12;
+    case 1: return html_attributes::kNameLength;
+    case 2: return html_attributes::kIdLength;
+    case 3: return html_attributes::kClassLength;
+    case 4: return html_attributes::kStyleLength;
+    case 5: return html_attributes::kTitleLength;
+    default: return html_attributes::kOtherLength;
   }
 }
 
 plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
   const uint16_t last = c->chunk->LastLevelType;
-  if (c->done || !(c->number2 == 0 || c->number2 == 2) || !(last == CHUNK_ROW || last == CHUNK_COLUMN)) return 0;
-  const size_t text_length = c->text2 ? std::strlen(c->text2) : 0;
-  if (text_length > 0xFFFF - kCellAttributesHead - 1) return kStatusBadInput;
-  const uint32_t total = (uint32_t(text_length) + kCellAttributesHead + 1) & ~1u;
+  const int32_t attribute = c->number1;  // which of the six attribute texts
+  const int32_t target = c->number2;     // 0 or 2: the cell
+  const char* value = c->text2;
+  if (c->done || !(target == 0 || target == 2) || !(last == CHUNK_ROW || last == CHUNK_COLUMN)) return 0;
+  const size_t text_length = value ? std::strlen(value) : 0;
+  if (text_length > 0xFFFF - html_attributes::kHead - 1) return kStatusBadInput;
+  const uint32_t total = (uint32_t(text_length) + html_attributes::kHead + 1) & ~1u;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(c->session, total, 1));
   if (!record) return kStatusOutOfMemory;
   WriteWord(record, kSigCellHtmlAttributes);
-  WriteWord(record + 2, uint16_t(total));
-  WriteWord(record + CellAttributeWord(c->number1), uint16_t(text_length));
-  if (text_length) std::memcpy(record + kCellAttributesHead, c->text2, text_length);
+  WriteWord(record + kRecordLengthField, uint16_t(total));
+  WriteWord(record + CellAttributeWord(attribute), uint16_t(text_length));
+  if (text_length) std::memcpy(record + html_attributes::kHead, value, text_length);
   const plat::STATUS status = AppendCDRecord(record, kSigCellHtmlAttributes, total, &c->writer);
   TARNO_FREE(c->session, record);
   c->done = 0;
@@ -200,7 +201,8 @@ plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
 }
 
 void WriteMargin(rtaction_info* c) {
-  const uint16_t twips = c->number1 == kActionMaxRightMargin ? c->max_right_margin : c->min_left_margin;
+  const int32_t property = c->number1;  // MaxRightMargin or MinLeftMargin
+  const uint16_t twips = property == kActionMaxRightMargin ? c->max_right_margin : c->min_left_margin;
   std::snprintf(c->session->ScratchText3, kScratchTextSize, "%5.3f", twips / 1440.0);
 }
 
@@ -210,7 +212,7 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
                                    rtaction_info* c) {
   switch (c->action_code) {
     case kActionLocate:
-      if (c->number1 == kActionPropertyExists) c->chunk->Status = kStatusReadOnlyDone;
+      if (c->number1 == kActionPropertyExists) c->chunk->Status = kStatusReadOnlyDone;  // number 1: the property
       return 0;
     case kActionSortKeys: return AddRowEntry(c);
     case kActionParagraphHideFormula: return HideFormulaBefore(record, signature, length, c);
@@ -224,9 +226,11 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
       if (!Globals(c)->record_type_result) Globals(c)->record_type_result = signature;
       return 0;
     case kActionChangeParagraph: return ChangeParagraphBefore(record, signature, length, c);
-    case kActionMakeLink: case kActionMakeLinkByData:
-      return Modified(c, CreateNotesLink(c->text1, uint16_t(c->number1), c,
-                                         c->action_code == kActionMakeLink ? 1 : 0, 1));
+    case kActionMakeLink: case kActionMakeLinkByData: {
+      const char* link_data = c->text1;
+      const uint16_t link_data_length = uint16_t(c->number1);
+      return Modified(c, CreateNotesLink(link_data, link_data_length, c, c->action_code == kActionMakeLink ? 1 : 0, 1));
+    }
     case kActionSetCellColor: c->done = 0; return 0;
     case kActionSort: return CopySortedRow(c);
     case kActionMakeSection: return OpenSection(c);
@@ -251,7 +255,7 @@ plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uin
     case kActionPassthruSet: return SetPassthruAfter(signature, c);
     case kActionRemove: return CloseRemovedElement(signature, c);
     case kActionMakeLink: case kActionMakeLinkByData:
-      return Modified(c, AppendHotspotEnd(c, kSigHotspotEndV5, 1));
+      return Modified(c, AppendHotspotEnd(c, kSigHotspotEndV4, 1));
     case kActionSetCellColor: return WriteCellColour(c);
     case kActionMakeSection: return CloseSection(c);
     case kActionSetHTMLValue: return WriteCellHtmlValue(c);

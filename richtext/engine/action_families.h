@@ -17,19 +17,21 @@ struct ReemitRecord {
   void* replacement;
 };
 
-// Codes 1 to 95: values and properties.
+// The bodies, one per family of the table of actions (actions.def).
+
+// Value: internal codes, values and properties.
 plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                 rtaction_info* context, ReemitRecord* out);
-// Code 2304: whether the target holds anything.
+// ContainsSomething: whether the target holds anything.
 plat::STATUS PerformContainsSomething(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* context, ReemitRecord* out);
-// Codes 2305 to 2643: element edits.
+// Element: element edits.
 plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                   rtaction_info* context, ReemitRecord* out);
-// Code 2644: complex text.
+// ComplexText: complex text.
 plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* context, ReemitRecord* out);
-// Codes 2647 and above: attachments, graphics and wiki text.
+// Attachment: attachments, graphics and wiki text.
 plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                      rtaction_info* context, ReemitRecord* out);
 

@@ -1,5 +1,7 @@
 // The per-record action routine: drops records an action consumed ahead of
 // the walk, dispatches to the action's family, and re-emits the record.
+#include <cassert>
+
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
@@ -11,12 +13,15 @@ namespace {
 
 plat::STATUS Dispatch(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                       ReemitRecord* out) {
-  const uint16_t code = c->action_code;
-  if (code > 2644) return PerformAttachmentAction(record, signature, length, c, out);
-  if (code == 2644) return PerformComplexTextAction(record, signature, length, c, out);
-  if (code >= 2305) return PerformElementAction(record, signature, length, c, out);
-  if (code == 2304) return PerformContainsSomething(record, signature, length, c, out);
-  return PerformValueAction(record, signature, length, c, out);
+  switch (c->action_family) {
+    case ActionFamily::Value: return PerformValueAction(record, signature, length, c, out);
+    case ActionFamily::ContainsSomething: return PerformContainsSomething(record, signature, length, c, out);
+    case ActionFamily::Element: return PerformElementAction(record, signature, length, c, out);
+    case ActionFamily::ComplexText: return PerformComplexTextAction(record, signature, length, c, out);
+    case ActionFamily::Attachment: return PerformAttachmentAction(record, signature, length, c, out);
+  }
+  assert(false && "every family of the table of actions has its body");
+  return 0;
 }
 
 // Actions whose dropped records are replaced by records they write themselves.

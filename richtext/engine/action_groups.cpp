@@ -1,7 +1,7 @@
 // Re-emitting the text group (BEGIN, markers, text records, END) that a text
 // action is changing, as it stands or with new text.
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_groups.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 

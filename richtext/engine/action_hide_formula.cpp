@@ -8,7 +8,7 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/action_value_helpers.h"

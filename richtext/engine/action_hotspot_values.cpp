@@ -20,7 +20,7 @@ namespace vr = valuerec;
 
 namespace {
 
-bool IsHotspotBegin(uint16_t s) { return s == kSigHotspotBegin || s == kSigHotspotBeginV5; }
+bool IsHotspotBegin(uint16_t s) { return s == kSigHotspotBegin || s == kSigHotspotBeginV4; }
 
 uint16_t HotspotKind(const uint8_t* record, uint32_t length) { return RecordWord(record, length, vr::kHotspotKind); }
 uint32_t HotspotFlags(const uint8_t* record, uint32_t length) { return RecordDword(record, length, vr::kHotspotFlags); }
@@ -267,10 +267,10 @@ plat::STATUS SetTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, 
 }
 
 plat::STATUS SetPassthruMarkers(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord* out) {
-  if (s != kSigTextGroupOpen && s != kSigTextGroupClose) return 0;
+  if (s != kSigPassthruBegin && s != kSigPassthruEnd) return 0;
   if (c->number1) {
     // Markers stay only where they open and close the whole item.
-    const bool keep = s == kSigTextGroupOpen ? c->node && c->node->record_number == 1 : IsLastRecord(c->node);
+    const bool keep = s == kSigPassthruBegin ? c->node && c->node->record_number == 1 : IsLastRecord(c->node);
     if (keep) return 0;
   }
   out->length = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "richtext/records/records.h"
 
 struct rtaction_info;
 struct cdrecord_info;
@@ -15,13 +16,13 @@ bool InsertsBefore(const rtaction_info* context);
 // The item's last text header-and-font, with the action's font applied when
 // `apply` is true; an RGB colour the font names becomes the session's
 // pending extended colour.
-void BuildTextFont(rtaction_info* context, bool apply, uint8_t header[8]);
+void BuildTextFont(rtaction_info* context, bool apply, uint8_t header[kTextChars]);
 // Whether the action's font applies to the text of AppendText (PermanentPen
 // or a font specification of the call) or of AppendNewLines and AppendTabs
 // (PermanentPen only).
 bool TextFontApplies(const rtaction_info* context, bool pen_only);
 // A text header in the item's default font.
-void DefaultFontHeader(const rtaction_info* context, uint8_t header[8]);
+void DefaultFontHeader(const rtaction_info* context, uint8_t header[kTextChars]);
 
 plat::STATUS WriteParagraphStart(rtaction_info* context);
 plat::STATUS WriteCurrentPab(rtaction_info* context);
@@ -32,7 +33,7 @@ plat::STATUS WriteNewParagraphDefinition(rtaction_info* context, uint8_t* pab);
 // A text record; with a pending extended colour, inside a BEGIN/END group
 // with a colour marker after the text.
 plat::STATUS WriteColouredText(rtaction_info* context, const char* text, uint16_t length,
-                               const uint8_t header[8]);
+                               const uint8_t header[kTextChars]);
 // A paragraph start and an empty text record in the default font, when the
 // insertion point is the item's first record.
 plat::STATUS WriteLeadIn(rtaction_info* context);

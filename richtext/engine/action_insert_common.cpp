@@ -17,37 +17,47 @@ bool InsertsBefore(const rtaction_info* c) { return c->chunk && c->chunk->Append
 bool TextFontApplies(const rtaction_info* c, bool pen_only) {
   const KavelRTItem* item = c->chunk->Item;
   if (item->PermanentPen) return true;
-  return !pen_only && c->text2 != nullptr;
+  const char* font_specs = c->text2;  // the text actions' own font
+  return !pen_only && font_specs != nullptr;
 }
 
-void BuildTextFont(rtaction_info* c, bool apply, uint8_t header[8]) {
-  std::memcpy(header, c->chunk->Item->Backend->text_template, 8);
+void BuildTextFont(rtaction_info* c, bool apply, uint8_t header[kTextChars]) {
+  std::memcpy(header, c->chunk->Item->Backend->TextTemplate, kTextChars);
   WriteWord(header, kSigText);
-  WriteWord(header + 2, 8);
+  WriteWord(header + kRecordLengthField, kTextChars);
   if (!apply) return;
   SessionGlobals* g = c->session->Globals;
-  uint32_t font_id = ReadDword(header + 4);
+  uint32_t font_id = ReadDword(header + kTextFont);
   uint32_t rgb = g->pending_colour;
   uint16_t high_bits = 0;
   ApplyFontSpec(&font_id, &rgb, &high_bits, &c->fonts[0], &c->font_masks[0]);
-  WriteDword(header + 4, font_id);
+  WriteDword(header + kTextFont, font_id);
   g->pending_colour = rgb;
 }
 
-void DefaultFontHeader(const rtaction_info* c, uint8_t header[8]) {
+void DefaultFontHeader(const rtaction_info* c, uint8_t header[kTextChars]) {
   const uint8_t* font = c->chunk->Item->DefaultFont;  // point size, colour, attributes, face
-  const uint8_t bytes[8] = {0x85, 0xFF, 8, 0, font[3], font[2], font[1], font[0]};
-  std::memcpy(header, bytes, 8);
+  WriteWord(header, kSigText);
+  WriteWord(header + kRecordLengthField, kTextChars);
+  const uint8_t font_id[4] = {font[3], font[2], font[1], font[0]};
+  std::memcpy(header + kTextFont, font_id, sizeof font_id);
 }
 
 plat::STATUS WriteParagraphStart(rtaction_info* c) {
   return AppendCDRecord(c->paragraph_record, kSigParagraph, sizeof c->paragraph_record, &c->writer);
 }
 
+// The length a paragraph definition held in a working block is written
+// with: its own, unless that is shorter than the fixed part or longer than
+// the whole structure.
+uint16_t WrittenPabLength(const uint8_t* pab) {
+  const uint16_t length = ReadWord(pab + kRecordLengthField);
+  return length < kPabFixedLength || length > kPabRecordSize ? uint16_t(kPabRecordSize) : length;
+}
+
 plat::STATUS WriteCurrentPab(rtaction_info* c) {
-  uint16_t length = ReadWord(c->writer.current_pab + 2);
-  if (length < 70 || length > kPabRecordSize) length = kPabRecordSize;
-  return AppendCDRecord(c->writer.current_pab, kSigPabDefinition, length, &c->writer);
+  return AppendCDRecord(c->writer.current_pab, kSigPabDefinition, WrittenPabLength(c->writer.current_pab),
+                        &c->writer);
 }
 
 plat::STATUS WriteCurrentPabRef(rtaction_info* c) {
@@ -57,16 +67,14 @@ plat::STATUS WriteCurrentPabRef(rtaction_info* c) {
 
 plat::STATUS WriteNewParagraphDefinition(rtaction_info* c, uint8_t* pab) {
   const uint16_t id = ++c->max_pab_id;
-  WriteWord(pab + 4, id);
-  uint16_t length = ReadWord(pab + 2);
-  if (length < 70 || length > kPabRecordSize) length = kPabRecordSize;
-  if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, length, &c->writer)) return status;
-  WriteWord(c->writer.current_pab_ref + 2, id);
+  WriteWord(pab + kPabId, id);
+  if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, WrittenPabLength(pab), &c->writer)) return status;
+  WriteWord(c->writer.current_pab_ref + kPabRefId, id);
   return 0;
 }
 
 plat::STATUS WriteColouredText(rtaction_info* c, const char* text, uint16_t length,
-                               const uint8_t header[8]) {
+                               const uint8_t header[kTextChars]) {
   const SessionGlobals* g = c->session->Globals;
   if (!g->pending_colour) return AppendCDText(text, length, header, &c->writer);
   plat::STATUS status = AppendCDBegin(kSigText, 0, &c->writer);
@@ -79,13 +87,13 @@ plat::STATUS WriteColouredText(rtaction_info* c, const char* text, uint16_t leng
 plat::STATUS WriteLeadIn(rtaction_info* c) {
   if (c->walked_records != 1) return 0;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
-  uint8_t header[8];
+  uint8_t header[kTextChars];
   DefaultFontHeader(c, header);
   return AppendCDText("", 0, header, &c->writer);
 }
 
 plat::STATUS WriteEmptyTextInLastFont(rtaction_info* c) {
-  uint8_t header[8];
+  uint8_t header[kTextChars];
   BuildTextFont(c, false, header);
   return AppendCDText("", 0, header, &c->writer);
 }

@@ -27,10 +27,13 @@ plat::STATUS CopyKeepingPlace(rtaction_info* c, int32_t selector) {
   return status;
 }
 
+// Number 1 is the paragraph definition ID the copy starts under; for
+// AppendRTItem number 2 asks to keep the paragraph definition in force.
 plat::STATUS CopyRichText(rtaction_info* c) {
-  if (c->action_code == kActionAppendRTItem && c->number2)
-    std::memcpy(c->found_pab, c->writer.current_pab, kPabRecordSize);
-  return CopyKeepingPlace(c, c->number1);
+  const int32_t pab_id = c->number1;
+  const bool keep_paragraph = c->action_code == kActionAppendRTItem && c->number2;
+  if (keep_paragraph) std::memcpy(c->found_pab, c->writer.current_pab, kPabRecordSize);
+  return CopyKeepingPlace(c, pab_id);
 }
 
 bool NeedsLeadIn(uint16_t code) {
@@ -42,8 +45,8 @@ bool NeedsLeadIn(uint16_t code) {
 // copies.
 plat::STATUS CopyLocatedRows(rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
-  c->window_first = g->first_result;
-  c->window_last = g->last_result;
+  c->window_first = g->TargetFirstRecord;
+  c->window_last = g->TargetLastRecord;
   return CopyKeepingPlace(c, 0);
 }
 
@@ -55,27 +58,52 @@ plat::STATUS InsertElement(rtaction_info* c, bool before) {
     if (plat::STATUS status = WriteLeadIn(c)) return status;
   const SessionGlobals* g = c->session->Globals;
   switch (code) {
-    case kActionAppendLink:
-      return AppendNotesLinkHotspot(c->text1, uint16_t(c->number1), c, 1);
+    case kActionAppendLink: {
+      const char* link_text = c->text1;
+      const uint16_t link_text_length = uint16_t(c->number1);
+      return AppendNotesLinkHotspot(link_text, link_text_length, c, 1);
+    }
     case kActionAppendRTChunk: case kActionAppendRTItem: case kActionAppendSubformBody:
     case kActionAppendFormBody: case kActionAppendPageBody:
       return CopyRichText(c);
     case kActionAppendViewAsTable:
-      SetTableViewSwitch(0);
-      return CreateTable(uint16_t(c->number1), uint16_t(c->number2), c);
-    case kActionAppendTable:
-      return CreateTable(uint16_t(c->number1), uint16_t(c->number2), c);
-    case kActionAppendField:
-      return AppendFieldRecords(c->text1, c->text2, 1, "Add", c);
-    case kActionAppendHotspot:
-      return CreateButton(g->hotspot_type, g->hotspot_flags, c->text2, uint16_t(c->number4), c->text1,
-                          uint16_t(c->number3), c);
-    case kActionAppendResource:
-      return ImportImage(uint16_t(c->number1), uint16_t(c->number2), c->text1, c->text2, 0, c);
-    case kActionAppendGraphic:
-      return ApplyImageOptions(uint16_t(c->number1), c->text1, c->text2, c);
-    case kActionAppendLayer:
-      return CreateLayer(uint16_t(c->number1), c, c->text1, c->text2);
+    case kActionAppendTable: {
+      if (code == kActionAppendViewAsTable) SetTableViewSwitch(0);
+      const uint16_t columns = uint16_t(c->number1);
+      const uint16_t rows = uint16_t(c->number2);
+      return CreateTable(columns, rows, c);
+    }
+    case kActionAppendField: {
+      const char* definition = c->text1;
+      const char* properties = c->text2;
+      return AppendFieldRecords(definition, properties, 1, "Add", c);
+    }
+    case kActionAppendHotspot: {
+      const char* properties = c->text1;
+      const uint16_t properties_length = uint16_t(c->number3);
+      const char* label = c->text2;
+      const uint16_t label_length = uint16_t(c->number4);
+      return CreateButton(g->hotspot_type, g->hotspot_flags, label, label_length, properties, properties_length, c);
+    }
+    case kActionAppendResource: {
+      const uint16_t image_kind = uint16_t(c->number1);
+      const uint16_t design_class = uint16_t(c->number2);
+      const char* resource_name = c->text1;
+      const char* options = c->text2;
+      return ImportImage(image_kind, design_class, resource_name, options, 0, c);
+    }
+    case kActionAppendGraphic: {
+      const uint16_t source_kind = uint16_t(c->number1);
+      const char* source = c->text1;
+      const char* options = c->text2;
+      return ApplyImageOptions(source_kind, source, options, c);
+    }
+    case kActionAppendLayer: {
+      const uint16_t z_index = uint16_t(c->number1);
+      const char* properties = c->text1;
+      const char* position = c->text2;
+      return CreateLayer(z_index, c, properties, position);
+    }
     default:
       return 0;
   }

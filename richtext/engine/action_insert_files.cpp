@@ -4,16 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
-#include <unistd.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "html/import/import.h"
-#include "platform/environment.h"
+#include "platform/files.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/engine/action_records.h"
@@ -29,31 +26,18 @@ namespace {
 inline constexpr uint16_t kErrorDependencyFailed = 20014;
 inline constexpr int32_t kDefaultLineLength = 132;
 inline constexpr int kHighestGeneratedName = 999;
-inline constexpr size_t kStoredNameMax = 255;
 inline constexpr size_t kFilterNameSize = 256;
+inline constexpr size_t kTemporaryPathSize = 1024;
 
-bool EndsWithNoCase(const char* text, const char* ending) {
-  const size_t n = std::strlen(text), m = std::strlen(ending);
-  if (n < m) return false;
-  for (size_t i = 0; i < m; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[n - m + i])) != std::tolower(static_cast<unsigned char>(ending[i])))
-      return false;
-  return true;
-}
-
-bool StartsWithNoCase(const char* text, const char* start) {
-  for (; *start; ++text, ++start)
-    if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*start)))
-      return false;
-  return true;
-}
+bool EndsWith(const char* text, const char* ending) { return EndsWithNoCase(text, std::strlen(text), ending); }
+bool StartsWith(const char* text, const char* start) { return StartsWithNoCase(text, nullptr, start); }
 
 const char* LastDot(const char* text) { return text ? std::strrchr(text, '.') : nullptr; }
 
 // The part of text2 from its last "." starts with `extension`.
 bool LastDotStarts(const char* text, const char* extension) {
   const char* dot = LastDot(text);
-  return dot && StartsWithNoCase(dot, extension);
+  return dot && StartsWith(dot, extension);
 }
 
 void SetDependencyError(rtaction_info* c) {
@@ -84,116 +68,132 @@ int32_t LineLength(const char* options) {
 
 int NativeImageKind(const char* path) {
   if (std::strlen(path) <= 4) return 0;
-  if (EndsWithNoCase(path, ".gif")) return 1;
-  if (EndsWithNoCase(path, ".png")) return 3;
-  if (EndsWithNoCase(path, ".jpg") || EndsWithNoCase(path, ".jpeg")) return 2;
+  if (EndsWith(path, ".gif")) return 1;
+  if (EndsWith(path, ".png")) return 3;
+  if (EndsWith(path, ".jpg") || EndsWith(path, ".jpeg")) return 2;
   return 0;
 }
 
-// A new empty file of a unique name in the temporary folder, made by the
-// system so that no other file can stand in for it; "" when none can be made.
-std::string TemporaryRecordFile() {
-  std::string path = plat::TempDirectory() + "/tarno_import_XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0) return std::string();
-  close(fd);
-  return path;
-}
+// Number 4 of AppendImportFile asks for the alternative text of the options.
+bool WantsAltText(const rtaction_info* c) { return c->number4 != 0; }
 
-// Step 4 of the import: a file that a platform import filter converts.
+// Step 4 of the import: a file that a platform import filter converts, into
+// a temporary file the system makes unique.
 plat::STATUS ImportThroughFilter(rtaction_info* c, const char* module, const char* entry) {
   KavelRTItem* item = c->chunk->Item;
-  const bool alt = c->number4 && *AltText(c);
+  const char* path = c->text1;
+  const bool alt = WantsAltText(c) && *AltText(c);
   if (alt)
     if (plat::STATUS status = AppendCDBegin(kSigGraphic, 1, &c->writer)) return status;
-  const std::string temporary = TemporaryRecordFile();
-  if (temporary.empty()) return Reported(c, kStatusNoNote);
-  plat::STATUS status = ImportImageWithFilter(c, c->text1, module, entry, temporary.c_str(),
-                                              item->ImportNativeImages, item->ImportExportFile);
-  if (!status) status = CopyCompositeBuffer(temporary.c_str(), c);
-  std::remove(temporary.c_str());
+  char temporary[kTemporaryPathSize];
+  if (plat::CreateTemporaryFile("tarno_import_", temporary, sizeof temporary)) return Reported(c, kStatusNoNote);
+  plat::STATUS status = ImportImageWithFilter(c, path, module, entry, temporary, item->ImportNativeImages,
+                                              item->ImportExportFile);
+  if (!status) status = CopyCompositeBuffer(temporary, c);
+  std::remove(temporary);
   if (status) return Reported(c, status);
   if (!alt) return 0;
   status = WriteAltTextRecord(AltText(c), &c->writer);
   return status ? status : AppendCDEnd(kSigGraphic, 1, &c->writer);
 }
 
-// The file-name part of a path: after the last "\", else the last "/".
-std::string FileNamePart(const char* path) {
+// The file-name part of a path (after the last "\", else the last "/"),
+// at most kAttachmentNameMax characters, into `name`.
+void FileNamePart(const char* path, char name[kAttachmentNameSize]) {
   const char* slash = std::strrchr(path, '\\');
   if (!slash) slash = std::strrchr(path, '/');
-  std::string name = slash ? slash + 1 : path;
-  if (name.size() > kStoredNameMax) name.resize(kStoredNameMax);
-  return name;
+  const char* start = slash ? slash + 1 : path;
+  const size_t length = strnlen(start, kAttachmentNameMax);
+  std::memcpy(name, start, length);
+  name[length] = '\0';
 }
 
 // The extension of the path's file name (empty when it has none).
-std::string Extension(const char* path) {
-  const std::string name = FileNamePart(path);
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
+void Extension(const char* path, char extension[kAttachmentNameMax + 1]) {
+  char name[kAttachmentNameSize];
+  FileNamePart(path, name);
+  const char* dot = std::strrchr(name, '.');
+  std::strcpy(extension, dot ? dot : "");
 }
 
 bool AlreadyAttachedAllowed(const char* options) {
   char value[8] = {};
   if (!options || GetOptionValueN(options, "AlreadyAttached=", value, sizeof value - 1) <= 0) return false;
-  return StartsWithNoCase(value, "yes") && value[3] == 0;
+  return StartsWith(value, "yes") && value[3] == 0;
 }
 
-bool Attached(plat::NOTEHANDLE note, const std::string& name) {
-  return FindAttachmentByName(note, name.c_str(), 0, nullptr) == 0;
-}
+bool Attached(plat::NOTEHANDLE note, const char* name) { return FindAttachmentByName(note, name, 0, nullptr) == 0; }
 
 }  // namespace
 
 plat::STATUS InsertImportedFile(rtaction_info* c) {
   const char* path = c->text1 ? c->text1 : "";
-  const char* kind = c->text2 ? c->text2 : "";
+  const char* kind = c->text2 ? c->text2 : "";  // the import filter's name
   KavelRTItem* item = c->chunk->Item;
   if (const int image = item->ImportNativeImages ? NativeImageKind(path) : 0) {
-    const char* alt = c->number4 ? AltText(c) : "";
+    const char* alt = WantsAltText(c) ? AltText(c) : "";
     return AppendGraphicFromFile(path, image, c, 0, 0, alt);
   }
-  const bool kavel = StartsWithNoCase(kind, "Kavel");
+  const bool kavel = StartsWith(kind, "Kavel");
   if (kavel && LastDotStarts(kind, ".txt")) return Reported(c, AppendTextFileLines(path, LineLength(kind), c));
   if (kavel && LastDotStarts(kind, ".htm")) return Reported(c, ImportHTMLFromFile(path, kind, c));
   char module[kFilterNameSize] = {};
   char entry[kFilterNameSize] = {};
   const bool by_name = *kind != 0;
-  const std::string extension = Extension(path);
-  if (FindImportExportFilter(c->session, by_name ? kind : extension.c_str(), module, entry, 1, by_name))
+  char extension[kAttachmentNameMax + 1];
+  Extension(path, extension);
+  if (FindImportExportFilter(c->session, by_name ? kind : extension, module, entry, 1, by_name))
     return ImportThroughFilter(c, module, entry);
   const char* cd_source = by_name ? kind : path;
-  if (!LastDot(cd_source) || !EndsWithNoCase(LastDot(cd_source), ".cd")) return kStatusBadArgument;
+  if (!LastDot(cd_source) || !EndsWith(LastDot(cd_source), ".cd")) return kStatusBadArgument;
   return Reported(c, CopyCompositeBuffer(path, c));
 }
 
+namespace {
+
+// The entry of the session's open package at `source`, loaded: 0, 1028 when
+// there is none, 263. The look-up turns the path's separators into the
+// package's own, on a copy of it.
+plat::STATUS LoadPackageEntry(rtaction_info* c, zipstorage* package, const char* source, zipentry** entry) {
+  const size_t length = source ? std::strlen(source) : 0;
+  auto* path = static_cast<char*>(TARNO_ALLOC(c->session, uint32_t(length + 1), 1));
+  if (!path) return kStatusOutOfMemory;
+  if (length) std::memcpy(path, source, length);
+  *entry = package->FindZipEntry(path);
+  TARNO_FREE(c->session, path);
+  if (!*entry || package->LoadZipEntry(*entry, 1)) return kStatusBadArgument;
+  return 0;
+}
+
+}  // namespace
+
 plat::STATUS InsertHTML(rtaction_info* c) {
+  const int32_t source_kind = c->number1;  // 1 a file or package entry, 3 HTML text, 4 rich text
+  const char* source = c->text1;
+  const char* options = c->text2;
   plat::STATUS status = 0;
-  switch (c->number1) {
+  switch (source_kind) {
     case 1: {
       zipstorage* package = c->session->Globals->package;
       if (!package) {
-        status = ImportHTMLFromFile(c->text1, c->text2, c);
+        status = ImportHTMLFromFile(source, options, c);
         break;
       }
-      // The look-up turns the path's separators into the package's own.
-      std::string path = c->text1 ? c->text1 : "";
-      zipentry* entry = package->FindZipEntry(path.data());
-      if (!entry || package->LoadZipEntry(entry, 1)) return kStatusBadArgument;
+      zipentry* entry = nullptr;
+      if (plat::STATUS failed = LoadPackageEntry(c, package, source, &entry)) return failed;
       // An empty entry holds no data: it is an empty text.
       const auto* html = static_cast<const char*>(zipentry::GetData(entry));
-      status = ImportHTMLFromMemory(html ? html : "", entry->length, c->text2, c, nullptr, 0);
+      status = ImportHTMLFromMemory(html ? html : "", entry->length, options, c, nullptr, 0);
       entry->FreeData();
       break;
     }
     case 3:
-      status = ImportHTMLFromMemory(c->text1, 0, c->text2, c, nullptr, 0);
+      status = ImportHTMLFromMemory(source, 0, options, c, nullptr, 0);
       if (status == kStatusTablesTooDeep) c->chunk->Error = kStatusTablesTooDeep;
       break;
     case 4: {
       rtbackend_info* backend = c->chunk->Item->Backend;
-      status = ImportHTMLFromRichText(backend->import_text1, backend->import_text2, c->text2, c);
+      status = ImportHTMLFromRichText(backend->import_text1, backend->import_text2, options, c);
       break;
     }
     default:
@@ -203,14 +203,15 @@ plat::STATUS InsertHTML(rtaction_info* c) {
 }
 
 plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, const char* path,
-                                  const char* name, std::string* shown, std::string* stored) {
-  *shown = FileNamePart(name && *name ? name : path);
-  *stored = *shown;
-  if (!Attached(note, *stored) || AlreadyAttachedAllowed(options)) return 0;
-  const std::string extension = Extension(path);
+                                  const char* name, char* shown, char* stored) {
+  FileNamePart(name && *name ? name : path, shown);
+  std::strcpy(stored, shown);
+  if (!Attached(note, stored) || AlreadyAttachedAllowed(options)) return 0;
+  char extension[kAttachmentNameMax + 1];
+  Extension(path, extension);
   for (int number = 0; number <= kHighestGeneratedName; ++number) {
-    *stored = "Att" + std::to_string(number) + extension;
-    if (!Attached(note, *stored)) return 0;
+    std::snprintf(stored, kAttachmentNameSize, "Att%d%s", number, extension);
+    if (!Attached(note, stored)) return 0;
   }
   // Every generated name is taken: nothing is attached under a name in use.
   return kStatusBadInput;
@@ -218,9 +219,12 @@ plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, co
 
 plat::STATUS InsertFileAttachment(rtaction_info* c) {
   const char* path = c->text1 ? c->text1 : "";
-  std::string shown, stored;
+  const char* display_name = c->text2;
+  const int32_t icon_kind = c->number1;
+  char shown[kAttachmentNameSize];
+  char stored[kAttachmentNameSize];
   if (plat::STATUS status =
-          ChooseAttachmentName(c->chunk->Item->Handle, CurrentOptions(c), path, c->text2, &shown, &stored))
+          ChooseAttachmentName(c->chunk->Item->Handle, CurrentOptions(c), path, display_name, shown, stored))
     return status;
-  return AttachFileWithIcon(path, stored.c_str(), shown.c_str(), c->number1, CurrentOptions(c), c);
+  return AttachFileWithIcon(path, stored, shown, icon_kind, CurrentOptions(c), c);
 }

@@ -47,7 +47,7 @@ plat::STATUS InsertParagraph(rtaction_info* c, bool before) {
       return status;
   }
   if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
-  uint8_t header[8];
+  uint8_t header[kTextChars];
   BuildTextFont(c, TextFontApplies(c, false), header);
   // The methods ask for no characters: the run is empty.
   if (plat::STATUS status = AppendCDText("", 0, header, &c->writer)) return status;

@@ -6,7 +6,7 @@
 
 #include "KavelRTChunk.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/engine/action_records.h"
@@ -29,7 +29,7 @@ AnchorRecord Describe(const uint8_t* record, uint16_t signature, uint32_t length
 }
 
 bool IsHotspotEdge(uint16_t s) {
-  return s == kSigHotspotBegin || s == kSigHotspotBeginV5 || s == kSigHotspotEnd || s == kSigHotspotEndV5;
+  return s == kSigHotspotBegin || s == kSigHotspotBeginV4 || s == kSigHotspotEnd || s == kSigHotspotEndV4;
 }
 
 bool EndNames(const AnchorRecord& a, std::initializer_list<uint16_t> signatures) {
@@ -53,12 +53,12 @@ AnchorRecord AfterAnchor(const uint8_t* record, uint16_t signature, uint32_t len
 bool TextContinuesAfter(const AnchorRecord& a) {
   return IsTextSignature(a.signature) || IsTableCellSignature(a.signature) ||
          IsTableEndSignature(a.signature) || IsHotspotEdge(a.signature) ||
-         EndNames(a, {kSigText, 163, 165, kSigHotspotBeginV5, kSigHotspotBegin, kSigHotspotEnd, kSigHotspotEndV5});
+         EndNames(a, {kSigText, kSigTableBegin, kSigTableEnd, kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotEnd, kSigHotspotEndV4});
 }
 
 bool TargetKeepsParagraph(const AnchorRecord& a) {
   return IsTextSignature(a.signature) || IsHotspotEdge(a.signature) ||
-         EndNames(a, {kSigText, kSigHotspotBeginV5, kSigHotspotBegin, kSigPreTable, 163});
+         EndNames(a, {kSigText, kSigHotspotBeginV4, kSigHotspotBegin, kSigPreTable, kSigTableBegin});
 }
 
 // A paragraph start when `start` holds, then the paragraph in force.
@@ -81,31 +81,35 @@ plat::STATUS InsertText(const uint8_t* record, uint16_t signature, uint32_t leng
     const AnchorRecord anchor = AfterAnchor(record, signature, length, c);
     if (!TextContinuesAfter(anchor)) status = WriteParagraphInForce(c, IsTableBeginSignature(anchor.signature));
   }
-  const uint16_t text_length = uint16_t(c->number2);
+  const char* text = c->text1;
+  const uint16_t text_length = text ? uint16_t(c->number2) : 0;
+  const bool passthru = c->number3 != 0;
   // Pass-through HTML goes inside a text-run group of its own.
-  const bool group = c->number3 && text_length && !c->writer.ffcc_group_open;
-  if (!status && group) status = WriteTextGroupMarker(kSigTextGroupOpen, &c->writer);
-  uint8_t header[8];
+  const bool group = passthru && text_length && !c->writer.ffcc_group_open;
+  if (!status && group) status = WriteTextGroupMarker(kSigPassthruBegin, &c->writer);
+  uint8_t header[kTextChars];
   BuildTextFont(c, TextFontApplies(c, false), header);
-  if (!status) status = WriteColouredText(c, c->text1 ? c->text1 : "", c->text1 ? text_length : 0, header);
+  if (!status) status = WriteColouredText(c, text ? text : "", text_length, header);
   if (!status && before) {
     const AnchorRecord target = Describe(record, signature, length);
     if (!TargetKeepsParagraph(target)) status = WriteParagraphInForce(c, IsTableEdge(signature));
   }
-  if (!status && group) status = WriteTextGroupMarker(kSigTextGroupClose, &c->writer);
+  if (!status && group) status = WriteTextGroupMarker(kSigPassthruEnd, &c->writer);
   return status;
 }
 
 plat::STATUS InsertNewLinesOrTabs(rtaction_info* c) {
   const bool new_lines = c->action_code == kActionAppendNewLines;
-  int32_t count = c->number1 < 0 ? 0 : c->number1;
+  const int32_t asked = c->number1;
+  const bool new_paragraph = c->number2 != 0;
+  int32_t count = asked < 0 ? 0 : asked;
   if (count > kMostNewLines) count = kMostNewLines;
   char characters[kMostNewLines];
   std::memset(characters, new_lines ? 0 : '\t', sizeof characters);
-  uint8_t header[8];
+  uint8_t header[kTextChars];
   BuildTextFont(c, TextFontApplies(c, true), header);
   plat::STATUS status = AppendCDText(characters, uint16_t(count), header, &c->writer);
-  if (!status && new_lines && c->number2) {
+  if (!status && new_lines && new_paragraph) {
     status = WriteParagraphStart(c);
     if (!status) status = WriteCurrentPabRef(c);
   }
@@ -113,13 +117,14 @@ plat::STATUS InsertNewLinesOrTabs(rtaction_info* c) {
 }
 
 plat::STATUS InsertAnchor(rtaction_info* c, bool before) {
-  uint8_t header[8];
+  uint8_t header[kTextChars];
   DefaultFontHeader(c, header);
-  const uint16_t name_length = c->text1 ? uint16_t(c->number2) : 0;
+  const char* name = c->text1;
+  const uint16_t name_length = name ? uint16_t(c->number2) : 0;
   plat::STATUS status = 0;
-  if (before) status = WriteAnchorRecord(c->text1, name_length, &c->writer);
+  if (before) status = WriteAnchorRecord(name, name_length, &c->writer);
   if (!status) status = AppendCDText("", 0, header, &c->writer);
-  if (!status && !before) status = WriteAnchorRecord(c->text1, name_length, &c->writer);
+  if (!status && !before) status = WriteAnchorRecord(name, name_length, &c->writer);
   return status;
 }
 
@@ -128,7 +133,7 @@ plat::STATUS InsertPageBreak(rtaction_info* c) {
   const uint16_t id = ++c->max_pab_id;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
   if (plat::STATUS status = WritePageBreakDefinition(id, &c->writer)) return status;
-  WriteWord(c->writer.current_pab_ref + 2, id);
+  WriteWord(c->writer.current_pab_ref + kPabRefId, id);
   if (plat::STATUS status = WriteCurrentPabRef(c)) return status;
   // The method asks for no characters: the run is empty.
   if (plat::STATUS status = WriteEmptyTextInLastFont(c)) return status;

@@ -1,8 +1,8 @@
 // The inserting actions: what each writes in front of a target (`before`,
 // the chunk's append flag 0) or behind it (append flag 1).
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "platform/types.h"
 
@@ -28,12 +28,15 @@ plat::STATUS InsertImportedFile(rtaction_info* context);
 plat::STATUS InsertHTML(rtaction_info* context);
 plat::STATUS InsertFileAttachment(rtaction_info* context);
 // The names of a file attached to the note: shown, the file-name part of
-// `name` (else of the path); stored, the same, or "Att<n><extension>" with
-// the first n from 0 to 999 not taken when the note has an attachment of
-// that name and the options do not say "AlreadyAttached=Yes". 257 when
-// every generated name is taken.
+// `name` (else of the path), at most 255 characters; stored, the same, or
+// "Att<n><extension>" with the first n from 0 to 999 not taken when the note
+// has an attachment of that name and the options do not say
+// "AlreadyAttached=Yes". 257 when every generated name is taken. Both
+// buffers hold kAttachmentNameSize bytes.
+inline constexpr size_t kAttachmentNameMax = 255;
+inline constexpr size_t kAttachmentNameSize = kAttachmentNameMax + 16;  // room for "Att<n>" before the extension
 plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, const char* path,
-                                  const char* name, std::string* shown, std::string* stored);
+                                  const char* name, char* shown, char* stored);
 // AppendRow: the table depth of the rows, set at every target's start, and
 // the rows of the located record range.
 void SetRowTargetDepth(rtaction_info* context);

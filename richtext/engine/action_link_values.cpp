@@ -32,7 +32,7 @@ bool IsResource(uint16_t s) {
 }
 
 bool IsUrlHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
-  return (s == kSigHotspotBegin || s == kSigHotspotBeginV5) && length >= vr::kHotspotData &&
+  return (s == kSigHotspotBegin || s == kSigHotspotBeginV4) && length >= vr::kHotspotData &&
          RecordWord(record, length, vr::kHotspotKind) == vr::kHotspotURL &&
          (RecordDword(record, length, vr::kHotspotFlags) & vr::kHotspotDataIsURL);
 }

@@ -8,11 +8,11 @@
 plat::STATUS LocateTargetRecord(rtaction_info* c) {
   SessionGlobals* globals = c->session ? c->session->Globals : nullptr;
   if (!globals) return kStatusBadInput;
-  if (globals->first_result == 0) {
-    globals->first_result = c->walked_records;
-    if (c->number1 == kActionPropertyFirstRecord || c->number1 == kActionPropertyExists)
-      return kStatusNotFound;
+  const int32_t property = c->number1;  // FirstRecord and Exists stop at the first target
+  if (globals->TargetFirstRecord == 0) {
+    globals->TargetFirstRecord = c->walked_records;
+    if (property == kActionPropertyFirstRecord || property == kActionPropertyExists) return kStatusNotFound;
   }
-  globals->last_result = c->walked_records;
+  globals->TargetLastRecord = c->walked_records;
   return 0;
 }

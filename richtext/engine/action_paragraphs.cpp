@@ -5,14 +5,12 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
 
 namespace {
-
-inline constexpr uint16_t kStoredPabSize = 70;
 
 const rtbody_info* LoadedList(const rtaction_info* c) {
   return c->chunk && c->chunk->Item && c->chunk->Item->Backend ? c->chunk->Item->Backend->records : nullptr;
@@ -27,18 +25,14 @@ cdrecord_info* LastNode(const rtbody_info* list) {
 void SetDefaultFoundPab(rtaction_info* c) {
   uint8_t* pab = c->found_pab;
   std::memset(pab, 0, kPabRecordSize);
-  WriteWord(pab, kSigPabDefinition);
-  WriteWord(pab + 2, kStoredPabSize);
-  WriteWord(pab + 14, 1440);
-  WriteWord(pab + 18, 1440);
-  WriteWord(pab + 22, 720);
+  LayOutParagraphDefinition(pab, kPabFixedLength, 0);
   c->found_pab_id = 0;
 }
 
 // Takes the node when it is a wanted definition; true when taken.
 bool TakeIfWanted(rtaction_info* c, const cdrecord_info* node) {
   if (node->record_type != kSigPabDefinition) return false;
-  const uint16_t id = RecordWord(node->data, node->record_length, 4);
+  const uint16_t id = RecordWord(node->data, node->record_length, kPabId);
   if (c->wanted_pab_id != kAnyPabId && id != c->wanted_pab_id) return false;
   if (id < c->found_pab_id) return false;
   std::memset(c->found_pab, 0, kPabRecordSize);
@@ -79,7 +73,7 @@ void FindLargestPABID(rtaction_info* c) {
   const rtbody_info* list = LoadedList(c);
   for (const cdrecord_info* node = list ? list->first_record : nullptr; node; node = node->next) {
     if (node->record_type != kSigPabDefinition) continue;
-    const uint16_t id = RecordWord(node->data, node->record_length, 4);
+    const uint16_t id = RecordWord(node->data, node->record_length, kPabId);
     if (id > c->max_pab_id) c->max_pab_id = id;
   }
 }

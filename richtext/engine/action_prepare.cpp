@@ -7,7 +7,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/memory.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/construct/construct.h"
 #include "rtitem/font_faces.h"
@@ -30,8 +30,9 @@ plat::STATUS ParseParagraphs(rtaction_info* c, const char* spec, const char* mat
 // The font of text that the permanent pen or the call's own specification writes.
 plat::STATUS PrepareTextFont(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
-  const bool own = (c->action_code == kActionSetText || c->action_code == kActionAppendText) && c->text2;
-  const char* spec = own ? c->text2 : item->PermanentPen ? OrDefault(item->PermanentPenFont, "BLUE +BOLD") : "";
+  // SetText and AppendText bring their own font specification as text 2.
+  const char* own_font = c->action_code == kActionSetText || c->action_code == kActionAppendText ? c->text2 : nullptr;
+  const char* spec = own_font ? own_font : item->PermanentPen ? OrDefault(item->PermanentPenFont, "BLUE +BOLD") : "";
   return ParseFonts(c, spec);
 }
 
@@ -41,9 +42,10 @@ plat::STATUS PrepareLinkMatching(rtaction_info* c) {
   c->link_cache = g->link_cache;
   if (!c->modifies) return 0;
   const char* font;
+  const int32_t method = c->number1;  // the matching method the worker runs for
   if (g->link_formula)
     font = OrDefault(item->URLFont, "BLUE +UNDERLINE");
-  else if (c->number1 == kActionLinkMatching || c->number1 == kActionWikiMatching || c->number1 == kActionRegexLink)
+  else if (method == kActionLinkMatching || method == kActionWikiMatching || method == kActionRegexLink)
     font = OrDefault(item->HyperlinkFont, "BLUE +UNDERLINE");
   else
     font = OrDefault(item->HighlightFont, "RED +BOLD");
@@ -58,7 +60,8 @@ plat::STATUS PrepareAppendLink(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   // The link's target is the chunk's first link slot.
   const char* target = c->chunk->EventRetString[0];
-  const bool url = c->text1 && target && std::strpbrk(target, ":/.");
+  const char* link_text = c->text1;
+  const bool url = link_text && target && std::strpbrk(target, ":/.");
   ParseFonts(c, OrDefault(url ? item->URLFont : item->HyperlinkFont, "BLUE +UNDERLINE"));
   return 0;
 }
@@ -98,12 +101,12 @@ void ForgetFieldHandles(rtaction_info* c) {
 
 void PrepareRemove(rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
-  if (g->first_result == 0) {
+  if (g->TargetFirstRecord == 0) {
     ForgetFieldHandles(c);
     return;
   }
-  c->window_first = g->first_result;
-  c->window_last = g->last_result;
+  c->window_first = g->TargetFirstRecord;
+  c->window_last = g->TargetLastRecord;
   WalkItemRecordWindow(c->chunk, c);
 }
 
@@ -116,7 +119,7 @@ plat::STATUS PrepareAction(rtaction_info* c) {
       item->MergeFontTables(c->session->Globals->lookup_note);
       return 0;
     case kActionSetText: case kActionAppendNewLines: case kActionAppendTabs: case kActionAppendText:
-    case kActionReplaceText: case 2395: case kActionUserReplaceText:
+    case kActionReplaceText: case kActionSetTextValue: case kActionUserReplaceText:
       PrepareTextFont(c);
       return 0;
     case kActionLinkMatching: case kActionWikiMatching: case kActionRegexLink:
@@ -132,29 +135,44 @@ plat::STATUS PrepareAction(rtaction_info* c) {
     case kActionAppendRow:
       c->writer.harmonise_borders = 1;
       return 0;
-    case kActionChangeFont:
-      ParseFonts(c, c->text1, c->text2);
+    case kActionChangeFont: {
+      const char* font_specs = c->text1;
+      const char* match_font_specs = c->text2;
+      ParseFonts(c, font_specs, match_font_specs);
       return 0;
-    case kActionChangeParagraph:
-      return ParseParagraphs(c, c->text1, c->text2);
+    }
+    case kActionChangeParagraph: {
+      const char* paragraph_specs = c->text1;
+      const char* match_paragraph_specs = c->text2;
+      return ParseParagraphs(c, paragraph_specs, match_paragraph_specs);
+    }
     case kActionRemove:
       PrepareRemove(c);
       return 0;
-    case kActionFontInUse:
-      return ParseFonts(c, c->text1, c->text1);
-    case kActionMakeSection:
-      ParseFonts(c, c->text2);
+    case kActionFontInUse: {
+      const char* font_specs = c->text1;
+      return ParseFonts(c, font_specs, font_specs);
+    }
+    case kActionMakeSection: {
+      const char* font_specs = c->text2;
+      ParseFonts(c, font_specs);
       return 0;
-    case kActionAppendParagraph:
-      ParseParagraphs(c, c->text1, c->text2);
-      ParseFonts(c, c->text2);
+    }
+    case kActionAppendParagraph: {
+      const char* paragraph_style = c->text1;
+      const char* font_specs = c->text2;
+      ParseParagraphs(c, paragraph_style, font_specs);
+      ParseFonts(c, font_specs);
       return 0;
-    case kActionAppendLayer:
-      if (const char* paragraph = AfterFourthSemicolon(c->text2)) {
+    }
+    case kActionAppendLayer: {
+      const char* position = c->text2;
+      if (const char* paragraph = AfterFourthSemicolon(position)) {
         ParseParagraphs(c, paragraph, nullptr);
-        ParseFonts(c, c->text2);
+        ParseFonts(c, position);
       }
       return 0;
+    }
     case kActionComplexText:
       c->fonts[0] = FontSpec{};
       c->fonts[0].face = 1;

@@ -31,7 +31,7 @@ struct TextFont {
 // item's permanent pen is on; the colour goes to the state block.
 TextFont NewTextFont(rtaction_info* c) {
   TextFont font{};
-  std::memcpy(font.header, c->chunk->Item->Backend->text_template, kTextHeader);
+  std::memcpy(font.header, c->chunk->Item->Backend->TextTemplate, kTextHeader);
   if (c->text2 || c->chunk->Item->PermanentPen) {
     uint32_t font_id = ReadDword(font.header + 4);
     ApplyFontSpec(&font_id, &font.colour, &font.high_bits, &c->fonts[0], &c->font_masks[0]);

@@ -4,7 +4,7 @@
 
 #include "platform/collate.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_sort.h"
 
 namespace {
 

@@ -104,7 +104,7 @@ plat::STATUS CountTextStatistic(const uint8_t* record, uint16_t s, uint32_t leng
                                 ReemitRecord*) {
   if (!IsTextSignature(s) || length < kTextHeader) return 0;
   const uint32_t n = length - kTextHeader;
-  uint32_t& result = Globals(c)->first_result;
+  uint32_t& result = Globals(c)->TargetFirstRecord;
   switch (c->number1) {
     case kStatisticBytes:
       result += n;
@@ -145,13 +145,13 @@ plat::STATUS DigestRichText(const uint8_t* record, uint16_t s, uint32_t length, 
 }
 
 plat::STATUS AddTextLength(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
-  if (HoldsText(s, length)) Globals(c)->first_result += length - kTextHeader;
+  if (HoldsText(s, length)) Globals(c)->TargetFirstRecord += length - kTextHeader;
   return 0;
 }
 
 plat::STATUS AddRichTextLength(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->number2 && (s == kSigPabDefinition || s == kSigStyleName)) return 0;
-  Globals(c)->first_result += length;
+  Globals(c)->TargetFirstRecord += length;
   return 0;
 }
 

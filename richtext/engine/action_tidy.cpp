@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsEmptyText(const cdrecord_info* n) { return n && n->record_type == kSigText && n->record_length == 8; }
+bool IsEmptyText(const cdrecord_info* n) { return n && n->record_type == kSigText && n->record_length == kTextChars; }
 bool IsText(const cdrecord_info* n) { return n && n->record_type == kSigText; }
 bool IsTextBegin(const cdrecord_info* n) {
   return n && IsBeginRecord(n->record_type) && BegunSignature(n->data, n->record_length) == kSigText;

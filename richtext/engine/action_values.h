@@ -7,44 +7,7 @@
 
 #include "platform/types.h"
 #include "richtext/engine/action_families.h"
-
-// Action codes of the value actions (the codes the engine names elsewhere,
-// such as set text, the hide formula or the digests, are in action.h).
-enum : uint16_t {
-  kActionPopupTextRead = 5,
-  kActionPopupTextSet = 6,
-  kActionSectionTitleRead = 7,
-  kActionSectionTitleSet = 8,
-  kActionTextRead = 9,
-  kActionTextFont = 13,
-  kActionParagraphStyle = 14,
-  kActionLinkValue = 15,
-  kActionAnchorTextRead = 16,
-  kActionAnchorTextSet = 17,
-  kActionHotspotBorderRead = 18,
-  kActionHotspotBorderSet = 19,
-  kActionActionFormulaRead = 20,
-  kActionActionFormulaSet = 21,
-  kActionButtonTextRead = 22,
-  kActionButtonTextSet = 23,
-  kActionHideFormulaRead = 24,
-  kActionParagraphId = 26,
-  kActionStyleName = 27,
-  kActionTargetFrameRead = 43,
-  kActionTargetFrameSet = 44,
-  kActionLinkURLSet = 55,
-  kActionClientJavaScriptRead = 61,
-  kActionClientJavaScriptSet = 62,
-  kActionWebJavaScriptRead = 63,
-  kActionWebJavaScriptSet = 64,
-  kActionExpandPabDefs = 69,
-  kActionLanguageRead = 74,
-  kActionTextStatistics = 77,
-  kActionTextLength = 82,
-  kActionRichTextLength = 83,
-  kActionResourceName = 87,
-  kActionTextDirection = 95,
-};
+#include "richtext/engine/action_table.h"
 
 // Property IDs that value actions receive as number 1.
 enum : uint16_t {

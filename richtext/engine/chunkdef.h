@@ -132,8 +132,10 @@ chunkdef_info* ParseChunkDefinition(RAZAviZiredod* session, const chunkdef_info*
                                     const char* text, uint32_t* single_target);
 
 // A new zero-filled level (nullptr when memory runs out); a list is released
-// with FreeChunkDefinitions (session/small_services.h).
+// with FreeChunkDefinitions.
 chunkdef_info* AllocateChunkLevel();
+// Releases a whole list of levels with their qualifier texts.
+void FreeChunkDefinitions(chunkdef_info* first);
 
 // Writes the canonical text of a list ("Everything" for none) into buffer,
 // always terminated when size > 0. The text parses back to the same levels.

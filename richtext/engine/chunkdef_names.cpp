@@ -31,7 +31,7 @@ const char* ChunkTypeName(int type, const char* fallback) {
 int16_t ChunkTypeFromName(const char* text) {
   if (!text) return CHUNK_EVERYTHING;
   for (int16_t type = 0; type < CHUNK_TYPE_COUNT; ++type) {
-    if (CompareNoCase(text, kTypeNames[type]) == 0) return type;
+    if (CompareAsciiNoCase(text, kTypeNames[type]) == 0) return type;
   }
   return CHUNK_EVERYTHING;
 }

@@ -106,7 +106,6 @@ const Row* MatchPrefix(const Row (&rows)[N], const char* p, const char* end) {
 }
 
 bool IsBlank(char c) { return c == ' '; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsQuote(char c) { return c == '\'' || c == '"' || c == '|'; }
 // The white space that the C library's number conversion skips.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -133,7 +132,7 @@ uint32_t ReadDecimal(const char* p, const char* end) {
     ++p;
   }
   int64_t value = 0;
-  for (; p != end && IsDigit(*p); ++p) {
+  for (; p != end && IsAsciiDigit(*p); ++p) {
     value = value * 10 + (*p - '0');
     if (value > kLimit) value = kLimit;
   }
@@ -179,14 +178,14 @@ uint16_t ParseQualifierAndIndex(const char* type_word, const char* end, chunkdef
   const char* blank = Find(type_word, end, ' ');
   if (blank == end) return ParseIndexText(end, end, level);  // index text "1"
   const char* p = SkipBlanks(blank + 1, end);
-  if (p != end && (IsDigit(*p) || *p == '*')) return ParseIndexText(p, end, level);
+  if (p != end && (IsAsciiDigit(*p) || *p == '*')) return ParseIndexText(p, end, level);
 
   uint16_t kind = CHUNK_QUAL_TEXT;
   if (p != end && !IsQuote(*p)) {
     if (const QualifierWord* word = MatchPrefix(kQualifierWords, p, end)) kind = word->kind;
   }
   const char* scan = p;
-  while (scan != end && !IsQuote(*scan) && !IsDigit(*scan) && *scan != '*') ++scan;
+  while (scan != end && !IsQuote(*scan) && !IsAsciiDigit(*scan) && *scan != '*') ++scan;
   if (scan == end || !IsQuote(*scan)) return ParseIndexText(scan, end, level);  // no qualifier
 
   const char* value = scan + 1;
@@ -245,6 +244,15 @@ bool NamesOneTarget(const chunkdef_info* level) {
 }  // namespace
 
 chunkdef_info* AllocateChunkLevel() { return new (std::nothrow) chunkdef_info{}; }
+
+void FreeChunkDefinitions(chunkdef_info* first) {
+  while (first) {
+    chunkdef_info* next = first->next;
+    delete[] first->qualifier_text;
+    delete first;
+    first = next;
+  }
+}
 
 uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
                           chunkdef_info** levels, uint32_t* single_target) {

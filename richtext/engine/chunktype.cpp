@@ -51,29 +51,11 @@ bool BeginsWithNoCase(const char* text, size_t length, const char* marker) {
   return marker && StartsWithNoCase(text, text + length, marker);
 }
 
-bool EndsWithNoCase(const char* text, size_t length, const char* marker) {
-  if (!marker) return false;
-  const size_t marker_length = std::strlen(marker);
-  return marker_length <= length && StartsWithNoCase(text + length - marker_length, text + length, marker);
-}
-
 }  // namespace
 
 const chunk_type_info* ChunkTypeRow(int type) {
   if (type < 1 || type > static_cast<int>(kChunkTypeRows)) return nullptr;
   return &kChunkTypeTable[type - 1];
-}
-
-bool IsHotspotBeginSignature(uint16_t signature) {
-  return signature == 0xFF74 || signature == 0xFF7E || signature == 0xFFA9 || signature == 0xFFAD;
-}
-
-bool IsHotspotEndSignature(uint16_t signature) {
-  return signature == 127 || signature == 170 || signature == 174;
-}
-
-bool IsHotspotSignature(uint16_t signature) {
-  return IsHotspotBeginSignature(signature) || IsHotspotEndSignature(signature);
 }
 
 bool FirstRecordPassesTypeTests(const chunk_type_info& row, const uint8_t* data, uint32_t length) {

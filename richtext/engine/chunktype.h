@@ -36,11 +36,6 @@ extern const chunk_type_info kChunkTypeTable[kChunkTypeRows];
 // The row of a type 1..46; nullptr for Everything (0) and any other number.
 const chunk_type_info* ChunkTypeRow(int type);
 
-// Hotspot records: begin 0xFF74, 0xFF7E, 0xFFA9, 0xFFAD; end 127, 170, 174.
-bool IsHotspotBeginSignature(uint16_t signature);
-bool IsHotspotEndSignature(uint16_t signature);
-bool IsHotspotSignature(uint16_t signature);
-
 // The value test and the forbidden- and required-flag tests of a row on the
 // first record of an element (data from offset 0, `length` bytes). An
 // ActionHotspot also needs flag 0x10 or 0x100 at offset 6. A field that lies

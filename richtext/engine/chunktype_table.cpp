@@ -3,6 +3,7 @@
 
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
+#include "richtext/records/records.h"
 
 namespace {
 
@@ -59,32 +60,36 @@ class Row {
 // Hotspot-family elements: told apart by the hotspot type at offset 4.
 constexpr Row Hotspot(uint16_t type) {
   return Row(type)
-      .Begin({0xFFAD, 0xFFA9, 0xFF7E, 0xFF74})
-      .Group({0xFFAD, 0xFFA9, 0xFF7E, 0xFF74})
-      .End({174, 170})
-      .Members({0xFFAD, 0xFFA9, 174, 170});
+      .Begin({kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotContinuation, kSigHotspotBeginFF74})
+      .Group({kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotContinuation, kSigHotspotBeginFF74})
+      .End({kSigHotspotEndV4, kSigHotspotEnd})
+      .Members({kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotEndV4, kSigHotspotEnd});
 }
 
 // Text elements: begin at a text record or at the 0xFFC3/0xFFE5 before one.
 constexpr Row Text(uint16_t type) {
   return Row(type)
-      .Begin({0xFF85, 0xFFC3, 0xFFE4, 0xFFE5})
-      .Group({0xFF85, 0xFFE4})
-      .End({0xFF85, 0xFFE4})
-      .Members({0xFF85, 0xFFE4});
+      .Begin({kSigText, kSigTextCompanion, kSigTextRtl, kSigTextRtlCompanion})
+      .Group({kSigText, kSigTextRtl})
+      .End({kSigText, kSigTextRtl})
+      .Members({kSigText, kSigTextRtl});
 }
 
 // Paragraph elements: begin at a paragraph record or a definition reference.
 constexpr Row Paragraph(uint16_t type) {
-  return Row(type).Begin({129, 131}).End({165, 209, 164, 208}).Members({129, 131, 0xFF82, 188, 0xFFBB}).EndsBefore();
+  return Row(type)
+      .Begin({kSigParagraph, kSigPabReference})
+      .End({kSigTableEnd, kSigNestedTableEnd, kSigTableCell, kSigNestedTableCell})
+      .Members({kSigParagraph, kSigPabReference, kSigPabDefinition, kSigPabFormulaPair, kSigHideFormula})
+      .EndsBefore();
 }
 
 constexpr Row Field(uint16_t type) {
   return Row(type)
-      .Begin({0xFF8A, 0xFFFE, 0xFFF7})
-      .Group({0xFF8A, 0xFFF7, 0xFFFE})
-      .End({0xFF8A, 0xFFB0, 0xFFFE, 0xFFF7})
-      .Members({0xFF8A, 0xFFB0, 0xFFFE, 0xFFF7})
+      .Begin({kSigField, kSigFieldFFFE, kSigFieldFFF7})
+      .Group({kSigField, kSigFieldFFF7, kSigFieldFFFE})
+      .End({kSigField, kSigFieldFFB0, kSigFieldFFFE, kSigFieldFFF7})
+      .Members({kSigField, kSigFieldFFB0, kSigFieldFFFE, kSigFieldFFF7})
       .SingleRecord();
 }
 
@@ -94,66 +99,117 @@ constexpr Row Single(uint16_t type, uint16_t sig) {
 }
 
 constexpr Row Cell(uint16_t type, uint16_t index_byte) {
-  return Row(type).Begin({164, 208}).Group({164, 208}).End({164, 165, 208, 209}).Members({164, 208})
+  return Row(type)
+      .Begin({kSigTableCell, kSigNestedTableCell})
+      .Group({kSigTableCell, kSigNestedTableCell})
+      .End({kSigTableCell, kSigTableEnd, kSigNestedTableCell, kSigNestedTableEnd})
+      .Members({kSigTableCell, kSigNestedTableCell})
       .IndexByte(index_byte).EndsBefore();
 }
 
 }  // namespace
 
 constexpr chunk_type_info kChunkTypeTable[kChunkTypeRows] = {
-    Row(CHUNK_TABLE).Begin({163, 0xFFFB, 207}).Group({163, 0xFFFB, 207}).End({165, 209})
-        .Members({163, 165, 164, 0xFFFB, 207, 208, 209, 211}),
+    Row(CHUNK_TABLE)
+        .Begin({kSigTableBegin, kSigPreTable, kSigNestedTableBegin})
+        .Group({kSigTableBegin, kSigPreTable, kSigNestedTableBegin})
+        .End({kSigTableEnd, kSigNestedTableEnd})
+        .Members({kSigTableBegin, kSigTableEnd, kSigTableCell, kSigPreTable, kSigNestedTableBegin,
+                  kSigNestedTableCell, kSigNestedTableEnd, kSigCellColour}),
     Hotspot(CHUNK_HOTSPOT),
-    Hotspot(CHUNK_BUTTON).Values(4, {3}),
-    Hotspot(CHUNK_SECTION).Values(4, {12, 7, 13}).Members({0xFFAD, 0xFFA9, 174, 170, 0xFFAC}),
-    Cell(CHUNK_ROW, 2),
-    Cell(CHUNK_COLUMN, 3),
-    Hotspot(CHUNK_FILE).Values(4, {4}),
-    Row(CHUNK_DOCLINK).Begin({0xFF92, 0xFF91}).Group({0xFF92, 0xFF91}).End({0xFF92, 0xFF91})
+    Hotspot(CHUNK_BUTTON).Values(kHotspotKind, {3}),
+    Hotspot(CHUNK_SECTION)
+        .Values(kHotspotKind, {12, 7, 13})
+        .Members({kSigHotspotBeginV4, kSigHotspotBegin, kSigHotspotEndV4, kSigHotspotEnd, kSigSectionTitle}),
+    Cell(CHUNK_ROW, table_cell::kRow),
+    Cell(CHUNK_COLUMN, table_cell::kColumn),
+    Hotspot(CHUNK_FILE).Values(kHotspotKind, {4}),
+    Row(CHUNK_DOCLINK)
+        .Begin({kSigDocLinkInline, kSigDocLinkIndexed})
+        .Group({kSigDocLinkInline, kSigDocLinkIndexed})
+        .End({kSigDocLinkInline, kSigDocLinkIndexed})
         .SingleRecord().EndsBefore(),
     Text(CHUNK_TEXT).SingleRecord().EndsBefore(),
     Text(CHUNK_STYLIZEDTEXT).EndsBefore(),
-    Row(CHUNK_RAWTEXT).Begin({0xFF85, 0xFFE4}).Group({0xFF85, 0xFFE4}).End({0xFF85, 0xFFE4})
-        .Members({0xFF85, 0xFFE4}).SingleRecord().EndsBefore(),
+    Row(CHUNK_RAWTEXT)
+        .Begin({kSigText, kSigTextRtl})
+        .Group({kSigText, kSigTextRtl})
+        .End({kSigText, kSigTextRtl})
+        .Members({kSigText, kSigTextRtl}).SingleRecord().EndsBefore(),
     Row(CHUNK_RECORD).SingleRecord(),
-    Row(CHUNK_OLEOBJECT).Begin({0xFFA7}).Group({0xFFA7}).End({0xFFA8}).Members({0xFFA7, 0xFFA8}),
-    Single(CHUNK_ANCHOR, 0xFFCB).SingleRecord().EndsBefore(),
-    Row(CHUNK_GRAPHIC).Begin({153}).Group({153}).End({153, 0xFF85, 129, 170, 174, 0xFFF4, 0xFF68})
+    Row(CHUNK_OLEOBJECT)
+        .Begin({kSigOleObject})
+        .Group({kSigOleObject})
+        .End({kSigOleObjectEnd})
+        .Members({kSigOleObject, kSigOleObjectEnd}),
+    Single(CHUNK_ANCHOR, kSigAnchor).SingleRecord().EndsBefore(),
+    Row(CHUNK_GRAPHIC)
+        .Begin({kSigGraphic})
+        .Group({kSigGraphic})
+        .End({kSigGraphic, kSigText, kSigParagraph, kSigHotspotEnd, kSigHotspotEndV4, kSigImageMap,
+              kSigIgnore})
         .EndsBefore(),
-    Hotspot(CHUNK_HYPERLINK).Values(4, {11, 32}),
-    Hotspot(CHUNK_ACTIONHOTSPOT).Values(4, {2}),
-    Hotspot(CHUNK_POPUP).Values(4, {1, 22}).Forbid(6, 0x40000),
+    Hotspot(CHUNK_HYPERLINK).Values(kHotspotKind, {11, 32}),
+    Hotspot(CHUNK_ACTIONHOTSPOT).Values(kHotspotKind, {2}),
+    Hotspot(CHUNK_POPUP).Values(kHotspotKind, {1, 22}).Forbid(kHotspotFlags, 0x40000),
     Field(CHUNK_FIELD),
-    Row(CHUNK_EVENT).Begin({0xFFF9}).Group({0xFFF9}).End({222, 0xFF8A, 0xFFF7, 0xFF85, 0xFFF5, 0xFFE4})
+    Row(CHUNK_EVENT)
+        .Begin({kSigScriptEvent})
+        .Group({kSigScriptEvent})
+        .End({kSigEnd, kSigField, kSigFieldFFF7, kSigText, kSigImageMapArea, kSigTextRtl})
         .EndsBefore(),
     Paragraph(CHUNK_PARAGRAPH),
-    Text(CHUNK_XML).Members({0xFF85, 0xFFC3, 0xFFE4, 0xFFE5})
+    Text(CHUNK_XML).Members({kSigText, kSigTextCompanion, kSigTextRtl, kSigTextRtlCompanion})
         .Texts({"<?xml", "<xml"}, {"<!-- /xml", "</xml>"}),
-    Hotspot(CHUNK_SUBFORM).Values(4, {14}),
-    Hotspot(CHUNK_COMPUTEDTEXT).Values(4, {1}).Require(6, 0x40000),
+    Hotspot(CHUNK_SUBFORM).Values(kHotspotKind, {14}),
+    Hotspot(CHUNK_COMPUTEDTEXT).Values(kHotspotKind, {1}).Require(kHotspotFlags, 0x40000),
     Text(CHUNK_HTML).Texts({"<html", "<!DOCTYPE html "}, {"</html>"}),
     Text(CHUNK_XHTML).Texts({"<!DOCTYPE xhtml "}, {"</html>"}),
-    Single(CHUNK_HR, 0xFFC9).SingleRecord().EndsBefore(),
-    Row(CHUNK_PASSTHRUHTML).Begin({0xFFCC}).Group({0xFFCC}).End({0xFFCD}).Members({0xFFCC, 0xFFCD}),
-    Row(CHUNK_LAYER).Begin({108}).Group({108}).End({108}).Members({108, 0xFF7A, 107, 106, 114, 99}),
-    Row(CHUNK_LAYOUTREGION).Begin({183}).Group({183}).End({185}).Members({183, 185}),
-    Hotspot(CHUNK_URLLINK).Values(4, {11, 32}).Require(6, 0x1000),
-    Single(CHUNK_IMAGEMAP, 0xFFF4),
-    Single(CHUNK_GRAPHICHOTSPOT, 0xFFF5),
-    Single(CHUNK_IGNORED, 89),
+    Single(CHUNK_HR, kSigHorizontalRule).SingleRecord().EndsBefore(),
+    Row(CHUNK_PASSTHRUHTML)
+        .Begin({kSigPassthruBegin})
+        .Group({kSigPassthruBegin})
+        .End({kSigPassthruEnd})
+        .Members({kSigPassthruBegin, kSigPassthruEnd}),
+    Row(CHUNK_LAYER)
+        .Begin({kSigLayer})
+        .Group({kSigLayer})
+        .End({kSigLayer})
+        .Members({kSigLayer, kSigHtmlAttributes, kSigPosition, kSigBoxSize, kSigLayer114, kSigLayer99}),
+    Row(CHUNK_LAYOUTREGION)
+        .Begin({kSigLayoutRegion})
+        .Group({kSigLayoutRegion})
+        .End({kSigLayoutRegionEnd})
+        .Members({kSigLayoutRegion, kSigLayoutRegionEnd}),
+    Hotspot(CHUNK_URLLINK).Values(kHotspotKind, {11, 32}).Require(kHotspotFlags, 0x1000),
+    Single(CHUNK_IMAGEMAP, kSigImageMap),
+    Single(CHUNK_GRAPHICHOTSPOT, kSigImageMapArea),
+    Single(CHUNK_IGNORED, kSigIgnored),
     Text(CHUNK_NONBLANKTEXT).SingleRecord().EndsBefore(),
     Paragraph(CHUNK_PARAGRAPHLIST),
     Text(CHUNK_DELIMITEDHTML).Texts({"<html", "[<"}, {">]"}),
-    Row(CHUNK_PAGEBREAK).Begin({129}).SingleRecord().EndsBefore(),
-    Row(CHUNK_TAGGEDTEXT).Begin({111}).End({110}),
+    Row(CHUNK_PAGEBREAK).Begin({kSigParagraph}).SingleRecord().EndsBefore(),
+    Row(CHUNK_TAGGEDTEXT).Begin({kSigLanguageBegin}).End({kSigLanguageEnd}),
     Paragraph(CHUNK_TEXTPARAGRAPH),
     Paragraph(CHUNK_BULLETLIST),
     Paragraph(CHUNK_NUMBERLIST),
-    Paragraph(CHUNK_PRESECTIONPARAGRAPH).End({165, 209, 164, 208, 221, 0xFFA9, 0xFFAD})
-        .Members({129, 131, 0xFF82, 188, 0xFFBB, 221, 0xFFA9, 0xFFAD}),
-    Paragraph(CHUNK_PRETABLEPARAGRAPH).End({165, 209, 164, 208, 0xFFFB, 163, 207})
-        .Members({129, 131, 0xFF82, 188, 0xFFBB, 0xFFFB, 163, 207}),
-    Paragraph(CHUNK_PRERTFIELDPARAGRAPH).End({165, 209, 164, 208, 0xFFFB, 163, 207})
-        .Members({129, 131, 0xFF82, 188, 0xFFBB, 0xFFFB, 163, 211}),
+    Paragraph(CHUNK_PRESECTIONPARAGRAPH)
+        .End({kSigTableEnd, kSigNestedTableEnd, kSigTableCell, kSigNestedTableCell, kSigBegin, kSigHotspotBegin,
+              kSigHotspotBeginV4})
+
+        .Members({kSigParagraph, kSigPabReference, kSigPabDefinition, kSigPabFormulaPair, kSigHideFormula,
+                  kSigBegin, kSigHotspotBegin, kSigHotspotBeginV4}),
+    Paragraph(CHUNK_PRETABLEPARAGRAPH)
+        .End({kSigTableEnd, kSigNestedTableEnd, kSigTableCell, kSigNestedTableCell, kSigPreTable, kSigTableBegin,
+              kSigNestedTableBegin})
+
+        .Members({kSigParagraph, kSigPabReference, kSigPabDefinition, kSigPabFormulaPair, kSigHideFormula,
+                  kSigPreTable, kSigTableBegin, kSigNestedTableBegin}),
+    Paragraph(CHUNK_PRERTFIELDPARAGRAPH)
+        .End({kSigTableEnd, kSigNestedTableEnd, kSigTableCell, kSigNestedTableCell, kSigPreTable, kSigTableBegin,
+              kSigNestedTableBegin})
+
+        .Members({kSigParagraph, kSigPabReference, kSigPabDefinition, kSigPabFormulaPair, kSigHideFormula,
+                  kSigPreTable, kSigTableBegin, kSigCellColour}),
     Field(CHUNK_RTFIELD),
 };

@@ -11,8 +11,6 @@ namespace {
 
 inline constexpr uint32_t kAnchorHead = 10;
 inline constexpr uint32_t kHideFormulaHead = 14;
-inline constexpr uint32_t kAltTextHead = 12;
-inline constexpr uint16_t kPageBreakPabLength = 70;
 
 uint32_t EvenLength(uint32_t length) { return (length + 1) & ~1u; }
 
@@ -21,7 +19,7 @@ uint8_t* NewRecord(cdwriter_info* writer, uint16_t signature, uint32_t length) {
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(writer->session, length, 1));
   if (!record) return nullptr;
   WriteWord(record, signature);
-  WriteWord(record + 2, uint16_t(length));
+  WriteWord(record + kRecordLengthField, uint16_t(length));
   return record;
 }
 
@@ -53,19 +51,14 @@ plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info*
 plat::STATUS WriteTextGroupMarker(uint16_t signature, cdwriter_info* writer) {
   uint8_t record[8] = {};
   WriteWord(record, signature);
-  WriteWord(record + 2, sizeof record);
+  WriteWord(record + kRecordLengthField, sizeof record);
   return AppendCDRecord(record, signature, sizeof record, writer);
 }
 
 plat::STATUS WritePageBreakDefinition(uint16_t pab_id, cdwriter_info* writer) {
-  uint8_t record[kPageBreakPabLength] = {};
-  WriteWord(record, kSigPabDefinition);
-  WriteWord(record + 2, kPageBreakPabLength);
-  WriteWord(record + 4, pab_id);
-  WriteWord(record + 14, 1440);  // left margin
-  WriteWord(record + 18, 1440);  // first-line left margin
-  WriteWord(record + 22, 720);   // first tab
-  WriteWord(record + 62, 0x0101);
+  uint8_t record[kPabFixedLength] = {};
+  LayOutParagraphDefinition(record, kPabFixedLength, pab_id);
+  WriteWord(record + kPabFlags, 0x0100 | kPabFlagPageBreak);
   return AppendCDRecord(record, kSigPabDefinition, sizeof record, writer);
 }
 
@@ -78,12 +71,12 @@ plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer) {
   if (!text || !*text) return 0;
   if (!writer) return kStatusBadInput;
   const size_t length = std::strlen(text);
-  if (length > 0xFFFF - kAltTextHead - 1) return kStatusBadInput;
+  if (length > 0xFFFF - alt_text::kHead - 1) return kStatusBadInput;
   // The writer pads an odd record; its length word keeps the exact length.
-  const uint32_t total = uint32_t(length) + kAltTextHead;
+  const uint32_t total = uint32_t(length) + alt_text::kHead;
   uint8_t* record = NewRecord(writer, kSigAltText, total);
   if (!record) return kStatusOutOfMemory;
   WriteWord(record + 4, uint16_t(length));
-  std::memcpy(record + kAltTextHead, text, length);
+  std::memcpy(record + alt_text::kHead, text, length);
   return Emit(writer, record, kSigAltText, total);
 }

@@ -5,13 +5,8 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "richtext/records/records.h"
 
 struct cdwriter_info;
-
-inline constexpr uint16_t kSigTextGroupOpen = 0xFFCC;
-inline constexpr uint16_t kSigTextGroupClose = 0xFFCD;
-inline constexpr uint16_t kSigColourMarker = 210;
 
 // The anchor record (0xFFCB) of a name of `length` bytes.
 plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer);

@@ -12,8 +12,6 @@
 
 namespace {
 
-inline constexpr uint16_t kSigKeywordLayout = 0xFFEA;
-
 struct ChoiceText {
   char* out;
   uint32_t length = 0;
@@ -48,9 +46,9 @@ plat::STATUS FormatKeywordChoices(rtaction_info* c, cdrecord_info* node, uint16_
   const uint8_t* r = node->data;
   const uint32_t len = node->record_length;
   const bool marks = !((node->next && node->next->record_type == kSigKeywordLayout) ||
-                       (node->prev && node->prev->record_type == kSigHotspotBeginV5));
+                       (node->prev && node->prev->record_type == kSigHotspotBeginV4));
   KavelRTItem* item = c->chunk ? c->chunk->Item : c->writer.item;
-  uint8_t* font_header = item && item->Backend ? item->Backend->text_template : nullptr;
+  uint8_t* font_header = item && item->Backend ? item->Backend->TextTemplate : nullptr;
   if (font_header && len >= 8) std::memcpy(font_header + 4, r + 4, 4);
 
   const uint16_t count = RecordWord(r, len, 8);

@@ -152,7 +152,7 @@ bool AsksOnlyAbove(const chunkdef_info* last, uint32_t highest) {
 struct LocateWalk::Checkpoint {
   std::vector<uint8_t> context;                     // the walk's part of the context
   std::vector<std::vector<uint8_t>> level_states;   // per level, inner to outer order of the chain
-  uint8_t text_template[sizeof(rtbackend_info::text_template)];
+  uint8_t text_template[sizeof(rtbackend_info::TextTemplate)];
   uint16_t last_walked_type = 0;
   uint32_t highest = 0;                             // last_level_highest at the checkpoint
 
@@ -168,7 +168,7 @@ struct LocateWalk::Checkpoint {
       std::memcpy(level_states[i].data(), reinterpret_cast<const uint8_t*>(l) + LevelStateAt(), LevelStateSize());
     }
     level_states.resize(i);
-    std::memcpy(text_template, c->chunk->Item->Backend->text_template, sizeof text_template);
+    std::memcpy(text_template, c->chunk->Item->Backend->TextTemplate, sizeof text_template);
     last_walked_type = LastWalkedRecordType();
     highest = c->last_level_highest;
   }
@@ -180,7 +180,7 @@ struct LocateWalk::Checkpoint {
     size_t i = 0;
     for (chunkdef_info* l = c->first_level; l && i < level_states.size(); l = l->inner, ++i)
       std::memcpy(reinterpret_cast<uint8_t*>(l) + LevelStateAt(), level_states[i].data(), LevelStateSize());
-    std::memcpy(c->chunk->Item->Backend->text_template, text_template, sizeof text_template);
+    std::memcpy(c->chunk->Item->Backend->TextTemplate, text_template, sizeof text_template);
     SetLastWalkedRecordType(last_walked_type);
   }
 };

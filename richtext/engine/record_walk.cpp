@@ -63,10 +63,10 @@ bool OutsideWriterTable(const rtaction_info* c) {
 
 void TakeParagraphDefinition(const uint8_t* record, uint32_t length, rtaction_info* c) {
   uint8_t* pab = c->writer.current_pab;
-  std::memset(pab + 70, 0, kPabRecordSize - 70);
+  std::memset(pab + kPabFixedLength, 0, kPabRecordSize - kPabFixedLength);
   const uint32_t n = length < kPabRecordSize ? length : kPabRecordSize;
   std::memcpy(pab, record, n);
-  WriteWord(pab + 2, uint16_t(length));
+  WriteWord(pab + kRecordLengthField, uint16_t(length));
   c->pab_seen = 1;
 }
 
@@ -74,18 +74,18 @@ void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, ui
                           rtaction_info* c) {
   const uint16_t begun = IsBeginRecord(s) || IsEndRecord(s) ? BegunSignature(record, length) : 0;
   const uint16_t innermost = InnermostBegun(c);
-  if ((s == kSigHotspotBegin && previous != kSigHotspotBeginV5) || s == kSigHotspotBeginV5) {
+  if ((s == kSigHotspotBegin && previous != kSigHotspotBeginV4) || s == kSigHotspotBeginV4) {
     // The BEGIN of a group around the hotspot already counted it.
-    if (innermost != kSigHotspotBeginV5) ++c->hotspot_depth;
+    if (innermost != kSigHotspotBeginV4) ++c->hotspot_depth;
     return;
   }
   if (IsBeginRecord(s) &&
-      (begun == kSigHotspotBeginV5 || begun == kSigHotspotBegin || begun == 0xFF7E)) {
+      (begun == kSigHotspotBeginV4 || begun == kSigHotspotBegin || begun == kSigHotspotContinuation)) {
     ++c->hotspot_depth;
     return;
   }
-  if (((s == kSigHotspotEnd || s == kSigHotspotEndV5) && innermost != kSigHotspotBeginV5) ||
-      (IsEndRecord(s) && (begun == kSigHotspotEndV5 || begun == kSigHotspotEnd || begun == 127))) {
+  if (((s == kSigHotspotEnd || s == kSigHotspotEndV4) && innermost != kSigHotspotBeginV4) ||
+      (IsEndRecord(s) && IsHotspotEndSignature(begun))) {
     --c->hotspot_depth;
     return;
   }
@@ -95,11 +95,12 @@ void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, ui
     --c->layer_depth;
   } else if (s == kSigText) {
     KavelRTItem* item = c->writer.item;
-    if (item && item->Backend && length >= 8) std::memcpy(item->Backend->text_template, record, 8);
+    if (item && item->Backend && length >= kTextChars) std::memcpy(item->Backend->TextTemplate, record, kTextChars);
   } else if (s == kSigPabDefinition) {
     if (OutsideWriterTable(c)) TakeParagraphDefinition(record, length, c);
   } else if (s == kSigPabReference) {
-    if (OutsideWriterTable(c) && length >= 4) std::memcpy(c->writer.current_pab_ref + 2, record + 2, 2);
+    if (OutsideWriterTable(c) && length >= kPabRefLength)
+      std::memcpy(c->writer.current_pab_ref + kPabRefId, record + kPabRefId, 2);
   } else if (s == kSigIgnore && length >= 8) {
     const uint16_t flags = ReadWord(record + 6);
     if ((flags & 1) && !c->target_open) c->in_ignore_group = 1;

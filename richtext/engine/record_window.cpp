@@ -6,7 +6,7 @@
 #include "platform/composite.h"
 #include "platform/item.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/engine/action_records.h"
 #include "copy/copy.h"
 #include "richtext/records/records.h"
@@ -39,22 +39,27 @@ plat::STATUS LocateSpannedCellCallback(void* context, const char* record, uint16
   const auto* r = reinterpret_cast<const uint8_t*>(record);
   if (IsTableEndSignature(signature) && c->walked_records > c->record_mark) return kStatusBadInput;
   if (!IsTableCellSignature(signature)) return 0;
-  const int row = RecordByte(r, length, 2);
-  const int column = RecordByte(r, length, 3);
+  const int row = RecordByte(r, length, table_cell::kRow);
+  const int column = RecordByte(r, length, table_cell::kColumn);
+  // The answer goes back in the request's numbers: 3 and 4 the sought
+  // cell's row and column, 1 and 2 those of the merged cell covering it.
+  int32_t& sought_row = c->number3;
+  int32_t& sought_column = c->number4;
   if (c->walked_records == c->record_mark) {
-    c->number3 = row + 1;
-    c->number4 = column + 1;
+    sought_row = row + 1;
+    sought_column = column + 1;
   }
-  const int row_span = RecordByte(r, length, 14);
-  const int column_span = RecordByte(r, length, 15);
+  const int row_span = RecordByte(r, length, table_cell::kRowSpan);
+  const int column_span = RecordByte(r, length, table_cell::kColumnSpan);
   if (row_span <= 1 && column_span <= 1) return 0;
-  const int16_t sought_row = int16_t(c->number3), sought_column = int16_t(c->number4);
-  const bool covers = sought_row >= int16_t(row + 2 - row_span) && sought_row <= int16_t(row + 1) &&
-                      sought_column >= int16_t(column + 2 - column_span) &&
-                      sought_column <= int16_t(column + 1);
-  if (!covers || !c->number3) return 0;
-  c->number1 = row + 1;
-  c->number2 = column + 1;
+  const int16_t row16 = int16_t(sought_row), column16 = int16_t(sought_column);
+  const bool covers = row16 >= int16_t(row + 2 - row_span) && row16 <= int16_t(row + 1) &&
+                      column16 >= int16_t(column + 2 - column_span) && column16 <= int16_t(column + 1);
+  if (!covers || !sought_row) return 0;
+  int32_t& merged_row = c->number1;
+  int32_t& merged_column = c->number2;
+  merged_row = row + 1;
+  merged_column = column + 1;
   return kStatusBadInput;
 }
 

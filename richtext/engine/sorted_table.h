@@ -14,7 +14,7 @@ const Row* FindInSortedTable(const Row* rows, size_t max_rows, const char* key, 
   for (size_t i = 0; i < max_rows; ++i) {
     const char* row_key = key_of(rows[i]);
     if (!row_key) return nullptr;
-    const int order = CompareNoCase(row_key, key);
+    const int order = CompareAsciiNoCase(row_key, key);
     if (order == 0) return &rows[i];
     if (order > 0) return nullptr;
   }

@@ -32,23 +32,25 @@ Node* EndTextRecord(Node* n, uint16_t s) {
 bool EndTextPasses(const chunk_type_info& row, Node* n, uint16_t s) {
   Node* text = EndTextRecord(n, s);
   if (!text) return false;
-  const uint32_t declared = RecordWord(text->data, text->record_length, 2);
-  const size_t length = declared > 8 && declared <= text->record_length ? declared - 8 : 0;
-  return TextEndsElement(row, reinterpret_cast<const char*>(text->data) + 8, length);
+  const uint32_t declared = RecordWord(text->data, text->record_length, kRecordLengthField);
+  const size_t length = declared > kTextChars && declared <= text->record_length ? declared - kTextChars : 0;
+  return TextEndsElement(row, reinterpret_cast<const char*>(text->data) + kTextChars, length);
 }
 
 bool GraphicMember(uint16_t s, const uint8_t* record, uint32_t length) {
-  if (s >= 149 && s <= 160) return true;
+  if (s >= kSigBitmapHeader && s <= kSigBitmapLast) return true;
   switch (s) {
-    case 82: case 124: case 125: case 0xFF75: case 0xFF76: case 0xFF7A: case 0xFFC4:
-    case 0xFFCA: case 0xFFF2: case 0xFFF4: case 0xFFF5: case 0xFFF6: case 0xFFF8: case 0xFFF9:
+    case kSigImageExtension: case kSigImageSegment: case kSigImageHeader: case kSigTargetFrameFF75:
+    case kSigCaption: case kSigHtmlAttributes: case kSigStorageLink: case kSigAltText:
+    case kSigTargetFrame: case kSigImageMap: case kSigImageMapArea: case kSigResource:
+    case kSigAltTextFFF8: case kSigScriptEvent:
       return true;
     default:
       break;
   }
   if (IsBeginRecord(s) || IsEndRecord(s)) {
     const uint16_t begun = BegunSignature(record, length);
-    return begun == kSigImageMap || begun == 0xFFF5;
+    return begun == kSigImageMap || begun == kSigImageMapArea;
   }
   return false;
 }
@@ -105,14 +107,15 @@ int EndsElement(chunkdef_info* level, const chunk_type_info& row, Node* n, const
   if (type == CHUNK_GRAPHIC) return GraphicEnds(n, s, record, length, started_now, ends_before);
   if (IsEndRecord(s)) {
     const uint16_t ended = BegunSignature(record, length);
-    if (type == CHUNK_OLEOBJECT ? ended != 0xFFA7 : !SignatureInList(row.end_sigs, 7, ended)) return 0;
+    if (type == CHUNK_OLEOBJECT ? ended != kSigOleObject : !SignatureInList(row.end_sigs, 7, ended)) return 0;
     *ends_before = int(row.ends_before);
     return 1;
   }
   if (type == CHUNK_STYLIZEDTEXT || type == CHUNK_RAWTEXT) {
     *ends_before = int(row.ends_before);
     if (s != kSigText) return 1;
-    return type == CHUNK_STYLIZEDTEXT && length >= 8 && std::memcmp(record + 4, level->start_font, 4) != 0;
+    return type == CHUNK_STYLIZEDTEXT && length >= kTextChars &&
+           std::memcmp(record + kTextFont, level->start_font, 4) != 0;
   }
   if (type == CHUNK_ROW || type == CHUNK_COLUMN) {
     *ends_before = int(row.ends_before);
@@ -120,7 +123,7 @@ int EndsElement(chunkdef_info* level, const chunk_type_info& row, Node* n, const
     if (!IsTableCellSignature(s)) return 0;
     const bool same_table = !level->outer || level->outer->saved_table_depth == c->table_depth;
     if (type == CHUNK_COLUMN) return same_table;
-    return same_table && RecordByte(record, length, 3) == 0;
+    return same_table && RecordByte(record, length, table_cell::kColumn) == 0;
   }
   if (PlainParagraphType(type)) return ParagraphEnds(s, p, record, length, started_now, selected, ends_before);
   if (!SignatureInList(row.end_sigs, 7, s)) return 0;
@@ -139,7 +142,7 @@ int RecordEndsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, ui
   *selected = 0;
   Node* n = c->node;
   if (!level || !n) return 0;
-  if (s == kSigHotspotBegin && p == kSigHotspotBeginV5) return 0;
+  if (s == kSigHotspotBegin && p == kSigHotspotBeginV4) return 0;
   const chunk_type_info* row = ChunkTypeRow(level->type);
   if (!row) return 0;
 

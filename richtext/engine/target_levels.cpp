@@ -32,6 +32,13 @@ bool LevelSelects(const chunkdef_info* level, uint32_t number) {
   return false;
 }
 
+int ArrayContainsWord(const uint16_t* array, uint16_t count, uint16_t value) {
+  if (!array) return 0;
+  for (uint16_t i = 0; i < count; ++i)
+    if (array[i] == value) return 1;
+  return 0;
+}
+
 bool SignatureInList(const uint16_t* list, int count, uint16_t signature) {
   return signature && ArrayContainsWord(list, uint16_t(count), signature);
 }

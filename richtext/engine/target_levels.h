@@ -16,6 +16,9 @@ bool LevelSelects(const chunkdef_info* level, uint32_t number);
 // start, or a Row whose Column level is), so only structure is tested.
 bool InsideRegionOpen(const chunkdef_info* level);
 bool IsRowOrColumn(const chunkdef_info* level);
+// 1 when the value is among the first `count` entries of the array, 0
+// otherwise or for no array.
+int ArrayContainsWord(const uint16_t* array, uint16_t count, uint16_t value);
 // A nonzero signature among the `count` entries of a type-table column.
 bool SignatureInList(const uint16_t* list, int count, uint16_t signature);
 

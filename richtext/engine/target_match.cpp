@@ -123,7 +123,7 @@ Descent DescendOne(chunkdef_info* level, const Record& r, rtaction_info* c, plat
 }
 
 bool HotspotEndRecord(const Record& r, bool* end_group) {
-  *end_group = IsEndRecord(r.signature) && BegunSignature(r.data, r.length) == kSigHotspotEndV5;
+  *end_group = IsEndRecord(r.signature) && BegunSignature(r.data, r.length) == kSigHotspotEndV4;
   return IsHotspotEndSignature(r.signature) || *end_group;
 }
 
@@ -243,7 +243,7 @@ bool LastRecordBelongs(const chunkdef_info* next, const Record& r, const Ascent&
   if (next->type == CHUNK_STYLIZEDTEXT && s == kSigText) return false;
   if (next->type == CHUNK_GRAPHIC) return !a.last_ends_before;
   if (IsParagraphType(next->type) &&
-      (s == kSigParagraph || s == 163 || s == 164 || s == 165 || s == 207 || s == 208 || s == 209 ||
+      (s == kSigParagraph || IsTableBeginSignature(s) || IsTableCellSignature(s) || IsTableEndSignature(s) ||
        s == kSigPreTable))
     return false;
   return true;

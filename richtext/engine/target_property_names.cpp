@@ -2,7 +2,7 @@
 #include <iterator>
 
 #include "richtext/engine/chunkdef.h"
-#include "richtext/engine/lookups.h"
+#include "richtext/engine/target_property_names.h"
 #include "session/session.h"
 
 namespace {
@@ -77,7 +77,7 @@ uint16_t FindPropertyValueIndex(int type, const char* name) {
   if (!list) return 0;
   if (!name || !*name || !list->names) return list->count;
   for (uint16_t i = 0; i < list->count; ++i) {
-    if (list->names[i] && CompareNoCase(list->names[i], name) == 0) return i;
+    if (list->names[i] && CompareAsciiNoCase(list->names[i], name) == 0) return i;
   }
   return list->count;
 }

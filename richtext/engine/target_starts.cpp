@@ -28,32 +28,32 @@ Node* ParagraphDefinitionInForce(Node* n, uint16_t s) {
     return x->record_type == kSigPabDefinition || x->record_type == kSigPabReference;
   });
   if (!found || found->record_type == kSigPabDefinition) return found;
-  const uint16_t id = RecordWord(found->data, found->record_length, 2);
+  const uint16_t id = RecordWord(found->data, found->record_length, kPabRefId);
   for (Node* p = found->prev; p; p = p->prev)
-    if (p->record_type == kSigPabDefinition && RecordWord(p->data, p->record_length, 4) == id)
+    if (p->record_type == kSigPabDefinition && RecordWord(p->data, p->record_length, kPabId) == id)
       return p;
   return nullptr;
 }
 
-uint16_t ParagraphFlags(Node* pab) { return RecordWord(pab->data, pab->record_length, 62); }
+uint16_t ParagraphFlags(Node* pab) { return RecordWord(pab->data, pab->record_length, kPabFlags); }
 
 bool ListParagraphPasses(int16_t type, Node* n, uint16_t s) {
   Node* pab = ParagraphDefinitionInForce(n, s);
   if (!pab) return false;
   const uint16_t flags = ParagraphFlags(pab);
-  if (!(flags & (0x1000 | 0x400))) return false;
-  if (type == CHUNK_BULLETLIST) return flags & 0x400;
-  if (type == CHUNK_NUMBERLIST) return flags & 0x1000;
+  if (!(flags & (kPabFlagNumbered | kPabFlagBullet))) return false;
+  if (type == CHUNK_BULLETLIST) return flags & kPabFlagBullet;
+  if (type == CHUNK_NUMBERLIST) return flags & kPabFlagNumbered;
   return true;
 }
 
 bool IsSectionHotspot(Node* x) {
-  if (x->record_type != kSigHotspotBeginV5 && x->record_type != kSigHotspotBegin) return false;
-  const uint16_t kind = RecordWord(x->data, x->record_length, 4);
+  if (x->record_type != kSigHotspotBeginV4 && x->record_type != kSigHotspotBegin) return false;
+  const uint16_t kind = RecordWord(x->data, x->record_length, kHotspotKind);
   return kind == 7 || kind == 12 || kind == 13;
 }
 bool IsRichTextFieldRecord(Node* x) {
-  const uint16_t kind = RecordWord(x->data, x->record_length, 6);
+  const uint16_t kind = RecordWord(x->data, x->record_length, kFieldKind);
   return kind == 1 || kind == 25;
 }
 
@@ -66,13 +66,13 @@ bool ParagraphHolds(Node* n, int16_t type) {
     const uint16_t s = x->record_type;
     switch (type) {
       case CHUNK_TEXTPARAGRAPH:
-        if (IsTextSignature(s) && x->record_length > 8) return true;
+        if (IsTextSignature(s) && x->record_length > kTextChars) return true;
         break;
       case CHUNK_PRESECTIONPARAGRAPH:
         if (IsSectionHotspot(x)) return true;
         break;
       case CHUNK_PRETABLEPARAGRAPH:
-        if (s == 163 || s == kSigPreTable) return true;
+        if (s == kSigTableBegin || s == kSigPreTable) return true;
         break;
       default:  // PreRTFieldParagraph: the first field record decides
         if (s == kSigField) return IsRichTextFieldRecord(x);
@@ -123,7 +123,7 @@ bool NonBlankTextAhead(Node* n) {
   Node* x = FindFrom(n, [](Node* r) {
     const uint16_t s = r->record_type;
     return IsTextSignature(s) || IsTableCellSignature(s) || s == kSigHotspotEnd ||
-           s == kSigHotspotEndV5 || s == 127 || s == kSigPabReference;
+           s == kSigHotspotEndV4 || s == kSigHotspotContinuationEnd || s == kSigPabReference;
   });
   return x && IsTextSignature(x->record_type) && x->record_length > 8;
 }
@@ -160,28 +160,15 @@ Node* TextRecordToTest(const chunkdef_info* level, const chunk_type_info& row, N
   const bool paragraph = IsParagraphType(level->type);
   for (Node* x = n; x; x = x->next) {
     if (paragraph && x != n && x->record_type == kSigParagraph) return nullptr;
-    if (x->record_type == kSigText && x->record_length != 8) return x;
+    if (x->record_type == kSigText && x->record_length != kTextChars) return x;
   }
   return nullptr;
 }
 
-bool EqualsNoCase(const char* a, size_t n, const char* b, size_t m) {
-  if (n != m) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-bool ContainsNoCase(const char* text, size_t n, const char* value, size_t m) {
-  if (m > n) return false;
-  for (size_t i = 0; i + m <= n; ++i)
-    if (EqualsNoCase(text + i, m, value, m)) return true;
-  return false;
-}
-
 bool QualifierTextPasses(const chunkdef_info* level, Node* text_node) {
-  const char* text = reinterpret_cast<const char*>(text_node->data) + 8;
-  const uint32_t declared = RecordWord(text_node->data, text_node->record_length, 2);
-  const size_t n = declared > 8 && declared <= text_node->record_length ? declared - 8 : 0;
+  const char* text = reinterpret_cast<const char*>(text_node->data) + kTextChars;
+  const uint32_t declared = RecordWord(text_node->data, text_node->record_length, kRecordLengthField);
+  const size_t n = declared > kTextChars && declared <= text_node->record_length ? declared - kTextChars : 0;
   const char* value = level->qualifier_text;
   const size_t m = std::strlen(value);
   switch (level->qualifier_kind) {
@@ -192,15 +179,15 @@ bool QualifierTextPasses(const chunkdef_info* level, Node* text_node) {
     case CHUNK_QUAL_ENDS:
       return m <= n && EqualsNoCase(text + n - m, m, value, m);
     case CHUNK_QUAL_SUBSTRING:
-      return ContainsNoCase(text, n, value, m);
+      return FindNoCaseIn(text, n, value, m) != nullptr;
     case CHUNK_QUAL_FONT:
     case CHUNK_QUAL_NOTFONT: {
       FontSpec spec;
       FontSpecGiven given;
       std::memcpy(&spec, level->font_spec, sizeof spec);
       std::memcpy(&given, level->font_mask, sizeof given);
-      const bool match = text_node->record_length >= 8 &&
-                         FontMatchesSpec(ReadDword(text_node->data + 4), &spec, &given);
+      const bool match = text_node->record_length >= kTextChars &&
+                         FontMatchesSpec(ReadDword(text_node->data + kTextFont), &spec, &given);
       return level->qualifier_kind == CHUNK_QUAL_FONT ? match : !match;
     }
     default:
@@ -221,14 +208,17 @@ bool IdOrNamePasses(const chunkdef_info* level, Node* n) {
     const uint16_t s = x->record_type;
     const uint8_t* r = x->data;
     const uint32_t len = x->record_length;
-    if (level->type == CHUNK_TABLE && s == kSigPreTable && RecordWord(r, len, 38))
-      return BytesEqual(r, len, 44, RecordWord(r, len, 38), level->qualifier_text);
+    if (level->type == CHUNK_TABLE && s == kSigPreTable && RecordWord(r, len, table_extension::kNameLength))
+      return BytesEqual(r, len, table_extension::kName, RecordWord(r, len, table_extension::kNameLength), level->qualifier_text);
     if (s == kSigHtmlAttributes || s == kSigCellHtmlAttributes) {
       if (level->qualifier_kind == CHUNK_QUAL_ID)
-        return BytesEqual(r, len, 26, RecordWord(r, len, 4), level->qualifier_text);
-      uint32_t offset = 26;
-      for (uint32_t field = 4; field <= 12; field += 2) offset += RecordWord(r, len, field);
-      return BytesEqual(r, len, offset, RecordWord(r, len, 14), level->qualifier_text);
+        return BytesEqual(r, len, html_attributes::kHead, RecordWord(r, len, html_attributes::kIdLength),
+                          level->qualifier_text);
+      // The name is the last of the six texts.
+      uint32_t offset = html_attributes::kHead;
+      for (uint32_t field = html_attributes::kIdLength; field < html_attributes::kNameLength; field += 2)
+        offset += RecordWord(r, len, field);
+      return BytesEqual(r, len, offset, RecordWord(r, len, html_attributes::kNameLength), level->qualifier_text);
     }
     if (IsEndRecord(s) || IsTableEndSignature(s)) return false;
   }
@@ -244,15 +234,15 @@ bool TextTestPasses(const chunkdef_info* level, const chunk_type_info& row, Node
   Node* text_node = TextRecordToTest(level, row, n, s);
   if (!text_node) return false;
   if (qualified) return QualifierTextPasses(level, text_node);
-  const uint32_t declared = RecordWord(text_node->data, text_node->record_length, 2);
-  const size_t length = declared > 8 && declared <= text_node->record_length ? declared - 8 : 0;
-  return TextBeginsElement(row, reinterpret_cast<const char*>(text_node->data) + 8, length);
+  const uint32_t declared = RecordWord(text_node->data, text_node->record_length, kRecordLengthField);
+  const size_t length = declared > kTextChars && declared <= text_node->record_length ? declared - kTextChars : 0;
+  return TextBeginsElement(row, reinterpret_cast<const char*>(text_node->data) + kTextChars, length);
 }
 
 // The element's number: read from the cell for Row and Column, else counted.
 uint32_t NumberElement(chunkdef_info* level, const uint8_t* q, uint32_t q_length) {
-  if (level->type == CHUNK_ROW) level->target_count = RecordByte(q, q_length, 2) + 1;
-  else if (level->type == CHUNK_COLUMN) level->target_count = RecordByte(q, q_length, 3) + 1;
+  if (level->type == CHUNK_ROW) level->target_count = RecordByte(q, q_length, table_cell::kRow) + 1;
+  else if (level->type == CHUNK_COLUMN) level->target_count = RecordByte(q, q_length, table_cell::kColumn) + 1;
   else ++level->target_count;
   return uint32_t(level->target_count);
 }
@@ -288,7 +278,7 @@ int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, 
   Node* n = c->node;
   if (!level || !n) return 0;
   const uint32_t length = n->record_length;
-  if (s == kSigHotspotBegin && p == kSigHotspotBeginV5) return 0;
+  if (s == kSigHotspotBegin && p == kSigHotspotBeginV4) return 0;
   const chunk_type_info* row_pointer = ChunkTypeRow(level->type);
   if (!row_pointer) return 0;
   const chunk_type_info& row = *row_pointer;
@@ -343,7 +333,8 @@ int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t s, 
     const bool companion = IsTextType(type) && (e == kSigTextCompanion || e == kSigTextRtlCompanion);
     *single_record = IsBeginRecord(s) || companion ? 0 : int(row.single_record);
   }
-  if (type == CHUNK_STYLIZEDTEXT && e == kSigText && q_length >= 8) std::memcpy(level->start_font, q_data + 4, 4);
+  if (type == CHUNK_STYLIZEDTEXT && e == kSigText && q_length >= kTextChars)
+    std::memcpy(level->start_font, q_data + kTextFont, 4);
   if (level->relation == CHUNK_REL_INSIDE && SignatureInList(row.member_sigs, 8, e)) {
     level->inside_started = 1;
     return 0;

@@ -201,7 +201,7 @@ ConversionPlan WorkOutPlan(uint16_t signature) {
     return plan;
   }
   const ConversionEntry& e = *plan.entry;
-  plan.canonical_fixed = e.signature == kSigExtendedImage ? uint16_t(2 * plan.word + 4 * plan.dword)
+  plan.canonical_fixed = e.signature == kSigImageExtension ? uint16_t(2 * plan.word + 4 * plan.dword)
                                                           : plat::OdsLength(e.structure_type);
   const bool plain_sizes = plan.word == 2 && plan.dword == 4 && plan.hotlink_small == kHotlinkSmallHost &&
                            plan.hotlink_data == kHotlinkDataHost;

@@ -10,10 +10,10 @@ struct ConversionEntry {
   uint16_t host_size;       // fixed part in host layout; 0: no fixed size
 };
 
-// Signatures with special handling around their fixed part.
-inline constexpr uint16_t kSigExtendedImage = 82;   // two words and four 32-bit values
-inline constexpr uint16_t kSigPabTable = 166;
-inline constexpr uint16_t kStructureVariable = 631;  // the 0xFF5A group
+// Signatures with special handling around their fixed part: the image
+// extension (two words and four 32-bit values), the paragraph definition,
+// the style name, and the resource records of the variable group.
+inline constexpr uint16_t kStructureVariable = 631;  // the group of kSigResource
 
 // The row of a signature, or null for a signature outside the table.
 const ConversionEntry* FindConversion(uint16_t signature);

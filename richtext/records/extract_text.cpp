@@ -1,5 +1,6 @@
 // Reading the plain text of a rich text item, or a file resource's data,
 // straight from its stored records.
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,12 +9,12 @@
 #include "platform/status.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/scans.h"
-#include "session/session.h"
+#include "richtext/records/record_layout.h"
 #include "richtext/records/record_signatures.h"
+#include "session/session.h"
 
 namespace {
 
-constexpr uint32_t kTextFixedPart = 8;
 constexpr uint32_t kFileHeaderSizeOffset = 8;
 constexpr uint32_t kFileSegmentSizeOffset = 6;
 constexpr uint32_t kFileSegmentFixedPart = 18;
@@ -23,6 +24,7 @@ constexpr uint32_t kFileSegmentFixedPart = 18;
 void Put(ExtractContext* ctx, const void* bytes, uint32_t count) {
   if (ctx->buffer) {
     const uint32_t room = ctx->capacity > ctx->length ? ctx->capacity - ctx->length : 0;
+    assert(count <= room && "the writing pass went past what the measuring pass found");
     if (count > room) count = room;
     std::memcpy(ctx->buffer + ctx->length, bytes, count);
   }
@@ -107,8 +109,8 @@ void WhitespaceToBlanks(char* text, uint32_t* length) {
 plat::STATUS AppendRecordText(const uint8_t* record, uint16_t signature, uint32_t length,
                               ExtractContext* ctx) {
   if (ctx->mode == kExtractText) {
-    if (signature == kSigText && length > kTextFixedPart)
-      Put(ctx, record + kTextFixedPart, length - kTextFixedPart);
+    if (signature == kSigText && length > kTextChars)
+      Put(ctx, record + kTextChars, length - kTextChars);
     else if (signature == kSigParagraph && ctx->paragraphs_as_blanks)
       Put(ctx, " ", 1);
     return 0;

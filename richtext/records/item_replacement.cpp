@@ -1,17 +1,36 @@
 // Replacing the stored items of one name.
 #include "richtext/records/item_replacement.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/item.h"
 #include "platform/status.h"
+#include "session/session.h"
+
+ItemBlockList::~ItemBlockList() { std::free(blocks_); }
+
+bool ItemBlockList::Add(const plat::BLOCKID& block) {
+  if (count_ == capacity_) {
+    const size_t capacity = capacity_ ? capacity_ * 2 : 8;
+    auto* grown = static_cast<plat::BLOCKID*>(std::realloc(blocks_, capacity * sizeof(plat::BLOCKID)));
+    if (!grown) return false;
+    blocks_ = grown;
+    capacity_ = capacity;
+  }
+  blocks_[count_++] = block;
+  return true;
+}
 
 ItemReplacement::ItemReplacement(plat::NOTEHANDLE note, const char* name)
     : note_(note), name_(name), name_length_(uint16_t(name ? std::strlen(name) : 0)) {
   plat::ItemRef ref{};
   plat::STATUS status = plat::ItemFind(note_, name_, name_length_, &ref);
   while (status == 0) {
-    old_items_.push_back(ref.item);
+    if (!old_items_.Add(ref.item)) {
+      status_ = kStatusOutOfMemory;
+      return;
+    }
     status = plat::ItemFindNext(note_, ref.item, name_, name_length_, &ref);
   }
   if (status != plat::ERR_ITEM_NOT_FOUND) status_ = status;
@@ -25,7 +44,10 @@ ItemReplacement::~ItemReplacement() {
 plat::STATUS ItemReplacement::Append(uint16_t type, const void* value, uint32_t length) {
   plat::BLOCKID block{};
   plat::STATUS status = plat::ItemAppend(note_, 0, name_, name_length_, type, value, length, &block);
-  if (status == 0) new_items_.push_back(block);
+  if (status == 0 && !new_items_.Add(block)) {
+    plat::ItemDeleteByBlock(note_, block);
+    return kStatusOutOfMemory;
+  }
   return status;
 }
 

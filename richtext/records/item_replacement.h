@@ -1,10 +1,30 @@
 // Replacing the stored items of one name without a window in which the note
 // holds neither the old nor the new value.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/types.h"
+
+// A growing list of item blocks that reports a failed growth instead of
+// throwing.
+class ItemBlockList {
+ public:
+  ItemBlockList() = default;
+  ~ItemBlockList();
+  ItemBlockList(const ItemBlockList&) = delete;
+  ItemBlockList& operator=(const ItemBlockList&) = delete;
+
+  bool Add(const plat::BLOCKID& block);  // false without memory
+  size_t size() const { return count_; }
+  const plat::BLOCKID* begin() const { return blocks_; }
+  const plat::BLOCKID* end() const { return blocks_ + count_; }
+
+ private:
+  plat::BLOCKID* blocks_ = nullptr;
+  size_t count_ = 0;
+  size_t capacity_ = 0;
+};
 
 class ItemReplacement {
  public:
@@ -15,9 +35,11 @@ class ItemReplacement {
   ItemReplacement(const ItemReplacement&) = delete;
   ItemReplacement& operator=(const ItemReplacement&) = delete;
 
-  // The status of listing the old items (0 also when there are none).
+  // The status of listing the old items (0 also when there are none; 263
+  // when they could not all be noted).
   plat::STATUS status() const { return status_; }
-  // Appends one new item (flags 0) of that type and value.
+  // Appends one new item (flags 0) of that type and value: its status, or
+  // 263 (the item taken out again) when it cannot be noted.
   plat::STATUS Append(uint16_t type, const void* value, uint32_t length);
   // The new items stay and the old ones go.
   plat::STATUS Commit();
@@ -29,6 +51,6 @@ class ItemReplacement {
   uint16_t name_length_;
   plat::STATUS status_ = 0;
   bool committed_ = false;
-  std::vector<plat::BLOCKID> old_items_;
-  std::vector<plat::BLOCKID> new_items_;
+  ItemBlockList old_items_;
+  ItemBlockList new_items_;
 };

@@ -10,26 +10,20 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
-#include "session/session.h"
+#include "richtext/records/record_layout.h"
 #include "richtext/records/record_signatures.h"
+#include "session/session.h"
 #include "richtext/records/conversion_table.h"
 
 namespace {
 
-constexpr uint16_t kSigBitmapHeader = 149;
-constexpr uint32_t kFullPabLength = 90;
-constexpr uint32_t kTextFixedPart = 8;
-
-bool IsTableBegin(uint16_t s) { return s == 163 || s == 207; }
-bool IsTableCell(uint16_t s) { return s == 164 || s == 208; }
-bool IsTableEnd(uint16_t s) { return s == 165 || s == 209; }
 
 // Bytes of the node's data buffer for a host record of `length` bytes.
 uint32_t DataBufferSize(uint16_t signature, uint32_t length) {
   if (length & 1) return length + 1;
   if ((signature == kSigPabDefinition || signature == kSigPabReference) &&
-      length < kFullPabLength)
-    return kFullPabLength;
+      length < kPabRecordSize)
+    return kPabRecordSize;
   return length + 1;
 }
 
@@ -41,9 +35,9 @@ struct TextRun {
 };
 
 TextRun TextOf(const cdrecord_info* node) {
-  if (node->record_length <= kTextFixedPart) return {nullptr, 0};
-  return {reinterpret_cast<const char*>(node->data) + kTextFixedPart,
-          node->record_length - kTextFixedPart};
+  if (node->record_length <= kTextChars) return {nullptr, 0};
+  return {reinterpret_cast<const char*>(node->data) + kTextChars,
+          node->record_length - kTextChars};
 }
 
 // 1 per single-byte character, 9 per multi-byte one.
@@ -73,7 +67,7 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
       plat::NlsTranslate(run.text + i, bytes, units, &unit_length,
                          plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, utf16);
       if (unit_length == 2) {
-        Trace(2, "SBR_1 - Step 11c");
+        TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11c");
         const unsigned code = uint8_t(units[0]) | (uint8_t(units[1]) << 8);
         written += uint32_t(std::snprintf(out + written, count + 2 - written, "&#%u;", code));
       } else {
@@ -91,12 +85,12 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
 }
 
 plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
-  Trace(2, "SBR_1 - Step 11a");
+  TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11a");
   const TextRun run = TextOf(node);
   const plat::NlsInfo* lmbcs = plat::NlsProcessInfo();
   const uint32_t count = MeasureWithReferences(run, lmbcs);
   if (count <= run.length) return 0;
-  Trace(2, "SBR_1 - Step 11b");
+  TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11b");
   auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
   if (!side) return 0;
   char* buffer = static_cast<char*>(TARNO_ALLOC(ctx->session, count + 2, 1));
@@ -120,7 +114,7 @@ plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
 
 void AddCellSideBlock(rtload_info* ctx, cdrecord_info* node) {
   if (ctx->table_depth == 0) {
-    node->record_type = 164;
+    node->record_type = kSigTableCell;
     return;
   }
   const uint16_t level = uint16_t(ctx->table_depth - 1);
@@ -131,10 +125,10 @@ void AddCellSideBlock(rtload_info* ctx, cdrecord_info* node) {
     node->side_block = side;
   }
   cdrecord_info* table = ctx->table_stack[level];
-  if (!table || !table->side_block || node->record_length < 4) return;
+  if (!table || !table->side_block || node->record_length <= table_cell::kColumn) return;
   auto* counts = static_cast<table_side_block*>(table->side_block);
-  const uint8_t row = node->data[2];
-  const uint8_t column = node->data[3];
+  const uint8_t row = node->data[table_cell::kRow];
+  const uint8_t column = node->data[table_cell::kColumn];
   counts->rows = uint16_t(row + 1);
   if (column + 1 > counts->columns) counts->columns = uint16_t(column + 1);
 }
@@ -178,10 +172,10 @@ plat::STATUS AddSideBlock(rtload_info* ctx, cdrecord_info* node, const uint8_t* 
   if (signature == kSigGraphic)
     return AddOffsetSideBlock(ctx, node, start + stored_length + (stored_length & 1));
   if (signature == kSigBitmapHeader) return AddOffsetSideBlock(ctx, node, start);
-  if (IsTableCell(signature)) AddCellSideBlock(ctx, node);
+  if (IsTableCellSignature(signature)) AddCellSideBlock(ctx, node);
   else if (signature == kSigPreTable) ctx->pending_pretable = node;
-  else if (IsTableBegin(signature)) OpenTable(ctx, node);
-  else if (IsTableEnd(signature)) CloseTable(ctx);
+  else if (IsTableBeginSignature(signature)) OpenTable(ctx, node);
+  else if (IsTableEndSignature(signature)) CloseTable(ctx);
   return 0;
 }
 
@@ -248,7 +242,7 @@ plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t
     return kStatusOutOfMemory;
   }
   AppendNode(ctx, node);
-  Trace(3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
+  TARNO_RECORDS_TRACE(3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
         long(node->record_number), long(node->record_length), long(host_length));
   return AddSideBlock(ctx, node, record, length);
 }

@@ -10,6 +10,8 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "richtext/records/record_header.h"
+#include "richtext/records/record_layout.h"
+#include "richtext/records/record_signatures.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
 #include "rtitem/rtbackend.h"
@@ -18,7 +20,6 @@
 namespace {
 
 constexpr uint32_t kMaxTextValue = 65341;
-constexpr uint32_t kTextFixedPart = 8;
 
 uint16_t NameLength(const char* name) { return uint16_t(std::strlen(name)); }
 
@@ -53,26 +54,26 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
 plat::STATUS LoadAsText(rtload_info& ctx) {
   rtbody_info* list = ctx.list;
   char* text = ctx.session->ReturnArea;
-  Trace(2, "SBR - Step 3");
+  TARNO_RECORDS_TRACE(2, "SBR - Step 3");
   const uint32_t length = plat::ItemConvertToText(list->note_handle, list->item_name, text,
                                                   kMaxTextValue + 1, ";");
-  Trace(2, "SBR - Step 4");
-  if (!AddSegment(ctx, nullptr, length + kTextFixedPart)) {
-    Trace(2, "SBR - Out 2");
+  TARNO_RECORDS_TRACE(2, "SBR - Step 4");
+  if (!AddSegment(ctx, nullptr, length + kTextChars)) {
+    TARNO_RECORDS_TRACE(2, "SBR - Out 2");
     return kStatusOutOfMemory;
   }
-  const uint32_t record_length = length + kTextFixedPart;
+  const uint32_t record_length = length + kTextChars;
   cdrecord_info* node = NewRecordNode(record_length + 1);
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
   }
   node->data = reinterpret_cast<uint8_t*>(node + 1);
-  std::memcpy(node->data, ctx.item->Backend->text_template, kTextFixedPart);
-  WriteWord(node->data, 0xFF85);
-  WriteWord(node->data + 2, uint16_t(record_length));
-  std::memcpy(node->data + kTextFixedPart, text, length);
-  node->record_type = 0xFF85;
+  std::memcpy(node->data, ctx.item->Backend->TextTemplate, kTextChars);
+  WriteWord(node->data, kSigText);
+  WriteWord(node->data + kRecordLengthField, uint16_t(record_length));
+  std::memcpy(node->data + kTextChars, text, length);
+  node->record_type = kSigText;
   node->record_length = record_length;
   node->record_number = 1;
   node->flags = kNodeOwnsData;
@@ -80,7 +81,7 @@ plat::STATUS LoadAsText(rtload_info& ctx) {
   ctx.record_ = node;
   ++ctx.record_count;
   list->current_segment->last_record_number = 1;
-  Trace(2, "SBR - Out 3");
+  TARNO_RECORDS_TRACE(2, "SBR - Out 3");
   return 0;
 }
 
@@ -89,17 +90,17 @@ uint8_t* CopyValue(rtload_info& ctx, const plat::ItemRef& ref, const char* lock_
                    const char* alloc_failed) {
   auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
   if (!value) {
-    Trace(2, "%s", lock_failed);
+    TARNO_RECORDS_TRACE(2, "%s", lock_failed);
     return nullptr;
   }
-  Trace(2, "SBR - Step 5a - temp_data_ locked");
+  TARNO_RECORDS_TRACE(2, "SBR - Step 5a - temp_data_ locked");
   auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(ctx.session, ref.length ? ref.length : 2, 0));
   if (!copy) {
     plat::UnlockBlock(ref.value);
-    Trace(2, "%s", alloc_failed);
+    TARNO_RECORDS_TRACE(2, "%s", alloc_failed);
     return nullptr;
   }
-  Trace(2, "SBR - Step 5a - data_ allocated");
+  TARNO_RECORDS_TRACE(2, "SBR - Step 5a - data_ allocated");
   std::memcpy(copy, value, ref.length);
   plat::UnlockBlock(ref.value);
   return copy;
@@ -135,7 +136,7 @@ plat::STATUS ReadRecords(rtload_info& ctx, bool later_item) {
   }
   while (status == 0 && list->remaining_length > 0) {
     if (later_item)
-      Trace(2, "SBR - Step pre-35 cycle: Remaining length=%ld record_length=%ld record_type=%ld",
+      TARNO_RECORDS_TRACE(2, "SBR - Step pre-35 cycle: Remaining length=%ld record_length=%ld record_type=%ld",
             long(list->remaining_length), long(list->record_length), long(list->record_type));
     if (list->record_length > list->remaining_length) {
       LogText(kStatusBadInput, "%s: Corrupt rich text record #%ld of length %ld in NoteID=%ld",
@@ -179,10 +180,10 @@ plat::STATUS TakeValue(rtload_info& ctx, const plat::ItemRef& ref, bool first) {
   if (!copy) return kStatusOutOfMemory;
   if (!AddSegment(ctx, copy, ref.length)) {
     TARNO_FREE(ctx.session, copy);
-    Trace(2, first ? "SBR - Out 6" : "SBR - Out 9");
+    TARNO_RECORDS_TRACE(2, first ? "SBR - Out 6" : "SBR - Out 9");
     return kStatusOutOfMemory;
   }
-  Trace(2, "SBR - Step 5a - body_storage_ allocated");
+  TARNO_RECORDS_TRACE(2, "SBR - Step 5a - body_storage_ allocated");
   list->value_block = ref.value;
   list->item_block = ref.item;
   list->value_length = ref.length;
@@ -247,9 +248,9 @@ plat::STATUS LoadRichTextItem(KavelRTItem* item, int numeric_char_refs, rtbody_i
   plat::ItemRef ref{};
   plat::STATUS status = plat::ItemFind(list->note_handle, list->item_name,
                                        NameLength(list->item_name), &ref);
-  Trace(2, "SBR - Step 2: dwBodyValueLength=%ld", long(status));
+  TARNO_RECORDS_TRACE(2, "SBR - Step 2: dwBodyValueLength=%ld", long(status));
   if (status) {
-    Trace(2, "SBR - Out");
+    TARNO_RECORDS_TRACE(2, "SBR - Out");
     return 0;
   }
   list->data_type = ref.type;
@@ -257,11 +258,11 @@ plat::STATUS LoadRichTextItem(KavelRTItem* item, int numeric_char_refs, rtbody_i
   list->value_block = ref.value;
   list->value_length = ref.length;
   if (IsRawMime(ctx)) {
-    Trace(2, "SBR - Step 2a - Mime part in Mime field");
+    TARNO_RECORDS_TRACE(2, "SBR - Step 2a - Mime part in Mime field");
   } else if (ref.type != plat::TYPE_COMPOSITE) {
     return LoadAsText(ctx);
   } else {
-    Trace(2, "SBR - Step 5 - rich text");
+    TARNO_RECORDS_TRACE(2, "SBR - Step 5 - rich text");
   }
   if ((status = TakeValue(ctx, ref, true))) {
     MarkIncomplete(ctx);
@@ -270,7 +271,7 @@ plat::STATUS LoadRichTextItem(KavelRTItem* item, int numeric_char_refs, rtbody_i
   status = ReadValue(ctx, false);
   list->data_ = list->data_start;
   if (status == 0) status = LoadFollowingItems(ctx);
-  Trace(2, "SBR - Step 35 (Out): Remaining length=%ld record_length=%ld record_type=%ld",
+  TARNO_RECORDS_TRACE(2, "SBR - Step 35 (Out): Remaining length=%ld record_length=%ld record_type=%ld",
         long(list->remaining_length), long(list->record_length), long(list->record_type));
   return status;
 }
@@ -279,24 +280,24 @@ rtbody_info* LoadRichTextRecords(KavelRTItem* item, rtbody_info* list, int numer
                                  plat::NOTEHANDLE note, const char* item_name) {
   if (!item) return nullptr;
   RefreshRecordStoreDebugLevel(item->Session);
-  Trace(2, "SIAR - IN");
+  TARNO_RECORDS_TRACE(2, "SIAR - IN");
   if (!note) {
     note = item->Handle;
     item_name = item->FieldName;
   }
   if (!note) return nullptr;
-  Trace(2, "SIAR - Step 1");
+  TARNO_RECORDS_TRACE(2, "SIAR - Step 1");
   if (!item_name || !*item_name) return nullptr;
-  Trace(2, "SIAR - Step 2");
+  TARNO_RECORDS_TRACE(2, "SIAR - Step 2");
   if (!list) {
     list = static_cast<rtbody_info*>(TARNO_ALLOC(item->Session, sizeof(rtbody_info), 1));
     if (!list) return nullptr;
   }
-  Trace(2, "SIAR - Step 3");
+  TARNO_RECORDS_TRACE(2, "SIAR - Step 3");
   list->note_handle = note;
   list->item_name = item_name;
-  Trace(2, "SIAR - Step 4");
+  TARNO_RECORDS_TRACE(2, "SIAR - Step 4");
   list->load_status = LoadRichTextItem(item, numeric_char_refs, list);
-  Trace(2, "SIAR - OUT");
+  TARNO_RECORDS_TRACE(2, "SIAR - OUT");
   return list;
 }

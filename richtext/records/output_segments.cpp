@@ -9,13 +9,13 @@ namespace {
 
 rtbody_info* OutputList(cdwriter_info* writer) {
   rtbackend_info* backend = writer->item->Backend;
-  if (backend->output) return backend->output;
+  if (backend->OutputRecords) return backend->OutputRecords;
   auto* list = static_cast<rtbody_info*>(TARNO_ALLOC(writer->session, sizeof(rtbody_info), 1));
   if (!list) return nullptr;
   list->note_handle = writer->item->Handle;
   list->item_name = writer->item->FieldName;
   list->output_flag = 1;
-  backend->output = list;
+  backend->OutputRecords = list;
   return list;
 }
 
@@ -58,7 +58,7 @@ plat::STATUS StartOutputSegment(cdwriter_info* writer) {
 
 plat::STATUS CloseOutputSegment(cdwriter_info* writer) {
   if (!writer || !writer->item || !writer->item->Backend) return 0;
-  rtbody_info* list = writer->item->Backend->output;
+  rtbody_info* list = writer->item->Backend->OutputRecords;
   if (!list || !list->current_segment) return 0;
   list->current_segment->used = uint32_t(writer->write_pos - writer->segment_start);
   if (list->last_record) list->current_segment->last_record_number = list->last_record->record_number;

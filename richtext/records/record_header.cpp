@@ -28,11 +28,11 @@ plat::STATUS ReadRecordHeader(const void* record, uint32_t available, uint32_t* 
   if (available >= HeaderSizeOf(form))
     len = form == HeaderForm::kLong ? ReadDword(p + 2) : form == HeaderForm::kWord ? ReadWord(p + 2) : p[1];
   if (len == 0 || sig == 0) {
-    Trace(2, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
+    TARNO_RECORDS_TRACE(2, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
     return kStatusNotFound;
   }
   if (len > kTruncatedLength) {
-    Trace(1, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
+    TARNO_RECORDS_TRACE(1, "GSBR - Error: record_length=%ld record_type=%ld", long(len), long(sig));
     if (len > kLongestRecord) {
       LogText(0, "Truncating record of type %ld greater than 64K in size to %ld bytes ",
               long(sig), long(kTruncatedLength));

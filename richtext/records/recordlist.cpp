@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "richtext/records/record_signatures.h"
 #include "richtext/records/record_copy.h"
 #include "session/session.h"
 
@@ -15,14 +16,14 @@ namespace {
 // Size of the side block a signature carries, 0 for none.
 uint32_t SideBlockSize(uint16_t signature) {
   switch (signature) {
-    case 0xFF85:
-    case 0xFFE4: return sizeof(text_side_block);
-    case 163:
-    case 207: return sizeof(table_side_block);
-    case 164:
-    case 208: return sizeof(cell_side_block);
-    case 153:
-    case 149: return sizeof(offset_side_block);
+    case kSigText:
+    case kSigTextRtl: return sizeof(text_side_block);
+    case kSigTableBegin:
+    case kSigNestedTableBegin: return sizeof(table_side_block);
+    case kSigTableCell:
+    case kSigNestedTableCell: return sizeof(cell_side_block);
+    case kSigGraphic:
+    case kSigBitmapHeader: return sizeof(offset_side_block);
     default: return 0;
   }
 }
@@ -262,7 +263,7 @@ void FreeSideBlock(void* block) { std::free(block); }
 
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node) {
   if (!node->side_block || SideBlockSize(node->record_type) == 0) return;
-  if ((node->record_type == 0xFF85 || node->record_type == 0xFFE4) &&
+  if (IsTextSignature(node->record_type) &&
       (node->flags & kNodeOwnsText)) {
     auto* side = static_cast<text_side_block*>(node->side_block);
     char* text = side->text;
@@ -349,5 +350,47 @@ plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   // reached from the first one) goes the same way.
   if (list->current_segment) ReleaseSegments(session, list, list->current_segment);
   list->current_segment = nullptr;
+  return 0;
+}
+
+cdrecord_info* FreeRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
+  if (!node) return nullptr;
+  cdrecord_info* next = node->next;
+  if (node->prev) node->prev->next = node->next;
+  if (node->next) node->next->prev = node->prev;
+  ReleaseSideBlock(session, node);
+  ReleaseNodeData(session, node);
+  DeleteRecordNode(node);
+  return next;
+}
+
+plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list) {
+  if (!list) return 0;
+  plat::STATUS status = FreeRecordNodes(session, list);
+  if (list->data_start) {
+    TARNO_FREE(session, list->data_start);
+    list->data_start = nullptr;
+  }
+  if (list->data_) {
+    TARNO_FREE(session, list->data_);
+    list->data_ = nullptr;
+  }
+  return status;
+}
+
+plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
+                                  cdrecord_info** position) {
+  const uint32_t buffer_length = length + (length & 1);
+  cdrecord_info* node = NewRecordNode(buffer_length);
+  if (!node) {
+    LogOutOfMemory(__LINE__, __FILE__);
+    return kStatusOutOfMemory;
+  }
+  node->data = reinterpret_cast<uint8_t*>(node + 1);
+  if (bytes && length) std::memcpy(node->data, bytes, length);
+  node->record_type = signature;
+  node->record_length = length;
+  if (*position) LinkRecordNodeAfter(*position, node);
+  *position = node;
   return 0;
 }

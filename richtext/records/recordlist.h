@@ -159,6 +159,17 @@ void ReleaseRecordNode(RAZAviZiredod* session, cdrecord_info* node);
 uint64_t RecordsGeneration();
 void MarkRecordsChanged();
 
+// Unlinks one node from its list and releases it with what it owns; returns
+// the node that followed it.
+cdrecord_info* FreeRecordNode(RAZAviZiredod* session, cdrecord_info* node);
+// Releases every node and segment of a list, then its two value buffers;
+// the header stays with the caller. 0 for no list.
+plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list);
+// Links a new node holding a copy of the bytes (its buffer rounded up to
+// even and zero-padded) after *position, which becomes the new node: 0 or 263.
+plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
+                                  cdrecord_info** position);
+
 // The list is whole: every stored byte became a node.
 inline bool RecordListIsComplete(const rtbody_info* list) {
   return list && !list->load_incomplete;

@@ -8,6 +8,7 @@
 #include "richtext/records/loader.h"
 #include "richtext/records/locked_block.h"
 #include "richtext/records/record_header.h"
+#include "richtext/records/record_layout.h"
 #include "richtext/records/record_signatures.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/scans.h"

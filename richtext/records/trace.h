@@ -16,7 +16,7 @@ extern uint16_t debug_level;  // set by RefreshRecordStoreDebugLevel only
 // Read once per record by the loader: kept inline.
 inline uint16_t RecordStoreDebugLevel() { return record_store_trace::debug_level; }
 
-#define Trace(above, ...)                                            \
-  do {                                                               \
+#define TARNO_RECORDS_TRACE(above, ...)                            \
+  do {                                                              \
     if (RecordStoreDebugLevel() > (above)) LogText(0, __VA_ARGS__); \
   } while (0)

@@ -2,6 +2,7 @@
 // state and the new node.
 #include "richtext/records/writer.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "KavelRTItem.h"
@@ -13,30 +14,32 @@
 #include "richtext/records/writer_internal.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"
-#include "richtext/records/record_signatures.h"
 
 using namespace writer_detail;
 
 namespace {
 
 uint16_t g_last_record_type = 0;
-constexpr uint16_t kSigFilteredRecord = 0xFF68;
-constexpr uint32_t kElementOffset = 4;
-constexpr uint32_t kTextFixedPart = 8;
 constexpr uint32_t kRotationReserve = 16384;
 
 bool NamesText(const PendingRecord& r) {
-  return (r.signature == kSigBegin || r.signature == kSigEnd) && WordAt(r, kElementOffset) == kSigText;
+  return (r.signature == kSigBegin || r.signature == kSigEnd) && WordAt(r, kGroupSignature) == kSigText;
 }
 
 // Rules that drop a record without a trace.
 bool IsDropped(const cdwriter_info* w, const PendingRecord& r) {
   const rtbackend_info* backend = w->item->Backend;
-  if (r.signature == kSigText && r.length == kTextFixedPart && w->text_state == kTextEmpty) return true;
-  if (r.signature == kSigFilteredRecord && backend->record_filter) return true;
+  if (r.signature == kSigText && r.length == kTextChars && w->text_state == kTextEmpty) return true;
+  if (r.signature == kSigIgnore && backend->RecordFilter) return true;
   if (!backend->image_data) return false;
   return r.signature == kSigPabReference || r.signature == kSigPabDefinition ||
          r.signature == kSigText || r.signature == kSigTextCompanion || NamesText(r);
+}
+
+// Between a table begin and its first cell: a nested table's begin, the
+// cell, and the first row's height, which stored tables carry there.
+bool MayStandBeforeFirstCell(uint16_t signature) {
+  return IsTableBeginSignature(signature) || IsTableCellSignature(signature) || signature == kSigRowHeight;
 }
 
 void MarkEveryNode(rtbody_info* list) {
@@ -48,23 +51,23 @@ void MarkEveryNode(rtbody_info* list) {
 
 void UpdateTextState(cdwriter_info* w, const PendingRecord& r) {
   if (r.signature == kSigText) {
-    if (r.length > kTextFixedPart) {
+    if (r.length > kTextChars) {
       w->text_state = kTextWithText;
     } else {
       w->text_state = kTextEmpty;
       if (w->text_begin_open) w->item->Backend->empty_text = 1;
     }
-  } else if (r.signature == kSigEnd && WordAt(r, kElementOffset) == kSigText) {
+  } else if (r.signature == kSigEnd && WordAt(r, kGroupSignature) == kSigText) {
     w->text_state = kTextEnded;
     w->text_begin_open = 0;
-  } else if (r.signature == kSigBegin && WordAt(r, kElementOffset) == kSigText) {
+  } else if (r.signature == kSigBegin && WordAt(r, kGroupSignature) == kSigText) {
     w->text_begin_open = 1;
   } else {
     w->text_state = kTextOther;
   }
 }
 
-rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->output; }
+rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->OutputRecords; }
 
 plat::STATUS RotateSegmentIfFull(cdwriter_info* w, uint32_t length) {
   if (!w->segment_start || !OutputListOf(w)) return StartOutputSegment(w);
@@ -84,6 +87,7 @@ uint16_t WordAt(const PendingRecord& r, uint32_t offset) {
 
 int Level(const cdwriter_info* w) {
   const int level = w->table_level;
+  assert(level >= 0 && level < kWriterLevels && "the table level is kept within 0..9");
   return level < 0 ? 0 : level >= kWriterLevels ? kWriterLevels - 1 : level;
 }
 
@@ -123,9 +127,13 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
   list->last_record = node;
   // The segment keeps the bytes too; it always has room, as it is rotated
   // before a record could pass its end.
-  if (w->write_pos && w->write_pos + padded <= w->segment_start + w->segment_size) {
-    CopyRecordBytes(w->write_pos, node->data, padded);
-    w->write_pos += padded;
+  if (w->write_pos) {
+    const bool room = w->write_pos + padded <= w->segment_start + w->segment_size;
+    assert(room && "the output segment was not rotated in time");
+    if (room) {
+      CopyRecordBytes(w->write_pos, node->data, padded);
+      w->write_pos += padded;
+    }
   }
   return 0;
 }
@@ -142,9 +150,9 @@ plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, Kav
   writer->note_handle = item->Handle;
   writer->item_name = item->FieldName;
   WriteWord(writer->current_pab, kSigPabDefinition);
-  WriteWord(writer->current_pab + 2, uint16_t(kPabRecordSize));
+  WriteWord(writer->current_pab + kRecordLengthField, uint16_t(kPabRecordSize));
   WriteWord(writer->current_pab + kPabId, 1);
-  const uint8_t reference[4] = {uint8_t(kSigPabReference), 4, 1, 0};
+  const uint8_t reference[kPabRefLength] = {uint8_t(kSigPabReference), kPabRefLength, 1, 0};
   std::memcpy(writer->current_pab_ref, reference, sizeof reference);
   writer->last_pab_id = 1;
   return StartOutputSegment(writer);
@@ -162,10 +170,11 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
     w->error_detail = kRefusedStructure;
     return kStatusBadStructure;
   }
+  static_assert(kLongestConvertible <= sizeof(SessionGlobals::record_scratch));
   PendingRecord r{reinterpret_cast<uint8_t*>(w->session->Globals->record_scratch), length, signature,
                   false};
   CopyRecordBytes(r.bytes, record, length);
-  if (IsTableBegin(signature)) {
+  if (IsTableBeginSignature(signature)) {
     if (w->table_level < kWriterLevels - 1) ++w->table_level;
     else r.too_deep = true;
   }
@@ -174,9 +183,9 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
     rtbody_info* list = OutputListOf(w);
     if (list && w->mark_before_pab_ref) MarkEveryNode(list);
     cdrecord_info* last = list ? list->last_record : nullptr;
-    if (last && last->record_type == kSigPabReference && last->record_length >= 4 && length >= 4) {
-      const uint16_t id = ReadWord(r.bytes + 2);
-      if (ReadWord(last->data + 2) != id) WriteWord(last->data + 2, id);
+    if (last && last->record_type == kSigPabReference && last->record_length >= kPabRefLength && length >= kPabRefLength) {
+      const uint16_t id = ReadWord(r.bytes + kPabRefId);
+      if (ReadWord(last->data + kPabRefId) != id) WriteWord(last->data + kPabRefId, id);
       return 0;
     }
   }
@@ -184,12 +193,11 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
   if (!w->skip_checks) {
     if (plat::STATUS status = ApplySignatureRule(w, r)) return status;
     const int level = Level(w);
-    if (!OverrideOn(w) && w->awaiting_first_cell[level] && !IsTableBegin(signature) &&
-        !IsTableCell(signature))
+    if (!OverrideOn(w) && w->awaiting_first_cell[level] && !MayStandBeforeFirstCell(signature))
       return Refuse(w, "TARNO: Invalid table format.  Operation failed!");
   }
   UpdateTextState(w, r);
-  if (IsTableEnd(signature) && w->table_level > 0) {
+  if (IsTableEndSignature(signature) && w->table_level > 0) {
     std::memset(&w->cell_pabs[Level(w)], 0, sizeof(cell_pab_slots));
     --w->table_level;
   }

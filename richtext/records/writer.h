@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "richtext/records/record_layout.h"
 
 class RAZAviZiredod;
 class KavelRTItem;
@@ -11,7 +12,6 @@ class KavelRTItem;
 inline constexpr int kWriterLevels = 10;        // table nesting levels 0 (outside) to 9
 inline constexpr int kCellPabColumns = 64;      // columns with a paragraph slot
 inline constexpr int kBorderColumns = 30;       // columns whose bottom borders are kept
-inline constexpr uint32_t kPabRecordSize = 90;
 inline constexpr uint16_t kRefusedStructure = 20022;  // error_detail of a refused structure
 
 #pragma pack(push, 1)
@@ -104,6 +104,10 @@ plat::STATUS AppendCDMarkerRecord(uint8_t signature, uint32_t value, uint16_t fl
 // A text record in the given 8-byte header's font (face 1, 10 points without one).
 plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
                           cdwriter_info* writer);
+// Lays out a paragraph definition in the zeroed bytes `pab`: its signature,
+// `length`, `id`, left and first-line margins of one inch and the first tab
+// at half an inch.
+void LayOutParagraphDefinition(uint8_t* pab, uint16_t length, uint16_t id);
 
 // Takes back the record appended last when it has this signature and
 // length and its bytes stand last in the open segment: 1, else 0.

@@ -10,9 +10,6 @@ namespace writer_detail {
 namespace {
 
 constexpr uint16_t kCellMarginFlags = 0x184;
-constexpr uint32_t kCellBorderByte = 10;
-constexpr uint32_t kCellFlags = 11;
-constexpr uint32_t kCellBorderWord = 12;
 constexpr uint8_t kBordersInWord = 2;
 
 bool MarginsApply(const cdwriter_info* w, int level) {
@@ -31,9 +28,9 @@ uint16_t RightBound(const cdwriter_info* w, int level) {
 }
 
 void SetSlotMargins(uint8_t* pab, uint16_t left, uint16_t right) {
-  WriteWord(pab + kPabLeft, left);
-  WriteWord(pab + kPabRight, right);
-  WriteWord(pab + kPabFirstLine, left);
+  WriteWord(pab + kPabLeftMargin, left);
+  WriteWord(pab + kPabRightMargin, right);
+  WriteWord(pab + kPabFirstLineMargin, left);
 }
 
 }  // namespace
@@ -45,14 +42,14 @@ void ApplyCellMargins(cdwriter_info* w, PendingRecord& r) {
   const uint16_t right = RightBound(w, level);
   const bool exact = w->exact_cell_margins[level] != 0;
   if (!w->cell_keeps_margins[level] && !w->cell_wide[level]) {
-    for (uint32_t offset : {kPabLeft, kPabFirstLine}) {
+    for (uint32_t offset : {kPabLeftMargin, kPabFirstLineMargin}) {
       const uint16_t margin = ReadWord(r.bytes + offset);
       if (margin < left || (exact && margin > left)) WriteWord(r.bytes + offset, left);
     }
   }
   if (!w->cell_keeps_margins[level]) {
-    const uint16_t margin = ReadWord(r.bytes + kPabRight);
-    if (margin > right || exact) WriteWord(r.bytes + kPabRight, right);
+    const uint16_t margin = ReadWord(r.bytes + kPabRightMargin);
+    if (margin > right || exact) WriteWord(r.bytes + kPabRightMargin, right);
   }
   WriteWord(r.bytes + kPabFlags, uint16_t(ReadWord(r.bytes + kPabFlags) | kCellMarginFlags));
 }
@@ -82,18 +79,18 @@ void SetCellSlotMargins(cdwriter_info* w) {
 void HarmoniseBorders(cdwriter_info* w, PendingRecord& r) {
   const int level = Level(w);
   const uint16_t column = w->cell_column[level];
-  if (!w->harmonise_borders || column >= kBorderColumns || r.length < kCellBorderWord + 2) return;
-  const bool in_word = (r.bytes[kCellFlags] & kBordersInWord) != 0;
-  const uint16_t word = ReadWord(r.bytes + kCellBorderWord);
-  const uint8_t byte = r.bytes[kCellBorderByte];
+  if (!w->harmonise_borders || column >= kBorderColumns || r.length < table_cell::kBorderWidths + 2) return;
+  const bool in_word = (r.bytes[table_cell::kFlags] & kBordersInWord) != 0;
+  const uint16_t word = ReadWord(r.bytes + table_cell::kBorderWidths);
+  const uint8_t byte = r.bytes[table_cell::kBorders];
   const uint16_t above = w->bottom_borders[column];
   w->bottom_borders[column] = in_word ? uint16_t((word >> 12) & 0xF) : uint16_t((byte >> 6) & 3);
   const uint16_t top = in_word ? uint16_t((word >> 8) & 0xF) : uint16_t((byte >> 4) & 3);
   if (w->cell_row[level] == 0 || top == above) return;
   if (in_word) {
-    WriteWord(r.bytes + kCellBorderWord, uint16_t((word & ~0x0F00) | ((above & 0xF) << 8)));
+    WriteWord(r.bytes + table_cell::kBorderWidths, uint16_t((word & ~0x0F00) | ((above & 0xF) << 8)));
   } else {
-    r.bytes[kCellBorderByte] = uint8_t((byte & ~0x30) | ((above & 3) << 4));
+    r.bytes[table_cell::kBorders] = uint8_t((byte & ~0x30) | ((above & 3) << 4));
   }
 }
 

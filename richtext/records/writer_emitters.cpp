@@ -12,9 +12,9 @@ namespace {
 
 plat::STATUS AppendBeginOrEnd(uint8_t signature, uint16_t element, uint16_t version,
                               cdwriter_info* writer) {
-  uint8_t record[6] = {signature, 6};
-  WriteWord(record + 2, version);
-  WriteWord(record + 4, element);
+  uint8_t record[kGroupLength] = {signature, kGroupLength};
+  WriteWord(record + kGroupVersion, version);
+  WriteWord(record + kGroupSignature, element);
   return AppendCDRecord(record, signature, sizeof record, writer);
 }
 
@@ -39,17 +39,27 @@ plat::STATUS AppendCDMarkerRecord(uint8_t signature, uint32_t value, uint16_t fl
   return AppendCDRecord(record, signature, sizeof record, writer);
 }
 
+void LayOutParagraphDefinition(uint8_t* pab, uint16_t length, uint16_t id) {
+  constexpr uint16_t kInch = 1440;
+  WriteWord(pab, kSigPabDefinition);
+  WriteWord(pab + kRecordLengthField, length);
+  WriteWord(pab + kPabId, id);
+  WriteWord(pab + kPabLeftMargin, kInch);
+  WriteWord(pab + kPabFirstLineMargin, kInch);
+  WriteWord(pab + kPabFirstTab, kInch / 2);
+}
+
 plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
                           cdwriter_info* writer) {
   if (!writer) return kStatusBadInput;
-  const uint32_t total = uint32_t(length) + 8;
+  const uint32_t total = uint32_t(length) + kTextChars;
   auto* record = static_cast<uint8_t*>(TARNO_ALLOC(writer->session, total, 0));
   if (!record) return kStatusOutOfMemory;
-  static const uint8_t kDefaultHeader[8] = {0x85, 0xFF, 0, 0, 1, 0, 0, 10};
-  std::memcpy(record, font_header ? font_header : kDefaultHeader, 8);
+  static const uint8_t kDefaultHeader[kTextChars] = {0, 0, 0, 0, 1, 0, 0, 10};
+  std::memcpy(record, font_header ? font_header : kDefaultHeader, kTextChars);
   WriteWord(record, kSigText);
-  WriteWord(record + 2, uint16_t(total));
-  if (length) std::memcpy(record + 8, text, length);
+  WriteWord(record + kRecordLengthField, uint16_t(total));
+  if (length) std::memcpy(record + kTextChars, text, length);
   const plat::STATUS status = AppendCDRecord(record, kSigText, total, writer);
   TARNO_FREE(writer->session, record);
   return status;

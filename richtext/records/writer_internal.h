@@ -3,22 +3,11 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "richtext/records/writer.h"
+#include "richtext/records/record_layout.h"
 #include "richtext/records/record_signatures.h"
+#include "richtext/records/writer.h"
 
 namespace writer_detail {
-
-
-// Offsets in a paragraph definition.
-inline constexpr uint32_t kPabId = 4;
-inline constexpr uint32_t kPabLeft = 14;
-inline constexpr uint32_t kPabRight = 16;
-inline constexpr uint32_t kPabFirstLine = 18;
-inline constexpr uint32_t kPabFlags = 62;
-
-inline bool IsTableBegin(uint16_t s) { return s == 163 || s == 207; }
-inline bool IsTableCell(uint16_t s) { return s == 164 || s == 208; }
-inline bool IsTableEnd(uint16_t s) { return s == 165 || s == 209; }
 
 // The record being appended: the writer's scratch copy.
 struct PendingRecord {

@@ -5,7 +5,6 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "platform/note.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/writer_internal.h"
 #include "session/session.h"
@@ -13,20 +12,6 @@
 namespace writer_detail {
 namespace {
 
-constexpr uint32_t kTableInset = 8;
-constexpr uint8_t kTableBeginLength = 14;
-constexpr uint8_t kTableCellLength = 18;
-constexpr uint8_t kPabReferenceLength = 4;
-constexpr uint32_t kCellRow = 2;
-constexpr uint32_t kCellColumn = 3;
-constexpr uint32_t kCellLeft = 4;
-constexpr uint32_t kCellRight = 6;
-constexpr uint32_t kCellFlags = 11;
-constexpr uint32_t kCellWide = 15;
-constexpr uint32_t kHotspotKind = 4;
-constexpr uint32_t kHotlinkKind = 8;
-constexpr uint16_t kSigFileHotspot = 0xFFA9;
-constexpr uint16_t kSigFileHotspotV4 = 0xFFAD;
 
 uint8_t ByteAt(const PendingRecord& r, uint32_t offset) {
   return r.length > offset ? r.bytes[offset] : 0;
@@ -83,7 +68,7 @@ plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
   const int i = FindSavedPab(g, id);
   if (i < 0) return 0;
   const auto* pab = reinterpret_cast<const uint8_t*>(g->saved_pabs[i]);
-  uint32_t length = ReadWord(pab + 2);
+  uint32_t length = ReadWord(pab + kRecordLengthField);
   if (length > kPabRecordSize) length = kPabRecordSize;
   if (plat::STATUS status = AppendNode(w, pab, length, ReadWord(pab))) return status;
   RemoveSavedPab(w, i);
@@ -93,8 +78,8 @@ plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
 // ---- paragraphs
 
 plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
-  if (plat::STATUS status = FitToSize(w, r, kPabReferenceLength)) return status;
-  uint16_t id = WordAt(r, 2);
+  if (plat::STATUS status = FitToSize(w, r, kPabRefLength)) return status;
+  uint16_t id = WordAt(r, kPabRefId);
   if (w->pending_pab_id) {
     id = w->pending_pab_id;
     w->pending_pab_id = 0;
@@ -108,7 +93,7 @@ plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
   const int level = Level(w);
   if (w->in_table[level]) w->cell_pab_ref_id[level] = id;
   PutByte(r, 0, uint8_t(kSigPabReference));
-  PutWord(r, 2, id);
+  PutWord(r, kPabRefId, id);
   return EmitSavedPab(w, id);
 }
 
@@ -134,7 +119,7 @@ plat::STATUS PabDefinitionRule(cdwriter_info* w, PendingRecord& r) {
 // ---- tables
 
 plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
-  if (plat::STATUS status = FitToSize(w, r, kTableBeginLength)) return status;
+  if (plat::STATUS status = FitToSize(w, r, table_begin::kLength)) return status;
   if (r.too_deep) {
     plat::STATUS status = Refuse(w, "TARNO: Invalid table format.  Operation failed!");
     if (status) return status;
@@ -146,7 +131,7 @@ plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
   w->awaiting_first_cell[level] = 1;
   w->row_counter[level] = 0;
   w->table_pab_id[level] = w->last_pab_id;
-  w->cell_inset[level] = WordAt(r, kTableInset);
+  w->cell_inset[level] = WordAt(r, table_begin::kColumnSpacing);
   const uint16_t last = LastAppendedRecordType();
   if (last != kSigParagraph && last != kSigEnd && last != kSigPreTable) {
     const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
@@ -157,35 +142,31 @@ plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
 }
 
 plat::STATUS RefuseCellOutsideTable(cdwriter_info* w) {
-  plat::ORIGINATORID oid{};
-  if (w->note_handle) plat::NoteGetHeader(w->note_handle, plat::NOTE_OID, &oid);
+  char unid[kUNIDTextSize];
   char message[256];
-  std::snprintf(message, sizeof message,
-                "%s: Table cell outside of table. UNID %08X%08X%08X%08X.  Operation failed!",
-                w->session ? w->session->ProductName : "Tarno", unsigned(oid.File.Innards[1]),
-                unsigned(oid.File.Innards[0]), unsigned(oid.Note.Innards[1]),
-                unsigned(oid.Note.Innards[0]));
+  std::snprintf(message, sizeof message, "%s: Table cell outside of table. UNID %s.  Operation failed!",
+                w->session ? w->session->ProductName : "Tarno", FormatNoteUNID(w->note_handle, unid));
   if (!OverrideOn(w)) LogText(0, "%s", message);
   return Refuse(w, message);
 }
 
 plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
-  if (plat::STATUS status = FitToSize(w, r, kTableCellLength)) return status;
+  if (plat::STATUS status = FitToSize(w, r, table_cell::kLength)) return status;
   int level = Level(w);
   if (!w->in_table[level]) {
     if (plat::STATUS status = RefuseCellOutsideTable(w)) return status;
     level = 0;
   }
-  const uint8_t column = ByteAt(r, kCellColumn);
+  const uint8_t column = ByteAt(r, table_cell::kColumn);
   if (w->awaiting_first_cell[level]) w->row_counter[level] = 0;
   else if (column == 0) ++w->row_counter[level];
-  PutByte(r, kCellRow, w->row_counter[level]);
+  PutByte(r, table_cell::kRow, w->row_counter[level]);
   w->cell_column[level] = column;
   w->cell_row[level] = w->row_counter[level];
-  w->cell_keeps_margins[level] = (ByteAt(r, kCellFlags) & (4 | 8)) != 0;
-  w->cell_wide[level] = ByteAt(r, kCellWide) > 1;
-  w->cell_left[level] = WordAt(r, kCellLeft);
-  w->cell_right[level] = WordAt(r, kCellRight);
+  w->cell_keeps_margins[level] = (ByteAt(r, table_cell::kFlags) & table_cell::kSpanned) != 0;
+  w->cell_wide[level] = ByteAt(r, table_cell::kColumnSpan) > 1;
+  w->cell_left[level] = WordAt(r, table_cell::kLeft);
+  w->cell_right[level] = WordAt(r, table_cell::kRight);
   SetCellSlotMargins(w);
   w->awaiting_first_cell[level] = 0;
   w->cell_pab_ref_id[level] = 0;
@@ -219,14 +200,14 @@ plat::STATUS HotspotBeginRule(cdwriter_info* w, const PendingRecord& r) {
   }
   if (kind == 11) w->hotlink_open = 1;
   if (kind == 4 || kind == 10) {
-    const bool nested = r.signature == kSigFileHotspot
+    const bool nested = r.signature == kSigHotspotBegin
                             ? (w->file_hotspot_open || w->file_hotspot_v4_open)
                             : w->file_hotspot_v4_open != 0;
     if (nested) {
       if (plat::STATUS status = Refuse(w, "TARNO: Non-nestable file hotspot.  Operation failed!"))
         return status;
     }
-    if (r.signature == kSigFileHotspot) w->file_hotspot_open = 1;
+    if (r.signature == kSigHotspotBegin) w->file_hotspot_open = 1;
     else w->file_hotspot_v4_open = 1;
   }
   if (kind == 1 || kind == 22) w->popup_hotspot_open = 1;
@@ -248,30 +229,30 @@ plat::STATUS ApplySignatureRule(cdwriter_info* w, PendingRecord& r) {
     case kSigParagraph: w->table_just_ended = 0; return 0;
     case kSigPabReference: return PabReferenceRule(w, r);
     case kSigPabDefinition: return PabDefinitionRule(w, r);
-    case 163:
-    case 207: return TableBeginRule(w, r);
-    case 164:
-    case 208: return TableCellRule(w, r);
-    case 165:
-    case 209: return TableEndRule(w);
+    case kSigTableBegin:
+    case kSigNestedTableBegin: return TableBeginRule(w, r);
+    case kSigTableCell:
+    case kSigNestedTableCell: return TableCellRule(w, r);
+    case kSigTableEnd:
+    case kSigNestedTableEnd: return TableEndRule(w);
     case kSigLayoutRegion:
       if (w->in_table[Level(w)])
         return Refuse(w, "TARNO: Layout region cannot be inside table.  Operation failed!");
       return 0;
-    case kSigFileHotspot:
-    case kSigFileHotspotV4: return HotspotBeginRule(w, r);
-    case 170:
-    case 174: HotspotEndRule(w); return 0;
-    case 0xFF5A:
-    case 0xFF71:
-    case 0xFF78:
-    case 0xFFF6: {
-      const uint16_t kind = WordAt(r, kHotlinkKind);
+    case kSigHotspotBegin:
+    case kSigHotspotBeginV4: return HotspotBeginRule(w, r);
+    case kSigHotspotEnd:
+    case kSigHotspotEndV4: HotspotEndRule(w); return 0;
+    case kSigResourceFF5A:
+    case kSigResourceFF71:
+    case kSigResourceFF78:
+    case kSigResource: {
+      const uint16_t kind = WordAt(r, kResourceKind);
       if (kind == 1 || kind == 2) w->hotlink_open = 1;
       return 0;
     }
-    case 0xFFCC: w->ffcc_group_open = 1; return 0;
-    case 0xFFCD: w->ffcc_group_open = 0; return 0;
+    case kSigPassthruBegin: w->ffcc_group_open = 1; return 0;
+    case kSigPassthruEnd: w->ffcc_group_open = 0; return 0;
     default: return 0;
   }
 }

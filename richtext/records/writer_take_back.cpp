@@ -6,7 +6,7 @@
 
 int TakeBackLastRecord(cdwriter_info* writer, uint16_t signature, uint32_t length) {
   if (!writer || !writer->item || !writer->item->Backend) return 0;
-  rtbody_info* list = writer->item->Backend->output;
+  rtbody_info* list = writer->item->Backend->OutputRecords;
   cdrecord_info* last = list ? list->last_record : nullptr;
   if (!last || last->record_type != signature || last->record_length != length) return 0;
   const uint32_t padded = length + (length & 1);

@@ -223,7 +223,7 @@ TEST(FlushDestinations, RecordOutputBecomesPassthroughRecords) {
   std::vector<uint16_t> types;
   std::string text;
   uint16_t reference = 0, definition = 0;
-  for (cdrecord_info* r = h.item().Backend->output->first_record; r; r = r->next) {
+  for (cdrecord_info* r = h.item().Backend->OutputRecords->first_record; r; r = r->next) {
     types.push_back(r->record_type);
     if (r->record_type == kSigText) text.assign(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8);
     if (r->record_type == kSigPabReference) reference = ReadWord(r->data + 2);

@@ -37,7 +37,7 @@ TEST_F(ChunkGateway, ReadOnlyRequestsEndWithStatusZero) {
   KavelRTChunk* chunk = Chunk("Table 2");
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(chunk->Status, 0) << "1298 counts as success";
-  EXPECT_EQ(session_.Globals->first_result, 5u + 1 + 10 * 2 + 3 + 1);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 5u + 1 + 10 * 2 + 3 + 1);
 }
 
 TEST_F(ChunkGateway, AnActionStartsWithTheLinkStateAndSecondEventResultCleared) {
@@ -56,19 +56,19 @@ TEST_F(ChunkGateway, ASubDefinitionNarrowsOneRequestAndLeavesTheChunkAsItWas) {
   KavelRTChunk* chunk = Chunk("Table 1");
   const std::string definition = chunk->Definition;
   const uint32_t simple = chunk->Context->SimpleDefinition;
-  session_.Globals->first_result = session_.Globals->last_result = 0;
+  session_.Globals->TargetFirstRecord = session_.Globals->TargetLastRecord = 0;
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, "Row 3", nullptr);
   EXPECT_EQ(chunk->Status, 0);
-  EXPECT_EQ(session_.Globals->first_result, 6u + 4 * 2);  // row 3 of the first table
-  EXPECT_EQ(session_.Globals->last_result, 6u + 4 * 2 + 3);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 6u + 4 * 2);  // row 3 of the first table
+  EXPECT_EQ(session_.Globals->TargetLastRecord, 6u + 4 * 2 + 3);
   EXPECT_EQ(chunk->Definition, definition);
   EXPECT_EQ(chunk->Context->SimpleDefinition, simple);
   EXPECT_EQ(chunk->LastLevelType, CHUNK_TABLE);
 
   // A sub-definition that does not parse is dropped: the whole table.
-  session_.Globals->first_result = session_.Globals->last_result = 0;
+  session_.Globals->TargetFirstRecord = session_.Globals->TargetLastRecord = 0;
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, "Row", nullptr);
-  EXPECT_EQ(session_.Globals->first_result, 5u);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 5u);
 }
 
 TEST_F(ChunkGateway, CodesOutsideTheTableAreRefused) {
@@ -106,6 +106,37 @@ TEST_F(ChunkGateway, OnlyAModifyingRequestUnderAutoSaveStoresTheNote) {
   chunk->AlterRichText(2363, 0, 0, 0, 0, const_cast<char*>("Bold"), nullptr, nullptr, nullptr);
   EXPECT_EQ(chunk->Status, 0);
   EXPECT_TRUE(stored_has_marker());
+}
+
+// The twin for MIME items runs no action: a modifying request changes no
+// record, reports success and under AutoSave stores the note; a narrowing
+// leaves the chunk as it was; it refuses what the gateway refuses.
+TEST_F(ChunkGateway, AlterMIMENeverChangesTheRecords) {
+  const std::vector<Bytes> before = StoredRecords();
+  item_->AutoSave = 1;
+  ASSERT_EQ(plat::ItemAppend(note_, 0, "Marker", 6, plat::TYPE_TEXT, "x", 1), 0);
+  KavelRTChunk* chunk = Chunk("Table 1");
+  const std::string definition = chunk->Definition;
+  const uint32_t simple = chunk->Context->SimpleDefinition;
+  chunk->AlterMIME(kActionAppendText, 0, 3, 0, 0, const_cast<char*>("new"), nullptr, "Row 2", nullptr);
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_EQ(chunk->Definition, definition);
+  EXPECT_EQ(chunk->Context->SimpleDefinition, simple);
+  EXPECT_EQ(LastChunkLevel(chunk)->next, nullptr) << "the narrowing is dropped";
+  {
+    testsupport::OpenNote stored(db_.handle(), note_id_);
+    bool marker = false;
+    for (const ItemSpec& item : ReadItems(stored.handle())) marker = marker || item.name == "Marker";
+    EXPECT_TRUE(marker) << "AutoSave stored the note";
+  }
+  EXPECT_EQ(item_->Modified, 0) << "nothing was rewritten";
+  EXPECT_EQ(StoredRecords(), before);
+
+  chunk->AlterMIME(2836, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, kStatusBadArgument);
+  ASSERT_EQ(plat::ItemDelete(note_, "Body", 4), 0);
+  chunk->AlterMIME(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(chunk->Status, kStatusNotFound) << "as the gateway reports an item gone from its note";
 }
 
 TEST_F(ChunkGateway, ExistsAndTheTargetSteps) {

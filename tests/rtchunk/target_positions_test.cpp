@@ -22,7 +22,7 @@ class TargetPositions : public EngineTest {
   ~TargetPositions() override { SetLocatePositionsKept(true); }
 
   Step Observed(KavelRTChunk* chunk, long answer) {
-    return {answer, session_.Globals->first_result, session_.Globals->last_result,
+    return {answer, session_.Globals->TargetFirstRecord, session_.Globals->TargetLastRecord,
             chunk->Definition ? chunk->Definition : ""};
   }
 
@@ -103,17 +103,17 @@ TEST_F(TargetPositions, AnEditBetweenStepsIsSeen) {
   item_->CacheRecords = 1;
   KavelRTChunk* step = Chunk("Text 2");
   ASSERT_EQ(step->Exists(), 1);
-  const uint32_t second = session_.Globals->first_result;
+  const uint32_t second = session_.Globals->TargetFirstRecord;
   KavelRTChunk* first = Chunk("Text 1");
   ASSERT_EQ(first->InsertText("zero ", 5, ""), 0);  // a new text run before the first
   ASSERT_EQ(step->GetNextTarget(), 1);  // Text 3 is now "two"
   KavelRTChunk* fresh = Chunk("Text 3");
   SetLocatePositionsKept(false);
   ASSERT_EQ(fresh->Exists(), 1);
-  const uint32_t expected = session_.Globals->first_result;
+  const uint32_t expected = session_.Globals->TargetFirstRecord;
   SetLocatePositionsKept(true);
   ASSERT_EQ(step->Exists(), 1);
-  EXPECT_EQ(session_.Globals->first_result, expected);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, expected);
   EXPECT_GT(expected, second);
 }
 

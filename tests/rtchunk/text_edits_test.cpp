@@ -1,6 +1,7 @@
 // The text edits of a chunk through the engine: the records each Append and
 // Insert method writes at the start, end and middle of its targets, and the
 // typical request from a session to a saved note, on made-up and real bodies.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,19 +36,31 @@ constexpr uint16_t kText = 0xFF85, kPab = 0xFF82, kRef = 131, kPara = 129;
 
 CdStream ThreeParagraphs() { return CdStream::TextParagraphs({"one", "two", "three"}); }
 
-// A paragraph, then a table of two rows and two columns holding a, b, c, d.
-CdStream TwoByTwoTable() {
+// One cell of a table: its record, with edges by its column, and its text.
+void AddCell(CdStream& body, uint8_t row, uint8_t column, uint16_t width, bool nested, const char* text) {
+  testsupport::TableCell cell;
+  cell.row = row;
+  cell.column = column;
+  cell.left = uint16_t(column * width);
+  cell.right = uint16_t(column * width + width);
+  cell.nested = nested;
+  body.Add(testsupport::TableCellRecord(cell)).Add(testsupport::TextRecord(text));
+}
+
+// A paragraph, then a table of two rows and two columns holding a, b, c, d;
+// with `nested`, the cell in row 2, column 1 holds after its "c" a table of
+// one row of two cells.
+CdStream TwoByTwoTable(bool nested = false) {
   CdStream body = CdStream::TextParagraphs({"before"});
   body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord());
   const char* texts[2][2] = {{"a", "b"}, {"c", "d"}};
   for (uint8_t row = 0; row < 2; ++row)
     for (uint8_t column = 0; column < 2; ++column) {
-      testsupport::TableCell cell;
-      cell.row = row;
-      cell.column = column;
-      cell.left = uint16_t(column * 1440);
-      cell.right = uint16_t(column * 1440 + 1440);
-      body.Add(testsupport::TableCellRecord(cell)).Add(testsupport::TextRecord(texts[row][column]));
+      AddCell(body, row, column, nested ? 2880 : 1440, false, texts[row][column]);
+      if (!nested || row != 1 || column != 0) continue;
+      body.Add(testsupport::ParagraphRecord()).Add(testsupport::TableBeginRecord({.nested = true}));
+      for (uint8_t inner = 0; inner < 2; ++inner) AddCell(body, 0, inner, 1440, true, "inner");
+      body.Add(testsupport::TableEndRecord(true)).Add(testsupport::ParagraphRecord());
     }
   body.Add(testsupport::TableEndRecord()).Add(testsupport::ParagraphRecord());
   body.Add(testsupport::PabReferenceRecord(1)).Add(testsupport::TextRecord("after"));
@@ -233,6 +246,32 @@ TEST_F(TextEdits, AFormulaThatDoesNotCompileAddsNothing) {
   for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].bytes, before[i].bytes);
 }
 
+bool IsTableBegin(uint16_t s) { return s == 163 || s == 207; }
+bool IsTableCell(uint16_t s) { return s == 164 || s == 208; }
+bool IsTableEnd(uint16_t s) { return s == 165 || s == 209; }
+
+// The cell record of the first top-level table ("Table 1") in which record
+// `index` stands, found by walking that table: the cells of tables nested in
+// its cells are passed over. Null when the record is not inside that table.
+const StoredRecord* OuterCellHolding(const std::vector<StoredRecord>& records, size_t index) {
+  int depth = 0;
+  bool begun = false;
+  const StoredRecord* cell = nullptr;
+  for (size_t i = 0; i < index && i < records.size(); ++i) {
+    const uint16_t s = records[i].signature;
+    if (IsTableBegin(s)) {
+      if (depth == 0 && begun) return nullptr;
+      begun = true;
+      ++depth;
+    } else if (IsTableEnd(s) && depth > 0) {
+      if (--depth == 0) return nullptr;
+    } else if (IsTableCell(s) && depth == 1) {
+      cell = &records[i];
+    }
+  }
+  return depth >= 1 ? cell : nullptr;
+}
+
 // The typical request: a session, an item on "Body", "Table 1", then "Row 2;
 // Column 1", AppendText with a font, Save; a new session finds the text in
 // that cell with that font and every other record as it was.
@@ -247,15 +286,14 @@ void ExpectTextInSecondRowFirstCell(const std::vector<StoredRecord>& before,
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->Font().attributes & 1, 1) << "bold";
   EXPECT_EQ(found->Font().size, 14);
-  // The cell that holds the new records: the last cell record before them.
-  const StoredRecord* cell = nullptr;
-  for (size_t i = 0; i < run.index; ++i)
-    if (after[i].signature == 164 || after[i].signature == 208) cell = &after[i];
-  ASSERT_NE(cell, nullptr);
+  // The cell of the outer table that holds the new records; a nested table
+  // in that cell has cells of its own before them.
+  const StoredRecord* cell = OuterCellHolding(after, run.index);
+  ASSERT_NE(cell, nullptr) << "the new records stand inside the first table";
   EXPECT_EQ(cell->bytes[2], 1) << "row 2";
   EXPECT_EQ(cell->bytes[3], 0) << "column 1";
   const uint16_t next = after[run.index + run.count].signature;
-  EXPECT_TRUE(next == 164 || next == 208 || next == 165 || next == 209) << "at the end of the cell";
+  EXPECT_TRUE(IsTableCell(next) || IsTableEnd(next)) << "at the end of the cell";
 }
 
 TEST_F(TextEdits, TheTypicalRequestReachesTheSavedNote) {
@@ -270,6 +308,23 @@ TEST_F(TextEdits, TheTypicalRequestReachesTheSavedNote) {
   Reconnect();
   const std::vector<StoredRecord> after = Stored();
   ExpectTextInSecondRowFirstCell(before, after, "new text");
+}
+
+TEST_F(TextEdits, TheTypicalRequestOnACellHoldingATable) {
+  Connect(TwoByTwoTable(true));
+  const std::vector<StoredRecord> before = Stored();
+  KavelRTChunk* cell = Define("Table 1")->DefineSubChunk("Row 2; Column 1");
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->AppendText("new text", 8, "Bold 14pt"), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  delete cell;
+  Reconnect();
+  const std::vector<StoredRecord> after = Stored();
+  ExpectTextInSecondRowFirstCell(before, after, "new text");
+  const InsertedRun run = FindInsertedRun(before, after);
+  ASSERT_NE(run.index, testsupport::kNoRun);
+  EXPECT_TRUE(IsTableEnd(after[run.index - 2].signature) || IsTableEnd(after[run.index - 1].signature))
+      << "behind the table in the cell";
 }
 
 TEST_F(TextEdits, InsertingIntoACellWritesAtTheStartOfThatCell) {
@@ -317,6 +372,55 @@ TEST_F(TextEdits, TheTypicalRequestOnRealBodiesWithTables) {
     if (++edited == 8) break;
   }
   if (!edited) GTEST_SKIP() << "no fixture body with a table of two rows";
+}
+
+// Two stored form bodies carry the first row's height (record 226) between
+// a table begin and its first cell, in their outer and their nested tables;
+// edits of them are taken, and the row heights stay where they stood.
+TEST_F(TextEdits, EditsOfBodiesWithARowHeightBeforeTheFirstCell) {
+  TARNO_REQUIRE_FIXTURES();
+  const char* kNotes[] = {"HCL-TECH-SOFTWARE+domino-jnx/0038", "HCL-TECH-SOFTWARE+domino-jnx/0041"};
+  int edited = 0;
+  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    if (composite.item_name != "$Body") continue;
+    if (std::find(std::begin(kNotes), std::end(kNotes), composite.note->folder) == std::end(kNotes)) continue;
+    SCOPED_TRACE(composite.note->folder);
+    const std::vector<StoredRecord> source = SplitRecords(composite.records);
+    size_t row_heights = 0;
+    for (size_t i = 1; i < source.size(); ++i)
+      if (source[i].signature == 226 && IsTableBegin(source[i - 1].signature)) ++row_heights;
+    ASSERT_GT(row_heights, 0u) << "a row height right behind a table begin";
+    for (const char* definition : {"Text 1", "Table 1"}) {
+      SCOPED_TRACE(definition);
+      Connect(testsupport::StreamOf(source));
+      KavelRTChunk* target = Define(definition);
+      KavelRTChunk* cell = std::string(definition) == "Table 1" ? target->DefineSubChunk("Row 1; Column 1") : target;
+      ASSERT_NE(cell, nullptr);
+      ASSERT_EQ(cell->AppendText("edited", 6, nullptr), 0) << "the edit is taken";
+      ASSERT_EQ(item_->Save(), 0);
+      if (cell != target) delete cell;
+      Reconnect();
+      const std::vector<StoredRecord> after = Stored();
+      size_t texts = 0, heights_after_begin = 0;
+      for (size_t i = 0; i < after.size(); ++i) {
+        if (after[i].Text() == "edited") ++texts;
+        if (i && after[i].signature == 226 && IsTableBegin(after[i - 1].signature)) ++heights_after_begin;
+      }
+      EXPECT_EQ(texts, 1u);
+      EXPECT_EQ(heights_after_begin, row_heights);
+      if (std::string(definition) == "Table 1") {
+        const InsertedRun run = FindInsertedRun(SplitRecords(testsupport::WithZeroPads(composite.records)), after);
+        if (run.index != testsupport::kNoRun) {
+          const StoredRecord* holder = OuterCellHolding(after, run.index);
+          ASSERT_NE(holder, nullptr);
+          EXPECT_EQ(holder->bytes[2], 0);
+          EXPECT_EQ(holder->bytes[3], 0);
+        }
+      }
+    }
+    ++edited;
+  }
+  if (edited < 2) GTEST_SKIP() << "the two notes are not among the fixtures";
 }
 
 }  // namespace

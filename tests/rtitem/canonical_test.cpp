@@ -57,10 +57,10 @@ class Canonical : public testing::Test {
 TEST_F(Canonical, TableAgreesWithThePlatformStructures) {
   for (const ConversionEntry* e = ConversionTableBegin(); e != ConversionTableEnd(); ++e) {
     SCOPED_TRACE(e->signature);
-    if (e->signature != kSigExtendedImage) {
+    if (e->signature != kSigImageExtension) {
       ASSERT_NE(plat::OdsLength(e->structure_type), 0) << "structure " << e->structure_type;
     }
-    if (e->host_size && e->signature != kSigExtendedImage) {
+    if (e->host_size && e->signature != kSigImageExtension) {
       EXPECT_EQ(plat::OdsLength(e->structure_type), e->host_size);
     }
     EXPECT_EQ(item_.CanonicalLength(e->signature, 999), item_.NonCanonicalLength(e->signature, 999));

@@ -59,12 +59,12 @@ TEST(KavelRTItemObject, ANewItemHasItsDefaultsAndIsRegistered) {
   ASSERT_NE(item->Backend, nullptr);
   const rtbackend_info& state = *item->Backend;
   EXPECT_EQ(item->GetContainerType(), 0);
-  EXPECT_EQ(state.record_filter, 1);
+  EXPECT_EQ(state.RecordFilter, 1);
   EXPECT_EQ(state.client_preference, 1u);
   EXPECT_EQ(state.BorrowedHandles, 0);
   EXPECT_EQ(state.records, nullptr);
   const uint8_t text_template[8] = {0x85, 0xFF, 8, 0, 1, 0, 0, 10};
-  EXPECT_EQ(std::memcmp(state.text_template, text_template, 8), 0);
+  EXPECT_EQ(std::memcmp(state.TextTemplate, text_template, 8), 0);
   char faces[512];
   EXPECT_EQ(item->ListFontFaces(faces), 1);
   EXPECT_STREQ(faces,

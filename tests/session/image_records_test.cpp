@@ -12,7 +12,7 @@
 #include "session/base64.h"
 #include "session/md5.h"
 #include "session/pool.h"
-#include "session/small_services.h"
+#include "richtext/records/recordlist.h"
 #include "session/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/temp_dir.h"

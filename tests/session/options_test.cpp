@@ -224,6 +224,27 @@ TEST(TextSearch, FindNoCaseAndWholeWords) {
   }
 }
 
+TEST(TextSearch, BoundedComparisonsFoldOnlyAsciiLetters) {
+  EXPECT_TRUE(EqualsNoCase("Table", 5, "TABLE", 5));
+  EXPECT_FALSE(EqualsNoCase("Table", 5, "TABL", 4));
+  EXPECT_FALSE(EqualNoCase("\xC4", "\xE4", 1)) << "bytes above ASCII are not folded";
+  EXPECT_TRUE(EndsWithNoCase("photo.JPEG", 10, ".jpeg"));
+  EXPECT_FALSE(EndsWithNoCase("photo.JPEG", 9, ".jpeg")) << "only `length` bytes are the text";
+  EXPECT_FALSE(EndsWithNoCase("x", 1, nullptr));
+  EXPECT_TRUE(StartsWithNoCase("rgba(1)", nullptr, "RGB"));
+  EXPECT_FALSE(StartsWithNoCase("rg", nullptr, "RGB"));
+  EXPECT_FALSE(StartsWithNoCase("rgb", "rgb" + 2, "RGB"));
+  const char text[] = "abcABC";
+  EXPECT_EQ(FindNoCaseIn(text, 6, "ca", 2), text + 2);
+  EXPECT_EQ(FindNoCaseIn(text, 3, "ca", 2), nullptr);
+  EXPECT_LT(CompareAsciiNoCase("apple", "Banana"), 0);
+  EXPECT_EQ(CompareAsciiNoCase("Apple", "aPPLE"), 0);
+  EXPECT_TRUE(IsAsciiDigit('7'));
+  EXPECT_FALSE(IsAsciiDigit('a'));
+  EXPECT_TRUE(IsAsciiHexDigit('f'));
+  EXPECT_FALSE(IsAsciiHexDigit('g'));
+}
+
 TEST(TextSearch, CommaListsAndHexText) {
   struct Case {
     const char* list;
@@ -283,6 +304,20 @@ TEST(OptionFuzz, RandomStringsAreReadSafely) {
       EXPECT_LE(std::strlen(copy.c_str()), text.size());
     }
   }
+}
+
+TEST(ChooseOptionQuote, PicksTheFirstQuoteTheTextLacks) {
+  struct Case {
+    const char* text;
+    char quote;
+  } cases[] = {
+      {"plain", '\''}, {"it's", '"'}, {"it's \"x\"", '|'}, {"'\"|", '~'}, {"a|b", '\''},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseOptionQuote(c.text, static_cast<uint32_t>(std::strlen(c.text))), c.quote)
+        << c.text;
+  }
+  EXPECT_EQ(ChooseOptionQuote("it's", 2), '\'');  // only the first length bytes count
 }
 
 }  // namespace

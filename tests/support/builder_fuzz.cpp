@@ -163,7 +163,7 @@ BuilderOutcome CheckBuilderRun(TestDatabase& db, const BuilderInput& in) {
         case BuilderKind::kNotesLink: outcome.status = RunNotesLink(h, in); break;
         default: outcome.status = RunUrlLink(h, in); break;
       }
-      for (const cdrecord_info* node = h.item->Backend->output ? h.item->Backend->output->first_record : nullptr;
+      for (const cdrecord_info* node = h.item->Backend->OutputRecords ? h.item->Backend->OutputRecords->first_record : nullptr;
            node && outcome.violation.empty(); node = node->next, ++outcome.records)
         outcome.violation = CheckRecord(node);
     }

@@ -162,10 +162,10 @@ ElementOutcome CheckElementRun(TestDatabase& db, const ElementInput& in) {
         case ElementKind::kStored: outcome.status = RunStored(h, in); break;
         default: outcome.status = RunPopup(h, in); break;
       }
-      for (const cdrecord_info* node = h.item->Backend->output ? h.item->Backend->output->first_record : nullptr;
+      for (const cdrecord_info* node = h.item->Backend->OutputRecords ? h.item->Backend->OutputRecords->first_record : nullptr;
            node && outcome.violation.empty(); node = node->next, ++outcome.records)
         outcome.violation = CheckRecord(node);
-      ReleaseRecordList(&h.session, h.item->Backend->output);
+      ReleaseRecordList(&h.session, h.item->Backend->OutputRecords);
     }
     h.session.ReturnLength = 0;
     delete h.chunk;

@@ -19,7 +19,6 @@
 #include "rtchunk/chunk_context.h"
 #include "rtitem/rtbackend.h"
 #include "session/globals.h"
-#include "session/small_services.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
@@ -92,9 +91,9 @@ class EngineTest : public testsupport::DataDirTest {
   // The first and last record of every target of the definition.
   Located Locate(const char* definition, int32_t number1 = 0) {
     KavelRTChunk* chunk = Chunk(definition);
-    session_.Globals->first_result = session_.Globals->last_result = 0;
+    session_.Globals->TargetFirstRecord = session_.Globals->TargetLastRecord = 0;
     const plat::STATUS status = Run(chunk, kActionLocate, number1);
-    return {status, session_.Globals->first_result, session_.Globals->last_result};
+    return {status, session_.Globals->TargetFirstRecord, session_.Globals->TargetLastRecord};
   }
 
   // The loaded records of the item, each as its bytes.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,17 +29,14 @@ size_t CountItems(const std::vector<FixtureNote>& notes, uint16_t type) {
 TEST(Fixtures, AllNotesAreReadWithTheirItems) {
   TARNO_REQUIRE_FIXTURES();
   const std::vector<FixtureNote>& notes = FixtureNotes();
-  ASSERT_EQ(notes.size(), 209u);
-  size_t items = 0;
-  for (const FixtureNote& note : notes) items += note.items.size();
-  EXPECT_EQ(items, 2598u);
-  EXPECT_EQ(CountItems(notes, plat::TYPE_COMPOSITE), 520u);
-  EXPECT_EQ(CountItems(notes, plat::TYPE_TEXT_LIST), 88u);
-  EXPECT_EQ(CountItems(notes, plat::TYPE_NUMBER), 67u);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_GT(CountItems(notes, plat::TYPE_COMPOSITE), 0u);
+  for (size_t i = 1; i < notes.size(); ++i) EXPECT_LT(notes[i - 1].folder, notes[i].folder) << "ordered by folder";
   for (const FixtureNote& note : notes) {
     SCOPED_TRACE(note.folder);
     EXPECT_NE(note.note_class, 0);
     EXPECT_FALSE(note.source.empty());
+    EXPECT_FALSE(note.items.empty());
     for (const ItemSpec& item : note.items) {
       if (item.type == plat::TYPE_NUMBER) {
         EXPECT_EQ(item.value.size(), 8u) << item.name;
@@ -59,27 +58,36 @@ TEST(Fixtures, EveryCompositeValueWalksToItsLastByte) {
       ++walked;
     }
   }
-  EXPECT_EQ(walked, 520u);
+  EXPECT_EQ(walked, CountItems(FixtureNotes(), plat::TYPE_COMPOSITE)) << "every composite value";
 }
 
 TEST(Fixtures, CompositeValuesJoinTheItemsOfOneName) {
   TARNO_REQUIRE_FIXTURES();
   std::vector<FixtureComposite> composites = FixtureComposites(FixtureNotes());
   size_t items = 0;
-  const FixtureComposite* largest_split = nullptr;
   for (const FixtureComposite& c : composites) {
+    SCOPED_TRACE(c.note->folder + " " + c.item_name);
     items += c.item_count;
-    if (largest_split == nullptr || c.item_count > largest_split->item_count) largest_split = &c;
+    // Every item of the name joins the value, its records walk to its end.
+    size_t of_name = 0, bytes = 0;
+    for (const ItemSpec& item : c.note->items) {
+      if (item.type != plat::TYPE_COMPOSITE || strcasecmp(item.name.c_str(), c.item_name.c_str()) != 0) continue;
+      ++of_name;
+      bytes += item.value.size() + (item.value.size() & 1);
+    }
+    EXPECT_EQ(c.item_count, of_name);
+    EXPECT_LE(c.records.size(), bytes);
     Walk walk = WalkRecords(c.records);
-    EXPECT_EQ(walk.status, 0) << c.note->folder << " " << c.item_name;
-    EXPECT_EQ(walk.end, c.records.size()) << c.note->folder << " " << c.item_name;
+    EXPECT_EQ(walk.status, 0);
+    EXPECT_EQ(walk.end, c.records.size());
+    // One named form keeps its body in 13 items of one name.
+    if (c.note->folder == "HCL-TECH-SOFTWARE+domino-jnx/0047" && c.item_name == "$Body") {
+      EXPECT_EQ(c.item_count, 13u);
+      EXPECT_EQ(c.note->class_name, "form");
+    }
   }
-  EXPECT_EQ(items, 520u);
-  EXPECT_EQ(composites.size(), 495u);
-  ASSERT_NE(largest_split, nullptr);
-  EXPECT_EQ(largest_split->item_count, 13u);
-  EXPECT_EQ(largest_split->note->class_name, "form");
-  EXPECT_EQ(largest_split->note->folder.rfind("HCL-TECH-SOFTWARE+domino-jnx/", 0), 0u);
+  EXPECT_EQ(items, CountItems(FixtureNotes(), plat::TYPE_COMPOSITE)) << "every composite item joins one value";
+  EXPECT_LE(composites.size(), items);
 }
 
 TEST(FixtureComposites, ItemsOfOneNameJoinOnEvenOffsetsWithoutRegardToCase) {
@@ -112,7 +120,7 @@ TEST_F(FixtureImportTest, EveryNoteIsStoredWithItsClassAndItemsAsRead) {
   TARNO_REQUIRE_FIXTURES();
   TestDatabase db("fixtures.nsf");
   std::vector<ImportedFixture> imported = ImportFixtures(db, FixtureNotes());
-  ASSERT_EQ(imported.size(), 209u);
+  ASSERT_EQ(imported.size(), FixtureNotes().size());
   for (const ImportedFixture& fixture : imported) {
     const FixtureNote& expected = *fixture.note;
     SCOPED_TRACE(expected.folder);

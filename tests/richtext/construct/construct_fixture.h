@@ -122,8 +122,8 @@ class ConstructTest : public enginetest::EngineTest {
     context.chunk = chunk_;
     EXPECT_EQ(InitRecordWriter(&context.writer, &session_, item_.get()), 0);
     *status = build(&context);
-    std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->output);
-    ReleaseRecordList(&session_, item_->Backend->output);
+    std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->OutputRecords);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
     return written;
   }
 

@@ -103,8 +103,8 @@ class ElementTest : public enginetest::EngineTest {
     for (uint32_t i = 1; node && i < anchor; ++i) node = node->next;
     context.node = anchor ? node : nullptr;
     *status = build(&context);
-    std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->output);
-    ReleaseRecordList(&session_, item_->Backend->output);
+    std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->OutputRecords);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
     return written;
   }
 

@@ -50,7 +50,7 @@ TEST_F(FieldRecords, ATextFieldIsFramedAndFollowedByTheDefaultFont) {
   EXPECT_EQ(Signatures(added), (std::vector<uint16_t>{kBegin, 0xFFFE, 0xFFB0, 0xFF8A, kEnd, kText}));
   EXPECT_EQ(Word(added[0], 4), 0xFF8A);
   EXPECT_EQ(Word(added[4], 4), 0xFF8A);
-  EXPECT_EQ(Dword(added[3], 18), Dword(Bytes(item_->Backend->text_template, item_->Backend->text_template + 8), 4));
+  EXPECT_EQ(Dword(added[3], 18), Dword(Bytes(item_->Backend->TextTemplate, item_->Backend->TextTemplate + 8), 4));
   EXPECT_EQ(added[5].size(), 8u);
   EXPECT_EQ(FieldsList(), (std::vector<std::string>{"Total"}));
   plat::ItemRef placeholder{};
@@ -104,7 +104,7 @@ TEST_F(FieldRecords, RawKeepsATakenNameAndModifyTouchesNothing) {
     ASSERT_EQ(InitRecordWriter(&context.writer, &session_, item_.get()), 0);
     EXPECT_EQ(AppendFieldRecords("Total", nullptr, 0, mode, &context), 0);
     FreeFieldBlocks(chunk_);
-    const std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->output);
+    const std::vector<Bytes> written = enginetest::RecordBytes(item_->Backend->OutputRecords);
     const Bytes* record = First(written, 0xFF8A);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(Text(*record, 36, 5), "Total");

@@ -85,24 +85,24 @@ TEST(FixtureRecords, FieldControlButtonEventAndResourceRecordsHaveTheirLayoutsLe
           EXPECT_TRUE(Holds(r.length, FieldLength(r))) << r.length << " " << FieldLength(r);
           ++checked["field"];
           break;
-        case kSigExtField:
+        case kSigFieldFFB0:
           EXPECT_TRUE(Holds(r.length, ExtensionLength(r))) << r.length;
           ++checked["field extension"];
           break;
-        case kSigExt2Field:
+        case kSigFieldFFFE:
           // Later versions add to the record; its own part is always there.
           EXPECT_GE(r.length, Extension2Length(r));
           ++checked["field extension 2"];
           break;
-        case kSigEmbeddedControl:
+        case kSigFieldFFF7:
           EXPECT_EQ(r.length, cdembeddedctl::kLength);
           ++checked["control"];
           break;
-        case kSigControl:
+        case kSigKeywordLayout:
           EXPECT_EQ(r.length, 62u);
           ++checked["control"];
           break;
-        case kSigEmbeddedView:
+        case kSigResourceFF71:
           EXPECT_TRUE(Holds(r.length, r.Dword(4) == 2 ? 66u : 34u + r.Word(12))) << r.length;
           ++checked["control"];
           break;
@@ -115,11 +115,11 @@ TEST(FixtureRecords, FieldControlButtonEventAndResourceRecordsHaveTheirLayoutsLe
           ++checked["button"];
           break;
         case kSigHotspotBegin:
-        case kSigHotspotBeginV5:
+        case kSigHotspotBeginV4:
           EXPECT_TRUE(Holds(r.length, HotspotLength(r))) << r.length << " " << HotspotLength(r);
           ++checked["hotspot"];
           break;
-        case kSigEvent: {
+        case kSigScriptEvent: {
           // A script action is held in the blob parts that follow; other
           // actions follow inline.
           const bool parts = i + 1 < records.size() && records[i + 1].signature == kSigBlobPart;
@@ -142,7 +142,7 @@ TEST(FixtureRecords, FieldControlButtonEventAndResourceRecordsHaveTheirLayoutsLe
           EXPECT_TRUE(Holds(r.length, ResourceLength(r))) << r.length << " " << ResourceLength(r);
           ++checked["resource"];
           break;
-        case kSigTarget:
+        case kSigTargetFrame:
           EXPECT_TRUE(Holds(r.length, 12u + r.Word(4)));
           ++checked["target"];
           break;

@@ -73,7 +73,7 @@ TEST_F(Popups, VisibleTextTakesThePopupFont) {
   const Bytes* text = First(records, kText);
   ASSERT_NE(text, nullptr);
   // "+Highlight" without a popup font: the template's font is kept.
-  EXPECT_EQ(Dword(*text, 4), ReadDword(item_->Backend->text_template + 4));
+  EXPECT_EQ(Dword(*text, 4), ReadDword(item_->Backend->TextTemplate + 4));
   item_->PopUpFont = const_cast<char*>("+Bold");
   records = Popup("Seen", "Tip", nullptr, &status);
   item_->PopUpFont = nullptr;

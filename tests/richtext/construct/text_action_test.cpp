@@ -36,7 +36,7 @@ std::vector<std::string> Texts(const std::vector<Bytes>& records) {
 class TextAction : public enginetest::EngineTest {
  protected:
   ~TextAction() override {
-    if (item_ && item_->Backend) ReleaseRecordList(&session_, item_->Backend->output);
+    if (item_ && item_->Backend) ReleaseRecordList(&session_, item_->Backend->OutputRecords);
   }
 
   // A context for the action over the item's loaded records, prepared as the
@@ -68,7 +68,7 @@ class TextAction : public enginetest::EngineTest {
     return ApplyTextActionToRecord(c->node->data, c->node->record_type, c->node->record_length, c);
   }
 
-  std::vector<Bytes> Output() const { return enginetest::RecordBytes(item_->Backend->output); }
+  std::vector<Bytes> Output() const { return enginetest::RecordBytes(item_->Backend->OutputRecords); }
 
   KavelRTChunk* chunk_ = nullptr;
   std::unique_ptr<rtaction_info> context_;
@@ -134,7 +134,7 @@ TEST_F(TextAction, UserReplaceWritesNoMoreThanTheMatchNorThanTheReplacement) {
     chunk_->LinkState = k.link_state;
     ASSERT_EQ(Apply(c), 0);
     EXPECT_EQ(Texts(Output()), k.texts);
-    ReleaseRecordList(&session_, item_->Backend->output);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(TextAction, ChangeFontAppliesToRunsTheMatchSpecificationSelects) {
     ASSERT_EQ(Texts(out), (std::vector<std::string>{"words"}));
     EXPECT_EQ((out.at(Find(out, kText))[5] & 0x01) != 0, k.changed);
     EXPECT_EQ(item_->Modified != 0, k.changed);
-    ReleaseRecordList(&session_, item_->Backend->output);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(TextAction, ChangeLanguageDropsBothLanguageRecords) {
     rtaction_info* c = Prepare(2824, k.text1, nullptr, 3);
     ASSERT_EQ(Apply(c), 0);
     EXPECT_EQ(Signatures(Output()), k.out);
-    ReleaseRecordList(&session_, item_->Backend->output);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
   }
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "richtext/engine/action_helpers.h"
 #include "richtext/records/record_header.h"
 #include "session/statuses.h"
 #include "tests/support/engine_fixture.h"
@@ -56,7 +55,7 @@ TEST_F(ActionDriver, ReadOnlyActionsLeave1298AndTheRecordsInPlace) {
   KavelRTChunk* chunk = Chunk("Table 1");
   EXPECT_EQ(Run(chunk, kActionLocate), 0);
   EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
-  EXPECT_EQ(item_->Backend->output, nullptr);
+  EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
   ASSERT_NE(item_->Backend->records, nullptr);
 }
 
@@ -73,7 +72,7 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
     chunk->Status = 0;
     EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
     EXPECT_EQ(chunk->Status, 0) << "a modifying action does not mark itself read-only";
-    EXPECT_EQ(item_->Backend->output, nullptr);
+    EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
     EXPECT_EQ(item_->Backend->records, nullptr) << "committed to the note";
     EXPECT_EQ(StoredRecords(), before);
   }
@@ -82,10 +81,10 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
 TEST_F(ActionDriver, AReadOnlyActionOnAnItemWithoutRecords) {
   UseRecords(CdStream{});
   KavelRTChunk* chunk = Chunk("Table 1");
-  session_.Globals->first_result = 0;
+  session_.Globals->TargetFirstRecord = 0;
   EXPECT_EQ(Run(chunk, kActionLocate), 0);
   EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
-  EXPECT_EQ(session_.Globals->first_result, 0u);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 0u);
 }
 
 TEST_F(ActionDriver, AModifyingActionOnAnEmptyItemLeavesOneEmptyTextRecord) {
@@ -103,10 +102,10 @@ TEST_F(ActionDriver, TheHookStopsTheWalkWith257AndOneMessage) {
   SetInterruptionHook(CountingHook);
   g_hook_answer_after = 0;
   KavelRTChunk* chunk = Chunk("Everything");
-  session_.Globals->first_result = 0;
+  session_.Globals->TargetFirstRecord = 0;
   EXPECT_EQ(Run(chunk, kActionLocate), kStatusBadInput);
   EXPECT_EQ(g_hook_calls, 1);
-  EXPECT_EQ(session_.Globals->first_result, 0u) << "stopped before the first record";
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 0u) << "stopped before the first record";
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0], "TARNO: Interrupted by user!");
 }
@@ -130,7 +129,7 @@ TEST_F(ActionDriver, AnInterruptedEditLeavesTheRecordsAsTheyWereAndReportsIt) {
   SetInterruptionHook(CountingHook);
   g_hook_answer_after = 1;  // record 101 stops the walk
   EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusBadInput);
-  EXPECT_EQ(item_->Backend->output, nullptr) << "the half-done output is dropped";
+  EXPECT_EQ(item_->Backend->OutputRecords, nullptr) << "the half-done output is dropped";
   EXPECT_EQ(LoadedRecords(), before);
 }
 
@@ -145,7 +144,7 @@ TEST_F(ActionDriver, AModifyingWalkRefusesInvalidRecordsAndKeepsTheList) {
   const std::vector<Bytes> before = LoadedRecords();
   EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusBadInput);
   EXPECT_EQ(LoadedRecords(), before);
-  EXPECT_EQ(item_->Backend->output, nullptr);
+  EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
   node->record_type = saved;
 }
 
@@ -170,7 +169,7 @@ TEST_F(ActionDriver, AMimeItemWithoutRecordsIsReadButNotRewritten) {
   EXPECT_EQ(chunk->Status, kStatusReadOnlyDone);
   EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), kStatusWrongItemType);
   EXPECT_EQ(item_->Backend->records, nullptr);
-  EXPECT_EQ(item_->Backend->output, nullptr);
+  EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
   item_->Backend->container_type = kContainerRichText;
 }
 
@@ -211,6 +210,36 @@ TEST(ActionModifies, TheTableOfCodes) {
       {1, 0, 0},    {10, 0, 1},      {49, 0, 1},   {89, 0, 1},      {95, 0, 0},   {2304, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ActionModifies(c.code, c.number1), c.modifies) << c.code;
+}
+
+TEST(ActionTable, FamiliesAndTheMethodsThatOnlyRead) {
+  const struct {
+    uint16_t code;
+    ActionFamily family;
+  } families[] = {
+      {0, ActionFamily::Value},          {95, ActionFamily::Value},       {1000, ActionFamily::Value},
+      {2303, ActionFamily::Value},       {2304, ActionFamily::ContainsSomething},
+      {2305, ActionFamily::Element},     {2449, ActionFamily::Element},   {2500, ActionFamily::Element},
+      {2643, ActionFamily::Element},     {2644, ActionFamily::ComplexText},
+      {2645, ActionFamily::Attachment},  {2700, ActionFamily::Attachment}, {2835, ActionFamily::Attachment},
+      {65535, ActionFamily::Attachment},
+  };
+  for (const auto& f : families) EXPECT_EQ(ActionFamilyOf(f.code), f.family) << f.code;
+
+  // Of the method codes, exactly these only read.
+  const std::vector<uint16_t> reading = {2365, 2367, 2368, 2369, 2370, 2371, 2398, 2400, 2401, 2402,
+                                         2403, 2407, 2408, 2414, 2418, 2419, 2420, 2421, 2427, 2431,
+                                         2432, 2435, 2436, 2444, 2804, 2818, 2823, 2825, 2826};
+  std::vector<uint16_t> found;
+  for (uint32_t code = 2351; code <= 2835; ++code)
+    if (IsKnownActionCode(uint16_t(code)) && !(code >= 2601 && code <= 2659) && !(code >= 2829 && code <= 2833) &&
+        !ActionModifies(uint16_t(code), 0))
+      found.push_back(uint16_t(code));
+  EXPECT_EQ(found, reading);
+
+  ASSERT_NE(FindActionRow(kActionAppendText), nullptr);
+  EXPECT_STREQ(FindActionRow(kActionAppendText)->name, "AppendText");
+  EXPECT_EQ(FindActionRow(3), nullptr);
 }
 
 }  // namespace

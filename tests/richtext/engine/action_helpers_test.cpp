@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_digests.h"
+#include "richtext/engine/action_groups.h"
+#include "richtext/engine/action_paragraphs.h"
+#include "richtext/engine/action_sort.h"
+#include "richtext/engine/record_window.h"
 #include "richtext/records/record_header.h"
 #include "rtitem/rtbackend.h"
 #include "session/md5.h"
@@ -60,9 +64,9 @@ class Helpers : public EngineTest {
     return context_.get();
   }
   ~Helpers() override {
-    if (item_ && item_->Backend) ReleaseRecordList(&session_, item_->Backend->output);
+    if (item_ && item_->Backend) ReleaseRecordList(&session_, item_->Backend->OutputRecords);
   }
-  std::vector<Bytes> Output() const { return RecordBytes(item_->Backend->output); }
+  std::vector<Bytes> Output() const { return RecordBytes(item_->Backend->OutputRecords); }
   cdrecord_info* Node(uint32_t number) const {
     cdrecord_info* n = item_->Backend->records->first_record;
     while (n && n->record_number != number) n = n->next;
@@ -118,7 +122,7 @@ TEST_F(Helpers, TextGroupsAreReemittedWholeOrWithNewText) {
   EXPECT_EQ(out[1], TextRecord("one"));
   EXPECT_EQ(out[2], EndRecord(0xFF85)) << "the group's other text records are left out";
 
-  ReleaseRecordList(&session_, item_->Backend->output);
+  ReleaseRecordList(&session_, item_->Backend->OutputRecords);
   ASSERT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
   const uint8_t header[8] = {0x85, 0xFF, 8, 0, 1, 0, 0, 10};
   ASSERT_EQ(CopyBeginEndGroupWithText("new", 3, header, c), 0);

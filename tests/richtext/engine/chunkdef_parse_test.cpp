@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "richtext/engine/chunkdef.h"
@@ -224,6 +225,16 @@ TEST(ChunkTypeNames, NamesAndLookUps) {
   EXPECT_EQ(ChunkTypeFromPrefix("GraphicHotspotX"), CHUNK_GRAPHICHOTSPOT);
   EXPECT_EQ(ChunkTypeFromPrefix("Graph"), 0);
   EXPECT_EQ(ChunkTypeFromPrefix(""), 0);
+}
+
+TEST(ChunkDefinitions, ChunkDefinitionsAreReleasedLevelByLevel) {
+  auto* first = new chunkdef_info();
+  first->qualifier_text = new char[8];
+  std::strcpy(first->qualifier_text, "quoted");
+  first->next = new chunkdef_info();
+  first->next->next = new chunkdef_info();
+  FreeChunkDefinitions(first);  // ASan checks that everything went
+  FreeChunkDefinitions(nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "richtext/engine/chunkdef.h"
-#include "session/small_services.h"
+#include "richtext/engine/chunkdef.h"
 #include "session/statuses.h"
 
 struct ChunkLevelsDeleter {

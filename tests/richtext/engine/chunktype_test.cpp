@@ -144,22 +144,4 @@ TEST(ChunkTypeTable, TextMarkers) {
   EXPECT_FALSE(TextBeginsElement(*ChunkTypeRow(CHUNK_HTML), "<html", 4));
 }
 
-TEST(HotspotSignatures, Predicates) {
-  const struct {
-    uint16_t signature;
-    bool begin;
-    bool end;
-  } cases[] = {
-      {0xFF74, true, false}, {0xFF7E, true, false}, {0xFFA9, true, false}, {0xFFAD, true, false},
-      {127, false, true},    {170, false, true},    {174, false, true},    {0xFFAC, false, false},
-      {171, false, false},   {0, false, false},     {0xFF85, false, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.signature);
-    EXPECT_EQ(IsHotspotBeginSignature(c.signature), c.begin);
-    EXPECT_EQ(IsHotspotEndSignature(c.signature), c.end);
-    EXPECT_EQ(IsHotspotSignature(c.signature), c.begin || c.end);
-  }
-}
-
 }  // namespace

@@ -213,6 +213,30 @@ TEST_F(EdgeWork, RemoveClosesOffWhatItTookOut) {
   EXPECT_EQ(std::vector<uint16_t>(signatures.end() - 2, signatures.end()), (std::vector<uint16_t>{129, 131}));
 }
 
+// Remove at a hotspot's end record closes off behind it: the search back for
+// the hotspot's begin knows every record of the hotspot-begin layout, 0xFF74
+// as well, so the closing records are the same for each.
+TEST_F(EdgeWork, RemoveClosesOffAHotspotEndAlikeForEveryHotspotBegin) {
+  std::vector<std::vector<uint16_t>> closings;
+  for (uint16_t begin : {uint16_t(0xFFA9), uint16_t(0xFF7E), uint16_t(0xFF74)}) {
+    SCOPED_TRACE(begin);
+    CdStream body = CdStream::TextParagraphs({"a"});  // records 1 to 3
+    Bytes hotspot = testsupport::HotspotBeginRecord(2, 0, false);
+    hotspot[0] = uint8_t(begin);
+    hotspot[1] = uint8_t(begin >> 8);
+    body.Add(hotspot).Add(testsupport::TextRecord("in")).Add(testsupport::HotspotEndRecord(false));
+    body.Add(testsupport::TextRecord("after"));
+    UseRecords(body);
+    ASSERT_EQ(Run(Chunk("Record 6"), kActionRemove), 0);
+    const std::vector<uint16_t> signatures = Signatures(StoredRecords());
+    ASSERT_EQ(signatures.size(), 8u);
+    EXPECT_EQ(signatures[6], 129) << "a paragraph starts behind the hotspot's end";
+    closings.emplace_back(signatures.begin() + 6, signatures.end());
+  }
+  EXPECT_EQ(closings[1], closings[0]);
+  EXPECT_EQ(closings[2], closings[0]);
+}
+
 TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
   UseRecords(CdStream::TextParagraphs({"one"}));
   KavelRTChunk* chunk = Chunk("Text 1");
@@ -226,25 +250,34 @@ TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
 TEST_F(EdgeWork, AttachedFilesGetAFreeGeneratedNameUnlessAlreadyAttachedIsAllowed) {
   UseRecords(CdStream::TextParagraphs({"one"}));
   for (const char* name : {"report.txt", "Att0.txt"}) ASSERT_EQ(plat::AttachBytes(note_, "x", 1, name, 0), 0);
-  std::string shown, stored;
-  ASSERT_EQ(ChooseAttachmentName(note_, "", "/data/in/report.txt", nullptr, &shown, &stored), 0);
-  EXPECT_EQ(shown, "report.txt");
-  EXPECT_EQ(stored, "Att1.txt") << "the name with 0 is taken too";
-  ASSERT_EQ(ChooseAttachmentName(note_, "AlreadyAttached='yes'", "/in/report.txt", nullptr, &shown, &stored), 0);
-  EXPECT_EQ(stored, "report.txt");
-  ASSERT_EQ(ChooseAttachmentName(note_, "", "c:\\in\\new.txt", "shown\\as.txt", &shown, &stored), 0);
-  EXPECT_EQ(shown, "as.txt");
-  EXPECT_EQ(stored, "as.txt");
+  char shown[kAttachmentNameSize], stored[kAttachmentNameSize];
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "/data/in/report.txt", nullptr, shown, stored), 0);
+  EXPECT_STREQ(shown, "report.txt");
+  EXPECT_STREQ(stored, "Att1.txt") << "the name with 0 is taken too";
+  ASSERT_EQ(ChooseAttachmentName(note_, "AlreadyAttached='yes'", "/in/report.txt", nullptr, shown, stored), 0);
+  EXPECT_STREQ(stored, "report.txt");
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "c:\\in\\new.txt", "shown\\as.txt", shown, stored), 0);
+  EXPECT_STREQ(shown, "as.txt");
+  EXPECT_STREQ(stored, "as.txt");
   // A directory with a dot does not give the file an extension.
-  ASSERT_EQ(ChooseAttachmentName(note_, "", "/v1.2/report", "report.txt", &shown, &stored), 0);
-  EXPECT_EQ(stored, "Att0") << "no extension";
+  ASSERT_EQ(ChooseAttachmentName(note_, "", "/v1.2/report", "report.txt", shown, stored), 0);
+  EXPECT_STREQ(stored, "Att0") << "no extension";
 
   for (int i = 1; i <= 999; ++i) {
     const std::string name = "Att" + std::to_string(i) + ".txt";
     ASSERT_EQ(plat::AttachBytes(note_, "x", 1, name.c_str(), 0), 0);
   }
-  EXPECT_EQ(ChooseAttachmentName(note_, "", "/in/report.txt", nullptr, &shown, &stored), kStatusBadInput)
+  EXPECT_EQ(ChooseAttachmentName(note_, "", "/in/report.txt", nullptr, shown, stored), kStatusBadInput)
       << "every generated name is taken";
+}
+
+TEST_F(EdgeWork, AttachmentNamesAreCutToTheLongestStoredName) {
+  UseRecords(CdStream::TextParagraphs({"one"}));
+  const std::string long_name = std::string(300, 'n') + ".txt";
+  char shown[kAttachmentNameSize], stored[kAttachmentNameSize];
+  ASSERT_EQ(ChooseAttachmentName(note_, "", ("/in/" + long_name).c_str(), nullptr, shown, stored), 0);
+  EXPECT_EQ(std::strlen(shown), kAttachmentNameMax);
+  EXPECT_STREQ(stored, shown);
 }
 
 }  // namespace

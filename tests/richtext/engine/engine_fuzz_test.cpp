@@ -63,14 +63,14 @@ TEST_F(EngineFuzz, RandomRecordsUnderEveryKindOfDefinition) {
     RandomList(random);
     KavelRTChunk* chunk = chunks[random() % chunks.size()];
     const bool modify = random() % 3 == 0;
-    session_.Globals->first_result = session_.Globals->last_result = 0;
+    session_.Globals->TargetFirstRecord = session_.Globals->TargetLastRecord = 0;
     const plat::STATUS status =
         modify ? Run(chunk, 2363, 0, const_cast<char*>("Bold")) : Run(chunk, kActionLocate);
     ASSERT_TRUE(status == 0 || status == kStatusBadInput || status == kStatusBadStructure) << status;
     if (!modify && !status) {
-      ASSERT_LE(session_.Globals->first_result, session_.Globals->last_result);
+      ASSERT_LE(session_.Globals->TargetFirstRecord, session_.Globals->TargetLastRecord);
     }
-    ASSERT_EQ(item_->Backend->output, nullptr);
+    ASSERT_EQ(item_->Backend->OutputRecords, nullptr);
   }
 }
 

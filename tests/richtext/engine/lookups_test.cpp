@@ -4,7 +4,9 @@
 #include <string>
 
 #include "richtext/engine/chunkdef.h"
-#include "richtext/engine/lookups.h"
+#include "richtext/engine/mime_types.h"
+#include "richtext/engine/property_tables.h"
+#include "richtext/engine/target_property_names.h"
 
 namespace {
 

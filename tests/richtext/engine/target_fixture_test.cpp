@@ -6,7 +6,7 @@
 #include "tests/support/engine_fixture.h"
 #include <cstring>
 
-#include "richtext/engine/action_helpers.h"
+#include "richtext/engine/action_digests.h"
 #include "richtext/records/record_header.h"
 #include "session/md5.h"
 #include "session/statuses.h"
@@ -83,7 +83,7 @@ class FixtureReemission : public EngineTest {
       const uint16_t signature = r[1] == 0xFF || r[1] == 0 ? ReadWord(r.data()) : r[0];
       if ((status = AppendCDRecord(r.data(), signature, uint32_t(r.size()), writer.get()))) break;
     }
-    return {status, RecordBytes(item.Backend->output)};
+    return {status, RecordBytes(item.Backend->OutputRecords)};
   }
 };
 

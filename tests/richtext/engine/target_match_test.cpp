@@ -1,5 +1,6 @@
 // Target matching: which records each definition selects, located on items
 // built record by record.
+#include "richtext/engine/target_levels.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {
@@ -198,6 +199,14 @@ TEST_F(TargetMatching, ExistsStopsAtTheFirstRecordOfTheFirstTarget) {
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.first, 5u);
   EXPECT_EQ(got.last, 0u);
+}
+
+TEST(ArrayContainsWord, FindsOnlyAmongTheCountedEntries) {
+  const uint16_t words[] = {129, 0xFF85, 163};
+  EXPECT_EQ(ArrayContainsWord(words, 3, 163), 1);
+  EXPECT_EQ(ArrayContainsWord(words, 2, 163), 0);
+  EXPECT_EQ(ArrayContainsWord(words, 0, 129), 0);
+  EXPECT_EQ(ArrayContainsWord(nullptr, 3, 129), 0);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class TextValues : public EngineTest {
     session_.ReturnArea[0] = 0;
     session_.ReturnLength = 0;
     session_.ScratchText1[0] = session_.ScratchText3[0] = 0;
-    session_.Globals->first_result = 0;
+    session_.Globals->TargetFirstRecord = 0;
     session_.Globals->result_count = 0;
     chunk->AlterRichText(code, uint32_t(n1), uint32_t(n2), 0, 0, const_cast<char*>(t1), const_cast<char*>(t2),
                          nullptr, nullptr);
@@ -223,7 +223,7 @@ TEST_F(TextValues, StatisticsCountBytesCharactersAndWords) {
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.definition) + " " + std::to_string(k.statistic));
     EXPECT_EQ(Ask(k.definition, kActionTextStatistics, k.statistic), 0);
-    EXPECT_EQ(session_.Globals->first_result, k.value);
+    EXPECT_EQ(session_.Globals->TargetFirstRecord, k.value);
   }
 }
 
@@ -231,11 +231,11 @@ TEST_F(TextValues, LengthsDirectionAndFont) {
   UseRecords(CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), RtlTextRecord("abc"),
                       TextRecord("de", {.attributes = 1, .size = 14}), TextRecord("")});
   EXPECT_EQ(Ask("Everything", kActionTextLength), 0);
-  EXPECT_EQ(session_.Globals->first_result, 5u);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 5u);
   EXPECT_EQ(Ask("Everything", kActionRichTextLength, 2606, 0), 0);
-  EXPECT_EQ(session_.Globals->first_result, 70u + 4 + 11 + 10 + 8);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 70u + 4 + 11 + 10 + 8);
   EXPECT_EQ(Ask("Everything", kActionRichTextLength, 2606, 1), 0);
-  EXPECT_EQ(session_.Globals->first_result, 4u + 11 + 10 + 8) << "definitions left out";
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 4u + 11 + 10 + 8) << "definitions left out";
   EXPECT_EQ(Ask("Everything", kActionTextDirection), 0);
   EXPECT_STREQ(session_.ScratchText3, "rtl");
   EXPECT_EQ(Ask("Text 2", kActionTextDirection), 0);

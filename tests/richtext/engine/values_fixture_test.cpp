@@ -50,7 +50,7 @@ class ValuesOnFixtures : public EngineTest {
     session_.ReturnArea[0] = 0;
     session_.ReturnLength = 0;
     session_.ScratchText1[0] = session_.ScratchText3[0] = 0;
-    session_.Globals->first_result = 0;
+    session_.Globals->TargetFirstRecord = 0;
     chunk->AlterRichText(code, uint32_t(n1), uint32_t(n2), 0, 0, const_cast<char*>(t1), nullptr, nullptr, nullptr);
     return chunk->Status;
   }
@@ -211,8 +211,8 @@ TEST_F(ValuesOnFixtures, SettersReadBackAndLeaveTheRestAsItWas) {
       // before a table): one pass that changes no value comes first, so that
       // what follows shows only the setter's change.
       if (Ask("Everything", kActionExpandPabDefs)) continue;
-      session_.Globals->first_result = 0;
-      if (Ask(s.definition, kActionLocate) || !session_.Globals->first_result) continue;  // no such target
+      session_.Globals->TargetFirstRecord = 0;
+      if (Ask(s.definition, kActionLocate) || !session_.Globals->TargetFirstRecord) continue;  // no such target
       const std::vector<StoredRecord> before = Stored();
       const uint16_t status = Ask(s.definition, s.set, 0, int32_t(std::strlen(s.value)), s.value);
       const std::vector<StoredRecord> after = Stored();

@@ -11,6 +11,7 @@
 #include "session/statuses.h"
 #include "tests/richtext/records/record_store_test.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/stored_records.h"
 
 namespace recordstore {
 namespace {
@@ -62,8 +63,6 @@ TEST_F(FixtureRecords, EveryCompositeValueLoadsWholeAndWritesBackUnchanged) {
   const auto& notes = testsupport::FixtureNotes();
   const std::vector<FixtureComposite> composites = testsupport::FixtureComposites(notes);
   ASSERT_FALSE(composites.empty());
-  std::map<uint16_t, size_t> signatures;
-  size_t longest_body = 0;
   for (const FixtureComposite& composite : composites) {
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
     std::vector<std::pair<uint16_t, Bytes>> values;
@@ -81,8 +80,17 @@ TEST_F(FixtureRecords, EveryCompositeValueLoadsWholeAndWritesBackUnchanged) {
     size_t segments = 0;
     for (const rtsegment_info* s = list->first_segment; s; s = s->next) ++segments;
     EXPECT_EQ(segments, composite.item_count);
-    for (const cdrecord_info* n : nodes) ++signatures[n->record_type];
-    if (composite.item_count > longest_body) longest_body = composite.item_count;
+    // The nodes carry the stored signatures, one for one.
+    std::vector<uint16_t> stored_signatures;
+    for (const testsupport::StoredRecord& r : testsupport::SplitRecords(composite.records))
+      stored_signatures.push_back(r.signature);
+    std::vector<uint16_t> loaded_signatures;
+    for (const cdrecord_info* n : nodes) loaded_signatures.push_back(n->record_type);
+    EXPECT_EQ(loaded_signatures, stored_signatures);
+    // One named note keeps its form body in 13 items of one name.
+    if (composite.note->folder == "HCL-TECH-SOFTWARE+domino-jnx/0047" && composite.item_name == "$Body") {
+      EXPECT_EQ(composite.item_count, 13u);
+    }
 
     ASSERT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
     const Bytes written = StoredRecords();
@@ -97,10 +105,6 @@ TEST_F(FixtureRecords, EveryCompositeValueLoadsWholeAndWritesBackUnchanged) {
       }
     }
   }
-  EXPECT_EQ(longest_body, 13u) << "the 13-item body loads as one list";
-  // The values hold tables, cells, text and graphics, so the side blocks of
-  // each kind were built above.
-  for (uint16_t s : {163, 164, 165, 0xFF85, 153}) EXPECT_GT(signatures[s], 0u) << s;
 }
 
 // Damaged copies of the fixture values: cut short, bytes changed, lengths

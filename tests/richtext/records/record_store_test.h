@@ -16,7 +16,7 @@
 #include "richtext/records/recordlist.h"
 #include "rtitem/rtbackend.h"
 #include "session/pool.h"
-#include "session/small_services.h"
+#include "richtext/records/recordlist.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/item_binding.h"

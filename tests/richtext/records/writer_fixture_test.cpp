@@ -49,7 +49,7 @@ TEST_F(WriterFixtures, ReemittedValuesComeBackUnchangedExceptByRule) {
     for (const cdrecord_info* n : Nodes(list.get()))
       ASSERT_EQ(AppendCDRecord(n->data, n->record_type, n->record_length, writer.get()), 0);
     const auto in = Nodes(list.get());
-    const auto out = Nodes(item_->Backend->output);
+    const auto out = Nodes(item_->Backend->OutputRecords);
     size_t j = 0;
     for (size_t i = 0; i < in.size(); ++i, ++j) {
       ASSERT_LT(j, out.size());

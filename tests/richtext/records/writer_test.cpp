@@ -47,7 +47,7 @@ class Writer : public RecordStoreTest {
   void PutAll(const std::vector<Bytes>& records) {
     for (const Bytes& r : records) ASSERT_EQ(Put(r), 0);
   }
-  std::vector<const cdrecord_info*> Out() const { return Nodes(item_->Backend->output); }
+  std::vector<const cdrecord_info*> Out() const { return Nodes(item_->Backend->OutputRecords); }
   static Bytes DataOf(const cdrecord_info* n) { return Bytes(n->data, n->data + n->record_length); }
   static uint16_t Word(const cdrecord_info* n, uint32_t offset) { return ReadWord(n->data + offset); }
 
@@ -254,6 +254,29 @@ TEST_F(Writer, StructureRefusalsAndTheOverride) {
   }
 }
 
+// Stored tables carry the first row's height between the table begin and
+// its first cell, at every level: the writer takes it there; any other
+// record there is still refused.
+TEST_F(Writer, ARowHeightMayStandBeforeTheFirstCell) {
+  const Bytes row_height = Record(226, {0xA0, 0x05});  // 1440 twips
+  g_message.clear();
+  PutAll({testsupport::ParagraphRecord(), Begin(), row_height, Cell(0, 0), Begin(), row_height, Cell(0, 0),
+          testsupport::TableEndRecord(), testsupport::TableEndRecord()});
+  EXPECT_EQ(g_message, "");
+  const auto out = Out();
+  ASSERT_EQ(out.size(), 10u) << "a paragraph goes in front of the inner table";
+  EXPECT_EQ(out[2]->record_type, 226);
+  EXPECT_EQ(DataOf(out[2]), row_height);
+  EXPECT_EQ(out[6]->record_type, 226);
+  EXPECT_EQ(writer_->table_level, 0);
+
+  ReleaseItemBackend(item_.get());
+  CreateItemBackend(item_.get());
+  ASSERT_EQ(InitRecordWriter(writer_.get(), &session_, item_.get()), 0);
+  PutAll({testsupport::ParagraphRecord(), Begin(), row_height});
+  EXPECT_EQ(Put(Record(225, Bytes(12, 0))), kStatusBadStructure) << "a row cycle record is not taken there";
+}
+
 // Table begins, cells and paragraph references are stored at their fixed
 // size: a shorter record is padded with zeros, a longer one cut, so that the
 // header and the stored bytes agree; one whose header is not in the byte
@@ -418,7 +441,7 @@ TEST_F(Writer, SegmentsChainAsTheyFill) {
   const Bytes big = Record(124, Bytes(20000, 1), HeaderForm::Long);
   for (int i = 0; i < 7; ++i) ASSERT_EQ(Put(big), 0);
   CloseOutputSegment(writer_.get());
-  const rtbody_info* list = item_->Backend->output;
+  const rtbody_info* list = item_->Backend->OutputRecords;
   std::vector<const rtsegment_info*> segments;
   for (const rtsegment_info* s = list->first_segment; s; s = s->next) segments.push_back(s);
   // A segment takes records while they leave 16,384 of its 64,382 bytes.

@@ -1,39 +1,8 @@
-// Look-ups over constant tables: the MIME type of a file extension, the
-// target-property names of the element types, and the internal property
-// tables of the chunk and of the item.
+// The internal property tables of the chunk and of the item: each property's
+// name, its ID and how it is read and written.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <span>
-
-// ---- MIME types by extension
-
-struct mimetype_info {
-  const char* extension;  // nullptr in the row that ends the table
-  const char* mime_type;
-};
-
-// The MIME type of a file name's extension (the text behind its last ".",
-// or the whole text when that is empty); "application/octet-stream" when the
-// extension is not in the table or there is no text.
-const char* MimeTypeFromExtension(const char* name);
-
-// The 222 pairs in ascending order of extension (without regard to case),
-// followed by the ending row.
-std::span<const mimetype_info> MimeTypeTable();
-
-// ---- target-property names of element types
-
-// The index of name in the type's target-property list (without regard to
-// case); the list's length when the name is empty, missing or not listed,
-// and 0 for a type without a list.
-uint16_t FindPropertyValueIndex(int type, const char* name);
-
-// The name at index in the type's list; nullptr when the index is not below
-// the list's length, the slot has no name, or the type has no list.
-const char* GetPropertyValueName(int type, uint16_t index);
-
-// ---- internal property tables
 
 // A chunk property: where its answer is found (kind), its ID and the actions
 // that read and write it.

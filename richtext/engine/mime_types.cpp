@@ -2,7 +2,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "richtext/engine/lookups.h"
+#include "richtext/engine/mime_types.h"
 #include "richtext/engine/sorted_table.h"
 
 namespace {

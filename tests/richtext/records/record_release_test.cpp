@@ -1,18 +1,14 @@
+// Releasing record nodes and lists, and appending copies of record bytes.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <memory>
-#include <string>
 
-#include "richtext/engine/chunkdef.h"
 #include "richtext/records/recordlist.h"
-#include "session/small_services.h"
-#include "session_fixture.h"
+#include "tests/session/session_fixture.h"
 
 namespace {
 
-class SmallServicesTest : public LiveSessionFixture {
+class RecordRelease : public LiveSessionFixture {
  protected:
 
   // A node owning a pool copy of its record, with the side block its
@@ -27,7 +23,7 @@ class SmallServicesTest : public LiveSessionFixture {
   }
 };
 
-TEST_F(SmallServicesTest, FreeingANodeKeepsItsNeighboursLinked) {
+TEST_F(RecordRelease, FreeingANodeKeepsItsNeighboursLinked) {
   cdrecord_info* first = nullptr;
   cdrecord_info* position = nullptr;
   const uint8_t bytes[4] = {1, 2, 3, 4};
@@ -45,7 +41,7 @@ TEST_F(SmallServicesTest, FreeingANodeKeepsItsNeighboursLinked) {
   EXPECT_EQ(FreeRecordNode(S(), nullptr), nullptr);
 }
 
-TEST_F(SmallServicesTest, NodeCopiesArePaddedToEvenLengthAndLinkedInOrder) {
+TEST_F(RecordRelease, NodeCopiesArePaddedToEvenLengthAndLinkedInOrder) {
   cdrecord_info* position = nullptr;
   const uint8_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
   ASSERT_EQ(AppendRecordNodeCopy(seven, 0xFF85, 7, &position), 0);
@@ -63,7 +59,7 @@ TEST_F(SmallServicesTest, NodeCopiesArePaddedToEvenLengthAndLinkedInOrder) {
   FreeRecordNode(S(), first);
 }
 
-TEST_F(SmallServicesTest, TextNodeWithoutItsOwnTextKeepsDataUntilTheDataGoes) {
+TEST_F(RecordRelease, TextNodeWithoutItsOwnTextKeepsDataUntilTheDataGoes) {
   cdrecord_info* node = OwningNode(0xFF85, 20);
   std::memcpy(node->data + 8, "hello", 6);
   auto* side = static_cast<text_side_block*>(NewSideBlock(sizeof(text_side_block)));
@@ -74,7 +70,7 @@ TEST_F(SmallServicesTest, TextNodeWithoutItsOwnTextKeepsDataUntilTheDataGoes) {
   for (MemoryBlock* b : PoolBlocks(S())) EXPECT_FALSE(BlockInUse(b));
 }
 
-TEST_F(SmallServicesTest, ListsWithEverySideBlockAreReleasedOnce) {
+TEST_F(RecordRelease, ListsWithEverySideBlockAreReleasedOnce) {
   auto* list = static_cast<rtbody_info*>(TARNO_ALLOC(S(), sizeof(rtbody_info), 1));
   const uint16_t signatures[] = {0xFF85, 0xFFE4, 163, 207, 164, 208, 153, 149, 129};
   cdrecord_info* last = nullptr;
@@ -126,63 +122,6 @@ TEST_F(SmallServicesTest, ListsWithEverySideBlockAreReleasedOnce) {
   for (MemoryBlock* b : PoolBlocks(S())) EXPECT_FALSE(BlockInUse(b)) << b->size;
   EXPECT_EQ(NewLog(), "");  // no pointer was given back twice
   EXPECT_EQ(FreeRecordList(S(), nullptr), 0);
-}
-
-TEST_F(SmallServicesTest, ChunkDefinitionsAreReleasedLevelByLevel) {
-  auto* first = new chunkdef_info();
-  first->qualifier_text = new char[8];
-  std::strcpy(first->qualifier_text, "quoted");
-  first->next = new chunkdef_info();
-  first->next->next = new chunkdef_info();
-  FreeChunkDefinitions(first);  // ASan checks that everything went
-  FreeChunkDefinitions(nullptr);
-}
-
-TEST(ArrayContainsWord, FindsOnlyAmongTheCountedEntries) {
-  const uint16_t words[] = {129, 0xFF85, 163};
-  EXPECT_EQ(ArrayContainsWord(words, 3, 163), 1);
-  EXPECT_EQ(ArrayContainsWord(words, 2, 163), 0);
-  EXPECT_EQ(ArrayContainsWord(words, 0, 129), 0);
-  EXPECT_EQ(ArrayContainsWord(nullptr, 3, 129), 0);
-}
-
-TEST(ChooseOptionQuote, PicksTheFirstQuoteTheTextLacks) {
-  struct Case {
-    const char* text;
-    char quote;
-  } cases[] = {
-      {"plain", '\''}, {"it's", '"'}, {"it's \"x\"", '|'}, {"'\"|", '~'}, {"a|b", '\''},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ChooseOptionQuote(c.text, static_cast<uint32_t>(std::strlen(c.text))), c.quote)
-        << c.text;
-  }
-  EXPECT_EQ(ChooseOptionQuote("it's", 2), '\'');  // only the first length bytes count
-}
-
-TEST_F(SmallServicesTest, DirectoryPathsAreCreatedFolderByFolder) {
-  namespace fs = std::filesystem;
-  const std::string base = Folder().string();
-  const std::string three = base + "/one/two/three";
-  EXPECT_EQ(CreateDirectoryPath(three.c_str()), 1);
-  EXPECT_TRUE(fs::is_directory(three));
-  EXPECT_EQ(CreateDirectoryPath(three.c_str()), 1);  // already there
-
-  const std::string trailing = base + "\\four\\five\\";
-  EXPECT_EQ(CreateDirectoryPath(trailing.c_str()), 1);
-  EXPECT_TRUE(fs::is_directory(base + "/four/five"));
-
-  EXPECT_EQ(CreateDirectoryPath("\\\\noshare\\folder\\sub"), 0);  // a share's empty first prefix
-  EXPECT_NE(NewLog().find("Failed to create directory '' with error code"), std::string::npos);
-
-  const std::string too_long = base + "/" + std::string(300, 'x') + "/y";
-  EXPECT_EQ(CreateDirectoryPath(too_long.c_str()), 0);
-  EXPECT_NE(NewLog().find("as it exceeded length allowed"), std::string::npos);
-
-  const std::string file = base + "/plainfile";
-  { std::ofstream(file) << "x"; }
-  EXPECT_EQ(CreateDirectoryPath((file + "/sub").c_str()), 0);
-  EXPECT_EQ(CreateDirectoryPath(nullptr), 0);
 }
 
 }  // namespace

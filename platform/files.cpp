@@ -1,0 +1,59 @@
+// Folders and temporary files.
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/status.h"
+
+namespace plat {
+
+bool IsDirectory(const char* path) {
+  struct stat info;
+  return path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int MakeDirectory(const char* path) {
+  if (!path || !*path) return ENOENT;
+  if (mkdir(path, 0777) == 0) return 0;
+  const int error = errno;
+  return error == EEXIST && IsDirectory(path) ? 0 : error;
+}
+
+STATUS TempDirectoryInto(char* folder, size_t size) {
+  const char* dir = "/tmp";
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      dir = value;
+      break;
+    }
+  }
+  const size_t length = std::strlen(dir);
+  const bool slash = dir[length - 1] == '/';
+  const int written = std::snprintf(folder, size, "%s%s", dir, slash ? "" : "/");
+  return written < 0 || size_t(written) >= size ? STATUS(ERR_TRUNCATED) : STATUS(0);
+}
+
+STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size) {
+  if (!path || !size) return ERR_BAD_ARGUMENT;
+  char folder[1024];
+  if (STATUS status = TempDirectoryInto(folder, sizeof folder)) return status;
+  const int written = std::snprintf(path, size, "%s%sXXXXXX", folder, prefix ? prefix : "");
+  if (written < 0 || size_t(written) >= size) return ERR_TRUNCATED;
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    path[0] = '\0';
+    return ERR_IO;
+  }
+  close(fd);
+  return 0;
+}
+
+}  // namespace plat

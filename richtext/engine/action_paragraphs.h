@@ -1,0 +1,20 @@
+// The paragraph definition in force at the walk, and the largest paragraph
+// ID of the item's loaded records.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct rtaction_info;
+
+// Search flags of FindCurrentParagraphDefinition.
+enum : uint16_t {
+  kPabSearchBackward = 1,
+  kPabSearchForward = 2,
+  kPabSearchFromCurrent = 4,
+  kPabSearchFirstHit = 8,
+};
+// The paragraph definition with the wanted ID (4095: any), into found_pab.
+plat::STATUS FindCurrentParagraphDefinition(uint16_t wanted_id, uint16_t flags, rtaction_info* context);
+// Raises max_pab_id to the largest paragraph-definition ID of the list.
+void FindLargestPABID(rtaction_info* context);

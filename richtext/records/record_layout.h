@@ -1,0 +1,231 @@
+// Where the fields of the fixed records that the library reads and writes by
+// hand lie: byte offsets from the start of a record in host layout (its
+// signature and length first), and the records' fixed lengths.
+#pragma once
+#include <cstdint>
+
+// ---- every record
+inline constexpr uint32_t kRecordLengthField = 2;   // the 16-bit length of a word record
+
+// ---- paragraph definition (0xFF82)
+inline constexpr uint32_t kPabId = 4;
+inline constexpr uint32_t kPabLeftMargin = 14;
+inline constexpr uint32_t kPabRightMargin = 16;
+inline constexpr uint32_t kPabFirstLineMargin = 18;
+inline constexpr uint32_t kPabFirstTab = 22;
+inline constexpr uint32_t kPabFlags = 62;
+inline constexpr uint32_t kPabFlags2 = 68;
+inline constexpr uint32_t kPabExtension = 70;       // six words follow the fixed part
+inline constexpr uint32_t kPabFixedLength = 70;     // the definition without its extension
+inline constexpr uint32_t kPabExtendedLength = 82;  // with the six extension words
+inline constexpr uint32_t kPabRecordSize = 90;      // the whole host structure
+// Flags (the word at kPabFlags).
+inline constexpr uint16_t kPabFlagPageBreak = 0x0001;
+inline constexpr uint16_t kPabFlagBullet = 0x0400;
+inline constexpr uint16_t kPabFlagHiddenByFormula = 0x0800;
+inline constexpr uint16_t kPabFlagNumbered = 0x1000;
+
+// ---- paragraph reference (131) and hide formula (0xFFBB)
+inline constexpr uint32_t kPabRefId = 2;
+inline constexpr uint32_t kPabRefLength = 4;
+inline constexpr uint32_t kHideFormulaPabId = 4;
+
+// ---- text (0xFF85, 0xFFE4)
+inline constexpr uint32_t kTextFont = 4;            // the 4-byte font identifier
+inline constexpr uint32_t kTextChars = 8;           // the characters; also the empty record's length
+
+// ---- BEGIN and END (221, 222)
+inline constexpr uint32_t kGroupVersion = 2;
+inline constexpr uint32_t kGroupSignature = 4;      // the signature of the element opened or closed
+inline constexpr uint32_t kGroupLength = 6;
+
+// ---- hotspot begin (0xFFA9, 0xFFAD, 0xFF7E, 0xFF74)
+inline constexpr uint32_t kHotspotKind = 4;
+inline constexpr uint32_t kHotspotFlags = 6;
+inline constexpr uint32_t kHotspotDataLength = 10;
+inline constexpr uint32_t kHotspotData = 12;
+inline constexpr uint32_t kHotspotBeginLength = 12;
+
+// ---- resource records (0xFFF6 and those laid out like it)
+inline constexpr uint32_t kResourceKind = 8;
+
+// ---- graphic (153)
+inline constexpr uint32_t kGraphicLength = 28;
+
+// ---- field (0xFF8A)
+inline constexpr uint32_t kFieldKind = 6;
+
+// Table begin (163, 207 inside a table), 14 bytes.
+namespace table_begin {
+inline constexpr uint32_t kLength = 14;
+inline constexpr uint32_t kLeftMargin = 2;
+inline constexpr uint32_t kInnerHorizontal = 4;  // 40
+inline constexpr uint32_t kInnerVertical = 6;    // 60
+inline constexpr uint32_t kColumnSpacing = 8;   // the writer's cell inset
+inline constexpr uint32_t kRowSpacing = 10;
+inline constexpr uint32_t kFlags = 12;
+inline constexpr uint16_t kFitWidth = 0x0001;
+inline constexpr uint16_t kCreated = 0x0002;
+inline constexpr uint16_t kBordersGrooved = 0x0004;
+inline constexpr uint16_t kBordersRidged = 0x0008;
+inline constexpr uint16_t kRowsShownApart = 0x0040;
+inline constexpr uint16_t kColourStyleBits = 0x6F80;
+inline constexpr uint16_t kLeftTop = 0x0080;
+inline constexpr uint16_t kTop = 0x0100;
+inline constexpr uint16_t kLeft = 0x0200;
+inline constexpr uint16_t kAlternatingColumns = 0x0400;
+inline constexpr uint16_t kAlternatingRows = 0x0800;
+inline constexpr uint16_t kRightTop = 0x2000;
+inline constexpr uint16_t kRight = 0x4000;
+}  // namespace table_begin
+
+// Table extension (0xFFFB), 44 bytes and the name.
+namespace table_extension {
+inline constexpr uint32_t kHead = 44;
+inline constexpr uint32_t kFlags = 4;
+inline constexpr uint32_t kRows = 8;
+inline constexpr uint32_t kColumns = 9;
+inline constexpr uint32_t kColumnSizing = 10;
+inline constexpr uint32_t kDisplay = 18;
+inline constexpr uint32_t kMinRowHeight = 20;
+inline constexpr uint32_t kBodyColour = 24;
+inline constexpr uint32_t kTableColour = 28;
+inline constexpr uint32_t kCellBorderColour = 32;  // ColorValue
+inline constexpr uint32_t kNameLength = 38;
+inline constexpr uint32_t kName = 44;
+inline constexpr uint32_t kFit = 0x0001;
+inline constexpr uint32_t kDropShadow = 0x0004;
+inline constexpr uint32_t kProgrammable = 0x0008;
+inline constexpr uint32_t kCellBorderColourUsed = 0x0020;
+inline constexpr uint32_t kFitToWindow = 0x0040;
+inline constexpr uint32_t kProgrammableTabs = 0x0080;
+inline constexpr uint32_t kTabsLeft = 0x0100;
+inline constexpr uint32_t kTabsBottom = 0x0200;
+inline constexpr uint32_t kTabsRight = 0x0400;
+inline constexpr uint32_t kTabSides = kTabsLeft | kTabsBottom | kTabsRight;
+enum : uint8_t {
+  kBasic = 0,
+  kAdvanceOnClick = 1,
+  kContinually = 2,
+  kOnce = 3,
+  kTabbed = 4,
+  kProgrammed = 5,
+  kOnceOnClick = 6,
+  kCaptions = 8,
+};
+}  // namespace table_extension
+
+// Tab record (0xFF5C), 62 bytes.
+namespace table_tabs {
+inline constexpr uint32_t kLength = 62;
+inline constexpr uint32_t kEqual = 12;
+inline constexpr uint32_t kIndent = 14;
+inline constexpr uint32_t kFontPresent = 40;  // 14 or more: the font below is there
+inline constexpr uint16_t kFontVersion = 14;
+inline constexpr uint32_t kFont = 48;
+inline constexpr uint32_t kFontColour = 56;   // ColorValue
+// A tab record shorter than this has no font, whatever its word at 40 says.
+inline constexpr uint32_t kWithFont = kFontColour + 6;
+}  // namespace table_tabs
+
+// Cell (164, 208 inside a table), 18 bytes.
+namespace table_cell {
+inline constexpr uint32_t kLength = 18;
+inline constexpr uint32_t kRow = 2;
+inline constexpr uint32_t kColumn = 3;
+inline constexpr uint32_t kLeft = 4;
+inline constexpr uint32_t kRight = 6;
+inline constexpr uint32_t kWidthShare = 8;
+inline constexpr uint32_t kBorders = 10;
+inline constexpr uint32_t kFlags = 11;
+inline constexpr uint32_t kBorderWidths = 12;
+inline constexpr uint32_t kRowSpan = 14;
+inline constexpr uint32_t kColumnSpan = 15;
+inline constexpr uint32_t kBackground = 16;
+inline constexpr uint8_t kCreatedBorders = 0x55;
+inline constexpr uint16_t kCreatedWidths = 0x1111;
+inline constexpr uint8_t kBackgroundUsed = 0x01;
+inline constexpr uint8_t kCreatedFlags = 0x02;
+inline constexpr uint8_t kCentred = 0x20;
+inline constexpr uint8_t kBottom = 0x80;
+inline constexpr uint8_t kMerged = 0x08;
+inline constexpr uint8_t kSpanned = 0x0C;   // merged, or spanning rows
+}  // namespace table_cell
+
+// Row label record (0xFFE3), 140 bytes: the label from 4 (at most 127
+// characters, terminated), its kind at 138.
+namespace row_label {
+inline constexpr uint32_t kLength = 140;
+inline constexpr uint32_t kText = 4;
+inline constexpr uint32_t kTextMax = 127;
+inline constexpr uint32_t kKind = 138;
+inline constexpr uint16_t kRowName = 1;
+inline constexpr uint16_t kTabLabel = 2;
+}  // namespace row_label
+
+// Border record (0xFFFC), 58 bytes.
+namespace border {
+inline constexpr uint32_t kLength = 58;
+inline constexpr uint32_t kFlags = 4;
+inline constexpr uint32_t kStyle = 8;
+inline constexpr uint32_t kWidthTop = 10;
+inline constexpr uint32_t kWidthLeft = 12;
+inline constexpr uint32_t kWidthBottom = 14;
+inline constexpr uint32_t kWidthRight = 16;
+inline constexpr uint32_t kBorderFlags = 22;   // 0x0001 drop shadow
+inline constexpr uint32_t kShadowWidth = 24;
+inline constexpr uint32_t kPaddingTop = 26;
+inline constexpr uint32_t kPaddingLeft = 28;
+inline constexpr uint32_t kPaddingBottom = 30;
+inline constexpr uint32_t kPaddingRight = 32;
+inline constexpr uint32_t kOuterTop = 34;
+inline constexpr uint32_t kOuterLeft = 36;
+inline constexpr uint32_t kOuterBottom = 38;
+inline constexpr uint32_t kOuterRight = 40;
+inline constexpr uint32_t kColour = 42;        // ColorValue
+inline constexpr uint16_t kDropShadow = 0x0001;
+inline constexpr uint16_t kDefaultShadow = 12;
+inline constexpr uint16_t kStyleNone = 0;
+inline constexpr uint16_t kStyleImage = 10;
+}  // namespace border
+
+// Horizontal rule record (0xFFC9), 16 bytes.
+namespace rule {
+inline constexpr uint32_t kLength = 16;
+inline constexpr uint32_t kFlags = 4;
+inline constexpr uint32_t kWidth = 8;           // percent with kFitToWindow, else twips
+inline constexpr uint32_t kHeight = 10;
+inline constexpr uint32_t kColour = 12;         // palette index, 0xFFFF none
+inline constexpr uint32_t kGradient = 14;
+inline constexpr uint32_t kUseColour = 0x1;
+inline constexpr uint32_t kUseGradient = 0x2;
+inline constexpr uint32_t kFitToWindow = 0x4;
+inline constexpr uint32_t kNo3DShadow = 0x8;
+inline constexpr uint16_t kNoColour = 0xFFFF;
+}  // namespace rule
+
+// HTML attribute record (0xFF7A, 0xFF7B for a cell): a 26-byte head with six
+// text lengths at 4, 6, ... 14, then the texts in that order.
+namespace html_attributes {
+inline constexpr uint32_t kHead = 26;
+inline constexpr int kCount = 6;               // id, class, style, title, other, name
+inline constexpr uint32_t kLengths = 4;
+inline constexpr uint32_t kIdLength = 4;
+inline constexpr uint32_t kClassLength = 6;
+inline constexpr uint32_t kStyleLength = 8;
+inline constexpr uint32_t kTitleLength = 10;
+inline constexpr uint32_t kOtherLength = 12;
+inline constexpr uint32_t kNameLength = 14;
+// The six texts may take this much of the 4,096-byte scratch they are
+// assembled in.
+inline constexpr uint32_t kTextsMax = 4070;
+}  // namespace html_attributes
+
+// Alternate text (0xFFCA, 0xFFF8) and caption (0xFF76): the text follows a
+// fixed head.
+namespace alt_text {
+inline constexpr uint32_t kHead = 12;
+}  // namespace alt_text
+namespace caption {
+inline constexpr uint32_t kHead = 28;
+}  // namespace caption

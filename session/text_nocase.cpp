@@ -1,0 +1,58 @@
+// Comparisons and searches without regard to case.
+#include "session/text_nocase.h"
+
+#include <cstring>
+
+bool EqualNoCase(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+bool EqualsNoCase(const char* a, size_t n, const char* b, size_t m) { return n == m && EqualNoCase(a, b, n); }
+
+int CompareAsciiNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const unsigned char ca = static_cast<unsigned char>(AsciiLower(*a));
+    const unsigned char cb = static_cast<unsigned char>(AsciiLower(*b));
+    if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
+  }
+}
+
+bool StartsWithNoCase(const char* p, const char* end, const char* word) {
+  for (; *word; ++p, ++word) {
+    if (p == end || (!end && !*p) || AsciiLower(*p) != AsciiLower(*word)) return false;
+  }
+  return true;
+}
+
+bool EndsWithNoCase(const char* text, size_t length, const char* ending) {
+  if (!ending) return false;
+  const size_t n = std::strlen(ending);
+  return n <= length && EqualNoCase(text + length - n, ending, n);
+}
+
+const char* FindNoCaseIn(const char* text, size_t n, const char* value, size_t m) {
+  if (m > n) return nullptr;
+  for (size_t i = 0; i + m <= n; ++i)
+    if (EqualNoCase(text + i, value, m)) return text + i;
+  return nullptr;
+}
+
+const char* FindNoCase(const char* text, const char* word) {
+  if (!text || !*text || !word || !*word) return nullptr;
+  return FindNoCaseIn(text, std::strlen(text), word, std::strlen(word));
+}
+
+const char* FindWholeWord(const char* text, const char* word) {
+  if (!word) return nullptr;
+  const size_t word_length = std::strlen(word);
+  for (const char* at = FindNoCase(text, word); at; at = FindNoCase(at + 1, word)) {
+    if (at == text) return at;
+    const char before = at[-1];
+    const char after = at[word_length];
+    if (IsAsciiAlnum(before) || before == '_') continue;
+    if (after == '\0' || !IsAsciiAlnum(after)) return at;
+  }
+  return nullptr;
+}
