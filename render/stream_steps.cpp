@@ -20,13 +20,11 @@ namespace {
 constexpr size_t kPropertyNameSize = 256;
 
 uint16_t Word(const cdrecord_info* r, uint32_t offset) {
-  if (r->record_length < offset + 2) return 0;
-  return static_cast<uint16_t>(r->data[offset] | r->data[offset + 1] << 8);
+  return r->record_length < offset + 2 ? 0 : ReadWord(r->data + offset);
 }
 
 uint32_t Long(const cdrecord_info* r, uint32_t offset) {
-  if (r->record_length < offset + 4) return 0;
-  return static_cast<uint32_t>(Word(r, offset)) | static_cast<uint32_t>(Word(r, offset + 2)) << 16;
+  return r->record_length < offset + 4 ? 0 : ReadDword(r->data + offset);
 }
 
 bool IsElementRecord(uint16_t signature) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "RAZAviZiredod.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace construct_detail {
@@ -46,20 +47,11 @@ inline bool StartsNoCase(const char* text, const char* word) {
   return text && StartsWithNoCase(text, nullptr, word);
 }
 
-inline uint16_t GetWord(const uint8_t* record, uint32_t offset) {
-  return uint16_t(record[offset] | record[offset + 1] << 8);
-}
-inline void PutWord(uint8_t* record, uint32_t offset, uint16_t value) {
-  record[offset] = uint8_t(value);
-  record[offset + 1] = uint8_t(value >> 8);
-}
-inline uint32_t GetDword(const uint8_t* record, uint32_t offset) {
-  return GetWord(record, offset) | uint32_t(GetWord(record, offset + 2)) << 16;
-}
-inline void PutDword(uint8_t* record, uint32_t offset, uint32_t value) {
-  PutWord(record, offset, uint16_t(value));
-  PutWord(record, offset + 2, uint16_t(value >> 16));
-}
+// Little-endian fields of a record by offset, through the record format's readers and writers.
+inline uint16_t GetWord(const uint8_t* record, uint32_t offset) { return ReadWord(record + offset); }
+inline void PutWord(uint8_t* record, uint32_t offset, uint16_t value) { WriteWord(record + offset, value); }
+inline uint32_t GetDword(const uint8_t* record, uint32_t offset) { return ReadDword(record + offset); }
+inline void PutDword(uint8_t* record, uint32_t offset, uint32_t value) { WriteDword(record + offset, value); }
 inline void OrWord(uint8_t* record, uint32_t offset, uint16_t bits) {
   PutWord(record, offset, uint16_t(GetWord(record, offset) | bits));
 }
