@@ -192,6 +192,15 @@ struct render_info {
   uint16_t* RemapFromIds;
   uint16_t* RemapToIds;
   uint16_t RemapCount;
+  // Table renderer: per level the data-table mode ("TarnoDataTable="), a
+  // first row with a cell under a column span, and the row display kind
+  // (kRowDisplay*); the in-cell flag and a right-to-left table written.
+  int16_t LevelDataTableMode[kTableLevels];
+  int32_t LevelSpannedFirstRow[kTableLevels];
+  uint16_t LevelRowDisplay[kTableLevels];
+  int32_t InTableCell;
+  int32_t RtlTableWritten;
+  uint16_t TableLevelOverflow;  // tables begun past level 9, which share level 9
 
   // ---- kept part -----------------------------------------------------------
   uint16_t ImprovementCount;

@@ -202,3 +202,28 @@ int HideWhenFormulaHides(render_info* c, const void* compiled, uint16_t length) 
   plat::MemFree(result.value);
   return hidden;
 }
+
+formula_text EvaluateCompiledFormula(render_info* c, const void* compiled, uint16_t length) {
+  RAZAviZiredod* session = c ? c->Session : nullptr;
+  if (!session) return {"", 0};
+  char* area = session->ReturnArea;
+  area[0] = '\0';
+  session->ReturnLength = 0;
+  if (!compiled || length == 0) return {area, 0};
+  std::string code(static_cast<const char*>(compiled), length);
+  Prepare(c, &code);
+  plat::FormulaResult result{};
+  if (EvaluateFormulaUnchanged(RenderingNote(c), code.data(), uint32_t(code.size()), &result) !=
+      plat::NOERROR)
+    return {area, 0};
+  const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
+  std::string rendered =
+      value && !result.is_error && result.length >= kTypeWord ? ResultText(result, value) : "";
+  plat::MemUnlock(result.value);
+  plat::MemFree(result.value);
+  if (rendered.size() > kFormulaTextMax) rendered.resize(kFormulaTextMax);
+  std::memcpy(area, rendered.data(), rendered.size());
+  area[rendered.size()] = '\0';
+  session->ReturnLength = static_cast<uint16_t>(rendered.size());
+  return {area, static_cast<uint32_t>(rendered.size())};
+}

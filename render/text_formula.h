@@ -22,6 +22,10 @@ struct formula_text {
   uint32_t length;
 };
 formula_text EvaluateTextFormula(render_info* context, const char* text, uint16_t length);
+// A compiled formula (a computed-text hotspot's), rewritten for the
+// FormulaTrue= flags and evaluated on the rendered note; its result as text
+// in the session's return area, empty when it fails or gives an error.
+formula_text EvaluateCompiledFormula(render_info* context, const void* compiled, uint16_t length);
 
 // 1 when the compiled hide-when formula hides its element on the rendered
 // note (a number, or first number of a list, other than 0; NaN hides), else

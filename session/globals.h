@@ -136,6 +136,9 @@ struct SessionGlobals {
   // wrapper build their text here before it goes back into the output block.
   char encode_work[kSegmentSize];
   int64_t export_text_length;
+  // The table renderer's column widths (twips) per table nesting level, from
+  // the table's first row; a 0 ends a level's list.
+  uint16_t table_render_widths[10][64];
 };
 
 // A zero-filled state block with its defaults (keep_locked on); null when the

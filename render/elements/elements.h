@@ -10,6 +10,16 @@ struct cdrecord_info;
 // record, or a cell when the range starts inside a table) and leaves
 // CurrentRecord where the record loop goes on; 0, 257 or 263.
 uint16_t ProcessXMLTable(render_info* context, uint16_t nested_kind, uint16_t level);
+// Copies the HTML-marked text that begins at CurrentRecord (an HTML-begin
+// record) into the output unescaped, computed-text hotspots evaluated, and
+// leaves CurrentRecord at the record where the copy stopped (the HTML end).
+// The element type is the caller's and not used. Returns 0.
+uint16_t ProcessXMLPassthru(render_info* context, uint16_t nested_kind);
+// Writes the Notes link of the link record at CurrentRecord; `complete`
+// writes the whole anchor, same_note (may be null) receives whether it
+// points into the note being rendered. Always 0.
+uint16_t ProcessXMLDoclink(render_info* context, uint16_t enclosing, uint16_t level, int complete,
+                           int* same_note);
 // Renders the layout region at CurrentRecord and moves CurrentRecord past it.
 uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
 // Writes the choices of a choice field (the record given, or CurrentRecord

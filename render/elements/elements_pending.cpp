@@ -1,14 +1,11 @@
-// Element renderers of tables, layout regions and choice fields.
+// Element renderers of later steps: layout regions, choice fields, Notes
+// links and cell background images.
 #include "render/elements/elements.h"
 
+#include "RAZAviZiredod.h"
+#include "render/elements/table_internal.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
-
-uint16_t ProcessXMLTable(render_info* context, uint16_t /*nested_kind*/, uint16_t /*level*/) {
-  // not built yet: tables (renders nothing and steps past the record)
-  if (context && context->CurrentRecord) context->CurrentRecord = context->CurrentRecord->next;
-  return 0;
-}
 
 uint16_t ProcessXMLLayout(render_info* context, uint16_t /*level*/) {
   // not built yet: layout regions (renders nothing and steps past the record)
@@ -20,5 +17,19 @@ uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint
                                uint16_t /*kind*/) {
   // not built yet: choice fields (writes nothing)
   if (!context || (!record && !context->CurrentRecord)) return 257;
+  return 0;
+}
+
+uint16_t ProcessXMLDoclink(render_info* /*context*/, uint16_t /*enclosing*/, uint16_t /*level*/,
+                           int /*complete*/, int* /*same_note*/) {
+  // not built yet: Notes links (writes nothing; the caller steps past the record)
+  return 0;
+}
+
+uint16_t PrepareCellBackgroundImage(render_info* /*c*/, cdrecord_info* /*cell*/, std::string* style,
+                                    std::string* attribute) {
+  // not built yet: cell background images (prepares nothing)
+  style->clear();
+  attribute->clear();
   return 0;
 }

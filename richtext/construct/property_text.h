@@ -80,3 +80,9 @@ int FormatLayerSize(const uint8_t* record, uint32_t length, PropertyText output,
 // Image map node (0xFFF4): codes 0 and 1. Image map area node (0xFFF5): 6, 7 and 8.
 int FormatMapName(const cdrecord_info* node, PropertyText output, uint16_t code);
 int FormatHotspotShape(const cdrecord_info* node, PropertyText output, uint16_t code);
+
+// 1 when the CSS style text holds a declaration of the property: its name
+// (any case) followed by blanks and a colon, at the start of the text or
+// after a character that is not a letter, a digit or a hyphen. Only the first
+// such occurrence decides; 0 for an absent or empty text or name.
+int HasCSSProperty(const char* style, const char* name);

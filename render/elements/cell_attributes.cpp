@@ -1,0 +1,340 @@
+// The attributes of a cell's start tag: width, alignment, borders, colours,
+// spans, padding and height, with the style declarations collected in the
+// style buffer and written last.
+#include <cstdio>
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "render/elements/table_internal.h"
+#include "session/session.h"
+
+namespace {
+
+uint32_t PixelsOf(uint32_t twips) { return twips * 96 / 1440; }
+
+struct cell_width {
+  uint32_t pixels = 0;
+  double percent = 0;
+  bool known = true;
+};
+
+bool FitFlag(const cdrecord_info* begin, const cdrecord_info* pretable) {
+  return (RecordWord(begin, table_begin::kFlags) & table_begin::kFitWidth) ||
+         (RecordDword(pretable, table_extension::kFlags) & table_extension::kFit);
+}
+
+cell_width CellWidth(render_info* c, uint16_t level, cdrecord_info* cell, const cell_borders& b,
+                     const cdrecord_info* begin, const cdrecord_info* pretable) {
+  cell_width w;
+  const int left = RecordWord(cell, table_cell::kLeft), right = RecordWord(cell, table_cell::kRight);
+  const uint32_t span = right > left ? uint32_t(right - left) : 0;
+  w.pixels = PixelsOf(span);
+  if (b.left < w.pixels) w.pixels -= b.left;
+  const uint16_t table_width = static_cast<uint16_t>(c->LevelTableWidth[level]);
+  if (c->LevelFitToWindow[level])
+    w.percent = table_width ? span * 100.0 / table_width
+                            : RecordWord(cell, table_cell::kWidthShare) * 100.0 / kMaxTableWidth;
+  const int columns = RecordByte(cell, table_cell::kColumnSpan);
+  const int column = RecordByte(cell, table_cell::kColumn);
+  if (columns < 2) return w;
+  const uint16_t* widths = c->Session->Globals->table_render_widths[level];
+  if (column >= kMaxColumns || widths[column] == 0) {
+    w.known = false;
+    return w;
+  }
+  const bool percent = FitFlag(begin, pretable);
+  double percent_sum = 0;
+  uint32_t twips = 0;
+  for (int i = column; i > column - columns && i >= 0; --i) {
+    twips += widths[i];
+    if (table_width) percent_sum += widths[i] * 100.0 / table_width;
+  }
+  if (percent) {
+    w.percent = percent_sum;
+    w.known = percent_sum != 0;
+  } else {
+    w.pixels = PixelsOf(twips);
+    w.known = twips != 0;
+  }
+  return w;
+}
+
+// The paragraph definition that a reference names, the last one before it.
+const cdrecord_info* ReferencedDefinition(const render_info* c, const cdrecord_info* reference) {
+  const uint16_t id = TranslatePABID(c, RecordWord(reference, kPabRefId));
+  const cdrecord_info* found = nullptr;
+  for (uint16_t i = 1; c->ParagraphDefs && i <= c->ParagraphDefCount && i < kParagraphDefSlots; ++i) {
+    const cdrecord_info* def = c->ParagraphDefs[i];
+    if (!def || def->record_number > reference->record_number) continue;
+    if (TranslatePABID(c, RecordWord(def, kPabId)) == id) found = def;
+  }
+  return found;
+}
+
+// The right edge of the cell that holds a record, found backwards at its table level.
+int HoldingCellRight(const cdrecord_info* record) {
+  int depth = 0;
+  for (const cdrecord_info* r = record->prev; r; r = r->prev) {
+    const uint16_t s = r->record_type;
+    if (IsTableEndSignature(s)) ++depth;
+    else if (IsTableBeginSignature(s) && depth-- == 0) return -1;
+    else if (depth == 0 && IsTableCellSignature(s)) return RecordWord(r, table_cell::kRight);
+  }
+  return -1;
+}
+
+uint32_t DefinitionWidth(const cdrecord_info* def) {
+  const int left = RecordWord(def, kPabLeftMargin), right = RecordWord(def, kPabRightMargin);
+  if (left < right) return PixelsOf(uint32_t(right - left));
+  const int edge = HoldingCellRight(def);
+  if (edge < 0) return 96;
+  return edge > left ? PixelsOf(uint32_t(edge - left)) : 0;
+}
+
+// The cell's first paragraph definition (its alignment, and its width when
+// the cell's is not known), then its id, name, class, title and extra attributes.
+uint16_t ReadCellRecords(table_call& t, cdrecord_info* cell, cell_width* w, int* justification,
+                         bool* record_id) {
+  render_info* c = t.c;
+  uint16_t status = 0;
+  bool have_definition = false;
+  ForEachCellRecord(cell, [&](cdrecord_info* r) {
+    const cdrecord_info* def = nullptr;
+    if (!have_definition && r->record_type == kSigPabDefinition) def = r;
+    if (!have_definition && r->record_type == kSigPabReference) def = ReferencedDefinition(c, r);
+    if (def) {
+      have_definition = true;
+      *justification = RecordWord(def, 6);
+      if (!w->known) {
+        w->pixels = DefinitionWidth(def);
+        w->known = true;
+      }
+    }
+    if (r->record_type != kSigCellHtmlAttributes) return true;
+    *record_id = ReadHTMLTexts(r).length[kHtmlId] != 0;
+    CatchUpMainCursor(c);
+    char* style_end = c->SideBuffer2 + strnlen(c->SideBuffer2, kSideBufferSize - 1);
+    status = WriteIdNameAttributes(r->data, c, nullptr, style_end);
+    return false;
+  });
+  return status;
+}
+
+const char* VerticalAlign(uint8_t flags) {
+  return (flags & table_cell::kBottom) ? "bottom" : (flags & table_cell::kCentred) ? "middle" : "top";
+}
+
+bool ColumnFixed(const cdrecord_info* pretable, int column) {
+  if (column < 32) return RecordDword(pretable, table_extension::kColumnSizing) & (1u << column);
+  if (column < 64) return RecordDword(pretable, table_extension::kColumnSizing + 4) & (1u << (column - 32));
+  return false;
+}
+
+void WriteWidth(table_call& t, uint16_t level, cdrecord_info* cell, const cell_width& w,
+                const cdrecord_info* pretable) {
+  render_info* c = t.c;
+  if (HasKey(t.other, "width=")) return;
+  if ((c->OptionFlagsD & genopt::SparseTable) && !(c->OptionFlagsD & genopt::SparseTableWidth)) return;
+  const bool percent = c->LevelFitToWindow[level] &&
+                       !ColumnFixed(pretable, RecordByte(cell, table_cell::kColumn)) && w.percent > 0;
+  if (c->OptionFlagsE & genopt::EPubOutput) {
+    if (percent)
+      StyleAddFormat(c, "width:%2.0f%%;", w.percent);
+    else
+      StyleAddFormat(c, "width:%upx;", unsigned(w.pixels));
+  } else if (percent) {
+    OutFormat(c, " width='%2.0f%%'", w.percent);
+  } else {
+    OutFormat(c, " width='%u'", unsigned(w.pixels));
+  }
+}
+
+bool HasCSSBorders(cdrecord_info* cell, const cdrecord_info* pretable) {
+  const uint16_t flags = RecordWord(CellTableBegin(cell), table_begin::kFlags);
+  return (flags & (table_begin::kBordersGrooved | table_begin::kBordersRidged)) ||
+         (RecordWord(pretable, table_extension::kCellBorderColour) & 1);
+}
+
+std::string BorderStyle(cdrecord_info* cell) {
+  const uint16_t flags = RecordWord(CellTableBegin(cell), table_begin::kFlags);
+  return (flags & table_begin::kBordersRidged) ? "ridge" : (flags & table_begin::kBordersGrooved) ? "groove" : "solid";
+}
+
+std::string BorderColour(render_info* c, const cdrecord_info* pretable) {
+  char* text = c->Session->ScratchText3;
+  if (RecordWord(pretable, table_extension::kCellBorderColour) & 1)
+    std::snprintf(text, kScratchTextSize, "#%02x%02x%02x",
+                  RecordByte(pretable, table_extension::kCellBorderColour + 2),
+                  RecordByte(pretable, table_extension::kCellBorderColour + 3),
+                  RecordByte(pretable, table_extension::kCellBorderColour + 4));
+  else
+    std::snprintf(text, kScratchTextSize, "black");
+  return text;
+}
+
+std::string Padding(render_info* c, uint16_t level) {
+  if (!c->LevelCellSpacingH[level] && !c->LevelCellSpacingV[level]) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "padding: %6.4fin %6.4fin; ", c->LevelCellSpacingV[level] / 1440.0,
+                c->LevelCellSpacingH[level] / 1440.0);
+  return text;
+}
+
+struct background_image {
+  std::string style, attribute;
+};
+
+void WriteOneBorder(table_call& t, uint16_t level, cdrecord_info* cell, const cell_borders& b,
+                    const background_image& image, const cdrecord_info* pretable) {
+  render_info* c = t.c;
+  const bool tabbed = c->LevelRowDisplay[level] == kRowDisplayTabbed;
+  if (HasCSSBorders(cell, pretable)) {
+    Out(c, image.attribute.c_str());
+    StyleAdd(c, image.style.c_str());
+    StyleAdd(c, Padding(c, level).c_str());
+    if (b.left == 0)
+      StyleAdd(c, "border:none;");
+    else if (tabbed && (c->CSS3Features & genopt::CSS3Rgba))
+      StyleAdd(c, "border:2px groove rgba(0,0,0,0.8);border-left:2px groove rgba(240,240,240,0.6);"
+                  "border-top:2px groove rgba(240,240,240,0.6);");
+    else if (tabbed)
+      StyleAdd(c, "border:2px groove black;");
+    else
+      StyleAddFormat(c, "border:%dpx %s %s;", b.left, BorderStyle(cell).c_str(), BorderColour(c, pretable).c_str());
+    return;
+  }
+  if (c->OptionFlagsA & genopt::StandardFontTags)
+    OutFormat(c, " border=\"%d\"", b.left);
+  else if (b.left)
+    StyleAddFormat(c, "%sborder:%dpx solid black;", image.style.c_str(), b.left);
+  else
+    StyleAdd(c, "border:none;");
+}
+
+void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const cell_borders& b,
+                      const background_image& image, const cdrecord_info* pretable) {
+  render_info* c = t.c;
+  if (!(c->OptionFlagsA & genopt::CSSBorders) || (c->OptionFlagsD & genopt::SparseTable) ||
+      c->LevelAllBordersZero[level] || HasKey(t.other, "class="))
+    return;
+  if (HasCSSBorders(cell, pretable)) {
+    StyleAdd(c, image.style.c_str());
+    StyleAdd(c, Padding(c, level).c_str());
+    const std::string style = BorderStyle(cell), colour = BorderColour(c, pretable);
+    std::string css;
+    char text[128];
+    if (b.top == b.right && b.top == b.bottom && b.top == b.left) {
+      if (b.top)
+        std::snprintf(text, sizeof text, "border: %dpx %s %s; ", b.top, style.c_str(), colour.c_str());
+      else
+        std::snprintf(text, sizeof text, "border: none; ");
+      css = text;
+    } else {
+      const struct { const char* name; uint16_t width; } sides[] = {
+          {"border-top", b.top}, {"border-left", b.left}, {"border-right", b.right}, {"border-bottom", b.bottom}};
+      for (const auto& side : sides) {
+        if (side.width)
+          std::snprintf(text, sizeof text, "%s: %dpx %s %s; ", side.name, side.width, style.c_str(), colour.c_str());
+        else
+          std::snprintf(text, sizeof text, "%s: none; ", side.name);
+        css += text;
+      }
+    }
+    if (!css.empty() && css.back() == ' ') css.pop_back();
+    StyleAdd(c, css.c_str());
+    return;
+  }
+  char key[32];
+  std::snprintf(key, sizeof key, "%d%d%d%d", b.top, b.right, b.bottom, b.left);
+  if (c->OptionFlagsB & genopt::MoveStylesInline) {
+    const uint16_t count = std::min<uint16_t>(c->BorderClassCount, 20);
+    if (count == 0) return;
+    uint16_t found = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+      if (std::strcmp(c->BorderClassKeys[i], key) == 0) {
+        found = i;
+        break;
+      }
+    }
+    StyleAdd(c, c->BorderClassTexts[found] ? c->BorderClassTexts[found] : "");
+    return;
+  }
+  OutFormat(c, " class='brdr%s'", key);
+}
+
+void WriteStyleAttribute(render_info* c) {
+  const char* style = StyleText(c);
+  if (!style[0]) return;
+  std::string out = " style=\"";
+  out += c->InlineStyleOpen ? c->InlineStyleOpen : "";
+  for (const char* p = style; *p; ++p) {
+    if (*p == '"') out += "&quot;";
+    else if (*p == '<') out += "&lt;";
+    else out += *p;
+  }
+  out += c->InlineStyleClose ? c->InlineStyleClose : "";
+  out += "\"";
+  Out(c, out.c_str());
+  StyleClear(c);
+}
+
+// The flags byte of the first cell of the cell's row.
+uint8_t RowFirstCellFlags(render_info* c, cdrecord_info* cell) {
+  cdrecord_info* first = cell;
+  const uint8_t row = RecordByte(cell, table_cell::kRow);
+  for (cdrecord_info* r = PreviousCellRecord(c, cell, 0); IsCell(r); r = PreviousCellRecord(c, r, 0)) {
+    if (RecordByte(r, table_cell::kRow) != row) break;
+    first = r;
+  }
+  return RecordByte(first, table_cell::kFlags);
+}
+
+}  // namespace
+
+uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_written) {
+  render_info* c = t.c;
+  const uint16_t level = StateLevel(c->TableLevel);
+  cdrecord_info* begin = CellTableBegin(cell);
+  const cdrecord_info* pretable = CellPreTable(cell) ? CellPreTable(cell) : t.pretable;
+  const cell_borders b = ResolvedCellBorders(c, cell);
+  cell_width w = CellWidth(c, level, cell, b, begin, pretable);
+  int justification = 0;
+  bool record_id = false;
+  uint16_t status = ReadCellRecords(t, cell, &w, &justification, &record_id);
+  if (status) return status;
+  CatchUpMainCursor(c);
+  const uint8_t flags = RecordByte(cell, table_cell::kFlags);
+  StyleAddFormat(c, "vertical-align:%s;", VerticalAlign(flags));
+  WriteWidth(t, level, cell, w, pretable);
+  WriteDataTableAttributes(t, cell, record_id, scope_written);
+  background_image image;
+  if (!(c->OptionFlagsA & genopt::StandardFontTags)) {
+    status = PrepareCellBackgroundImage(c, cell, &image.style, &image.attribute);
+    if (status) t.status = status;
+  }
+  if (c->LevelRowDisplay[level] == kRowDisplayTabbed || c->LevelBorderMode[level] != -1)
+    WriteOneBorder(t, level, cell, b, image, pretable);
+  else
+    WriteSideBorders(t, level, cell, b, image, pretable);
+  const bool sparse = c->OptionFlagsD & genopt::SparseTable;
+  if (!HasKey(t.other, "align=") && !sparse && !(c->OptionFlagsA & genopt::ForceParagraphs)) {
+    static const char* const kAlign[] = {nullptr, "right", "justify", "center"};
+    if (justification >= 1 && justification <= 3) OutFormat(c, " align='%s'", kAlign[justification]);
+  }
+  if (!HasKey(t.other, "bgcolor=") && !sparse) CellBackground(t, cell, true, nullptr);
+  if (RecordByte(cell, table_cell::kColumn) != 0 && !HasKey(t.other, "valign=") && !sparse &&
+      RowFirstCellFlags(c, cell) != flags)
+    OutFormat(c, " valign='%s'", VerticalAlign(flags));
+  const uint8_t column_span = RecordByte(cell, table_cell::kColumnSpan);
+  const uint8_t row_span = RecordByte(cell, table_cell::kRowSpan);
+  if (column_span > 1) OutFormat(c, " colspan='%d'", column_span);
+  if (row_span > 1) {
+    OutFormat(c, " rowspan='%d'", row_span);
+    c->LevelResumePending[level] = 1;
+  }
+  if (!HasCSSBorders(cell, pretable)) StyleAdd(c, Padding(c, level).c_str());
+  const uint16_t height = RecordWord(pretable, table_extension::kMinRowHeight);
+  if (height) StyleAddFormat(c, "height:%upx;", unsigned(height * 95.0 / 100.0 * 96.0 / 1440.0));
+  WriteStyleAttribute(c);
+  return 0;
+}

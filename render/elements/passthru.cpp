@@ -1,0 +1,118 @@
+// HTML-marked text copied into the output as it stands: text records, the
+// values of computed-text hotspots and paragraph breaks, up to the HTML end.
+#include <string>
+
+#include "render/elements/elements.h"
+#include "RAZAviZiredod.h"
+#include "render/elements/table_internal.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kComputedKind = 1;
+constexpr uint16_t kComputedKindV2 = 22;
+constexpr uint32_t kComputedFlags = 0x10 | 0x40000;
+constexpr size_t kFlushStride = 50;
+
+enum class line_mode { none, lf, crlf };
+
+struct passthru_copy {
+  render_info* c;
+  line_mode mode;
+  std::string pending;  // copied text not yet at the cursor
+};
+
+bool IsLetterOrDigit(char ch) { return IsAsciiAlnum(ch); }
+
+void WritePending(passthru_copy& p) {
+  if (p.pending.empty()) return;
+  CatchUpMainCursor(p.c);
+  WriteOutputBytes(p.c, kMainOutput, p.pending.data(), static_cast<uint32_t>(p.pending.size()));
+  p.pending.clear();
+}
+
+// The block flush of the record loop, when the main buffer holds more than
+// three quarters of a block.
+void FlushWhenFull(passthru_copy& p) {
+  WritePending(p);
+  render_info* c = p.c;
+  if (c->BlockSize == 0 || MainTextLength(c) <= (c->BlockSize + 4) / 4 * 3) return;
+  if (c->PendingLinkStart) CloseAutomaticLink(c);
+  RunFlushSteps(c, 0, 0);
+}
+
+void CopyCharacters(passthru_copy& p, const char* text, size_t length) {
+  for (size_t i = 0; i < length;) {
+    if (i % kFlushStride == 0) FlushWhenFull(p);
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    const size_t n = (byte >= 0x20 && byte <= 0x7D)
+                         ? 1
+                         : std::min<size_t>(TextCharBytes(text + i, static_cast<uint32_t>(length - i)), length - i);
+    if (n > 1) {
+      p.pending.append(text + i, n);
+      i += n;
+      continue;
+    }
+    if (byte != 0) {
+      p.pending += text[i];
+    } else if (i >= 9 && i + 1 < length && IsLetterOrDigit(text[i - 1]) && IsLetterOrDigit(text[i + 1])) {
+      p.pending += ' ';
+    } else if (p.mode == line_mode::lf) {
+      p.pending += '\n';
+    } else if (p.mode == line_mode::crlf) {
+      p.pending += "\r\n";
+    }
+    ++i;
+  }
+  FlushWhenFull(p);
+}
+
+bool IsComputedText(const cdrecord_info* r) {
+  const uint16_t kind = RecordWord(r, kHotspotKind);
+  return (kind == kComputedKind || kind == kComputedKindV2) &&
+         (RecordDword(r, kHotspotFlags) & kComputedFlags) == kComputedFlags;
+}
+
+void CopyComputedValue(passthru_copy& p, const cdrecord_info* r) {
+  uint32_t length = RecordWord(r, kHotspotDataLength);
+  if (r->record_length < kHotspotData) return;
+  if (length > r->record_length - kHotspotData) length = r->record_length - kHotspotData;
+  const formula_text value = EvaluateCompiledFormula(p.c, r->data + kHotspotData, static_cast<uint16_t>(length));
+  CopyCharacters(p, value.text, value.length);
+}
+
+void CopyRecord(passthru_copy& p, const cdrecord_info* r) {
+  const uint16_t s = r->record_type;
+  if (IsTextSignature(s) && r->record_length > kTextChars) {
+    CopyCharacters(p, reinterpret_cast<const char*>(r->data) + kTextChars, r->record_length - kTextChars);
+  } else if (s == kSigHotspotBegin && IsComputedText(r)) {
+    CopyComputedValue(p, r);
+  } else if (s == kSigParagraph && p.c->NewlineOnParagraph) {
+    p.pending += "\r\n";
+  }
+}
+
+line_mode LineMode(const render_info* c) {
+  if (c->OptionFlagsA & genopt::NewlineCRLF) return line_mode::crlf;
+  if (c->OptionFlagsA & genopt::NewlineNL) return line_mode::lf;
+  return line_mode::none;
+}
+
+}  // namespace
+
+uint16_t ProcessXMLPassthru(render_info* context, uint16_t /*nested_kind*/) {
+  if (!context) return 0;
+  CatchUpMainCursor(context);
+  passthru_copy p{context, LineMode(context), {}};
+  cdrecord_info* r = context->CurrentRecord;
+  while (r && r->record_type != kSigPassthruEnd && InRenderRange(context, r)) {
+    CopyRecord(p, r);
+    // The last record of the list is copied too; the walk then ends on no record.
+    r = r->next;
+  }
+  WritePending(p);
+  context->CurrentRecord = r;
+  CatchUpMainCursor(context);
+  context->AtBlockStart = 0;  // the element renderers' break-suppression flag
+  return 0;
+}

@@ -1,0 +1,190 @@
+// The table renderer's own parts: the state of one ProcessXMLTable call, the
+// readers of the table records, and the steps that the record loop runs for
+// the table begin, the cells, the start tags and the tab, caption and
+// click-forward forms.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "render/render.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+
+// Row display kinds of a table level (render_info::LevelRowDisplay).
+enum : uint16_t { kRowDisplayBasic = 0, kRowDisplayTabbed = 1, kRowDisplayCaption = 2, kRowDisplayClick = 3 };
+
+inline constexpr uint16_t kMaxTableWidth = 28800;  // twips
+inline constexpr int kMaxColumns = 64;
+
+// What the record loop does after a step.
+enum class table_step { go_on, leave };
+
+// One call of ProcessXMLTable.
+struct table_call {
+  render_info* c = nullptr;
+  uint16_t element_type = 0;
+  uint16_t level = 0;
+  bool began_at_group = false;  // the call started at a BEGIN of a pre-table group
+  bool opened_table = false;    // the call opened a table element for a range inside a table
+  uint16_t status = 0;
+  char* other = nullptr;        // extra HTML attributes of the table or the cell (pool text)
+  char* caption = nullptr;      // "Caption=" of the table's extra attributes (pool text)
+  int16_t data_mode = 0;        // "TarnoDataTable=" of the extra attributes taken
+  cdrecord_info* pretable = nullptr;
+  cdrecord_info* attributes = nullptr;
+  cdrecord_info* border = nullptr;
+  bool th_font = false;         // "AutoTHFont=" is given
+  FontSpec th_spec[2]{};
+  FontSpecGiven th_given[2]{};
+};
+
+// ---- record readers (0 beyond the record's length)
+uint8_t RecordByte(const cdrecord_info* record, uint32_t offset);
+uint16_t RecordWord(const cdrecord_info* record, uint32_t offset);
+uint32_t RecordDword(const cdrecord_info* record, uint32_t offset);
+bool IsGroupOf(const cdrecord_info* record, uint16_t group_signature, uint16_t element);
+bool IsEmptyText(const cdrecord_info* record);
+bool IsCell(const cdrecord_info* record);
+
+// The four border widths of a cell (4-bit words with flag 0x2, else 2-bit).
+struct cell_borders {
+  uint16_t left = 0, right = 0, top = 0, bottom = 0;
+};
+cell_borders CellBorders(const cdrecord_info* cell);
+// The same, the left and (column span 1) bottom widths replaced by the
+// neighbour's where they differ.
+cell_borders ResolvedCellBorders(render_info* c, cdrecord_info* cell);
+
+// The six texts of an HTML-attributes record (0xFF7A, 0xFF7B), cut to the record.
+struct html_texts {
+  const char* text[6] = {};
+  uint16_t length[6] = {};
+};
+enum : int { kHtmlId = 0, kHtmlClass = 1, kHtmlStyle = 2, kHtmlTitle = 3, kHtmlExtra = 4, kHtmlName = 5 };
+html_texts ReadHTMLTexts(const cdrecord_info* record);
+
+// The level whose state a table uses (levels past 9 share 9).
+uint16_t StateLevel(uint16_t level);
+// The record is not past the last record of the range.
+bool InRenderRange(const render_info* c, const cdrecord_info* record);
+// The pre-table record and table begin of a cell's table (from the cell's side
+// block), null when unknown.
+cdrecord_info* CellPreTable(const cdrecord_info* cell);
+cdrecord_info* CellTableBegin(const cdrecord_info* cell);
+// Calls visit for each record of the cell's own content (nested tables passed
+// over) up to the next cell or table end; visit returns false to stop.
+template <typename Visit>
+void ForEachCellRecord(cdrecord_info* cell, Visit visit) {
+  int depth = 0;
+  for (cdrecord_info* r = cell ? cell->next : nullptr; r; r = r->next) {
+    const uint16_t s = r->record_type;
+    if (IsTableBeginSignature(s)) {
+      ++depth;
+      continue;
+    }
+    if (IsTableEndSignature(s)) {
+      if (depth == 0) return;
+      --depth;
+      continue;
+    }
+    if (depth > 0) continue;
+    if (IsTableCellSignature(s)) return;
+    if (!visit(r)) return;
+  }
+}
+// Calls visit for each cell of the table that begins at `begin` (depth 0).
+template <typename Visit>
+void ForEachTableCell(cdrecord_info* begin, Visit visit) {
+  int depth = 0;
+  for (cdrecord_info* r = begin ? begin->next : nullptr; r; r = r->next) {
+    const uint16_t s = r->record_type;
+    if (IsTableBeginSignature(s)) {
+      ++depth;
+    } else if (IsTableEndSignature(s)) {
+      if (depth == 0) return;
+      --depth;
+    } else if (depth == 0 && IsTableCellSignature(s) && !visit(r)) {
+      return;
+    }
+  }
+}
+
+// ---- output at the main cursor
+void Out(render_info* c, const char* text);
+void OutFormat(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Document text as an attribute value or element text: "&", "<", ">", the
+// double quote and the apostrophe as entities, multibyte characters whole.
+void OutEscaped(render_info* c, const char* text, size_t length);
+// The style buffer (SideBuffer2).
+void StyleAdd(render_info* c, const char* text);
+void StyleAddFormat(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+const char* StyleText(render_info* c);
+void StyleClear(render_info* c);
+// Closes the tag when it is open in the innermost table (not past "</table>").
+bool CloseInTable(render_info* c, const char* closing);
+// Closes every "</ul>" and "</ol>" open in the current row, lowering the list depth.
+void CloseListsInRow(render_info* c);
+void CountImprovement(render_info* c);
+bool DebugAbove(uint16_t level);
+
+// ---- extra attributes (pool texts of the call)
+// The key is in the text (any value).
+bool HasKey(const char* text, const char* key);
+// The key's value is "Yes" (any case).
+bool KeyIsYes(const char* text, const char* key);
+void CutTrailingBlanks(char* text);
+// Takes the table's extra attributes and caption from an HTML-attributes
+// record; 263 when the pool has no room.
+uint16_t TakeTableAttributes(table_call& t, cdrecord_info* record);
+// Replaces `other` with a copy of the cell record's extra attributes; 263.
+uint16_t TakeCellAttributes(table_call& t, const cdrecord_info* record);
+void ReleaseOther(table_call& t, const char* exit);
+void ReleasePoolTexts(table_call& t, const char* exit);
+
+// ---- steps
+table_step TableBegins(table_call& t);
+table_step CellBegins(table_call& t);
+table_step TableEnds(table_call& t);
+// The table's start tag, caption and column group (CurrentRecord: the table
+// begin; afterwards the record after it); 263.
+uint16_t WriteTableStartTag(table_call& t, cdrecord_info* begin);
+// The table element opened for a range that starts at `cell` inside a table.
+uint16_t OpenEncapsulatingTable(table_call& t, cdrecord_info* cell);
+// Border CSS of a border record (empty when it gives none).
+std::string BorderCSSText(render_info* c, const cdrecord_info* border);
+// The cellspacing and cellpadding attributes of the CSS-border branch.
+void WriteSpacingAttributes(table_call& t);
+// vspace and hspace from the border record (outside EPUB mode).
+void WriteOuterSpace(render_info* c, const cdrecord_info* border);
+// The width mode of the level from the table begin and pre-table records.
+void SetWidthMode(render_info* c, uint16_t level, const cdrecord_info* begin,
+                  const cdrecord_info* pretable);
+
+// Row start: the cell's section keys, the sections, header rows and "<tr".
+uint16_t WriteRowStart(table_call& t, cdrecord_info* place, cdrecord_info* cell);
+// "<td" or "<th" with every attribute and ">" (Parts of the cell start); 263.
+uint16_t WriteCellStartTag(table_call& t, cdrecord_info* place, cdrecord_info* cell);
+// The cell's attributes after "<td" or "<th": width, colours, borders, spans.
+// `scope_written`: the tag has a scope from the cell's data flags.
+uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_written);
+// The data-table attributes and the automatic id of a cell.
+void WriteDataTableAttributes(table_call& t, cdrecord_info* cell, bool record_id, bool scope_written);
+// The background colour of a cell: style declarations or a bgcolor
+// attribute; `attribute` receives the bgcolor attribute text (for the header
+// rows), and with `write` it is written and kept for the level.
+void CellBackground(table_call& t, cdrecord_info* cell, bool write, std::string* attribute);
+
+// The background image of a cell: CSS declarations and a background
+// attribute, both empty when the cell has none; a status that ends the table.
+uint16_t PrepareCellBackgroundImage(render_info* c, cdrecord_info* cell, std::string* style,
+                                    std::string* attribute);
+
+// Tabbed, caption and click-forward tables.
+void TabStripAtPreTable(table_call& t, cdrecord_info* pretable);
+void WriteHeaderRows(table_call& t, cdrecord_info* cell);
+// The row element's attributes of the three kinds; false for a basic table.
+bool WriteRowDisplayAttributes(table_call& t, cdrecord_info* cell);
+// The minimum-height style of a row; "" when none.
+std::string MinHeightStyle(table_call& t, const char* format);
+// The tab label of the row whose first cell is given (null when none).
+const cdrecord_info* RowTabLabel(cdrecord_info* cell, std::string* label);
