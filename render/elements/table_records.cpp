@@ -33,19 +33,10 @@ bool IsCell(const cdrecord_info* r) { return r && IsTableCellSignature(r->record
 
 cell_borders CellBorders(const cdrecord_info* cell) {
   cell_borders b;
-  if (RecordByte(cell, table_cell::kFlags) & table_cell::kCreatedFlags) {
-    const uint16_t w = RecordWord(cell, table_cell::kBorderWidths);
-    b.left = w & 0xF;
-    b.right = (w >> 4) & 0xF;
-    b.top = (w >> 8) & 0xF;
-    b.bottom = (w >> 12) & 0xF;
-  } else {
-    const uint8_t w = RecordByte(cell, table_cell::kBorders);
-    b.left = w & 3;
-    b.right = (w >> 2) & 3;
-    b.top = (w >> 4) & 3;
-    b.bottom = (w >> 6) & 3;
-  }
+  b.left = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideLeft));
+  b.right = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideRight));
+  b.top = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideTop));
+  b.bottom = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideBottom));
   return b;
 }
 
