@@ -110,7 +110,8 @@ uint16_t WriteRowStart(table_call& t, cdrecord_info* place, cdrecord_info* cell)
   if (Row(place) != 0) CloseInTable(c, "</tr>");
   WriteSections(c, keys);
   WriteHeaderRows(t, place);
-  WriteAutomaticSections(c, place);
+  // A section that the row's keys opened is not closed again by its data flags.
+  if (!keys.head && !keys.foot && !keys.body) WriteAutomaticSections(c, place);
   const uint16_t level = StateLevel(c->TableLevel);
   Out(c, "<tr");
   if (c->OptionFlagsD & genopt::AutoTagRow) {

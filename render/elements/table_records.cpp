@@ -223,6 +223,8 @@ uint16_t TakeTableAttributes(table_call& t, cdrecord_info* record) {
   RemoveOption(other, "Caption=");
   RemoveOption(other, "TarnoDataTable=");
   CutTrailingBlanks(other);
+  const size_t lead = std::strspn(other, " ");
+  std::memmove(other, other + lead, std::strlen(other + lead) + 1);
   if (!*other) {
     TARNO_FREE(t.c->Session, other);
     return 0;

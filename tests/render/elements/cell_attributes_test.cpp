@@ -1,0 +1,178 @@
+// The attributes of a cell's start tag: widths, colours, borders, alignment.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "RAZAviZiredod.h"
+#include "render/elements/table_internal.h"
+#include "session/session.h"
+#include "tests/render/elements/table_driver.h"
+
+namespace {
+
+using namespace tabletest;
+using testsupport::ColourValue;
+using testsupport::RenderHarness;
+
+// The start tag of the n-th cell (from 0) of the output.
+std::string CellTag(const std::string& output, size_t n) {
+  size_t at = std::string::npos, from = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    const size_t td = output.find("<td", from), th = output.find("<th", from);
+    at = std::min(td, th == output.find("<thead", from) ? std::string::npos : th);
+    if (at == std::string::npos) return "";
+    from = at + 3;
+  }
+  return output.substr(at, output.find('>', at) - at + 1);
+}
+
+TEST(CellAttributes, Widths) {
+  struct Case {
+    const char* name;
+    Table table;
+    size_t cell;
+    const char* expected;
+  };
+  Table fixed = Grid(1, 1, 2880);
+  fixed.cells[0].record.border_widths = 0x0001;  // left border 1
+  Table fit = Grid(1, 4, 7200);
+  fit.begin.flags = 0x0001;
+  Table spanned = Grid(2, 2, 1440);
+  spanned.cells[2].record.flags = 2 | 0x04;  // row 1, column 0 under the column span
+  spanned.cells[3].record.left = 0;
+  spanned.cells[3].record.right = 2880;
+  spanned.cells[3].record.column_span = 2;
+  const Case cases[] = {
+      {"fixed less its left border", fixed, 0, "<td width='191'"},
+      {"fit to window", fit, 0, "<td width='25%'"},
+      {"column span over two columns", spanned, 2, " width='192'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    RenderHarness h;
+    const TableRun run = RenderTables(h, Stream(k.table));
+    EXPECT_NE(CellTag(run.output, k.cell).find(k.expected), std::string::npos) << run.output;
+  }
+  // The span's cell is written once, at the place of the cell it hides.
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(spanned));
+  EXPECT_EQ(Count(run.output, "<td"), 3u) << run.output;
+  EXPECT_NE(CellTag(run.output, 2).find(" colspan='2'"), std::string::npos) << run.output;
+}
+
+TEST(CellAttributes, BackgroundColours) {
+  struct Case {
+    const char* name;
+    std::string options;
+    std::vector<Bytes> content;
+    uint8_t flags;
+    uint16_t palette;
+    const char* expected;
+  };
+  const ColourValue white{1, 255, 255, 255}, black{1, 0, 0, 0}, transparent{4, 0, 0, 0};
+  const Case cases[] = {
+      {"palette index 2", "", {}, 2, 2, " bgcolor='#ff0000'"},
+      {"cell colour", "", {testsupport::CellColourRecord({1, 0x12, 0x34, 0x56})}, 2, 0, " bgcolor=\"#123456\""},
+      {"transparent on a document without paper colour", "", {testsupport::CellColourRecord(transparent)}, 2, 0,
+       " bgcolor=\"#ffffff\""},
+      {"light grey", "", {testsupport::CellColourRecord({8, 1, 2, 3})}, 2, 0, " bgcolor=\"#f0f0f0\""},
+      {"gradient whose text reads better on the end colour", "CSS3=gradient",
+       {testsupport::CellGradientRecord(white, black), testsupport::TextColourRecord(white)}, 2 | 0x10, 0,
+       " bgcolor=\"#000000\""},
+      {"gradient whose text reads better on the start colour", "CSS3=gradient",
+       {testsupport::CellGradientRecord(white, black), testsupport::TextColourRecord(black)}, 2 | 0x10, 0,
+       " bgcolor=\"#ffffff\""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Table t = Grid(1, 1);
+    t.cells[0].record.flags = k.flags;
+    t.cells[0].record.background = k.palette;
+    t.cells[0].content = k.content;
+    RenderHarness h;
+    const TableRun run = RenderTables(h, Stream(t), {"HTML", k.options});
+    EXPECT_NE(CellTag(run.output, 0).find(k.expected), std::string::npos) << run.output;
+  }
+  Table t = Grid(1, 1);
+  t.cells[0].record.flags = 2 | 0x10;
+  t.cells[0].content = {testsupport::CellGradientRecord(white, black), testsupport::TextColourRecord(white)};
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(t), {"HTML", "CSS3=gradient"});
+  EXPECT_NE(run.output.find("background:linear-gradient(to bottom, rgb(255,255,255), rgb(0,0,0)); "
+                            "background-color:rgb(0,0,0);"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST(CellAttributes, AlternatingRowsTakeTheFirstColourOnOddRows) {
+  Table t = Grid(4, 1);
+  t.begin.flags = 0x0800;
+  t.pre.colour1 = 0x0000FF;  // red
+  t.pre.colour2 = 0xFF0000;  // blue
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(t));
+  const char* expected[] = {"#0000ff", "#ff0000", "#0000ff", "#ff0000"};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_NE(CellTag(run.output, i).find(expected[i]), std::string::npos) << i << run.output;
+}
+
+TEST(CellAttributes, BorderClassesInTheCSSBorderMode) {
+  Table t = Grid(1, 1);
+  // Left 2, right 0, top 1, bottom 1: the key is top, right, bottom, left.
+  t.cells[0].record.border_widths = uint16_t(2 | (0 << 4) | (1 << 8) | (1 << 12));
+  RenderHarness h;
+  TableRun run = RenderTables(h, Stream(t), {"HTML", "CSSBorders=Yes"});
+  EXPECT_NE(CellTag(run.output, 0).find(" class='brdr1012'"), std::string::npos) << run.output;
+
+  h.SetRecords(Stream(t));
+  render_info* c = h.Prepare({"HTML", "CSSBorders=Yes MoveStylesInline=Yes"});
+  std::strcpy(c->BorderClassKeys[0], "1111");
+  std::strcpy(c->BorderClassKeys[1], "1012");
+  c->BorderClassTexts[0] = KavelAllocateString(&h.session(), __LINE__, __FILE__, "border:1px solid;", 0);
+  c->BorderClassTexts[1] = KavelAllocateString(&h.session(), __LINE__, __FILE__, "border-top:1px solid;", 0);
+  c->BorderClassCount = 2;
+  run = RunTables(c);
+  EXPECT_EQ(CellTag(run.output, 0).find("brdr"), std::string::npos) << run.output;
+  EXPECT_NE(CellTag(run.output, 0).find("border-top:1px solid;"), std::string::npos) << run.output;
+}
+
+TEST(CellAttributes, VerticalAlignmentOnlyWhereTheFlagsDifferFromTheRowsFirstCell) {
+  Table t = Grid(1, 3);
+  t.cells[0].record.flags = 2 | 0x20;
+  t.cells[1].record.flags = 2 | 0x20;
+  t.cells[2].record.flags = 2 | 0x80;
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(t));
+  EXPECT_EQ(CellTag(run.output, 0).find("valign"), std::string::npos) << run.output;
+  EXPECT_NE(CellTag(run.output, 0).find("vertical-align:middle;"), std::string::npos) << run.output;
+  EXPECT_EQ(CellTag(run.output, 1).find("valign"), std::string::npos) << run.output;
+  EXPECT_NE(CellTag(run.output, 2).find(" valign='bottom'"), std::string::npos) << run.output;
+}
+
+TEST(CellAttributes, KeysOfTheCellsExtraAttributesSuppressTheirAttributes) {
+  Table t = Grid(1, 2);
+  t.cells[1].record.background = 2;
+  t.cells[1].record.flags = 2 | 0x20;
+  t.cells[1].content = {testsupport::HtmlAttributesRecord(
+      {"", "", "", "", "width=10 bgcolor=red valign=top", "", true})};
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(t));
+  const std::string tag = CellTag(run.output, 1);
+  EXPECT_EQ(tag.find(" width='"), std::string::npos) << tag;
+  EXPECT_EQ(tag.find(" bgcolor="), std::string::npos) << tag;
+  EXPECT_EQ(tag.find(" valign="), std::string::npos) << tag;
+}
+
+TEST(CellAttributes, MinimumRowHeightAndVersion4Spacing) {
+  Table t = Grid(1, 1);
+  t.pre.min_row_height = 1440;
+  t.begin.horizontal_spacing = 144;
+  t.begin.vertical_spacing = 72;
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(t));
+  EXPECT_NE(run.output.find("<tr style='min-height:96px'>"), std::string::npos) << run.output;
+  EXPECT_NE(CellTag(run.output, 0).find("padding: 0.0500in 0.1000in; height:91px;"), std::string::npos)
+      << run.output;
+}
+
+}  // namespace
