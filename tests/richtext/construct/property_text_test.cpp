@@ -266,3 +266,28 @@ TEST(PropertyTextFixtures, EveryStoredTableRoundTrips) {
 
 }  // namespace
 }  // namespace constructtest
+
+TEST(HasCSSProperty, TheNameFollowedByAColonWhereADeclarationCanStart) {
+  struct Case {
+    const char* style;
+    const char* name;
+    int expected;
+  } cases[] = {
+      {"border-color:red", "color", 0},
+      {"color : red", "color", 1},
+      {"xcolor:red;color:blue", "color", 1},
+      {"width:100%", "WIDTH", 1},
+      {"max-width:10px", "width", 0},
+      {"border-collapse:collapse", "border", 0},  // only the first occurrence decides
+      {"a:b; border:none", "border", 1},
+      {"table-layout", "table-layout", 0},
+      {"", "width", 0},
+      {"width:1px", "", 0},
+      {nullptr, "width", 0},
+      {"width:1px", nullptr, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.style ? k.style : "(null)");
+    EXPECT_EQ(HasCSSProperty(k.style, k.name), k.expected);
+  }
+}

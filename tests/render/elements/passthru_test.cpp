@@ -1,0 +1,132 @@
+// Pass-through HTML: marked text copied as it stands.
+#include <gtest/gtest.h>
+
+#include "KavelRTChunk.h"
+#include "render/elements/table_internal.h"
+#include "tests/render/elements/table_driver.h"
+
+namespace {
+
+using namespace tabletest;
+using testsupport::RenderHarness;
+
+struct Copied {
+  std::string output;
+  cdrecord_info* stopped_at = nullptr;
+  std::vector<cdrecord_info*> records;
+};
+
+Copied Copy(RenderHarness& h, const CdStream& records, const std::string& options = "",
+            size_t last = std::string::npos) {
+  h.SetRecords(records);
+  render_info* c = h.Prepare({"HTML", options});
+  Copied result;
+  result.records = h.Records();
+  if (last != std::string::npos) h.SetRange(0, last);
+  EXPECT_EQ(ProcessXMLPassthru(c, 0), 0);
+  result.stopped_at = c->CurrentRecord;
+  result.output = h.Output();
+  return result;
+}
+
+Bytes Text(const std::string& text) { return testsupport::TextRecord(text); }
+
+TEST(Passthru, MarkedTextIsCopiedAsItStands) {
+  RenderHarness h;
+  const Copied r = Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text("<b>bold</b> & "),
+                                    testsupport::ParagraphRecord(), Text("<i>x</i>"),
+                                    testsupport::PassthruEndRecord(), Text("after")});
+  EXPECT_EQ(r.output, "<b>bold</b> & <i>x</i>");
+  EXPECT_EQ(r.stopped_at, r.records[4]);  // the HTML end
+}
+
+TEST(Passthru, StoredLineBreaks) {
+  struct Case {
+    std::string text;
+    const char* options;
+    std::string expected;
+  } cases[] = {
+      {std::string("123456789a\0b", 12), "", "123456789a b"},
+      {std::string("123456789a\0b", 12), "AddNewlines=CRLF", "123456789a b"},
+      {std::string("a\0b", 3), "AddNewlines=Yes", "a\nb"},
+      {std::string("a\0b", 3), "AddNewlines=CRLF", "a\r\nb"},
+      {std::string("a\0b", 3), "AddNewlines=No", "ab"},
+      {std::string("123456789a\0.", 12), "AddNewlines=Yes", "123456789a\n."},
+      {std::string("123456789a\0", 11), "AddNewlines=Yes", "123456789a\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.options);
+    RenderHarness h;
+    const Copied r = Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text(k.text), testsupport::PassthruEndRecord()},
+                          k.options);
+    EXPECT_EQ(r.output, k.expected);
+  }
+}
+
+TEST(Passthru, ComputedTextIsEvaluatedAndCopied) {
+  struct Case {
+    const char* formula;
+    const char* expected;
+  } cases[] = {
+      {"\"a\" : \"b\" : \"c\"", "[a;b;c]"},
+      {"1.5", "[1.5]"},
+      {"\"<p>\" + \"x\"", "[<p>x]"},
+      {"@Error", "[]"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.formula);
+    RenderHarness h;
+    const Copied r = Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text("["),
+                                      testsupport::ComputedTextRecord(k.formula), Text("]"),
+                                      testsupport::PassthruEndRecord()});
+    EXPECT_EQ(r.output, k.expected);
+  }
+}
+
+TEST(Passthru, StopsAtTheRangesEndAndCopiesTheLastRecordOfTheItem) {
+  RenderHarness h;
+  Copied r = Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text("one"), Text("two"), Text("three")}, "", 2);
+  EXPECT_EQ(r.output, "onetwo");
+  EXPECT_EQ(r.stopped_at, r.records[3]);
+  // Marked text that ends the item keeps its last record.
+  r = Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text("one"), Text("two")});
+  EXPECT_EQ(r.output, "onetwo");
+  EXPECT_EQ(r.stopped_at, nullptr);
+}
+
+TEST(Passthru, LongMarkedTextIsFlushedInBlocks) {
+  RenderHarness h;
+  CdStream records{testsupport::PassthruBeginRecord()};
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    const std::string part(500, char('a' + i % 26));
+    records.Add(Text(part));
+    text += part;
+  }
+  records.Add(testsupport::PassthruEndRecord());
+  h.SetRecords(records);
+  render_info* c = h.Prepare({"HTML", "OutputToEvent=Yes"});
+  KavelRTChunk chunk(&h.session(), &h.item());
+  c->RenderedChunk = &chunk;
+  ASSERT_GT(c->BlockSize, 0u);
+  EXPECT_EQ(ProcessXMLPassthru(c, 0), 0);
+  const std::string kept = h.Output();
+  EXPECT_LT(kept.size(), c->BlockSize);
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(text.compare(text.size() - kept.size(), std::string::npos, kept), 0);
+}
+
+TEST(Passthru, InACellUnlessSkipPassthruIsYes) {
+  Table t = Grid(1, 1);
+  t.cells[0].content = {testsupport::PassthruBeginRecord(), Text("<b>x</b>"), testsupport::PassthruEndRecord()};
+  for (const char* options : {"", "SkipPassthru=Yes"}) {
+    SCOPED_TRACE(options);
+    RenderHarness h;
+    const TableRun run = RenderTables(h, Stream(t), {"HTML", options});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find("<b>x</b>") != std::string::npos, *options == '\0') << run.output;
+    EXPECT_EQ(Count(run.output, "</td></tr></table>"), 1u) << run.output;
+  }
+}
+
+}  // namespace
