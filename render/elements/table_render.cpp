@@ -224,7 +224,8 @@ uint16_t ProcessXMLTable(render_info* context, uint16_t nested_kind, uint16_t le
     StepPast(context);
   }
   ReadHeaderFont(t);
-  while (t.status == 0 && InRenderRange(context, context->CurrentRecord)) {
+  // A write that did not fit ends the table as it ends the record loop.
+  while (t.status == 0 && !context->WriteStatus && InRenderRange(context, context->CurrentRecord)) {
     if (Dispatch(t) == table_step::leave) {
       ReleasePoolTexts(t, "#3");
       return t.status;
@@ -233,7 +234,7 @@ uint16_t ProcessXMLTable(render_info* context, uint16_t nested_kind, uint16_t le
   ReleasePoolTexts(t, "#4");
   TraceOut(t);
   context->InTableCell = 0;
-  return t.status;
+  return t.status ? t.status : context->WriteStatus;
 }
 
 table_step TableEnds(table_call& t) {

@@ -133,3 +133,17 @@ TEST(TableRender, AlwaysClosesWhatItOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableRender, ATableLargerThanTheBufferEndsWith263AndWritesWithinIt) {
+  RenderHarness h;
+  h.SetRecords(Stream(Grid(200, 10)));
+  render_info* c = h.Prepare({"HTML", "OutputToEvent=No", false, false, "", 3000});
+  ASSERT_EQ(c->BlockSize, 0u);
+  const TableRun run = RunTables(c);
+  EXPECT_EQ(run.status, 263);
+  EXPECT_LT(run.output.size(), 3000u);
+}
+
+}  // namespace
