@@ -174,10 +174,12 @@ void CellBackground(table_call& t, cdrecord_info* cell, bool write, std::string*
   if (attribute) *attribute = out;
   if (!write) return;
   StyleAdd(c, style.c_str());
+  Out(c, out.c_str());
+  // Entry 0 is the page's: a table opened for a range inside a table keeps nothing.
+  if (c->TableLevel == 0) return;
   const uint16_t level = StateLevel(c->TableLevel);
   c->LevelBackgroundColours[level][0] = '\0';
   if (out.empty()) return;
-  Out(c, out.c_str());
   // Keep "#rrggbb" of the attribute for cells of tables nested in this one.
   const size_t hash = out.find('#');
   if (hash != std::string::npos) {

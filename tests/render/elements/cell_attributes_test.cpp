@@ -176,3 +176,23 @@ TEST(CellAttributes, MinimumRowHeightAndVersion4Spacing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CellAttributes, ATransparentCellOfANestedTableTakesTheEnclosingCellsColour) {
+  Table inner = Grid(1, 1);
+  inner.nested = true;
+  inner.cells[0].content = {testsupport::CellColourRecord({4, 0, 0, 0})};
+  CdStream nested;
+  AddTable(nested, inner);
+  Table outer = Grid(1, 1);
+  outer.cells[0].record.background = 2;  // red
+  outer.cells[0].content = {Bytes(nested.Records().begin(), nested.Records().end())};
+  RenderHarness h;
+  const TableRun run = RenderTables(h, Stream(outer));
+  EXPECT_NE(CellTag(run.output, 0).find(" bgcolor='#ff0000'"), std::string::npos) << run.output;
+  EXPECT_NE(CellTag(run.output, 1).find(" bgcolor=\"#ff0000\""), std::string::npos) << run.output;
+  EXPECT_EQ(Count(run.output, "</table>"), 2u) << run.output;
+}
+
+}  // namespace
