@@ -258,6 +258,9 @@ table_step TableEnds(table_call& t) {
     c->LevelTableDiv[level] = 0;
   }
   c->LevelResumeRecord[level] = nullptr;
+  // The next table of this level is basic unless its own pre-table record says otherwise.
+  c->LevelRowDisplay[level] = kRowDisplayBasic;
+  c->LevelTabbedTable[level] = 0;
   if (c->TableLevelOverflow > 0)
     --c->TableLevelOverflow;
   else if (c->TableLevel > 0)
