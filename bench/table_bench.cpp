@@ -22,7 +22,7 @@ constexpr int kColumns = 20;
 CdStream TableBody(int rows) {
   Table t = Grid(rows, kColumns, 700);
   for (Cell& cell : t.cells)
-    cell.content = {testsupport::HtmlAttributesRecord({"", "", "", "", "title=cell", "", true})};
+    cell.content = {testsupport::CellHtmlAttributesRecord({"", "", "", "", "title=cell", ""})};
   return Stream(t);
 }
 

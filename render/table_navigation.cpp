@@ -1,6 +1,8 @@
 // Table walks and cell tests over the record list; they only read.
 #include "render/table_navigation.h"
 
+#include <algorithm>
+
 #include "richtext/records/records.h"
 
 namespace {
@@ -120,8 +122,9 @@ table_cell_view ReadTableCell(const cdrecord_info* cell) {
   v.row = ByteAt(cell, table_cell::kRow);
   v.column = ByteAt(cell, table_cell::kColumn);
   v.flags = ByteAt(cell, table_cell::kFlags);
-  v.row_span = ByteAt(cell, table_cell::kRowSpan);
-  v.column_span = ByteAt(cell, table_cell::kColumnSpan);
+  // Older tables store spans of 0 for cells that span nothing: they count as 1.
+  v.row_span = std::max(1, int(ByteAt(cell, table_cell::kRowSpan)));
+  v.column_span = std::max(1, int(ByteAt(cell, table_cell::kColumnSpan)));
   return v;
 }
 

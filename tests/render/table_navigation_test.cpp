@@ -400,11 +400,20 @@ TEST(TableNavigation, ShortCellRecordsReadMissingFieldsAsZero) {
   EXPECT_EQ(four.row, 3);
   EXPECT_EQ(four.column, 2);
   EXPECT_EQ(four.flags, 0);
-  EXPECT_EQ(four.row_span, 0);
+  EXPECT_EQ(four.row_span, 1);  // a missing span counts as 1, as a stored 0 does
   EXPECT_EQ(CellBorderWidth(l[2], kBorderSideLeft), 0);  // flag present, word cut off
   EXPECT_EQ(ReadTableCell(l[3]).row, 0);
   EXPECT_EQ(NextIndex(l, 1), 2u);
   EXPECT_EQ(EndIndex(l, 3), 4u);
+}
+
+TEST(TableNavigation, SpansStoredAs0CountAs1) {
+  // Older tables store 0 for a cell that spans nothing.
+  const RecordNodeList l({Begin(), Cell(0, 0, 0, 0, 0), Cell(0, 1, 0, 0, 0), Cell(1, 0, 0, 0, 0), End()});
+  EXPECT_EQ(CellSpanMatches(nullptr, l[1], l[1]), 1);
+  EXPECT_EQ(IsFirstVisibleCellInRow(nullptr, l[1]), 1);
+  EXPECT_EQ(IsFirstVisibleCellInRow(nullptr, l[2]), 0);
+  EXPECT_EQ(IsFirstVisibleCellInRow(nullptr, l[3]), 1);
 }
 
 // Every node of the list is null or lies in the list.

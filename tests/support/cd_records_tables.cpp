@@ -33,22 +33,26 @@ Bytes PreTableRecord(const PreTable& pre) {
   return Record(SIG_PRE_TABLE_BEGIN, body.bytes());
 }
 
-Bytes HtmlAttributesRecordWithExtraLength(const HtmlAttributes& a, uint16_t extra_length) {
+Bytes HtmlAttributesRecordWithExtraLength(const HtmlAttributes& a, uint16_t extra_length, bool cell) {
   ByteWriter body;
-  body.U16(uint16_t(a.id.size())).U16(uint16_t(a.cls.size())).U16(uint16_t(a.style.size()))
+  body.U16(uint16_t(a.id.size())).U16(uint16_t(a.class_name.size())).U16(uint16_t(a.style.size()))
       .U16(uint16_t(a.title.size())).U16(extra_length).U16(uint16_t(a.name.size())).Zeros(10);
-  body.Text(a.id).Text(a.cls).Text(a.style).Text(a.title).Text(a.extra).Text(a.name);
-  return Record(a.cell ? 0xFF7B : 0xFF7A, body.bytes());
+  body.Text(a.id).Text(a.class_name).Text(a.style).Text(a.title).Text(a.extra).Text(a.name);
+  return Record(cell ? 0xFF7B : 0xFF7A, body.bytes());
 }
 
 Bytes HtmlAttributesRecord(const HtmlAttributes& a) {
-  return HtmlAttributesRecordWithExtraLength(a, uint16_t(a.extra.size()));
+  return HtmlAttributesRecordWithExtraLength(a, uint16_t(a.extra.size()), false);
+}
+
+Bytes CellHtmlAttributesRecord(const HtmlAttributes& a) {
+  return HtmlAttributesRecordWithExtraLength(a, uint16_t(a.extra.size()), true);
 }
 
 Bytes BorderRecord(const Border& b) {
   ByteWriter body;
   body.U32(0).U16(b.style).U16(b.top).U16(b.left).U16(b.bottom).U16(b.right).U32(0)
-      .U16(b.border_flags).U16(b.shadow);
+      .U16(b.flags).U16(b.shadow);
   for (uint16_t w : b.inner) body.U16(w);
   for (uint16_t w : b.outer) body.U16(w);
   body.U16(b.colour_flags).U8(b.red).U8(b.green).U8(b.blue).U8(0).Zeros(10);

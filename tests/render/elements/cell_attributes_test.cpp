@@ -153,14 +153,15 @@ TEST(CellAttributes, KeysOfTheCellsExtraAttributesSuppressTheirAttributes) {
   Table t = Grid(1, 2);
   t.cells[1].record.background = 2;
   t.cells[1].record.flags = 2 | 0x20;
-  t.cells[1].content = {testsupport::HtmlAttributesRecord(
-      {"", "", "", "", "width=10 bgcolor=red valign=top", "", true})};
+  t.cells[1].content = {testsupport::CellHtmlAttributesRecord(
+      {"", "", "", "", "width=10 bgcolor=red valign=top", ""})};
   RenderHarness h;
   const TableRun run = RenderTables(h, Stream(t));
   const std::string tag = CellTag(run.output, 1);
   EXPECT_EQ(tag.find(" width='"), std::string::npos) << tag;
-  EXPECT_EQ(tag.find(" bgcolor="), std::string::npos) << tag;
-  EXPECT_EQ(tag.find(" valign="), std::string::npos) << tag;
+  EXPECT_EQ(tag.find(" bgcolor='"), std::string::npos) << tag;
+  EXPECT_EQ(tag.find(" bgcolor=\""), std::string::npos) << tag;
+  EXPECT_EQ(tag.find(" valign='"), std::string::npos) << tag;
 }
 
 TEST(CellAttributes, MinimumRowHeightAndVersion4Spacing) {

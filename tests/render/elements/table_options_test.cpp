@@ -12,7 +12,7 @@ using testsupport::HtmlAttributes;
 using testsupport::RenderHarness;
 
 Bytes CellAttributes(const std::string& extra, const std::string& id = "") {
-  return testsupport::HtmlAttributesRecord({id, "", "", "", extra, "", true});
+  return testsupport::CellHtmlAttributesRecord({id, "", "", "", extra, ""});
 }
 
 TEST(TableOptions, CaptionAndDataTableMode1) {

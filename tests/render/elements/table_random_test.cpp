@@ -54,8 +54,8 @@ Table RandomTable(std::mt19937& random) {
     if (pick(3) == 0) cell.content.push_back(Cut(testsupport::RowLabelRecord(std::string(pick(200), 'L')), 4 + pick(140)));
     if (pick(4) == 0)
       cell.content.push_back(
-          Cut(testsupport::HtmlAttributesRecordWithExtraLength({"i", "", "", "", "TarnoTH=Yes scope=x", "", true},
-                                                               uint16_t(pick(4000))),
+          Cut(testsupport::HtmlAttributesRecordWithExtraLength({"i", "", "", "", "TarnoTH=Yes scope=x", ""},
+                                                               uint16_t(pick(4000)), true),
               4 + pick(60)));
     if (pick(4) == 0) cell.content.push_back(testsupport::CellGradientRecord({uint16_t(pick(16)), 1, 2, 3}, {4, 0, 0, 0}));
     if (pick(5) == 0) cell.content.push_back(testsupport::PassthruBeginRecord());
