@@ -68,13 +68,13 @@ TEST_F(DriverTest, BlockSizeZeroStopsBeforeTheBufferFills) {
 TEST_F(DriverTest, MoreThanCapacityLessTheReserveEnds263) {
   h_.SetRecords(CdStream{Text("x"), Paragraph(), Text("y")});
   // A fragment: the head adds nothing to the text that stands in the buffer.
-  render_info* c = h_.Prepare({"HTML", "OutputToEvent=No Fragment=Yes", false, false, "", 1000});
+  render_info* c = h_.Prepare({"HTML", "OutputToEvent=No Generation=Fragment", false, false, "", 1000});
   AppendOutputString(c, kMainOutput, std::string(501, 'h').c_str());  // a head of 501
   const testsupport::RenderResult r = h_.Run();
   EXPECT_EQ(r.status, 263);
   EXPECT_EQ(c->InternedTextCount, 0);
 
-  c = h_.Prepare({"HTML", "OutputToEvent=No Fragment=Yes", false, false, "", 1000});
+  c = h_.Prepare({"HTML", "OutputToEvent=No Generation=Fragment", false, false, "", 1000});
   AppendOutputString(c, kMainOutput, std::string(500, 'h').c_str());
   EXPECT_EQ(h_.Run().status, 0);
 }
@@ -103,7 +103,7 @@ TEST_F(DriverTest, ALargeCallersBufferIsMeasuredWhole) {
 TEST_F(DriverTest, AnInterruptionBeforeTheFirstRecordClosesTheDocument) {
   h_.SetRecords(CdStream{Text("never")});
   // The head of a fragment writes nothing and closes the frame it finds.
-  render_info* c = h_.Prepare({"HTML", "Fragment=Yes"});
+  render_info* c = h_.Prepare({"HTML", "Generation=Fragment"});
   AppendOutputString(c, kMainOutput, "<html><body>");
   SetInterruptionHook(InterruptAtOnce);
   const testsupport::RenderResult r = h_.Run();
@@ -193,7 +193,7 @@ TEST_F(DriverTest, AFailingStepStillClosesTheDocumentAndIsReported) {
   // from) fails its step: the run closes its document and hands the failure on.
   const Bytes language = testsupport::Record(111, {7, 0, 0, 0});
   h_.SetRecords(CdStream{Text("a"), language, Text("b")});
-  render_info* c = h_.Prepare({"HTML", "Fragment=Yes"});
+  render_info* c = h_.Prepare({"HTML", "Generation=Fragment"});
   c->RenderedItem = nullptr;
   AppendOutputString(c, kMainOutput, "<html><body>");
   const testsupport::RenderResult r = h_.Run();
@@ -216,14 +216,14 @@ TEST_F(DriverTest, ANestedRunPastTheReserveEnds263AndClosesNothing) {
 
 TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
   h_.SetRecords(CdStream{Text("x")});
-  render_info* c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes Fragment=Yes"});
+  render_info* c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes Generation=Fragment"});
   AppendOutputString(c, kMainOutput, "<html><body>");
   std::strcpy(c->BottomAttachmentsHTML, "<img src=\"<[a.png]>\">");
   EXPECT_EQ(h_.Run().status, 0);
   EXPECT_EQ(h_.Output(), "<html><body><img src=\"<[a.png]>\"></body></html>");
   EXPECT_EQ(c->BottomAttachmentsHTML[0], '\0');
 
-  c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes Fragment=Yes"});
+  c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes Generation=Fragment"});
   std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:,<[a.png]>\"><[]>");
   EXPECT_EQ(h_.Run().status, 0);
   EXPECT_EQ(h_.Output(), "<img src=\"data:,\"><[]>");  // the data itself is not written yet
@@ -231,7 +231,7 @@ TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
 
 TEST_F(DriverTest, ATableLeftOpenGoesOnAndIsClosedByTheFinishingCall) {
   h_.SetRecords(CdStream{Text("x")});
-  render_info* c = h_.Prepare({"HTML", "Fragment=Yes"});
+  render_info* c = h_.Prepare({"HTML", "Generation=Fragment"});
   AppendOutputString(c, kMainOutput, "<table><tr><td>1</td></tr></table>");
   c->TableOpenAcrossRuns = 1;
   c->RowOpenAcrossRuns = 1;
