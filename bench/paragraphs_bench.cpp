@@ -6,8 +6,6 @@
 // definition and a list's parent grow faster than the body.
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <memory>
 #include <string>
 
 #include "render/render.h"
@@ -36,25 +34,16 @@ testsupport::CdStream ListBody(int paragraphs) {
   return body;
 }
 
-struct LoadedList {
-  explicit LoadedList(int paragraphs) { harness.SetRecords(ListBody(paragraphs)); }
-  testsupport::RenderHarness harness;
-};
-
-LoadedList& ListOf(int paragraphs) {
-  static std::map<int, std::unique_ptr<LoadedList>> bodies;
-  auto& body = bodies[paragraphs];
-  if (!body) body = std::make_unique<LoadedList>(paragraphs);
-  return *body;
-}
-
 void Render(benchmark::State& state, const char* flavour) {
-  LoadedList& body = ListOf(static_cast<int>(state.range(0)));
+  // The harness lives for the benchmark only: it closes its notes before the
+  // process ends.
+  testsupport::RenderHarness harness;
+  harness.SetRecords(ListBody(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     state.PauseTiming();
-    body.harness.Prepare({flavour, "", false, false, "", 8u << 20});
+    harness.Prepare({flavour, "", false, false, "", 8u << 20});
     state.ResumeTiming();
-    benchmark::DoNotOptimize(body.harness.Run().status);
+    benchmark::DoNotOptimize(harness.Run().status);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

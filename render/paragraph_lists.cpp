@@ -85,9 +85,18 @@ bool Drop(paragraph_ref& p) {
   return true;
 }
 
-// The definition of a reference: the first definition before it with its raw ID.
-cdrecord_info* DefinitionOf(cdrecord_info* reference) {
+// The definition of a reference: the first definition before it with its raw
+// ID. The item's definitions in record order answer that without a walk over
+// the records between, unless some were not kept.
+cdrecord_info* DefinitionOf(const render_info* c, cdrecord_info* reference) {
   const uint16_t raw = Word(reference, 2);
+  if (c->ParagraphDefs && c->ParagraphDefCount < kParagraphDefSlots - 1) {
+    for (uint16_t i = c->ParagraphDefCount; i >= 1; --i) {
+      cdrecord_info* d = c->ParagraphDefs[i];
+      if (d && d->record_number < reference->record_number && Word(d, kPabId) == raw) return d;
+    }
+    return nullptr;
+  }
   for (cdrecord_info* r = reference->prev; r; r = r->prev)
     if (r->record_type == kSigPabDefinition && Word(r, kPabId) == raw) return r;
   return nullptr;
@@ -367,7 +376,7 @@ uint16_t WriteListMarginStyle(render_info* c, cdrecord_info* reference, const ch
   const bool has_padding = css && std::strstr(css, "padding-left");
   const bool has_margin = css && std::strstr(css, "margin-left");
   if (has_padding && has_margin) return 0;
-  const cdrecord_info* d = DefinitionOf(reference);
+  const cdrecord_info* d = DefinitionOf(c, reference);
   if (!d || !IsListDefinition(d)) return 1028;
   Add(c, "margin-top:0;margin-bottom:0;");
   const int m = MarginOf(d);
@@ -375,7 +384,7 @@ uint16_t WriteListMarginStyle(render_info* c, cdrecord_info* reference, const ch
   bool parent = false;
   for (cdrecord_info* r = reference->prev; r; r = r->prev) {
     if (r->record_type != kSigPabReference) continue;
-    const cdrecord_info* earlier = DefinitionOf(r);
+    const cdrecord_info* earlier = DefinitionOf(c, r);
     if (!earlier || !IsListDefinition(earlier)) break;
     if (MarginOf(earlier) < m) {
       indent = m - MarginOf(earlier);
