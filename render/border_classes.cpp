@@ -7,6 +7,7 @@
 #include "render/option_flags.h"
 #include "render/paragraph_records.h"
 #include "render/style_classes.h"
+#include "render/table_navigation.h"
 #include "session/session.h"
 
 using namespace pararec;
@@ -28,11 +29,9 @@ cell_borders BordersOf(render_info* c, cdrecord_info* cell) {
     const uint8_t w = Byte(cell, 10);
     b = {(w >> 4) & 3, (w >> 2) & 3, (w >> 6) & 3, w & 3};
   }
-  uint16_t width = 0;
-  if (CompareNeighbourCellBorder(c, cell, 0x000F, static_cast<uint16_t>(b.left), &width, 0) == 0)
-    b.left = width;
-  if (Byte(cell, 15) == 1 &&
-      CompareNeighbourCellBorder(c, cell, 0xF000, static_cast<uint16_t>(b.bottom), &width, 0) == 0)
+  int width = 0;
+  if (CompareNeighbourCellBorder(c, cell, 0x000F, b.left, &width, 0) == 0) b.left = width;
+  if (Byte(cell, 15) == 1 && CompareNeighbourCellBorder(c, cell, 0xF000, b.bottom, &width, 0) == 0)
     b.bottom = width;
   return b;
 }

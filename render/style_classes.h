@@ -17,12 +17,8 @@ struct class_walk_state {
 // trailing blank).
 std::string ParagraphDeclarations(render_info* context, cdrecord_info* definition,
                                   class_walk_state* state);
-// The class text of a table cell's borders (without its closing brace) and
-// its key; false when the cell needs no new class.
+// The cell becomes the first cell of its table level and the last cell
+// seen; a combination of border widths not met before in the run gets its
+// key and class text (without the closing brace).
 void AddBorderClass(render_info* context, cdrecord_info* cell, class_walk_state* state);
 
-// 0 when the cell's neighbour on the side (mask 0x000F left, 0x00F0 right,
-// 0x0F00 top, 0xF000 bottom) has another width on the shared side, with that
-// width in *out; 1 otherwise.
-int CompareNeighbourCellBorder(render_info* context, cdrecord_info* cell, uint16_t mask,
-                               uint16_t width, uint16_t* out, int resolve);
