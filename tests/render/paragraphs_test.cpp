@@ -1,11 +1,14 @@
 // Paragraph blocks and lists: record lists and the HTML their references
 // open, in fragments (the head then adds only its style block).
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "render/render.h"
+#include "rtitem/rtitem.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/render_harness.h"
@@ -82,6 +85,12 @@ TEST(Paragraphs, BlocksOfRecordLists) {
       {"with p tags a paragraph opens a p",
        CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")}, "UsePTags=Yes",
        "<p class=\"pabid1\"></p><p align='left' class=\"pabid1\"></p>"},
+      {"inline styles without a text, border or empty divs open no block",
+       CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")},
+       "MoveStylesInline=Yes AllowEmptyDivs=No", ""},
+      {"inline styles copy the declarations into the block",
+       CdStream{Def(PlainDefinition(6, 2160)), Ref(6), Text("a")}, "MoveStylesInline=Yes",
+       "<div style=\"margin-left: 0.50in;\"></div>"},
       {"an HTML name record gives the class, escaped, without the pabid class",
        CdStream{Def(right), Ref(2), testsupport::HtmlNameRecord("x", "a\"b"), Text("a")},
        "UsePTags=Yes CheckParaIDs=Yes", "<p class=\"a&quot;b\"></p>"},
@@ -116,6 +125,25 @@ TEST(Paragraphs, ListsOfRecordLists) {
        "<ul class=\"pabid1\"><li style=\"list-style-type: disc; \"></li></ul><div align='left'></div>"},
   };
   for (const Case& c : cases) EXPECT_EQ(RenderBody(c.records, c.options), c.expected) << c.name;
+}
+
+TEST(Paragraphs, HostStyleMappings) {
+  // A mapping with neither the by-name nor the by-paragraph flag applies to
+  // every paragraph: its markup for each, its wrapper around a run of list
+  // paragraphs, closed by the first paragraph that is no list paragraph.
+  RenderHarness h;
+  h.SetRecords(CdStream{Def(PlainDefinition(1, 1440, kBullet)), Def(PlainDefinition(2)), Ref(1), Text("a"),
+                        Par(), Ref(1), Text("b"), Par(), Ref(2), Text("c")});
+  render_info* c = h.Prepare({"HTML", ""});
+  auto* mapping = static_cast<_StyleMapping_Info*>(std::calloc(1, sizeof(_StyleMapping_Info)));
+  std::strcpy(mapping->style_name, "<p class='m'>");
+  std::strcpy(mapping->class_name, "</p>");
+  std::strcpy(mapping->wrapper_open, "<section>");
+  std::strcpy(mapping->wrapper_close, "</section>");
+  h.item().Backend->StyleMappings = mapping;
+  EXPECT_EQ(Body(h.Run().output),
+            "<section><p class='m'></p><p class='m'></p></section><section><p class='m'></p></section>");
+  EXPECT_EQ(c->CurrentStyleMapping, mapping);
 }
 
 TEST(Paragraphs, ListTypeAttributes) {
