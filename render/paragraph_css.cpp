@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
-#include "export/mime_image_part.h"
+#include "export/export.h"
 #include "render/option_flags.h"
 #include "render/paragraph_records.h"
 #include "render/style_classes.h"
