@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "html/parser/node.h"
+#include "html/parser/parser.h"
 
 char kCssNoElement[] = "";
 
