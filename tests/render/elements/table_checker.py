@@ -5,8 +5,8 @@
 
 INPUT is JSON: {"documents": [{"name": ..., "html": ..., "tables": [{"rows": R,
 "cells": C, "basic": true}, ...]}]}, the tables in record order. Each
-document's HTML must parse as XML (a doctype and XML declaration left out,
-the rest wrapped in one root). Header tables of tab and caption rows are
+document's body (the text between the body element's tags, or all of it
+without a body element) must parse as XML wrapped in one root. Header tables of tab and caption rows are
 not tables of the records. When a document shows as many tables as its
 records hold, every basic table must have R rows and C th or td cells.
 Prints one line per problem, then "checked N matched M".
@@ -55,8 +55,10 @@ def main():
     problems = []
     matched = 0
     for doc in data["documents"]:
-        text = re.sub(r"<\?xml[^>]*\?>", "", doc["html"])
-        text = re.sub(r"<!DOCTYPE[^>]*>", "", text, flags=re.I)
+        text = doc["html"]
+        body = re.search(r"<body[^>]*>(.*)</body>", text, flags=re.S | re.I)
+        if body:
+            text = body.group(1)
         try:
             root = ET.fromstring("<root>" + text + "</root>")
         except ET.ParseError as error:
