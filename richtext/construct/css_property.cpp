@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "richtext/construct/property_text.h"
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace {
 
