@@ -2,5 +2,6 @@
 #pragma once
 
 #include "copy/copy_services.h"
+#include "copy/file_writes.h"
 #include "copy/image_segments.h"
 #include "copy/remove_window.h"

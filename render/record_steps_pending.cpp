@@ -1,4 +1,4 @@
-// The head, paragraph and element steps of the record loop.
+// The head and paragraph steps of the record loop.
 #include "render/record_steps.h"
 
 #include "richtext/records/records.h"
@@ -28,15 +28,6 @@ void ReleaseNamedStyleSheet(render_info* context) {
 uint16_t ProcessXMLParagraphReference(render_info* context, uint16_t /*nested_kind*/,
                                       uint16_t /*level*/, int* /*skip_it*/, int* after) {
   // not built yet: paragraph rendering (renders nothing)
-  StepPast(context);
-  if (after) *after = kStepGoOn;
-  return 0;
-}
-
-uint16_t ProcessXMLElementRecord(render_info* context, uint16_t /*nested_kind*/,
-                                 uint16_t /*level*/, int /*mode*/, int* /*skip_it*/,
-                                 int* after) {
-  // not built yet: the element record dispatch (renders nothing)
   StepPast(context);
   if (after) *after = kStepGoOn;
   return 0;

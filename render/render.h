@@ -1,6 +1,8 @@
 // The HTML renderer: what the rest of the library may call of it.
 #pragma once
 
+#include "render/element_attributes.h"
+#include "render/element_dispatch.h"
 #include "render/element_stack.h"
 #include "render/file_paths.h"
 #include "render/font_markup.h"
@@ -14,3 +16,4 @@
 #include "render/text_services.h"
 #include "render/attribute_helpers.h"
 #include "render/text_formula.h"
+#include "render/text_records.h"

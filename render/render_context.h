@@ -45,6 +45,7 @@ inline constexpr uint16_t kDefinitionSetSlots = 512;
 inline constexpr uint32_t kBasePathnameSize = 2048;
 inline constexpr uint32_t kDocumentUniqueIdSize = 64;
 inline constexpr uint32_t kBottomAttachmentsSize = 2048;
+inline constexpr uint16_t kCapsuleHandleSlots = 16;
 
 // One entry of an element stack: the closing tag that will be written, a
 // number the pusher attaches (0 when none) and the entry below. The tag
@@ -313,6 +314,11 @@ struct render_info {
   css_stylesheet* RestoredStyles;
   css_rule* CurrentRestoredStyle;
   rtaction_info* ActionContext;
+  // Database and note handles that the running export registered for the
+  // document markers of its text, with their kinds.
+  uint32_t CapsuleHandles[kCapsuleHandleSlots];
+  uint16_t CapsuleHandleKinds[kCapsuleHandleSlots];
+  uint16_t CapsuleHandleCount;
 };
 
 // The per-run part ends where the kept part begins.

@@ -1,8 +1,10 @@
-// Element renderers of tables, layout regions and choice fields.
+// Element renderers of tables, layout regions, choice fields and pass-through
+// HTML.
 #include "render/elements/elements.h"
 
 #include "render/render.h"
 #include "richtext/records/records.h"
+#include "session/session.h"
 
 uint16_t ProcessXMLTable(render_info* context, uint16_t /*nested_kind*/, uint16_t /*level*/) {
   // not built yet: tables (renders nothing and steps past the record)
@@ -21,4 +23,16 @@ uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint
   // not built yet: choice fields (writes nothing)
   if (!context || (!record && !context->CurrentRecord)) return 257;
   return 0;
+}
+
+uint16_t ProcessXMLPassthru(render_info* context, uint16_t /*nested_kind*/) {
+  // not built yet: pass-through HTML (copies nothing; stops on the HTML end record)
+  if (!context || !context->CurrentRecord) return 0;
+  for (cdrecord_info* r = context->CurrentRecord->next; r; r = r->next) {
+    if (r->record_type == kSigPassthruEnd) {
+      context->CurrentRecord = r;
+      return 0;
+    }
+  }
+  return kStatusBadStructure;
 }
