@@ -38,18 +38,16 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// The decimal number after the marker's "=", up to the next "$" (or the
-// end); false when there is none.
-bool MarkerNumber(const std::string& markup, size_t from, uint32_t* number, size_t* dollar) {
-  const size_t end = markup.find('$', from);
-  const std::string digits = markup.substr(from, end == std::string::npos ? end : end - from);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
-      digits.size() > 10)
-    return false;
-  const unsigned long value = std::strtoul(digits.c_str(), nullptr, 10);
+// The decimal number after the marker's "=" (as far as its digits go) and
+// where it ends; false when there is none or it does not fit 32 bits.
+bool MarkerNumber(const std::string& markup, size_t from, uint32_t* number, size_t* end) {
+  size_t at = from;
+  while (at < markup.size() && markup[at] >= '0' && markup[at] <= '9') ++at;
+  if (at == from || at - from > 10) return false;
+  const unsigned long long value = std::strtoull(markup.substr(from, at - from).c_str(), nullptr, 10);
   if (value > UINT32_MAX) return false;
   *number = static_cast<uint32_t>(value);
-  if (dollar) *dollar = end;
+  if (end) *end = at;
   return true;
 }
 
@@ -79,7 +77,8 @@ void OpenMarkedDocument(render_info* c, const std::string& markup) {
   uint32_t database = 0;
   size_t dollar = std::string::npos;
   if (!MarkerNumber(markup, std::strlen(kDatabaseMarker), &database, &dollar) ||
-      dollar == std::string::npos || markup.size() < dollar + kUNIDOffset + kUNIDDigits)
+      dollar >= markup.size() || markup[dollar] != '$' ||
+      markup.size() < dollar + kUNIDOffset + kUNIDDigits)
     return;
   if (!IsCapsuleHandleRegistered(c, kCapsuleDatabase, database) || !c->RenderedItem) return;
   plat::UNIVERSALNOTEID unid{};

@@ -93,7 +93,8 @@ void CloseCellLists(render_info* c) {
 }  // namespace
 
 const cdrecord_info* CurrentParagraphDefinition(const render_info* c) {
-  if (!c->ParagraphDefs || c->ParagraphDefIndex >= c->ParagraphDefCount) return nullptr;
+  // Entries 1 to ParagraphDefCount hold the definitions; 0 stands for none.
+  if (!c->ParagraphDefs || c->ParagraphDefIndex > c->ParagraphDefCount) return nullptr;
   return c->ParagraphDefs[c->ParagraphDefIndex];
 }
 

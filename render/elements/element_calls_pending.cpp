@@ -33,9 +33,12 @@ uint16_t ProcessXMLGraphic(render_info* /*context*/, uint16_t /*nested_kind*/, u
 uint16_t ProcessXMLHotspot(render_info* context, uint16_t /*enclosing*/, uint16_t /*level*/) {
   // not built yet: hotspots (renders nothing and steps past the hotspot's end record)
   if (!context || !context->CurrentRecord) return 0;
+  // Hotspots of the kind it begins with nest; the first end at its own
+  // depth ends it.
+  const uint16_t kind = context->CurrentRecord->record_type;
   int depth = 0;
   for (cdrecord_info* r = context->CurrentRecord; r; r = r->next) {
-    if (IsHotspotBeginSignature(r->record_type)) ++depth;
+    if (r->record_type == kind && IsHotspotBeginSignature(kind)) ++depth;
     if (IsHotspotEndSignature(r->record_type) && --depth <= 0) {
       context->CurrentRecord = r->next;
       return 0;
