@@ -24,7 +24,7 @@ Bytes Bar(unsigned style, const std::string& title, uint32_t flags = kExpanded) 
 
 std::string Render(RenderHarness& h, const CdStream& records, const std::string& options) {
   h.SetRecords(records);
-  const testsupport::RenderResult r = h.Render({"HTML", "SuppressFonts=all " + options});
+  const testsupport::RenderResult r = h.Render({"HTML", "Generation=Fragment SuppressFonts=all " + options});
   EXPECT_EQ(r.status, 0);
   return r.output;
 }
@@ -80,7 +80,7 @@ TEST(SectionBars, StyleSevenFadesAgainstItsColour) {
 TEST(SectionBars, LineStylesAreRecordedForTheirEnd) {
   RenderHarness h;
   h.SetRecords(CdStream{Bar(5, "t")});
-  render_info* c = h.Prepare({"HTML", "SuppressFonts=all BrixLinksSections=Yes"});
+  render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes"});
   c->HotspotDepth = 1;
   const std::string out = h.Run().output;
   EXPECT_TRUE(Has(out, "border-style:none none double none")) << out;
@@ -98,13 +98,13 @@ TEST(SectionBars, ACollapsedSectionInCSSStartsHidden) {
 TEST(SectionBars, ThePToBeforeTheBarBecomesItsWrapper) {
   RenderHarness h;
   h.SetRecords(CdStream{Bar(2, "t")});
-  render_info* c = h.Prepare({"HTML", "SuppressFonts=all BrixLinksSections=Yes UsePTags=Yes"});
+  render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes UsePTags=Yes"});
   AppendOutputString(c, kMainOutput, "<p class='x'>");
   PushOpenElement(c, 0, "</p>");
   const std::string out = h.Run().output;
   EXPECT_EQ(out.rfind("<div class='RTSection2' id='sctn1'", 0), 0u) << out;
   // Text of the paragraph is never dropped for a wrapper.
-  c = h.Prepare({"HTML", "SuppressFonts=all BrixLinksSections=Yes UsePTags=Yes"});
+  c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes UsePTags=Yes"});
   AppendOutputString(c, kMainOutput, "<p class='x'>words");
   PushOpenElement(c, 0, "</p>");
   EXPECT_EQ(h.Run().output.rfind("<p class='x'>words</p><div class='RTSection2'", 0), 0u);

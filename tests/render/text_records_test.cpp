@@ -25,13 +25,12 @@ Bytes RtlText(const std::string& text, FontId font = {}) {
   return r;
 }
 Bytes Paragraph() { return testsupport::ParagraphRecord(); }
-Bytes Reference() { return testsupport::PabReferenceRecord(1); }
 Bytes LargeParagraph(bool on) { return testsupport::Record(0xFF68, {0, 0, uint8_t(on), 0}); }
 std::string Nul() { return std::string(1, '\0'); }
 
 std::string RenderBody(RenderHarness& h, const CdStream& records, const std::string& options) {
   h.SetRecords(records);
-  const testsupport::RenderResult r = h.Render({"HTML", options});
+  const testsupport::RenderResult r = h.Render({"HTML", "Generation=Fragment " + options});
   EXPECT_EQ(r.status, 0);
   return r.output;
 }
@@ -86,9 +85,9 @@ TEST(TextRecords, RecordSequencesWithoutFontMarkup) {
        "&#8194;&#8194;&#8194;x"},
       {"tab width 1", CdStream{Text("a\tb")}, plain + "PreserveTabs=1", "a&#8194;b"},
       {"tab width 0", CdStream{Text("a\tb")}, plain + "PreserveTabs=0", "a b"},
-      {"a paragraph of one NUL", CdStream{Reference(), Text(Nul()), Paragraph()}, plain,
+      {"a paragraph of one NUL", CdStream{Text(Nul()), Paragraph()}, plain,
        "&nbsp;<br>"},
-      {"text ending in NUL before the paragraph", CdStream{Reference(), Text("ab" + Nul()), Paragraph()},
+      {"text ending in NUL before the paragraph", CdStream{Text("ab" + Nul()), Paragraph()},
        plain, "ab<br><br>"},
       {"NUL inside the text", CdStream{Text("a" + Nul() + "b")}, plain, "a<br>b"},
       {"a paragraph record between texts", CdStream{Text("a"), Paragraph(), Text("b")}, plain,
@@ -107,7 +106,7 @@ TEST(TextRecords, RecordSequencesWithoutFontMarkup) {
 TEST(TextRecords, NoAutomaticLinkInsideAHotspot) {
   RenderHarness h;
   h.SetRecords(CdStream{Text("go to http://example.com/page")});
-  render_info* c = h.Prepare({"HTML", "SuppressFonts=all MakeURLHotspots=Yes"});
+  render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all MakeURLHotspots=Yes"});
   c->HotspotDepth = 1;
   EXPECT_EQ(h.Run().output, "go to http://example.com/page");
 }
@@ -137,7 +136,7 @@ TEST(TextRecords, AStruckRunIsClosedAtItsEnd) {
 TEST(TextRecords, ComputedTextTakesThePlaceOfTheRecordsText) {
   RenderHarness h;
   h.SetRecords(CdStream{Text("placeholder")});
-  render_info* c = h.Prepare({"HTML", "SuppressFonts=all"});
+  render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
   std::strcpy(h.session().ReturnArea, "computed & shown");
   h.session().ReturnLength = 16;
   c->ComputedTextPending = 1;
@@ -159,7 +158,7 @@ TEST(TextRecords, CharactersInTheOutputCharacterSet) {
 TEST(TextRecords, MailHeaderTabsUseEmSpaces) {
   RenderHarness h;
   h.SetRecords(CdStream{Text("To:\tsomeone")});
-  render_info* c = h.Prepare({"HTML", "SuppressFonts=all PreserveTabs=3"});
+  render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all PreserveTabs=3"});
   c->MailHeaderSection = 1;
   EXPECT_EQ(h.Run().output, "To:&#8195;&#8195;&#8195;&#8195;&#8195;&#8195;someone");
 }
@@ -170,7 +169,7 @@ TEST(TextRecords, AFlushInsideALongRunKeepsEveryCharacter) {
   for (int i = 0; i < 400; ++i) text += "word & more ";
   h.SetRecords(CdStream{Text(text), Text(text)});
   const testsupport::RenderResult r =
-      h.Render({"HTML", "SuppressFonts=all OutputToEvent=1024", false, false, "", 1u << 18});
+      h.Render({"HTML", "Generation=Fragment SuppressFonts=all OutputToEvent=1024", false, false, "", 1u << 18});
   EXPECT_EQ(r.status, 0);
   std::string expected;
   for (int i = 0; i < 800; ++i) expected += "word &amp; more ";
