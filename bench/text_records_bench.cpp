@@ -46,8 +46,9 @@ struct TextBody {
 };
 
 TextBody& BodyOf(int alphabet, size_t kilobytes, bool html) {
-  static std::map<std::tuple<int, size_t, bool>, std::unique_ptr<TextBody>> bodies;
-  auto& body = bodies[{alphabet, kilobytes, html}];
+  // Kept to the end of the process: the harnesses outlive the timing.
+  static auto* bodies = new std::map<std::tuple<int, size_t, bool>, std::unique_ptr<TextBody>>();
+  auto& body = (*bodies)[{alphabet, kilobytes, html}];
   if (!body) body = std::make_unique<TextBody>(alphabet, kilobytes * 1024, html ? "HTML" : "Plain Text");
   return *body;
 }

@@ -137,8 +137,18 @@ struct text_writer {
     out.Drain();
     RunFlushSteps(c, 0, 0);
   }
+  // The text written since the last flush (text that earlier flushes kept
+  // for the caller does not count) passes three quarters of a block. The
+  // cursor stands at the end of the text here: no catching up is needed.
   bool FlushDue(uint32_t extra) {
-    return c->BlockSize != 0 && MainTextLength(c) + out.pending() + extra > FlushThreshold(c);
+    char* buffer = c->MainBuffer;
+    char* cursor = c->MainCursor;
+    if (c->BlockSize == 0 || !buffer || !cursor || cursor < buffer ||
+        cursor > buffer + c->BufferCapacity)
+      return false;
+    uint32_t used = static_cast<uint32_t>(cursor - buffer);
+    used = used > c->KeptLength ? used - c->KeptLength : 0;
+    return used + out.pending() + extra > FlushThreshold(c);
   }
   void LineBreak() {
     out.Drain();
