@@ -7,8 +7,14 @@
 #include "session/session.h"
 
 uint16_t ProcessXMLTable(render_info* context, uint16_t /*nested_kind*/, uint16_t /*level*/) {
-  // not built yet: tables (renders nothing and steps past the record)
-  if (context && context->CurrentRecord) context->CurrentRecord = context->CurrentRecord->next;
+  // not built yet: tables (renders nothing and steps past the table's end)
+  if (!context || !context->CurrentRecord) return 0;
+  cdrecord_info* r = context->CurrentRecord;
+  while (r && !IsTableCellSignature(r->record_type) && !IsTableEndSignature(r->record_type))
+    r = r->next;
+  cdrecord_info* end = r && IsTableCellSignature(r->record_type) ? FindTableEnd(context, r) : r;
+  if (!end) return kStatusBadStructure;
+  context->CurrentRecord = end->next;
   return 0;
 }
 
