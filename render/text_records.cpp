@@ -19,7 +19,7 @@
 #include "render/tag_writers.h"
 #include "render/text_conversion.h"
 #include "richtext/records/records.h"
-#include "rtitem/style_mapping.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 using namespace genopt;
