@@ -243,7 +243,8 @@ void text_writer::Ascii(uint32_t& i) {
     default:
       break;
   }
-  if (std::strchr("hHmMsS", ch) && StartLink(i)) return;
+  const char lower = static_cast<char>(ch | 0x20);
+  if ((lower == 'h' || lower == 'm' || lower == 's') && StartLink(i)) return;
   if (LinkPending() && !IsURLCharacter(static_cast<unsigned char>(ch))) CloseLink();
   out.Put(text + i, 1);
 }
