@@ -86,6 +86,26 @@ void WriteQuotedExtra(render_info* c, const text_span& extra) {
   AppendOutputString(c, kMainOutput, out.c_str());
 }
 
+// Room for the style text: what is left of the context's side buffer or the
+// session's scratch text the buffer points into (callers append there), else
+// a side buffer's size.
+uint32_t StyleRoom(render_info* c, const char* buffer) {
+  struct area {
+    const char* start;
+    uint32_t size;
+  } areas[] = {{c->SideBuffer1, kSideBufferSize}, {c->SideBuffer2, kSideBufferSize}, {}, {}, {}};
+  if (c->Session) {
+    areas[2] = {c->Session->ScratchText1, kScratchTextSize};
+    areas[3] = {c->Session->ScratchText2, kScratchTextSize};
+    areas[4] = {c->Session->ScratchText3, kScratchTextSize};
+  }
+  for (const area& a : areas) {
+    if (a.start && buffer >= a.start && buffer < a.start + a.size)
+      return static_cast<uint32_t>(a.start + a.size - buffer);
+  }
+  return kSideBufferSize;
+}
+
 }  // namespace
 
 uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extra_text,
@@ -100,7 +120,7 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
   if (t[kStyle].length) {
     if (style_buffer)
       ConvertTextToHTML(c, t[kStyle].text, t[kStyle].length, nullptr, style_buffer,
-                        kSideBufferSize, 0, 0, 0, 0, 0, 0, 0);
+                        StyleRoom(c, style_buffer), 0, 0, 0, 0, 0, 0, 0);
     else
       WriteAttribute(c, "style", t[kStyle]);
   }

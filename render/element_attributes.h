@@ -13,8 +13,10 @@ struct rtsegment_info;
 // attributes at MainCursor: id, name, class, style and title, then the
 // extra attributes without the library's own option words. extra_text:
 // null, or the caller's NUL-terminated copy of the extra text, changed in
-// place. style_buffer: null, or a buffer of kSideBufferSize bytes that
-// receives the converted style text instead of a style attribute. 0, or 263
+// place. style_buffer: null, or a buffer that receives the converted style
+// text instead of a style attribute: inside one of the context's side
+// buffers or the session's scratch texts it has the room left there, any
+// other buffer is taken to hold kSideBufferSize bytes. 0, or 263
 // when working memory cannot be had.
 uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
                                char* style_buffer);

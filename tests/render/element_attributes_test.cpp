@@ -74,6 +74,15 @@ TEST_F(AttributeWriters, AStyleBufferTakesTheStyle) {
   EXPECT_STREQ(style.data(), "a&lt;b");
 }
 
+TEST_F(AttributeWriters, AStyleAppendedToASideBufferStaysInsideIt) {
+  render_info* c = Context();
+  std::memset(c->SideBuffer2, 'x', kSideBufferSize - 10);
+  c->SideBuffer2[kSideBufferSize - 10] = '\0';
+  char* end = c->SideBuffer2 + kSideBufferSize - 10;
+  EXPECT_EQ(Write(c, {"", "", std::string(300, 's'), "", "", ""}, nullptr, end), "");
+  EXPECT_LT(std::strlen(end), 10u);
+}
+
 TEST_F(AttributeWriters, ShortRecordsReadNoFurtherThanTheirLength) {
   render_info* c = Context();
   // The title claims 200 bytes; the record holds 3.
