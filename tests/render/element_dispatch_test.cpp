@@ -135,7 +135,7 @@ TEST(ElementDispatch, RuleForms) {
       {"styles without font tags", 0, false, CdStream{testsupport::RuleRecord(0, 1440, 144)}, "",
        "<hr align='left' style=\"width: 96px;height: 9px;\">"},
       {"a colour", 2, false,
-       CdStream{testsupport::RuleRecord(1, 1440, 144), testsupport::ColourRecord(1, 255, 0, 0)}, "",
+       CdStream{testsupport::RuleRecord(1, 1440, 144), testsupport::ColourValueRecord(1, 255, 0, 0)}, "",
        "<hr style=\"background-color:rgb(255,0,0);width: 96px;height: 9px;\">"},
       {"a gradient", 2, false,
        CdStream{testsupport::RuleRecord(3, 1440, 144),

@@ -68,11 +68,11 @@ TEST(SectionBars, MailHeaderTitleFillsThreeCells) {
 
 TEST(SectionBars, StyleSevenFadesAgainstItsColour) {
   RenderHarness h;
-  std::string out = Render(h, CdStream{Bar(7, "t"), testsupport::ColourRecord(1, 255, 255, 255)},
+  std::string out = Render(h, CdStream{Bar(7, "t"), testsupport::ColourValueRecord(1, 255, 255, 255)},
                            "BrixLinksSections=Yes");
   EXPECT_TRUE(Has(out, "linear-gradient(to right, #ffffff, #000000)")) << out;
   EXPECT_TRUE(Has(out, "sctnh-ffffff")) << out;
-  out = Render(h, CdStream{Bar(7, "t"), testsupport::ColourRecord(1, 0, 128, 0)},
+  out = Render(h, CdStream{Bar(7, "t"), testsupport::ColourValueRecord(1, 0, 128, 0)},
                "BrixLinksSections=Yes");
   EXPECT_TRUE(Has(out, "linear-gradient(to right, #008000, #ffffff)")) << out;
 }

@@ -8,7 +8,7 @@ Bytes SectionBarRecord(uint32_t flags, FontId font, const std::string& title) {
   return Record(0xFFAC, w.Take());
 }
 
-Bytes ColourRecord(uint16_t flags, uint8_t red, uint8_t green, uint8_t blue) {
+Bytes ColourValueRecord(uint16_t flags, uint8_t red, uint8_t green, uint8_t blue) {
   ByteWriter w;
   w.U16(flags).U8(red).U8(green).U8(blue).U8(0);
   return Record(210, w.Take());

@@ -14,7 +14,7 @@ namespace testsupport {
 Bytes SectionBarRecord(uint32_t flags, FontId font, const std::string& title);
 // Colour record 210 with one colour value (flags, red, green, blue), or two
 // for a gradient.
-Bytes ColourRecord(uint16_t flags, uint8_t red, uint8_t green, uint8_t blue);
+Bytes ColourValueRecord(uint16_t flags, uint8_t red, uint8_t green, uint8_t blue);
 Bytes GradientColourRecord(uint16_t flags, const uint8_t first[3], const uint8_t second[3]);
 // The style record (98) that sets a section's title style: kind 128, value.
 Bytes SectionStyleRecord(uint32_t value);
