@@ -25,8 +25,10 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, cha
 plat::STATUS ImportImageWithFilter(rtaction_info* context, const char* path, const char* module,
                                    const char* entry_point, const char* temporary_file, int32_t native_images,
                                    const char* import_file);
-// 0 when the note has a "$FILE" attachment of that name, 546 when not.
-plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t zero, char* stored_name);
+// 0 when the note has a "$FILE" attachment of that name (its first `length`
+// bytes; 0: all of it), and its stored name in stored_name (256 bytes);
+// 546 when not, 257 without a name.
+plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t length, char* stored_name);
 // Attaches the bytes to the note as a file attachment ("$FILE") of that name;
 // a platform status.
 plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,

@@ -20,7 +20,3 @@ plat::STATUS ImportImageWithFilter(rtaction_info*, const char*, const char*, con
                                    const char*) {
   return kStatusNoNote;
 }
-// not built yet: attaching bytes held in memory as a file (nothing is attached)
-plat::STATUS AttachBufferAsFile(plat::DBHANDLE, plat::NOTEHANDLE, const char*, const void*, uint32_t) {
-  return kStatusNoNote;
-}
