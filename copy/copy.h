@@ -4,4 +4,5 @@
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "copy/image_segments.h"
+#include "copy/record_font_ids.h"
 #include "copy/remove_window.h"

@@ -15,6 +15,10 @@ struct rtaction_info;
 plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t selector);
 // Copies the records of a CD-record file under a default paragraph definition.
 plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
+// One record of a CD-record file (canonical layout) into the action's output.
+plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* context);
+// Adds the shift to the paragraph IDs the record holds (16-bit, wrapping).
+void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uint16_t shift);
 plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* context);
 // kind: 1 GIF, 2 JPEG, 3 PNG.
 plat::STATUS AppendGraphicFromFile(const char* path, int32_t kind, rtaction_info* context, int32_t zero1,
