@@ -15,8 +15,7 @@
 #include "platform/note.h"
 #include "platform/object.h"
 #include "platform/timedate.h"
-#include "session/statuses.h"
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace {
 

@@ -8,10 +8,9 @@
 
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
-#include "include/RAZAviZiredod.h"
+#include "RAZAviZiredod.h"
 #include "platform/item.h"
-#include "session/charsets.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

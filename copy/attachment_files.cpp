@@ -5,9 +5,9 @@
 
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
-#include "export/base64_writers.h"
-#include "include/RAZAviZiredod.h"
-#include "session/statuses.h"
+#include "export/export.h"
+#include "RAZAviZiredod.h"
+#include "session/session.h"
 
 namespace {
 

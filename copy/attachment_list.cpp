@@ -6,10 +6,8 @@
 
 #include "copy/attachments.h"
 #include "platform/attach.h"
-#include "rtitem/rtbackend.h"
-#include "session/charsets.h"
-#include "session/statuses.h"
-#include "session/text_nocase.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
 
 namespace {
 

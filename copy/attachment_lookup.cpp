@@ -6,8 +6,7 @@
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "platform/object.h"
-#include "session/charsets.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

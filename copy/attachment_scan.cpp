@@ -5,7 +5,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace {
 

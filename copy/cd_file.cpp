@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "copy/attachments.h"
-#include "include/KavelRTItem.h"
+#include "KavelRTItem.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace {
 

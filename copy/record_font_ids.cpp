@@ -1,8 +1,7 @@
 // Font IDs of records: the face number is their lowest byte.
 #include "copy/record_font_ids.h"
 
-#include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
+#include "richtext/records/records.h"
 
 int RecordFontIdOffset(uint16_t signature) {
   switch (signature) {
