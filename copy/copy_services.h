@@ -15,6 +15,10 @@ struct rtaction_info;
 plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t selector);
 // Copies the records of a CD-record file under a default paragraph definition.
 plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
+// One record of a CD-record file (canonical layout) into the action's output.
+plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* context);
+// Adds the shift to the paragraph IDs the record holds (16-bit, wrapping).
+void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uint16_t shift);
 plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* context);
 // kind: 1 GIF, 2 JPEG, 3 PNG.
 plat::STATUS AppendGraphicFromFile(const char* path, int32_t kind, rtaction_info* context, int32_t zero1,
@@ -25,8 +29,10 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, cha
 plat::STATUS ImportImageWithFilter(rtaction_info* context, const char* path, const char* module,
                                    const char* entry_point, const char* temporary_file, int32_t native_images,
                                    const char* import_file);
-// 0 when the note has a "$FILE" attachment of that name, 546 when not.
-plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t zero, char* stored_name);
+// 0 when the note has a "$FILE" attachment of that name (its first `length`
+// bytes; 0: all of it), and its stored name in stored_name (256 bytes);
+// 546 when not, 257 without a name.
+plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t length, char* stored_name);
 // Attaches the bytes to the note as a file attachment ("$FILE") of that name;
 // a platform status.
 plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,

@@ -111,6 +111,9 @@ struct rtaction_info {
 
   // The option text a builder lends to the copy engine for one copy.
   const char* copy_options;
+
+  // Added to the paragraph IDs of copied records (0: none).
+  uint16_t pab_id_offset;
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...

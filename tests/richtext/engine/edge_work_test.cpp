@@ -243,7 +243,7 @@ TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
   EXPECT_EQ(RunWith(chunk, kActionAppendImportFile, 0, 0, "notes.doc", ""), kStatusBadArgument);
   chunk->Error = 0;
   EXPECT_NE(RunWith(chunk, kActionAppendImportFile, 0, 0, "records.CD", ""), 0);
-  EXPECT_EQ(chunk->Error, 20014) << "a copy that fails is the dependency's failure";
+  EXPECT_EQ(chunk->Error, 20029) << "a CD-record file that cannot be read keeps the copy's own error word";
   EXPECT_EQ(RunWith(chunk, kActionAppendHTML, 2, 0, "<p>x</p>", ""), 0) << "kind 2 does nothing";
 }
 
