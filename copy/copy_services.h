@@ -31,3 +31,37 @@ plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32
 // a platform status.
 plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
                                 const void* data, uint32_t length);
+
+struct cdrecord_info;
+struct cdwriter_info;
+
+// Width and height in pixels of the image whose records start at the node
+// (GIF or JPEG data in the image segments, else the headers); 100 by 100
+// when they cannot be found.
+void GetGraphicSize(const cdrecord_info* node, uint16_t* width, uint16_t* height);
+// The logical screen width and height from a GIF header; 100 by 100 when
+// the header cannot be read.
+void GetGIFSize(const void* gif, uint16_t* width, uint16_t* height);
+// Writes the graphic records of a GIF, JPEG or PNG held in memory, at the
+// given size in pixels; the write status.
+plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t kind, cdwriter_info* writer,
+                                     uint16_t width, uint16_t height, const char* options);
+// Writes the graphic at the node anew with its image data (the records up to
+// `last`) moved into a new attachment and a storage link to it.
+plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last);
+// Inserts the records stored in the note's attachment of that name into the
+// list after the node, and removes the attachment.
+plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name,
+                                         cdrecord_info* node, int32_t flag);
+// The time stamps and size of the note's attachment of that name (each out
+// may be null).
+plat::STATUS GetAttachmentInfo(plat::NOTEHANDLE note, const char* attachment_name, plat::TIMEDATE* created,
+                               plat::TIMEDATE* modified, uint32_t* size);
+// The file size, or with `stored` 1 the stored (compressed) size, of the
+// note's attachment of that name.
+plat::STATUS GetAttachmentSize(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* attachment_name,
+                               uint32_t* size, int32_t stored);
+// The compression of the note's attachment of that name: 0 none, 1 Huffman,
+// 2 LZ1, 3 Huffman recompressed (99 when it tells none).
+plat::STATUS GetAttachmentCompression(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* attachment_name,
+                                      uint16_t* kind);
