@@ -255,7 +255,7 @@ plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const
       GetOptionValueN(options, "AlreadyAttached=", scratch, sizeof scratch - 1) && strcasecmp(scratch, "Yes") == 0;
   plat::BLOCKID attachment{};
   if (!attached_already) {
-    if (plat::STATUS status = plat::AttachFile(c->note_handle, path, stored_name, 0, &attachment)) {
+    if (plat::STATUS status = plat::AttachFile(c->chunk->Item->Handle, path, stored_name, 0, &attachment)) {
       LogText(status, "Failed to attach '%s'", path);
       return status;
     }
@@ -263,6 +263,6 @@ plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const
   const std::string caption = shown_name && *shown_name ? shown_name : FileNamePart(path);
   const plat::STATUS status = WriteIconHotspot(stored_name, caption, annotate, options, c);
   // A failed edit leaves no attachment of its own on the note.
-  if (status && !attached_already) plat::AttachmentDelete(c->note_handle, attachment);
+  if (status && !attached_already) plat::AttachmentDelete(c->chunk->Item->Handle, attachment);
   return status;
 }

@@ -191,7 +191,7 @@ plat::STATUS ReadFileTime(const uint8_t* record, uint16_t s, uint32_t length, rt
   SetScratchText(c->session->ScratchText1, h.name.data, h.name.length);
   plat::TIMEDATE* time = &c->session->Globals->attachment_time;
   const bool created = c->number1 == kPropertyFileCreated;
-  return GetAttachmentInfo(c->note_handle, c->session->ScratchText1, created ? time : nullptr,
+  return GetAttachmentInfo(c->chunk->Item->Handle, c->session->ScratchText1, created ? time : nullptr,
                            created ? nullptr : time, nullptr);
 }
 
@@ -201,7 +201,7 @@ plat::STATUS AddFileSize(const uint8_t* record, uint16_t s, uint32_t length, rta
   RAZAviZiredod* session = c->session;
   SetScratchText(session->ScratchText1, h.name.data, h.name.length);
   uint32_t size = 0;
-  const plat::STATUS status = GetAttachmentSize(c->database_handle, c->note_handle, session->ScratchText1, &size,
+  const plat::STATUS status = GetAttachmentSize(c->chunk->Item->DatabaseHandle, c->chunk->Item->Handle, session->ScratchText1, &size,
                                                 c->action_code == kActionCompressedFileSize ? 1 : 0);
   if (status) size = 0;
   const long long sum = std::atoll(session->ScratchText3) + size;
@@ -219,7 +219,7 @@ plat::STATUS DigestAttachmentValue(const uint8_t* record, uint16_t s, uint32_t l
   if (!h.data_length) return 0;
   c->done = 1;
   SetScratchText(session->ScratchText2, h.name.data, h.name.length);
-  return DigestAttachment(c->note_handle, session->ScratchText1, session->ScratchText2, nullptr);
+  return DigestAttachment(c->chunk->Item->Handle, session->ScratchText1, session->ScratchText2, nullptr);
 }
 
 plat::STATUS ReadFileCompression(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
@@ -231,7 +231,7 @@ plat::STATUS ReadFileCompression(const uint8_t* record, uint16_t s, uint32_t len
   if (!h.is_file || !h.data_length) return 0;
   SetScratchText(session->ScratchText2, h.name.data, h.name.length);
   uint16_t kind = kNoCompressionTold;
-  const plat::STATUS status = GetAttachmentCompression(c->database_handle, c->note_handle, session->ScratchText2, &kind);
+  const plat::STATUS status = GetAttachmentCompression(c->chunk->Item->DatabaseHandle, c->chunk->Item->Handle, session->ScratchText2, &kind);
   static const char* const kKinds[] = {"None", "Huffman", "LZ1", "Huffman recompressed"};
   if (kind < sizeof kKinds / sizeof kKinds[0]) std::strcpy(session->ScratchText1, kKinds[kind]);
   return status;

@@ -435,7 +435,7 @@ plat::STATUS RenameForEditor(const uint8_t* record, uint32_t length, const Field
   WriteWord(whole + kRecordLengthField, uint16_t(out->length));
   WriteWord(whole + field::kNameLength, uint16_t(p.name_length + kEditorSuffixLength));
   MarkValueModified(c);
-  return plat::ItemAppendTextListEntry(c->note_handle, "$Fields", reinterpret_cast<const char*>(whole + p.name_at),
+  return plat::ItemAppendTextListEntry(c->chunk->Item->Handle, "$Fields", reinterpret_cast<const char*>(whole + p.name_at),
                                        uint16_t(p.name_length + kEditorSuffixLength));
 }
 

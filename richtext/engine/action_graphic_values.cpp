@@ -381,7 +381,7 @@ plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t s, uint32_t, rtaction
   uint32_t offset = 0;
   PositionOf(positioned, &segment, &offset);
   plat::ORIGINATORID oid{};
-  if (plat::STATUS status = plat::NoteGetHeader(c->note_handle, plat::NOTE_OID, &oid)) return status;
+  if (plat::STATUS status = plat::NoteGetHeader(c->chunk->Item->Handle, plat::NOTE_OID, &oid)) return status;
   const int kind = type == gr::kImageJpeg ? 2 : type == gr::kImageGif ? 1 : 3;
   std::snprintf(slot, kScratchTextSize, "_%d_%.6d%.6x%08lX%08lX", kind, int(segment), unsigned(offset),
                 static_cast<unsigned long>(oid.Note.Innards[1]), static_cast<unsigned long>(oid.Note.Innards[0]));
@@ -495,7 +495,7 @@ plat::STATUS DigestGraphic(const uint8_t* record, uint16_t s, uint32_t length, r
     if (const cdrecord_info* resource = ImageResourceAfterHeader(c->node, false)) {
       if (ResourceIsFormula(resource)) return 0;
       AnswerResourceName(session->ScratchText2, resource);
-      return DigestImageResource(session, c->database_handle, session->ScratchText2, session->ScratchText1);
+      return DigestImageResource(session, c->chunk->Item->DatabaseHandle, session->ScratchText2, session->ScratchText1);
     }
     return DigestImageRecord(c->node, session->ScratchText1);
   }
@@ -506,7 +506,7 @@ plat::STATUS DigestGraphic(const uint8_t* record, uint16_t s, uint32_t length, r
     const vr::Bytes name = vr::Take(record, length, &at, RecordWord(record, length, gr::kStorageLinkNameLength));
     SetScratchText(session->ScratchText2, name.data, name.length);
     session->ScratchText1[0] = 0;
-    return DigestAttachmentRecords(c->note_handle, session->ScratchText1, session->ScratchText2);
+    return DigestAttachmentRecords(c->chunk->Item->Handle, session->ScratchText1, session->ScratchText2);
   }
   return 0;
 }
