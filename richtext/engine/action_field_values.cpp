@@ -386,7 +386,7 @@ plat::STATUS RenderGroup(RenderWork& w) {
 
 plat::STATUS RenderFieldValues(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
-  if (!StartsFieldGroup(record, s, length) || !c->node) return 0;
+  if (!StartsFieldGroup(record, s, length) || !c->node || c->node->record_number <= c->field_kept_through) return 0;
   RAZAviZiredod* session = c->session;
   RenderWork w{};
   w.c = c;
@@ -397,9 +397,12 @@ plat::STATUS RenderFieldValues(const uint8_t* record, uint16_t s, uint32_t lengt
   w.field = w.group.field->data;
   if (!ReadFieldParts(w.field, w.group.field->record_length, &w.parts)) return 0;
   SetScratchText(session->ScratchText3, w.field + w.parts.name_at, w.parts.name_length);
-  // A field right after a section's END stays as it is, whole.
-  if (FollowsSectionEnd(c->node)) return 0;
-  if (w.parts.type == field::kRichText || w.parts.type == field::kMimePart) return 0;
+  // A field right after a section's END, and a rich text field, stay as
+  // they are, whole.
+  if (FollowsSectionEnd(c->node) || w.parts.type == field::kRichText || w.parts.type == field::kMimePart) {
+    c->field_kept_through = w.group.last->record_number;
+    return 0;
+  }
   if (w.group.extension)
     w.x = RecordDword(w.group.extension->data, w.group.extension->record_length, extension::kFlags);
   w.work = static_cast<uint8_t*>(TARNO_ALLOC(session, kSegmentSize, 1));

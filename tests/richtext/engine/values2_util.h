@@ -87,7 +87,7 @@ struct FieldSpec {
 };
 inline Bytes FieldRecordOf(const FieldSpec& f) {
   ByteWriter w;
-  w.U16(f.flags).U16(f.type).Zeros(10).U32(f.font).U16(0).U16(0).U16(0).U16(0).U16(0);
+  w.U16(f.flags).U16(f.type).Zeros(10).U32(f.font).U16(0).U16(0).U16(0).U16(0);
   w.U16(uint16_t(f.name.size())).U16(0).U16(uint16_t(f.choices.size()));
   w.Text(f.name).Text(f.choices);
   return testsupport::Record(0xFF8A, w.Take());
