@@ -15,6 +15,7 @@
 #include "platform/attach.h"
 #include "platform/companion.h"
 #include "platform/environment.h"
+#include "richtext/construct/attachment_icon.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/record_buffer.h"
@@ -34,7 +35,6 @@ constexpr uint16_t kHotspotFile = 4;
 constexpr uint16_t kCharsetUTF8 = 171;
 constexpr uint32_t kCaptionSize = 256;
 constexpr uint32_t kCaptionCleared = 266;
-constexpr uint32_t kFaceSize = 64;
 constexpr uint16_t kDefaultPointSize = 12;
 constexpr uint16_t kLeastPointSize = 8;
 constexpr uint16_t kMostPointSize = 72;
@@ -99,40 +99,12 @@ plat::STATUS WriteFileHotspot(rtaction_info* c, const char* stored_name, const s
   return cd::WriteHotspotBegin(c->session, begin, &c->writer);
 }
 
-struct IconStyle {
-  char face[kFaceSize];
-  int point_size;
-};
-
-IconStyle ChooseIconStyle(const char* options) {
-  IconStyle style{};
-  char scratch[kFaceSize + 8];
-  if (!GetOptionValueN(options, "IconFont=", style.face, kFaceSize - 1) &&
-      !plat::EnvGetString("TarnoIconFont", style.face, kFaceSize))
-    std::strcpy(style.face, "Arial");
-  char size_text[8] = "";
-  int size = kDefaultPointSize;
-  if (GetOptionValueN(options, "IconPtSize=", size_text, sizeof size_text - 1) && size_text[0])
-    size = GetOptionShort(options, "IconPtSize=", scratch, 0, kMostPointSize, 0);
-  if (size == 0) size = int(plat::EnvGetLong("TarnoIconPtSize"));
-  if (size <= 0) size = kDefaultPointSize;
-  if (size > kMostPointSize) size = kMostPointSize;
-  if (size < kLeastPointSize) size = kLeastPointSize;
-  style.point_size = size;
-  return style;
-}
-
-// The icon source: the "FileIcon=" image resource, else the file-type icon
-// resource of the caption's extension; "CUSTOM," and its base64, or null.
+// "CUSTOM," and the base64 of the icon's image resource, or null.
 char* FetchIconSource(rtaction_info* c, const char* options, const std::string& caption, int* heap) {
-  char name[kCaptionSize + 32] = "";
-  if (!GetOptionValueN(options, "FileIcon=", name, kCaptionSize)) {
-    const size_t dot = caption.rfind('.');
-    if (dot == std::string::npos) return nullptr;
-    std::snprintf(name, sizeof name, "custom/fileicon/%s.gif", caption.c_str() + dot + 1);
-  }
+  const std::string name = AttachmentIconResource(options, caption);
+  if (name.empty()) return nullptr;
   uint32_t length = 0;
-  return WriteImageResourceData(c->session, c->chunk->Item->DatabaseHandle, name, nullptr, &length, heap,
+  return WriteImageResourceData(c->session, c->chunk->Item->DatabaseHandle, name.c_str(), nullptr, &length, heap,
                                 "CUSTOM,", 0, 0, nullptr);
 }
 
@@ -159,7 +131,7 @@ plat::STATUS WriteAnnotatedIcon(rtaction_info* c, const std::string& caption, in
                           utf8, kCaptionSize, kCharsetUTF8))
     std::snprintf(utf8, kCaptionSize, "%s", caption.c_str());
   const char* dot = std::strrchr(utf8, '.');
-  const IconStyle style = ChooseIconStyle(options);
+  const AttachmentIconStyle style = ChooseAttachmentIconStyle(options);
   uint32_t length = kSegmentSize;
   plat::STATUS status = plat::AnnotateGifToBuffer(icon, utf8, picture, &length, annotate, style.point_size, dot,
                                                   nullptr, style.face, nullptr, nullptr);
@@ -265,4 +237,31 @@ plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const
   // A failed edit leaves no attachment of its own on the note.
   if (status && !attached_already) plat::AttachmentDelete(c->chunk->Item->Handle, attachment);
   return status;
+}
+
+std::string AttachmentIconResource(const char* options, const std::string& caption) {
+  char name[kCaptionSize + 32] = "";
+  if (GetOptionValueN(options, "FileIcon=", name, kCaptionSize)) return name;
+  const size_t dot = caption.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::snprintf(name, sizeof name, "custom/fileicon/%s.gif", caption.c_str() + dot + 1);
+  return name;
+}
+
+AttachmentIconStyle ChooseAttachmentIconStyle(const char* options) {
+  AttachmentIconStyle style{};
+  char scratch[kIconFaceSize + 8];
+  if (!GetOptionValueN(options, "IconFont=", style.face, kIconFaceSize - 1) &&
+      (!plat::EnvGetString("TarnoIconFont", style.face, kIconFaceSize) || !style.face[0]))
+    std::strcpy(style.face, "Arial");
+  char size_text[8] = "";
+  int size = kDefaultPointSize;
+  if (GetOptionValueN(options, "IconPtSize=", size_text, sizeof size_text - 1) && size_text[0])
+    size = GetOptionShort(options, "IconPtSize=", scratch, 0, kMostPointSize, 0);
+  if (size == 0) size = int(plat::EnvGetLong("TarnoIconPtSize"));
+  if (size <= 0) size = kDefaultPointSize;
+  if (size > kMostPointSize) size = kMostPointSize;
+  if (size < kLeastPointSize) size = kLeastPointSize;
+  style.point_size = size;
+  return style;
 }
