@@ -61,18 +61,9 @@ constexpr uint8_t kBuiltInIcon[] = {
 constexpr uint16_t kBuiltInWidth = 23;
 constexpr uint16_t kBuiltInHeight = 32;
 
-// The item's default font as the 8-byte head of a text record.
-void DefaultTextHeader(const rtaction_info* c, uint8_t header[kTextChars]) {
-  const uint8_t* font = c->chunk->Item->DefaultFont;  // point size, colour, attributes, face
-  WriteWord(header, kSigText);
-  WriteWord(header + kRecordLengthField, kTextChars);
-  const uint8_t font_id[4] = {font[3], font[2], font[1], font[0]};
-  std::memcpy(header + kTextFont, font_id, sizeof font_id);
-}
-
 plat::STATUS WriteDefaultText(rtaction_info* c, const char* text, size_t length) {
   uint8_t header[kTextChars];
-  DefaultTextHeader(c, header);
+  DefaultFontHeader(c, header);
   return AppendCDText(text, uint16_t(length > 0xFFFF ? 0xFFFF : length), header, &c->writer);
 }
 

@@ -16,12 +16,6 @@ using namespace testsupport;
 constexpr int32_t kFileName = 2337;
 constexpr int32_t kOriginalFileName = 2621;
 
-CdStream Around(std::initializer_list<Bytes> records) {
-  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("before")};
-  for (const Bytes& r : records) body.Add(r);
-  return body.Add(TextRecord("after"));
-}
-
 class AttachmentValues : public ValuesTest {
  protected:
   // Runs AddAttachmentsToZip into a package file; the manifest text, or

@@ -13,12 +13,6 @@ using namespace testsupport;
 
 constexpr uint16_t kRenderedNote = 2829;
 
-CdStream Around(std::initializer_list<Bytes> records) {
-  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("before")};
-  for (const Bytes& r : records) body.Add(r);
-  return body.Add(TextRecord("after"));
-}
-
 class FieldValues : public ValuesTest {
  protected:
   // The form's body and the document's items on one note, which is also

@@ -107,6 +107,14 @@ inline std::string ChoiceList(const std::vector<std::string>& choices) {
   return out;
 }
 
+// The records between a text "before" and a text "after".
+inline CdStream Around(std::initializer_list<Bytes> records) {
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                testsupport::TextRecord("before")};
+  for (const Bytes& r : records) body.Add(r);
+  return body.Add(testsupport::TextRecord("after"));
+}
+
 class ValuesTest : public EngineTest {
  protected:
   uint16_t Ask(const char* definition, uint16_t code, int32_t n1 = 0, int32_t n2 = 0, const char* t1 = nullptr,
