@@ -96,5 +96,30 @@ TEST_F(AttachmentValues, PicturesOfTheAttachmentsGoIntoThePackage) {
   EXPECT_NE(std::system(("unzip -l '" + none + "' 2>/dev/null | grep -q 1.gif").c_str()), 0);
 }
 
+TEST_F(AttachmentValues, AFullManifestOrARefusingPackageIsNoSilentSuccess) {
+  UseRecords(Around({FileHotspot(std::string("report.doc\0", 11)), TextRecord("i"), HotspotEndRecord(false)}));
+  // A manifest without room for one more line: the entry is left out.
+  std::vector<char> text(4096, 0);
+  std::memset(text.data(), ' ', 4010);
+  session_.Globals->epub_manifest = text.data();
+  const std::string path = data_dir().File("full.zip");
+  {
+    zipstorage package(&session_);
+    ASSERT_EQ(package.OpenZipForWriting(1, path.c_str()), 0);
+    EXPECT_EQ(Ask("Everything", kActionAddAttachmentsToZip, 0, 0, "", reinterpret_cast<const char*>(&package)), 0);
+    EXPECT_EQ(std::strlen(text.data()), 4010u);
+    EXPECT_EQ(package.CloseZipWriter(), 0);
+  }
+  // A package that is not open for writing refuses the entry: the action fails.
+  text[0] = 0;
+  zipstorage closed(&session_);
+  EXPECT_EQ(Ask("Everything", kActionAddAttachmentsToZip, 0, 0, "", reinterpret_cast<const char*>(&closed)),
+            kStatusBadInput);
+  session_.Globals->epub_manifest = nullptr;
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")}));
+  EXPECT_EQ(Ask("Graphic 1", kActionAddImageToZip, 0, 0, "pic.gif", reinterpret_cast<const char*>(&closed)),
+            kStatusBadInput);
+}
+
 }  // namespace
 }  // namespace enginetest

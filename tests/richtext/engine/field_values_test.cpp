@@ -75,6 +75,19 @@ TEST_F(FieldValues, ComputedChoicesAreMarkedByTheValue) {
   EXPECT_EQ(std::string(keywords[0].begin() + 12, keywords[0].begin() + 15), "010");
 }
 
+TEST_F(FieldValues, ComputedChoicesTooLongForOneRecordFailAndLeaveTheBody) {
+  FieldSpec f;
+  f.flags = 0x200 | 0x4000;
+  f.type = 1281;
+  f.name = "Size";
+  f.choices = std::string(2, '\0') + CompiledFormula("x := \"abcdefghij\"; @For(n := 1; n <= 13; n := n + 1; x := x : x); x");
+  UseForm(Around({BeginRecord(0xFF8A), FieldRecordOf(f), FieldExtension(0, 0), EndRecord(0xFF8A)}),
+          {TextItem("Size", "abcdefghij")});
+  const std::vector<Bytes> before = StoredRecords();
+  EXPECT_EQ(Render(), kStatusBufferTooSmall);
+  EXPECT_EQ(StoredRecords(), before);
+}
+
 TEST_F(FieldValues, RichTextFieldsAndFieldsAfterASectionStay) {
   FieldSpec rich;
   rich.type = 1;
