@@ -21,10 +21,6 @@
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "session/base64.h"
-#include "session/charsets.h"
-#include "session/messages.h"
-#include "session/options.h"
 #include "session/session.h"
 
 namespace cd = construct_detail;

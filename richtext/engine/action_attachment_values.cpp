@@ -11,7 +11,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "export/base64_writers.h"
+#include "export/export.h"
 #include "platform/companion.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_records.h"
@@ -20,8 +20,6 @@
 #include "richtext/engine/graphic_records.h"
 #include "richtext/engine/resource_parts.h"
 #include "richtext/records/records.h"
-#include "session/escape.h"
-#include "session/md5.h"
 #include "session/session.h"
 #include "zip/zip.h"
 

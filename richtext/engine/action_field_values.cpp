@@ -11,16 +11,14 @@
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
-#include "richtext/construct/construction.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/options.h"
 #include "session/session.h"
-#include "session/value_text.h"
 
 namespace {
 

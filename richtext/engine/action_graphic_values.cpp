@@ -22,7 +22,6 @@
 #include "richtext/engine/resource_parts.h"
 #include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
-#include "session/md5.h"
 #include "session/session.h"
 #include "zip/zip.h"
 
