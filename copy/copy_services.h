@@ -37,3 +37,25 @@ plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32
 // a platform status.
 plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
                                 const void* data, uint32_t length);
+
+struct cdrecord_info;
+struct cdwriter_info;
+
+// Width and height in pixels of the image whose records start at the node
+// (GIF or JPEG data in the image segments, else the headers); 100 by 100
+// when they cannot be found.
+void GetGraphicSize(const cdrecord_info* node, uint16_t* width, uint16_t* height);
+// The logical screen width and height from a GIF header; 100 by 100 when
+// the header cannot be read.
+void GetGIFSize(const void* gif, uint16_t* width, uint16_t* height);
+// Writes the graphic records of a GIF, JPEG or PNG held in memory, at the
+// given size in pixels; the write status.
+plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t kind, cdwriter_info* writer,
+                                     uint16_t width, uint16_t height, const char* options);
+// Writes the graphic at the node anew with its image data (the records up to
+// `last`) moved into a new attachment and a storage link to it.
+plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last);
+// Inserts the records stored in the note's attachment of that name into the
+// list after the node, and removes the attachment.
+plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name,
+                                         cdrecord_info* node, int32_t flag);
