@@ -203,6 +203,9 @@ bool IsResourceSignature(uint16_t s) {
 
 plat::STATUS PerformReplaceText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                 ReemitRecord* out) {
+  // A filter without a place (a scope text of none of the words) replaces
+  // nothing; any place adds to the text runs, which are always searched.
+  if (!Filter(c)) return 0;
   if (IsTextGroupRecord(record, signature, length)) return HandTextGroupOn(record, signature, length, c, out);
   if (!Searches(c)) return 0;
   if (signature == kSigHotspotBegin || signature == kSigHotspotBeginV4)
