@@ -87,6 +87,33 @@ TEST_F(RemovalActions, RemoveKeepsDefinitionsThatLaterParagraphsUse) {
   }
 }
 
+TEST_F(RemovalActions, PastAThousandRemovedDefinitionsLaterParagraphsStillFindTheirs) {
+  // 1,001 definitions in the removed paragraph, each used again after it.
+  constexpr uint16_t kCount = 1001;
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(ParagraphRecord());
+  for (uint16_t i = 0; i < kCount; ++i) {
+    ParagraphDefinition definition;
+    definition.id = uint16_t(2 + i);
+    body.Add(PabDefinitionRecord(definition));
+  }
+  body.Add(PabReferenceRecord(2)).Add(TextRecord("gone"));
+  for (uint16_t i = 0; i < kCount; i += 200)
+    body.Add(ParagraphRecord()).Add(PabReferenceRecord(uint16_t(2 + i))).Add(TextRecord("kept"));
+  body.Add(ParagraphRecord()).Add(PabReferenceRecord(uint16_t(1 + kCount))).Add(TextRecord("last"));
+  UseRecords(body);
+  ASSERT_EQ(Send("Paragraph 2", kActionRemove), 0);
+  std::vector<uint16_t> defined;
+  int references = 0;
+  for (const Bytes& r : StoredRecords()) {
+    if (Sig(r) == 0xFF82) defined.push_back(Word(r, 4));
+    if (Sig(r) != 131 || Word(r, 2) == 1) continue;
+    ++references;
+    EXPECT_NE(std::find(defined.begin(), defined.end(), Word(r, 2)), defined.end()) << Word(r, 2);
+  }
+  EXPECT_GE(references, 7);
+}
+
 TEST_F(RemovalActions, RemoveHotspotsKeepsTheText) {
   UseRecords(Around({BeginRecord(kHotspot), HotspotWithData(3, 0x10, CompiledFormula("1")), TextRecord("act"),
                      HotspotEndRecord(), EndRecord(kHotspotEnd), ButtonRecord("b"), BeginRecord(0xFF92),
