@@ -88,7 +88,8 @@ std::vector<Bytes> TenMegabytes(int targets) {
 
 void Label(benchmark::State& state, int targets, const char* what) {
   state.SetItemsProcessed(int64_t(state.iterations()) * targets);
-  bench::Label(state, bench::kInMemory, "10 MB, " + std::to_string(targets) + " " + what);
+  const std::string size = std::string(what) == "links" ? "" : "10 MB, ";
+  bench::Label(state, bench::kInMemory, size + std::to_string(targets) + " " + what);
 }
 
 void BM_ChangeParagraphInMemory(benchmark::State& state) {

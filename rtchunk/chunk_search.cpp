@@ -13,7 +13,6 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
-#include "rtitem/font_faces.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
 
