@@ -16,12 +16,6 @@ using namespace testsupport;
 uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
 uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
 
-std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
-  std::vector<uint16_t> out;
-  for (const Bytes& r : records) out.push_back(Sig(r));
-  return out;
-}
-
 std::vector<Bytes> Only(const std::vector<Bytes>& records, uint16_t signature) {
   std::vector<Bytes> out;
   for (const Bytes& r : records)
@@ -83,7 +77,9 @@ TEST_F(RemovalActions, RemoveKeepsDefinitionsThatLaterParagraphsUse) {
   bool defined = false;
   for (const Bytes& r : stored) {
     if (Sig(r) == 0xFF82 && Word(r, 4) == 2) defined = true;
-    if (Sig(r) == 131 && Word(r, 2) == 2) EXPECT_TRUE(defined) << "a reference to a definition written before it";
+    if (Sig(r) == 131 && Word(r, 2) == 2) {
+      EXPECT_TRUE(defined) << "a reference to a definition written before it";
+    }
   }
 }
 
