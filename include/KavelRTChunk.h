@@ -134,6 +134,16 @@ class TARNO_API KavelRTChunk {
                           uint16_t unused2, const char* match_server_hint,
                           const char* anchor_text, uint16_t unused3,
                           const char* match_anchor_text, uint16_t unused4);
+  // Fonts, paragraphs and highlights of the chunk's text.
+  uint16_t ChangeFont(const char* font_specs, const char* match_font_specs, int include_non_text);
+  uint16_t ChangeParagraph(const char* paragraph_specs, const char* match_paragraph_specs, int force_set);
+  // 1 when a text run of the chunk uses a font matching the specification.
+  int FontInUse(const char* font_specs);
+  uint16_t Highlight(int include_non_text);
+  // Highlights every occurrence of the text's first `characters` characters
+  // (0: the whole text).
+  uint16_t HighlightText(const char* text, uint16_t characters);
+  uint16_t ReplaceTextWithJSON(const char* json_definition, const char* options, const char* include_filter);
   void ExpandPabDefs(const char* options);
   uint16_t SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result);
   uint16_t SwitchRTFieldToNotSaveAsMIME(const char* field_name);

@@ -19,4 +19,5 @@ enum : uint16_t {
   kStatusWrongItemType = 1332,
   kStatusTablesTooDeep = 14409,
   kStatusCSVFieldCut = 20034,     // a CSV field passed its size limit and was cut (collection error word)
+  kStatusMissingArgument = 20017, // a missing, empty or out-of-range argument of a chunk method
 };

@@ -228,10 +228,11 @@ TEST_F(EdgeWork, RemoveClosesOffAHotspotEndAlikeForEveryHotspotBegin) {
     body.Add(testsupport::TextRecord("after"));
     UseRecords(body);
     ASSERT_EQ(Run(Chunk("Record 6"), kActionRemove), 0);
+    // The end goes; a paragraph starts where it stood.
     const std::vector<uint16_t> signatures = Signatures(StoredRecords());
-    ASSERT_EQ(signatures.size(), 8u);
-    EXPECT_EQ(signatures[6], 129) << "a paragraph starts behind the hotspot's end";
-    closings.emplace_back(signatures.begin() + 6, signatures.end());
+    ASSERT_EQ(signatures.size(), 7u);
+    EXPECT_EQ(signatures[5], 129) << "a paragraph starts behind the hotspot's end";
+    closings.emplace_back(signatures.begin() + 5, signatures.end());
   }
   EXPECT_EQ(closings[1], closings[0]);
   EXPECT_EQ(closings[2], closings[0]);
