@@ -1,10 +1,12 @@
 // Action bodies of the later action families.
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
+#include "richtext/engine/action_render.h"
 
-plat::STATUS PerformElementAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
+plat::STATUS PerformElementAction(const uint8_t*, uint16_t, uint32_t, rtaction_info* c,
                                   ReemitRecord*) {
-  // not built yet: the element editing actions (records are re-emitted unchanged)
+  if (c->action_code == kActionGenerateXML) return MarkRenderRange(c);
+  // not built yet: the other element editing actions (records are re-emitted unchanged)
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "richtext/engine/action_values.h"
 
 #include "richtext/engine/action.h"
+#include "richtext/engine/action_render.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ constexpr ValueRow kValueBodies[] = {
     {kActionRichTextLength, AddRichTextLength},
     {kActionResourceName, ReadResourceName},
     {kActionTextDirection, ReadTextDirection},
+    {kActionRenderWithDesign, MarkDesignForRendering},
 };
 
 }  // namespace
@@ -69,6 +71,6 @@ plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint3
                                 ReemitRecord* out) {
   if (ValueBody body = FindValueBody(c->action_code)) return body(record, signature, length, c, out);
   // not built yet: the table, graphic, attachment and field values (codes 2, 11, 29 to 35,
-  // 38 to 42, 50 to 53, 56, 65 to 68, 71 to 73, 76, 78, 79, 85, 86, 88 to 94)
+  // 38 to 42, 50 to 53, 56, 65 to 68, 71 to 73, 76, 78, 79, 85, 86, 88, 90 to 94)
   return 0;
 }
