@@ -16,6 +16,7 @@
 #include "render/render.h"
 #include "zip/zip.h"
 #include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
 #include "rtchunk/chunk_generation.h"
 #include "rtitem/rtbackend.h"
@@ -126,17 +127,28 @@ void SetExtension(const frame_run& r) {
   }
 }
 
+size_t CountRecords(const rtbody_info* list) {
+  size_t count = 0;
+  for (const cdrecord_info* node = list->first_record; node; node = node->next) ++count;
+  return count;
+}
+
 void RunMarkDelimited(const frame_run& r) {
   char scratch[16];
   if (!GetOptionYesNo(r.options, "MarkDelimitedHTML=", scratch, 0)) return;
   KavelRTItem* item = r.chunk->Item;
   if (!item || !item->Backend || !item->Backend->records) return;
+  // Cached records with edits not yet saved are left alone: a later Save
+  // would store the markers.
+  if (item->CacheRecords && item->Modified) return;
   bool start_given = false;
   bool end_given = false;
   const std::string start = Option(r, "DelimitedHTMLStart=", &start_given);
   const std::string end = Option(r, "DelimitedHTMLEnd=", &end_given);
+  const size_t before = CountRecords(item->Backend->records);
   MarkDelimitedHTML(r.s, item->Backend->records, start.empty() ? nullptr : start.c_str(),
                     end.empty() ? nullptr : end.c_str());
+  if (CountRecords(item->Backend->records) != before) r.c->RecordsRewritten = 1;
 }
 
 // One link graphic slot: the Domino symbol, the option's value (less one

@@ -74,6 +74,16 @@ char* TakeResult(RAZAviZiredod* s, render_info* c) {
   return result;
 }
 
+// Records the run rewrote in the loaded list (paragraph IDs, delimited
+// HTML) are not the item's content: the item loads its records again.
+void ForgetRewrittenRecords(KavelRTChunk* chunk, const render_info* c) {
+  KavelRTItem* item = chunk->Item;
+  if (!c->RecordsRewritten || !item || !item->Backend || !item->Backend->records) return;
+  if (item->CacheRecords && item->Modified) return;
+  ReleaseRecordList(chunk->Session, item->Backend->records);
+  item->Backend->records = nullptr;
+}
+
 void Release(KavelRTChunk* chunk, render_info* c, bool kept) {
   RAZAviZiredod* s = chunk->Session;
   if (c->OwnsMainBuffer) TARNO_FREE(s, c->MainBuffer);
@@ -134,6 +144,7 @@ char* Generate(KavelRTChunk* chunk, const generation_call& call) {
     plat::DbClose(c->ImageDbHandle);
     c->ImageDbHandle = 0;
   }
+  ForgetRewrittenRecords(chunk, c);
   Release(chunk, c, kept);
   return result;
 }

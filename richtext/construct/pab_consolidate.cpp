@@ -194,17 +194,20 @@ void Group(render_info* c, const hidden_ids& hidden, bool respect_hidden) {
 }
 
 // The ID word of a record that names a paragraph definition, and where it is.
-void RemapWord(const render_info* c, cdrecord_info* r, uint32_t offset) {
+void RemapWord(render_info* c, cdrecord_info* r, uint32_t offset) {
   if (r->record_length < offset + 2) return;
   const uint16_t id = ReadWord(r->data + offset);
   for (uint16_t i = 0; i < c->RemapCount; ++i) {
     if (c->RemapFromIds[i] != id) continue;
-    if (c->RemapToIds[i] != id) WriteWord(r->data + offset, c->RemapToIds[i]);
+    if (c->RemapToIds[i] != id) {
+      WriteWord(r->data + offset, c->RemapToIds[i]);
+      c->RecordsRewritten = 1;
+    }
     return;
   }
 }
 
-void Remap(const render_info* c, cdrecord_info* first) {
+void Remap(render_info* c, cdrecord_info* first) {
   for (cdrecord_info* r = first; r; r = r->next) {
     switch (r->record_type) {
       case kSigPabReference: RemapWord(c, r, kPabRefId); break;
