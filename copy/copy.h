@@ -4,3 +4,4 @@
 #include "copy/copy_services.h"
 #include "copy/image_segments.h"
 #include "copy/remove_window.h"
+#include "copy/file_write.h"

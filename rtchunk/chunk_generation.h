@@ -2,6 +2,10 @@
 // that marks delimited HTML and the thread map of a collection export.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
 
 class KavelCollection;
 class KavelRTChunk;
@@ -16,7 +20,20 @@ uint16_t MarkDelimitedHTML(RAZAviZiredod* session, rtbody_info* list, const char
                            const char* end);
 
 // The thread map of the collection's documents around the one being
-// rendered, at the context's cursor; "Threadmap=" gives its entry count.
-// Writes nothing until collections hold their document nodes.
+// rendered (the document whose UNID the context's originator ID holds), at
+// the context's cursor; "Threadmap=" gives its entry count.
 void WriteThreadMap(render_info* context, KavelRTChunk* chunk, KavelCollection* collection,
                     const char* threadmap);
+
+// One node of the collection as the thread map sees it.
+struct thread_entry {
+  uint16_t level;
+  plat::UNIVERSALNOTEID unid;
+  std::string title;  // empty: none
+  bool document;
+};
+// The collection's nodes from the first, as entries.
+std::vector<thread_entry> ThreadEntries(const KavelCollection* collection);
+// The map over entries.
+void WriteThreadMapEntries(render_info* context, KavelRTChunk* chunk,
+                           const std::vector<thread_entry>& entries, const char* threadmap);

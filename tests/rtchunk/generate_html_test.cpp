@@ -21,6 +21,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -330,6 +331,59 @@ TEST_F(GenerateHtml, EveryFixtureBodyRendersWithAFrame) {
     ++rendered;
   }
   EXPECT_GT(rendered, 0);
+}
+
+// ---- the thread map
+
+plat::UNIVERSALNOTEID Unid(uint32_t n) { return {{{n, 0x11111111}}, {{0x22222222, 0x33333333}}}; }
+
+std::string ThreadMap(const std::vector<thread_entry>& entries, uint32_t current, const char* value,
+                      const std::string& options = "") {
+  testsupport::RenderHarness h;
+  render_info* c = h.Prepare({"XHTML", options});
+  const plat::UNIVERSALNOTEID unid = Unid(current);
+  std::memcpy(&c->GivenOriginatorId, &unid, sizeof unid);
+  c->HasGivenOriginatorId = 1;
+  KavelRTChunk chunk(&h.session(), &h.item());
+  WriteThreadMapEntries(c, &chunk, entries, value);
+  return h.Output();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ThreadMap, TheThreadOfTheCurrentDocumentIsListed) {
+  const std::vector<thread_entry> entries = {
+      {0, Unid(1), "Other thread", true}, {0, Unid(2), "Root", true}, {1, Unid(3), "Answer", true},
+      {2, Unid(4), "", true},             {1, Unid(5), "<b>", false}, {0, Unid(6), "Next", true}};
+  const std::string out = ThreadMap(entries, 3, "15", "UseXMLEntities=Yes");
+  EXPECT_EQ(out.find("<div><br /><hr style='width:100%' /><span style='font-size: "), 0u) << out;
+  EXPECT_NE(out.find("<a href=\"11111111000000023333333322222222.html\">Root</a><br />"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("&#160;&#160;&#160;<a href=\"11111111000000033333333322222222.html\">Answer"
+                     "&#160;&lt;&lt;&lt;</a><br />"), std::string::npos) << out;
+  EXPECT_NE(out.find(">No Title</a>"), std::string::npos) << out;  // no title; not a document
+  EXPECT_EQ(Count(out, "No Title"), 2u) << out;
+  EXPECT_EQ(out.find("Other thread"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Next"), std::string::npos) << out;
+  EXPECT_TRUE(EndsWith(out, "</span><hr style='width:100%' /><br /></div>")) << out;
+}
+
+TEST(ThreadMap, TheEntryCountAndAMissingDocument) {
+  std::vector<thread_entry> entries = {{0, Unid(1), "Root", true}};
+  for (uint32_t i = 2; i <= 41; ++i) entries.push_back({1, Unid(i), "R" + std::to_string(i), true});
+  struct Case {
+    const char* value;
+    size_t links;
+  } cases[] = {{"Full", 41}, {"50", 30}, {"2", 3}, {"0", 15}, {"x", 15}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Count(ThreadMap(entries, 2, c.value), "<a href=\"1"), c.links) << c.value;
+  const std::string none = ThreadMap(entries, 99, "Full");
+  EXPECT_EQ(Count(none, "<a href="), 0u);  // no table of contents either
+  EXPECT_TRUE(EndsWith(none, "</span></div>")) << none;
 }
 
 }  // namespace
