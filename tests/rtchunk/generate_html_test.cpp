@@ -333,6 +333,65 @@ TEST_F(GenerateHtml, EveryFixtureBodyRendersWithAFrame) {
   EXPECT_GT(rendered, 0);
 }
 
+TEST_F(GenerateHtml, ConvertInPlaceLeavesPassThroughHtmlThatLoadsBack) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  // The preface stands for the rendering of the records (their HTML is
+  // another step's): the frame's text becomes pass-through HTML as well.
+  chunk->ConvertInPlaceToHTML("DesignToHTML='inline' Preface='<p>frame</p>'");
+  ASSERT_NE(item_->Backend->records, nullptr);
+  std::string html;
+  int groups = 0;
+  bool inside = false;
+  for (cdrecord_info* r = item_->Backend->records->first_record; r; r = r->next) {
+    if (r->record_type == 0xFFCC) {
+      ++groups;
+      inside = true;
+    } else if (r->record_type == 0xFFCD) {
+      inside = false;
+    } else if (inside && r->record_type == 0xFF85) {
+      html.append(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8);
+    }
+  }
+  EXPECT_GT(groups, 0);
+  EXPECT_FALSE(inside);
+  EXPECT_EQ(html.find("<html"), std::string::npos) << html;  // a fragment
+  EXPECT_NE(html.find("<p>frame</p>"), std::string::npos) << html;
+  // The stored item is the converted one: a new item object loads it back.
+  EXPECT_EQ(item_->Save(), 0);
+  KavelRTItem again(session_.get());
+  ASSERT_EQ(again.Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+  const std::string plain = Take(again.DefineChunk("Everything")->GenerateHTML(nullptr, "Plain Text", "", 0));
+  EXPECT_NE(plain, "<null>");
+}
+
+TEST_F(GenerateHtml, ConvertInPlaceOnFixtureForms) {
+  TARNO_REQUIRE_FIXTURES();
+  int converted = 0;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    if (note.class_name != "form") continue;
+    note_id_ = db_.AddDocument(note.items);
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    if (item_->Connect("", db_.path().c_str(), note_id_, "$Body", 0, "") != 0) continue;
+    KavelRTChunk* chunk = item_->DefineChunk("Everything");
+    if (!chunk) continue;
+    chunk->ConvertInPlaceToHTML(nullptr);
+    ASSERT_NE(item_->Backend->records, nullptr) << note.folder;
+    int depth = 0;
+    for (cdrecord_info* r = item_->Backend->records->first_record; r; r = r->next) {
+      if (r->record_type == 0xFFCC) ++depth;
+      if (r->record_type == 0xFFCD) --depth;
+      EXPECT_GE(depth, 0) << note.folder;
+      EXPECT_LE(depth, 1) << note.folder;
+    }
+    EXPECT_EQ(depth, 0) << note.folder;
+    ++converted;
+  }
+  if (converted == 0) GTEST_SKIP() << "no fixture form";
+}
+
 // ---- the thread map
 
 plat::UNIVERSALNOTEID Unid(uint32_t n) { return {{{n, 0x11111111}}, {{0x22222222, 0x33333333}}}; }
