@@ -5,6 +5,7 @@
 // chunk's records (or turn a design's records into HTML in place), and
 // writes what follows the body (fragment close, thread map, postscript).
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
+#include "html/import/import.h"
+#include "platform/database.h"
 #include "render/render.h"
 #include "zip/zip.h"
 #include "richtext/engine/engine.h"
@@ -51,6 +54,8 @@ std::string Option(const frame_run& r, const char* key, bool* given = nullptr) {
   value.resize(std::strlen(value.c_str()));
   return value;
 }
+
+std::string NoteText(plat::NOTEHANDLE note, const char* name, uint32_t maximum);
 
 void Write(render_info* c, const std::string& text) {
   CatchUpMainCursor(c);
@@ -183,6 +188,66 @@ void FillLinkGraphics(const frame_run& r) {
 bool Fragment(const render_info* c) { return c->OptionFlagsA & genopt::Fragment; }
 bool Sparse(const render_info* c) { return c->OptionFlagsA & SparseGeneration; }
 bool EPub(const render_info* c) { return c->EPubZip && c->EPubEntryName; }
+
+// "UseStyleSheet=": the file resource of that name in the item's database,
+// read as a style sheet into the context (and written out first when
+// "ExportStylesheet=" names a path). A resource that cannot be read is left
+// out and the run goes on.
+void UseStyleSheet(const frame_run& r) {
+  const std::string name = Option(r, "UseStyleSheet=");
+  KavelRTItem* item = r.chunk->Item;
+  if (name.empty() || !item) return;
+  KavelRTItem resource(r.s);
+  resource.SuppressMessages = 1;
+  if (resource.ConnectFileResource(item->Server, item->FilePath, name.c_str(), nullptr) != 0 ||
+      !resource.IsConnected || !resource.Handle)
+    return;
+  char* text = nullptr;
+  uint32_t size = 0;
+  if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0) == 0 && text && size) {
+    if (r.c->ExportStylesheet && *r.c->ExportStylesheet)
+      ExportFileDataToFile(resource.Handle, r.c->ExportStylesheet);
+    ParseStyleSheet(nullptr, r.c, text, static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size));
+  }
+  std::free(text);
+}
+
+// The base of wiki links: "ResolveWiki=", else the database's path (under
+// the data directory) with the form, to the form or to the resolving agent.
+void SetWikiBase(const frame_run& r) {
+  render_info* c = r.c;
+  if (c->WikiBase) return;
+  std::string base = Option(r, "ResolveWiki=");
+  KavelRTItem* item = r.chunk->Item;
+  if (base.empty() && item) {
+    std::string path = std::string("/") + (item->FilePath ? item->FilePath : "");
+    const std::string data = plat::DataDirectory();
+    for (const std::string& prefix : {data, "/" + data})
+      if (!data.empty() && path.compare(0, prefix.size(), prefix) == 0) {
+        path = path.substr(prefix.size());
+        if (!path.empty() && (path[0] == '/' || path[0] == '\\')) path = path.substr(1);
+        path = "/" + path;
+        break;
+      }
+    for (char& ch : path)
+      if (ch == '\\') ch = '/';
+    std::string form = Option(r, "Form=").substr(0, 255);
+    if (form.empty()) form = NoteText(item->Handle, "Form", 256);
+    if (form.empty()) form = "Document";
+    for (char& ch : form) {
+      if (ch == '\\') ch = '/';
+      if (ch == ' ') ch = '+';
+    }
+    bool given = false;
+    const std::string script = Option(r, "UseJavaScript=", &given);
+    base = given && !Same(script.c_str(), "no")
+               ? path + "/" + form + "?OpenForm"
+               : path + "/ResolveWikiLink?OpenAgent&amp;Form=" + form + "&amp;WikiText=";
+  }
+  if (!base.empty())
+    c->WikiBase = KavelAllocateString(r.s, __LINE__, __FILE__, base.c_str(),
+                                      static_cast<uint32_t>(base.size()));
+}
 
 void WritePreface(const frame_run& r) {
   render_info* c = r.c;
@@ -380,9 +445,11 @@ void KavelRTChunk::GenerateXML(int, int mime, const char* sub_definition, const 
   plat::TimeFields today{};
   plat::TimeToFields(&now, &today);
   if (!collection) WithoutCollection(c);
+  UseStyleSheet(r);
   SetExtension(r);
   RunMarkDelimited(r);
   FillLinkGraphics(r);
+  SetWikiBase(r);
 
   WritePreface(r);
   if (c->Flavour != FlavourPlain) {

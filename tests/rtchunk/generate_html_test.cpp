@@ -392,6 +392,39 @@ TEST_F(GenerateHtml, ConvertInPlaceOnFixtureForms) {
   if (converted == 0) GTEST_SKIP() << "no fixture form";
 }
 
+// The frame's slots, read from the context of a run made here.
+TEST(GenerateFrame, LinkGraphicsAndTheWikiBase) {
+  struct Case {
+    const char* options;
+    const char* doclink;
+    const char* wiki_ends;
+  } cases[] = {
+      {"", nullptr, "/ResolveWikiLink?OpenAgent&amp;Form=Document&amp;WikiText="},
+      {"LocalDominoSymbols=Yes DoclinkGraphic=/img/", "icons/doclink.gif", "?OpenAgent&amp;Form=Document&amp;WikiText="},
+      {"DoclinkGraphic=/img/doc.gif/ Form='My Form' UseJavaScript=Yes", "/img/doc.gif", "/My+Form?OpenForm"},
+      {"ResolveWiki=http://w/", nullptr, "http://w/"},
+  };
+  for (const Case& c : cases) {
+    testsupport::RenderHarness h;
+    h.SetRecords(CdStream::TextParagraphs({"x"}));
+    render_info* context = AllocateRenderContext(&h.session());
+    KavelRTChunk chunk(&h.session(), &h.item());
+    chunk.Context->Render = context;
+    chunk.GenerateXML(0, 0, "", "HTML", c.options, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, nullptr);
+    if (c.doclink) {
+      ASSERT_NE(context->DoclinkGraphic, nullptr) << c.options;
+      EXPECT_STREQ(context->DoclinkGraphic, c.doclink) << c.options;
+    } else {
+      EXPECT_EQ(context->DoclinkGraphic, nullptr) << c.options;
+    }
+    ASSERT_NE(context->WikiBase, nullptr) << c.options;
+    EXPECT_TRUE(EndsWith(context->WikiBase, c.wiki_ends)) << context->WikiBase;
+    chunk.Context->Render = nullptr;
+    ReleaseRenderContext(context);
+  }
+}
+
 // ---- the thread map
 
 plat::UNIVERSALNOTEID Unid(uint32_t n) { return {{{n, 0x11111111}}, {{0x22222222, 0x33333333}}}; }
