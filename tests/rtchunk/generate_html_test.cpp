@@ -3,7 +3,9 @@
 // events and the statuses of bad input; on made-up bodies and real notes.
 #include <cstring>
 #include <strings.h>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,37 @@ TEST_F(GenerateHtml, BadOptionsAndDefinitionsGiveStatusesNotCrashes) {
   }
   for (const char* sub : {"Table 1; Row x; (((", "Nothing 99", "Everything; Everything"})
     EXPECT_NE(Render(chunk, "HTML", "", sub), "<null>") << sub;
+}
+
+TEST_F(GenerateHtml, SeededOptionStringsRenderAndLeaveTheBodyAlone) {
+  const char* keys[] = {"Generation=", "Preface=", "Doctype=", "OpeningTag=", "HeadTag=",
+                        "Postscript=", "Charset=", "CacheContext=", "AjaxID=", "Capsule=",
+                        "Threadmap=", "MarkDelimitedHTML=", "DelimitedHTMLStart=", "Extension=",
+                        "LanguageAbbrev=", "Title=", "BaseHREF=", "ResolveWiki=", "Form=",
+                        "UseStyleSheet=", "OutputToEvent=", "ICS=", "UseXMLEntities="};
+  const char* values[] = {"Yes", "No", "Fragment", "'<a b>'", "\"x y\"", "|p|", "~", "", "15",
+                          "Full", "UTF-8", ":x", "\"", "'"};
+  CdStream body;
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("[<"))
+      .Add(testsupport::TextRecord("one")).Add(testsupport::TextRecord(">]"));
+  Connect(body);
+  const testsupport::Bytes stored = testsupport::StoredRecords(item_->Handle, "Body");
+  std::mt19937 random(2519);
+  for (int round = 0; round < 120; ++round) {
+    std::string options;
+    const int words = int(random() % 5);
+    for (int w = 0; w < words; ++w)
+      options += std::string(keys[random() % std::size(keys)]) + values[random() % std::size(values)] + " ";
+    KavelRTChunk* chunk = Define(round % 3 ? "Everything" : "Text 2");
+    const char* kind = round % 2 ? "XHTML" : "HTML";
+    char* text = chunk->GenerateHTML(round % 4 ? nullptr : "Text 1", kind, options.c_str(), 0);
+    if (text) {
+      EXPECT_LT(strnlen(text, 65406), 65406u) << options;
+      session_->KavelDeallocPtr(text);
+    }
+    ASSERT_EQ(testsupport::StoredRecords(item_->Handle, "Body"), stored) << options;
+  }
+  session_->CleanupXMLProperties(nullptr);
 }
 
 TEST_F(GenerateHtml, MarkDelimitedHtmlMakesPassThroughHtml) {
