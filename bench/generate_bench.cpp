@@ -1,6 +1,6 @@
 // GenerateHTML of real rich text (the fixture bodies repeated to 1 and 10 MB)
 // whose records are loaded, as HTML into a file, beside its plain-text
-// rendering kept in memory, in the same run. Throughput is in bytes of
+// rendering into a file, in the same run. Throughput is in bytes of
 // records. A run that rewrote the loaded records leaves the item to load
 // them again; that load is done outside the timing.
 #include <benchmark/benchmark.h>
@@ -23,24 +23,30 @@ void Generate(benchmark::State& state, const char* kind, bool to_file) {
   bench::LoadedBody loaded(body);
   if (!loaded.ok()) return state.SkipWithError("the body did not load");
   KavelRTChunk* chunk = loaded.Chunk("Everything");
+  long output = 0;
   for (auto _ : state) {
     std::FILE* file = to_file ? std::tmpfile() : nullptr;
     char* text = chunk->GenerateHTML(nullptr, kind, "", 0, nullptr, file, nullptr, nullptr, nullptr);
     if (text) loaded.session()->KavelDeallocPtr(text);
-    if (file) std::fclose(file);
+    if (file) {
+      output = std::ftell(file);
+      std::fclose(file);
+    }
     state.PauseTiming();
     if (!loaded.item()->Backend->records) loaded.Reload();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
+  state.counters["output_bytes"] = double(output);
+  state.counters["status"] = chunk->Status;
   bench::Label(state, bench::kInMemory,
-               std::to_string(megabytes) + " MB" + (to_file ? ", output to a file" : ", output kept"));
+               std::to_string(megabytes) + " MB" +  ", output to a file");
 }
 
 void BM_GenerateHTMLToFile(benchmark::State& state) { Generate(state, "HTML", true); }
 BENCHMARK(BM_GenerateHTMLToFile)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-void BM_GeneratePlainText(benchmark::State& state) { Generate(state, "Plain Text", false); }
+void BM_GeneratePlainText(benchmark::State& state) { Generate(state, "Plain Text", true); }
 BENCHMARK(BM_GeneratePlainText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
