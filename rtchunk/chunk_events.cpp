@@ -7,7 +7,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_context.h"
-#include "rtitem/item_texts.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
 #include "rtchunk/chunk_generation.h"
-#include "rtitem/rtbackend.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 using namespace genopt;
