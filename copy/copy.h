@@ -6,3 +6,4 @@
 #include "copy/image_segments.h"
 #include "copy/record_font_ids.h"
 #include "copy/remove_window.h"
+#include "copy/file_write.h"

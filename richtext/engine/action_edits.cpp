@@ -5,6 +5,7 @@
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_records.h"
+#include "richtext/engine/action_render.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 
@@ -51,6 +52,8 @@ plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uin
     case kActionMakeLink:
     case kActionMakeLinkByData:
       return PerformMakeLink(record, signature, length, c, out);
+    case kActionGenerateXML:
+      return MarkRenderRange(c);
     default:
       return PerformLaterElementAction(record, signature, length, c, out);
   }

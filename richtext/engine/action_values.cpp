@@ -3,6 +3,7 @@
 #include "richtext/engine/action_values.h"
 
 #include "richtext/engine/action.h"
+#include "richtext/engine/action_render.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ constexpr ValueRow kValueBodies[] = {
     {kActionRenderNote, RenderFieldValues},
     {kActionSwitchRTFieldsToHTMLEditor, SwitchFieldsToHTMLEditor},
     {kActionSwitchRTFieldToNotSaveAsMIME, SwitchFieldFromMIME},
+    {kActionRenderWithDesign, MarkDesignForRendering},
 };
 
 }  // namespace
