@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "collection/collection_index.h"
 #include "collection/collection_node.h"
 #include "collection/form_cache.h"
 #include "platform/memory.h"
@@ -33,6 +34,7 @@ KavelCollection::~KavelCollection() {
     node = next;
   }
   FirstNode = LastNode = nullptr;
+  FreeNodeIndex(this);
   CloseAllDatabases();
   free(RenderWithFormPattern);
   RenderWithFormPattern = nullptr;
@@ -40,10 +42,7 @@ KavelCollection::~KavelCollection() {
 }
 
 kavel_collection* KavelCollection::ExistsInCollection(const plat::UNIVERSALNOTEID* unid) {
-  if (!unid) return nullptr;
-  for (kavel_collection* node = FirstNode; node; node = node->next)
-    if (memcmp(&node->key.note_unid, unid, sizeof *unid) == 0) return node;
-  return nullptr;
+  return unid ? FindNodeByUNID(this, unid) : nullptr;
 }
 
 kavel_collection* KavelCollection::ExistsInCollectionOrView(const plat::UNIVERSALNOTEID* unid) {
@@ -62,6 +61,7 @@ void AppendNode(KavelCollection* owner, kavel_collection* node) {
   else
     owner->LastNode->next = node;
   owner->LastNode = node;
+  IndexAppendedNode(owner, node);
 }
 
 kavel_collection::kavel_collection(KavelCollection* owner_, const collection_key* key_, int allocate)

@@ -17,10 +17,6 @@ inline constexpr uint16_t kKeepListMax = 16350;
 extern plat::NOTEID* SelectedNoteIDs;
 extern uint16_t SelectedNoteCount;
 
-// Statuses of the selection.
-inline constexpr plat::STATUS kStatusLimitReached = 20032;  // a collection limit: stop
-inline constexpr plat::STATUS kStatusViewNotReadable = 1173;  // a view of a kind not read here
-
 // A text beginning "SELECT " that holds '@' or '=' is a selection formula;
 // anything else names a view, whose entries (of the category `key` when
 // given, or the thread of `note_id` with the key "<Thread>") are taken. The

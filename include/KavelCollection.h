@@ -8,6 +8,7 @@
 struct kavel_collection;
 struct collection_category;
 struct form_cache_entry;
+struct collection_index;
 
 // The collection's handler of results (the item an operation produced).
 using ActOnResultHandler = void (*)(void* object, KavelRTItem* item);
@@ -48,6 +49,7 @@ class TARNO_API KavelCollection {
   uint32_t DocumentErrorMark{};  // 42 while the current document has errors
   FILE* LogFile{};
   uint16_t LoggingMode{};        // 0 none, 1 errors, 2 every document
+  collection_index* NodeIndex{};  // nodes by document UNID, built when first needed
 
   explicit KavelCollection(RAZAviZiredod* session);
   ~KavelCollection();
