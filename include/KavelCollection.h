@@ -85,7 +85,7 @@ class TARNO_API KavelCollection {
 
   // Rendering forms and statistics.
   unsigned int RenderFormHandle(const char* form_name, const char* suffix, char* colour,
-                                int* background);
+                                char* background);
   int RenderingImproved(const char* filter, unsigned long* counters, int per_document,
                         unsigned long* improved, unsigned long* read);
   unsigned long RenderingImproved(const char* properties, unsigned long* counters[25]);
