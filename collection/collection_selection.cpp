@@ -280,7 +280,8 @@ plat::STATUS AddNoteToCollection(RAZAviZiredod* /*session*/, selection_info* inf
                                  uint16_t indent_level) {
   KavelCollection* c = info->collection;
   const uint32_t added = c->Count - info->initial_count;
-  if (info->initial_count > c->Count || added >= c->MaxToAdd || added >= c->MaxDocs) return kStatusLimitReached;
+  // MaxDocs bounds the whole collection, not the documents of this selection.
+  if (info->initial_count > c->Count || added >= c->MaxToAdd || c->Count >= c->MaxDocs) return kStatusLimitReached;
   if (info->max_to_include && c->Count >= info->max_to_include) return 0;
   if (note_id) {
     if (!OpenNoteUNID(info->db, note_id, &info->key.note_unid)) return 0;
