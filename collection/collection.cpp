@@ -121,7 +121,8 @@ bool ReadNodeEntry(kavel_collection* node, view_iterator* iterator, int first) {
   if (got) {
     memcpy(&node->key.note_unid, plat::MemLock(buffer), sizeof(plat::UNIVERSALNOTEID));
     plat::MemUnlock(buffer);
-    iterator->batch_index += 1;
+    // A category entry is no document and does not count toward the limit.
+    if (node->key.note_unid.File.Innards[0] != 0) iterator->batch_index += 1;
   }
   if (buffer) plat::MemFree(buffer);
   return got;
@@ -134,10 +135,13 @@ kavel_collection* kavel_collection::GetNext(kavel_collection* node, int first, i
     if (node->IsSingleDocument()) {
       if (first) return node;
     } else if (view_iterator* iterator = node->Iterator()) {
+      // Entries without a UNID (categories) are passed over whatever the
+      // step: a walk hands out documents only.
+      (void)one_step;
       for (;;) {
         if (!ReadNodeEntry(node, iterator, first)) break;
         first = 0;
-        if (one_step || node->key.note_unid.File.Innards[0] != 0) return node;
+        if (node->key.note_unid.File.Innards[0] != 0) return node;
       }
     }
     node = node->next;

@@ -86,6 +86,12 @@ plat::DBHANDLE OpenAndRegister(KavelCollection* c, const char* server, const cha
   return db;
 }
 
+// A selection that failed leaves its status in the collection; the count of
+// what it added before is still returned.
+void KeepStatus(KavelCollection* c, plat::STATUS status) {
+  if (status != 0) c->Status = status;
+}
+
 // After a selection: the slot keeps a handle when documents came, else it
 // is closed.
 void KeepOrClose(KavelCollection* c, plat::DBHANDLE db, uint32_t count_before) {
@@ -109,7 +115,7 @@ unsigned long Select(KavelCollection* c, const char* server, const char* databas
       c->SkipInitial = static_cast<uint32_t>(strtoul(value, nullptr, 10));
   }
   const uint32_t before = c->Count;
-  AddNotesBySelection(c->Session, c, db, text, key, note_id, full_text, properties);
+  KeepStatus(c, AddNotesBySelection(c->Session, c, db, text, key, note_id, full_text, properties));
   KeepOrClose(c, db, before);
   return c->Count - before;
 }
@@ -172,7 +178,8 @@ unsigned long KavelCollection::AddByFormulaInternal(unsigned int db, const char*
   plat::TIMEDATE replica_id{};
   if (!RegisterDatabase(this, db, &replica_id)) return 0;
   const uint32_t before = Count;
-  AddNotesBySelection(Session, this, db, Given(formula) ? formula : kSelectAll, nullptr, nullptr, 0, properties);
+  KeepStatus(this, AddNotesBySelection(Session, this, db, Given(formula) ? formula : kSelectAll, nullptr, nullptr, 0,
+                                       properties));
   if (Count != before && DatabaseHandles[CurrentSlot] == 0) DatabaseHandles[CurrentSlot] = db;
   return Count - before;
 }

@@ -182,6 +182,8 @@ plat::STATUS SelectViewToTable(RAZAviZiredod* session, plat::DBHANDLE db, const 
     }
   }
   plat::STATUS status = ReadViewIDs(collection, &position, count, table, keep);
+  if (status == 0 && keep && SelectedNoteCount >= kKeepListMax)
+    LogText(0, "Selection of view '%s' kept its first %u documents", name, unsigned{kKeepListMax});
   if (!g) plat::ViewClose(collection);
   return status;
 }

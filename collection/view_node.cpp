@@ -6,13 +6,26 @@
 #include "KavelCollection.h"
 #include "collection/collection_node.h"
 #include "platform/memory.h"
+#include "platform/note.h"
 #include "platform/view.h"
 
 void AppendNode(KavelCollection* owner, kavel_collection* node);
 
 namespace {
 
-// Entries of the view from its first one, at most `limit`; a failed read
+// The entries of a read that are documents (category entries are not).
+uint32_t DocumentsIn(plat::DHANDLE buffer, uint32_t length, uint32_t returned) {
+  if (!buffer) return 0;
+  const auto* ids = static_cast<const plat::NOTEID*>(plat::MemLock(buffer));
+  uint32_t documents = 0;
+  const uint32_t held = length / sizeof(plat::NOTEID) < returned ? length / sizeof(plat::NOTEID) : returned;
+  for (uint32_t i = 0; ids && i < held; ++i)
+    if (!(ids[i] & plat::NOTEID_CATEGORY)) ++documents;
+  plat::MemUnlock(buffer);
+  return documents;
+}
+
+// Documents of the view from its first one, at most `limit`; a failed read
 // ends the count early.
 uint32_t CountViewEntries(view_iterator* iterator, uint32_t limit) {
   uint32_t count = 0;
@@ -24,12 +37,11 @@ uint32_t CountViewEntries(view_iterator* iterator, uint32_t limit) {
     plat::STATUS status = plat::ViewReadEntries(
         iterator->collection, &iterator->position, plat::NAVIGATE_NEXT, first ? 0 : 1, plat::NAVIGATE_NEXT,
         plat::VIEW_ALL_ENTRIES, plat::READ_MASK_NOTEID, &buffer, &length, &skipped, &returned, &signal);
+    const uint32_t documents = status == 0 ? DocumentsIn(buffer, length, returned) : 0;
     if (buffer) plat::MemFree(buffer);
     if (status != 0) break;
     first = false;
-    if (returned > 0) {
-      count = returned > limit - count ? limit : count + returned;
-    }
+    count = documents > limit - count ? limit : count + documents;
     if (count >= limit || !(signal & plat::SIGNAL_MORE_TO_DO) || returned == 0) break;
   }
   return count;

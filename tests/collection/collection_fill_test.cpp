@@ -206,6 +206,21 @@ TEST_F(CollectionFill, LateBindingMakesOneViewBackedNode) {
   EXPECT_EQ(Walk().size(), 12u);
 }
 
+TEST_F(CollectionFill, LateBoundCategorizedViewCountsDocumentsOnly) {
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "ByCategory", nullptr, "LateBinding=Yes"), 12u);
+  const auto walked = Walk();
+  EXPECT_EQ(walked.size(), 12u);
+  for (const auto& unid : walked) EXPECT_NE(unid.File.Innards[0], 0u);
+  KavelCollection limited(S());
+  limited.MaxToAdd = 5;
+  EXPECT_EQ(limited.AddByView("", "fill.nsf", "ByCategory", nullptr, "LateBinding=Yes"), 5u);
+}
+
+TEST_F(CollectionFill, FailedSelectionLeavesItsStatus) {
+  EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "SELECT Form = (", ""), 0u);
+  EXPECT_NE(C()->Status, 0);
+}
+
 TEST_F(CollectionFill, OneDocumentOpenNoteAndIDTable) {
   char unid_text[33];
   const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), memos_[1]);
