@@ -9,6 +9,7 @@
 #include "render/output_flush.h"
 #include "render/render_context.h"
 #include "render/stream_driver.h"
+#include "render/table_navigation.h"
 #include "render/tag_writers.h"
 #include "render/text_conversion.h"
 #include "render/text_services.h"

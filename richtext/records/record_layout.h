@@ -148,9 +148,24 @@ inline constexpr uint8_t kBackgroundUsed = 0x01;
 inline constexpr uint8_t kCreatedFlags = 0x02;
 inline constexpr uint8_t kCentred = 0x20;
 inline constexpr uint8_t kBottom = 0x80;
-inline constexpr uint8_t kMerged = 0x08;
+inline constexpr uint8_t kMerged = 0x08;   // lies under a vertical (row) span
 inline constexpr uint8_t kSpanned = 0x0C;   // merged, or spanning rows
+// Flags: the widths of the word at kBorderWidths (4 bits a side) stand for
+// those of the byte at kBorders (2 bits a side); the cell lies under a
+// horizontal (column) span.
+inline constexpr uint8_t kBordersInWord = 0x02;
+inline constexpr uint8_t kUnderColumnSpan = 0x04;
 }  // namespace table_cell
+
+// Data flags (87): a count of 32-bit flag words at 2, the element type they
+// apply to at 4 (kSigPabReference: the paragraphs of a cell), the words from 10.
+namespace data_flags {
+inline constexpr uint32_t kCount = 2;
+inline constexpr uint32_t kElementType = 4;
+inline constexpr uint32_t kWords = 10;
+inline constexpr uint32_t kColumnHeader = 0x1;
+inline constexpr uint32_t kRowHeader = 0x2;
+}  // namespace data_flags
 
 // Row label record (0xFFE3), 140 bytes: the label from 4 (at most 127
 // characters, terminated), its kind at 138.

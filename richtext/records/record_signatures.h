@@ -43,6 +43,7 @@ inline constexpr uint16_t kSigCellColour = 211;
 inline constexpr uint16_t kSigBorder = 0xFFFC;
 inline constexpr uint16_t kSigLayoutRegion = 183;
 inline constexpr uint16_t kSigLayoutRegionEnd = 185;
+inline constexpr uint16_t kSigDataFlags = 87;              // flag words of an element type (header cells)
 
 // ---- hotspots, links and sections
 inline constexpr uint16_t kSigHotspotBegin = 0xFFA9;

@@ -10,7 +10,6 @@ namespace writer_detail {
 namespace {
 
 constexpr uint16_t kCellMarginFlags = 0x184;
-constexpr uint8_t kBordersInWord = 2;
 
 bool MarginsApply(const cdwriter_info* w, int level) {
   return w->in_table[level] && (w->cell_margin_mode == 0 || w->exact_cell_margins[level]);
@@ -80,7 +79,7 @@ void HarmoniseBorders(cdwriter_info* w, PendingRecord& r) {
   const int level = Level(w);
   const uint16_t column = w->cell_column[level];
   if (!w->harmonise_borders || column >= kBorderColumns || r.length < table_cell::kBorderWidths + 2) return;
-  const bool in_word = (r.bytes[table_cell::kFlags] & kBordersInWord) != 0;
+  const bool in_word = (r.bytes[table_cell::kFlags] & table_cell::kBordersInWord) != 0;
   const uint16_t word = ReadWord(r.bytes + table_cell::kBorderWidths);
   const uint8_t byte = r.bytes[table_cell::kBorders];
   const uint16_t above = w->bottom_borders[column];
