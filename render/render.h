@@ -15,3 +15,4 @@
 #include "render/text_services.h"
 #include "render/attribute_helpers.h"
 #include "render/text_formula.h"
+#include "render/paragraphs.h"
