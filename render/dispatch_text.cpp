@@ -4,7 +4,7 @@
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
-#include "render/paragraph_calls.h"
+#include "render/paragraphs.h"
 #include "render/record_steps.h"
 #include "render/stream_internal.h"
 #include "render/tag_writers.h"

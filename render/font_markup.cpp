@@ -2,6 +2,8 @@
 // font written last, and writes only what differs.
 #include "render/font_markup.h"
 
+#include "html/import/import.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -324,10 +326,19 @@ void CloseDroppedAttributes(const FontRun& r, std::string* out) {
   *out += std::string(closed, static_cast<size_t>(cursor - closed));
 }
 
-void SpanModeMarkup(const FontRun& r, std::string* out) {
+// A restored named style for the paragraph carries a font: the style's
+// class stands for it, so nothing is written and LastFont becomes that font.
+const uint8_t* RestoredFont(const render_info* c) {
+  const css_rule* rule = c->CurrentRestoredStyle;
+  return rule && rule->font ? reinterpret_cast<const uint8_t*>(&rule->font) : nullptr;
+}
+
+// False when a restored style's font stands for the markup.
+bool SpanModeMarkup(const FontRun& r, std::string* out) {
   render_info* c = r.c;
   CloseChangedSpan(r);
-  if (r.no_span) return;
+  if (RestoredFont(c)) return false;
+  if (r.no_span) return true;
   // Attributes dropped since the last run close before a new span opens, so
   // that closing them never pops the span just pushed.
   CloseDroppedAttributes(r, out);
@@ -339,9 +350,18 @@ void SpanModeMarkup(const FontRun& r, std::string* out) {
     Push(c, "</font>");
   }
   if (r.at(kAttributes) != c->BaseFont[kAttributes]) AppendAttributeElements(r, false, out);
+  return true;
 }
 
 }  // namespace
+
+void FontFamilyText(render_info* c, uint8_t face, char* out, size_t size) {
+  if (!out || size == 0) return;
+  const std::string text = FaceName(c, face);
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
 
 uint16_t FontSizeIndex(const render_info* c, uint16_t point_size) {
   for (uint16_t i = 0; i < 6; ++i)
@@ -361,10 +381,12 @@ uint16_t WriteFontTags(const uint8_t* font_id, const uint8_t* colour, const uint
   std::string out;
   const bool suppressed = (c->OptionFlagsC & all) == all && RecordType(c) != kSigButton;
   if (!suppressed) {
-    if ((c->OptionFlagsA & genopt::StandardFontTags) || (c->OptionFlagsD & genopt::HybridFontTags))
+    if ((c->OptionFlagsA & genopt::StandardFontTags) || (c->OptionFlagsD & genopt::HybridFontTags)) {
       TagMarkup(r, &out);
-    else
-      SpanModeMarkup(r, &out);
+    } else if (!SpanModeMarkup(r, &out)) {
+      std::memcpy(c->LastFont, RestoredFont(c), 4);
+      return 0;
+    }
   }
   const size_t length = std::min(out.size(), static_cast<size_t>(kScratchTextSize - 1));
   std::memcpy(markup, out.data(), length);

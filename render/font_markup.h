@@ -2,6 +2,7 @@
 // (the default) or font tags ("StandardFontTags=", "HybridFontTags="), with
 // bold, italic, superscript and subscript as elements in both forms.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "render/render_context.h"
@@ -18,6 +19,11 @@
 uint16_t WriteFontTags(const uint8_t* font_id, const uint8_t* colour, const uint8_t* background,
                        render_info* context, int compute_only, int force_size, int right_to_left,
                        int alone, int no_span);
+
+// The family text of a face for a style attribute: the family list that
+// replaces a symbol face (setting SymbolFont) or a Notes default face, else
+// the face name, escaped; into out (size bytes).
+void FontFamilyText(render_info* context, uint8_t face, char* out, size_t size);
 
 // The HTML font size (1 to 7) of a point size by the six "FontN=" thresholds.
 uint16_t FontSizeIndex(const render_info* context, uint16_t point_size);

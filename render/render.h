@@ -18,3 +18,4 @@
 #include "render/attribute_helpers.h"
 #include "render/text_formula.h"
 #include "render/text_records.h"
+#include "render/paragraphs.h"

@@ -2,7 +2,7 @@
 // renderers share while it runs. Every renderer takes it as its first
 // argument; no renderer keeps state of its own between records.
 //
-// The record has two parts: the per-run part (Session through RemapCount),
+// The record has two parts: the per-run part (Session through RecordsRewritten),
 // cleared before each run of a reused context, and the kept part
 // (ImprovementCount to the end): the generation options with the main output
 // buffer and what was derived from the options. Texts are NUL-terminated;
@@ -193,6 +193,15 @@ struct render_info {
   uint16_t* RemapFromIds;
   uint16_t* RemapToIds;
   uint16_t RemapCount;
+  // Paragraph consolidation: the definitions it chose (a pool block).
+  cdrecord_info** ConsolidatedDefs;
+  uint16_t ConsolidatedDefCount;
+  // The chunk was rendered with a sub-definition: the ranges of its targets
+  // are rendered as parts of one document.
+  int32_t SubDefinitionRun;
+  // The run rewrote records of the item's loaded list (consolidation or
+  // delimited HTML): the entry point lets the item load them again.
+  int32_t RecordsRewritten;
 
   // ---- kept part -----------------------------------------------------------
   uint16_t ImprovementCount;

@@ -13,7 +13,7 @@
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
-#include "render/paragraph_calls.h"
+#include "render/paragraphs.h"
 #include "render/stream_driver.h"
 #include "render/stream_internal.h"
 #include "render/tag_writers.h"

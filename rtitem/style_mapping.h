@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+inline constexpr uint16_t kStyleMappingByName = 1;     // paragraphs of a named style
+inline constexpr uint16_t kStyleMappingByParagraph = 2;  // paragraphs whose definition matches
 inline constexpr uint16_t kStyleMappingFont = 4;       // an active font mapping
 inline constexpr uint16_t kStyleMappingInternal = 16;  // made by the renderer itself
 
@@ -18,6 +20,16 @@ struct _StyleMapping_Info {
   uint16_t tab_width;           // blanks a tab becomes in the renderer (0: its default; above 80: one blank)
   uint16_t flags;               // kStyleMapping*; 1, 2 and 0x80 are renderer options
   _StyleMapping_Info* next;
+  // What the renderer compares and writes for a paragraph: the named style
+  // it applies to (flag 1), the list kinds a definition must have and must
+  // not have with the attributes to compare (flag 2, the markers of a parsed
+  // paragraph string), and the wrapper around a run of such paragraphs.
+  char paragraph_style[36];
+  uint32_t list_include;
+  uint32_t list_exclude;
+  uint32_t paragraph_markers[21];
+  char wrapper_open[128];
+  char wrapper_close[32];
 };
 
 // The 32-bit font ID at the start of the mapping's font.

@@ -1,6 +1,9 @@
 // The HTML import as the rest of the library sees it: the import entry
-// points and the record sink that the record writer diverts records to.
+// points, the record sink that the record writer diverts records to, and the
+// CSS rule store.
 #pragma once
+#include "html/import/css_rules.h"
 #include "html/import/html_import.h"
 #include "html/import/import_links.h"
 #include "html/import/import_sink.h"
+#include "html/import/style_sheet.h"

@@ -37,6 +37,7 @@ TEST(RenderContext, AResetClearsExactlyThePerRunPart) {
   std::strcpy(c->SideBuffer1, "side");
   std::strcpy(c->LanguageTag, "de");
   c->CurrentRecord = c->LastRecord = h.Records().front();
+  ResetOutputBuffer(c, kMainOutput, 0);
   AppendOutputString(c, kMainOutput, "kept text");
 
   const auto* bytes = reinterpret_cast<const uint8_t*>(c);

@@ -67,14 +67,16 @@ TEST_F(DriverTest, BlockSizeZeroStopsBeforeTheBufferFills) {
 
 TEST_F(DriverTest, MoreThanCapacityLessTheReserveEnds263) {
   h_.SetRecords(CdStream{Text("x"), Paragraph(), Text("y")});
-  render_info* c = h_.Prepare({"HTML", "OutputToEvent=No", false, false, "", 1000});
+  // A fragment: the head adds nothing to the text that stands in the buffer.
+  render_info* c = h_.Prepare({"HTML", "OutputToEvent=No Generation=Fragment", false, false, "", 1000});
   AppendOutputString(c, kMainOutput, std::string(501, 'h').c_str());  // a head of 501
   const testsupport::RenderResult r = h_.Run();
   EXPECT_EQ(r.status, 263);
   EXPECT_EQ(c->InternedTextCount, 0);
 
   // The text "x<br>y" after a head of 490 stays within the reserve.
-  c = h_.Prepare({"HTML", "OutputToEvent=No SuppressFonts=all", false, false, "", 1000});
+  c = h_.Prepare({"HTML", "OutputToEvent=No Generation=Fragment SuppressFonts=all", false, false,
+                  "", 1000});
   AppendOutputString(c, kMainOutput, std::string(490, 'h').c_str());
   EXPECT_EQ(h_.Run().status, 0);
 }
@@ -102,13 +104,13 @@ TEST_F(DriverTest, ALargeCallersBufferIsMeasuredWhole) {
 
 TEST_F(DriverTest, AnInterruptionBeforeTheFirstRecordClosesTheDocument) {
   h_.SetRecords(CdStream{Text("never")});
-  render_info* c = h_.Prepare({"HTML", ""});
-  PushOpenElement(c, 0, "</html>");
-  PushOpenElement(c, 0, "</body>");
+  // The head of a fragment writes nothing and closes the frame it finds.
+  render_info* c = h_.Prepare({"HTML", "Generation=Fragment"});
+  AppendOutputString(c, kMainOutput, "<html><body>");
   SetInterruptionHook(InterruptAtOnce);
   const testsupport::RenderResult r = h_.Run();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, "</body></html>");
+  EXPECT_EQ(r.output, "<html><body></body></html>");
   EXPECT_EQ(g_hook_calls, 1);
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0], "TARNO: Interrupted by user!");
@@ -193,13 +195,12 @@ TEST_F(DriverTest, AFailingStepStillClosesTheDocumentAndIsReported) {
   // from) fails its step: the run closes its document and hands the failure on.
   const Bytes language = testsupport::Record(111, {7, 0, 0, 0});
   h_.SetRecords(CdStream{Text("a"), language, Text("b")});
-  render_info* c = h_.Prepare({"HTML", "SuppressFonts=all"});
+  render_info* c = h_.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
   c->RenderedItem = nullptr;
-  PushOpenElement(c, 0, "</html>");
-  PushOpenElement(c, 0, "</body>");
+  AppendOutputString(c, kMainOutput, "<html><body>");
   const testsupport::RenderResult r = h_.Run();
   EXPECT_EQ(r.status, 546);
-  EXPECT_EQ(r.output, "a</body></html>");
+  EXPECT_EQ(r.output, "<html><body>a</body></html>");
   EXPECT_EQ(c->ElementStack, nullptr);
   EXPECT_EQ(c->LanguageActive, 0);
 }
@@ -217,16 +218,16 @@ TEST_F(DriverTest, ANestedRunPastTheReserveEnds263AndClosesNothing) {
 
 TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
   h_.SetRecords(CdStream{Text("x")});
-  render_info* c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes SuppressFonts=all"});
-  PushOpenElement(c, 0, "</html>");
-  PushOpenElement(c, 0, "</body>");
-  PushOpenElement(c, 0, "</div>");
+  render_info* c =
+      h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes Generation=Fragment SuppressFonts=all"});
+  AppendOutputString(c, kMainOutput, "<html><body>");
   std::strcpy(c->BottomAttachmentsHTML, "<img src=\"<[a.png]>\">");
   EXPECT_EQ(h_.Run().status, 0);
-  EXPECT_EQ(h_.Output(), "x</div><img src=\"<[a.png]>\"></body></html>");
+  EXPECT_EQ(h_.Output(), "<html><body>x<img src=\"<[a.png]>\"></body></html>");
   EXPECT_EQ(c->BottomAttachmentsHTML[0], '\0');
 
-  c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes SuppressFonts=all"});
+  c = h_.Prepare(
+      {"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes Generation=Fragment SuppressFonts=all"});
   std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:,<[a.png]>\"><[]>");
   EXPECT_EQ(h_.Run().status, 0);
   EXPECT_EQ(h_.Output(), "x<img src=\"data:,\"><[]>");  // the data itself is not written yet
@@ -234,7 +235,7 @@ TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
 
 TEST_F(DriverTest, ATableLeftOpenGoesOnAndIsClosedByTheFinishingCall) {
   h_.SetRecords(CdStream{Text("x")});
-  render_info* c = h_.Prepare({"HTML", "SuppressFonts=all"});
+  render_info* c = h_.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
   AppendOutputString(c, kMainOutput, "<table><tr><td>1</td></tr></table>");
   c->TableOpenAcrossRuns = 1;
   c->RowOpenAcrossRuns = 1;

@@ -1,0 +1,208 @@
+// The body opening of the head: page colour, background picture and the
+// base font's colour; and the page colour and background picture of a note.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "render/attribute_helpers.h"
+#include "render/head_internal.h"
+#include "render/option_flags.h"
+#include "render/output_buffers.h"
+#include "render/paragraphs.h"
+#include "render/stream_internal.h"
+#include "richtext/construct/construct.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kFormNameMax = 131;
+constexpr uint16_t kFormatMax = 132;
+
+bool PairValue(render_info* c, const char* key, char* value) {
+  const option_pairs_info& p = c->OptionPairs;
+  return GetPairValue(p.names, p.lengths, p.count, key, value) && *value;
+}
+
+plat::NOTEHANDLE OwnNote(const render_info* c) { return c->RenderedItem ? c->RenderedItem->Handle : 0; }
+
+// An AJAX id fit for a single-quoted attribute.
+bool PlainAjaxId(const char* value) {
+  return *value && !std::strpbrk(value, " \"&'<");
+}
+
+// A background URL that stays inside url(...) in a single-quoted attribute.
+bool PlainURL(const char* url) { return *url && !std::strpbrk(url, "'\"<>()\\ \t\r\n"); }
+
+plat::NOTEID FormNoteId(render_info* c) {
+  char* value = c->Session->ScratchText1;
+  if (PairValue(c, "BackgroundImgNoteID=", value)) return static_cast<plat::NOTEID>(std::strtoul(value, nullptr, 10));
+  KavelRTItem* item = c->RenderedItem;
+  if (!item) return 0;
+  char name[kFormNameMax + 1] = {};
+  if (!item->Handle || plat::ItemGetText(item->Handle, "Form", name, sizeof name) == 0 || !name[0]) {
+    char fallback[kFormNameSize] = {};
+    if (GetDefaultFormName(item->DatabaseHandle, fallback) != 0 || !fallback[0]) return 0;
+    std::strncpy(name, fallback, kFormNameMax);
+  }
+  plat::NOTEID id = 0;
+  if (!FindFormNote(c->Session, item->DatabaseHandle, name, &id)) return 0;
+  c->Session->ReturnArea[0] = '\0';
+  c->Session->ReturnLength = 0;
+  return id;
+}
+
+void BodyStyle(render_info* c) {
+  char* value = c->Session->ScratchText1;
+  char colour[32];
+  if (PairValue(c, "bgcolor=", value) &&
+      ((std::strlen(value) == 7 && value[0] == '#') || !std::strpbrk(value, "<>&"))) {
+    AppendOutputFormat(c, kMainOutput, "style='background-color: %s;", value);
+  } else {
+    PaperColorToHTML(RenderingNote(c), colour);
+    AppendOutputFormat(c, kMainOutput, "style='background-color: %s;", colour);
+  }
+  const plat::NOTEID form = FormNoteId(c);
+  if (FindBackgroundImage(c->Session, OwnNote(c), form, c) == 1 && PlainURL(c->Session->ReturnArea))
+    AppendOutputFormat(c, kMainOutput,
+                       "background-image:url(%s);background-repeat:no-repeat;background-size:100%% 100%%;",
+                       c->Session->ReturnArea);
+  const uint8_t index = c->BaseFont[2];
+  if (index != 0 && index < 240) {
+    uint32_t r, g, b;
+    UnpackColor(PaletteColor(index), &r, &g, &b);
+    AppendOutputFormat(c, kMainOutput, "color:#%02x%02x%02x;'>", r, g, b);
+  } else {
+    AppendOutputString(c, kMainOutput, "'>");
+  }
+  std::strcpy(c->LevelBackgroundColours[0], "#ffffff");
+}
+
+// The item of the note (or of its form) that holds the background picture.
+const char* BackgroundItem(plat::NOTEHANDLE note) {
+  for (const char* name : {"$BackgroundBody", "$BackgroundR5", "$Background"})
+    if (plat::ItemIsPresent(note, name, static_cast<uint16_t>(std::strlen(name)))) return name;
+  return nullptr;
+}
+
+const char* FormBackgroundItem(plat::NOTEHANDLE note) {
+  for (const char* name : {"$BackgroundR5", "$Background"})
+    if (plat::ItemIsPresent(note, name, static_cast<uint16_t>(std::strlen(name)))) return name;
+  return nullptr;
+}
+
+bool IsPictureFormat(const char* format) {
+  return strcasecmp(format, "JPEG") == 0 || strcasecmp(format, "GIF") == 0 || strcasecmp(format, "PNG") == 0;
+}
+
+std::string Lower(const char* text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+int PictureURL(RAZAviZiredod* s, KavelRTChunk* graphic, plat::NOTEHANDLE note, bool form_opened,
+               render_info* c) {
+  char format[kFormatMax + 1] = {};
+  graphic->GetPropertyText("GraphicFormat", format, kFormatMax);
+  if (FindNoCase(format, "Image Resource") && !FindNoCase(format, "formula")) {
+    char offset[kFormatMax + 1] = {};
+    graphic->GetPropertyText("GraphicOffset", offset, kFormatMax);
+    if (!offset[0]) return 0;
+    std::snprintf(s->ReturnArea, kReturnAreaSize, "%s", offset);
+    return 1;
+  }
+  if (!IsPictureFormat(format)) return 0;
+  const bool mime = c && c->MimeOutput && !form_opened;
+  const char* encoded = graphic->GetEncodedValue(mime ? 64381 : 48000, mime ? 1 : 0, 0);
+  if (!encoded || !*encoded) return 0;
+  std::string url = "data:image/" + Lower(format) + ";base64," + encoded;
+  if (mime) {
+    if (plat::ItemSetText(note, "$$BackgroundUsed", url.c_str(),
+                          static_cast<uint16_t>(std::min<size_t>(url.size(), 0xFFFF))) != 0)
+      return 0;
+    url = "cid:_background_image";
+  }
+  std::snprintf(s->ReturnArea, kReturnAreaSize, "%s", url.c_str());
+  return 1;
+}
+
+}  // namespace
+
+void PaperColorToHTML(plat::NOTEHANDLE note, char* text) {
+  if (!text) return;
+  uint32_t r = 255, g = 255, b = 255;
+  if (note) UnpackColor(GetPaperColor(note), &r, &g, &b);
+  std::snprintf(text, 8, "#%02x%02x%02x", r, g, b);
+}
+
+int FindBackgroundImage(RAZAviZiredod* s, plat::NOTEHANDLE note, plat::NOTEID form_note_id,
+                        render_info* c) {
+  if (!s || !note) return 0;
+  plat::NOTEHANDLE source = note;
+  plat::NOTEHANDLE form = 0;
+  const char* name = BackgroundItem(note);
+  if (!name && form_note_id) {
+    plat::DBHANDLE db = 0;
+    if (plat::NoteGetHeader(note, plat::NOTE_DB, &db) == 0 && plat::NoteOpen(db, form_note_id, 0, &form) == 0) {
+      name = FormBackgroundItem(form);
+      source = form;
+    }
+  }
+  if (!name) {
+    if (form) plat::NoteClose(form);
+    return 0;
+  }
+  int found = 0;
+  {
+    KavelRTItem item(s);
+    item.ConnectBackend(source, name, 0);
+    if (item.IsConnected) {
+      KavelRTChunk* whole = item.DefineChunk("Everything");
+      if (whole && whole->GetCount("Graphic") > 0) {
+        whole->ConvertBitmaps("");
+        if (KavelRTChunk* graphic = item.DefineChunk("Graphic 1")) {
+          found = PictureURL(s, graphic, note, form != 0, c);
+          delete graphic;
+        }
+      }
+      delete whole;
+    }
+  }
+  if (form) plat::NoteClose(form);
+  return found;
+}
+
+void ClearTableLevelStates(render_info* c) {
+  for (uint16_t i = 0; i < kTableLevels; ++i) {
+    c->LevelTableFlag[i] = c->LevelTableDiv[i] = c->LevelFitToWindow[i] = c->LevelFixedLayout[i] = 0;
+    c->LevelRowCount[i] = c->LevelTabLabelCount[i] = c->LevelTableNumber[i] = 0;
+    c->LevelTabbedTable[i] = c->LevelAllBordersOne[i] = c->LevelAllBordersZero[i] = 0;
+    c->LevelBorderMode[i] = c->LevelTableWidth[i] = 0;
+  }
+}
+
+void WriteBodyOpening(render_info* c) {
+  char* value = c->Session->ScratchText1;
+  const bool fragment = c->OptionFlagsA & genopt::Fragment;
+  const bool opening = PairValue(c, "OpeningBody=", value);
+  if (opening || fragment) {
+    if (opening) AppendOutputString(c, kMainOutput, value);
+    char ajax[kScratchTextSize];
+    if (fragment && PairValue(c, "AjaxID=", ajax) && PlainAjaxId(ajax)) {
+      AppendOutputFormat(c, kMainOutput, "<div id='%s'>", ajax);
+    } else if (c->OptionFlagsE & genopt::BrixLinksMode) {
+      char colour[8];
+      PaperColorToHTML(OwnNote(c), colour);
+      AppendOutputFormat(c, kMainOutput, "<body style='background: %s;'>", colour);
+    }
+    return;
+  }
+  AppendOutputString(c, kMainOutput, "<body ");
+  BodyStyle(c);
+}

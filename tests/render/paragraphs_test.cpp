@@ -1,0 +1,192 @@
+// Paragraph blocks and lists: record lists and the HTML their references
+// open, in fragments (the head then adds only its style block).
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/render.h"
+#include "rtitem/rtitem.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_records_paragraphs.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::ParagraphDefinition;
+using testsupport::PlainDefinition;
+using testsupport::RenderHarness;
+
+Bytes Def(const ParagraphDefinition& d) { return testsupport::PabDefinitionRecord(d); }
+Bytes Ref(uint16_t id) { return testsupport::PabReferenceRecord(id); }
+Bytes Par() { return testsupport::ParagraphRecord(); }
+Bytes Text(const std::string& t, uint8_t size = 10) {
+  testsupport::FontId f;
+  f.size = size;
+  return testsupport::TextRecord(t, f);
+}
+
+// What the body holds: the text between the body tag and its end.
+std::string Body(const std::string& output) {
+  const size_t body = output.find("<body");
+  if (body == std::string::npos) return output;
+  std::string inside = output.substr(output.find('>', body) + 1);
+  const size_t end = inside.rfind("</body>");
+  return end == std::string::npos ? inside : inside.substr(0, end);
+}
+
+std::string RenderBody(const CdStream& records, const std::string& options) {
+  RenderHarness h;
+  h.SetRecords(records);
+  return Body(h.Render({"HTML", options}).output);
+}
+
+constexpr uint16_t kBullet = 0x0400, kNumber = 0x1000;
+
+struct Case {
+  const char* name;
+  CdStream records;
+  std::string options;
+  std::string expected;
+};
+
+TEST(Paragraphs, BlocksOfRecordLists) {
+  const ParagraphDefinition plain = PlainDefinition(1);
+  ParagraphDefinition right = PlainDefinition(2);
+  right.justification = 1;
+  right.flags2 = 0x4000;  // right to left
+  ParagraphDefinition left_rtl = PlainDefinition(3);
+  left_rtl.flags2 = 0x4000;
+  const std::vector<Case> cases = {
+      {"a repeated reference without a paragraph between is ignored",
+       CdStream{Def(plain), Ref(1), Text("a"), Ref(1), Text("b")}, "", "<div></div>"},
+      {"a second paragraph closes the first",
+       CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")}, "",
+       "<div></div><div align='left'></div>"},
+      {"justification 1 right to left is aligned left",
+       CdStream{Def(plain), Ref(1), Par(), Def(right), Ref(2), Text("b")}, "",
+       "<div></div><div align='left' class=\"pabid2\"></div>"},
+      {"a left-aligned right-to-left paragraph is aligned right",
+       CdStream{Def(plain), Ref(1), Par(), Def(left_rtl), Ref(3), Text("b")}, "",
+       "<div></div><div align='right' class=\"pabid3\"></div>"},
+      {"2 pt text gives a pixel line height, the next normal text a normal one once",
+       CdStream{Def(plain), Ref(1), Text("a", 2), Par(), Ref(1), Text("b"), Par(), Ref(1), Text("c")}, "",
+       "<div style=\"line-height:4px;\"></div><div style=\"line-height:normal;\" align='left'></div>"
+       "<div align='left'></div>"},
+      {"0 pt text gives the smallest line height, never a negative one",
+       CdStream{Def(plain), Ref(1), Text("a", 0)}, "", "<div style=\"line-height:1px;\"></div>"},
+      {"the legacy form breaks the line after a left-aligned paragraph",
+       CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")}, "StandardFontTags=Yes",
+       "<div><br></div>"},
+      {"with p tags a paragraph opens a p",
+       CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")}, "UsePTags=Yes",
+       "<p class=\"pabid1\"></p><p align='left' class=\"pabid1\"></p>"},
+      {"inline styles without a text, border or empty divs open no block",
+       CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")},
+       "MoveStylesInline=Yes AllowEmptyDivs=No", ""},
+      {"inline styles copy the declarations into the block",
+       CdStream{Def(PlainDefinition(6, 2160)), Ref(6), Text("a")}, "MoveStylesInline=Yes",
+       "<div style=\"margin-left: 0.50in;\"></div>"},
+      {"an HTML name record gives the class, escaped, without the pabid class",
+       CdStream{Def(right), Ref(2), testsupport::HtmlNameRecord("x", "a\"b"), Text("a")},
+       "UsePTags=Yes CheckParaIDs=Yes", "<p class=\"a&quot;b\"></p>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RenderBody(c.records, c.options), c.expected) << c.name;
+}
+
+TEST(Paragraphs, ListsOfRecordLists) {
+  const ParagraphDefinition b1 = PlainDefinition(1, 1440, kBullet);
+  ParagraphDefinition b2 = PlainDefinition(2, 1800, kBullet);
+  b2.first_line_left_margin = 1440;  // the same first line as b1
+  const ParagraphDefinition n1 = PlainDefinition(3, 1440, kNumber);
+  const ParagraphDefinition n2 = PlainDefinition(4, 2160, kNumber);
+  const ParagraphDefinition plain = PlainDefinition(5);
+  const std::vector<Case> cases = {
+      {"two bulleted definitions with one first-line margin make one list",
+       CdStream{Def(b1), Def(b2), Ref(1), Text("a"), Par(), Ref(2), Text("b")}, "",
+       "<ul class=\"pabid1\"><li style=\"list-style-type: disc; \"></li>"
+       "<li style=\"list-style-type: disc; \"></li></ul>"},
+      {"a deeper numbered paragraph nests a list that the outer definition closes",
+       CdStream{Def(n1), Def(n2), Ref(3), Text("a"), Par(), Ref(4), Text("b"), Par(), Ref(3), Text("c")}, "",
+       "<ol class=\"pabid3\"><li style=\"list-style-type: decimal; \">"
+       "<ol class=\"pabid4\" style=\"margin-top:0;margin-bottom:0;padding-left: 0.00in; \">"
+       "<li style=\"list-style-type: decimal; \"></li></ol></li>"
+       "<li style=\"list-style-type: decimal; \"></li></ol>"},
+      {"an empty bullet has no list style",
+       CdStream{Def(b1), Ref(1), Text("  "), Par(), Ref(1), Text("b")}, "",
+       "<ul class=\"pabid1\"><li style=\"list-style-type: none;\"></li>"
+       "<li style=\"list-style-type: disc; \"></li></ul>"},
+      {"a paragraph after a list closes it",
+       CdStream{Def(b1), Def(plain), Ref(1), Text("a"), Par(), Ref(5), Text("b")}, "",
+       "<ul class=\"pabid1\"><li style=\"list-style-type: disc; \"></li></ul><div align='left'></div>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RenderBody(c.records, c.options), c.expected) << c.name;
+}
+
+TEST(Paragraphs, HostStyleMappings) {
+  // A mapping with neither the by-name nor the by-paragraph flag applies to
+  // every paragraph: its markup for each, its wrapper around a run of list
+  // paragraphs, closed by the first paragraph that is no list paragraph.
+  RenderHarness h;
+  h.SetRecords(CdStream{Def(PlainDefinition(1, 1440, kBullet)), Def(PlainDefinition(2)), Ref(1), Text("a"),
+                        Par(), Ref(1), Text("b"), Par(), Ref(2), Text("c")});
+  render_info* c = h.Prepare({"HTML", ""});
+  auto* mapping = static_cast<_StyleMapping_Info*>(std::calloc(1, sizeof(_StyleMapping_Info)));
+  std::strcpy(mapping->style_name, "<p class='m'>");
+  std::strcpy(mapping->class_name, "</p>");
+  std::strcpy(mapping->wrapper_open, "<section>");
+  std::strcpy(mapping->wrapper_close, "</section>");
+  h.item().Backend->StyleMappings = mapping;
+  EXPECT_EQ(Body(h.Run().output),
+            "<section><p class='m'></p><p class='m'></p></section><section><p class='m'></p></section>");
+  EXPECT_EQ(c->CurrentStyleMapping, mapping);
+}
+
+TEST(Paragraphs, ListTypeAttributes) {
+  RenderHarness h;
+  h.SetRecords(CdStream{Def(PlainDefinition(3, 1440, kNumber)), Ref(3), Text("a")});
+  render_info* c = h.Prepare({"HTML", ""});
+  c->OptionFlagsE |= genopt::ListTypeAttributes;
+  EXPECT_EQ(Body(h.Run().output),
+            "<ol type=\"1\" class=\"pabid3\"><li type=\"1\" style=\"list-style-type: decimal; \"></li></ol>");
+}
+
+TEST(Paragraphs, ALoneEmptyDivIsRemoved) {
+  // In a cell (a nested run) every reference is handled: an empty first
+  // paragraph leaves no "<div></div>" behind.
+  RenderHarness h;
+  h.SetRecords(CdStream{Def(PlainDefinition(1)), Ref(1), Ref(1), Text("b")});
+  render_info* c = h.Prepare({"HTML", "SuppressDivInfo=Yes"});
+  c->TableLevel = 1;
+  c->CurrentRecord = h.Records()[1];
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  EXPECT_EQ(h.Output(), "<div align='left'>");
+}
+
+TEST(Paragraphs, FiftyNestedListsKeepTheDepthAt49) {
+  CdStream records;
+  for (uint16_t i = 1; i <= 52; ++i) {
+    ParagraphDefinition d = PlainDefinition(i, static_cast<uint16_t>(1440 + 360 * i), kNumber);
+    records.Add(Def(d));
+  }
+  for (uint16_t i = 1; i <= 52; ++i) records.Add(Ref(i)).Add(Text("x")).Add(Par());
+  RenderHarness h;
+  h.SetRecords(records);
+  render_info* c = h.Prepare({"HTML", ""});
+  uint16_t deepest = 0;
+  c->ListDepth = 0;
+  h.Run();
+  for (const cdrecord_info* node : c->ListStack) deepest += node != nullptr;
+  EXPECT_LE(c->ListDepth, 49);
+  const std::string out = h.Output();
+  size_t opened = 0;
+  for (size_t at = out.find("<ol"); at != std::string::npos; at = out.find("<ol", at + 1)) ++opened;
+  EXPECT_EQ(opened, 52u);
+  EXPECT_LE(deepest, 50);
+}
+
+}  // namespace
