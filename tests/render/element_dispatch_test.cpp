@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "KavelRTItem.h"
+#include "render/record_steps.h"
 #include "render/render.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_render.h"
@@ -68,7 +69,9 @@ TEST(ElementDispatch, DeeplyNestedGroupsDoNotExhaustTheStack) {
 TEST(ElementDispatch, BracketedMarkupIsRawOnlyInExportModes) {
   RenderHarness h;
   const CdStream records{Text("[<b>x</b>]"), Text(" after")};
-  EXPECT_EQ(Render(h, records, "BrixLinks=Yes"), "<b>x</b> after");
+  // The fragment head of the export mode opens a body with the page colour.
+  EXPECT_EQ(Render(h, records, "BrixLinks=Yes"),
+            "<body style='background: #ffffff;'><b>x</b> after</body>");
   EXPECT_EQ(Render(h, records, ""), "[&lt;b&gt;x&lt;/b&gt;] after");
 }
 
@@ -77,7 +80,7 @@ TEST(ElementDispatch, DocumentMarkersSwitchOnlyToRegisteredHandles) {
   h.SetRecords(CdStream{Text("[<!--$hNote=4242-->]"), Text("x")});
   render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinks=Yes"});
   const uint32_t own = h.item().Handle;
-  EXPECT_EQ(h.Run().output, "<!--$hNote=4242-->x");
+  EXPECT_EQ(h.Run().output, "<body style='background: #ffffff;'><!--$hNote=4242-->x</body>");
   EXPECT_EQ(h.item().Handle, own);  // not registered: nothing switches
 
   c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinks=Yes"});
@@ -90,7 +93,9 @@ TEST(ElementDispatch, DocumentMarkersSwitchOnlyToRegisteredHandles) {
   h.SetRecords(CdStream{Text("[<!--$hDB=7$unid=0123456789ABCDEF0123456789ABCDEF-->]")});
   c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinks=Yes"});
   const uint32_t connected = h.item().Handle;
-  EXPECT_EQ(h.Run().output, "<!--$hDB=7$unid=0123456789ABCDEF0123456789ABCDEF-->");
+  EXPECT_EQ(h.Run().output,
+            "<body style='background: #ffffff;'><!--$hDB=7$unid=0123456789ABCDEF0123456789ABCDEF-->"
+            "</body>");
   EXPECT_EQ(c->CapsuleNoteOpened, 0);
   EXPECT_EQ(c->CapsuleDatabase, 0);
   EXPECT_EQ(h.item().Handle, connected);
@@ -175,19 +180,29 @@ TEST(ElementDispatch, AnchorsAndEPubParagraphs) {
   h.SetRecords(CdStream{Text("bare")});
   render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
   c->OptionFlagsE |= genopt::EPubOutput;
-  EXPECT_EQ(h.Run().output, "<p>bare</p>");
+  // The EPUB head writes the top anchor in a paragraph of its own.
+  EXPECT_EQ(h.Run().output, "<p><a id=\"_TOP_\"></a></p><p>bare</p>");
+  // Text inside an open block gets no paragraph of its own (a nested run: the
+  // head of a top run closes what was open before it).
   c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
   c->OptionFlagsE |= genopt::EPubOutput;
   PushOpenElement(c, 0, "</div>");
-  EXPECT_EQ(h.Run().output, "bare</div>");
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  EXPECT_EQ(h.Output(), "bare");
 }
 
 TEST(ElementDispatch, TableRecordsInTheTopCall) {
   RenderHarness h;
   h.SetRecords(CdStream{testsupport::TableEndRecord(), Text("x")});
   render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
+  // The table end as the top call meets it, with a table open (the head of a
+  // top run closes what was open before it, so the step is taken alone).
   PushOpenElement(c, 0, "</table>");
-  EXPECT_EQ(h.Run().output, "</table>x");
+  int skip_it = 0;
+  int after = 0;
+  EXPECT_EQ(ProcessXMLElementRecord(c, 0, 0, 0, &skip_it, &after), 0);
+  EXPECT_EQ(h.Output(), "</table>");
+  EXPECT_EQ(c->CurrentRecord, h.Records()[1]);
   c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
   EXPECT_EQ(h.Run().output, "x");
   // A cell in a nested call ends it there.

@@ -96,18 +96,23 @@ TEST(SectionBars, ACollapsedSectionInCSSStartsHidden) {
 }
 
 TEST(SectionBars, ThePToBeforeTheBarBecomesItsWrapper) {
+  // A nested run: the document head of a top run closes whatever was open
+  // before it, so the paragraph is opened as the records before the bar left it.
   RenderHarness h;
   h.SetRecords(CdStream{Bar(2, "t")});
   render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes UsePTags=Yes"});
   AppendOutputString(c, kMainOutput, "<p class='x'>");
   PushOpenElement(c, 0, "</p>");
-  const std::string out = h.Run().output;
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  std::string out = h.Output();
   EXPECT_EQ(out.rfind("<div class='RTSection2' id='sctn1'", 0), 0u) << out;
   // Text of the paragraph is never dropped for a wrapper.
   c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes UsePTags=Yes"});
   AppendOutputString(c, kMainOutput, "<p class='x'>words");
   PushOpenElement(c, 0, "</p>");
-  EXPECT_EQ(h.Run().output.rfind("<p class='x'>words</p><div class='RTSection2'", 0), 0u);
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  out = h.Output();
+  EXPECT_EQ(out.rfind("<p class='x'>words</p><div class='RTSection2'", 0), 0u) << out;
 }
 
 TEST(SectionBars, ClassicFormTexts) {
