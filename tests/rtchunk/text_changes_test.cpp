@@ -82,8 +82,11 @@ TEST_F(TextChanges, HighlightTextLengthCountsCharacters) {
     const std::vector<Bytes> stored = StoredRecords();
     EXPECT_EQ(Runs(stored), k.runs);
     // The highlighted pieces are in the highlight font (red, bold).
-    for (const Bytes& r : Only(stored, 0xFF85))
-      if (std::string(r.begin() + 8, r.end()).rfind("ab", 0) == 0) EXPECT_TRUE(r[5] & 1) << "bold";
+    for (const Bytes& r : Only(stored, 0xFF85)) {
+      if (std::string(r.begin() + 8, r.end()).rfind("ab", 0) == 0) {
+        EXPECT_TRUE(r[5] & 1) << "bold";
+      }
+    }
   }
 }
 
