@@ -2,6 +2,8 @@
 // The classes themselves are in include/.
 #pragma once
 
+#include "collection/collection_node.h"
 #include "collection/design_collection.h"
 #include "collection/note_selection.h"
 #include "collection/render_stats.h"
+#include "collection/view_reading.h"

@@ -1,7 +1,39 @@
-// The design collection of a database.
+// View design notes: the design collection, column formulas as an item list,
+// and whole view notes written from a description of their columns.
 #pragma once
+#include <cstdint>
+
 #include "platform/types.h"
 
+class RAZAviZiredod;
+
 // Has the platform bring the database's design collection up to date, so
-// that changed design notes are seen at once.
+// that changed design notes are seen at once. The status of a failed open,
+// else that of the close.
 plat::STATUS RefreshDesignCollection(plat::DBHANDLE db);
+
+// The view's columns as the item list of an export: item names, formulas
+// with "=" and a result name, constants in double quotes, separated by ",".
+// Nothing is written for a capacity below 32; always 0.
+plat::STATUS BuildColumnFormulas(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
+                                 char* output, uint32_t capacity, int skip_quoted,
+                                 int skip_first_categorized);
+
+// One column of a view note to write.
+struct view_note_column {
+  const char* item_name;  // null or empty: "Item%d"
+  const char* title;
+  const char* formula;    // null or empty: the column shows its item
+  uint16_t width;         // display width in characters
+  int sorted;
+  int categorized;
+  int descending;
+};
+
+// Writes a view note: "$TITLE", "$Formula" (the selection formula with the
+// column formulas as summary items), "$ViewFormat" and "$Collation" (one key
+// per sorted column), and stores it. 0 and its note ID, 257 for a missing
+// argument, or the status of a formula that does not compile or the store.
+plat::STATUS CreateViewNote(RAZAviZiredod* session, plat::DBHANDLE db, const char* title,
+                            const char* selection, const view_note_column* columns, uint16_t column_count,
+                            plat::NOTEID* note_id);

@@ -1,6 +1,9 @@
 // Copying, attachments and images: what the rest of the library may call.
 #pragma once
 
+#include "copy/attachments.h"
 #include "copy/copy_services.h"
+#include "copy/file_writes.h"
 #include "copy/image_segments.h"
+#include "copy/record_font_ids.h"
 #include "copy/remove_window.h"

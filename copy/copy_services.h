@@ -15,6 +15,10 @@ struct rtaction_info;
 plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t selector);
 // Copies the records of a CD-record file under a default paragraph definition.
 plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
+// One record of a CD-record file (canonical layout) into the action's output.
+plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* context);
+// Adds the shift to the paragraph IDs the record holds (16-bit, wrapping).
+void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uint16_t shift);
 plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* context);
 // kind: 1 GIF, 2 JPEG, 3 PNG.
 plat::STATUS AppendGraphicFromFile(const char* path, int32_t kind, rtaction_info* context, int32_t zero1,
@@ -25,9 +29,33 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, cha
 plat::STATUS ImportImageWithFilter(rtaction_info* context, const char* path, const char* module,
                                    const char* entry_point, const char* temporary_file, int32_t native_images,
                                    const char* import_file);
-// 0 when the note has a "$FILE" attachment of that name, 546 when not.
-plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t zero, char* stored_name);
+// 0 when the note has a "$FILE" attachment of that name (its first `length`
+// bytes; 0: all of it), and its stored name in stored_name (256 bytes);
+// 546 when not, 257 without a name.
+plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t length, char* stored_name);
 // Attaches the bytes to the note as a file attachment ("$FILE") of that name;
 // a platform status.
 plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
                                 const void* data, uint32_t length);
+
+struct cdrecord_info;
+struct cdwriter_info;
+
+// Width and height in pixels of the image whose records start at the node
+// (GIF or JPEG data in the image segments, else the headers); 100 by 100
+// when they cannot be found.
+void GetGraphicSize(const cdrecord_info* node, uint16_t* width, uint16_t* height);
+// The logical screen width and height from a GIF header; 100 by 100 when
+// the header cannot be read.
+void GetGIFSize(const void* gif, uint16_t* width, uint16_t* height);
+// Writes the graphic records of a GIF, JPEG or PNG held in memory, at the
+// given size in pixels; the write status.
+plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t kind, cdwriter_info* writer,
+                                     uint16_t width, uint16_t height, const char* options);
+// Writes the graphic at the node anew with its image data (the records up to
+// `last`) moved into a new attachment and a storage link to it.
+plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last);
+// Inserts the records stored in the note's attachment of that name into the
+// list after the node, and removes the attachment.
+plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name,
+                                         cdrecord_info* node, int32_t flag);

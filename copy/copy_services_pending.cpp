@@ -5,8 +5,6 @@
 
 // not built yet: copying records from another chunk, item or design element (nothing is copied)
 plat::STATUS CopyForeignRecords(KavelRTChunk*, rtaction_info*, int32_t) { return 0; }
-// not built yet: copying a CD-record file (the file is refused)
-plat::STATUS CopyCompositeBuffer(const char*, rtaction_info*) { return kStatusNoNote; }
 // not built yet: importing the lines of a text file (the file is refused)
 plat::STATUS AppendTextFileLines(const char*, int32_t, rtaction_info*) { return kStatusNoNote; }
 // not built yet: graphics from image files (the file is refused)
@@ -18,9 +16,5 @@ int FindImportExportFilter(RAZAviZiredod*, const char*, char*, char*, int32_t, i
 // not built yet: filtered imports (the file is refused)
 plat::STATUS ImportImageWithFilter(rtaction_info*, const char*, const char*, const char*, const char*, int32_t,
                                    const char*) {
-  return kStatusNoNote;
-}
-// not built yet: attaching bytes held in memory as a file (nothing is attached)
-plat::STATUS AttachBufferAsFile(plat::DBHANDLE, plat::NOTEHANDLE, const char*, const void*, uint32_t) {
   return kStatusNoNote;
 }

@@ -124,6 +124,7 @@ int RunDemo() {
   std::printf("Tarno library %.2f, data directory %s\n\n", TarnoLibraryVersion(), data_dir.c_str());
   PrintDatabase(db.db, stdout);
   PrintDemoBody(db.db, id);
+  RenderDemoBody(kDemoDatabase, id, data_dir);
   return 0;
 }
 

@@ -16,6 +16,13 @@ struct HostError {
 void Check(plat::STATUS status, const std::string& what);
 
 int RunDemo();  // the `demo` verb
+// The `render` verb: database, note ID or UNID, item, output file, and
+// optionally HTML or XHTML and an option string.
+int RunRender(int argc, char** argv);
+// Renders the demo's edited body to demo.html and demo.xhtml beside the
+// database, prints both paths and the HTML of the edited paragraph, then
+// renders once more through an ActOnText handler and prints the block count.
+void RenderDemoBody(const char* database, plat::NOTEID note_id, const std::string& data_dir);
 
 // The stored records of a rich text value: a paragraph definition, then one
 // paragraph per entry (a paragraph record between paragraphs, a reference to

@@ -12,23 +12,34 @@ namespace {
 struct Verb {
   const char* name;
   const char* summary;
-  int (*run)();
+  const char* arguments;
+  int (*run)(int argc, char** argv);  // the arguments after the verb
 };
 
-int RunHelp();
+int RunHelp(int, char**);
+int RunDemoVerb(int argc, char**) {
+  if (argc != 0) throw host::HostError{"usage: tarno demo"};
+  return host::RunDemo();
+}
 
 constexpr Verb kVerbs[] = {
-    {"demo", "create (or reuse) demo.nsf in the data directory, store a document and list it", &host::RunDemo},
-    {"help", "show this list", &RunHelp},
+    {"demo", "create (or reuse) demo.nsf in the data directory, store a document and list it",
+     "", &RunDemoVerb},
+    {"render", "render a note's rich text item to a file (HTML or XHTML) and print its path",
+     "<database> <note ID or UNID> <item> <output file> [HTML|XHTML] [options]", &host::RunRender},
+    {"help", "show this list", "", &RunHelp},
 };
 
 void PrintUsage(std::FILE* out) {
-  std::fprintf(out, "usage: tarno <verb>\n\nverbs:\n");
-  for (const Verb& verb : kVerbs) std::fprintf(out, "  %-6s %s\n", verb.name, verb.summary);
+  std::fprintf(out, "usage: tarno <verb> [arguments]\n\nverbs:\n");
+  for (const Verb& verb : kVerbs) {
+    std::fprintf(out, "  %-6s %s\n", verb.name, verb.summary);
+    if (*verb.arguments) std::fprintf(out, "         tarno %s %s\n", verb.name, verb.arguments);
+  }
   std::fprintf(out, "\nThe data directory is NOTES_DATA_DIR, else ./data.\n");
 }
 
-int RunHelp() {
+int RunHelp(int, char**) {
   PrintUsage(stdout);
   return 0;
 }
@@ -53,7 +64,7 @@ void Check(plat::STATUS status, const std::string& what) {
 }  // namespace host
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (argc < 2) {
     PrintUsage(stderr);
     return 2;
   }
@@ -61,7 +72,7 @@ int main(int argc, char** argv) {
   for (const Verb& verb : kVerbs) {
     if (std::strcmp(argv[1], verb.name) != 0) continue;
     try {
-      return verb.run();
+      return verb.run(argc - 2, argv + 2);
     } catch (const host::HostError& e) {
       std::fprintf(stderr, "tarno %s: %s\n", verb.name, e.message.c_str());
       return 1;

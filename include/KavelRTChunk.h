@@ -1,6 +1,7 @@
 // A defined part (chunk) of a rich text item.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "tarno_api.h"
 
@@ -134,6 +135,16 @@ class TARNO_API KavelRTChunk {
                           uint16_t unused2, const char* match_server_hint,
                           const char* anchor_text, uint16_t unused3,
                           const char* match_anchor_text, uint16_t unused4);
+  // Fonts, paragraphs and highlights of the chunk's text.
+  uint16_t ChangeFont(const char* font_specs, const char* match_font_specs, int include_non_text);
+  uint16_t ChangeParagraph(const char* paragraph_specs, const char* match_paragraph_specs, int force_set);
+  // 1 when a text run of the chunk uses a font matching the specification.
+  int FontInUse(const char* font_specs);
+  uint16_t Highlight(int include_non_text);
+  // Highlights every occurrence of the text's first `characters` characters
+  // (0: the whole text).
+  uint16_t HighlightText(const char* text, uint16_t characters);
+  uint16_t ReplaceTextWithJSON(const char* json_definition, const char* options, const char* include_filter);
   void ExpandPabDefs(const char* options);
   uint16_t SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result);
   uint16_t SwitchRTFieldToNotSaveAsMIME(const char* field_name);
@@ -174,12 +185,58 @@ class TARNO_API KavelRTChunk {
   uint16_t WikiMatching(const char* server, const char* path, const char* view,
                         const char* field, const char* formula, const char* properties);
 
+  // HTML generation. The text returned is the caller's (free it with the
+  // session's KavelDeallocPtr); null when the run produced nothing. A null
+  // kind renders HTML; a sub-definition narrows the chunk for this call.
+  char* GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                     uint16_t options_length, KavelCollection* collection, std::FILE* file,
+                     void* act_on_text, void* query_link_data, void* query_export_names);
+  char* GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                     uint16_t options_length);
+  char* GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                     uint16_t options_length, KavelCollection* collection, std::FILE* file,
+                     void* act_on_text, void* query_link_data);
+  char* GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                     uint16_t options_length, KavelCollection* collection, void* act_on_text,
+                     void* query_link_data, void* query_export_names);
+  char* GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                     uint16_t options_length, KavelCollection* collection, void* act_on_text,
+                     void* query_link_data);
+  // Renders a design element's rich text into HTML in place ("DesignToHTML=").
+  uint16_t GenerateHTMLForDesignInPlace(const char* options, uint16_t options_length);
+  void ConvertInPlaceToHTML(const char* options);
+  // The document frame of a run, inside the prepared context of the chunk's
+  // generation; the output is in the context, its length the session's
+  // ReturnLength.
+  void GenerateXML(int reserved, int mime, const char* sub_definition, const char* kind,
+                   const char* options, uint16_t options_length, char* buffer,
+                   const uint32_t* buffer_size, uint16_t part_file_number, std::FILE* file,
+                   void* unused, const char* file_name, KavelCollection* collection,
+                   ActOnTextHandler act_on_text, QueryLinkDataHandler query_link_data,
+                   QueryExportNamesHandler query_export_names);
+  void GenerateXML(int reserved, int mime, const char* sub_definition, const char* kind,
+                   const char* options, uint16_t options_length, char* buffer,
+                   const uint32_t* buffer_size, uint16_t part_file_number, std::FILE* file,
+                   void* unused, const char* file_name, KavelCollection* collection,
+                   ActOnTextHandler act_on_text, QueryLinkDataHandler query_link_data);
+
   // Events and packages.
   void SetActOnText(ActOnTextHandler handler);
   // Hands a text (an output block) to the chunk's ActOnText handler; its
   // answer, 0 without a handler.
   uint16_t RaiseActOnText(char* text, uint16_t length);
+  // Asks the QueryLinkData handler about a link: the replica ID text
+  // ("XXXXXXXX:XXXXXXXX", 16 digits, or "_" and a server-qualified form) and
+  // the two 32-digit UNID texts are decoded; other forms give zero values.
+  void RaiseQueryLinkData(const char* unused_text, int unused_number, uint16_t link_kind,
+                          char* replica_text, char* view_unid_text, char* note_unid_text,
+                          char* text1, char* text2, char* text3);
+  void RaiseQueryExportNames(char* text1, char* text2, char* text3);
+  int RaiseReplaceHTMLScripting(const char* text1, const char* text2, const char* text3,
+                                const char* text4, const char* text5);
+  // Slots 1 to 6; other numbers do nothing.
   void SetEventRetString(uint16_t slot, const char* text, uint16_t length);
+  void CleanupEventRetString(uint16_t slot);
   uint16_t AddAttachmentsToZip(zipstorage* package, const char* name);
   uint16_t AddImageToZip(zipstorage* package, const char* name);
 };

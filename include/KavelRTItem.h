@@ -158,7 +158,10 @@ class TARNO_API KavelRTItem {
   // paragraphs a change applies to.
   uint16_t ParseParagraphString(const char* ParagraphSpecs, const char* MatchParagraphSpecs,
                                 pabstring_info* output);
+  // Merges the source note's "$Fonts" (or a CDFONTTABLE record in stored
+  // form) into this note's and fills the session's face-ID remap table.
   uint16_t MergeFontTables(uint32_t source_note_handle);
+  uint16_t MergeWithCDFONTTABLE(const char* record, uint16_t signature, uint32_t length);
   // The name of the face of that ID in the item's font table, leading blanks
   // skipped, into destination (32 bytes or more): 1, or 0 when none.
   uint32_t FindFaceByID(uint8_t face_id, char* destination);

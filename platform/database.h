@@ -9,6 +9,11 @@ namespace plat {
 // server gives the path alone. Fails with ERR_BAD_ARGUMENT when the result
 // would not fit (size includes the terminator) or the path is empty.
 STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size);
+// Splits a network path into its server (empty for a local path) and its
+// file path. ERR_BAD_ARGUMENT when a part does not fit (sizes include the
+// terminator) or an argument is missing.
+STATUS NetPathSplit(const char* network_path, char* server, size_t server_size, char* path,
+                    size_t path_size);
 
 // Paths are relative to the data directory unless absolute; "server!!path"
 // is accepted (every server is served locally). "/" and "\\" both separate.

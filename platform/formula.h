@@ -68,6 +68,7 @@ struct FormulaSearchMatch {
 };
 
 // A nonzero status from the callback stops the search and becomes its result.
+// No formula (compiled nullptr, length 0) selects every note of the classes.
 using FormulaSearchCallback = STATUS (*)(void* ctx, const FormulaSearchMatch& match);
 
 STATUS FormulaSearch(DBHANDLE db, const void* compiled, uint32_t compiled_len, uint16_t class_mask,

@@ -24,8 +24,11 @@ STATUS VisitNote(void* ctx, NOTEID note_id, uint16_t note_class) {
   NOTEHANDLE note = 0;
   // A note that went away since the scan listed it is passed over.
   if (NoteOpen(s->db, note_id, OPEN_DEFAULT, &note) != NOERROR) return NOERROR;
-  formula::Evaluator ev(note);
-  const bool selected = ev.Run(*s->formula).selected;
+  bool selected = true;
+  if (s->formula != nullptr) {
+    formula::Evaluator ev(note);
+    selected = ev.Run(*s->formula).selected;
+  }
   STATUS status = NOERROR;
   if (selected || (s->options & SEARCH_ALL_NOTES)) {
     FormulaSearchMatch match{};
@@ -47,8 +50,10 @@ STATUS FormulaSearch(DBHANDLE db, const void* compiled, uint32_t compiled_len, u
   if (callback == nullptr) return ERR_BAD_ARGUMENT;
   try {
     formula::Formula f;
-    if (STATUS s = formula::Decode(compiled, compiled_len, &f); s != NOERROR) return s;
-    Search search{db, &f, options, callback, ctx};
+    const bool every_note = compiled == nullptr && compiled_len == 0;
+    if (!every_note)
+      if (STATUS s = formula::Decode(compiled, compiled_len, &f); s != NOERROR) return s;
+    Search search{db, every_note ? nullptr : &f, options, callback, ctx};
     return DbScanNotes(db, class_mask, VisitNote, &search);
   } catch (std::bad_alloc&) {
     return ERR_NO_MEMORY;

@@ -96,6 +96,18 @@ STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note) {
   return status;
 }
 
+STATUS NoteIDFromUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, NOTEID* id) {
+  if (unid == nullptr || id == nullptr) return ERR_BAD_ARGUMENT;
+  *id = 0;
+  Database* database = GetDatabase(db);
+  if (database == nullptr) return ERR_INVALID_HANDLE;
+  Sql query(*database, "SELECT note_id FROM notes WHERE unid = ?1");
+  int rc = query.Blob(1, unid, sizeof *unid).Step();
+  if (rc != SQLITE_ROW) return RowStatus(rc, ERR_ITEM_NOT_FOUND);
+  *id = static_cast<NOTEID>(query.ColumnInt(0));
+  return NOERROR;
+}
+
 STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags,
                       NOTEHANDLE* note) {
   if (note == nullptr || unid == nullptr) return ERR_BAD_ARGUMENT;

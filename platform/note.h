@@ -45,6 +45,9 @@ enum : uint32_t {
 // a deleted note (NoteUpdate of a note deleted meanwhile also gives it).
 STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note);
 STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags, NOTEHANDLE* note);
+// The note ID of a UNID, without opening the note; ERR_ITEM_NOT_FOUND when
+// the database holds no note of that UNID.
+STATUS NoteIDFromUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, NOTEID* id);
 STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note);  // class document, new OID, note ID 0 until updated
 // Copies a note in memory (all items, header); the copy keeps the note ID and
 // OID until changed, and is stored as a new note when its note ID is 0.

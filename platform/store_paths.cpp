@@ -46,6 +46,23 @@ STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size)
   return NOERROR;
 }
 
+STATUS NetPathSplit(const char* network_path, char* server, size_t server_size, char* path,
+                    size_t path_size) {
+  if (network_path == nullptr || server == nullptr || path == nullptr || server_size == 0 ||
+      path_size == 0)
+    return ERR_BAD_ARGUMENT;
+  std::string whole(network_path);
+  size_t separator = whole.find(kServerSeparator);
+  std::string server_part = separator == std::string::npos ? std::string() : whole.substr(0, separator);
+  std::string path_part = separator == std::string::npos
+                              ? whole
+                              : whole.substr(separator + std::strlen(kServerSeparator));
+  if (server_part.size() + 1 > server_size || path_part.size() + 1 > path_size) return ERR_BAD_ARGUMENT;
+  std::memcpy(server, server_part.c_str(), server_part.size() + 1);
+  std::memcpy(path, path_part.c_str(), path_part.size() + 1);
+  return NOERROR;
+}
+
 namespace store {
 
 std::string RelativeToDataDirectory(const std::string& file) {

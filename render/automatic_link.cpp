@@ -28,8 +28,9 @@ render_info* CloseAutomaticLink(render_info* c) {
     while (shown > 0 && (static_cast<unsigned char>(start[shown]) & 0xC0) == 0x80) --shown;
   }
   std::string closing = "\">";
+  // The address holds "&" as "&amp;" already; a bare "&" is escaped.
   for (uint32_t i = 0; i < shown; ++i) {
-    if (start[i] == '&')
+    if (start[i] == '&' && std::strncmp(start + i, "&amp;", 5) != 0)
       closing += "&amp;";
     else
       closing += start[i];

@@ -1,20 +1,29 @@
 // Writers that several element renderers share: the HTML attributes record
 // as id, name, class, style, title and free attributes; a border record as
-// CSS declarations.
+// CSS declarations; and where a record stands inside its stored segment.
 #pragma once
 #include <cstdint>
 
 #include "render/render_context.h"
 
+class KavelRTItem;
+struct rtsegment_info;
+
 // The HTML attributes record (0xFF7A, host layout, header included) as
 // attributes at MainCursor: id, name, class, style and title, then the
 // extra attributes without the library's own option words. extra_text:
 // null, or the caller's NUL-terminated copy of the extra text, changed in
-// place. style_buffer: null, or a buffer of kSideBufferSize bytes that
-// receives the converted style text instead of a style attribute. 0, or 263
+// place. style_buffer: null, or a buffer that receives the converted style
+// text instead of a style attribute: inside one of the context's side
+// buffers or the session's scratch texts it has the room left there, any
+// other buffer is taken to hold kSideBufferSize bytes. 0, or 263
 // when working memory cannot be had.
 uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
                                char* style_buffer);
 // The border record (0xFFFC, host layout, or null) as CSS declarations in
 // the session's second scratch text, which always begins with a blank; 0.
 uint16_t TableBorderCSS(const uint8_t* border, render_info* context);
+// The byte offset just past the record in the stored form of its segment
+// (16 bits, wrapping).
+uint16_t RunCanonicalLength(KavelRTItem* item, const rtsegment_info* segment,
+                            const cdrecord_info* record);

@@ -10,3 +10,15 @@
 // two are equal, or the type is a V4 hotspot begin and the END wraps a V4
 // hotspot end.
 bool IsMatchingEndRecord(uint16_t type, uint16_t wrapped);
+// Signatures that start an element (graphic, 192, V4 hotspot begin,
+// pre-table), and the same with the V4 hotspot end.
+bool IsElementStartSignature(uint16_t signature);
+bool IsElementStartOrEndSignature(uint16_t signature);
+
+// Handles of the documents that the running export may name in the
+// bracketed markers of its text ("[<!--$hDB=...]", "[<!--$hNote=...]"): a
+// marker whose handle was not registered here switches nothing.
+enum : uint16_t { kCapsuleDatabase = 1, kCapsuleNote = 2 };
+// 1, or 0 when the list is full (kCapsuleHandleSlots) or the kind unknown.
+int RegisterCapsuleHandle(render_info* context, uint16_t kind, uint32_t handle);
+bool IsCapsuleHandleRegistered(const render_info* context, uint16_t kind, uint32_t handle);

@@ -7,6 +7,7 @@
 
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"
+#include "render/element_attributes.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
@@ -16,10 +17,6 @@
 #include "session/session.h"
 
 using namespace pararec;
-
-// The border text of a paragraph border record, in the session's second
-// scratch text (at least one blank).
-uint16_t TableBorderCSS(const uint8_t* border, render_info* context);
 
 namespace {
 

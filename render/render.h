@@ -17,4 +17,5 @@
 #include "render/text_services.h"
 #include "render/attribute_helpers.h"
 #include "render/text_formula.h"
+#include "render/text_records.h"
 #include "render/paragraphs.h"

@@ -2,7 +2,7 @@
 // renderers share while it runs. Every renderer takes it as its first
 // argument; no renderer keeps state of its own between records.
 //
-// The record has two parts: the per-run part (Session through RemapCount),
+// The record has two parts: the per-run part (Session through RecordsRewritten),
 // cleared before each run of a reused context, and the kept part
 // (ImprovementCount to the end): the generation options with the main output
 // buffer and what was derived from the options. Texts are NUL-terminated;
@@ -45,6 +45,7 @@ inline constexpr uint16_t kDefinitionSetSlots = 512;
 inline constexpr uint32_t kBasePathnameSize = 2048;
 inline constexpr uint32_t kDocumentUniqueIdSize = 64;
 inline constexpr uint32_t kBottomAttachmentsSize = 2048;
+inline constexpr uint16_t kCapsuleHandleSlots = 16;
 
 // One entry of an element stack: the closing tag that will be written, a
 // number the pusher attaches (0 when none) and the entry below. The tag
@@ -201,6 +202,15 @@ struct render_info {
   int32_t InTableCell;
   int32_t RtlTableWritten;
   uint16_t TableLevelOverflow;  // tables begun past level 9, which share level 9
+  // Paragraph consolidation: the definitions it chose (a pool block).
+  cdrecord_info** ConsolidatedDefs;
+  uint16_t ConsolidatedDefCount;
+  // The chunk was rendered with a sub-definition: the ranges of its targets
+  // are rendered as parts of one document.
+  int32_t SubDefinitionRun;
+  // The run rewrote records of the item's loaded list (consolidation or
+  // delimited HTML): the entry point lets the item load them again.
+  int32_t RecordsRewritten;
 
   // ---- kept part -----------------------------------------------------------
   uint16_t ImprovementCount;
@@ -322,6 +332,11 @@ struct render_info {
   css_stylesheet* RestoredStyles;
   css_rule* CurrentRestoredStyle;
   rtaction_info* ActionContext;
+  // Database and note handles that the running export registered for the
+  // document markers of its text, with their kinds.
+  uint32_t CapsuleHandles[kCapsuleHandleSlots];
+  uint16_t CapsuleHandleKinds[kCapsuleHandleSlots];
+  uint16_t CapsuleHandleCount;
 };
 
 // The per-run part ends where the kept part begins.

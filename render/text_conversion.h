@@ -38,6 +38,12 @@ void EscapeTextForHTML(RAZAviZiredod* session, uint16_t charset, const char* tex
 // for 16 bytes) and returns the length.
 uint32_t OutputCharacter(render_info* context, const char* bytes, uint32_t count, char* out);
 
+// The entity the text converters write for one character of n LMBCS bytes
+// ("&name;", or "&#code;" with UseXMLEntities), into out (room for
+// kCharacterEntityRoom bytes); its length, 0 when the character has none.
+inline constexpr uint32_t kCharacterEntityRoom = 48;
+uint32_t CharacterEntity(render_info* context, const char* bytes, uint32_t n, char* out);
+
 // "&#<code>;" of the UTF-8 sequence (count bytes), or "?" for a code point
 // below 32 (an incomplete sequence decodes as 0); returns the end written.
 char* WriteNumericCharRef(const char* bytes, uint32_t count, char* dest);

@@ -1,5 +1,6 @@
 // The renderer's text converter: LMBCS text as HTML text in the output
 // character set, with entities, non-breaking blanks and line breaks.
+#include <cstdio>
 #include <cstring>
 
 #include "KavelCollection.h"
@@ -91,19 +92,10 @@ bool PreservesSpaces(const render_info* c, const _StyleMapping_Info* mapping) {
 
 // The entity of a character, written as "&name;"; false when it has none.
 bool PutEntity(render_info* c, const char* bytes, uint32_t n, text_sink& out) {
-  const auto byte = static_cast<unsigned char>(bytes[0]);
-  const bool xml = c->OptionFlagsC & UseXMLEntities;
-  const char* name = nullptr;
-  char numeric[16] = "";
-  if (c->SymbolFont && n == 1) name = EntityNameFromCodePageChar(byte, c->SymbolFont, !xml);
-  if (!name && !(xml && c->CharsetNum == plat::CS_UTF8) && (n > 1 || byte >= 0x80)) {
-    name = EntityNameFromChar(plat::NlsProcessInfo(), bytes, n, numeric);
-    if (name && xml && numeric[0]) name = numeric;
-  }
-  if (!name) return false;
-  out.Put("&");
-  out.Put(name);
-  out.Put(";");
+  char entity[kCharacterEntityRoom];
+  const uint32_t length = CharacterEntity(c, bytes, n, entity);
+  if (length == 0) return false;
+  out.Put(entity, length);
   return true;
 }
 
@@ -171,6 +163,23 @@ void ConvertCharacters(render_info* c, const char* text, uint32_t length,
 }
 
 }  // namespace
+
+uint32_t CharacterEntity(render_info* c, const char* bytes, uint32_t n, char* out) {
+  const auto byte = static_cast<unsigned char>(bytes[0]);
+  const bool xml = c->OptionFlagsC & UseXMLEntities;
+  const char* name = nullptr;
+  char numeric[16] = "";
+  if (c->SymbolFont && n == 1) name = EntityNameFromCodePageChar(byte, c->SymbolFont, !xml);
+  if (!name && !(xml && c->CharsetNum == plat::CS_UTF8) && (n > 1 || byte >= 0x80)) {
+    name = EntityNameFromChar(plat::NlsProcessInfo(), bytes, n, numeric);
+    if (name && xml && numeric[0]) name = numeric;
+  }
+  if (!name) return 0;
+  const int length = std::snprintf(out, kCharacterEntityRoom, "&%s;", name);
+  return length > 0 && static_cast<uint32_t>(length) < kCharacterEntityRoom
+             ? static_cast<uint32_t>(length)
+             : 0;
+}
 
 void ConvertTextToHTML(render_info* c, const char* text, uint16_t length,
                        const _StyleMapping_Info* mapping, char* dest, uint32_t dest_size,

@@ -3,3 +3,4 @@
 #pragma once
 
 #include "rtchunk/chunk_context.h"
+#include "rtchunk/chunk_search.h"

@@ -18,5 +18,9 @@ enum : uint16_t {
   kStatusReadOnlyDone = 1298,     // read-only action done (success at the gateway)
   kStatusWrongItemType = 1332,
   kStatusTablesTooDeep = 14409,
+  kStatusViewNotReadable = 1173,  // a view of a kind the collection does not read
+  kStatusNoNoteGiven = 20024,     // a collection was handed note handle 0
+  kStatusLimitReached = 20032,    // a collection limit is reached: the selection stops
   kStatusCSVFieldCut = 20034,     // a CSV field passed its size limit and was cut (collection error word)
+  kStatusMissingArgument = 20017, // a missing, empty or out-of-range argument of a chunk method
 };

@@ -6,3 +6,4 @@
 #include "html/import/html_import.h"
 #include "html/import/import_links.h"
 #include "html/import/import_sink.h"
+#include "html/import/style_sheet.h"

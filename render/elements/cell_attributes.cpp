@@ -244,8 +244,11 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
     StyleAdd(c, css.c_str());
     return;
   }
+  // The head's key form: one character per width (0 to 9, then a to f),
+  // top, right, bottom, left.
   char key[32];
-  std::snprintf(key, sizeof key, "%d%d%d%d", b.top, b.right, b.bottom, b.left);
+  std::snprintf(key, sizeof key, "%x%x%x%x", unsigned(b.top) & 0xFu, unsigned(b.right) & 0xFu,
+                unsigned(b.bottom) & 0xFu, unsigned(b.left) & 0xFu);
   if (c->OptionFlagsB & genopt::MoveStylesInline) {
     const uint16_t count = std::min<uint16_t>(c->BorderClassCount, 20);
     if (count == 0) return;

@@ -1,5 +1,5 @@
-// Element renderers of later steps: layout regions, choice fields, Notes
-// links and cell background images.
+// Element renderers of later steps: layout regions, choice fields and cell
+// background images.
 #include "render/elements/elements.h"
 
 #include "RAZAviZiredod.h"
@@ -17,12 +17,6 @@ uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint
                                uint16_t /*kind*/) {
   // not built yet: choice fields (writes nothing)
   if (!context || (!record && !context->CurrentRecord)) return 257;
-  return 0;
-}
-
-uint16_t ProcessXMLDoclink(render_info* /*context*/, uint16_t /*enclosing*/, uint16_t /*level*/,
-                           int /*complete*/, int* /*same_note*/) {
-  // not built yet: Notes links (writes nothing; the caller steps past the record)
   return 0;
 }
 

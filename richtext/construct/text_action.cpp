@@ -146,7 +146,8 @@ plat::STATUS ApplyTextActionToRecord(const uint8_t*, uint16_t, uint32_t, rtactio
   } else if (code == kActionChangeFont || code == kActionHighlight) {
     status = ChangeFont(c, run, &done);
   } else if (code == kActionFontInUse) {
-    if (RunFontMatches(c, run)) {
+    // A run without characters uses no font.
+    if (run.text->record_length > kTextChars && RunFontMatches(c, run)) {
       std::strcpy(c->session->ScratchText1, "1");
       c->done = 1;
     }

@@ -12,7 +12,8 @@ namespace {
 
 SearchText Measured(const char* text, int32_t length) {
   if (!text) return {"", 0};
-  return {text, length > 0 ? uint32_t(length) : uint32_t(std::strlen(text))};
+  // A stated length never reaches past the text's terminator.
+  return {text, length > 0 ? uint32_t(strnlen(text, uint32_t(length))) : uint32_t(std::strlen(text))};
 }
 
 }  // namespace

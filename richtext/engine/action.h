@@ -111,6 +111,19 @@ struct rtaction_info {
 
   // The option text a builder lends to the copy engine for one copy.
   const char* copy_options;
+
+  // Added to the paragraph IDs of copied records (0: none).
+  uint16_t pab_id_offset;
+  // Table, graphic and field values.
+  int32_t fit_to_window[kWriterLevels];       // TableFitToWindow: per table depth, cells are refitted
+  uint16_t fit_right_edge[kWriterLevels];     // ... the right edge of the cell before
+  int32_t field_marked;                       // the last field extension marked its field for the HTML editor
+  uint32_t field_kept_through;                // fields rendered as values: the group left as it is ends here
+  uint16_t sort_capacity;                     // entries the row-sort array has room for
+  uint32_t drop_first;                        // GraphicStorage: records dropped when the walk reaches them
+  uint32_t drop_last;
+  int32_t drop_keeps_bitmap_headers;
+  cdrecord_info* drop_node[2];
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...

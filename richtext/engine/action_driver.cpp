@@ -11,6 +11,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
+#include "richtext/engine/action_render.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/locate_position.h"
@@ -185,13 +186,16 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
                            code == kActionUserActOnText || code == kActionUserReplaceText;
   if (text_search && c->wildcards && !HasWildcard(text2)) c->wildcards = 0;
 
+  if (code == kActionGenerateXML) PrepareRenderRun(c, sub_definition != nullptr);
   status = PrepareAction(c);
   if (!status && c->modifies) status = StartOutput(c);
   if (!status) status = LoadForWalk(c);
+  if (!status && code == kActionGenerateXML) GiveRendererRecordTables(c);
   const std::unique_ptr<LocateWalk> locate = LocateWalk::For(c, sub_definition);
   if (!status) status = WalkRecordsCatchingLackOfMemory(c, locate.get());
   if (locate && status == kStatusNotFound && session->Globals->TargetFirstRecord) locate->Found(c);
   FinishWalk(c, &status);
+  if (!status && code == kActionGenerateXML) status = FinishRenderRun(c);
   if (!status && code == kActionMergeCells && !c->done) status = kStatusBadInput;
   WriteBack(c, &status);
   // A modifying action may have changed records of the loaded list in place.

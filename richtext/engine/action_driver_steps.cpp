@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
+#include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_sort.h"
 #include "richtext/engine/action_records.h"
@@ -142,6 +143,7 @@ plat::STATUS LoadForWalk(rtaction_info* c) {
     c->max_pab_id = c->found_pab_id;
   }
   if (code == kActionPassthruHTML) TidyPassthruRecords(c);
+  if (UsesRemovalMarks(code)) ClearRemovalMarks(BackendOf(c)->records);
   c->node = list ? list->first_record : nullptr;
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
+#include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/insert_records.h"
@@ -49,14 +50,7 @@ bool SaveReplacedDefinition(rtaction_info* c) {
 }
 
 void AdjustToParagraphStrings(rtaction_info* c, uint8_t* pab) {
-  pabstring_info* p = &c->paragraph_change;
-  auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
-  if (!ParagraphDefinitionsMatch(definition, &p->definitions[1], p->list_set[1], p->list_clear[1], p->markers[1]))
-    return;
-  AdjustParagraphDefinition(definition, &p->definitions[0], p->flags_set, p->flags_clear, p->flags2_set,
-                            p->flags2_clear, p->flags3_set, p->flags3_clear, p->list_set[0], p->list_clear[0],
-                            p->shift_left_offset, p->shift_right_offset, p->shift_left_percent,
-                            p->shift_right_percent, p->markers[0], uint32_t(c->implied_properties), 0);
+  if (ParagraphChangeMatches(c, pab)) ApplyParagraphChange(c, pab);
 }
 
 uint16_t FormulaLength(const rtaction_info* c) { return c->session->ReturnLength; }

@@ -8,6 +8,7 @@
 #include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
+#include "richtext/engine/action_render.h"
 #include "richtext/engine/record_window.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_records.h"
@@ -261,6 +262,8 @@ plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uin
     case kActionSetHTMLValue: return WriteCellHtmlValue(c);
     case kActionSetTargetProperties: return SetTargetPropertiesAfter(record, length, c);
     case kActionSetImageHotspot: return AddImageMapArea(c);
+    case kActionRenderWithDesign: return RenderDesignRange(c);
+    case kActionGenerateXML: return RenderMarkedRange(c);
     default:
       return 0;
   }

@@ -1,10 +1,11 @@
 // Action bodies of the later action families.
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
+#include "richtext/engine/action_edits.h"
 
-plat::STATUS PerformElementAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
-                                  ReemitRecord*) {
-  // not built yet: the element editing actions (records are re-emitted unchanged)
+plat::STATUS PerformLaterElementAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
+                                       ReemitRecord*) {
+  // not built yet: the other element editing actions (records are re-emitted unchanged)
   return 0;
 }
 

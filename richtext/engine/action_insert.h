@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
 
 struct rtaction_info;
@@ -21,8 +22,6 @@ void BuildTextFont(rtaction_info* context, bool apply, uint8_t header[kTextChars
 // or a font specification of the call) or of AppendNewLines and AppendTabs
 // (PermanentPen only).
 bool TextFontApplies(const rtaction_info* context, bool pen_only);
-// A text header in the item's default font.
-void DefaultFontHeader(const rtaction_info* context, uint8_t header[kTextChars]);
 
 plat::STATUS WriteParagraphStart(rtaction_info* context);
 plat::STATUS WriteCurrentPab(rtaction_info* context);

@@ -12,71 +12,26 @@
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/chunktype.h"
+#include "richtext/engine/resource_parts.h"
 #include "richtext/engine/value_records.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace vr = valuerec;
+using vr::Bytes;
+using vr::IsResource;
+using vr::ReadResource;
+using vr::ResourceParts;
+using vr::Take;
 
 namespace {
 
 inline constexpr uint32_t kComputedNameSize = 133;  // 132 bytes and the terminator
 
-struct Bytes {
-  const uint8_t* data;
-  uint32_t length;
-};
-
-bool IsResource(uint16_t s) {
-  return s == vr::kResource || s == vr::kResourceFF5A || s == vr::kResourceFF71 || s == vr::kResourceFF78;
-}
-
 bool IsUrlHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
   return (s == kSigHotspotBegin || s == kSigHotspotBeginV4) && length >= vr::kHotspotData &&
          RecordWord(record, length, vr::kHotspotKind) == vr::kHotspotURL &&
          (RecordDword(record, length, vr::kHotspotFlags) & vr::kHotspotDataIsURL);
-}
-
-// The parts of a resource record, each held to the record's bytes.
-struct ResourceParts {
-  uint32_t flags;
-  uint16_t type;
-  Bytes hint;
-  Bytes popup;
-  const uint8_t* link;  // the 40-byte link, or null
-  uint16_t link_index;  // without it: the index into the note's link table
-  Bytes main;           // anchor text, URL or name
-  uint32_t main_offset;
-};
-
-Bytes Take(const uint8_t* record, uint32_t length, uint32_t* at, uint32_t wanted) {
-  const uint32_t start = *at < length ? *at : length;
-  const uint32_t n = wanted < length - start ? wanted : length - start;
-  *at = start + n;
-  return {record + start, n};
-}
-
-ResourceParts ReadResource(const uint8_t* record, uint32_t length) {
-  ResourceParts p{};
-  p.flags = RecordDword(record, length, vr::kResourceFlags);
-  p.type = RecordWord(record, length, vr::kResourceType);
-  uint32_t at = vr::kResourceFixed;
-  p.hint = Take(record, length, &at, RecordWord(record, length, vr::kResourceHintLength));
-  p.popup = Take(record, length, &at, RecordWord(record, length, vr::kResourcePopupLength));
-  if (p.type == vr::kResourceNoteLink) {
-    if (p.flags & vr::kResourceLinkInRecord) {
-      const Bytes link = Take(record, length, &at, vr::kLinkSize);
-      p.link = link.length == vr::kLinkSize ? link.data : nullptr;
-    } else {
-      const Bytes index = Take(record, length, &at, vr::kLinkIndexSize);
-      p.link_index = index.length == vr::kLinkIndexSize ? ReadWord(index.data) : 0;
-    }
-  } else if (p.type == vr::kResourceNamedElement) {
-    Take(record, length, &at, p.flags & vr::kResourceLongElement ? vr::kLongNamedElementData : vr::kNamedElementData);
-  }
-  p.main_offset = at;
-  p.main = Take(record, length, &at, RecordWord(record, length, vr::kResourceMainLength));
-  return p;
 }
 
 // The three texts of a document link, each ended by a zero byte: the

@@ -3,6 +3,7 @@
 #include "richtext/engine/action_values.h"
 
 #include "richtext/engine/action.h"
+#include "richtext/engine/action_render.h"
 
 namespace {
 
@@ -55,6 +56,46 @@ constexpr ValueRow kValueBodies[] = {
     {kActionRichTextLength, AddRichTextLength},
     {kActionResourceName, ReadResourceName},
     {kActionTextDirection, ReadTextDirection},
+    {kActionSortKeys, ReadSortKey},
+    {kActionSortKeysByRow, ReadSortKeyByRow},
+    {kActionTableFitToWindowRead, ReadTableFitToWindow},
+    {kActionTableFitToWindowSet, SetTableFitToWindow},
+    {kActionMergeMargins, ReadMergeMargins},
+    {kActionCellColorRead, ReadCellColour},
+    {kActionRowLabelRead, ReadRowLabel},
+    {kActionRowLabel, SetRowLabel},
+    {kActionGraphicHeightRead, ReadGraphicSize},
+    {kActionGraphicWidthRead, ReadGraphicSize},
+    {kActionGraphicHeightPixels, ReadGraphicSize},
+    {kActionGraphicWidthPixels, ReadGraphicSize},
+    {kActionGraphicHeightSet, SetGraphicSize},
+    {kActionGraphicWidthSet, SetGraphicSize},
+    {kActionImageInPixelsRead, ReadImageInPixels},
+    {kActionImageInPixelsSet, SetImageInPixels},
+    {kActionGraphicFormat, ReadGraphicFormat},
+    {kActionGraphicOffset, ReadGraphicOffset},
+    {kActionGraphicRatio, ReadGraphicRatio},
+    {kActionGraphicUnit, ReadGraphicUnit},
+    {kActionGraphicUnitAbbrev, ReadGraphicUnit},
+    {kActionGraphicContentId, ReadGraphicContentId},
+    {kActionGraphicStorageRead, ReadGraphicStorage},
+    {kActionGraphicStorageSet, SetGraphicStorage},
+    {kActionAddImageToZip, AddImageToZip},
+    {kActionGraphicMD5, DigestGraphic},
+    {kActionGraphicLength, AddGraphicLength},
+    {kActionGraphicExtension, ReadGraphicExtension},
+    {kActionGraphicAltText, ReadGraphicAltText},
+    {kActionFileNames, ReadFileName},
+    {kActionFileTime, ReadFileTime},
+    {kActionFileSize, AddFileSize},
+    {kActionCompressedFileSize, AddFileSize},
+    {kActionAttachmentMD5, DigestAttachmentValue},
+    {kActionFileCompression, ReadFileCompression},
+    {kActionAddAttachmentsToZip, AddAttachmentsToZip},
+    {kActionRenderNote, RenderFieldValues},
+    {kActionSwitchRTFieldsToHTMLEditor, SwitchFieldsToHTMLEditor},
+    {kActionSwitchRTFieldToNotSaveAsMIME, SwitchFieldFromMIME},
+    {kActionRenderWithDesign, MarkDesignForRendering},
 };
 
 }  // namespace
@@ -68,7 +109,5 @@ ValueBody FindValueBody(uint16_t code) {
 plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                 ReemitRecord* out) {
   if (ValueBody body = FindValueBody(c->action_code)) return body(record, signature, length, c, out);
-  // not built yet: the table, graphic, attachment and field values (codes 2, 11, 29 to 35,
-  // 38 to 42, 50 to 53, 56, 65 to 68, 71 to 73, 76, 78, 79, 85, 86, 88 to 94)
   return 0;
 }

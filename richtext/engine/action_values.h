@@ -74,6 +74,51 @@ plat::STATUS SetLinkURL(const uint8_t*, uint16_t, uint32_t, rtaction_info*, Reem
 plat::STATUS ReadEventScript(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 plat::STATUS ReadResourceName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 
+// Table values and row-sort keys.
+plat::STATUS ReadSortKey(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadSortKeyByRow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadTableFitToWindow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetTableFitToWindow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadMergeMargins(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadCellColour(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadRowLabel(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetRowLabel(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+// Whether the last cell-colour read found a colour (process-wide); the
+// getter clears it before the read.
+int CellColourFound();
+void ClearCellColourFound();
+
+// Graphic values and storage.
+plat::STATUS ReadGraphicSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetGraphicSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadImageInPixels(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetImageInPixels(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadGraphicFormat(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadGraphicOffset(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadGraphicRatio(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadGraphicUnit(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS AddImageToZip(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS DigestGraphic(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS AddGraphicLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadGraphicExtension(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadGraphicAltText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+
+// Attachment values and package icons.
+plat::STATUS ReadFileName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadFileTime(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS AddFileSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS DigestAttachmentValue(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS ReadFileCompression(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS AddAttachmentsToZip(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+
+// Field rendering and field switches.
+plat::STATUS RenderFieldValues(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SwitchFieldsToHTMLEditor(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+plat::STATUS SwitchFieldFromMIME(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+
 // The value body of an action code; null for codes without per-record work
 // here.
 ValueBody FindValueBody(uint16_t code);

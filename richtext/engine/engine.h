@@ -13,6 +13,7 @@
 #include "richtext/engine/insert_records.h"
 #include "richtext/engine/mime_types.h"
 #include "richtext/engine/property_tables.h"
+#include "richtext/engine/replace_scope.h"
 #include "richtext/engine/locate_position.h"
 #include "richtext/engine/rowsort.h"
 #include "richtext/engine/target_property_names.h"

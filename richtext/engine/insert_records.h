@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 struct cdwriter_info;
+struct rtaction_info;
 
 // The anchor record (0xFFCB) of a name of `length` bytes.
 plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer);
@@ -19,3 +20,5 @@ plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16
                                     cdwriter_info* writer);
 // The alternative-text record (0xFFCA); nothing for an empty text.
 plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer);
+// The 8-byte head of a text record in the item's default font.
+void DefaultFontHeader(const rtaction_info* context, uint8_t header[8]);

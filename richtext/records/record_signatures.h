@@ -110,6 +110,11 @@ inline constexpr uint16_t kSigEnd = 222;
 inline constexpr uint16_t kSigIgnore = 0xFF68;             // ignore-group marker; filtered by the writer
 inline constexpr uint16_t kSigIgnored = 89;                // the element type Ignored
 
+// ---- records known here only by the font ID they hold (the copy's face remap)
+inline constexpr uint16_t kSigFontHolderB8 = 0xB8;
+inline constexpr uint16_t kSigFontHolderBA = 0xBA;
+inline constexpr uint16_t kSigFontHolderFF8E = 0xFF8E;
+
 // ---- questions asked of a signature
 
 inline constexpr bool IsBeginRecord(uint16_t s) { return s == kSigBegin; }

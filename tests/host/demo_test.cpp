@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/composite.h"
 #include "platform/database.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -140,6 +142,108 @@ TEST_F(HostDemoTest, FailuresEndWithOneLineOnStderrAndANonzeroStatus) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("demo"), std::string::npos);
   EXPECT_EQ(help.err, "");
+}
+
+// ---- rendering: the demo's files and the render verb
+
+std::string ReadFile(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+// The checks of a rendered file once the renderer closes its document:
+// XHTML passes xmllint without a message, HTML balances its tags. Before
+// that (no "</html>"), the frame's start is checked alone.
+void CheckRendered(const testsupport::TempDataDir& dir, const std::string& path, bool xhtml) {
+  const std::string text = ReadFile(path);
+  ASSERT_EQ(text.rfind("<!DOCTYPE html PUBLIC", 0), 0u) << text.substr(0, 200);
+  if (text.find("</html>") == std::string::npos) return;
+  const std::string out = dir.File("check.txt");
+  const std::string command =
+      xhtml ? "xmllint --noout --nonet " + Quoted(path) + " >" + Quoted(out) + " 2>&1"
+            : "python3 " + Quoted(std::string(TARNO_SOURCE_DIR) + "/tests/html/parser/tag_balance.py") +
+                  " " + Quoted(path) + " >" + Quoted(out) + " 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(out);
+  EXPECT_EQ(ReadFile(out), "") << path;
+}
+
+TEST_F(HostDemoTest, TheDemoRendersItsBodyToHtmlAndXhtml) {
+  HostRun run = RunHost(data_dir(), "demo");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string html = data_dir().File("demo.html");
+  const std::string xhtml = data_dir().File("demo.xhtml");
+  EXPECT_NE(run.out.find("Rendered " + html + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Rendered " + xhtml + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Blocks handed to ActOnText: "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Blocks handed to ActOnText: 0"), std::string::npos) << run.out;
+  CheckRendered(data_dir(), html, false);
+  CheckRendered(data_dir(), xhtml, true);
+  // Once text renders as markup, the edited paragraph is printed with it.
+  if (ReadFile(html).find("Edited: ") != std::string::npos) {
+    EXPECT_NE(run.out.find("Edited paragraph: "), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(HostDemoTest, TheRenderVerbWritesAFileOrFailsWithOneLine) {
+  ASSERT_EQ(RunHost(data_dir(), "demo").exit_code, 0);
+  const std::string out = data_dir().File("out.xhtml");
+  HostRun ok = RunHost(data_dir(), "render demo.nsf 4 Body " + Quoted(out) + " XHTML 'UseXMLEntities=Yes'");
+  ASSERT_EQ(ok.exit_code, 0) << ok.err;
+  EXPECT_EQ(ok.out, out + "\n");
+  EXPECT_EQ(ok.err, "");
+  CheckRendered(data_dir(), out, true);
+
+  struct Case {
+    const char* name;
+    std::string args;
+  } cases[] = {
+      {"missing database", "render missing.nsf 4 Body x.html"},
+      {"missing note", "render demo.nsf 7777 Body x.html"},
+      {"missing item", "render demo.nsf 4 Nothing x.html"},
+      {"not rich text", "render demo.nsf 4 Subject x.html"},
+      {"bad kind", "render demo.nsf 4 Body x.html RTF"},
+      {"too few arguments", "render demo.nsf 4"},
+  };
+  for (const Case& c : cases) {
+    HostRun bad = RunHost(data_dir(), c.args);
+    EXPECT_EQ(bad.exit_code, 1) << c.name;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << c.name << ": " << bad.err;
+    EXPECT_EQ(bad.err.rfind("tarno render: ", 0), 0u) << c.name << ": " << bad.err;
+    EXPECT_FALSE(FileExists(data_dir().File("x.html"))) << c.name;
+  }
+  HostRun help = RunHost(data_dir(), "help");
+  EXPECT_NE(help.out.find("tarno render <database> <note ID or UNID> <item> <output file>"),
+            std::string::npos) << help.out;
+}
+
+TEST_F(HostDemoTest, TheRenderVerbOnFixtureNotes) {
+  TARNO_REQUIRE_FIXTURES();
+  std::vector<std::pair<plat::NOTEID, std::string>> bodies;
+  {
+    testsupport::TestDatabase db("fixtures.nsf");
+    for (const testsupport::FixtureComposite& composite :
+         testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+      if (composite.item_name != "Body" && composite.item_name != "$Body") continue;
+      bodies.emplace_back(db.AddNote(composite.note->Spec()), composite.item_name);
+      if (bodies.size() == 4) break;
+    }
+  }
+  ASSERT_FALSE(bodies.empty());
+  int n = 0;
+  for (const auto& [id, item] : bodies) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", id);
+    for (bool xhtml : {true, false}) {
+      const std::string file = data_dir().File("f" + std::to_string(n++) + (xhtml ? ".xhtml" : ".html"));
+      HostRun run = RunHost(data_dir(), std::string("render fixtures.nsf ") + hex + " " + Quoted(item) + " " +
+                                            Quoted(file) + (xhtml ? " XHTML 'UseXMLEntities=Yes'" : " HTML"));
+      ASSERT_EQ(run.exit_code, 0) << hex << " " << item << ": " << run.err;
+      CheckRendered(data_dir(), file, xhtml);
+    }
+  }
 }
 
 }  // namespace

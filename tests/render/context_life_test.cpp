@@ -27,6 +27,7 @@ TEST(RenderContext, AResetClearsExactlyThePerRunPart) {
   h.SetRecords(CdStream::TextParagraphs({"one", "two"}));
   render_info* c = h.Prepare({"HTML", "BrixLinks=Yes ImageHandling=DISK BasePathname=/srv/x"});
   h.Run();
+  ResetOutputBuffer(c, kMainOutput, 0);  // the run's own text is not what is kept here
   // What a run leaves, and what the next one would set.
   PushOpenElementValue(c, 0, "</div>", 3);
   c->WikiBase = KavelAllocateString(&h.session(), __LINE__, __FILE__, "wiki", 0);

@@ -152,7 +152,8 @@ TEST(StyleClasses, HideWhenFormulasHideTheirParagraphs) {
   RenderHarness g;
   g.SetRecords(records);
   const std::string out = g.Render({"HTML", "RespectHiddenFormulas=Yes"}).output;
-  EXPECT_TRUE(Holds(out, "<div align='left' class=\"pabid2\"></div>")) << out;
+  EXPECT_TRUE(Holds(out, "<div align='left' class=\"pabid2\">b</div>")) << out;
+  EXPECT_FALSE(Holds(out, ">a<")) << out;
   EXPECT_FALSE(Holds(out, "class=\"pabid1\"")) << out;
 
   // Without the option nothing is hidden; a formula that shows hides nothing.
@@ -305,7 +306,7 @@ TEST(NamedStyles, ARestoredStyleOpensItsElementWithItsClassEscaped) {
   c->RestoredStyles = static_cast<css_stylesheet*>(std::calloc(1, sizeof(css_stylesheet)));
   c->RestoredStyles->element_rules = HandMadeRule(1, "h2", "a\"b", 0);
   const std::string out = h.Run().output;
-  EXPECT_TRUE(Holds(out, "<h2 class=\"a&quot;b\"></h2><h2 class=\"a&quot;b\" align='left'></h2>")) << out;
+  EXPECT_TRUE(Holds(out, "<h2 class=\"a&quot;b\">x</h2><h2 class=\"a&quot;b\" align='left'>y</h2>")) << out;
 
   // An element name that is no tag name is not written.
   RenderHarness g;

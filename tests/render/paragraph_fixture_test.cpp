@@ -54,17 +54,16 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 std::string WithoutWhiteSpace(const std::string& text) {
-  std::string out;
-  for (char ch : text)
-    if (!std::isspace(static_cast<unsigned char>(ch)) && ch != '\xa0') out += ch;
-  // A no-break space as UTF-8 counts as white space too.
+  // A no-break space as UTF-8 counts as white space too: its pair goes
+  // first, before a lone no-break byte would leave the lead byte behind.
   std::string cleaned;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == '\xc2' && i + 1 < out.size() && out[i + 1] == '\xa0') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\xc2' && i + 1 < text.size() && text[i + 1] == '\xa0') {
       ++i;
       continue;
     }
-    cleaned += out[i];
+    if (!std::isspace(static_cast<unsigned char>(ch)) && ch != '\xa0') cleaned += ch;
   }
   return cleaned;
 }

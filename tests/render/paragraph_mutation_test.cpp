@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "render/render.h"
+#include "session/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/render_harness.h"
@@ -75,7 +76,9 @@ TEST(ParagraphMutations, HeadAndParagraphsStayWithinTheirLimits) {
     testsupport::RenderHarness h;
     h.SetRecords(stream);
     const testsupport::RenderResult r = h.Render({"HTML", kOptions[seed % std::size(kOptions)]});
-    EXPECT_TRUE(r.status == 0 || r.status == 263) << "seed " << seed << " status " << r.status;
+    // A table whose records have no end is refused as a bad structure.
+    EXPECT_TRUE(r.status == 0 || r.status == 263 || r.status == kStatusBadStructure)
+        << "seed " << seed << " status " << r.status;
     render_info* c = h.context();
     EXPECT_LE(c->ListDepth, 49) << "seed " << seed;
     EXPECT_LE(c->HiddenParagraphCount, 511);

@@ -63,37 +63,38 @@ TEST(Paragraphs, BlocksOfRecordLists) {
   left_rtl.flags2 = 0x4000;
   const std::vector<Case> cases = {
       {"a repeated reference without a paragraph between is ignored",
-       CdStream{Def(plain), Ref(1), Text("a"), Ref(1), Text("b")}, "", "<div></div>"},
+       CdStream{Def(plain), Ref(1), Text("a"), Ref(1), Text("b")}, "", "<div>ab</div>"},
       {"a second paragraph closes the first",
        CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")}, "",
-       "<div></div><div align='left'></div>"},
+       "<div>a</div><div align='left'>b</div>"},
       {"justification 1 right to left is aligned left",
        CdStream{Def(plain), Ref(1), Par(), Def(right), Ref(2), Text("b")}, "",
-       "<div></div><div align='left' class=\"pabid2\"></div>"},
+       "<div></div><div align='left' class=\"pabid2\">b</div>"},
       {"a left-aligned right-to-left paragraph is aligned right",
        CdStream{Def(plain), Ref(1), Par(), Def(left_rtl), Ref(3), Text("b")}, "",
-       "<div></div><div align='right' class=\"pabid3\"></div>"},
+       "<div></div><div align='right' class=\"pabid3\">b</div>"},
       {"2 pt text gives a pixel line height, the next normal text a normal one once",
        CdStream{Def(plain), Ref(1), Text("a", 2), Par(), Ref(1), Text("b"), Par(), Ref(1), Text("c")}, "",
-       "<div style=\"line-height:4px;\"></div><div style=\"line-height:normal;\" align='left'></div>"
-       "<div align='left'></div>"},
+       "<div style=\"line-height:4px;\"><span style=\"font-size:2pt; \">a</span></div>"
+       "<div style=\"line-height:normal;\" align='left'>b</div><div align='left'>c</div>"},
       {"0 pt text gives the smallest line height, never a negative one",
-       CdStream{Def(plain), Ref(1), Text("a", 0)}, "", "<div style=\"line-height:1px;\"></div>"},
+       CdStream{Def(plain), Ref(1), Text("a", 0)}, "",
+       "<div style=\"line-height:1px;\"><span style=\"font-size:0pt; \">a</span></div>"},
       {"the legacy form breaks the line after a left-aligned paragraph",
        CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")}, "StandardFontTags=Yes",
-       "<div><br></div>"},
+       "a<div><br>b</div>"},
       {"with p tags a paragraph opens a p",
        CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")}, "UsePTags=Yes",
-       "<p class=\"pabid1\"></p><p align='left' class=\"pabid1\"></p>"},
+       "<p class=\"pabid1\">a</p><p align='left' class=\"pabid1\">b</p>"},
       {"inline styles without a text, border or empty divs open no block",
        CdStream{Def(plain), Ref(1), Text("a"), Par(), Ref(1), Text("b")},
-       "MoveStylesInline=Yes AllowEmptyDivs=No", ""},
+       "MoveStylesInline=Yes AllowEmptyDivs=No", "ab"},
       {"inline styles copy the declarations into the block",
        CdStream{Def(PlainDefinition(6, 2160)), Ref(6), Text("a")}, "MoveStylesInline=Yes",
-       "<div style=\"margin-left: 0.50in;\"></div>"},
+       "<div style=\"margin-left: 0.50in;\">a</div>"},
       {"an HTML name record gives the class, escaped, without the pabid class",
        CdStream{Def(right), Ref(2), testsupport::HtmlNameRecord("x", "a\"b"), Text("a")},
-       "UsePTags=Yes CheckParaIDs=Yes", "<p class=\"a&quot;b\"></p>"},
+       "UsePTags=Yes CheckParaIDs=Yes", "<p class=\"a&quot;b\">a</p>"},
   };
   for (const Case& c : cases) EXPECT_EQ(RenderBody(c.records, c.options), c.expected) << c.name;
 }
@@ -108,21 +109,21 @@ TEST(Paragraphs, ListsOfRecordLists) {
   const std::vector<Case> cases = {
       {"two bulleted definitions with one first-line margin make one list",
        CdStream{Def(b1), Def(b2), Ref(1), Text("a"), Par(), Ref(2), Text("b")}, "",
-       "<ul class=\"pabid1\"><li style=\"list-style-type: disc; \"></li>"
-       "<li style=\"list-style-type: disc; \"></li></ul>"},
+       "<ul class=\"pabid1\"><li style=\"list-style-type: disc; \">a</li>"
+       "<li style=\"list-style-type: disc; \">b</li></ul>"},
       {"a deeper numbered paragraph nests a list that the outer definition closes",
        CdStream{Def(n1), Def(n2), Ref(3), Text("a"), Par(), Ref(4), Text("b"), Par(), Ref(3), Text("c")}, "",
-       "<ol class=\"pabid3\"><li style=\"list-style-type: decimal; \">"
+       "<ol class=\"pabid3\"><li style=\"list-style-type: decimal; \">a"
        "<ol class=\"pabid4\" style=\"margin-top:0;margin-bottom:0;padding-left: 0.00in; \">"
-       "<li style=\"list-style-type: decimal; \"></li></ol></li>"
-       "<li style=\"list-style-type: decimal; \"></li></ol>"},
+       "<li style=\"list-style-type: decimal; \">b</li></ol></li>"
+       "<li style=\"list-style-type: decimal; \">c</li></ol>"},
       {"an empty bullet has no list style",
        CdStream{Def(b1), Ref(1), Text("  "), Par(), Ref(1), Text("b")}, "",
-       "<ul class=\"pabid1\"><li style=\"list-style-type: none;\"></li>"
-       "<li style=\"list-style-type: disc; \"></li></ul>"},
+       "<ul class=\"pabid1\"><li style=\"list-style-type: none;\">  </li>"
+       "<li style=\"list-style-type: disc; \">b</li></ul>"},
       {"a paragraph after a list closes it",
        CdStream{Def(b1), Def(plain), Ref(1), Text("a"), Par(), Ref(5), Text("b")}, "",
-       "<ul class=\"pabid1\"><li style=\"list-style-type: disc; \"></li></ul><div align='left'></div>"},
+       "<ul class=\"pabid1\"><li style=\"list-style-type: disc; \">a</li></ul><div align='left'>b</div>"},
   };
   for (const Case& c : cases) EXPECT_EQ(RenderBody(c.records, c.options), c.expected) << c.name;
 }
@@ -142,7 +143,7 @@ TEST(Paragraphs, HostStyleMappings) {
   std::strcpy(mapping->wrapper_close, "</section>");
   h.item().Backend->StyleMappings = mapping;
   EXPECT_EQ(Body(h.Run().output),
-            "<section><p class='m'></p><p class='m'></p></section><section><p class='m'></p></section>");
+            "<section><p class='m'>a</p><p class='m'>b</p></section><section><p class='m'>c</p></section>");
   EXPECT_EQ(c->CurrentStyleMapping, mapping);
 }
 
@@ -152,7 +153,7 @@ TEST(Paragraphs, ListTypeAttributes) {
   render_info* c = h.Prepare({"HTML", ""});
   c->OptionFlagsE |= genopt::ListTypeAttributes;
   EXPECT_EQ(Body(h.Run().output),
-            "<ol type=\"1\" class=\"pabid3\"><li type=\"1\" style=\"list-style-type: decimal; \"></li></ol>");
+            "<ol type=\"1\" class=\"pabid3\"><li type=\"1\" style=\"list-style-type: decimal; \">a</li></ol>");
 }
 
 TEST(Paragraphs, ALoneEmptyDivIsRemoved) {
@@ -164,7 +165,7 @@ TEST(Paragraphs, ALoneEmptyDivIsRemoved) {
   c->TableLevel = 1;
   c->CurrentRecord = h.Records()[1];
   EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
-  EXPECT_EQ(h.Output(), "<div align='left'>");
+  EXPECT_EQ(h.Output(), "<div align='left'><span style=\"font-size:10pt; font-family: sans-serif;\">b</span>");
 }
 
 TEST(Paragraphs, FiftyNestedListsKeepTheDepthAt49) {

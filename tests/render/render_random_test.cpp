@@ -80,7 +80,9 @@ TEST(RenderRandom, OptionsAndRecordsEndWithAStatus) {
     const testsupport::RenderResult result = harness.Render(setup, rng() % 3);
     const uint32_t room = capacity ? capacity : 65406;
     EXPECT_LT(result.output.size(), room);
-    EXPECT_TRUE(result.status == 0 || result.status == 263 || result.status == 546)
+    // 1027: an element (hotspot, layer, field, pass-through HTML) without its end.
+    EXPECT_TRUE(result.status == 0 || result.status == 263 || result.status == 546 ||
+                result.status == 1027)
         << result.status;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));

@@ -74,8 +74,10 @@ TEST_F(DriverTest, MoreThanCapacityLessTheReserveEnds263) {
   EXPECT_EQ(r.status, 263);
   EXPECT_EQ(c->InternedTextCount, 0);
 
-  c = h_.Prepare({"HTML", "OutputToEvent=No Generation=Fragment", false, false, "", 1000});
-  AppendOutputString(c, kMainOutput, std::string(500, 'h').c_str());
+  // The text "x<br>y" after a head of 490 stays within the reserve.
+  c = h_.Prepare({"HTML", "OutputToEvent=No Generation=Fragment SuppressFonts=all", false, false,
+                  "", 1000});
+  AppendOutputString(c, kMainOutput, std::string(490, 'h').c_str());
   EXPECT_EQ(h_.Run().status, 0);
 }
 
@@ -193,12 +195,12 @@ TEST_F(DriverTest, AFailingStepStillClosesTheDocumentAndIsReported) {
   // from) fails its step: the run closes its document and hands the failure on.
   const Bytes language = testsupport::Record(111, {7, 0, 0, 0});
   h_.SetRecords(CdStream{Text("a"), language, Text("b")});
-  render_info* c = h_.Prepare({"HTML", "Generation=Fragment"});
+  render_info* c = h_.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
   c->RenderedItem = nullptr;
   AppendOutputString(c, kMainOutput, "<html><body>");
   const testsupport::RenderResult r = h_.Run();
   EXPECT_EQ(r.status, 546);
-  EXPECT_EQ(r.output, "<html><body></body></html>");
+  EXPECT_EQ(r.output, "<html><body>a</body></html>");
   EXPECT_EQ(c->ElementStack, nullptr);
   EXPECT_EQ(c->LanguageActive, 0);
 }
@@ -216,30 +218,32 @@ TEST_F(DriverTest, ANestedRunPastTheReserveEnds263AndClosesNothing) {
 
 TEST_F(DriverTest, BottomAttachmentsGoInsideTheBody) {
   h_.SetRecords(CdStream{Text("x")});
-  render_info* c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes Generation=Fragment"});
+  render_info* c =
+      h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes Generation=Fragment SuppressFonts=all"});
   AppendOutputString(c, kMainOutput, "<html><body>");
   std::strcpy(c->BottomAttachmentsHTML, "<img src=\"<[a.png]>\">");
   EXPECT_EQ(h_.Run().status, 0);
-  EXPECT_EQ(h_.Output(), "<html><body><img src=\"<[a.png]>\"></body></html>");
+  EXPECT_EQ(h_.Output(), "<html><body>x<img src=\"<[a.png]>\"></body></html>");
   EXPECT_EQ(c->BottomAttachmentsHTML[0], '\0');
 
-  c = h_.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes Generation=Fragment"});
+  c = h_.Prepare(
+      {"HTML", "ImageAttachmentsAtBottom=Yes DataImages=Yes Generation=Fragment SuppressFonts=all"});
   std::strcpy(c->BottomAttachmentsHTML, "<img src=\"data:,<[a.png]>\"><[]>");
   EXPECT_EQ(h_.Run().status, 0);
-  EXPECT_EQ(h_.Output(), "<img src=\"data:,\"><[]>");  // the data itself is not written yet
+  EXPECT_EQ(h_.Output(), "x<img src=\"data:,\"><[]>");  // the data itself is not written yet
 }
 
 TEST_F(DriverTest, ATableLeftOpenGoesOnAndIsClosedByTheFinishingCall) {
   h_.SetRecords(CdStream{Text("x")});
-  render_info* c = h_.Prepare({"HTML", "Generation=Fragment"});
+  render_info* c = h_.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
   AppendOutputString(c, kMainOutput, "<table><tr><td>1</td></tr></table>");
   c->TableOpenAcrossRuns = 1;
   c->RowOpenAcrossRuns = 1;
   c->PendingCloseText = "</font>";
   EXPECT_EQ(h_.Run(1).status, 0);
-  EXPECT_EQ(h_.Output(), "<table><tr><td>1</td></tr>");
+  EXPECT_EQ(h_.Output(), "<table><tr><td>1</td></tr>x");
   EXPECT_EQ(h_.Run(2).status, 0);
-  EXPECT_EQ(h_.Output(), "<table><tr><td>1</td></tr></tr></table></font>");
+  EXPECT_EQ(h_.Output(), "<table><tr><td>1</td></tr>x</tr></table></font>");
 }
 
 TEST_F(DriverTest, TheDocumentIdIsAPlainName) {

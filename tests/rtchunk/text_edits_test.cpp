@@ -205,6 +205,28 @@ TEST_F(TextEdits, TheNewRecordsCarryTheirTextsFontsAndFlags) {
   EXPECT_EQ(font.size, 14);
 }
 
+TEST_F(TextEdits, AppendParagraphWithAParagraphStringSetsTheNewDefinition) {
+  struct Case {
+    const char* paragraph;
+    uint32_t offset;   // of the 16-bit field in the definition
+    uint16_t value;
+  } cases[] = {
+      {"Justify=CENTER", 6, 3},
+      {"LeftMargin=2", 14, 2880},
+      {"Above=DOUBLE", 10, 2},
+  };
+  for (const Case& c : cases) {
+    Connect(ThreeParagraphs());
+    ASSERT_EQ(Define("Text 2")->AppendParagraph(c.paragraph, nullptr, nullptr, 0), 1) << c.paragraph;
+    const std::vector<StoredRecord> records = Stored();
+    const StoredRecord* added = nullptr;
+    for (size_t i = 6; i < records.size() && !added; ++i)
+      if (records[i].signature == kPab) added = &records[i];
+    ASSERT_NE(added, nullptr) << c.paragraph;
+    EXPECT_EQ(added->bytes[c.offset] | added->bytes[c.offset + 1] << 8, c.value) << c.paragraph;
+  }
+}
+
 TEST_F(TextEdits, EveryTargetOfAnIndexRangeGetsItsText) {
   Connect(ThreeParagraphs());
   ASSERT_EQ(Define("Text *")->AppendText("+", 1, nullptr), 0);

@@ -1,6 +1,7 @@
 // The item's font table: loading "$Fonts", adding faces to it, listing it
 // as names and as RTF, on made-up notes and on the real notes.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <memory>
 #include <random>
@@ -12,6 +13,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "rtitem/rtbackend.h"
+#include "session/globals.h"
 #include "session/statuses.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/item_binding.h"
@@ -317,6 +319,130 @@ TEST_F(FontTable, TheRealNotesTablesLoadAndTakeNewFaces) {
   }
   if (!composite && !other) GTEST_SKIP() << "no fixture note has a \"$Fonts\"";
   if (!named_note_seen) GTEST_SKIP() << "fixture note missing: HCL-TECH-SOFTWARE+domino-jnx/0028";
+}
+
+// ---- merging another note's table
+
+class FontMerge : public FontTable {
+ protected:
+  // A second note of the database with these items, open.
+  plat::NOTEHANDLE SourceNote(const std::vector<ItemSpec>& items) {
+    const plat::NOTEID id = db_.AddDocument(items);
+    plat::NOTEHANDLE note = 0;
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note), "open source");
+    sources_.push_back(note);
+    return note;
+  }
+  ~FontMerge() override {
+    for (plat::NOTEHANDLE note : sources_) plat::NoteClose(note);
+  }
+  std::string Remap() const {
+    std::string out;
+    const SessionGlobals* g = session_.Globals;
+    for (uint16_t i = 0; i < g->font_remap_active; ++i)
+      out += std::to_string(g->font_remap[0][i]) + ">" + std::to_string(g->font_remap[1][i]) + " ";
+    return out;
+  }
+  std::vector<plat::NOTEHANDLE> sources_;
+};
+
+TEST_F(FontMerge, TheCasesOfTheTwoSources) {
+  const std::vector<Face> target = {{5, 0x22, "Arial"}, {6, 0x12, "Times"}, {7, 0x32, "Courier"}};
+  struct Case {
+    const char* name;
+    std::vector<Face> source;
+    const char* faces;  // the target's table afterwards
+    const char* remap;
+  } cases[] = {
+      {"same names, same order", target, "5:34:Arial 6:18:Times 7:50:Courier ", ""},
+      {"same names in another order and other IDs", {{9, 0x12, "times"}, {5, 0x22, "ARIAL"}},
+       "5:34:Arial 6:18:Times 7:50:Courier ", "9>6 "},
+      {"a missing face after the highest ID", {{5, 0x22, "Arial"}, {6, 0x22, "Verdana"}},
+       "5:34:Arial 6:18:Times 7:50:Courier 8:34:Verdana ", "5>5 6>8 "},
+  };
+  for (const Case& c : cases) {
+    UseNote({FontsItem(FontsRecord(target))});
+    const plat::NOTEHANDLE source = SourceNote({FontsItem(FontsRecord(c.source))});
+    EXPECT_EQ(item_->MergeFontTables(source), 0) << c.name;
+    EXPECT_EQ(StoredFaces(), c.faces) << c.name;
+    EXPECT_EQ(Remap(), c.remap) << c.name;
+    // The same record given as a record: the same table and remap.
+    UseNote({FontsItem(FontsRecord(target))});
+    const Bytes record = FontsRecord(c.source);
+    EXPECT_EQ(item_->MergeWithCDFONTTABLE(reinterpret_cast<const char*>(record.data()), 0xFF8B,
+                                          uint32_t(record.size())), 0) << c.name;
+    EXPECT_EQ(StoredFaces(), c.faces) << c.name;
+    EXPECT_EQ(Remap(), c.remap) << c.name;
+  }
+}
+
+TEST_F(FontMerge, TheFirstNewFaceOfATableOfStandardFacesIsFive) {
+  UseNote({FontsItem(FontsRecord({{1, 0x12, "Helv"}, {4, 0x32, "Courier"}}))});
+  const plat::NOTEHANDLE source = SourceNote({FontsItem(FontsRecord({{9, 0x22, "Verdana"}}))});
+  EXPECT_EQ(item_->MergeFontTables(source), 0);
+  EXPECT_EQ(StoredFaces(), "1:18:Helv 4:50:Courier 5:34:Verdana ");
+  EXPECT_EQ(Remap(), "9>5 ");
+  EXPECT_NE(KnownFaces().find("5:34:Verdana"), std::string::npos);
+}
+
+TEST_F(FontMerge, ANoteWithoutATableTakesTheSourcesAndASourceWithoutOneChangesNothing) {
+  UseNote({testsupport::TextItem("Subject", "x")});
+  const plat::NOTEHANDLE empty = SourceNote({testsupport::TextItem("Subject", "y")});
+  EXPECT_EQ(item_->MergeFontTables(empty), 0);
+  EXPECT_EQ(StoredFaces(), "items: 0");
+  const plat::NOTEHANDLE source = SourceNote({FontsItem(FontsRecord({{12, 0x22, "Verdana"}}))});
+  EXPECT_EQ(item_->MergeFontTables(source), 0);
+  EXPECT_EQ(StoredFaces(), "12:34:Verdana ");
+  char name[64] = {};
+  EXPECT_EQ(item_->FindFaceByID(12, name), 1u);
+  EXPECT_STREQ(name, "Verdana");
+  EXPECT_EQ(Remap(), "");
+}
+
+TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
+  UseNote({FontsItem(FontsRecord({{5, 0x22, "Arial"}}))});
+  const plat::NOTEHANDLE text_fonts = SourceNote({{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}}});
+  EXPECT_EQ(item_->MergeFontTables(text_fonts), kStatusBadInput);
+  EXPECT_EQ(StoredFaces(), "5:34:Arial ");
+  EXPECT_EQ(item_->MergeWithCDFONTTABLE(nullptr, 0, 0), kStatusBadInput);
+  const Bytes lying = FontsRecord({{6, 0x22, "Verdana"}}, 200);  // claims 200 entries
+  EXPECT_EQ(item_->MergeWithCDFONTTABLE(reinterpret_cast<const char*>(lying.data()), 0,
+                                        uint32_t(lying.size())), 0);
+  EXPECT_EQ(StoredFaces(), "5:34:Arial 6:34:Verdana ");
+}
+
+TEST_F(FontMerge, NoFaceGetsAnIdAbove254) {
+  std::vector<Face> full;
+  for (int id = 5; id <= 254; ++id) full.push_back({uint8_t(id), 0x22, "Face" + std::to_string(id)});
+  UseNote({FontsItem(FontsRecord(full))});
+  const plat::NOTEHANDLE source =
+      SourceNote({FontsItem(FontsRecord({{5, 0x22, "Face5"}, {6, 0x22, "Newcomer"}}))});
+  EXPECT_EQ(item_->MergeFontTables(source), 0);
+  EXPECT_EQ(StoredFaces().find("Newcomer"), std::string::npos);
+  EXPECT_EQ(Remap(), "");  // Face5 keeps its ID; the newcomer stays unmapped
+}
+
+TEST_F(FontMerge, EveryFixtureTableMergesIntoAStandInNote) {
+  TARNO_REQUIRE_FIXTURES();
+  int merged = 0;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    std::vector<ItemSpec> fonts;
+    for (const ItemSpec& item : note.items)
+      if (item.name == "$Fonts" && item.type == plat::TYPE_COMPOSITE) fonts.push_back(item);
+    if (fonts.size() != 1) continue;
+    UseNote({FontsItem(FontsRecord({{5, 0x22, "Arial"}, {6, 0x12, "Georgia"}}))});
+    const plat::NOTEHANDLE source = SourceNote(fonts);
+    ASSERT_EQ(item_->MergeFontTables(source), 0) << note.folder;
+    // Every source face now has a namesake in the stand-in's table.
+    const std::vector<Face> after = ParseFaces(StoredFonts().at(0).value);
+    for (const Face& face : ParseFaces(fonts[0].value)) {
+      bool found = false;
+      for (const Face& f : after) found = found || strcasecmp(f.name.c_str(), face.name.c_str()) == 0;
+      EXPECT_TRUE(found) << note.folder << " " << face.name;
+    }
+    ++merged;
+  }
+  if (merged == 0) GTEST_SKIP() << "no fixture note has one \"$Fonts\"";
 }
 
 }  // namespace

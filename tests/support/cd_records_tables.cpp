@@ -41,22 +41,8 @@ Bytes HtmlAttributesRecordWithExtraLength(const HtmlAttributes& a, uint16_t extr
   return Record(cell ? 0xFF7B : 0xFF7A, body.bytes());
 }
 
-Bytes HtmlAttributesRecord(const HtmlAttributes& a) {
-  return HtmlAttributesRecordWithExtraLength(a, uint16_t(a.extra.size()), false);
-}
-
 Bytes CellHtmlAttributesRecord(const HtmlAttributes& a) {
   return HtmlAttributesRecordWithExtraLength(a, uint16_t(a.extra.size()), true);
-}
-
-Bytes BorderRecord(const Border& b) {
-  ByteWriter body;
-  body.U32(0).U16(b.style).U16(b.top).U16(b.left).U16(b.bottom).U16(b.right).U32(0)
-      .U16(b.flags).U16(b.shadow);
-  for (uint16_t w : b.inner) body.U16(w);
-  for (uint16_t w : b.outer) body.U16(w);
-  body.U16(b.colour_flags).U8(b.red).U8(b.green).U8(b.blue).U8(0).Zeros(10);
-  return Record(0xFFFC, body.bytes());
 }
 
 Bytes RowLabelRecord(const std::string& text, uint16_t kind) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_render.h"
 
 namespace testsupport {
 
@@ -32,29 +33,11 @@ struct PreTable {
 };
 Bytes PreTableRecord(const PreTable& pre);
 
-// The HTML attributes of a table (0xFF7A): a 26-byte head with the six
-// lengths, then id, class, style, title, extra, name; the same for a cell
-// (0xFF7B); and either with the extra text's length word set to
+// The HTML attributes of a cell (0xFF7B, laid out as the table's 0xFF7A of
+// cd_records_render.h); and either with the extra text's length word set to
 // `extra_length` (a lie when it differs from the text's size).
-struct HtmlAttributes {
-  std::string id, class_name, style, title, extra, name;
-};
-Bytes HtmlAttributesRecord(const HtmlAttributes& a);
 Bytes CellHtmlAttributesRecord(const HtmlAttributes& a);
 Bytes HtmlAttributesRecordWithExtraLength(const HtmlAttributes& a, uint16_t extra_length, bool cell);
-
-// A border record (0xFFFC, 58 bytes).
-struct Border {
-  uint16_t style = 1;
-  uint16_t top = 0, left = 0, bottom = 0, right = 0;
-  uint16_t flags = 0;  // 1 drop shadow
-  uint16_t shadow = 0;
-  uint16_t inner[4] = {0, 0, 0, 0};  // top, left, bottom, right
-  uint16_t outer[4] = {0, 0, 0, 0};
-  uint16_t colour_flags = 0;
-  uint8_t red = 0, green = 0, blue = 0;
-};
-Bytes BorderRecord(const Border& b);
 
 // A row label (0xFFE3, 140 bytes): the text from 4 (cut to 127), the kind at
 // 138 (2: a tab label).

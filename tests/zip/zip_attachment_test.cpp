@@ -1,5 +1,9 @@
 // Files attached to notes: a package read from an attachment, attachments
 // written as entries, and a memory package attached to a note.
+#include <cstdlib>
+#include <string>
+
+#include "copy/copy.h"
 #include "platform/attach.h"
 #include "platform/note.h"
 #include "platform/timedate.h"
@@ -89,8 +93,14 @@ TEST_F(ZipAttachment, MemoryPackageOntoANote) {
   ASSERT_EQ(storage.AddDataToZip("a.txt", "a", 1, 1, 1, 0), 0);
   ASSERT_EQ(storage.CloseZipWriter(), 0);
   EXPECT_EQ(storage.AttachZipBufferToNote(db_.handle(), note_.handle(), ""), 257);
-  // Attaching bytes from memory is not built yet: the failure is answered.
-  EXPECT_NE(storage.AttachZipBufferToNote(db_.handle(), note_.handle(), "book.zip"), 0);
+  // The package in memory becomes an attachment that reads back whole.
+  EXPECT_EQ(storage.AttachZipBufferToNote(db_.handle(), note_.handle(), "book.zip"), 0);
+  char* content = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(ReadAttachmentToMemory(note_.handle(), "book.zip", &content, &size, 0), 0);
+  EXPECT_GT(size, 4u);
+  EXPECT_EQ(std::string(content, 2), "PK");
+  std::free(content);
   // A package written straight to a file has nothing to attach.
   zipstorage to_file(&session_);
   ASSERT_EQ(to_file.OpenZipForWriting(0, Path("f.zip").c_str()), 0);

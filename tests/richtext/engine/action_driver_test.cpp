@@ -70,7 +70,7 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
     UseRecords(body);
     KavelRTChunk* chunk = Chunk(definition);
     chunk->Status = 0;
-    EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
+    EXPECT_EQ(Run(chunk, kActionReplaceText, 0, const_cast<char*>(""), const_cast<char*>("\x01")), 0);
     EXPECT_EQ(chunk->Status, 0) << "a modifying action does not mark itself read-only";
     EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
     EXPECT_EQ(item_->Backend->records, nullptr) << "committed to the note";
@@ -90,7 +90,7 @@ TEST_F(ActionDriver, AReadOnlyActionOnAnItemWithoutRecords) {
 TEST_F(ActionDriver, AModifyingActionOnAnEmptyItemLeavesOneEmptyTextRecord) {
   UseRecords(CdStream{});
   KavelRTChunk* chunk = Chunk("Everything");
-  EXPECT_EQ(Run(chunk, kActionChangeFont, 0, const_cast<char*>("Bold")), 0);
+  EXPECT_EQ(Run(chunk, kActionReplaceText, 0, const_cast<char*>(""), const_cast<char*>("\x01")), 0);
   const std::vector<Bytes> records = StoredRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].size(), 8u);

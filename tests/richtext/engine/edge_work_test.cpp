@@ -228,10 +228,11 @@ TEST_F(EdgeWork, RemoveClosesOffAHotspotEndAlikeForEveryHotspotBegin) {
     body.Add(testsupport::TextRecord("after"));
     UseRecords(body);
     ASSERT_EQ(Run(Chunk("Record 6"), kActionRemove), 0);
+    // The end goes; a paragraph starts where it stood.
     const std::vector<uint16_t> signatures = Signatures(StoredRecords());
-    ASSERT_EQ(signatures.size(), 8u);
-    EXPECT_EQ(signatures[6], 129) << "a paragraph starts behind the hotspot's end";
-    closings.emplace_back(signatures.begin() + 6, signatures.end());
+    ASSERT_EQ(signatures.size(), 7u);
+    EXPECT_EQ(signatures[5], 129) << "a paragraph starts behind the hotspot's end";
+    closings.emplace_back(signatures.begin() + 5, signatures.end());
   }
   EXPECT_EQ(closings[1], closings[0]);
   EXPECT_EQ(closings[2], closings[0]);
@@ -243,7 +244,7 @@ TEST_F(EdgeWork, ImportsWithoutAUsableTypeOrSourceFail) {
   EXPECT_EQ(RunWith(chunk, kActionAppendImportFile, 0, 0, "notes.doc", ""), kStatusBadArgument);
   chunk->Error = 0;
   EXPECT_NE(RunWith(chunk, kActionAppendImportFile, 0, 0, "records.CD", ""), 0);
-  EXPECT_EQ(chunk->Error, 20014) << "a copy that fails is the dependency's failure";
+  EXPECT_EQ(chunk->Error, 20029) << "a CD-record file that cannot be read keeps the copy's own error word";
   EXPECT_EQ(RunWith(chunk, kActionAppendHTML, 2, 0, "<p>x</p>", ""), 0) << "kind 2 does nothing";
 }
 

@@ -26,6 +26,26 @@ constexpr const char* kDefinitions[] = {
     "Layer 1", "XML 1", "NonBlankText 2", "Record 3", "Table 1; Row *", "Section *; Text *",
 };
 
+// The edits the fuzzing runs on random records.
+struct Edit {
+  uint16_t code;
+  int32_t number1, number2, number3;
+  const char* text1;
+  const char* text2;
+};
+constexpr Edit kEdits[] = {
+    {kActionChangeFont, 1, 0, 0, "Bold", nullptr},
+    {kActionChangeParagraph, 0, 0, 0, "Justify=Right", nullptr},
+    {kActionReplaceText, 1, 1, 0x1F, "x", "a"},
+    {kActionHighlightText, 0, 1, 0, nullptr, "a"},
+    {kActionRemove, 0, 0, 0, nullptr, nullptr},
+    {kActionRemoveHotspots, 0, 0, 0, nullptr, nullptr},
+    {kActionRemoveLinks, 1, 0, 0, nullptr, nullptr},
+    {kActionRemoveSections, 0, 0, 0, nullptr, nullptr},
+    {kActionChangeDoclinks, 0, 0, 0, nullptr, nullptr},
+    {kActionMakeLink, 0, 0, 0, nullptr, nullptr},
+};
+
 class EngineFuzz : public EngineTest {
  protected:
   // Replaces the item's loaded list by random records.
@@ -64,9 +84,19 @@ TEST_F(EngineFuzz, RandomRecordsUnderEveryKindOfDefinition) {
     KavelRTChunk* chunk = chunks[random() % chunks.size()];
     const bool modify = random() % 3 == 0;
     session_.Globals->TargetFirstRecord = session_.Globals->TargetLastRecord = 0;
+    const Edit& edit = kEdits[random() % std::size(kEdits)];
     const plat::STATUS status =
-        modify ? Run(chunk, 2363, 0, const_cast<char*>("Bold")) : Run(chunk, kActionLocate);
-    ASSERT_TRUE(status == 0 || status == kStatusBadInput || status == kStatusBadStructure) << status;
+        modify ? ProcessRichTextAction(chunk, note_, name_.c_str(), edit.code, edit.number1, edit.number2,
+                                       edit.number3, 0, const_cast<char*>(edit.text1), const_cast<char*>(edit.text2),
+                                       nullptr, nullptr, nullptr)
+               : Run(chunk, kActionLocate);
+    // Formulas met by the replacement answer the platform's statuses; a link
+    // without its target answers 1028.
+    if (!modify || edit.code != kActionReplaceText) {
+      ASSERT_TRUE(status == 0 || status == kStatusBadInput || status == kStatusBadStructure ||
+                  status == kStatusBufferTooSmall || status == kStatusBadArgument)
+          << status << " " << edit.code;
+    }
     if (!modify && !status) {
       ASSERT_LE(session_.Globals->TargetFirstRecord, session_.Globals->TargetLastRecord);
     }

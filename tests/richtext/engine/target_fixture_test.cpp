@@ -102,7 +102,7 @@ TEST_F(FixtureReemission, EditsThatChangeNothingReemitEveryRecordOnce) {
     for (const char* definition : {"Table 1", "Text 3", "After Paragraph 2"}) {
       SCOPED_TRACE(definition);
       UseItems(composite.note->items, composite.item_name);
-      ASSERT_EQ(Run(Chunk(definition), 2363, 0, const_cast<char*>("Bold")), writer_status);
+      ASSERT_EQ(Run(Chunk(definition), kActionReplaceText, 0, const_cast<char*>(""), const_cast<char*>("\x01")), writer_status);
       ASSERT_EQ(StoredRecords(), writer_status ? before : expected);
     }
     ++checked;

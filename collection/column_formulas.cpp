@@ -1,0 +1,108 @@
+// A view's columns as the item list of a collection export.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "collection/design_collection.h"
+#include "collection/view_reading.h"
+
+namespace {
+
+inline constexpr uint32_t kLeastCapacity = 32;
+
+// The list under construction; it never passes its capacity.
+class ItemList {
+ public:
+  ItemList(char* out, uint32_t capacity) : out_(out), capacity_(capacity) { out_[0] = '\0'; }
+  uint32_t Length() const { return length_; }
+  bool Fits(size_t more) const { return length_ + more < capacity_; }
+  void Separator() {
+    if (length_ > 0) Put(',');
+  }
+  void Put(char c) {
+    if (length_ + 1 >= capacity_) return;
+    out_[length_++] = c;
+    out_[length_] = '\0';
+  }
+  void Put(const char* text) {
+    while (*text) Put(*text++);
+  }
+
+ private:
+  char* out_;
+  uint32_t capacity_;
+  uint32_t length_ = 0;
+};
+
+bool NameCharacter(unsigned char c) { return std::isalnum(c) || c == '$'; }
+
+// "$" and a digit: a name the platform made up for a column without one.
+bool GeneratedName(const char* name) {
+  return name[0] == '$' && std::isdigit(static_cast<unsigned char>(name[1]));
+}
+
+void PutResultName(ItemList& list, const view_column& column, int position) {
+  list.Put('=');
+  const size_t title_length = strlen(column.title);
+  const size_t item_length = strlen(column.item_name);
+  if (title_length && list.Fits(title_length + 1)) {
+    for (const char* c = column.title; *c; ++c) {
+      if (*c == ' ')
+        list.Put('_');
+      else if (NameCharacter(static_cast<unsigned char>(*c)))
+        list.Put(*c);
+    }
+  } else if (item_length && list.Fits(item_length + 1) && !GeneratedName(column.item_name)) {
+    for (const char* c = column.item_name; *c; ++c)
+      if (NameCharacter(static_cast<unsigned char>(*c))) list.Put(*c);
+  } else {
+    char name[24];
+    snprintf(name, sizeof name, "Column%d", position);
+    list.Put(name);
+  }
+}
+
+void PutColumn(ItemList& list, const view_column& column, int position, int skip_quoted) {
+  if (column.formula) {
+    const char* formula = column.formula;
+    if (skip_quoted && (strchr(formula, '"') || strchr(formula, '='))) return;
+    if (!*formula || !list.Fits(strlen(formula))) return;
+    list.Separator();
+    if (strchr(formula, '=')) {
+      list.Put("@Do(");
+      list.Put(formula);
+      list.Put(')');
+    } else {
+      list.Put(formula);
+    }
+    PutResultName(list, column, position);
+  } else if (column.constant) {
+    if (!*column.constant || !list.Fits(strlen(column.constant) + 2)) return;
+    list.Separator();
+    list.Put('"');
+    list.Put(column.constant);
+    list.Put('"');
+  } else if (column.item_name[0] && list.Fits(strlen(column.item_name))) {
+    list.Separator();
+    list.Put(column.item_name);
+  }
+}
+
+}  // namespace
+
+plat::STATUS BuildColumnFormulas(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
+                                 char* output, uint32_t capacity, int skip_quoted, int skip_first_categorized) {
+  if (!db || !view_name || !output || capacity == 0) return 0;
+  output[0] = '\0';
+  if (capacity < kLeastCapacity) return 0;
+  view_format format{};
+  view_column* columns = ReadViewColumns(session, db, view_name, &format, 1, skip_first_categorized);
+  if (!columns) return 0;
+  ItemList list(output, capacity);
+  int position = 1;
+  for (const view_column* column = columns; column; column = column->next, ++position)
+    PutColumn(list, *column, position, skip_quoted);
+  FreeViewColumns(session, columns);
+  return 0;
+}

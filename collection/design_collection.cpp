@@ -1,0 +1,11 @@
+// The design collection of a database.
+#include "collection/design_collection.h"
+
+#include "platform/view.h"
+
+plat::STATUS RefreshDesignCollection(plat::DBHANDLE db) {
+  plat::HCOLLECTION collection = 0;
+  if (plat::STATUS status = plat::ViewOpen(db, plat::NOTE_ID_DESIGN_COLLECTION, 0, &collection)) return status;
+  plat::ViewUpdate(collection);
+  return plat::ViewClose(collection);
+}

@@ -1,0 +1,217 @@
+// Selecting documents of one database by a selection formula, a view or a
+// full-text query: into a new ID table, or into a collection as nodes.
+#include "collection/note_selection.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "KavelCollection.h"
+#include "RAZAviZiredod.h"
+#include "collection/selection_text.h"
+#include "collection/view_batch.h"
+#include "collection/view_reading.h"
+#include "platform/design.h"
+#include "platform/database.h"
+#include "platform/formula.h"
+#include "platform/ftsearch.h"
+#include "platform/idtable.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "platform/view.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+plat::NOTEID* SelectedNoteIDs = nullptr;
+uint16_t SelectedNoteCount = 0;
+
+namespace {
+
+inline constexpr plat::NOTEID kCategoryEntry = 0x80000000u;
+inline constexpr uint16_t kNoteClassDocument = 1;
+inline constexpr size_t kKeepListBytes = 65400;
+inline constexpr size_t kStatusTextMax = 200;
+
+void ShowSessionMessage(RAZAviZiredod* session, const char* format, const char* text) {
+  char message[kMessageTextSize];
+  snprintf(message, sizeof message, format, session->ProductName, text);
+  ShowStatusMessage(message);
+}
+
+// ---- formulas
+
+// The selection formula compiled (with an empty text constant after it, as
+// a formula must end in a value), or no formula for "SELECT @All".
+struct CompiledSelection {
+  plat::DHANDLE handle = 0;
+  uint32_t length = 0;
+  ~CompiledSelection() {
+    if (handle) plat::MemFree(handle);
+  }
+};
+
+plat::STATUS CompileSelection(RAZAviZiredod* session, const char* text, CompiledSelection* out) {
+  if (IsSelectAll(text)) return 0;
+  const int written = snprintf(session->ReturnArea, kReturnAreaSize, "%s; \"\"", text);
+  plat::STATUS status = plat::ERR_FORMULA_COMPILE;
+  if (written > 0 && static_cast<uint32_t>(written) < kReturnAreaSize)
+    status = plat::FormulaCompile(session->ReturnArea, static_cast<uint32_t>(written), &out->handle,
+                                  &out->length);
+  if (status) ShowSessionMessage(session, "%s: Selection formula '%s' does not compile", text);
+  return status;
+}
+
+}  // namespace
+
+plat::STATUS RunSelectionFormula(RAZAviZiredod* session, plat::DBHANDLE db, const char* text,
+                                 plat::FormulaSearchCallback callback, void* context) {
+  CompiledSelection compiled;
+  if (plat::STATUS status = CompileSelection(session, text, &compiled)) return status;
+  const void* formula = compiled.handle ? plat::MemLock(compiled.handle) : nullptr;
+  plat::STATUS status =
+      plat::FormulaSearch(db, formula, compiled.length, kNoteClassDocument, 0, callback, context);
+  if (compiled.handle) plat::MemUnlock(compiled.handle);
+  if (status == kStatusLimitReached) return 0;
+  if (status && status != kStatusBadInput) {
+    char notes_text[kStatusTextMax + 1];
+    plat::StatusText(status, notes_text, sizeof notes_text);
+    char message[kMessageTextSize];
+    snprintf(message, sizeof message, "%s: %s with formula '%s'", session->ProductName, notes_text, text);
+    ShowStatusMessage(message);
+  }
+  return status;
+}
+
+namespace {
+
+// ---- the keep list
+
+bool NewKeepList() {
+  free(SelectedNoteIDs);
+  SelectedNoteIDs = static_cast<plat::NOTEID*>(malloc(kKeepListBytes));
+  SelectedNoteCount = 0;
+  return SelectedNoteIDs != nullptr;
+}
+
+void KeepTableIDs(plat::DHANDLE table) {
+  SelectedNoteCount = 0;
+  if (!NewKeepList()) return;
+  plat::NOTEID id = 0;
+  for (bool first = true; SelectedNoteCount < kKeepListMax && plat::IdScan(table, first, &id); first = false)
+    SelectedNoteIDs[SelectedNoteCount++] = id;
+}
+
+plat::STATUS SearchMatchToIDTable(void* context, const plat::FormulaSearchMatch& match) {
+  if (!(match.match_flags & plat::SEARCH_MATCH)) return 0;
+  return plat::IdInsert(*static_cast<plat::DHANDLE*>(context), match.note_id);
+}
+
+// ---- views
+
+plat::STATUS FindView(plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
+  return plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, name,
+                            static_cast<uint16_t>(strnlen(name, 0xFFFF)), id);
+}
+
+// The note IDs of the view's entries from the position into the table.
+plat::STATUS ReadViewIDs(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION* position, uint32_t count,
+                         plat::DHANDLE table, int keep) {
+  bool first = true;
+  ViewBatch read;
+  do {
+    if (plat::STATUS status = read.ReadOn(collection, position, first, count, plat::READ_MASK_NOTEID))
+      return status;
+    if (read.returned == 0) break;
+    if (first) {
+      SelectedNoteCount = 0;
+      if (keep && !NewKeepList()) return kStatusOutOfMemory;
+    }
+    first = false;
+    const auto* ids = static_cast<const plat::NOTEID*>(plat::MemLock(read.buffer));
+    const uint32_t entries = read.Entries(sizeof(plat::NOTEID));
+    plat::STATUS status = 0;
+    for (uint32_t i = 0; i < entries && !status; ++i) {
+      if (keep && SelectedNoteCount >= kKeepListMax) break;
+      if (ids[i] & kCategoryEntry) continue;
+      if (keep) SelectedNoteIDs[SelectedNoteCount++] = ids[i];
+      status = plat::IdInsert(table, ids[i]);
+    }
+    plat::MemUnlock(read.buffer);
+    if (status) {
+      if (keep) {
+        free(SelectedNoteIDs);
+        SelectedNoteIDs = nullptr;
+        SelectedNoteCount = 0;
+      }
+      return status;
+    }
+  } while (read.More() && !(keep && SelectedNoteCount >= kKeepListMax));
+  return 0;
+}
+
+plat::STATUS SelectViewToTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, const char* key,
+                               plat::DHANDLE table, int keep) {
+  SessionGlobals* g = session->Globals;
+  plat::HCOLLECTION collection = 0;
+  if (key && g && g->lookup_view) {
+    collection = g->lookup_view;
+  } else {
+    plat::NOTEID view_id = 0;
+    if (plat::STATUS status = FindView(db, name, &view_id)) {
+      ShowSessionMessage(session, "%s: View '%s' not found", name);
+      return status;
+    }
+    if (plat::STATUS status = plat::ViewOpen(db, view_id, 0, &collection)) return status;
+    if (g && (!key || !g->lookup_view)) {
+      if (g->lookup_view) plat::ViewClose(g->lookup_view);
+      g->lookup_view = collection;
+    }
+  }
+  plat::COLLECTIONPOSITION position{};
+  plat::ViewPositionFirst(&position);
+  uint32_t count = plat::VIEW_ALL_ENTRIES;
+  if (key) {
+    plat::STATUS status = plat::ViewFindByKey(collection, key, static_cast<uint16_t>(strnlen(key, 0xFFFF)),
+                                              plat::FIND_CASE_INSENSITIVE, &position, &count);
+    if ((status & 0x3FFF) == plat::ERR_NO_MATCH) status = 0, count = 0;
+    if (status || count == 0) {
+      if (!g) plat::ViewClose(collection);
+      return status;
+    }
+  }
+  plat::STATUS status = ReadViewIDs(collection, &position, count, table, keep);
+  if (status == 0 && keep && SelectedNoteCount >= kKeepListMax)
+    LogText(0, "Selection of view '%s' kept its first %u documents", name, unsigned{kKeepListMax});
+  if (!g) plat::ViewClose(collection);
+  return status;
+}
+
+}  // namespace
+
+plat::STATUS SelectNotesToIDTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* selection,
+                                  const char* key, const plat::NOTEID* /*note_id*/, plat::DHANDLE* id_table,
+                                  int32_t keep_list) {
+  if (!session || !id_table || !selection) return kStatusBadInput;
+  *id_table = 0;
+  plat::DHANDLE table = 0;
+  if (plat::STATUS status = plat::IdCreate(&table)) return status;
+  plat::STATUS status = 0;
+  const bool uses_held_view = key && session->Globals && session->Globals->lookup_view;
+  if (!uses_held_view && IsSelectionFormula(selection)) {
+    status = RunSelectionFormula(session, db, selection, SearchMatchToIDTable, &table);
+    if (!status) {
+      SelectedNoteCount = 0;
+      if (keep_list) KeepTableIDs(table);
+    }
+  } else {
+    status = SelectViewToTable(session, db, selection, key, table, keep_list);
+  }
+  if (status) {
+    plat::IdDestroy(table);
+    return status;
+  }
+  *id_table = table;
+  return 0;
+}

@@ -1,0 +1,174 @@
+// Writing a whole view note from a description of its columns.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collection/design_collection.h"
+#include "platform/formula.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/odsconv.h"
+#include "session/session.h"
+
+namespace {
+
+enum : uint16_t {
+  kCollationHeader = 59,
+  kTableFormat = 29,
+  kColumnFormat = 30,
+  kTableFormat2 = 43,
+  kColumnFormat2 = 428,
+  kColumnSignature = 0x4356,
+  kColumnSignature2 = 0x4357,
+  kColumnSorted = 0x0001,
+  kColumnCategorized = 0x0002,
+  kColumnDescending = 0x0004,
+  kTableFlags = 0x001A,
+  kDataTypeText = 2,
+  kListSeparatorComma = 0x3004,
+};
+inline constexpr uint32_t kDefaultFont = 0x0A000001;  // 10 points, the first face
+inline constexpr uint16_t kTypeCollation = 2;
+inline constexpr uint8_t kCollateSignature = 0x44;
+inline constexpr uint8_t kDescriptorSignature = 0x66;
+inline constexpr uint8_t kCollateCategoryKey = 7;
+inline constexpr uint8_t kDescriptorFlags = 0x08;
+inline constexpr uint8_t kDescriptorDescending = 0x01;
+
+void Word(std::string* out, uint16_t value) {
+  out->push_back(static_cast<char>(value & 0xFF));
+  out->push_back(static_cast<char>(value >> 8));
+}
+void Dword(std::string* out, uint32_t value) {
+  Word(out, static_cast<uint16_t>(value));
+  Word(out, static_cast<uint16_t>(value >> 16));
+}
+
+plat::STATUS Compile(const char* text, std::string* compiled) {
+  plat::DHANDLE handle = 0;
+  uint32_t length = 0;
+  if (plat::STATUS status = plat::FormulaCompile(text, static_cast<uint32_t>(strlen(text)), &handle, &length))
+    return status;
+  compiled->assign(static_cast<const char*>(plat::MemLock(handle)), length);
+  plat::MemUnlock(handle);
+  plat::MemFree(handle);
+  return 0;
+}
+
+bool Given(const char* text) { return text && *text; }
+
+std::string ItemName(const view_note_column& column, int position) {
+  if (Given(column.item_name)) return column.item_name;
+  char name[24];
+  snprintf(name, sizeof name, "Item%d", position);
+  return name;
+}
+
+struct ColumnParts {
+  std::string item_name;
+  std::string title;
+  std::string formula;  // compiled
+};
+
+std::string ViewFormatValue(const view_note_column* columns, const std::vector<ColumnParts>& parts) {
+  std::string v;
+  v.push_back(1);  // version
+  v.push_back(0);  // view class: a standard outline view
+  Word(&v, static_cast<uint16_t>(parts.size()));
+  Word(&v, 0);
+  Word(&v, kTableFlags);
+  Word(&v, 0);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const view_note_column& c = columns[i];
+    uint16_t flags = 0;
+    if (c.sorted || c.categorized) flags |= kColumnSorted;
+    if (c.categorized) flags |= kColumnCategorized;
+    if (c.descending) flags |= kColumnDescending;
+    Word(&v, kColumnSignature);
+    Word(&v, flags);
+    Word(&v, static_cast<uint16_t>(parts[i].item_name.size()));
+    Word(&v, static_cast<uint16_t>(parts[i].title.size()));
+    Word(&v, static_cast<uint16_t>(parts[i].formula.size()));
+    Word(&v, 0);  // no constant
+    Word(&v, c.width ? c.width : 10);
+    Dword(&v, kDefaultFont);
+    Word(&v, 0);
+    Dword(&v, 0);
+    Dword(&v, 0);
+    Word(&v, kDataTypeText);
+    Word(&v, kListSeparatorComma);
+  }
+  for (const ColumnParts& p : parts) v += p.item_name + p.title + p.formula;
+  std::string table2(plat::OdsLength(kTableFormat2), '\0');
+  table2[0] = static_cast<char>(plat::OdsLength(kTableFormat2));
+  table2[2] = 1;  // white background
+  v += table2;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string column2(plat::OdsLength(kColumnFormat2), '\0');
+    column2[0] = static_cast<char>(kColumnSignature2 & 0xFF);
+    column2[1] = static_cast<char>(kColumnSignature2 >> 8);
+    v += column2;
+  }
+  return v;
+}
+
+// One key per sorted column, in column order; empty when none is sorted.
+std::string CollationValue(const view_note_column* columns, const std::vector<ColumnParts>& parts) {
+  std::string descriptors, names;
+  uint16_t count = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const view_note_column& c = columns[i];
+    if (!c.sorted && !c.categorized) continue;
+    descriptors.push_back(static_cast<char>(kDescriptorFlags | (c.descending ? kDescriptorDescending : 0)));
+    descriptors.push_back(static_cast<char>(kDescriptorSignature));
+    descriptors.push_back(static_cast<char>(c.categorized ? kCollateCategoryKey : 0));
+    Word(&descriptors, static_cast<uint16_t>(names.size()));
+    Word(&descriptors, static_cast<uint16_t>(parts[i].item_name.size()));
+    names += parts[i].item_name;
+    ++count;
+  }
+  if (count == 0) return std::string();
+  std::string v;
+  Word(&v, static_cast<uint16_t>(plat::OdsLength(kCollationHeader) + descriptors.size() + names.size()));
+  Word(&v, count);
+  v.push_back(0);
+  v.push_back(static_cast<char>(kCollateSignature));
+  return v + descriptors + names;
+}
+
+plat::STATUS AppendItem(plat::NOTEHANDLE note, const char* name, uint16_t type, const std::string& value) {
+  return plat::ItemAppend(note, plat::ITEM_SUMMARY, name, static_cast<uint16_t>(strlen(name)), type,
+                          value.data(), static_cast<uint32_t>(value.size()));
+}
+
+}  // namespace
+
+plat::STATUS CreateViewNote(RAZAviZiredod* /*session*/, plat::DBHANDLE db, const char* title,
+                            const char* selection, const view_note_column* columns, uint16_t column_count,
+                            plat::NOTEID* note_id) {
+  if (!db || !Given(title) || (column_count && !columns)) return kStatusBadInput;
+  std::vector<ColumnParts> parts(column_count);
+  for (uint16_t i = 0; i < column_count; ++i) {
+    parts[i].item_name = ItemName(columns[i], i + 1);
+    parts[i].title = columns[i].title ? columns[i].title : "";
+    if (Given(columns[i].formula))
+      if (plat::STATUS status = Compile(columns[i].formula, &parts[i].formula)) return status;
+  }
+  std::string formula;
+  if (plat::STATUS status = Compile(Given(selection) ? selection : "SELECT @All", &formula)) return status;
+  plat::NOTEHANDLE note = 0;
+  if (plat::STATUS status = plat::NoteCreate(db, &note)) return status;
+  const uint16_t note_class = plat::NOTE_CLASS_VIEW;
+  plat::STATUS status = plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
+  if (!status) status = AppendItem(note, "$TITLE", plat::TYPE_TEXT, title);
+  if (!status) status = AppendItem(note, "$Formula", plat::TYPE_FORMULA, formula);
+  if (!status) status = AppendItem(note, "$ViewFormat", plat::TYPE_VIEW_FORMAT, ViewFormatValue(columns, parts));
+  const std::string collation = CollationValue(columns, parts);
+  if (!status && !collation.empty()) status = AppendItem(note, "$Collation", kTypeCollation, collation);
+  if (!status) status = plat::NoteUpdate(note, 0);
+  if (!status && note_id) plat::NoteGetHeader(note, plat::NOTE_ID, note_id);
+  plat::NoteClose(note);
+  return status;
+}

@@ -1,0 +1,227 @@
+// Attachment content: reading it into memory, removing an attachment, and
+// creating attachments from memory or from another note's attachment.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "copy/attachments.h"
+#include "copy/copy_services.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/object.h"
+#include "platform/timedate.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr char kFileItem[] = "$FILE";
+constexpr uint16_t kFileItemFlags = plat::ITEM_SIGN | plat::ITEM_SEAL | plat::ITEM_SUMMARY;
+constexpr uint16_t kDocumentClass = 1;
+constexpr uint32_t kCopyPieceSize = 0x4000;
+constexpr size_t kNewNameMax = 2047;
+constexpr size_t kShortNameLimit = 24;
+
+// "Error reading attached file" in the log, with the note's universal ID.
+void LogReadError(plat::STATUS status, const char* name, plat::NOTEHANDLE note) {
+  plat::ORIGINATORID oid{};
+  plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  char unid[40];
+  std::snprintf(unid, sizeof unid, "%08" PRIX32 "%08" PRIX32 "%08" PRIX32 "%08" PRIX32, oid.File.Innards[1],
+                oid.File.Innards[0], oid.Note.Innards[1], oid.Note.Innards[0]);
+  char text[600];
+  std::snprintf(text, sizeof text, "%s: Error reading attached file %.300s in %s", "Tarno LSX", name ? name : "",
+                unid);
+  plat::LogWrite(status, text);
+}
+
+plat::STATUS FindEntry(plat::NOTEHANDLE note, const char* name, AttachmentEntry* found) {
+  const size_t length = std::strlen(name);
+  return ScanAttachments(note, [&](const AttachmentEntry& entry) {
+    if (!AttachmentNameMatches(entry.name, name, length)) return false;
+    *found = entry;
+    return true;
+  });
+}
+
+// Appends the "$FILE" item of the descriptor and name.
+plat::STATUS AppendFileItem(plat::NOTEHANDLE note, const plat::FILEOBJECT& descriptor, const std::string& name) {
+  std::string value(reinterpret_cast<const char*>(&descriptor), sizeof descriptor);
+  value.append(name);
+  return LowStatus(plat::ItemAppend(note, kFileItemFlags, kFileItem, sizeof kFileItem - 1, plat::TYPE_OBJECT,
+                                    value.data(), static_cast<uint32_t>(value.size())));
+}
+
+// Removing by a name with an extension: the stored name is at least as long,
+// starts with the stem and ends with the extension (without regard to case).
+bool StemAndExtensionMatch(const std::string& stored, const std::string& wanted) {
+  if (stored.size() < wanted.size()) return false;
+  const size_t dot = wanted.rfind('.');
+  const std::string stem = wanted.substr(0, dot);
+  const std::string extension = wanted.substr(dot + 1);
+  return EqualNoCase(stored.data(), stem.data(), stem.size()) &&
+         EndsWithNoCase(stored.data(), stored.size(), extension.c_str());
+}
+
+// The name tried for number n: "stem_n.ext", or "attn.ext" for a long name.
+std::string NumberedName(const std::string& name, int n) {
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  std::string numbered = name.size() < kShortNameLimit ? stem + "_" + std::to_string(n) + extension
+                                                       : "att" + std::to_string(n) + extension;
+  if (numbered.size() > kNewNameMax) numbered.resize(kNewNameMax);
+  return numbered;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) c = AsciiLower(c);
+  return text;
+}
+
+// A name the target does not have yet. The numbers go on past 999 until one
+// is free, so a copy never takes a name the target already holds.
+std::string FreeName(plat::NOTEHANDLE target, const std::string& name) {
+  std::unordered_set<std::string> taken;
+  ScanAttachments(target, [&](const AttachmentEntry& entry) {
+    taken.insert(LowerAscii(entry.name));
+    return false;
+  });
+  std::string chosen = name.size() > kNewNameMax ? name.substr(0, kNewNameMax) : name;
+  for (int n = 2; taken.count(LowerAscii(chosen)); ++n) chosen = NumberedName(name, n);
+  return chosen;
+}
+
+// Copies the stored bytes between objects in pieces.
+plat::STATUS CopyObjectBytes(plat::DBHANDLE db, uint32_t from, uint32_t to, uint32_t stored_size) {
+  for (uint32_t offset = 0; offset < stored_size;) {
+    const uint32_t piece = std::min(kCopyPieceSize, stored_size - offset);
+    plat::DHANDLE block = 0;
+    plat::STATUS status = plat::ObjectRead(db, from, offset, piece, &block);
+    if (status != 0) return status;
+    status = plat::ObjectWrite(db, to, offset, plat::MemLock(block), piece);
+    plat::MemUnlock(block);
+    plat::MemFree(block);
+    if (status != 0) return status;
+    offset += piece;
+  }
+  return 0;
+}
+
+}  // namespace
+
+plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, char** buffer, uint32_t* size,
+                                    int remove) {
+  if (buffer) *buffer = nullptr;
+  if (!name || !buffer) return kStatusBadInput;
+  AttachmentEntry entry{};
+  plat::STATUS status = FindEntry(note, name, &entry);
+  if (status != 0) return status;
+  const uint32_t file_size = entry.descriptor.FileSize;
+  if (size) *size = file_size;
+  char* block = static_cast<char*>(std::malloc(static_cast<size_t>(file_size) + 1));
+  if (!block) return kStatusOutOfMemory;
+  std::memset(block, 0, static_cast<size_t>(file_size) + 1);
+  plat::DBHANDLE db = 0;
+  plat::NoteGetHeader(note, plat::NOTE_DB, &db);
+  plat::DHANDLE object = 0;
+  status = plat::ObjectRead(db, entry.descriptor.Header.RRV, 0, plat::kObjectReadToEnd, &object);
+  if (status != 0) {
+    LogReadError(status, name, note);
+    std::free(block);
+    return LowStatus(status);
+  }
+  // A compressed attachment holds fewer bytes than its file size.
+  const size_t held = std::min<size_t>(file_size, plat::MemSize(object));
+  std::memcpy(block, plat::MemLock(object), held);
+  plat::MemUnlock(object);
+  plat::MemFree(object);
+  *buffer = block;
+  if (remove) plat::ItemDeleteByBlock(note, entry.item);
+  return 0;
+}
+
+int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
+  if (!name) return 0;
+  const std::string wanted = name;
+  AttachmentEntry found{};
+  bool any = false;
+  ScanAttachments(note, [&](const AttachmentEntry& entry) {
+    if (wanted.empty()) {
+      any = take_first != 0;
+    } else if (wanted.find('.') == std::string::npos) {
+      any = AttachmentNameMatches(entry.name, wanted.data(), wanted.size());
+    } else {
+      any = StemAndExtensionMatch(entry.name, wanted);
+    }
+    if (any) found = entry;
+    return any;
+  });
+  if (!any || plat::AttachmentDelete(note, found.item) != 0) return 0;
+  if (wanted.empty()) std::snprintf(name, 256, "%s", found.name.c_str());
+  return 1;
+}
+
+plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name, const void* data,
+                                uint32_t length) {
+  if (!file_name || !*file_name || (!data && length)) return kStatusBadInput;
+  const size_t name_length = std::strlen(file_name);
+  if (name_length > 0xFFFF) return kStatusBadInput;
+  uint32_t object_id = 0;
+  plat::STATUS status = plat::ObjectAllocate(db, length, kDocumentClass, 0, &object_id);
+  if (status != 0) return LowStatus(status);
+  plat::FILEOBJECT descriptor{};
+  descriptor.Header.ObjectType = plat::OBJECT_FILE;
+  descriptor.Header.RRV = object_id;
+  descriptor.FileNameLength = static_cast<uint16_t>(name_length);
+  descriptor.FileSize = length;
+  plat::TimeNow(&descriptor.FileCreated);
+  descriptor.FileModified = descriptor.FileCreated;
+  status = AppendFileItem(note, descriptor, file_name);
+  if (status != 0) {
+    plat::ObjectFree(db, object_id);
+    return status;
+  }
+  if (length == 0) return 0;
+  return LowStatus(plat::ObjectWrite(db, object_id, 0, data, length));
+}
+
+plat::STATUS CopyAttachmentToNote(plat::DBHANDLE db, plat::NOTEHANDLE source, plat::NOTEHANDLE target,
+                                  const char* name, char* new_name) {
+  AttachmentEntry entry{};
+  if (!name || FindEntry(source, name, &entry) != 0) return kStatusBadArgument;
+  const std::string chosen = FreeName(target, entry.name);
+  if (new_name) std::snprintf(new_name, kNewNameMax + 1, "%s", chosen.c_str());
+  uint32_t stored_size = 0;
+  plat::STATUS status = plat::ObjectGetSize(db, entry.descriptor.Header.RRV, entry.descriptor.Header.ObjectType,
+                                            &stored_size, nullptr, nullptr);
+  if (status != 0) return LowStatus(status);
+  // Sized by what is copied into it: the stored bytes, which differ from the
+  // file size when the attachment is compressed.
+  uint32_t object_id = 0;
+  status = plat::ObjectAllocate(db, stored_size, kDocumentClass, 0, &object_id);
+  if (status != 0) return LowStatus(status);
+  plat::FILEOBJECT descriptor = entry.descriptor;
+  descriptor.Header.RRV = object_id;
+  descriptor.FileNameLength = static_cast<uint16_t>(chosen.size());
+  descriptor.FileCreated = plat::TIMEDATE{};
+  descriptor.FileModified = plat::TIMEDATE{};
+  // The content goes in before the target is stored, and a failed copy takes
+  // its attachment away again, so the target never keeps a part-written file.
+  status = CopyObjectBytes(db, entry.descriptor.Header.RRV, object_id, stored_size);
+  if (status != 0) {
+    LogReadError(status, entry.name.c_str(), source);
+    plat::ObjectFree(db, object_id);
+    return LowStatus(status);
+  }
+  status = AppendFileItem(target, descriptor, chosen);
+  if (status != 0) {
+    plat::ObjectFree(db, object_id);
+    return status;
+  }
+  return LowStatus(plat::NoteUpdate(target, 1));
+}

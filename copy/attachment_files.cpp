@@ -1,0 +1,104 @@
+// Writing attachments and named caches into files.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "copy/attachments.h"
+#include "copy/copy_services.h"
+#include "export/export.h"
+#include "RAZAviZiredod.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr size_t kLineRunMax = 4096;
+constexpr uint16_t kAttachmentContent = 1;
+constexpr uint16_t kAttachmentBase64 = 2;
+
+plat::BLOCKID AttachmentItem(plat::NOTEHANDLE note, const char* name, plat::STATUS* status) {
+  plat::BLOCKID item{};
+  const size_t length = std::strlen(name);
+  *status = ScanAttachments(note, [&](const AttachmentEntry& entry) {
+    if (!AttachmentNameMatches(entry.name, name, length)) return false;
+    item = entry.item;
+    return true;
+  });
+  return item;
+}
+
+// The bytes of a segment as a text (a file name).
+std::string SegmentText(const cachedstuff_info* segment) {
+  if (!segment->buffer) return {};
+  const uint32_t used = std::min(segment->used, segment->capacity);
+  return std::string(segment->buffer, strnlen(segment->buffer, used));
+}
+
+// Writes the bytes without their carriage returns; false on a short write.
+bool WriteWithoutCR(std::FILE* file, const char* bytes, size_t length) {
+  bool ok = true;
+  size_t start = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    if (i < length && bytes[i] != '\r') continue;
+    if (i > start && std::fwrite(bytes + start, 1, i - start, file) != i - start) ok = false;
+    start = i + 1;
+  }
+  return ok;
+}
+
+}  // namespace
+
+void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink) {
+  size_t start = 0;
+  for (size_t i = 0; i < length;) {
+    if (data[i] == '\r' && i + 1 < length && data[i + 1] == '\n') {
+      sink(data + start, i - start, true);
+      i += 2;
+      start = i;
+      continue;
+    }
+    ++i;
+    if (i - start == kLineRunMax) {
+      sink(data + start, kLineRunMax, false);
+      start = i;
+    }
+  }
+  if (start < length) sink(data + start, length - start, false);
+}
+
+plat::STATUS AttachmentLineWriter(void* file, const void* data, uint32_t length) {
+  auto* out = static_cast<std::FILE*>(file);
+  if (!out || !data) return 0;
+  // Every byte goes out as it is, NUL bytes included.
+  SplitLineRuns(static_cast<const char*>(data), length, [out](const char* bytes, size_t n, bool line_feed) {
+    if (n) std::fwrite(bytes, 1, n, out);
+    if (line_feed) std::fputc('\n', out);
+  });
+  return 0;
+}
+
+plat::STATUS WriteAttachmentToFile(plat::NOTEHANDLE note, const char* name, const char*, std::FILE* file) {
+  if (!file) return 0;
+  if (!name) return kStatusBadArgument;
+  plat::STATUS status = 0;
+  plat::BLOCKID item = AttachmentItem(note, name, &status);
+  if (status != 0) return kStatusBadArgument;
+  return LowStatus(plat::AttachmentExtract(note, item, AttachmentLineWriter, file));
+}
+
+plat::STATUS WriteCacheToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* file, const char* cache_name) {
+  if (!session || !file || !cache_name) return 0;
+  plat::STATUS result = 0;
+  for (cachedstuff_info* segment = session->GetNextCache(cache_name, nullptr); segment;
+       segment = session->GetNextCache(cache_name, segment)) {
+    if (segment->replace_code == kAttachmentContent) {
+      result = WriteAttachmentToFile(note, SegmentText(segment).c_str(), nullptr, file);
+    } else if (segment->replace_code == kAttachmentBase64) {
+      WriteAttachmentBase64(session, note, nullptr, SegmentText(segment).c_str(), nullptr, file, kBase64LF);
+    } else if (segment->buffer && segment->used) {
+      // The segment is written without its carriage returns; the cache keeps them.
+      const uint32_t used = std::min(segment->used, segment->capacity);
+      if (!WriteWithoutCR(file, segment->buffer, used)) result = kStatusBadInput;
+    }
+  }
+  return LowStatus(result);
+}

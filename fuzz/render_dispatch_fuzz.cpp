@@ -1,0 +1,57 @@
+// The record loop with its element dispatch, text records and section bars
+// on any stored value: the first byte picks the options and whether a
+// document marker's handle is registered; the rest is the records. Every
+// value ends with a status inside the output buffer.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "render/render.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+constexpr uint32_t kCapacity = 1u << 17;
+
+const char* const kOptions[] = {
+    "",
+    "StandardFontTags=Yes MakeURLHotspots=Yes PreserveTabs=3",
+    "BrixLinks=Yes PreserveSpaces=Yes SectionsInCSS=Yes",
+    "BrixLinksSections=Yes UsePTags=Yes ReplaceWingdings=Yes PreserveTabs=1",
+    "MakeURLHotspots=Yes ExtraURLHotspotParams=rel=x OutputToEvent=1024 SupportRoundtrip=Yes",
+    "SectionIncludeTitle=Yes CSS3=all UseXMLEntities=Yes CharsetNum=171",
+    "SectionsInCSS=Yes UseJavaScript=Pseudo SectionOpenTag=<x> SkipPassthru=Yes",
+    "StandardFontTags=Yes BrixLinks=Yes AutoQuoteHTMLParams=Yes",
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static testsupport::RenderHarness* harness = new testsupport::RenderHarness();
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  testsupport::FixtureNote note;
+  note.folder = "fuzz";
+  note.note_class = 1;
+  note.items.push_back({"Body", plat::TYPE_COMPOSITE, 0, testsupport::Bytes(data + 1, data + size)});
+  testsupport::FixtureComposite value;
+  value.note = &note;
+  value.item_name = "Body";
+  value.item_count = 1;
+  harness->SetComposite(value);
+  const char* options = kOptions[mode % (sizeof kOptions / sizeof *kOptions)];
+  render_info* c = harness->Prepare({(mode & 8) ? "XHTML" : "HTML", options, false, false, "",
+                                     kCapacity});
+  if (!c) return 0;
+  const uint32_t own_note = harness->item().Handle;
+  if (mode & 16) RegisterCapsuleHandle(c, kCapsuleNote, 1);
+  const testsupport::RenderResult r = harness->Run();
+  harness->item().Handle = own_note;
+  harness->SetRecords(testsupport::CdStream{});  // the value's records go with it
+  if (r.output.size() >= kCapacity) {
+    std::fprintf(stderr, "render_dispatch: output past the buffer\n");
+    std::abort();
+  }
+  return 0;
+}

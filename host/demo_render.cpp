@@ -1,0 +1,79 @@
+// The demo's renderings: the edited body as HTML and as XHTML beside the
+// database, the HTML of the edited paragraph, and a rendering whose blocks
+// go to the host's ActOnText handler.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "host/host.h"
+
+namespace host {
+namespace {
+
+int g_blocks = 0;
+
+uint16_t CountBlock(void*, char*, uint16_t) {
+  ++g_blocks;
+  return 0;
+}
+
+// Renders the chunk into the file; the text the run kept is written after
+// the blocks the run wrote. Returns the whole file's text.
+std::string RenderToFile(RAZAviZiredod& session, KavelRTChunk* chunk, const char* kind,
+                         const char* options, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb+");
+  if (!file) throw HostError{"cannot create " + path};
+  char* text = chunk->GenerateHTML(nullptr, kind, options, 0, nullptr, file, nullptr, nullptr, nullptr);
+  if (text) {
+    std::fputs(text, file);
+    session.KavelDeallocPtr(text);
+  }
+  std::string written;
+  std::rewind(file);
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) written.append(buffer, n);
+  std::fclose(file);
+  return written;
+}
+
+// The markup from the paragraph that holds "Edited: " to the next "Text 2".
+std::string EditedParagraph(const std::string& html) {
+  const size_t edited = html.find("Edited: ");
+  if (edited == std::string::npos) return {};
+  const size_t start = html.rfind('<', edited);
+  const size_t end = html.find("Text 2", edited);
+  if (end == std::string::npos) return {};
+  const size_t from = start == std::string::npos ? edited : start;
+  return html.substr(from, end + 6 - from);
+}
+
+}  // namespace
+
+void RenderDemoBody(const char* database, plat::NOTEID note_id, const std::string& data_dir) {
+  RAZAviZiredod session;
+  auto item = std::make_unique<KavelRTItem>(&session);
+  Check(item->Connect("", database, note_id, "Body", 0, ""), "cannot connect to the body");
+  KavelRTChunk* chunk = item->DefineChunk("Everything");
+  if (!chunk) throw HostError{"cannot define the chunk \"Everything\""};
+
+  const std::string html_path = data_dir + "/demo.html";
+  const std::string xhtml_path = data_dir + "/demo.xhtml";
+  const std::string html = RenderToFile(session, chunk, "HTML", "", html_path);
+  RenderToFile(session, chunk, "XHTML", "UseXMLEntities=Yes", xhtml_path);
+  std::printf("\nRendered %s\nRendered %s\n", html_path.c_str(), xhtml_path.c_str());
+  const std::string edited = EditedParagraph(html);
+  if (!edited.empty()) std::printf("Edited paragraph: %s\n", edited.c_str());
+
+  g_blocks = 0;
+  char* rest = chunk->GenerateHTML(nullptr, "HTML", "OutputToEvent=50", 0, nullptr, nullptr,
+                                   reinterpret_cast<void*>(&CountBlock), nullptr, nullptr);
+  if (rest) session.KavelDeallocPtr(rest);
+  std::printf("Blocks handed to ActOnText: %d\n", g_blocks);
+}
+
+}  // namespace host

@@ -1,0 +1,7 @@
+// The style-sheet parser of the HTML import.
+#include "html/import/style_sheet.h"
+
+uint16_t ParseStyleSheet(html_import_context*, render_info*, const char*, uint16_t) {
+  // not built yet: the style-sheet parser (no rule is read)
+  return 0;
+}

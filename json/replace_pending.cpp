@@ -1,0 +1,7 @@
+// Template filling from JSON.
+#include "json/json.h"
+
+uint16_t ReplaceTextFromJSON(KavelRTChunk*, cJSON*, const char*, uint32_t) {
+  // not built yet: replacing the placeholders of the chunk's text
+  return 0;
+}

@@ -1,0 +1,266 @@
+// The HTML attributes record written as attributes of the element being
+// written, border records as CSS, and record offsets in stored segments.
+#include "render/element_attributes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/odsconv.h"
+#include "render/option_flags.h"
+#include "render/output_buffers.h"
+#include "render/text_conversion.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+// The six texts in the order they are stored.
+enum AttributeText { kId = 0, kClass, kStyle, kTitle, kExtra, kName, kTextCount };
+
+// Option words of the library kept among the extra attributes.
+constexpr const char* kLibraryKeys[] = {"Caption=", "TarnoDataTable=", "TarnoTH=", "TarnoTHEAD=",
+                                        "TarnoTBODY=", "TarnoTFOOT=", "src="};
+
+struct text_span {
+  const char* text = nullptr;
+  uint16_t length = 0;
+};
+
+// The six texts, each cut to what the record's stored length holds.
+void SplitTexts(const uint8_t* record, text_span* spans) {
+  const uint32_t size = ReadWord(record + kRecordLengthField);
+  uint32_t at = html_attributes::kHead;
+  for (int i = 0; i < kTextCount; ++i) {
+    const uint32_t field = html_attributes::kLengths + 2u * static_cast<uint32_t>(i);
+    uint32_t length = size >= field + 2 ? ReadWord(record + field) : 0;
+    if (at >= size) length = 0;
+    else if (length > size - at) length = size - at;
+    spans[i] = {reinterpret_cast<const char*>(record) + at, static_cast<uint16_t>(length)};
+    at += length;
+  }
+}
+
+void WriteAttribute(render_info* c, const char* name, const text_span& value) {
+  AppendOutputFormat(c, kMainOutput, " %s=\"", name);
+  AppendTextAsHTML(c, value.text, value.length, nullptr, 0, 0, 0, 0, 0);
+  AppendOutputString(c, kMainOutput, "\"");
+}
+
+void RemoveLibraryKeys(char* text) {
+  for (const char* key : kLibraryKeys) {
+    if (!*text) break;
+    RemoveOption(text, key);
+  }
+}
+
+void WriteExtraText(render_info* c, const char* text) {
+  if (text[0] != ' ') AppendOutputString(c, kMainOutput, " ");
+  AppendOutputString(c, kMainOutput, text);
+}
+
+// Bare values quoted, markup characters escaped, quotes inside a value made
+// entities.
+void WriteQuotedExtra(render_info* c, const text_span& extra) {
+  std::string out = " ";
+  bool in_value = false;
+  for (uint16_t i = 0; i < extra.length; ++i) {
+    const char ch = extra.text[i];
+    const char next = i + 1 < extra.length ? extra.text[i + 1] : '\0';
+    if (ch == '<') out += "&lt;";
+    else if (ch == '>') out += "&gt;";
+    else if (in_value && ch == ' ') {
+      out += "\" ";
+      in_value = false;
+    } else if (in_value && (ch == '"' || ch == '\'')) out += "&quot;";
+    else if (!in_value && ch == '=' && next != '"' && next != '\'') {
+      out += "=\"";
+      in_value = true;
+    } else if (ch == '\0') break;
+    else out += ch;
+  }
+  if (in_value) out += "\"";
+  AppendOutputString(c, kMainOutput, out.c_str());
+}
+
+// Room for the style text: what is left of the context's side buffer or the
+// session's scratch text the buffer points into (callers append there), else
+// a side buffer's size.
+uint32_t StyleRoom(render_info* c, const char* buffer) {
+  struct area {
+    const char* start;
+    uint32_t size;
+  } areas[] = {{c->SideBuffer1, kSideBufferSize}, {c->SideBuffer2, kSideBufferSize}, {}, {}, {}};
+  if (c->Session) {
+    areas[2] = {c->Session->ScratchText1, kScratchTextSize};
+    areas[3] = {c->Session->ScratchText2, kScratchTextSize};
+    areas[4] = {c->Session->ScratchText3, kScratchTextSize};
+  }
+  for (const area& a : areas) {
+    if (a.start && buffer >= a.start && buffer < a.start + a.size)
+      return static_cast<uint32_t>(a.start + a.size - buffer);
+  }
+  return kSideBufferSize;
+}
+
+}  // namespace
+
+uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extra_text,
+                               char* style_buffer) {
+  if (!record || !c) return 0;
+  text_span t[kTextCount];
+  SplitTexts(record, t);
+  CatchUpMainCursor(c);
+  if (t[kId].length) WriteAttribute(c, "id", t[kId]);
+  if (t[kName].length) WriteAttribute(c, "name", t[kName]);
+  if (t[kClass].length) WriteAttribute(c, "class", t[kClass]);
+  if (t[kStyle].length) {
+    if (style_buffer)
+      ConvertTextToHTML(c, t[kStyle].text, t[kStyle].length, nullptr, style_buffer,
+                        StyleRoom(c, style_buffer), 0, 0, 0, 0, 0, 0, 0);
+    else
+      WriteAttribute(c, "style", t[kStyle]);
+  }
+  if (t[kTitle].length) WriteAttribute(c, "title", t[kTitle]);
+  if (t[kExtra].length) {
+    CatchUpMainCursor(c);
+    if (extra_text) {
+      RemoveLibraryKeys(extra_text);
+      WriteExtraText(c, extra_text);
+    } else if (c->OptionFlagsC & genopt::AutoQuoteHTMLParams) {
+      WriteQuotedExtra(c, t[kExtra]);
+    } else {
+      auto* copy = static_cast<char*>(
+          KavelAllocate(c->Session, __LINE__, __FILE__, t[kExtra].length + 1u, 1));
+      if (!copy) return kStatusOutOfMemory;
+      std::memcpy(copy, t[kExtra].text, t[kExtra].length);
+      copy[t[kExtra].length] = '\0';
+      RemoveLibraryKeys(copy);
+      WriteExtraText(c, copy);
+      KavelDeallocate(c->Session, __LINE__, __FILE__, copy);
+    }
+  }
+  CatchUpMainCursor(c);
+  return 0;
+}
+
+namespace {
+
+constexpr uint16_t kColourRGB = 0x0001;
+
+const char* const kBorderStyles[] = {"none",  "solid", "double", "inset", "outset",
+                                     "ridge", "groove", "dotted", "dashed"};
+
+struct sides {
+  unsigned top, left, bottom, right;
+  bool equal() const { return top == left && left == bottom && bottom == right; }
+  unsigned sum() const { return top + left + bottom + right; }
+};
+
+sides ReadSides(const uint8_t* b, uint32_t at) {
+  return {ReadWord(b + at), ReadWord(b + at + 2), ReadWord(b + at + 4), ReadWord(b + at + 6)};
+}
+
+std::string Format(const char* format, unsigned a, unsigned b = 0, unsigned c = 0,
+                   unsigned d = 0) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
+  return text;
+}
+
+// Margin or padding: one value when all four agree, four when they differ.
+std::string SpacingCSS(const char* name, const sides& s) {
+  if (s.sum() == 0) return "";
+  if (s.equal()) return Format((std::string(name) + ":%upx;").c_str(), s.top);
+  return Format((std::string(name) + ": %upx %upx %upx %upx;").c_str(), s.top, s.right, s.bottom,
+                s.left);
+}
+
+std::string BorderCSS(const uint8_t* b, render_info* c) {
+  const uint16_t code = ReadWord(b + border::kStyle);
+  const sides width = ReadSides(b, border::kWidthTop);
+  const bool shadow = ReadWord(b + border::kBorderFlags) & border::kDropShadow;
+  const bool box = c->CSS3Features & genopt::CSS3Box;
+  const unsigned shadow_width = ReadWord(b + border::kShadowWidth);
+  const uint8_t* colour = b + border::kColour;
+  const bool black = colour[2] == 0 && colour[3] == 0 && colour[4] == 0;
+  const char* grey = (c->CSS3Features & genopt::CSS3Rgba) ? "border-color:rgba(211,211,211,0.5);"
+                                                          : "border-color:rgb(211,211,211);";
+
+  const char* word = (shadow && code <= 1) ? "inset"
+                     : code < sizeof kBorderStyles / sizeof *kBorderStyles ? kBorderStyles[code]
+                                                                          : "solid";
+  std::string css = "border-style:";
+  if (width.equal() || (!shadow && code == 0)) {
+    css += word;
+  } else {
+    auto side = [&](unsigned w) { return w ? word : "none"; };
+    css += std::string(side(width.top)) + " " + side(width.right) + " " + side(width.bottom) +
+           " " + side(width.left);
+  }
+  css += ";";
+  if (shadow && box) {
+    if (c->OptionFlagsD & genopt::LogImprovements) ++c->ImprovementCount;
+    css += Format("box-shadow: %upx %upx %upx #888888;", shadow_width / 2, shadow_width / 2,
+                  shadow_width / 3);
+  }
+  if (!shadow || !black) {
+    if (ReadWord(colour) & kColourRGB)
+      css += Format("border-color:rgb(%u,%u,%u);", colour[2], colour[3], colour[4]);
+    else if (shadow && !box)
+      css += grey;
+  } else if (!box) {
+    css += grey;
+  }
+  if (width.equal()) {
+    if (box)
+      css += Format("border-width: %upx %upx %upx %upx;", width.top, width.right, width.bottom,
+                    width.left);
+    else if (shadow && width.top <= 11)
+      css += Format("border-width: %upx %upx %upx %upx;", width.top, 6, 6, width.left);
+    else
+      css += Format("border-width:%upx;", width.top);
+  } else if (!shadow) {
+    css += Format("border-width: %upx %upx %upx %upx;", width.top, width.right, width.bottom,
+                  width.left);
+  } else if (!box) {
+    css += "border-width:0px 6px 6px 0px;";
+  }
+  css += SpacingCSS("margin", ReadSides(b, border::kOuterTop));
+  css += SpacingCSS("padding", ReadSides(b, border::kPaddingTop));
+  return css;
+}
+
+}  // namespace
+
+uint16_t TableBorderCSS(const uint8_t* record, render_info* c) {
+  if (!c || !c->Session) return 0;
+  char* out = c->Session->ScratchText2;
+  std::strcpy(out, " ");
+  if (!record) return 0;
+  // Fields that a short record lacks read as 0.
+  uint8_t b[border::kLength] = {};
+  std::memcpy(b, record, std::min<uint32_t>(ReadWord(record + kRecordLengthField), border::kLength));
+  const std::string css = BorderCSS(b, c);
+  std::snprintf(out + 1, kScratchTextSize - 1, "%s", css.c_str());
+  return 0;
+}
+
+uint16_t RunCanonicalLength(KavelRTItem* item, const rtsegment_info* segment,
+                            const cdrecord_info* record) {
+  uint32_t offset = plat::OdsLength(0);
+  for (const cdrecord_info* r = record; r; r = r->prev) {
+    uint32_t length = r->record_length;
+    if (item) {
+      const auto host = static_cast<uint16_t>(r->record_length);
+      length = length + item->CanonicalLength(r->record_type, host) -
+               item->NonCanonicalLength(r->record_type, host);
+    }
+    offset += (length + 1) & ~1u;
+    if (!segment || r->record_number <= segment->first_record_number) break;
+  }
+  return static_cast<uint16_t>(offset);
+}

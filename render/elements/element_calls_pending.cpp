@@ -1,0 +1,75 @@
+// Element renderers of pictures, hotspots, links, fields and layers.
+#include "render/elements/elements.h"
+
+#include "render/render.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+uint16_t Wrapped(const cdrecord_info* r) {
+  return r->record_length >= kGroupSignature + 2 ? ReadWord(r->data + kGroupSignature) : 0;
+}
+
+// The record after the END that closes the group begun at `begin`, counting
+// inner groups of the same kind; null when none does.
+cdrecord_info* PastGroupEnd(cdrecord_info* begin) {
+  const uint16_t kind = Wrapped(begin);
+  int depth = 0;
+  for (cdrecord_info* r = begin; r; r = r->next) {
+    if (r->record_type == kSigBegin && Wrapped(r) == kind) ++depth;
+    if (r->record_type == kSigEnd && Wrapped(r) == kind && --depth == 0) return r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint16_t ProcessXMLGraphic(render_info* /*context*/, uint16_t /*nested_kind*/, uint16_t /*level*/) {
+  // not built yet: pictures (renders nothing; the caller steps past the record)
+  return 0;
+}
+
+uint16_t ProcessXMLHotspot(render_info* context, uint16_t /*enclosing*/, uint16_t /*level*/) {
+  // not built yet: hotspots (renders nothing and steps past the hotspot's end record)
+  if (!context || !context->CurrentRecord) return 0;
+  // Hotspots of the kind it begins with nest; the first end at its own
+  // depth ends it.
+  const uint16_t kind = context->CurrentRecord->record_type;
+  int depth = 0;
+  for (cdrecord_info* r = context->CurrentRecord; r; r = r->next) {
+    if (r->record_type == kind && IsHotspotBeginSignature(kind)) ++depth;
+    if (IsHotspotEndSignature(r->record_type) && --depth <= 0) {
+      context->CurrentRecord = r->next;
+      return 0;
+    }
+  }
+  return kStatusBadStructure;
+}
+
+uint16_t ProcessXMLDoclink(render_info* /*context*/, uint16_t /*enclosing*/, uint16_t /*level*/,
+                           int /*complete*/, int* same_note) {
+  // not built yet: Notes links (writes nothing)
+  if (same_note) *same_note = 0;
+  return 0;
+}
+
+uint16_t ProcessXMLField(render_info* context, uint16_t /*nested_kind*/) {
+  // not built yet: fields (renders nothing; a field group is passed over to its END)
+  if (!context || !context->CurrentRecord || context->CurrentRecord->record_type != kSigBegin)
+    return 0;
+  cdrecord_info* end = PastGroupEnd(context->CurrentRecord);
+  if (!end) return kStatusBadStructure;
+  context->CurrentRecord = end->next;
+  return 0;
+}
+
+uint16_t ProcessXMLLayer(render_info* context, uint16_t /*nested_kind*/, uint16_t /*level*/) {
+  // not built yet: layers (renders nothing and steps past the layer's END)
+  if (!context || !context->CurrentRecord || context->CurrentRecord->record_type != kSigBegin)
+    return 0;
+  cdrecord_info* end = PastGroupEnd(context->CurrentRecord);
+  if (!end) return kStatusBadStructure;
+  context->CurrentRecord = end->next;
+  return 0;
+}

@@ -1,0 +1,585 @@
+// Section bars met by the record loop: the header of a collapsible section
+// and the opening of its content, in the styled form (eleven title styles)
+// or the classic form (a rule, or expand and collapse links).
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "RAZAviZiredod.h"
+#include "platform/charset.h"
+#include "render/attribute_helpers.h"
+#include "render/dispatch_internal.h"
+#include "render/element_stack.h"
+#include "render/font_markup.h"
+#include "render/option_flags.h"
+#include "render/option_run.h"
+#include "render/output_buffers.h"
+#include "render/tag_writers.h"
+#include "render/text_conversion.h"
+#include "richtext/construct/construct.h"
+#include "session/session.h"
+
+using namespace genopt;
+
+namespace {
+
+// The section bar record (0xFFAC).
+constexpr uint32_t kBarFlags = 4;
+constexpr uint32_t kBarFont = 8;
+constexpr uint32_t kBarTitle = 12;
+constexpr uint32_t kExpandedFlags = 0x2 | 0x10;
+constexpr uint32_t kCollapsedFlag = 0x100;
+constexpr uint32_t kTitleFormula = 0x2000;
+constexpr uint32_t kTitleHiddenExpanded = 0x4000;
+constexpr uint32_t kTitlePrefix = 0x4000000;  // two bytes stand before the title
+constexpr uint32_t kStyleShift = 28;
+// The style record (98) that may follow the bar.
+constexpr uint32_t kStyleRecordKind = 4;
+constexpr uint16_t kStyleRecordKindTitle = 128;
+constexpr uint32_t kStyleRecordValue = 10;
+constexpr uint32_t kMinimumTitleLength = 16;
+constexpr uint8_t kFontSize = 3;
+constexpr uint8_t kFontColour = 2;
+
+constexpr const char* kDown = "&#x25BC;";
+constexpr const char* kRight = "&#x25B6;";
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+struct section_bar {
+  const cdrecord_info* record = nullptr;
+  uint32_t flags = 0;
+  uint32_t font = 0;
+  uint8_t font_bytes[4] = {};
+  const char* title = nullptr;
+  uint16_t title_length = 0;
+  unsigned style = 0;
+  bool has_rgb = false;
+  uint8_t red = 0, green = 0, blue = 0;
+  int n = 1;
+  bool expanded = true;
+  bool hidden_when_expanded = false;
+  std::string colour;
+  std::string title_markup;
+  std::string display;
+  std::string twisty;
+};
+
+void ReadBar(render_info* c, section_bar* b) {
+  const cdrecord_info* r = c->CurrentRecord;
+  b->record = r;
+  b->flags = RecordDword(r, kBarFlags);
+  b->font = RecordDword(r, kBarFont);
+  std::memcpy(b->font_bytes, &b->font, 4);
+  const uint32_t start = kBarTitle + ((b->flags & kTitlePrefix) ? 2 : 0);
+  if (r->record_length > start) {
+    b->title = reinterpret_cast<const char*>(r->data) + start;
+    b->title_length = static_cast<uint16_t>(strnlen(b->title, r->record_length - start));
+  }
+  b->style = (b->flags >> kStyleShift) & 7;
+  const cdrecord_info* next = r->next;
+  if (IsRecord(next, kSigColourMarker) && next->record_length >= 7 && (RecordWord(next, 2) & 1)) {
+    b->has_rgb = true;
+    b->red = next->data[4];
+    b->green = next->data[5];
+    b->blue = next->data[6];
+  }
+  const cdrecord_info* s = next;
+  for (int step = 0; s && step < 2; ++step, s = s->next) {
+    if (!IsRecord(s, kSigSectionStyle) || RecordWord(s, kStyleRecordKind) != kStyleRecordKindTitle)
+      continue;
+    const uint32_t value = RecordDword(s, kStyleRecordValue) & 7;
+    b->style = value == 0 ? 7 : value == 1 ? 8 : value == 2 ? 9 : 10;
+    break;
+  }
+  b->n = c->SectionCount + 1;
+  const bool in_css = c->OptionFlagsB & SectionsInCSS;
+  if ((c->OptionFlagsF & ExpandAll) || !in_css)
+    b->expanded = true;
+  else
+    b->expanded = !((b->flags & kCollapsedFlag) || !(b->flags & kExpandedFlags));
+  b->hidden_when_expanded = b->flags & kTitleHiddenExpanded;
+  if (b->has_rgb) {
+    b->colour = Format("#%02x%02x%02x", b->red, b->green, b->blue);
+  } else {
+    char name[40] = {};
+    ColorIndexToName(b->font_bytes[kFontColour], name, 2);
+    b->colour = name;
+  }
+}
+
+// The title converted as HTML text, taken out of the output again.
+std::string ConvertedTitle(render_info* c, const section_bar& b) {
+  if (!b.title || !b.title_length) return "";
+  std::string buffer(kScratchTextSize, '\0');
+  char* saved = nullptr;
+  BeginCapture(c, buffer.data(), kScratchTextSize, &saved);
+  AppendTextAsHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & kTitleFormula) ? 1 : 0,
+                   0, 0);
+  EndCapture(c, saved);
+  return buffer.c_str();
+}
+
+const char* Nbsp(const render_info* c) { return c->NbspText ? c->NbspText : "&nbsp;"; }
+
+void ComputeTexts(render_info* c, section_bar* b) {
+  const bool in_css = c->OptionFlagsB & SectionsInCSS;
+  if (!in_css && b->expanded && b->hidden_when_expanded) {
+    CatchUpMainCursor(c);
+    AppendOutputString(c, kMainOutput, Nbsp(c));
+  } else {
+    b->title_markup = ConvertedTitle(c, *b);
+  }
+  b->twisty = b->expanded ? (b->hidden_when_expanded ? Nbsp(c) : kDown) : kRight;
+}
+
+std::string DisplayMarkup(const render_info* c, const section_bar& b, const std::string& title) {
+  if (!b.hidden_when_expanded) return title;
+  const bool shown = !b.expanded || (c->OptionFlagsF & PseudoJavaScript);
+  return Format("<span style=\"display:%s;\" id=\"sctnt%dc\">%s</span>", shown ? "inline" : "none",
+                b.n, title.c_str());
+}
+
+void Put(render_info* c, const std::string& text) { AppendOutputString(c, kMainOutput, text.c_str()); }
+
+void TitleFont(render_info* c, const section_bar& b) {
+  CatchUpMainCursor(c);
+  WriteFontTags(b.font_bytes, nullptr, nullptr, c, 0, 0, c->ParagraphRTL, 0, 0);
+  CatchUpMainCursor(c);
+}
+
+void CloseTitleSpan(render_info* c) {
+  if (IsElementOpenBefore(c, 0, "</span>", "</td>", "</th>", "</div>") &&
+      IsElementOpenBefore(c, 0, "</span>", "</p>", "</a>", nullptr))
+    CloseOpenElements(c, 0, "</span>", 1, 1, nullptr, nullptr, 0, 0, 0);
+}
+
+// ---- the section wrapper --------------------------------------------------
+
+// Walks back over the output from the cursor to the paragraph element just
+// written (`element`, e.g. "<p "), passing only the tags allowed and white
+// space; its start, or null when it cannot be reused.
+char* ReusableElement(render_info* c, const char* element, const char* closing) {
+  char* start = c->MainBuffer;
+  char* end = CatchUpMainCursor(c);
+  if (!start || !end || end < start || end > start + c->BufferCapacity) return nullptr;
+  for (char* p = end; p > start;) {
+    --p;
+    if (*p == '>' ) {
+      char* open = p;
+      while (open > start && *open != '<') --open;
+      if (*open != '<') return nullptr;
+      if (std::strncmp(open, element, std::strlen(element)) == 0) return open;
+      if (std::strncmp(open, "<span", 5) != 0 && std::strncmp(open, "</span", 6) != 0 &&
+          std::strncmp(open, closing, std::strlen(closing)) != 0)
+        return nullptr;
+      p = open;
+      continue;
+    }
+    // Text of the paragraph is never dropped: only white space may stand
+    // between the tags passed.
+    if (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t') return nullptr;
+  }
+  return nullptr;
+}
+
+void TruncateOutputAt(render_info* c, char* at) {
+  char* end = CatchUpMainCursor(c);
+  std::memset(at, 0, static_cast<size_t>(end - at));
+  c->MainCursor = at;
+}
+
+void OpenWrapper(render_info* c, const section_bar& b) {
+  const char* align = ParagraphAlignAttribute(c, c->LastParagraphID, 0);
+  const std::string full =
+      Format("<div class='RTSection%u' id='sctn%d'%s>", b.style, b.n, align);
+  if (c->OptionFlagsD & UsePTags) {
+    if (IsElementOpen(c, 0, "</p>", 0)) CloseOpenElements(c, 0, "</p>", 1, 1, nullptr, nullptr, 0, 0, 0);
+    if (char* p = ReusableElement(c, "<p ", "</p")) {
+      TruncateOutputAt(c, p);
+      Put(c, full);
+      return;
+    }
+  } else {
+    if (IsElementOpen(c, 0, "</div>", 0))
+      CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
+    if (char* div = ReusableElement(c, "<div", "</div")) {
+      char* close = std::strchr(div, '>');
+      const bool has_class = close && std::string(div, close).find("class=") != std::string::npos;
+      if (close && !has_class) {
+        TruncateOutputAt(c, close);
+        Put(c, Format(" class='RTSection%u' id='sctn%d'%s>", b.style, b.n, align));
+        return;
+      }
+    }
+  }
+  CatchUpMainCursor(c);
+  Put(c, full);
+}
+
+// ---- the header -------------------------------------------------------------
+
+void OpenHeader(render_info* c, const section_bar& b) {
+  const bool in_css = c->OptionFlagsB & SectionsInCSS;
+  const bool pseudo = c->OptionFlagsF & PseudoJavaScript;
+  Put(c, Format("<div id='sctn%dh' ", b.n));
+  if (in_css)
+    Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b.n)
+                  : Format("onClick=\"expandCollapseSection(%d)\" ", b.n));
+  if (!(in_css && pseudo)) Put(c, "class='");
+  if (b.has_rgb)
+    Put(c, Format("sctnh-%02x%02x%02x%lu' ", b.red, b.green, b.blue,
+                  static_cast<unsigned long>(b.font)));
+  else
+    Put(c, Format("sctnh-000000%lu'", static_cast<unsigned long>(b.font)));
+}
+
+void GradientStyle(render_info* c, const section_bar& b) {
+  const char* colour = b.colour.c_str();
+  Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' "
+                "style='width:95%%;border:none;padding:0;border-spacing:0;border-collapse:collapse;'>"
+                "<tr style='vertical-align:top;'><td",
+                b.style));
+  const char* direction = c->ParagraphRTL ? "to left" : "to right";
+  if (b.colour.find("ffffff") != std::string::npos)
+    Put(c, Format(" bgcolor='%s' style=\"background:linear-gradient(%s, %s, #000000); "
+                  "background-color:%s;\">",
+                  colour, direction, colour, colour));
+  else
+    Put(c, Format("  bgcolor='%s' style=\"background:linear-gradient(%s, %s, #ffffff); "
+                  "background-color:%s;\">",
+                  colour, direction, colour, colour));
+  TitleFont(c, b);
+  if (c->OptionFlagsB & SectionsInCSS)
+    Put(c, Format("<span id=\"sctnc%dc\">%s</span>", b.n, b.twisty.c_str()));
+  else
+    Put(c, b.expanded && b.hidden_when_expanded ? Nbsp(c) : kDown);
+  Put(c, DisplayMarkup(c, b, b.title_markup));
+  CloseTitleSpan(c);
+  Put(c, "</td></tr></table></div>");
+}
+
+uint32_t TitleCharacters(const section_bar& b) {
+  uint32_t count = 0;
+  if (b.flags & kTitleFormula)
+    count = static_cast<uint32_t>(b.title_markup.size()) + 1;
+  else if (b.title && plat::NlsStringChars(plat::NlsProcessInfo(), b.title, b.title_length, &count) != 0)
+    count = b.title_length;
+  return count < kMinimumTitleLength ? kMinimumTitleLength : count;
+}
+
+void TabStyle(render_info* c, const section_bar& b) {
+  char* scratch = c->Session ? c->Session->ScratchText2 : nullptr;
+  std::string font_style;
+  if (scratch) {
+    scratch[0] = '\0';
+    WriteFontTags(b.font_bytes, nullptr, nullptr, c, 1, 0, c->ParagraphRTL, 0, 1);
+    font_style = scratch;
+  }
+  const char* colour = b.colour.c_str();
+  const bool rtl = c->ParagraphRTL;
+  Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' "
+                "style=\"border:none;padding:0;border-spacing:0;width:40%%;",
+                b.style));
+  if (rtl) Put(c, "direction: rtl;text-align: right;");
+  Put(c, "\">");
+  Put(c, Format("<tr><td bgcolor='%s' style='%sborder: none; background-color:%s;'>%s", colour,
+                font_style.c_str(), colour, kDown));
+  Put(c, DisplayMarkup(c, b, b.title_markup));
+  CloseTitleSpan(c);
+  Put(c, "</td>");
+  if (b.style == 9) {
+    const double em = (TitleCharacters(b) / 60 + 1) * 1.5;
+    Put(c, Format("<td style=\"%swidth:10%%; border-bottom: %2.1fem solid %s;border-%s: 30px solid "
+                  "transparent;\"></td></tr></table></div>",
+                  font_style.c_str(), em, colour, rtl ? "left" : "right"));
+  } else {
+    Put(c, "</tr></table></div>");
+  }
+}
+
+// The title "first---second---third" of a mail header.
+void SplitMailTitle(render_info* c, const std::string& title, std::string parts[3]) {
+  const char* text = title.c_str();
+  const char* first = FindNoCase(text, "---");
+  if (!first) {
+    parts[0] = title;
+    return;
+  }
+  parts[0].assign(text, first);
+  const char* rest = first + 3;
+  const char* second = FindNoCase(rest, "---");
+  if (!second) {
+    parts[1] = rest;
+    return;
+  }
+  parts[1].assign(rest, second);
+  parts[2] = second + 3;
+  c->MailHeaderSection = 1;
+}
+
+void MailHeaderStyle(render_info* c, const section_bar& b) {
+  std::string parts[3];
+  SplitMailTitle(c, b.title_markup, parts);
+  const char* colour = b.colour.c_str();
+  Put(c, " style=\"margin-top:2px;\">");
+  Put(c, "<table class='sctnht' style='width:100%; border-spacing:0;border-collapse:collapse;'>");
+  Put(c, "<tr style='vertical-align:middle;'><td ");
+  Put(c, Format("style='width:16px;padding:0.0000in 0.0403in; border-color:%s;border-style:solid "
+                "none solid solid; border-width:1px 0 1px 1px;'>",
+                colour));
+  TitleFont(c, b);
+  if (c->OptionFlagsB & SectionsInCSS)
+    Put(c, Format("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", colour, b.n,
+                  b.twisty.c_str()));
+  else
+    Put(c, Format("<span style=\"color:%s;\">%s</span>", colour,
+                  b.expanded && b.hidden_when_expanded ? Nbsp(c) : kDown));
+  CloseTitleSpan(c);
+  WriteLineBreak(c, 0, 0);
+  Put(c, Format("</td><td width='22%%' style='padding: 0.0000in 0.0403in; border-color:%s;"
+                "border-style: solid solid solid none; ",
+                colour));
+  Put(c, "border-width:1px 1px 1px 0;'>");
+  TitleFont(c, b);
+  Put(c, DisplayMarkup(c, b, parts[0]));
+  CloseTitleSpan(c);
+  // The cell's width is a literal "53%", not a format.
+  Put(c, "</td><td width='53%' style='padding: 0.0000in 0.0403in; ");
+  Put(c, Format("border: 1px solid %s; border-right: none;vertical-align:middle;' ", colour));
+  Put(c, "bgcolor='#e0f1ff'>");
+  Put(c, Format("<span style='font-size: %upt; color: rgb(66,66,130); font-family: sans-serif; '>",
+                b.font_bytes[kFontSize]));
+  Put(c, parts[2]);
+  Put(c, Format("</span></td><td width='192' style='padding: 0.0000in 0.0403in; border:1px solid "
+                "%s;border-left:none;vertical-align:middle;' ",
+                colour));
+  Put(c, "bgcolor='#e0f1ff'><div align='right'><span style='font-size: 10pt; color: "
+         "rgb(66,66,130); font-family: sans-serif; '>");
+  Put(c, parts[1]);
+  Put(c, "</span></div></td></tr></table></div>");
+}
+
+std::string LineStyleClose(const render_info* c, const section_bar& b) {
+  const char* colour = b.colour.c_str();
+  switch (b.style) {
+    case 1:
+      if (c->OptionFlagsF & SuppressSectionLines) return ">";
+      return Format(" style=\"border-style:none none dashed none; border-color:%s; padding:0 0 1px "
+                    "0; border-width:0 0 1px 0;\">",
+                    colour);
+    case 2:
+      return Format(" style=\"border-style:none none solid none; border-color:%s; padding:0 0 1px 0; "
+                    "border-width:0 0 1px 0;\">",
+                    colour);
+    case 3:
+    case 4:
+      return Format(" style=\"border-style:none none solid none; border-color: %s; padding:0 0 1px "
+                    "0; border-width:0 0 %dpx 0;\">",
+                    colour, b.style == 3 ? 2 : 3);
+    case 5:
+      return Format(" style=\"border-style:none none double none; border-color:%s; padding:0 0 1px "
+                    "0; border-width:0 0 3px 0;\">",
+                    colour);
+    case 6:
+      return Format(" style=\"background-color:%s;\">", colour);
+    default:
+      return Format(" style=\"border-style:solid; border-color: %s; padding:1px 2px 2px 1px; "
+                    "border-width:1px 2px 2px 1px;\">",
+                    colour);
+  }
+}
+
+void LineStyle(render_info* c, const section_bar& b) {
+  Put(c, LineStyleClose(c, b));
+  TitleFont(c, b);
+  const char* colour = b.colour.c_str();
+  if (c->OptionFlagsB & SectionsInCSS)
+    Put(c, Format("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", colour, b.n,
+                  b.expanded ? kDown : kRight));
+  else
+    Put(c, Format("<span style=\"color:%s;\">%s</span>", colour, kDown));
+  Put(c, DisplayMarkup(c, b, b.title_markup));
+  CloseTitleSpan(c);
+  Put(c, "</div>");
+  if (c->HotspotDepth < kHotspotDepthSlots)
+    c->HotspotBeginRecords[c->HotspotDepth] = const_cast<cdrecord_info*>(b.record);
+}
+
+std::string ContentStyle(const render_info* c, const section_bar& b) {
+  const char* colour = b.colour.c_str();
+  switch (b.style) {
+    case 0:
+      return Format("border-style:none none solid none; border-color: %s; padding:0px 0 2px 0; "
+                    "border-width:0px 0 2px 0;margin-bottom:8px;\" >",
+                    colour);
+    case 1:
+      if (c->OptionFlagsF & SuppressSectionLines)
+        return "border-style:none; padding:0 0 2px 0; border-width:0;margin-bottom:8px;\" >";
+      return Format("border-style:none none dashed none; border-color:%s; padding:0 0 1px 0; "
+                    "border-width:0 0 1px 0;margin-bottom:8px;\" >",
+                    colour);
+    case 2:
+      return Format("border-style:none none solid none; border-color:%s; padding:0 0 1px 0; "
+                    "border-width:0 0 1px 0;margin-bottom:8px;\" >",
+                    colour);
+    case 3:
+    case 4:
+      return Format("border-style:none none solid none; border-color: %s; padding:0 0 1px 0; "
+                    "border-width:0 0 %dpx 0;margin-bottom:8px;\" >",
+                    colour, b.style == 3 ? 2 : 3);
+    case 5:
+      return Format("border-style:none none double none; border-color:%s; padding:0 0 1px 0; "
+                    "border-width:0 0 3px 0;margin-bottom:8px;\" >",
+                    colour);
+    case 6:
+      return Format("border-style:none none dashed none; border-color: %s; margin:0 0 0px 0; "
+                    "padding:0 0 1px 0; border-width:1px 0 1px 0;\" >",
+                    colour);
+    case 7: {
+      const bool rtl = c->ParagraphRTL;
+      return Format("border-style:none none solid none;border-color:%s; margin:1px %dpx 0px "
+                    "%dpx;padding:1px 2px 1px 0px;border-width:0px 0px 1px 0px;\" >",
+                    colour, rtl ? 0 : 50, rtl ? 50 : 0);
+    }
+    case 10:
+      return Format("border-style:none none dashed none; border-color: %s; margin: 0px 0 3px 0; "
+                    "padding:0px 0 1px 0; border-width:0px 0 1px 0;\" >",
+                    colour);
+    default:
+      return Format("border-style:none none dashed none;border-color: %s; padding:0 0 2px 0; "
+                    "border-width:0 0 2px 0;margin-bottom:8px;\" >",
+                    colour);
+  }
+}
+
+void OpenContent(render_info* c, const section_bar& b) {
+  if (c->OptionFlagsB & SectionsInCSS)
+    Put(c, Format("<div class='sctnc%u' id='sctn%dc' style=\"display:%s;", b.style, b.n,
+                  b.expanded ? "block" : "none"));
+  else
+    Put(c, Format("<div class='sctnc%u' id='sctn%dc' style=\"", b.style, b.n));
+  Put(c, ContentStyle(c, b));
+}
+
+void WriteStyledBar(render_info* c, section_bar* b) {
+  if (c->OptionFlagsD & LogImprovements) ++c->ImprovementCount;
+  ComputeTexts(c, b);
+  OpenWrapper(c, *b);
+  OpenHeader(c, *b);
+  switch (b->style) {
+    case 7:
+      Put(c, ">");
+      GradientStyle(c, *b);
+      break;
+    case 8:
+    case 9:
+      Put(c, ">");
+      TabStyle(c, *b);
+      break;
+    case 10:
+      MailHeaderStyle(c, *b);
+      break;
+    default:
+      LineStyle(c, *b);
+  }
+  OpenContent(c, *b);
+}
+
+// ---- the classic form -------------------------------------------------------
+
+// The value of an option pair into the session's third scratch text; null
+// when the option is not given.
+const char* PairValue(render_info* c, const char* key) {
+  char* value = c->Session ? c->Session->ScratchText3 : nullptr;
+  const option_pairs_info& p = c->OptionPairs;
+  if (!value || !GetPairValue(p.names, p.lengths, p.count, key, value)) return nullptr;
+  return value;
+}
+
+const char* IconURL(const render_info* c, const char* given, const char* name) {
+  if (given) return given;
+  static thread_local std::string url;
+  url = std::string(c->LocalDominoSymbols ? "icons/" : "/icons/") + name;
+  return url.c_str();
+}
+
+// The expand and collapse views of a section in CSS: the expand link is
+// shown while the section is collapsed (id "sctn<n>h"); the collapse link
+// and the content (id "sctn<n>c", which the page's script toggles) while
+// it is expanded.
+void OpenView(render_info* c, const section_bar& b, const char* id_suffix, bool shown) {
+  Put(c, Format("%c<div id=\"sctn%d%s\" style=\"display:%s;\">%c", '\n', b.n, id_suffix,
+                shown ? "block" : "none", '\n'));
+  if (c->OptionFlagsF & PseudoJavaScript)
+    Put(c, Format("<a href=\"#\" class=\"expandCollapseSection_%d\">%c", b.n, '\n'));
+  else
+    Put(c, Format("<a href=\"#\" onclick=\"expandCollapseSection(%d)\">%c", b.n, '\n'));
+}
+
+void ClassicTitle(render_info* c, const section_bar& b) {
+  if (!b.title || !b.title_length) return;
+  AppendTextAsHTML(c, b.title, b.title_length, nullptr, 0, 0, (b.flags & kTitleFormula) ? 1 : 0, 0,
+                   0);
+}
+
+void WriteClassicBar(render_info* c, const section_bar& b) {
+  const bool in_css = c->OptionFlagsB & SectionsInCSS;
+  const char* empty_end = c->EmptyTagEnd ? c->EmptyTagEnd : "";
+  CatchUpMainCursor(c);
+  bool with_title = false;
+  bool include_title = false;
+  if (const char* open = PairValue(c, "SectionOpenTag=")) {
+    Put(c, open);
+  } else if (in_css) {
+    if (IsElementOpen(c, 0, "</div>", 1))
+      CloseOpenElements(c, 0, "</div>", 1, 1, nullptr, nullptr, 0, 0, 0);
+    OpenView(c, b, "h", !b.expanded);
+    Put(c, Format("<h3><img src='%s' alt='expand section' border='0'%s>%c",
+                  IconURL(c, c->ExpandIconURL, "expand.gif"), empty_end, '\n'));
+    with_title = true;
+  } else {
+    const char* include = PairValue(c, "SectionIncludeTitle=");
+    include_title = include && EqualsNoCase(include, "YES");
+    Put(c, include_title ? "<hr /><h3>" : "<hr />");
+    with_title = include_title;
+  }
+  if (with_title) ClassicTitle(c, b);
+  if (const char* close = PairValue(c, "SectionCloseTag=")) {
+    Put(c, close);
+  } else if (in_css) {
+    Put(c, Format("</h3></a></div>%c", '\n'));
+    OpenView(c, b, "c", b.expanded);
+    Put(c, Format("<h3><img src='%s' alt='collapse section' border='0'%s>%c",
+                  IconURL(c, c->CollapseIconURL, "collapse.gif"), empty_end, '\n'));
+    ClassicTitle(c, b);
+    Put(c, Format("</h3></a>%c", '\n'));
+    PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);
+  } else if (include_title) {
+    Put(c, "</h3>");
+  }
+}
+
+}  // namespace
+
+uint16_t WriteSectionBar(render_info* c) {
+  if (!c || !c->CurrentRecord) return 0;
+  section_bar bar;
+  ReadBar(c, &bar);
+  CatchUpMainCursor(c);
+  if (c->OptionFlagsE & BrixLinksSections)
+    WriteStyledBar(c, &bar);
+  else
+    WriteClassicBar(c, bar);
+  CatchUpMainCursor(c);
+  return 0;
+}

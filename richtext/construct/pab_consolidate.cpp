@@ -1,0 +1,267 @@
+// Consolidation of paragraph definitions before an item is rendered: the
+// definitions that would look the same in the output are grouped, each
+// group's first definition stands for the group, and the references of the
+// loaded records are rewritten to it, so that the renderer writes one style
+// per group.
+#include <algorithm>
+#include <cstring>
+
+#include "render/render.h"
+#include "richtext/construct/pab_utils.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "rtitem/paragraph_string.h"
+#include "rtitem/rtbackend.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kListBlockSize = kSegmentSize;
+constexpr uint16_t kListCapacity = std::min<uint32_t>(kListBlockSize / 8, 2048);
+constexpr uint16_t kHiddenIdMax = 511;
+constexpr uint16_t kListFlags = 0x0400 | 0x1000;
+constexpr uint16_t kListStyleFlags2 = 0x3802;
+constexpr uint16_t kHideFlags = 0xEA70;
+constexpr uint16_t kRelativeLeft = 0x0100;   // flags 2: the left margin follows the list indent
+constexpr uint16_t kRelativeFirst = 0x0200;  // flags 2: the first-line margin likewise
+constexpr uint16_t kLeftOffset = 0x0004;
+constexpr uint16_t kLeftPercent = 0x0008;
+constexpr uint16_t kFirstOffset = 0x0010;
+constexpr uint16_t kFirstPercent = 0x0020;
+constexpr uint16_t kRightOffset = 0x0040;
+constexpr uint16_t kRightPercent = 0x0080;
+constexpr uint32_t kShortDefinition = 70;
+
+// A definition read into a zeroed 90-byte area (never more than its record).
+struct definition_view {
+  CDPABDEFEXT pab{};
+  uint32_t length = 0;
+  explicit definition_view(const cdrecord_info* node) {
+    length = node->record_length;
+    std::memcpy(&pab, node->data, std::min<uint32_t>(length, sizeof pab));
+  }
+};
+
+bool IsDefault(uint16_t margin) { return margin == 0 || margin == 1440; }
+
+struct hidden_ids {
+  uint16_t ids[kHiddenIdMax];
+  uint16_t count = 0;
+  bool Has(uint16_t id) const { return std::find(ids, ids + count, id) != ids + count; }
+};
+
+// Margins that differ, unless one side follows the list indent (`relative`)
+// and the other stands at a default.
+bool MarginsDiffer(uint16_t b_margin, uint16_t c_margin, uint16_t b_flags2, uint16_t c_flags2,
+                   uint16_t relative) {
+  if (b_margin == c_margin) return false;
+  if ((c_flags2 & relative) && IsDefault(b_margin)) return false;
+  if ((b_flags2 & relative) && IsDefault(c_margin)) return false;
+  return true;
+}
+
+// Steps 8 and 9 of the equivalence test: a margin's offset and percent forms.
+bool ExtendedMarginsDiffer(uint16_t b_offset, uint16_t b_percent, uint16_t c_offset,
+                           uint16_t c_percent, uint16_t b_flags2, uint16_t c_flags2,
+                           uint16_t offset_bit, uint16_t percent_bit, uint16_t relative) {
+  const bool c_relative = c_flags2 & relative;
+  const bool b_relative = b_flags2 & relative;
+  if (c_flags2 & offset_bit) {
+    if ((b_flags2 & offset_bit) && b_offset != c_offset &&
+        !(c_relative && IsDefault(b_offset)) && !(b_relative && IsDefault(c_offset)))
+      return true;
+    if ((b_flags2 & percent_bit) && b_percent > 0 && !b_relative &&
+        (IsDefault(c_offset) || c_relative))
+      return true;
+  } else if (c_flags2 & percent_bit) {
+    if ((b_flags2 & percent_bit) && b_percent != c_percent && !(c_relative && b_percent == 0) &&
+        !(b_relative && c_percent == 0))
+      return true;
+    if ((b_flags2 & offset_bit) && !IsDefault(b_offset) && !b_relative &&
+        (c_percent == 0 || c_relative))
+      return true;
+  }
+  return false;
+}
+
+bool Equivalent(const definition_view& bv, const definition_view& cv, const hidden_ids& hidden,
+                bool respect_hidden) {
+  const CDPABDEFEXT& b = bv.pab;
+  const CDPABDEFEXT& c = cv.pab;
+  if ((b.Flags & kListFlags) && (c.Flags & kListFlags)) return false;
+  if (bv.length != cv.length || b.JustifyMode != c.JustifyMode || b.Tabs != c.Tabs) return false;
+  if (b.Tabs != 0 && b.TabTypes != c.TabTypes) return false;
+  if (b.LineSpacing != c.LineSpacing || b.ParagraphSpacingBefore != c.ParagraphSpacingBefore ||
+      b.ParagraphSpacingAfter != c.ParagraphSpacingAfter)
+    return false;
+  if ((b.Flags | c.Flags) & kPabFlagHiddenByFormula) return false;
+  if (hidden.Has(b.PABID) || hidden.Has(c.PABID)) return false;
+  if (b.Flags != c.Flags || b.Flags2 != c.Flags2) {
+    if ((b.Flags & kListFlags) != (c.Flags & kListFlags)) return false;
+    if ((b.Flags2 & kListStyleFlags2) != (c.Flags2 & kListStyleFlags2)) return false;
+    if (respect_hidden && (b.Flags & kHideFlags) != (c.Flags & kHideFlags)) return false;
+  }
+  if (MarginsDiffer(b.LeftMargin, c.LeftMargin, b.Flags2, c.Flags2, kRelativeLeft)) return false;
+  if (MarginsDiffer(b.FirstLineLeftMargin, c.FirstLineLeftMargin, b.Flags2, c.Flags2,
+                    kRelativeFirst))
+    return false;
+  if (b.RightMargin != c.RightMargin) return false;
+  if (cv.length > kShortDefinition) {
+    if (ExtendedMarginsDiffer(b.LeftMarginOffset, b.LeftMarginPercent, c.LeftMarginOffset,
+                              c.LeftMarginPercent, b.Flags2, c.Flags2, kLeftOffset, kLeftPercent,
+                              kRelativeLeft))
+      return false;
+    if (ExtendedMarginsDiffer(b.FirstLineLeftMarginOffset, b.FirstLineLeftMarginPercent,
+                              c.FirstLineLeftMarginOffset, c.FirstLineLeftMarginPercent, b.Flags2,
+                              c.Flags2, kFirstOffset, kFirstPercent, kRelativeFirst))
+      return false;
+    if (c.Flags2 & kRightOffset) {
+      if (c.RightMarginOffset != b.RightMarginOffset &&
+          !(c.RightMarginOffset == 0 && b.RightMarginOffset == 0))
+        return false;
+    } else if (c.Flags2 & kRightPercent) {
+      const auto between = [](uint16_t p) { return p >= 1 && p <= 99; };
+      if (c.RightMarginPercent != b.RightMarginPercent &&
+          (between(c.RightMarginPercent) || between(b.RightMarginPercent)))
+        return false;
+    }
+  }
+  if ((b.Flags & kPabFlagPageBreak) != (c.Flags & kPabFlagPageBreak)) return false;
+  return true;
+}
+
+uint16_t DefinitionId(const cdrecord_info* node) {
+  return node->record_length >= kPabId + 2 ? ReadWord(node->data + kPabId) : 0;
+}
+
+// The first paragraph reference after `node` that names `id`.
+bool ReferencedLater(const cdrecord_info* node, uint16_t id) {
+  for (const cdrecord_info* r = node->next; r; r = r->next)
+    if (r->record_type == kSigPabReference && r->record_length >= kPabRefId + 2 &&
+        ReadWord(r->data + kPabRefId) == id)
+      return true;
+  return false;
+}
+
+bool Listed(const render_info* c, uint16_t id) {
+  for (uint16_t i = 0; i < c->ConsolidatedDefCount; ++i)
+    if (DefinitionId(c->ConsolidatedDefs[i]) == id) return true;
+  return false;
+}
+
+void FreeDefinitionList(RAZAviZiredod* session, render_info* c) {
+  TARNO_FREE(session, c->ConsolidatedDefs);
+  c->ConsolidatedDefs = nullptr;
+  c->ConsolidatedDefCount = 0;
+}
+
+cdrecord_info** TakeListBlock(RAZAviZiredod* session) {
+  void* block = TARNO_ALLOC(session, kListBlockSize, 1);
+  if (!block) {
+    KavelFreeUpExcess(session, 1, 4096);
+    block = TARNO_ALLOC(session, kListBlockSize, 1);
+  }
+  return static_cast<cdrecord_info**>(block);
+}
+
+bool InTable(const render_info* c, uint16_t id) {
+  for (uint16_t i = 0; i < c->RemapCount; ++i)
+    if (c->RemapFromIds[i] == id || c->RemapToIds[i] == id) return true;
+  return false;
+}
+
+void Enter(render_info* c, uint16_t from, uint16_t to) {
+  c->RemapFromIds[c->RemapCount] = from;
+  c->RemapToIds[c->RemapCount] = to;
+  ++c->RemapCount;
+}
+
+void Group(render_info* c, const hidden_ids& hidden, bool respect_hidden) {
+  for (uint16_t i = 0; i < c->ConsolidatedDefCount; ++i) {
+    const uint16_t id = DefinitionId(c->ConsolidatedDefs[i]);
+    if (InTable(c, id)) continue;
+    Enter(c, id, id);
+    const definition_view b(c->ConsolidatedDefs[i]);
+    for (uint16_t j = i + 1; j < c->ConsolidatedDefCount; ++j) {
+      const uint16_t other = DefinitionId(c->ConsolidatedDefs[j]);
+      if (other == id || InTable(c, other)) continue;
+      if (Equivalent(b, definition_view(c->ConsolidatedDefs[j]), hidden, respect_hidden))
+        Enter(c, other, id);
+    }
+  }
+}
+
+// The ID word of a record that names a paragraph definition, and where it is.
+void RemapWord(render_info* c, cdrecord_info* r, uint32_t offset) {
+  if (r->record_length < offset + 2) return;
+  const uint16_t id = ReadWord(r->data + offset);
+  for (uint16_t i = 0; i < c->RemapCount; ++i) {
+    if (c->RemapFromIds[i] != id) continue;
+    if (c->RemapToIds[i] != id) {
+      WriteWord(r->data + offset, c->RemapToIds[i]);
+      c->RecordsRewritten = 1;
+    }
+    return;
+  }
+}
+
+void Remap(render_info* c, cdrecord_info* first) {
+  for (cdrecord_info* r = first; r; r = r->next) {
+    switch (r->record_type) {
+      case kSigPabReference: RemapWord(c, r, kPabRefId); break;
+      case kSigHideFormula: RemapWord(c, r, kHideFormulaPabId); break;
+      case kSigPabFormulaPair: RemapWord(c, r, 2); RemapWord(c, r, 4); break;
+      case kSigStyleName: RemapWord(c, r, 6); break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) {
+  if (!action || !c || !action->session) return kStatusBadArgument;
+  RAZAviZiredod* session = action->session;
+  KavelRTItem* item = action->chunk ? action->chunk->Item : nullptr;
+  rtbody_info* list = item && item->Backend ? item->Backend->records : nullptr;
+  cdrecord_info* first = list ? list->first_record : nullptr;
+
+  FreeDefinitionList(session, c);
+  c->ConsolidatedDefs = TakeListBlock(session);
+  if (!c->ConsolidatedDefs) return kStatusOutOfMemory;
+  c->RemapCount = 0;
+  hidden_ids hidden;
+
+  for (const cdrecord_info* r = first; r; r = r->next)
+    if (r->record_type == kSigHideFormula && hidden.count < kHiddenIdMax &&
+        r->record_length >= kHideFormulaPabId + 2)
+      hidden.ids[hidden.count++] = ReadWord(r->data + kHideFormulaPabId);
+
+  for (cdrecord_info* r = first; r && c->ConsolidatedDefCount < kListCapacity; r = r->next) {
+    if (r->record_type != kSigPabDefinition || r->record_length < kPabFixedLength) continue;
+    const uint16_t id = DefinitionId(r);
+    if (ReferencedLater(r, id) && !Listed(c, id)) c->ConsolidatedDefs[c->ConsolidatedDefCount++] = r;
+  }
+  if (c->ConsolidatedDefCount < 2) {
+    FreeDefinitionList(session, c);
+    return 0;
+  }
+
+  TARNO_FREE(session, c->RemapFromIds);
+  TARNO_FREE(session, c->RemapToIds);
+  const uint32_t bytes = 2u * c->ConsolidatedDefCount;
+  c->RemapFromIds = static_cast<uint16_t*>(TARNO_ALLOC(session, bytes, 1));
+  c->RemapToIds = static_cast<uint16_t*>(TARNO_ALLOC(session, bytes, 1));
+  if (!c->RemapFromIds || !c->RemapToIds) {
+    TARNO_FREE(session, c->RemapFromIds);
+    TARNO_FREE(session, c->RemapToIds);
+    c->RemapFromIds = c->RemapToIds = nullptr;
+    FreeDefinitionList(session, c);
+    return kStatusOutOfMemory;
+  }
+  Group(c, hidden, (c->OptionFlagsB & genopt::RespectHiddenFormulas) != 0);
+  Remap(c, first);
+  return 0;
+}

@@ -1,0 +1,268 @@
+// Attachment values of a chunk's targets: file names, times, sizes, digest
+// and compression of the attachments their file hotspots show; and the
+// pictures of those attachments put into an EPUB package.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "export/export.h"
+#include "platform/companion.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/action_value_helpers.h"
+#include "richtext/engine/action_values.h"
+#include "richtext/engine/graphic_records.h"
+#include "richtext/engine/resource_parts.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+#include "zip/zip.h"
+
+namespace gr = graphicrec;
+namespace vr = valuerec;
+
+namespace {
+
+constexpr uint16_t kHotspotFile = 4;
+constexpr uint16_t kHotspotFileV5 = 10;
+constexpr uint32_t kOleNameLength = 12;
+constexpr uint32_t kOleName = 18;
+constexpr int32_t kPropertyOLEFileName = 2326;
+constexpr int32_t kPropertyOriginalFileName = 2621;
+constexpr int32_t kPropertyFileCreated = 2627;
+constexpr uint16_t kNoCompressionTold = 99;
+constexpr uint32_t kManifestSize = 4096;
+constexpr uint32_t kManifestEntryRoom = 80;
+constexpr uint32_t kPathSize = 1024;
+constexpr const char kCustomPrefix[] = "CUSTOM,";
+constexpr uint32_t kCustomPrefixLength = sizeof kCustomPrefix - 1;
+
+// The data of a file hotspot: the attachment's name in the note and, when
+// the data holds more, the original file name; each held to the record.
+struct FileHotspot {
+  bool is_file;
+  uint32_t data_length;
+  vr::Bytes name;
+  vr::Bytes original;
+};
+
+vr::Bytes ZeroEnded(const uint8_t* from, uint32_t room) {
+  uint32_t n = 0;
+  while (n < room && from[n]) ++n;
+  return {from, n};
+}
+
+FileHotspot ReadFileHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
+  FileHotspot h{};
+  if ((s != kSigHotspotBegin && s != kSigHotspotBeginV4) || length < kHotspotData) return h;
+  const uint16_t kind = RecordWord(record, length, kHotspotKind);
+  h.is_file = kind == kHotspotFile || kind == kHotspotFileV5;
+  if (!h.is_file) return h;
+  const uint32_t stated = RecordWord(record, length, kHotspotDataLength);
+  h.data_length = stated < length - kHotspotData ? stated : length - kHotspotData;
+  const uint8_t* data = record + kHotspotData;
+  h.name = ZeroEnded(data, h.data_length);
+  if (h.data_length > h.name.length + 1) h.original = ZeroEnded(data + h.name.length + 1, h.data_length - h.name.length - 1);
+  return h;
+}
+
+// The name a storage link of kind 1 or 6 gives.
+vr::Bytes StorageLinkName(const uint8_t* record, uint32_t length) {
+  const uint16_t kind = RecordWord(record, length, gr::kStorageLinkKind);
+  if (kind != gr::kStorageLinkAttachment && kind != gr::kStorageLinkAttachment6) return {record, 0};
+  uint32_t at = gr::kStorageLinkName;
+  return vr::Take(record, length, &at, RecordWord(record, length, gr::kStorageLinkNameLength));
+}
+
+// The extension of a text: from its last ".", or null.
+const char* ExtensionOf(const char* text) {
+  const char* dot = std::strrchr(text, '.');
+  const char* slash = std::strrchr(text, '/');
+  const char* backslash = std::strrchr(text, '\\');
+  if (!dot || (slash && slash > dot) || (backslash && backslash > dot)) return nullptr;
+  return dot;
+}
+
+// The entry path of a file hotspot: the folder, a backslash and the name,
+// with the original file's extension when the name lacks it; backslashes
+// then become slashes. False when it does not fit.
+bool EntryPath(const char* folder, const FileHotspot& h, char* path) {
+  std::string out(folder ? folder : "");
+  if (!out.empty() && out.back() != '\\') out += '\\';
+  out.append(reinterpret_cast<const char*>(h.name.data), h.name.length);
+  const std::string original(reinterpret_cast<const char*>(h.original.data), h.original.length);
+  if (const char* wanted = ExtensionOf(original.c_str())) {
+    const char* has = ExtensionOf(out.c_str());
+    if (!has || strcasecmp(has, wanted) != 0) out += wanted;
+  }
+  if (out.size() >= kPathSize) return false;
+  for (char& ch : out)
+    if (ch == '\\') ch = '/';
+  std::memcpy(path, out.c_str(), out.size() + 1);
+  return true;
+}
+
+// The manifest ID of an entry path without its extension: every character
+// that may not stand in an XML name becomes "_", and the first one "x"
+// unless it is a letter.
+void ManifestId(char* id) {
+  for (char* p = id; *p; ++p)
+    if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '-') *p = '_';
+  if (!std::isalpha(static_cast<unsigned char>(id[0]))) id[0] = 'x';
+}
+
+// "CUSTOM," and the base64 of the picture in the return area; 1033 when the
+// text would not fit.
+plat::STATUS CustomIconText(RAZAviZiredod* session, const void* picture, uint32_t length) {
+  const uint64_t encoded = (uint64_t(length) + 2) / 3 * 4;
+  if (kCustomPrefixLength + encoded + 1 > kReturnAreaSize) return kStatusBufferTooSmall;
+  std::memcpy(session->ReturnArea, kCustomPrefix, kCustomPrefixLength);
+  const uint32_t n = EncodeBase64(session, session->ReturnArea + kCustomPrefixLength, picture, length, nullptr,
+                                  kBase64CRLF, 0);
+  session->ReturnArea[kCustomPrefixLength + n] = 0;
+  session->ReturnLength = uint16_t(kCustomPrefixLength + n);
+  return 0;
+}
+
+// The picture of one attachment, marked as removed, into the package as
+// "<path>.gif", and its line into the manifest.
+plat::STATUS AddIconEntry(rtaction_info* c, char* path, const uint8_t* picture, uint32_t length) {
+  char* manifest = c->session->Globals->epub_manifest;
+  auto* package = reinterpret_cast<zipstorage*>(c->text2);
+  if (!manifest || !package) return 0;
+  if (std::strlen(manifest) + std::strlen(path) + kManifestEntryRoom > kManifestSize) {
+    LogText(0, "Attachment picture '%s' left out of the package: its manifest is full", path);
+    return 0;
+  }
+  if (char* ext = const_cast<char*>(ExtensionOf(path))) *ext = 0;
+  const size_t stem = std::strlen(path);
+  std::strcat(path, ".gif");
+  if (package->AddDataToZip(path, picture, length, 1, 1, 0)) return kStatusBadInput;
+  char href[kPathSize * 6];
+  std::snprintf(href, sizeof href, "%s", path);
+  EscapeHTMLInPlace(href, sizeof href);
+  const size_t used = std::strlen(manifest);
+  path[stem] = 0;
+  ManifestId(path);
+  std::snprintf(manifest + used, kManifestSize - used, "    <item href=\"%s\" id=\"%s\" media-type=\"image/gif\"/>\r\n",
+                href, path);
+  return 0;
+}
+
+}  // namespace
+
+plat::STATUS ReadFileName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  char* slot = c->session->ScratchText1;
+  if (c->number1 == kPropertyOLEFileName) {
+    if (s != kSigOleObject) return 0;
+    uint32_t at = kOleName;
+    const vr::Bytes name = vr::Take(record, length, &at, RecordWord(record, length, kOleNameLength));
+    SetScratchText(slot, name.data, name.length);
+    if (name.length) c->done = 1;
+    return 0;
+  }
+  const FileHotspot h = ReadFileHotspot(record, s, length);
+  if (h.is_file) {
+    const bool original = c->number1 == kPropertyOriginalFileName && h.original.length;
+    const vr::Bytes name = original ? h.original : h.name;
+    SetScratchText(slot, name.data, h.data_length ? name.length : 0);
+    if (h.data_length) c->done = 1;
+  } else if (s == kSigStorageLink) {
+    const vr::Bytes name = StorageLinkName(record, length);
+    SetScratchText(slot, name.data, name.length);
+    if (name.length) c->done = 1;
+  }
+  return 0;
+}
+
+plat::STATUS ReadFileTime(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  const FileHotspot h = ReadFileHotspot(record, s, length);
+  if (!h.is_file || !h.data_length) return 0;
+  c->done = 1;
+  SetScratchText(c->session->ScratchText1, h.name.data, h.name.length);
+  plat::TIMEDATE* time = &c->session->Globals->attachment_time;
+  const bool created = c->number1 == kPropertyFileCreated;
+  // The look-up reads every attachment and ends its scan with "not found"
+  // whether or not a name matched: that end is no failure of the getter.
+  const plat::STATUS status = GetAttachmentInfo(c->chunk->Item->Handle, c->session->ScratchText1,
+                                                created ? time : nullptr, created ? nullptr : time, nullptr);
+  return status == kStatusNotFound ? 0 : status;
+}
+
+plat::STATUS AddFileSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  const FileHotspot h = ReadFileHotspot(record, s, length);
+  if (!h.is_file || !h.data_length) return 0;
+  RAZAviZiredod* session = c->session;
+  SetScratchText(session->ScratchText1, h.name.data, h.name.length);
+  uint32_t size = 0;
+  const plat::STATUS status = GetAttachmentSize(c->chunk->Item->DatabaseHandle, c->chunk->Item->Handle, session->ScratchText1, &size,
+                                                c->action_code == kActionCompressedFileSize ? 1 : 0);
+  if (status) size = 0;
+  const long long sum = std::atoll(session->ScratchText3) + size;
+  std::snprintf(session->ScratchText3, kScratchTextSize, "%lld", sum);
+  return status;
+}
+
+plat::STATUS DigestAttachmentValue(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                                   ReemitRecord*) {
+  if (c->done) return 0;
+  const FileHotspot h = ReadFileHotspot(record, s, length);
+  if (!h.is_file) return 0;
+  RAZAviZiredod* session = c->session;
+  session->ScratchText1[0] = 0;
+  if (!h.data_length) return 0;
+  c->done = 1;
+  SetScratchText(session->ScratchText2, h.name.data, h.name.length);
+  return DigestAttachment(c->chunk->Item->Handle, session->ScratchText1, session->ScratchText2, nullptr);
+}
+
+plat::STATUS ReadFileCompression(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                                 ReemitRecord*) {
+  if (s != kSigHotspotBegin && s != kSigHotspotBeginV4) return 0;
+  RAZAviZiredod* session = c->session;
+  std::strcpy(session->ScratchText1, "Unknown");
+  const FileHotspot h = ReadFileHotspot(record, s, length);
+  if (!h.is_file || !h.data_length) return 0;
+  SetScratchText(session->ScratchText2, h.name.data, h.name.length);
+  uint16_t kind = kNoCompressionTold;
+  const plat::STATUS status = GetAttachmentCompression(c->chunk->Item->DatabaseHandle, c->chunk->Item->Handle, session->ScratchText2, &kind);
+  static const char* const kKinds[] = {"None", "Huffman", "LZ1", "Huffman recompressed"};
+  if (kind < sizeof kKinds / sizeof kKinds[0]) std::strcpy(session->ScratchText1, kKinds[kind]);
+  return status;
+}
+
+plat::STATUS AddAttachmentsToZip(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                                 ReemitRecord*) {
+  const FileHotspot h = ReadFileHotspot(record, s, length);
+  if (!h.is_file || !h.data_length) return 0;
+  RAZAviZiredod* session = c->session;
+  char path[kPathSize + 8];
+  if (!EntryPath(c->text1, h, path)) return kStatusBadArgument;
+  const char* slash = std::strrchr(path, '/');
+  const char* caption = slash ? slash + 1 : path;
+  const char* extension = ExtensionOf(path);
+  SetScratchText(session->ScratchText1, path, uint32_t(std::strlen(path)));
+  auto* picture = static_cast<uint8_t*>(TARNO_ALLOC(session, kSegmentSize, 1));
+  if (!picture) return kStatusOutOfMemory;
+  uint32_t picture_length = kSegmentSize;
+  plat::STATUS status =
+      plat::AnnotateGifToBuffer(nullptr, caption, picture, &picture_length, 1, 12, extension, nullptr, nullptr,
+                                nullptr, nullptr);
+  if (!status) status = CustomIconText(session, picture, picture_length);
+  if (!status) {
+    std::memset(picture, 0, kSegmentSize);
+    picture_length = kSegmentSize;
+    status = plat::AnnotateGifToBuffer(session->ReturnArea, "(Attachment removed)", picture, &picture_length, 1, 11,
+                                       extension, "rgba(255,255,0,1)", nullptr, nullptr, nullptr);
+  }
+  if (!status) status = AddIconEntry(c, path, picture, picture_length);
+  TARNO_FREE(session, picture);
+  return status;
+}

@@ -1,0 +1,60 @@
+// The element family's bodies by action code: the text, font, paragraph,
+// replacement, removal and link edits; the other element actions go on to
+// their own bodies.
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_edits.h"
+#include "richtext/engine/action_families.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/action_render.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+
+bool IsTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t length) {
+  if (signature == kSigText || signature == kSigTextCompanion) return true;
+  return signature == kSigBegin && BegunSignature(record, length) == kSigText;
+}
+
+plat::STATUS HandTextGroupOn(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                             ReemitRecord* out) {
+  const plat::STATUS status = ApplyTextActionToRecord(record, signature, length, c);
+  // A group without a text record has nothing the text step could change:
+  // it stays as it is.
+  if (status == kStatusBadInput) return 0;
+  out->length = 0;
+  return status;
+}
+
+plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                                  ReemitRecord* out) {
+  switch (c->action_code) {
+    case kActionContainsText:
+    case kActionChangeFont:
+    case kActionHighlight:
+    case kActionHighlightText:
+    case kActionFontInUse:
+      return PerformTextAttributeAction(record, signature, length, c, out);
+    case kActionChangeParagraph:
+      return PerformChangeParagraph(record, signature, length, c, out);
+    case kActionReplaceText:
+    case kActionUserReplaceText:
+      return PerformReplaceText(record, signature, length, c, out);
+    case kActionUserActOnText:
+      return PerformUserActOnText(record, signature, length, c, out);
+    case kActionRemove:
+    case kActionRemoveHotspots:
+    case kActionRemoveLinks:
+    case kActionRemoveSections:
+      return PerformRemoval(record, signature, length, c, out);
+    case kActionChangeDoclinks:
+      return PerformChangeDoclinks(record, signature, length, c, out);
+    case kActionLinkByData:
+      return PerformLinkByData(record, signature, length, c, out);
+    case kActionMakeLink:
+    case kActionMakeLinkByData:
+      return PerformMakeLink(record, signature, length, c, out);
+    case kActionGenerateXML:
+      return MarkRenderRange(c);
+    default:
+      return PerformLaterElementAction(record, signature, length, c, out);
+  }
+}

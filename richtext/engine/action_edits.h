@@ -1,0 +1,62 @@
+// The editing actions of the element family that change or read text,
+// fonts, paragraphs and links, and remove structures: the bodies that
+// PerformElementAction hands their records to. Each follows the contract of
+// the per-record routine: it leaves `out` as it is (the record is re-emitted
+// unchanged), points it at a replacement, or sets its length to 0.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct rtaction_info;
+struct rtbody_info;
+struct ReemitRecord;
+
+// ContainsText, ChangeFont, Highlight, HighlightText, FontInUse.
+plat::STATUS PerformTextAttributeAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                        rtaction_info* context, ReemitRecord* out);
+// ChangeParagraph.
+plat::STATUS PerformChangeParagraph(const uint8_t* record, uint16_t signature, uint32_t length,
+                                    rtaction_info* context, ReemitRecord* out);
+// ReplaceText and UserReplaceText; UserActOnText.
+plat::STATUS PerformReplaceText(const uint8_t* record, uint16_t signature, uint32_t length,
+                                rtaction_info* context, ReemitRecord* out);
+plat::STATUS PerformUserActOnText(const uint8_t* record, uint16_t signature, uint32_t length,
+                                  rtaction_info* context, ReemitRecord* out);
+// Remove, RemoveHotspots, RemoveLinks, RemoveSections.
+plat::STATUS PerformRemoval(const uint8_t* record, uint16_t signature, uint32_t length,
+                            rtaction_info* context, ReemitRecord* out);
+// ChangeDoclinks, LinkByData, MakeLink and MakeLinkByData.
+plat::STATUS PerformChangeDoclinks(const uint8_t* record, uint16_t signature, uint32_t length,
+                                   rtaction_info* context, ReemitRecord* out);
+plat::STATUS PerformLinkByData(const uint8_t* record, uint16_t signature, uint32_t length,
+                               rtaction_info* context, ReemitRecord* out);
+plat::STATUS PerformMakeLink(const uint8_t* record, uint16_t signature, uint32_t length,
+                             rtaction_info* context, ReemitRecord* out);
+
+// The removal actions mark records ahead of the walk in the loaded list;
+// marks left by an earlier walk (or by the record writer on the nodes of a
+// list that became the loaded one) are cleared before such an action walks.
+bool UsesRemovalMarks(uint16_t action_code);
+void ClearRemovalMarks(rtbody_info* list);
+
+// A record of a text group (a text record, a BEGIN naming one, or a
+// text-effect font record): handed to the text step, which writes the group.
+bool IsTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t length);
+plat::STATUS HandTextGroupOn(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+                             ReemitRecord* out);
+
+// Paragraph changes: whether a definition (90-byte area) matches the
+// action's match string, and the change applied to it.
+bool ParagraphChangeMatches(const rtaction_info* context, const uint8_t* pab);
+void ApplyParagraphChange(rtaction_info* context, uint8_t* pab);
+// Appends a copy of the definition (90 bytes) to the session's saved
+// paragraph definitions: its index, or -1 when the list is full (the
+// message is shown) or no memory is left (*status 263).
+inline constexpr const char* kObsoletedPabMessage = "TARNO: Unable to save additional obsoleted PAB definitions.";
+inline constexpr const char* kDeletedPabMessage = "TARNO: Unable to save additional deleted PAB definitions.";
+int SaveParagraphCopy(rtaction_info* context, const uint8_t* pab, const char* full_message, plat::STATUS* status);
+
+// The element actions the bodies above do not answer.
+plat::STATUS PerformLaterElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                       rtaction_info* context, ReemitRecord* out);

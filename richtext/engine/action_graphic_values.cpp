@@ -1,0 +1,556 @@
+// Graphic values of a chunk's targets: sizes, units and ratio, whether the
+// size is in pixels, format, position, content ID, storage, digest, data
+// length, extension and alternate text; and image data copied into a
+// package.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <strings.h>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "platform/note.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_digests.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/action_value_helpers.h"
+#include "richtext/engine/action_values.h"
+#include "richtext/engine/graphic_records.h"
+#include "richtext/engine/resource_parts.h"
+#include "richtext/records/records.h"
+#include "rtchunk/chunk_context.h"
+#include "session/session.h"
+#include "zip/zip.h"
+
+namespace gr = graphicrec;
+namespace vr = valuerec;
+
+namespace {
+
+constexpr uint32_t kTwipsPerPixel = 15;
+constexpr double kTwipsPerInch = 1440.0;
+constexpr uint32_t kLongestAltText = 255;
+
+bool IsHeight(uint16_t code) {
+  return code == kActionGraphicHeightRead || code == kActionGraphicHeightPixels || code == kActionGraphicHeightSet;
+}
+bool InPixels(uint16_t code) { return code == kActionGraphicHeightPixels || code == kActionGraphicWidthPixels; }
+
+const cdrecord_info* NextNode(const cdrecord_info* node) {
+  return node && node->next && node->next->record_length ? node->next : nullptr;
+}
+
+uint16_t NodeWord(const cdrecord_info* node, uint32_t offset) {
+  return RecordWord(node->data, node->record_length, offset);
+}
+uint32_t NodeDword(const cdrecord_info* node, uint32_t offset) {
+  return RecordDword(node->data, node->record_length, offset);
+}
+
+bool IsImageResource(const cdrecord_info* node) {
+  return node && vr::IsImageResourceReference(node->data, node->record_type, node->record_length);
+}
+
+// The image-resource reference after a node: the first text record, hotspot
+// end or resource record after it (with `at_storage_link`, also a storage
+// link) when that is such a reference.
+const cdrecord_info* ImageResourceAfter(const cdrecord_info* from, bool at_storage_link) {
+  for (const cdrecord_info* n = NextNode(from); n; n = NextNode(n)) {
+    const uint16_t s = n->record_type;
+    if (IsTextSignature(s) || s == kSigHotspotEnd || (at_storage_link && s == kSigStorageLink)) return nullptr;
+    if (vr::IsResource(s)) return IsImageResource(n) ? n : nullptr;
+  }
+  return nullptr;
+}
+
+// The same for an image header, which refers to an image resource only
+// without segments of its own.
+const cdrecord_info* ImageResourceAfterHeader(const cdrecord_info* header, bool at_storage_link) {
+  if (!header || NodeDword(header, gr::kImageSegmentCount) != 0) return nullptr;
+  return ImageResourceAfter(header, at_storage_link);
+}
+
+// The image-resource reference of a graphic: its image header, right after
+// it or one further, has no segments, and the first resource record after
+// that, before any text record, names an image resource.
+const cdrecord_info* ImageResourceOfGraphic(const cdrecord_info* graphic) {
+  const cdrecord_info* header = NextNode(graphic);
+  if (header && header->record_type != kSigImageHeader) header = NextNode(header);
+  if (!header || header->record_type != kSigImageHeader || NodeDword(header, gr::kImageSegmentCount) != 0)
+    return nullptr;
+  for (const cdrecord_info* n = NextNode(header); n; n = NextNode(n)) {
+    if (IsTextSignature(n->record_type)) return nullptr;
+    if (vr::IsResource(n->record_type)) return IsImageResource(n) ? n : nullptr;
+  }
+  return nullptr;
+}
+
+bool ResourceIsFormula(const cdrecord_info* resource) {
+  return NodeDword(resource, vr::kResourceFlags) & vr::kResourceURLIsFormula;
+}
+
+vr::Bytes ResourceName(const cdrecord_info* resource) {
+  return vr::ReadResource(resource->data, resource->record_length).main;
+}
+
+// An image header's kind: JPEG, PNG (a type other than GIF followed by a
+// PNG header) or GIF.
+enum class ImageKind { kGif, kJpeg, kPng };
+ImageKind KindOfHeader(const cdrecord_info* header) {
+  const uint16_t type = NodeWord(header, gr::kImageType);
+  if (type == gr::kImageJpeg) return ImageKind::kJpeg;
+  const cdrecord_info* next = NextNode(header);
+  if (type != gr::kImageGif && next && next->record_type == kSigImageExtension) return ImageKind::kPng;
+  return ImageKind::kGif;
+}
+
+void Answer(char* slot, const char* text) { std::snprintf(slot, kScratchTextSize, "%s", text); }
+
+// The position of a node: "%d.%x" of its segment index and offset.
+bool PositionOf(const cdrecord_info* node, uint16_t* segment, uint32_t* offset) {
+  const auto* side = static_cast<const offset_side_block*>(node ? node->side_block : nullptr);
+  if (!side) return false;
+  *segment = side->segment_index;
+  *offset = side->offset;
+  return true;
+}
+
+// The bitmap header of a graphic (from the second record after it, before
+// any text record) when it has a position, else the graphic itself.
+const cdrecord_info* PositionedNode(const cdrecord_info* graphic) {
+  const cdrecord_info* first = NextNode(graphic);
+  for (const cdrecord_info* n = NextNode(first); n; n = NextNode(n)) {
+    if (IsTextSignature(n->record_type)) break;
+    if (n->record_type == kSigBitmapHeader) return n->side_block ? n : graphic;
+  }
+  return graphic;
+}
+
+void AnswerResourceName(char* slot, const cdrecord_info* resource) {
+  const vr::Bytes name = ResourceName(resource);
+  SetScratchText(slot, name.data, name.length);
+}
+
+// The records of an image that `storage` walks past: the image data run.
+bool IsImageRunRecord(uint16_t s) {
+  return s == kSigImageHeader || s == kSigImageSegment || s == kSigImageExtension || s == kSigBitmapHeader ||
+         s == gr::kBitmapSegment || s == gr::kBitmapColourTable || s == gr::kImageTransparency;
+}
+
+// The first record after a graphic that tells where its image lies.
+const cdrecord_info* StorageRecordAfter(const cdrecord_info* graphic, bool png_header_counts) {
+  for (const cdrecord_info* n = NextNode(graphic); n; n = NextNode(n)) {
+    const uint16_t s = n->record_type;
+    if (s == kSigStorageLink || s == kSigImageSegment || s == gr::kBitmapSegment || IsTextSignature(s) ||
+        s == kSigHotspotEnd || vr::IsResource(s) || (png_header_counts && s == kSigImageExtension) ||
+        (!png_header_counts && s == kSigGraphic))
+      return n;
+  }
+  return nullptr;
+}
+
+std::string_view StorageAnswer(const cdrecord_info* n) {
+  if (!n || IsTextSignature(n->record_type) || n->record_type == kSigHotspotEnd || n->record_type == kSigGraphic)
+    return "Undetermined";
+  if (IsImageResource(n)) return ResourceIsFormula(n) ? "Image Resource (formula)" : "Image Resource";
+  if (n->record_type == kSigImageSegment || n->record_type == gr::kBitmapSegment) return "Inline";
+  if (n->record_type == kSigStorageLink) {
+    switch (NodeWord(n, gr::kStorageLinkKind)) {
+      case gr::kStorageLinkAttachment: return "Storage Link Attachment";
+      case gr::kStorageLinkURL: return "Storage Link URL";
+      default: return "Storage Link";
+    }
+  }
+  return "Unknown";
+}
+
+// Calls `each` with the image segments (at most n) that follow a node, up
+// to the first text record, hotspot end or resource record; the count.
+template <typename Each>
+uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
+  uint32_t found = 0;
+  for (const cdrecord_info* node = NextNode(from); node && found < n; node = NextNode(node)) {
+    const uint16_t s = node->record_type;
+    if (IsTextSignature(s) || s == kSigHotspotEnd || vr::IsResource(s)) break;
+    if (s == kSigImageSegment && !each(node, found++)) break;
+  }
+  return found;
+}
+
+// The segments of one image written as one entry of the package: 257 when
+// the package refuses a piece.
+plat::STATUS AddSegmentsToZip(rtaction_info* c, const cdrecord_info* from, uint32_t n) {
+  if (ImageResourceAfter(from, false)) return 0;
+  auto* package = reinterpret_cast<zipstorage*>(c->text2);
+  const char* entry = c->text1;
+  if (!package || !entry) return 0;
+  const uint32_t found = ForEachSegment(from, n, [](const cdrecord_info*, uint32_t) { return true; });
+  plat::STATUS status = 0;
+  ForEachSegment(from, found, [&](const cdrecord_info* segment, uint32_t i) {
+    const uint32_t stated = NodeWord(segment, gr::kSegmentDataSize);
+    const uint32_t room = segment->record_length > gr::kSegmentData ? segment->record_length - gr::kSegmentData : 0;
+    const uint32_t size = stated < room ? stated : room;
+    if (package->AddDataToZip(entry, segment->data + gr::kSegmentData, size, i == 0, i + 1 == found, 0))
+      status = kStatusBadInput;
+    return status == 0;
+  });
+  return status;
+}
+
+}  // namespace
+
+plat::STATUS ReadGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  const uint16_t code = c->action_code;
+  char* slot = c->session->ScratchText3;
+  if (s == kSigGraphic) {
+    if (!RecordWord(record, length, gr::kGraphicResize)) return 0;
+    const uint32_t value = RecordWord(record, length, IsHeight(code) ? gr::kGraphicHeight : gr::kGraphicWidth);
+    if (!value) return 0;
+    if (RecordByte(record, length, gr::kGraphicFlags) & gr::kGraphicInPixels)
+      std::snprintf(slot, kScratchTextSize, "%ld", long(value));
+    else if (InPixels(code))
+      std::snprintf(slot, kScratchTextSize, "%ld", long(value / kTwipsPerPixel));
+    else
+      std::snprintf(slot, kScratchTextSize, "%5.3f", value / kTwipsPerInch);
+    c->done = 1;
+    return 0;
+  }
+  uint32_t value = 0;
+  if (s == kSigBitmapHeader) {
+    value = RecordWord(record, length, IsHeight(code) ? gr::kBitmapHeight : gr::kBitmapWidth);
+  } else if (s == kSigImageHeader) {
+    value = RecordWord(record, length, IsHeight(code) ? gr::kImageHeight : gr::kImageWidth);
+  } else if (s == kSigImageSegment) {
+    uint16_t width = 0, height = 0;
+    GetGraphicSize(c->node, &width, &height);
+    value = IsHeight(code) ? height : width;
+    std::snprintf(slot, kScratchTextSize, "%ld", long(value));
+    c->done = 1;
+    return 0;
+  } else {
+    return 0;
+  }
+  if (!value) return 0;
+  std::snprintf(slot, kScratchTextSize, "%ld", long(value));
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS SetGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (s != kSigGraphic || length < gr::kGraphicFlags + 1) return 0;
+  uint8_t* rebuilt = nullptr;
+  uint32_t exact = 0;
+  if (plat::STATUS status = RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)) return status;
+  out->length = length;
+  const uint32_t value = c->number2 > 0 ? uint32_t(c->number2) : 0;
+  const bool pixels = c->chunk->Context && c->chunk->Context->ImageInPixels;
+  WriteWord(rebuilt + (IsHeight(c->action_code) ? gr::kGraphicHeight : gr::kGraphicWidth), uint16_t(value));
+  rebuilt[gr::kGraphicFlags] = value && pixels ? gr::kGraphicInPixels : 0;
+  rebuilt[gr::kGraphicVersion] = gr::kGraphicVersion2;
+  WriteWord(rebuilt + gr::kGraphicResize, value ? 1 : 0);
+  MarkValueModified(c);
+  return 0;
+}
+
+plat::STATUS ReadImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != kSigGraphic) return 0;
+  const bool pixels = RecordByte(record, length, gr::kGraphicFlags) & gr::kGraphicInPixels;
+  Answer(c->session->ScratchText1, pixels ? "TRUE" : "FALSE");
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS SetImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                              ReemitRecord* out) {
+  if (s != kSigGraphic || length < gr::kGraphicFlags + 1) return 0;
+  uint8_t* rebuilt = nullptr;
+  uint32_t exact = 0;
+  if (plat::STATUS status = RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)) return status;
+  out->length = length;
+  if (c->number2)
+    rebuilt[gr::kGraphicFlags] |= gr::kGraphicInPixels;
+  else
+    rebuilt[gr::kGraphicFlags] &= uint8_t(~gr::kGraphicInPixels);
+  MarkValueModified(c);
+  return 0;
+}
+
+plat::STATUS ReadGraphicFormat(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  char* slot = c->session->ScratchText1;
+  if (s == kSigBitmapHeader) {
+    Answer(slot, "Notes Bitmap");
+  } else if (s == kSigStorageLink && RecordWord(record, length, gr::kStorageLinkKind) == gr::kStorageLinkURL) {
+    Answer(slot, "URL reference");
+  } else if (s == kSigImageHeader) {
+    static const char* const kNames[] = {"GIF", "JPEG", "PNG"};
+    const char* name = kNames[int(KindOfHeader(c->node))];
+    if (const cdrecord_info* resource = ImageResourceAfterHeader(c->node, true))
+      std::snprintf(slot, kScratchTextSize, "%s Image Resource%s", name,
+                    ResourceIsFormula(resource) ? " (formula)" : "");
+    else
+      Answer(slot, name);
+  } else {
+    Answer(slot, "Undetermined");
+    return 0;
+  }
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS ReadGraphicOffset(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != kSigGraphic || !c->node || !c->node->side_block) return 0;
+  c->done = 1;
+  const cdrecord_info* resource = ImageResourceOfGraphic(c->node);
+  if (resource && !ResourceIsFormula(resource)) {
+    AnswerResourceName(c->session->ScratchText1, resource);
+    return 0;
+  }
+  uint16_t segment = 0;
+  uint32_t offset = 0;
+  PositionOf(PositionedNode(c->node), &segment, &offset);
+  std::snprintf(c->session->ScratchText1, kScratchTextSize, "%d.%x", int(segment), unsigned(offset));
+  return 0;
+}
+
+plat::STATUS ReadGraphicRatio(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  uint32_t width = 0, height = 0;
+  if (s == kSigBitmapHeader) {
+    width = RecordWord(record, length, gr::kBitmapWidth);
+    height = RecordWord(record, length, gr::kBitmapHeight);
+  } else if (s == kSigImageHeader) {
+    width = RecordWord(record, length, gr::kImageWidth);
+    height = RecordWord(record, length, gr::kImageHeight);
+  } else if (s == kSigImageSegment) {
+    uint16_t w = 0, h = 0;
+    GetGraphicSize(c->node, &w, &h);
+    width = w;
+    height = h;
+  }
+  if (!width || !height) return 0;
+  std::snprintf(c->session->ScratchText3, kScratchTextSize, "%5.4f", double(width) / height);
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS ReadGraphicUnit(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  const bool word = c->action_code == kActionGraphicUnit;
+  bool pixels = true;
+  if (s == kSigGraphic) {
+    if (!RecordWord(record, length, gr::kGraphicResize) || !RecordWord(record, length, gr::kGraphicHeight)) return 0;
+    pixels = RecordByte(record, length, gr::kGraphicFlags) & gr::kGraphicInPixels;
+  } else if (s == kSigBitmapHeader) {
+    if (!RecordWord(record, length, gr::kBitmapHeight)) return 0;
+  } else if (s == kSigImageHeader) {
+    if (!RecordWord(record, length, gr::kImageHeight)) return 0;
+  } else if (s != kSigImageSegment) {
+    return 0;
+  }
+  Answer(c->session->ScratchText3, pixels ? (word ? "pixels" : "px") : (word ? "inches" : "in"));
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != kSigGraphic || !c->node || !c->node->side_block) return 0;
+  c->done = 1;
+  char* slot = c->session->ScratchText1;
+  const cdrecord_info* resource = ImageResourceOfGraphic(c->node);
+  if (resource && !ResourceIsFormula(resource)) {
+    AnswerResourceName(slot, resource);
+    return 0;
+  }
+  uint16_t type = gr::kImageGif;
+  const cdrecord_info* positioned = c->node;
+  for (const cdrecord_info* n = NextNode(c->node); n; n = NextNode(n)) {
+    if (IsTextSignature(n->record_type)) break;
+    if (n->record_type == kSigBitmapHeader) {
+      if (n->side_block) positioned = n;
+      break;
+    }
+    if (n->record_type == kSigImageHeader) type = NodeWord(n, gr::kImageType);
+  }
+  uint16_t segment = 0;
+  uint32_t offset = 0;
+  PositionOf(positioned, &segment, &offset);
+  plat::ORIGINATORID oid{};
+  if (plat::STATUS status = plat::NoteGetHeader(c->chunk->Item->Handle, plat::NOTE_OID, &oid)) return status;
+  const int kind = type == gr::kImageJpeg ? 2 : type == gr::kImageGif ? 1 : 3;
+  std::snprintf(slot, kScratchTextSize, "_%d_%.6d%.6x%08lX%08lX", kind, int(segment), unsigned(offset),
+                static_cast<unsigned long>(oid.Note.Innards[1]), static_cast<unsigned long>(oid.Note.Innards[0]));
+  for (char* p = slot; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+  return 0;
+}
+
+plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
+  if (c->done || s != kSigGraphic || !c->node) return 0;
+  const std::string_view answer = StorageAnswer(StorageRecordAfter(c->node, false));
+  SetScratchText(c->session->ScratchText1, answer.data(), uint32_t(answer.size()));
+  c->done = 1;
+  return 0;
+}
+
+namespace {
+
+// "storage": the image data after the graphic moves into an attachment.
+// The graphic is dropped and its run of image records (but the bitmap
+// headers) after it once the graphic has been written anew; when the move
+// fails the action fails and nothing changes.
+plat::STATUS StoreGraphic(rtaction_info* c, ReemitRecord* out) {
+  const cdrecord_info* where = StorageRecordAfter(c->node, true);
+  if (!where) return 0;
+  const uint16_t ws = where->record_type;
+  if (ws != kSigImageSegment && ws != gr::kBitmapSegment && ws != kSigImageExtension) return 0;
+  cdrecord_info* last = nullptr;
+  for (cdrecord_info* n = c->node->next; n && n->record_length && IsImageRunRecord(n->record_type); n = n->next)
+    last = n;
+  if (!last) return 0;
+  if (plat::STATUS status = StoreGraphicAsAttachment(c, c->node, last)) return status;
+  c->drop_first = c->node->next->record_number;
+  c->drop_last = last->record_number;
+  c->drop_keeps_bitmap_headers = 1;
+  out->length = 0;
+  MarkValueModified(c);
+  return 0;
+}
+
+// "inline": the records of the attachment that a storage link names come
+// back after the link; the graphic, the link and a bitmap header right
+// after the link are dropped.
+plat::STATUS InlineGraphic(rtaction_info* c, ReemitRecord* out) {
+  cdrecord_info* link = const_cast<cdrecord_info*>(StorageRecordAfter(c->node, true));
+  if (!link || link->record_type != kSigStorageLink || NodeWord(link, gr::kStorageLinkKind) != gr::kStorageLinkAttachment)
+    return 0;
+  vr::Bytes name{};
+  uint32_t at = gr::kStorageLinkName;
+  name = vr::Take(link->data, link->record_length, &at, NodeWord(link, gr::kStorageLinkNameLength));
+  SetScratchText(c->session->ScratchText2, name.data, name.length);
+  cdrecord_info* bitmap = link->next && link->next->record_type == kSigBitmapHeader ? link->next : nullptr;
+  if (plat::STATUS status = InsertRecordsFromAttachment(c, c->session->ScratchText2, link, 0)) return status;
+  c->drop_node[0] = link;
+  c->drop_node[1] = bitmap;
+  out->length = 0;
+  MarkValueModified(c);
+  return 0;
+}
+
+bool DroppedByStorage(const rtaction_info* c, uint16_t s) {
+  const cdrecord_info* node = c->node;
+  if (!node) return false;
+  if (node == c->drop_node[0] || node == c->drop_node[1]) return true;
+  if (!c->drop_first || node->record_number < c->drop_first || node->record_number > c->drop_last) return false;
+  return !(c->drop_keeps_bitmap_headers && s == kSigBitmapHeader);
+}
+
+}  // namespace
+
+plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord* out) {
+  if (DroppedByStorage(c, s)) {
+    out->length = 0;
+    MarkValueModified(c);
+    return 0;
+  }
+  if (s != kSigGraphic || !c->node || !c->text1) return 0;
+  if (strcasecmp(c->text1, "storage") == 0) return StoreGraphic(c, out);
+  if (strcasecmp(c->text1, "inline") == 0) return InlineGraphic(c, out);
+  return 0;
+}
+
+plat::STATUS AddImageToZip(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  if (s == kSigBitmapHeader) {
+    c->done = 1;
+    return 0;
+  }
+  if (s != kSigImageHeader || !c->node) return 0;
+  const uint32_t count = RecordDword(record, length, gr::kImageSegmentCount);
+  if (count) {
+    c->done = 1;
+    return AddSegmentsToZip(c, c->node, count);
+  }
+  const cdrecord_info* png = NextNode(c->node);
+  if (!png || png->record_type != kSigImageExtension) return 0;
+  c->done = 1;
+  return AddSegmentsToZip(c, png, NodeWord(png, gr::kPngSegmentCount));
+}
+
+plat::STATUS DigestGraphic(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  if (c->done) return 0;
+  RAZAviZiredod* session = c->session;
+  if (s == kSigBitmapHeader) {
+    c->done = 1;
+    session->ScratchText1[0] = 0;
+    return 0;
+  }
+  if (s == kSigImageHeader && c->node) {
+    c->done = 1;
+    session->ScratchText1[0] = 0;
+    if (const cdrecord_info* resource = ImageResourceAfterHeader(c->node, false)) {
+      if (ResourceIsFormula(resource)) return 0;
+      AnswerResourceName(session->ScratchText2, resource);
+      return DigestImageResource(session, c->chunk->Item->DatabaseHandle, session->ScratchText2, session->ScratchText1);
+    }
+    return DigestImageRecord(c->node, session->ScratchText1);
+  }
+  if (s == kSigStorageLink && RecordWord(record, length, gr::kStorageLinkKind) == gr::kStorageLinkAttachment &&
+      RecordWord(record, length, gr::kStorageLinkNameLength)) {
+    c->done = 1;
+    uint32_t at = gr::kStorageLinkName;
+    const vr::Bytes name = vr::Take(record, length, &at, RecordWord(record, length, gr::kStorageLinkNameLength));
+    SetScratchText(session->ScratchText2, name.data, name.length);
+    session->ScratchText1[0] = 0;
+    return DigestAttachmentRecords(c->chunk->Item->Handle, session->ScratchText1, session->ScratchText2);
+  }
+  return 0;
+}
+
+plat::STATUS AddGraphicLength(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  SessionGlobals* g = c->session->Globals;
+  if (s == kSigImageHeader || s == kSigImageExtension)
+    g->TargetFirstRecord += RecordDword(record, length, gr::kImageDataSize);
+  else if (s == gr::kBitmapSegment)
+    g->TargetFirstRecord += RecordWord(record, length, gr::kBitmapSegmentSize);
+  return 0;
+}
+
+plat::STATUS ReadGraphicExtension(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                                  ReemitRecord*) {
+  if (c->done) return 0;
+  char* slot = c->session->ScratchText1;
+  if (s == kSigBitmapHeader) {
+    Answer(slot, "bmp");
+  } else if (s == kSigStorageLink && RecordWord(record, length, gr::kStorageLinkKind) == gr::kStorageLinkURL) {
+    slot[0] = 0;
+  } else if (s == kSigImageHeader && c->node) {
+    static const char* const kExtensions[] = {"gif", "jpg", "png"};
+    Answer(slot, kExtensions[int(KindOfHeader(c->node))]);
+  } else {
+    slot[0] = 0;
+    return 0;
+  }
+  c->done = 1;
+  return 0;
+}
+
+plat::STATUS ReadGraphicAltText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+                                ReemitRecord*) {
+  if (c->done) return 0;
+  if (IsEndRecord(s) && BegunSignature(record, length) == kSigGraphic) {
+    c->done = 1;
+    return 0;
+  }
+  if (s != kSigAltText || length < gr::kAltText) return 0;
+  uint32_t at = gr::kAltText;
+  vr::Bytes text = vr::Take(record, length, &at, RecordWord(record, length, gr::kAltTextLength));
+  if (text.length > kLongestAltText) text.length = kLongestAltText;
+  std::memset(c->session->ScratchText3, 0, kLongestAltText + 1);
+  std::memcpy(c->session->ScratchText3, text.data, text.length);
+  c->done = 1;
+  return 0;
+}

@@ -1,0 +1,254 @@
+// ReplaceText and UserReplaceText on the records of a target: the text step
+// replaces in text runs; here the texts kept in other records are replaced
+// as the include filter asks (hotspot texts, URLs, formulas, hide-when
+// formulas, button labels, section titles, names). UserActOnText finds the
+// matches of a pattern in text records and changes nothing.
+#include <cstring>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_edits.h"
+#include "richtext/engine/action_families.h"
+#include "richtext/engine/action_insert.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/replace_scope.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+inline constexpr uint32_t kHotspotFormula = 0x10;
+inline constexpr uint32_t kHotspotUrlLink = 0x1000;
+inline constexpr uint32_t kHotspotSigned = 0x10000;  // no longer true of rebuilt data
+inline constexpr uint16_t kHotspotTextPopup = 1;
+inline constexpr uint16_t kHotspotAction = 3;
+inline constexpr uint16_t kHotspotLink = 11;
+inline constexpr uint16_t kHotspotNamedElement = 22;
+inline constexpr uint16_t kResourceUrl = 1;
+inline constexpr uint32_t kResourceUrlFormula = 0x01;
+inline constexpr uint32_t kResourceFixed = 26;
+inline constexpr uint32_t kResourceUrlLength = 12;
+inline constexpr uint32_t kResourceHintLength = 14;
+inline constexpr uint32_t kResourcePopupLength = 16;
+inline constexpr uint32_t kSectionFlags = 4;
+inline constexpr uint32_t kSectionTitleFormula = 0x2000;
+inline constexpr uint32_t kSectionLongHead = 0x4000000;
+inline constexpr uint32_t kSectionTitle = 12;
+inline constexpr uint32_t kSectionTitleLong = 14;
+inline constexpr uint32_t kHideWhenFormula = 14;
+inline constexpr uint32_t kButtonLabel = 16;
+inline constexpr uint32_t kNameText = 4;
+inline constexpr uint32_t kLongestName = 127;
+
+uint32_t Filter(const rtaction_info* c) { return uint32_t(c->number3); }
+bool Has(const rtaction_info* c, uint32_t bits) { return (Filter(c) & bits) != 0; }
+bool Searches(const rtaction_info* c) { return c->text2 && c->number2 != 0; }
+
+// The place of a text inside a record, and how a changed text is written
+// back around it.
+struct TextPlace {
+  uint32_t start;
+  uint32_t length;
+  uint32_t length_word;  // offset of the word that holds the length; 0 for none
+  bool pad_counted;      // an odd new record gets a pad byte its length counts
+};
+
+// The new text in `result`; false when nothing matched.
+bool ReplaceAsText(const char* text, uint32_t length, rtaction_info* c, std::string* result,
+                   plat::STATUS* status) {
+  const int32_t n = ReplaceTextMatches(text, length, c);
+  if (n < 0) {
+    *status = kStatusBufferTooSmall;
+    return false;
+  }
+  if (uint32_t(n) == length && std::memcmp(c->session->ScratchText2, text, length) == 0) return false;
+  result->assign(c->session->ScratchText2, size_t(n));
+  return true;
+}
+
+// Compiled formula: turned into text, replaced, compiled again.
+bool ReplaceAsFormula(const char* compiled, uint32_t length, rtaction_info* c, std::string* result,
+                      plat::STATUS* status) {
+  plat::DHANDLE text_handle = 0;
+  uint32_t text_length = 0;
+  *status = plat::FormulaDecompile(compiled, length, &text_handle, &text_length);
+  if (*status) return false;
+  std::string replaced;
+  const auto* text = static_cast<const char*>(plat::MemLock(text_handle));
+  const bool changed = text && ReplaceAsText(text, text_length, c, &replaced, status);
+  plat::MemUnlock(text_handle);
+  plat::MemFree(text_handle);
+  if (!changed) return false;
+  plat::DHANDLE code_handle = 0;
+  uint32_t code_length = 0;
+  *status = plat::FormulaCompile(replaced.data(), uint32_t(replaced.size()), &code_handle, &code_length);
+  if (*status) return false;
+  const auto* code = static_cast<const char*>(plat::MemLock(code_handle));
+  if (code) result->assign(code, code_length);
+  plat::MemUnlock(code_handle);
+  plat::MemFree(code_handle);
+  return code != nullptr;
+}
+
+// The record with the text at `place` replaced by `text`, in a pool block
+// that `out` re-emits.
+plat::STATUS WriteBack(const uint8_t* record, uint16_t signature, uint32_t length, const TextPlace& place,
+                       const std::string& text, rtaction_info* c, ReemitRecord* out) {
+  const uint32_t tail = length - place.start - place.length;
+  uint32_t total = place.start + uint32_t(text.size()) + tail;
+  uint32_t block = total;
+  if (text.size() != place.length && place.pad_counted && (total & 1)) total = block = total + 1;
+  if (block > kLongestConvertible) return kStatusBadInput;
+  auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(c->session, block + 1, 1));
+  if (!copy) return kStatusOutOfMemory;
+  std::memcpy(copy, record, place.start);
+  std::memcpy(copy + place.start, text.data(), text.size());
+  std::memcpy(copy + place.start + text.size(), record + place.start + place.length, tail);
+  if (text.size() != place.length) {
+    WriteWord(copy + kRecordLengthField, uint16_t(total));
+    if (place.length_word) WriteWord(copy + place.length_word, uint16_t(text.size()));
+    if (IsHotspotBeginSignature(signature))
+      WriteDword(copy + kHotspotFlags, ReadDword(copy + kHotspotFlags) & ~kHotspotSigned);
+  }
+  out->data = copy;
+  out->length = total;
+  out->replacement = copy;
+  MarkItemModified(c);
+  return 0;
+}
+
+plat::STATUS ReplaceAt(const uint8_t* record, uint16_t signature, uint32_t length, const TextPlace& place,
+                       bool formula, rtaction_info* c, ReemitRecord* out) {
+  if (place.start > length || place.length > length - place.start) return 0;
+  const char* text = reinterpret_cast<const char*>(record) + place.start;
+  std::string result;
+  plat::STATUS status = 0;
+  const bool changed = formula ? ReplaceAsFormula(text, place.length, c, &result, &status)
+                               : ReplaceAsText(text, place.length, c, &result, &status);
+  if (status || !changed) return status;
+  return WriteBack(record, signature, length, place, result, c, out);
+}
+
+plat::STATUS ReplaceInHotspot(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                              ReemitRecord* out) {
+  if (!Has(c, kScopeOtherTexts | kScopeFormulas | kScopeUrls)) return 0;
+  const uint16_t type = RecordWord(record, length, kHotspotKind);
+  const uint32_t flags = RecordDword(record, length, kHotspotFlags);
+  const TextPlace place{kHotspotData, RecordWord(record, length, kHotspotDataLength), kHotspotDataLength, true};
+  const bool formula = flags & kHotspotFormula;
+  const bool url = flags & kHotspotUrlLink;
+  if (Has(c, kScopeUrls) && !formula && url && type == kHotspotLink)
+    return ReplaceAt(record, signature, length, place, false, c, out);
+  if (Has(c, kScopeOtherTexts) && !formula && !url &&
+      (type == kHotspotTextPopup || type == kHotspotLink || type == kHotspotNamedElement))
+    return ReplaceAt(record, signature, length, place, false, c, out);
+  if (Has(c, kScopeFormulas) && (type == kHotspotAction || formula))
+    return ReplaceAt(record, signature, length, place, true, c, out);
+  return 0;
+}
+
+plat::STATUS ReplaceInResource(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                               ReemitRecord* out) {
+  if (!Has(c, kScopeOtherTexts | kScopeUrls) || RecordWord(record, length, kResourceKind) != kResourceUrl) return 0;
+  const uint32_t start = kResourceFixed + RecordWord(record, length, kResourceHintLength) +
+                         RecordWord(record, length, kResourcePopupLength);
+  const TextPlace place{start, RecordWord(record, length, kResourceUrlLength), kResourceUrlLength, true};
+  const bool formula = RecordDword(record, length, 4) & kResourceUrlFormula;
+  return ReplaceAt(record, signature, length, place, formula, c, out);
+}
+
+plat::STATUS ReplaceInSectionTitle(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                                   ReemitRecord* out) {
+  if (!Has(c, kScopeOtherTexts | kScopeFormulas)) return 0;
+  const uint32_t flags = RecordDword(record, length, kSectionFlags);
+  const uint32_t start = flags & kSectionLongHead ? kSectionTitleLong : kSectionTitle;
+  if (length <= start) return 0;  // an empty title
+  const bool formula = flags & kSectionTitleFormula;
+  if (formula ? !Has(c, kScopeFormulas) : !Has(c, kScopeOtherTexts)) return 0;
+  return ReplaceAt(record, signature, length, TextPlace{start, length - start, 0, true}, formula, c, out);
+}
+
+// A name keeps its record: the new text, cut to 127 characters, is written
+// in place with its terminator.
+plat::STATUS ReplaceInName(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (length <= kNameText + 1) return 0;
+  const char* text = reinterpret_cast<const char*>(record) + kNameText;
+  const uint32_t room = length - kNameText - 1 < kLongestName ? length - kNameText - 1 : kLongestName;
+  const uint32_t text_length = uint32_t(strnlen(text, room));
+  std::string result;
+  plat::STATUS status = 0;
+  if (!ReplaceAsText(text, text_length, c, &result, &status)) return status;
+  if (result.size() > room) result.resize(room);
+  auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(c->session, length, 0));
+  if (!copy) return kStatusOutOfMemory;
+  std::memcpy(copy, record, length);
+  std::memset(copy + kNameText, 0, room + 1);
+  std::memcpy(copy + kNameText, result.data(), result.size());
+  out->data = copy;
+  out->replacement = copy;
+  MarkItemModified(c);
+  return 0;
+}
+
+bool IsResourceSignature(uint16_t s) {
+  return s == kSigResource || s == kSigResourceFF5A || s == kSigResourceFF71 || s == kSigResourceFF78;
+}
+
+}  // namespace
+
+plat::STATUS PerformReplaceText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                                ReemitRecord* out) {
+  // A filter without a place (a scope text of none of the words) replaces
+  // nothing; any place adds to the text runs, which are always searched.
+  if (!Filter(c)) return 0;
+  if (IsTextGroupRecord(record, signature, length)) return HandTextGroupOn(record, signature, length, c, out);
+  if (!Searches(c)) return 0;
+  if (signature == kSigHotspotBegin || signature == kSigHotspotBeginV4)
+    return ReplaceInHotspot(record, signature, length, c, out);
+  if (IsResourceSignature(signature)) return ReplaceInResource(record, signature, length, c, out);
+  switch (signature) {
+    case kSigSectionTitle:
+      return ReplaceInSectionTitle(record, signature, length, c, out);
+    case kSigHideFormula:
+      if (!Has(c, kScopeHideWhen) || length <= kHideWhenFormula) return 0;
+      return ReplaceAt(record, signature, length, TextPlace{kHideWhenFormula, length - kHideWhenFormula, 0, false},
+                       true, c, out);
+    case kSigButton:
+      if (!Has(c, kScopeOtherTexts) || length <= kButtonLabel) return 0;
+      return ReplaceAt(record, signature, length, TextPlace{kButtonLabel, length - kButtonLabel, 0, false}, false,
+                       c, out);
+    case kSigRowLabel:
+      if (!Has(c, kScopeOtherTexts)) return 0;
+      return ReplaceInName(record, length, c, out);
+    default:
+      return 0;
+  }
+}
+
+plat::STATUS PerformUserActOnText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                                  ReemitRecord*) {
+  if (!IsTextSignature(signature) || length <= kTextChars || !Searches(c)) return 0;
+  KavelRTChunk* chunk = c->chunk;
+  const char* pattern = c->text2;
+  const uint32_t pattern_length = uint32_t(strnlen(pattern, uint32_t(c->number2)));
+  const char* text = reinterpret_cast<const char*>(record) + kTextChars;
+  const uint32_t text_length = length - kTextChars;
+  uint32_t at = 0;
+  while (chunk->EventRetShort2 == 0 && at < text_length) {
+    uint32_t match = 0;
+    const int32_t found = FindTextPattern(text + at, text_length - at, pattern, pattern_length, c->wildcards,
+                                          chunk->CaseSensitive, chunk->AccentSensitive, chunk->SearchWordBoundaries,
+                                          chunk->RegularExpression, &match, ProcessCharsetInfo(c->session));
+    if (found < 0) break;
+    const uint32_t kept = match < kScratchTextSize - 1 ? match : kScratchTextSize - 1;
+    std::memcpy(c->session->ScratchText1, text + at + found, kept);
+    c->session->ScratchText1[kept] = '\0';
+    at += uint32_t(found) + (match ? match : 1);
+  }
+  return 0;
+}

@@ -1,0 +1,211 @@
+// The HTML generation entry points of a chunk: where the renderer context
+// of a run comes from (a private one, or the one the session keeps under
+// "CacheContext="), the switches a fresh context starts with, the result
+// text, and the release of the context.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/database.h"
+#include "render/render.h"
+#include "richtext/records/records.h"
+#include "rtchunk/chunk_context.h"
+#include "rtchunk/chunk_generation.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
+
+using namespace genopt;
+
+namespace {
+
+constexpr uint32_t kDataImagesUnlimited = 0xFFFFFFFF;
+
+void StartFresh(render_info* c, bool design) {
+  c->ForceFontSize = 1;
+  c->ForceFontFace = 1;
+  c->OptionFlagsA |= CSSBorders | WAICompliant | MakeURLHotspots | PreserveSpaces | ForceParagraphs;
+  c->OptionFlagsA &= ~StandardFontTags;
+  c->OptionFlagsB |= URLEncodeFilenames | RespectHiddenFormulas | MoveStylesInline | DoclinksRelative;
+  c->OptionFlagsC |= FillEmptyTableCells;
+  c->OptionFlagsD |= AllowEmptyDivs;
+  c->OptionFlagsE |= BrixLinksSections | BrixLinksTabs;
+  if (design) {
+    c->OptionFlagsA |= Fragment;
+    c->AttachmentHandling = HandlingRef;
+    c->DataImagesLimit = kDataImagesUnlimited;
+  }
+}
+
+void ClearSessionResult(RAZAviZiredod* s) {
+  s->ScratchText1[0] = '\0';
+  s->ReturnArea[0] = '\0';
+  s->ReturnLength = 0;
+}
+
+// The context of the run: the session's kept one, a new one the session
+// keeps ("CacheContext=Yes"), or a private one. Null without memory.
+render_info* ChooseContext(RAZAviZiredod* s, const char* options, bool* fresh, bool* kept) {
+  *fresh = true;
+  *kept = false;
+  if (s->Globals->cached_render) {
+    *fresh = false;
+    *kept = true;
+    return s->Globals->cached_render;
+  }
+  render_info* c = AllocateRenderContext(s);
+  if (!c) return nullptr;
+  char scratch[16];
+  if (options && GetOptionYesNo(options, "CacheContext=", scratch, 0)) {
+    s->Globals->cached_render = c;
+    *kept = true;
+  }
+  return c;
+}
+
+char* TakeResult(RAZAviZiredod* s, render_info* c) {
+  const uint32_t length = s->ReturnLength;
+  if (length == 0 || !c->MainBuffer) return nullptr;
+  const uint32_t copied = length < kMainBufferSize - 1 ? length : kMainBufferSize - 1;
+  auto* result = static_cast<char*>(s->KavelAllocPtr(__LINE__, __FILE__, kMainBufferSize, 0));
+  if (!result) return nullptr;
+  std::memcpy(result, c->MainBuffer, copied);
+  result[copied] = '\0';
+  return result;
+}
+
+// Records the run rewrote in the loaded list (paragraph IDs, delimited
+// HTML) are not the item's content: the item loads its records again.
+void ForgetRewrittenRecords(KavelRTChunk* chunk, const render_info* c) {
+  KavelRTItem* item = chunk->Item;
+  if (!c->RecordsRewritten || !item || !item->Backend || !item->Backend->records) return;
+  if (item->CacheRecords && item->Modified) return;
+  ReleaseRecordList(chunk->Session, item->Backend->records);
+  item->Backend->records = nullptr;
+}
+
+void Release(KavelRTChunk* chunk, render_info* c, bool kept) {
+  RAZAviZiredod* s = chunk->Session;
+  if (c->OwnsMainBuffer) TARNO_FREE(s, c->MainBuffer);
+  c->MainBuffer = nullptr;
+  c->MainCursor = nullptr;
+  c->OwnsMainBuffer = 0;
+  c->BufferCapacity = 0;
+  if (kept)
+    s->ResetXMLProperties(c);
+  else
+    ReleaseRenderContext(c);
+  chunk->Context->Render = nullptr;
+  chunk->Context->ActOnText = nullptr;
+  chunk->Context->QueryLinkData = nullptr;
+}
+
+struct generation_call {
+  const char* sub_definition;
+  const char* kind;
+  const char* options;
+  uint16_t options_length;
+  KavelCollection* collection;
+  std::FILE* file;
+  bool design;
+};
+
+char* Generate(KavelRTChunk* chunk, const generation_call& call) {
+  RAZAviZiredod* s = chunk->Session;
+  if (!s || !s->Globals || !chunk->Context) return nullptr;
+  chunk->Error = 0;
+  const char* sub_definition = call.sub_definition ? call.sub_definition : "";
+  const char* kind = call.kind ? call.kind : "HTML";
+  ClearSessionResult(s);
+  bool fresh = false;
+  bool kept = false;
+  render_info* c = ChooseContext(s, call.options, &fresh, &kept);
+  if (!c) {
+    chunk->Status = kStatusOutOfMemory;
+    return nullptr;
+  }
+  chunk->Context->Render = c;
+  uint16_t length = call.options_length;
+  if (length == 0 && call.options) length = static_cast<uint16_t>(strnlen(call.options, 0xFFFF));
+  if (fresh) {
+    StartFresh(c, call.design);
+    if (kept)
+      s->PreprocessXMLProperties(c, 0, 0, kind, call.options ? call.options : "", length,
+                                 call.file ? 1 : 0, nullptr);
+  } else {
+    s->ResetXMLProperties(c);
+  }
+  c->CollectionBeingExported = call.collection;
+  chunk->GenerateXML(0, 0, sub_definition, kind, call.options, length, nullptr, nullptr, 0,
+                     call.file, nullptr, nullptr, call.collection, nullptr, nullptr, nullptr);
+  c->CollectionBeingExported = nullptr;
+  char* result = call.design ? nullptr : TakeResult(s, c);
+  if (chunk->Error == 0 && c->ImageDbHandle && !(c->OptionFlagsA & ImageDbFromContext)) {
+    plat::DbClose(c->ImageDbHandle);
+    c->ImageDbHandle = 0;
+  }
+  ForgetRewrittenRecords(chunk, c);
+  Release(chunk, c, kept);
+  return result;
+}
+
+void BindHandlers(KavelRTChunk* chunk, void* act_on_text, void* query_link_data,
+                  void* query_export_names) {
+  if (!chunk->Context) return;
+  if (act_on_text) chunk->Context->ActOnText = reinterpret_cast<ActOnTextHandler>(act_on_text);
+  if (query_link_data)
+    chunk->Context->QueryLinkData = reinterpret_cast<QueryLinkDataHandler>(query_link_data);
+  if (query_export_names)
+    chunk->Context->QueryExportNames = reinterpret_cast<QueryExportNamesHandler>(query_export_names);
+}
+
+}  // namespace
+
+char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                                 uint16_t options_length, KavelCollection* collection,
+                                 std::FILE* file, void* act_on_text, void* query_link_data,
+                                 void* query_export_names) {
+  BindHandlers(this, act_on_text, query_link_data, query_export_names);
+  return Generate(this, {sub_definition, kind, options, options_length, collection, file, false});
+}
+
+char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                                 uint16_t options_length) {
+  return GenerateHTML(sub_definition, kind, options, options_length, nullptr, nullptr, nullptr,
+                      nullptr, nullptr);
+}
+
+char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                                 uint16_t options_length, KavelCollection* collection,
+                                 std::FILE* file, void* act_on_text, void* query_link_data) {
+  return GenerateHTML(sub_definition, kind, options, options_length, collection, file,
+                      act_on_text, query_link_data, nullptr);
+}
+
+char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                                 uint16_t options_length, KavelCollection* collection,
+                                 void* act_on_text, void* query_link_data,
+                                 void* query_export_names) {
+  return GenerateHTML(sub_definition, kind, options, options_length, collection, nullptr,
+                      act_on_text, query_link_data, query_export_names);
+}
+
+char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
+                                 uint16_t options_length, KavelCollection* collection,
+                                 void* act_on_text, void* query_link_data) {
+  return GenerateHTML(sub_definition, kind, options, options_length, collection, nullptr,
+                      act_on_text, query_link_data, nullptr);
+}
+
+uint16_t KavelRTChunk::GenerateHTMLForDesignInPlace(const char* options, uint16_t options_length) {
+  Generate(this, {"", "HTML", options, options_length, nullptr, nullptr, true});
+  return 0;
+}
+
+void KavelRTChunk::ConvertInPlaceToHTML(const char* options) {
+  Status = 0;
+  const char* given = options ? options : "DesignToHTML='inline'";
+  GenerateHTMLForDesignInPlace(given, static_cast<uint16_t>(strnlen(given, 0xFFFF)));
+  if (Item && Item->Backend && !Item->Backend->records)
+    Item->Backend->records = LoadRichTextRecords(Item, nullptr, 0, 0, nullptr);
+}

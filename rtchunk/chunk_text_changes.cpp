@@ -1,0 +1,105 @@
+// Changes of the text and formatting inside a chunk: fonts, paragraphs,
+// highlights and text replacement. Each method checks its arguments and
+// sends one request through the gateway.
+#include <cstring>
+
+#include <cjson/cJSON.h>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "json/json.h"
+#include "platform/charset.h"
+#include "richtext/engine/engine.h"
+#include "rtchunk/chunk_search.h"
+#include "session/session.h"
+
+namespace {
+
+char* Text(const char* text) { return const_cast<char*>(text); }
+
+uint16_t Send(KavelRTChunk* chunk, uint16_t action, uint32_t n1, uint32_t n2, uint32_t n3, const char* text1,
+              const char* text2) {
+  chunk->Status = 0;
+  chunk->AlterRichText(action, n1, n2, n3, 0, Text(text1), Text(text2), nullptr, nullptr);
+  return chunk->Status;
+}
+
+// Bytes of the first `characters` characters of the text (0: all of it).
+uint32_t HighlightLength(RAZAviZiredod* session, const char* text, uint16_t characters) {
+  const uint32_t own = uint32_t(std::strlen(text));
+  if (!characters) return own;
+  uint32_t bytes = 0;
+  if (plat::NlsStringBytes(ProcessCharsetInfo(session), text, own, characters, &bytes)) return own;
+  return bytes < own ? bytes : own;
+}
+
+}  // namespace
+
+uint32_t ScopeFlagsOf(const char* include_filter) {
+  if (!include_filter || !*include_filter) return kScopeTextRuns;
+  if (std::strstr(include_filter, "EVERYTHING")) return kScopeAll;
+  uint32_t flags = 0;
+  // "TEXT" counts where it is not the end of "NONTEXT".
+  for (const char* at = std::strstr(include_filter, "TEXT"); at; at = std::strstr(at + 1, "TEXT"))
+    if (at - include_filter < 3 || std::strncmp(at - 3, "NON", 3) != 0) flags |= kScopeTextRuns;
+  if (std::strstr(include_filter, "NONTEXT")) flags |= kScopeOtherTexts;
+  if (std::strstr(include_filter, "FORMULA")) flags |= kScopeFormulas;
+  if (std::strstr(include_filter, "HIDEWHEN")) flags |= kScopeHideWhen;
+  if (std::strstr(include_filter, "URL")) flags |= kScopeUrls;
+  return flags;
+}
+
+uint16_t KavelRTChunk::ChangeFont(const char* font_specs, const char* match_font_specs, int include_non_text) {
+  if (!font_specs) return 0;
+  return Send(this, kActionChangeFont, uint32_t(include_non_text), 0, 0, font_specs, match_font_specs);
+}
+
+uint16_t KavelRTChunk::ChangeParagraph(const char* paragraph_specs, const char* match_paragraph_specs,
+                                       int force_set) {
+  if (!paragraph_specs) return 0;
+  return Send(this, kActionChangeParagraph, uint32_t(force_set), 0, 0, paragraph_specs, match_paragraph_specs);
+}
+
+int KavelRTChunk::FontInUse(const char* font_specs) {
+  if (!font_specs || !Session) return 0;
+  std::strcpy(Session->ScratchText1, "0");
+  Send(this, kActionFontInUse, 0, 0, 0, font_specs, nullptr);
+  return std::strcmp(Session->ScratchText1, "1") == 0 ? 1 : 0;
+}
+
+uint16_t KavelRTChunk::Highlight(int include_non_text) {
+  return Send(this, kActionHighlight, uint32_t(include_non_text), 0, 0, nullptr, nullptr);
+}
+
+uint16_t KavelRTChunk::HighlightText(const char* text, uint16_t characters) {
+  if (!text) return kStatusMissingArgument;
+  const uint32_t bytes = HighlightLength(Session, text, characters);
+  return Send(this, kActionHighlightText, 0, bytes, 0, nullptr, text);
+}
+
+uint16_t KavelRTChunk::ReplaceTextW(const char* target, uint16_t target_length, const char* replacement,
+                                    uint16_t replacement_length, const char* include_filter) {
+  if (!target || !replacement) return kStatusMissingArgument;
+  // A length may not reach past the text it measures.
+  const uint32_t search = uint32_t(strnlen(target, target_length ? target_length : 0xFFFF));
+  const uint32_t with = uint32_t(strnlen(replacement, replacement_length ? replacement_length : 0xFFFF));
+  return Send(this, kActionReplaceText, with, search, ScopeFlagsOf(include_filter), replacement, target);
+}
+
+uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* json_definition, const char* options,
+                                           const char* include_filter) {
+  if (!Item || !Item->Backend) return kStatusBadInput;
+  if (!json_definition || !*json_definition) return kStatusMissingArgument;
+  const uint32_t scope = ScopeFlagsOf(include_filter);
+  Status = 0;
+  cJSON* json = cJSON_Parse(json_definition);
+  if (!json) {
+    if (const char* stopped = cJSON_GetErrorPtr())
+      LogText(kStatusBadInput, "JSON parse error '%s' in %s", stopped, json_definition);
+    return kStatusBadInput;
+  }
+  const uint16_t result = ReplaceTextFromJSON(this, json, options, scope);
+  cJSON_Delete(json);
+  return result;
+}

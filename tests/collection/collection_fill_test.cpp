@@ -1,0 +1,319 @@
+// Filling a collection: formulas, views, categories, threads, full-text
+// queries, limits, skips, progress, the host's interruption, and the
+// selection into ID tables with its keep list.
+#include <cstdio>
+#include <string>
+
+#include "platform/idtable.h"
+#include "platform/item.h"
+#include "session/session.h"
+#include "richtext/engine/engine.h"
+#include "tests/collection/collection_fixture.h"
+
+namespace {
+
+using namespace collection_test;
+using testsupport::TestDatabase;
+
+class CollectionFill : public CollectionFixture {
+ protected:
+  void SetUp() override {
+    CollectionFixture::SetUp();
+    db_ = std::make_unique<TestDatabase>("fill.nsf");
+    memos_ = AddDocuments(db_->handle(), 6, "Memo", "Red");
+    others_ = AddDocuments(db_->handle(), 4, "Task", "Blue");
+    // A budget note and a response to the first memo.
+    budget_ = test_views::AddTextDocument(db_->handle(), {{"Form", "Memo"}, {"Subject", "the budget plan"}});
+    response_ = test_views::AddTextDocument(db_->handle(), {{"Form", "Reply"}, {"Subject", "Re: Document 0"}},
+                                            memos_[0]);
+    AddSubjectView(db_->handle(), "All");
+    AddSubjectView(db_->handle(), "SELECT Stuff");
+    AddSubjectView(db_->handle(), "FT:");
+    AddSubjectView(db_->handle(), "($InBox)", "SELECT Form = \"Task\"");
+    AddCategoryView(db_->handle(), "ByCategory");
+  }
+  void TearDown() override {
+    SetInterruptionHook(nullptr);
+    collection_.reset();
+    db_.reset();
+    CollectionFixture::TearDown();
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::vector<plat::NOTEID> memos_, others_;
+  plat::NOTEID budget_ = 0, response_ = 0;
+};
+
+struct FillCase {
+  const char* label;
+  const char* formula;  // AddByFormula when set
+  const char* view;     // else AddByView
+  const char* key;
+  unsigned long added;
+};
+
+TEST_F(CollectionFill, SelectionTextsChooseTheirDocuments) {
+  char thread_long[32], thread_short[32];
+  const FillCase cases[] = {
+      {"empty formula selects all", "", nullptr, nullptr, 12},
+      {"lower-case formula", "select Form = \"Task\"", nullptr, nullptr, 4},
+      {"SELECT without @ or = names a view", "SELECT Stuff", nullptr, nullptr, 12},
+      {"view", nullptr, "All", nullptr, 12},
+      {"FT: runs a query", nullptr, "FT:budget", nullptr, 1},
+      {"FT: alone names a view", nullptr, "FT:", nullptr, 12},
+      {"Inbox falls back to its folder", nullptr, "Inbox", nullptr, 4},
+      {"category key", nullptr, "ByCategory", "Blue", 4},
+      {"category key matching nothing", nullptr, "ByCategory", "Green", 0},
+      {"thread, long form", nullptr, "All", thread_long, 2},
+      {"thread, short form", nullptr, "All", thread_short, 2},
+      {"unknown view", nullptr, "Nowhere", nullptr, 0},
+  };
+  snprintf(thread_long, sizeof thread_long, "ID:NT%08X", memos_[0]);
+  snprintf(thread_short, sizeof thread_short, "ID:%X", memos_[0]);
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    KavelCollection collection(S());
+    const unsigned long added = c.formula ? collection.AddByFormula("", "fill.nsf", c.formula, "")
+                                          : collection.AddByView("", "fill.nsf", c.view, c.key, "");
+    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(collection.Count, c.added);
+    for (kavel_collection* node = collection.FirstNode; node; node = node->next)
+      EXPECT_NE(node->key.note_unid.Note.Innards[0] | node->key.note_unid.Note.Innards[1], 0u);  // no categories
+  }
+}
+
+TEST_F(CollectionFill, ThreadHoldsTheDocumentAndItsResponse) {
+  char key[32];
+  snprintf(key, sizeof key, "ID:%X", memos_[0]);
+  ASSERT_EQ(C()->AddByView("", "fill.nsf", "All", key, ""), 2u);
+  EXPECT_TRUE(SameUnid(C()->FirstNode->key.note_unid, UnidOfNote(db_->handle(), memos_[0])));
+  EXPECT_TRUE(SameUnid(C()->LastNode->key.note_unid, UnidOfNote(db_->handle(), response_)));
+  EXPECT_EQ(C()->LastNode->response_level, 1);
+}
+
+TEST_F(CollectionFill, DocumentsAlreadyPresentAreNotAddedAgain) {
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, ""), 12u);
+  EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", ""), 0u);
+  EXPECT_EQ(C()->Count, 12u);
+  EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", "SkipChecks=Yes"), 12u);
+  // The table keeps the database's handle while it has documents.
+  EXPECT_EQ(C()->DatabaseCount, 1);
+  EXPECT_NE(C()->DatabaseHandles[0], 0u);
+}
+
+TEST_F(CollectionFill, MaxToAddAgainstMaxDocs) {
+  struct Case {
+    uint32_t already;
+    uint32_t max_to_add;
+    const char* message;
+  } cases[] = {
+      {0, 5, nullptr},
+      {2, 1, "Adjusting MaxToAdd to 1 due to your MaxDocs limit of 3"},
+      {3, 5, "Collection already has 3 documents set in MaxDocs property"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.already);
+    Messages().clear();
+    KavelCollection collection(S());
+    collection.MaxDocs = 3;
+    const std::string first = "MaxToAdd=" + std::to_string(c.already);
+    if (c.already) collection.AddByFormula("", "fill.nsf", "", first.c_str());
+    ASSERT_EQ(collection.Count, c.already);
+    Messages().clear();
+    const unsigned long added = collection.AddByFormula("", "fill.nsf", "SELECT Form = \"Memo\"", "MaxToAdd=5");
+    EXPECT_EQ(collection.MaxToAdd, c.max_to_add);
+    EXPECT_EQ(added, 3u - c.already);
+    if (c.message)
+      EXPECT_TRUE(HasMessage(c.message)) << (Messages().empty() ? "" : Messages()[0]);
+    else
+      EXPECT_TRUE(Messages().empty());
+  }
+}
+
+TEST_F(CollectionFill, MaxToAddMinusOneMeansNoLimit) {
+  EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", "MaxToAdd=-1"), 12u);
+  EXPECT_EQ(C()->MaxToAdd, 4294967295u);
+}
+
+TEST_F(CollectionFill, SkipInitialPassesOverTheFirstDocuments) {
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, "SkipInitial=3"), 9u);
+  EXPECT_EQ(C()->EntriesProcessed, 3u);
+  KavelCollection plain(S());
+  plain.AddByView("", "fill.nsf", "All", nullptr, "");
+  EXPECT_EQ(plain.EntriesProcessed, 0u);  // nothing opened without skips or MaxToInclude
+}
+
+TEST_F(CollectionFill, MaxToIncludeStopsAtTheCollectionsCount) {
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, "MaxToInclude=5"), 5u);
+  EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "", "MaxToInclude=5"), 0u);
+}
+
+TEST_F(CollectionFill, ReportIntervalShowsProgress) {
+  TestDatabase big("progress.nsf");
+  AddDocuments(big.handle(), 120);
+  Messages().clear();
+  EXPECT_EQ(C()->AddByFormula("", "progress.nsf", "", "ReportInterval=50"), 120u);
+  EXPECT_TRUE(HasMessage("Collection now has 50 entries"));
+  EXPECT_TRUE(HasMessage("Collection now has 100 entries"));
+  EXPECT_FALSE(HasMessage("Collection now has 120 entries"));
+}
+
+uint16_t InterruptAtOnce() { return 1; }
+
+TEST_F(CollectionFill, HostInterruptionStopsTheSelection) {
+  SetInterruptionHook(InterruptAtOnce);
+  const plat::STATUS status =
+      AddNotesBySelection(S(), C(), db_->handle(), "SELECT @All", nullptr, nullptr, 0, nullptr);
+  EXPECT_EQ(status, 257);
+  EXPECT_EQ(C()->Count, 1u);
+  EXPECT_TRUE(HasMessage("TARNO: Interrupted by user!"));
+}
+
+TEST_F(CollectionFill, ViewsNotReadHereAndBadFormulasGetStatuses) {
+  test_views::ViewSpec spec;
+  spec.name = "Odd";
+  spec.columns = {test_views::ColumnSpec("Subject", "Subject", true)};
+  const plat::NOTEID odd = test_views::AddView(db_->handle(), spec);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(db_->handle(), odd, 0, &note), 0);
+  plat::ItemSetText(note, "$Flags", "G", 1);
+  plat::NoteUpdate(note, 0);
+  plat::NoteClose(note);
+  // Such a view is found by the UNID of its design note only.
+  char unid_text[33];
+  const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), odd);
+  EXPECT_EQ(AddNotesBySelection(S(), C(), db_->handle(), FormatUNID(&unid, unid_text), nullptr, nullptr, 0, nullptr),
+            1173);
+  EXPECT_NE(AddNotesBySelection(S(), C(), db_->handle(), "Odd", nullptr, nullptr, 0, nullptr), 0);
+  Messages().clear();
+  EXPECT_NE(AddNotesBySelection(S(), C(), db_->handle(), "SELECT Form = (", nullptr, nullptr, 0, nullptr), 0);
+  EXPECT_TRUE(HasMessage("Tarno: Selection formula 'SELECT Form = (' does not compile"));
+  EXPECT_EQ(C()->Count, 0u);
+  // Missing arguments.
+  EXPECT_EQ(C()->AddByFormula("", nullptr, "", ""), 0u);
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "", nullptr, ""), 0u);
+  EXPECT_EQ(C()->AddByFTSearch("", "fill.nsf", "", ""), 0u);
+  EXPECT_EQ(C()->AddByFormula("", "missing.nsf", "", ""), 0u);
+  EXPECT_NE(C()->Status, 0);
+  EXPECT_EQ(C()->AddDocBackend(0), 0);
+  EXPECT_EQ(C()->Status, 20024);
+}
+
+TEST_F(CollectionFill, LateBindingMakesOneViewBackedNode) {
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "All", nullptr, "LateBinding=Yes RestrictToForm=Memo"), 12u);
+  ASSERT_EQ(NodeCount(), 1u);
+  ASSERT_TRUE(C()->FirstNode->IsViewBacked());
+  EXPECT_STREQ(C()->FirstNode->Iterator()->form, "Memo");
+  EXPECT_EQ(Walk().size(), 12u);
+}
+
+TEST_F(CollectionFill, LateBoundCategorizedViewCountsDocumentsOnly) {
+  EXPECT_EQ(C()->AddByView("", "fill.nsf", "ByCategory", nullptr, "LateBinding=Yes"), 12u);
+  const auto walked = Walk();
+  EXPECT_EQ(walked.size(), 12u);
+  for (const auto& unid : walked) EXPECT_NE(unid.File.Innards[0], 0u);
+  KavelCollection limited(S());
+  limited.MaxToAdd = 5;
+  EXPECT_EQ(limited.AddByView("", "fill.nsf", "ByCategory", nullptr, "LateBinding=Yes"), 5u);
+}
+
+TEST_F(CollectionFill, FailedSelectionLeavesItsStatus) {
+  EXPECT_EQ(C()->AddByFormula("", "fill.nsf", "SELECT Form = (", ""), 0u);
+  EXPECT_NE(C()->Status, 0);
+}
+
+TEST_F(CollectionFill, OneDocumentOpenNoteAndIDTable) {
+  char unid_text[33];
+  const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), memos_[1]);
+  FormatUNID(&unid, unid_text);
+  EXPECT_EQ(C()->AddDoc("", "fill.nsf", unid_text), 1);
+  EXPECT_EQ(C()->AddDoc("", "fill.nsf", unid_text), 0);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(db_->handle(), memos_[2], 0, &note), 0);
+  EXPECT_EQ(C()->AddDocBackend(note), 1);
+  plat::NoteClose(note);
+  plat::DHANDLE table = 0;
+  plat::IdCreate(&table);
+  for (plat::NOTEID id : memos_) plat::IdInsert(table, id);
+  EXPECT_EQ(C()->AddIDTable(db_->handle(), table), 4u);
+  EXPECT_EQ(C()->AddIDTable(db_->handle(), table), 0u);
+  plat::IdDestroy(table);
+  EXPECT_EQ(C()->Count, 6u);
+}
+
+TEST_F(CollectionFill, AddLinkedFollowsLinksUpToMaxToAdd) {
+  // The first memo links to the five others.
+  std::string links(4, '\0');
+  links[2] = 5;
+  const plat::TIMEDATE replica = ReplicaOf(db_->handle());
+  for (int i = 1; i <= 5; ++i) {
+    collection_key link{replica, {}, UnidOfNote(db_->handle(), memos_[i])};
+    links.append(reinterpret_cast<const char*>(&link), sizeof link);
+  }
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(db_->handle(), memos_[0], 0, &note), 0);
+  ASSERT_EQ(plat::ItemAppend(note, 0, "$Links", 6, 0x0700, links.data() + 2,
+                             static_cast<uint32_t>(links.size() - 2)),
+            0);
+  ASSERT_EQ(plat::NoteUpdate(note, 0), 0);
+  plat::NoteClose(note);
+  char unid_text[33];
+  const plat::UNIVERSALNOTEID first = UnidOfNote(db_->handle(), memos_[0]);
+  ASSERT_EQ(C()->AddDoc("", "fill.nsf", FormatUNID(&first, unid_text)), 1);
+  C()->MaxToAdd = 2;
+  EXPECT_EQ(C()->AddLinked(""), 2u);
+  ASSERT_NE(C()->LastNode->Document(), nullptr);
+  EXPECT_EQ(C()->LastNode->Document()->linked_from, C()->FirstNode);
+  C()->MaxToAdd = 10;
+  EXPECT_EQ(C()->AddLinked(""), 3u);
+  EXPECT_EQ(C()->AddLinked(""), 0u);
+}
+
+class KeepList : public CollectionFixture {};
+
+TEST_F(KeepList, KeepsAtMost16350IDsOfALargeView) {
+  TestDatabase big("keep.nsf");
+  AddDocuments(big.handle(), 20000);
+  AddSubjectView(big.handle(), "All");
+  plat::DHANDLE table = 0;
+  ASSERT_EQ(SelectNotesToIDTable(S(), big.handle(), "All", nullptr, nullptr, &table, 1), 0);
+  EXPECT_EQ(plat::IdEntries(table), 16350u);
+  EXPECT_EQ(SelectedNoteCount, 16350);
+  plat::IdDestroy(table);
+  free(SelectedNoteIDs);
+  SelectedNoteIDs = nullptr;
+  ASSERT_EQ(SelectNotesToIDTable(S(), big.handle(), "SELECT @All", nullptr, nullptr, &table, 0), 0);
+  EXPECT_EQ(plat::IdEntries(table), 20000u);
+  EXPECT_EQ(SelectedNoteCount, 0);
+  plat::IdDestroy(table);
+  if (S()->Globals->lookup_view) {
+    plat::ViewClose(S()->Globals->lookup_view);
+    S()->Globals->lookup_view = 0;
+  }
+}
+
+TEST_F(KeepList, CategoryKeysAndMissingViews) {
+  TestDatabase db("cats.nsf");
+  AddDocuments(db.handle(), 3, "Memo", "Red");
+  AddDocuments(db.handle(), 2, "Memo", "Blue");
+  AddCategoryView(db.handle(), "ByCategory");
+  plat::DHANDLE table = 0;
+  ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), "ByCategory", "red", nullptr, &table, 0), 0);
+  EXPECT_EQ(plat::IdEntries(table), 3u);
+  plat::IdDestroy(table);
+  ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), "ByCategory", "Green", nullptr, &table, 0), 0);
+  EXPECT_EQ(plat::IdEntries(table), 0u);
+  plat::IdDestroy(table);
+  plat::ViewClose(S()->Globals->lookup_view);
+  S()->Globals->lookup_view = 0;
+  ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), "ByCategory", nullptr, nullptr, &table, 0), 0);
+  EXPECT_EQ(plat::IdEntries(table), 5u);  // categories left out
+  plat::IdDestroy(table);
+  plat::ViewClose(S()->Globals->lookup_view);
+  S()->Globals->lookup_view = 0;
+  Messages().clear();
+  EXPECT_NE(SelectNotesToIDTable(S(), db.handle(), "Nowhere", nullptr, nullptr, &table, 0), 0);
+  EXPECT_EQ(table, 0u);
+  EXPECT_TRUE(HasMessage("Tarno: View 'Nowhere' not found"));
+}
+
+}  // namespace

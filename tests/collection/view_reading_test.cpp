@@ -1,0 +1,328 @@
+// Reading views: the batched export read, the columns of a view's design
+// (from test views and from every real view note of the fixtures), column
+// formulas as an item list, view notes written from columns, and the design
+// collection.
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "platform/design.h"
+#include "platform/formula.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "tests/collection/collection_fixture.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using namespace collection_test;
+using testsupport::TestDatabase;
+
+// A column of a hand-made "$ViewFormat".
+struct RawColumn {
+  std::string item_name;
+  std::string title;
+  std::string formula;   // formula text, compiled into the value
+  std::string constant;  // stored bytes
+  uint16_t flags = 0;
+  uint16_t flags2 = 0;
+};
+
+void Word(std::string* out, uint16_t v) {
+  out->push_back(static_cast<char>(v & 0xFF));
+  out->push_back(static_cast<char>(v >> 8));
+}
+
+std::string Compiled(const std::string& text) {
+  plat::DHANDLE handle = 0;
+  uint32_t length = 0;
+  EXPECT_EQ(plat::FormulaCompile(text.data(), static_cast<uint32_t>(text.size()), &handle, &length), 0);
+  std::string bytes(static_cast<const char*>(plat::MemLock(handle)), length);
+  plat::MemUnlock(handle);
+  plat::MemFree(handle);
+  return bytes;
+}
+
+std::string ViewFormatOf(const std::vector<RawColumn>& columns, uint8_t view_class = 0, bool format3 = false) {
+  std::string v;
+  v.push_back(1);
+  v.push_back(static_cast<char>(view_class));
+  Word(&v, static_cast<uint16_t>(columns.size()));
+  Word(&v, 0);
+  Word(&v, 0x001A);
+  Word(&v, 0);
+  std::vector<std::string> compiled;
+  for (const RawColumn& c : columns) {
+    compiled.push_back(c.formula.empty() ? std::string() : Compiled(c.formula));
+    Word(&v, 0x4356);
+    Word(&v, c.flags);
+    Word(&v, static_cast<uint16_t>(c.item_name.size()));
+    Word(&v, static_cast<uint16_t>(c.title.size()));
+    Word(&v, static_cast<uint16_t>(compiled.back().size()));
+    Word(&v, static_cast<uint16_t>(c.constant.size()));
+    Word(&v, 20);
+    Word(&v, 1);
+    Word(&v, 0x0A00);
+    Word(&v, c.flags2);
+    v.append(8, '\0');
+    Word(&v, 2);
+    Word(&v, 0x3004);
+  }
+  for (size_t i = 0; i < columns.size(); ++i)
+    v += columns[i].item_name + columns[i].title + compiled[i] + columns[i].constant;
+  std::string table2(38, '\0');
+  table2[0] = 38;
+  table2[2] = 5;   // background
+  table2[20] = 7;  // alternate background
+  v += table2;
+  v += std::string(46 * columns.size(), '\0');
+  if (format3) {
+    std::string table3(66, '\0');
+    table3[0] = 66;
+    table3[8] = '\x12';  // red of the background value
+    v += table3;
+  }
+  return v;
+}
+
+plat::NOTEID AddRawView(plat::DBHANDLE db, const std::string& name, const std::string& format) {
+  plat::NOTEHANDLE note = 0;
+  plat::NoteCreate(db, &note);
+  const uint16_t note_class = plat::NOTE_CLASS_VIEW;
+  plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
+  plat::ItemAppend(note, plat::ITEM_SUMMARY, "$TITLE", 6, plat::TYPE_TEXT, name.data(),
+                   static_cast<uint32_t>(name.size()));
+  plat::ItemAppend(note, plat::ITEM_SUMMARY, "$ViewFormat", 11, plat::TYPE_VIEW_FORMAT, format.data(),
+                   static_cast<uint32_t>(format.size()));
+  EXPECT_EQ(plat::NoteUpdate(note, 0), 0);
+  plat::NOTEID id = 0;
+  plat::NoteGetHeader(note, plat::NOTE_ID, &id);
+  plat::NoteClose(note);
+  return id;
+}
+
+std::vector<std::string> ColumnNames(view_column* first) {
+  std::vector<std::string> names;
+  for (view_column* c = first; c; c = c->next) names.push_back(std::to_string(c->column_number) + ":" + c->item_name);
+  return names;
+}
+
+class ViewReading : public CollectionFixture {
+ protected:
+  void SetUp() override {
+    CollectionFixture::SetUp();
+    db_ = std::make_unique<TestDatabase>("views.nsf");
+  }
+  void TearDown() override {
+    collection_.reset();
+    db_.reset();
+    CollectionFixture::TearDown();
+  }
+  plat::DBHANDLE Db() { return db_->handle(); }
+  std::unique_ptr<TestDatabase> db_;
+};
+
+TEST_F(ViewReading, ExportReadStopsAtItsLimit) {
+  AddDocuments(Db(), 40);
+  AddSubjectView(Db(), "All");
+  ASSERT_EQ(C()->AddByView("", "views.nsf", "All", nullptr, ""), 40u);
+  view_iterator it{};
+  ASSERT_EQ(OpenViewForExport(S(), &it, Db(), "All", nullptr, 5), 0);
+  int read = 0;
+  while (ReadNextViewEntry(S(), &it, C())) ++read;
+  EXPECT_EQ(read, 5);
+  CloseViewCollection(&it);
+  EXPECT_EQ(it.collection, 0);
+  // Without a limit every document of the collection comes in view order,
+  // over several batches.
+  view_iterator all{};
+  ASSERT_EQ(OpenViewForExport(S(), &all, Db(), "All", nullptr, 0xFFFFFFFF), 0);
+  std::vector<kavel_collection*> nodes;
+  while (kavel_collection* node = ReadNextViewEntry(S(), &all, C())) nodes.push_back(node);
+  EXPECT_EQ(nodes.size(), 40u);
+  CloseViewCollection(&all);
+  // An empty collection gives nothing.
+  KavelCollection empty(S());
+  view_iterator none{};
+  ASSERT_EQ(OpenViewForExport(S(), &none, Db(), "All", nullptr, 5), 0);
+  EXPECT_EQ(ReadNextViewEntry(S(), &none, &empty), nullptr);
+  CloseViewCollection(&none);
+}
+
+TEST_F(ViewReading, ExportReadOfACategoryAndOfBadArguments) {
+  AddDocuments(Db(), 3, "Memo", "Red");
+  AddDocuments(Db(), 2, "Memo", "Blue");
+  AddCategoryView(Db(), "ByCategory");
+  C()->AddByFormula("", "views.nsf", "", "");
+  view_iterator it{};
+  ASSERT_EQ(OpenViewForExport(S(), &it, Db(), "ByCategory", "Blue", 100), 0);
+  EXPECT_EQ(it.limit, 2u);
+  int read = 0;
+  while (ReadNextViewEntry(S(), &it, C())) ++read;
+  EXPECT_EQ(read, 2);
+  CloseViewCollection(&it);
+  view_iterator nothing{};
+  EXPECT_EQ(OpenViewForExport(S(), &nothing, Db(), "ByCategory", "Green", 100), 1028);
+  EXPECT_EQ(nothing.collection, 0);
+  view_iterator bad{};
+  EXPECT_EQ(OpenViewForExport(S(), &bad, Db(), "", nullptr, 5), 257);
+  EXPECT_EQ(OpenViewForExport(S(), nullptr, Db(), "All", nullptr, 5), 257);
+  EXPECT_NE(OpenViewForExport(S(), &bad, Db(), "Nowhere", nullptr, 5), 0);
+}
+
+TEST_F(ViewReading, ColumnsKeptAndLeftOut) {
+  std::vector<RawColumn> columns(6);
+  columns[0] = {"Cat", "Category", "", "", 0x0003, 0};
+  columns[1] = {"Subject", "Subject", "", "", 0x0001, 0x2000};
+  columns[2] = {"Icon", "", "", "", 0x0040, 0};
+  columns[3] = {"Reply", "", "", "", 0x0010, 0};
+  columns[4] = {"Amount", "Total", "", "", 0, 0x0004};
+  columns[5] = {"$5", "", "@Text(Size)", "", 0, 0};
+  AddRawView(Db(), "Sales, 2024", ViewFormatOf(columns, 0, true));
+  view_format format{};
+  view_column* first = ReadViewColumns(S(), Db(), "Sales; 2024", &format, 1, 0);
+  EXPECT_EQ(ColumnNames(first), (std::vector<std::string>{"0:Cat", "1:Subject", "2:$5"}));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->categorized, 1u);
+  EXPECT_EQ(first->width, 80);
+  EXPECT_EQ(first->next->values_as_links, 1u);
+  ASSERT_NE(first->next->next->formula, nullptr);
+  EXPECT_EQ(format.background, 5);
+  EXPECT_EQ(format.alternate_background, 7);
+  EXPECT_EQ(format.has_extended_colours, 1u);
+  EXPECT_EQ(format.background_value[2], 0x12);
+  FreeViewColumns(S(), first);
+  first = ReadViewColumns(S(), Db(), "Sales, 2024", &format, 0, 1);
+  EXPECT_EQ(ColumnNames(first), (std::vector<std::string>{"0:Subject", "1:$5"}));
+  EXPECT_EQ(first->next->formula, nullptr);
+  EXPECT_EQ(format.has_extended_colours, 0u + 1u);
+  FreeViewColumns(S(), first);
+  FreeViewColumns(S(), nullptr);
+}
+
+TEST_F(ViewReading, CalendarAndMissingViewsGiveMessages) {
+  AddRawView(Db(), "Calendar", ViewFormatOf({{"When", "When", "", "", 0, 0}}, 16));
+  view_format format{};
+  Messages().clear();
+  EXPECT_EQ(ReadViewColumns(S(), Db(), "Calendar", &format, 0, 0), nullptr);
+  EXPECT_TRUE(HasMessage("Tarno: View format incompatible."));
+  EXPECT_EQ(ReadViewColumns(S(), Db(), "Nowhere", &format, 0, 0), nullptr);
+  EXPECT_TRUE(HasMessage("Tarno: Unable to find specified view 'Nowhere' in database."));
+  EXPECT_EQ(ReadViewColumns(S(), Db(), "", &format, 0, 0), nullptr);
+  EXPECT_EQ(ReadViewColumns(S(), 0, "Calendar", &format, 0, 0), nullptr);
+}
+
+TEST_F(ViewReading, ColumnFormulasAsAnItemList) {
+  std::vector<RawColumn> three = {
+      {"Subject", "Subject", "", "", 0, 0},
+      {"Amount", "Net amount", "Price * 2", "", 0, 0},
+      {"Fixed", "", "", "yes", 0, 0},
+  };
+  AddRawView(Db(), "Three", ViewFormatOf(three));
+  AddRawView(Db(), "Assign", ViewFormatOf({{"$3", "", "x := 1; x + 1", "", 0, 0}}));
+  AddRawView(Db(), "Categorized", ViewFormatOf({{"Cat", "", "", "", 0x0003, 0}, {"Subject", "", "", "", 0, 0}}));
+  char out[2040];
+  BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 0, 0);
+  EXPECT_STREQ(out, "Subject,Price * 2=Net_amount,\"yes\"");
+  BuildColumnFormulas(S(), Db(), "Assign", out, sizeof out, 0, 0);
+  EXPECT_EQ(std::string(out).rfind("@Do(", 0), 0u) << out;
+  EXPECT_NE(std::string(out).find(")=Column1"), std::string::npos) << out;
+  BuildColumnFormulas(S(), Db(), "Categorized", out, sizeof out, 0, 1);
+  EXPECT_STREQ(out, "Subject");
+  BuildColumnFormulas(S(), Db(), "Three", out, 31, 0, 0);
+  EXPECT_STREQ(out, "");
+  // A small capacity keeps the columns that fit and never passes it.
+  char small[40];
+  memset(small, 'x', sizeof small);
+  BuildColumnFormulas(S(), Db(), "Three", small, 32, 0, 0);
+  EXPECT_LT(strlen(small), 32u);
+  BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 1, 0);
+  EXPECT_STREQ(out, "Subject,Price * 2=Net_amount,\"yes\"");
+}
+
+TEST_F(ViewReading, ViewNoteWrittenFromColumnsReadsBack) {
+  AddDocuments(Db(), 3, "Memo", "Red");
+  const view_note_column columns[] = {
+      {"Category", "Category", nullptr, 10, 1, 1, 0},
+      {nullptr, "Subject line", "@UpperCase(Subject)", 20, 1, 0, 0},
+  };
+  plat::NOTEID id = 0;
+  ASSERT_EQ(CreateViewNote(S(), Db(), "Made", "SELECT Form = \"Memo\"", columns, 2, &id), 0);
+  EXPECT_NE(id, 0u);
+  ASSERT_EQ(RefreshDesignCollection(Db()), 0);
+  plat::NOTEID found = 0;
+  EXPECT_EQ(plat::DesignLookup(Db(), 8, nullptr, "Made", 4, &found), 0);
+  EXPECT_EQ(found, id);
+  view_format format{};
+  view_column* first = ReadViewColumns(S(), Db(), "Made", &format, 1, 0);
+  EXPECT_EQ(ColumnNames(first), (std::vector<std::string>{"0:Category", "1:Item2"}));
+  FreeViewColumns(S(), first);
+  ASSERT_EQ(C()->AddByView("", "views.nsf", "Made", "Red", ""), 3u);
+  EXPECT_NE(CreateViewNote(S(), Db(), "Bad", "SELECT (", columns, 2, &id), 0);
+  EXPECT_EQ(CreateViewNote(S(), Db(), "", "", columns, 2, &id), 257);
+  EXPECT_NE(RefreshDesignCollection(0), 0);
+}
+
+// ---- the real view notes of the fixtures
+
+std::vector<const testsupport::ItemSpec*> FixtureViewFormats() {
+  std::vector<const testsupport::ItemSpec*> formats;
+  for (const auto& note : testsupport::FixtureNotes()) {
+    if (note.class_name != "view") continue;
+    for (const auto& item : note.items)
+      if (item.name == "$ViewFormat" && item.type == plat::TYPE_VIEW_FORMAT) formats.push_back(&item);
+  }
+  return formats;
+}
+
+bool Printable(const char* text) {
+  for (const char* c = text; *c; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20) return false;
+  return true;
+}
+
+TEST_F(ViewReading, EveryFixtureViewFormatDecodes) {
+  TARNO_REQUIRE_FIXTURES();
+  const auto formats = FixtureViewFormats();
+  ASSERT_FALSE(formats.empty());
+  for (const auto* item : formats) {
+    view_format format{};
+    view_column* first = nullptr;
+    uint32_t stored = 0;
+    ASSERT_EQ(DecodeViewColumns(S(), item->value.data(), static_cast<uint32_t>(item->value.size()), &format, 1, 0,
+                                &first, &stored),
+              0);
+    EXPECT_GT(stored, 0u);
+    uint32_t kept = 0;
+    for (view_column* c = first; c; c = c->next, ++kept) {
+      EXPECT_TRUE(Printable(c->item_name));
+      EXPECT_TRUE(Printable(c->title));
+    }
+    EXPECT_LE(kept, stored);
+    FreeViewColumns(S(), first);
+  }
+}
+
+TEST_F(ViewReading, DamagedViewFormatsGetStatuses) {
+  TARNO_REQUIRE_FIXTURES();
+  const auto formats = FixtureViewFormats();
+  ASSERT_FALSE(formats.empty());
+  std::mt19937 random(39);
+  for (int round = 0; round < 400; ++round) {
+    const auto& value = formats[random() % formats.size()]->value;
+    // An exact-size copy, so that a read past its end is seen.
+    std::vector<uint8_t> damaged(value.begin(), value.begin() + (random() % (value.size() + 1)));
+    for (int flips = random() % 6; flips > 0 && !damaged.empty(); --flips)
+      damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+    view_format format{};
+    view_column* first = nullptr;
+    const plat::STATUS status = DecodeViewColumns(S(), damaged.data(), static_cast<uint32_t>(damaged.size()),
+                                                  &format, 1, round % 2, &first, nullptr);
+    if (status) {
+      EXPECT_EQ(first, nullptr);
+    }
+    FreeViewColumns(S(), first);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The HTML attributes record as attributes, border records as CSS and the
+// offsets of records in their stored segment.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RAZAviZiredod.h"
+#include "platform/odsconv.h"
+#include "render/render.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_records_render.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::HtmlAttributes;
+using testsupport::RenderHarness;
+
+class AttributeWriters : public ::testing::Test {
+ protected:
+  render_info* Context(const std::string& options = "") {
+    h_.SetRecords(CdStream{testsupport::TextRecord("x")});
+    return h_.Prepare({"HTML", options});
+  }
+  // The record in host layout (the same bytes on this platform).
+  std::string Write(render_info* c, const HtmlAttributes& a, char* extra = nullptr,
+                    char* style = nullptr) {
+    const Bytes record = testsupport::HtmlAttributesRecord(a);
+    ResetOutputBuffer(c, kMainOutput, 0);
+    EXPECT_EQ(WriteIdNameAttributes(record.data(), c, extra, style), 0);
+    return h_.Output();
+  }
+  std::string Border(render_info* c, const testsupport::Border& b) {
+    const Bytes record = testsupport::BorderRecord(b);
+    EXPECT_EQ(TableBorderCSS(record.data(), c), 0);
+    return h_.session().ScratchText2;
+  }
+  RenderHarness h_;
+};
+
+TEST_F(AttributeWriters, AttributesInTheirOrder) {
+  render_info* c = Context();
+  EXPECT_EQ(Write(c, {"", "", "", "Only a title", "", ""}), " title=\"Only a title\"");
+  EXPECT_EQ(Write(c, {"i", "k", "color:red", "t", "", "n"}),
+            " id=\"i\" name=\"n\" class=\"k\" style=\"color:red\" title=\"t\"");
+  EXPECT_EQ(Write(c, {"a\"b<", "", "", "", "", ""}), " id=\"a&quot;b&lt;\"");
+}
+
+TEST_F(AttributeWriters, LibraryKeysNeverReachTheOutput) {
+  render_info* c = Context();
+  EXPECT_EQ(Write(c, {"", "", "", "", "Caption=Sales width=100", ""}), " width=100");
+  EXPECT_EQ(Write(c, {"", "", "", "", "src=a.gif TarnoTH=1 border=0", ""}), " border=0");
+  char extra[] = "TarnoDataTable=Yes  height=5";
+  EXPECT_EQ(Write(c, {"", "", "", "", "ignored=1", ""}, extra), " height=5");
+}
+
+TEST_F(AttributeWriters, AutoQuotedExtraAttributes) {
+  render_info* c = Context("AutoQuoteHTMLParams=Yes");
+  ASSERT_TRUE(c->OptionFlagsC & genopt::AutoQuoteHTMLParams);
+  EXPECT_EQ(Write(c, {"", "", "", "", "width=100 height=50", ""}), " width=\"100\" height=\"50\"");
+  EXPECT_EQ(Write(c, {"", "", "", "", "alt='x y'", ""}), " alt='x y'");
+  EXPECT_EQ(Write(c, {"", "", "", "", "a=b<c", ""}), " a=\"b&lt;c\"");
+  EXPECT_EQ(Write(c, {"", "", "", "", "a=it's", ""}), " a=\"it&quot;s\"");
+}
+
+TEST_F(AttributeWriters, AStyleBufferTakesTheStyle) {
+  render_info* c = Context();
+  std::vector<char> style(kSideBufferSize, 'z');
+  EXPECT_EQ(Write(c, {"i", "", "a<b", "", "", ""}, nullptr, style.data()), " id=\"i\"");
+  EXPECT_STREQ(style.data(), "a&lt;b");
+}
+
+TEST_F(AttributeWriters, AStyleAppendedToASideBufferStaysInsideIt) {
+  render_info* c = Context();
+  std::memset(c->SideBuffer2, 'x', kSideBufferSize - 10);
+  c->SideBuffer2[kSideBufferSize - 10] = '\0';
+  char* end = c->SideBuffer2 + kSideBufferSize - 10;
+  EXPECT_EQ(Write(c, {"", "", std::string(300, 's'), "", "", ""}, nullptr, end), "");
+  EXPECT_LT(std::strlen(end), 10u);
+}
+
+TEST_F(AttributeWriters, ShortRecordsReadNoFurtherThanTheirLength) {
+  render_info* c = Context();
+  // The title claims 200 bytes; the record holds 3.
+  Bytes record = testsupport::HtmlAttributesRecord({"", "", "", "abc", "", ""});
+  record[10] = 200;
+  ResetOutputBuffer(c, kMainOutput, 0);
+  EXPECT_EQ(WriteIdNameAttributes(record.data(), c, nullptr, nullptr), 0);
+  EXPECT_EQ(h_.Output(), " title=\"abc\"");
+}
+
+TEST_F(AttributeWriters, BorderDeclarations) {
+  render_info* c = Context();
+  c->CSS3Features = 0;
+  testsupport::Border red;
+  red.style = 1;
+  red.top = red.left = red.bottom = red.right = 2;
+  red.colour_flags = 1;
+  red.red = 255;
+  EXPECT_EQ(Border(c, red), " border-style:solid;border-color:rgb(255,0,0);border-width:2px;");
+
+  testsupport::Border sides;
+  sides.style = 2;
+  sides.top = sides.bottom = 1;
+  EXPECT_EQ(Border(c, sides), " border-style:double none double none;border-width: 1px 0px 1px 0px;");
+
+  testsupport::Border shadow;
+  shadow.style = 0;
+  shadow.top = shadow.left = shadow.bottom = shadow.right = 1;
+  shadow.flags = 1;
+  shadow.shadow = 6;
+  EXPECT_EQ(Border(c, shadow),
+            " border-style:inset;border-color:rgb(211,211,211);border-width: 1px 6px 6px 1px;");
+  c->CSS3Features = genopt::CSS3Box | genopt::CSS3Rgba;
+  EXPECT_EQ(Border(c, shadow),
+            " border-style:inset;box-shadow: 3px 3px 2px #888888;border-width: 1px 1px 1px 1px;");
+
+  c->CSS3Features = 0;
+  testsupport::Border spaced = red;
+  spaced.outer[0] = spaced.outer[1] = spaced.outer[2] = spaced.outer[3] = 4;
+  spaced.inner[0] = 1;
+  spaced.inner[2] = 3;
+  EXPECT_EQ(Border(c, spaced),
+            " border-style:solid;border-color:rgb(255,0,0);border-width:2px;margin:4px;"
+            "padding: 1px 0px 3px 0px;");
+  testsupport::Border odd = red;
+  odd.style = 77;
+  EXPECT_EQ(Border(c, odd).substr(0, 20), " border-style:solid;");
+
+  EXPECT_EQ(TableBorderCSS(nullptr, c), 0);
+  EXPECT_STREQ(h_.session().ScratchText2, " ");
+}
+
+TEST_F(AttributeWriters, CanonicalOffsetsInASegment) {
+  h_.SetRecords(CdStream{testsupport::GraphicRecord(), testsupport::TextRecord("abc")});
+  h_.Prepare({"HTML", ""});
+  const std::vector<cdrecord_info*> records = h_.Records();
+  ASSERT_GE(records.size(), 2u);
+  rtsegment_info segment{};
+  segment.first_record_number = records[0]->record_number;
+  const uint32_t graphic = (records[0]->record_length + 1) & ~1u;
+  const uint32_t text = (records[1]->record_length + 1) & ~1u;
+  EXPECT_EQ(RunCanonicalLength(&h_.item(), &segment, records[0]), plat::OdsLength(0) + graphic);
+  EXPECT_EQ(RunCanonicalLength(&h_.item(), &segment, records[1]),
+            plat::OdsLength(0) + graphic + text);
+  segment.first_record_number = records[1]->record_number;
+  EXPECT_EQ(RunCanonicalLength(&h_.item(), &segment, records[1]), plat::OdsLength(0) + text);
+}
+
+}  // namespace

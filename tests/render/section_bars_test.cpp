@@ -1,0 +1,138 @@
+// Section bars met by the record loop: numbering, the title styles of the
+// styled form, and the classic form with its option texts.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "render/render.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_records_render.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::FontId;
+using testsupport::RenderHarness;
+
+constexpr uint32_t kExpanded = 0x2;
+
+Bytes Bar(unsigned style, const std::string& title, uint32_t flags = kExpanded) {
+  return testsupport::SectionBarRecord(flags | (style << 28), FontId{1, 0, 0, 10}, title);
+}
+
+std::string Render(RenderHarness& h, const CdStream& records, const std::string& options) {
+  h.SetRecords(records);
+  const testsupport::RenderResult r = h.Render({"HTML", "Generation=Fragment SuppressFonts=all " + options});
+  EXPECT_EQ(r.status, 0);
+  return r.output;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(SectionBars, TheThirdBarIsNumberThreeEverywhere) {
+  RenderHarness h;
+  const std::string out =
+      Render(h, CdStream{Bar(2, "one"), Bar(2, "two"), Bar(2, "three")},
+             "BrixLinksSections=Yes SectionsInCSS=Yes");
+  for (const char* id : {"id='sctn3'", "id='sctn3h'", "id='sctn3c'", "id=\"sctnc3c\"",
+                         "onClick=\"expandCollapseSection(3)\""})
+    EXPECT_TRUE(Has(out, id)) << id << "\n" << out;
+  EXPECT_FALSE(Has(out, "sctn4"));
+  EXPECT_EQ(h.context()->SectionCount, 3);
+  const size_t third = out.find("id='sctn3h'");
+  EXPECT_LT(out.find("three", third), out.find("id='sctn3c'"));
+}
+
+TEST(SectionBars, MailHeaderTitleFillsThreeCells) {
+  RenderHarness h;
+  const std::string out =
+      Render(h, CdStream{Bar(0, "a---b---c"), testsupport::SectionStyleRecord(3)},
+             "BrixLinksSections=Yes");
+  EXPECT_TRUE(h.context()->MailHeaderSection);
+  const size_t second = out.find("border-width:1px 1px 1px 0;'>a</td>");
+  const size_t third = out.find("width='53%'");
+  const size_t fourth = out.find("<div align='right'>");
+  ASSERT_NE(second, std::string::npos) << out;
+  ASSERT_NE(third, std::string::npos) << out;
+  ASSERT_NE(fourth, std::string::npos) << out;
+  EXPECT_LT(second, third);
+  EXPECT_LT(third, fourth);
+  EXPECT_TRUE(Has(out.substr(third, fourth - third), "sans-serif; '>c</span>")) << out;
+  EXPECT_TRUE(Has(out.substr(fourth), "sans-serif; '>b</span>")) << out;
+  EXPECT_TRUE(Has(out, "<div class='sctnc10' id='sctn1c'"));
+}
+
+TEST(SectionBars, StyleSevenFadesAgainstItsColour) {
+  RenderHarness h;
+  std::string out = Render(h, CdStream{Bar(7, "t"), testsupport::ColourValueRecord(1, 255, 255, 255)},
+                           "BrixLinksSections=Yes");
+  EXPECT_TRUE(Has(out, "linear-gradient(to right, #ffffff, #000000)")) << out;
+  EXPECT_TRUE(Has(out, "sctnh-ffffff")) << out;
+  out = Render(h, CdStream{Bar(7, "t"), testsupport::ColourValueRecord(1, 0, 128, 0)},
+               "BrixLinksSections=Yes");
+  EXPECT_TRUE(Has(out, "linear-gradient(to right, #008000, #ffffff)")) << out;
+}
+
+TEST(SectionBars, LineStylesAreRecordedForTheirEnd) {
+  RenderHarness h;
+  h.SetRecords(CdStream{Bar(5, "t")});
+  render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes"});
+  c->HotspotDepth = 1;
+  const std::string out = h.Run().output;
+  EXPECT_TRUE(Has(out, "border-style:none none double none")) << out;
+  EXPECT_NE(c->HotspotBeginRecords[1], nullptr);
+}
+
+TEST(SectionBars, ACollapsedSectionInCSSStartsHidden) {
+  RenderHarness h;
+  const std::string out =
+      Render(h, CdStream{Bar(2, "t", 0x100)}, "BrixLinksSections=Yes SectionsInCSS=Yes");
+  EXPECT_TRUE(Has(out, "style=\"display:none;")) << out;
+  EXPECT_TRUE(Has(out, "&#x25B6;")) << out;
+}
+
+TEST(SectionBars, ThePToBeforeTheBarBecomesItsWrapper) {
+  // A nested run: the document head of a top run closes whatever was open
+  // before it, so the paragraph is opened as the records before the bar left it.
+  RenderHarness h;
+  h.SetRecords(CdStream{Bar(2, "t")});
+  render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes UsePTags=Yes"});
+  AppendOutputString(c, kMainOutput, "<p class='x'>");
+  PushOpenElement(c, 0, "</p>");
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  std::string out = h.Output();
+  EXPECT_EQ(out.rfind("<div class='RTSection2' id='sctn1'", 0), 0u) << out;
+  // Text of the paragraph is never dropped for a wrapper.
+  c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinksSections=Yes UsePTags=Yes"});
+  AppendOutputString(c, kMainOutput, "<p class='x'>words");
+  PushOpenElement(c, 0, "</p>");
+  EXPECT_EQ(ProcessXMLStream(c, 0, 1, 0), 0);
+  out = h.Output();
+  EXPECT_EQ(out.rfind("<p class='x'>words</p><div class='RTSection2'", 0), 0u) << out;
+}
+
+TEST(SectionBars, ClassicFormTexts) {
+  RenderHarness h;
+  EXPECT_EQ(Render(h, CdStream{Bar(0, "Title")},
+                   "SectionOpenTag=<details> SectionCloseTag=</details>"),
+            "<details></details>");
+  EXPECT_EQ(Render(h, CdStream{Bar(0, "Title")}, ""), "<hr />");
+  EXPECT_EQ(Render(h, CdStream{Bar(0, "A&B")}, "SectionIncludeTitle=yes"),
+            "<hr /><h3>A&amp;B</h3>");
+}
+
+TEST(SectionBars, ClassicFormInCSSHasDistinctViews) {
+  RenderHarness h;
+  const std::string out = Render(h, CdStream{Bar(0, "T")}, "SectionsInCSS=Yes");
+  EXPECT_TRUE(Has(out, "<div id=\"sctn1h\" style=\"display:none;\">")) << out;
+  EXPECT_TRUE(Has(out, "<div id=\"sctn1c\" style=\"display:block;\">")) << out;
+  EXPECT_TRUE(Has(out, "alt='expand section'")) << out;
+  EXPECT_TRUE(Has(out, "alt='collapse section'")) << out;
+  EXPECT_EQ(out.find("sctn1c"), out.rfind("sctn1c"));
+}
+
+}  // namespace

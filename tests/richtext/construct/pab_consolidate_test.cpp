@@ -1,0 +1,144 @@
+// Paragraph-definition consolidation before a rendering: which definitions
+// are grouped, the translation table and the references rewritten to each
+// group's first definition.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KavelRTChunk.h"
+#include "render/render.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::ParagraphDefinition;
+
+Bytes HideRecord(uint16_t id) {
+  Bytes r(14, 0);
+  r[0] = 0xBB; r[1] = 0xFF; r[2] = 14; r[4] = uint8_t(id); r[5] = uint8_t(id >> 8);
+  return r;
+}
+
+// Definition a (ID 1) and b (ID 2), each used by one paragraph.
+CdStream TwoParagraphs(ParagraphDefinition a, ParagraphDefinition b, bool hide_second = false) {
+  a.id = 1;
+  b.id = 2;
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(a)).Add(testsupport::PabDefinitionRecord(b));
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1))
+      .Add(testsupport::TextRecord("one"));
+  if (hide_second) body.Add(HideRecord(2));
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(2))
+      .Add(testsupport::TextRecord("two"));
+  return body;
+}
+
+struct Consolidation {
+  uint16_t status;
+  uint16_t listed;
+  std::vector<std::pair<uint16_t, uint16_t>> table;
+  std::vector<uint16_t> references;  // the IDs of the paragraph references afterwards
+};
+
+Consolidation Consolidate(const CdStream& body, const std::string& options = "") {
+  testsupport::RenderHarness h;
+  h.SetRecords(body);
+  render_info* c = h.Prepare({"HTML", options});
+  KavelRTChunk chunk(&h.session(), &h.item());
+  auto action = std::make_unique<rtaction_info>();
+  action->session = &h.session();
+  action->chunk = &chunk;
+  Consolidation out{};
+  out.status = ConsolidateParagraphDefinitions(action.get(), c);
+  out.listed = c->ConsolidatedDefCount;
+  for (uint16_t i = 0; i < c->RemapCount; ++i) out.table.emplace_back(c->RemapFromIds[i], c->RemapToIds[i]);
+  for (cdrecord_info* r : h.Records())
+    if (r->record_type == 131) out.references.push_back(uint16_t(r->data[2] | r->data[3] << 8));
+  return out;
+}
+
+using Table = std::vector<std::pair<uint16_t, uint16_t>>;
+
+TEST(PabConsolidation, DefinitionsThatRenderAlikeAreGrouped) {
+  ParagraphDefinition plain;
+  ParagraphDefinition bullet;
+  bullet.flags = 0x0100 | 0x0400;
+  ParagraphDefinition keep = plain;
+  keep.flags = 0x0100 | 0x0004;  // keep with next: not a difference in the output
+  ParagraphDefinition hide_read = plain;
+  hide_read.flags = 0x0100 | 0x0010;
+  ParagraphDefinition centred = plain;
+  centred.justification = 3;
+  ParagraphDefinition tabs = plain;
+  tabs.tab_count = 1;
+  ParagraphDefinition other_tabs = tabs;
+  other_tabs.tabs = {1440};  // the stops themselves are not compared
+  ParagraphDefinition page_break = plain;
+  page_break.flags = 0x0100 | 0x0001;
+  struct Case {
+    const char* name;
+    ParagraphDefinition a, b;
+    bool hide;
+    const char* options;
+    bool grouped;
+  } cases[] = {
+      {"equal but for the ID", plain, plain, false, "", true},
+      {"two bullet lists are never grouped", bullet, bullet, false, "", false},
+      {"a definition with a hide record keeps its ID", plain, plain, true, "", false},
+      {"keep-with-next does not count", plain, keep, false, "", true},
+      {"hide-read counts with RespectHiddenFormulas", plain, hide_read, false,
+       "RespectHiddenFormulas=Yes", false},
+      {"hide-read does not count without it", plain, hide_read, false, "RespectHiddenFormulas=No", true},
+      {"justification counts", plain, centred, false, "", false},
+      {"tab stops do not count", tabs, other_tabs, false, "", true},
+      {"page break before counts", plain, page_break, false, "", false},
+  };
+  for (const Case& c : cases) {
+    const Consolidation out = Consolidate(TwoParagraphs(c.a, c.b, c.hide), c.options);
+    EXPECT_EQ(out.status, 0) << c.name;
+    EXPECT_EQ(out.listed, 2) << c.name;
+    if (c.grouped) {
+      EXPECT_EQ(out.table, (Table{{1, 1}, {2, 1}})) << c.name;
+      EXPECT_EQ(out.references, (std::vector<uint16_t>{1, 1})) << c.name;
+    } else {
+      EXPECT_EQ(out.table, (Table{{1, 1}, {2, 2}})) << c.name;
+      EXPECT_EQ(out.references, (std::vector<uint16_t>{1, 2})) << c.name;
+    }
+  }
+}
+
+TEST(PabConsolidation, OneReferencedDefinitionGivesNoTable) {
+  ParagraphDefinition a;
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(a));
+  ParagraphDefinition unused;
+  unused.id = 2;
+  body.Add(testsupport::PabDefinitionRecord(unused));  // no reference uses it
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1))
+      .Add(testsupport::TextRecord("one"));
+  const Consolidation out = Consolidate(body);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.listed, 0);
+  EXPECT_TRUE(out.table.empty());
+}
+
+TEST(PabConsolidation, TruncatedRecordsAreReadSafely) {
+  // Definitions shorter than their fixed part and references without an ID.
+  CdStream body;
+  Bytes short_pab(20, 0);
+  short_pab[0] = 0x82; short_pab[1] = 0xFF; short_pab[2] = 20;
+  body.Add(short_pab).Add(short_pab);
+  Bytes short_ref = {131, 2};
+  body.Add(short_ref).Add(testsupport::TextRecord("x"));
+  const Consolidation out = Consolidate(body);
+  EXPECT_EQ(out.status, 0);
+}
+
+}  // namespace

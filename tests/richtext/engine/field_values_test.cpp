@@ -1,0 +1,147 @@
+// Field values through the chunk's gateway: fields rendered as their values
+// for a copy of a document, and the two field switches.
+#include <string>
+#include <vector>
+
+#include "platform/item.h"
+#include "tests/richtext/engine/values2_util.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+constexpr uint16_t kRenderedNote = 2829;
+
+class FieldValues : public ValuesTest {
+ protected:
+  // The form's body and the document's items on one note, which is also
+  // the rendered note.
+  void UseForm(const CdStream& body, std::vector<ItemSpec> items) {
+    items.insert(items.begin(), CompositeItem("Body", body));
+    UseItems(items);
+    session_.Globals->lookup_note = note_;
+  }
+  uint16_t Render() { return Ask("Everything", kActionRenderNote, kRenderedNote); }
+};
+
+TEST_F(FieldValues, ATextFieldRendersAsItsValueInItsFont) {
+  FieldSpec f;
+  f.font = 0x0C020003;
+  UseForm(Around({BeginRecord(0xFF8A), FieldRecordOf(f), FieldExtension(0, 0), EndRecord(0xFF8A)}),
+          {TextItem("Title", "abc")});
+  ASSERT_EQ(Render(), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  std::vector<uint16_t> sigs;
+  for (const Bytes& r : records) sigs.push_back(SigOf(r));
+  EXPECT_EQ(sigs, (std::vector<uint16_t>{0xFF82, 131, 0xFF85, 221, 0xFF85, 0xFF7A, 222, 0xFF85}));
+  const Bytes& value = records[4];
+  EXPECT_EQ(std::string(value.begin() + 8, value.end()), "abc");
+  EXPECT_EQ(DwordAt(value, 4), 0x0C020003u);
+  const Bytes& attributes = records[5];
+  EXPECT_EQ(WordAt(attributes, 6), 12);
+  EXPECT_EQ(WordAt(attributes, 14), 5);
+  EXPECT_EQ(std::string(attributes.begin() + 26, attributes.begin() + 43), "domino-fieldTitle");
+  EXPECT_EQ(WordAt(records[3], 4), 0xFF85);
+}
+
+TEST_F(FieldValues, CheckBoxChoicesAreMarkedByTheValue) {
+  FieldSpec f;
+  f.flags = 0x200 | 0x4000;
+  f.type = 1281;
+  f.name = "Colour";
+  f.choices = ChoiceList({"Red|r", "Green | g "});
+  UseForm(Around({BeginRecord(0xFF8A), FieldRecordOf(f), FieldExtension(0, 0), EndRecord(0xFF8A)}),
+          {TextItem("Colour", "g")});
+  ASSERT_EQ(Render(), 0);
+  const std::vector<Bytes> keywords = OfSignature(StoredRecords(), 0xFF8F);
+  ASSERT_EQ(keywords.size(), 1u);
+  EXPECT_EQ(WordAt(keywords[0], 8), 2);
+  EXPECT_EQ(std::string(keywords[0].begin() + 12, keywords[0].begin() + 14), "01");
+}
+
+TEST_F(FieldValues, ComputedChoicesAreMarkedByTheValue) {
+  FieldSpec f;
+  f.flags = 0x200 | 0x4000;
+  f.type = 1281;
+  f.name = "Size";
+  f.choices = std::string(2, '\0') + CompiledFormula("\"small\":\"medium\":\"large\"");
+  UseForm(Around({BeginRecord(0xFF8A), FieldRecordOf(f), FieldExtension(0, 0), EndRecord(0xFF8A)}),
+          {TextItem("Size", "medium")});
+  ASSERT_EQ(Render(), 0);
+  const std::vector<Bytes> keywords = OfSignature(StoredRecords(), 0xFF8F);
+  ASSERT_EQ(keywords.size(), 1u);
+  EXPECT_EQ(WordAt(keywords[0], 8), 3);
+  EXPECT_EQ(std::string(keywords[0].begin() + 12, keywords[0].begin() + 15), "010");
+}
+
+TEST_F(FieldValues, ComputedChoicesTooLongForOneRecordFailAndLeaveTheBody) {
+  FieldSpec f;
+  f.flags = 0x200 | 0x4000;
+  f.type = 1281;
+  f.name = "Size";
+  f.choices = std::string(2, '\0') + CompiledFormula("x := \"abcdefghij\"; @For(n := 1; n <= 13; n := n + 1; x := x : x); x");
+  UseForm(Around({BeginRecord(0xFF8A), FieldRecordOf(f), FieldExtension(0, 0), EndRecord(0xFF8A)}),
+          {TextItem("Size", "abcdefghij")});
+  const std::vector<Bytes> before = StoredRecords();
+  EXPECT_EQ(Render(), kStatusBufferTooSmall);
+  EXPECT_EQ(StoredRecords(), before);
+}
+
+TEST_F(FieldValues, RichTextFieldsAndFieldsAfterASectionStay) {
+  FieldSpec rich;
+  rich.type = 1;
+  rich.name = "Body2";
+  FieldSpec text;
+  const CdStream body = Around({BeginRecord(0xFF8A), FieldRecordOf(rich), FieldExtension(0, 0), EndRecord(0xFF8A),
+                                TextRecord("gap"), EndRecord(0xFFAC), BeginRecord(0xFF8A), FieldRecordOf(text),
+                                FieldExtension(0, 0), EndRecord(0xFF8A)});
+  UseForm(body, {TextItem("Title", "abc")});
+  const std::vector<Bytes> before = StoredRecords();
+  ASSERT_EQ(Render(), 0);
+  EXPECT_EQ(StoredRecords(), before);
+}
+
+TEST_F(FieldValues, NotSaveAsMIMEMatchesNamesInAnyCase) {
+  FieldSpec mime;
+  mime.type = 25;
+  mime.name = "Body";
+  FieldSpec other = mime;
+  other.name = "Other";
+  FieldSpec text;
+  text.name = "BODY";
+  UseRecords(Around({FieldRecordOf(mime), TextRecord("x"), FieldRecordOf(other), TextRecord("y"), FieldRecordOf(text)}));
+  ASSERT_EQ(Set("Everything", kActionSwitchRTFieldToNotSaveAsMIME, "bOdY", 4), 0);
+  const std::vector<Bytes> fields = OfSignature(StoredRecords(), 0xFF8A);
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(WordAt(fields[0], 6), 1);
+  EXPECT_EQ(WordAt(fields[1], 6), 25);
+  EXPECT_EQ(WordAt(fields[2], 6), 1280);
+}
+
+TEST_F(FieldValues, HTMLEditorRenamesMarkedFieldsAndListsThem) {
+  FieldSpec marked;
+  marked.type = 1;
+  marked.name = "Body";
+  FieldSpec plain = marked;
+  plain.name = "Notes";
+  UseForm(Around({FieldExtension(0, 0x10040), FieldRecordOf(marked), TextRecord("x"), FieldExtension(0, 0),
+                  FieldRecordOf(plain)}),
+          {TextListItem("$Fields", {"Body", "Notes"})});
+  ASSERT_EQ(Ask("Everything", kActionSwitchRTFieldsToHTMLEditor, 1), 0);
+  EXPECT_EQ(Scratch1(), "Body_EF");
+  const std::vector<Bytes> records = StoredRecords();
+  const std::vector<Bytes> fields = OfSignature(records, 0xFF8A);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(WordAt(fields[0], 30), 7);
+  EXPECT_EQ(std::string(fields[0].begin() + 36, fields[0].begin() + 43), "Body_EF");
+  EXPECT_EQ(WordAt(fields[1], 30), 5);
+  EXPECT_EQ(DwordAt(OfSignature(records, 0xFFB0).at(0), 8) & 0x10040u, 0u);
+  char entry[64] = "";
+  ASSERT_EQ(plat::ItemTextListCount(note_, "$Fields"), 3);
+  const uint16_t length = plat::ItemGetTextListEntry(note_, "$Fields", 2, entry, sizeof entry);
+  EXPECT_EQ(std::string(entry, length), "Body_EF");
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,0 +1,169 @@
+// Graphic values through the chunk's gateway: sizes and units, pixels,
+// format, position and content ID, storage, data length, extension,
+// alternate text and image data into a package.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/richtext/engine/values2_util.h"
+#include "tests/support/temp_dir.h"
+#include "zip/zip.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+CdStream Around(std::initializer_list<Bytes> records) {
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("before")};
+  for (const Bytes& r : records) body.Add(r);
+  return body.Add(ParagraphRecord()).Add(PabReferenceRecord(1)).Add(TextRecord("after"));
+}
+
+class GraphicValues : public ValuesTest {};
+
+TEST_F(GraphicValues, SizesReadInInchesOrPixelsAndFallBackToTheImage) {
+  UseRecords(Around({Graphic(4320, 2880, true), ImageHeader(1, 300, 200, 4, 1), ImageSegment("GIF8")}));
+  const struct {
+    uint16_t code;
+    const char* answer;
+  } cases[] = {
+      {kActionGraphicHeightRead, "2.000"}, {kActionGraphicHeightPixels, "192"},
+      {kActionGraphicWidthRead, "3.000"},  {kActionGraphicWidthPixels, "288"},
+      {kActionGraphicUnit, "inches"},      {kActionGraphicUnitAbbrev, "in"},
+      {kActionGraphicRatio, "1.5000"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.code);
+    ASSERT_EQ(Ask("Graphic 1", k.code), 0);
+    EXPECT_EQ(Scratch3(), k.answer);
+  }
+  // Without a destination size the image header answers, in pixels.
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 300, 200, 4, 1), ImageSegment("GIF8")}));
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicHeightRead), 0);
+  EXPECT_EQ(Scratch3(), "200");
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicUnit), 0);
+  EXPECT_EQ(Scratch3(), "pixels");
+}
+
+TEST_F(GraphicValues, SettingASizeSetsOrClearsTheResizeWord) {
+  UseRecords(Around({Graphic(1440, 1440, true), ImageHeader(1, 30, 20, 4, 1), ImageSegment("GIF8")}));
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicWidthSet, 2346, 2880), 0);
+  Bytes graphic = OfSignature(StoredRecords(), 153).at(0);
+  EXPECT_EQ(WordAt(graphic, 6), 2880);
+  EXPECT_EQ(WordAt(graphic, 22), 1);
+  EXPECT_EQ(graphic[24], 2);
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicWidthSet, 2346, 0), 0);
+  graphic = OfSignature(StoredRecords(), 153).at(0);
+  EXPECT_EQ(WordAt(graphic, 6), 0);
+  EXPECT_EQ(WordAt(graphic, 22), 0);
+  ASSERT_EQ(Ask("Graphic 1", kActionImageInPixelsSet, 2607, 1), 0);
+  ASSERT_EQ(Ask("Graphic 1", kActionImageInPixelsRead), 0);
+  EXPECT_EQ(Scratch1(), "TRUE");
+}
+
+TEST_F(GraphicValues, FormatAndExtensionFollowTheImage) {
+  const struct {
+    const char* name;
+    std::vector<Bytes> image;
+    const char* format;
+    const char* extension;
+  } cases[] = {
+      {"gif", {ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")}, "GIF", "gif"},
+      {"jpeg", {ImageHeader(2, 3, 2, 4, 1), ImageSegment("JFIF")}, "JPEG", "jpg"},
+      {"png", {ImageHeader(3, 3, 2, 4, 0), PlainRecord(82, 12)}, "PNG", "png"},
+      {"jpeg resource by formula", {ImageHeader(2, 3, 2, 0, 0), ImageResource("pic.jpg", true)},
+       "JPEG Image Resource (formula)", "jpg"},
+      {"gif resource", {ImageHeader(1, 3, 2, 0, 0), ImageResource("pic.gif", false)}, "GIF Image Resource", "gif"},
+      {"bitmap", {PlainRecord(149, 24)}, "Notes Bitmap", "bmp"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("before"), Graphic(0, 0, false)};
+    for (const Bytes& r : k.image) body.Add(r);
+    UseRecords(body.Add(ParagraphRecord()).Add(TextRecord("after")));
+    ASSERT_EQ(Ask("Graphic 1", kActionGraphicFormat), 0);
+    EXPECT_EQ(Scratch1(), k.format);
+    ASSERT_EQ(Ask("Graphic 1", kActionGraphicExtension), 0);
+    EXPECT_EQ(Scratch1(), k.extension);
+  }
+}
+
+TEST_F(GraphicValues, StorageLengthAndResourceNames) {
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 7, 2), ImageSegment("GIF8"), ImageSegment("abc")}));
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
+  EXPECT_EQ(Scratch1(), "Inline");
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicLength), 0);
+  EXPECT_EQ(session_.Globals->TargetFirstRecord, 7u);
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 0, 0), ImageResource("logo.gif", false)}));
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
+  EXPECT_EQ(Scratch1(), "Image Resource");
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicOffset), 0);
+  EXPECT_EQ(Scratch1(), "logo.gif");
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicContentId), 0);
+  EXPECT_EQ(Scratch1(), "logo.gif");
+}
+
+TEST_F(GraphicValues, AlternateTextOfALaterGraphicIsNotTaken) {
+  UseRecords(Around({BeginRecord(153), Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8"),
+                     EndRecord(153), BeginRecord(153), Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1),
+                     ImageSegment("GIF8"), AltText("second"), EndRecord(153)}));
+  ASSERT_EQ(Ask("Everything", kActionGraphicAltText), 0);
+  EXPECT_EQ(Scratch3(), "");
+  ASSERT_EQ(Ask("Graphic 2", kActionGraphicAltText), 0);
+  EXPECT_EQ(Scratch3(), "second");
+}
+
+TEST_F(GraphicValues, ContentIdsOfTwoGraphicsDiffer) {
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8"), TextRecord("mid"),
+                     Graphic(0, 0, false), ImageHeader(2, 3, 2, 4, 1), ImageSegment("JFIF")}));
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicContentId), 0);
+  const std::string first = Scratch1();
+  ASSERT_EQ(Ask("Graphic 2", kActionGraphicContentId), 0);
+  const std::string second = Scratch1();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.substr(0, 3), "_1_");
+  EXPECT_EQ(second.substr(0, 3), "_2_");
+  ASSERT_EQ(Ask("Graphic 2", kActionGraphicOffset), 0);
+  EXPECT_NE(Scratch1(), "0.0");
+}
+
+TEST_F(GraphicValues, ImageSegmentsMakeOneEntryOfThePackage) {
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 12, 3), ImageSegment("GIF8"), ImageSegment("9a-x"),
+                     ImageSegment("tail")}));
+  const std::string path = data_dir().File("book.zip");
+  zipstorage package(&session_);
+  ASSERT_EQ(package.OpenZipForWriting(1, path.c_str()), 0);
+  ASSERT_EQ(Ask("Graphic 1", kActionAddImageToZip, 0, 0, "images/pic.gif", reinterpret_cast<const char*>(&package)),
+            0);
+  ASSERT_EQ(package.CloseZipWriter(), 0);
+  EXPECT_EQ(std::system(("unzip -tqq '" + path + "' >/dev/null 2>&1").c_str()), 0);
+  const std::string extracted = data_dir().File("out.gif");
+  ASSERT_EQ(std::system(("unzip -p '" + path + "' images/pic.gif > '" + extracted + "'").c_str()), 0);
+  std::ifstream in(extracted, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "GIF89a-xtail");
+}
+
+TEST_F(GraphicValues, StorageThatCannotMoveTheImageLeavesTheItem) {
+  UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")}));
+  const std::vector<Bytes> before = StoredRecords();
+  EXPECT_NE(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  EXPECT_EQ(StoredRecords(), before);
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
+  EXPECT_EQ(Scratch1(), "Inline");
+  // A graphic whose image run ends the item is no different.
+  CdStream tail{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x"), Graphic(0, 0, false),
+                ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")};
+  UseRecords(tail);
+  const std::vector<Bytes> tail_before = StoredRecords();
+  EXPECT_NE(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  EXPECT_EQ(StoredRecords(), tail_before);
+  // Other texts change nothing.
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "elsewhere", 2630), 0);
+  EXPECT_EQ(StoredRecords(), tail_before);
+}
+
+}  // namespace
+}  // namespace enginetest

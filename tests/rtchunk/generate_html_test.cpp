@@ -1,0 +1,514 @@
+// HTML generation through the chunk's entry points: the document frame, the
+// options it writes verbatim, the abstracts, the cached context, the host
+// events and the statuses of bad input; on made-up bodies and real notes.
+#include <cstring>
+#include <strings.h>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "render/render.h"
+#include "richtext/records/records.h"
+#include "rtchunk/chunk_context.h"
+#include "rtchunk/chunk_generation.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/render_harness.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using testsupport::CdStream;
+using testsupport::CompositeItem;
+
+class GenerateHtml : public testsupport::DataDirTest {
+ protected:
+  GenerateHtml() : db_("generate.nsf") {}
+
+  KavelRTItem* Connect(const CdStream& body, std::vector<testsupport::ItemSpec> more = {}) {
+    more.push_back(CompositeItem("Body", body));
+    note_id_ = db_.AddDocument(more);
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    return item_.get();
+  }
+  KavelRTChunk* Define(const char* definition) {
+    KavelRTChunk* chunk = item_->DefineChunk(definition);
+    EXPECT_NE(chunk, nullptr) << definition;
+    return chunk;
+  }
+  // The text a call returned, freed as a host frees it; "<null>" for none.
+  std::string Take(char* text) {
+    if (!text) return "<null>";
+    std::string out(text);
+    session_->KavelDeallocPtr(text);
+    return out;
+  }
+  std::string Render(KavelRTChunk* chunk, const char* kind, const char* options,
+                     const char* sub = nullptr) {
+    return Take(chunk->GenerateHTML(sub, kind, options, 0));
+  }
+
+  testsupport::TestDatabase db_;
+  plat::NOTEID note_id_ = 0;
+  std::unique_ptr<RAZAviZiredod> session_;
+  std::unique_ptr<KavelRTItem> item_;
+};
+
+CdStream Paragraphs() { return CdStream::TextParagraphs({"Text 1", "Text 2", "Text 3"}); }
+
+bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool EndsWith(const std::string& s, const std::string& p) {
+  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
+
+TEST_F(GenerateHtml, TheXhtmlFrameWithoutCharsetHasNoDeclaration) {
+  Connect(Paragraphs());
+  const std::string out = Render(Define("Everything"), "XHTML", "");
+  EXPECT_TRUE(StartsWith(out, "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                              "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
+                              "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\"><!-- "))
+      << out;
+  EXPECT_NE(out.find("<!-- Tarno 5.75, "), std::string::npos) << out;
+  EXPECT_NE(out.find(" --><head><title>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("<?xml"), std::string::npos);
+}
+
+TEST_F(GenerateHtml, TheFrameOfEachKindAndCharset) {
+  struct Case {
+    const char* kind;
+    const char* options;
+    const char* starts;
+  } cases[] = {
+      {nullptr, "", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html lang=\"en\">"},
+      {"HTML", "LanguageAbbrev=de", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html lang=\"de\">"},
+      {"XHTML", "Charset=ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><!DOCTYPE html PUBLIC"},
+      {"XHTML", "Charset=utf-8", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML"},
+  };
+  for (const Case& c : cases) {
+    Connect(Paragraphs());
+    const std::string out = Render(Define("Everything"), c.kind, c.options);
+    EXPECT_TRUE(StartsWith(out, c.starts)) << c.options << "\n" << out;
+  }
+}
+
+TEST_F(GenerateHtml, OptionTextsAppearVerbatim) {
+  Connect(Paragraphs());
+  const std::string out = Render(
+      Define("Everything"), "HTML",
+      "Preface='<!--pre-->' Doctype='<!DOCTYPE x>' OpeningTag='<html class=\"o\">' "
+      "HeadTag='<head><title>T</title>' Postscript='<!--post-->'");
+  EXPECT_TRUE(StartsWith(out, "<!--pre--><!DOCTYPE x><html class=\"o\"><head><title>T</title>")) << out;
+  EXPECT_TRUE(EndsWith(out, "<!--post-->")) << out;
+  EXPECT_EQ(out.find("<!-- Tarno"), std::string::npos);
+}
+
+TEST_F(GenerateHtml, TheTitleAndTheAbstracts) {
+  Connect(Paragraphs(), {testsupport::TextItem("Subject", "A & B")});
+  std::string out = Render(Define("Everything"), "HTML", "");
+  EXPECT_NE(out.find("<title>A &amp; B</title>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("ABSTRACT"), std::string::npos);
+  out = Render(Define("Everything"), "HTML", "", "Table 1");
+  EXPECT_NE(out.find("<meta name=\"ABSTRACT\" content=\"Rendering of chunk 'Table 1'\">"),
+            std::string::npos) << out;
+  out = Render(Define("Table 1"), "XHTML", "", "Row 2");
+  EXPECT_NE(out.find("<meta name=\"ABSTRACT\" content=\"Table 1; Row 2\" />"), std::string::npos)
+      << out;
+}
+
+TEST_F(GenerateHtml, AFragmentWithAnAjaxIdIsClosed) {
+  Connect(Paragraphs());
+  const std::string out = Render(Define("Everything"), "HTML", "Generation=Fragment AjaxID=x");
+  EXPECT_EQ(out.find("<html"), std::string::npos) << out;
+  EXPECT_EQ(out.find("<head>"), std::string::npos) << out;
+  EXPECT_TRUE(EndsWith(out, "</div>")) << out;
+}
+
+TEST_F(GenerateHtml, NothingRenderedGivesNull) {
+  Connect(Paragraphs());
+  EXPECT_EQ(Render(Define("Table 1"), "Plain Text", ""), "<null>");
+}
+
+TEST_F(GenerateHtml, AChunkRendersItsTargetAlone) {
+  Connect(Paragraphs());
+  const std::string out = Render(Define("Text 2"), "Plain Text", "");
+  EXPECT_NE(out.find("Text 2"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Text 1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Text 3"), std::string::npos) << out;
+}
+
+TEST_F(GenerateHtml, TheCachedContextKeepsTheFirstCallsOptions) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  const std::string first = Render(chunk, "HTML", "CacheContext=Yes Generation=Fragment");
+  ASSERT_NE(session_->Globals->cached_render, nullptr);
+  const std::string second = Render(chunk, "HTML", "Generation=Full");
+  EXPECT_EQ(first.find("<html"), std::string::npos) << first;
+  EXPECT_EQ(second.find("<html"), std::string::npos) << second;
+  EXPECT_EQ(first, second);
+  // A private context leaves no cached one behind... once the cached one is gone.
+  session_->CleanupXMLProperties(nullptr);
+  EXPECT_EQ(session_->Globals->cached_render, nullptr);
+  EXPECT_NE(Render(chunk, "HTML", "Generation=Full").find("<html"), std::string::npos);
+  EXPECT_EQ(session_->Globals->cached_render, nullptr);
+}
+
+std::string g_blocks;
+int g_block_count = 0;
+uint16_t CollectBlocks(void*, char* text, uint16_t length) {
+  g_blocks.append(text, length);
+  ++g_block_count;
+  return 0;
+}
+
+TEST_F(GenerateHtml, OutputToEventGivesTheSameTextInBlocks) {
+  CdStream body;
+  for (int i = 0; i < 40; ++i) body.Add(CdStream::TextParagraphs({"Paragraph " + std::to_string(i)}));
+  Connect(body);
+  KavelRTChunk* chunk = Define("Everything");
+  const std::string whole = Render(chunk, "HTML", "");
+  g_blocks.clear();
+  g_block_count = 0;
+  char* rest = chunk->GenerateHTML(nullptr, "HTML", "OutputToEvent=50", 0, nullptr, nullptr,
+                                   reinterpret_cast<void*>(&CollectBlocks), nullptr, nullptr);
+  const std::string tail = Take(rest);
+  EXPECT_GT(g_block_count, 0);
+  EXPECT_EQ(g_blocks + (tail == "<null>" ? "" : tail), whole);
+  EXPECT_EQ(chunk->Context->ActOnText, nullptr);  // unbound when the run ends
+}
+
+struct LinkCall {
+  uint16_t kind;
+  std::string replica_text;
+  plat::TIMEDATE replica;
+  plat::UNIVERSALNOTEID view, note;
+  std::string text1;
+};
+LinkCall g_link;
+int g_link_calls = 0;
+uint16_t CollectLink(void*, uint16_t kind, char* replica_text, uint16_t replica_length,
+                     plat::TIMEDATE replica, plat::UNIVERSALNOTEID view, plat::UNIVERSALNOTEID note,
+                     char* text1, uint16_t length1, char*, uint16_t, char*, uint16_t) {
+  ++g_link_calls;
+  g_link = {kind, std::string(replica_text ? replica_text : "", replica_length), replica, view, note,
+            std::string(text1 ? text1 : "", length1)};
+  return 0;
+}
+
+TEST_F(GenerateHtml, QueryLinkDataDecodesItsTexts) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  g_link_calls = 0;
+  chunk->RaiseQueryLinkData(nullptr, 0, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(g_link_calls, 0);  // nothing bound
+  chunk->Context->QueryLinkData = &CollectLink;
+  struct Case {
+    const char* replica;
+    uint32_t high, low;
+  } cases[] = {
+      {"85257C1A:0049F2B3", 0x85257C1A, 0x0049F2B3},
+      {"85257C1A0049F2B3", 0x85257C1A, 0x0049F2B3},
+      {"_S85257C1A0049F2B3:hint", 0x85257C1A, 0x0049F2B3},
+      {"85257C1A", 0, 0},
+      {"zzzzzzzz:zzzzzzz", 0, 0},
+  };
+  char view[] = "0123456789ABCDEF0011223344556677";
+  char short_view[] = "0123456789ABCDEF001122334455667";
+  char hint[] = "hint";
+  for (const Case& c : cases) {
+    std::string replica = c.replica;
+    chunk->RaiseQueryLinkData(nullptr, 0, 7, replica.data(), view, short_view, hint, nullptr, nullptr);
+    EXPECT_EQ(g_link.kind, 7);
+    EXPECT_EQ(g_link.replica_text, c.replica);
+    EXPECT_EQ(g_link.replica.Innards[1], c.high) << c.replica;
+    EXPECT_EQ(g_link.replica.Innards[0], c.low) << c.replica;
+    EXPECT_EQ(g_link.view.File.Innards[1], 0x01234567u);
+    EXPECT_EQ(g_link.view.File.Innards[0], 0x89ABCDEFu);
+    EXPECT_EQ(g_link.view.Note.Innards[1], 0x00112233u);
+    EXPECT_EQ(g_link.view.Note.Innards[0], 0x44556677u);
+    EXPECT_EQ(g_link.note.File.Innards[0], 0u);  // 31 characters: zero
+    EXPECT_EQ(g_link.text1, "hint");
+  }
+}
+
+TEST_F(GenerateHtml, EventResultSlots) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  chunk->SetEventRetString(0, "x", 1);
+  chunk->SetEventRetString(7, "x", 1);
+  for (char* slot : chunk->EventRetString) EXPECT_EQ(slot, nullptr);
+  chunk->SetEventRetString(2, "first", 5);
+  chunk->SetEventRetString(2, "second text", 6);
+  EXPECT_STREQ(chunk->EventRetString[1], "second");
+  chunk->CleanupEventRetString(2);
+  EXPECT_EQ(chunk->EventRetString[1], nullptr);
+  EXPECT_EQ(chunk->AddImageToZip(nullptr, "name"), 0);
+  EXPECT_EQ(chunk->AddAttachmentsToZip(nullptr, nullptr), 0);
+  EXPECT_EQ(chunk->RaiseReplaceHTMLScripting("a", "b", "c", "d", "e"), 0);
+}
+
+TEST_F(GenerateHtml, BadOptionsAndDefinitionsGiveStatusesNotCrashes) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  const char* bad[] = {"Generation='", "Preface=\"unterminated", "BlockSize=-5 OutputToEvent=Yes",
+                       "CacheContext", "Charset=no-such-set", "Threadmap=Full", "=== ''' |||",
+                       "MarkDelimitedHTML=Yes DelimitedHTMLStart=", "DesignToHTML=No"};
+  for (const char* options : bad) {
+    const std::string out = Render(chunk, "XHTML", options);
+    EXPECT_NE(out, "") << options;
+  }
+  for (const char* sub : {"Table 1; Row x; (((", "Nothing 99", "Everything; Everything"})
+    EXPECT_NE(Render(chunk, "HTML", "", sub), "<null>") << sub;
+}
+
+TEST_F(GenerateHtml, SeededOptionStringsRenderAndLeaveTheBodyAlone) {
+  const char* keys[] = {"Generation=", "Preface=", "Doctype=", "OpeningTag=", "HeadTag=",
+                        "Postscript=", "Charset=", "CacheContext=", "AjaxID=", "Capsule=",
+                        "Threadmap=", "MarkDelimitedHTML=", "DelimitedHTMLStart=", "Extension=",
+                        "LanguageAbbrev=", "Title=", "BaseHREF=", "ResolveWiki=", "Form=",
+                        "UseStyleSheet=", "OutputToEvent=", "ICS=", "UseXMLEntities="};
+  const char* values[] = {"Yes", "No", "Fragment", "'<a b>'", "\"x y\"", "|p|", "~", "", "15",
+                          "Full", "UTF-8", ":x", "\"", "'"};
+  CdStream body;
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("[<"))
+      .Add(testsupport::TextRecord("one")).Add(testsupport::TextRecord(">]"));
+  Connect(body);
+  const testsupport::Bytes stored = testsupport::StoredRecords(item_->Handle, "Body");
+  std::mt19937 random(2519);
+  for (int round = 0; round < 120; ++round) {
+    std::string options;
+    const int words = int(random() % 5);
+    for (int w = 0; w < words; ++w)
+      options += std::string(keys[random() % std::size(keys)]) + values[random() % std::size(values)] + " ";
+    KavelRTChunk* chunk = Define(round % 3 ? "Everything" : "Text 2");
+    const char* kind = round % 2 ? "XHTML" : "HTML";
+    char* text = chunk->GenerateHTML(round % 4 ? nullptr : "Text 1", kind, options.c_str(), 0);
+    if (text) {
+      EXPECT_LT(strnlen(text, 65406), 65406u) << options;
+      session_->KavelDeallocPtr(text);
+    }
+    ASSERT_EQ(testsupport::StoredRecords(item_->Handle, "Body"), stored) << options;
+  }
+  session_->CleanupXMLProperties(nullptr);
+}
+
+TEST_F(GenerateHtml, MarkDelimitedHtmlMakesPassThroughHtml) {
+  CdStream body;
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1));
+  body.Add(testsupport::TextRecord("[<")).Add(testsupport::TextRecord("b>bold</b"))
+      .Add(testsupport::TextRecord(">]")).Add(testsupport::TextRecord(" after"))
+      .Add(testsupport::TextRecord("[<")).Add(testsupport::TextRecord("i>open"));
+  Connect(body);
+  KavelRTChunk* chunk = Define("Everything");
+  chunk->GetCount("Text");  // loads the records
+  rtbody_info* list = item_->Backend->records;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(MarkDelimitedHTML(session_.get(), list, nullptr, "<!--E-->"), 0);
+  std::vector<std::string> seen;
+  for (cdrecord_info* r = list->first_record; r; r = r->next) {
+    if (r->record_type == 0xFFCC) seen.push_back("{");
+    else if (r->record_type == 0xFFCD) seen.push_back("}");
+    else if (r->record_type == 0xFF85)
+      seen.push_back(std::string(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8));
+  }
+  const std::vector<std::string> expected = {"{", "<!--DelimitedStart--><", "b>bold</b", "><!--E-->",
+                                             "}", " after", "{", "<!--DelimitedStart--><", "i>open", "}"};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(GenerateHtml, ARunLeavesNoRewrittenRecordsToSave) {
+  CdStream body;
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("[<"))
+      .Add(testsupport::TextRecord("b>x</b")).Add(testsupport::TextRecord(">]"));
+  Connect(body);
+  item_->CacheRecords = 1;
+  KavelRTChunk* chunk = Define("Everything");
+  Render(chunk, "HTML", "MarkDelimitedHTML=Yes");
+  EXPECT_EQ(item_->Save(), 0);
+  const std::string plain = Render(Define("Everything"), "Plain Text", "");
+  EXPECT_NE(plain.find("[<"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("DelimitedStart"), std::string::npos) << plain;
+}
+
+TEST_F(GenerateHtml, EveryFixtureBodyRendersWithAFrame) {
+  TARNO_REQUIRE_FIXTURES();
+  int rendered = 0;
+  for (const testsupport::FixtureComposite& composite :
+       testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    note_id_ = db_.AddDocument(composite.note->items);
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    if (item_->Connect("", db_.path().c_str(), note_id_, composite.item_name.c_str(), 0, "") != 0)
+      continue;
+    KavelRTChunk* chunk = Define("Everything");
+    for (const char* kind : {"XHTML", "HTML"}) {
+      const std::string out = Render(chunk, kind, "UseXMLEntities=Yes");
+      ASSERT_NE(out, "<null>") << composite.note->folder << " " << composite.item_name;
+      EXPECT_TRUE(StartsWith(out, "<!DOCTYPE html PUBLIC")) << out.substr(0, 200);
+      EXPECT_NE(out.find("<head><title>"), std::string::npos);
+    }
+    ++rendered;
+  }
+  EXPECT_GT(rendered, 0);
+}
+
+TEST_F(GenerateHtml, ConvertInPlaceLeavesPassThroughHtmlThatLoadsBack) {
+  Connect(Paragraphs());
+  KavelRTChunk* chunk = Define("Everything");
+  // The preface stands for the rendering of the records (their HTML is
+  // another step's): the frame's text becomes pass-through HTML as well.
+  chunk->ConvertInPlaceToHTML("DesignToHTML='inline' Preface='<p>frame</p>'");
+  ASSERT_NE(item_->Backend->records, nullptr);
+  std::string html;
+  int groups = 0;
+  bool inside = false;
+  for (cdrecord_info* r = item_->Backend->records->first_record; r; r = r->next) {
+    if (r->record_type == 0xFFCC) {
+      ++groups;
+      inside = true;
+    } else if (r->record_type == 0xFFCD) {
+      inside = false;
+    } else if (inside && r->record_type == 0xFF85) {
+      html.append(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8);
+    }
+  }
+  EXPECT_GT(groups, 0);
+  EXPECT_FALSE(inside);
+  EXPECT_EQ(html.find("<html"), std::string::npos) << html;  // a fragment
+  EXPECT_NE(html.find("<p>frame</p>"), std::string::npos) << html;
+  // The stored item is the converted one: a new item object loads it back.
+  EXPECT_EQ(item_->Save(), 0);
+  KavelRTItem again(session_.get());
+  ASSERT_EQ(again.Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+  const std::string plain = Take(again.DefineChunk("Everything")->GenerateHTML(nullptr, "Plain Text", "", 0));
+  EXPECT_NE(plain, "<null>");
+}
+
+TEST_F(GenerateHtml, ConvertInPlaceOnFixtureForms) {
+  TARNO_REQUIRE_FIXTURES();
+  int converted = 0;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    if (note.class_name != "form") continue;
+    note_id_ = db_.AddDocument(note.items);
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    if (item_->Connect("", db_.path().c_str(), note_id_, "$Body", 0, "") != 0) continue;
+    KavelRTChunk* chunk = item_->DefineChunk("Everything");
+    if (!chunk) continue;
+    chunk->ConvertInPlaceToHTML(nullptr);
+    ASSERT_NE(item_->Backend->records, nullptr) << note.folder;
+    int depth = 0;
+    for (cdrecord_info* r = item_->Backend->records->first_record; r; r = r->next) {
+      if (r->record_type == 0xFFCC) ++depth;
+      if (r->record_type == 0xFFCD) --depth;
+      EXPECT_GE(depth, 0) << note.folder;
+      EXPECT_LE(depth, 1) << note.folder;
+    }
+    EXPECT_EQ(depth, 0) << note.folder;
+    ++converted;
+  }
+  if (converted == 0) GTEST_SKIP() << "no fixture form";
+}
+
+// The frame's slots, read from the context of a run made here.
+TEST(GenerateFrame, LinkGraphicsAndTheWikiBase) {
+  struct Case {
+    const char* options;
+    const char* doclink;
+    const char* wiki_ends;
+  } cases[] = {
+      {"", nullptr, "/ResolveWikiLink?OpenAgent&amp;Form=Document&amp;WikiText="},
+      {"LocalDominoSymbols=Yes DoclinkGraphic=/img/", "icons/doclink.gif", "?OpenAgent&amp;Form=Document&amp;WikiText="},
+      {"DoclinkGraphic=/img/doc.gif/ Form='My Form' UseJavaScript=Yes", "/img/doc.gif", "/My+Form?OpenForm"},
+      {"ResolveWiki=http://w/", nullptr, "http://w/"},
+  };
+  for (const Case& c : cases) {
+    testsupport::RenderHarness h;
+    h.SetRecords(CdStream::TextParagraphs({"x"}));
+    render_info* context = AllocateRenderContext(&h.session());
+    KavelRTChunk chunk(&h.session(), &h.item());
+    chunk.Context->Render = context;
+    chunk.GenerateXML(0, 0, "", "HTML", c.options, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, nullptr);
+    if (c.doclink) {
+      ASSERT_NE(context->DoclinkGraphic, nullptr) << c.options;
+      EXPECT_STREQ(context->DoclinkGraphic, c.doclink) << c.options;
+    } else {
+      EXPECT_EQ(context->DoclinkGraphic, nullptr) << c.options;
+    }
+    ASSERT_NE(context->WikiBase, nullptr) << c.options;
+    EXPECT_TRUE(EndsWith(context->WikiBase, c.wiki_ends)) << context->WikiBase;
+    chunk.Context->Render = nullptr;
+    ReleaseRenderContext(context);
+  }
+}
+
+// ---- the thread map
+
+plat::UNIVERSALNOTEID Unid(uint32_t n) { return {{{n, 0x11111111}}, {{0x22222222, 0x33333333}}}; }
+
+std::string ThreadMap(const std::vector<thread_entry>& entries, uint32_t current, const char* value,
+                      const std::string& options = "") {
+  testsupport::RenderHarness h;
+  render_info* c = h.Prepare({"XHTML", options});
+  const plat::UNIVERSALNOTEID unid = Unid(current);
+  std::memcpy(&c->GivenOriginatorId, &unid, sizeof unid);
+  c->HasGivenOriginatorId = 1;
+  KavelRTChunk chunk(&h.session(), &h.item());
+  WriteThreadMapEntries(c, &chunk, entries, value);
+  return h.Output();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ThreadMap, TheThreadOfTheCurrentDocumentIsListed) {
+  const std::vector<thread_entry> entries = {
+      {0, Unid(1), "Other thread", true}, {0, Unid(2), "Root", true}, {1, Unid(3), "Answer", true},
+      {2, Unid(4), "", true},             {1, Unid(5), "<b>", false}, {0, Unid(6), "Next", true}};
+  const std::string out = ThreadMap(entries, 3, "15", "UseXMLEntities=Yes");
+  EXPECT_EQ(out.find("<div><br /><hr style='width:100%' /><span style='font-size: "), 0u) << out;
+  EXPECT_NE(out.find("<a href=\"11111111000000023333333322222222.html\">Root</a><br />"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("&#160;&#160;&#160;<a href=\"11111111000000033333333322222222.html\">Answer"
+                     "&#160;&lt;&lt;&lt;</a><br />"), std::string::npos) << out;
+  EXPECT_NE(out.find(">No Title</a>"), std::string::npos) << out;  // no title; not a document
+  EXPECT_EQ(Count(out, "No Title"), 2u) << out;
+  EXPECT_EQ(out.find("Other thread"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Next"), std::string::npos) << out;
+  EXPECT_TRUE(EndsWith(out, "</span><hr style='width:100%' /><br /></div>")) << out;
+}
+
+TEST(ThreadMap, TheEntryCountAndAMissingDocument) {
+  std::vector<thread_entry> entries = {{0, Unid(1), "Root", true}};
+  for (uint32_t i = 2; i <= 41; ++i) entries.push_back({1, Unid(i), "R" + std::to_string(i), true});
+  struct Case {
+    const char* value;
+    size_t links;
+  } cases[] = {{"Full", 41}, {"50", 30}, {"2", 3}, {"0", 15}, {"x", 15}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Count(ThreadMap(entries, 2, c.value), "<a href=\"1"), c.links) << c.value;
+  const std::string none = ThreadMap(entries, 99, "Full");
+  EXPECT_EQ(Count(none, "<a href="), 0u);  // no table of contents either
+  EXPECT_TRUE(EndsWith(none, "</span></div>")) << none;
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The chunk's text, font, paragraph, highlight and doclink methods, and its
+// named and text searches: the requests they send and what comes back.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rtchunk/rtchunk.h"
+#include "session/statuses.h"
+#include "tests/support/cd_records_edits.h"
+#include "tests/support/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
+uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
+
+std::vector<Bytes> Only(const std::vector<Bytes>& records, uint16_t signature) {
+  std::vector<Bytes> out;
+  for (const Bytes& r : records)
+    if (Sig(r) == signature) out.push_back(r);
+  return out;
+}
+
+std::vector<std::string> Runs(const std::vector<Bytes>& records) {
+  std::vector<std::string> out;
+  for (const Bytes& r : Only(records, 0xFF85)) out.emplace_back(r.begin() + 8, r.end());
+  return out;
+}
+
+using TextChanges = EngineTest;
+
+TEST_F(TextChanges, ScopeWordsAreCaseSensitive) {
+  const struct {
+    const char* filter;
+    uint32_t flags;
+  } cases[] = {{nullptr, 1},          {"", 1},           {"text", 0},        {"TEXT", 1},
+               {"NONTEXT", 2},        {"NONTEXT TEXT", 3}, {"TEXT,NONTEXT", 3}, {"EVERYTHING", 31},
+               {"FORMULA URL", 0x14}, {"HIDEWHEN", 8},   {"CONTEXT", 1}};
+  for (const auto& k : cases) EXPECT_EQ(ScopeFlagsOf(k.filter), k.flags) << (k.filter ? k.filter : "null");
+}
+
+TEST_F(TextChanges, ReplaceTextWChecksItsArgumentsAndItsScope) {
+  UseRecords(CdStream::TextParagraphs({"Acme and Acme Corp"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->ReplaceTextW(nullptr, 0, "x", 1, nullptr), kStatusMissingArgument);
+  EXPECT_EQ(chunk->ReplaceTextW("Acme", 4, nullptr, 0, nullptr), kStatusMissingArgument);
+  EXPECT_EQ(chunk->ReplaceTextW("Acme", 4, "Apex", 4, "text"), 0);
+  EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"Acme and Acme Corp"})) << "lower case scope";
+  // A stated length longer than the text is held to the text.
+  EXPECT_EQ(chunk->ReplaceTextW("Acme", 400, "Apex", 0, nullptr), 0);
+  EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"Apex", " and ", "Apex", " Corp"}));
+}
+
+TEST_F(TextChanges, ReplacingAWordByItselfKeepsTheText) {
+  UseRecords(CdStream::TextParagraphs({"the cat sat on the mat", "the end"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  auto digest = [&]() {
+    chunk->AlterRichText(kActionTextMD5, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(chunk->Status, 0);
+    return std::string(session_.ReturnArea);
+  };
+  const std::string before = digest();
+  ASSERT_EQ(chunk->ReplaceTextW("the", 3, "the", 3, nullptr), 0);
+  EXPECT_GT(Runs(StoredRecords()).size(), 2u) << "the runs are split";
+  EXPECT_EQ(digest(), before);
+}
+
+TEST_F(TextChanges, HighlightTextLengthCountsCharacters) {
+  const struct {
+    uint16_t characters;
+    std::vector<std::string> runs;
+  } cases[] = {{0, {"xx ", "abc", " ab"}}, {2, {"xx ", "ab", "c ", "ab"}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.characters);
+    UseRecords(CdStream::TextParagraphs({"xx abc ab"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(chunk->HighlightText(nullptr, 0), kStatusMissingArgument);
+    ASSERT_EQ(chunk->HighlightText("abc", k.characters), 0);
+    const std::vector<Bytes> stored = StoredRecords();
+    EXPECT_EQ(Runs(stored), k.runs);
+    // The highlighted pieces are in the highlight font (red, bold).
+    for (const Bytes& r : Only(stored, 0xFF85)) {
+      if (std::string(r.begin() + 8, r.end()).rfind("ab", 0) == 0) {
+        EXPECT_TRUE(r[5] & 1) << "bold";
+      }
+    }
+  }
+}
+
+TEST_F(TextChanges, FontAndParagraphMethods) {
+  UseRecords(CdStream::TextParagraphs({"plain"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->FontInUse(nullptr), 0);
+  EXPECT_EQ(chunk->FontInUse("+BOLD"), 0);
+  EXPECT_EQ(chunk->ChangeFont(nullptr, nullptr, 0), 0);
+  ASSERT_EQ(chunk->ChangeFont("+BOLD", nullptr, 0), 0);
+  EXPECT_EQ(chunk->FontInUse("+BOLD"), 1);
+  EXPECT_EQ(chunk->ChangeParagraph(nullptr, nullptr, 0), 0);
+  ASSERT_EQ(chunk->ChangeParagraph("Justify=Right", nullptr, 0), 0);
+  EXPECT_EQ(Word(Only(StoredRecords(), 0xFF82).at(0), 6), 1);
+  ASSERT_EQ(chunk->Highlight(0), 0);
+  UseRecords(CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("")});
+  EXPECT_EQ(Chunk("Everything")->FontInUse(""), 0) << "no text";
+}
+
+TEST_F(TextChanges, ReplaceTextWithJsonChecksItsArguments) {
+  UseRecords(CdStream::TextParagraphs({"{{name}}"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->ReplaceTextWithJSON(nullptr, nullptr, nullptr), kStatusMissingArgument);
+  EXPECT_EQ(chunk->ReplaceTextWithJSON("", nullptr, nullptr), kStatusMissingArgument);
+  EXPECT_EQ(chunk->ReplaceTextWithJSON("{\"name\": ", nullptr, nullptr), kStatusBadInput);
+  EXPECT_EQ(chunk->ReplaceTextWithJSON("{\"name\": \"x\"}", nullptr, nullptr), 0);
+  KavelRTChunk unconnected(&session_, nullptr);
+  EXPECT_EQ(unconnected.ReplaceTextWithJSON("{}", nullptr, nullptr), kStatusBadInput);
+}
+
+CdStream TwoLinks() {
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a")};
+  body.Add(InlineLinkRecord(LinkBytes(1), std::string("one\0\0", 5)));
+  body.Add(InlineLinkRecord(LinkBytes(5), std::string("two\0\0", 5)));
+  return body;
+}
+
+std::vector<std::string> Popups(const std::vector<Bytes>& records) {
+  std::vector<std::string> out;
+  for (const Bytes& r : Only(records, 0xFF92)) out.emplace_back(reinterpret_cast<const char*>(r.data()) + 44);
+  return out;
+}
+
+TEST_F(TextChanges, ChangeDoclinksMatchesByIdAndStoresNoneAsABlank) {
+  UseRecords(TwoLinks());
+  KavelRTChunk* chunk = Chunk("Everything");
+  // Replica ID of the second link: words 0x55555555, 0x66666666 -> digits high part first.
+  EXPECT_EQ(chunk->ChangeDoclinks(nullptr, nullptr, nullptr, "*none*", 0, nullptr, "6666666655555555", nullptr,
+                                  nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0),
+            0);
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{"one", " "}));
+  // A malformed match ID changes nothing (it would match every link).
+  EXPECT_EQ(chunk->ChangeDoclinks(nullptr, nullptr, nullptr, "new", 0, nullptr, "666666665555555", nullptr, nullptr,
+                                  nullptr, 0, nullptr, nullptr, 0, nullptr, 0),
+            0);
+  EXPECT_EQ(chunk->Status, kStatusMissingArgument);
+  EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{"one", " "}));
+  // Without match values every link changes; the request does not outlive the call.
+  EXPECT_EQ(chunk->ChangeDoclinks(nullptr, nullptr, nullptr, "all", 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                  nullptr, nullptr, 0, nullptr, 0),
+            0);
+  EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{"all", "all"}));
+  EXPECT_NE(session_.Globals->doclink_change.new_marks[kDoclinkComment], 'Y');
+}
+
+TEST_F(TextChanges, ReplicaIdTexts) {
+  plat::TIMEDATE id{{1, 1}};
+  EXPECT_EQ(ParseReplicaIDText(&id, "*none*", 0, 1), 1);
+  EXPECT_EQ(id.Innards[0], 0u);
+  EXPECT_EQ(id.Innards[1], 0u);
+  EXPECT_EQ(ParseReplicaIDText(&id, "*none*", 0, 0), 0);
+  EXPECT_EQ(ParseReplicaIDText(&id, "0123456789ABCDEF", 0, 0), 1);
+  EXPECT_EQ(id.Innards[0], 0x89ABCDEFu);
+  EXPECT_EQ(id.Innards[1], 0x01234567u);
+  EXPECT_EQ(ParseReplicaIDText(&id, "0123456789ABCDE", 0, 0), 0);
+  EXPECT_EQ(ParseReplicaIDText(&id, "0123456789ABCDEG", 0, 0), 0);
+  EXPECT_EQ(ParseReplicaIDText(&id, "", 1, 0), 1);
+  EXPECT_EQ(ParseReplicaIDText(&id, nullptr, 0, 0), 0);
+  EXPECT_EQ(ParseReplicaIDText(nullptr, "0123456789ABCDEF", 0, 0), 0);
+}
+
+TEST_F(TextChanges, SearchKinds) {
+  const struct {
+    const char* word;
+    uint16_t kind;
+  } cases[] = {{"entire", 1}, {"ENTIRx", 1}, {"exact", 1}, {"STARTS", 2}, {"start", 0}, {"ends", 3},
+               {"substring", 4}, {"event", 5}, {"font", 8}, {"notfont", 9}, {"other", 0}, {nullptr, 0}};
+  for (const auto& k : cases) EXPECT_EQ(SearchKindOf(k.word), k.kind) << (k.word ? k.word : "null");
+}
+
+Bytes IdAttributes(const std::string& id) {
+  ByteWriter w;
+  w.U16(uint16_t(id.size())).Zeros(20).Text(id);
+  return Record(0xFF7A, w.Take());
+}
+
+// A table in a BEGIN group with its HTML ID.
+void AddTable(CdStream& body, const std::string& id, const char* text) {
+  body.Add(ParagraphRecord()).Add(BeginRecord(0xFFFB)).Add(PreTableBeginRecord(1, 1));
+  if (!id.empty()) body.Add(IdAttributes(id));
+  body.Add(EndRecord(0xFFFB)).Add(TableBeginRecord()).Add(TableCellRecord({})).Add(TextRecord(text));
+  body.Add(TableEndRecord());
+}
+
+TEST_F(TextChanges, FindNamedChunkGivesTheOrdinalInTheWholeItem) {
+  CdStream body = CdStream::TextParagraphs({"top"});
+  AddTable(body, "Totals", "t1");
+  AddTable(body, "", "t2");
+  AddTable(body, "Other", "t3");
+  AddTable(body, "Totals", "t4");
+  body.Add(ParagraphRecord()).Add(ButtonRecord("Save")).Add(ButtonRecord("Save as")).Add(ButtonRecord("Print"));
+  UseRecords(body);
+  KavelRTChunk* second = Chunk("Table 2");
+  EXPECT_EQ(second->FindNamedChunk(0, "Table", "Totals", 6, "ENTIRE", nullptr), 4u);
+  EXPECT_EQ(second->FindNamedChunk(0, "Table", "Tot", 3, "STARTS", nullptr), 4u);
+  EXPECT_EQ(second->FindNamedChunk(0, "Table", "Other", 5, "EXACT", nullptr), 3u);
+  EXPECT_EQ(second->FindNamedChunk(1, "Table", "Totals", 6, "EXACT", nullptr), 0u) << "not inside table 2";
+  KavelRTChunk* everything = Chunk("Everything");
+  EXPECT_EQ(everything->FindNamedChunk(1, "Table", "Totals", 6, "EXACT", nullptr), 1u);
+  EXPECT_EQ(everything->FindNamedChunk(1, "Button", "Save", 4, "STARTS", nullptr), 1u);
+  EXPECT_EQ(everything->FindNamedChunk(1, "Button", "Save as", 7, "EXACT", nullptr), 2u);
+  EXPECT_EQ(everything->FindNamedChunk(1, "Button", "int", 3, "ENDS", nullptr), 3u);
+  EXPECT_EQ(everything->FindNamedChunk(1, "Section", "x", 1, "EXACT", nullptr), 0u);
+  KavelRTChunk* ranged = Chunk("Table 1,3");
+  EXPECT_EQ(ranged->FindNamedChunk(0, "Table", "Totals", 6, "EXACT", nullptr), 0u);
+  EXPECT_EQ(ranged->Status, kStatusMissingArgument);
+}
+
+TEST_F(TextChanges, FindTextChunkCountsRuns) {
+  UseRecords(CdStream::TextParagraphs({"alpha", "beta", "gamma beta"}));
+  KavelRTChunk* everything = Chunk("Everything");
+  EXPECT_EQ(everything->FindTextChunk(1, "", 0, "", ""), 1u) << "kind 0: the first run";
+  EXPECT_EQ(everything->FindTextChunk(1, "beta", 4, "ENDS", ""), 2u);
+  EXPECT_EQ(everything->FindTextChunk(1, "gam", 3, "STARTS", ""), 3u);
+  EXPECT_EQ(everything->FindTextChunk(1, "beta", 4, "EXACT", "+BOLD"), 0u);
+  EXPECT_EQ(everything->FindTextChunk(1, "beta", 4, "EXACT", nullptr), 0u) << "no font specification";
+  EXPECT_EQ(Chunk("Text 1")->FindTextChunk(0, "beta", 4, "SUBSTR", ""), 2u);
+}
+
+}  // namespace
+}  // namespace enginetest
