@@ -74,8 +74,10 @@ TEST_F(CompositeFileCopy, FacesRemappedAndFontTablesNotWritten) {
     const size_t own = StoredRecords().size();
     FontId font;
     font.face = row.face;
-    const CdStream file{testsupport::PlainRecord(kSigFontTable, 6), testsupport::PabReferenceRecord(1),
-                        testsupport::TextRecord("x", font)};
+    // The file's font table comes last: merging a table rebuilds the remap
+    // from its faces, and this one (empty) would clear the remap set here.
+    const CdStream file{testsupport::PabReferenceRecord(1), testsupport::TextRecord("x", font),
+                        testsupport::PlainRecord(kSigFontTable, 6)};
     session_.Globals->font_remap_active = 1;
     session_.Globals->font_remap[0][0] = row.face;
     session_.Globals->font_remap[1][0] = row.mapped_to;
