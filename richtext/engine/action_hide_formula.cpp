@@ -128,10 +128,10 @@ plat::STATUS WriteReference(rtaction_info* c, const uint8_t* record, uint32_t le
 }
 
 plat::STATUS WriteHideLink(rtaction_info* c, uint16_t user_id) {
-  uint8_t link[kHideLinkLength] = {uint8_t(vr::kHideLink), uint8_t(kHideLinkLength)};
+  uint8_t link[kHideLinkLength] = {uint8_t(kSigPabFormulaPair), uint8_t(kHideLinkLength)};
   WriteWord(link + vr::kHideLinkFormulaId, c->hide_pab_id);
   WriteWord(link + vr::kHideLinkUserId, user_id);
-  return AppendCDRecord(link, vr::kHideLink, kHideLinkLength, &c->writer);
+  return AppendCDRecord(link, kSigPabFormulaPair, kHideLinkLength, &c->writer);
 }
 
 // A reference after the hide formula was written: it points at the new form
@@ -180,7 +180,7 @@ plat::STATUS HideBeforeFormula(const uint8_t* record, uint32_t length, rtaction_
 
 plat::STATUS SetHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigPabDefinition) return HideInDefinition(record, length, c, out);
-  if (s == kSigHideFormula || s == vr::kHideLink) {
+  if (s == kSigHideFormula || s == kSigPabFormulaPair) {
     out->length = 0;  // the target's old hide formulas are replaced
     return 0;
   }

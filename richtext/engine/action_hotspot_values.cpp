@@ -84,11 +84,11 @@ plat::STATUS WriteTargetFrame(rtaction_info* c, const ValueText& text) {
   if (exact > kLongestConvertible) return kStatusBadArgument;
   auto* frame = static_cast<uint8_t*>(TARNO_ALLOC(c->session, exact + 1, 1));
   if (!frame) return kStatusOutOfMemory;
-  WriteWord(frame, vr::kTargetFrame);
+  WriteWord(frame, kSigTargetFrame);
   WriteWord(frame + 2, uint16_t(exact));
   WriteWord(frame + vr::kTextLengthWord, uint16_t(text.length));
   if (text.length) std::memcpy(frame + vr::kTargetFrameText, text.bytes, text.length);
-  const plat::STATUS status = AppendCDRecord(frame, vr::kTargetFrame, exact + (exact & 1), &c->writer);
+  const plat::STATUS status = AppendCDRecord(frame, kSigTargetFrame, exact + (exact & 1), &c->writer);
   TARNO_FREE(c->session, frame);
   MarkValueModified(c);
   return status;
@@ -214,7 +214,7 @@ plat::STATUS SetActionFormula(const uint8_t* record, uint16_t s, uint32_t length
 }
 
 plat::STATUS ReadButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
-  if (c->done || s != vr::kButton) return 0;
+  if (c->done || s != kSigButton) return 0;
   c->done = 1;
   if (length <= vr::kButtonCaption) {
     SetReturnText(c->session, "", 0);
@@ -225,7 +225,7 @@ plat::STATUS ReadButtonText(const uint8_t* record, uint16_t s, uint32_t length, 
 }
 
 plat::STATUS SetButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  if (s != vr::kButton || length < vr::kButtonCaption) return 0;
+  if (s != kSigButton || length < vr::kButtonCaption) return 0;
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
   uint8_t* rebuilt = nullptr;
@@ -239,7 +239,7 @@ plat::STATUS SetButtonText(const uint8_t* record, uint16_t s, uint32_t length, r
 }
 
 plat::STATUS ReadTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
-  if (c->done || s != vr::kTargetFrame) return 0;
+  if (c->done || s != kSigTargetFrame) return 0;
   SetScratchText(c->session->ScratchText1, record + vr::kTargetFrameText,
                  StatedText(record, length, vr::kTargetFrameText));
   c->done = 1;
@@ -249,7 +249,7 @@ plat::STATUS ReadTargetFrame(const uint8_t* record, uint16_t s, uint32_t length,
 plat::STATUS SetTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
-  if (s == vr::kTargetFrame && length >= vr::kTargetFrameText) {
+  if (s == kSigTargetFrame && length >= vr::kTargetFrameText) {
     uint8_t* rebuilt = nullptr;
     uint32_t exact = 0;
     if (plat::STATUS status = RebuildRecord(c, out, record, vr::kTargetFrameText, text.bytes, text.length, false,

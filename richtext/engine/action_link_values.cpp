@@ -106,7 +106,7 @@ bool AnswerDocLink(const uint8_t* record, uint16_t s, uint32_t length, rtaction_
   uint8_t entry[vr::kLinkSize];
   const uint8_t* link = nullptr;
   uint32_t texts = 0;
-  if (s == vr::kDocLinkInline) {
+  if (s == kSigDocLinkInline) {
     if (length < vr::kInlineLinkTexts) return false;
     link = record + vr::kInlineLink;
     texts = vr::kInlineLinkTexts;
@@ -194,7 +194,7 @@ plat::STATUS ReadLinkValue(const uint8_t* record, uint16_t s, uint32_t length, r
   bool answered = false;
   if (c->number1 == kPropertyLinkURL) {
     if (plat::STATUS status = AnswerURL(record, s, length, c, &answered)) return status;
-  } else if (s == vr::kDocLinkIndexed || s == vr::kDocLinkInline) {
+  } else if (s == kSigDocLinkIndexed || s == kSigDocLinkInline) {
     answered = AnswerDocLink(record, s, length, c);
   } else if (IsResource(s)) {
     const ResourceParts p = ReadResource(record, length);
@@ -232,8 +232,8 @@ plat::STATUS SetLinkURL(const uint8_t* record, uint16_t s, uint32_t length, rtac
 
 plat::STATUS ReadEventScript(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   const bool client = c->action_code == kActionClientJavaScriptRead;
-  const uint16_t signature = client ? vr::kClientEvent : vr::kWebEvent;
-  const uint16_t kind = client ? vr::kClientScriptEvent : vr::kWebScriptEvent;
+  const uint16_t signature = client ? kSigCommonBlobPart : kSigBlobPart;
+  const uint16_t kind = client ? kSigCommonEvent : kSigScriptEvent;
   if (c->done || s != signature || RecordWord(record, length, vr::kEventKind) != kind) return 0;
   uint32_t at = vr::kEventScript;
   const Bytes script = Take(record, length, &at, RecordWord(record, length, vr::kEventScriptLength));
@@ -245,7 +245,7 @@ plat::STATUS ReadEventScript(const uint8_t* record, uint16_t s, uint32_t length,
 plat::STATUS ReadResourceName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   char* text = c->session->ScratchText1;
-  if (s == vr::kResourceFF71) {
+  if (s == kSigResourceFF71) {
     const ResourceParts p = ReadResource(record, length);
     if (p.type != vr::kResourceNamedElement) return 0;
     SetScratchText(text, p.main.data, p.main.length);

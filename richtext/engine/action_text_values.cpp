@@ -60,7 +60,7 @@ uint32_t CountWords(const char* text, uint32_t length) {
 
 bool IsStructureOnly(uint16_t s, uint32_t length) {
   if (IsTextSignature(s)) return length <= kTextHeader;
-  return s == kSigParagraph || s == kSigPabReference || s == valuerec::kHideLink || s == kSigColourMarker ||
+  return s == kSigParagraph || s == kSigPabReference || s == kSigPabFormulaPair || s == kSigColourMarker ||
          s == kSigBegin || s == kSigEnd || s == kSigPabDefinition || s == kSigHideFormula;
 }
 
@@ -73,7 +73,7 @@ struct IdOffsets {
 IdOffsets ParagraphIdOffsets(uint16_t s) {
   if (s == kSigPabReference) return {2, 0};
   if (s == kSigHideFormula) return {4, 0};
-  if (s == valuerec::kHideLink) return {2, 4};
+  if (s == kSigPabFormulaPair) return {2, 4};
   return {0, 0};
 }
 

@@ -2,11 +2,12 @@
 #include "richtext/engine/resource_parts.h"
 
 #include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 
 namespace valuerec {
 
 bool IsResource(uint16_t s) {
-  return s == kResource || s == kResourceFF5A || s == kResourceFF71 || s == kResourceFF78;
+  return s == kSigResource || s == kSigResourceFF5A || s == kSigResourceFF71 || s == kSigResourceFF78;
 }
 
 Bytes Take(const uint8_t* record, uint32_t length, uint32_t* at, uint32_t wanted) {

@@ -5,18 +5,7 @@
 
 namespace valuerec {
 
-// Signatures the record store does not name.
-inline constexpr uint16_t kHideLink = 188;          // two paragraph IDs, at 2 and 4
-inline constexpr uint16_t kButton = 0xFFAB;
-inline constexpr uint16_t kTargetFrame = 0xFFF2;
-inline constexpr uint16_t kClientEvent = 0xFF65;
-inline constexpr uint16_t kWebEvent = 0xFFDC;
-inline constexpr uint16_t kDocLinkIndexed = 0xFF91;
-inline constexpr uint16_t kDocLinkInline = 0xFF92;
-inline constexpr uint16_t kResource = 0xFFF6;
-inline constexpr uint16_t kResourceFF5A = 0xFF5A;   // laid out as kResource
-inline constexpr uint16_t kResourceFF71 = 0xFF71;
-inline constexpr uint16_t kResourceFF78 = 0xFF78;
+// Signatures are the record store's (richtext/records/record_signatures.h).
 
 // Hotspot begins (0xFFA9, 0xFFAD; for resource names also 0xFF74, 0xFF7E).
 inline constexpr uint32_t kHotspotKind = 4;        // 16-bit
