@@ -59,3 +59,11 @@ plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* gra
 // list after the node, and removes the attachment.
 plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name,
                                          cdrecord_info* node, int32_t flag);
+
+class KavelRTItem;
+// The picture whose records start at the node written to a file: a bitmap
+// converted to GIF, an image's bytes as they are; a 16-bit status (0xFFFF
+// when the file cannot be opened).
+plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
+// The bitmap whose header is the node converted into a GIF file.
+plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node);

@@ -124,6 +124,11 @@ struct rtaction_info {
   uint32_t drop_last;
   int32_t drop_keeps_bitmap_headers;
   cdrecord_info* drop_node[2];
+  // Table and element edits.
+  int32_t merge_paragraph_open;                     // MergeCells: the merged cell's paragraph is written
+  uint8_t merge_pab[kPabRecordSize];                // MergeCells: the merged cell's paragraph definition
+  uint32_t table_property_flags[kPropertyFlagCount];  // GetTableProperties: properties written so far
+  int32_t attachment_hotspot_open;                  // OnlyAttachments: the walk is inside a file hotspot
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...

@@ -174,7 +174,7 @@ plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_ha
     TARNO_FREE(session, c);
     return status;
   }
-  if (code == kActionSort && (status = TakeSortEntries(c))) {
+  if ((code == kActionSort || code == kActionSortByRow) && (status = TakeSortEntries(c))) {
     TARNO_FREE(session, c);
     return status;
   }

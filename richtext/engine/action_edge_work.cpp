@@ -8,6 +8,7 @@
 #include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
+#include "richtext/engine/action_structure.h"
 #include "richtext/engine/action_render.h"
 #include "richtext/engine/record_window.h"
 #include "richtext/engine/action_insert.h"
@@ -151,9 +152,10 @@ plat::STATUS WriteRowLabel(rtaction_info* c) {
 
 // SetImageHotspot: one area in a new image map behind the target, or in the
 // map that follows it, whose records the builder writes again with the
-// area: the walk then goes on after them.
+// area: the walk then goes on after them. Only a target that ends with a
+// graphic gets one; any other target stays as it is.
 plat::STATUS AddImageMapArea(rtaction_info* c) {
-  if (c->done) return 0;
+  if (c->done || !IsGraphicEnd(c->node)) return 0;
   c->done = 1;
   const cdrecord_info* map_copied = ImageMapCopiedThrough(c->node);
   const plat::STATUS status = CreateImageMapHotspot(c->text2, nullptr, nullptr, nullptr, nullptr, 1, 1, c->text1,
@@ -233,7 +235,7 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
       return Modified(c, CreateNotesLink(link_data, link_data_length, c, c->action_code == kActionMakeLink ? 1 : 0, 1));
     }
     case kActionSetCellColor: c->done = 0; return 0;
-    case kActionSort: return CopySortedRow(c);
+    case kActionSort: case kActionSortByRow: return CopySortedRow(c);
     case kActionMakeSection: return OpenSection(c);
     case kActionSetHTMLValue: return PrepareHtmlValue(signature, c);
     case kActionCellIsMerged: CellIsMerged(record, signature, length, c); return 0;

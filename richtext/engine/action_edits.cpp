@@ -6,6 +6,7 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/action_render.h"
+#include "richtext/engine/action_structure.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 
@@ -54,6 +55,18 @@ plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uin
       return PerformMakeLink(record, signature, length, c, out);
     case kActionGenerateXML:
       return MarkRenderRange(c);
+    case kActionAppendRow: case kActionSetCellBorders: case kActionSetCellColor: case kActionSort:
+    case kActionSortByRow: case kActionMergeCells: case kActionSplitCells: case kActionGetCellBorder:
+    case kActionChangeTable: case kActionGetTableProperties:
+      return PerformTableEdit(record, signature, length, c, out);
+    case kActionGetHTMLValue: case kActionSetHTMLValue:
+      return PerformHtmlValueAction(record, signature, length, c, out);
+    case kActionRemoveFields: case kActionUserModifyField:
+      return PerformFieldEdit(record, signature, length, c, out);
+    case kActionExportGraphic:
+      return PerformGraphicExport(record, signature, length, c);
+    case kActionSetImageHotspot:
+      return PerformImageHotspot(record, signature, length, c, out);
     default:
       return PerformLaterElementAction(record, signature, length, c, out);
   }

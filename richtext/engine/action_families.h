@@ -25,6 +25,8 @@ plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint3
 // ContainsSomething: whether the target holds anything.
 plat::STATUS PerformContainsSomething(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* context, ReemitRecord* out);
+// The records ContainsSomething passes over: empty text and paragraph structure.
+bool IsStructureOnly(uint16_t signature, uint32_t length);
 // Element: element edits.
 plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                   rtaction_info* context, ReemitRecord* out);
@@ -34,6 +36,9 @@ plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature,
 // Attachment: attachments, graphics and wiki text.
 plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                      rtaction_info* context, ReemitRecord* out);
+// The attachment family's actions that PerformAttachmentAction does not answer.
+plat::STATUS PerformLaterAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                          rtaction_info* context, ReemitRecord* out);
 
 // Locate (code 1): the first and last record numbers of the targets.
 plat::STATUS LocateTargetRecord(rtaction_info* context);

@@ -9,14 +9,8 @@ plat::STATUS PerformLaterElementAction(const uint8_t*, uint16_t, uint32_t, rtact
   return 0;
 }
 
-plat::STATUS PerformComplexTextAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
-                                      ReemitRecord*) {
-  // not built yet: the complex text action
-  return 0;
-}
-
-plat::STATUS PerformAttachmentAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
-                                     ReemitRecord*) {
+plat::STATUS PerformLaterAttachmentAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
+                                          ReemitRecord*) {
   // not built yet: the attachment, graphic and wiki actions
   return 0;
 }

@@ -41,6 +41,8 @@ bool NeedsLeadIn(uint16_t code) {
          code == kActionAppendResource || code == kActionAppendGraphic || code == kActionAppendLayer;
 }
 
+}  // namespace
+
 // The rows the chunk located become the record window that the copy engine
 // copies.
 plat::STATUS CopyLocatedRows(rtaction_info* c) {
@@ -49,8 +51,6 @@ plat::STATUS CopyLocatedRows(rtaction_info* c) {
   c->window_last = g->TargetLastRecord;
   return CopyKeepingPlace(c, 0);
 }
-
-}  // namespace
 
 plat::STATUS InsertElement(rtaction_info* c, bool before) {
   const uint16_t code = c->action_code;

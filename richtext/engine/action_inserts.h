@@ -41,3 +41,6 @@ plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, co
 // the rows of the located record range.
 void SetRowTargetDepth(rtaction_info* context);
 plat::STATUS InsertRows(uint16_t signature, rtaction_info* context, bool before);
+// Copies the rows the chunk located (the session's target record window)
+// at the current point, the cell texts of the session with them.
+plat::STATUS CopyLocatedRows(rtaction_info* context);

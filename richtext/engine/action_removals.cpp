@@ -296,7 +296,8 @@ plat::STATUS RemoveSections(uint16_t signature, rtaction_info* c, ReemitRecord* 
 }  // namespace
 
 bool UsesRemovalMarks(uint16_t code) {
-  return code == kActionRemoveHotspots || code == kActionRemoveLinks || code == kActionRemoveSections;
+  return code == kActionRemoveHotspots || code == kActionRemoveLinks || code == kActionRemoveSections ||
+         code == kActionRemoveFields;
 }
 
 void ClearRemovalMarks(rtbody_info* list) {

@@ -58,11 +58,6 @@ uint32_t CountWords(const char* text, uint32_t length) {
   return words;
 }
 
-bool IsStructureOnly(uint16_t s, uint32_t length) {
-  if (IsTextSignature(s)) return length <= kTextHeader;
-  return s == kSigParagraph || s == kSigPabReference || s == kSigPabFormulaPair || s == kSigColourMarker ||
-         s == kSigBegin || s == kSigEnd || s == kSigPabDefinition || s == kSigHideFormula;
-}
 
 // The paragraph IDs a record carries that copies renumber: their offsets, 0
 // for none.
@@ -160,6 +155,12 @@ plat::STATUS ReadTextDirection(const uint8_t*, uint16_t s, uint32_t, rtaction_in
   std::strcpy(c->session->ScratchText3, s == kSigTextRtl ? "rtl" : "ltr");
   c->done = 1;
   return 0;
+}
+
+bool IsStructureOnly(uint16_t s, uint32_t length) {
+  if (IsTextSignature(s)) return length <= kTextHeader;
+  return s == kSigParagraph || s == kSigPabReference || s == kSigPabFormulaPair || s == kSigColourMarker ||
+         s == kSigBegin || s == kSigEnd || s == kSigPabDefinition || s == kSigHideFormula;
 }
 
 plat::STATUS PerformContainsSomething(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c,

@@ -1,0 +1,194 @@
+// Fields removed by name pattern, and fields written anew from their
+// records and the host's definition.
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_families.h"
+#include "richtext/engine/action_insert.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/action_structure.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+#include "rtchunk/chunk_context.h"
+#include "session/session.h"
+
+namespace {
+
+// Field record (0xFF8A): the lengths of the three formulas and of the name,
+// which follow the fixed part in that order.
+constexpr uint32_t kFieldFormulaLengths[3] = {22, 24, 28};
+constexpr uint32_t kFieldNameLength = 30;
+constexpr uint32_t kFieldFixed = 36;
+// Event (0xFFF9) and its code record (0xFFDC).
+constexpr uint32_t kEventNumber = 8;
+constexpr uint32_t kEventActionKind = 10;
+constexpr uint16_t kEventJavaScript = 4;
+constexpr uint32_t kCodeLength = 6;
+constexpr uint32_t kCodeStart = 18;
+constexpr uint32_t kEventTextMax = 65340;
+
+bool IsFieldSignature(uint16_t s) {
+  return s == kSigField || s == kSigFieldFFB0 || s == kSigFieldFFFE || s == kSigFieldFFF7;
+}
+
+bool NamesField(const uint8_t* record, uint16_t s, uint32_t length) {
+  return (IsBeginRecord(s) || IsEndRecord(s)) && IsFieldSignature(BegunSignature(record, length));
+}
+
+bool NodeNamesField(const cdrecord_info* n) { return NamesField(n->data, n->record_type, n->record_length); }
+
+// The field's name within its record; false when the lengths run beyond it.
+bool FieldName(const cdrecord_info* field, const char** name, uint32_t* name_length) {
+  const uint32_t length = field->record_length;
+  if (length < kFieldFixed) return false;
+  uint32_t at = kFieldFixed;
+  for (uint32_t word : kFieldFormulaLengths) at += ReadWord(field->data + word);
+  *name_length = ReadWord(field->data + kFieldNameLength);
+  *name = reinterpret_cast<const char*>(field->data + at);
+  return at + *name_length <= length;
+}
+
+// The pattern (number 1 bytes of text 1, or all of it) covers the whole name,
+// compared without regard to case.
+bool NameMatches(const cdrecord_info* field, rtaction_info* c) {
+  const char* pattern = c->text1;
+  const uint32_t pattern_length = c->number1 > 0 ? uint32_t(c->number1) : uint32_t(std::strlen(pattern));
+  const char* name = nullptr;
+  uint32_t name_length = 0;
+  if (!FieldName(field, &name, &name_length)) return false;
+  char* copy = c->session->ScratchText1;
+  if (name_length > kScratchTextSize - 1) name_length = kScratchTextSize - 1;
+  std::memcpy(copy, name, name_length);
+  copy[name_length] = 0;
+  uint32_t match_length = 0;
+  const int32_t at = FindTextPattern(copy, name_length, pattern, pattern_length, 1, 0, 0, 0, 0, &match_length,
+                                     nullptr);
+  return at >= 0 && match_length == name_length;
+}
+
+cdrecord_info* FieldRecordFrom(cdrecord_info* node) {
+  for (cdrecord_info* n = node; n && n->record_length; n = n->next)
+    if (n->record_type == kSigField) return n;
+  return nullptr;
+}
+
+// The last record of the field that starts at the node: the END that
+// closes a field begun by a BEGIN, else the field record; null when a
+// BEGIN has no such END (the field is then left as it is).
+cdrecord_info* FieldGroupEnd(cdrecord_info* node, cdrecord_info* field) {
+  if (!IsBeginRecord(node->record_type)) return field;
+  for (cdrecord_info* n = node->next; n && n->record_length; n = n->next)
+    if (IsEndRecord(n->record_type) && NodeNamesField(n)) return n;
+  return nullptr;
+}
+
+plat::STATUS RemoveField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                         ReemitRecord* out) {
+  cdrecord_info* node = c->node;
+  if (!node) return 0;
+  if (node->flags & kNodeMarked) {
+    out->length = 0;
+    return 0;
+  }
+  const bool begins_field = IsBeginRecord(signature) && NamesField(record, signature, length);
+  if (!IsFieldSignature(signature) && !begins_field) return 0;
+  cdrecord_info* field = FieldRecordFrom(node);
+  if (!field) return 0;
+  if (c->text1 && !NameMatches(field, c)) return 0;
+  cdrecord_info* last = FieldGroupEnd(node, field);
+  if (!last) return 0;
+  out->length = 0;
+  for (cdrecord_info* n = node; n != last && n->next; n = n->next) n->next->flags = uint16_t(n->next->flags | kNodeMarked);
+  return 0;
+}
+
+// ---- UserModifyField
+
+const char* EventName(uint16_t number) {
+  static const char* const kNames[] = {"OnClick",   "OnDblClick", "OnMouseDown", "OnMouseUp", "OnMouseOver",
+                                       "OnMouseMove", "OnMouseOut", "OnKeyPress", "OnKeyDown", "OnKeyUp",
+                                       "OnFocus",   "OnBlur",     "OnLoad",      "OnUnload",  "Header",
+                                       "OnSubmit",  "OnReset",    "OnChange",    "OnError",   "OnHelp",
+                                       "OnSelect"};
+  return number >= 1 && number <= 21 ? kNames[number - 1] : "UNDEFINED_EVENT";
+}
+
+// "JavaScript:" + the event's name + ":" + its code, in the return area.
+void TakeJavaScriptEvent(const cdrecord_info* event, const cdrecord_info* code, RAZAviZiredod* session) {
+  const uint16_t number = RecordWord(event->data, event->record_length, kEventNumber);
+  int head = std::snprintf(session->ReturnArea, kReturnAreaSize, "JavaScript:%s:", EventName(number));
+  if (head < 0) head = 0;
+  uint32_t code_length = RecordWord(code->data, code->record_length, kCodeLength);
+  if (kCodeStart + code_length > code->record_length)
+    code_length = code->record_length > kCodeStart ? code->record_length - kCodeStart : 0;
+  if (uint32_t(head) + code_length > kEventTextMax) code_length = kEventTextMax - uint32_t(head);
+  std::memcpy(session->ReturnArea + head, code->data + kCodeStart, code_length);
+  session->ReturnArea[head + code_length] = 0;
+  session->ReturnLength = uint16_t(head + code_length);
+}
+
+void TakeFieldEvents(const cdrecord_info* field, RAZAviZiredod* session) {
+  for (const cdrecord_info* n = field->next; n && n->record_type == kSigScriptEvent; n = n->next) {
+    const cdrecord_info* code = n->next;
+    if (RecordWord(n->data, n->record_length, kEventActionKind) != kEventJavaScript) continue;
+    if (code && code->record_type == kSigBlobPart) TakeJavaScriptEvent(n, code, session);
+  }
+}
+
+// Which field buffer a record of the field goes to; -1 for none.
+int FieldBufferOf(uint16_t signature) {
+  switch (signature) {
+    case kSigField: return 0;
+    case kSigFieldFFB0: return 1;
+    case kSigFieldFFFE: return 2;
+    case kSigFieldFFF7: return 3;
+    case kSigHtmlAttributes: return 4;
+    default: return -1;
+  }
+}
+
+bool CopyIntoFieldBuffer(const uint8_t* record, uint16_t signature, uint32_t length, ChunkContext* context) {
+  const int index = FieldBufferOf(signature);
+  if (index < 0 || !context || !context->FieldBuffers[index] || length > kSegmentSize) return false;
+  std::memcpy(context->FieldBuffers[index], record, length);
+  return true;
+}
+
+plat::STATUS ModifyField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                         ReemitRecord* out) {
+  KavelRTChunk* chunk = c->chunk;
+  if (chunk->EventRetShort2) return 0;
+  ChunkContext* context = chunk->Context;
+  if (signature == kSigField) {
+    if (!c->node || !context || !context->FieldBuffers[0]) return 0;
+    if (c->text1 && !NameMatches(c->node, c)) return 0;
+    if (!CopyIntoFieldBuffer(record, signature, length, context)) return 0;
+    chunk->EventRetShort1 = 0;
+    TakeFieldEvents(c->node, c->session);
+    const char* definition = c->text1;
+    const char* properties = c->text2;
+    const plat::STATUS status = AppendFieldRecords(definition, properties, 1, "Modify", c);
+    MarkItemModified(c);
+    chunk->EventRetShort1 = 0;
+    chunk->EventRetShort2 = 0;
+    out->length = 0;
+    return status;
+  }
+  if (FieldBufferOf(signature) > 0 && CopyIntoFieldBuffer(record, signature, length, context)) {
+    out->length = 0;
+    return 0;
+  }
+  if (NamesField(record, signature, length)) out->length = 0;
+  return 0;
+}
+
+}  // namespace
+
+plat::STATUS PerformFieldEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                              ReemitRecord* out) {
+  if (c->action_code == kActionRemoveFields) return RemoveField(record, signature, length, c, out);
+  return ModifyField(record, signature, length, c, out);
+}

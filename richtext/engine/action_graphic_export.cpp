@@ -1,0 +1,70 @@
+// ExportGraphic: the first graphic of the chunk written to a file whose name
+// the action composes from the caller's path or the item's export file.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_families.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/action_structure.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kImageType = 6;  // of the image header
+constexpr uint16_t kImageGif = 1;
+constexpr uint16_t kImageJpeg = 2;
+constexpr const char* kDefaultExportFile = "default.cd";
+
+bool NamesExtension(const char* path, bool gif_only) {
+  if (FindNoCase(path, ".gif")) return true;
+  if (gif_only) return false;
+  return FindNoCase(path, ".jpg") || FindNoCase(path, ".jpeg") || FindNoCase(path, ".png");
+}
+
+void Compose(char* out, size_t size, const char* base, size_t base_length, const char* extension) {
+  const size_t extension_length = std::strlen(extension);
+  if (base_length + extension_length >= size) base_length = size - 1 - extension_length;
+  std::memcpy(out, base, base_length);
+  std::memcpy(out + base_length, extension, extension_length + 1);
+}
+
+}  // namespace
+
+const char* ExportExtension(uint16_t image_type) {
+  return image_type == kImageGif ? ".gif" : image_type == kImageJpeg ? ".jpg" : ".png";
+}
+
+void ComposeExportFileName(const char* path, const char* export_file, const char* extension, bool bitmap,
+                           char* out, size_t size) {
+  if (path && *path) {
+    if (NamesExtension(path, bitmap)) {
+      Compose(out, size, path, std::strlen(path), "");
+      return;
+    }
+    Compose(out, size, path, std::strlen(path), extension);
+    return;
+  }
+  const char* base = export_file ? export_file : kDefaultExportFile;
+  const char* cut = FindNoCase(base, ".cd");
+  Compose(out, size, base, cut ? size_t(cut - base) : std::strlen(base), extension);
+}
+
+plat::STATUS PerformGraphicExport(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+  const bool image = signature == kSigImageHeader;
+  if (c->done || (!image && signature != kSigBitmapHeader)) return 0;
+  char* name = c->session->ScratchText1;
+  const char* path = c->text1;
+  KavelRTItem* item = c->chunk->Item;
+  const char* extension = image ? ExportExtension(RecordWord(record, length, kImageType)) : ".gif";
+  ComposeExportFileName(path, item->ImportExportFile, extension, !image, name, kScratchTextSize);
+  const plat::STATUS status =
+      image ? WriteGraphicToFile(item, name, c->node) : ConvertBitmapToFile(item, name, c->node);
+  if (status) name[0] = 0;
+  c->done = 1;
+  return status;
+}

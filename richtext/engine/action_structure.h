@@ -1,0 +1,46 @@
+// The element family's table, HTML-value, field, graphic-export and
+// image-map edits: the bodies PerformElementAction hands their records to,
+// and the content tests of the complex-text and attachment families. Each
+// follows the contract of the per-record routine (action_families.h).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct rtaction_info;
+struct cdrecord_info;
+struct ReemitRecord;
+
+// AppendRow, SetCellBorders, SetCellColor, Sort, SortByRow, MergeCells,
+// SplitCells, GetCellBorder, ChangeTable, GetTableProperties.
+plat::STATUS PerformTableEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+                              ReemitRecord* out);
+// GetHTMLValue and SetHTMLValue.
+plat::STATUS PerformHtmlValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
+                                    rtaction_info* context, ReemitRecord* out);
+// RemoveFields and UserModifyField.
+plat::STATUS PerformFieldEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+                              ReemitRecord* out);
+// ExportGraphic.
+plat::STATUS PerformGraphicExport(const uint8_t* record, uint16_t signature, uint32_t length,
+                                  rtaction_info* context);
+// SetImageHotspot.
+plat::STATUS PerformImageHotspot(const uint8_t* record, uint16_t signature, uint32_t length,
+                                 rtaction_info* context, ReemitRecord* out);
+// OnlyAttachments: raises the found counter and ends the walk (546) at the
+// first record that is neither structure nor part of a file attachment.
+plat::STATUS PerformOnlyAttachments(const uint8_t* record, uint16_t signature, uint32_t length,
+                                    rtaction_info* context);
+
+// The END record of a graphic.
+bool IsGraphicEnd(const cdrecord_info* node);
+
+// An exported graphic's file name: the path when it names a picture
+// extension (".gif" alone for a bitmap), else the path with the extension,
+// else the export file (default "default.cd") cut at its first ".cd" with
+// the extension; cut to `size` bytes with its terminator.
+void ComposeExportFileName(const char* path, const char* export_file, const char* extension, bool bitmap,
+                           char* out, size_t size);
+// ".gif", ".jpg" or ".png" by an image header's type.
+const char* ExportExtension(uint16_t image_type);
