@@ -121,6 +121,17 @@ class TARNO_API KavelRTChunk {
   uint16_t SplitCells();
   uint16_t ChangeTable(const char* properties, uint16_t length);
   void SetCellColor(const char* colour);
+  // Border code of four sides (top, bottom, left, right): "Single" or "1",
+  // "Double" or "2", "None" or "0", another single digit as given; a null
+  // or other text leaves its side as it is.
+  void SetCellBorders(const char* top, const char* bottom, const char* left, const char* right);
+  // Wraps the chunk in a section; the third text is an option string (with
+  // "=") or a border colour.
+  uint16_t MakeSection(const char* title, const char* title_font, const char* options_or_colour);
+  // Turns the chunk into a link to the target (a URL when it holds ":").
+  uint16_t MakeLink(const char* target, const char* view_unid, const char* note_unid, const char* popup_text,
+                    uint16_t unused1, const char* server_hint, uint16_t unused2, const char* anchor_text,
+                    uint16_t unused3);
   uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append);
   uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, char** cells);
   uint16_t AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);

@@ -103,6 +103,8 @@ struct SessionGlobals {
   DoclinkChange doclink_change;
   uint16_t colour_index;
   uint32_t colour_rgb;
+  uint16_t colour_index2;            // a second colour of that form (a section's second border colour)
+  uint32_t colour_rgb2;
   char second_segment[kSegmentSize];
   uint16_t result_count;             // also the repair count
   void* appended_item;

@@ -23,4 +23,5 @@ enum : uint16_t {
   kStatusLimitReached = 20032,    // a collection limit is reached: the selection stops
   kStatusCSVFieldCut = 20034,     // a CSV field passed its size limit and was cut (collection error word)
   kStatusMissingArgument = 20017, // a missing, empty or out-of-range argument of a chunk method
+  kStatusNotATable = 20020,       // a table method on a chunk whose last level is not a table
 };

@@ -1,0 +1,174 @@
+// Table edits of a chunk: merged and split cells, cell borders and colours,
+// sorted elements and table rows, and changed table properties. Each method
+// prepares its arguments and sends its requests through the gateway.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "rtchunk/rtchunk.h"
+#include "session/session.h"
+
+namespace {
+
+char* Text(const char* text) { return const_cast<char*>(text); }
+
+uint16_t Send(KavelRTChunk* chunk, uint16_t action, uint32_t n1, uint32_t n2, uint32_t n3, uint32_t n4,
+              const char* text1, const char* text2, const char* sub_definition = nullptr,
+              KavelRTChunk* other = nullptr) {
+  chunk->AlterRichText(action, n1, n2, n3, n4, Text(text1), Text(text2), sub_definition, other);
+  return chunk->Status;
+}
+
+// A side's letter of the border code from its text.
+char BorderLetter(const char* side) {
+  if (!side) return 'N';
+  if (EqualNoCase(side, "Single", 6) || side[0] == '1') return '1';
+  if (EqualNoCase(side, "Double", 6) || side[0] == '2') return '2';
+  if (EqualNoCase(side, "None", 4) || side[0] == '0') return '0';
+  if (IsAsciiDigit(side[0]) && side[1] == 0) return side[0];
+  return 'N';
+}
+
+bool StartsNoCase(const char* text, const char* word) { return EqualNoCase(text, word, std::strlen(word)); }
+
+// Sort's key type: the given one when it is one of the kinds, else the
+// kind of the chunk's last level.
+const char* SortKeyType(const char* given, uint16_t last_level_type) {
+  if (given && (CompareAsciiNoCase(given, "TEXT") == 0 || StartsNoCase(given, "SECTION") ||
+                StartsNoCase(given, "OLEFileName") || StartsNoCase(given, "BUTTON")))
+    return given;
+  switch (last_level_type) {
+    case CHUNK_SECTION: return "SECTION";
+    case CHUNK_OLEOBJECT: return "OLEFILENAME";
+    case CHUNK_BUTTON: return "BUTTON";
+    default: return "TEXT";
+  }
+}
+
+const char* SortOrder(bool numeric, bool reverse) {
+  if (numeric && reverse) return "Reverse Numeric";
+  if (numeric) return "Numeric";
+  if (reverse) return "Reverse";
+  return nullptr;
+}
+
+constexpr const char* kAllRows = "Row *";
+constexpr int kSecondaryKeys = 5;
+
+struct RowSortSettings {
+  const char* key_type;
+  uint32_t skip_title;
+  uint32_t title_rows;
+  const char* options;
+};
+
+// One key of a row sort: the keys of the rows by the cell, then the sort.
+void SortRowsBy(KavelRTChunk* chunk, uint32_t cell, bool numeric, bool reverse, const RowSortSettings& s) {
+  Send(chunk, kActionSortKeysByRow, cell - 1, s.skip_title, s.title_rows, 0, nullptr, s.key_type);
+  if (chunk->Status) return;
+  Send(chunk, kActionSort, 0, 0, 0, 0, SortOrder(numeric, reverse), s.options, kAllRows, chunk);
+}
+
+bool OptionYes(const char* options, const char* key) {
+  char value[kOptionValueMax + 1];
+  return GetOptionValue(options, key, value) > 0 && CompareAsciiNoCase(value, "Yes") == 0;
+}
+
+// The key cell of secondary key n: "SecondaryColn=", else "SecondaryRown=".
+uint32_t SecondaryKeyCell(const char* options, int n) {
+  char key[32];
+  char value[kOptionValueMax + 1];
+  std::snprintf(key, sizeof key, "SecondaryCol%d=", n);
+  if (GetOptionValue(options, key, value) <= 0) {
+    std::snprintf(key, sizeof key, "SecondaryRow%d=", n);
+    if (GetOptionValue(options, key, value) <= 0) return 0;
+  }
+  return uint32_t(std::atol(value));
+}
+
+void SortBySecondaryKey(KavelRTChunk* chunk, int n, const RowSortSettings& s) {
+  const uint32_t cell = SecondaryKeyCell(s.options, n);
+  if (!cell) return;
+  char key[32];
+  std::snprintf(key, sizeof key, "SecondaryReverse%d=", n);
+  const bool reverse = OptionYes(s.options, key);
+  std::snprintf(key, sizeof key, "SecondaryNumeric%d=", n);
+  const bool numeric = OptionYes(s.options, key);
+  SortRowsBy(chunk, cell, numeric, reverse, s);
+}
+
+}  // namespace
+
+int KavelRTChunk::MergeCells(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right) {
+  Status = 0;
+  // The margins of the range's first cell, then the merge itself.
+  Send(this, kActionMergeMargins, top, left, bottom, right, nullptr, nullptr);
+  Send(this, kActionMergeCells, top, left, bottom, right, nullptr, nullptr);
+  return Status == 0 ? 1 : 0;
+}
+
+uint16_t KavelRTChunk::SplitCells() {
+  Status = 0;
+  return Send(this, kActionSplitCells, 0, 0, 0, 0, nullptr, nullptr);
+}
+
+void KavelRTChunk::SetCellBorders(const char* top, const char* bottom, const char* left, const char* right) {
+  char code[5] = {BorderLetter(top), BorderLetter(bottom), BorderLetter(left), BorderLetter(right), 0};
+  Status = 0;
+  Send(this, kActionSetCellBorders, 0, 0, 0, 0, code, nullptr);
+}
+
+void KavelRTChunk::SetCellColor(const char* colour) {
+  if (!Session || !Session->Globals) return;
+  SessionGlobals* g = Session->Globals;
+  uint16_t flags = 0;
+  if (ParseColor(colour, &g->colour_index, &g->colour_rgb, &flags)) return;
+  Status = 0;
+  Send(this, kActionSetCellColor, flags, 0, 0, 0, colour, nullptr);
+}
+
+uint16_t KavelRTChunk::Sort(const char* key_type, int numeric, int reverse) {
+  Status = 0;
+  Send(this, kActionSortKeys, 0, 0, 0, 0, nullptr, SortKeyType(key_type, LastLevelType));
+  if (Status) return Status;
+  return Send(this, kActionSort, 0, 0, 0, 0, SortOrder(numeric != 0, reverse != 0), nullptr, nullptr, this);
+}
+
+uint16_t KavelRTChunk::SortByRow(uint16_t row, int skip_title, int numeric, int reverse, const char* options) {
+  Status = 0;
+  if (LastLevelType != CHUNK_TABLE) return kStatusNotATable;
+  char value[kOptionValueMax + 1];
+  RowSortSettings s{"TEXT", uint32_t(skip_title ? 1 : 0), 1, options};
+  if (options && GetOptionValue(options, "SortBy=", value) > 0 &&
+      (CompareAsciiNoCase(value, "TabLabel") == 0 || CompareAsciiNoCase(value, "RowLabel") == 0))
+    s.key_type = "TabLabel";
+  if (options && GetOptionValue(options, "TitleRows=", value) > 0) {
+    const long rows = std::atol(value);
+    s.title_rows = rows > 0 ? uint32_t(rows) : 0;
+    if (!s.title_rows) s.skip_title = 0;
+  }
+  // Least significant first: each key is a full sort of the rows.
+  for (int n = kSecondaryKeys; n >= 1 && options && Status == 0; --n) SortBySecondaryKey(this, n, s);
+  if (Status == 0) SortRowsBy(this, row, numeric != 0, reverse != 0, s);
+  if (Status == kStatusNothingToSort) Status = 0;
+  return Status;
+}
+
+uint16_t KavelRTChunk::ChangeTable(const char* properties, uint16_t length) {
+  if (!properties || !length || !Session) return 0;
+  // The caller's text is read, never written: the request takes a copy cut
+  // at the length given.
+  const size_t own = strnlen(properties, length);
+  auto* copy = static_cast<char*>(TARNO_ALLOC(Session, own + 1, 0));
+  if (!copy) return kStatusOutOfMemory;
+  std::memcpy(copy, properties, own);
+  copy[own] = 0;
+  Status = 0;
+  Send(this, kActionChangeTable, 0, 0, 0, 0, copy, nullptr);
+  TARNO_FREE(Session, copy);
+  return Status;
+}
