@@ -4,6 +4,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
+#include "richtext/engine/action_properties.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/action_render.h"
 #include "richtext/construct/construct.h"
@@ -54,6 +55,10 @@ plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uin
       return PerformMakeLink(record, signature, length, c, out);
     case kActionGenerateXML:
       return MarkRenderRange(c);
+    case kActionGetTargetProperties:
+      return PerformGetTargetProperties(record, signature, length, c);
+    case kActionSetTargetProperties:
+      return PerformSetTargetProperties(record, signature, length, c, out);
     default:
       return PerformLaterElementAction(record, signature, length, c, out);
   }

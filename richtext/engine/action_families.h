@@ -35,5 +35,9 @@ plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature,
 plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                      rtaction_info* context, ReemitRecord* out);
 
+// WikiMatching (2816), of the attachment family.
+plat::STATUS PerformWikiMatching(const uint8_t* record, uint16_t signature, uint32_t length,
+                                 rtaction_info* context, ReemitRecord* out);
+
 // Locate (code 1): the first and last record numbers of the targets.
 plat::STATUS LocateTargetRecord(rtaction_info* context);

@@ -15,8 +15,7 @@ plat::STATUS PerformComplexTextAction(const uint8_t*, uint16_t, uint32_t, rtacti
   return 0;
 }
 
-plat::STATUS PerformAttachmentAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
-                                     ReemitRecord*) {
-  // not built yet: the attachment, graphic and wiki actions
+plat::STATUS PerformWikiMatching(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*) {
+  // not built yet: wiki matching (records are re-emitted unchanged)
   return 0;
 }
