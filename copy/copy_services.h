@@ -67,3 +67,16 @@ class KavelRTItem;
 plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
 // The bitmap whose header is the node converted into a GIF file.
 plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
+// Repairs (FixupGraphics) or only checks (VerifyGraphics) the graphic (153)
+// at the context's node with its data records, writes the repaired group
+// through the context's writer, moves skip_through past what it consumed and
+// raises the session's repair count: 0, or 257 at a defect it cannot repair.
+plat::STATUS RepairGraphics(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
+// Converts the bitmap that starts at the header node (149 with the 150, 151,
+// 152 and 197 records after it) into image records written through the
+// context's writer: 0, 1028 when the node is no bitmap header or follows a
+// storage link, 257 when a segment comes before any header.
+plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node);
+// Copies the image data of the segments after the header into the buffer:
+// the length, or 0 when the data does not fit `expected` exactly.
+uint32_t CopyImageSegments(cdrecord_info* node, void* buffer, uint32_t expected);

@@ -137,6 +137,11 @@ class TARNO_API KavelRTChunk {
   uint16_t AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
   uint16_t Remove();
   uint16_t RemoveFields(const char* field_spec, uint16_t length);
+  uint16_t RemoveHotspots();
+  uint16_t RemoveLinks(int exclude_urls);
+  uint16_t RemoveSections();
+  // 1028 without a path.
+  uint16_t ExtractOLEFile(const char* path, const char* properties);
   uint16_t ReplaceTextW(const char* target, uint16_t target_length, const char* replacement,
                         uint16_t replacement_length, const char* include_filter);
   uint16_t ChangeDoclinks(const char* replica_id, const char* view_unid, const char* note_unid,

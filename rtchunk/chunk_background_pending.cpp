@@ -1,10 +1,6 @@
 // Chunk methods that the renderer's background picture reads.
 #include "KavelRTChunk.h"
 
-void KavelRTChunk::ConvertBitmaps(const char* /*properties*/) {
-  // not built yet: converting bitmaps (nothing is converted)
-}
-
 uint16_t KavelRTChunk::GetPropertyText(const char* /*name*/, char* buffer, uint16_t size) {
   // not built yet: chunk property texts (every property is empty)
   if (buffer && size) buffer[0] = '\0';

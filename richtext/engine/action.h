@@ -129,6 +129,13 @@ struct rtaction_info {
   uint8_t merge_pab[kPabRecordSize];                // MergeCells: the merged cell's paragraph definition
   uint32_t table_property_flags[kPropertyFlagCount];  // GetTableProperties: properties written so far
   int32_t attachment_hotspot_open;                  // OnlyAttachments: the walk is inside a file hotspot
+
+  // Target properties, attachment icons and repairs.
+  uint32_t property_written;     // GetTargetProperties: one flag per property of the element type
+  int32_t link_html_done;        // SetTargetProperties: the link being walked has its HTML attributes
+  int32_t bitmap_kept;           // ConvertBitmaps: the bitmap being walked keeps its records
+  const char* checkmark_prefix;  // Fixup 11: the text put before the paragraph's first run
+  char attachment_name[256];     // RefreshAttachmentIcon, RenameAttachment: the name the icon shows
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...

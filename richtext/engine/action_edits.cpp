@@ -4,6 +4,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
+#include "richtext/engine/action_properties.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/action_render.h"
 #include "richtext/engine/action_structure.h"
@@ -67,6 +68,10 @@ plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uin
       return PerformGraphicExport(record, signature, length, c);
     case kActionSetImageHotspot:
       return PerformImageHotspot(record, signature, length, c, out);
+    case kActionGetTargetProperties:
+      return PerformGetTargetProperties(record, signature, length, c);
+    case kActionSetTargetProperties:
+      return PerformSetTargetProperties(record, signature, length, c, out);
     default:
       return PerformLaterElementAction(record, signature, length, c, out);
   }

@@ -36,9 +36,10 @@ plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature,
 // Attachment: attachments, graphics and wiki text.
 plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                      rtaction_info* context, ReemitRecord* out);
-// The attachment family's actions that PerformAttachmentAction does not answer.
-plat::STATUS PerformLaterAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
-                                          rtaction_info* context, ReemitRecord* out);
+
+// WikiMatching (2816), of the attachment family.
+plat::STATUS PerformWikiMatching(const uint8_t* record, uint16_t signature, uint32_t length,
+                                 rtaction_info* context, ReemitRecord* out);
 
 // Locate (code 1): the first and last record numbers of the targets.
 plat::STATUS LocateTargetRecord(rtaction_info* context);

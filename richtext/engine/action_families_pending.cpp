@@ -9,8 +9,7 @@ plat::STATUS PerformLaterElementAction(const uint8_t*, uint16_t, uint32_t, rtact
   return 0;
 }
 
-plat::STATUS PerformLaterAttachmentAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
-                                          ReemitRecord*) {
-  // not built yet: the attachment, graphic and wiki actions
+plat::STATUS PerformWikiMatching(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*) {
+  // not built yet: wiki matching (records are re-emitted unchanged)
   return 0;
 }

@@ -103,6 +103,13 @@ inline constexpr uint16_t kSigOleObject = 0xFFA7;
 inline constexpr uint16_t kSigOleObjectEnd = 0xFFA8;
 inline constexpr uint16_t kSigFileSegment = 96;
 inline constexpr uint16_t kSigFileHeader = 97;
+// The bitmap and metafile records of a graphic's group.
+inline constexpr uint16_t kSigBitmapSegment = 150;
+inline constexpr uint16_t kSigBitmapColourTable = 151;
+inline constexpr uint16_t kSigBitmapPatternTable = 152;
+inline constexpr uint16_t kSigBitmapTransparency = 197;
+inline constexpr uint16_t kSigMetafileSegment = 155;
+inline constexpr uint16_t kSigMetafileHeader = 159;
 
 // ---- groups and markers
 inline constexpr uint16_t kSigBegin = 221;                 // names the signature it opens at offset 4

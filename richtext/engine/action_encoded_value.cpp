@@ -1,0 +1,76 @@
+// GetEncodedValue: the first image or attachment of the target as base64
+// text, or an image's raw bytes, in the session's return area.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "export/export.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_families.h"
+#include "richtext/engine/action_properties.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/graphic_records.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+enum : int32_t { kEncodeUnbroken = 0, kEncodeLines = 1, kEncodeRaw = 2 };
+
+// What the return area can take: below the buffer size, and within the area.
+uint32_t Room(const rtaction_info* c) {
+  const uint32_t size = c->number1 > 0 ? uint32_t(c->number1) : 0;
+  return size < kReturnAreaSize ? size : kReturnAreaSize - 1;
+}
+
+void SetReturn(rtaction_info* c, uint32_t length) {
+  c->session->ReturnArea[length < kReturnAreaSize ? length : 0] = '\0';
+  c->session->ReturnLength = uint16_t(length < kReturnAreaSize ? length : 0);
+}
+
+void EncodeImage(uint32_t length, rtaction_info* c, const uint8_t* r) {
+  const uint32_t data_size = RecordDword(r, length, graphicrec::kImageDataSize);
+  char* area = c->session->ReturnArea;
+  if (c->number3 == kEncodeRaw && data_size < Room(c)) {
+    c->session->ReturnLength = uint16_t(CopyImageSegments(c->node, area, data_size));
+    return;
+  }
+  const int lines = c->number3 == kEncodeLines;
+  if (GetBase64EncodedLength76(data_size, kBase64LF, lines) >= Room(c)) return;
+  SetReturn(c, EncodeImageBase64(c->session, area, c->node, nullptr, kBase64LF, lines, nullptr));
+}
+
+// The attachment is encoded only when its base64 fits: the writer itself
+// knows no bound.
+void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
+  const uint32_t start = kHotspotDataLength + 2;
+  uint32_t size = RecordWord(r, length, kHotspotDataLength);
+  if (start >= length) return;
+  if (size > length - start) size = length - start;
+  char name[256];
+  const size_t n = strnlen(reinterpret_cast<const char*>(r + start), size < sizeof name ? size : sizeof name - 1);
+  std::memcpy(name, r + start, n);
+  name[n] = '\0';
+  uint32_t file_size = 0;
+  if (GetAttachmentSize(c->database_handle, c->note_handle, name, &file_size, 0)) return;
+  // Bounded by the longer, broken form.
+  if (GetBase64EncodedLength76(file_size, kBase64LF, 1) >= Room(c)) return;
+  const uint32_t written =
+      WriteAttachmentBase64(c->session, c->note_handle, c->session->ReturnArea, name, nullptr, nullptr, kBase64LF);
+  SetReturn(c, written <= Room(c) ? written : 0);
+}
+
+}  // namespace
+
+plat::STATUS PerformEncodedValue(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c) {
+  if (c->done) return 0;
+  if (c->number2 == 0 && s == kSigImageHeader) {
+    c->done = 1;
+    EncodeImage(length, c, r);
+  } else if (c->number2 == 1 && (s == kSigHotspotBegin || s == kSigHotspotBeginV4)) {
+    c->done = 1;
+    EncodeAttachment(r, length, c);
+  }
+  return 0;
+}

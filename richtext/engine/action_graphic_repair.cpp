@@ -1,0 +1,161 @@
+// The graphic actions: bitmaps converted to images, graphic data that
+// belongs to no graphic removed, graphics repaired or checked by the copy
+// code's repair, and displayed sizes set back to the image's own size.
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_families.h"
+#include "richtext/engine/action_insert.h"
+#include "richtext/engine/action_properties.h"
+#include "richtext/engine/action_records.h"
+#include "richtext/engine/graphic_records.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+bool IsBitmapFollower(uint16_t s) {
+  return s == kSigBitmapSegment || s == kSigBitmapColourTable || s == kSigBitmapPatternTable ||
+         s == kSigBitmapTransparency;
+}
+
+// A bitmap whose header stays keeps its segments and tables; those of a
+// converted bitmap are in the image written in its place.
+plat::STATUS ConvertBitmap(uint16_t s, rtaction_info* c, ReemitRecord* out) {
+  if (IsBitmapFollower(s)) {
+    if (!c->bitmap_kept) out->length = 0;
+    return 0;
+  }
+  if (s != kSigBitmapHeader) return 0;
+  const cdrecord_info* previous = c->node ? c->node->prev : nullptr;
+  c->bitmap_kept = 1;
+  if (previous && previous->record_type == kSigStorageLink) return 0;
+  const plat::STATUS status = ConvertBitmapToMemory(c, c->node);
+  if (status) {
+    LogText(status, "Unable to convert bitmap graphic");
+    return 0;
+  }
+  c->bitmap_kept = 0;
+  out->length = 0;
+  return 0;
+}
+
+// The records a graphic data record may follow.
+bool MayFollow(uint16_t s, uint16_t previous, bool first) {
+  switch (s) {
+    case kSigImageHeader:
+    case kSigMetafileHeader:
+      return first || previous == kSigGraphic;
+    case kSigMetafileSegment:
+    case kSigBitmapHeader:
+      return previous == kSigGraphic || previous == kSigMetafileHeader || previous == kSigMetafileSegment;
+    case kSigBitmapSegment:
+      return previous == kSigGraphic || previous == kSigBitmapHeader || previous == kSigMetafileSegment;
+    case kSigBitmapColourTable:
+      return previous == kSigBitmapSegment || previous == kSigBitmapHeader;
+    case kSigBitmapPatternTable:
+      return previous == kSigBitmapHeader || previous == kSigBitmapSegment || previous == kSigBitmapColourTable;
+    default:
+      return true;
+  }
+}
+
+bool InOrphanRun(uint16_t orphan, uint16_t s) {
+  if (orphan == kSigMetafileSegment) return s == kSigMetafileSegment;
+  return s == kSigMetafileHeader || s == kSigMetafileSegment || s == kSigBitmapHeader || s == kSigBitmapSegment ||
+         s == kSigBitmapColourTable || s == kSigBitmapPatternTable || s == kSigImageHeader ||
+         s == kSigImageSegment;
+}
+
+// An orphan is dropped with the graphic data that runs on after it.
+void DropOrphan(uint16_t s, rtaction_info* c, ReemitRecord* out) {
+  out->length = 0;
+  ++c->session->Globals->result_count;
+  for (const cdrecord_info* n = c->node ? c->node->next : nullptr; n && InOrphanRun(s, n->record_type); n = n->next)
+    c->skip_through = n->record_number;
+}
+
+// The repair writes the graphic with its data; a graphic it could not
+// write stays, with its records, as it was.
+plat::STATUS RepairGraphic(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  const uint8_t* segment = c->writer.segment_start;
+  const uint8_t* position = c->writer.write_pos;
+  const uint32_t skip = c->skip_through;
+  const plat::STATUS status = RepairGraphics(r, s, length, c);
+  if (status && segment == c->writer.segment_start && position == c->writer.write_pos) {
+    c->skip_through = skip;
+    return 0;
+  }
+  out->length = 0;
+  return 0;
+}
+
+plat::STATUS FixupGraphics(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (s == kSigGraphic) return RepairGraphic(r, s, length, c, out);
+  const cdrecord_info* previous = c->node ? c->node->prev : nullptr;
+  if (!MayFollow(s, previous ? previous->record_type : 0, !previous)) DropOrphan(s, c, out);
+  return 0;
+}
+
+// The displayed size in pixels: pixels from version 2 with the pixel flag,
+// else twips at 96 pixels per 1,440.
+double DisplayedPixels(const uint8_t* graphic, uint16_t value) {
+  const bool pixels = graphic[graphicrec::kGraphicVersion] >= graphicrec::kGraphicVersion2 &&
+                      (graphic[graphicrec::kGraphicFlags] & graphicrec::kGraphicInPixels);
+  return pixels ? value : value * 96.0 / 1440.0;
+}
+
+bool NaturalSize(const cdrecord_info* next, uint16_t* width, uint16_t* height) {
+  if (!next) return false;
+  if (next->record_type == kSigImageHeader && next->record_length >= graphicrec::kImageHeight + 2) {
+    *width = ReadWord(next->data + graphicrec::kImageWidth);
+    *height = ReadWord(next->data + graphicrec::kImageHeight);
+    return true;
+  }
+  if (next->record_type == kSigBitmapHeader && next->record_length >= graphicrec::kBitmapHeight + 2) {
+    *width = ReadWord(next->data + graphicrec::kBitmapWidth);
+    *height = ReadWord(next->data + graphicrec::kBitmapHeight);
+    return true;
+  }
+  return false;
+}
+
+plat::STATUS ResetDimensions(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+  if (length < graphicrec::kGraphicFlags + 1) return 0;
+  auto* graphic = static_cast<uint8_t*>(TARNO_ALLOC(c->session, length + 1, 1));
+  if (!graphic) return kStatusOutOfMemory;
+  std::memcpy(graphic, r, length);
+  out->data = graphic;
+  out->replacement = graphic;
+  MarkItemModified(c);
+  WriteWord(graphic + graphicrec::kGraphicResize, 0);
+  uint16_t width = 0;
+  uint16_t height = 0;
+  if (!NaturalSize(c->node ? c->node->next : nullptr, &width, &height)) return 0;
+  const uint16_t shown_width = ReadWord(graphic + graphicrec::kGraphicWidth);
+  const uint16_t shown_height = ReadWord(graphic + graphicrec::kGraphicHeight);
+  double factor = 1.0;
+  if (shown_width && !shown_height && width) factor = DisplayedPixels(graphic, shown_width) / width;
+  if (shown_height && !shown_width && height) factor = DisplayedPixels(graphic, shown_height) / height;
+  WriteWord(graphic + graphicrec::kGraphicWidth, uint16_t(width * factor));
+  WriteWord(graphic + graphicrec::kGraphicHeight, uint16_t(height * factor));
+  WriteWord(graphic + graphicrec::kGraphicResize, 1);
+  graphic[graphicrec::kGraphicVersion] = graphicrec::kGraphicVersion2;
+  graphic[graphicrec::kGraphicFlags] |= graphicrec::kGraphicInPixels;
+  return 0;
+}
+
+}  // namespace
+
+plat::STATUS PerformGraphicRepair(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
+                                  ReemitRecord* out) {
+  switch (c->action_code) {
+    case kActionConvertBitmaps: return ConvertBitmap(s, c, out);
+    case kActionFixupGraphics: return FixupGraphics(r, s, length, c, out);
+    case kActionVerifyGraphics: return s == kSigGraphic ? RepairGraphics(r, s, length, c) : 0;
+    case kActionResetGraphicDims: return s == kSigGraphic ? ResetDimensions(r, length, c, out) : 0;
+    default: return 0;
+  }
+}

@@ -1,0 +1,78 @@
+// The drawings of an attachment's icon, planned from the option text.
+#include "richtext/engine/attachment_icons.h"
+
+#include <cstring>
+
+#include "richtext/engine/action_table.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kFontMax = 131;
+constexpr int kCaptionPoints = 12;
+constexpr int kTextPoints = 10;
+
+std::string Value(const char* options, const char* key, uint16_t maximum = kOptionValueMax) {
+  char buffer[kOptionValueMax + 1];
+  buffer[0] = '\0';
+  if (!options || !GetOptionValueN(options, key, buffer, maximum)) return {};
+  return buffer;
+}
+
+// A colour option is used only when it is an "rgba(...)" text.
+std::string RgbaValue(const char* options, const char* key) {
+  std::string colour = Value(options, key);
+  return colour.compare(0, 4, "rgba") == 0 ? colour : std::string();
+}
+
+IconDrawing Drawing(bool previous, const std::string& caption, int kind, int points, const std::string& colour,
+                    const std::string& font) {
+  IconDrawing d;
+  d.previous_picture = previous;
+  d.caption = caption;
+  d.kind = kind;
+  d.point_size = points;
+  d.extension = FileExtension(caption.c_str());
+  d.colour = colour;
+  d.font = font;
+  return d;
+}
+
+}  // namespace
+
+std::string FileExtension(const char* name) {
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  return dot ? std::string(dot + 1) : std::string();
+}
+
+IconPlan PlanAttachmentIcon(uint16_t code, const char* options, const char* name, int32_t kind) {
+  const bool refresh = code == kActionRefreshAttachmentIcon;
+  const std::string attachment = name ? name : "";
+  IconPlan plan;
+  plan.resource = Value(options, "FileIcon=");
+  const std::string extension = FileExtension(name);
+  if (plan.resource.empty() && !extension.empty()) plan.resource = "custom/fileicon/" + extension + ".gif";
+
+  const std::string prefix = Value(options, "PrefixText=");
+  if (!prefix.empty()) {
+    const std::string preview_font = Value(options, "PreviewFont=", kFontMax);
+    const std::string colour = refresh ? RgbaValue(options, "PrefixColor=") : std::string();
+    plan.drawings[0] = Drawing(false, prefix, kind, kTextPoints, colour, preview_font);
+    const std::string font = refresh ? preview_font : Value(options, "IconFont=", kFontMax);
+    plan.drawings[1] = Drawing(true, attachment, kind, kCaptionPoints, "", font);
+    plan.count = 2;
+    return plan;
+  }
+  plan.drawings[0] = Drawing(false, attachment, kind, kCaptionPoints, "", Value(options, "IconFont=", kFontMax));
+  plan.count = 1;
+  const std::string suffix = Value(options, "SuffixText=");
+  if (suffix.empty()) return plan;
+  std::string colour = "rgba(239,239,239,0)";
+  if (refresh) {
+    colour = RgbaValue(options, "SuffixColor=");
+    if (colour.empty()) colour = "rgba(239,239,239,1)";
+  }
+  plan.drawings[1] = Drawing(true, suffix, 1, kTextPoints, colour, Value(options, "SuffixFont=", kFontMax));
+  plan.count = 2;
+  return plan;
+}

@@ -1,0 +1,158 @@
+// The graphic actions: bitmap conversion, removal of graphic data that
+// belongs to no graphic, and displayed sizes set back to the image's size.
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "session/statuses.h"
+#include "tests/support/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using testsupport::ByteWriter;
+using testsupport::HeaderForm;
+using testsupport::Record;
+
+uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
+uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
+
+std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
+  std::vector<uint16_t> out;
+  for (const Bytes& r : records) out.push_back(Sig(r));
+  return out;
+}
+
+Bytes Long(uint16_t signature, size_t size, uint8_t fill = 0) {
+  return Record(signature, Bytes(size, fill), HeaderForm::Long);
+}
+
+// Graphic (153): displayed width and height at 6 and 8, version at 24, flags at 25.
+Bytes Graphic(uint16_t width, uint16_t height, uint8_t version, uint8_t flags) {
+  ByteWriter body;
+  body.U16(width).U16(height).Zeros(12).U16(0).U8(version).U8(flags).Zeros(2);
+  return Record(153, body.bytes(), HeaderForm::Long);
+}
+
+// Image header (125): width 8, height 10, data size 12, segment count 16.
+Bytes ImageHeader(uint16_t width, uint16_t height, uint32_t data_size = 4) {
+  ByteWriter body;
+  body.U16(1).U16(width).U16(height).U32(data_size).U32(1).Zeros(6);
+  return Record(125, body.bytes(), HeaderForm::Long);
+}
+
+// Bitmap header (149): width 22, height 24.
+Bytes BitmapHeader(uint16_t width, uint16_t height) {
+  ByteWriter body;
+  body.Zeros(16).U16(width).U16(height).Zeros(14);
+  return Record(149, body.bytes(), HeaderForm::Long);
+}
+
+CdStream Text(const char* text) { return CdStream::TextParagraphs({text}); }
+
+std::string LogContents() {
+  std::ifstream in(plat::DataDirectory() + "/log.txt");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+using GraphicRepair = EngineTest;
+
+TEST_F(GraphicRepair, OrphanImageAfterAParagraphGoesWithItsSegmentsAndCountsOnce) {
+  CdStream body = Text("a");
+  body.Add(testsupport::ParagraphRecord())
+      .Add(ImageHeader(4, 4))
+      .Add(Long(124, 14))
+      .Add(Long(124, 14))
+      .Add(testsupport::TextRecord("b"));
+  UseRecords(body);
+  EXPECT_EQ(Chunk("Everything")->FixupGraphics(0, ""), 1);
+  EXPECT_EQ(Signatures(StoredRecords()), (std::vector<uint16_t>{0xFF82, 131, 0xFF85, 129, 0xFF85}));
+}
+
+TEST_F(GraphicRepair, OrphanMetafileRunTakesOnlyMetafileSegments) {
+  // A bitmap header may follow a metafile segment: it stays, with its segment.
+  CdStream body = Text("a");
+  body.Add(testsupport::ParagraphRecord())
+      .Add(Long(155, 8))
+      .Add(Long(155, 8))
+      .Add(BitmapHeader(2, 2))
+      .Add(Long(150, 8));
+  UseRecords(body);
+  EXPECT_EQ(Chunk("Everything")->FixupGraphics(0, ""), 1);
+  EXPECT_EQ(Signatures(StoredRecords()), (std::vector<uint16_t>{0xFF82, 131, 0xFF85, 129, 149, 150}));
+}
+
+TEST_F(GraphicRepair, GraphicsWithTheirDataStayAndCountNothing) {
+  CdStream body = Text("a");
+  body.Add(Graphic(0, 0, 2, 1)).Add(ImageHeader(4, 4)).Add(Long(124, 14)).Add(testsupport::TextRecord("b"));
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  EXPECT_EQ(Chunk("Everything")->FixupGraphics(0, ""), 0);
+  EXPECT_EQ(StoredRecords(), before);
+  EXPECT_EQ(Chunk("Everything")->VerifyGraphics(0), 0);
+  EXPECT_EQ(StoredRecords(), before);
+}
+
+TEST_F(GraphicRepair, ConvertBitmapsKeepsEveryBitmapItCannotConvertWhole) {
+  // Behind a storage link the bitmap is not converted; the other one fails
+  // to convert (logged) and keeps its segments and tables too.
+  CdStream body = Text("a");
+  body.Add(Graphic(0, 0, 1, 0)).Add(testsupport::PlainRecord(0xFFC4, 8)).Add(BitmapHeader(2, 2)).Add(Long(150, 8));
+  body.Add(Graphic(0, 0, 1, 0)).Add(BitmapHeader(2, 2)).Add(Long(150, 8)).Add(Long(151, 8)).Add(Long(152, 8));
+  body.Add(Long(197, 8));
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  KavelRTChunk* chunk = Chunk("Everything");
+  chunk->ConvertBitmaps("B");
+  EXPECT_EQ(StoredRecords(), before);
+  EXPECT_NE(LogContents().find("Unable to convert bitmap graphic"), std::string::npos);
+}
+
+TEST_F(GraphicRepair, ResetGraphicDimensionsReturnsToTheImagesSize) {
+  const struct {
+    const char* name;
+    uint16_t width, height;
+    uint8_t version, flags;
+    Bytes natural;
+    uint16_t want_width, want_height;
+  } cases[] = {
+      {"both given, pixels", 200, 100, 2, 1, ImageHeader(400, 300), 400, 300},
+      {"width in twips", 1440, 0, 1, 0, ImageHeader(192, 100), 96, 50},
+      {"height in pixels", 0, 50, 2, 1, ImageHeader(192, 100), 96, 50},
+      {"neither given", 0, 0, 1, 0, BitmapHeader(30, 20), 30, 20},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CdStream body = Text("a");
+    body.Add(Graphic(k.width, k.height, k.version, k.flags)).Add(k.natural);
+    UseRecords(body);
+    EXPECT_EQ(Chunk("Everything")->ResetGraphicDimensions(0, ""), 0);
+    const std::vector<Bytes> records = StoredRecords();
+    const Bytes& g = records.at(3);
+    ASSERT_EQ(Sig(g), 153);
+    EXPECT_EQ(Word(g, 6), k.want_width);
+    EXPECT_EQ(Word(g, 8), k.want_height);
+    EXPECT_EQ(Word(g, 22), 1) << "resize switch";
+    EXPECT_EQ(g[24], 2) << "version";
+    EXPECT_EQ(g[25] & 1, 1) << "pixel flag";
+  }
+}
+
+TEST_F(GraphicRepair, ResetGraphicDimensionsWithoutAnImageKeepsTheSize) {
+  CdStream body = Text("a");
+  body.Add(Graphic(300, 200, 1, 0)).Add(testsupport::TextRecord("b"));
+  UseRecords(body);
+  Chunk("Everything")->ResetGraphicDimensions(0, "");
+  const Bytes g = StoredRecords().at(3);
+  EXPECT_EQ(Word(g, 6), 300);
+  EXPECT_EQ(Word(g, 8), 200);
+  EXPECT_EQ(Word(g, 22), 0);
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,0 +1,162 @@
+// GetTargetProperties and SetTargetProperties, sent as the chunk's methods
+// send them.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "session/statuses.h"
+#include "tests/support/cd_records_edits.h"
+#include "tests/support/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
+uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
+
+std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
+  std::vector<uint16_t> out;
+  for (const Bytes& r : records) out.push_back(Sig(r));
+  return out;
+}
+
+// A record of a fixed head whose text length stands at 4 (alternative text,
+// caption, target frame).
+Bytes HeadAndText(uint16_t signature, size_t head, const std::string& text) {
+  Bytes body(head - 4, 0);
+  body[0] = uint8_t(text.size());
+  body[1] = uint8_t(text.size() >> 8);
+  body.insert(body.end(), text.begin(), text.end());
+  return Record(signature, body);
+}
+Bytes AltText(const std::string& text) { return HeadAndText(0xFFCA, 12, text); }
+Bytes Caption(const std::string& text) { return HeadAndText(0xFF76, 28, text); }
+
+// A field record (0xFF8A) with no formulas and the name at 36.
+Bytes NamedField(const std::string& name) {
+  Bytes body(32, 0);
+  body[26] = uint8_t(name.size());
+  body.insert(body.end(), name.begin(), name.end());
+  return Record(0xFF8A, body);
+}
+
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+class TargetProperties : public EngineTest {
+ protected:
+  std::string Get(const char* definition, int32_t index, int32_t type) {
+    session_.ReturnArea[0] = '\0';
+    EXPECT_EQ(ProcessRichTextAction(Chunk(definition), note_, name_.c_str(), kActionGetTargetProperties, index, type,
+                                    0, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    return std::string(session_.ReturnArea, session_.ReturnLength);
+  }
+  plat::STATUS Set(const char* definition, int32_t type, const std::string& properties) {
+    std::string text = properties;
+    KavelRTChunk* chunk = Chunk(definition);
+    chunk->AlterRichText(kActionSetTargetProperties, uint32_t(type), 0, 0, 0, text.data(), nullptr, nullptr, nullptr);
+    return chunk->Status;
+  }
+  void UseGraphic(bool with_alt_text) {
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(GraphicRecord());
+    if (with_alt_text) body.Add(AltText("old text"));
+    body.Add(Caption("abc")).Add(ParagraphRecord()).Add(TextRecord("b"));
+    UseRecords(body);
+  }
+};
+
+TEST_F(TargetProperties, GraphicPropertiesByNameOrAll) {
+  UseGraphic(true);
+  const std::string alt = Get("Graphic 1", 0, 15);
+  EXPECT_NE(alt.find("AltText="), std::string::npos) << alt;
+  EXPECT_NE(alt.find("old text"), std::string::npos) << alt;
+  EXPECT_EQ(alt.find("Caption="), std::string::npos) << alt;
+  const std::string all = Get("Graphic 1", 17, 15);
+  EXPECT_EQ(Occurrences(all, "AltText="), 1u) << all;
+  EXPECT_EQ(Occurrences(all, "Caption="), 1u) << all;
+}
+
+TEST_F(TargetProperties, FieldGivesTheFirstFieldsName) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(NamedField("Subject")).Add(TextRecord("x")).Add(NamedField("Body2"));
+  UseRecords(body);
+  EXPECT_EQ(Get("Everything", 0, 19), "Fieldname=Subject");
+}
+
+TEST_F(TargetProperties, AltTextReplacesTheOneThereOrIsAddedInsideTheGraphicsGroup) {
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "replaced" : "added");
+    UseGraphic(existing);
+    ASSERT_EQ(Set("Graphic 1", 15, "AltText='new words'"), 0);
+    const std::vector<Bytes> records = StoredRecords();
+    std::vector<Bytes> alts;
+    size_t begin = 0, graphic = 0, alt = 0, end = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const uint16_t s = Sig(records[i]);
+      if (s == 221 && Word(records[i], 4) == 153) begin = i;
+      if (s == 153) graphic = i;
+      if (s == 0xFFCA) alts.push_back(records[i]), alt = i;
+      if (s == 222 && Word(records[i], 4) == 153) end = i;
+    }
+    ASSERT_EQ(alts.size(), 1u);
+    EXPECT_EQ(std::string(alts[0].begin() + 12, alts[0].begin() + 12 + Word(alts[0], 4)), "new words");
+    EXPECT_LT(begin, graphic);
+    EXPECT_LT(graphic, alt);
+    EXPECT_LT(alt, end);
+  }
+}
+
+TEST_F(TargetProperties, CaptionOfTheSameLengthChangesInPlace) {
+  UseGraphic(true);
+  ASSERT_EQ(Set("Graphic 1", 15, "Caption=xyz"), 0);
+  for (const Bytes& r : StoredRecords()) {
+    if (Sig(r) != 0xFF76) continue;
+    EXPECT_EQ(Word(r, 2), 31);
+    EXPECT_EQ(std::string(r.begin() + 28, r.begin() + 31), "xyz");
+  }
+}
+
+TEST_F(TargetProperties, TargetOnALinkWithoutAFrameInsertsOneAfterTheHotspotBegin) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(HotspotWithData(11, 0x1000, std::string("http://example.com") + '\0'))
+      .Add(TextRecord("link"))
+      .Add(HotspotEndRecord());
+  UseRecords(body);
+  ASSERT_EQ(Set("URLLink 1", 31, "Target=_blank"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(Signatures(records), (std::vector<uint16_t>{0xFF82, 131, 0xFF85, 0xFFAD, 0xFFF2, 0xFF85, 174}));
+  const Bytes& frame = records.at(4);
+  EXPECT_EQ(Word(frame, 4), 6);
+  EXPECT_EQ(std::string(frame.begin() + 12, frame.begin() + 18), "_blank");
+}
+
+TEST_F(TargetProperties, HtmlAttributesAreRebuiltWhateverTheirSize) {
+  // Six values of 4,000 characters do not fit a 4,096-byte scratch text.
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(HotspotWithData(11, 0x1000, std::string("http://example.com") + '\0'))
+      .Add(TextRecord("link"))
+      .Add(HotspotEndRecord());
+  UseRecords(body);
+  const std::string value(4000, 'v');
+  std::string properties;
+  for (const char* key : {"ID=", "Class=", "Style=", "Title=", "Other=", "Name="})
+    properties += std::string(key) + value + " ";
+  ASSERT_EQ(Set("URLLink 1", 31, properties), 0);
+  size_t html = 0;
+  for (const Bytes& r : StoredRecords())
+    if (Sig(r) == 0xFF7A) {
+      ++html;
+      EXPECT_EQ(Word(r, 2), 26 + 6 * 4000);
+    }
+  EXPECT_EQ(html, 1u);
+}
+
+}  // namespace
+}  // namespace enginetest
