@@ -23,4 +23,6 @@ enum : uint16_t {
   kStatusLimitReached = 20032,    // a collection limit is reached: the selection stops
   kStatusCSVFieldCut = 20034,     // a CSV field passed its size limit and was cut (collection error word)
   kStatusMissingArgument = 20017, // a missing, empty or out-of-range argument of a chunk method
+  kStatusCopyFailed = 20014,      // a chunk's copy of rich text failed without a reason of its own
+  kStatusNotTableOrRow = 20016,   // a row asked of a chunk that is neither a table nor a row
 };
