@@ -81,9 +81,9 @@ class TARNO_API KavelRTChunk {
   char* GetEncodedValue(uint16_t approximate_maximum, uint16_t object_to_encode,
                         uint16_t encoding);
   char* GetTargetProperties(const char* element_type, const char* property_name);
-  char* GetHTMLValue(const char* tag_name, uint16_t target);
-  void SetHTMLValue(const char* tag_name, const char* value, uint16_t target);
-  char* GetCellBorder(uint16_t edge);
+  char* GetHTMLValue(const char* tag_name, const char* target);
+  void SetHTMLValue(const char* tag_name, const char* value, const char* target);
+  char* GetCellBorder(const char* edge);
   char* GetTableProperties(uint16_t index, int flag, const char* sub_definition);
   char* GetTableProperties(const char* property_name);
 
@@ -255,4 +255,97 @@ class TARNO_API KavelRTChunk {
   void CleanupEventRetString(uint16_t slot);
   uint16_t AddAttachmentsToZip(zipstorage* package, const char* name);
   uint16_t AddImageToZip(zipstorage* package, const char* name);
+  // ---- Appends of elements, structure and copies; property reads and writes.
+  // Every Append form adds after the chunk's target and its Insert twin
+  // before it; AppendFlag is 1 again whenever a method returns.
+  uint16_t AppendField(const char* field_name = nullptr, const char* field_type = nullptr,
+                       const char* edit_type = nullptr, const char* default_formula = nullptr,
+                       uint16_t default_length = 0, const char* input_translation = nullptr,
+                       uint16_t translation_length = 0, const char* input_validation = nullptr,
+                       uint16_t validation_length = 0, const char* font_specs = nullptr,
+                       const char* choices = nullptr, uint16_t choices_length = 0,
+                       const char* description = nullptr, const char* properties = nullptr);
+  uint16_t InsertField(const char* field_name = nullptr, const char* field_type = nullptr,
+                       const char* edit_type = nullptr, const char* default_formula = nullptr,
+                       uint16_t default_length = 0, const char* input_translation = nullptr,
+                       uint16_t translation_length = 0, const char* input_validation = nullptr,
+                       uint16_t validation_length = 0, const char* font_specs = nullptr,
+                       const char* choices = nullptr, uint16_t choices_length = 0,
+                       const char* description = nullptr, const char* properties = nullptr);
+  // The import's result text, a JSON error object (the caller releases it
+  // with the session's KavelDeallocPtr), or null.
+  char* AppendFieldsWithJSON(const char* json_definition, const char* text1, const char* text2,
+                             const char* text3);
+  uint16_t AppendFileAttachment(const char* path, const char* display_name, const char* options);
+  uint16_t InsertFileAttachment(const char* path, const char* display_name, const char* options);
+  uint16_t AppendFileAttachment(const char* path, const char* display_name, int icon_kind,
+                                const char* options, int append);
+  uint16_t AppendGraphic(const char* image_type, const char* value, const char* options);
+  uint16_t AppendHTML(const char* source_type, const char* source, const char* options);
+  uint16_t AppendHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+                         const char* properties, const char* label, uint16_t label_length);
+  uint16_t InsertHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+                         const char* properties, const char* label, uint16_t label_length);
+  uint16_t AppendLayer(const char* top, const char* left, const char* height, const char* width,
+                       uint16_t z_index, const char* properties, const char* position,
+                       const char* formula, uint16_t formula_length);
+  uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+                          uint16_t unused);
+  uint16_t InsertResource(const char* resource_type, const char* resource_name, const char* properties,
+                          uint16_t unused);
+  uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+                          uint16_t unused, int append);
+  uint16_t AppendTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
+                       const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
+  uint16_t InsertTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
+                       const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
+  // `columns` holds 20 column texts (or is null).
+  uint16_t AppendTable(uint16_t rows, uint16_t columns, int fit, const char* properties,
+                       const char* const* column_texts, int append);
+  uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
+  uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
+  uint16_t AppendLink(const char* link_text, uint16_t link_text_length, const char* target,
+                      const char* view_unid, const char* note_unid, const char* popup_text,
+                      uint16_t popup_length, const char* hint_server, uint16_t hint_length,
+                      const char* anchor_text, uint16_t anchor_length);
+  uint16_t InsertLink(const char* link_text, uint16_t link_text_length, const char* target,
+                      const char* view_unid, const char* note_unid, const char* popup_text,
+                      uint16_t popup_length, const char* hint_server, uint16_t hint_length,
+                      const char* anchor_text, uint16_t anchor_length);
+  uint16_t AppendLinkInternal(const char* link_text, uint16_t link_text_length, const char* target,
+                              const char* view_unid, const char* note_unid, const char* popup_text,
+                              uint16_t popup_length, const char* hint_server, uint16_t hint_length,
+                              const char* anchor_text, uint16_t anchor_length, int append);
+  uint16_t InsertRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
+  uint16_t AppendRTChunkInternal(KavelRTChunk* chunk, int respect_paragraph_styles, int append);
+  uint16_t AppendRTChunk(const char* server, const char* path, uint32_t note_id, const char* item_name,
+                         const char* definition, int respect_paragraph_styles);
+  uint16_t AppendRTItem(KavelRTItem* item);
+  uint16_t InsertRTItem(KavelRTItem* item);
+  uint16_t AppendRTItemInternal(KavelRTItem* item, int append, uint16_t pab_id);
+  uint16_t AppendRTItem(const char* server, const char* path, uint32_t note_id, const char* item_name);
+  uint16_t AppendRTItem(const char* server, const char* path, const char* note_id, const char* item_name);
+  uint16_t AppendFormBody(const char* form_name);
+  uint16_t InsertFormBody(const char* form_name);
+  uint16_t AppendFormBody(const char* form_name, int append);
+  uint16_t AppendPageBody(const char* page_name);
+  uint16_t InsertPageBody(const char* page_name);
+  uint16_t AppendPageBody(const char* page_name, int append);
+  uint16_t AppendSubformBody(const char* subform_name);
+  uint16_t InsertSubformBody(const char* subform_name);
+  uint16_t AppendSubformBody(const char* subform_name, int option, int append);
+  uint16_t AppendImportFile(const char* path, const char* filter_name);
+  uint16_t InsertImportFile(const char* path, const char* filter_name);
+  // Properties narrowed by a sub-definition for the one request; the
+  // internal reader answers the length of the text copied (mode 1: number).
+  uint16_t GetPropertyInternal(const char* name, char* buffer, uint16_t size, double* number, uint16_t mode,
+                               const char* text2, const char* sub_definition);
+  double GetPropertyNumber(const char* name, const char* sub_definition);
+  uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size, const char* sub_definition);
+  uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size, const char* unused1,
+                           const char* unused2);
+  uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size, const char* unused1,
+                           const char* unused2, const char* sub_definition);
+  uint16_t SetPropertyNumber(const char* name, double value, const char* sub_definition);
+  int SetPropertyText(const char* name, const char* value, uint16_t length, const char* sub_definition);
 };

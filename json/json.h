@@ -10,3 +10,8 @@ struct cJSON;
 // one replace-text request of the chunk under the scope flags. 0 when it
 // has run, 257 when it cannot start.
 uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* properties, uint32_t scope_flags);
+
+// Adds the fields that the parsed JSON describes at the chunk; the result
+// text (from the session's pool, the caller releases it) or null.
+char* AppendFieldsFromJSON(KavelRTChunk* chunk, cJSON* json, const char* text1, const char* text2,
+                           const char* text3);

@@ -8,6 +8,7 @@
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_context.h"
 #include "rtchunk/chunk_levels.h"
+#include "rtchunk/chunk_requests.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
 
@@ -64,6 +65,7 @@ void SaveAfterRequest(KavelRTChunk* chunk) {
 void KavelRTChunk::AlterRichText(uint16_t action, uint32_t number1, uint32_t number2, uint32_t number3,
                                  uint32_t number4, char* text1, char* text2, const char* sub_definition,
                                  KavelRTChunk* other) {
+  NotifyChunkRequest(this, {action, {number1, number2, number3, number4}, text1, text2, sub_definition, other});
   const uint32_t saved_simple = Context ? Context->SimpleDefinition : 0;
   chunkdef_info* narrowing = nullptr;
   if (!GatewayAccepts(this, action, sub_definition, &narrowing)) return;

@@ -7,10 +7,9 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "platform/formula.h"
-#include "platform/memory.h"
 #include "richtext/engine/engine.h"
 #include "rtitem/rtitem.h"
+#include "rtchunk/chunk_requests.h"
 #include "session/session.h"
 
 namespace {
@@ -30,19 +29,7 @@ uint16_t Request(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, 
 // Compiles the hide-when formula into the session's return area: 0, or 257
 // when it does not compile or does not fit.
 uint16_t CompileHideFormula(RAZAviZiredod* session, const char* formula, uint16_t length) {
-  plat::DHANDLE compiled = 0;
-  uint32_t compiled_length = 0;
-  if (plat::FormulaCompile(formula, length, &compiled, &compiled_length)) return kStatusBadInput;
-  uint16_t status = kStatusBadInput;
-  const void* code = plat::MemLock(compiled);
-  if (code && compiled_length <= 0xFFFF && compiled_length <= kReturnAreaSize) {
-    std::memcpy(session->ReturnArea, code, compiled_length);
-    session->ReturnLength = uint16_t(compiled_length);
-    status = 0;
-  }
-  plat::MemUnlock(compiled);
-  plat::MemFree(compiled);
-  return status;
+  return CompileFormulaToReturnArea(session, formula, length) ? uint16_t(kStatusBadInput) : 0;
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ struct SessionGlobals {
   char second_segment[kSegmentSize];
   uint16_t result_count;             // also the repair count
   void* appended_item;
+  const char* source_item_name;      // the item or form name lent to the copy requests (not owned)
   uint32_t TargetFirstRecord;        // the located-target counters: the first and
   uint32_t TargetLastRecord;         // last record of the chunk's target
   uint16_t record_type_result;

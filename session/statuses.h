@@ -24,4 +24,6 @@ enum : uint16_t {
   kStatusCSVFieldCut = 20034,     // a CSV field passed its size limit and was cut (collection error word)
   kStatusMissingArgument = 20017, // a missing, empty or out-of-range argument of a chunk method
   kStatusNotATable = 20020,       // a table method on a chunk whose last level is not a table
+  kStatusCopyFailed = 20014,      // a chunk's copy of rich text failed without a reason of its own
+  kStatusNotTableOrRow = 20016,   // a row asked of a chunk that is neither a table nor a row
 };

@@ -1,0 +1,187 @@
+// File attachments, images, imported HTML and image resources appended at a
+// chunk.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "platform/attach.h"
+#include "richtext/engine/engine.h"
+#include "rtchunk/chunk_requests.h"
+#include "session/session.h"
+#include "zip/zip.h"
+
+namespace {
+
+constexpr size_t kAttachmentNameMax = 2047;
+constexpr int kRenameTries = 1000;
+constexpr size_t kPackagePathCompare = 256;
+
+// Image kinds of AppendGraphic, source kinds of AppendHTML.
+enum : uint16_t { kFromFile = 1, kFromURL = 2, kInline = 3, kBodyContext = 4, kAttachment = 4, kBuffer = 5 };
+constexpr uint16_t kNoSource = 0;
+constexpr uint16_t kUnknownKind = 0xFFFF;
+
+uint16_t ImageKind(const char* type) {
+  if (!type || !*type || EqualsNoCase(type, std::strlen(type), "FILE", 4)) return kFromFile;
+  if (EqualsNoCase(type, std::strlen(type), "URL", 3)) return kFromURL;
+  if (EqualsNoCase(type, std::strlen(type), "ATTACHMENT", 10)) return kAttachment;
+  if (EqualsNoCase(type, std::strlen(type), "BUFFER", 6)) return kBuffer;
+  return kUnknownKind;
+}
+
+uint16_t SourceKind(const char* type) {
+  const size_t n = type ? std::strlen(type) : 0;
+  if (!n || EqualsNoCase(type, n, "FILE", 4)) return kFromFile;
+  if (EqualsNoCase(type, n, "URL", 3)) return kFromURL;
+  if (EqualsNoCase(type, n, "BodyContext", 11)) return kBodyContext;
+  if (n >= 2 && EqualNoCase(type, "IN", 2)) return kInline;
+  if (EqualsNoCase(type, n, "NONE", 4)) return kNoSource;
+  return kUnknownKind;
+}
+
+// The file name part of a path: after its last backslash, or its last slash
+// when it has none.
+const char* FileNamePart(const char* path) {
+  const char* name = std::strrchr(path, '\\');
+  if (!name) name = std::strrchr(path, '/');
+  return name ? name + 1 : path;
+}
+
+bool AttachmentTaken(plat::NOTEHANDLE note, const char* name) {
+  char stored[256];
+  return FindAttachmentByName(note, name, 0, stored) == 0;
+}
+
+// A name for the file that no attachment of the note has yet: its own
+// name, else Att0, Att1, ... with its extension. False when every try is
+// taken.
+bool FreeAttachmentName(plat::NOTEHANDLE note, const char* path, char* name, size_t size) {
+  std::snprintf(name, size, "%.*s", int(kAttachmentNameMax), FileNamePart(path));
+  const char* dot = std::strrchr(path, '.');
+  const char* extension = dot ? dot : "";
+  for (int i = 0; AttachmentTaken(note, name); ++i) {
+    if (i == kRenameTries) return false;
+    std::snprintf(name, size, "Att%d%.*s", i, int(kAttachmentNameMax - 16), extension);
+  }
+  return true;
+}
+
+// Keeps, opens or drops the session's package as the options ask.
+void UsePackage(RAZAviZiredod* session, const char* options) {
+  SessionGlobals* g = session->Globals;
+  char* path = session->ScratchText3;
+  path[0] = '\0';
+  const bool wanted = options && GetOptionValue(options, "Package=", path) && path[0];
+  zipstorage*& package = g->package;
+  if (package) {
+    const char* open_path = package->GetPathName();
+    const bool same = wanted && open_path && EqualNoCase(open_path, path, kPackagePathCompare) &&
+                      (std::strlen(open_path) >= kPackagePathCompare || std::strlen(open_path) == std::strlen(path));
+    if (!same) {
+      package->CloseZipReader();
+      delete package;
+      package = nullptr;
+    }
+  }
+  if (!wanted || package) return;
+  package = new (std::nothrow) zipstorage(session);
+  if (!package) return;
+  if (package->LoadDiskFile(path) == 0) {
+    package->SetPathName(path);
+    if (package->OpenZipForReading() == 0) package->entries = package->ReadZipDirectory();
+  }
+}
+
+}  // namespace
+
+uint16_t KavelRTChunk::AppendFileAttachment(const char* path, const char* display_name, const char* options) {
+  char* value = Session->ScratchText2;
+  value[0] = '\0';
+  const bool horizontal = options && GetOptionValueN(options, "HorizIcon=", value, 10) &&
+                          EqualsNoCase(value, std::strlen(value), "yes", 3);
+  return AppendFileAttachment(path, display_name, horizontal ? 0 : 1, options, 1);
+}
+
+uint16_t KavelRTChunk::InsertFileAttachment(const char* path, const char* display_name, const char* options) {
+  return AppendFileAttachment(path, display_name, 1, options, 0);
+}
+
+uint16_t KavelRTChunk::AppendFileAttachment(const char* path, const char* display_name, int icon_kind,
+                                            const char* options, int append) {
+  Status = 0;
+  SessionGlobals* g = Session->Globals;
+  char* lent = nullptr;
+  if (options) {
+    lent = KavelAllocateString(Session, __LINE__, __FILE__, options, uint32_t(std::strlen(options)));
+    if (!lent) return kStatusOutOfMemory;
+    g->current_options = lent;
+  }
+  SendAppendRequest(this, append, kActionAppendFileAttachment, uint32_t(icon_kind), 0, 0, 0, path, display_name);
+  TARNO_FREE(Session, lent);
+  g->current_options = nullptr;
+  return Status;
+}
+
+uint16_t KavelRTChunk::AppendGraphic(const char* image_type, const char* value, const char* options) {
+  const uint16_t kind = ImageKind(image_type);
+  if (kind == kUnknownKind) return kStatusBadArgument;
+  Status = 0;
+  SessionGlobals* g = Session->Globals;
+  if (kind == kFromFile) {
+    char* attach = Session->ScratchText2;
+    attach[0] = '\0';
+    const bool found = options && GetOptionValueN(options, "Attach=", attach, 10);
+    if (!found || EqualsNoCase(attach, std::strlen(attach), "no", 2)) {
+      g->pab_id = 0;
+      g->current_options = options;
+      SendAppendRequest(this, AppendFlag, kActionAppendImportFile, 1, 0, 0, 1, value, nullptr);
+      g->current_options = nullptr;
+      return Status;
+    }
+    if (!value || !*value || !Item) return kStatusBadArgument;
+    char name[kAttachmentNameMax + 1];
+    // Every Att name taken: the file is not stored over another attachment.
+    if (!FreeAttachmentName(Item->Handle, value, name, sizeof name)) return kStatusBadInput;
+    // Without its attachment the reference would name nothing.
+    if (const plat::STATUS status = plat::AttachFile(Item->Handle, value, name, 0)) return status;
+    return SendAppendRequest(this, AppendFlag, kActionAppendGraphic, kFromFile, 0, 0, 0, name, options);
+  }
+  if (kind == kFromURL) return SendAppendRequest(this, AppendFlag, kActionAppendGraphic, kFromURL, 0, 0, 0, value, options);
+  return Status;
+}
+
+uint16_t KavelRTChunk::AppendHTML(const char* source_type, const char* source, const char* options) {
+  const uint16_t kind = SourceKind(source_type);
+  if (kind == kUnknownKind) return kStatusBadArgument;
+  Status = 0;
+  UsePackage(Session, options);
+  if (kind == kFromFile || kind == kInline || kind == kBodyContext) {
+    Session->Globals->pab_id = 0;
+    SendAppendRequest(this, AppendFlag, kActionAppendHTML, kind, 0, 0, 0, source, options);
+  }
+  return Status;
+}
+
+uint16_t KavelRTChunk::AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+                                      uint16_t unused) {
+  return AppendResource(resource_type, resource_name, properties, unused, 1);
+}
+
+uint16_t KavelRTChunk::InsertResource(const char* resource_type, const char* resource_name, const char* properties,
+                                      uint16_t unused) {
+  return AppendResource(resource_type, resource_name, properties, unused, 0);
+}
+
+uint16_t KavelRTChunk::AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+                                      uint16_t, int append) {
+  const size_t n = resource_type ? std::strlen(resource_type) : 0;
+  if (n && !EqualsNoCase(resource_type, n, "IMAGE", 5)) return kStatusBadArgument;
+  constexpr uint32_t kImageResource = 3, kDesignClass = 19;
+  SendAppendRequest(this, append, kActionAppendResource, kImageResource, kDesignClass, 0, 0, resource_name,
+                    properties);
+  return 0;
+}

@@ -1,0 +1,96 @@
+// Fields appended at a chunk: one field from its arguments, or the fields a
+// JSON text describes.
+#include <cjson/cJSON.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "json/json.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "rtchunk/chunk_requests.h"
+#include "session/session.h"
+
+namespace {
+
+const char* OrDefault(const char* text, const char* fallback) { return text && *text ? text : fallback; }
+uint16_t LengthOf(const char* text, uint16_t length) { return text ? length : 0; }
+
+// The error object of a JSON text that does not parse, in a new block of
+// the session's pool: {"@parser":{"@error":"<text from the error on>"}},
+// the text escaped and cut so that the object fits a scratch text.
+char* ParseErrorObject(RAZAviZiredod* session, const char* error_text) {
+  static constexpr char kHead[] = "{\"@parser\":{\"@error\":\"";
+  static constexpr char kTail[] = "\"}}";
+  char* escaped = session->ScratchText1;
+  constexpr size_t kRoom = kScratchTextSize - sizeof kHead - sizeof kTail + 1;
+  std::snprintf(escaped, kRoom, "%s", error_text ? error_text : "");
+  EscapeJSONStringInPlace(escaped, uint16_t(kRoom));
+  const size_t length = sizeof kHead - 1 + std::strlen(escaped) + sizeof kTail - 1;
+  auto* object = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + 1), 0));
+  if (!object) return nullptr;
+  std::snprintf(object, length + 1, "%s%s%s", kHead, escaped, kTail);
+  return object;
+}
+
+}  // namespace
+
+uint16_t KavelRTChunk::AppendField(const char* field_name, const char* field_type, const char* edit_type,
+                                   const char* default_formula, uint16_t default_length,
+                                   const char* input_translation, uint16_t translation_length,
+                                   const char* input_validation, uint16_t validation_length,
+                                   const char* font_specs, const char* choices, uint16_t choices_length,
+                                   const char* description, const char* properties) {
+  const FieldArguments field{OrDefault(field_name, "Untitled"),
+                             OrDefault(field_type, "Text"),
+                             OrDefault(edit_type, "Editable"),
+                             default_formula,
+                             LengthOf(default_formula, default_length),
+                             input_translation,
+                             LengthOf(input_translation, translation_length),
+                             input_validation,
+                             LengthOf(input_validation, validation_length),
+                             choices,
+                             LengthOf(choices, choices_length),
+                             description ? description : "",
+                             properties};
+  const int append = AppendFlag ? 1 : 0;
+  AppendFlag = 1;
+  if (uint16_t status = AllocateFieldBlocks(this)) return status;
+  if (uint16_t status = BuildFieldDefinition(Item, field, this)) {
+    FreeFieldBlocks(this);
+    return status;
+  }
+  SendAppendRequest(this, append, kActionAppendField, 0, 0, 0, 0, field.name, font_specs ? font_specs : "");
+  FreeFieldBlocks(this);
+  return 0;
+}
+
+uint16_t KavelRTChunk::InsertField(const char* field_name, const char* field_type, const char* edit_type,
+                                   const char* default_formula, uint16_t default_length,
+                                   const char* input_translation, uint16_t translation_length,
+                                   const char* input_validation, uint16_t validation_length,
+                                   const char* font_specs, const char* choices, uint16_t choices_length,
+                                   const char* description, const char* properties) {
+  AppendFlag = 0;
+  return AppendField(field_name, field_type, edit_type, default_formula, default_length, input_translation,
+                     translation_length, input_validation, validation_length, font_specs, choices,
+                     choices_length, description, properties);
+}
+
+char* KavelRTChunk::AppendFieldsWithJSON(const char* json_definition, const char* text1, const char* text2,
+                                         const char* text3) {
+  if (!json_definition || !*json_definition || !Item || !Item->Backend) return nullptr;
+  const char* error_at = nullptr;
+  if (cJSON* json = cJSON_ParseWithOpts(json_definition, &error_at, 0)) {
+    char* result = AppendFieldsFromJSON(this, json, text1, text2, text3);
+    cJSON_Delete(json);
+    return result;
+  }
+  if (!error_at) error_at = json_definition;
+  LogText(kStatusBadInput, "JSON parse error '%s' in %s", error_at, json_definition);
+  return ParseErrorObject(Session, error_at);
+}

@@ -1,0 +1,241 @@
+// Hotspots, buttons and layers appended at a chunk: their kinds and code are
+// prepared here and lent to the builders through the session.
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/engine.h"
+#include "rtchunk/chunk_requests.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+namespace {
+
+// Kinds of the code a hotspot runs.
+enum : uint32_t {
+  kCodeText = 0,
+  kCodeFormulaBit = 16,
+  kCodeFormula = 16,
+  kCodeScript = 256,
+  kCodeComputedText = 0x40010,
+  kCodeJavaScript = 0x200000,
+};
+
+// Hotspot kinds.
+enum : uint16_t {
+  kHotspotPopup = 1,
+  kHotspotAction = 2,
+  kHotspotButton = 3,
+  kHotspotSubform = 14,
+  kHotspotMouseOver = 22,
+  kHotspotFileUpload = 24,
+};
+
+struct KindWord {
+  const char* word;
+  uint32_t kind;
+};
+
+// The kind of the first word the text holds anywhere (without case), in
+// table order; `fallback` when none.
+template <size_t N>
+uint32_t FirstKindNamed(const char* text, const KindWord (&words)[N], uint32_t fallback) {
+  for (const KindWord& w : words)
+    if (text && FindNoCase(text, w.word)) return w.kind;
+  return fallback;
+}
+
+constexpr KindWord kHotspotKinds[] = {
+    {"ACTION", kHotspotAction},     {"BUTTON", kHotspotButton},         {"POPUP", kHotspotPopup},
+    {"MOUSEOVER", kHotspotMouseOver}, {"COMPUTEDTEXT", kHotspotPopup},  {"SUBFORM", kHotspotSubform},
+    {"FILEUPLOAD", kHotspotFileUpload}, {"FILE UPLOAD", kHotspotFileUpload},
+};
+
+constexpr KindWord kCodeKinds[] = {
+    {"COMPUTEDTEXT", kCodeComputedText}, {"FORMULA", kCodeFormula},    {"LOTUSSCRIPT", kCodeScript},
+    {"LOTUSCRIPT", kCodeScript},         {"JAVASCRIPT", kCodeJavaScript}, {"FILEUPLOAD", kCodeText},
+    {"FILE UPLOAD", kCodeText},          {"SUBFORM", kCodeText},       {"TEXT", kCodeText},
+};
+
+constexpr uint32_t kNoKind = 0xFFFFFFFF;
+
+constexpr const char kScriptHead[] =
+    "'++VezuzScript Development Environment:2:5:(Options):0:66\n"
+    "\n"
+    "'++VezuzScript Development Environment:2:5:(Forward):0:1\n"
+    "Declare Sub Click(Source As Button)\n"
+    "\n"
+    "'++VezuzScript Development Environment:2:5:(Declarations):0:2\n"
+    "\n"
+    "'++VezuzScript Development Environment:2:2:BindEvents:1:129\n"
+    "Private Sub BindEvents(Byval Objectname_ As String)\n"
+    "  Static Source As BUTTON\n"
+    "  Set Source = Bind(Objectname_)\n"
+    "  On Event Click From Source Call Click\n"
+    "End Sub\n"
+    "\n"
+    "'++VezuzScript Development Environment:2:2:Click:1:12\n";
+constexpr const char kClickHead[] = "Sub Click(Source As Button)\n";
+constexpr const char kClickTail[] = "\nEnd Sub";
+
+bool IsScript(uint32_t code_kind) { return code_kind == kCodeScript || code_kind == kCodeJavaScript; }
+
+// A refused argument: Error 20017, the message, 1028.
+uint16_t Refuse(KavelRTChunk* chunk, const char* message) {
+  chunk->Error = kStatusMissingArgument;
+  if (message) ShowStatusMessage(message);
+  return kStatusBadArgument;
+}
+
+// The message of a hotspot that its kind and code kind rule out, or null.
+const char* RefusedCombination(const KavelRTChunk* chunk, uint16_t kind, uint32_t code_kind) {
+  const rtbackend_info* backend = chunk->Item ? chunk->Item->Backend : nullptr;
+  const bool design = backend && backend->DesignNote;
+  if ((kind == kHotspotPopup || kind == kHotspotMouseOver) && IsScript(code_kind))
+    return "Tarno: Error in argument #1";
+  if (kind == kHotspotSubform && !design) return "Tarno: Attempt to add subform to data document failed";
+  if (kind == kHotspotFileUpload && !design) return "Tarno: Attempt to add file upload to data document failed";
+  if (kind == kHotspotSubform && IsScript(code_kind))
+    return "Tarno: Subform specified by other than simple name or formula";
+  return nullptr;
+}
+
+// The script skeleton with the code as its Click event (wrapped in Sub
+// Click lines unless it holds one) in the return area; false when it does
+// not fit there.
+bool PutScript(RAZAviZiredod* session, const char* code, uint16_t length) {
+  const bool wrap = !FindNoCaseIn(code, length, "Sub Click", 9);
+  const size_t total = sizeof kScriptHead - 1 + length + (wrap ? sizeof kClickHead - 1 + sizeof kClickTail - 1 : 0);
+  if (total >= kReturnAreaSize) return false;
+  char* at = session->ReturnArea;
+  std::memcpy(at, kScriptHead, sizeof kScriptHead - 1);
+  at += sizeof kScriptHead - 1;
+  if (wrap) {
+    std::memcpy(at, kClickHead, sizeof kClickHead - 1);
+    at += sizeof kClickHead - 1;
+  }
+  std::memcpy(at, code, length);
+  at += length;
+  if (wrap) {
+    std::memcpy(at, kClickTail, sizeof kClickTail - 1);
+    at += sizeof kClickTail - 1;
+  }
+  *at = '\0';
+  session->ReturnLength = uint16_t(at - session->ReturnArea);
+  return true;
+}
+
+// Plain code followed by two zero bytes; its length counts one of them.
+bool PutPlainCode(RAZAviZiredod* session, const char* code, uint16_t length) {
+  if (uint32_t(length) + 2 > kReturnAreaSize) return false;
+  std::memcpy(session->ReturnArea, code, length);
+  session->ReturnArea[length] = '\0';
+  session->ReturnArea[length + 1] = '\0';
+  session->ReturnLength = uint16_t(length + 1);
+  return true;
+}
+
+// Puts the hotspot's code where the builder takes it: 0 or 1028.
+uint16_t PrepareCode(KavelRTChunk* chunk, uint32_t code_kind, const char* code, uint16_t length) {
+  RAZAviZiredod* session = chunk->Session;
+  session->ReturnLength = 0;
+  if (!code) return 0;
+  if (code_kind & kCodeFormulaBit) {
+    const uint16_t status = CompileFormulaToReturnArea(session, code, length);
+    if (status == kStatusBadInput && session->ReturnLength == 0) return kStatusBadArgument;
+    if (status) {
+      ShowFormulaError(session, status);
+      return Refuse(chunk, nullptr);
+    }
+    return 0;
+  }
+  // Code that would not fit the return area is refused, never cut.
+  const bool fits = code_kind == kCodeScript ? PutScript(session, code, length) : PutPlainCode(session, code, length);
+  return fits ? 0 : Refuse(chunk, nullptr);
+}
+
+// A position value: the default when missing or empty; null when it holds a
+// blank or a semicolon.
+const char* PositionValue(const char* value, const char* fallback) {
+  if (!value || !*value) return fallback;
+  return std::strpbrk(value, " ;") ? nullptr : value;
+}
+
+uint16_t SendHotspot(KavelRTChunk* chunk, int append, const char* hotspot_type, const char* value,
+                     uint16_t value_length, const char* properties, const char* label, uint16_t label_length) {
+  RAZAviZiredod* session = chunk->Session;
+  SessionGlobals* g = session->Globals;
+  chunk->LinkKind = 0;
+  g->hotspot_flags = kCodeFormula;
+  const uint32_t kind = FirstKindNamed(hotspot_type, kHotspotKinds, kNoKind);
+  if (kind == kNoKind) return kStatusBadArgument;
+  g->hotspot_type = uint16_t(kind);
+  const uint32_t code_kind = FirstKindNamed(hotspot_type, kCodeKinds, kCodeFormula);
+  g->hotspot_flags = code_kind;
+  if (const char* message = RefusedCombination(chunk, uint16_t(kind), code_kind)) return Refuse(chunk, message);
+  if (const uint16_t status = PrepareCode(chunk, code_kind, value, value_length)) return status;
+  static constexpr char kDefaultLabel[] = "Action Hotspot";
+  if (!label_length) {
+    label = kDefaultLabel;
+    label_length = sizeof kDefaultLabel - 1;
+  }
+  const uint16_t status = SendAppendRequest(chunk, append, kActionAppendHotspot, 0, 0, session->ReturnLength,
+                                            label_length, properties, label);
+  session->ReturnLength = 0;
+  return status;
+}
+
+}  // namespace
+
+uint16_t KavelRTChunk::AppendHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+                                     const char* properties, const char* label, uint16_t label_length) {
+  return SendHotspot(this, 1, hotspot_type, value, value_length, properties, label, label_length);
+}
+
+uint16_t KavelRTChunk::InsertHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+                                     const char* properties, const char* label, uint16_t label_length) {
+  return SendHotspot(this, 0, hotspot_type, value, value_length, properties, label, label_length);
+}
+
+uint16_t KavelRTChunk::AppendLayer(const char* top, const char* left, const char* height, const char* width,
+                                   uint16_t z_index, const char* properties, const char* position,
+                                   const char* formula, uint16_t formula_length) {
+  struct Named {
+    const char* name;
+    const char* value;
+  } values[] = {{"top", PositionValue(top, "auto")},
+                {"left", PositionValue(left, "auto")},
+                {"height", PositionValue(height, "150px")},
+                {"width", PositionValue(width, "250px")}};
+  for (const Named& v : values) {
+    if (v.value) continue;
+    Error = kStatusMissingArgument;
+    std::snprintf(Session->MessageText, kMessageTextSize,
+                  "TARNO: Invalid '%s' for AppendLayer. No spaces or semicolons!", v.name);
+    ShowStatusMessage(Session->MessageText);
+    return kStatusMissingArgument;
+  }
+  Session->ReturnLength = 0;
+  Status = 0;
+  uint16_t compile_status = 0;
+  if (formula && formula_length) {
+    compile_status = CompileFormulaToReturnArea(Session, formula, formula_length);
+    if (compile_status) {
+      Error = kStatusMissingArgument;
+      Session->ReturnLength = 0;
+    }
+  }
+  const char* fifth = position ? position : "";
+  const size_t size = std::strlen(values[0].value) + std::strlen(values[1].value) + std::strlen(values[2].value) +
+                      std::strlen(values[3].value) + std::strlen(fifth) + 5;
+  auto* text = static_cast<char*>(TARNO_ALLOC(Session, uint32_t(size), 0));
+  if (!text) return kStatusOutOfMemory;
+  std::snprintf(text, size, "%s;%s;%s;%s;%s", values[0].value, values[1].value, values[3].value, values[2].value,
+                fifth);
+  SendAppendRequest(this, AppendFlag, kActionAppendLayer, z_index, 0, 0, 0, properties, text);
+  TARNO_FREE(Session, text);
+  Session->ReturnLength = 0;
+  return compile_status;
+}

@@ -1,0 +1,68 @@
+// The request watcher of the chunk's gateway, and what the chunk's methods
+// share to prepare their requests.
+#include "rtchunk/chunk_requests.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "platform/status.h"
+#include "session/session.h"
+
+namespace {
+
+ChunkRequestWatcher g_watcher = nullptr;
+void* g_watcher_context = nullptr;
+
+constexpr size_t kFormulaMessageText = 1024;
+
+}  // namespace
+
+void SetChunkRequestWatcher(ChunkRequestWatcher watcher, void* context) {
+  g_watcher = watcher;
+  g_watcher_context = context;
+}
+
+void NotifyChunkRequest(KavelRTChunk* chunk, const ChunkRequest& request) {
+  if (g_watcher) g_watcher(chunk, request, g_watcher_context);
+}
+
+uint16_t CompileFormulaToReturnArea(RAZAviZiredod* session, const char* formula, uint32_t length) {
+  session->ReturnLength = 0;
+  plat::DHANDLE compiled = 0;
+  uint32_t compiled_length = 0;
+  if (const plat::STATUS status = plat::FormulaCompile(formula, length, &compiled, &compiled_length))
+    return status ? status : uint16_t(kStatusBadInput);
+  uint16_t status = kStatusBadInput;
+  const void* code = plat::MemLock(compiled);
+  if (code && compiled_length > 0 && compiled_length <= kReturnAreaSize) {
+    std::memcpy(session->ReturnArea, code, compiled_length);
+    session->ReturnLength = uint16_t(compiled_length);
+    status = 0;
+  }
+  plat::MemUnlock(compiled);
+  plat::MemFree(compiled);
+  return status;
+}
+
+void ShowFormulaError(RAZAviZiredod* session, uint16_t status) {
+  char text[kFormulaMessageText + 1];
+  plat::StatusText(plat::STATUS(status & 0x3FFF), text, sizeof text);
+  char* message = session->MessageText;
+  std::snprintf(message, kMessageTextSize, "Tarno: %s", text);
+  ShowStatusMessage(message);
+}
+
+uint16_t SendAppendRequest(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, uint32_t n2,
+                           uint32_t n3, uint32_t n4, const char* text1, const char* text2,
+                           KavelRTChunk* other) {
+  chunk->Status = 0;
+  chunk->AppendFlag = append ? 1 : 0;
+  chunk->AlterRichText(action, n1, n2, n3, n4, const_cast<char*>(text1), const_cast<char*>(text2), nullptr,
+                       other);
+  chunk->AppendFlag = 1;
+  return chunk->Status;
+}

@@ -1,0 +1,36 @@
+// Requests a chunk sends through its gateway, as a watcher sees them, and
+// the small helpers the chunk's methods share to prepare them.
+#pragma once
+#include <cstdint>
+
+class KavelRTChunk;
+class RAZAviZiredod;
+
+// One request as the gateway receives it, before anything runs.
+struct ChunkRequest {
+  uint16_t action;
+  uint32_t numbers[4];
+  const char* text1;
+  const char* text2;
+  const char* sub_definition;
+  const KavelRTChunk* other;
+};
+
+// A watcher sees every request of every chunk before it runs (what the
+// session lends is still in place then); one at a time, null for none.
+using ChunkRequestWatcher = void (*)(KavelRTChunk* chunk, const ChunkRequest& request, void* context);
+void SetChunkRequestWatcher(ChunkRequestWatcher watcher, void* context);
+void NotifyChunkRequest(KavelRTChunk* chunk, const ChunkRequest& request);
+
+// Compiles formula text into the session's return area (the text buffer the
+// builders read a compiled formula from) and sets its length: 0, the
+// compiler's status, or 257 when the compiled formula does not fit.
+uint16_t CompileFormulaToReturnArea(RAZAviZiredod* session, const char* formula, uint32_t length);
+// Shows "Tarno: " and the platform's text for the status (low 14 bits).
+void ShowFormulaError(RAZAviZiredod* session, uint16_t status);
+
+// Sends one request with the append flag given; the flag is 1 afterwards.
+// The chunk's Status on return.
+uint16_t SendAppendRequest(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, uint32_t n2,
+                           uint32_t n3, uint32_t n4, const char* text1, const char* text2,
+                           KavelRTChunk* other = nullptr);

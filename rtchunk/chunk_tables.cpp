@@ -1,0 +1,245 @@
+// Tables and rows appended at a chunk: the new table's column layout and
+// the row that a new row copies.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "rtchunk/chunk_levels.h"
+#include "rtchunk/chunk_requests.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kMaxRows = 255;
+constexpr uint16_t kMaxColumns = 64;
+constexpr int kTextSlots = 20;
+constexpr uint32_t kWidthAttributeRoom = 60;
+constexpr double kTwipsPerInch = 1440;
+constexpr uint32_t kDefaultPixelMultiplier = 96;
+constexpr uint32_t kMaxPixelMultiplier = 999;
+
+enum class WidthUnit { kInches, kPixels, kPercent };
+
+struct TableLayout {
+  uint32_t pixel_multiplier;
+  WidthUnit default_unit;
+  uint16_t table_width;
+};
+
+TableLayout ReadLayout(RAZAviZiredod* session, const char* properties, uint16_t table_width) {
+  char* value = session->ScratchText2;
+  TableLayout layout{kDefaultPixelMultiplier, WidthUnit::kInches, table_width};
+  value[0] = '\0';
+  if (properties && GetOptionValue(properties, "PixelMultiplier=", value)) {
+    const long multiplier = std::strtol(value, nullptr, 10);
+    if (multiplier > 0 && multiplier <= long(kMaxPixelMultiplier)) layout.pixel_multiplier = uint32_t(multiplier);
+  }
+  value[0] = '\0';
+  if (properties && GetOptionValue(properties, "DefaultWidthUnit=", value)) {
+    if (std::strstr(value, "px")) layout.default_unit = WidthUnit::kPixels;
+    else if (std::strchr(value, '%')) layout.default_unit = WidthUnit::kPercent;
+  }
+  return layout;
+}
+
+uint16_t ClampTwips(double twips) {
+  if (!(twips > 0)) return 0;
+  return twips >= 65535 ? uint16_t(65535) : uint16_t(twips);
+}
+
+// The column's width from its "Width=" value (when it has one); a value of
+// 0 or less gives a fixed width. A column text copy gets the width as the
+// cell's HTML attribute.
+void ApplyColumnWidth(RAZAviZiredod* session, const TableLayout& layout, const char* column_text, char* copy,
+                      uint16_t* width, uint16_t* fixed) {
+  char* value = session->ScratchText2;
+  value[0] = '\0';
+  if (!column_text || !GetOptionValue(column_text, "Width=", value)) return;
+  double w = std::strtod(value, nullptr);
+  WidthUnit unit = layout.default_unit;
+  if (std::strstr(value, "px")) unit = WidthUnit::kPixels;
+  else if (std::strchr(value, '%')) unit = WidthUnit::kPercent;
+  if (w <= 0) {
+    w = -w;
+    *fixed = 1;
+  }
+  const long whole = long(w);
+  if (unit == WidthUnit::kPixels) {
+    *width = ClampTwips(w / layout.pixel_multiplier * kTwipsPerInch);
+    if (copy) std::sprintf(copy + std::strlen(copy), " CellHTMLOther=\"width='%ld'\"", whole);
+  } else if (unit == WidthUnit::kPercent) {
+    *width = ClampTwips(layout.table_width * w / 100);
+    if (copy) std::sprintf(copy + std::strlen(copy), " CellHTMLOther=\"width='%ld%%'\"", whole);
+  } else {
+    *width = ClampTwips(w * kTwipsPerInch);
+  }
+}
+
+// A tracked copy of the text with room for the width attribute.
+char* ColumnCopy(RAZAviZiredod* session, const char* text) {
+  const size_t length = std::strlen(text);
+  auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + kWidthAttributeRoom + 1), 0));
+  if (copy) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+void ReleaseSlots(RAZAviZiredod* session) {
+  for (char*& slot : session->Globals->table_row_texts) {
+    TARNO_FREE(session, slot);
+    slot = nullptr;
+  }
+}
+
+// Fills the session's table layout; false when a column copy cannot be had.
+bool LendColumns(RAZAviZiredod* session, const TableLayout& layout, uint16_t columns,
+                 const char* const* column_texts) {
+  SessionGlobals* g = session->Globals;
+  g->table_width = layout.table_width;
+  g->table_columns = columns;
+  for (int i = 0; i < kTableLayoutColumns; ++i) SetTableColumn(g, i, 0, 0);
+  for (uint16_t i = 0; i < columns; ++i) {
+    const char* text = column_texts && i < kTextSlots ? column_texts[i] : nullptr;
+    char* copy = nullptr;
+    if (text && *text) {
+      copy = ColumnCopy(session, text);
+      if (!copy) return false;
+      g->table_row_texts[i] = copy;
+    }
+    uint16_t width = uint16_t(layout.table_width / columns), fixed = 0;
+    ApplyColumnWidth(session, layout, text, copy, &width, &fixed);
+    SetTableColumn(g, i, width, fixed);
+  }
+  return true;
+}
+
+bool FitsWindow(RAZAviZiredod* session, const char* properties) {
+  char* value = session->ScratchText2;
+  value[0] = '\0';
+  return properties && GetOptionValue(properties, "TableWidth=", value) && EqualNoCase(value, "FIT", 3);
+}
+
+// The sub-definition that names the row to copy: empty for a Row chunk;
+// false when the chunk is neither a table nor a row.
+bool RowToCopy(const KavelRTChunk* chunk, uint16_t row, char* sub_definition, size_t size) {
+  const chunkdef_info* last = LastChunkLevel(chunk);
+  const int type = last ? last->type : CHUNK_EVERYTHING;
+  sub_definition[0] = '\0';
+  if (type == CHUNK_TABLE) {
+    std::snprintf(sub_definition, size, "Row %u", unsigned(row ? row : 1));
+    return true;
+  }
+  return type == CHUNK_ROW;
+}
+
+}  // namespace
+
+uint16_t KavelRTChunk::AppendTable(uint16_t rows, uint16_t columns, const char* properties, const char* col1,
+                                   const char* col2, const char* col3, const char* col4, const char* col5,
+                                   const char* col6, const char* col7, const char* col8, const char* col9,
+                                   const char* col10, const char* col11, const char* col12, const char* col13,
+                                   const char* col14, const char* col15, const char* col16, const char* col17,
+                                   const char* col18, const char* col19, const char* col20) {
+  const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
+                                   col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
+  return AppendTable(rows, columns, FitsWindow(Session, properties) ? 1 : 0, properties, texts, 1);
+}
+
+uint16_t KavelRTChunk::InsertTable(uint16_t rows, uint16_t columns, const char* properties, const char* col1,
+                                   const char* col2, const char* col3, const char* col4, const char* col5,
+                                   const char* col6, const char* col7, const char* col8, const char* col9,
+                                   const char* col10, const char* col11, const char* col12, const char* col13,
+                                   const char* col14, const char* col15, const char* col16, const char* col17,
+                                   const char* col18, const char* col19, const char* col20) {
+  const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
+                                   col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
+  return AppendTable(rows, columns, FitsWindow(Session, properties) ? 1 : 0, properties, texts, 0);
+}
+
+uint16_t KavelRTChunk::AppendTable(uint16_t rows, uint16_t columns, int fit, const char* properties,
+                                   const char* const* column_texts, int append) {
+  if (rows < 1 || rows > kMaxRows || columns < 1 || columns > kMaxColumns || !Item) return kStatusMissingArgument;
+  AppendFlag = append ? 1 : 0;
+  SetTableViewSwitch(fit);
+  SetTableHideFormulaSwitch(0);
+  const TableLayout layout = ReadLayout(Session, properties, Item->DefaultTableWidth);
+  ReleaseSlots(Session);
+  const bool lent = LendColumns(Session, layout, columns, column_texts);
+  Session->ReturnLength = 0;
+  Status = lent ? 0 : kStatusOutOfMemory;
+  char* formula = Session->ScratchText3;
+  formula[0] = '\0';
+  if (!Status && properties && GetOptionValue(properties, "HideFormula=", formula) && formula[0]) {
+    if (CompileFormulaToReturnArea(Session, formula, uint32_t(std::strlen(formula)))) {
+      Error = kStatusMissingArgument;
+      Status = kStatusBadInput;
+    } else {
+      SetTableHideFormulaSwitch(1);
+    }
+  }
+  if (!Status) SendAppendRequest(this, append, kActionAppendTable, columns, rows, 0, 0, properties, nullptr);
+  SetTableHideFormulaSwitch(0);
+  ReleaseSlots(Session);
+  Session->ReturnLength = 0;
+  AppendFlag = 1;
+  return Status;
+}
+
+uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append) {
+  for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
+  AppendFlag = append ? 1 : 0;
+  SessionGlobals* g = Session->Globals;
+  ReleaseSlots(Session);
+  for (int i = 0; i < kTextSlots && cells && !copy_contents; ++i)
+    if (cells[i] && *cells[i])
+      g->table_row_texts[i] = KavelAllocateString(Session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
+  char* sub_definition = Session->ScratchText2;
+  if (!RowToCopy(this, row_to_copy, sub_definition, kScratchTextSize)) {
+    ReleaseSlots(Session);
+    AppendFlag = 1;
+    Error = kStatusNotTableOrRow;
+    return kStatusNotTableOrRow;
+  }
+  g->TargetFirstRecord = 0;
+  g->TargetLastRecord = 0;
+  AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, sub_definition, nullptr);
+  Status = 0;
+  const uint32_t first = g->TargetFirstRecord, last = g->TargetLastRecord;
+  // A row that is not there is reported: nothing was added.
+  if (first) AlterRichText(kActionAppendRow, first, last, copy_contents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
+  else Status = kStatusNotFound;
+  if (!copy_contents) ReleaseSlots(Session);
+  AppendFlag = 1;
+  return Status;
+}
+
+uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, const char* col1, const char* col2,
+                                 const char* col3, const char* col4, const char* col5, const char* col6,
+                                 const char* col7, const char* col8, const char* col9, const char* col10,
+                                 const char* col11, const char* col12, const char* col13, const char* col14,
+                                 const char* col15, const char* col16, const char* col17, const char* col18,
+                                 const char* col19, const char* col20) {
+  const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
+                                   col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
+  return AppendRow(copy_contents, row_to_copy, const_cast<char**>(texts), 1);
+}
+
+uint16_t KavelRTChunk::InsertRow(int copy_contents, uint16_t row_to_copy, const char* col1, const char* col2,
+                                 const char* col3, const char* col4, const char* col5, const char* col6,
+                                 const char* col7, const char* col8, const char* col9, const char* col10,
+                                 const char* col11, const char* col12, const char* col13, const char* col14,
+                                 const char* col15, const char* col16, const char* col17, const char* col18,
+                                 const char* col19, const char* col20) {
+  const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
+                                   col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
+  return AppendRow(copy_contents, row_to_copy, const_cast<char**>(texts), 0);
+}
+
+uint16_t KavelRTChunk::InsertRow(int copy_contents, uint16_t row_to_copy, char** cells) {
+  return AppendRow(copy_contents, row_to_copy, cells, 0);
+}
