@@ -124,6 +124,10 @@ struct rtaction_info {
   uint32_t drop_last;
   int32_t drop_keeps_bitmap_headers;
   cdrecord_info* drop_node[2];
+
+  // The record copier: the element the last CDBEGIN of a foreign copy named
+  // (0 again at its CDEND).
+  uint16_t copy_group_signature;
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...
