@@ -56,13 +56,15 @@ plat::STATUS WritePictureParagraph(ItemCopy& x) {
   return AppendCDRecord(reference, kSigPabReference, sizeof reference, &x.writer);
 }
 
-// Where the next record stands in the stored item: the stored lengths of
-// the records written so far, after the item's type word.
+// Where the next record stands in the stored item: the stored (canonical)
+// lengths of the records written so far, after the item's type word.
 uint32_t NextRecordOffset(WebCopy& web, ItemCopy& x) {
   const rtbody_info* list = x.target->Backend->OutputRecords;
   const cdrecord_info* node = web.counted ? web.counted->next : list ? list->first_record : nullptr;
   for (; node; node = node->next) {
-    const uint32_t stored = x.target->CanonicalLength(node->record_type, uint16_t(node->record_length));
+    uint32_t stored = node->record_length;
+    if (!ConversionCopies(node->record_type))
+      x.target->ConvertToCanonicalData(reinterpret_cast<char*>(node->data), node->record_type, &stored);
     web.offset += stored + (stored & 1);
     web.counted = node;
   }
