@@ -8,6 +8,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy_services.h"
+#include "copy/record_font_ids.h"
 #include "platform/composite.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -17,21 +18,7 @@ namespace {
 
 constexpr uint16_t kPabIdShift = 125;
 constexpr uint16_t kFileUnreadable = 20029;
-constexpr uint8_t kFirstNoteFace = 5;
-constexpr uint8_t kKeepFace = 200;
 constexpr uint32_t kFaceByte = 4;
-
-// The target face of a source face, or the face itself when the remap
-// table keeps it (the first matching entry wins).
-uint8_t RemappedFace(const SessionGlobals* g, uint8_t face) {
-  if (face < kFirstNoteFace) return face;
-  const uint16_t count = g->font_remap_active < 255 ? g->font_remap_active : 255;
-  for (uint16_t i = 0; i < count; ++i) {
-    if (g->font_remap[0][i] != face) continue;
-    if (g->font_remap[1][i] < kKeepFace) return g->font_remap[1][i];
-  }
-  return face;
-}
 
 void ShiftWord(uint8_t* record, uint32_t length, uint32_t offset, uint16_t shift) {
   if (offset + 2 <= length) WriteWord(record + offset, uint16_t(ReadWord(record + offset) + shift));

@@ -2,6 +2,8 @@
 // writers write through the record writer of the action context given.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -80,3 +82,35 @@ plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node);
 // Copies the image data of the segments after the header into the buffer:
 // the length, or 0 when the data does not fit `expected` exactly.
 uint32_t CopyImageSegments(cdrecord_info* node, void* buffer, uint32_t expected);
+// ---- The record copier and the item copy.
+class KavelRTItem;
+// Writes one source record (host layout) of a running copy as the target
+// needs it: paragraph IDs renumbered, faces remapped, numbered links given
+// their own entries, fields re-created, OLE objects and attached files
+// carried into the target note. 0 when written or dropped, 546 for a record
+// after the action's record window, any other status ends the copy.
+plat::STATUS CopyOneRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
+// Empties the paragraph-ID map that the copier fills during one copy.
+void ClearParagraphIdMap();
+// The target paragraph ID recorded for a source ID, or 0.
+uint16_t MappedParagraphId(uint16_t source_id);
+// Copies every item of the source item's name into the target item's name
+// (replacing it); links, OLE objects and attached files go along unless
+// same_note is set. `reserved` is not read.
+plat::STATUS CopyRichTextItem(KavelRTItem* source, KavelRTItem* target, int same_note, int reserved);
+// Removes from the item's note the OLE objects and attachments that the
+// records of its stored rich text refer to.
+plat::STATUS EnumerateItemForCopy(KavelRTItem* item);
+// The copy prepared for web publishing: every picture on a paragraph of its
+// own. With `pictures` (base64 picture texts on entry) the listed pictures
+// are written first, only the item's pictures are kept, and the web address
+// of every copied image is added to the list.
+plat::STATUS CopyRichTextItemForWeb(KavelRTItem* source, KavelRTItem* target, int same_note,
+                                    std::vector<std::string>* pictures);
+// Row copies of AppendRow: the table-cell rules decide about the record;
+// *handled is 1 when the record was written or dropped there.
+plat::STATUS CopyRowCellRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+                               int* handled);
+// Copies of a rendered note: a field shown with the document's value next
+// to it, before the copier re-creates the field.
+plat::STATUS RenderNoteField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);

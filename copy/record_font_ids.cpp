@@ -2,6 +2,7 @@
 #include "copy/record_font_ids.h"
 
 #include "richtext/records/records.h"
+#include "session/session.h"
 
 int RecordFontIdOffset(uint16_t signature) {
   switch (signature) {
@@ -34,4 +35,16 @@ void SetRecordFontID(uint16_t signature, uint8_t* record, uint32_t font_id) {
   const int offset = RecordFontIdOffset(signature);
   if (offset < 0 || !record) return;
   WriteDword(record + offset, font_id);
+}
+
+uint8_t RemappedFace(const SessionGlobals* g, uint8_t face) {
+  constexpr uint8_t kFirstNoteFace = 5;
+  constexpr uint8_t kKeepFace = 200;
+  if (!g || face < kFirstNoteFace) return face;
+  const uint16_t count = g->font_remap_active < 255 ? g->font_remap_active : 255;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (g->font_remap[0][i] != face) continue;
+    if (g->font_remap[1][i] < kKeepFace) return g->font_remap[1][i];
+  }
+  return face;
 }

@@ -14,7 +14,7 @@
 namespace plat {
 namespace {
 
-constexpr size_t kFixedSize = 36;
+constexpr size_t kFixedSize = kOleInfoFixedLength;
 constexpr size_t kMaxName = 255;
 
 void Put16(std::string* out, size_t at, size_t value) {

@@ -19,6 +19,7 @@ struct OleObjectInfo {
 
 inline constexpr char kOleInfoItem[] = "$OLEOBJINFO";
 inline constexpr uint16_t kSigOleObjectInfo = 0xFFC1;
+inline constexpr uint16_t kOleInfoFixedLength = 36;  // the name starts here
 
 // Embeds the storage file at `storage_path` as the object `name` (at most
 // 255 bytes); `info` null gives an information record without description,

@@ -195,6 +195,11 @@ plat::STATUS AllocateFieldBlocks(KavelRTChunk* chunk) {
   return 0;
 }
 
+uint8_t* FieldBlockOf(KavelRTChunk* chunk, int which) {
+  if (!chunk || !chunk->Context || which < 0 || which >= kFieldBufferCount) return nullptr;
+  return reinterpret_cast<uint8_t*>(chunk->Context->FieldBuffers[which]);
+}
+
 void FreeFieldBlocks(KavelRTChunk* chunk) {
   if (!chunk || !chunk->Context) return;
   ChunkContext* context = chunk->Context;

@@ -43,6 +43,9 @@ struct FieldArguments {
 plat::STATUS AllocateFieldBlocks(KavelRTChunk* chunk);
 // Gives the five blocks back; handles and pointers become zero.
 void FreeFieldBlocks(KavelRTChunk* chunk);
+// The locked bytes of one of the chunk's field blocks, or null when the
+// blocks are not taken.
+uint8_t* FieldBlockOf(KavelRTChunk* chunk, int which);
 
 // Builds the field's records into the chunk's field blocks: 0, the formula
 // compiler's status for a formula that does not compile, 257 for a

@@ -136,6 +136,10 @@ struct rtaction_info {
   int32_t bitmap_kept;           // ConvertBitmaps: the bitmap being walked keeps its records
   const char* checkmark_prefix;  // Fixup 11: the text put before the paragraph's first run
   char attachment_name[256];     // RefreshAttachmentIcon, RenameAttachment: the name the icon shows
+
+  // The record copier: the element the last CDBEGIN of a foreign copy named
+  // (0 again at its CDEND).
+  uint16_t copy_group_signature;
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...

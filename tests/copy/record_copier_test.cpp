@@ -1,0 +1,396 @@
+// The record copier, record by record: paragraph IDs renumbered against the
+// target's definitions, record windows, cell margins, face remaps, field
+// names, links rebuilt with their entries, OLE objects and attached files
+// carried between notes, and bad records refused without a crash.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "copy/copy.h"
+#include "platform/attach.h"
+#include "platform/ole.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/record_signatures.h"
+#include "richtext/records/writer.h"
+#include "session/statuses.h"
+#include "tests/support/cd_records_edits.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/record_nodes.h"
+
+namespace {
+
+using enginetest::Bytes;
+using enginetest::CdStream;
+using testsupport::FontId;
+using testsupport::ParagraphDefinition;
+using testsupport::RecordNodeList;
+
+uint16_t Sig(const Bytes& r) { return testsupport::NodeSignatureOf(r); }
+
+Bytes Pab(uint16_t id, uint16_t left = 1440, uint16_t flags = 0x0100, uint16_t justification = 0) {
+  ParagraphDefinition d;
+  d.id = id;
+  d.left_margin = left;
+  d.first_line_left_margin = left;
+  d.flags = flags;
+  d.justification = justification;
+  return testsupport::PabDefinitionRecord(d);
+}
+
+// A field record named `name` (no formulas, description or choices).
+Bytes NamedField(const std::string& name, uint8_t face = 1) {
+  Bytes body(36 - 4, 0);
+  body[6 - 4] = 1;  // text
+  body[18 - 4] = face;
+  body[30 - 4] = uint8_t(name.size());
+  body.insert(body.end(), name.begin(), name.end());
+  return testsupport::Record(kSigField, body);
+}
+
+class RecordCopier : public enginetest::EngineTest {
+ protected:
+  RecordCopier() {
+    // The target: one paragraph under a definition ID 1 with left margin 720.
+    UseRecords(CdStream{Pab(1, 720), testsupport::PabReferenceRecord(1), testsupport::TextRecord("own")});
+    StoredRecords();  // loads the target's records
+    source_id_ = db_.AddDocument({testsupport::CompositeItem("Body", CdStream{testsupport::TextRecord("s")})});
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), source_id_, 0, &source_), "open source");
+  }
+  ~RecordCopier() override {
+    if (source_) plat::NoteClose(source_);
+  }
+
+  // A copy of the action code writing into the target item's output.
+  rtaction_info* NewCopy(uint16_t code, uint16_t offset = 0) {
+    auto c = std::make_unique<rtaction_info>();
+    c->session = &session_;
+    c->chunk = Chunk("Everything");
+    c->action_code = code;
+    c->pab_id_offset = offset;
+    c->note_handle = source_;
+    DefaultParagraphDefinition(c->found_pab);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+    EXPECT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
+    ClearParagraphIdMap();
+    actions_.push_back(std::move(c));
+    return actions_.back().get();
+  }
+  // Every record of the list through the copier, as the copy engine hands
+  // them over; the first status other than 0 and 546.
+  plat::STATUS CopyAll(rtaction_info* c, const RecordNodeList& source) {
+    for (cdrecord_info* node = source.first(); node; node = node->next) {
+      c->node = node;
+      const plat::STATUS status = CopyOneRecord(node->data, node->record_type, node->record_length, c);
+      if (status && status != kStatusNotFound) return status;
+    }
+    return 0;
+  }
+  std::vector<Bytes> Output() const { return enginetest::RecordBytes(item_->Backend->OutputRecords); }
+  std::vector<uint16_t> Signatures() const {
+    std::vector<uint16_t> out;
+    for (const Bytes& r : Output()) out.push_back(Sig(r));
+    return out;
+  }
+  // IDs of the definitions and references written, in order ("d3", "r3").
+  std::vector<std::string> ParagraphIds() const {
+    std::vector<std::string> out;
+    for (const Bytes& r : Output()) {
+      if (Sig(r) == kSigPabDefinition) out.push_back("d" + std::to_string(ReadWord(r.data() + 4)));
+      if (Sig(r) == kSigPabReference) out.push_back("r" + std::to_string(ReadWord(r.data() + 2)));
+    }
+    return out;
+  }
+
+  plat::NOTEID source_id_ = 0;
+  plat::NOTEHANDLE source_ = 0;
+  std::vector<std::unique_ptr<rtaction_info>> actions_;
+};
+
+TEST_F(RecordCopier, ParagraphIdsFollowEqualDefinitionsOrTheOffset) {
+  struct Case {
+    const char* what;
+    std::vector<Bytes> source;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a definition without an equal: 3 + 8, its reference follows",
+       {Pab(3, 2000), testsupport::PabReferenceRecord(3), testsupport::TextRecord("a")},
+       {"d11", "r11"}},
+      {"a definition equal to the target's takes its ID",
+       {Pab(3, 720), testsupport::PabReferenceRecord(3), testsupport::TextRecord("a")},
+       {"d1", "r1"}},
+      {"a reference whose definition lies before the window brings a copy of it",
+       {testsupport::TextRecord("x"), Pab(3, 2000), testsupport::ParagraphRecord(), testsupport::PabReferenceRecord(3),
+        testsupport::TextRecord("a")},
+       {"d11", "r11"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    rtaction_info* c = NewCopy(kActionAppendRTItem, 8);
+    RecordNodeList source(k.source);
+    if (std::string(k.what).find("window") != std::string::npos) {
+      c->window_first = 3;  // from the paragraph record on
+      c->window_last = 5;
+    }
+    ASSERT_EQ(CopyAll(c, source), 0);
+    EXPECT_EQ(ParagraphIds(), k.expected);
+    EXPECT_EQ(MappedParagraphId(3), k.expected[0] == "d1" ? 1 : 11);
+  }
+}
+
+TEST_F(RecordCopier, ReferenceFirstBringsTheDefaultDefinitionUnderItsId) {
+  rtaction_info* c = NewCopy(kActionAppendRTItem, 8);
+  RecordNodeList source({testsupport::PabReferenceRecord(5), testsupport::TextRecord("a")});
+  ASSERT_EQ(CopyAll(c, source), 0);
+  // No definition of 5 in the source: the reference keeps 5, and the
+  // action's default definition comes first under that ID.
+  EXPECT_EQ(ParagraphIds(), (std::vector<std::string>{"d5", "r5"}));
+}
+
+TEST_F(RecordCopier, ManyDefinitionsWithoutEqualAllGetShiftedIds) {
+  // Past a hundred definitions each still gets its own shifted ID, so none
+  // can coincide with one of the target's.
+  rtaction_info* c = NewCopy(kActionAppendRTItem, 500);
+  std::vector<Bytes> records;
+  for (uint16_t id = 1; id <= 150; ++id) {
+    records.push_back(Pab(id, uint16_t(3000 + id)));
+    records.push_back(testsupport::PabReferenceRecord(id));
+    records.push_back(testsupport::TextRecord("t"));
+  }
+  RecordNodeList source(records);
+  ASSERT_EQ(CopyAll(c, source), 0);
+  const std::vector<std::string> ids = ParagraphIds();
+  ASSERT_EQ(ids.size(), 300u);
+  EXPECT_EQ(ids[298], "d650");
+  EXPECT_EQ(ids[299], "r650");
+}
+
+TEST_F(RecordCopier, RecordWindowCopiesExactlyItsRecords) {
+  rtaction_info* c = NewCopy(kActionAppendRTChunk);
+  std::vector<Bytes> records;
+  for (int i = 1; i <= 12; ++i) records.push_back(testsupport::TextRecord("t" + std::to_string(i)));
+  RecordNodeList source(records);
+  c->window_first = 5;
+  c->window_last = 9;
+  std::vector<plat::STATUS> statuses;
+  for (cdrecord_info* node = source.first(); node; node = node->next) {
+    c->node = node;
+    statuses.push_back(CopyOneRecord(node->data, node->record_type, node->record_length, c));
+  }
+  std::vector<std::string> texts;
+  for (const Bytes& r : Output()) texts.emplace_back(r.begin() + 8, r.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"t5", "t6", "t7", "t8", "t9"}));
+  EXPECT_EQ(statuses[3], 0);
+  EXPECT_EQ(statuses[9], kStatusNotFound);  // past the window
+}
+
+TEST_F(RecordCopier, DefinitionInACellTakesTheCellEdgePlusInset) {
+  struct Case {
+    uint16_t flags;
+    uint16_t expected_left;
+  };
+  // Cell left edge 2000, inset 100: 2100, and 480 more for lists.
+  for (const Case& k : {Case{0x0100, 2100}, Case{0x0100 | kPabFlagBullet, 2580}, Case{kPabFlagNumbered, 2580}}) {
+    rtaction_info* c = NewCopy(kActionAppendRTItem);
+    cdwriter_info& w = c->writer;
+    w.table_level = 1;
+    w.in_table[1] = 1;
+    w.cell_pab_pending[1] = 1;
+    w.cell_row[1] = 0;
+    w.cell_left[1] = 2000;
+    w.cell_inset[1] = 100;
+    w.cell_right[1] = 5000;
+    // The writer's own margin rule is the cell's business; the copier sets
+    // the margins before the record reaches it.
+    w.cell_margin_mode = 1;
+    const Bytes pab = Pab(1, 0, k.flags);
+    ASSERT_EQ(CopyOneRecord(pab.data(), kSigPabDefinition, uint32_t(pab.size()), c), 0);
+    const std::vector<Bytes> out = Output();
+    ASSERT_FALSE(out.empty());
+    const Bytes& written = out.back();
+    EXPECT_EQ(ReadWord(written.data() + kPabLeftMargin), k.expected_left);
+    EXPECT_EQ(ReadWord(written.data() + kPabFirstLineMargin), k.expected_left);
+    EXPECT_EQ(ReadWord(written.data() + kPabRightMargin), 4900);
+  }
+}
+
+TEST_F(RecordCopier, FacesRemappedInForeignCopiesOnly) {
+  struct Case {
+    uint16_t code;
+    int32_t use_defaults;
+    uint8_t expected;
+  };
+  for (const Case& k : {Case{kActionAppendRTItem, 0, 9}, Case{kActionSort, 0, 6}, Case{kActionAppendRow, 0, 6},
+                        Case{kActionAppendRow, 1, 9}}) {
+    SCOPED_TRACE(k.code);
+    rtaction_info* c = NewCopy(k.code);
+    c->number3 = k.use_defaults;
+    SessionGlobals* g = session_.Globals;
+    g->font_remap_active = 2;
+    g->font_remap[0][0] = 6;
+    g->font_remap[1][0] = 255;  // kept: the next entry of face 6 decides
+    g->font_remap[0][1] = 6;
+    g->font_remap[1][1] = 9;
+    FontId font;
+    font.face = 6;
+    const Bytes text = testsupport::TextRecord("f", font);
+    ASSERT_EQ(CopyOneRecord(text.data(), kSigText, uint32_t(text.size()), c), 0);
+    std::vector<Bytes> out = Output();
+    ASSERT_FALSE(out.empty());
+    size_t i = out.size();
+    while (i > 0 && Sig(out[i - 1]) != kSigText) --i;
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(out[i - 1][4], k.expected);
+    EXPECT_EQ(text[4], 6);  // the source record is not changed
+    g->font_remap_active = 0;
+  }
+}
+
+TEST_F(RecordCopier, FieldKeepsItsNameRawAndGetsAFreeOneAsCopy) {
+  std::vector<std::string> names;
+  for (int32_t raw : {0, 0, 1}) {
+    rtaction_info* c = NewCopy(kActionAppendSubformBody);
+    c->number4 = raw;
+    RecordNodeList source({testsupport::BeginRecord(kSigField), NamedField("City"),
+                           testsupport::EndRecord(kSigField)});
+    ASSERT_EQ(CopyAll(c, source), 0);
+    for (const Bytes& r : Output()) {
+      if (Sig(r) != kSigField) continue;
+      const uint16_t length = ReadWord(r.data() + 30);
+      names.emplace_back(reinterpret_cast<const char*>(r.data()) + 36, length);
+    }
+  }
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "City");
+  EXPECT_NE(names[1], "City");  // "Copy": the name is taken now
+  EXPECT_EQ(names[2], "City");  // "Raw" keeps it
+}
+
+TEST_F(RecordCopier, FieldControlRecordWrittenOnce) {
+  rtaction_info* c = NewCopy(kActionAppendFormBody);
+  RecordNodeList source({testsupport::BeginRecord(kSigFieldFFF7), testsupport::PlainRecord(kSigFieldFFF7, 32),
+                         testsupport::PlainRecord(kSigFieldFFB0, 16), NamedField("Colour"),
+                         testsupport::EndRecord(kSigFieldFFF7), testsupport::PlainRecord(kSigHtmlAttributes, 16)});
+  ASSERT_EQ(CopyAll(c, source), 0);
+  const std::vector<uint16_t> signatures = Signatures();
+  EXPECT_EQ(std::count(signatures.begin(), signatures.end(), kSigFieldFFF7), 1);
+  EXPECT_EQ(std::count(signatures.begin(), signatures.end(), kSigField), 1);
+  // The attributes record after the group's end belongs to what follows: kept.
+  EXPECT_EQ(signatures.back(), kSigHtmlAttributes);
+}
+
+TEST_F(RecordCopier, NumberedLinksCarryTheirEntries) {
+  struct Case {
+    uint16_t code;
+    const char* table;
+  };
+  for (const Case& k : {Case{kActionAppendRTItem, "$Links"}, Case{kActionAppendFormBody, "$FormLinks"}}) {
+    SCOPED_TRACE(k.table);
+    testsupport::ItemSpec links = testsupport::LinkTableItem({testsupport::LinkBytes(1), testsupport::LinkBytes(2)});
+    links.name = k.table;
+    const plat::NOTEID id = db_.AddDocument({links});
+    plat::NOTEHANDLE note = 0;
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note), "open");
+    rtaction_info* c = NewCopy(k.code);
+    c->note_handle = note;
+    RecordNodeList source({testsupport::IndexedLinkRecord(1, "comment"),
+                           testsupport::ResourceRecord(0, 2, 0, "", "", {1, 0}, "main")});
+    ASSERT_EQ(CopyAll(c, source), 0);
+    const std::vector<Bytes> out = Output();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(Sig(out[0]), kSigDocLinkInline);
+    const Bytes entry = testsupport::LinkBytes(2);
+    EXPECT_TRUE(std::equal(entry.begin(), entry.end(), out[0].begin() + 4));
+    EXPECT_EQ(std::string(out[0].begin() + 44, out[0].begin() + 51), "comment");
+    EXPECT_EQ(Sig(out[1]), kSigResource);
+    EXPECT_TRUE(ReadDword(out[1].data() + 4) & 0x2);
+    EXPECT_TRUE(std::equal(entry.begin(), entry.end(), out[1].begin() + 26));
+    EXPECT_EQ(std::string(out[1].begin() + 66, out[1].begin() + 70), "main");
+    EXPECT_EQ(ReadWord(out[1].data() + 2), 66 + 4);
+    plat::NoteClose(note);
+  }
+}
+
+class CarriedBetweenNotes : public RecordCopier {
+ protected:
+  std::string StorageFile(const std::string& bytes) {
+    const std::string path = data_dir().File("storage.bin");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+};
+
+TEST_F(CarriedBetweenNotes, OleObjectKeepsStorageDescriptionClassAndFormat) {
+  plat::OleObjectInfo info;
+  info.description = "Drawing";
+  for (int i = 0; i < 16; ++i) info.class_id[i] = uint8_t(i + 1);
+  info.format = 3;
+  info.flags = 0x5;
+  const std::string content(3000, 'o');
+  ASSERT_EQ(plat::OleObjectCreateFromFile(source_, StorageFile(content).c_str(), "EXT1", &info, "Body"), 0);
+  rtaction_info* c = NewCopy(kActionAppendRTItem);
+  Bytes ole(18, 0);
+  WriteWord(ole.data(), kSigOleObject);
+  WriteWord(ole.data() + 12, 4);
+  ole.insert(ole.end(), {'E', 'X', 'T', '1'});
+  WriteWord(ole.data() + 2, uint16_t(ole.size()));
+  ASSERT_EQ(CopyOneRecord(ole.data(), kSigOleObject, uint32_t(ole.size()), c), 0);
+  char* copied = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(ReadAttachmentToMemory(note_, "EXT1", &copied, &size, 0), 0);
+  EXPECT_EQ(std::string(copied, size), content);
+  std::free(copied);
+  const Bytes stored = testsupport::StoredRecords(note_, plat::kOleInfoItem);
+  ASSERT_GE(stored.size(), 36u + 4 + 7);
+  EXPECT_EQ(std::string(stored.begin() + 36 + 4, stored.begin() + 36 + 4 + 7), "Drawing");
+  EXPECT_TRUE(std::equal(info.class_id, info.class_id + 16, stored.begin() + 12));
+  EXPECT_EQ(ReadWord(stored.data() + 30), 3);
+  EXPECT_EQ(ReadDword(stored.data() + 32), 0x5u);
+}
+
+TEST_F(CarriedBetweenNotes, FileHotspotBringsItsAttachmentOrNothing) {
+  ASSERT_EQ(plat::AttachBytes(source_, "PDF!", 4, "Report.pdf", 0), 0);
+  struct Case {
+    const char* hotspot_name;
+    bool attached;
+  };
+  for (const Case& k : {Case{"report.pdf", true}, Case{"missing.pdf", false}}) {
+    SCOPED_TRACE(k.hotspot_name);
+    rtaction_info* c = NewCopy(kActionAppendRTItem);
+    std::string data = std::string(k.hotspot_name) + '\0';
+    RecordNodeList source({testsupport::HotspotWithData(4, 0, data), testsupport::TextRecord("icon"),
+                           testsupport::HotspotEndRecord()});
+    ASSERT_EQ(CopyAll(c, source), 0);
+    EXPECT_EQ(Output().size(), 3u);
+    char* copied = nullptr;
+    uint32_t size = 0;
+    const plat::STATUS status = ReadAttachmentToMemory(note_, k.hotspot_name, &copied, &size, 0);
+    EXPECT_EQ(status == 0, k.attached);
+    if (k.attached) {
+      EXPECT_EQ(std::string(copied, size), "PDF!");
+    }
+    std::free(copied);
+  }
+}
+
+TEST_F(RecordCopier, BadRecordsAreRefusedOrWrittenNeverACrash) {
+  std::mt19937 random(38);
+  const uint16_t signatures[] = {kSigPabDefinition, kSigPabReference, kSigDocLinkIndexed, kSigResource,
+                                 kSigOleObject,     kSigHotspotBeginV4, kSigField,        kSigFieldFFB0,
+                                 kSigStyleName,     kSigPabFormulaPair, kSigHideFormula,  kSigText};
+  for (int round = 0; round < 400; ++round) {
+    rtaction_info* c = NewCopy(round % 2 ? kActionAppendRTItem : kActionAppendFormBody, uint16_t(round % 3));
+    const uint16_t signature = signatures[random() % std::size(signatures)];
+    Bytes record(4 + random() % 60);
+    for (uint8_t& b : record) b = uint8_t(random());
+    WriteWord(record.data(), signature);
+    WriteWord(record.data() + 2, uint16_t(record.size()));
+    RecordNodeList source({record});
+    c->node = source.first();
+    CopyOneRecord(record.data(), signature, uint32_t(record.size()), c);
+    actions_.clear();
+  }
+}
+
+}  // namespace
