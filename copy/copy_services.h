@@ -9,10 +9,12 @@ class KavelRTChunk;
 class RAZAviZiredod;
 struct rtaction_info;
 
-// Copies the records of the source that the action code and the selector
-// name at the current point; changes walked_records and node, which the
-// caller restores.
-plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t selector);
+// Copies the records of the source that the action code names at the
+// current point: another chunk, item, design element or rendered note's form,
+// or a record window of the chunk's own item (AppendRow, Sort). A base not 0
+// shifts the copied paragraph IDs past base + 1. Uses walked_records and node
+// for its walk of the source, which the caller restores.
+plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t base);
 // Copies the records of a CD-record file under a default paragraph definition.
 plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
 // One record of a CD-record file (canonical layout) into the action's output.
@@ -59,3 +61,19 @@ plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* gra
 // list after the node, and removes the attachment.
 plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name,
                                          cdrecord_info* node, int32_t flag);
+
+// ---- the copy engine and the record copier
+// The paragraph-ID pairs of one copy (source ID, target ID): emptied by the
+// copy engine at the start of every copy, filled and read by the record copier.
+inline constexpr uint16_t kParagraphIdPairs = 100;
+struct ParagraphIdMap {
+  uint16_t count;
+  uint16_t source[kParagraphIdPairs];
+  uint16_t target[kParagraphIdPairs];
+};
+ParagraphIdMap* CopyParagraphIds();
+// One source record (host layout; the action's node is its node) into the
+// action's output, changed as the target needs: 0 when written or dropped,
+// 546 past the action's record window, anything else a failure that ends the
+// copy.
+plat::STATUS CopyOneRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);

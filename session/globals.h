@@ -106,6 +106,9 @@ struct SessionGlobals {
   char second_segment[kSegmentSize];
   uint16_t result_count;             // also the repair count
   void* appended_item;
+  // The item (or, for a rendered note, the form) that a copy request takes
+  // from the source note in lookup_db / lookup_note; may be null.
+  const char* source_item_name;
   uint32_t TargetFirstRecord;        // the located-target counters: the first and
   uint32_t TargetLastRecord;         // last record of the chunk's target
   uint16_t record_type_result;
