@@ -27,3 +27,7 @@ plat::STATUS CopyOneRecord(const uint8_t* record, uint16_t signature, uint32_t l
   if (status || signature != kSigPabReference) return status;
   return FollowRowReference(c);
 }
+
+void ClearParagraphIdMap() {
+  // not built yet: the record copier's paragraph-ID map (no pairs are held)
+}

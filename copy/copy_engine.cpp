@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint16_t kStatusSkipped = 1540;  // a record the copier passed over
 
-ParagraphIdMap g_paragraph_ids;
-
 // The records of the source: the target item's own loaded list when the
 // source is that item (loaded now if need be, and kept), else a list loaded
 // for this copy (owned). Null when nothing can be loaded.
@@ -104,14 +102,12 @@ plat::STATUS CopyFromSource(rtaction_info* c, const CopySource& source) {
 
 }  // namespace
 
-ParagraphIdMap* CopyParagraphIds() { return &g_paragraph_ids; }
-
 plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* c, int32_t base) {
   if (!c || !c->session || !c->session->Globals || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend)
     return kStatusBadInput;
   SessionGlobals* g = c->session->Globals;
   c->pab_id_offset = 0;
-  g_paragraph_ids.count = 0;
+  ClearParagraphIdMap();
   CopySource source;
   plat::STATUS status = PrepareCopySource(chunk, c, uint16_t(base), &source);
   if (!status && source.copies) {

@@ -63,15 +63,9 @@ plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* att
                                          cdrecord_info* node, int32_t flag);
 
 // ---- the copy engine and the record copier
-// The paragraph-ID pairs of one copy (source ID, target ID): emptied by the
-// copy engine at the start of every copy, filled and read by the record copier.
-inline constexpr uint16_t kParagraphIdPairs = 100;
-struct ParagraphIdMap {
-  uint16_t count;
-  uint16_t source[kParagraphIdPairs];
-  uint16_t target[kParagraphIdPairs];
-};
-ParagraphIdMap* CopyParagraphIds();
+// Empties the paragraph-ID pairs of the record copier: every copy starts
+// without pairs.
+void ClearParagraphIdMap();
 // One source record (host layout; the action's node is its node) into the
 // action's output, changed as the target needs: 0 when written or dropped,
 // 546 past the action's record window, anything else a failure that ends the
