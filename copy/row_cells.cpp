@@ -175,7 +175,8 @@ plat::STATUS WriteCellOptionRecords(const char* options, rtaction_info* c, plat:
     status = ImportImage(kBackgroundImageType, kImageResourceClass, image.text, options, 1, c);
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
-  if (ParseCellColour(options, &index, &rgb, &flags) && rgb)
+  // Only a colour given as a value (not a palette name) gets the marker.
+  if (ParseCellColour(options, &index, &rgb, &flags) && rgb && (flags & kColorRGB))
     status = AppendCDMarkerRecord(uint8_t(kSigCellColour), rgb, flags, &c->writer);
   if (FindNoCase(options, "CellHTML")) status = WriteCellAttributes(options, c);
   return status;
