@@ -7,3 +7,5 @@
 #include "copy/image_segments.h"
 #include "copy/record_font_ids.h"
 #include "copy/remove_window.h"
+#include "copy/rendered_fields.h"
+#include "copy/row_cells.h"

@@ -11,10 +11,12 @@ class KavelRTChunk;
 class RAZAviZiredod;
 struct rtaction_info;
 
-// Copies the records of the source that the action code and the selector
-// name at the current point; changes walked_records and node, which the
-// caller restores.
-plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t selector);
+// Copies the records of the source that the action code names at the
+// current point: another chunk, item, design element or rendered note's form,
+// or a record window of the chunk's own item (AppendRow, Sort). A base not 0
+// shifts the copied paragraph IDs past base + 1. Uses walked_records and node
+// for its walk of the source, which the caller restores.
+plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t base);
 // Copies the records of a CD-record file under a default paragraph definition.
 plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
 // One record of a CD-record file (canonical layout) into the action's output.

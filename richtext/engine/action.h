@@ -140,6 +140,15 @@ struct rtaction_info {
   // The record copier: the element the last CDBEGIN of a foreign copy named
   // (0 again at its CDEND).
   uint16_t copy_group_signature;
+
+  // Row copies of AppendRow with the cell texts: the template cell's first
+  // paragraph, reference and text not met yet (1), its column, and the depth
+  // of the tables nested in the template's cells.
+  int32_t row_first_paragraph;
+  int32_t row_first_reference;
+  int32_t row_first_text;
+  uint16_t row_column;
+  uint16_t row_nesting;
 };
 
 // The host's interruption hook: polled by the walk on records 1, 101, 201...

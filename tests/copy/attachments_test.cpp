@@ -3,6 +3,7 @@
 // names, removal and the MIME listing.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -145,6 +146,20 @@ TEST_F(Attachments, ContentRoundTripsByteForByte) {
   plat::NoteClose(target_);
   CheckStatus(plat::NoteOpen(db(), target_id_, 0, &target_), "reopen target");
   EXPECT_EQ(ReadBack(target_, "file100001.bin"), RandomBytes(100001, 100001));
+}
+
+// The platform's attachments and the library's are one store: a file the
+// platform attaches reads back through the library, after storing too.
+TEST_F(Attachments, PlatformAttachedFilesReadBackThroughTheLibrary) {
+  const std::string bytes = RandomBytes(70000, 11);
+  const std::string path = data_dir().File("platform.bin");
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  ASSERT_EQ(plat::AttachFile(source_, path.c_str(), "Platform.bin", 0), 0);
+  EXPECT_EQ(ReadBack(source_, "platform.bin"), bytes);
+  ASSERT_EQ(plat::NoteUpdate(source_, 0), 0);
+  plat::NoteClose(source_);
+  CheckStatus(plat::NoteOpen(db(), source_id_, 0, &source_), "reopen source");
+  EXPECT_EQ(ReadBack(source_, "Platform.bin"), bytes);
 }
 
 TEST_F(Attachments, ReadCanRemoveTheItem) {

@@ -1,0 +1,125 @@
+// The copy engine: the records of another rich text source written into the
+// output of the running action, each through the record copier, with the
+// fonts merged and the paragraph IDs renumbered.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy_services.h"
+#include "copy/copy_sources.h"
+#include "platform/note.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kStatusSkipped = 1540;  // a record the copier passed over
+
+// The records of the source: the target item's own loaded list when the
+// source is that item (loaded now if need be, and kept), else a list loaded
+// for this copy (owned). Null when nothing can be loaded.
+rtbody_info* OpenSourceRecords(rtaction_info* c, const CopySource& s, bool* owned) {
+  *owned = false;
+  KavelRTItem* target = c->chunk->Item;
+  rtbackend_info* backend = target->Backend;
+  const bool same_item = s.database == target->DatabaseHandle && s.note == target->Handle &&
+                         s.item_name && target->FieldName && CompareAsciiNoCase(s.item_name, target->FieldName) == 0;
+  if (same_item) {
+    if (!backend->records) backend->records = LoadRichTextRecords(target, nullptr, int(backend->empty_text), 0, nullptr);
+    return backend->records;
+  }
+  if (!s.note || !s.item_name) return nullptr;
+  rtbody_info* list = LoadRichTextRecords(target, nullptr, int(backend->empty_text), s.note, s.item_name);
+  *owned = list != nullptr;
+  return list;
+}
+
+bool OpensWithParagraph(uint16_t code) {
+  return code == kActionAppendRTChunk || code == kActionAppendRTItem || code == kActionAppendSubformBody ||
+         code == kActionAppendFormBody || code == kActionAppendPageBody || code == kActionAppendResource;
+}
+
+// The copied material starts a paragraph of its own when the source starts
+// with a paragraph definition or reference.
+plat::STATUS WriteLeadingParagraph(rtaction_info* c, const cdrecord_info* first) {
+  const uint16_t signature = first ? first->record_type : 0;
+  if (!first || !OpensWithParagraph(c->action_code)) {
+    c->previous_record_type = 0;
+    return 0;
+  }
+  if (signature == kSigParagraph) return 0;
+  if (signature != kSigPabDefinition && signature != kSigPabReference) {
+    c->previous_record_type = 0;
+    return 0;
+  }
+  const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
+  c->previous_record_type = kSigParagraph;
+  return AppendCDRecord(paragraph, kSigParagraph, sizeof paragraph, &c->writer);
+}
+
+bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
+  return c->window_first && node->record_number > c->window_last;
+}
+
+// Every record from the first through the copier. The record writer keeps
+// the table level for the table records it writes; the walk leaves it alone.
+// The copier may move the node on (a field group it passed over).
+plat::STATUS CopyRecords(rtaction_info* c, rtbody_info* list) {
+  for (cdrecord_info* node = list->first_record; node; node = GetNextRecordNode(list, c->node)) {
+    if (PastWindow(c, node)) break;  // the copier would pass over every record from here
+    c->node = node;
+    plat::STATUS status = CopyOneRecord(node->data, node->record_type, node->record_length, c);
+    if (status == kStatusNotFound || status == kStatusSkipped) status = 0;
+    if (status) return status;
+    c->previous_record_type = c->node->record_type;
+  }
+  return 0;
+}
+
+// Inside a section what follows the copied material returns to the
+// action's paragraph.
+plat::STATUS CloseInSection(rtaction_info* c) {
+  if (c->chunk->LastLevelType != CHUNK_SECTION) return 0;
+  const uint16_t length = ReadWord(c->found_pab + kRecordLengthField);
+  const uint32_t pab_length = length >= kPabFixedLength && length <= kPabRecordSize ? length : kPabFixedLength;
+  if (plat::STATUS status = AppendCDRecord(c->found_pab, kSigPabDefinition, pab_length, &c->writer))
+    return status;
+  return AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, kPabRefLength, &c->writer);
+}
+
+plat::STATUS CopyFromSource(rtaction_info* c, const CopySource& source) {
+  bool owned = false;
+  rtbody_info* list = OpenSourceRecords(c, source, &owned);
+  plat::STATUS status = WriteLeadingParagraph(c, list ? list->first_record : nullptr);
+  if (!status && list) status = CopyRecords(c, list);
+  if (owned) ReleaseRecordList(c->session, list);
+  if (!status) status = CloseInSection(c);
+  return status;
+}
+
+}  // namespace
+
+plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* c, int32_t base) {
+  if (!c || !c->session || !c->session->Globals || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend)
+    return kStatusBadInput;
+  SessionGlobals* g = c->session->Globals;
+  c->pab_id_offset = 0;
+  ClearParagraphIdMap();
+  CopySource source;
+  plat::STATUS status = PrepareCopySource(chunk, c, uint16_t(base), &source);
+  if (!status && source.copies) {
+    if (c->action_code == kActionAppendRow && c->number3 == 0) {
+      c->row_first_paragraph = c->row_first_reference = c->row_first_text = 1;
+      c->row_nesting = 0;
+    }
+    c->database_handle = source.database;
+    c->note_handle = source.note;
+    status = CopyFromSource(c, source);
+  }
+  if (source.close_note) plat::NoteClose(source.note);
+  g->font_remap_active = 0;
+  return status;
+}
