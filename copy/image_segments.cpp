@@ -50,8 +50,8 @@ uint32_t CopyAcross(uint32_t n, cdrecord_info** node, uint32_t* position, uint8_
   return copied;
 }
 
-// The first bitmap header or image header at or after the node; null at a
-// text, paragraph or paragraph reference record or at the end of the list.
+}  // namespace
+
 const cdrecord_info* FindPictureHeader(const cdrecord_info* node) {
   for (; node; node = node->next) {
     const uint16_t s = node->record_type;
@@ -60,8 +60,6 @@ const cdrecord_info* FindPictureHeader(const cdrecord_info* node) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 uint16_t PeekImageSegmentBytes(cdrecord_info** node, uint32_t* position, uint8_t* block) {
   return uint16_t(CopyAcross(kImagePeekSize, node, position, block));

@@ -32,3 +32,7 @@ const cdrecord_info* FindImageSegments(const cdrecord_info* node);
 // The image bytes of one segment record (its data size, bounded by the
 // record; never the pad byte).
 uint32_t ImageSegmentDataSize(const cdrecord_info* segment);
+// The first bitmap header (149) or image header (125) at or after the node;
+// null at a text, paragraph or paragraph reference record first, or at the
+// end of the list.
+const cdrecord_info* FindPictureHeader(const cdrecord_info* node);
