@@ -23,10 +23,6 @@ plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
 plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* context);
 // Adds the shift to the paragraph IDs the record holds (16-bit, wrapping).
 void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uint16_t shift);
-plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* context);
-// kind: 1 GIF, 2 JPEG, 3 PNG.
-plat::STATUS AppendGraphicFromFile(const char* path, int32_t kind, rtaction_info* context, int32_t zero1,
-                                   int32_t zero2, const char* alt_text);
 // Nonzero when an import filter matches the name or path.
 int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, char* module, char* entry_point,
                            int32_t import, int32_t by_name);
@@ -45,17 +41,6 @@ plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const 
 struct cdrecord_info;
 struct cdwriter_info;
 
-// Width and height in pixels of the image whose records start at the node
-// (GIF or JPEG data in the image segments, else the headers); 100 by 100
-// when they cannot be found.
-void GetGraphicSize(const cdrecord_info* node, uint16_t* width, uint16_t* height);
-// The logical screen width and height from a GIF header; 100 by 100 when
-// the header cannot be read.
-void GetGIFSize(const void* gif, uint16_t* width, uint16_t* height);
-// Writes the graphic records of a GIF, JPEG or PNG held in memory, at the
-// given size in pixels; the write status.
-plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t kind, cdwriter_info* writer,
-                                     uint16_t width, uint16_t height, const char* options);
 // Writes the graphic at the node anew with its image data (the records up to
 // `last`) moved into a new attachment and a storage link to it.
 plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last);
@@ -64,26 +49,11 @@ plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* gra
 plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name,
                                          cdrecord_info* node, int32_t flag);
 
-class KavelRTItem;
-// The picture whose records start at the node written to a file: a bitmap
-// converted to GIF, an image's bytes as they are; a 16-bit status (0xFFFF
-// when the file cannot be opened).
-plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
-// The bitmap whose header is the node converted into a GIF file.
-plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
 // Repairs (FixupGraphics) or only checks (VerifyGraphics) the graphic (153)
 // at the context's node with its data records, writes the repaired group
 // through the context's writer, moves skip_through past what it consumed and
 // raises the session's repair count: 0, or 257 at a defect it cannot repair.
 plat::STATUS RepairGraphics(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
-// Converts the bitmap that starts at the header node (149 with the 150, 151,
-// 152 and 197 records after it) into image records written through the
-// context's writer: 0, 1028 when the node is no bitmap header or follows a
-// storage link, 257 when a segment comes before any header.
-plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node);
-// Copies the image data of the segments after the header into the buffer:
-// the length, or 0 when the data does not fit `expected` exactly.
-uint32_t CopyImageSegments(cdrecord_info* node, void* buffer, uint32_t expected);
 // ---- The record copier and the item copy.
 class KavelRTItem;
 // Writes one source record (host layout) of a running copy as the target
@@ -116,3 +86,56 @@ plat::STATUS CopyRowCellRecord(const uint8_t* record, uint16_t signature, uint32
 // Copies of a rendered note: a field shown with the document's value next
 // to it, before the copier re-creates the field.
 plat::STATUS RenderNoteField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
+// ---- pictures: insertion, sizes, image data, conversion, files, image resources
+class KavelRTItem;
+
+// Image types of the image header: 1 GIF, 2 JPEG, 3 PNG. Width and height 0
+// mean none is given; the texts may be null. Each writes the graphic group
+// (CDGRAPHIC, image header, segments of at most 10,240 bytes, then the
+// optional alternative text, border, HTML attributes and alignment records)
+// through the writer of the context given.
+plat::STATUS AppendGraphicFromAttachment(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
+                                         int32_t image_type, rtaction_info* context, uint16_t width,
+                                         uint16_t height, const char* alt_text, const char* alignment,
+                                         const char* hspace, const char* vspace, const char* border);
+// A nonzero group_open: the caller has opened the group and closes it.
+plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t image_type,
+                                     cdwriter_info* writer, uint16_t width, uint16_t height,
+                                     const char* alt_text, const char* alignment, const char* hspace,
+                                     const char* vspace, const char* border, int32_t group_open);
+plat::STATUS AppendGraphicFromFile(const char* path, int32_t image_type, rtaction_info* context, uint16_t width,
+                                   uint16_t height, const char* alt_text, const char* alignment,
+                                   const char* hspace, const char* vspace, const char* border_width,
+                                   const char* border_spec);
+// The lines of a text file as paragraphs of text in the item's text font.
+plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* context);
+
+// Sizes in pixels: a 0 on entry becomes 100. 0, or 1028 without both
+// pointers. GetGIFSize reads the GIF's screen size (the length is not used);
+// GetGraphicSize walks the records from the node until both are known.
+uint16_t GetGIFSize(const void* gif, uint32_t length, uint16_t* width, uint16_t* height);
+uint16_t GetGraphicSize(const cdrecord_info* node, uint16_t* width, uint16_t* height);
+// The image bytes of the picture at or after the node into the buffer
+// (expected + 1 bytes, a zero after the data): the count, or 0 (buffer
+// zeroed) unless the segments hold exactly `expected` bytes.
+uint32_t CopyImageSegments(const cdrecord_info* node, void* buffer, uint32_t expected);
+
+// Bitmaps (bitmap header node) turned into a GIF file, or into image records
+// written through the context's writer.
+plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
+plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node);
+// The picture at or after the node written to a file: 0, 1028, 65535.
+plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
+// A CD-record file of an import filter made anew around the image file's own
+// bytes (image type 1 GIF or 2 JPEG).
+plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_path, const char* new_path,
+                                      int32_t image_type);
+// The remote picture at the address into the session's named cache "RemoteImage".
+plat::STATUS FetchRemoteImage(RAZAviZiredod* session, const char* url);
+
+// Image resources: the picture of one written to a file, and one created
+// from the picture at a CDGRAPHIC node (replace 0 keeps an existing one).
+plat::STATUS WriteImageResourceToFile(RAZAviZiredod* session, const char* server, const char* db_path,
+                                      const char* name, const char* output_path);
+plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
+                                     int32_t replace);

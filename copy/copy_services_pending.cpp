@@ -3,12 +3,6 @@
 
 #include "session/session.h"
 
-// not built yet: importing the lines of a text file (the file is refused)
-plat::STATUS AppendTextFileLines(const char*, int32_t, rtaction_info*) { return kStatusNoNote; }
-// not built yet: graphics from image files (the file is refused)
-plat::STATUS AppendGraphicFromFile(const char*, int32_t, rtaction_info*, int32_t, int32_t, const char*) {
-  return kStatusNoNote;
-}
 // not built yet: import filters (none is found)
 int FindImportExportFilter(RAZAviZiredod*, const char*, char*, char*, int32_t, int32_t) { return 0; }
 // not built yet: filtered imports (the file is refused)

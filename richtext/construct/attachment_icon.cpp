@@ -123,9 +123,10 @@ plat::STATUS WriteAnnotatedIcon(rtaction_info* c, const std::string& caption, in
   plat::STATUS status = plat::AnnotateGifToBuffer(icon, utf8, picture, &length, annotate, style.point_size, dot,
                                                   nullptr, style.face, nullptr, nullptr);
   uint16_t width = 0, height = 0;
-  GetGIFSize(picture, &width, &height);
+  GetGIFSize(picture, length, &width, &height);
   FreeIconSource(session, icon, heap);
-  if (!status) status = AppendGraphicFromMemory(picture, length, 1, &c->writer, width, height, nullptr);
+  if (!status) status = AppendGraphicFromMemory(picture, length, 1, &c->writer, width, height, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, 0);
   TARNO_FREE(session, picture);
   return status;
 }

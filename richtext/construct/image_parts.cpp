@@ -31,8 +31,6 @@ constexpr uint32_t kCaptionColourFlags = 11;
 constexpr uint32_t kCaptionColour = 13;
 constexpr uint16_t kCaptionNoColour = 8;
 constexpr uint8_t kCaptionPointSize = 10;
-constexpr uint16_t kSigFloat = 224;
-constexpr uint16_t kSigVerticalAlign = 223;
 constexpr uint32_t kPlacementLength = 4;
 constexpr uint16_t kBorderSolid = 1;
 
@@ -126,7 +124,7 @@ ImageWrapping ReadImageWrapping(const char* text, bool plain_words) {
 
 plat::STATUS WriteImageWrapping(rtaction_info* c, const ImageWrapping& wrapping) {
   if (wrapping.kind == ImageWrapping::kNone) return 0;
-  const uint16_t signature = wrapping.kind == ImageWrapping::kFloat ? kSigFloat : kSigVerticalAlign;
+  const uint16_t signature = wrapping.kind == ImageWrapping::kFloat ? kSigFloatPosition : kSigVerticalAlign;
   ScratchRecord record(HeaderForm::kByte, signature, kPlacementLength);
   record.Word(2, wrapping.value);
   return record.Write(&c->writer);

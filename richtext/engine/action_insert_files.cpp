@@ -132,7 +132,7 @@ plat::STATUS InsertImportedFile(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   if (const int image = item->ImportNativeImages ? NativeImageKind(path) : 0) {
     const char* alt = WantsAltText(c) ? AltText(c) : "";
-    return AppendGraphicFromFile(path, image, c, 0, 0, alt);
+    return AppendGraphicFromFile(path, image, c, 0, 0, alt, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   const bool kavel = StartsWith(kind, "Kavel");
   if (kavel && LastDotStarts(kind, ".txt")) return Reported(c, AppendTextFileLines(path, LineLength(kind), c));

@@ -52,6 +52,46 @@ inline constexpr uint32_t kResourceKind = 8;
 // ---- graphic (153)
 inline constexpr uint32_t kGraphicLength = 28;
 
+// The records of a picture's group (offsets from the record start).
+namespace graphic {  // CDGRAPHIC (153), 28 bytes
+inline constexpr uint32_t kDestWidth = 6;
+inline constexpr uint32_t kDestHeight = 8;
+inline constexpr uint32_t kResized = 22;
+inline constexpr uint32_t kVersion = 24;
+inline constexpr uint32_t kFlags = 25;
+inline constexpr uint8_t kVersion2 = 2;
+inline constexpr uint8_t kInPixels = 0x01;
+inline constexpr uint8_t kFloats = 0x02;
+}  // namespace graphic
+namespace image_header {  // 125, 28 bytes
+inline constexpr uint32_t kLength = 28;
+inline constexpr uint32_t kType = 6;
+inline constexpr uint32_t kWidth = 8;
+inline constexpr uint32_t kHeight = 10;
+inline constexpr uint32_t kDataSize = 12;     // 32-bit
+inline constexpr uint32_t kSegmentCount = 16; // 32-bit
+inline constexpr uint16_t kGif = 1;
+inline constexpr uint16_t kJpeg = 2;
+inline constexpr uint16_t kPng = 3;
+}  // namespace image_header
+namespace png_header {  // 82, 20 bytes, byte header
+inline constexpr uint32_t kLength = 20;
+inline constexpr uint32_t kType = 2;
+inline constexpr uint32_t kDataSize = 4;      // 32-bit
+inline constexpr uint32_t kSegmentCount = 8;  // 32-bit
+inline constexpr uint16_t kTypePng = 4;
+}  // namespace png_header
+namespace image_segment {  // 124: a 10-byte head, then the data
+inline constexpr uint32_t kHead = 10;
+inline constexpr uint32_t kDataSize = 6;
+inline constexpr uint32_t kSegmentSize = 8;   // the data size rounded up to even
+inline constexpr uint32_t kMaxData = 10240;
+}  // namespace image_segment
+namespace bitmap_header {  // 149
+inline constexpr uint32_t kWidth = 22;
+inline constexpr uint32_t kHeight = 24;
+}  // namespace bitmap_header
+
 // ---- field (0xFF8A)
 inline constexpr uint32_t kFieldKind = 6;
 

@@ -1,0 +1,153 @@
+// Image resources: the picture of one written to a file, and a new one made
+// from a picture of rich text.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "collection/collection.h"
+#include "copy/copy_services.h"
+#include "copy/file_writes.h"
+#include "copy/image_segments.h"
+#include "platform/design.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr char kImageData[] = "$ImageData";
+constexpr uint32_t kItemBytes = 49022;
+constexpr uint16_t kResourceClass = plat::NOTE_CLASS_FORM;
+constexpr char kResourcePattern[] = "+i";
+
+// The records of an image resource's "$ImageData", loaded through a
+// temporary item; both go with the object.
+class LoadedResource {
+ public:
+  explicit LoadedResource(RAZAviZiredod* session) : session_(session), item_(new (std::nothrow) KavelRTItem(session)) {}
+  ~LoadedResource() {
+    if (list_) {
+      FreeRecordList(session_, list_);
+      TARNO_FREE(session_, list_);
+    }
+    delete item_;
+  }
+  LoadedResource(const LoadedResource&) = delete;
+  LoadedResource& operator=(const LoadedResource&) = delete;
+
+  bool made() const { return item_ != nullptr; }
+  // The first record, or null when the resource is missing or holds none.
+  const cdrecord_info* Load(const char* server, const char* db_path, const char* name) {
+    if (item_->ConnectImageResource(server, db_path, name, nullptr) || !item_->IsConnected) return nullptr;
+    list_ = LoadRichTextRecords(item_, nullptr, 0, item_->Handle, kImageData);
+    return list_ ? list_->first_record : nullptr;
+  }
+
+ private:
+  RAZAviZiredod* session_;
+  KavelRTItem* item_;
+  rtbody_info* list_ = nullptr;
+};
+
+// The picture's records: a CDGRAPHIC, then an image header, then a segment.
+bool IsPicture(const cdrecord_info* node) {
+  return node && node->record_type == kSigGraphic && node->next && node->next->record_type == kSigImageHeader &&
+         node->next->next && node->next->next->record_type == kSigImageSegment;
+}
+
+bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHeader || s == kSigImageSegment; }
+
+plat::STATUS SetResourceItems(plat::NOTEHANDLE note, const char* name) {
+  const auto length = uint16_t(std::strlen(name));
+  plat::STATUS status = plat::ItemSetText(note, "$TITLE", name, length);
+  if (!status) status = plat::ItemSetText(note, "$ImageNames", name, length);
+  if (!status) status = plat::ItemSetText(note, "$Flags", "34CiQP", 6);
+  if (!status) status = plat::ItemSetNumber(note, "$ImagesWide", 1.0);
+  if (!status) status = plat::ItemSetNumber(note, "$ImagesHigh", 1.0);
+  if (!status) status = plat::ItemSetNumber(note, "$ImagesColorize", 0.0);
+  return status;
+}
+
+void AppendImageData(plat::NOTEHANDLE note, const uint8_t* bytes, uint32_t length) {
+  if (length == 0) return;
+  // A failed item does not stop the others (the note is still saved).
+  plat::ItemAppend(note, 0, kImageData, sizeof kImageData - 1, plat::TYPE_COMPOSITE, bytes, length);
+}
+
+// The picture's records packed into "$ImageData" items of at most 49,022
+// bytes each; a copied CDGRAPHIC loses its display size.
+plat::STATUS WriteImageData(plat::NOTEHANDLE note, const cdrecord_info* node) {
+  plat::DHANDLE handle = 0;
+  if (plat::STATUS status = plat::MemAlloc(kItemBytes, &handle)) return status;
+  auto* block = static_cast<uint8_t*>(plat::MemLock(handle));
+  uint32_t used = 0;
+  for (; node && IsPictureRecord(node->record_type); node = node->next) {
+    const uint32_t length = node->record_length;
+    const uint32_t padded = length + (length & 1);
+    if (padded > kItemBytes) break;
+    if (used + padded > kItemBytes) {
+      AppendImageData(note, block, used);
+      used = 0;
+    }
+    std::memcpy(block + used, node->data, length);
+    if (node->record_type == kSigGraphic && length >= kGraphicLength) {
+      WriteWord(block + used + graphic::kDestWidth, 0);
+      WriteWord(block + used + graphic::kDestHeight, 0);
+      WriteWord(block + used + graphic::kResized, 0);
+    }
+    if (length & 1) block[used + length] = 0;
+    used += padded;
+  }
+  AppendImageData(note, block, used);
+  plat::MemUnlock(handle);
+  plat::MemFree(handle);
+  return 0;
+}
+
+}  // namespace
+
+plat::STATUS WriteImageResourceToFile(RAZAviZiredod* session, const char* server, const char* db_path,
+                                      const char* name, const char* output_path) {
+  if (!session) return kStatusOutOfMemory;
+  LoadedResource resource(session);
+  if (!resource.made()) return kStatusOutOfMemory;
+  const cdrecord_info* first = resource.Load(server, db_path, name);
+  if (!first) return kStatusBadArgument;
+  const cdrecord_info* header = first;
+  while (header && header->record_type != kSigImageHeader) header = header->next;
+  const cdrecord_info* segment = header ? header->next : nullptr;
+  if (!segment || segment->record_type != kSigImageSegment) return kStatusBadArgument;
+  std::FILE* file = output_path ? std::fopen(output_path, "wb") : nullptr;
+  if (!file) return kStatusBadArgument;
+  bool written = true;
+  for (; written && segment && segment->record_type == kSigImageSegment; segment = segment->next) {
+    const uint32_t size = ImageSegmentDataSize(segment);
+    written = size == 0 || std::fwrite(segment->data + image_segment::kHead, 1, size, file) == size;
+  }
+  const bool closed = std::fclose(file) == 0;
+  return written && closed ? 0 : kStatusBadArgument;
+}
+
+plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
+                                     int32_t replace) {
+  if (!name || !*name || !IsPicture(graphic)) return kStatusBadArgument;
+  plat::NOTEID existing = 0;
+  if (!plat::DesignLookup(db, kResourceClass, kResourcePattern, name, uint16_t(std::strlen(name)), &existing)) {
+    if (!replace) return 0;
+    plat::NoteDelete(db, existing);
+  }
+  plat::NOTEHANDLE note = 0;
+  if (plat::STATUS status = plat::NoteCreate(db, &note)) return status;
+  plat::STATUS status = SetResourceItems(note, name);
+  if (!status) status = WriteImageData(note, graphic);
+  const uint16_t note_class = kResourceClass;
+  if (!status) status = plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
+  if (!status) status = plat::NoteUpdate(note, 0);
+  plat::NoteClose(note);
+  if (!status) RefreshDesignCollection(db);
+  return status;
+}
