@@ -25,6 +25,4 @@ plat::STATUS AppendGraphicFromMemory(const void*, uint32_t, int32_t, cdwriter_in
 // not built yet: moving image data into an attachment (refused: the graphic stays as it is)
 plat::STATUS StoreGraphicAsAttachment(rtaction_info*, cdrecord_info*, cdrecord_info*) { return kStatusNoNote; }
 // not built yet: records stored in an attachment (refused: the storage link stays as it is)
-plat::STATUS InsertRecordsFromAttachment(rtaction_info*, const char*, cdrecord_info*, int32_t) {
-  return kStatusNoNote;
-}
+plat::STATUS InsertRecordsFromAttachment(rtaction_info*, const char*) { return kStatusNoNote; }

@@ -432,7 +432,7 @@ plat::STATUS InlineGraphic(rtaction_info* c, ReemitRecord* out) {
   name = vr::Take(link->data, link->record_length, &at, NodeWord(link, gr::kStorageLinkNameLength));
   SetScratchText(c->session->ScratchText2, name.data, name.length);
   cdrecord_info* bitmap = link->next && link->next->record_type == kSigBitmapHeader ? link->next : nullptr;
-  if (plat::STATUS status = InsertRecordsFromAttachment(c, c->session->ScratchText2, link, 0)) return status;
+  if (plat::STATUS status = InsertRecordsFromAttachment(c, c->session->ScratchText2)) return status;
   c->drop_node[0] = link;
   c->drop_node[1] = bitmap;
   out->length = 0;
