@@ -137,7 +137,8 @@ void AnswerResourceName(char* slot, const cdrecord_info* resource) {
 // The records of an image that `storage` walks past: the image data run.
 bool IsImageRunRecord(uint16_t s) {
   return s == kSigImageHeader || s == kSigImageSegment || s == kSigImageExtension || s == kSigBitmapHeader ||
-         s == gr::kBitmapSegment || s == gr::kBitmapColourTable || s == gr::kImageTransparency;
+         s == gr::kBitmapSegment || s == gr::kBitmapColourTable || s == gr::kBitmapPatternTable ||
+         s == gr::kImageTransparency;
 }
 
 // The first record after a graphic that tells where its image lies.
