@@ -41,33 +41,44 @@ void Consumed(Run& run, const Group& g) {
   if (last > run.skip) run.skip = last;
 }
 
-// One pass over the group at `start`: 0, 257 at an unfixable defect, or
-// the writer's status. `next` receives the graphic a split inserted.
-plat::STATUS Pass(Run& run, cdrecord_info* start, cdrecord_info** next) {
-  Group g;
-  g.start = start;
-  ScanGroup(run, g);
-  *next = g.next_pass;
-  const Outcome outcome = run.fixup ? FixupChecks(run, g) : VerifyChecks(run, g);
+// What the checks leave of the group goes to the output: 0, 257 at an
+// unfixable defect, or the writer's status.
+plat::STATUS Finish(Run& run, const Group& g, Outcome outcome) {
+  const bool output = run.c->modifies != 0;
   switch (outcome) {
     case Outcome::kStop:
       CountUnfixed(run);
       AddToList(run);
       return kStatusBadInput;
     case Outcome::kGraphicOnly:
-      if (run.c->modifies && g.graphic && g.graphic->record_number > run.skip) run.skip = g.graphic->record_number;
+      if (output && g.graphic && g.graphic->record_number > run.skip) run.skip = g.graphic->record_number;
       return 0;
     case Outcome::kLeftOut:
     case Outcome::kWritten:
-      if (run.c->modifies) Consumed(run, g);
-      return 0;
+      break;
     case Outcome::kWrite:
-      if (!run.c->modifies) return 0;
       if (plat::STATUS status = WriteGroup(run, g, nullptr)) return status;
-      Consumed(run, g);
-      return 0;
+      break;
   }
+  if (output) Consumed(run, g);
   return 0;
+}
+
+// One pass over the group at `start`; `next` receives the graphic a split
+// inserted, which the next pass starts at.
+plat::STATUS Pass(Run& run, cdrecord_info* start, cdrecord_info** next) {
+  Group g;
+  g.start = start;
+  ScanGroup(run, g);
+  *next = g.next_pass;
+  const Outcome outcome = run.fixup ? FixupChecks(run, g) : VerifyChecks(run, g);
+  plat::STATUS status = Finish(run, g, outcome);
+  if (!status && g.next_pass && run.c->modifies) {
+    // The empty text that parts the split-off picture from this one.
+    const cdrecord_info* text = g.next_pass->prev;
+    status = AppendCDRecord(text->data, text->record_type, text->record_length, &run.c->writer);
+  }
+  return status;
 }
 
 }  // namespace
