@@ -22,7 +22,3 @@ plat::STATUS AppendGraphicFromMemory(const void*, uint32_t, int32_t, cdwriter_in
                                      const char*) {
   return kStatusNoNote;
 }
-// not built yet: moving image data into an attachment (refused: the graphic stays as it is)
-plat::STATUS StoreGraphicAsAttachment(rtaction_info*, cdrecord_info*, cdrecord_info*) { return kStatusNoNote; }
-// not built yet: records stored in an attachment (refused: the storage link stays as it is)
-plat::STATUS InsertRecordsFromAttachment(rtaction_info*, const char*) { return kStatusNoNote; }
