@@ -26,9 +26,12 @@ void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uin
 // Nonzero when an import filter matches the name or path.
 int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, char* module, char* entry_point,
                            int32_t import, int32_t by_name);
+// Imports the file through the filter module into a CD-record file whose
+// path goes into cd_file_out (kFilterFilePathSize bytes); the work-file name
+// is where the filter is asked to write it. A filter's status, 0 on success.
 plat::STATUS ImportImageWithFilter(rtaction_info* context, const char* path, const char* module,
-                                   const char* entry_point, const char* temporary_file, int32_t native_images,
-                                   const char* import_file);
+                                   const char* entry_point, char* cd_file_out, int32_t native_images,
+                                   const char* work_file);
 // 0 when the note has a "$FILE" attachment of that name (its first `length`
 // bytes; 0: all of it), and its stored name in stored_name (256 bytes);
 // 546 when not, 257 without a name.
@@ -44,16 +47,6 @@ struct cdwriter_info;
 // Writes the graphic at the node anew with its image data (the records up to
 // `last`) moved into a new attachment and a storage link to it.
 plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last);
-// Inserts the records stored in the note's attachment of that name into the
-// list after the node, and removes the attachment.
-plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name,
-                                         cdrecord_info* node, int32_t flag);
-
-// Repairs (FixupGraphics) or only checks (VerifyGraphics) the graphic (153)
-// at the context's node with its data records, writes the repaired group
-// through the context's writer, moves skip_through past what it consumed and
-// raises the session's repair count: 0, or 257 at a defect it cannot repair.
-plat::STATUS RepairGraphics(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
 // ---- The record copier and the item copy.
 class KavelRTItem;
 // Writes one source record (host layout) of a running copy as the target
@@ -139,3 +132,23 @@ plat::STATUS WriteImageResourceToFile(RAZAviZiredod* session, const char* server
                                       const char* name, const char* output_path);
 plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
                                      int32_t replace);
+// Writes the records stored in the note's attachment of that name through
+// the action's writer and removes the attachment; 1028 when there is none.
+plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name);
+
+// Graphics repair, filters.
+// The size of the path buffers that the filter calls hand back.
+inline constexpr size_t kFilterFilePathSize = 1024;
+// Repairs (FixupGraphics) or only checks (VerifyGraphics) the picture whose
+// graphic record is the current record of the action; 257 when it stopped
+// at a defect that it cannot repair.
+plat::STATUS RepairGraphics(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
+// Converts the CD-record file through the export filter module into the
+// target file; the work-file name the filter leaves goes into
+// work_file_out (kFilterFilePathSize bytes).
+plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, const char* module,
+                             const char* entry_point, char* work_file_out, const char* cd_file);
+// Rebuilds the CD-record file an import filter made from an image file into
+// one holding the image file's own bytes (image type 1 GIF, 2 JPEG).
+plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_file, const char* new_file,
+                                      int32_t image_type);

@@ -31,6 +31,12 @@ class TARNO_API KavelRTChunk {
   // engine clears EventRetShort2 when an action starts.
   uint16_t EventRetShort1{};
   uint16_t EventRetShort2{};
+  // The graphics repair's messages: a buffer the host lends (null: none
+  // kept) of MessageListSize bytes, into which entries "%d) %s" are
+  // appended, each closed by a zero byte; MessageListLength bytes are used.
+  char* MessageList{};
+  uint16_t MessageListSize{};
+  uint16_t MessageListLength{};
 
   KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item);
   ~KavelRTChunk();

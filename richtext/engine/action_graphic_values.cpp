@@ -137,7 +137,8 @@ void AnswerResourceName(char* slot, const cdrecord_info* resource) {
 // The records of an image that `storage` walks past: the image data run.
 bool IsImageRunRecord(uint16_t s) {
   return s == kSigImageHeader || s == kSigImageSegment || s == kSigImageExtension || s == kSigBitmapHeader ||
-         s == gr::kBitmapSegment || s == gr::kBitmapColourTable || s == gr::kImageTransparency;
+         s == gr::kBitmapSegment || s == gr::kBitmapColourTable || s == gr::kBitmapPatternTable ||
+         s == gr::kImageTransparency;
 }
 
 // The first record after a graphic that tells where its image lies.
@@ -432,7 +433,7 @@ plat::STATUS InlineGraphic(rtaction_info* c, ReemitRecord* out) {
   name = vr::Take(link->data, link->record_length, &at, NodeWord(link, gr::kStorageLinkNameLength));
   SetScratchText(c->session->ScratchText2, name.data, name.length);
   cdrecord_info* bitmap = link->next && link->next->record_type == kSigBitmapHeader ? link->next : nullptr;
-  if (plat::STATUS status = InsertRecordsFromAttachment(c, c->session->ScratchText2, link, 0)) return status;
+  if (plat::STATUS status = InsertRecordsFromAttachment(c, c->session->ScratchText2)) return status;
   c->drop_node[0] = link;
   c->drop_node[1] = bitmap;
   out->length = 0;

@@ -10,6 +10,7 @@
 #include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_table.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/engine/graphic_records.h"
 #include "richtext/engine/insert_records.h"
 #include "richtext/engine/mime_types.h"
 #include "richtext/engine/property_tables.h"

@@ -8,7 +8,7 @@ namespace graphicrec {
 
 // Signatures the record store does not name.
 inline constexpr uint16_t kBitmapSegment = 150;
-inline constexpr uint16_t kBitmapColourTable = 159;
+inline constexpr uint16_t kBitmapColourTable = 151;
 inline constexpr uint16_t kImageTransparency = 0xFF87;
 
 // Graphic (153).
@@ -52,5 +52,39 @@ inline constexpr uint16_t kStorageLinkAttachment6 = 6;
 // Alternate text (0xFFCA).
 inline constexpr uint32_t kAltTextLength = 4;
 inline constexpr uint32_t kAltText = 12;
+
+// Records of the graphics repair and of graphic storage.
+inline constexpr uint16_t kBitmapPatternTable = 152;
+inline constexpr uint16_t kBitmapTransparency = 197;
+inline constexpr uint16_t kMetafileSegment = 155;
+inline constexpr uint16_t kMetafileHeader = 159;
+inline constexpr uint32_t kImageHeaderLength = 28;
+inline constexpr uint32_t kImageHeaderDataSize = 12;  // 32-bit
+inline constexpr uint32_t kImageHeaderSegments = 16;  // 32-bit
+inline constexpr uint16_t kImagePng = 3;
+// PNG header (82), 20 bytes: type 4, 32-bit data size and segment count.
+inline constexpr uint32_t kPngHeaderLength = 20;
+inline constexpr uint32_t kPngType = 2;
+inline constexpr uint32_t kPngDataSize = 4;
+inline constexpr uint32_t kPngSegments = 8;
+inline constexpr uint16_t kPngHeaderType = 4;
+// Bitmap header (149), 38 bytes.
+inline constexpr uint32_t kBitmapHeaderLength = 38;
+inline constexpr uint32_t kBitmapDestWidth = 6;
+inline constexpr uint32_t kBitmapDestHeight = 8;
+inline constexpr uint32_t kBitmapBitsPerPixel = 26;
+inline constexpr uint32_t kBitmapSamples = 28;
+inline constexpr uint32_t kBitmapBitsPerSample = 30;
+inline constexpr uint32_t kBitmapSegments = 32;
+inline constexpr uint32_t kBitmapColours = 34;
+inline constexpr uint32_t kBitmapPatterns = 36;
+// Metafile header (159) and segment (155).
+inline constexpr uint32_t kMetafileSize = 16;      // 32-bit, bytes
+inline constexpr uint32_t kMetafileSegments = 20;  // 16-bit
+inline constexpr uint32_t kMetafileDataSize = 6;
+inline constexpr uint32_t kMetafileData = 10;
+// Storage link (0xFFC4): the fixed part before the name.
+inline constexpr uint32_t kStorageLinkFixed = 24;
+inline constexpr uint32_t kStorageLinkField6 = 6;
 
 }  // namespace graphicrec

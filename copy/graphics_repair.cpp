@@ -1,0 +1,104 @@
+// Repair and check of a graphic group: the passes over the group, and the
+// writing of what they leave.
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy_services.h"
+#include "copy/graphics_repair.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+namespace repair {
+
+plat::STATUS WriteGroup(Run& run, const Group& g, Keep keep) {
+  if (!run.c->modifies) return 0;
+  for (const cdrecord_info* n = g.start; n; n = n->next) {
+    if (!keep || keep(g, n))
+      if (plat::STATUS status = AppendCDRecord(n->data, n->record_type, n->record_length, &run.c->writer))
+        return status;
+    if (n == g.stop) break;
+  }
+  return 0;
+}
+
+namespace {
+
+// The ordinal of the last original record from the group's start through
+// its stop (created records carry 0).
+uint32_t LastOrdinal(const Group& g) {
+  uint32_t last = 0;
+  for (const cdrecord_info* n = g.start; n; n = n->next) {
+    if (n->record_number > last) last = n->record_number;
+    if (n == g.stop) break;
+  }
+  return last;
+}
+
+void Consumed(Run& run, const Group& g) {
+  const uint32_t last = LastOrdinal(g);
+  if (last > run.skip) run.skip = last;
+}
+
+// What the checks leave of the group goes to the output: 0, 257 at an
+// unfixable defect, or the writer's status.
+plat::STATUS Finish(Run& run, const Group& g, Outcome outcome) {
+  const bool output = run.c->modifies != 0;
+  switch (outcome) {
+    case Outcome::kStop:
+      CountUnfixed(run);
+      AddToList(run);
+      return kStatusBadInput;
+    case Outcome::kGraphicOnly:
+      if (output && g.graphic && g.graphic->record_number > run.skip) run.skip = g.graphic->record_number;
+      return 0;
+    case Outcome::kLeftOut:
+    case Outcome::kWritten:
+      break;
+    case Outcome::kWrite:
+      if (plat::STATUS status = WriteGroup(run, g, nullptr)) return status;
+      break;
+  }
+  if (output) Consumed(run, g);
+  return 0;
+}
+
+// One pass over the group at `start`; `next` receives the graphic a split
+// inserted, which the next pass starts at.
+plat::STATUS Pass(Run& run, cdrecord_info* start, cdrecord_info** next) {
+  Group g;
+  g.start = start;
+  ScanGroup(run, g);
+  *next = g.next_pass;
+  const Outcome outcome = run.fixup ? FixupChecks(run, g) : VerifyChecks(run, g);
+  plat::STATUS status = Finish(run, g, outcome);
+  if (!status && g.next_pass && run.c->modifies) {
+    // The empty text that parts the split-off picture from this one.
+    const cdrecord_info* text = g.next_pass->prev;
+    status = AppendCDRecord(text->data, text->record_type, text->record_length, &run.c->writer);
+  }
+  return status;
+}
+
+}  // namespace
+}  // namespace repair
+
+plat::STATUS RepairGraphics(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
+  if (!c || !c->node || signature != kSigGraphic || !c->chunk || !c->chunk->Item) return kStatusBadInput;
+  repair::Run run;
+  run.c = c;
+  run.list = c->chunk->Item->Backend ? c->chunk->Item->Backend->records : nullptr;
+  run.fixup = c->action_code == repair::kActionFixup;
+  run.level = c->number1;
+  FormatNoteUNID(c->chunk->Item->Handle, run.unid);
+  c->skip_through = 0;
+  plat::STATUS status = 0;
+  for (cdrecord_info* start = c->node; start && !status;) {
+    cdrecord_info* next = nullptr;
+    status = repair::Pass(run, start, &next);
+    start = next;
+  }
+  c->skip_through = run.skip;
+  return status;
+}

@@ -1,0 +1,196 @@
+// The graphics repair's record fields and the records it creates.
+#include <cstring>
+
+#include "copy/graphics_repair.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+
+namespace gr = graphicrec;
+
+namespace repair {
+namespace {
+
+constexpr uint8_t kEmptyText[8] = {0x85, 0xFF, 8, 0, 1, 0, 0, 10};  // face 1, 10 points
+constexpr uint32_t kGifHeaderSegmentLength = 24;
+constexpr uint16_t kGifHeaderBytes = 13;
+constexpr uint8_t kGifScreenFlags = 0xE7;  // a 256-entry colour table follows
+
+bool Fits(const cdrecord_info* node, uint32_t offset, uint32_t width) {
+  return node && node->data && offset + width <= node->record_length;
+}
+
+// A node holding a copy of the bytes, linked before `before`.
+cdrecord_info* InsertCopy(Run& run, cdrecord_info* before, const uint8_t* bytes, uint16_t signature,
+                          uint32_t length) {
+  cdrecord_info* node = NewOwningRecordNode(run.list, bytes, signature, length, length + (length & 1));
+  if (!node) return nullptr;
+  node->record_number = 0;
+  InsertRecordNodeBefore(before, node);
+  if (run.list && run.list->first_record == before) run.list->first_record = node;
+  return node;
+}
+
+void LongHeader(uint8_t* record, uint16_t signature, uint32_t length) {
+  WriteWord(record, signature);
+  WriteDword(record + 2, length);
+}
+
+}  // namespace
+
+uint16_t Word(const cdrecord_info* node, uint32_t offset) {
+  return Fits(node, offset, 2) ? ReadWord(node->data + offset) : 0;
+}
+uint32_t Dword(const cdrecord_info* node, uint32_t offset) {
+  return Fits(node, offset, 4) ? ReadDword(node->data + offset) : 0;
+}
+void SetWord(cdrecord_info* node, uint32_t offset, uint16_t value) {
+  if (Fits(node, offset, 2)) WriteWord(node->data + offset, value);
+}
+void SetDword(cdrecord_info* node, uint32_t offset, uint32_t value) {
+  if (Fits(node, offset, 4)) WriteDword(node->data + offset, value);
+}
+
+uint32_t SegmentDataSize(const cdrecord_info* segment) { return Word(segment, gr::kSegmentDataSize); }
+
+const uint8_t* SegmentBytes(const cdrecord_info* segment, uint32_t* count) {
+  *count = 0;
+  if (!segment || !segment->data || segment->record_length <= gr::kSegmentData) return nullptr;
+  const uint32_t room = segment->record_length - gr::kSegmentData;
+  const uint32_t size = SegmentDataSize(segment);
+  *count = size < room ? size : room;
+  return segment->data + gr::kSegmentData;
+}
+
+bool IsPlausibleSegment(const cdrecord_info* segment) {
+  const uint32_t data = SegmentDataSize(segment);
+  const uint32_t size = Word(segment, gr::kSegmentSize);
+  return size >= data && size <= data + 3 && segment->record_length >= data + gr::kSegmentData;
+}
+
+bool StartsGif(const cdrecord_info* segment) {
+  uint32_t count = 0;
+  const uint8_t* bytes = SegmentBytes(segment, &count);
+  return count >= 4 && std::memcmp(bytes, "GIF8", 4) == 0;
+}
+
+bool StartsPng(const cdrecord_info* segment) {
+  uint32_t count = 0;
+  const uint8_t* bytes = SegmentBytes(segment, &count);
+  return count >= 4 && std::memcmp(bytes + 1, "PNG", 3) == 0;
+}
+
+void GifSize(const cdrecord_info* segment, uint16_t* width, uint16_t* height) {
+  uint32_t count = 0;
+  const uint8_t* bytes = SegmentBytes(segment, &count);
+  *width = count >= 10 ? ReadWord(bytes + 6) : 0;
+  *height = count >= 10 ? ReadWord(bytes + 8) : 0;
+}
+
+void PngSize(const cdrecord_info* segment, uint16_t* width, uint16_t* height) {
+  uint32_t count = 0;
+  const uint8_t* bytes = SegmentBytes(segment, &count);
+  auto big_endian = [&](uint32_t at) {
+    return count >= at + 4 ? uint16_t(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3])
+                           : uint16_t(0);
+  };
+  *width = big_endian(16);
+  *height = big_endian(20);
+}
+
+bool ValidLeadingMeta(const cdrecord_info* segment) {
+  const uint32_t at = gr::kMetafileData;
+  const uint16_t version = Word(segment, at + 4);
+  return segment->record_length >= at + 18 && Word(segment, at) == 1 && Word(segment, at + 2) == 9 &&
+         (version == 0x0100 || version == 0x0300) && Word(segment, at + 16) == 0;
+}
+
+bool Before(const cdrecord_info* a, const cdrecord_info* b) {
+  for (const cdrecord_info* n = a ? a->next : nullptr; n; n = n->next)
+    if (n == b) return true;
+  return false;
+}
+
+bool InsertEmptyText(Run& run, cdrecord_info* before) {
+  return InsertCopy(run, before, kEmptyText, kSigText, sizeof kEmptyText) != nullptr;
+}
+
+cdrecord_info* InsertGraphic(Run& run, cdrecord_info* before, const cdrecord_info* model, uint8_t version) {
+  uint8_t record[kGraphicLength] = {};
+  if (model && model->record_length >= kGraphicLength) {
+    std::memcpy(record, model->data, kGraphicLength);
+  } else {
+    LongHeader(record, kSigGraphic, kGraphicLength);
+    record[gr::kGraphicVersion] = version;
+  }
+  return InsertCopy(run, before, record, kSigGraphic, kGraphicLength);
+}
+
+cdrecord_info* InsertImageHeader(Run& run, cdrecord_info* before, uint16_t type, uint16_t width, uint16_t height,
+                                 uint32_t bytes, uint32_t segments) {
+  uint8_t record[gr::kImageHeaderLength] = {};
+  LongHeader(record, kSigImageHeader, gr::kImageHeaderLength);
+  WriteWord(record + gr::kImageType, type);
+  WriteWord(record + gr::kImageWidth, width);
+  WriteWord(record + gr::kImageHeight, height);
+  WriteDword(record + gr::kImageHeaderDataSize, bytes);
+  WriteDword(record + gr::kImageHeaderSegments, segments);
+  return InsertCopy(run, before, record, kSigImageHeader, gr::kImageHeaderLength);
+}
+
+cdrecord_info* InsertPngHeader(Run& run, cdrecord_info* before, uint32_t bytes, uint32_t segments) {
+  uint8_t record[gr::kPngHeaderLength] = {};
+  record[0] = uint8_t(kSigImageExtension);
+  record[1] = uint8_t(gr::kPngHeaderLength);
+  WriteWord(record + gr::kPngType, gr::kPngHeaderType);
+  WriteDword(record + gr::kPngDataSize, bytes);
+  WriteDword(record + gr::kPngSegments, segments);
+  return InsertCopy(run, before, record, kSigImageExtension, gr::kPngHeaderLength);
+}
+
+cdrecord_info* InsertGifHeaderSegment(Run& run, cdrecord_info* before, uint16_t width, uint16_t height) {
+  uint8_t record[kGifHeaderSegmentLength] = {};
+  LongHeader(record, kSigImageSegment, kGifHeaderSegmentLength);
+  WriteWord(record + gr::kSegmentDataSize, kGifHeaderBytes);
+  WriteWord(record + gr::kSegmentSize, kGifHeaderBytes + 1);
+  uint8_t* gif = record + gr::kSegmentData;
+  std::memcpy(gif, "GIF89a", 6);
+  WriteWord(gif + 6, width);
+  WriteWord(gif + 8, height);
+  gif[10] = kGifScreenFlags;
+  return InsertCopy(run, before, record, kSigImageSegment, kGifHeaderSegmentLength);
+}
+
+cdrecord_info* InsertBitmapHeader(Run& run, cdrecord_info* before, const Group& group) {
+  uint8_t record[gr::kBitmapHeaderLength] = {};
+  LongHeader(record, kSigBitmapHeader, gr::kBitmapHeaderLength);
+  WriteWord(record + gr::kBitmapDestWidth, group.width);
+  WriteWord(record + gr::kBitmapDestHeight, group.height);
+  WriteWord(record + gr::kBitmapWidth, group.width);
+  WriteWord(record + gr::kBitmapHeight, group.height);
+  WriteWord(record + gr::kBitmapBitsPerPixel, 8);
+  WriteWord(record + gr::kBitmapSamples, 1);
+  WriteWord(record + gr::kBitmapBitsPerSample, 8);
+  WriteWord(record + gr::kBitmapSegments, uint16_t(group.bitmap_segments));
+  WriteWord(record + gr::kBitmapColours, 256);
+  WriteWord(record + gr::kBitmapPatterns, group.pattern_table ? 64 : 0);
+  return InsertCopy(run, before, record, kSigBitmapHeader, gr::kBitmapHeaderLength);
+}
+
+void RemoveNode(Run& run, cdrecord_info* node) {
+  if (run.list) {
+    if (run.list->first_record == node) run.list->first_record = node->next;
+    if (run.list->last_record == node) run.list->last_record = node->prev;
+  }
+  if (node->prev) node->prev->next = node->next;
+  if (node->next) node->next->prev = node->prev;
+  node->prev = node->next = nullptr;
+  ReleaseRecordNode(run.c ? run.c->session : nullptr, node);
+}
+
+void ClearGraphicSize(Group& group) {
+  SetWord(group.graphic, gr::kGraphicWidth, 0);
+  SetWord(group.graphic, gr::kGraphicHeight, 0);
+  SetWord(group.graphic, gr::kGraphicResize, 0);
+}
+
+}  // namespace repair

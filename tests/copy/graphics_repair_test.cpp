@@ -1,0 +1,341 @@
+// The repair and check of graphic groups: each group of a body is handed to
+// RepairGraphics as the engine does, and what it writes (with the records
+// it leaves to the engine) is compared with the sound picture.
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "copy/copy.h"
+#include "platform/environment.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/record_signatures.h"
+#include "richtext/records/writer.h"
+#include "session/statuses.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using enginetest::Bytes;
+using enginetest::CdStream;
+using testsupport::ByteWriter;
+
+constexpr uint16_t kFixup = 2822;
+constexpr uint16_t kVerify = 2823;
+
+Bytes Long(uint16_t signature, const Bytes& body) {
+  return testsupport::Record(signature, body, testsupport::HeaderForm::Long);
+}
+
+Bytes Graphic(uint16_t width = 0, uint16_t height = 0) {
+  ByteWriter b;
+  b.U16(width).U16(height).Zeros(12).U16(width || height ? 1 : 0).U8(2).U8(0).U16(0);
+  return Long(kSigGraphic, b.bytes());
+}
+
+Bytes ImageHeader(uint16_t type, uint16_t width, uint16_t height, uint32_t bytes, uint32_t segments) {
+  ByteWriter b;
+  b.U16(type).U16(width).U16(height).U32(bytes).U32(segments).Zeros(8);
+  return Long(kSigImageHeader, b.bytes());
+}
+
+// An image segment; the segment size may lie (implausible segments).
+Bytes Segment(const Bytes& data, int size_delta = 0) {
+  ByteWriter b;
+  const uint16_t even = uint16_t(data.size() + (data.size() & 1));
+  b.U16(uint16_t(data.size())).U16(uint16_t(even + size_delta)).Raw(data);
+  if (data.size() & 1) b.U8(0);
+  return Long(kSigImageSegment, b.bytes());
+}
+
+// Image bytes: a GIF start ("GIF89a", size) or other data, n bytes long.
+Bytes GifStart(size_t n, uint16_t width, uint16_t height) {
+  Bytes data(n, 0x11);
+  const char magic[] = "GIF89a";
+  std::copy(magic, magic + 6, data.begin());
+  data[6] = uint8_t(width), data[7] = uint8_t(width >> 8), data[8] = uint8_t(height), data[9] = uint8_t(height >> 8);
+  return data;
+}
+Bytes Data(size_t n, uint8_t fill = 0x22) { return Bytes(n, fill); }
+
+Bytes BitmapHeader(uint16_t width, uint16_t height, uint16_t segments) {
+  ByteWriter b;
+  b.U16(width).U16(height).Zeros(12).U16(width).U16(height).U16(8).U16(1).U16(8).U16(segments).U16(256).U16(0);
+  return Long(kSigBitmapHeader, b.bytes());
+}
+Bytes BitmapSegment() {
+  ByteWriter b;
+  b.Zeros(8).U16(1).U16(4).Raw(Data(4));
+  return Long(150, b.bytes());
+}
+Bytes Text(const char* text) { return testsupport::TextRecord(text); }
+
+uint16_t Sig(const Bytes& r) { return (r[1] && r[1] != 0xFF) ? r[0] : ReadWord(r.data()); }
+uint16_t W(const Bytes& r, size_t at) { return ReadWord(r.data() + at); }
+uint32_t D(const Bytes& r, size_t at) { return ReadDword(r.data() + at); }
+
+std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
+  std::vector<uint16_t> out;
+  for (const Bytes& r : records) out.push_back(Sig(r));
+  return out;
+}
+
+struct Outcome {
+  plat::STATUS status = 0;
+  std::vector<Bytes> output;  // what the walk leaves (fixup)
+  std::vector<Bytes> loaded;  // the loaded list afterwards
+  uint16_t found = 0;
+  uint16_t unfixed = 0;
+  std::string messages;  // the chunk's message list, entries split by "|"
+};
+
+class GraphicsRepair : public enginetest::EngineTest {
+ protected:
+  // Walks the body as the engine's graphics actions do: every graphic goes
+  // to RepairGraphics; other records past its skip mark are copied.
+  Outcome Walk(const CdStream& records, uint16_t action, int32_t level) {
+    UseRecords(records);
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Run(chunk, kActionLocate), 0);
+    char list[2048] = {};
+    chunk->MessageList = list;
+    chunk->MessageListSize = sizeof list;
+    session_.Globals->result_count = 0;
+    session_.Globals->record_type_result = 0;
+    auto c = std::make_unique<rtaction_info>();
+    c->session = &session_;
+    c->chunk = chunk;
+    c->action_code = action;
+    c->number1 = level;
+    c->modifies = action == kFixup;
+    EXPECT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
+    c->writer.structure_check_override = 1;
+    Outcome out;
+    for (cdrecord_info* node = item_->Backend->records->first_record; node && node->record_length;
+         node = node->next) {
+      c->node = node;
+      if (c->skip_through && c->skip_through >= node->record_number) continue;
+      if (node->record_type == kSigGraphic) {
+        const plat::STATUS status = RepairGraphics(node->data, node->record_type, node->record_length, c.get());
+        if (status) out.status = status;
+        continue;
+      }
+      if (c->modifies) {
+        EXPECT_EQ(AppendCDRecord(node->data, node->record_type, node->record_length, &c->writer), 0);
+      }
+    }
+    if (const rtbody_info* output = item_->Backend->OutputRecords) out.output = enginetest::RecordBytes(output);
+    out.loaded = LoadedRecords();
+    out.found = session_.Globals->result_count;
+    out.unfixed = session_.Globals->record_type_result;
+    for (uint16_t at = 0; at < chunk->MessageListLength; at += uint16_t(std::strlen(list + at) + 1))
+      out.messages += std::string(list + at) + "|";
+    chunk->MessageList = nullptr;
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+    return out;
+  }
+
+  std::string Log() const {
+    std::ifstream in(plat::LogPath());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+CdStream Stream(const std::vector<Bytes>& records) {
+  CdStream s;
+  for (const Bytes& r : records) s.Add(r);
+  return s;
+}
+
+// A GIF of `count` segments of 100 bytes, the first starting the GIF.
+std::vector<Bytes> GifSegments(int count, uint16_t width = 30, uint16_t height = 20) {
+  std::vector<Bytes> out{Segment(GifStart(100, width, height))};
+  for (int i = 1; i < count; ++i) out.push_back(Segment(Data(100)));
+  return out;
+}
+
+std::vector<Bytes> Concat(std::vector<std::vector<Bytes>> parts) {
+  std::vector<Bytes> out;
+  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST_F(GraphicsRepair, SegmentCountsOfTheImageHeaderFollowWhatIsThere) {
+  // The header says 3 segments, 2 follow.
+  const CdStream body = Stream(Concat({{Graphic(), ImageHeader(1, 30, 20, 300, 3)}, GifSegments(2), {Text("x")}}));
+  const Outcome fixed = Walk(body, kFixup, 1);
+  EXPECT_EQ(fixed.status, 0);
+  EXPECT_EQ(fixed.found, 1);
+  ASSERT_GE(fixed.output.size(), 4u);
+  EXPECT_EQ(D(fixed.output[1], 16), 2u);
+  EXPECT_EQ(D(fixed.output[1], 12), 200u);
+  EXPECT_NE(Log().find("Attempted partial fix for Scenario #1"), std::string::npos);
+
+  const Outcome checked = Walk(body, kVerify, 2);
+  EXPECT_EQ(checked.found, 1) << "one defect per faulty group";
+  EXPECT_NE(checked.messages.find("2 img segs found, 3 segs in header. Scenario #1|"), std::string::npos)
+      << checked.messages;
+  EXPECT_EQ(checked.loaded, enginetest::RecordBytes(item_->Backend->records));
+}
+
+TEST_F(GraphicsRepair, TwoGifsInOneGroupAreSplit) {
+  const CdStream body =
+      Stream(Concat({{Graphic(), ImageHeader(1, 30, 20, 500, 5)}, GifSegments(3), GifSegments(2, 7, 9), {Text("x")}}));
+  const Outcome fixed = Walk(body, kFixup, 0);
+  EXPECT_EQ(fixed.status, 0);
+  const std::vector<uint16_t> expected{kSigGraphic, kSigImageHeader, 124, 124, 124, kSigText, kSigGraphic,
+                                       kSigImageHeader, 124, 124, kSigText};
+  EXPECT_EQ(Signatures(fixed.output), expected);
+  ASSERT_EQ(fixed.output.size(), expected.size());
+  EXPECT_EQ(D(fixed.output[1], 16), 3u) << "the first picture keeps its three segments";
+  EXPECT_EQ(fixed.output[5].size(), 8u) << "an empty text leads the second picture";
+  const Bytes& second = fixed.output[7];
+  EXPECT_EQ(W(second, 6), 1);
+  EXPECT_EQ(W(second, 8), 7);
+  EXPECT_EQ(W(second, 10), 9);
+  EXPECT_EQ(D(second, 12), 200u);
+  EXPECT_EQ(D(second, 16), 2u);
+  // Repaired once, the body is sound.
+  const Outcome again = Walk(Stream(fixed.output), kFixup, 0);
+  EXPECT_EQ(again.found, 0);
+  EXPECT_EQ(again.output, fixed.output);
+}
+
+TEST_F(GraphicsRepair, LostGifHeaderIsPutBackWithTheSizeHeld) {
+  const CdStream body = Stream({Graphic(), ImageHeader(1, 2000, 3000, 300, 3), Segment(Data(100), 40),
+                                Segment(Data(100)), Segment(Data(100)), Text("x")});
+  const Outcome fixed = Walk(body, kFixup, 0);
+  ASSERT_GE(fixed.output.size(), 5u);
+  const Bytes& header = fixed.output[1];
+  EXPECT_EQ(W(header, 8), 1600);
+  EXPECT_EQ(W(header, 10), 2400);
+  const Bytes& gif = fixed.output[2];
+  ASSERT_EQ(gif.size(), 24u);
+  EXPECT_EQ(W(gif, 6), 13);
+  EXPECT_EQ(W(gif, 8), 14);
+  EXPECT_EQ(std::string(gif.begin() + 10, gif.begin() + 16), "GIF89a");
+  EXPECT_EQ(W(gif, 16), 1600);
+  EXPECT_EQ(W(gif, 18), 2400);
+  EXPECT_EQ(gif[20], 0xE7);
+  EXPECT_EQ(Signatures(fixed.output), (std::vector<uint16_t>{kSigGraphic, kSigImageHeader, 124, 124, 124, kSigText}))
+      << "the implausible segment is gone";
+}
+
+TEST_F(GraphicsRepair, VerifyLeavesTheListAsItWas) {
+  const CdStream body = Stream({Graphic(), ImageHeader(1, 30, 20, 100, 1), Segment(GifStart(100, 30, 20)),
+                                Segment(Data(50), 30), Text("x")});
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  const Outcome checked = Walk(body, kVerify, 1);
+  EXPECT_EQ(checked.found, 1);
+  EXPECT_EQ(checked.loaded, before) << "a check removes nothing from the loaded list";
+  EXPECT_TRUE(checked.messages.empty()) << "no message below level 2";
+}
+
+TEST_F(GraphicsRepair, EmptyGraphicIsDropped) {
+  const Outcome fixed = Walk(Stream({Text("a"), Graphic(), Text("b")}), kFixup, 0);
+  EXPECT_EQ(fixed.found, 1);
+  EXPECT_EQ(Signatures(fixed.output), (std::vector<uint16_t>{kSigText, kSigText}));
+}
+
+TEST_F(GraphicsRepair, BitmapSegmentCounts) {
+  struct Case {
+    int present;
+    int level;
+    plat::STATUS status;
+    uint16_t count_after;  // the bitmap header's count in the output (0: none written)
+    const char* message;   // in the log, or null for none
+  };
+  const Case cases[] = {
+      {6, 0, 0, 6, "Attempted fix for Scenario #16"},
+      {4, 2, kStatusBadInput, 0, "Presumed unfixable (scenario #12)"},
+      {4, 1, 0, 10, nullptr},
+      {10, 2, 0, 10, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.present << " present, level " << k.level);
+    std::vector<Bytes> records{Graphic(), BitmapHeader(40, 30, 10)};
+    for (int i = 0; i < k.present; ++i) records.push_back(BitmapSegment());
+    records.push_back(Text("x"));
+    const size_t log_before = Log().size();
+    const Outcome fixed = Walk(Stream(records), kFixup, k.level);
+    EXPECT_EQ(fixed.status, k.status);
+    EXPECT_EQ(fixed.found, k.present == 10 ? 0 : 1);
+    EXPECT_EQ(fixed.unfixed, k.status ? 1 : 0);
+    const std::string log = Log().substr(log_before);
+    if (k.message) EXPECT_NE(log.find(k.message), std::string::npos) << log;
+    else EXPECT_EQ(log.find("Scenario"), std::string::npos) << log;
+    if (k.count_after) {
+      ASSERT_GE(fixed.output.size(), 2u);
+      EXPECT_EQ(W(fixed.output[1], 32), k.count_after);
+    } else {
+      EXPECT_NE(fixed.messages.find("1) "), std::string::npos) << "a stop lists its message";
+    }
+  }
+}
+
+TEST_F(GraphicsRepair, VerifyAtLevelZeroCountsEachFaultyGroupOnce) {
+  // Two groups, each with two faults (second header, wrong counts); one sound.
+  const std::vector<Bytes> faulty{Graphic(), ImageHeader(1, 30, 20, 999, 7), ImageHeader(1, 30, 20, 1, 1),
+                                  Segment(GifStart(100, 30, 20))};
+  const std::vector<Bytes> sound = Concat({{Graphic(), ImageHeader(1, 30, 20, 200, 2)}, GifSegments(2)});
+  const CdStream body = Stream(Concat({faulty, {Text("a")}, sound, {Text("b")}, faulty}));
+  const size_t log_before = Log().size();
+  const Outcome checked = Walk(body, kVerify, 0);
+  EXPECT_EQ(checked.found, 2);
+  EXPECT_TRUE(checked.messages.empty());
+  EXPECT_EQ(Log().substr(log_before).find("Scenario"), std::string::npos);
+  const Outcome listed = Walk(body, kVerify, 2);
+  EXPECT_EQ(listed.found, 2);
+  EXPECT_NE(listed.messages.find("Scenario #5"), std::string::npos);
+}
+
+TEST_F(GraphicsRepair, SoundPicturesPassUnchanged) {
+  const std::vector<Bytes> gif = Concat({{Graphic(), ImageHeader(1, 30, 20, 300, 3)}, GifSegments(3)});
+  const std::vector<Bytes> bitmap{Graphic(40, 30), BitmapHeader(40, 30, 2), BitmapSegment(), BitmapSegment()};
+  const CdStream body = Stream(Concat({gif, {Text("a")}, bitmap, {Text("b")}}));
+  const Outcome fixed = Walk(body, kFixup, 2);
+  EXPECT_EQ(fixed.status, 0);
+  EXPECT_EQ(fixed.found, 0);
+  EXPECT_EQ(fixed.output, Concat({gif, {Text("a")}, bitmap, {Text("b")}}));
+  EXPECT_EQ(Walk(body, kVerify, 2).found, 0);
+}
+
+// Damaged graphic groups: never a crash or a read past a record, and a
+// repair ends normally or at an unfixable defect; what it wrote can be
+// repaired again.
+TEST_F(GraphicsRepair, DamagedGroupsFuzz) {
+  std::mt19937 random(913);
+  const std::vector<Bytes> parts{Graphic(),
+                                 ImageHeader(1, 30, 20, 300, 3),
+                                 ImageHeader(3, 30, 20, 0, 0),
+                                 Segment(GifStart(100, 30, 20)),
+                                 Segment(Data(100)),
+                                 Segment(Data(40), 9),
+                                 BitmapHeader(40, 30, 3),
+                                 BitmapSegment(),
+                                 Long(159, Bytes(20, 0)),
+                                 Long(155, Bytes(30, 1)),
+                                 Long(152, Bytes(30, 0)),
+                                 Text("t")};
+  for (int round = 0; round < 60; ++round) {
+    std::vector<Bytes> records{Graphic()};
+    const int n = 1 + int(random() % 9);
+    for (int i = 0; i < n; ++i) {
+      Bytes r = parts[random() % parts.size()];
+      if (random() % 4 == 0 && r.size() > 8) r[6 + random() % (r.size() - 6)] = uint8_t(random());
+      records.push_back(r);
+    }
+    records.push_back(Text("end"));
+    const int level = int(random() % 3);
+    Walk(Stream(records), kVerify, level);
+    const Outcome fixed = Walk(Stream(records), kFixup, level);
+    EXPECT_TRUE(fixed.status == 0 || fixed.status == kStatusBadInput) << fixed.status;
+    if (!fixed.status && !fixed.output.empty()) Walk(Stream(fixed.output), kFixup, level);
+  }
+}
+
+}  // namespace
