@@ -4,13 +4,13 @@
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
+#include "collection/export_checks.h"
 #include "collection/collection_node.h"
 #include "session/session.h"
 
 namespace {
 
 constexpr uint32_t kDocumentBlockSize = 65406;
-constexpr uint16_t kFormatJSON = 2;
 
 uint16_t PropertiesLength(const char* properties, uint16_t length) {
   if (length || !properties) return length;
@@ -31,7 +31,7 @@ char* DocumentAsJSON(KavelCollection* c, const plat::UNIVERSALNOTEID& unid, cons
                      const char* properties, uint16_t length) {
   char* block = static_cast<char*>(TARNO_ALLOC(c->Session, kDocumentBlockSize, 1));
   if (!block) return nullptr;
-  c->SaveAsIterInternal(nullptr, "HTML", item_list, nullptr, kFormatJSON, properties,
+  c->SaveAsIterInternal(nullptr, "HTML", item_list, nullptr, kExportJSON, properties,
                         PropertiesLength(properties, length), block, 0, &unid, c->QueryLinkData,
                         c->ActOnText);
   const size_t n = strnlen(block, kDocumentBlockSize - 1);
