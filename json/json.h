@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class KavelRTChunk;
+class RAZAviZiredod;
 struct cJSON;
 
 // Replaces every delimited placeholder ({{name}} by default) in the chunk's
@@ -10,3 +11,14 @@ struct cJSON;
 // one replace-text request of the chunk under the scope flags. 0 when it
 // has run, 257 when it cannot start.
 uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* properties, uint32_t scope_flags);
+
+// The JSON imports of a database (source kind: 0 NONE, 1 FILE, 2 URL, 3 IN,
+// 4 BodyContext). Documents created from the JSON (counted through count),
+// a view of that name from a parsed description, documents updated by
+// their UNIDs. Each answers a status; 257 on failure.
+uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
+                         const char* key, const char* properties, uint32_t* count, void* reserved);
+uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_name, cJSON* tree,
+                         const char* properties);
+uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
+                            const char* key, const char* properties, void* reserved);
