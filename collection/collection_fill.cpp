@@ -9,6 +9,7 @@
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
+#include "collection/collection_limits.h"
 #include "collection/collection_node.h"
 #include "collection/note_selection.h"
 #include "platform/database.h"
@@ -25,30 +26,13 @@ inline constexpr const char* kSelectAll = "SELECT @All";
 
 bool Given(const char* text) { return text && *text; }
 
-void ShowAndLog(const char* message) {
-  ShowStatusMessage(message);
-  LogText(0, "%s", message);
-}
-
 // "MaxToAdd=": a new limit for one adding operation, lowered to what MaxDocs
 // leaves room for.
 void ApplyMaxToAdd(KavelCollection* c, const char* properties) {
   char value[32];
   if (!GetOptionValueN(properties, "MaxToAdd=", value, 20) || !*value) return;
   c->MaxToAdd = static_cast<uint32_t>(strtoul(value, nullptr, 10));
-  if (static_cast<uint32_t>(c->MaxToAdd + c->Count) <= c->MaxToAdd) return;
-  char message[kMessageTextSize];
-  if (c->Count >= c->MaxDocs) {
-    snprintf(message, sizeof message, "Collection already has %ld documents set in MaxDocs property",
-             static_cast<long>(c->MaxDocs));
-  } else if (c->Count + c->MaxToAdd >= c->MaxDocs) {
-    c->MaxToAdd = c->MaxDocs - c->Count;
-    snprintf(message, sizeof message, "Adjusting MaxToAdd to %ld due to your MaxDocs limit of %ld",
-             static_cast<long>(c->MaxToAdd), static_cast<long>(c->MaxDocs));
-  } else {
-    return;
-  }
-  ShowAndLog(message);
+  ApplyMaxDocsLimit(c);
 }
 
 // Enters the database in the collection's table and makes its slot

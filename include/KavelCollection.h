@@ -93,4 +93,134 @@ class TARNO_API KavelCollection {
   // Hands an output block to the collection's ActOnText handler; its answer,
   // 0 without a handler.
   uint16_t RaiseActOnText(char* text, uint16_t length);
+
+  // Titles, categories and order of the documents. SetTitleAndCats: 0, 1028
+  // for an empty collection, 257 for a view-backed node, or the status of a
+  // formula that does not compile or start. SortCollection: 0 when the
+  // status word holds a failure after the title pass, else 1.
+  uint16_t SetTitleAndCats(const char* title, const char* category, const char* category2,
+                           const char* properties);
+  uint32_t SortCollection(const char* title, const char* category, const char* category2,
+                          const char* properties);
+
+  // One document as JSON, in a new heap text the caller frees (delete[]);
+  // null when there is none. A length of 0 measures the properties.
+  char* GetFirstDoc(const char* item_list, const char* properties, uint16_t length);
+  char* GetNextDoc(const char* unid_text, const char* item_list, const char* properties,
+                   uint16_t length);
+  char* GetDocByUNID(const char* unid_text, const char* item_list, const char* properties,
+                     uint16_t length);
+
+  // Count, MaxToAdd, SkipInitial, MaxDocs, EntriesProcessed. Setting a
+  // read-only one answers 6411; an unknown name 0.
+  double GetPropertyNumber(const char* name);
+  uint16_t SetPropertyNumber(const char* name, double value);
+
+  // Host events; each does nothing without its handler.
+  void SetActOnText(ActOnTextHandler handler);
+  void RaiseActOnResult(KavelRTItem* item);
+  void RaiseQueryExportNames(char* text1, char* text2, char* text3);
+  // The first text and number are not read. The replica ID text is
+  // "XXXXXXXXXXXXXXXX" holding a colon, or "_" and 16 digits after its
+  // second character; anything else gives a zero replica ID.
+  void RaiseQueryLinkData(const char* unused_text, uint16_t unused_number, uint16_t link_kind,
+                          char* replica_text, char* view_unid_text, char* note_unid_text,
+                          char* text1, char* text2, char* text3);
+  // Appends the text to the session's named cache "ActOnText"; 0.
+  static uint16_t ActOnTextDefault(void* collection, char* text, uint16_t length);
+
+  // The collection export writers.
+  void SaveAsIterInternal(const char* path, const char* markup, const char* item_list,
+                          const char* linked_item_list, uint16_t format, const char* properties,
+                          uint16_t properties_length, char* buffer, int to_file,
+                          const plat::UNIVERSALNOTEID* unid, QueryLinkDataHandler query_link_data,
+                          ActOnTextHandler act_on_text);
+  void SaveAsEPubInternal(const char* path, const char* markup, const char* properties,
+                          uint16_t properties_length, QueryLinkDataHandler query_link_data,
+                          KavelRTItem* front_pages, KavelRTItem* end_pages);
+  void SaveAsMIMEInternal(const char* path, uint16_t kind, const char* headers, const char* markup,
+                          const char* html_properties, uint16_t html_properties_length,
+                          const char* properties, uint16_t properties_length, char* buffer,
+                          uint32_t* length_out, int to_file, ActOnTextHandler act_on_text,
+                          QueryLinkDataHandler query_link_data, KavelRTItem* front_pages,
+                          KavelRTItem* end_pages);
+
+  // Export front ends: 1 when the status word is 0 afterwards, else 0. A
+  // path whose extension the method refuses gives status 1028, error 20017.
+  int ExportAsView(const char* path, const char* view_name, const char* markup,
+                   const char* item_list, const char* properties, uint16_t length);
+  int ExportToCSV(const char* path, const char* markup, const char* item_list,
+                  const char* linked_item_list, const char* properties, uint16_t length,
+                  QueryLinkDataHandler query_link_data);
+  int ExportToCSV(const char* path, const char* item_list, const char* properties,
+                  const char* linked_item_list);
+  int ExportToEPub(const char* path, const char* markup, const char* properties, uint16_t length,
+                   QueryLinkDataHandler query_link_data, KavelRTItem* front_pages,
+                   KavelRTItem* end_pages);
+  int ExportToEPub(const char* path, const char* properties, uint16_t length);
+  int ExportToHTML(const char* path, const char* markup, const char* properties, uint16_t length);
+  int ExportToHTML(const char* path, const char* markup, const char* properties, uint16_t length,
+                   QueryLinkDataHandler query_link_data, KavelRTItem* front_pages,
+                   KavelRTItem* end_pages);
+  int ExportToHTMLAttachment(const char* path, const char* markup, const char* properties,
+                             uint16_t length, QueryLinkDataHandler query_link_data,
+                             KavelRTItem* front_pages, KavelRTItem* end_pages);
+  int ExportToHTMLView(const char* path, const char* markup, uint32_t db, const char* view_name,
+                       const char* item_list, const char* properties, uint16_t length);
+  int ExportToJSON(const char* path, const char* markup, const char* item_list,
+                   const char* linked_item_list, const char* properties, uint16_t length,
+                   QueryLinkDataHandler query_link_data);
+  int ExportToJSON(const char* path, const char* item_list, const char* properties, uint16_t length,
+                   const char* linked_item_list);
+  int ExportToMailArchive(const char* path, const char* headers, const char* markup,
+                          const char* html_properties, uint16_t html_length,
+                          const char* properties, uint16_t length,
+                          QueryLinkDataHandler query_link_data, KavelRTItem* front_pages,
+                          KavelRTItem* end_pages);
+  int ExportToWebArchive(const char* path, const char* headers, const char* markup,
+                         const char* html_properties, uint16_t html_length, const char* properties,
+                         uint16_t length, QueryLinkDataHandler query_link_data,
+                         KavelRTItem* front_pages, KavelRTItem* end_pages);
+  int ExportToWebArchiveAttachment(const char* path, const char* headers, const char* markup,
+                                   const char* html_properties, uint16_t html_length,
+                                   const char* properties, uint16_t length,
+                                   QueryLinkDataHandler query_link_data, KavelRTItem* front_pages,
+                                   KavelRTItem* end_pages);
+  int ExportToXML(const char* path, const char* markup, const char* item_list,
+                  const char* linked_item_list, const char* properties, uint16_t length,
+                  QueryLinkDataHandler query_link_data);
+  int ExportToXML(const char* path, const char* item_list, const char* properties, uint16_t length,
+                  const char* linked_item_list);
+
+  // Generate front ends: no path, no extension check. The short forms
+  // return a new heap text of 65,406 bytes (delete[]), or null.
+  char* GenerateCSV(const char* item_list, const char* properties, uint16_t length,
+                    const char* linked_item_list);
+  void GenerateCSV(const char* markup, const char* item_list, const char* linked_item_list,
+                   const char* properties, uint16_t length, char* buffer,
+                   QueryLinkDataHandler query_link_data, ActOnTextHandler act_on_text);
+  char* GenerateJSON(const char* item_list, const char* properties, uint16_t length,
+                     const char* linked_item_list);
+  void GenerateJSON(const char* markup, const char* item_list, const char* linked_item_list,
+                    const char* properties, uint16_t length, char* buffer,
+                    QueryLinkDataHandler query_link_data, ActOnTextHandler act_on_text);
+  char* GenerateXML(const char* item_list, const char* properties, uint16_t length,
+                    const char* linked_item_list);
+  void GenerateXML(const char* markup, const char* item_list, const char* linked_item_list,
+                   const char* properties, uint16_t length, char* buffer,
+                   QueryLinkDataHandler query_link_data, ActOnTextHandler act_on_text);
+  void GenerateHTML(const char* markup, const char* properties, uint16_t length, char* buffer,
+                    uint32_t* length_out, QueryLinkDataHandler query_link_data,
+                    ActOnTextHandler act_on_text, KavelRTItem* front_pages, KavelRTItem* end_pages);
+  void GenerateHTML(const char* markup, const char* properties, uint16_t length, char* buffer,
+                    uint32_t* length_out, QueryLinkDataHandler query_link_data,
+                    KavelRTItem* front_pages, KavelRTItem* end_pages);
+  void GenerateWebArchive(const char* headers, const char* markup, const char* html_properties,
+                          uint16_t html_length, const char* properties, uint16_t length,
+                          char* buffer, uint32_t* length_out, QueryLinkDataHandler query_link_data,
+                          ActOnTextHandler act_on_text, KavelRTItem* front_pages,
+                          KavelRTItem* end_pages);
+  void GenerateHTMLView(const char* markup, uint32_t db, const char* view_name,
+                        const char* item_list, const char* properties, uint16_t length,
+                        char* buffer, ActOnTextHandler act_on_text);
 };

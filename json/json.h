@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class KavelRTChunk;
+class RAZAviZiredod;
 struct cJSON;
 
 // Replaces every delimited placeholder ({{name}} by default) in the chunk's
@@ -15,3 +16,13 @@ uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* prope
 // text (from the session's pool, the caller releases it) or null.
 char* AppendFieldsFromJSON(KavelRTChunk* chunk, cJSON* json, const char* text1, const char* text2,
                            const char* text3);
+// The JSON imports of a database (source kind: 0 NONE, 1 FILE, 2 URL, 3 IN,
+// 4 BodyContext). Documents created from the JSON (counted through count),
+// a view of that name from a parsed description, documents updated by
+// their UNIDs. Each answers a status; 257 on failure.
+uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
+                         const char* key, const char* properties, uint32_t* count, void* reserved);
+uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_name, cJSON* tree,
+                         const char* properties);
+uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
+                            const char* key, const char* properties, void* reserved);

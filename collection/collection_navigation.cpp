@@ -1,0 +1,68 @@
+// Reading a collection's documents one at a time as JSON.
+#include <cstring>
+#include <new>
+
+#include "KavelCollection.h"
+#include "RAZAviZiredod.h"
+#include "collection/export_checks.h"
+#include "collection/collection_node.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kDocumentBlockSize = 65406;
+
+uint16_t PropertiesLength(const char* properties, uint16_t length) {
+  if (length || !properties) return length;
+  return static_cast<uint16_t>(strnlen(properties, 0xFFFF));
+}
+
+// The node of the UNID text (32 digits or a JSON object with "@unid").
+kavel_collection* NodeOfText(KavelCollection* c, const char* unid_text) {
+  if (!c->FirstNode) return nullptr;
+  plat::UNIVERSALNOTEID unid{};
+  if (!ParseUNIDText(&unid, unid_text, 0, 0, 1)) return nullptr;
+  return c->ExistsInCollection(&unid);
+}
+
+// Runs the JSON writer for one document into a pool block and hands back a
+// heap copy of its text.
+char* DocumentAsJSON(KavelCollection* c, const plat::UNIVERSALNOTEID& unid, const char* item_list,
+                     const char* properties, uint16_t length) {
+  char* block = static_cast<char*>(TARNO_ALLOC(c->Session, kDocumentBlockSize, 1));
+  if (!block) return nullptr;
+  c->SaveAsIterInternal(nullptr, "HTML", item_list, nullptr, kExportJSON, properties,
+                        PropertiesLength(properties, length), block, 0, &unid, c->QueryLinkData,
+                        c->ActOnText);
+  const size_t n = strnlen(block, kDocumentBlockSize - 1);
+  char* copy = new (std::nothrow) char[n + 1];
+  if (copy) {
+    memcpy(copy, block, n);
+    copy[n] = '\0';
+  }
+  TARNO_FREE(c->Session, block);
+  return copy;
+}
+
+}  // namespace
+
+char* KavelCollection::GetFirstDoc(const char* item_list, const char* properties, uint16_t length) {
+  if (!FirstNode) return nullptr;
+  return DocumentAsJSON(this, FirstNode->key.note_unid, item_list, properties, length);
+}
+
+char* KavelCollection::GetDocByUNID(const char* unid_text, const char* item_list, const char* properties,
+                                    uint16_t length) {
+  kavel_collection* node = NodeOfText(this, unid_text);
+  if (!node) return nullptr;
+  return DocumentAsJSON(this, node->key.note_unid, item_list, properties, length);
+}
+
+char* KavelCollection::GetNextDoc(const char* unid_text, const char* item_list, const char* properties,
+                                  uint16_t length) {
+  kavel_collection* node = NodeOfText(this, unid_text);
+  if (!node) return nullptr;
+  kavel_collection* next = kavel_collection::GetNext(node, 0, 1);
+  if (!next) return nullptr;
+  return DocumentAsJSON(this, next->key.note_unid, item_list, properties, length);
+}

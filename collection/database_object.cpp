@@ -1,0 +1,120 @@
+// The database object: opening the database, its current document and its
+// text properties.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "KavelCollection.h"
+#include "KavelDatabase.h"
+#include "KavelDocument.h"
+#include "RAZAviZiredod.h"
+#include "collection/object_properties.h"
+#include "platform/database.h"
+#include "session/session.h"
+
+namespace {
+
+enum : uint16_t {
+  kPropDefaultForm = 2901,
+  kPropFilePath = 2902,
+  kPropServer = 2903,
+  kPropTitle = 2904,
+  kPropDefaultView = 2905,
+};
+constexpr size_t kTitleMax = 127;
+
+constexpr object_property kDatabaseProperties[] = {
+    {"DefaultForm", kPropDefaultForm, false, true, false},
+    {"DefaultView", kPropDefaultView, false, true, false},
+    {"FilePath", kPropFilePath, false, true, false},
+    {"Server", kPropServer, false, true, false},
+    {"Title", kPropTitle, false, true, false},
+    {nullptr, 0, false, false, false},
+};
+
+void CopyCut(char* destination, size_t size, const char* text) {
+  snprintf(destination, size, "%s", text ? text : "");
+}
+
+// The database title: the first field of its information, at most 127
+// characters, into the return area.
+void TitleText(RAZAviZiredod* session, uint32_t db) {
+  plat::DbInfo info{};
+  if (plat::DbGetInfo(db, &info) != 0) return;
+  CopyCut(session->ScratchText2, kScratchTextSize, info.title);
+  const size_t field = strcspn(session->ScratchText2, "\n");
+  const size_t length = field < kTitleMax ? field : kTitleMax;
+  memcpy(session->ReturnArea, session->ScratchText2, length);
+  session->ReturnArea[length] = '\0';
+}
+
+}  // namespace
+
+KavelDatabase::KavelDatabase(RAZAviZiredod* session, const char* server, const char* path) : Session(session) {
+  CopyCut(Server, sizeof Server, server);
+  CopyCut(Path, sizeof Path, path);
+  if (!path) {
+    Status = kStatusBadInput;
+    return;
+  }
+  plat::DBHANDLE db = 0;
+  Status = static_cast<uint16_t>(OpenDatabaseByName(Session, "", Path, &db));
+  Handle = Status == 0 ? db : 0;
+}
+
+KavelDatabase::~KavelDatabase() {
+  delete Collection;
+  Collection = nullptr;
+  delete CurrentDocument;
+  CurrentDocument = nullptr;
+  if (Handle) plat::DbClose(Handle);
+  Handle = 0;
+}
+
+uint16_t KavelDatabase::OpenNote(plat::UNIVERSALNOTEID* unid) {
+  if (!CurrentDocument) {
+    CurrentDocument = new (std::nothrow) KavelDocument(Session, this, unid);
+    if (!CurrentDocument) return kStatusOutOfMemory;
+  } else {
+    CurrentDocument->OpenNote(unid);
+  }
+  return CurrentDocument->NoteHandle ? 0 : CurrentDocument->Status;
+}
+
+uint16_t KavelDatabase::CloseNote() {
+  delete CurrentDocument;
+  CurrentDocument = nullptr;
+  return 0;
+}
+
+uint32_t KavelDatabase::CurrentNoteHandle() { return CurrentDocument ? CurrentDocument->NoteHandle : 0; }
+
+uint16_t KavelDatabase::GetPropertyText(const char* name, char* buffer, uint16_t size) {
+  if (buffer && size) buffer[0] = '\0';
+  if (!Handle) return 0;
+  const object_property* row = FindObjectProperty(kDatabaseProperties, name);
+  if (!row) return 0;
+  Session->ReturnArea[0] = '\0';
+  Session->ReturnLength = 0;
+  switch (row->id) {
+    case kPropDefaultForm: {
+      char form[kFormNameSize] = {};
+      if (GetDefaultFormName(Handle, form) == 0) CopyCut(Session->ReturnArea, kReturnAreaSize, form);
+      break;
+    }
+    case kPropFilePath: CopyCut(Session->ReturnArea, kReturnAreaSize, Path); break;
+    case kPropServer: CopyCut(Session->ReturnArea, kReturnAreaSize, Server); break;
+    case kPropTitle: TitleText(Session, Handle); break;
+    default: break;
+  }
+  return AnswerPropertyText(Session, buffer, size);
+}
+
+int KavelDatabase::SetPropertyText(const char* name, const char* value, uint16_t) {
+  if (!Handle) return 0;
+  return SetObjectPropertyText(Session, kDatabaseProperties, name, value);
+}
+
+double KavelDatabase::GetPropertyNumber(const char*) { return 0.0; }
+
+uint16_t KavelDatabase::SetPropertyNumber(const char*, double) { return Handle ? 0 : kStatusBadArgument; }

@@ -1,0 +1,89 @@
+// Running an agent on the document's note and keeping its output.
+#include <cstring>
+
+#include "KavelDatabase.h"
+#include "KavelDocument.h"
+#include "RAZAviZiredod.h"
+#include "platform/agent.h"
+#include "platform/design.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kOutputReadMax = 65210;
+constexpr char kLineBreak[] = "<br>";
+constexpr uint32_t kLineBreakLength = sizeof kLineBreak - 1;
+
+// "QuerySave=yes": a document whose "SaveOptions" is "0" may be saved by
+// the agent once that item is gone.
+void AllowSaving(plat::NOTEHANDLE note, const char* properties) {
+  char value[kOptionValueMax + 1];
+  if (!properties || !GetOptionValue(properties, "QuerySave=", value) || CompareAsciiNoCase(value, "yes") != 0)
+    return;
+  char options[3] = {};
+  plat::ItemGetText(note, "SaveOptions", options, sizeof options);
+  if (strcmp(options, "0") == 0) plat::ItemDelete(note, "SaveOptions", 11);
+}
+
+// The output into the return area, each line feed or NUL as "<br>".
+void KeepOutput(RAZAviZiredod* session, plat::HAGENTCTX context) {
+  session->ReturnArea[0] = '\0';
+  session->ReturnLength = 0;
+  plat::DHANDLE output = 0;
+  uint32_t length = 0;
+  if (plat::AgentQueryOutput(context, &output, &length) != 0 || !output || length == 0) return;
+  const char* text = static_cast<const char*>(plat::MemLock(output));
+  if (!text) return;
+  if (length > kOutputReadMax) length = kOutputReadMax;
+  char* area = session->ReturnArea;
+  uint32_t written = 0;
+  for (uint32_t i = 0; i < length; ++i) {
+    const bool line_end = text[i] == '\n' || text[i] == '\0';
+    const uint32_t need = line_end ? kLineBreakLength : 1;
+    if (written + need >= kReturnAreaSize) break;
+    if (line_end)
+      memcpy(area + written, kLineBreak, kLineBreakLength);
+    else
+      area[written] = text[i];
+    written += need;
+    area[written] = '\0';
+  }
+  session->ReturnLength = static_cast<uint16_t>(written);
+  plat::MemUnlock(output);
+}
+
+plat::STATUS RunWithContext(RAZAviZiredod* session, plat::HAGENT agent, plat::NOTEHANDLE note) {
+  plat::HAGENTCTX context = 0;
+  plat::STATUS status = plat::AgentCreateRunContext(agent, nullptr, 1, &context);
+  if (status != 0) return status;
+  plat::AgentRedirectOutput(context, plat::AGENT_REDIR_MEMORY);
+  status = plat::AgentSetDocumentContext(context, note);
+  if (status == 0) {
+    status = plat::AgentRun(agent, context, 0);
+    KeepOutput(session, context);
+  }
+  plat::AgentDestroyRunContext(context);
+  return status;
+}
+
+}  // namespace
+
+uint16_t KavelDocument::RunAgent(const char* agent_name, const char* properties) {
+  if (!agent_name || !*agent_name) return kStatusBadArgument;
+  if (!NoteHandle || !Database || !Database->Handle) return 0;
+  const plat::DBHANDLE db = Database->Handle;
+  plat::NOTEID agent_id = 0;
+  plat::STATUS status = plat::DesignLookup(db, plat::NOTE_CLASS_FILTER, nullptr, agent_name,
+                                           static_cast<uint16_t>(strlen(agent_name)), &agent_id);
+  if (status != 0) return static_cast<uint16_t>(status);
+  AllowSaving(NoteHandle, properties);
+  plat::HAGENT agent = 0;
+  status = plat::AgentOpen(db, agent_id, &agent);
+  if (status != 0) return static_cast<uint16_t>(status);
+  status = RunWithContext(Session, agent, NoteHandle);
+  plat::AgentClose(agent);
+  return static_cast<uint16_t>(status);
+}

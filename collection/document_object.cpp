@@ -1,0 +1,111 @@
+// The document object: its note, opened by UNID or taken over, and its
+// text properties.
+#include <cstring>
+
+#include "KavelDatabase.h"
+#include "KavelDocument.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "collection/document_parts.h"
+#include "collection/object_properties.h"
+#include "platform/note.h"
+#include "session/session.h"
+
+namespace {
+
+enum : uint16_t { kPropAuthors = 2951, kPropReaders = 2952 };
+
+constexpr object_property kDocumentProperties[] = {
+    {"Authors", kPropAuthors, false, true, false},
+    {"Readers", kPropReaders, false, true, false},
+    {nullptr, 0, false, false, false},
+};
+
+bool DatabaseOpen(const KavelDatabase* database) { return database && database->Handle; }
+
+}  // namespace
+
+void DropDocumentItem(KavelDocument* document) {
+  delete document->Chunk;
+  document->Chunk = nullptr;
+  delete document->Item;
+  document->Item = nullptr;
+}
+
+KavelDocument::KavelDocument(RAZAviZiredod* session, KavelDatabase* database, uint32_t note_handle)
+    : Session(session), Database(database), NoteHandle(note_handle) {
+  if (!DatabaseOpen(database) || !note_handle) {
+    Status = kStatusBadInput;
+    return;
+  }
+  plat::ORIGINATORID oid{};
+  if (plat::NoteGetHeader(note_handle, plat::NOTE_OID, &oid) == 0) memcpy(&UNID, &oid, sizeof UNID);
+}
+
+KavelDocument::KavelDocument(RAZAviZiredod* session, KavelDatabase* database, plat::UNIVERSALNOTEID* unid)
+    : Session(session), Database(database) {
+  if (!DatabaseOpen(database) || !unid) Status = kStatusBadInput;
+  if (unid && database) {
+    OpenNote(unid);
+    UNID = *unid;
+  }
+}
+
+KavelDocument::~KavelDocument() {
+  DropDocumentItem(this);
+  if (NoteHandle) plat::NoteClose(NoteHandle);
+  NoteHandle = 0;
+}
+
+uint16_t KavelDocument::OpenNote(plat::UNIVERSALNOTEID* unid) {
+  if (NoteHandle) {
+    // The item and chunk work on the note's handle: they go with it.
+    DropDocumentItem(this);
+    plat::NoteClose(NoteHandle);
+    NoteHandle = 0;
+  }
+  if (!DatabaseOpen(Database) || !unid) {
+    Status = kStatusBadInput;
+    return Status;
+  }
+  plat::NOTEHANDLE note = 0;
+  Status = static_cast<uint16_t>(plat::NoteOpenByUNID(Database->Handle, unid, 0, &note));
+  if (Status == 0) NoteHandle = note;
+  return Status;
+}
+
+uint16_t KavelDocument::OpenNote() {
+  if (NoteHandle) {
+    Status = 0;
+    return Status;
+  }
+  plat::UNIVERSALNOTEID unid = UNID;
+  return OpenNote(&unid);
+}
+
+void KavelDocument::CloseNote() {
+  Status = 0;
+  DropDocumentItem(this);
+  if (NoteHandle) {
+    Status = static_cast<uint16_t>(plat::NoteClose(NoteHandle));
+    NoteHandle = 0;
+  }
+}
+
+uint16_t KavelDocument::GetPropertyText(const char* name, char* buffer, uint16_t size) {
+  if (buffer && size) buffer[0] = '\0';
+  FindObjectProperty(kDocumentProperties, name);
+  Session->ReturnArea[0] = '\0';
+  Session->ReturnLength = 0;
+  AnswerPropertyText(Session, buffer, size);
+  return 0;
+}
+
+int KavelDocument::SetPropertyText(const char* name, const char* value, uint16_t) {
+  return SetObjectPropertyText(Session, kDocumentProperties, name, value);
+}
+
+double KavelDocument::GetPropertyNumber(const char*) { return 0.0; }
+
+uint16_t KavelDocument::SetPropertyNumber(const char*, double) { return 0; }

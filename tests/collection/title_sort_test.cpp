@@ -1,0 +1,276 @@
+// Titles and categories of a collection's documents, and sorting by them.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "collection/title_text.h"
+#include "tests/collection/collection_fixture.h"
+
+namespace {
+
+using namespace collection_test;
+using testsupport::TestDatabase;
+using Items = std::vector<std::pair<std::string, std::string>>;
+
+class TitleSort : public CollectionFixture {
+ protected:
+  // A database holding the documents, all of them in the collection in order.
+  void Fill(const std::vector<Items>& documents) {
+    db_ = std::make_unique<TestDatabase>("titles.nsf");
+    for (const Items& items : documents) test_views::AddTextDocument(db_->handle(), items);
+    ASSERT_EQ(C()->AddByFormula("", "titles.nsf", "SELECT @All", ""), documents.size());
+  }
+  void FillSubjects(const std::vector<std::string>& subjects) {
+    std::vector<Items> documents;
+    for (const std::string& s : subjects) documents.push_back({{"Subject", s}});
+    Fill(documents);
+  }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (kavel_collection* node = C()->FirstNode; node; node = node->next)
+      titles.push_back(node->Document() ? node->Document()->title : "<none>");
+    return titles;
+  }
+  std::vector<std::string> Categories() {
+    std::vector<std::string> names;
+    for (collection_category* c = C()->FirstCategory; c; c = c->next) {
+      std::string name = c->category1;
+      if (c->category2[0]) name += std::string("/") + c->category2;
+      int members = 0;
+      for (kavel_collection* n = c->first_node; n; n = n->Document()->next_in_category) ++members;
+      names.push_back(name + "#" + std::to_string(members));
+    }
+    return names;
+  }
+  std::unique_ptr<TestDatabase> db_;
+};
+
+TEST_F(TitleSort, EmptyCollectionIsRefused) {
+  EXPECT_EQ(C()->SetTitleAndCats("Subject", nullptr, nullptr, nullptr), 1028);
+}
+
+TEST_F(TitleSort, FormulaResultsBecomeTextByType) {
+  struct Case {
+    const char* formula;
+    std::string title;
+  } cases[] = {
+      {"(7.5 : 3 : 9)", "7.5"},  // a number list gives its first number
+      {"(12)", "12"},
+      {"7.5", "s"},  // no quote, "@" or "(": an item name, here missing
+      {"\"x\" : \"y\"", "x;y"},
+      {"Subject + \"!\"", "s!"},
+      {"\"\"", ""},                // an empty result is used as it is
+      {"@Error", ""},              // a failed evaluation gives nothing
+      {"\"a<b\"", "a&lt;b"},
+  };
+  FillSubjects({"s"});
+  for (const Case& c : cases) {
+    if (collection_document* record = C()->FirstNode->Document()) record->title[0] = '\0';
+    ASSERT_EQ(C()->SetTitleAndCats(c.formula, nullptr, nullptr, "AllowBlanks=No"), 0) << c.formula;
+    EXPECT_EQ(Titles()[0], c.title) << c.formula;
+  }
+}
+
+TEST_F(TitleSort, LongEscapedTitleKeeps62CharactersAndNoHalfEntity) {
+  FillSubjects({std::string(62, 'a') + "&", std::string(61, 'b') + "&c",
+                std::string(70, 'x') + ";y", "Tom & Jerry; " + std::string(60, 'z')});
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", nullptr, nullptr, nullptr), 0);
+  const auto titles = Titles();
+  EXPECT_EQ(titles[0], std::string(62, 'a'));
+  EXPECT_EQ(titles[1], std::string(61, 'b'));  // "&amp;" would not fit whole
+  EXPECT_EQ(titles[2], std::string(62, 'x'));  // cut at 63 before any ";"
+  // A ";" that closes no entity goes alone; the "&amp;" before it stays.
+  EXPECT_EQ(titles[3], ("Tom &amp; Jerry; " + std::string(60, 'z')).substr(0, 62));
+}
+
+TEST_F(TitleSort, TrimTakesAWholeEntityOnly) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {std::string(60, 'a') + "&amp;", std::string(60, 'a')},
+      {std::string(60, 'a') + "&#169;", std::string(60, 'a')},
+      {std::string(62, 'a') + ";", std::string(62, 'a')},
+      {"&" + std::string(61, 'a') + "b;", "&" + std::string(61, 'a')},  // too long for an entity
+      {std::string(62, 'a'), std::string(62, 'a')},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    const uint32_t n = TrimEscapedText(text.data(), static_cast<uint32_t>(text.size()));
+    EXPECT_EQ(std::string(text.c_str()), c.out) << c.in;
+    EXPECT_EQ(n, c.out.size());
+  }
+}
+
+TEST_F(TitleSort, AllowBlanksNoFallsBackToTitleSubjectThenPosition) {
+  Fill({{{"Title", "T1"}, {"Subject", "S1"}}, {{"Subject", "S2"}}, {{"Body", "x"}}});
+  ASSERT_EQ(C()->SetTitleAndCats("Missing", nullptr, nullptr, "AllowBlanks=No"), 0);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"T1", "S2", "Document 3"}));
+  ASSERT_EQ(C()->SetTitleAndCats("Missing", nullptr, nullptr, ""), 0);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"", "", ""}));
+}
+
+TEST_F(TitleSort, TitleOptionStandsInForANullArgument) {
+  FillSubjects({"one"});
+  ASSERT_EQ(C()->SetTitleAndCats(nullptr, nullptr, nullptr, "Title='@UpperCase(Subject)'"), 0);
+  EXPECT_EQ(Titles()[0], "ONE");
+}
+
+TEST_F(TitleSort, CategoriesAreExactTextsInOrderOfFirstDocument) {
+  Fill({{{"Subject", "1"}, {"Category", "abc"}},
+        {{"Subject", "2"}, {"Category", "ABC"}},
+        {{"Subject", "3"}},
+        {{"Subject", "4"}, {"Category", "abc"}}});
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", "Category", nullptr, nullptr), 0);
+  EXPECT_EQ(Categories(), (std::vector<std::string>{"abc#2", "ABC#1"}));
+  EXPECT_EQ(C()->FirstNode->next->next->Document()->category, nullptr);
+}
+
+TEST_F(TitleSort, CategoryTwoIsAFormulaOnlyBesideACategoryFormula) {
+  Fill({{{"Subject", "1"}, {"Category", "c"}, {"Kind", "k"}}});
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", "Category", "@UpperCase(Kind)", nullptr), 0);
+  EXPECT_EQ(Categories(), (std::vector<std::string>{"c#1"}));  // read as an item name: nothing
+  KavelCollection other(S());
+  ASSERT_EQ(other.AddByFormula("", "titles.nsf", "SELECT @All", ""), 1u);
+  ASSERT_EQ(other.SetTitleAndCats("Subject", "Category + \"\"", "@UpperCase(Kind)", nullptr), 0);
+  EXPECT_STREQ(other.FirstCategory->category2, "K");
+}
+
+TEST_F(TitleSort, CharsetChoosesEscapingOrTranslation) {
+  FillSubjects({"a<b"});
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", nullptr, nullptr, "Charset=xhtml"), 0);
+  EXPECT_EQ(Titles()[0], "a&lt;b");
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", nullptr, nullptr, "Charset=utf-8"), 0);
+  EXPECT_EQ(Titles()[0], "a<b");
+}
+
+TEST_F(TitleSort, FormulaThatDoesNotCompileStopsThePassWithItsMessage) {
+  FillSubjects({"a"});
+  const uint16_t status = C()->SetTitleAndCats("@If(", nullptr, nullptr, nullptr);
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(HasMessage("TARNO: Title formula '@If(' failed to compile."));
+  EXPECT_NE(NewLog().find("failed to compile"), std::string::npos);
+  EXPECT_NE(C()->SetTitleAndCats("Subject", "@Left(", nullptr, nullptr), 0);
+  EXPECT_TRUE(HasMessage("TARNO: Category formula '@Left(' failed to compile."));
+  EXPECT_EQ(C()->Status, 0);
+}
+
+TEST_F(TitleSort, ViewBackedNodeRefusesThePass) {
+  TestDatabase db("view.nsf");
+  AddDocuments(db.handle(), 2);
+  const plat::NOTEID view = AddSubjectView(db.handle(), "All");
+  plat::HCOLLECTION handle = 0;
+  ASSERT_EQ(plat::ViewOpen(db.handle(), view, 0, &handle), 0);
+  collection_key key{};
+  key.replica_id = ReplicaOf(db.handle());
+  new kavel_collection(C(), handle, &key, "");
+  EXPECT_EQ(C()->SetTitleAndCats("Subject", nullptr, nullptr, nullptr), 257);
+  EXPECT_EQ(C()->SortCollection("Subject", nullptr, nullptr, nullptr), 1u);
+}
+
+// ---- sorting
+
+TEST_F(TitleSort, SortOptionTurnsSortingOffUnlessYes) {
+  struct Case {
+    const char* properties;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"", {"a", "b", "c"}},
+      {"Sort=yes", {"a", "b", "c"}},
+      {"Sort=No", {"c", "a", "b"}},
+      {"Sort=1", {"c", "a", "b"}},
+  };
+  for (const Case& c : cases) {
+    KavelCollection collection(S());
+    if (!db_) FillSubjects({"c", "a", "b"});
+    ASSERT_EQ(collection.AddByFormula("", "titles.nsf", "SELECT @All", ""), 3u);
+    EXPECT_EQ(collection.SortCollection("Subject", nullptr, nullptr, c.properties), 1u);
+    std::vector<std::string> order;
+    for (kavel_collection* n = collection.FirstNode; n; n = n->next) order.push_back(n->Document()->title);
+    EXPECT_EQ(order, c.order) << c.properties;
+  }
+}
+
+TEST_F(TitleSort, TitleSortWords) {
+  struct Case {
+    const char* properties;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"", {"10", "9", "a", "b", "B"}},  // equal without case: list order
+      {"TitleSort=Desc", {"b", "B", "a", "9", "10"}},
+      {"TitleSort=Num", {"b", "a", "B", "9", "10"}},  // no number counts as 0
+      {"TitleSort=DescNum", {"10", "9", "b", "a", "B"}},
+      {"TitleSort=Case", {"10", "9", "B", "a", "b"}},
+      {"TitleSort=None", {"b", "a", "10", "B", "9"}},
+  };
+  FillSubjects({"b", "a", "10", "B", "9"});
+  for (const Case& c : cases) {
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "titles.nsf", "SELECT @All", ""), 5u);
+    EXPECT_EQ(collection.SortCollection("Subject", nullptr, nullptr, c.properties), 1u);
+    std::vector<std::string> order;
+    for (kavel_collection* n = collection.FirstNode; n; n = n->next) order.push_back(n->Document()->title);
+    EXPECT_EQ(order, c.order) << c.properties;
+    EXPECT_EQ(collection.LastNode->next, nullptr);
+    EXPECT_EQ(collection.LastNode->Document()->title, c.order.back());
+  }
+}
+
+TEST_F(TitleSort, CategoriesSortByBothTextsThenTitlesInside) {
+  Fill({{{"Subject", "z"}, {"C1", "b"}, {"C2", "2"}},
+        {{"Subject", "y"}, {"C1", "a"}, {"C2", "9"}},
+        {{"Subject", "x"}, {"C1", "b"}, {"C2", "1"}},
+        {{"Subject", "w"}, {"C1", "a"}, {"C2", "9"}},
+        {{"Subject", "v"}}});
+  ASSERT_EQ(C()->SortCollection("Subject", "C1", "C2", ""), 1u);
+  EXPECT_EQ(Categories(), (std::vector<std::string>{"a/9#2", "b/1#1", "b/2#1"}));
+  // The document without a category stays, after the categorized ones.
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"w", "y", "x", "z", "v"}));
+  EXPECT_EQ(C()->LastNode, C()->FirstNode->next->next->next->next);
+
+  KavelCollection desc(S());
+  ASSERT_EQ(desc.AddByFormula("", "titles.nsf", "SELECT @All", ""), 5u);
+  ASSERT_EQ(desc.SortCollection("Subject", "C1", "C2", "Cat1Sort=desc Cat2Sort=desc TitleSort=no"), 1u);
+  std::vector<std::string> names;
+  for (collection_category* c = desc.FirstCategory; c; c = c->next)
+    names.push_back(std::string(c->category1) + c->category2);
+  EXPECT_EQ(names, (std::vector<std::string>{"b2", "b1", "a9"}));
+  std::vector<std::string> titles;
+  for (kavel_collection* n = desc.FirstNode; n; n = n->next) titles.push_back(n->Document()->title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"z", "x", "y", "w", "v"}));  // "y" before "w": not sorted
+}
+
+TEST_F(TitleSort, EarlierFailureReturnsZeroAndKeepsTheOrder) {
+  FillSubjects({"b", "a"});
+  C()->Status = 1028;
+  EXPECT_EQ(C()->SortCollection("Subject", nullptr, nullptr, nullptr), 0u);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(TitleSort, SortedCollectionStillFindsItsDocuments) {
+  FillSubjects({"c", "b", "a"});
+  const plat::UNIVERSALNOTEID last = C()->LastNode->key.note_unid;
+  ASSERT_EQ(C()->SortCollection("Subject", nullptr, nullptr, nullptr), 1u);
+  EXPECT_EQ(C()->ExistsInCollection(&last), C()->FirstNode);
+}
+
+TEST_F(TitleSort, SeededShuffleSortsLikeAStableSort) {
+  std::vector<std::string> subjects;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    subjects.push_back(std::to_string((seed >> 16) % 50));
+  }
+  FillSubjects(subjects);
+  // Equal titles keep their order: record the original position in the key.
+  std::vector<std::pair<std::string, kavel_collection*>> expected;
+  ASSERT_EQ(C()->SetTitleAndCats("Subject", nullptr, nullptr, nullptr), 0);
+  for (kavel_collection* n = C()->FirstNode; n; n = n->next) expected.push_back({n->Document()->title, n});
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return std::stod(a.first) < std::stod(b.first); });
+  ASSERT_EQ(C()->SortCollection("Subject", nullptr, nullptr, "TitleSort=num"), 1u);
+  size_t i = 0;
+  for (kavel_collection* n = C()->FirstNode; n; n = n->next, ++i) ASSERT_EQ(n, expected[i].second) << i;
+  EXPECT_EQ(i, expected.size());
+}
+
+}  // namespace
