@@ -72,13 +72,6 @@ plat::STATUS EnumerateItemForCopy(KavelRTItem* item);
 // of every copied image is added to the list.
 plat::STATUS CopyRichTextItemForWeb(KavelRTItem* source, KavelRTItem* target, int same_note,
                                     std::vector<std::string>* pictures);
-// Row copies of AppendRow: the table-cell rules decide about the record;
-// *handled is 1 when the record was written or dropped there.
-plat::STATUS CopyRowCellRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
-                               int* handled);
-// Copies of a rendered note: a field shown with the document's value next
-// to it, before the copier re-creates the field.
-plat::STATUS RenderNoteField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
 // ---- pictures: insertion, sizes, image data, conversion, files, image resources
 class KavelRTItem;
 

@@ -16,6 +16,8 @@
 #include "copy/copy_services.h"
 #include "copy/paragraph_id_map.h"
 #include "copy/record_font_ids.h"
+#include "copy/rendered_fields.h"
+#include "copy/row_cells.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -423,24 +425,25 @@ plat::STATUS CopyOneRecord(const uint8_t* record, uint16_t signature, uint32_t l
     if (number > c->window_last) return kStatusNotFound;
   }
   const bool append_row = c->action_code == kActionAppendRow;
-  if (append_row && signature == kSigPabDefinition) return 0;
   CopiedRecord r{record, length, signature, {}};
   if (c->pab_id_offset)
     if (plat::STATUS status = RenumberParagraphIds(r, c)) return status;
   if (c->action_code == kActionAppendResource && c->copy_options) ApplyImageOptions(r, c->copy_options);
-  if (c->action_code == kActionAppendRenderedNote && StartsRenderedField(r))
-    if (plat::STATUS status = RenderNoteField(r.bytes, r.signature, r.length, c)) return status;
+  if (c->action_code == kActionAppendRenderedNote && StartsRenderedField(r)) {
+    bool pass_over = false;
+    if (plat::STATUS status = RenderNoteField(r.bytes, r.signature, r.length, c, &pass_over)) return status;
+    if (pass_over) return 0;
+  }
   if (append_row) {
-    int handled = 0;
-    const plat::STATUS status = CopyRowCellRecord(r.bytes, r.signature, r.length, c, &handled);
-    if (handled || status) return status;
+    RowRecord outcome = RowRecord::kWrite;
+    if (plat::STATUS status = ApplyRowCellRules(r.bytes, r.signature, r.length, c, &outcome)) return status;
+    if (outcome != RowRecord::kWrite) return 0;
   }
   plat::STATUS status = 0;
   if (CellParagraphRule(r, c, &status)) return status;
   const bool foreign = IsForeignCopy(c);
   status = foreign ? WriteForeignRecord(r, c) : Write(r, c);
   if (!status && foreign) status = AfterForeignWrite(r, c);
-  if (!status && append_row && !c->number3 && signature == kSigPabReference)
-    status = AppendCDText("", 0, c->chunk->Item->Backend->TextTemplate, &c->writer);
+  if (!status && append_row && signature == kSigPabReference) status = FollowRowReference(c);
   return status;
 }
