@@ -21,8 +21,8 @@ namespace {
 constexpr size_t kMessageTextMax = 4089;
 
 bool InBitmapGroup(uint16_t s) {
-  return s == kSigBitmapHeader || s == kSigBitmapSegment || s == kSigColourTable || s == kSigPatternTable ||
-         s == kSigBitmapUnused;
+  return s == kSigBitmapHeader || s == kSigBitmapSegment || s == kSigBitmapColourTable || s == kSigBitmapPatternTable ||
+         s == kSigBitmapTransparency;
 }
 
 // "TARNO: " and the platform's text for the status, shown to the user.
@@ -60,7 +60,7 @@ plat::STATUS AddRecords(Conversion* c, cdrecord_info* node) {
     char* canonical = c->item->ConvertToCanonicalData(reinterpret_cast<char*>(node->data), node->record_type, &length);
     if (!canonical) return kStatusBadArgument;
     plat::STATUS status = plat::GraphicConvertAddRecord(&c->handle, node->record_type, canonical, length);
-    if (status == plat::ERR_RECORD_NOT_CONVERTED && node->record_type == kSigBitmapUnused && c->pass_over_unused)
+    if (status == plat::ERR_RECORD_NOT_CONVERTED && node->record_type == kSigBitmapTransparency && c->pass_over_unused)
       status = 0;
     if (c->Note(status)) return status;
     if (node->record_type == kSigBitmapSegment) ++c->segments;

@@ -45,7 +45,7 @@ std::vector<Bytes> BitmapRecords(uint32_t width, uint32_t height, uint32_t seed)
 
 Bytes UnusedRecord() {
   Bytes r(6, 0);
-  r[0] = uint8_t(kSigBitmapUnused);
+  r[0] = uint8_t(kSigBitmapTransparency);
   WriteDword(r.data() + 2, 6);
   return r;
 }
