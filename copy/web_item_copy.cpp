@@ -126,7 +126,8 @@ plat::STATUS WriteListedPictures(ItemCopy& x) {
                                                                           : 0;
     if (!graphic_kind) return kStatusBadInput;
     if (plat::STATUS status = AppendGraphicFromMemory(bytes.data(), size, graphic_kind, &x.writer,
-                                                      uint16_t(width), uint16_t(height), nullptr))
+                                                      uint16_t(width), uint16_t(height), nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr, 0))
       return status;
     if (plat::STATUS status = WriteEmptyText(x)) return status;
   }

@@ -155,7 +155,9 @@ plat::STATUS DrawIcon(rtaction_info* c) {
   }
   FreeIconPicture(c, &picture);
   // A picture that cannot be written fails the action, so the old icon is not lost.
-  if (!status) status = AppendGraphicFromMemory(block, length, 1, &c->writer, width, height, nullptr);
+  if (!status)
+    status = AppendGraphicFromMemory(block, length, 1, &c->writer, width, height, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, 0);
   TARNO_FREE(c->session, block);
   MarkItemModified(c);
   return status;
