@@ -103,20 +103,29 @@ TEST_F(ElementEdits, SetHTMLValueChangesInPlaceOrGrowsToAnEvenLength) {
   }
 }
 
-TEST_F(ElementEdits, SetHTMLValueOnACellWithoutAttributesInsertsThemBeforeIt) {
+TEST_F(ElementEdits, SetHTMLValueOnCellsWithoutAttributesInsertsThemBehindEachCell) {
   CdStream body = CdStream::TextParagraphs({"x"});
   body.Add(ParagraphRecord()).Add(TableBeginRecord());
-  body.Add(TableCellRecord({})).Add(TextRecord("a")).Add(TableEndRecord());
+  TableCell second;
+  second.column = 1;
+  body.Add(TableCellRecord({})).Add(TextRecord("a")).Add(TableCellRecord(second)).Add(TextRecord("b"));
+  body.Add(TableEndRecord());
   UseRecords(body);
   ASSERT_EQ(Send(Chunk("Everything"), kActionSetHTMLValue, 3, 2, nullptr, "wide"), 0);
   const std::vector<Bytes> records = StoredRecords();
-  size_t at = 0;
-  while (at < records.size() && Sig(records[at]) != kCellAttributes) ++at;
-  ASSERT_LT(at + 2, records.size());
-  EXPECT_EQ(Word(records[at], 6), 4);
-  EXPECT_EQ(std::string(records[at].begin() + 26, records[at].begin() + 30), "wide");
-  EXPECT_TRUE(Names(records[at + 1], kEnd, kPreTable));
-  EXPECT_EQ(Sig(records[at + 2]), kCell);
+  // In front of the second cell and of the table end: the attributes, then
+  // an END naming the table extension.
+  std::vector<uint16_t> order;
+  for (const Bytes& r : records)
+    if (Sig(r) == kCell || Sig(r) == kCellAttributes || Sig(r) == kEnd || Sig(r) == 165) order.push_back(Sig(r));
+  EXPECT_EQ(order, (std::vector<uint16_t>{kCell, kCellAttributes, kEnd, kCell, kCellAttributes, kEnd, 165}));
+  for (const Bytes& r : records) {
+    if (Sig(r) == kEnd) EXPECT_TRUE(Names(r, kEnd, kPreTable));
+    if (Sig(r) != kCellAttributes) continue;
+    EXPECT_EQ(Word(r, 6), 4);
+    EXPECT_EQ(r.size(), 30u);
+    EXPECT_EQ(std::string(r.begin() + 26, r.begin() + 30), "wide");
+  }
 }
 
 // ---- fields
