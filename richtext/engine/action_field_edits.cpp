@@ -95,6 +95,8 @@ plat::STATUS RemoveField(const uint8_t* record, uint16_t signature, uint32_t len
   }
   const bool begins_field = IsBeginRecord(signature) && NamesField(record, signature, length);
   if (!IsFieldSignature(signature) && !begins_field) return 0;
+  // A record of a field's BEGIN group: the group was judged at its BEGIN.
+  if (!begins_field && c->begin_depth > 0 && IsFieldSignature(c->begin_stack[c->begin_depth - 1])) return 0;
   cdrecord_info* field = FieldRecordFrom(node);
   if (!field) return 0;
   if (c->text1 && !NameMatches(field, c)) return 0;

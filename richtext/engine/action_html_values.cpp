@@ -134,7 +134,11 @@ plat::STATUS SetHTMLValue(const uint8_t* record, uint16_t signature, uint32_t le
     c->done = 1;
     return ReplaceText(record, length, c, out);
   }
-  const bool cell_place = IsTableCellSignature(signature) || IsTableEndSignature(signature);
+  // A cell's attributes stand behind it: before the next cell or the table
+  // end. The first cell of a table has no cell before it to take them.
+  const int level = c->writer.table_level;
+  const bool first_cell = level >= 0 && level < kWriterLevels && c->writer.awaiting_first_cell[level];
+  const bool cell_place = (IsTableCellSignature(signature) && !first_cell) || IsTableEndSignature(signature);
   if (!c->done && ((scope == kScopeCell && cell_place) || (scope == kScopeTable && signature == kSigPreTable)))
     return InsertAttributes(c, scope);
   if (IsTableBeginSignature(signature) && (scope == kScopeElement || scope == kScopeCell)) c->done = 0;

@@ -170,8 +170,12 @@ bool IsMergedCell(const uint8_t* copy) {
 void TakeMergeParagraph(const uint8_t* cell, rtaction_info* c) {
   const int level = c->writer.table_level;
   const int column = cell[tc::kColumn];
-  if (level >= 0 && level < kWriterLevels && column < kCellPabColumns)
-    std::memcpy(c->merge_pab, c->writer.cell_pabs[level].pab[column], kPabRecordSize);
+  const uint8_t* slot = level >= 0 && level < kWriterLevels && column < kCellPabColumns
+                            ? c->writer.cell_pabs[level].pab[column]
+                            : nullptr;
+  // A column whose slot holds no definition starts from the one in force.
+  if (!slot || ReadWord(slot) != kSigPabDefinition) slot = c->writer.current_pab;
+  std::memcpy(c->merge_pab, slot, kPabRecordSize);
   const uint16_t inset = level >= 0 && level < kWriterLevels ? c->writer.cell_inset[level] : 0;
   const uint16_t left = uint16_t(ReadWord(cell + tc::kLeft) + inset);
   WriteWord(c->merge_pab + kPabLeftMargin, left);
@@ -194,6 +198,7 @@ plat::STATUS WriteMergedCell(uint8_t* cell, uint16_t signature, uint32_t length,
   if (plat::STATUS status = AppendCDRecord(c->paragraph_record, kSigParagraph, 2, &c->writer)) return status;
   uint32_t pab_length = ReadWord(c->merge_pab + kRecordLengthField);
   if (pab_length < kPabFixedLength || pab_length > kPabRecordSize) pab_length = kPabExtendedLength;
+  WriteWord(c->merge_pab, kSigPabDefinition);
   WriteWord(c->merge_pab + kRecordLengthField, uint16_t(pab_length));
   if (plat::STATUS status = AppendCDRecord(c->merge_pab, kSigPabDefinition, pab_length, &c->writer)) return status;
   uint8_t* reference = c->writer.current_pab_ref;

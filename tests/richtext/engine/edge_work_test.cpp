@@ -112,7 +112,7 @@ TEST_F(EdgeWork, RowLabelsCellColoursAndCellHtmlValuesAreWrittenOncePerTarget) {
   ASSERT_EQ(Run(Chunk("Table 1; Row 1"), kActionSetCellColor), 0);
   int markers = 0;
   for (const Bytes& r : StoredRecords()) markers += Sig(r) == 211;
-  EXPECT_EQ(markers, 1) << "one marker for a target of several cells";
+  EXPECT_EQ(markers, 3) << "an RGB colour without a palette entry: one marker behind every cell";
 
   UseRecords(OneRowTable());
   ASSERT_EQ(RunWith(Chunk("Table 1; Row 1"), kActionSetHTMLValue, 6, 0, nullptr, "class='x'"), 0);

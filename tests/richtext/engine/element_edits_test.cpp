@@ -1,0 +1,336 @@
+// Element edits through the gateway: HTML attribute values, fields removed
+// by name and rewritten, the complex-text and attachment tests, image-map
+// areas on graphics, and the file name of an exported graphic.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "richtext/engine/action_structure.h"
+#include "session/statuses.h"
+#include "tests/support/cd_records_render.h"
+#include "tests/support/cd_records_tables.h"
+#include "tests/support/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
+uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
+
+constexpr uint16_t kBegin = 221, kEnd = 222, kField = 0xFF8A, kAttributes = 0xFF7A, kCellAttributes = 0xFF7B;
+constexpr uint16_t kPreTable = 0xFFFB, kCell = 164, kMap = 0xFFF4, kArea = 0xFFF5, kGraphic = 153;
+
+std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
+  std::vector<uint16_t> out;
+  for (const Bytes& r : records) out.push_back(Sig(r));
+  return out;
+}
+size_t CountOf(const std::vector<Bytes>& records, uint16_t signature) {
+  size_t n = 0;
+  for (const Bytes& r : records) n += Sig(r) == signature;
+  return n;
+}
+bool Names(const Bytes& r, uint16_t marker, uint16_t element) { return Sig(r) == marker && Word(r, 4) == element; }
+
+// A field record (0xFF8A) with its name after the three formulas (empty here).
+Bytes NamedField(const std::string& name) {
+  Bytes body(32, 0);  // 36-byte fixed part less the header
+  body[30 - 4] = uint8_t(name.size());
+  body.insert(body.end(), name.begin(), name.end());
+  return Record(kField, body);
+}
+CdStream FieldGroup(const std::string& name) {
+  return CdStream{BeginRecord(kField), NamedField(name), EndRecord(kField)};
+}
+
+class ElementEdits : public EngineTest {
+ protected:
+  uint16_t Send(KavelRTChunk* chunk, uint16_t code, uint32_t n1 = 0, uint32_t n2 = 0, const char* t1 = nullptr,
+                const char* t2 = nullptr, uint32_t n3 = 0, uint32_t n4 = 0) {
+    chunk->AlterRichText(code, n1, n2, n3, n4, const_cast<char*>(t1), const_cast<char*>(t2), nullptr, nullptr);
+    return chunk->Status;
+  }
+};
+
+// ---- HTML values
+
+TEST_F(ElementEdits, GetHTMLValueGivesTheLastAttributesRecordsText) {
+  HtmlAttributes first, second;
+  first.id = "one";
+  second.id = "two";
+  second.class_name = "cls";
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(HtmlAttributesRecord(first)).Add(TextRecord("y")).Add(HtmlAttributesRecord(second));
+  UseRecords(body);
+  const struct {
+    uint32_t kind;
+    const char* answer;
+  } cases[] = {{2, "two"}, {3, "cls"}, {1, "unchanged"}, {4, "unchanged"}};
+  for (const auto& k : cases) {
+    std::strcpy(session_.ReturnArea, "unchanged");
+    EXPECT_EQ(Send(Chunk("Everything"), kActionGetHTMLValue, k.kind), 0);
+    EXPECT_STREQ(session_.ReturnArea, k.answer) << k.kind;
+  }
+}
+
+TEST_F(ElementEdits, SetHTMLValueChangesInPlaceOrGrowsToAnEvenLength) {
+  HtmlAttributes a;
+  a.id = "id";
+  a.class_name = "abc";
+  a.style = "color:red";
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(HtmlAttributesRecord(a));
+  const struct {
+    const char* value;
+    size_t growth;
+  } cases[] = {{"xyz", 0}, {"abcdef", 4}, {"abcd", 2}, {"", 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.value);
+    UseRecords(body);
+    const Bytes before = StoredRecords().back();
+    ASSERT_EQ(Send(Chunk("Everything"), kActionSetHTMLValue, 3, 0, nullptr, k.value), 0);
+    const Bytes after = StoredRecords().back();
+    ASSERT_EQ(Sig(after), kAttributes);
+    if (*k.value) EXPECT_EQ(after.size(), before.size() + k.growth);
+    EXPECT_EQ(Word(after, 2), after.size());
+    EXPECT_EQ(Word(after, 6), std::strlen(k.value));
+    EXPECT_EQ(std::string(after.begin() + 26, after.begin() + 28), "id");
+    EXPECT_EQ(std::string(after.begin() + 28, after.begin() + 28 + std::strlen(k.value)), k.value);
+    EXPECT_EQ(std::string(after.begin() + 28 + std::strlen(k.value), after.begin() + 37 + std::strlen(k.value)),
+              "color:red");
+  }
+}
+
+TEST_F(ElementEdits, SetHTMLValueOnCellsWithoutAttributesInsertsThemBehindEachCell) {
+  CdStream body = CdStream::TextParagraphs({"x"});
+  body.Add(ParagraphRecord()).Add(TableBeginRecord());
+  TableCell second;
+  second.column = 1;
+  body.Add(TableCellRecord({})).Add(TextRecord("a")).Add(TableCellRecord(second)).Add(TextRecord("b"));
+  body.Add(TableEndRecord());
+  UseRecords(body);
+  ASSERT_EQ(Send(Chunk("Everything"), kActionSetHTMLValue, 3, 2, nullptr, "wide"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  // In front of the second cell and of the table end: the attributes, then
+  // an END naming the table extension.
+  std::vector<uint16_t> order;
+  for (const Bytes& r : records)
+    if (Sig(r) == kCell || Sig(r) == kCellAttributes || Sig(r) == kEnd || Sig(r) == 165) order.push_back(Sig(r));
+  EXPECT_EQ(order, (std::vector<uint16_t>{kCell, kCellAttributes, kEnd, kCell, kCellAttributes, kEnd, 165}));
+  for (const Bytes& r : records) {
+    if (Sig(r) == kEnd) EXPECT_TRUE(Names(r, kEnd, kPreTable));
+    if (Sig(r) != kCellAttributes) continue;
+    EXPECT_EQ(Word(r, 6), 4);
+    EXPECT_EQ(r.size(), 30u);
+    EXPECT_EQ(std::string(r.begin() + 26, r.begin() + 30), "wide");
+  }
+}
+
+// ---- fields
+
+TEST_F(ElementEdits, RemoveFieldsTakesWholeNamesWithTheirGroups) {
+  CdStream body = CdStream::TextParagraphs({"form"});
+  for (const char* name : {"Address", "MyAddress", "Addr2", "City"}) body.Add(FieldGroup(name)).Add(TextRecord(name));
+  const struct {
+    const char* pattern;
+    uint32_t length;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"Addr*", 0, {"MyAddress", "City"}},
+      {"addr?", 0, {"Address", "MyAddress", "City"}},
+      {"City", 0, {"Address", "MyAddress", "Addr2"}},
+      {"Cityxx", 4, {"Address", "MyAddress", "Addr2"}},
+      {nullptr, 0, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.pattern ? k.pattern : "every field");
+    UseRecords(body);
+    ASSERT_EQ(Send(Chunk("Everything"), kActionRemoveFields, k.length, 0, k.pattern), 0);
+    const std::vector<Bytes> records = StoredRecords();
+    std::vector<std::string> kept;
+    for (const Bytes& r : records)
+      if (Sig(r) == kField) kept.emplace_back(r.begin() + 36, r.end());
+    EXPECT_EQ(kept, k.kept);
+    EXPECT_EQ(CountOf(records, kBegin), k.kept.size()) << "a removed field takes its BEGIN and END along";
+    EXPECT_EQ(CountOf(records, kEnd), k.kept.size());
+    EXPECT_EQ(CountOf(records, 0xFF85), 5u) << "the texts between the fields stay";
+  }
+}
+
+TEST_F(ElementEdits, RemoveFieldsLeavesAFieldWhoseGroupHasNoEnd) {
+  CdStream body = CdStream::TextParagraphs({"form"});
+  body.Add(BeginRecord(kField)).Add(NamedField("Open")).Add(TextRecord("after one"));
+  body.Add(ParagraphRecord()).Add(TextRecord("after two"));
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  ASSERT_EQ(Send(Chunk("Everything"), kActionRemoveFields), 0);
+  EXPECT_EQ(StoredRecords(), before) << "the rest of the item is not taken for the field";
+}
+
+// ---- ComplexText and OnlyAttachments
+
+TEST_F(ElementEdits, ComplexTextCountsFontsAndParagraphsThatAreNotPlain) {
+  FontId plain;
+  FontId bold = plain;
+  bold.attributes = 1;
+  FontId big = plain;
+  big.size = 14;
+  FontId face4 = plain;
+  face4.face = 4;
+  ParagraphDefinition indented;
+  indented.left_margin = 720;
+  ParagraphDefinition bullets;
+  bullets.flags = 0x0500;
+  const struct {
+    const char* name;
+    CdStream body;
+    uint16_t answer;
+  } cases[] = {
+      {"plain 10 point", CdStream::TextParagraphs({"a", "b"}, plain), 0},
+      {"one bold run", CdStream::TextParagraphs({"a"}).Add(TextRecord("b", bold)), 1},
+      {"a first run of 14 points", CdStream::TextParagraphs({"a"}, big), 1},
+      {"another face from the first run on", CdStream::TextParagraphs({"a", "b"}, face4), 0},
+      {"indented", CdStream{PabDefinitionRecord(indented), PabReferenceRecord(1), TextRecord("a")}, 1},
+      {"bullets", CdStream{PabDefinitionRecord(bullets), PabReferenceRecord(1), TextRecord("a")}, 1},
+      {"a table", CdStream::TextParagraphs({"a"}).Add(TableBeginRecord()), 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    UseRecords(k.body);
+    session_.Globals->result_count = 0;
+    EXPECT_EQ(Send(Chunk("Everything"), kActionComplexText), 0);
+    EXPECT_EQ(session_.Globals->result_count, k.answer);
+  }
+}
+
+TEST_F(ElementEdits, OnlyAttachmentsPassesFileHotspotsOver) {
+  const struct {
+    const char* name;
+    CdStream body;
+    uint16_t answer;
+  } cases[] = {
+      {"text", CdStream::TextParagraphs({"a"}), 1},
+      {"empty text", CdStream::TextParagraphs({""}), 0},
+      {"an attachment",
+       CdStream::TextParagraphs({""}).Add(HotspotBeginRecord(4, 0, false)).Add(GraphicRecord()).Add(HotspotEndRecord(false)),
+       0},
+      {"an attachment and text",
+       CdStream::TextParagraphs({""}).Add(HotspotBeginRecord(4)).Add(HotspotEndRecord()).Add(TextRecord("b")), 1},
+      {"a link hotspot", CdStream::TextParagraphs({""}).Add(HotspotBeginRecord(11)).Add(HotspotEndRecord()), 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    UseRecords(k.body);
+    session_.Globals->result_count = 0;
+    EXPECT_EQ(Send(Chunk("Everything"), kActionOnlyAttachments), 0);
+    EXPECT_EQ(session_.Globals->result_count, k.answer);
+  }
+}
+
+// ---- image-map areas
+
+CdStream Graphic() {
+  return CdStream{BeginRecord(kGraphic), GraphicRecord(), ImageHeaderRecord(10, 10), EndRecord(kGraphic)};
+}
+CdStream Map() {
+  Bytes map(30, 0);
+  map[8] = 1;  // one rectangle
+  return CdStream{BeginRecord(kMap), Record(kMap, map), BeginRecord(kArea), Record(kArea, Bytes(26 + 16, 0)),
+                  EndRecord(kArea), EndRecord(kMap)};
+}
+
+TEST_F(ElementEdits, ImageMapAreasGoToTheFirstGraphicOnly) {
+  CdStream body = CdStream::TextParagraphs({"pictures"});
+  body.Add(Graphic()).Add(TextRecord("between")).Add(Graphic());
+  UseRecords(body);
+  ASSERT_EQ(Send(Chunk("Everything"), kActionSetImageHotspot, 0, 0, "left=1", "Rectangle"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(CountOf(records, kMap), 1u);
+  EXPECT_EQ(CountOf(records, kArea), 1u);
+  size_t at = 0;
+  while (!Names(records[at], kEnd, kGraphic)) ++at;
+  EXPECT_TRUE(Names(records[at + 1], kBegin, kMap)) << "right behind the first graphic";
+}
+
+TEST_F(ElementEdits, AGraphicWithAMapKeepsOneMap) {
+  for (const char* definition : {"Everything", "Graphic 1"}) {
+    SCOPED_TRACE(definition);
+    CdStream body = CdStream::TextParagraphs({"picture"});
+    body.Add(Graphic()).Add(Map()).Add(TextRecord("after"));
+    UseRecords(body);
+    ASSERT_EQ(Send(Chunk(definition), kActionSetImageHotspot, 0, 0, nullptr, "Default"), 0);
+    const std::vector<Bytes> records = StoredRecords();
+    EXPECT_EQ(CountOf(records, kMap), 1u);
+    size_t begins = 0, ends = 0, areas = 0, last_area = 0, map_end = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      begins += Names(records[i], kBegin, kMap);
+      ends += Names(records[i], kEnd, kMap);
+      if (Sig(records[i]) == kArea) {
+        ++areas;
+        last_area = i;
+      }
+      if (Names(records[i], kEnd, kMap)) map_end = i;
+    }
+    EXPECT_EQ((std::vector<size_t>{begins, ends, areas}), (std::vector<size_t>{1, 1, 2}));
+    EXPECT_LT(last_area, map_end) << "the new area stands before the map's END";
+  }
+}
+
+TEST_F(ElementEdits, ATargetWithoutAGraphicEndStaysAsItWas) {
+  CdStream body = CdStream::TextParagraphs({"no picture", "here"});
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  for (const char* definition : {"Everything", "Text 1"}) {
+    ASSERT_EQ(Send(Chunk(definition), kActionSetImageHotspot, 0, 0, nullptr, "Default"), 0);
+    EXPECT_EQ(StoredRecords(), before) << definition;
+  }
+}
+
+// ---- export file names
+
+TEST(ExportFileName, ComesFromThePathOrTheItemsExportFile) {
+  const struct {
+    const char* path;
+    const char* export_file;
+    uint16_t image_type;  // 0: a bitmap
+    const char* name;
+  } cases[] = {
+      {"C:\\out\\picture", nullptr, 2, "C:\\out\\picture.jpg"},
+      {"/tmp/pic.PNG", nullptr, 1, "/tmp/pic.PNG"},
+      {"/tmp/pic.jpeg", nullptr, 3, "/tmp/pic.jpeg"},
+      {"pic", nullptr, 3, "pic.png"},
+      {"pic", nullptr, 7, "pic.png"},
+      {"", "default.cd", 1, "default.gif"},
+      {nullptr, nullptr, 1, "default.gif"},
+      {"", "Export.CD.old", 2, "Export.jpg"},
+      {"", "plain", 2, "plain.jpg"},
+      {"/tmp/pic.png", nullptr, 0, "/tmp/pic.png.gif"},
+      {"/tmp/pic.Gif", nullptr, 0, "/tmp/pic.Gif"},
+      {"", "default.cd", 0, "default.gif"},
+  };
+  for (const auto& k : cases) {
+    char name[64];
+    const bool bitmap = k.image_type == 0;
+    ComposeExportFileName(k.path, k.export_file, bitmap ? ".gif" : ExportExtension(k.image_type), bitmap, name,
+                          sizeof name);
+    EXPECT_STREQ(name, k.name) << (k.path ? k.path : "null") << " " << k.image_type;
+  }
+  char tiny[8];
+  ComposeExportFileName("a-very-long-name", nullptr, ".gif", false, tiny, sizeof tiny);
+  EXPECT_STREQ(tiny, "a-v.gif") << "cut to the buffer, the extension kept";
+}
+
+TEST_F(ElementEdits, AFailedGraphicExportLeavesNoFileName) {
+  CdStream body = CdStream::TextParagraphs({"picture"});
+  body.Add(Graphic());
+  UseRecords(body);
+  std::strcpy(session_.ScratchText1, "stale");
+  const uint16_t status = Send(Chunk("Graphic 1"), kActionExportGraphic, 0, 0, "/nonexistent-dir/x/pic");
+  EXPECT_NE(status, 0) << "the folder does not exist";
+  EXPECT_STREQ(session_.ScratchText1, "");
+}
+
+}  // namespace
+}  // namespace enginetest
