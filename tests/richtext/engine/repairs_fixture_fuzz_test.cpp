@@ -46,6 +46,20 @@ class RepairsOnFixtures : public EngineTest {
   uint16_t last_status_ = 0;
 };
 
+// The graphic records of a body, in order.
+std::vector<Bytes> GraphicRecords(const std::vector<Bytes>& records) {
+  std::vector<Bytes> out;
+  for (const Bytes& r : records) {
+    const uint16_t s = r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0];
+    if (s == 82 || s == 124 || s == 125 || (s >= 149 && s <= 160) || s == 197) out.push_back(r);
+  }
+  return out;
+}
+
+// Any rewrite of the item also passes the record writer's own rules (a
+// second empty text run in a row is not written, for one), so a body
+// without orphans keeps every graphic record byte for byte, and a second
+// repair keeps the whole body.
 TEST_F(RepairsOnFixtures, VerifyAndSoundGraphicsChangeNothing) {
   TARNO_REQUIRE_FIXTURES();
   int unchanged = 0;
@@ -55,7 +69,10 @@ TEST_F(RepairsOnFixtures, VerifyAndSoundGraphicsChangeNothing) {
     Repair(kActionVerifyGraphics, 0);
     ASSERT_EQ(StoredRecords(), before) << "VerifyGraphics";
     if (Repair(kActionFixupGraphics, 0) != 0 || last_status_) return;
-    ASSERT_EQ(StoredRecords(), before) << "FixupGraphics without orphans";
+    const std::vector<Bytes> once = StoredRecords();
+    ASSERT_EQ(GraphicRecords(once), GraphicRecords(before)) << "FixupGraphics without orphans";
+    ASSERT_EQ(Repair(kActionFixupGraphics, 0), 0);
+    ASSERT_EQ(StoredRecords(), once);
     ++unchanged;
   });
   std::printf("bodies: %d, without orphans: %d\n", bodies, unchanged);
