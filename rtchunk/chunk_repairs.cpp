@@ -9,7 +9,8 @@
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "rtitem/rtitem.h"
+#include "rtchunk/chunk_repairs.h"
 #include "session/session.h"
 
 namespace {
@@ -125,6 +126,11 @@ void BringGraphicsInline(KavelRTChunk* chunk) {
 
 }  // namespace
 
+int IconKindFromOptions(const char* options) {
+  char value[kOptionValueMax + 1] = "";
+  return options && GetOptionValue(options, "HorizIcon=", value) && CompareAsciiNoCase(value, "yes") == 0 ? 0 : 1;
+}
+
 uint16_t KavelRTChunk::Remove() {
   Status = 0;
   ClearCounters(this);
@@ -220,9 +226,7 @@ uint16_t KavelRTChunk::RenameAttachment(const char* display_name, int icon_kind,
 }
 
 uint16_t KavelRTChunk::RenameAttachment(const char* display_name, const char* options) {
-  char value[kOptionValueMax + 1] = "";
-  const bool horizontal = options && GetOptionValue(options, "HorizIcon=", value) && CompareAsciiNoCase(value, "yes") == 0;
-  return RenameAttachment(display_name, horizontal ? 0 : 1, options);
+  return RenameAttachment(display_name, IconKindFromOptions(options), options);
 }
 
 uint16_t KavelRTChunk::ResetGraphicDimensions(int kind, const char* properties) {
@@ -236,6 +240,10 @@ uint16_t KavelRTChunk::SwitchRTFieldToNotSaveAsMIME(const char* field_name) {
 
 uint16_t KavelRTChunk::SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result) {
   const uint16_t status = SendWithOptions(this, kActionSwitchRTFieldsToHTMLEditor, uint32_t(kind), nullptr, properties);
-  if (result && Session) std::strcpy(result, Session->ScratchText1);
+  if (result && Session) {
+    const size_t n = strnlen(Session->ScratchText1, kScratchTextSize - 1);
+    std::memcpy(result, Session->ScratchText1, n);
+    result[n] = '\0';
+  }
   return status;
 }

@@ -3,4 +3,5 @@
 #pragma once
 
 #include "rtchunk/chunk_context.h"
+#include "rtchunk/chunk_repairs.h"
 #include "rtchunk/chunk_search.h"

@@ -57,27 +57,6 @@ plat::STATUS WriteAltText(rtaction_info* c) {
   return WriteAltTextRecord(text.text(), &c->writer);
 }
 
-void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const char* spec) {
-  FontSpec specs[2];
-  FontSpecGiven given[2];
-  const FontFaceList faces = ItemFontFaces(c->chunk->Item);
-  if (ParseFontSpec(spec, nullptr, &faces, specs, given)) return;
-  SessionGlobals* g = c->session->Globals;
-  uint32_t font_id = ReadDword(caption + 7);
-  uint32_t rgb = g->pending_colour;
-  uint16_t high_bits = 0;
-  ApplyFontSpec(&font_id, &rgb, &high_bits, &specs[0], &given[0]);
-  WriteDword(caption + 7, font_id);
-  const uint8_t colour = uint8_t(font_id >> 16);
-  if (!rgb && colour < 16) rgb = PaletteColor(colour);
-  g->pending_colour = rgb;
-  WriteWord(caption + 11, 1);
-  caption[13] = uint8_t(rgb);
-  caption[14] = uint8_t(rgb >> 8);
-  caption[15] = uint8_t(rgb >> 16);
-  caption[16] = 0;
-}
-
 plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info* c) {
   if (c->caption_done) return 0;
   PropertyValue text(c->session);
@@ -150,6 +129,27 @@ plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_
 }
 
 }  // namespace
+
+void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const char* spec) {
+  FontSpec specs[2];
+  FontSpecGiven given[2];
+  const FontFaceList faces = ItemFontFaces(c->chunk->Item);
+  if (ParseFontSpec(spec, nullptr, &faces, specs, given)) return;
+  SessionGlobals* g = c->session->Globals;
+  uint32_t font_id = ReadDword(caption + 7);
+  uint32_t rgb = g->pending_colour;
+  uint16_t high_bits = 0;
+  ApplyFontSpec(&font_id, &rgb, &high_bits, &specs[0], &given[0]);
+  WriteDword(caption + 7, font_id);
+  const uint8_t colour = uint8_t(font_id >> 16);
+  if (!rgb && colour < 16) rgb = PaletteColor(colour);
+  g->pending_colour = rgb;
+  WriteWord(caption + 11, 1);
+  caption[13] = uint8_t(rgb);
+  caption[14] = uint8_t(rgb >> 8);
+  caption[15] = uint8_t(rgb >> 16);
+  caption[16] = 0;
+}
 
 plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* c) {
   if (!Properties(c)) return 0;

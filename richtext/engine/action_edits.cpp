@@ -29,6 +29,10 @@ plat::STATUS HandTextGroupOn(const uint8_t* record, uint16_t signature, uint32_t
 plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                   ReemitRecord* out) {
   switch (c->action_code) {
+    case kActionGetTargetProperties:
+      return PerformGetTargetProperties(record, signature, length, c);
+    case kActionSetTargetProperties:
+      return PerformSetTargetProperties(record, signature, length, c, out);
     case kActionContainsText:
     case kActionChangeFont:
     case kActionHighlight:
@@ -68,10 +72,6 @@ plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uin
       return PerformGraphicExport(record, signature, length, c);
     case kActionSetImageHotspot:
       return PerformImageHotspot(record, signature, length, c, out);
-    case kActionGetTargetProperties:
-      return PerformGetTargetProperties(record, signature, length, c);
-    case kActionSetTargetProperties:
-      return PerformSetTargetProperties(record, signature, length, c, out);
     default:
       return PerformLaterElementAction(record, signature, length, c, out);
   }

@@ -11,13 +11,13 @@
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
+#include "richtext/engine/action_edge_work.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_properties.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/records/records.h"
-#include "rtitem/font_faces.h"
 #include "session/session.h"
 
 namespace {
@@ -212,27 +212,6 @@ plat::STATUS RebuildHeadAndText(const uint8_t* r, uint32_t length, uint32_t head
   return 0;
 }
 
-void SetCaptionFont(rtaction_info* c, uint8_t* caption, const std::string& spec) {
-  FontSpec specs[2];
-  FontSpecGiven given[2];
-  const FontFaceList faces = ItemFontFaces(c->chunk->Item);
-  if (ParseFontSpec(spec.c_str(), nullptr, &faces, specs, given)) return;
-  SessionGlobals* g = c->session->Globals;
-  uint32_t font_id = ReadDword(caption + 7);
-  uint32_t rgb = g->pending_colour;
-  uint16_t high_bits = 0;
-  ApplyFontSpec(&font_id, &rgb, &high_bits, &specs[0], &given[0]);
-  WriteDword(caption + 7, font_id);
-  const uint8_t colour = uint8_t(font_id >> 16);
-  if (!rgb && colour < 16) rgb = PaletteColor(colour);
-  g->pending_colour = rgb;
-  WriteWord(caption + 11, 1);
-  caption[13] = uint8_t(rgb);
-  caption[14] = uint8_t(rgb >> 8);
-  caption[15] = uint8_t(rgb >> 16);
-  caption[16] = 0;
-}
-
 plat::STATUS SetCaption(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (c->caption_done || length < caption::kHead) return 0;
   c->caption_done = 1;
@@ -253,7 +232,7 @@ plat::STATUS SetCaption(const uint8_t* r, uint32_t length, rtaction_info* c, Ree
     if (FindNoCase(value.c_str(), "Center") == value.c_str()) caption[6] = 1;
     if (FindNoCase(value.c_str(), "Bottom") == value.c_str()) caption[6] = 0;
   }
-  if (ReadValue(c->text1, "CaptionFont=", &value)) SetCaptionFont(c, caption, value);
+  if (ReadValue(c->text1, "CaptionFont=", &value)) ApplyCaptionFont(c, caption, value.c_str());
   MarkItemModified(c);
   return 0;
 }

@@ -173,21 +173,23 @@ TEST_F(EdgeWork, TargetPropertiesOfAGraphicFollowIt) {
       "GraphicHTMLID=pic GraphicHTMLClass=big BorderColor=red";
   ASSERT_EQ(RunWith(Chunk("Graphic 1"), kActionSetTargetProperties, 15, 0, properties, nullptr), 0);
   const std::vector<Bytes> records = StoredRecords();
+  // The graphic goes into a BEGIN group of its own, which the records the
+  // property text asks for close.
   ASSERT_EQ(Signatures(records),
-            (std::vector<uint16_t>{0xFF82, 131, kText, 153, 0xFFCA, 0xFF76, 0xFF7A, 0xFFFC, 129, kText}));
-  EXPECT_EQ(std::string(records[4].begin() + 12, records[4].end()), "A picture");
-  const Bytes& caption = records[5];
+            (std::vector<uint16_t>{0xFF82, 131, kText, 221, 153, 0xFFCA, 0xFF76, 0xFF7A, 0xFFFC, 222, 129, kText}));
+  EXPECT_EQ(std::string(records[5].begin() + 12, records[5].end()), "A picture");
+  const Bytes& caption = records[6];
   EXPECT_EQ(Word(caption, 4), 3);
   EXPECT_EQ(Word(caption, 6), 1) << "centred";
   EXPECT_EQ(caption[8] & 1, 1) << "bold";
   EXPECT_EQ(caption[10], 9);
   EXPECT_EQ(std::string(caption.begin() + 28, caption.end()), "Cap");
-  const Bytes& html = records[6];
+  const Bytes& html = records[7];
   EXPECT_EQ(Word(html, 4), 3);
   EXPECT_EQ(Word(html, 6), 3);
   EXPECT_EQ(std::string(html.begin() + 26, html.end()), "picbig");
-  EXPECT_EQ(records[7].size(), 58u);
-  EXPECT_EQ(Word(records[7], 24), 12);
+  EXPECT_EQ(records[8].size(), 58u);
+  EXPECT_EQ(Word(records[8], 24), 12);
 }
 
 TEST_F(EdgeWork, MakeSectionStartsAndClosesItsParagraphs) {

@@ -13,12 +13,6 @@ using namespace testsupport;
 uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
 uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
 
-std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
-  std::vector<uint16_t> out;
-  for (const Bytes& r : records) out.push_back(Sig(r));
-  return out;
-}
-
 std::vector<std::string> Runs(const std::vector<Bytes>& records) {
   std::vector<std::string> out;
   for (const Bytes& r : records)

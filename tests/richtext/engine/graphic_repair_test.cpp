@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
 #include "session/statuses.h"
 #include "tests/support/engine_fixture.h"
 
@@ -53,8 +52,8 @@ Bytes BitmapHeader(uint16_t width, uint16_t height) {
 
 CdStream Text(const char* text) { return CdStream::TextParagraphs({text}); }
 
-std::string LogContents() {
-  std::ifstream in(plat::DataDirectory() + "/log.txt");
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -110,7 +109,7 @@ TEST_F(GraphicRepair, ConvertBitmapsKeepsEveryBitmapItCannotConvertWhole) {
   KavelRTChunk* chunk = Chunk("Everything");
   chunk->ConvertBitmaps("B");
   EXPECT_EQ(StoredRecords(), before);
-  EXPECT_NE(LogContents().find("Unable to convert bitmap graphic"), std::string::npos);
+  EXPECT_NE(ReadFile(data_dir().File("log.txt")).find("Unable to convert bitmap graphic"), std::string::npos);
 }
 
 TEST_F(GraphicRepair, ResetGraphicDimensionsReturnsToTheImagesSize) {

@@ -1,0 +1,127 @@
+// Attachment icons: the drawings planned from the options, renaming a file
+// hotspot, and a redraw whose picture cannot be written.
+#include <string>
+#include <vector>
+
+#include "richtext/engine/attachment_icons.h"
+#include "session/statuses.h"
+#include "tests/support/cd_records_edits.h"
+#include "tests/support/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
+uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 1) << 8); }
+
+TEST(AttachmentIconPlan, ArgumentsOfEachDrawing) {
+  const uint16_t refresh = kActionRefreshAttachmentIcon;
+  const uint16_t rename = kActionRenameAttachment;
+  struct Want {
+    bool previous;
+    std::string caption;
+    int kind, points;
+    std::string extension, colour, font;
+  };
+  const struct {
+    const char* name;
+    uint16_t code;
+    const char* options;
+    const char* attachment;
+    std::string resource;
+    std::vector<Want> drawings;
+  } cases[] = {
+      {"by file type", refresh, "", "report.pdf", "custom/fileicon/pdf.gif",
+       {{false, "report.pdf", 1, 12, "pdf", "", ""}}},
+      {"no extension", refresh, "", "README", "", {{false, "README", 1, 12, "", "", ""}}},
+      {"named picture", refresh, "FileIcon=logo.gif IconFont=Arial", "a.txt", "logo.gif",
+       {{false, "a.txt", 1, 12, "txt", "", "Arial"}}},
+      {"prefix first", refresh, "PrefixText='Draft 2.doc' PrefixColor=rgba(1,2,3,1) PreviewFont=Courier IconFont=Arial",
+       "a.txt", "custom/fileicon/txt.gif",
+       {{false, "Draft 2.doc", 1, 10, "doc", "rgba(1,2,3,1)", "Courier"}, {true, "a.txt", 1, 12, "txt", "", "Courier"}}},
+      {"prefix when renaming", rename, "PrefixText=New PrefixColor=rgba(1,2,3,1) PreviewFont=Courier IconFont=Arial",
+       "a.txt", "custom/fileicon/txt.gif",
+       {{false, "New", 1, 10, "", "", "Courier"}, {true, "a.txt", 1, 12, "txt", "", "Arial"}}},
+      {"suffix without colour", refresh, "SuffixText=v2.1", "a.txt", "custom/fileicon/txt.gif",
+       {{false, "a.txt", 1, 12, "txt", "", ""}, {true, "v2.1", 1, 10, "1", "rgba(239,239,239,1)", ""}}},
+      {"suffix colour that is no rgba", refresh, "SuffixText=x SuffixColor=red", "a.txt", "custom/fileicon/txt.gif",
+       {{false, "a.txt", 1, 12, "txt", "", ""}, {true, "x", 1, 10, "", "rgba(239,239,239,1)", ""}}},
+      {"suffix when renaming", rename, "SuffixText=x SuffixColor=rgba(9,9,9,1) SuffixFont=Serif", "a.txt",
+       "custom/fileicon/txt.gif",
+       {{false, "a.txt", 1, 12, "txt", "", ""}, {true, "x", 1, 10, "", "rgba(239,239,239,0)", "Serif"}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const IconPlan plan = PlanAttachmentIcon(k.code, k.options, k.attachment, 1);
+    EXPECT_EQ(plan.resource, k.resource);
+    ASSERT_EQ(plan.count, int(k.drawings.size()));
+    for (int i = 0; i < plan.count; ++i) {
+      const IconDrawing& d = plan.drawings[i];
+      const Want& w = k.drawings[size_t(i)];
+      EXPECT_EQ(d.previous_picture, w.previous) << i;
+      EXPECT_EQ(d.caption, w.caption) << i;
+      EXPECT_EQ(d.kind, w.kind) << i;
+      EXPECT_EQ(d.point_size, w.points) << i;
+      EXPECT_EQ(d.extension, w.extension) << i;
+      EXPECT_EQ(d.colour, w.colour) << i;
+      EXPECT_EQ(d.font, w.font) << i;
+    }
+  }
+}
+
+TEST(AttachmentIconPlan, FontsAreCutAt131Characters) {
+  const std::string options = "IconFont=" + std::string(200, 'f');
+  EXPECT_EQ(PlanAttachmentIcon(kActionRefreshAttachmentIcon, options.c_str(), "a.txt", 1).drawings[0].font.size(),
+            131u);
+}
+
+Bytes FileHotspot(const std::string& stored, const std::string& shown) {
+  return HotspotWithData(4, 0, stored + '\0' + shown + '\0');
+}
+
+using AttachmentIcons = EngineTest;
+
+TEST_F(AttachmentIcons, RenamingWithoutAPictureRewritesTheBeginRecordOnly) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(FileHotspot("ATT1.pdf", "report.pdf")).Add(TextRecord("report.pdf")).Add(HotspotEndRecord());
+  UseRecords(body);
+  const std::string name = "Quarterly report 2026.pdf";
+  KavelRTChunk* chunk = Chunk("Everything");
+  ASSERT_EQ(chunk->RenameAttachment(name.c_str(), 1, ""), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  ASSERT_EQ(records.size(), 6u);
+  const Bytes& begin = records.at(3);
+  ASSERT_EQ(Sig(begin), 0xFFAD);
+  EXPECT_EQ(Word(begin, 2), 14 + 8 + name.size());
+  EXPECT_EQ(Word(begin, 10), 2 + 8 + name.size());
+  EXPECT_EQ(std::string(begin.begin() + 12, begin.begin() + 12 + 8 + 1 + name.size() + 1),
+            std::string("ATT1.pdf") + '\0' + name + '\0');
+}
+
+TEST_F(AttachmentIcons, ShownNamesAreCutAt130Characters) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(FileHotspot("ATT1.pdf", "report.pdf")).Add(HotspotEndRecord());
+  UseRecords(body);
+  const std::string name(300, 'n');
+  ASSERT_EQ(Chunk("Everything")->RenameAttachment(name.c_str(), ""), 0);
+  EXPECT_EQ(Word(StoredRecords().at(3), 10), 2 + 8 + 130);
+}
+
+TEST_F(AttachmentIcons, ARedrawThatCannotWriteItsPictureChangesNothing) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(FileHotspot("ATT1.pdf", "report.pdf")).Add(GraphicRecord()).Add(PlainRecord(0xFF76, 30));
+  body.Add(HotspotEndRecord());
+  UseRecords(body);
+  const std::vector<Bytes> before = StoredRecords();
+  for (const char* options : {"", "SuffixText=v2"}) {
+    SCOPED_TRACE(options);
+    EXPECT_NE(Chunk("Everything")->RefreshAttachmentIcon(1, options), 0);
+    EXPECT_EQ(StoredRecords(), before);
+    EXPECT_EQ(session_.Globals->current_options, nullptr) << "the options are taken back";
+  }
+}
+
+}  // namespace
+}  // namespace enginetest
