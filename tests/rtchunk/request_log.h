@@ -39,6 +39,7 @@ struct SentRequest {
   plat::DBHANDLE source_db = 0;
   plat::NOTEHANDLE source_note = 0;
   std::string source_item;
+  std::string scratch1, scratch3;
 };
 
 inline std::string Copy(const char* text) { return text ? std::string(text) : std::string(); }
@@ -120,6 +121,8 @@ class RequestTest : public enginetest::EngineTest {
     r.source_db = g->lookup_db;
     r.source_note = g->lookup_note;
     r.source_item = Copy(g->source_item_name);
+    r.scratch1 = session->ScratchText1;
+    r.scratch3 = session->ScratchText3;
     self->sent_.push_back(r);
   }
 };
