@@ -235,4 +235,23 @@ TEST_F(ChunkProperties, ActionFormulaReadsBackAsText) {
   EXPECT_NE(std::string(buffer).find("@Prompt"), std::string::npos) << buffer;
 }
 
+// LanguageTag is set through the text step: an empty tag drops the
+// language marking of the chunk's text runs, and only theirs.
+TEST_F(ChunkProperties, LanguageTagReachesTheTextRuns) {
+  using namespace testsupport;
+  constexpr uint16_t kText = 0xFF85;
+  CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1)};
+  for (const char* text : {"first", "second"})
+    body.Add(BeginRecord(kText)).Add(PlainRecord(110, 4)).Add(PlainRecord(111, 4)).Add(TextRecord(text)).Add(
+        EndRecord(kText));
+  UseRecords(body);
+  KavelRTChunk* chunk = Chunk("Text 2");
+  EXPECT_EQ(chunk->SetPropertyText("LanguageTag", "", 0), 1);
+  EXPECT_EQ(One(kActionChangeLanguage).n[0], 2645u);
+  int language_records = 0;
+  for (const Bytes& record : StoredRecords())
+    if (record[0] == 110 || record[0] == 111) ++language_records;
+  EXPECT_EQ(language_records, 2);  // the first run keeps its own
+}
+
 }  // namespace
