@@ -8,7 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
-#include "rtitem/rtbackend.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {
