@@ -125,6 +125,7 @@ int RunDemo() {
   PrintDatabase(db.db, stdout);
   PrintDemoBody(db.db, id);
   RenderDemoBody(kDemoDatabase, id, data_dir);
+  AddDemoElements();
   return 0;
 }
 

@@ -35,6 +35,10 @@ void PrintDatabase(plat::DBHANDLE db, std::FILE* out);
 // Through the library: connects to the document's "Body", appends
 // paragraphs of text with fonts, edits a defined chunk and saves the note.
 void EditDemoBody(const char* database, plat::NOTEID note_id);
+// Adds a table, a field, a button, a link and a layer to a document of
+// elements.nsf (made afresh) and prints each one's target type and target
+// properties.
+void AddDemoElements();
 
 // The item's text, then one line per record: signature name, length, text.
 void PrintItemRecords(plat::NOTEHANDLE note, const char* item_name, std::FILE* out);

@@ -1,5 +1,6 @@
 // File attachments, images, imported HTML and image resources appended at a
 // chunk.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -70,6 +71,13 @@ bool FreeAttachmentName(plat::NOTEHANDLE note, const char* path, char* name, siz
   return true;
 }
 
+// Paths compared on their first 256 characters, without case.
+bool SamePackagePath(const char* a, const char* b) {
+  const size_t n = std::min(std::strlen(a), kPackagePathCompare);
+  const size_t m = std::min(std::strlen(b), kPackagePathCompare);
+  return EqualsNoCase(a, n, b, m);
+}
+
 // Keeps, opens or drops the session's package as the options ask.
 void UsePackage(RAZAviZiredod* session, const char* options) {
   SessionGlobals* g = session->Globals;
@@ -79,8 +87,7 @@ void UsePackage(RAZAviZiredod* session, const char* options) {
   zipstorage*& package = g->package;
   if (package) {
     const char* open_path = package->GetPathName();
-    const bool same = wanted && open_path && EqualNoCase(open_path, path, kPackagePathCompare) &&
-                      (std::strlen(open_path) >= kPackagePathCompare || std::strlen(open_path) == std::strlen(path));
+    const bool same = wanted && open_path && SamePackagePath(open_path, path);
     if (!same) {
       package->CloseZipReader();
       delete package;

@@ -8,7 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
-#include "rtitem/rtbackend.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {
@@ -237,5 +237,7 @@ uint16_t KavelRTChunk::AppendLayer(const char* top, const char* left, const char
   SendAppendRequest(this, AppendFlag, kActionAppendLayer, z_index, 0, 0, 0, properties, text);
   TARNO_FREE(Session, text);
   Session->ReturnLength = 0;
+  // The request clears Error; a formula that did not compile stays told.
+  if (compile_status) Error = kStatusMissingArgument;
   return compile_status;
 }

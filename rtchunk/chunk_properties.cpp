@@ -13,7 +13,6 @@
 #include "platform/status.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
-#include "richtext/engine/property_tables.h"
 #include "rtchunk/chunk_levels.h"
 #include "rtchunk/chunk_requests.h"
 #include "session/session.h"

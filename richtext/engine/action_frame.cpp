@@ -5,6 +5,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
+#include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -13,6 +14,10 @@ namespace {
 
 plat::STATUS Dispatch(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                       ReemitRecord* out) {
+  // Language marking belongs to text runs, whatever family its code is in:
+  // its text groups go to the text step as the other text actions' do.
+  if (c->action_code == kActionChangeLanguage)
+    return IsTextGroupRecord(record, signature, length) ? HandTextGroupOn(record, signature, length, c, out) : 0;
   switch (c->action_family) {
     case ActionFamily::Value: return PerformValueAction(record, signature, length, c, out);
     case ActionFamily::ContainsSomething: return PerformContainsSomething(record, signature, length, c, out);

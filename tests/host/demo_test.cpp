@@ -126,6 +126,23 @@ TEST_F(HostDemoTest, StoresOneDocumentWithARichTextBodyAndListsIt) {
   EXPECT_NE(second.out.find("\"So was this one, in another font.\""), std::string::npos) << second.out;
 }
 
+// The demo adds a table, a field, a button, a link and a layer through the
+// chunk's append methods and describes each one.
+TEST_F(HostDemoTest, AddsElementsAndPrintsTheirTargetTypes) {
+  HostRun run = RunHost(data_dir(), "demo");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("Elements added to elements.nsf:"), std::string::npos) << run.out;
+  const char* lines[] = {"  Table 1    found   TargetType Table", "  Field 1    found   TargetType Field",
+                         "  Button 1   found   TargetType Button", "  URLLink 1  found   TargetType URLLink",
+                         "  Layer 1    found   TargetType Layer"};
+  for (const char* line : lines) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  // A second run makes the elements afresh.
+  HostRun again = RunHost(data_dir(), "demo");
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find(lines[0]), std::string::npos);
+  EXPECT_EQ(again.out.find("Table 2"), std::string::npos);
+}
+
 TEST_F(HostDemoTest, FailuresEndWithOneLineOnStderrAndANonzeroStatus) {
   std::ofstream(data_dir().File("a-file")) << "not a folder";
   HostRun bad_dir = RunHost(data_dir(), "demo", "NOTES_DATA_DIR=" + Quoted(data_dir().File("a-file")));

@@ -1,0 +1,393 @@
+// Fields, hotspots, layers, attachments, images, HTML and resources
+// appended at a chunk: what each method prepares and sends, and what the
+// builders make of it where they exist.
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <cjson/cJSON.h>
+
+#include "copy/copy.h"
+#include "zip/zip.h"
+#include "richtext/construct/field_layout.h"
+#include "richtext/records/record_signatures.h"
+#include "rtitem/rtbackend.h"
+#include "session/statuses.h"
+#include "tests/rtchunk/request_log.h"
+
+namespace {
+
+using chunktest::RequestTest;
+using chunktest::SentRequest;
+using testsupport::CdStream;
+
+class AppendElements : public RequestTest {
+ protected:
+  AppendElements() { UseRecords(CdStream::TextParagraphs({"one", "two"})); }
+
+  std::string WriteFile(const char* name, const std::string& bytes) {
+    const std::string path = data_dir().File(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+};
+
+uint16_t Word(const testsupport::Bytes& r, size_t at) { return uint16_t(r[at] | r[at + 1] << 8); }
+
+TEST_F(AppendElements, FieldWithoutArgumentsIsAnEditableTextFieldNamedUntitled) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->AppendField(), 0);
+  const SentRequest r = One(kActionAppendField);
+  EXPECT_EQ(r.text1, "Untitled");
+  EXPECT_EQ(r.append_flag, 1u);
+  EXPECT_EQ(chunk->Status, 0);
+  int fields = 0;
+  for (const testsupport::Bytes& record : StoredRecords()) {
+    if (Word(record, 0) != kSigField) continue;
+    ++fields;
+    EXPECT_EQ(Word(record, cdfield::kDataType), 1280);  // text
+    EXPECT_TRUE(Word(record, cdfield::kFlags) & cdfield::kEditable);
+    EXPECT_NE(std::string(record.begin(), record.end()).find("Untitled"), std::string::npos);
+  }
+  EXPECT_EQ(fields, 1);
+  // The field blocks are given back.
+  for (uint32_t handle : chunk->Context->FieldHandles) EXPECT_EQ(handle, 0u);
+}
+
+TEST_F(AppendElements, InsertFieldSendsWithAppendFlagZeroAndRestoresIt) {
+  KavelRTChunk* chunk = Chunk("Text 2");
+  EXPECT_EQ(chunk->InsertField("Total", "Number", "Computed", "1+1", 3), 0);
+  const SentRequest r = One(kActionAppendField);
+  EXPECT_EQ(r.text1, "Total");
+  EXPECT_EQ(r.append_flag, 0u);
+  EXPECT_EQ(chunk->AppendFlag, 1u);
+}
+
+TEST_F(AppendElements, FieldWhoseFormulaDoesNotCompileSendsNothing) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_NE(chunk->AppendField("Total", "Number", "Computed", "1+(", 3), 0);
+  EXPECT_TRUE(Of(kActionAppendField).empty());
+  for (uint32_t handle : chunk->Context->FieldHandles) EXPECT_EQ(handle, 0u);
+}
+
+TEST_F(AppendElements, GraphicKinds) {
+  struct Case {
+    const char* type;
+    uint16_t result;
+    uint16_t action;  // 0: nothing sent
+    uint32_t n1, n4;
+  } cases[] = {
+      {"ATTACHMENT", 0, 0, 0, 0},
+      {"buffer", 0, 0, 0, 0},
+      {"PNG", kStatusBadArgument, 0, 0, 0},
+      {"url", 0, kActionAppendGraphic, 2, 0},
+      {"", 0, kActionAppendImportFile, 1, 1},
+      {"File", 0, kActionAppendImportFile, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    sent_.clear();
+    KavelRTChunk* chunk = Chunk("Everything");
+    const uint16_t result = chunk->AppendGraphic(c.type, "/nowhere/picture.gif", "Attach=No Width=10");
+    if (c.result) {
+      EXPECT_EQ(result, c.result);
+    }
+    if (!c.action) {
+      EXPECT_TRUE(sent_.empty());
+      continue;
+    }
+    const SentRequest r = One(c.action);
+    EXPECT_EQ(r.n[0], c.n1);
+    EXPECT_EQ(r.n[3], c.n4);
+    EXPECT_EQ(r.text1, "/nowhere/picture.gif");
+    if (c.action == kActionAppendImportFile) {
+      EXPECT_EQ(r.options, "Attach=No Width=10");  // lent for the request only
+      EXPECT_EQ(r.pab_id, 0);
+    } else {
+      EXPECT_EQ(r.text2, "Attach=No Width=10");
+    }
+    EXPECT_EQ(session_.Globals->current_options, nullptr);
+  }
+}
+
+TEST_F(AppendElements, AttachedGraphicTakesAFreeNameWithItsExtension) {
+  const std::string path = WriteFile("logo.gif", "GIF89a\1\0\1\0\0\0\0;");
+  KavelRTChunk* chunk = Chunk("Everything");
+  const char* expected[] = {"logo.gif", "Att0.gif", "Att1.gif"};
+  for (const char* name : expected) {
+    sent_.clear();
+    chunk->AppendGraphic("FILE", path.c_str(), "Attach=Yes");
+    const SentRequest r = One(kActionAppendGraphic);
+    EXPECT_EQ(r.n[0], 1u);
+    EXPECT_EQ(r.text1, name);
+    EXPECT_EQ(r.text2, "Attach=Yes");
+    char stored[256];
+    EXPECT_EQ(FindAttachmentByName(item_->Handle, name, 0, stored), 0) << name;
+  }
+}
+
+TEST_F(AppendElements, AttachedGraphicThatCannotBeAttachedAddsNoReference) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::string missing = data_dir().File("missing.gif");
+  EXPECT_NE(chunk->AppendGraphic("FILE", missing.c_str(), "Attach=Yes"), 0);
+  EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(AppendElements, FileAttachmentLendsACopyOfItsOptions) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::string path = WriteFile("notes.txt", "text");
+  struct Case {
+    const char* options;
+    uint32_t icon_kind;
+  } cases[] = {{"HorizIcon=YES", 0}, {"HorizIcon=no", 1}, {nullptr, 1}};
+  for (const Case& c : cases) {
+    sent_.clear();
+    chunk->AppendFileAttachment(path.c_str(), "Shown.txt", c.options);
+    const SentRequest r = One(kActionAppendFileAttachment);
+    EXPECT_EQ(r.n[0], c.icon_kind);
+    EXPECT_EQ(r.text1, path);
+    EXPECT_EQ(r.text2, "Shown.txt");
+    EXPECT_EQ(r.has_options, c.options != nullptr);
+    if (c.options) {
+      EXPECT_EQ(r.options, c.options);
+    }
+    EXPECT_EQ(session_.Globals->current_options, nullptr);
+  }
+  sent_.clear();
+  chunk->InsertFileAttachment(path.c_str(), "x", nullptr);
+  EXPECT_EQ(One(kActionAppendFileAttachment).append_flag, 0u);
+  EXPECT_EQ(chunk->AppendFlag, 1u);
+}
+
+TEST_F(AppendElements, HtmlSourceKinds) {
+  struct Case {
+    const char* type;
+    uint16_t result;
+    uint32_t kind;  // 0: nothing sent
+  } cases[] = {{"", 0, 1}, {"file", 0, 1}, {"INLINE", 0, 3}, {"BodyContext", 0, 4},
+               {"URL", 0, 0}, {"none", 0, 0}, {"XML", kStatusBadArgument, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    sent_.clear();
+    const uint16_t result = Chunk("Everything")->AppendHTML(c.type, "<p>x</p>", "Charset=utf-8");
+    if (c.result) {
+      EXPECT_EQ(result, c.result);
+    }
+    if (!c.kind) {
+      EXPECT_TRUE(sent_.empty());
+      continue;
+    }
+    const SentRequest r = One(kActionAppendHTML);
+    EXPECT_EQ(r.n[0], c.kind);
+    EXPECT_EQ(r.text1, "<p>x</p>");
+    EXPECT_EQ(r.text2, "Charset=utf-8");
+  }
+}
+
+TEST_F(AppendElements, HtmlOpensAndClosesTheSessionPackageByItsOptions) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::string zip = data_dir().File("pack.zip");
+  {
+    zipstorage writer(&session_);
+    ASSERT_EQ(writer.OpenZipForWriting(0, zip.c_str()), 0);
+    ASSERT_EQ(writer.AddDataToZip("a.css", "p{}", 3, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CloseZipWriter(), 0);
+  }
+  const std::string options = "Package=" + zip;
+  EXPECT_EQ(chunk->AppendHTML("NONE", nullptr, options.c_str()), 0);
+  zipstorage* package = session_.Globals->package;
+  ASSERT_NE(package, nullptr);
+  EXPECT_NE(package->entries, nullptr);
+  chunk->AppendHTML("URL", "http://x", options.c_str());
+  EXPECT_EQ(session_.Globals->package, package);  // the same path keeps it
+  chunk->AppendHTML("URL", "http://x", nullptr);
+  EXPECT_EQ(session_.Globals->package, nullptr);
+}
+
+TEST_F(AppendElements, HotspotKindsAndCodeKinds) {
+  struct Case {
+    const char* type;
+    uint16_t kind;
+    uint32_t code_kind;
+  } cases[] = {
+      {"Action Formula", 2, 16},          {"button javascript", 3, 0x200000}, {"PopUp Text", 1, 0},
+      {"MouseOver formula", 22, 16},      {"ComputedText", 1, 0x40010},       {"Button", 3, 16},
+      {"button lotusscript", 3, 256},     {"Action Text", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    sent_.clear();
+    const char* code = c.code_kind & 16 ? "@Now" : "Msgbox 1";
+    Chunk("Everything")->AppendHotspot(c.type, code, uint16_t(std::strlen(code)), "AddBorder=Yes", "Go", 2);
+    const SentRequest r = One(kActionAppendHotspot);
+    EXPECT_EQ(r.hotspot_type, c.kind);
+    EXPECT_EQ(r.hotspot_flags, c.code_kind);
+    EXPECT_EQ(r.text1, "AddBorder=Yes");
+    EXPECT_EQ(r.text2, "Go");
+    EXPECT_EQ(r.n[3], 2u);
+    EXPECT_EQ(r.n[2], r.code.size());
+    if (c.code_kind == 0 || c.code_kind == 0x200000) {
+      EXPECT_EQ(r.code, std::string("Msgbox 1") + '\0');  // its two zeros, one counted
+    }
+  }
+}
+
+TEST_F(AppendElements, HotspotRefusals) {
+  struct Case {
+    const char* type;
+    const char* message;
+  } cases[] = {
+      {"PopUp LotusScript", "Tarno: Error in argument #1"},
+      {"mouseover javascript", "Tarno: Error in argument #1"},
+      {"Subform", "Tarno: Attempt to add subform to data document failed"},
+      {"File Upload", "Tarno: Attempt to add file upload to data document failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Shown().clear();
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(chunk->AppendHotspot(c.type, "x", 1, nullptr, "L", 1), kStatusBadArgument);
+    EXPECT_EQ(chunk->Error, kStatusMissingArgument);
+    EXPECT_TRUE(WasShown(c.message));
+  }
+  EXPECT_EQ(Chunk("Everything")->AppendHotspot("Frobnicate", "x", 1, nullptr, "L", 1), kStatusBadArgument);
+  EXPECT_TRUE(Of(kActionAppendHotspot).empty());
+  // A subform by script is refused even in a design element.
+  item_->Backend->DesignNote = 1;
+  Shown().clear();
+  EXPECT_EQ(Chunk("Everything")->AppendHotspot("subform javascript", "x", 1, nullptr, "L", 1), kStatusBadArgument);
+  EXPECT_TRUE(WasShown("Tarno: Subform specified by other than simple name or formula"));
+}
+
+TEST_F(AppendElements, ButtonScriptIsWrappedUnlessItHoldsAClickSub) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::string code = "Msgbox \"hi\"";
+  chunk->AppendHotspot("Button LotusScript", code.c_str(), uint16_t(code.size()), nullptr, "B", 1);
+  const std::string wrapped = One(kActionAppendHotspot).code;
+  EXPECT_EQ(wrapped.find("'++VezuzScript Development Environment:2:5:(Options):0:66\n\n"), 0u);
+  const std::string tail = "'++VezuzScript Development Environment:2:2:Click:1:12\nSub Click(Source As Button)\n" +
+                           code + "\nEnd Sub";
+  ASSERT_GE(wrapped.size(), tail.size());
+  EXPECT_EQ(wrapped.substr(wrapped.size() - tail.size()), tail);
+
+  sent_.clear();
+  const std::string own = "sub click(Source As Button)\n Beep\nEnd Sub";
+  chunk->AppendHotspot("Button LotusScript", own.c_str(), uint16_t(own.size()), nullptr, "B", 1);
+  const std::string kept = One(kActionAppendHotspot).code;
+  EXPECT_EQ(kept.substr(kept.size() - own.size()), own);
+  EXPECT_EQ(kept.find("Sub Click(Source As Button)\nsub click"), std::string::npos);
+}
+
+TEST_F(AppendElements, HotspotLabelDefaultsAndFormulaErrors) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  chunk->AppendHotspot("Action Formula", "@Now", 4, nullptr, nullptr, 0);
+  const SentRequest r = One(kActionAppendHotspot);
+  EXPECT_EQ(r.text2, "Action Hotspot");
+  EXPECT_EQ(r.n[3], 14u);
+  EXPECT_GT(r.code.size(), 0u);  // the compiled formula
+
+  sent_.clear();
+  Shown().clear();
+  EXPECT_EQ(chunk->AppendHotspot("Action Formula", "@If(", 4, nullptr, "x", 1), kStatusBadArgument);
+  EXPECT_EQ(chunk->Error, kStatusMissingArgument);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown()[0].rfind("Tarno: ", 0), 0u);
+  EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(AppendElements, HotspotCodeThatWouldNotFitTheReturnAreaIsRefused) {
+  const std::string code(65535, 'a');
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->AppendHotspot("Button Text", code.c_str(), 65535, nullptr, "B", 1), kStatusBadArgument);
+  EXPECT_EQ(chunk->AppendHotspot("Button LotusScript", code.c_str(), 65000, nullptr, "B", 1), kStatusBadArgument);
+  EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(AppendElements, LayerPositionTextAndRefusals) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->AppendLayer(nullptr, "10px", "", "300px", 7, "LayerHTMLId=x", "BLUE", nullptr, 0), 0);
+  const SentRequest r = One(kActionAppendLayer);
+  EXPECT_EQ(r.n[0], 7u);
+  EXPECT_EQ(r.text1, "LayerHTMLId=x");
+  EXPECT_EQ(r.text2, "auto;10px;300px;150px;BLUE");
+  EXPECT_TRUE(r.code.empty());
+
+  struct Case {
+    const char* top;
+    const char* left;
+    const char* height;
+    const char* width;
+    const char* message;
+  } cases[] = {
+      {"1 px", nullptr, nullptr, nullptr, "TARNO: Invalid 'top' for AppendLayer. No spaces or semicolons!"},
+      {nullptr, "1;", nullptr, nullptr, "TARNO: Invalid 'left' for AppendLayer. No spaces or semicolons!"},
+      {nullptr, nullptr, "a b", nullptr, "TARNO: Invalid 'height' for AppendLayer. No spaces or semicolons!"},
+      {nullptr, nullptr, nullptr, ";", "TARNO: Invalid 'width' for AppendLayer. No spaces or semicolons!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    sent_.clear();
+    Shown().clear();
+    KavelRTChunk* refused = Chunk("Everything");
+    EXPECT_EQ(refused->AppendLayer(c.top, c.left, c.height, c.width, 0, nullptr, nullptr, nullptr, 0),
+              kStatusMissingArgument);
+    EXPECT_EQ(refused->Error, kStatusMissingArgument);
+    EXPECT_TRUE(WasShown(c.message));
+    EXPECT_TRUE(sent_.empty());
+  }
+}
+
+TEST_F(AppendElements, LayerFormulaIsCompiledOrTheLayerComesWithout) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->AppendLayer(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, "1=1", 3), 0);
+  EXPECT_GT(One(kActionAppendLayer).code.size(), 0u);
+  sent_.clear();
+  EXPECT_NE(chunk->AppendLayer(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, "1=(", 3), 0);
+  EXPECT_EQ(chunk->Error, kStatusMissingArgument);
+  EXPECT_TRUE(One(kActionAppendLayer).code.empty());  // still added, without a formula
+}
+
+TEST_F(AppendElements, ResourceRequests) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->AppendResource("Script", "x", nullptr, 0), kStatusBadArgument);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(chunk->InsertResource("image", "logo.gif", "Width=20", 0), 0);
+  const SentRequest r = One(kActionAppendResource);
+  EXPECT_EQ(r.n[0], 3u);
+  EXPECT_EQ(r.n[1], 19u);
+  EXPECT_EQ(r.text1, "logo.gif");
+  EXPECT_EQ(r.text2, "Width=20");
+  EXPECT_EQ(r.append_flag, 0u);
+  EXPECT_EQ(chunk->AppendFlag, 1u);
+}
+
+TEST_F(AppendElements, FieldsFromTextThatIsNotJsonGiveAnEscapedErrorObject) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->AppendFieldsWithJSON(nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(chunk->AppendFieldsWithJSON("", nullptr, nullptr, nullptr), nullptr);
+  char* result = chunk->AppendFieldsWithJSON("{\"a\": \"x\\q\" \"b\"}", nullptr, nullptr, nullptr);
+  ASSERT_NE(result, nullptr);
+  const std::string text = result;
+  session_.KavelDeallocPtr(result);
+  EXPECT_EQ(text.rfind("{\"@parser\":{\"@error\":\"", 0), 0u) << text;
+  cJSON* parsed = cJSON_Parse(text.c_str());
+  ASSERT_NE(parsed, nullptr) << text;  // quotes of the parser's text are escaped
+  const cJSON* error = cJSON_GetObjectItem(cJSON_GetObjectItem(parsed, "@parser"), "@error");
+  ASSERT_TRUE(cJSON_IsString(error));
+  EXPECT_NE(std::string(error->valuestring).find('"'), std::string::npos);
+  cJSON_Delete(parsed);
+}
+
+TEST_F(AppendElements, FieldsFromLongBadJsonStayWithinAScratchText) {
+  std::string json = "[" + std::string(9000, '"');
+  char* result = Chunk("Everything")->AppendFieldsWithJSON(json.c_str(), nullptr, nullptr, nullptr);
+  ASSERT_NE(result, nullptr);
+  EXPECT_LT(std::strlen(result), 4096u);
+  cJSON* parsed = cJSON_Parse(result);
+  EXPECT_NE(parsed, nullptr);
+  cJSON_Delete(parsed);
+  session_.KavelDeallocPtr(result);
+}
+
+}  // namespace
