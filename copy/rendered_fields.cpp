@@ -36,14 +36,12 @@ constexpr uint32_t kTimeZoneField = 0x00000800;
 // Control (0xFFF7).
 constexpr uint32_t kControlWidth = 10;
 constexpr uint32_t kControlHeight = 12;
-constexpr uint32_t kControlLength = 36;
 // Keyword list (0xFF8F).
 constexpr uint32_t kKeywordFont = 4;
 constexpr uint32_t kKeywordCount = 8;
 constexpr uint32_t kKeywordFlags = 10;
 constexpr uint32_t kKeywordMarks = 12;
-constexpr uint32_t kFrameLength = 62;
-constexpr uint16_t kKeywordFrameHotspot = 28;
+constexpr uint32_t kKeywordFrameFlags = 0x444A;
 constexpr uint16_t kControlButton = 35;
 constexpr uint32_t kControlButtonStyle = 8;
 
@@ -201,41 +199,6 @@ plat::STATUS WriteKeywordList(Rendering& r) {
   return AppendCDRecord(r.keywords.data(), kSigKeywordChoices, length + (length & 1), &r.c->writer);
 }
 
-plat::STATUS OpenKeywordFrame(const Rendering& r) {
-  cdwriter_info* w = &r.c->writer;
-  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, w)) return status;
-  uint8_t hotspot[kHotspotBeginLength] = {};
-  WriteWord(hotspot, kSigHotspotBeginV4);
-  WriteWord(hotspot + kRecordLengthField, kHotspotBeginLength);
-  WriteWord(hotspot + kHotspotKind, kKeywordFrameHotspot);
-  WriteDword(hotspot + kHotspotFlags, 8);
-  return AppendCDRecord(hotspot, kSigHotspotBeginV4, sizeof hotspot, w);
-}
-
-plat::STATUS CloseKeywordFrame(const Rendering& r) {
-  cdwriter_info* w = &r.c->writer;
-  const cdrecord_info* control = r.group.control;
-  uint8_t frame[kFrameLength] = {};
-  WriteWord(frame, kSigKeywordLayout);
-  WriteWord(frame + kRecordLengthField, kFrameLength);
-  WriteWord(frame + 4, 28);
-  WriteDword(frame + 6, 0x444A);
-  WriteWord(frame + 10, control ? Word(control, kControlWidth) : 1440);
-  WriteWord(frame + 12, control ? uint16_t(Word(control, kControlHeight) + 60) : 420);
-  for (uint32_t at : {14u, 26u, 30u}) WriteDword(frame + at, 0x0A000001);
-  WriteWord(frame + 36, 0x0009);
-  frame[38] = frame[39] = frame[40] = 255;
-  WriteWord(frame + 42, 0x0001);
-  if (plat::STATUS status = AppendCDRecord(frame, kSigKeywordLayout, sizeof frame, w)) return status;
-  uint8_t embedded[kControlLength] = {};
-  WriteWord(embedded, kSigFieldFFF7);
-  WriteWord(embedded + kRecordLengthField, kControlLength);
-  WriteWord(embedded + 16, 1);
-  WriteWord(embedded + 22, 100);
-  if (plat::STATUS status = AppendCDRecord(embedded, kSigFieldFFF7, sizeof embedded, w)) return status;
-  return AppendHotspotEnd(r.c, kSigHotspotEndV4, 0);
-}
-
 bool RendersKeywords(const Rendering& r) {
   if (!(r.flags & kKeywordField) || !r.group.extension) return false;
   const bool both_styles = (r.flags & kRadioButtons) && (r.flags & kCheckBoxes);
@@ -245,9 +208,9 @@ bool RendersKeywords(const Rendering& r) {
 plat::STATUS RenderKeywords(Rendering& r) {
   const bool framed = (r.style & kFramed) != 0;
   if (framed)
-    if (plat::STATUS status = OpenKeywordFrame(r)) return status;
+    if (plat::STATUS status = AppendKeywordFrameBegin(&r.c->writer)) return status;
   if (plat::STATUS status = WriteKeywordList(r)) return status;
-  return framed ? CloseKeywordFrame(r) : 0;
+  return framed ? AppendKeywordFrameEnd(r.c, r.group.control, kKeywordFrameFlags, 1) : 0;
 }
 
 // A colour or time-zone control with the document's value.

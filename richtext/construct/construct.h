@@ -8,6 +8,7 @@
 #include "richtext/construct/element_attributes.h"
 #include "richtext/construct/field_definition.h"
 #include "richtext/construct/font_spec.h"
+#include "richtext/construct/keyword_frame.h"
 #include "richtext/construct/links.h"
 #include "richtext/construct/pab_utils.h"
 #include "richtext/construct/property_text.h"

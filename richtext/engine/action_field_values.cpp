@@ -59,9 +59,6 @@ constexpr uint32_t kHTMLEditorCleared = 0x40;
 // Embedded control (0xFFF7).
 constexpr uint32_t kControlWidth = 10;
 constexpr uint32_t kControlHeight = 12;
-constexpr uint32_t kControlLength = 36;
-constexpr uint32_t kControlStyle = 16;
-constexpr uint32_t kControlValue22 = 22;
 
 // Keyword record (0xFF8F).
 constexpr uint32_t kKeywordFont = 4;
@@ -69,11 +66,9 @@ constexpr uint32_t kKeywordCount = 8;
 constexpr uint32_t kKeywordStyle = 10;
 constexpr uint32_t kKeywordMarks = 12;
 
-// The keyword frame (0xFFEA), 62 bytes.
-constexpr uint32_t kFrameLength = 62;
+// The keyword frame (0xFFEA): its flags.
+constexpr uint32_t kKeywordFrameFlags = 17418;
 
-constexpr uint16_t kHotspotKeywordFrame = 28;
-constexpr uint32_t kHotspotNoBorder = 8;
 constexpr const char kFieldClass[] = "domino-field";
 constexpr uint16_t kEditorSuffixLength = 3;  // "_EF"
 
@@ -258,46 +253,16 @@ plat::STATUS ComputedKeywords(const RenderWork& w, uint32_t* length) {
 }
 
 plat::STATUS WriteKeywordFrame(const RenderWork& w) {
-  cdwriter_info* writer = &w.c->writer;
-  const cdrecord_info* control = w.group.control;
-  uint8_t frame[kFrameLength] = {};
-  WriteWord(frame, kSigKeywordLayout);
-  WriteWord(frame + kRecordLengthField, kFrameLength);
-  WriteWord(frame + 4, 28);
-  WriteDword(frame + 6, 17418);
-  WriteWord(frame + 10, control ? FieldWord(control, kControlWidth) : 1440);
-  WriteWord(frame + 12, control ? uint16_t(FieldWord(control, kControlHeight) + 60) : 420);
-  WriteDword(frame + 14, 0x0A000001);
-  WriteDword(frame + 26, 0x0A000001);
-  WriteDword(frame + 30, 0x0A000001);
-  WriteWord(frame + 36, 9);
-  frame[38] = frame[39] = frame[40] = 255;
-  WriteWord(frame + 42, 1);
-  if (plat::STATUS status = AppendCDRecord(frame, kSigKeywordLayout, kFrameLength, writer)) return status;
-  uint8_t embedded[kControlLength] = {};
-  WriteWord(embedded, kSigFieldFFF7);
-  WriteWord(embedded + kRecordLengthField, kControlLength);
-  WriteWord(embedded + kControlStyle, (w.x & extension::kFrameStyle) ? 1 : 2);
-  WriteWord(embedded + kControlValue22, 100);
-  if (plat::STATUS status = AppendCDRecord(embedded, kSigFieldFFF7, kControlLength, writer)) return status;
-  const uint8_t end[2] = {uint8_t(kSigHotspotEndV4), 2};
-  if (plat::STATUS status = AppendCDRecord(end, kSigHotspotEndV4, 2, writer)) return status;
-  return AppendCDEnd(kSigHotspotEndV4, 0, writer);
+  const uint16_t style = (w.x & extension::kFrameStyle) ? 1 : 2;
+  return AppendKeywordFrameEnd(w.c, w.group.control, kKeywordFrameFlags, style);
 }
 
 plat::STATUS RenderKeywords(RenderWork& w) {
   RAZAviZiredod* session = w.c->session;
   cdwriter_info* writer = &w.c->writer;
   const bool framed = w.x >= extension::kFrameStyle;
-  if (framed) {
-    if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, writer)) return status;
-    uint8_t hotspot[kHotspotBeginLength] = {};
-    WriteWord(hotspot, kSigHotspotBeginV4);
-    WriteWord(hotspot + kRecordLengthField, kHotspotBeginLength);
-    WriteWord(hotspot + kHotspotKind, kHotspotKeywordFrame);
-    WriteDword(hotspot + kHotspotFlags, kHotspotNoBorder);
-    if (plat::STATUS status = AppendCDRecord(hotspot, kSigHotspotBeginV4, kHotspotBeginLength, writer)) return status;
-  }
+  if (framed)
+    if (plat::STATUS status = AppendKeywordFrameBegin(writer)) return status;
   if ((w.parts.flags & field::kKeywords) && w.parts.choices_length >= 2) {
     const uint16_t n = ReadWord(w.field + w.parts.choices_at);
     uint32_t length = 0;

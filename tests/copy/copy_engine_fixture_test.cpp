@@ -1,0 +1,87 @@
+// Every composite body of the real notes appended, as AppendRTItem appends
+// it, into an empty "Body": the copy succeeds and keeps the body's text.
+#include <algorithm>
+
+#include "copy/copy.h"
+#include "platform/item.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtbackend.h"
+#include "session/statuses.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using enginetest::Bytes;
+using enginetest::CdStream;
+
+// The characters of the text records of a list, in order.
+std::string TextOf(const std::vector<Bytes>& records) {
+  std::string text;
+  for (const Bytes& r : records)
+    if (r.size() > kTextChars && ReadWord(r.data()) == kSigText) text.append(r.begin() + kTextChars, r.end());
+  return text;
+}
+
+bool FontsAreComposite(plat::NOTEHANDLE note) {
+  plat::ItemRef ref{};
+  return plat::ItemFind(note, "$Fonts", 6, &ref) != 0 || ref.type == plat::TYPE_COMPOSITE;
+}
+
+class CopyEngineFixtures : public enginetest::EngineTest {};
+
+TEST_F(CopyEngineFixtures, EveryBodyKeepsItsText) {
+  TARNO_REQUIRE_FIXTURES();
+  const auto& notes = testsupport::FixtureNotes();
+  testsupport::TestDatabase source_db("fixtures.nsf");
+  const auto imported = testsupport::ImportFixtures(source_db, notes);
+  size_t bodies = 0;
+  for (const auto& composite : testsupport::FixtureComposites(notes)) {
+    if (composite.item_name == "$Fonts") continue;
+    const auto found = std::find_if(imported.begin(), imported.end(),
+                                    [&](const auto& i) { return i.note == composite.note; });
+    ASSERT_NE(found, imported.end());
+    SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
+    testsupport::OpenNote note(source_db.handle(), found->id);
+    KavelRTItem source(&session_);
+    ASSERT_EQ(source.ConnectBackend(note.handle(), composite.item_name.c_str(), 0), 0);
+    rtbody_info* list = LoadRichTextRecords(&source, nullptr, 0, 0, nullptr);
+    if (!list || list->load_status || !RecordListIsComplete(list)) {
+      ReleaseRecordList(&session_, list);
+      continue;  // a value the loader does not take whole is not a body to copy
+    }
+    const std::string text = TextOf(enginetest::RecordBytes(list));
+    ReleaseRecordList(&session_, list);
+
+    UseRecords(CdStream{testsupport::ParagraphRecord()});
+    rtaction_info c{};
+    c.session = &session_;
+    c.chunk = Chunk("Everything");
+    c.action_code = kActionAppendRTItem;
+    c.modifies = 1;
+    ASSERT_EQ(InitRecordWriter(&c.writer, &session_, item_.get()), 0);
+    session_.Globals->lookup_db = source_db.handle();
+    session_.Globals->lookup_note = note.handle();
+    session_.Globals->source_item_name = composite.item_name.c_str();
+    const plat::STATUS status = CopyForeignRecords(c.chunk, &c, 3);
+    session_.Globals->source_item_name = nullptr;
+    session_.Globals->lookup_note = 0;
+    if (status == kStatusBadInput && !FontsAreComposite(note.handle())) {
+      // The font merge refuses a source whose "$Fonts" is no font table
+      // (design notes keep a text list there): nothing is written.
+      EXPECT_TRUE(enginetest::RecordBytes(item_->Backend->OutputRecords).empty());
+      ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(c.writer.table_level, 0);
+    EXPECT_EQ(session_.Globals->font_remap_active, 0);
+    EXPECT_EQ(TextOf(enginetest::RecordBytes(item_->Backend->OutputRecords)), text);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+    ++bodies;
+  }
+  EXPECT_GT(bodies, 0u);
+}
+
+}  // namespace
