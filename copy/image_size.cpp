@@ -5,7 +5,7 @@
 
 #include "copy/copy_services.h"
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "session/session.h"
 
 namespace imagesize {
 namespace {
