@@ -23,7 +23,10 @@ plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction
 // kind: 1 GIF, 2 JPEG, 3 PNG.
 plat::STATUS AppendGraphicFromFile(const char* path, int32_t kind, rtaction_info* context, int32_t zero1,
                                    int32_t zero2, const char* alt_text);
-// Nonzero when an import filter matches the name or path.
+// 1 when a filter entry of the settings ("EDITIMP%d" for imports, else
+// "EDITEXP%d") holds the key: the text itself (by_name), or the text's
+// extension; its module and entry-point names go into the two buffers
+// (256 bytes each).
 int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, char* module, char* entry_point,
                            int32_t import, int32_t by_name);
 // Imports the file through the filter module into a CD-record file whose

@@ -11,10 +11,3 @@ plat::STATUS AppendTextFileLines(const char*, int32_t, rtaction_info*) { return 
 plat::STATUS AppendGraphicFromFile(const char*, int32_t, rtaction_info*, int32_t, int32_t, const char*) {
   return kStatusNoNote;
 }
-// not built yet: import filters (none is found)
-int FindImportExportFilter(RAZAviZiredod*, const char*, char*, char*, int32_t, int32_t) { return 0; }
-// not built yet: filtered imports (the file is refused)
-plat::STATUS ImportImageWithFilter(rtaction_info*, const char*, const char*, const char*, char*, int32_t,
-                                   const char*) {
-  return kStatusNoNote;
-}
