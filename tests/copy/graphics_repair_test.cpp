@@ -14,6 +14,7 @@
 #include "richtext/records/writer.h"
 #include "session/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using testsupport::ByteWriter;
 
 constexpr uint16_t kFixup = 2822;
 constexpr uint16_t kVerify = 2823;
+constexpr uint16_t kCopyOnly = 0;  // the walk re-emits every record, graphics too
 
 Bytes Long(uint16_t signature, const Bytes& body) {
   return testsupport::Record(signature, body, testsupport::HeaderForm::Long);
@@ -81,6 +83,18 @@ std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
   return out;
 }
 
+// Where two record lists part: the index and the two records' signatures.
+std::string FirstDifference(const std::vector<Bytes>& a, const std::vector<Bytes>& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "equal";
+  std::ostringstream out;
+  out << "record " << i << ": " << (i < a.size() ? int(Sig(a[i])) : -1) << " (" << (i < a.size() ? a[i].size() : 0)
+      << " bytes) vs " << (i < b.size() ? int(Sig(b[i])) : -1) << " (" << (i < b.size() ? b[i].size() : 0)
+      << " bytes); sizes " << a.size() << " vs " << b.size();
+  return out.str();
+}
+
 struct Outcome {
   plat::STATUS status = 0;
   std::vector<Bytes> output;  // what the walk leaves (fixup)
@@ -95,7 +109,10 @@ class GraphicsRepair : public enginetest::EngineTest {
   // Walks the body as the engine's graphics actions do: every graphic goes
   // to RepairGraphics; other records past its skip mark are copied.
   Outcome Walk(const CdStream& records, uint16_t action, int32_t level) {
-    UseRecords(records);
+    return WalkItem(testsupport::CompositeItem("Body", records), action, level);
+  }
+  Outcome WalkItem(const testsupport::ItemSpec& body, uint16_t action, int32_t level) {
+    UseItems({body}, body.name);
     KavelRTChunk* chunk = Chunk("Everything");
     EXPECT_EQ(Run(chunk, kActionLocate), 0);
     char list[2048] = {};
@@ -108,7 +125,7 @@ class GraphicsRepair : public enginetest::EngineTest {
     c->chunk = chunk;
     c->action_code = action;
     c->number1 = level;
-    c->modifies = action == kFixup;
+    c->modifies = action != kVerify;
     EXPECT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
     c->writer.structure_check_override = 1;
     Outcome out;
@@ -116,7 +133,7 @@ class GraphicsRepair : public enginetest::EngineTest {
          node = node->next) {
       c->node = node;
       if (c->skip_through && c->skip_through >= node->record_number) continue;
-      if (node->record_type == kSigGraphic) {
+      if (node->record_type == kSigGraphic && action != kCopyOnly) {
         const plat::STATUS status = RepairGraphics(node->data, node->record_type, node->record_length, c.get());
         if (status) out.status = status;
         continue;
@@ -336,6 +353,35 @@ TEST_F(GraphicsRepair, DamagedGroupsFuzz) {
     EXPECT_TRUE(fixed.status == 0 || fixed.status == kStatusBadInput) << fixed.status;
     if (!fixed.status && !fixed.output.empty()) Walk(Stream(fixed.output), kFixup, level);
   }
+}
+
+// Real notes: a check changes nothing, the repair ends normally, and what
+// it wrote a second repair finds sound and writes as a plain copy would.
+TEST_F(GraphicsRepair, RealNotesRepairedOnceAreSound) {
+  TARNO_REQUIRE_FIXTURES();
+  int pictures = 0;
+  for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    const Bytes records = testsupport::WithZeroPads(value.records);
+    int graphics = 0;
+    for (const auto& span : testsupport::RecordSpans(records))
+      graphics += records[span.first] == kSigGraphic && records[span.first + 1] == 0;
+    if (!graphics) continue;
+    pictures += graphics;
+    SCOPED_TRACE(value.note->folder + " " + value.item_name);
+    const testsupport::ItemSpec body{"Body", plat::TYPE_COMPOSITE, 0, records};
+    UseItems({body}, "Body");
+    const std::vector<Bytes> stored = StoredRecords();
+    const Outcome checked = WalkItem(body, kVerify, 2);
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_TRUE(checked.loaded == stored) << FirstDifference(checked.loaded, stored);
+    const Outcome fixed = WalkItem(body, kFixup, 1);
+    ASSERT_EQ(fixed.status, 0);
+    const Outcome again = Walk(Stream(fixed.output), kFixup, 1);
+    const Outcome copied = Walk(Stream(fixed.output), kCopyOnly, 0);
+    EXPECT_EQ(again.found, 0);
+    EXPECT_TRUE(again.output == copied.output) << FirstDifference(again.output, copied.output);
+  }
+  EXPECT_GT(pictures, 0);
 }
 
 }  // namespace
