@@ -2,6 +2,7 @@
 // RepairGraphics as the engine does, and what it writes (with the records
 // it leaves to the engine) is compared with the sound picture.
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -215,6 +216,7 @@ TEST_F(GraphicsRepair, TwoGifsInOneGroupAreSplit) {
   EXPECT_EQ(W(second, 10), 9);
   EXPECT_EQ(D(second, 12), 200u);
   EXPECT_EQ(D(second, 16), 2u);
+  EXPECT_NE(Walk(body, kVerify, 2).messages.find("Multiple GIF starts. Scenario #3b|"), std::string::npos);
   // Repaired once, the body is sound.
   const Outcome again = Walk(Stream(fixed.output), kFixup, 0);
   EXPECT_EQ(again.found, 0);
@@ -239,6 +241,60 @@ TEST_F(GraphicsRepair, LostGifHeaderIsPutBackWithTheSizeHeld) {
   EXPECT_EQ(gif[20], 0xE7);
   EXPECT_EQ(Signatures(fixed.output), (std::vector<uint16_t>{kSigGraphic, kSigImageHeader, 124, 124, 124, kSigText}))
       << "the implausible segment is gone";
+}
+
+// The other repairs of FixupGraphics, by the groups they meet.
+TEST_F(GraphicsRepair, FixupScenarios) {
+  const Bytes png = [] {
+    Bytes data(40, 0);
+    const uint8_t head[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 50, 0, 0, 0, 60};
+    std::copy(std::begin(head), std::end(head), data.begin());
+    return data;
+  }();
+  struct Case {
+    const char* name;
+    std::vector<Bytes> group;  // after the graphic
+    plat::STATUS status;
+    uint16_t found;
+    std::vector<uint16_t> written;  // the walk's records, the closing text included
+    const char* in_log;
+  };
+  const std::vector<Case> cases = {
+      {"GIF segments without an image header get one",
+       {Segment(GifStart(100, 30, 20)), Segment(Data(100))}, 0, 1, {153, 125, 124, 124, kSigText}, nullptr},
+      {"PNG segments without an image header get it and a PNG header",
+       {Segment(png)}, 0, 1, {153, 125, 82, 124, kSigText}, nullptr},
+      {"segments of no known picture and no header",
+       {Segment(Data(100)), Segment(Data(100))}, 0, 1, {153, 124, 124, kSigText}, "Scenario #4 - Unfixable"},
+      {"a GIF's header after its first segment",
+       {Segment(GifStart(100, 30, 20)), ImageHeader(1, 30, 20, 100, 1)}, 0, 2, {153, 125, 124, 125, kSigText},
+       "Missing image header. Scenario #21"},
+      {"a header after a segment of no known picture stops the repair",
+       {Segment(Data(100)), ImageHeader(1, 30, 20, 100, 1)}, kStatusBadInput, 1, {124, 125, kSigText},
+       "Missing image header. Scenario #21"},
+      {"a GIF start after a segment without one: the GIF header goes back, the second GIF apart",
+       Concat({{ImageHeader(1, 30, 20, 200, 2), Segment(Data(100))}, GifSegments(2)}), 0, 2,
+       {153, 125, 124, 124, kSigText, 153, 125, 124, 124, kSigText}, nullptr},
+      {"a data size that differs is reset",
+       Concat({{ImageHeader(1, 30, 20, 999, 2)}, GifSegments(2)}), 0, 1, {153, 125, 124, 124, kSigText}, nullptr},
+      {"a bitmap header after an image starts a picture of its own",
+       Concat({{ImageHeader(1, 30, 20, 200, 2)}, GifSegments(2), {BitmapHeader(40, 30, 1), BitmapSegment()}}), 0, 0,
+       {153, 125, 124, 124, kSigText, 153, 149, 150, kSigText}, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<Bytes> records{Graphic()};
+    records.insert(records.end(), k.group.begin(), k.group.end());
+    records.push_back(Text("x"));
+    const size_t log_before = Log().size();
+    const Outcome fixed = Walk(Stream(records), kFixup, 1);
+    EXPECT_EQ(fixed.status, k.status);
+    EXPECT_EQ(fixed.found, k.found);
+    EXPECT_EQ(Signatures(fixed.output), k.written);
+    if (k.in_log) {
+      EXPECT_NE(Log().substr(log_before).find(k.in_log), std::string::npos) << Log().substr(log_before);
+    }
+  }
 }
 
 TEST_F(GraphicsRepair, VerifyLeavesTheListAsItWas) {
