@@ -23,7 +23,10 @@ plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
 plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* context);
 // Adds the shift to the paragraph IDs the record holds (16-bit, wrapping).
 void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uint16_t shift);
-// Nonzero when an import filter matches the name or path.
+// 1 when a filter entry of the settings ("EDITIMP%d" for imports, else
+// "EDITEXP%d") holds the key: the text itself (by_name), or the text's
+// extension; its module and entry-point names go into the two buffers
+// (256 bytes each).
 int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, char* module, char* entry_point,
                            int32_t import, int32_t by_name);
 // Imports the file through the filter module into a CD-record file whose

@@ -124,7 +124,9 @@ void HeaderBeforeSegment(Run& run, Group& g) {
     SetWord(header, gr::kImageType, gr::kImageGif);
     uint16_t width = 0, height = 0;
     GifSize(segment, &width, &height);
-    if (Word(header, gr::kImageWidth) != width || Word(header, gr::kImageHeight) != height) {
+    // A header of 0 by 0 states no size (image resources are stored so).
+    const uint16_t stated_width = Word(header, gr::kImageWidth), stated_height = Word(header, gr::kImageHeight);
+    if ((stated_width || stated_height) && (stated_width != width || stated_height != height)) {
       SetWord(header, gr::kImageWidth, width);
       SetWord(header, gr::kImageHeight, height);
       CountDefect(run);

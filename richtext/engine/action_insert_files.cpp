@@ -27,7 +27,6 @@ inline constexpr uint16_t kErrorDependencyFailed = 20014;
 inline constexpr int32_t kDefaultLineLength = 132;
 inline constexpr int kHighestGeneratedName = 999;
 inline constexpr size_t kFilterNameSize = 256;
-inline constexpr size_t kTemporaryPathSize = 1024;
 
 bool EndsWith(const char* text, const char* ending) { return EndsWithNoCase(text, std::strlen(text), ending); }
 bool StartsWith(const char* text, const char* start) { return StartsWithNoCase(text, nullptr, start); }
@@ -85,8 +84,7 @@ plat::STATUS ImportThroughFilter(rtaction_info* c, const char* module, const cha
   const bool alt = WantsAltText(c) && *AltText(c);
   if (alt)
     if (plat::STATUS status = AppendCDBegin(kSigGraphic, 1, &c->writer)) return status;
-  char temporary[kTemporaryPathSize];
-  if (plat::CreateTemporaryFile("tarno_import_", temporary, sizeof temporary)) return Reported(c, kStatusNoNote);
+  char temporary[kFilterFilePathSize] = "";  // the CD-record file the filter leaves
   plat::STATUS status = ImportImageWithFilter(c, path, module, entry, temporary, item->ImportNativeImages,
                                               item->ImportExportFile);
   if (!status) status = CopyCompositeBuffer(temporary, c);

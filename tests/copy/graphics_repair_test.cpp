@@ -2,6 +2,7 @@
 // RepairGraphics as the engine does, and what it writes (with the records
 // it leaves to the engine) is compared with the sound picture.
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "richtext/records/writer.h"
 #include "session/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ using testsupport::ByteWriter;
 
 constexpr uint16_t kFixup = 2822;
 constexpr uint16_t kVerify = 2823;
+constexpr uint16_t kCopyOnly = 0;  // the walk re-emits every record, graphics too
 
 Bytes Long(uint16_t signature, const Bytes& body) {
   return testsupport::Record(signature, body, testsupport::HeaderForm::Long);
@@ -81,6 +84,18 @@ std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
   return out;
 }
 
+// Where two record lists part: the index and the two records' signatures.
+std::string FirstDifference(const std::vector<Bytes>& a, const std::vector<Bytes>& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "equal";
+  std::ostringstream out;
+  out << "record " << i << ": " << (i < a.size() ? int(Sig(a[i])) : -1) << " (" << (i < a.size() ? a[i].size() : 0)
+      << " bytes) vs " << (i < b.size() ? int(Sig(b[i])) : -1) << " (" << (i < b.size() ? b[i].size() : 0)
+      << " bytes); sizes " << a.size() << " vs " << b.size();
+  return out.str();
+}
+
 struct Outcome {
   plat::STATUS status = 0;
   std::vector<Bytes> output;  // what the walk leaves (fixup)
@@ -95,7 +110,10 @@ class GraphicsRepair : public enginetest::EngineTest {
   // Walks the body as the engine's graphics actions do: every graphic goes
   // to RepairGraphics; other records past its skip mark are copied.
   Outcome Walk(const CdStream& records, uint16_t action, int32_t level) {
-    UseRecords(records);
+    return WalkItem(testsupport::CompositeItem("Body", records), action, level);
+  }
+  Outcome WalkItem(const testsupport::ItemSpec& body, uint16_t action, int32_t level) {
+    UseItems({body}, body.name);
     KavelRTChunk* chunk = Chunk("Everything");
     EXPECT_EQ(Run(chunk, kActionLocate), 0);
     char list[2048] = {};
@@ -108,7 +126,7 @@ class GraphicsRepair : public enginetest::EngineTest {
     c->chunk = chunk;
     c->action_code = action;
     c->number1 = level;
-    c->modifies = action == kFixup;
+    c->modifies = action != kVerify;
     EXPECT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
     c->writer.structure_check_override = 1;
     Outcome out;
@@ -116,7 +134,7 @@ class GraphicsRepair : public enginetest::EngineTest {
          node = node->next) {
       c->node = node;
       if (c->skip_through && c->skip_through >= node->record_number) continue;
-      if (node->record_type == kSigGraphic) {
+      if (node->record_type == kSigGraphic && action != kCopyOnly) {
         const plat::STATUS status = RepairGraphics(node->data, node->record_type, node->record_length, c.get());
         if (status) out.status = status;
         continue;
@@ -198,6 +216,7 @@ TEST_F(GraphicsRepair, TwoGifsInOneGroupAreSplit) {
   EXPECT_EQ(W(second, 10), 9);
   EXPECT_EQ(D(second, 12), 200u);
   EXPECT_EQ(D(second, 16), 2u);
+  EXPECT_NE(Walk(body, kVerify, 2).messages.find("Multiple GIF starts. Scenario #3b|"), std::string::npos);
   // Repaired once, the body is sound.
   const Outcome again = Walk(Stream(fixed.output), kFixup, 0);
   EXPECT_EQ(again.found, 0);
@@ -222,6 +241,60 @@ TEST_F(GraphicsRepair, LostGifHeaderIsPutBackWithTheSizeHeld) {
   EXPECT_EQ(gif[20], 0xE7);
   EXPECT_EQ(Signatures(fixed.output), (std::vector<uint16_t>{kSigGraphic, kSigImageHeader, 124, 124, 124, kSigText}))
       << "the implausible segment is gone";
+}
+
+// The other repairs of FixupGraphics, by the groups they meet.
+TEST_F(GraphicsRepair, FixupScenarios) {
+  const Bytes png = [] {
+    Bytes data(40, 0);
+    const uint8_t head[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 50, 0, 0, 0, 60};
+    std::copy(std::begin(head), std::end(head), data.begin());
+    return data;
+  }();
+  struct Case {
+    const char* name;
+    std::vector<Bytes> group;  // after the graphic
+    plat::STATUS status;
+    uint16_t found;
+    std::vector<uint16_t> written;  // the walk's records, the closing text included
+    const char* in_log;
+  };
+  const std::vector<Case> cases = {
+      {"GIF segments without an image header get one",
+       {Segment(GifStart(100, 30, 20)), Segment(Data(100))}, 0, 1, {153, 125, 124, 124, kSigText}, nullptr},
+      {"PNG segments without an image header get it and a PNG header",
+       {Segment(png)}, 0, 1, {153, 125, 82, 124, kSigText}, nullptr},
+      {"segments of no known picture and no header",
+       {Segment(Data(100)), Segment(Data(100))}, 0, 1, {153, 124, 124, kSigText}, "Scenario #4 - Unfixable"},
+      {"a GIF's header after its first segment",
+       {Segment(GifStart(100, 30, 20)), ImageHeader(1, 30, 20, 100, 1)}, 0, 2, {153, 125, 124, 125, kSigText},
+       "Missing image header. Scenario #21"},
+      {"a header after a segment of no known picture stops the repair",
+       {Segment(Data(100)), ImageHeader(1, 30, 20, 100, 1)}, kStatusBadInput, 1, {124, 125, kSigText},
+       "Missing image header. Scenario #21"},
+      {"a GIF start after a segment without one: the GIF header goes back, the second GIF apart",
+       Concat({{ImageHeader(1, 30, 20, 200, 2), Segment(Data(100))}, GifSegments(2)}), 0, 2,
+       {153, 125, 124, 124, kSigText, 153, 125, 124, 124, kSigText}, nullptr},
+      {"a data size that differs is reset",
+       Concat({{ImageHeader(1, 30, 20, 999, 2)}, GifSegments(2)}), 0, 1, {153, 125, 124, 124, kSigText}, nullptr},
+      {"a bitmap header after an image starts a picture of its own",
+       Concat({{ImageHeader(1, 30, 20, 200, 2)}, GifSegments(2), {BitmapHeader(40, 30, 1), BitmapSegment()}}), 0, 0,
+       {153, 125, 124, 124, kSigText, 153, 149, 150, kSigText}, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<Bytes> records{Graphic()};
+    records.insert(records.end(), k.group.begin(), k.group.end());
+    records.push_back(Text("x"));
+    const size_t log_before = Log().size();
+    const Outcome fixed = Walk(Stream(records), kFixup, 1);
+    EXPECT_EQ(fixed.status, k.status);
+    EXPECT_EQ(fixed.found, k.found);
+    EXPECT_EQ(Signatures(fixed.output), k.written);
+    if (k.in_log) {
+      EXPECT_NE(Log().substr(log_before).find(k.in_log), std::string::npos) << Log().substr(log_before);
+    }
+  }
 }
 
 TEST_F(GraphicsRepair, VerifyLeavesTheListAsItWas) {
@@ -336,6 +409,35 @@ TEST_F(GraphicsRepair, DamagedGroupsFuzz) {
     EXPECT_TRUE(fixed.status == 0 || fixed.status == kStatusBadInput) << fixed.status;
     if (!fixed.status && !fixed.output.empty()) Walk(Stream(fixed.output), kFixup, level);
   }
+}
+
+// Real notes: a check changes nothing, the repair ends normally, and what
+// it wrote a second repair finds sound and writes as a plain copy would.
+TEST_F(GraphicsRepair, RealNotesRepairedOnceAreSound) {
+  TARNO_REQUIRE_FIXTURES();
+  int pictures = 0;
+  for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    const Bytes records = testsupport::WithZeroPads(value.records);
+    int graphics = 0;
+    for (const auto& span : testsupport::RecordSpans(records))
+      graphics += records[span.first] == kSigGraphic && records[span.first + 1] == 0;
+    if (!graphics) continue;
+    pictures += graphics;
+    SCOPED_TRACE(value.note->folder + " " + value.item_name);
+    const testsupport::ItemSpec body{"Body", plat::TYPE_COMPOSITE, 0, records};
+    UseItems({body}, "Body");
+    const std::vector<Bytes> stored = StoredRecords();
+    const Outcome checked = WalkItem(body, kVerify, 2);
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_TRUE(checked.loaded == stored) << FirstDifference(checked.loaded, stored);
+    const Outcome fixed = WalkItem(body, kFixup, 1);
+    ASSERT_EQ(fixed.status, 0);
+    const Outcome again = Walk(Stream(fixed.output), kFixup, 1);
+    const Outcome copied = Walk(Stream(fixed.output), kCopyOnly, 0);
+    EXPECT_EQ(again.found, 0);
+    EXPECT_TRUE(again.output == copied.output) << FirstDifference(again.output, copied.output);
+  }
+  EXPECT_GT(pictures, 0);
 }
 
 }  // namespace

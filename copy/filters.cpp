@@ -1,0 +1,154 @@
+// Import and export filters: the filter named in the settings for a file
+// or format, run on a CD-record file.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy_services.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/filters.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr int kHighestEntry = 99;
+constexpr size_t kKeySize = 16;  // an extension key: at most 15 characters
+constexpr size_t kNameSize = 256;
+constexpr size_t kImportWorkSize = 100;
+constexpr size_t kExportWorkSize = 736;
+constexpr size_t kExportMessageMax = 4089;
+constexpr uint16_t kFilterMode = 3;
+constexpr int32_t kImageGif = 1;
+constexpr int32_t kImageJpeg = 2;
+
+// The key a file name gives: its extension with the dot, upper-cased.
+bool ExtensionKey(const char* text, char key[kKeySize]) {
+  const char* dot = std::strrchr(text, '.');
+  if (!dot) return false;
+  size_t n = 0;
+  for (; dot[n] && n < kKeySize - 1; ++n) key[n] = char(std::toupper(static_cast<unsigned char>(dot[n])));
+  key[n] = 0;
+  return true;
+}
+
+// The field between the comma numbered `after` and the next one.
+void CopyField(const char* value, int after, char* out) {
+  const char* start = value;
+  for (int i = 0; i < after; ++i) start = std::strchr(start, ',') + 1;
+  const char* end = std::strchr(start, ',');
+  const size_t n = std::min<size_t>(size_t(end - start), kNameSize - 1);
+  std::memcpy(out, start, n);
+  out[n] = 0;
+}
+
+int CommaCount(const char* value) {
+  int commas = 0;
+  for (const char* p = value; *p; ++p) commas += *p == ',';
+  return commas;
+}
+
+// Copies the path into a work-file buffer of the filter call; false when
+// it does not fit.
+bool FillWorkBuffer(char* buffer, size_t size, const char* path) {
+  const size_t n = path ? std::strlen(path) : 0;
+  if (n >= size) return false;
+  std::memcpy(buffer, path ? path : "", n + 1);
+  return true;
+}
+
+void CopyPath(char* out, const char* path) { std::snprintf(out, kFilterFilePathSize, "%s", path); }
+
+// The filter's CD-record file rebuilt around the image file's own bytes,
+// for a JPEG or GIF filter: the new file's path replaces the filter's (a
+// unique temporary name); a failed rebuild leaves the filter's file.
+void UseNativeImage(const char* source, const char* module, char* cd_file) {
+  const int32_t type = FindNoCase(module, "IJPEG") ? kImageJpeg : FindNoCase(module, "IGIF") ? kImageGif : 0;
+  if (!type) return;
+  char rebuilt[kFilterFilePathSize];
+  if (plat::CreateTemporaryFile("CONVRTED-", rebuilt, sizeof rebuilt)) return;
+  if (RewriteFilterGraphicFile(source, cd_file, rebuilt, type)) {
+    std::remove(rebuilt);
+    return;
+  }
+  std::remove(cd_file);
+  CopyPath(cd_file, rebuilt);
+}
+
+}  // namespace
+
+int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* module, char* entry_point,
+                           int32_t import, int32_t by_name) {
+  if (!session || !text || !module || !entry_point) return 0;
+  char extension[kKeySize];
+  if (!by_name && !ExtensionKey(text, extension)) return 0;
+  const char* key = by_name ? text : extension;
+  if (!*key) return 0;
+  char* value = session->ScratchText1;
+  for (int n = 1; n <= kHighestEntry; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, import ? "EDITIMP%d" : "EDITEXP%d", n);
+    if (!plat::EnvGetString(name, value, kScratchTextSize) || !FindNoCase(value, key)) continue;
+    if (CommaCount(value) < 4) continue;
+    CopyField(value, 2, module);
+    CopyField(value, 3, entry_point);
+    return 1;
+  }
+  return 0;
+}
+
+plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, const char* module,
+                             const char* entry_point, char* work_file_out, const char* cd_file) {
+  if (!session || !target_path || !module || !entry_point || !work_file_out || !cd_file) return kStatusBadInput;
+  plat::FILTERMODULE handle = 0;
+  plat::FilterEntry entry = nullptr;
+  if (plat::STATUS status = plat::FilterModuleLoad(module, &handle, &entry)) return status;
+  char work[kExportWorkSize];
+  if (!FillWorkBuffer(work, sizeof work, cd_file)) {
+    plat::FilterModuleUnload(handle);
+    return kStatusBadArgument;
+  }
+  const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, target_path);
+  if (status) {
+    char* message = session->ScratchText2;
+    const int lead = std::snprintf(message, kScratchTextSize, "TARNO: ");
+    // The filter's text, at most 4,089 characters, as far as the scratch text holds it.
+    const size_t room = std::min<size_t>(kExportMessageMax + 1, kScratchTextSize - size_t(lead));
+    plat::FilterModuleMessage(handle, status, message + lead, room);
+    ShowStatusMessage(message);
+    LogText(status, "FileName=%s, ModulePath=%s, EntryPoint=%s, inputFileName=%s, tempfile=%s", target_path, module,
+            entry_point, work_file_out, cd_file);
+  } else {
+    CopyPath(work_file_out, work);
+  }
+  plat::FilterModuleUnload(handle);
+  return status;
+}
+
+plat::STATUS ImportImageWithFilter(rtaction_info* c, const char* path, const char* module, const char* entry_point,
+                                   char* cd_file_out, int32_t native_images, const char* work_file) {
+  if (!c || !c->session || !path || !module || !entry_point || !cd_file_out) return kStatusBadInput;
+  plat::FILTERMODULE handle = 0;
+  plat::FilterEntry entry = nullptr;
+  if (plat::STATUS status = plat::FilterModuleLoad(module, &handle, &entry)) return status;
+  char work[kImportWorkSize];
+  if (!FillWorkBuffer(work, sizeof work, work_file)) {
+    plat::FilterModuleUnload(handle);
+    return kStatusBadArgument;
+  }
+  const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, path);
+  if (status) {
+    plat::FilterModuleMessage(handle, status, c->session->ScratchText1, kScratchTextSize);
+    ShowStatusMessage(c->session->ScratchText1);
+    plat::FilterModuleUnload(handle);
+    return status;
+  }
+  CopyPath(cd_file_out, work);
+  plat::FilterModuleUnload(handle);
+  if (native_images) UseNativeImage(path, module, cd_file_out);
+  return 0;
+}

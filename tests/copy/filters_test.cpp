@@ -1,0 +1,207 @@
+// Import and export filters: which settings entry serves a file or format,
+// the filter run on a CD-record file, its failures, and a picture imported
+// through the engine's import chain.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "copy/copy.h"
+#include "platform/environment.h"
+#include "platform/filters.h"
+#include "richtext/records/record_header.h"
+#include "richtext/records/record_signatures.h"
+#include "richtext/records/writer.h"
+#include "session/statuses.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using enginetest::Bytes;
+using enginetest::CdStream;
+
+std::vector<std::string>& Shown() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+plat::STATUS Capture(const char* text, uint16_t) {
+  Shown().push_back(text);
+  return 0;
+}
+
+// A 2 x 2 picture in 24 bits.
+Bytes BmpFile() {
+  testsupport::ByteWriter b;
+  b.U8('B').U8('M').U32(54 + 16).U32(0).U32(54);
+  b.U32(40).U32(2).U32(2).U16(1).U16(24).U32(0).U32(16).U32(2835).U32(2835).U32(0).U32(0);
+  for (int row = 0; row < 2; ++row) b.U8(0).U8(0).U8(255).U8(255).U8(0).U8(0).U16(0);
+  return b.bytes();
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              std::streamsize(bytes.size()));
+}
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+std::string ReadText(const std::string& path) {
+  const Bytes bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A filter that always fails with 0x1234.
+plat::STATUS Broken(char*, uint16_t, plat::FILTERMODULE, const char*, const char*) { return 0x1234; }
+const char* BrokenText(plat::STATUS) { return "the picture is broken"; }
+
+class Filters : public enginetest::EngineTest {
+ protected:
+  void SetUp() override {
+    plat::EnvReload();
+    Shown().clear();
+    plat::SetHostMessageHandler(&Capture);
+    plat::FilterModuleRegister("IBROKEN", Broken, BrokenText);
+  }
+  void TearDown() override {
+    plat::SetHostMessageHandler(nullptr);
+    plat::FilterModuleUnregister("IBROKEN");
+  }
+  void Set(const char* name, const char* value) { ASSERT_EQ(plat::EnvSetString(name, value), 0) << name; }
+
+  std::unique_ptr<rtaction_info> Context() {
+    auto c = std::make_unique<rtaction_info>();
+    c->session = &session_;
+    c->chunk = Chunk("Everything");
+    return c;
+  }
+};
+
+TEST_F(Filters, EntryForAKey) {
+  Set("EDITIMP2", "Windows Bitmap,x,IBMP,ImportBmp,.bmp");
+  Set("EDITIMP3", "JPEG,x,IWRONG,.JPG");  // three commas: passed over
+  Set("EDITIMP4", "JPEG Image,x,IJPEG,ImportJpeg,.JPG,.JPEG");
+  Set("EDITIMP5", "JPEG exact,x,IOTHER,Other,.JPEG");
+  Set("EDITIMP7", "Long,x,ILONG,Long,.VERYLONGEXTENS");
+  Set("EDITEXP1", "Plain text,x,XTEXT,ExportText,Text");
+  struct Case {
+    const char* text;
+    int import;
+    int by_name;
+    const char* module;  // null: none found
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"C:\\pictures\\photo.Bmp", 1, 0, "IBMP", "ImportBmp"},  // the second entry, though the first is missing
+      {"/tmp/a.jpg", 1, 0, "IJPEG", "ImportJpeg"},
+      {"/tmp/a.jpeg", 1, 0, "IJPEG", "ImportJpeg"},             // the first match wins
+      {"name.verylongextension", 1, 0, "ILONG", "Long"},        // the key is cut to 15 characters
+      {"noextension", 1, 0, nullptr, nullptr},
+      {"windows BITMAP", 1, 1, "IBMP", "ImportBmp"},
+      {"report.txt", 1, 0, nullptr, nullptr},
+      {"Plain text", 0, 1, "XTEXT", "ExportText"},
+      {"Plain text", 1, 1, nullptr, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    char module[256] = "", entry[256] = "";
+    const int found = FindImportExportFilter(&session_, k.text, module, entry, k.import, k.by_name);
+    EXPECT_EQ(found, k.module ? 1 : 0);
+    if (k.module) {
+      EXPECT_STREQ(module, k.module);
+      EXPECT_STREQ(entry, k.entry);
+    }
+  }
+}
+
+TEST_F(Filters, ImportWritesTheFiltersFile) {
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  const std::string picture = data_dir().File("p.bmp");
+  WriteFile(picture, BmpFile());
+  const std::string work = plat::TempDirectory() + "tarno-work-" + std::to_string(getpid()) + ".cd";
+  char out[kFilterFilePathSize] = "";
+  auto c = Context();
+  ASSERT_EQ(ImportImageWithFilter(c.get(), picture.c_str(), "IBMP", "ImportBmp", out, 1, work.c_str()), 0);
+  EXPECT_EQ(std::string(out), work) << "no rebuild for a bitmap filter";
+  const Bytes file = ReadFile(out);
+  ASSERT_GT(file.size(), 40u);
+  EXPECT_EQ(ReadWord(file.data()), 1);
+  EXPECT_EQ(file[2], kSigGraphic);
+  EXPECT_EQ(file[2 + 24], 2) << "graphic version";
+  EXPECT_EQ(file[2 + 28], kSigBitmapHeader);
+
+  // The JPEG filter with native images off leaves its own bitmap file.
+  const std::string jpeg = data_dir().File("p.jpg");
+  WriteFile(jpeg, BmpFile());
+  EXPECT_NE(ImportImageWithFilter(c.get(), jpeg.c_str(), "IJPEG", "ImportJpeg", out, 0, work.c_str()), 0)
+      << "not a JPEG";
+  std::remove(work.c_str());
+}
+
+TEST_F(Filters, FailuresAreReportedAndNothingOverruns) {
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  auto c = Context();
+  char out[kFilterFilePathSize] = "unchanged";
+  const std::string picture = data_dir().File("p.bmp");
+  WriteFile(picture, BmpFile());
+  EXPECT_EQ(ImportImageWithFilter(c.get(), picture.c_str(), "IBROKEN", "x", out, 1, "w.cd"), 0x1234);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "the picture is broken");
+  EXPECT_STREQ(out, "unchanged");
+  EXPECT_NE(ImportImageWithFilter(c.get(), picture.c_str(), "NOSUCHFILTER", "x", out, 1, "w.cd"), 0);
+  EXPECT_EQ(Shown().size(), 1u) << "a module that cannot be loaded shows nothing";
+  // Work-file paths that do not fit the filter's buffers are refused.
+  const std::string long_path = data_dir().File(std::string(120, 'w') + ".cd");
+  EXPECT_EQ(ImportImageWithFilter(c.get(), picture.c_str(), "IBMP", "x", out, 1, long_path.c_str()),
+            kStatusBadArgument);
+  EXPECT_STREQ(out, "unchanged");
+  char work[kFilterFilePathSize] = "";
+  const std::string longer = std::string(800, 'c') + ".cd";
+  EXPECT_EQ(RunExportFilter(&session_, "t.txt", "XTEXT", "x", work, longer.c_str()), kStatusBadArgument);
+}
+
+TEST_F(Filters, ExportThroughTheFilter) {
+  const std::string cd = data_dir().File("item.cd");
+  WriteFile(cd, CdStream{testsupport::TextRecord("Hello"), testsupport::ParagraphRecord(),
+                         testsupport::TextRecord("world")}
+                    .ItemValue());
+  const std::string target = data_dir().File("out.txt");
+  char work[kFilterFilePathSize] = "";
+  ASSERT_EQ(RunExportFilter(&session_, target.c_str(), "XTEXT", "ExportText", work, cd.c_str()), 0);
+  EXPECT_EQ(ReadText(target), "Hello\nworld");
+  EXPECT_EQ(std::string(work), cd);
+
+  const plat::STATUS failed = RunExportFilter(&session_, target.c_str(), "IBROKEN", "Entry", work, cd.c_str());
+  EXPECT_EQ(failed, 0x1234);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), "TARNO: the picture is broken");
+  EXPECT_NE(ReadText(plat::LogPath()).find("FileName=" + target + ", ModulePath=IBROKEN, EntryPoint=Entry"),
+            std::string::npos);
+}
+
+// The engine's import of a file that it does not read itself: the filter's
+// records land in the item, and no work file is left behind.
+TEST_F(Filters, ImportChainInsertsTheFiltersRecords) {
+  Set("EDITIMP1", "Windows Bitmap,x,IBMP,ImportBmp,.BMP");
+  UseRecords(CdStream::TextParagraphs({"own"}));
+  // The filter's work-file buffer holds 100 bytes: a short path.
+  const std::string work = plat::TempDirectory() + "tarno-filter-" + std::to_string(getpid()) + ".cd";
+  item_->ImportExportFile = strdup(work.c_str());
+  const std::string picture = data_dir().File("p.bmp");
+  WriteFile(picture, BmpFile());
+  std::string text1 = picture, text2;
+  ASSERT_EQ(Run(Chunk("Everything"), kActionAppendImportFile, 0, text1.data(), text2.data()), 0);
+  int graphics = 0, bitmaps = 0;
+  for (const Bytes& r : StoredRecords()) {
+    graphics += r[0] == kSigGraphic && r[1] == 0;
+    bitmaps += r[0] == kSigBitmapHeader && r[1] == 0;
+  }
+  EXPECT_EQ(graphics, 1);
+  EXPECT_EQ(bitmaps, 1);
+  EXPECT_FALSE(std::ifstream(work).good()) << "the work file is removed";
+}
+
+}  // namespace
