@@ -24,7 +24,7 @@ namespace {
 using testsupport::Bytes;
 using testsupport::HeaderForm;
 
-constexpr size_t kBytesPerElement = 10 * 1024 / 2;  // a graphic and a table per 10 KB
+constexpr size_t kBytesPerElement = 10 * 1024;  // a graphic and a table per 10 KB
 
 uint16_t SignatureOf(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | (r[1] << 8)) : r[0]; }
 
