@@ -3,6 +3,7 @@
 
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
+#include "copy/design_elements.h"
 #include "copy/file_writes.h"
 #include "copy/image_segments.h"
 #include "copy/record_font_ids.h"

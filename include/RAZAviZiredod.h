@@ -115,4 +115,20 @@ class TARNO_API RAZAviZiredod {
                                int to_file, const char* file_name);
   void ResetXMLProperties(render_info* context);
   void CleanupXMLProperties(render_info* context);
+
+  // Design elements: a form, subform, page, shared field, image resource or
+  // file resource found, created or overwritten in the database, and an
+  // item connected to its content (a file resource without a source file:
+  // not connected). Null on failure. With "URLEncode=Yes" the name is
+  // rewritten in place.
+  KavelRTItem* CreateDesignElement(const char* kind, const char* server, const char* database, char* name,
+                                   const char* properties);
+  KavelRTItem* CreateForm(const char* server, const char* database, char* name, const char* properties);
+  KavelRTItem* CreateSubform(const char* server, const char* database, char* name, const char* properties);
+  KavelRTItem* CreatePage(const char* server, const char* database, char* name, const char* properties);
+  KavelRTItem* CreateSharedField(const char* server, const char* database, char* name, const char* properties);
+  KavelRTItem* CreateImageResource(const char* server, const char* database, char* name,
+                                   const char* properties);
+  KavelRTItem* CreateFileResource(const char* server, const char* database, char* name,
+                                  const char* properties);
 };

@@ -7,4 +7,5 @@
 #include "rtitem/item_texts.h"
 #include "rtitem/paragraph_string.h"
 #include "rtitem/rtbackend.h"
+#include "rtitem/stored_form.h"
 #include "rtitem/style_mapping.h"

@@ -284,3 +284,13 @@ inline constexpr uint32_t kHead = 12;
 namespace caption {
 inline constexpr uint32_t kHead = 28;
 }  // namespace caption
+
+// ---- document record of a design note's "$Info" (byte signature 134)
+inline constexpr uint32_t kDocRecordBackgroundIndex = 2;
+inline constexpr uint32_t kDocRecordFlags = 4;
+inline constexpr uint32_t kDocRecordExtBackgroundIndex = 12;
+inline constexpr uint32_t kDocRecordColourFlags = 14;
+inline constexpr uint32_t kDocRecordColourRGB = 16;     // red, green, blue bytes
+inline constexpr uint16_t kDocRecordStructureType = 114;  // its structure type for canonical conversion
+inline constexpr uint32_t kDocRecordHostSize = 24;
+inline constexpr uint16_t kDocRecordDefaultFlags = 0x0080;

@@ -68,6 +68,9 @@ inline constexpr uint16_t kSigScriptEvent = 0xFFF9;
 inline constexpr uint16_t kSigDocLinkIndexed = 0xFF91;
 inline constexpr uint16_t kSigDocLinkInline = 0xFF92;
 
+// ---- design notes
+inline constexpr uint8_t kSigDocumentRecord = 134;         // the one record of a design note's "$Info" (byte signature)
+
 // ---- fields and layers
 inline constexpr uint16_t kSigField = 0xFF8A;
 inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;

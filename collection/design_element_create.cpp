@@ -1,0 +1,178 @@
+// Design-element creation by the session: the note prepared by the copy
+// subsystem, an item connected to its content, and image and file
+// resources filled from a file.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "session/session.h"
+
+namespace {
+
+using ConnectCall = uint16_t (KavelRTItem::*)(const char*, const char*, const char*, const char*);
+
+enum class element { form, subform, page, shared_field, image_resource, file_resource };
+
+struct element_kind {
+  const char* name;
+  element kind;
+  const char* pattern;
+  const char* content_item;
+  ConnectCall connect;
+};
+
+constexpr element_kind kElementKinds[] = {
+    {"Form", element::form, "-U-W", "$Body", &KavelRTItem::ConnectForm},
+    {"Subform", element::subform, "+U", "$Body", &KavelRTItem::ConnectSubform},
+    {"Page", element::page, "(+-*W", "$Body", &KavelRTItem::ConnectPage},
+    {"Shared Field", element::shared_field, "*", "$Body", &KavelRTItem::ConnectSharedField},
+    {"Image Resource", element::image_resource, "+i", "$ImageData", &KavelRTItem::ConnectImageResource},
+    {"File Resource", element::file_resource, "(+g=-/*", "$FileData", &KavelRTItem::ConnectFileResource},
+};
+
+constexpr uint32_t kFileResourceMax = 64382;
+
+const element_kind* FindElementKind(const char* name) {
+  if (!name) return nullptr;
+  for (const element_kind& row : kElementKinds)
+    if (CompareAsciiNoCase(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
+// The request as the property string states it.
+struct element_request {
+  const char* properties;
+  bool bare_path;        // the whole string is the source file's path
+  bool overwrite;
+  char source[kOptionValueMax + 1];  // the source file's path, or empty
+  bool from_option;      // the source came from "SourceFile="
+  bool has_source() const { return source[0] != '\0'; }
+};
+
+void ReadRequest(const char* properties, element_request* r) {
+  char scratch[kOptionValueMax + 1];
+  r->properties = properties;
+  r->source[0] = '\0';
+  const bool given = properties && *properties;
+  r->bare_path = given && !strchr(properties, '=');
+  r->overwrite = r->bare_path || (given && GetOptionYesNo(properties, "Overwrite=", scratch, 0));
+  r->from_option = false;
+  if (r->bare_path) {
+    snprintf(r->source, sizeof r->source, "%s", properties);
+  } else if (given && GetOptionValue(properties, "SourceFile=", r->source) && r->source[0]) {
+    r->from_option = true;
+  } else {
+    r->source[0] = '\0';
+  }
+}
+
+// "\" becomes "/", a blank "+", ":" "_".
+void URLEncodeName(char* name) {
+  for (char* p = name; *p; ++p) {
+    if (*p == '\\') *p = '/';
+    else if (*p == ' ') *p = '+';
+    else if (*p == ':') *p = '_';
+  }
+}
+
+// A file resource's source must be readable and fit in its item before the
+// note is prepared: a failed fill would leave an empty element behind.
+uint16_t CheckFileSource(const char* path) {
+  struct stat info {};
+  FILE* file = fopen(path, "rb");
+  if (!file) return kStatusNoNote;
+  const bool statted = fstat(fileno(file), &info) == 0;
+  fclose(file);
+  if (!statted || !S_ISREG(info.st_mode)) return kStatusNoNote;
+  return static_cast<uint64_t>(info.st_size) > kFileResourceMax ? kStatusOutOfMemory : 0;
+}
+
+void FillImageResource(KavelRTItem* item, const char* name, const element_request& r) {
+  if (KavelRTChunk* graphic = item->DefineChunk("Graphic 1")) {
+    if (graphic->Exists()) graphic->Remove();
+    delete graphic;
+  }
+  KavelRTChunk* everything = item->DefineChunk("Everything");
+  if (!everything) return;
+  everything->AppendGraphic("File", r.source, r.from_option ? r.properties : nullptr);
+  if (r.from_option && FindNoCase(r.source, ".bmp") && !FindNoCase(name, ".bmp")) everything->ConvertBitmaps("");
+  delete everything;
+}
+
+uint16_t FillFileResource(KavelRTItem* item, const char* server, const char* database, const char* name,
+                          const element_request& r) {
+  const char* dot = strrchr(name, '.');
+  const char* extension = dot ? dot + 1 : "txt";
+  uint16_t status = item->ConnectFileResource(server, database, name, nullptr);
+  if (status != 0 || !item->IsConnected) return status ? status : kStatusNoNote;
+  status = item->CreateFileResourceRichTextItem(extension, r.source);
+  char scratch[kOptionValueMax + 1];
+  if (!GetOptionYesNo(r.properties, "OverrideSave=", scratch, 0)) status = item->Save();
+  return status;
+}
+
+}  // namespace
+
+KavelRTItem* RAZAviZiredod::CreateDesignElement(const char* kind_name, const char* server, const char* database,
+                                                char* name, const char* properties) {
+  auto* item = new (std::nothrow) KavelRTItem(this);
+  if (!item) return nullptr;
+  element_request request{};
+  ReadRequest(properties, &request);
+  char scratch[kOptionValueMax + 1];
+  if (name && GetOptionYesNo(properties, "URLEncode=", scratch, 0)) URLEncodeName(name);
+  const element_kind* kind = FindElementKind(kind_name);
+  uint16_t status = kind && name ? 0 : kStatusNoNote;
+  const bool fill_file = kind && kind->kind == element::file_resource && request.has_source();
+  if (status == 0 && fill_file) status = CheckFileSource(request.source);
+  if (status == 0)
+    status = CreateDesignElementInternal(this, kind->name, server, database, name, kind->pattern,
+                                         kind->content_item, request.overwrite ? 1 : 0, properties);
+  if (status == 0 && kind->kind != element::file_resource) {
+    status = (item->*(kind->connect))(server, database, name, nullptr);
+    if (status == 0 && kind->kind == element::image_resource && request.has_source() && item->IsConnected)
+      FillImageResource(item, name, request);
+  }
+  if (status == 0 && fill_file) status = FillFileResource(item, server, database, name, request);
+  if (status != 0) {
+    delete item;
+    return nullptr;
+  }
+  return item;
+}
+
+KavelRTItem* RAZAviZiredod::CreateForm(const char* server, const char* database, char* name,
+                                       const char* properties) {
+  return CreateDesignElement("Form", server, database, name, properties);
+}
+
+KavelRTItem* RAZAviZiredod::CreateSubform(const char* server, const char* database, char* name,
+                                          const char* properties) {
+  return CreateDesignElement("Subform", server, database, name, properties);
+}
+
+KavelRTItem* RAZAviZiredod::CreatePage(const char* server, const char* database, char* name,
+                                       const char* properties) {
+  return CreateDesignElement("Page", server, database, name, properties);
+}
+
+KavelRTItem* RAZAviZiredod::CreateSharedField(const char* server, const char* database, char* name,
+                                              const char* properties) {
+  return CreateDesignElement("Shared Field", server, database, name, properties);
+}
+
+KavelRTItem* RAZAviZiredod::CreateImageResource(const char* server, const char* database, char* name,
+                                                const char* properties) {
+  return CreateDesignElement("Image Resource", server, database, name, properties);
+}
+
+KavelRTItem* RAZAviZiredod::CreateFileResource(const char* server, const char* database, char* name,
+                                               const char* properties) {
+  return CreateDesignElement("File Resource", server, database, name, properties);
+}
