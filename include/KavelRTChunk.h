@@ -179,9 +179,6 @@ class TARNO_API KavelRTChunk {
   uint16_t RenameAttachment(const char* display_name, const char* options);
 
   // Graphics and repairs.
-  // A picture of the kind "FILE" (also empty), "URL", "ATTACHMENT" or
-  // "BUFFER" from the path or URL; Status, or 1028 for another kind.
-  uint16_t AppendGraphic(const char* image_type, const char* value, const char* options);
   char* ExportGraphic(const char* path, const char* format_override);
   void ConvertBitmaps(const char* properties);
   uint16_t ResetGraphicDimensions(int kind, const char* properties);
