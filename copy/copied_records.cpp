@@ -198,15 +198,17 @@ void CarriedObjects::Undo(plat::NOTEHANDLE target) const {
 
 plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
                             const char* item_name, CarriedObjects* carried) {
+  // A source without the object's storage has nothing to carry.
+  plat::AttachmentInfo stored;
+  if (plat::AttachmentFind(source, name.c_str(), &stored)) return 0;
   plat::OleObjectInfo info;
   std::string description;
   const bool described = FindOleInfo(source, name, &info, &description);
   info.description = description.c_str();
   TemporaryFile storage;
   if (storage.status()) return LowStatus(storage.status());
-  // A source without the object's storage has nothing to carry.
   if (plat::STATUS status = plat::OleObjectExtractToFile(source, name.c_str(), storage.path()))
-    return LowStatus(status) == plat::ERR_ATTACHMENT ? 0 : LowStatus(status);
+    return LowStatus(status);
   const plat::STATUS status =
       plat::OleObjectCreateFromFile(target, storage.path(), name.c_str(), described ? &info : nullptr, item_name);
   if (status) return LowStatus(status);

@@ -124,6 +124,7 @@ plat::STATUS CopySourceRecords(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) 
     x.carried = {};
     status = StartOutput(x, prepare);
   }
+  if (!status && x.after_records) status = x.after_records(x);
   if (!status) status = CloseOutputSegment(&x.writer);
   return status;
 }

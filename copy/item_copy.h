@@ -29,6 +29,7 @@ struct ItemCopy {
   uint32_t records = 0;
   CarriedObjects carried;
   RecordHook before_record = nullptr;
+  plat::STATUS (*after_records)(ItemCopy& copy) = nullptr;  // once the last record is written
   void* hook_state = nullptr;
 };
 

@@ -95,6 +95,14 @@ plat::STATUS BeforeWebRecord(ItemCopy& x, const uint8_t* record, uint16_t signat
   return 0;
 }
 
+// A picture that ends the item still gets its empty text.
+plat::STATUS AfterWebRecords(ItemCopy& x) {
+  WebCopy& web = *static_cast<WebCopy*>(x.hook_state);
+  if (!web.in_picture) return 0;
+  web.in_picture = false;
+  return WriteEmptyText(x);
+}
+
 // "/" and the database's path below the data folder, then the note's UNID
 // and the item name: "/<path>/0/<UNID>/<item>/".
 std::string ItemAddress(KavelRTItem* target) {
@@ -149,6 +157,7 @@ plat::STATUS CopyRichTextItemForWeb(KavelRTItem* source, KavelRTItem* target, in
   copy->same_note = same_note != 0;
   copy->remove_old_objects = false;
   copy->before_record = BeforeWebRecord;
+  copy->after_records = AfterWebRecords;
   copy->hook_state = web.get();
   const size_t listed = pictures ? pictures->size() : 0;
   auto prepare = [](ItemCopy& x) -> plat::STATUS {

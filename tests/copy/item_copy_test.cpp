@@ -298,6 +298,14 @@ TEST_F(ItemCopyTest, WebCopyPutsEveryPictureOnItsOwnParagraph) {
                                                 kSigImageHeader, kSigImageSegment, kSigText, kSigText}));
   EXPECT_EQ(ReadWord(records[2].data() + 2), 1);
   EXPECT_EQ(records[6].size(), 8u);  // the empty text after the picture
+
+  // A picture at the very end gets its empty text too.
+  plat::NOTEHANDLE last = Note({testsupport::CompositeItem(
+      "Body", CdStream{testsupport::GraphicRecord(), testsupport::ImageHeaderRecord(1, 1)})});
+  ASSERT_EQ(CopyRichTextItemForWeb(Item(last), Item(target), 0, nullptr), 0);
+  records = Split(testsupport::StoredRecords(target, "Body"));
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(Sig(records.back()), kSigText);
 }
 
 TEST_F(ItemCopyTest, WebCopyListsTheAddressOfEveryImage) {
