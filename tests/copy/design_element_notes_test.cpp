@@ -12,6 +12,7 @@
 #include "platform/odsconv.h"
 #include "session/messages.h"
 #include "tests/session/session_fixture.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -243,6 +244,33 @@ TEST_F(DesignNotes, DatabaseThatCannotBeOpened) {
   EXPECT_NE(CreateDesignElementInternal(S(), "Form", "", "missing.nsf", "F", "-U-W", "$Body", 0, ""), 0);
   EXPECT_TRUE(HasMessage("TARNO: Database 'missing.nsf' on server '' could not be accessed."));
   EXPECT_EQ(CreateDesignElementInternal(S(), "Form", "", "", "F", "-U-W", "$Body", 0, ""), 1028);
+}
+
+TEST_F(DesignNotes, RealFormsAreFoundAndLeftAlone) {
+  TARNO_REQUIRE_FIXTURES();
+  std::vector<testsupport::FixtureNote> forms;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes())
+    if (note.class_name == "form") forms.push_back(note);
+  if (forms.empty()) GTEST_SKIP() << "no form among the fixture notes";
+  const auto imported = testsupport::ImportFixtures(*db_, forms);
+  SetMessageSuppression(1);
+  int checked = 0;
+  for (const testsupport::ImportedFixture& f : imported) {
+    char title[256] = {};
+    {
+      testsupport::OpenNote note(db_->handle(), f.id);
+      plat::ItemGetText(note.handle(), "$TITLE", title, sizeof title);
+    }
+    const std::string name = std::string(title).substr(0, std::string(title).find_first_of("|;"));
+    if (name.empty() || Find(kForm, name.c_str()) != f.id) continue;  // a subform or another kind
+    const size_t items = testsupport::ReadItems(testsupport::OpenNote(db_->handle(), f.id).handle()).size();
+    EXPECT_EQ(Create(kForm, name.c_str()), 0) << f.note->folder;
+    EXPECT_EQ(Find(kForm, name.c_str()), f.id) << f.note->folder;
+    EXPECT_EQ(testsupport::ReadItems(testsupport::OpenNote(db_->handle(), f.id).handle()).size(), items)
+        << f.note->folder;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no fixture form is found by its first name";
 }
 
 }  // namespace
