@@ -61,6 +61,16 @@ bool FillWorkBuffer(char* buffer, size_t size, const char* path) {
   return true;
 }
 
+// Loads the module and fills the work-file buffer of its call: the loader's
+// status, or 1028 (module unloaded) for a path the buffer cannot hold.
+plat::STATUS LoadFilter(const char* module, const char* path, char* work, size_t size, plat::FILTERMODULE* handle,
+                        plat::FilterEntry* entry) {
+  if (plat::STATUS status = plat::FilterModuleLoad(module, handle, entry)) return status;
+  if (FillWorkBuffer(work, size, path)) return 0;
+  plat::FilterModuleUnload(*handle);
+  return kStatusBadArgument;
+}
+
 void CopyPath(char* out, const char* path) { std::snprintf(out, kFilterFilePathSize, "%s", path); }
 
 // The filter's CD-record file rebuilt around the image file's own bytes,
@@ -106,12 +116,8 @@ plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, co
   if (!session || !target_path || !module || !entry_point || !work_file_out || !cd_file) return kStatusBadInput;
   plat::FILTERMODULE handle = 0;
   plat::FilterEntry entry = nullptr;
-  if (plat::STATUS status = plat::FilterModuleLoad(module, &handle, &entry)) return status;
   char work[kExportWorkSize];
-  if (!FillWorkBuffer(work, sizeof work, cd_file)) {
-    plat::FilterModuleUnload(handle);
-    return kStatusBadArgument;
-  }
+  if (plat::STATUS status = LoadFilter(module, cd_file, work, sizeof work, &handle, &entry)) return status;
   const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, target_path);
   if (status) {
     char* message = session->ScratchText2;
@@ -134,12 +140,8 @@ plat::STATUS ImportImageWithFilter(rtaction_info* c, const char* path, const cha
   if (!c || !c->session || !path || !module || !entry_point || !cd_file_out) return kStatusBadInput;
   plat::FILTERMODULE handle = 0;
   plat::FilterEntry entry = nullptr;
-  if (plat::STATUS status = plat::FilterModuleLoad(module, &handle, &entry)) return status;
   char work[kImportWorkSize];
-  if (!FillWorkBuffer(work, sizeof work, work_file)) {
-    plat::FilterModuleUnload(handle);
-    return kStatusBadArgument;
-  }
+  if (plat::STATUS status = LoadFilter(module, work_file, work, sizeof work, &handle, &entry)) return status;
   const plat::STATUS status = entry(work, kFilterMode, handle, entry_point, path);
   if (status) {
     plat::FilterModuleMessage(handle, status, c->session->ScratchText1, kScratchTextSize);

@@ -184,6 +184,18 @@ TEST_F(GraphicStorage, NamesTakenGiveTheNextNumber) {
   }
 }
 
+TEST_F(GraphicStorage, AllNamesTakenIsRefused) {
+  Load({Graphic(), SegmentOfLength(40), testsupport::TextRecord("x")});
+  const uint8_t byte = 0;
+  ASSERT_EQ(plat::AttachBytes(note_, &byte, 1, "Graphic", 0), 0);
+  for (int n = 0; n <= 999; ++n)
+    ASSERT_EQ(plat::AttachBytes(note_, &byte, 1, ("Graphic" + std::to_string(n)).c_str(), 0), 0);
+  const Written stored = Store();
+  EXPECT_EQ(stored.status, kStatusBadArgument);
+  EXPECT_TRUE(stored.output.empty());
+  EXPECT_EQ(Content("Graphic999"), Bytes{0}) << "no second attachment of a name in use";
+}
+
 TEST_F(GraphicStorage, BitmapHeaderOfHundredWithoutImageHeader) {
   Load({Graphic(), SegmentOfLength(40), testsupport::TextRecord("x")});
   const Written stored = Store();

@@ -146,23 +146,22 @@ TEST_F(GraphicValues, ImageSegmentsMakeOneEntryOfThePackage) {
   EXPECT_EQ(bytes, "GIF89a-xtail");
 }
 
-TEST_F(GraphicValues, StorageThatCannotMoveTheImageLeavesTheItem) {
+// "storage" moves the image into an attachment named by a storage link;
+// "inline" brings the records back and removes the attachment.
+TEST_F(GraphicValues, StorageMovesTheImageIntoAnAttachmentAndBack) {
   UseRecords(Around({Graphic(0, 0, false), ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")}));
   const std::vector<Bytes> before = StoredRecords();
-  EXPECT_NE(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
-  EXPECT_EQ(StoredRecords(), before);
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  EXPECT_NE(StoredRecords(), before);
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
+  EXPECT_EQ(Scratch1(), "Storage Link Attachment");
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
   ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
   EXPECT_EQ(Scratch1(), "Inline");
-  // A graphic whose image run ends the item is no different.
-  CdStream tail{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x"), Graphic(0, 0, false),
-                ImageHeader(1, 3, 2, 4, 1), ImageSegment("GIF8")};
-  UseRecords(tail);
-  const std::vector<Bytes> tail_before = StoredRecords();
-  EXPECT_NE(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
-  EXPECT_EQ(StoredRecords(), tail_before);
   // Other texts change nothing.
+  const std::vector<Bytes> now = StoredRecords();
   ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "elsewhere", 2630), 0);
-  EXPECT_EQ(StoredRecords(), tail_before);
+  EXPECT_EQ(StoredRecords(), now);
 }
 
 }  // namespace
