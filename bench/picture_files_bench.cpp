@@ -1,4 +1,4 @@
-// Pictures through the graphic inserter and back: a real JPEG of the
+// Pictures through the graphic inserter and back: a real picture of the
 // fixture notes, extended with its own bytes to 2 and 20 MB, appended from
 // its file as image records, and those records written back to a file;
 // beside a plain read and write of the same file, in the same run.
@@ -21,24 +21,34 @@
 
 namespace {
 
-// The bytes of the first JPEG stored in the fixture notes; empty without one.
-std::vector<uint8_t> FixtureJpeg() {
+// The image type of a picture's bytes by their signature: 1 GIF, 2 JPEG, 3 PNG, else 0.
+int32_t KindOf(const std::vector<uint8_t>& data) {
+  if (data.size() < 8) return 0;
+  if (data[0] == 'G' && data[1] == 'I' && data[2] == 'F') return 1;
+  if (data[0] == 0xFF && data[1] == 0xD8) return 2;
+  if (data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') return 3;
+  return 0;
+}
+bool IsPicture(const std::vector<uint8_t>& data) { return KindOf(data) != 0; }
+
+// The bytes of the first picture stored in the fixture notes whose bytes
+// are a GIF, JPEG or PNG (the fixtures' "JPEG" headers hold PNG data);
+// empty without one.
+std::vector<uint8_t> FixturePicture() {
   for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
     const auto& r = value.records;
     std::vector<uint8_t> data;
-    bool jpeg = false;
     for (const auto& [offset, length] : testsupport::RecordSpans(r)) {
       const uint8_t* record = r.data() + offset;
       if (record[0] == kSigImageHeader && record[1] == 0) {
-        if (jpeg && !data.empty()) return data;
+        if (IsPicture(data)) return data;
         data.clear();
-        jpeg = ReadWord(record + image_header::kType) == image_header::kJpeg;
-      } else if (jpeg && record[0] == kSigImageSegment && record[1] == 0 && length >= image_segment::kHead) {
+      } else if (record[0] == kSigImageSegment && record[1] == 0 && length >= image_segment::kHead) {
         const uint16_t size = ReadWord(record + image_segment::kDataSize);
         if (size <= length - image_segment::kHead) data.insert(data.end(), record + 10, record + 10 + size);
       }
     }
-    if (jpeg && !data.empty()) return data;
+    if (IsPicture(data)) return data;
   }
   return {};
 }
@@ -49,12 +59,12 @@ const std::string& PictureFile(size_t megabytes) {
   static std::string paths[32];
   std::string& path = paths[megabytes % 32];
   if (!path.empty()) return path;
-  const std::vector<uint8_t> jpeg = FixtureJpeg();
+  const std::vector<uint8_t> jpeg = FixturePicture();
   if (jpeg.empty()) return path;
   std::vector<uint8_t> bytes;
   while (bytes.size() < megabytes << 20) bytes.insert(bytes.end(), jpeg.begin(), jpeg.end());
   bytes.resize(megabytes << 20);
-  path = folder.File("photo" + std::to_string(megabytes) + ".jpg");
+  path = folder.File("picture" + std::to_string(megabytes) + ".img");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
@@ -78,7 +88,7 @@ struct Writing {
     return InitRecordWriter(&context->writer, body.session(), body.item()) == 0;
   }
   plat::STATUS Append(const std::string& path) {
-    return AppendGraphicFromFile(path.c_str(), 2, context.get(), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+    return AppendGraphicFromFile(path.c_str(), KindOf(FixturePicture()), context.get(), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr);
   }
   cdrecord_info* First() const { return body.item()->Backend->OutputRecords->first_record; }
@@ -88,7 +98,7 @@ struct Writing {
 bool Ready(benchmark::State& state, const std::string& path) {
   if (!bench::HaveFixtures(state)) return false;
   if (path.empty()) {
-    state.SkipWithError("the fixture notes hold no JPEG");
+    state.SkipWithError("the fixture notes hold no picture");
     return false;
   }
   return true;
@@ -101,10 +111,12 @@ void BM_AppendGraphicFromFile(benchmark::State& state) {
   Writing w;
   if (!w.body.ok()) return state.SkipWithError("the body did not load");
   for (auto _ : state) {
-    if (!w.Start() || w.Append(path)) return state.SkipWithError("the picture was not written");
+    if (!w.Start()) return state.SkipWithError("no writer");
+    if (plat::STATUS status = w.Append(path))
+      return state.SkipWithError(("the picture was not written: " + std::to_string(status)).c_str());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(megabytes << 20));
-  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB JPEG file into image records");
+  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB picture file into image records");
 }
 BENCHMARK(BM_AppendGraphicFromFile)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
-// Attachments with icons: the attach call, the hotspot record, the built-in
-// icon when no drawn picture can be written, the choices of icon resource,
+// Attachments with icons: the attach call, the hotspot record, the drawn
+// icon (the built-in one when no drawn picture can be written), the choices of icon resource,
 // face and point size, and a failed write that takes the attachment off.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -32,12 +33,13 @@ class AttachmentIcon : public ConstructTest {
   }
 };
 
-TEST_F(AttachmentIcon, ABackslashPathGivesItsFileNameAsCaptionAndTheBuiltInIcon) {
+TEST_F(AttachmentIcon, ABackslashPathGivesItsFileNameAndADrawnIcon) {
   plat::STATUS status = 1;
   const std::vector<Bytes> records =
       Attach("C:\\dir\\report.pdf", "report.pdf", nullptr, "AlreadyAttached='Yes' Sign=No", &status);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(Signatures(records), (std::vector<uint16_t>{221, 0xFFA9, 153, 125, 124, 0xFF85, 170, 222}));
+  // The caption is drawn into the icon: no text record follows the picture.
+  ASSERT_EQ(Signatures(records), (std::vector<uint16_t>{221, 0xFFA9, 153, 125, 124, 170, 222}));
   EXPECT_EQ(Word(records[0], 4), 0xFFAD);
   const Bytes& hotspot = records[1];
   const std::string data("report.pdf\0report.pdf\0", 22);
@@ -47,16 +49,17 @@ TEST_F(AttachmentIcon, ABackslashPathGivesItsFileNameAsCaptionAndTheBuiltInIcon)
   EXPECT_EQ(Word(hotspot, 2), 12 + data.size());
   EXPECT_EQ(Text(hotspot, 12, data.size()), data);
   EXPECT_EQ(Word(records[3], 6), 1) << "GIF";
-  EXPECT_EQ(Word(records[3], 8), 23);
-  EXPECT_EQ(Word(records[3], 10), 32);
   const Bytes& segment = records[4];
   const uint16_t size = Word(segment, 6);
   EXPECT_EQ(Dword(records[3], 12), size);
   EXPECT_EQ(Dword(records[3], 16), 1u);
-  const std::string gif = WriteFile("icon.gif", Text(segment, 10, size));
+  const std::string picture = Text(segment, 10, size);
+  EXPECT_EQ(picture.substr(0, 3), "GIF");
+  EXPECT_EQ(Word(records[3], 8), Word(segment, 10 + 6)) << "the header has the GIF's own size";
+  EXPECT_EQ(Word(records[3], 10), Word(segment, 10 + 8));
+  const std::string gif = WriteFile("icon.gif", picture);
   EXPECT_EQ(std::system(("giftext -r '" + gif + "' >/dev/null 2>&1").c_str()), 0) << "giftext decodes the icon";
-  EXPECT_EQ(Text(records[5], 8, records[5].size() - 8), " - report.pdf");
-  EXPECT_EQ(Word(records[7], 4), 174);
+  EXPECT_EQ(Word(records[6], 4), 174);
   EXPECT_FALSE(HasAttachment(item_->Handle, "report.pdf"));
 }
 
@@ -70,7 +73,10 @@ TEST_F(AttachmentIcon, AttachingGivesTheSameRecordsAsAnAttachmentAlreadyThere) {
       Attach(path.c_str(), "notes.txt", "Notes.txt", "Sign=No UseText='more' AlreadyAttached=yes", &status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(attached, again);
-  EXPECT_EQ(Text(attached.at(6), 8, 4), "more");
+  // The caption is the text record after the icon's picture.
+  const auto text = std::find_if(attached.begin(), attached.end(), [](const Bytes& r) { return Word(r, 0) == 0xFF85; });
+  ASSERT_NE(text, attached.end());
+  EXPECT_EQ(Text(*text, 8, 4), "more");
 }
 
 TEST_F(AttachmentIcon, AFailedAttachWritesNothing) {
