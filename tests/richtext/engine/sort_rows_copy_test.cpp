@@ -82,8 +82,11 @@ TEST_F(SortedRows, AppendRowCopiesTheRowBeforeTheTableEnd) {
   ASSERT_EQ(table->Status, 0);
   const std::vector<Bytes> records = StoredRecords();
   EXPECT_EQ(CellTexts(records), (std::vector<std::string>{"a", "b", "c", "d", "a", "b"}));
-  for (const Bytes& r : records)
-    if (Sig(r) == 0xFFFB) EXPECT_EQ(r[8], 3) << "the extension counts the new row";
+  for (const Bytes& r : records) {
+    if (Sig(r) == 0xFFFB) {
+      EXPECT_EQ(r[8], 3) << "the extension counts the new row";
+    }
+  }
 }
 
 }  // namespace
