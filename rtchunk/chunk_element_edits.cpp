@@ -78,7 +78,7 @@ uint16_t PutCode(RAZAviZiredod* session, const void* code, uint32_t length, uint
 // A formula compiled into the return area; 20017 after the message when it
 // does not compile, 546 for a formula compiled to nothing.
 uint16_t CompileCode(RAZAviZiredod* session, const char* code, uint16_t length) {
-  const uint32_t text_length = length ? length : uint32_t(std::strlen(code));
+  const uint32_t text_length = uint32_t(length ? strnlen(code, length) : std::strlen(code));
   plat::DHANDLE compiled = 0;
   uint32_t compiled_length = 0;
   if (plat::STATUS status = plat::FormulaCompile(code, text_length, &compiled, &compiled_length)) {
