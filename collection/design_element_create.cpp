@@ -110,7 +110,7 @@ uint16_t FillFileResource(KavelRTItem* item, const char* server, const char* dat
   const char* dot = strrchr(name, '.');
   const char* extension = dot ? dot + 1 : "txt";
   uint16_t status = item->ConnectFileResource(server, database, name, nullptr);
-  if (status != 0 || !item->IsConnected) return status ? status : kStatusNoNote;
+  if (status != 0 || !item->IsConnected) return status ? status : uint16_t(kStatusNoNote);
   status = item->CreateFileResourceRichTextItem(extension, r.source);
   char scratch[kOptionValueMax + 1];
   if (!GetOptionYesNo(r.properties, "OverrideSave=", scratch, 0)) status = item->Save();

@@ -3,8 +3,10 @@
 #include "copy/image_segments.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "copy/copy_services.h"
+#include "platform/clock.h"
 #include "richtext/records/records.h"
 
 namespace {
@@ -64,6 +66,16 @@ const cdrecord_info* FindPictureHeader(const cdrecord_info* node) {
 uint16_t PeekImageSegmentBytes(cdrecord_info** node, uint32_t* position, uint8_t* block) {
   return uint16_t(CopyAcross(kImagePeekSize, node, position, block));
 }
+
+uint16_t ReadImageSegmentByte(cdrecord_info** node, uint32_t* position, uint8_t* byte) {
+  return uint16_t(CopyAcross(1, node, position, byte));
+}
+
+double ImageClockSeconds() { return double(plat::ClockTicks()) / 1000.0; }
+
+double ImageProcessTime() { return double(std::clock()); }
+
+uint16_t ImageSegmentsReset() { return 0; }
 
 uint32_t ReadImageSegmentBytes(uint32_t n, cdrecord_info** node, uint32_t* position, const uint8_t** bytes,
                                uint8_t* buffer) {

@@ -24,6 +24,17 @@ uint16_t PeekImageSegmentBytes(cdrecord_info** node, uint32_t* position, uint8_t
 uint32_t ReadImageSegmentBytes(uint32_t n, cdrecord_info** node, uint32_t* position, const uint8_t** bytes,
                                uint8_t* buffer);
 
+// Reads the next image byte from the cursor into *byte and moves past it:
+// 1, or 0 (and *byte 0) when the data has ended.
+uint16_t ReadImageSegmentByte(cdrecord_info** node, uint32_t* position, uint8_t* byte);
+
+// Clock readings kept beside the cursor: the platform's millisecond count as
+// seconds, and the processor time the process has used, in clock ticks.
+double ImageClockSeconds();
+double ImageProcessTime();
+// Kept for callers that reset the cursor module: nothing to do, answers 0.
+uint16_t ImageSegmentsReset();
+
 // The first image segment of the picture at or after the node: the first
 // bitmap or image header found before any text, paragraph or paragraph
 // reference must be an image header followed by a segment, or by a PNG

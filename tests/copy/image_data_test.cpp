@@ -154,6 +154,22 @@ TEST(SegmentCursor, PeeksInBlocksOf64AcrossSegments) {
   EXPECT_EQ(PeekImageSegmentBytes(&node, &position, block), 0);
 }
 
+TEST(SegmentCursor, ReadsOneByteAtATimeAcrossSegments) {
+  const Bytes data = Counting(10241);
+  std::vector<Bytes> records = Picture(data);
+  records.push_back(Paragraph());
+  RecordNodeList list(records);
+  cdrecord_info* node = list[2];
+  uint32_t position = 0;
+  Bytes read;
+  uint8_t byte = 0xAA;
+  while (ReadImageSegmentByte(&node, &position, &byte) == 1) read.push_back(byte);
+  EXPECT_EQ(read, data);
+  EXPECT_EQ(byte, 0) << "the end of the data reads as a zero byte";
+  EXPECT_EQ(node, list[4]);
+  EXPECT_EQ(ReadImageSegmentByte(&node, &position, &byte), 0);
+}
+
 TEST(SegmentCursor, ReadsWholeBlocksInPlaceAndStraddlingBlocksByCopy) {
   const Bytes data = Counting(20480 + 100);
   RecordNodeList list(Picture(data));

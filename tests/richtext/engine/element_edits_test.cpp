@@ -22,11 +22,6 @@ uint16_t Word(const Bytes& r, size_t at) { return uint16_t(r.at(at) | r.at(at + 
 constexpr uint16_t kBegin = 221, kEnd = 222, kField = 0xFF8A, kAttributes = 0xFF7A, kCellAttributes = 0xFF7B;
 constexpr uint16_t kPreTable = 0xFFFB, kCell = 164, kMap = 0xFFF4, kArea = 0xFFF5, kGraphic = 153;
 
-std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
-  std::vector<uint16_t> out;
-  for (const Bytes& r : records) out.push_back(Sig(r));
-  return out;
-}
 size_t CountOf(const std::vector<Bytes>& records, uint16_t signature) {
   size_t n = 0;
   for (const Bytes& r : records) n += Sig(r) == signature;
@@ -93,7 +88,9 @@ TEST_F(ElementEdits, SetHTMLValueChangesInPlaceOrGrowsToAnEvenLength) {
     ASSERT_EQ(Send(Chunk("Everything"), kActionSetHTMLValue, 3, 0, nullptr, k.value), 0);
     const Bytes after = StoredRecords().back();
     ASSERT_EQ(Sig(after), kAttributes);
-    if (*k.value) EXPECT_EQ(after.size(), before.size() + k.growth);
+    if (*k.value) {
+      EXPECT_EQ(after.size(), before.size() + k.growth);
+    }
     EXPECT_EQ(Word(after, 2), after.size());
     EXPECT_EQ(Word(after, 6), std::strlen(k.value));
     EXPECT_EQ(std::string(after.begin() + 26, after.begin() + 28), "id");
@@ -120,7 +117,9 @@ TEST_F(ElementEdits, SetHTMLValueOnCellsWithoutAttributesInsertsThemBehindEachCe
     if (Sig(r) == kCell || Sig(r) == kCellAttributes || Sig(r) == kEnd || Sig(r) == 165) order.push_back(Sig(r));
   EXPECT_EQ(order, (std::vector<uint16_t>{kCell, kCellAttributes, kEnd, kCell, kCellAttributes, kEnd, 165}));
   for (const Bytes& r : records) {
-    if (Sig(r) == kEnd) EXPECT_TRUE(Names(r, kEnd, kPreTable));
+    if (Sig(r) == kEnd) {
+      EXPECT_TRUE(Names(r, kEnd, kPreTable));
+    }
     if (Sig(r) != kCellAttributes) continue;
     EXPECT_EQ(Word(r, 6), 4);
     EXPECT_EQ(r.size(), 30u);
