@@ -250,9 +250,6 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
 
 plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   switch (c->action_code) {
-    case kActionSortKeys:
-      if (c->sort_count) c->sort_entries[c->sort_count - 1].last_record = c->walked_records;
-      return 0;
     case kActionMarginsRead: WriteMargin(c); return 0;
     case kActionRowLabel: return WriteRowLabel(c);
     case kActionPassthruSet: return SetPassthruAfter(signature, c);

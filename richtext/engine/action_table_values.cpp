@@ -192,6 +192,10 @@ int CellColourFound() { return g_cell_colour_found; }
 void ClearCellColourFound() { g_cell_colour_found = 0; }
 
 plat::STATUS ReadSortKey(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+  // The entry ends with the last record of its target. The step after the
+  // target may run at the record that ends it without belonging to it (the
+  // next row's first cell, the table's end), which a sorted copy must leave.
+  if (rowsort_info* last = LastEntry(c)) last->last_record = c->walked_records;
   if (c->done) return 0;
   const KeyKind kind = KeyKindOf(c->text2);
   if (kind == KeyKind::kRowLabel) return 0;

@@ -38,9 +38,7 @@ class CopyEngineActions : public enginetest::EngineTest {
   }
 };
 
-// Runs once the engine's AppendRow action copies the located template row
-// (the action is built beside the copy engine).
-TEST_F(CopyEngineActions, DISABLED_AppendRowAddsARowFromTheTemplate) {
+TEST_F(CopyEngineActions, AppendRowAddsARowFromTheTemplate) {
   testsupport::ParagraphDefinition pab;
   pab.id = 5;
   UseRecords(CdStream{testsupport::TableBeginRecord(), Cell(0, 0), testsupport::ParagraphRecord(),

@@ -1,7 +1,6 @@
 // The table of copies through the append action of another chunk: the
-// leading paragraph, the paragraph-ID base and the record range. These run
-// the copy engine end to end; while the engine is not in the build they
-// skip (a one-record copy writes nothing).
+// leading paragraph, the paragraph-ID base and the record range, through
+// the copy engine end to end.
 #include "copy/copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/record_signatures.h"
@@ -47,17 +46,10 @@ class CopyTable : public enginetest::EngineTest {
     const std::vector<Bytes> all = StoredRecords();
     return std::vector<Bytes>(all.begin() + std::ptrdiff_t(std::min(own, all.size())), all.end());
   }
-  bool EngineBuilt() {
-    return !AppendChunk(CdStream{testsupport::TextRecord("probe")}, 0).empty();
-  }
   plat::STATUS status_ = 0;
 };
 
-#define REQUIRE_COPY_ENGINE() \
-  if (!EngineBuilt()) GTEST_SKIP() << "the copy engine is not in this build"
-
 TEST_F(CopyTable, LeadingParagraphOnlyBeforeADefinitionOrReference) {
-  REQUIRE_COPY_ENGINE();
   auto paragraphs = [](const std::vector<Bytes>& records) {
     return std::count_if(records.begin(), records.end(), [](const Bytes& r) { return Sig(r) == kSigParagraph; });
   };
@@ -70,7 +62,6 @@ TEST_F(CopyTable, LeadingParagraphOnlyBeforeADefinitionOrReference) {
 }
 
 TEST_F(CopyTable, BaseSevenGivesOffsetEight) {
-  REQUIRE_COPY_ENGINE();
   const auto records = AppendChunk(CdStream{Pab(3, 2000), testsupport::PabReferenceRecord(3),
                                             testsupport::TextRecord("a"), testsupport::ParagraphRecord(),
                                             testsupport::PabReferenceRecord(3), testsupport::TextRecord("b")}, 7);
@@ -84,7 +75,6 @@ TEST_F(CopyTable, BaseSevenGivesOffsetEight) {
 }
 
 TEST_F(CopyTable, RangeFiveToNineCopiesFiveRecords) {
-  REQUIRE_COPY_ENGINE();
   CdStream source;
   for (int i = 1; i <= 12; ++i) source.Add(testsupport::TextRecord("t" + std::to_string(i)));
   const auto records = AppendChunk(source, 0, 5, 9);

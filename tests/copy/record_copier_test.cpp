@@ -226,6 +226,10 @@ TEST_F(RecordCopier, FacesRemappedInForeignCopiesOnly) {
     SCOPED_TRACE(k.code);
     rtaction_info* c = NewCopy(k.code);
     c->number3 = k.use_defaults;
+    // A row copy with the cell texts writes the cell's first text only (its
+    // text replaced); the copy engine arms that at the start of the row.
+    if (k.code == kActionAppendRow && !k.use_defaults)
+      c->row_first_paragraph = c->row_first_reference = c->row_first_text = 1;
     SessionGlobals* g = session_.Globals;
     g->font_remap_active = 2;
     g->font_remap[0][0] = 6;

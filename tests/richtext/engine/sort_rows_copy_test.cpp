@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/statuses.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {
@@ -63,6 +64,40 @@ TEST_F(SortedRows, SortWritesTheRowsInKeyOrder) {
     ASSERT_EQ(rows->Sort(nullptr, k.numeric, k.reverse), 0);
     EXPECT_EQ(CellTexts(StoredRecords()), k.order);
   }
+}
+
+// Without a key type, Sort keys the elements by the chunk's last level: a
+// Button chunk (hotspots of type 3) by the buttons' captions. Keyed as text, the same buttons
+// have no keys and nothing is sorted.
+TEST_F(SortedRows, SortWithoutAKeyTypeKeysButtonsByTheirCaptions) {
+  const auto captions = [](const std::vector<Bytes>& records) {
+    std::vector<std::string> out;
+    for (const Bytes& r : records)
+      if (Sig(r) == 0xFFAB) out.emplace_back(r.begin() + 16, r.end());
+    return out;
+  };
+  const auto buttons = [] {
+    CdStream body = CdStream::TextParagraphs({"before"});
+    body.Add(ParagraphRecord());
+    for (const char* caption : {"cherry", "apple", "banana"})
+      body.Add(HotspotBeginRecord(3)).Add(ButtonRecord(caption)).Add(HotspotEndRecord());
+    return body;
+  };
+  const auto signatures = [](const std::vector<Bytes>& records) {
+    std::vector<uint16_t> out;
+    for (const Bytes& r : records) out.push_back(Sig(r));
+    return out;
+  };
+  UseRecords(buttons());
+  const std::vector<uint16_t> unsorted = signatures(StoredRecords());
+  EXPECT_EQ(Chunk("Button *")->Sort("TEXT", 0, 0), kStatusNothingToSort);
+  EXPECT_EQ(captions(StoredRecords()), (std::vector<std::string>{"cherry", "apple", "banana"}));
+
+  UseRecords(buttons());
+  ASSERT_EQ(Chunk("Button *")->Sort(nullptr, 0, 0), 0);
+  const std::vector<Bytes> sorted = StoredRecords();
+  EXPECT_EQ(captions(sorted), (std::vector<std::string>{"apple", "banana", "cherry"}));
+  EXPECT_EQ(signatures(sorted), unsorted) << "each button keeps its hotspot begin and end";
 }
 
 TEST_F(SortedRows, SortByRowAppliesSecondaryKeysFirst) {
