@@ -122,7 +122,6 @@ struct rtaction_info {
   uint16_t sort_capacity;                     // entries the row-sort array has room for
   uint32_t drop_first;                        // GraphicStorage: records dropped when the walk reaches them
   uint32_t drop_last;
-  int32_t drop_keeps_bitmap_headers;
   cdrecord_info* drop_node[2];
   // Table and element edits.
   int32_t merge_paragraph_open;                     // MergeCells: the merged cell's paragraph is written

@@ -400,9 +400,10 @@ plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_i
 namespace {
 
 // "storage": the image data after the graphic moves into an attachment.
-// The graphic is dropped and its run of image records (but the bitmap
-// headers) after it once the graphic has been written anew; when the move
-// fails the action fails and nothing changes.
+// The graphic and its whole run of image records are dropped once the
+// graphic has been written anew; the new form brings the bitmap header
+// itself (after the storage link), so keeping the run's own would store it
+// twice. When the move fails the action fails and nothing changes.
 plat::STATUS StoreGraphic(rtaction_info* c, ReemitRecord* out) {
   const cdrecord_info* where = StorageRecordAfter(c->node, true);
   if (!where) return 0;
@@ -415,7 +416,6 @@ plat::STATUS StoreGraphic(rtaction_info* c, ReemitRecord* out) {
   if (plat::STATUS status = StoreGraphicAsAttachment(c, c->node, last)) return status;
   c->drop_first = c->node->next->record_number;
   c->drop_last = last->record_number;
-  c->drop_keeps_bitmap_headers = 1;
   out->length = 0;
   MarkValueModified(c);
   return 0;
@@ -441,18 +441,17 @@ plat::STATUS InlineGraphic(rtaction_info* c, ReemitRecord* out) {
   return 0;
 }
 
-bool DroppedByStorage(const rtaction_info* c, uint16_t s) {
+bool DroppedByStorage(const rtaction_info* c) {
   const cdrecord_info* node = c->node;
   if (!node) return false;
   if (node == c->drop_node[0] || node == c->drop_node[1]) return true;
-  if (!c->drop_first || node->record_number < c->drop_first || node->record_number > c->drop_last) return false;
-  return !(c->drop_keeps_bitmap_headers && s == kSigBitmapHeader);
+  return c->drop_first && node->record_number >= c->drop_first && node->record_number <= c->drop_last;
 }
 
 }  // namespace
 
 plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord* out) {
-  if (DroppedByStorage(c, s)) {
+  if (DroppedByStorage(c)) {
     out->length = 0;
     MarkValueModified(c);
     return 0;

@@ -1,6 +1,6 @@
 // Image resources created through the session and filled from a picture
-// file. These need the chunk's picture insertion and bitmap conversion and
-// the image resource writer of the graphics subsystem.
+// file, then written back to a file. Creation leaves the item unsaved: the
+// tests save it before reading the resource from the database.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +10,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "platform/environment.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/test_database.h"
 
@@ -69,6 +70,7 @@ TEST_F(ImageResources, PicturesComeBackByteIdentical) {
     KavelRTItem* item = S()->CreateImageResource("", "images.nsf", name.data(), source.c_str());
     ASSERT_NE(item, nullptr) << c.name;
     EXPECT_EQ(Graphics(item), 1) << c.name;
+    EXPECT_EQ(item->Save(), 0) << c.name;
     delete item;
     const std::string out = (Folder() / (std::string("out-") + c.name)).string();
     ASSERT_EQ(WriteImageResourceToFile(S(), "", "images.nsf", c.name, out.c_str()), 0) << c.name;
@@ -91,7 +93,10 @@ TEST_F(ImageResources, ExistingResourceGetsItsGraphicReplaced) {
   EXPECT_EQ(Read(out), kJpeg);
 }
 
+// A bitmap is read through the import filter that the settings name for
+// ".bmp", as on any installation.
 TEST_F(ImageResources, BitmapSourceIsConverted) {
+  ASSERT_EQ(plat::EnvSetString("EDITIMP1", "Windows Bitmap,x,IBMP,ImportBmp,.BMP"), 0);
   const std::string bmp = Write("pic.bmp", kBmp);
   std::string name = "converted.gif";
   KavelRTItem* item = S()->CreateImageResource("", "images.nsf", name.data(), ("SourceFile=" + bmp).c_str());
@@ -101,8 +106,10 @@ TEST_F(ImageResources, BitmapSourceIsConverted) {
   const std::string out = (Folder() / "converted.out").string();
   ASSERT_EQ(WriteImageResourceToFile(S(), "", "images.nsf", "converted.gif", out.c_str()), 0);
   const std::vector<uint8_t> back = Read(out);
-  ASSERT_GE(back.size(), 6u);
+  ASSERT_GE(back.size(), 10u);
   EXPECT_EQ(std::string(back.begin(), back.begin() + 3), "GIF");
+  EXPECT_EQ(back[6] | back[7] << 8, 1) << "screen width of the 1x1 bitmap";
+  EXPECT_EQ(back[8] | back[9] << 8, 1) << "screen height of the 1x1 bitmap";
 }
 
 }  // namespace

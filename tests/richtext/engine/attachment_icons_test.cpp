@@ -1,5 +1,6 @@
 // Attachment icons: the drawings planned from the options, renaming a file
-// hotspot, and a redraw whose picture cannot be written.
+// hotspot, and a redraw in the place of the old picture.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,16 +110,33 @@ TEST_F(AttachmentIcons, ShownNamesAreCutAt130Characters) {
   EXPECT_EQ(Word(StoredRecords().at(3), 10), 2 + 8 + 130);
 }
 
-TEST_F(AttachmentIcons, ARedrawThatCannotWriteItsPictureChangesNothing) {
-  CdStream body = CdStream::TextParagraphs({"a"});
-  body.Add(FileHotspot("ATT1.pdf", "report.pdf")).Add(GraphicRecord()).Add(PlainRecord(0xFF76, 30));
-  body.Add(HotspotEndRecord());
-  UseRecords(body);
-  const std::vector<Bytes> before = StoredRecords();
+// The old picture (its graphic and the caption after it) gives way to one
+// drawn GIF inside the same hotspot, with and without a second drawing; the
+// options lent for the request are taken back. (The picture write itself
+// fails only when memory runs out, which a test cannot bring about.)
+TEST_F(AttachmentIcons, ARedrawPutsOneDrawnGifInThePlaceOfTheOldPicture) {
   for (const char* options : {"", "SuffixText=v2"}) {
     SCOPED_TRACE(options);
-    EXPECT_NE(Chunk("Everything")->RefreshAttachmentIcon(1, options), 0);
-    EXPECT_EQ(StoredRecords(), before);
+    CdStream body = CdStream::TextParagraphs({"a"});
+    body.Add(FileHotspot("ATT1.pdf", "report.pdf")).Add(GraphicRecord()).Add(PlainRecord(0xFF76, 30));
+    body.Add(HotspotEndRecord());
+    UseRecords(body);
+    const std::vector<Bytes> before = StoredRecords();
+    ASSERT_EQ(Chunk("Everything")->RefreshAttachmentIcon(1, options), 0);
+    const std::vector<Bytes> after = StoredRecords();
+    ASSERT_GE(after.size(), 8u);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4, after.begin()))
+        << "everything up to the hotspot's begin stays";
+    EXPECT_EQ(Sig(after.at(4)), 153);
+    EXPECT_EQ(Sig(after.at(5)), 125);
+    EXPECT_EQ(Word(after.at(5), 6), 1) << "a GIF";
+    size_t i = 6;
+    for (; i < after.size() && Sig(after[i]) == 124; ++i) {
+    }
+    ASSERT_GT(i, 6u) << "at least one segment";
+    EXPECT_EQ(std::string(after[6].begin() + 10, after[6].begin() + 13), "GIF");
+    ASSERT_EQ(i + 1, after.size()) << "the old caption is gone";
+    EXPECT_EQ(after.back(), before.back());
     EXPECT_EQ(session_.Globals->current_options, nullptr) << "the options are taken back";
   }
 }

@@ -86,9 +86,19 @@ TEST_F(GraphicRepair, OrphanMetafileRunTakesOnlyMetafileSegments) {
   EXPECT_EQ(Signatures(StoredRecords()), (std::vector<uint16_t>{0xFF82, 131, 0xFF85, 129, 149, 150}));
 }
 
+// A 1x1 GIF.
+const Bytes kGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                    0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                    0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+
+// A sound picture: its header states the size, data size and segment count
+// of the one segment that holds the GIF.
 TEST_F(GraphicRepair, GraphicsWithTheirDataStayAndCountNothing) {
   CdStream body = Text("a");
-  body.Add(Graphic(0, 0, 2, 1)).Add(ImageHeader(4, 4)).Add(Long(124, 14)).Add(testsupport::TextRecord("b"));
+  body.Add(Graphic(0, 0, 2, 1))
+      .Add(ImageHeader(1, 1, uint32_t(kGif.size())))
+      .Add(testsupport::ImageSegmentRecord(kGif))
+      .Add(testsupport::TextRecord("b"));
   UseRecords(body);
   const std::vector<Bytes> before = StoredRecords();
   EXPECT_EQ(Chunk("Everything")->FixupGraphics(0, ""), 0);

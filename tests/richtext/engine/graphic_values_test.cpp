@@ -164,5 +164,23 @@ TEST_F(GraphicValues, StorageMovesTheImageIntoAnAttachmentAndBack) {
   EXPECT_EQ(StoredRecords(), now);
 }
 
+// A picture with a bitmap header: stored, it keeps one header (after the
+// storage link); brought back inline it is the picture it was.
+TEST_F(GraphicValues, StoringABitmapKeepsOneHeaderAndInlineGivesThePictureBack) {
+  ByteWriter bitmap;
+  bitmap.Zeros(16).U16(2).U16(2).U16(8).U16(1).U16(8).U16(1).U16(0).U16(0);
+  UseRecords(Around({Graphic(0, 0, false), Record(149, bitmap.bytes(), HeaderForm::Long),
+                     Record(150, Bytes(12, 0x11), HeaderForm::Long), Record(151, Bytes(6, 0x22), HeaderForm::Long)}));
+  const std::vector<Bytes> before = StoredRecords();
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "storage", 2630), 0);
+  const std::vector<Bytes> stored = StoredRecords();
+  EXPECT_EQ(OfSignature(stored, 149).size(), 1u);
+  EXPECT_EQ(OfSignature(stored, 150).size(), 0u) << "the bitmap's data is in the attachment";
+  ASSERT_EQ(Ask("Graphic 1", kActionGraphicStorageRead), 0);
+  EXPECT_EQ(Scratch1(), "Storage Link Attachment");
+  ASSERT_EQ(Set("Graphic 1", kActionGraphicStorageSet, "inline", 2630), 0);
+  EXPECT_EQ(StoredRecords(), before);
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -56,10 +56,35 @@ std::vector<Bytes> GraphicRecords(const std::vector<Bytes>& records) {
   return out;
 }
 
+uint16_t WordAt(const Bytes& r, size_t at) { return uint16_t(r[at] | r[at + 1] << 8); }
+void PutWord(Bytes& r, size_t at, uint16_t value) {
+  r[at] = uint8_t(value);
+  r[at + 1] = uint8_t(value >> 8);
+}
+
+// The one change the repair makes to a sound bitmap picture without counting
+// it: a display width or height of 0 in the bitmap header (149) takes the
+// bitmap's own (22, 24), and one in the group's CDGRAPHIC (153) takes the
+// bitmap's too, the graphic then marked resized (22).
+std::vector<Bytes> WithBitmapDisplaySizes(std::vector<Bytes> graphics) {
+  Bytes* graphic = nullptr;
+  for (Bytes& r : graphics) {
+    if (r[0] == 153 && r.size() >= 28) graphic = &r;
+    if (r[0] != 149 || r.size() < 38) continue;
+    for (size_t side : {0, 2})
+      if (!WordAt(r, 6 + side)) PutWord(r, 6 + side, WordAt(r, 22 + side));
+    if (!graphic || (WordAt(*graphic, 6) && WordAt(*graphic, 8))) continue;
+    for (size_t side : {0, 2})
+      if (!WordAt(*graphic, 6 + side)) PutWord(*graphic, 6 + side, WordAt(r, 22 + side));
+    PutWord(*graphic, 22, 1);
+  }
+  return graphics;
+}
+
 // Any rewrite of the item also passes the record writer's own rules (a
 // second empty text run in a row is not written, for one), so a body
-// without orphans keeps every graphic record byte for byte, and a second
-// repair keeps the whole body.
+// without orphans keeps every graphic record byte for byte but for the
+// display sizes of bitmaps, and a second repair keeps the whole body.
 TEST_F(RepairsOnFixtures, VerifyAndSoundGraphicsChangeNothing) {
   TARNO_REQUIRE_FIXTURES();
   int unchanged = 0;
@@ -70,7 +95,8 @@ TEST_F(RepairsOnFixtures, VerifyAndSoundGraphicsChangeNothing) {
     ASSERT_EQ(StoredRecords(), before) << "VerifyGraphics";
     if (Repair(kActionFixupGraphics, 0) != 0 || last_status_) return;
     const std::vector<Bytes> once = StoredRecords();
-    ASSERT_EQ(GraphicRecords(once), GraphicRecords(before)) << "FixupGraphics without orphans";
+    ASSERT_EQ(GraphicRecords(once), WithBitmapDisplaySizes(GraphicRecords(before)))
+        << "FixupGraphics without orphans";
     ASSERT_EQ(Repair(kActionFixupGraphics, 0), 0);
     ASSERT_EQ(StoredRecords(), once);
     ++unchanged;
