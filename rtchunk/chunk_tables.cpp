@@ -128,7 +128,7 @@ bool FitsWindow(RAZAviZiredod* session, const char* properties) {
 // false when the chunk is neither a table nor a row.
 bool RowToCopy(const KavelRTChunk* chunk, uint16_t row, char* sub_definition, size_t size) {
   const chunkdef_info* last = LastChunkLevel(chunk);
-  const int type = last ? last->type : CHUNK_EVERYTHING;
+  const int type = last ? int(last->type) : int(CHUNK_EVERYTHING);
   sub_definition[0] = '\0';
   if (type == CHUNK_TABLE) {
     std::snprintf(sub_definition, size, "Row %u", unsigned(row ? row : 1));
