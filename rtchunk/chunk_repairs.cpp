@@ -205,6 +205,9 @@ char* KavelRTChunk::ExportGraphic(const char* path, const char* format_override)
   Status = 0;
   BringGraphicsInline(this);
   ConvertBitmaps("");
+  // The engine leaves the file's name here; a chunk without a picture leaves
+  // it empty rather than holding whatever the text held before.
+  if (Session) Session->ScratchText1[0] = '\0';
   Send(this, kActionExportGraphic, 0, path, format_override);
   return Status == 0 && Session ? Session->ScratchText1 : nullptr;
 }

@@ -52,7 +52,7 @@ void ShowFormulaError(RAZAviZiredod* session, uint16_t status) {
   char text[kFormulaMessageText + 1];
   plat::StatusText(plat::STATUS(status & 0x3FFF), text, sizeof text);
   char* message = session->MessageText;
-  std::snprintf(message, kMessageTextSize, "Tarno: %s", text);
+  std::snprintf(message, kMessageTextSize, "Tarno: %.*s", int(kMessageTextSize - 8), text);
   ShowStatusMessage(message);
 }
 

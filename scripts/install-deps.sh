@@ -6,7 +6,7 @@ PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsq
           libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icalendar zip unzip python3-doc libxml2-dev libxml2-utils
           libgd-dev libcurl4-openssl-dev libfontconfig-dev python3-pil
           fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma
-          libssl-dev giflib-tools)
+          libssl-dev giflib-tools file)
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
 fi

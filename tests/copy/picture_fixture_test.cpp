@@ -8,6 +8,7 @@
 #include "copy/image_size.h"
 #include "platform/status.h"
 #include "tests/copy/picture_fixture.h"
+#include "tests/support/file_type.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/record_nodes.h"
 
@@ -21,18 +22,6 @@ std::vector<Bytes> SplitRecords(const Bytes& stream) {
   for (const auto& [offset, length] : testsupport::RecordSpans(stream))
     records.emplace_back(stream.begin() + long(offset), stream.begin() + long(offset + length));
   return records;
-}
-
-std::string MimeType(const std::string& path) {
-  std::string command = "file -b --mime-type '" + path + "'";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char line[128] = {};
-  std::fgets(line, sizeof line, pipe);
-  ::pclose(pipe);
-  std::string type = line;
-  while (!type.empty() && (type.back() == '\n' || type.back() == '\r')) type.pop_back();
-  return type;
 }
 
 class FixturePictures : public PictureTest {};
@@ -67,7 +56,7 @@ TEST_F(FixturePictures, EveryStoredPictureIsReadWholeAndWrittenAsStored) {
         EXPECT_EQ(ReadFile(path), whole);
         // Stored types do not always name the data (JPEG bytes under type 3):
         // the file only has to be a picture.
-        EXPECT_EQ(MimeType(path).rfind("image/", 0), 0u) << "type " << type;
+        EXPECT_EQ(testsupport::FileMimeType(path).rfind("image/", 0), 0u) << "type " << type;
         // The cursor reads the same bytes.
         cdrecord_info* cursor = const_cast<cdrecord_info*>(FindImageSegments(node));
         uint32_t position = 0;
@@ -94,7 +83,7 @@ TEST_F(FixturePictures, EveryStoredPictureIsReadWholeAndWrittenAsStored) {
         ASSERT_TRUE(imagesize::GifScreenSize(gif.data(), gif.size(), &w, &h));
         EXPECT_EQ(w, ReadWord(node->data + 22));
         EXPECT_EQ(h, ReadWord(node->data + 24));
-        EXPECT_EQ(MimeType(path), "image/gif");
+        EXPECT_EQ(testsupport::FileMimeType(path), "image/gif");
       }
     }
   }
