@@ -11,6 +11,7 @@
 #include "platform/status.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
+#include "rtchunk/chunk_script.h"
 #include "rtchunk/rtchunk.h"
 #include "session/session.h"
 
@@ -94,45 +95,10 @@ uint16_t CompileCode(RAZAviZiredod* session, const char* code, uint16_t length) 
   return status;
 }
 
-constexpr const char* kScriptSkeleton =
-    "'++VezuzScript Development Environment:2:5:(Options):0:66\n\n"
-    "'++VezuzScript Development Environment:2:5:(Forward):0:1\n"
-    "Declare Sub Click(Source As Button)\n"
-    "\n"
-    "'++VezuzScript Development Environment:2:5:(Declarations):0:2\n"
-    "\n"
-    "'++VezuzScript Development Environment:2:2:BindEvents:1:129\n"
-    "Private Sub BindEvents(Byval Objectname_ As String)\n"
-    "  Static Source As BUTTON\n"
-    "  Set Source = Bind(Objectname_)\n"
-    "  On Event Click From Source Call Click\n"
-    "End Sub\n"
-    "\n"
-    "'++VezuzScript Development Environment:2:2:Click:1:12\n";
-
-// The script code wrapped into the click event of a button; the given
-// length of the code (0: none).
-uint16_t WrapScript(RAZAviZiredod* session, const char* code, uint16_t length) {
-  const size_t code_length = strnlen(code, length);
-  const bool has_click = FindNoCaseIn(code, code_length, "Sub Click", 9) != nullptr;
-  const char* opening = has_click ? "" : "Sub Click(Source As Button)\n";
-  const char* closing = has_click ? "" : "\nEnd Sub";
-  const size_t skeleton = std::strlen(kScriptSkeleton), open = std::strlen(opening), close = std::strlen(closing);
-  const uint64_t total = uint64_t(skeleton) + open + code_length + close;
-  if (total + 1 > kReturnAreaSize || total > 0xFFFF) return kStatusBadArgument;
-  char* at = session->ReturnArea;
-  std::memcpy(at, kScriptSkeleton, skeleton);
-  std::memcpy(at + skeleton, opening, open);
-  std::memcpy(at + skeleton + open, code, code_length);
-  std::memcpy(at + skeleton + open + code_length, closing, close);
-  at[total] = 0;
-  session->ReturnLength = uint16_t(total);
-  return 0;
-}
-
 uint16_t PrepareCode(RAZAviZiredod* session, uint32_t kind, const char* code, uint16_t length) {
   if (kind == kCodeFormula) return CompileCode(session, code, length);
-  if (kind == kCodeScript) return WrapScript(session, code, length);
+  if (kind == kCodeScript)
+    return PutButtonScript(session, code, uint16_t(strnlen(code, length))) ? 0 : kStatusBadArgument;
   const size_t code_length = strnlen(code, length);
   const uint16_t status = PutCode(session, code, uint32_t(code_length), 2);
   if (!status) session->ReturnLength = uint16_t(code_length + 1);

@@ -8,6 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
+#include "rtchunk/chunk_script.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
 
@@ -61,25 +62,6 @@ constexpr KindWord kCodeKinds[] = {
 
 constexpr uint32_t kNoKind = 0xFFFFFFFF;
 
-constexpr const char kScriptHead[] =
-    "'++VezuzScript Development Environment:2:5:(Options):0:66\n"
-    "\n"
-    "'++VezuzScript Development Environment:2:5:(Forward):0:1\n"
-    "Declare Sub Click(Source As Button)\n"
-    "\n"
-    "'++VezuzScript Development Environment:2:5:(Declarations):0:2\n"
-    "\n"
-    "'++VezuzScript Development Environment:2:2:BindEvents:1:129\n"
-    "Private Sub BindEvents(Byval Objectname_ As String)\n"
-    "  Static Source As BUTTON\n"
-    "  Set Source = Bind(Objectname_)\n"
-    "  On Event Click From Source Call Click\n"
-    "End Sub\n"
-    "\n"
-    "'++VezuzScript Development Environment:2:2:Click:1:12\n";
-constexpr const char kClickHead[] = "Sub Click(Source As Button)\n";
-constexpr const char kClickTail[] = "\nEnd Sub";
-
 bool IsScript(uint32_t code_kind) { return code_kind == kCodeScript || code_kind == kCodeJavaScript; }
 
 // A refused argument: Error 20017, the message, 1028.
@@ -100,31 +82,6 @@ const char* RefusedCombination(const KavelRTChunk* chunk, uint16_t kind, uint32_
   if (kind == kHotspotSubform && IsScript(code_kind))
     return "Tarno: Subform specified by other than simple name or formula";
   return nullptr;
-}
-
-// The script skeleton with the code as its Click event (wrapped in Sub
-// Click lines unless it holds one) in the return area; false when it does
-// not fit there.
-bool PutScript(RAZAviZiredod* session, const char* code, uint16_t length) {
-  const bool wrap = !FindNoCaseIn(code, length, "Sub Click", 9);
-  const size_t total = sizeof kScriptHead - 1 + length + (wrap ? sizeof kClickHead - 1 + sizeof kClickTail - 1 : 0);
-  if (total >= kReturnAreaSize) return false;
-  char* at = session->ReturnArea;
-  std::memcpy(at, kScriptHead, sizeof kScriptHead - 1);
-  at += sizeof kScriptHead - 1;
-  if (wrap) {
-    std::memcpy(at, kClickHead, sizeof kClickHead - 1);
-    at += sizeof kClickHead - 1;
-  }
-  std::memcpy(at, code, length);
-  at += length;
-  if (wrap) {
-    std::memcpy(at, kClickTail, sizeof kClickTail - 1);
-    at += sizeof kClickTail - 1;
-  }
-  *at = '\0';
-  session->ReturnLength = uint16_t(at - session->ReturnArea);
-  return true;
 }
 
 // Plain code followed by two zero bytes; its length counts one of them.
@@ -152,7 +109,7 @@ uint16_t PrepareCode(KavelRTChunk* chunk, uint32_t code_kind, const char* code, 
     return 0;
   }
   // Code that would not fit the return area is refused, never cut.
-  const bool fits = code_kind == kCodeScript ? PutScript(session, code, length) : PutPlainCode(session, code, length);
+  const bool fits = code_kind == kCodeScript ? PutButtonScript(session, code, length) : PutPlainCode(session, code, length);
   return fits ? 0 : Refuse(chunk, nullptr);
 }
 
