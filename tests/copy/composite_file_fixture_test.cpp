@@ -40,9 +40,8 @@ TEST_F(CompositeFileFixtures, BodiesComeBackWithShiftedIds) {
   size_t bodies = 0, records = 0;
   for (const auto& composite : testsupport::FixtureComposites(notes)) {
     if (composite.item_name == "$Fonts") continue;
-    const auto found = std::find_if(imported.begin(), imported.end(),
-                                    [&](const auto& i) { return i.note == composite.note; });
-    ASSERT_NE(found, imported.end());
+    const testsupport::ImportedFixture* found = testsupport::FindImported(imported, composite.note);
+    ASSERT_NE(found, nullptr);
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
     const std::string path = data_dir().File("body.cd");
     {

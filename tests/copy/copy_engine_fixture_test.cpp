@@ -1,6 +1,5 @@
 // Every composite body of the real notes appended, as AppendRTItem appends
 // it, into an empty "Body": the copy succeeds and keeps the body's text.
-#include <algorithm>
 
 #include "copy/copy.h"
 #include "platform/item.h"
@@ -39,9 +38,8 @@ TEST_F(CopyEngineFixtures, EveryBodyKeepsItsText) {
   size_t bodies = 0;
   for (const auto& composite : testsupport::FixtureComposites(notes)) {
     if (composite.item_name == "$Fonts") continue;
-    const auto found = std::find_if(imported.begin(), imported.end(),
-                                    [&](const auto& i) { return i.note == composite.note; });
-    ASSERT_NE(found, imported.end());
+    const testsupport::ImportedFixture* found = testsupport::FindImported(imported, composite.note);
+    ASSERT_NE(found, nullptr);
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
     testsupport::OpenNote note(source_db.handle(), found->id);
     KavelRTItem source(&session_);

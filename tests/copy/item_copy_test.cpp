@@ -371,9 +371,8 @@ TEST_F(ItemCopyTest, EveryFixtureBodyCopiesIntoANewNoteWhole) {
   size_t copied = 0;
   for (const auto& composite : testsupport::FixtureComposites(notes)) {
     if (composite.item_name == "$Fonts") continue;
-    const auto found = std::find_if(imported.begin(), imported.end(),
-                                    [&](const auto& i) { return i.note == composite.note; });
-    ASSERT_NE(found, imported.end());
+    const testsupport::ImportedFixture* found = testsupport::FindImported(imported, composite.note);
+    ASSERT_NE(found, nullptr);
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
     testsupport::OpenNote note(source_db.handle(), found->id);
     KavelRTItem source(&session_);

@@ -113,4 +113,10 @@ std::vector<ImportedFixture> ImportFixtures(TestDatabase& db,
   return out;
 }
 
+const ImportedFixture* FindImported(const std::vector<ImportedFixture>& imported, const FixtureNote* note) {
+  const auto found =
+      std::find_if(imported.begin(), imported.end(), [&](const ImportedFixture& i) { return i.note == note; });
+  return found == imported.end() ? nullptr : &*found;
+}
+
 }  // namespace testsupport

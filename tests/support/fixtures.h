@@ -73,5 +73,7 @@ struct ImportedFixture {
   plat::NOTEID id = 0;
 };
 std::vector<ImportedFixture> ImportFixtures(TestDatabase& db, const std::vector<FixtureNote>& notes);
+// The imported copy of a fixture note, or null.
+const ImportedFixture* FindImported(const std::vector<ImportedFixture>& imported, const FixtureNote* note);
 
 }  // namespace testsupport
