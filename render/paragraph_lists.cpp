@@ -276,10 +276,8 @@ void ItemFont(paragraph_ref& p) {
     Add(c, value);
     Add(c, "; ");
   }
-  if (f[1] != c->BaseFont[1]) {
-    if (f[1] & 0x04) Add(c, (f[1] & 0x08) ? "text-decoration: underline line-through; " : "text-decoration: underline; ");
-    else if (f[1] & 0x08) Add(c, "text-decoration: line-through; ");
-  }
+  // No text decoration here: on the item it would reach every run of the
+  // item, not the first run only; each run writes its own.
   if ((c->ForceFontFace || f[0] != c->BaseFont[0]) && !(c->OptionFlagsC & genopt::SuppressFontFace)) {
     char family[512];
     FontFamilyText(c, f[0], family, sizeof family);

@@ -56,7 +56,9 @@ uint16_t LanguageBegins(render_info* c) {
   if (status != 0) {
     c->LanguageActive = 0;
     c->LanguagePropertyId = 0;
-    return status;
+    // An id the note does not name leaves the run untagged; the body goes on.
+    // Only an unreadable "$TextProperties" item fails the step.
+    return status == kStatusNotFound ? 0 : status;
   }
   std::memcpy(c->LanguageTag, name, strnlen(name, sizeof c->LanguageTag - 1));
   return 0;

@@ -130,6 +130,29 @@ def edit_corpus():
     write('edit', files)
 
 
+def edit_exported_corpus():
+    # The items byte, four calls (method, chunk, argument), then the body.
+    # Methods: 0 AppendText, 1 InsertText, 2 AppendPassthruHTML, 3 and 4
+    # AppendParagraph and InsertParagraph, 5 and 6 AppendTable and InsertTable,
+    # 11 Remove, 13 RemoveHotspots, 15 RemoveSections. Chunks: 0 Everything,
+    # 1 Text 1, 2 Text 2, 4 Paragraph 2, 5 Table 1, 7 its first cell, 8 Hotspot 1.
+    def calls(*triples):
+        return b''.join(bytes(t) for t in triples)
+    files = {
+        'paragraphs': bytes([0]) + calls((0, 0, 1), (4, 4, 2), (11, 2, 0), (5, 0, 5)) + three_paragraphs(),
+        'paragraphs-split': bytes([1]) + calls((1, 1, 0x81), (3, 0, 0x45), (6, 4, 0x10), (11, 0, 0)) +
+        three_paragraphs(),
+        'table': bytes([1]) + calls((0, 7, 1), (6, 5, 0x21), (11, 5, 0), (3, 7, 3)) + table(),
+        'hotspot-graphic': bytes([2]) + calls((13, 0, 0), (2, 8, 4), (15, 0, 0), (11, 8, 0)) +
+        hotspot_and_graphic(),
+        'damaged-short-table-begin': bytes([0]) + calls((0, 0, 1), (11, 5, 0), (5, 7, 2), (1, 2, 1)) +
+        SHORT_TABLE_BEGIN,
+        'damaged-cut-record': bytes([0]) + calls((0, 0, 1), (3, 0, 0), (11, 1, 0), (0, 1, 1)) +
+        PARTIAL_BODIES['cut-record'],
+    }
+    write('edit_exported', files)
+
+
 def text_corpus(name, texts):
     write(name, {'seed-%02d' % i: t for i, t in enumerate(texts)})
 
@@ -137,6 +160,7 @@ def text_corpus(name, texts):
 def main():
     records_corpus()
     edit_corpus()
+    edit_exported_corpus()
     text_corpus('chunkdef', [
         '\x00Everything', '\x00Table 2; Row 1-3,5', '\x01Row 2; Inside Column 3',
         "\x00Inside Section 1; Text 'a b' 2", "\x00Field Name 'Subject' 1", '\x00Text starts "abc" 1',

@@ -22,8 +22,6 @@ struct passthru_copy {
   std::string pending;  // copied text not yet at the cursor
 };
 
-bool IsLetterOrDigit(char ch) { return IsAsciiAlnum(ch); }
-
 void WritePending(passthru_copy& p) {
   if (p.pending.empty()) return;
   CatchUpMainCursor(p.c);
@@ -41,6 +39,14 @@ void FlushWhenFull(passthru_copy& p) {
   RunFlushSteps(c, 0, 0);
 }
 
+// A stored line break or a paragraph end inside marked text. The text is
+// often script, where a line comment runs to the end of its line, so a break
+// is never dropped or turned into a blank: without a line-break mode it is a
+// line feed.
+void AddLineBreak(passthru_copy& p) {
+  p.pending += p.mode == line_mode::crlf ? "\r\n" : "\n";
+}
+
 void CopyCharacters(passthru_copy& p, const char* text, size_t length) {
   for (size_t i = 0; i < length;) {
     if (i % kFlushStride == 0) FlushWhenFull(p);
@@ -53,15 +59,10 @@ void CopyCharacters(passthru_copy& p, const char* text, size_t length) {
       i += n;
       continue;
     }
-    if (byte != 0) {
+    if (byte != 0)
       p.pending += text[i];
-    } else if (i >= 9 && i + 1 < length && IsLetterOrDigit(text[i - 1]) && IsLetterOrDigit(text[i + 1])) {
-      p.pending += ' ';
-    } else if (p.mode == line_mode::lf) {
-      p.pending += '\n';
-    } else if (p.mode == line_mode::crlf) {
-      p.pending += "\r\n";
-    }
+    else
+      AddLineBreak(p);
     ++i;
   }
   FlushWhenFull(p);
@@ -87,8 +88,11 @@ void CopyRecord(passthru_copy& p, const cdrecord_info* r) {
     CopyCharacters(p, reinterpret_cast<const char*>(r->data) + kTextChars, r->record_length - kTextChars);
   } else if (s == kSigHotspotBegin && IsComputedText(r)) {
     CopyComputedValue(p, r);
-  } else if (s == kSigParagraph && p.c->NewlineOnParagraph) {
-    p.pending += "\r\n";
+  } else if (s == kSigParagraph) {
+    if (p.c->NewlineOnParagraph)
+      p.pending += "\r\n";
+    else
+      AddLineBreak(p);
   }
 }
 

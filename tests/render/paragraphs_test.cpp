@@ -1,5 +1,6 @@
 // Paragraph blocks and lists: record lists and the HTML their references
 // open, in fragments (the head then adds only its style block).
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -126,6 +127,54 @@ TEST(Paragraphs, ListsOfRecordLists) {
        "<ul class=\"pabid1\"><li style=\"list-style-type: disc; \">a</li></ul><div align='left'>b</div>"},
   };
   for (const Case& c : cases) EXPECT_EQ(RenderBody(c.records, c.options), c.expected) << c.name;
+}
+
+TEST(Paragraphs, ADecoratedFirstRunKeepsItsDecorationOffTheListItem) {
+  // The item's style takes the first run's font; a decoration there would
+  // reach every run of the item, so it stays on the run.
+  struct Decoration {
+    uint8_t attributes;
+    const char* run_style;
+  } cases[] = {{0x08, "line-through"}, {0x04, "underline"}, {0x0C, "underline line-through"}};
+  for (const Decoration& k : cases) {
+    SCOPED_TRACE(k.run_style);
+    testsupport::FontId decorated;
+    decorated.attributes = k.attributes;
+    const std::string body =
+        RenderBody(CdStream{Def(PlainDefinition(1, 1440, kBullet)), Ref(1), testsupport::TextRecord("a", decorated),
+                            Text("bc"), Par(), Ref(1), Text("d")},
+                   "");
+    const size_t li = body.find("<li");
+    ASSERT_NE(li, std::string::npos) << body;
+    const std::string item_tag = body.substr(li, body.find('>', li) - li);
+    EXPECT_EQ(item_tag.find("text-decoration"), std::string::npos) << body;
+    const size_t run = body.find(std::string("text-decoration:") + k.run_style);
+    ASSERT_NE(run, std::string::npos) << body;
+    EXPECT_EQ(body.substr(body.find('>', run) + 1, 2), "a<") << body;
+    EXPECT_NE(body.find(">bc<"), std::string::npos) << body;
+  }
+}
+
+TEST(Paragraphs, TabStopKindsPastTheSixteenthRepeatTheFirstSixteen) {
+  // The kinds word holds two bits for each of 16 stops; stop i takes the
+  // bits of stop i mod 16. Stops 0 to 3: left, right, decimal, centre.
+  for (const uint16_t count : {uint16_t(16), uint16_t(17), uint16_t(20)}) {
+    SCOPED_TRACE(count);
+    ParagraphDefinition d = PlainDefinition(1);
+    d.tab_count = count;
+    for (uint16_t i = 0; i < 20; ++i) d.tabs[i] = int16_t(720 * (i + 1));
+    d.tab_types = 0xE4;
+    RenderHarness h;
+    h.SetRecords(CdStream{Def(d), Ref(1), Text("a")});
+    const std::string out = h.Render({"HTML", "SupportRoundtrip=Yes"}).output;
+    std::string expected = "--notestabs:";
+    for (uint16_t i = 0; i < count; ++i) {
+      char stop[32];
+      std::snprintf(stop, sizeof stop, "%c%5.3f ", "LRDC"[i % 16 < 4 ? i % 16 : 0], 0.5 * (i + 1));
+      expected += stop;
+    }
+    EXPECT_NE(out.find(expected + ";"), std::string::npos) << out;
+  }
 }
 
 TEST(Paragraphs, HostStyleMappings) {

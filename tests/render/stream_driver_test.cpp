@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/environment.h"
+#include "platform/item.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
@@ -190,16 +191,53 @@ TEST_F(DriverTest, PlainTextOfTextGraphicsAndTabs) {
   EXPECT_EQ(r.output.substr(0, 38), "a<kbd class='NotesTab'>   </kbd>b\r\n[Lo");
 }
 
+// The note's "$TextProperties" as a composite value: a table of three words
+// (the third the entry count), then each entry's id, name length and name.
+void StoreTextProperties(RenderHarness& h, uint16_t type) {
+  std::string value = std::string("\x01\x00\x00\x00\x01\x00", 6);
+  value += std::string("\x05\x00\x00\x00\x02\x00", 6) + "EN";
+  ASSERT_EQ(plat::ItemAppend(h.item().Handle, 0, "$TextProperties", 15, type, value.data(),
+                             uint32_t(value.size())),
+            0);
+}
+
+TEST_F(DriverTest, ALanguageRunWithAnUnknownIdRendersWithoutItsTag) {
+  // Only id 5 is named; the rest of the body renders whatever the id.
+  struct Case {
+    uint8_t id;
+    const char* lang;  // the attribute the run's text carries, "" none
+  } cases[] = {{5, "lang=\"en\""}, {9, ""}, {0, ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.id));
+    RenderHarness h;
+    testsupport::FontId bold;
+    bold.attributes = 0x01;  // a run of its own font carries the tag
+    h.SetRecords(CdStream{Text("a"), testsupport::Record(111, {k.id, 0, 0, 0}), testsupport::TextRecord("b", bold),
+                          testsupport::Record(110, {}), Paragraph(), Text("c")});
+    StoreTextProperties(h, 1);
+    const testsupport::RenderResult r = h.Render({"HTML", "Generation=Fragment"});
+    EXPECT_EQ(r.status, 0);
+    const size_t b = r.output.find('b');
+    ASSERT_NE(b, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find('c', b), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("lang=") != std::string::npos, *k.lang != '\0') << r.output;
+    if (*k.lang) {
+      EXPECT_NE(r.output.find(k.lang), std::string::npos) << r.output;
+    }
+  }
+}
+
 TEST_F(DriverTest, AFailingStepStillClosesTheDocumentAndIsReported) {
-  // A language run whose property cannot be looked up (no note to read it
-  // from) fails its step: the run closes its document and hands the failure on.
-  const Bytes language = testsupport::Record(111, {7, 0, 0, 0});
+  // A language run whose "$TextProperties" item cannot be read (it is no
+  // composite value) fails its step: the run closes its document and hands
+  // the failure on.
+  const Bytes language = testsupport::Record(111, {5, 0, 0, 0});
   h_.SetRecords(CdStream{Text("a"), language, Text("b")});
+  StoreTextProperties(h_, 1280);
   render_info* c = h_.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
-  c->RenderedItem = nullptr;
   AppendOutputString(c, kMainOutput, "<html><body>");
   const testsupport::RenderResult r = h_.Run();
-  EXPECT_EQ(r.status, 546);
+  EXPECT_EQ(r.status, 257);
   EXPECT_EQ(r.output, "<html><body>a</body></html>");
   EXPECT_EQ(c->ElementStack, nullptr);
   EXPECT_EQ(c->LanguageActive, 0);

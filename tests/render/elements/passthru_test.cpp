@@ -36,8 +36,34 @@ TEST(Passthru, MarkedTextIsCopiedAsItStands) {
   const Copied r = Copy(h, CdStream{testsupport::PassthruBeginRecord(), Text("<b>bold</b> & "),
                                     testsupport::ParagraphRecord(), Text("<i>x</i>"),
                                     testsupport::PassthruEndRecord(), Text("after")});
-  EXPECT_EQ(r.output, "<b>bold</b> & <i>x</i>");
+  EXPECT_EQ(r.output, "<b>bold</b> & \n<i>x</i>");
   EXPECT_EQ(r.stopped_at, r.records[4]);  // the HTML end
+}
+
+TEST(Passthru, ParagraphsOfAScriptStayOnTheirOwnLines) {
+  // A line comment of a script ends at its line: the next paragraph or
+  // stored line break starts a line of its own.
+  struct Case {
+    const char* options;
+    std::string expected;
+  } cases[] = {
+      {"", "<script>\n// one\nf();\n// two\ng();\n</script>"},
+      {"AddNewlines=No", "<script>\n// one\nf();\n// two\ng();\n</script>"},
+      {"AddNewlines=Yes", "<script>\n// one\nf();\n// two\ng();\n</script>"},
+      {"AddNewlines=CRLF", "<script>\r\n// one\r\nf();\r\n// two\r\ng();\r\n</script>"},
+      {"NewlineOnParagraph=Yes", "<script>\r\n// one\r\nf();\n// two\ng();\r\n</script>"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.options);
+    RenderHarness h;
+    const Copied r =
+        Copy(h,
+             CdStream{testsupport::PassthruBeginRecord(), Text("<script>"), testsupport::ParagraphRecord(),
+                      Text("// one"), testsupport::ParagraphRecord(), Text(std::string("f();\0// two\0g();", 16)),
+                      testsupport::ParagraphRecord(), Text("</script>"), testsupport::PassthruEndRecord()},
+             k.options);
+    EXPECT_EQ(r.output, k.expected);
+  }
 }
 
 TEST(Passthru, StoredLineBreaks) {
@@ -46,11 +72,11 @@ TEST(Passthru, StoredLineBreaks) {
     const char* options;
     std::string expected;
   } cases[] = {
-      {std::string("123456789a\0b", 12), "", "123456789a b"},
-      {std::string("123456789a\0b", 12), "AddNewlines=CRLF", "123456789a b"},
+      {std::string("123456789a\0b", 12), "", "123456789a\nb"},
+      {std::string("123456789a\0b", 12), "AddNewlines=CRLF", "123456789a\r\nb"},
       {std::string("a\0b", 3), "AddNewlines=Yes", "a\nb"},
       {std::string("a\0b", 3), "AddNewlines=CRLF", "a\r\nb"},
-      {std::string("a\0b", 3), "AddNewlines=No", "ab"},
+      {std::string("a\0b", 3), "AddNewlines=No", "a\nb"},
       {std::string("123456789a\0.", 12), "AddNewlines=Yes", "123456789a\n."},
       {std::string("123456789a\0", 11), "AddNewlines=Yes", "123456789a\n"},
   };
