@@ -116,7 +116,8 @@ void Tabs(const CDPABDEFEXT& d, bool omit, Text& t) {
     static const char kTypes[4] = {'L', 'R', 'D', 'C'};
     t.Add("Tabs=\"");
     for (uint16_t i = 0; i < d.Tabs && i < kTabStops; ++i)
-      t.Add("%c%4.2f;", kTypes[(d.TabTypes >> (2 * i)) & 3], Inches(d.Tab[i]));
+      // Two bits per stop for 16 stops; later stops reuse the bits of stop i mod 16.
+      t.Add("%c%4.2f;", kTypes[(d.TabTypes >> (2 * (i % 16))) & 3], Inches(d.Tab[i]));
     t.DropLast(';');
     t.Add("\" ");
     return;

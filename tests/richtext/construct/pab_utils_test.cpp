@@ -1,5 +1,6 @@
 // Paragraph-definition utilities: descriptions, list types, equality, the
 // match test and adjustments by parsed paragraph strings.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,26 @@ std::string Describe(const CDPABDEFEXT& d, int omit, uint16_t property = 0) {
   char text[4096];
   DescribeParagraphDefinition(nullptr, &d, text, sizeof text, omit, property);
   return text;
+}
+
+TEST(ParagraphDefinitions, TabStopKindsPastTheSixteenthRepeatTheFirstSixteen) {
+  // The kinds word holds two bits for each of 16 stops; stop i takes the
+  // bits of stop i mod 16. Stops 0 to 3: left, right, decimal, centre.
+  for (const uint16_t count : {uint16_t(17), uint16_t(20)}) {
+    SCOPED_TRACE(count);
+    CDPABDEFEXT d = Plain();
+    d.Tabs = count;
+    for (uint16_t i = 0; i < 20; ++i) d.Tab[i] = int16_t(1440 * (i + 1));
+    d.TabTypes = 0xE4;
+    std::string expected = "Tabs=\"";
+    for (uint16_t i = 0; i < count; ++i) {
+      char stop[16];
+      std::snprintf(stop, sizeof stop, "%c%4.2f;", "LRDC"[i % 16 < 4 ? i % 16 : 0], double(i + 1));
+      expected += stop;
+    }
+    expected.back() = '"';
+    EXPECT_NE(Describe(d, 1).find(expected), std::string::npos) << Describe(d, 1);
+  }
 }
 
 // Applies a setting string as the engine does (the automatic switch on).
