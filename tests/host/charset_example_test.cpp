@@ -67,6 +67,18 @@ TEST_F(CharsetExampleTest, Utf8TextTranslatedToLmbcsReadsBackAsItWas) {
   const uint16_t length =
       TranslateToLMBCS(nullptr, utf8, kWholeText, lmbcs, sizeof lmbcs, CharsetNameToID("UTF-8", 0));
   EXPECT_EQ(AppendAndReadBack(lmbcs, length), std::string("Start ") + utf8);
+
+  // Rendered HTML writes the characters as character references.
+  RAZAviZiredod session;
+  auto item = std::make_unique<KavelRTItem>(&session);
+  ASSERT_EQ(item->Connect("", "text.nsf", id_, "Body", 0, ""), 0);
+  KavelRTChunk* everything = item->DefineChunk("Everything");
+  ASSERT_NE(everything, nullptr);
+  char* html = everything->GenerateHTML(nullptr, "HTML", "", 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(html, nullptr);
+  EXPECT_NE(std::string(html).find("Gr&uuml;&szlig;e"), std::string::npos) << html;
+  session.KavelDeallocPtr(html);
+}
 }
 
 TEST_F(CharsetExampleTest, Utf8TextPassedAsItStandsReadsBackAsOtherCharacters) {
