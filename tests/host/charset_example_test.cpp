@@ -79,7 +79,6 @@ TEST_F(CharsetExampleTest, Utf8TextTranslatedToLmbcsReadsBackAsItWas) {
   EXPECT_NE(std::string(html).find("Gr&uuml;&szlig;e"), std::string::npos) << html;
   session.KavelDeallocPtr(html);
 }
-}
 
 TEST_F(CharsetExampleTest, Utf8TextPassedAsItStandsReadsBackAsOtherCharacters) {
   const char* utf8 = "Gr\xC3\xBC\xC3\x9F" "e";
