@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "host/host.h"
 #include "platform/database.h"
@@ -229,6 +230,44 @@ TEST_F(HostRenderTest, TheDemoLeavesDatabasesItDidNotMakeAsTheyAre) {
     { ts::OpenNote note(db, 4); }  // the note is still there
     plat::DbClose(db);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// `make demo` builds the host alone and lets the build's progress show;
+// both it and `make test` start with the set-up.
+// The commands `make -n <goal>` lists, or "" when make cannot list them.
+std::string MakeListing(const testsupport::TempDataDir& dir, const std::string& goal) {
+  const std::string listing = dir.File("make-" + goal + ".txt");
+  const std::string command = "env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -n -C " + Quoted(TARNO_SOURCE_DIR) + " " + goal + " >" + Quoted(listing) + " 2>&1";
+  return std::system(command.c_str()) == 0 ? ReadFile(listing) : "";
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+TEST(HostMakeTest, TheDemoBuildsTheHostAloneAndShowsItsProgress) {
+  testsupport::TempDataDir dir("make");
+  const std::string demo = MakeListing(dir, "demo");
+  const std::string test = MakeListing(dir, "test");
+  if (demo.empty() || test.empty()) GTEST_SKIP() << "make cannot list the commands here";
+  EXPECT_EQ(LinesWith(demo, "install-deps.sh").size(), 1u) << demo;
+  EXPECT_EQ(LinesWith(test, "install-deps.sh").size(), 1u) << test;
+  const std::vector<std::string> demo_builds = LinesWith(demo, "cmake --build");
+  ASSERT_EQ(demo_builds.size(), 1u) << demo;
+  EXPECT_NE(demo_builds[0].find("--target tarno"), std::string::npos) << demo_builds[0];
+  EXPECT_EQ(demo_builds[0].find('>'), std::string::npos) << "the build's output is shown: " << demo_builds[0];
+  const std::vector<std::string> test_builds = LinesWith(test, "cmake --build");
+  ASSERT_EQ(test_builds.size(), 1u) << test;
+  EXPECT_EQ(test_builds[0].find("--target"), std::string::npos) << "make test builds everything: " << test_builds[0];
 }
 
 }  // namespace
