@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "host/host.h"
@@ -47,6 +46,15 @@ std::string UnidText(plat::DBHANDLE db, plat::NOTEID id) {
 }
 
 class HostRenderTest : public ts::DataDirTest {};
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
 
 TEST(HostNoteNameTest, OnlyWholeNumbersAndUnidsAreNotes) {
   struct Case {
@@ -132,9 +140,14 @@ TEST_F(HostRenderTest, NoteIdsAreReadAsPrintedInDecimalHexOrAsUnids) {
 TEST_F(HostRenderTest, TheDemoPrintsNoteIdsTheRenderVerbReads) {
   HostRun demo = RunHost(data_dir(), "demo");
   ASSERT_EQ(demo.exit_code, 0) << demo.err;
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(demo.out, match, std::regex("\\n *(0x[0-9A-F]+)  document"))) << demo.out;
-  HostRun run = RunHost(data_dir(), "render demo.nsf " + match[1].str() + " Body " + Quoted(data_dir().File("d.html")));
+  // The note column of the document's first row: "  0x4  document  Subject ...".
+  const std::vector<std::string> rows = LinesWith(demo.out, "  document  ");
+  ASSERT_EQ(rows.size(), 1u) << demo.out;
+  std::istringstream row(rows[0]);
+  std::string id;
+  row >> id;
+  ASSERT_EQ(id.rfind("0x", 0), 0u) << rows[0];
+  HostRun run = RunHost(data_dir(), "render demo.nsf " + id + " Body " + Quoted(data_dir().File("d.html")));
   EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
@@ -243,15 +256,6 @@ std::string MakeListing(const testsupport::TempDataDir& dir, const std::string& 
   const std::string listing = dir.File("make-" + goal + ".txt");
   const std::string command = "env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -n -C " + Quoted(TARNO_SOURCE_DIR) + " " + goal + " >" + Quoted(listing) + " 2>&1";
   return std::system(command.c_str()) == 0 ? ReadFile(listing) : "";
-}
-
-std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
-  std::vector<std::string> found;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find(part) != std::string::npos) found.push_back(line);
-  }
-  return found;
 }
 
 TEST(HostMakeTest, TheDemoBuildsTheHostAloneAndShowsItsProgress) {
