@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "platform/status.h"
+#include "session/notes_lookup.h"
 #include "session/status_text.h"
 
 namespace host {
@@ -32,12 +33,6 @@ bool ReadNumber(const std::string& text, size_t from, int base, plat::NOTEID* id
   return true;
 }
 
-uint32_t HexWord(const std::string& text, size_t from) {
-  uint32_t word = 0;
-  ReadNumber(text.substr(from, 8), 0, 16, &word);
-  return word;
-}
-
 }  // namespace
 
 std::string NoteIdText(plat::NOTEID id) {
@@ -48,13 +43,9 @@ std::string NoteIdText(plat::NOTEID id) {
 
 bool ParseNoteName(const std::string& text, NoteName* out) {
   *out = {};
-  if (text.size() == kUnidDigits && AllOf(text, 0, &isxdigit)) {
-    out->is_unid = true;
-    out->unid.File.Innards[1] = HexWord(text, 0);
-    out->unid.File.Innards[0] = HexWord(text, 8);
-    out->unid.Note.Innards[1] = HexWord(text, 16);
-    out->unid.Note.Innards[0] = HexWord(text, 24);
-    return true;
+  if (text.size() == kUnidDigits) {
+    out->is_unid = ParseUNIDText(&out->unid, text.c_str(), 0, 0, 0) != 0;
+    return out->is_unid;
   }
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const bool read = hex ? AllOf(text, 2, &isxdigit) && ReadNumber(text, 2, 16, &out->id)
