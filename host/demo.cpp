@@ -27,21 +27,6 @@ const std::vector<std::string> kBodyParagraphs = {
     "Run \"make test\" to build the library and run its tests.",
 };
 
-// Closes the database when the verb ends, on every path.
-struct DatabaseGuard {
-  plat::DBHANDLE db = 0;
-  ~DatabaseGuard() {
-    if (db != 0) plat::DbClose(db);
-  }
-};
-
-struct NoteGuard {
-  plat::NOTEHANDLE note = 0;
-  ~NoteGuard() {
-    if (note != 0) plat::NoteClose(note);
-  }
-};
-
 void EnsureDataDirectory(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

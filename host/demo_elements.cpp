@@ -40,17 +40,17 @@ plat::NOTEID StoreElementsDocument() {
 
 void AddElements(KavelRTChunk* everything) {
   CheckLibrary(everything->AppendTable(2, 3, "TableWidth=Fixed", "Width=2", "Width=50%", "Width=96px"),
-        "cannot append the table");
+               "cannot append the table");
   CheckLibrary(everything->AppendField("Total", "Number", "Editable"), "cannot append the field");
   const char* formula = "@Prompt([Ok]; \"Tarno\"; \"Pressed\")";
-  CheckLibrary(everything->AppendHotspot("Button Formula", formula, static_cast<uint16_t>(std::strlen(formula)), nullptr,
-                                  "Press", 5),
-        "cannot append the button");
-  CheckLibrary(everything->AppendLink("Example site", 12, "https://example.org", nullptr, nullptr, nullptr, 0, nullptr, 0,
-                               nullptr, 0),
-        "cannot append the link");
+  CheckLibrary(everything->AppendHotspot("Button Formula", formula, static_cast<uint16_t>(std::strlen(formula)),
+                                         nullptr, "Press", 5),
+               "cannot append the button");
+  CheckLibrary(everything->AppendLink("Example site", 12, "https://example.org", nullptr, nullptr, nullptr, 0,
+                                      nullptr, 0, nullptr, 0),
+               "cannot append the link");
   CheckLibrary(everything->AppendLayer("10px", "20px", "100px", "200px", 1, nullptr, nullptr, nullptr, 0),
-        "cannot append the layer");
+               "cannot append the layer");
 }
 
 void DescribeElement(KavelRTItem* item, const char* definition) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/database.h"
+#include "platform/note.h"
 #include "platform/types.h"
 
 namespace host {
@@ -16,6 +18,20 @@ struct HostError {
 // status 2).
 struct UsageError {
   std::string message;
+};
+
+// A database or note closed when the guard goes, on every path.
+struct DatabaseGuard {
+  plat::DBHANDLE db = 0;
+  ~DatabaseGuard() {
+    if (db != 0) plat::DbClose(db);
+  }
+};
+struct NoteGuard {
+  plat::NOTEHANDLE note = 0;
+  ~NoteGuard() {
+    if (note != 0) plat::NoteClose(note);
+  }
 };
 
 // Exit statuses of the program.

@@ -60,20 +60,6 @@ std::string DatabaseLabel(const RenderRequest& r) {
   return r.database == file ? file : r.database + " (" + file + ")";
 }
 
-struct OpenDatabase {
-  plat::DBHANDLE db = 0;
-  ~OpenDatabase() {
-    if (db) plat::DbClose(db);
-  }
-};
-
-struct OpenNote {
-  plat::NOTEHANDLE note = 0;
-  ~OpenNote() {
-    if (note) plat::NoteClose(note);
-  }
-};
-
 // The note's ID: the one given, or the one of the note with the UNID.
 plat::NOTEID FindNote(const RenderRequest& r, plat::DBHANDLE db) {
   if (!r.note.is_unid) return r.note.id;
@@ -105,10 +91,10 @@ std::string DamageOf(plat::NOTEHANDLE note, const RenderRequest& r, plat::NOTEID
 // that the item is rich text. Returns the note's ID; `damage` says what is
 // wrong with the item's records ("" when nothing).
 plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
-  OpenDatabase db;
+  DatabaseGuard db;
   Check(plat::DbOpen(r.path.c_str(), &db.db), "cannot open the database " + DatabaseLabel(r));
   const plat::NOTEID id = FindNote(r, db.db);
-  OpenNote note;
+  NoteGuard note;
   Check(plat::NoteOpen(db.db, id, plat::OPEN_DEFAULT, &note.note),
         "cannot open note " + NoteIdText(id) + " in " + DatabaseLabel(r));
   plat::ItemRef ref{};
