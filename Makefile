@@ -8,16 +8,23 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ ?=
 
-.PHONY: deps build demo test bench fuzz clean
+.PHONY: deps configure build demo test bench fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS) > $(BUILD_DIR)/build.log 2>&1 || (cat $(BUILD_DIR)/build.log; exit 1)
 
-demo: build
+# Everything of the release build: the library, the host, the tests and the
+# benchmarks.
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The demo needs the host alone (and the libraries it links); the build's
+# progress is shown as it goes.
+demo: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno
 	@./$(BUILD_DIR)/tarno demo
 
 test: deps
@@ -26,7 +33,8 @@ test: deps
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno_bench
 	@./$(BUILD_DIR)/tarno_bench
 
 # Builds the fuzz entry points with clang and libFuzzer and runs a campaign:

@@ -27,39 +27,10 @@ const std::vector<std::string> kBodyParagraphs = {
     "Run \"make test\" to build the library and run its tests.",
 };
 
-// Closes the database when the verb ends, on every path.
-struct DatabaseGuard {
-  plat::DBHANDLE db = 0;
-  ~DatabaseGuard() {
-    if (db != 0) plat::DbClose(db);
-  }
-};
-
-struct NoteGuard {
-  plat::NOTEHANDLE note = 0;
-  ~NoteGuard() {
-    if (note != 0) plat::NoteClose(note);
-  }
-};
-
 void EnsureDataDirectory(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw HostError{"cannot create the data directory " + dir + ": " + ec.message()};
-}
-
-plat::DBHANDLE OpenOrCreateDemoDatabase() {
-  plat::DBHANDLE db = 0;
-  plat::STATUS status = plat::DbOpen(kDemoDatabase, &db);
-  if (status != plat::ERR_NO_SUCH_DATABASE) {
-    Check(status, std::string("cannot open ") + kDemoDatabase);
-    return db;
-  }
-  Check(plat::DbCreate(kDemoDatabase, kDemoTitle, &db),
-        std::string("cannot create ") + kDemoDatabase);
-  std::string message = std::string("created ") + kDemoDatabase + " in " + plat::DataDirectory();
-  plat::ShowHostMessage(message.c_str(), 0);
-  return db;
 }
 
 struct FindContext {
@@ -113,12 +84,45 @@ void PrintDemoBody(plat::DBHANDLE db, plat::NOTEID id) {
   PrintItemRecords(note.note, "Body", stdout);
 }
 
+// The database is the demo's own: the demo made it (it bears the demo's
+// title).
+bool MadeByTheDemo(plat::DBHANDLE db, const char* title) {
+  plat::DbInfo info{};
+  return plat::DbGetInfo(db, &info) == plat::NOERROR && std::strcmp(info.title, title) == 0;
+}
+
+// Creates the database; shows the creation when it is the first.
+plat::DBHANDLE CreateDemoDatabase(const char* name, const char* title, bool first) {
+  plat::DBHANDLE db = 0;
+  Check(plat::DbCreate(name, title, &db), std::string("cannot create ") + name);
+  if (!first) return db;
+  const std::string message = std::string("created ") + name + " in " + plat::DataDirectory();
+  plat::ShowHostMessage(message.c_str(), 0);
+  return db;
+}
+
 }  // namespace
+
+plat::DBHANDLE OpenDemoDatabase(const char* name, const char* title, bool afresh) {
+  plat::DBHANDLE db = 0;
+  const plat::STATUS status = plat::DbOpen(name, &db);
+  if (status == plat::ERR_NO_SUCH_DATABASE) return CreateDemoDatabase(name, title, true);
+  Check(status, std::string("cannot open ") + name + " in " + plat::DataDirectory());
+  const bool ours = MadeByTheDemo(db, title);
+  if (!ours || afresh) plat::DbClose(db);
+  if (!ours)
+    throw HostError{std::string(name) + " in " + plat::DataDirectory() +
+                    " was not made by the demo and is left as it is (move it away, or set NOTES_DATA_DIR "
+                    "to another folder)"};
+  if (!afresh) return db;
+  Check(plat::DbDelete(name), std::string("cannot remove the demo's ") + name);
+  return CreateDemoDatabase(name, title, false);
+}
 
 int RunDemo() {
   const std::string data_dir = plat::DataDirectory();
   EnsureDataDirectory(data_dir);
-  DatabaseGuard db{OpenOrCreateDemoDatabase()};
+  DatabaseGuard db{OpenDemoDatabase(kDemoDatabase, kDemoTitle, false)};
   const plat::NOTEID id = StoreDemoDocument(db.db, FindDemoDocument(db.db));
   EditDemoBody(kDemoDatabase, id);
   std::printf("Tarno library %.2f, data directory %s\n\n", TarnoLibraryVersion(), data_dir.c_str());

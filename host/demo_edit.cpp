@@ -23,7 +23,7 @@ uint16_t Length(const char* text) { return static_cast<uint16_t>(std::strlen(tex
 void EditDemoBody(const char* database, plat::NOTEID note_id) {
   RAZAviZiredod session;
   auto item = std::make_unique<KavelRTItem>(&session);
-  Check(item->Connect("", database, note_id, "Body", 0, ""), "cannot connect to the body");
+  CheckLibrary(item->Connect("", database, note_id, "Body", 0, ""), "cannot connect to the body");
   if (!item->IsConnected) throw HostError{"cannot connect to the body"};
 
   // New paragraphs at the end of everything, each with a font of its own.
@@ -34,16 +34,16 @@ void EditDemoBody(const char* database, plat::NOTEID note_id) {
   const char* fonts[] = {"Bold 12pt Blue", "Italic 11pt DarkGreen"};
   for (int i = 0; i < 2; ++i) {
     if (!everything->AppendParagraph("", fonts[i], nullptr, 0))
-      Check(everything->Status, "cannot append a paragraph");
-    Check(everything->AppendText(added[i], Length(added[i]), fonts[i]), "cannot append text");
+      CheckLibrary(everything->Status, "cannot append a paragraph");
+    CheckLibrary(everything->AppendText(added[i], Length(added[i]), fonts[i]), "cannot append text");
   }
 
   // A defined chunk: the second text run gets a word in front of it.
   KavelRTChunk* second = item->DefineChunk("Text 2");
   CheckChunk(second, "Text 2");
   const char* prefix = "Edited: ";
-  Check(second->InsertText(prefix, Length(prefix), "Bold Red"), "cannot insert text");
-  Check(item->Save(), "cannot save the document");
+  CheckLibrary(second->InsertText(prefix, Length(prefix), "Bold Red"), "cannot insert text");
+  CheckLibrary(item->Save(), "cannot save the document");
 }
 
 }  // namespace host

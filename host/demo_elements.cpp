@@ -18,12 +18,11 @@ namespace host {
 namespace {
 
 constexpr const char* kElementsDatabase = "elements.nsf";
+constexpr const char* kElementsTitle = "Tarno elements";
 
 // A fresh database holding one document with a one-paragraph body.
 plat::NOTEID StoreElementsDocument() {
-  plat::DbDelete(kElementsDatabase);
-  plat::DBHANDLE db = 0;
-  Check(plat::DbCreate(kElementsDatabase, "Tarno elements", &db), "cannot create elements.nsf");
+  plat::DBHANDLE db = OpenDemoDatabase(kElementsDatabase, kElementsTitle, true);
   plat::NOTEHANDLE note = 0;
   plat::STATUS status = plat::NoteCreate(db, &note);
   const std::string body = BuildTextBody({"Elements added through the chunk's append methods:"});
@@ -40,18 +39,18 @@ plat::NOTEID StoreElementsDocument() {
 }
 
 void AddElements(KavelRTChunk* everything) {
-  Check(everything->AppendTable(2, 3, "TableWidth=Fixed", "Width=2", "Width=50%", "Width=96px"),
-        "cannot append the table");
-  Check(everything->AppendField("Total", "Number", "Editable"), "cannot append the field");
+  CheckLibrary(everything->AppendTable(2, 3, "TableWidth=Fixed", "Width=2", "Width=50%", "Width=96px"),
+               "cannot append the table");
+  CheckLibrary(everything->AppendField("Total", "Number", "Editable"), "cannot append the field");
   const char* formula = "@Prompt([Ok]; \"Tarno\"; \"Pressed\")";
-  Check(everything->AppendHotspot("Button Formula", formula, static_cast<uint16_t>(std::strlen(formula)), nullptr,
-                                  "Press", 5),
-        "cannot append the button");
-  Check(everything->AppendLink("Example site", 12, "https://example.org", nullptr, nullptr, nullptr, 0, nullptr, 0,
-                               nullptr, 0),
-        "cannot append the link");
-  Check(everything->AppendLayer("10px", "20px", "100px", "200px", 1, nullptr, nullptr, nullptr, 0),
-        "cannot append the layer");
+  CheckLibrary(everything->AppendHotspot("Button Formula", formula, static_cast<uint16_t>(std::strlen(formula)),
+                                         nullptr, "Press", 5),
+               "cannot append the button");
+  CheckLibrary(everything->AppendLink("Example site", 12, "https://example.org", nullptr, nullptr, nullptr, 0,
+                                      nullptr, 0, nullptr, 0),
+               "cannot append the link");
+  CheckLibrary(everything->AppendLayer("10px", "20px", "100px", "200px", 1, nullptr, nullptr, nullptr, 0),
+               "cannot append the layer");
 }
 
 void DescribeElement(KavelRTItem* item, const char* definition) {
@@ -71,12 +70,12 @@ void AddDemoElements() {
   const plat::NOTEID id = StoreElementsDocument();
   RAZAviZiredod session;
   auto item = std::make_unique<KavelRTItem>(&session);
-  Check(item->Connect("", kElementsDatabase, id, "Body", 0, ""), "cannot connect to the elements body");
+  CheckLibrary(item->Connect("", kElementsDatabase, id, "Body", 0, ""), "cannot connect to the elements body");
   if (!item->IsConnected) throw HostError{"cannot connect to the elements body"};
   KavelRTChunk* everything = item->DefineChunk("Everything");
   if (!everything) throw HostError{"cannot define the chunk \"Everything\""};
   AddElements(everything);
-  Check(item->Save(), "cannot save the elements document");
+  CheckLibrary(item->Save(), "cannot save the elements document");
   std::printf("\nElements added to %s:\n", kElementsDatabase);
   for (const char* definition : {"Table 1", "Field 1", "Button 1", "URLLink 1", "Layer 1"})
     DescribeElement(item.get(), definition);

@@ -41,15 +41,15 @@ std::string RenderToFile(RAZAviZiredod& session, KavelRTChunk* chunk, const char
   return written;
 }
 
-// The markup from the paragraph that holds "Edited: " to the next "Text 2".
+// The markup of the paragraph that holds the inserted "Edited:" (its text
+// ends in a blank the renderer writes as "&nbsp;").
 std::string EditedParagraph(const std::string& html) {
-  const size_t edited = html.find("Edited: ");
+  const size_t edited = html.find("Edited:");
   if (edited == std::string::npos) return {};
-  const size_t start = html.rfind('<', edited);
-  const size_t end = html.find("Text 2", edited);
-  if (end == std::string::npos) return {};
-  const size_t from = start == std::string::npos ? edited : start;
-  return html.substr(from, end + 6 - from);
+  const size_t start = html.rfind("<div", edited);
+  const size_t end = html.find("</div>", edited);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  return html.substr(start, end + std::strlen("</div>") - start);
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ std::string EditedParagraph(const std::string& html) {
 void RenderDemoBody(const char* database, plat::NOTEID note_id, const std::string& data_dir) {
   RAZAviZiredod session;
   auto item = std::make_unique<KavelRTItem>(&session);
-  Check(item->Connect("", database, note_id, "Body", 0, ""), "cannot connect to the body");
+  CheckLibrary(item->Connect("", database, note_id, "Body", 0, ""), "cannot connect to the body");
   KavelRTChunk* chunk = item->DefineChunk("Everything");
   if (!chunk) throw HostError{"cannot define the chunk \"Everything\""};
 
@@ -67,7 +67,7 @@ void RenderDemoBody(const char* database, plat::NOTEID note_id, const std::strin
   RenderToFile(session, chunk, "XHTML", "UseXMLEntities=Yes", xhtml_path);
   std::printf("\nRendered %s\nRendered %s\n", html_path.c_str(), xhtml_path.c_str());
   const std::string edited = EditedParagraph(html);
-  if (!edited.empty()) std::printf("Edited paragraph: %s\n", edited.c_str());
+  std::printf("Edited paragraph: %s\n", edited.empty() ? "(not found in the HTML)" : edited.c_str());
 
   g_blocks = 0;
   char* rest = chunk->GenerateHTML(nullptr, "HTML", "OutputToEvent=50", 0, nullptr, nullptr,

@@ -4,18 +4,80 @@
 #include <string>
 #include <vector>
 
+#include "platform/database.h"
+#include "platform/note.h"
 #include "platform/types.h"
 
 namespace host {
 
-// A failure of a verb: one line for stderr.
+// A failure of a verb: one line for stderr (exit status 1).
 struct HostError {
   std::string message;
 };
-// Throws HostError("<what>: <status text>") when status is not 0.
+// A verb called the wrong way: one line, then the usage, on stderr (exit
+// status 2).
+struct UsageError {
+  std::string message;
+};
+
+// A database or note closed when the guard goes, on every path.
+struct DatabaseGuard {
+  plat::DBHANDLE db = 0;
+  ~DatabaseGuard() {
+    if (db != 0) plat::DbClose(db);
+  }
+};
+struct NoteGuard {
+  plat::NOTEHANDLE note = 0;
+  ~NoteGuard() {
+    if (note != 0) plat::NoteClose(note);
+  }
+};
+
+// Exit statuses of the program.
+enum ExitStatus : int {
+  kExitDone = 0,
+  kExitFailed = 1,
+  kExitUsage = 2,
+  kExitPartial = 3,  // the output was written, but from a damaged item
+};
+
+// "<text> (status N)": the library's text of a status, or the platform's
+// for a status the library does not answer with.
+std::string StatusMessage(plat::STATUS status);
+// "<text> (status N)" with the platform's own text, for a platform call.
+std::string PlatformStatusMessage(plat::STATUS status);
+// Throws HostError("<what>: <text> (status N)") when a platform call's
+// status is not 0.
 void Check(plat::STATUS status, const std::string& what);
+// The same for a call of the library: the library's text of the status.
+void CheckLibrary(uint16_t status, const std::string& what);
+
+// Note IDs as the host prints them: "0x20".
+std::string NoteIdText(plat::NOTEID id);
+// A note named on the command line: a note ID in decimal ("32") or in
+// hexadecimal after "0x" ("0x20"), or a universal ID of 32 hexadecimal
+// digits. False for anything else (a number with other characters after it
+// included) and for a number past 32 bits.
+struct NoteName {
+  bool is_unid = false;
+  plat::NOTEID id = 0;
+  plat::UNIVERSALNOTEID unid{};
+};
+bool ParseNoteName(const std::string& text, NoteName* out);
+
+// A database named on the command line as the platform takes it: a name
+// without a folder stays as it is (the platform looks it up in the data
+// directory); a path with a folder ("/" or "\\") is taken from the working
+// directory and made absolute.
+std::string DatabasePathArgument(const std::string& text);
 
 int RunDemo();  // the `demo` verb
+// A database of the demo in the data directory, open: created (and the
+// creation shown) when missing, else the one there, made afresh when
+// `afresh`. A database of that name the demo did not make (its title is not
+// `title`) is left as it is: HostError.
+plat::DBHANDLE OpenDemoDatabase(const char* name, const char* title, bool afresh);
 // The `render` verb: database, note ID or UNID, item, output file, and
 // optionally HTML or XHTML and an option string.
 int RunRender(int argc, char** argv);
@@ -37,7 +99,7 @@ void PrintDatabase(plat::DBHANDLE db, std::FILE* out);
 void EditDemoBody(const char* database, plat::NOTEID note_id);
 // Adds a table, a field, a button, a link and a layer to a document of
 // elements.nsf (made afresh) and prints each one's target type and target
-// properties.
+// properties. A database of that name the demo did not make is left alone.
 void AddDemoElements();
 
 // The item's text, then one line per record: signature name, length, text.

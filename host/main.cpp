@@ -18,7 +18,7 @@ struct Verb {
 
 int RunHelp(int, char**);
 int RunDemoVerb(int argc, char**) {
-  if (argc != 0) throw host::HostError{"usage: tarno demo"};
+  if (argc != 0) throw host::UsageError{"the demo takes no arguments"};
   return host::RunDemo();
 }
 
@@ -27,7 +27,7 @@ constexpr Verb kVerbs[] = {
      "", &RunDemoVerb},
     {"render", "render a note's rich text item to a file (HTML or XHTML) and print its path",
      "<database> <note ID or UNID> <item> <output file> [HTML|XHTML] [options]", &host::RunRender},
-    {"help", "show this list", "", &RunHelp},
+    {"help", "show this text (also -h and --help)", "", &RunHelp},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -36,12 +36,25 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out, "  %-6s %s\n", verb.name, verb.summary);
     if (*verb.arguments) std::fprintf(out, "         tarno %s %s\n", verb.name, verb.arguments);
   }
-  std::fprintf(out, "\nThe data directory is NOTES_DATA_DIR, else ./data.\n");
+  std::fprintf(out,
+               "\n"
+               "The data directory is NOTES_DATA_DIR, else ./data. A database named without a\n"
+               "folder (demo.nsf) is looked up there; a path with a folder (data/demo.nsf,\n"
+               "/tmp/x.nsf) is taken from the working directory.\n"
+               "A note is named by its note ID in decimal (32) or hexadecimal (0x20), as the\n"
+               "demo lists it, or by its universal ID (32 hexadecimal digits).\n"
+               "\n"
+               "exit status: 0 done; 1 failed (the message says what and why); 2 wrong usage;\n"
+               "3 rendered in part: the item is damaged and the output holds what could be read.\n");
 }
 
 int RunHelp(int, char**) {
   PrintUsage(stdout);
-  return 0;
+  return host::kExitDone;
+}
+
+bool IsHelp(const char* word) {
+  return std::strcmp(word, "help") == 0 || std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0;
 }
 
 // Messages the library and the platform show to the user go to stderr.
@@ -50,34 +63,32 @@ plat::STATUS ShowMessage(const char* text, uint16_t /*style*/) {
   return plat::NOERROR;
 }
 
-}  // namespace
-
-namespace host {
-
-void Check(plat::STATUS status, const std::string& what) {
-  if (status == plat::NOERROR) return;
-  char text[128];
-  plat::StatusText(status, text, sizeof text);
-  throw HostError{what + ": " + text};
+int RunVerb(const Verb& verb, int argc, char** argv) {
+  try {
+    return verb.run(argc, argv);
+  } catch (const host::UsageError& e) {
+    std::fprintf(stderr, "tarno %s: %s\n\n", verb.name, e.message.c_str());
+    PrintUsage(stderr);
+    return host::kExitUsage;
+  } catch (const host::HostError& e) {
+    std::fprintf(stderr, "tarno %s: %s\n", verb.name, e.message.c_str());
+    return host::kExitFailed;
+  }
 }
 
-}  // namespace host
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     PrintUsage(stderr);
-    return 2;
+    return host::kExitUsage;
   }
+  if (IsHelp(argv[1])) return RunHelp(0, nullptr);
   plat::SetHostMessageHandler(&ShowMessage);
   for (const Verb& verb : kVerbs) {
-    if (std::strcmp(argv[1], verb.name) != 0) continue;
-    try {
-      return verb.run(argc - 2, argv + 2);
-    } catch (const host::HostError& e) {
-      std::fprintf(stderr, "tarno %s: %s\n", verb.name, e.message.c_str());
-      return 1;
-    }
+    if (std::strcmp(argv[1], verb.name) == 0) return RunVerb(verb, argc - 2, argv + 2);
   }
-  std::fprintf(stderr, "tarno: unknown verb \"%s\" (try \"tarno help\")\n", argv[1]);
-  return 2;
+  std::fprintf(stderr, "tarno: unknown verb \"%s\"\n\n", argv[1]);
+  PrintUsage(stderr);
+  return host::kExitUsage;
 }

@@ -118,7 +118,7 @@ plat::STATUS AddNoteRows(void* ctx, plat::NOTEID id, uint16_t note_class) {
   plat::STATUS status = plat::NoteOpen(scan->db, id, plat::OPEN_DEFAULT, &note);
   if (status != plat::NOERROR) return status;
   scan->notes++;
-  scan->note_label = std::to_string(id);
+  scan->note_label = NoteIdText(id);
   scan->class_label = ClassName(note_class);
   status = plat::ItemScan(note, &AddItemRow, scan);
   plat::NoteClose(note);

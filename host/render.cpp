@@ -1,5 +1,8 @@
 // The `render` verb: a note's rich text item rendered to a file through the
-// library: connect, define "Everything", generate into the open file.
+// library: connect, define "Everything", generate into the open file. The
+// database, the note and the item are opened through the platform first, so
+// that a failure names which of them failed and why.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,68 +12,146 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "host/host.h"
+#include "platform/composite.h"
+#include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/item.h"
+#include "platform/note.h"
+#include "platform/status.h"
 
 namespace host {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tarno render <database> <note ID or UNID> <item> <output file> [HTML|XHTML] [options]";
+struct RenderRequest {
+  std::string database;  // as given
+  std::string path;      // as the platform takes it
+  std::string document;  // as given
+  NoteName note;
+  const char* item = nullptr;
+  const char* output = nullptr;
+  const char* kind = "HTML";
+  const char* options = "";
+};
 
-// The item of the connected note: there, and rich text.
-void CheckRichTextItem(KavelRTItem& item, const char* name) {
+RenderRequest ReadRequest(int argc, char** argv) {
+  if (argc < 4) throw UsageError{"too few arguments"};
+  if (argc > 6) throw UsageError{"too many arguments"};
+  RenderRequest request;
+  request.database = argv[0];
+  request.path = DatabasePathArgument(argv[0]);
+  request.document = argv[1];
+  request.item = argv[2];
+  request.output = argv[3];
+  if (argc > 4) request.kind = argv[4];
+  if (argc > 5) request.options = argv[5];
+  if (!ParseNoteName(request.document, &request.note))
+    throw UsageError{"\"" + request.document +
+                     "\" is not a note ID (decimal, or hexadecimal after 0x) nor a universal ID (32 "
+                     "hexadecimal digits)"};
+  if (std::strcmp(request.kind, "HTML") != 0 && std::strcmp(request.kind, "XHTML") != 0)
+    throw UsageError{std::string("unknown output kind \"") + request.kind + "\" (HTML or XHTML)"};
+  return request;
+}
+
+// "demo.nsf (/data/demo.nsf)": the name given and the file it names.
+std::string DatabaseLabel(const RenderRequest& r) {
+  const std::string file = r.path.front() == '/' ? r.path : plat::DataDirectory() + "/" + r.path;
+  return r.database == file ? file : r.database + " (" + file + ")";
+}
+
+// The note's ID: the one given, or the one of the note with the UNID.
+plat::NOTEID FindNote(const RenderRequest& r, plat::DBHANDLE db) {
+  if (!r.note.is_unid) return r.note.id;
+  plat::NOTEID id = 0;
+  plat::STATUS status = plat::NoteIDFromUNID(db, &r.note.unid, &id);
+  // The platform answers "item not found" for a UNID no note has.
+  if (status == plat::ERR_ITEM_NOT_FOUND) status = plat::ERR_NOTE_NOT_FOUND;
+  Check(status, "cannot find note " + r.document + " in " + DatabaseLabel(r));
+  return id;
+}
+
+plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
+  ++*static_cast<uint32_t*>(ctx);
+  return 0;
+}
+
+// What is wrong with the stored records of the item ("" when they read
+// whole): the damage message of a partial rendering.
+std::string DamageOf(plat::NOTEHANDLE note, const RenderRequest& r, plat::NOTEID id) {
+  uint32_t whole = 0;
+  const plat::STATUS status = plat::CompositeEnumerateItems(note, r.item, &CountRecord, &whole);
+  if (status == plat::NOERROR) return "";
+  return std::string("the item \"") + r.item + "\" of note " + NoteIdText(id) + " is damaged after record " +
+         std::to_string(whole) + ": " + PlatformStatusMessage(status) +
+         "; the output holds what could be read";
+}
+
+// Opens the database, the note and the item through the platform and checks
+// that the item is rich text. Returns the note's ID; `damage` says what is
+// wrong with the item's records ("" when nothing).
+plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
+  DatabaseGuard db;
+  Check(plat::DbOpen(r.path.c_str(), &db.db), "cannot open the database " + DatabaseLabel(r));
+  const plat::NOTEID id = FindNote(r, db.db);
+  NoteGuard note;
+  Check(plat::NoteOpen(db.db, id, plat::OPEN_DEFAULT, &note.note),
+        "cannot open note " + NoteIdText(id) + " in " + DatabaseLabel(r));
   plat::ItemRef ref{};
-  if (plat::ItemFind(item.Handle, name, static_cast<uint16_t>(std::strlen(name)), &ref) != 0)
-    throw HostError{std::string("the note has no item \"") + name + "\""};
+  Check(plat::ItemFind(note.note, r.item, static_cast<uint16_t>(std::strlen(r.item)), &ref),
+        std::string("note ") + NoteIdText(id) + " has no item \"" + r.item + "\"");
   if (ref.type != plat::TYPE_COMPOSITE)
-    throw HostError{std::string("the item \"") + name + "\" is not rich text"};
+    throw HostError{std::string("the item \"") + r.item + "\" of note " + NoteIdText(id) +
+                    " is not rich text (its type is " + std::to_string(ref.type) + ")"};
+  *damage = DamageOf(note.note, r, id);
+  return id;
 }
 
 plat::STATUS KeepQuiet(const char*, uint16_t) { return 0; }
 
-}  // namespace
-
-int RunRender(int argc, char** argv) {
-  if (argc < 4 || argc > 6) throw HostError{kUsage};
-  const char* database = argv[0];
-  const char* document = argv[1];
-  const char* item_name = argv[2];
-  const char* output = argv[3];
-  const char* kind = argc > 4 ? argv[4] : "HTML";
-  const char* options = argc > 5 ? argv[5] : "";
-  if (std::strcmp(kind, "HTML") != 0 && std::strcmp(kind, "XHTML") != 0) throw HostError{kUsage};
-
-  // The library's own messages stay quiet: the verb says in one line what failed.
-  plat::SetHostMessageHandler(&KeepQuiet);
-  RAZAviZiredod session;
-  auto item = std::make_unique<KavelRTItem>(&session);
-  item->SuppressMessages = 1;  // the verb's own line says what failed
-  const uint16_t status = item->Connect("", database, document, item_name, 0, "");
-  if (status != 0 || !item->IsConnected || !item->Handle)
-    throw HostError{std::string("cannot open the item \"") + item_name + "\" of note " + document +
-                    " in " + database};
-  CheckRichTextItem(*item, item_name);
-  KavelRTChunk* chunk = item->DefineChunk("Everything");
-  if (!chunk) throw HostError{"cannot define the chunk \"Everything\""};
-
-  std::FILE* file = std::fopen(output, "wb");
-  if (!file) throw HostError{std::string("cannot create ") + output};
-  char* text = chunk->GenerateHTML(nullptr, kind, options, 0, nullptr, file, nullptr, nullptr,
-                                   nullptr);
+void RenderInto(RAZAviZiredod& session, KavelRTChunk* chunk, const RenderRequest& r) {
+  std::FILE* file = std::fopen(r.output, "wb");
+  if (!file) throw HostError{std::string("cannot create ") + r.output + ": " + std::strerror(errno)};
+  char* text = chunk->GenerateHTML(nullptr, r.kind, r.options, 0, nullptr, file, nullptr, nullptr, nullptr);
   // What the run kept for the caller (text written after the last block).
   if (text) {
     std::fputs(text, file);
     session.KavelDeallocPtr(text);
   }
-  const bool written = std::fclose(file) == 0;
-  if (!written) {
-    std::remove(output);
-    throw HostError{std::string("cannot write ") + output};
+  if (std::fclose(file) != 0) {
+    std::remove(r.output);
+    throw HostError{std::string("cannot write ") + r.output};
   }
-  std::printf("%s\n", output);
-  return 0;
+}
+
+}  // namespace
+
+int RunRender(int argc, char** argv) {
+  const RenderRequest request = ReadRequest(argc, argv);
+  std::string damage;
+  const plat::NOTEID id = CheckTarget(request, &damage);
+
+  // The library's own messages stay quiet: the verb says in one line what failed.
+  plat::SetHostMessageHandler(&KeepQuiet);
+  RAZAviZiredod session;
+  auto item = std::make_unique<KavelRTItem>(&session);
+  item->SuppressMessages = 1;
+  const std::string target = std::string("the item \"") + request.item + "\" of note " + NoteIdText(id);
+  CheckLibrary(item->Connect("", request.path.c_str(), id, request.item, 0, ""), "cannot connect to " + target);
+  if (!item->IsConnected || !item->Handle) {
+    CheckLibrary(item->Status, "cannot connect to " + target);
+    throw HostError{"cannot connect to " + target + ": the library answered without connecting"};
+  }
+  KavelRTChunk* chunk = item->DefineChunk("Everything");
+  if (!chunk) {
+    CheckLibrary(item->Status, "cannot define the chunk \"Everything\"");
+    throw HostError{"cannot define the chunk \"Everything\""};
+  }
+  RenderInto(session, chunk, request);
+  std::printf("%s\n", request.output);
+  if (damage.empty()) return kExitDone;
+  std::fprintf(stderr, "tarno render: warning: %s\n", damage.c_str());
+  return kExitPartial;
 }
 
 }  // namespace host

@@ -1,49 +1,25 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "platform/composite.h"
 #include "platform/database.h"
+#include "tests/host/host_run.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
 namespace {
 
-struct HostRun {
-  int exit_code = -1;
-  std::string out, err;
-};
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-
-// Runs the host program with `args` (and `env`, "NAME=value ..." or "") in
-// the data directory `dir`, capturing its output.
-HostRun RunHost(const testsupport::TempDataDir& dir, const std::string& args,
-                const std::string& env = "") {
-  const std::string err_file = dir.File("stderr.txt");
-  const std::string command = "cd " + Quoted(dir.path()) + " && " + env + " " +
-                              Quoted(TARNO_HOST_PROGRAM) + " " + args + " 2>" + Quoted(err_file);
-  HostRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.out.append(buf.data(), n);
-  int status = pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::stringstream err;
-  err << std::ifstream(err_file).rdbuf();
-  run.err = err.str();
-  return run;
-}
+using hosttest::FileExists;
+using hosttest::HostRun;
+using hosttest::Quoted;
+using hosttest::ReadFile;
+using hosttest::RunHost;
 
 struct SeenRecord {
   uint16_t signature;
@@ -163,14 +139,6 @@ TEST_F(HostDemoTest, FailuresEndWithOneLineOnStderrAndANonzeroStatus) {
 
 // ---- rendering: the demo's files and the render verb
 
-std::string ReadFile(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
-
-bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
-
 // The checks of a rendered file once the renderer closes its document:
 // XHTML passes xmllint without a message, HTML balances its tags. Before
 // that (no "</html>"), the frame's start is checked alone.
@@ -198,10 +166,13 @@ TEST_F(HostDemoTest, TheDemoRendersItsBodyToHtmlAndXhtml) {
   EXPECT_EQ(run.out.find("Blocks handed to ActOnText: 0"), std::string::npos) << run.out;
   CheckRendered(data_dir(), html, false);
   CheckRendered(data_dir(), xhtml, true);
-  // Once text renders as markup, the edited paragraph is printed with it.
-  if (ReadFile(html).find("Edited: ") != std::string::npos) {
-    EXPECT_NE(run.out.find("Edited paragraph: "), std::string::npos) << run.out;
-  }
+  // The paragraph the demo edited, as rendered.
+  const size_t edited = run.out.find("Edited paragraph: <div");
+  ASSERT_NE(edited, std::string::npos) << run.out;
+  const std::string line = run.out.substr(edited, run.out.find('\n', edited) - edited);
+  EXPECT_NE(line.find("Edited:&nbsp;"), std::string::npos) << line;
+  EXPECT_NE(line.find("This Body item holds"), std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - 6), "</div>") << line;
 }
 
 TEST_F(HostDemoTest, TheRenderVerbWritesAFileOrFailsWithOneLine) {
@@ -221,8 +192,6 @@ TEST_F(HostDemoTest, TheRenderVerbWritesAFileOrFailsWithOneLine) {
       {"missing note", "render demo.nsf 7777 Body x.html"},
       {"missing item", "render demo.nsf 4 Nothing x.html"},
       {"not rich text", "render demo.nsf 4 Subject x.html"},
-      {"bad kind", "render demo.nsf 4 Body x.html RTF"},
-      {"too few arguments", "render demo.nsf 4"},
   };
   for (const Case& c : cases) {
     HostRun bad = RunHost(data_dir(), c.args);
@@ -252,7 +221,7 @@ TEST_F(HostDemoTest, TheRenderVerbOnFixtureNotes) {
   int n = 0;
   for (const auto& [id, item] : bodies) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", id);
+    std::snprintf(hex, sizeof hex, "0x%X", id);
     for (bool xhtml : {true, false}) {
       const std::string file = data_dir().File("f" + std::to_string(n++) + (xhtml ? ".xhtml" : ".html"));
       HostRun run = RunHost(data_dir(), std::string("render fixtures.nsf ") + hex + " " + Quoted(item) + " " +

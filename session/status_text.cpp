@@ -1,0 +1,49 @@
+// Texts of the library's own statuses. Where a library status shares its
+// value with a platform status, the library's text names both meanings.
+#include "session/status_text.h"
+
+#include "platform/status.h"
+#include "session/statuses.h"
+
+namespace {
+
+struct StatusTextRow {
+  uint16_t status;
+  const char* text;
+};
+
+constexpr StatusTextRow kLibraryStatusTexts[] = {
+    {kStatusBadInput, "Bad input, nothing to do, or interrupted"},
+    {kStatusNoNote, "No such note or file"},
+    {kStatusOutOfMemory, "Out of memory"},
+    {kStatusTruncated, "Rich text record is truncated"},
+    {kStatusFileUnreadable, "The file's status cannot be read"},
+    {kStatusLockTimeout, "Timed out waiting for a lock"},
+    {kStatusNotFound, "Not found, or no more records"},
+    {kStatusNothingToSort, "Nothing to sort"},
+    {kStatusBadStructure, "Invalid rich text structure"},
+    {kStatusBadArgument, "Bad argument or bad chunk definition"},
+    {kStatusBufferTooSmall, "Buffer too small"},
+    {kStatusReadOnlyDone, "Read-only action done"},
+    {kStatusWrongItemType, "Item is not of the type the call needs"},
+    {kStatusTablesTooDeep, "Tables are nested too deeply"},
+    {kStatusViewNotReadable, "A view of a kind that cannot be read"},
+    {kStatusNoNoteGiven, "No note was given"},
+    {kStatusLimitReached, "A collection limit is reached"},
+    {kStatusCSVFieldCut, "A CSV field was cut at its size limit"},
+    {kStatusMissingArgument, "An argument is missing, empty or out of range"},
+    {kStatusNotATable, "The chunk is not a table"},
+    {kStatusCopyFailed, "Copying rich text failed"},
+    {kStatusNotTableOrRow, "The chunk is neither a table nor a row"},
+};
+
+}  // namespace
+
+std::string StatusText(uint16_t status) {
+  for (const StatusTextRow& row : kLibraryStatusTexts) {
+    if (row.status == status) return row.text;
+  }
+  char text[256];
+  plat::StatusText(status, text, sizeof text);
+  return text;
+}

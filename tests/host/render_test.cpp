@@ -1,0 +1,277 @@
+// The host as a user meets it: help and usage, note IDs as the demo prints
+// them, failures that say what failed and why, database paths, damaged
+// items, and databases the demo did not make.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/host.h"
+#include "platform/database.h"
+#include "platform/note.h"
+#include "tests/host/host_run.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using hosttest::FileExists;
+using hosttest::HostRun;
+using hosttest::Quoted;
+using hosttest::ReadFile;
+using hosttest::RunHost;
+namespace ts = testsupport;
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// A body of one paragraph holding the text.
+ts::ItemSpec TextBody(const std::string& text) {
+  return ts::CompositeItem("Body", ts::CdStream{ts::PabDefinitionRecord({}), ts::PabReferenceRecord(1),
+                                                ts::TextRecord(text)});
+}
+
+std::string UnidText(plat::DBHANDLE db, plat::NOTEID id) {
+  ts::OpenNote note(db, id);
+  plat::ORIGINATORID oid{};
+  ts::CheckStatus(plat::NoteGetHeader(note.handle(), plat::NOTE_OID, &oid), "note OID");
+  char text[40];
+  std::snprintf(text, sizeof text, "%08X%08X%08X%08X", oid.File.Innards[1], oid.File.Innards[0],
+                oid.Note.Innards[1], oid.Note.Innards[0]);
+  return text;
+}
+
+class HostRenderTest : public ts::DataDirTest {};
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+TEST(HostNoteNameTest, OnlyWholeNumbersAndUnidsAreNotes) {
+  struct Case {
+    const char* text;
+    bool read;
+    plat::NOTEID id;
+  } cases[] = {
+      {"32", true, 32},          {"0x20", true, 0x20},   {"0X2a", true, 0x2A},     {"4294967295", true, 0xFFFFFFFF},
+      {"0xFFFFFFFF", true, 0xFFFFFFFF},                  {"12xyz", false, 0},      {"0x", false, 0},
+      {"0xZZ", false, 0},        {"-4", false, 0},       {"4.0", false, 0},        {"", false, 0},
+      {" 4", false, 0},          {"4294967296", false, 0}, {"0x100000000", false, 0}, {"N4", false, 0},
+      {"20 ", false, 0},
+  };
+  for (const Case& c : cases) {
+    host::NoteName name;
+    EXPECT_EQ(host::ParseNoteName(c.text, &name), c.read) << c.text;
+    if (!c.read) continue;
+    EXPECT_FALSE(name.is_unid) << c.text;
+    EXPECT_EQ(name.id, c.id) << c.text;
+  }
+  host::NoteName unid;
+  ASSERT_TRUE(host::ParseNoteName("0123456789abcdefFEDCBA9876543210", &unid));
+  EXPECT_TRUE(unid.is_unid);
+  EXPECT_EQ(unid.unid.File.Innards[1], 0x01234567u);
+  EXPECT_EQ(unid.unid.File.Innards[0], 0x89ABCDEFu);
+  EXPECT_EQ(unid.unid.Note.Innards[1], 0xFEDCBA98u);
+  EXPECT_EQ(unid.unid.Note.Innards[0], 0x76543210u);
+  EXPECT_FALSE(host::ParseNoteName("0123456789abcdefFEDCBA987654321g", &unid));
+  EXPECT_EQ(host::NoteIdText(0x20), "0x20");
+}
+
+TEST_F(HostRenderTest, HelpPrintsTheUsageAndWrongUsageExitsTwo) {
+  for (const char* help : {"help", "-h", "--help"}) {
+    HostRun run = RunHost(data_dir(), help);
+    EXPECT_EQ(run.exit_code, 0) << help;
+    EXPECT_EQ(run.err, "") << help;
+    EXPECT_EQ(run.out.rfind("usage: tarno <verb>", 0), 0u) << help << ": " << run.out;
+    EXPECT_NE(run.out.find("3 rendered in part"), std::string::npos) << run.out;
+  }
+  const char* wrong[] = {"", "frobnicate", "render demo.nsf 4", "render demo.nsf 4 Body x.html RTF"};
+  for (const char* args : wrong) {
+    HostRun run = RunHost(data_dir(), args);
+    EXPECT_EQ(run.exit_code, 2) << args;
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_NE(run.err.find("usage: tarno <verb>"), std::string::npos) << args << ": " << run.err;
+  }
+}
+
+// Note IDs are read as the demo prints them; a decimal ID is decimal.
+TEST_F(HostRenderTest, NoteIdsAreReadAsPrintedInDecimalHexOrAsUnids) {
+  std::string unid;
+  {
+    ts::TestDatabase db("ids.nsf");
+    plat::NOTEID last = 0;
+    for (int i = 0; i < 10; ++i) {
+      last = db.AddDocument({TextBody("note " + std::to_string(i))});
+    }
+    ASSERT_GE(last, 0x20u) << "the notes reach ID 0x20";
+    unid = UnidText(db.handle(), 0x20);
+  }
+  const std::string out = data_dir().File("out.html");
+  auto rendered = [&](const std::string& id) {
+    std::remove(out.c_str());
+    HostRun run = RunHost(data_dir(), "render ids.nsf " + id + " Body " + Quoted(out));
+    EXPECT_EQ(run.exit_code, 0) << id << ": " << run.err;
+    return ReadFile(out);
+  };
+  const std::string hex = rendered("0x20");
+  EXPECT_EQ(rendered("32"), hex);
+  EXPECT_EQ(rendered("0X20"), hex);
+  EXPECT_EQ(rendered(unid), hex);
+  EXPECT_NE(rendered("20"), hex) << "20 is note twenty, not 0x20";
+
+  for (const char* bad : {"12xyz", "''"}) {
+    std::remove(out.c_str());
+    HostRun run = RunHost(data_dir(), std::string("render ids.nsf ") + bad + " Body " + Quoted(out));
+    EXPECT_EQ(run.exit_code, 2) << bad;
+    EXPECT_NE(run.err.find("is not a note ID"), std::string::npos) << bad << ": " << run.err;
+    EXPECT_FALSE(FileExists(out)) << bad;
+  }
+}
+
+TEST_F(HostRenderTest, TheDemoPrintsNoteIdsTheRenderVerbReads) {
+  HostRun demo = RunHost(data_dir(), "demo");
+  ASSERT_EQ(demo.exit_code, 0) << demo.err;
+  // The note column of the document's first row: "  0x4  document  Subject ...".
+  const std::vector<std::string> rows = LinesWith(demo.out, "  document  ");
+  ASSERT_EQ(rows.size(), 1u) << demo.out;
+  std::istringstream row(rows[0]);
+  std::string id;
+  row >> id;
+  ASSERT_EQ(id.rfind("0x", 0), 0u) << rows[0];
+  HostRun run = RunHost(data_dir(), "render demo.nsf " + id + " Body " + Quoted(data_dir().File("d.html")));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+// Each failure names the part that failed, the status number and its text.
+TEST_F(HostRenderTest, FailuresSayWhichPartFailedAndWhy) {
+  std::string unknown_unid(32, 'A');
+  {
+    ts::TestDatabase db("one.nsf");
+    ASSERT_EQ(db.AddDocument({TextBody("text"), ts::TextItem("Subject", "plain")}), 4u);
+  }
+  std::ofstream(data_dir().File("empty.nsf")).flush();
+  std::ofstream(data_dir().File("junk.nsf")) << "not a database";
+  struct Case {
+    std::string args;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"missing.nsf 4 Body", {"cannot open the database missing.nsf", "File does not exist (status 602)"}},
+      {"empty.nsf 4 Body", {"cannot open the database empty.nsf", "(status 604)"}},
+      {"junk.nsf 4 Body", {"cannot open the database junk.nsf", "(status 604)"}},
+      {"one.nsf 7777 Body", {"cannot open note 0x1E61 in one.nsf", "Note not found (status 603)"}},
+      {"one.nsf " + unknown_unid + " Body", {"cannot find note " + unknown_unid, "(status 603)"}},
+      {"one.nsf 4 Nothing", {"note 0x4 has no item \"Nothing\"", "(status 546)"}},
+      {"one.nsf 4 Subject", {"the item \"Subject\" of note 0x4 is not rich text"}},
+  };
+  const std::string out = data_dir().File("x.html");
+  for (const Case& c : cases) {
+    HostRun run = RunHost(data_dir(), "render " + c.args + " " + Quoted(out));
+    EXPECT_EQ(run.exit_code, 1) << c.args;
+    EXPECT_EQ(Lines(run.err), 1u) << c.args << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("tarno render: ", 0), 0u) << run.err;
+    for (const std::string& text : c.said) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+    EXPECT_FALSE(FileExists(out)) << c.args;
+  }
+}
+
+// A name without a folder is in the data directory; a path with a folder is
+// taken from the working directory.
+TEST_F(HostRenderTest, DatabasePathsAreRelativeToTheWorkingDirectoryOrTheDataDirectory) {
+  const std::string data = data_dir().File("data");
+  std::filesystem::create_directories(data);
+  const std::string env = "NOTES_DATA_DIR=" + Quoted(data);
+  ASSERT_EQ(RunHost(data_dir(), "demo", env).exit_code, 0);
+  const std::string out = data_dir().File("p.html");
+  for (std::string path : {std::string("demo.nsf"), std::string("data/demo.nsf"), std::string("./data/demo.nsf"),
+                           std::string("data\\\\demo.nsf"), data + "/demo.nsf"}) {
+    HostRun run = RunHost(data_dir(), "render " + Quoted(path) + " 0x4 Body " + Quoted(out), env);
+    EXPECT_EQ(run.exit_code, 0) << path << ": " << run.err;
+  }
+  HostRun wrong = RunHost(data_dir(), "render other/demo.nsf 0x4 Body " + Quoted(out), env);
+  EXPECT_EQ(wrong.exit_code, 1);
+  EXPECT_NE(wrong.err.find("(" + data_dir().File("other/demo.nsf") + ")"), std::string::npos) << wrong.err;
+}
+
+// A body whose last record runs past its end renders what comes before it,
+// says so on stderr and exits 3.
+TEST_F(HostRenderTest, ADamagedBodyRendersInPartWithAWarning) {
+  {
+    ts::TestDatabase db("damaged.nsf");
+    ts::CdStream records{ts::PabDefinitionRecord({}), ts::PabReferenceRecord(1),
+                         ts::TextRecord("Before the damage")};
+    ts::Bytes value = records.Records();
+    const ts::Bytes cut = ts::RecordWithLength(0xFF85, ts::DefaultHeaderForm(0xFF85), 200, ts::Bytes(6, 'x'));
+    value.insert(value.end(), cut.begin(), cut.end());
+    ASSERT_EQ(db.AddDocument({ts::ItemSpec{"Body", plat::TYPE_COMPOSITE, 0, value}}), 4u);
+  }
+  const std::string out = data_dir().File("d.html");
+  HostRun run = RunHost(data_dir(), "render damaged.nsf 4 Body " + Quoted(out));
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(run.out, out + "\n");
+  EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  EXPECT_NE(run.err.find("warning: the item \"Body\" of note 0x4 is damaged after record 3"), std::string::npos)
+      << run.err;
+  EXPECT_NE(ReadFile(out).find("Before the damage"), std::string::npos) << ReadFile(out);
+}
+
+// The demo keeps away from databases of its names that it did not make.
+TEST_F(HostRenderTest, TheDemoLeavesDatabasesItDidNotMakeAsTheyAre) {
+  for (const char* name : {"demo.nsf", "elements.nsf"}) {
+    ts::TempDataDir dir(name);
+    {
+      ts::TestDatabase mine(name, "Mine");
+      mine.AddDocument({ts::TextItem("Subject", "keep me")});
+    }
+    HostRun run = RunHost(dir, "demo");
+    EXPECT_EQ(run.exit_code, 1) << name;
+    EXPECT_NE(run.err.find(std::string(name) + " in " + dir.path() + " was not made by the demo"),
+              std::string::npos) << run.err;
+    plat::DBHANDLE db = 0;
+    ASSERT_EQ(plat::DbOpen(name, &db), 0) << name;
+    plat::DbInfo info{};
+    EXPECT_EQ(plat::DbGetInfo(db, &info), 0);
+    EXPECT_STREQ(info.title, "Mine") << name;
+    { ts::OpenNote note(db, 4); }  // the note is still there
+    plat::DbClose(db);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// `make demo` builds the host alone and lets the build's progress show;
+// both it and `make test` start with the set-up.
+// The commands `make -n <goal>` lists, or "" when make cannot list them.
+std::string MakeListing(const testsupport::TempDataDir& dir, const std::string& goal) {
+  const std::string listing = dir.File("make-" + goal + ".txt");
+  const std::string command = "env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -n -C " + Quoted(TARNO_SOURCE_DIR) + " " + goal + " >" + Quoted(listing) + " 2>&1";
+  return std::system(command.c_str()) == 0 ? ReadFile(listing) : "";
+}
+
+TEST(HostMakeTest, TheDemoBuildsTheHostAloneAndShowsItsProgress) {
+  testsupport::TempDataDir dir("make");
+  const std::string demo = MakeListing(dir, "demo");
+  const std::string test = MakeListing(dir, "test");
+  if (demo.empty() || test.empty()) GTEST_SKIP() << "make cannot list the commands here";
+  EXPECT_EQ(LinesWith(demo, "install-deps.sh").size(), 1u) << demo;
+  EXPECT_EQ(LinesWith(test, "install-deps.sh").size(), 1u) << test;
+  const std::vector<std::string> demo_builds = LinesWith(demo, "cmake --build");
+  ASSERT_EQ(demo_builds.size(), 1u) << demo;
+  EXPECT_NE(demo_builds[0].find("--target tarno"), std::string::npos) << demo_builds[0];
+  EXPECT_EQ(demo_builds[0].find('>'), std::string::npos) << "the build's output is shown: " << demo_builds[0];
+  const std::vector<std::string> test_builds = LinesWith(test, "cmake --build");
+  ASSERT_EQ(test_builds.size(), 1u) << test;
+  EXPECT_EQ(test_builds[0].find("--target"), std::string::npos) << "make test builds everything: " << test_builds[0];
+}
+
+}  // namespace
