@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "session/text_nocase.h"
+#include "session/session.h"
 #include "zip/zip.h"
 
 namespace {
