@@ -1,6 +1,7 @@
 // A CD-record file of real records (the fixture bodies repeated to 1 and
 // 10 MB) appended into a loaded item through the insert action, beside a
-// plain walk that reads the same file's records, in the same run.
+// plain walk that reads the same file's records, in the same run; and the
+// walk alone, beside reading the same file into memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -76,5 +77,46 @@ void BM_ReadCDRecordFileBaseline(benchmark::State& state) {
   bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, baseline");
 }
 BENCHMARK(BM_ReadCDRecordFileBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+plat::STATUS CountRecord(void* context, const char*, uint16_t, uint32_t) {
+  ++*static_cast<size_t*>(context);
+  return 0;
+}
+
+// The file read and walked record by record, nothing kept.
+void BM_EnumerateCDRecordFile(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const size_t megabytes = size_t(state.range(0));
+  const std::string& path = RealCDFile(megabytes);
+  size_t records = 0;
+  for (auto _ : state) {
+    records = 0;
+    if (plat::CompositeEnumerateFile(path.c_str(), CountRecord, &records)) return state.SkipWithError("read failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench::RealBody(megabytes).Records().size()));
+  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, " + std::to_string(records) + " records");
+}
+BENCHMARK(BM_EnumerateCDRecordFile)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same file read whole into a buffer of its size.
+void BM_ReadCDRecordFileWhole(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const size_t megabytes = size_t(state.range(0));
+  const std::string& path = RealCDFile(megabytes);
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return state.SkipWithError("open failed");
+    std::fseek(file, 0, SEEK_END);
+    std::vector<char> data(size_t(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    const size_t read = std::fread(data.data(), 1, data.size(), file);
+    std::fclose(file);
+    if (read != data.size()) return state.SkipWithError("short read");
+    benchmark::DoNotOptimize(data.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench::RealBody(megabytes).Records().size()));
+  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, baseline");
+}
+BENCHMARK(BM_ReadCDRecordFileWhole)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Reading a note with 1 MB of rich text spread over 22 items of one name,
-// against copying the same bytes with memcpy.
+// against copying the same bytes with memcpy; and the round trip of real
+// rich text as a host makes it (connect to the stored note, load, Commit,
+// close) at 1, 10 and 30 MB, beside memcpy of the same records.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtbackend.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -96,5 +102,39 @@ void BM_StoreBaselineMemcpySameBytes(benchmark::State& state) {
   bench::Label(state, bench::kInMemory);
 }
 BENCHMARK(BM_StoreBaselineMemcpySameBytes)->Unit(benchmark::kMicrosecond);
+
+// Connect opens the note from the store, the records are loaded, Commit
+// writes them back into the note, and the item closes the note: one
+// session that lives on, as a host's does.
+void BM_StoreRoundTripRealBody(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
+  RAZAviZiredod session;
+  for (auto _ : state) {
+    KavelRTItem item(&session);
+    if (item.Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr) || !item.Backend)
+      return state.SkipWithError("connect failed");
+    item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+    if (item.Commit()) return state.SkipWithError("commit failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
+  bench::Label(state, bench::kReadsStore);
+}
+BENCHMARK(BM_StoreRoundTripRealBody)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// Baseline: memcpy of the same records.
+void BM_StoreRoundTripBaselineMemcpy(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const testsupport::Bytes& bytes = bench::RealBody(size_t(state.range(0))).Records();
+  std::vector<uint8_t> target(bytes.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+  bench::Label(state, bench::kInMemory);
+}
+BENCHMARK(BM_StoreRoundTripBaselineMemcpy)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

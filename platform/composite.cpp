@@ -3,7 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/status.h"
 
@@ -59,23 +59,50 @@ STATUS CompositeEnumerate(const void* records, uint32_t length, RecordCallback c
   return NOERROR;
 }
 
+namespace {
+
+// The whole file into data (size bytes): one read into a buffer of the size
+// the file has, grown only when the file holds more than that by the time
+// it is read. False on a read error.
+bool ReadWholeFile(FILE* file, std::unique_ptr<char[]>* data, size_t* size) {
+  size_t capacity = 65536;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file);
+    if (end > 0) capacity = static_cast<size_t>(end) + 1;  // one more byte shows the end
+  }
+  if (std::fseek(file, 0, SEEK_SET) != 0) std::clearerr(file);
+  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  size_t used = 0;
+  for (size_t n; (n = std::fread(buffer.get() + used, 1, capacity - used, file)) > 0;) {
+    used += n;
+    if (used < capacity) continue;
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+    std::memcpy(bigger.get(), buffer.get(), used);
+    buffer = std::move(bigger);
+    capacity *= 2;
+  }
+  *data = std::move(buffer);
+  *size = used;
+  return std::ferror(file) == 0;
+}
+
+}  // namespace
+
 STATUS CompositeEnumerateFile(const char* path, RecordCallback cb, void* ctx) {
   if (path == nullptr || *path == '\0' || cb == nullptr) return ERR_BAD_ARGUMENT;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return ERR_IO;
-  std::vector<char> data;
-  char chunk[65536];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.insert(data.end(), chunk, chunk + n);
-  const bool failed = std::ferror(file) != 0;
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  const bool read = ReadWholeFile(file, &data, &size);
   std::fclose(file);
-  if (failed) return ERR_IO;
-  if (data.size() > 0xFFFFFFFFu) return ERR_CORRUPT_VALUE;
+  if (!read) return ERR_IO;
+  if (size > 0xFFFFFFFFu) return ERR_CORRUPT_VALUE;
   uint16_t type = 0;
-  if (data.size() < 2) return ERR_CORRUPT_VALUE;
-  std::memcpy(&type, data.data(), 2);
+  if (size < 2) return ERR_CORRUPT_VALUE;
+  std::memcpy(&type, data.get(), 2);
   if (type != TYPE_COMPOSITE) return ERR_CORRUPT_VALUE;
-  return CompositeEnumerate(data.data() + 2, static_cast<uint32_t>(data.size() - 2), cb, ctx);
+  return CompositeEnumerate(data.get() + 2, static_cast<uint32_t>(size - 2), cb, ctx);
 }
 
 }  // namespace plat

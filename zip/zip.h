@@ -12,10 +12,12 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "platform/types.h"
 
 class RAZAviZiredod;
+class ZipIndex;
 
 // One entry of a package: an entry being written, or one listed from the
 // central directory of a package being read, with its data when loaded.
@@ -75,6 +77,7 @@ class zipstorage {
   plat::TIMEDATE modified;  // created at construction; a loaded file's modification time
   char* pathName;         // the path the package was loaded from, or null
   zipentry* entries;      // head of the entry list
+  std::unique_ptr<ZipIndex> index;  // look-ups of the entry list and the reader's directory
 
   explicit zipstorage(RAZAviZiredod* owner);
   // Frees the buffer, the path name and every entry; the writer and the

@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "zip/zip.h"
 #include "zip/zip_files.h"
+#include "zip/zip_index.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ plat::STATUS zipstorage::LoadDiskFile(const char* path) {
   std::FILE* opened = path ? std::fopen(path, "rb") : nullptr;
   if (!opened) return kStatusBadInput;
   const int64_t size = FileSize(opened);
+  index->ForgetDirectory();
   if (buffer) TARNO_FREE(owner, buffer);
   buffer = cursor = nullptr;
   length = capacity = 0;
@@ -54,6 +56,7 @@ plat::STATUS zipstorage::SetZipBuffer(const void* bytes, uint32_t count) {
   auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(owner, count, 0));
   if (!copy) return kStatusOutOfMemory;
   std::memcpy(copy, bytes, count);
+  index->ForgetDirectory();
   if (buffer) TARNO_FREE(owner, buffer);
   buffer = cursor = copy;
   length = capacity = count;

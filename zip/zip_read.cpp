@@ -1,6 +1,4 @@
 // Reading a ZIP package held in memory: its directory and its entries' data.
-#include <strings.h>
-
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -8,39 +6,15 @@
 #include <minizip/unzip.h>
 
 #include "zip/zip.h"
+#include "zip/zip_index.h"
 #include "zip/zip_io.h"
 
 namespace {
 
-constexpr uInt kDirectoryNameSize = 256;   // names longer than this are cut when listed
 constexpr uInt kEntryNameSize = 2048;
 // Deflate gives at most this many bytes for one compressed byte: an entry
 // that claims more cannot be genuine.
 constexpr uint64_t kDeflateMaximumRatio = 1032;
-
-// The current file's information and its name, always terminated (minizip
-// leaves a name that fills the buffer without its zero).
-template <uInt Size>
-int CurrentFileInfo(void* reader, unz_file_info* info, char (&name)[Size + 1]) {
-  std::memset(name, 0, Size + 1);
-  const int status = unzGetCurrentFileInfo(reader, info, name, Size, nullptr, 0, nullptr, 0);
-  if (status == UNZ_OK) name[info->size_filename < Size ? info->size_filename : Size] = '\0';
-  return status;
-}
-
-// Makes the file of that name (any case) the reader's current file. Names
-// that fill the listing buffer are never found, as with minizip's own look-up.
-int LocateEntry(void* reader, const char* name) {
-  if (std::strlen(name) >= kDirectoryNameSize) return UNZ_PARAMERROR;
-  for (int status = unzGoToFirstFile(reader); status == UNZ_OK; status = unzGoToNextFile(reader)) {
-    unz_file_info info;
-    char current[kDirectoryNameSize + 1];
-    if (CurrentFileInfo<kDirectoryNameSize>(reader, &info, current) == UNZ_OK &&
-        strcasecmp(current, name) == 0)
-      return UNZ_OK;
-  }
-  return UNZ_END_OF_LIST_OF_FILE;
-}
 
 // Whether the sizes the directory gives can be those of a genuine entry of
 // a package of this length, one that minizip's read can count.
@@ -53,6 +27,7 @@ bool SizesPlausible(const unz_file_info& info, uint32_t package_length) {
 
 int zipstorage::OpenZipForReading() {
   error = 0;
+  index->ForgetDirectory();
   zlib_filefunc_def functions;
   FillZipIOFunctions(&functions);
   functions.opaque = this;
@@ -84,7 +59,7 @@ zipentry* zipstorage::ReadZipDirectory() {
 
 int zipstorage::LoadZipEntry(zipentry* entry, int reload) {
   if (!entry || !entry->name || !reader) return 2;
-  if (LocateEntry(reader, entry->name) != UNZ_OK) return 2;
+  if (index->Locate(reader, entry->name) != UNZ_OK) return 2;
   return ReadZipEntryData(entry, reload, nullptr) == 0 ? 0 : 1;
 }
 
@@ -121,5 +96,6 @@ int zipstorage::ReadZipEntryData(zipentry* entry, int reload, const char* passwo
 int zipstorage::CloseZipReader() {
   const int status = unzClose(reader);
   reader = nullptr;
+  index->ForgetDirectory();
   return status;
 }

@@ -9,6 +9,7 @@
 #include "copy/copy.h"
 #include "session/session.h"
 #include "zip/zip.h"
+#include "zip/zip_index.h"
 #include "zip/zip_io.h"
 
 namespace {
@@ -44,6 +45,7 @@ zip_fileinfo EntryInfo(const char* name) {
 }  // namespace
 
 int zipstorage::OpenZipForWriting(int mode, const char* path) {
+  index->ForgetDirectory();
   if (buffer) TARNO_FREE(owner, buffer);
   buffer = nullptr;
   cursor = nullptr;
@@ -88,6 +90,7 @@ int zipstorage::AddDataToZip(const char* name, const void* bytes, uint32_t count
 int zipstorage::CloseZipWriter() {
   const int status = zipClose(writer, nullptr);
   writer = nullptr;
+  index->ForgetDirectory();
   return status;
 }
 

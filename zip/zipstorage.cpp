@@ -1,12 +1,11 @@
 // A ZIP package: construction, its path name and its list of entries.
-#include <strings.h>
-
 #include <ctime>
 #include <new>
 
 #include "platform/timedate.h"
 #include "session/session.h"
 #include "zip/zip.h"
+#include "zip/zip_index.h"
 
 zipstorage::zipstorage(RAZAviZiredod* session)
     : owner(session),
@@ -22,7 +21,8 @@ zipstorage::zipstorage(RAZAviZiredod* session)
       created{},
       modified{},
       pathName(nullptr),
-      entries(nullptr) {
+      entries(nullptr),
+      index(std::make_unique<ZipIndex>()) {
   plat::TimeNow(&created);
   modified = created;
 }
@@ -49,10 +49,8 @@ char* zipstorage::GetPathName() const { return pathName; }
 
 int zipstorage::RegisterZipEntry(const char* name, const void* bytes, uint32_t count) {
   if (!name) return -1;
-  zipentry* entry = entries;
   zipentry* last = nullptr;
-  for (; entry; last = entry, entry = entry->next)
-    if (entry->name && strcasecmp(entry->name, name) == 0) break;
+  zipentry* entry = index->FindEntry(entries, name, &last);
   if (!entry) {
     entry = new (std::nothrow) zipentry(owner, name);
     if (!entry || !entry->name) {
@@ -63,6 +61,7 @@ int zipstorage::RegisterZipEntry(const char* name, const void* bytes, uint32_t c
     entry->sequence = last ? uint16_t(last->sequence + 1) : 1;
     if (last) last->next = entry;
     else entries = entry;
+    index->AddEntry(entry);
   }
   if (count > 0) {
     entry->SetData(bytes, count);
