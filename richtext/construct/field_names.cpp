@@ -117,7 +117,16 @@ plat::STATUS FieldNameIndex::Register(const std::string& name) {
     pending_.push_back(name);
     ++fields_count_;
   }
-  return plat::ItemAppend(note_, plat::ITEM_PLACEHOLDER, name.data(), length, 0, nullptr, 0);
+  CatchUp();
+  if (plat::STATUS status = plat::ItemAppend(note_, plat::ITEM_PLACEHOLDER, name.data(), length, 0, nullptr, 0))
+    return status;
+  // The index knew every item before this one: it takes the name itself
+  // rather than reading the note again.
+  if (names_read_) {
+    names_.insert(Folded(name));
+    Recount();
+  }
+  return 0;
 }
 
 plat::STATUS FieldNameIndex::StoreScript(const std::string& field_name, const std::string& script) {
