@@ -89,7 +89,8 @@ class Workbench {
   std::unique_ptr<KavelRTItem> item_;
 };
 
-void Fields(benchmark::State& state, bool one_name) {
+// Fields appended one call each, or all within one copy's name scope.
+void Fields(benchmark::State& state, bool one_name, bool one_copy = false) {
   Workbench bench;
   const int count = int(state.range(0));
   for (auto _ : state) {
@@ -104,10 +105,12 @@ void Fields(benchmark::State& state, bool one_name) {
     field.properties = "NumberFormat=Fixed NumberDigits=2";
     BuildFieldDefinition(nullptr, field, bench.chunk_);
     state.ResumeTiming();
+    auto scope = one_copy ? std::make_unique<FieldNameScope>(bench.chunk_->Item->Handle) : nullptr;
     for (int i = 0; i < count; ++i) {
       const std::string name = one_name ? "Total" : "Field" + std::to_string(i) + "x";
       if (AppendFieldRecords(name.c_str(), "", 1, "Add", &bench.context_)) state.SkipWithError("field failed");
     }
+    if (scope && scope->Finish()) state.SkipWithError("the field names were not written");
     state.PauseTiming();
     FreeFieldBlocks(bench.chunk_);
     bench.Close();
@@ -122,6 +125,12 @@ BENCHMARK(BM_FieldsOfOneName)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond
     "memory: fields of one name appended to one note");
 BENCHMARK(BM_FieldsOfDistinctNames)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Name(
     "memory: fields of distinct names appended to one note");
+void BM_FieldsOfOneNameInOneCopy(benchmark::State& state) { Fields(state, true, true); }
+void BM_FieldsOfDistinctNamesInOneCopy(benchmark::State& state) { Fields(state, false, true); }
+BENCHMARK(BM_FieldsOfOneNameInOneCopy)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Name(
+    "memory: fields of one name written by one copy");
+BENCHMARK(BM_FieldsOfDistinctNamesInOneCopy)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Name(
+    "memory: fields of distinct names written by one copy");
 
 std::string CompiledFormula(const char* text) {
   plat::DHANDLE handle = 0;

@@ -9,6 +9,7 @@
 #include "copy/copy_services.h"
 #include "copy/copy_sources.h"
 #include "platform/note.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtitem.h"
@@ -117,7 +118,10 @@ plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* c, int32_t b
     }
     c->database_handle = source.database;
     c->note_handle = source.note;
+    FieldNameScope field_names(c->chunk->Item->Handle);
     status = CopyFromSource(c, source);
+    const plat::STATUS written = field_names.Finish();
+    if (!status) status = written;
   }
   if (source.close_note) plat::NoteClose(source.note);
   g->font_remap_active = 0;

@@ -217,6 +217,16 @@ STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t n
   return NOERROR;
 }
 
+ItemCensus ItemCount(NOTEHANDLE note) {
+  const Note* n = GetNote(note);
+  ItemCensus census;
+  if (n == nullptr || n->last_serial == 0xFFFF) return census;
+  census.count = static_cast<uint32_t>(n->items.size());
+  census.serials = n->last_serial;
+  census.known = true;
+  return census;
+}
+
 STATUS ItemDelete(NOTEHANDLE note, const char* name, uint16_t name_len) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;

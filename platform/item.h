@@ -1,6 +1,9 @@
 // Items of an open note. A stored value begins with its 16-bit type word;
 // ItemAppend takes the type and the bytes that follow it.
 #pragma once
+#include <string_view>
+#include <vector>
+
 #include "platform/types.h"
 
 namespace plat {
@@ -29,6 +32,18 @@ using ItemScanCallback = STATUS (*)(void* ctx, const char* name, uint16_t name_l
                                     const ItemRef& item);
 STATUS ItemScan(NOTEHANDLE note, ItemScanCallback cb, void* ctx);
 
+// How many items a note holds and how many serials it has handed out:
+// appends alone raise both by the same amount, any other change to the set
+// of items (a removal, a replacement) does not. `known` is false for a bad
+// handle, and for a note whose serials have all been handed out (removed
+// items' serials are then reused).
+struct ItemCensus {
+  uint32_t count = 0;
+  uint32_t serials = 0;
+  bool known = false;
+};
+ItemCensus ItemCount(NOTEHANDLE note);
+
 // Appends an item (several items may share a name); value excludes the type word.
 STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
                   uint16_t type, const void* value, uint32_t value_len, BLOCKID* item_out = nullptr);
@@ -46,6 +61,10 @@ STATUS ItemSetTime(NOTEHANDLE note, const char* name, const TIMEDATE* td);
 STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, uint16_t first_len);
 STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
                                uint16_t entry_len);
+// The same for several entries at once, as if added one after another; on a
+// failure the item is left as it was.
+STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
+                                 const std::vector<std::string_view>& entries);
 
 // A message header as it came, kept as TYPE_RFC822_TEXT: after the type
 // word a 16-bit version (1), the 16-bit lengths of the header's name, of the

@@ -49,15 +49,13 @@ STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, 
   return SetTextList(note, name, {std::string_view(first ? first : "", first_len)});
 }
 
-// Adds an entry to the first item of the name: a text list grows, a text
-// item becomes a list of its text and the entry, a missing item is created.
-STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
-                               uint16_t entry_len) {
+// Adds entries to the first item of the name: a text list grows, a text
+// item becomes a list of its text and the entries, a missing item is created.
+STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
+                                 const std::vector<std::string_view>& added) {
   if (store::GetNote(note) == nullptr) return ERR_INVALID_HANDLE;
-  if (entry == nullptr && entry_len != 0) return ERR_BAD_ARGUMENT;
-  std::string_view added(entry ? entry : "", entry_len);
   Item* item = store::FirstItemNamed(note, name);
-  if (item == nullptr) return ItemCreateTextList(note, name, added.data(), entry_len);
+  if (item == nullptr) return SetTextList(note, name, added);
   std::vector<std::string_view> entries;
   if (item->type() == TYPE_TEXT_LIST) {
     if (!store::ParseTextList(item->value.data() + 2, item->value.size() - 2, &entries))
@@ -67,13 +65,20 @@ STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* en
   } else {
     return ERR_BAD_ARGUMENT;
   }
-  entries.push_back(added);
+  entries.insert(entries.end(), added.begin(), added.end());
   std::vector<uint8_t> list;
   if (!store::BuildTextList(entries, &list)) return ERR_BAD_ARGUMENT;
   // The entries point into the old value: build the new one before replacing it.
   list.insert(list.begin(), {static_cast<uint8_t>(TYPE_TEXT_LIST), static_cast<uint8_t>(TYPE_TEXT_LIST >> 8)});
   item->value = std::move(list);
   return NOERROR;
+}
+
+STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
+                               uint16_t entry_len) {
+  if (store::GetNote(note) == nullptr) return ERR_INVALID_HANDLE;
+  if (entry == nullptr && entry_len != 0) return ERR_BAD_ARGUMENT;
+  return ItemAppendTextListEntries(note, name, {std::string_view(entry ? entry : "", entry_len)});
 }
 
 STATUS ItemAppendRfc822Text(NOTEHANDLE note, const char* name, const char* header,

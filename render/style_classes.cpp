@@ -4,8 +4,11 @@
 // paragraphs are hidden and counts the fonts of the text. Then the class
 // lines are written into the style block, or the empty block is removed.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "RAZAviZiredod.h"
 #include "render/option_flags.h"
@@ -100,18 +103,74 @@ cdrecord_info* SkipHiddenParagraphs(const render_info* c, cdrecord_info* definit
   return r;
 }
 
+// The formula references (188) of the whole record list by destination, and
+// the place of every paragraph definition in the list: built on the first
+// look-up of a walk, so that each look-up is a search instead of a walk
+// back to the head of the list.
+class FormulaPairIndex {
+ public:
+  // The last reference to the ID that stands before the definition; null
+  // when there is none or the definition is not in the list indexed.
+  const cdrecord_info* Before(render_info* c, const cdrecord_info* definition, uint16_t id) {
+    if (!built_) Build(c, definition);
+    const auto place = definitions_.find(definition);
+    if (place == definitions_.end()) return nullptr;
+    const auto pairs = pairs_.find(id);
+    if (pairs == pairs_.end()) return nullptr;
+    const std::vector<Pair>& list = pairs->second;
+    const auto after = std::lower_bound(list.begin(), list.end(), place->second,
+                                        [](const Pair& p, uint32_t at) { return p.at < at; });
+    return after == list.begin() ? nullptr : std::prev(after)->record;
+  }
+  bool Indexes(const cdrecord_info* definition) const { return definitions_.count(definition) != 0; }
+
+ private:
+  struct Pair {
+    uint32_t at;
+    const cdrecord_info* record;
+  };
+  void Build(render_info* c, const cdrecord_info* any) {
+    built_ = true;
+    const cdrecord_info* head = any;
+    while (head->prev) head = head->prev;
+    uint32_t at = 0;
+    for (const cdrecord_info* r = head; r; r = r->next, ++at) {
+      if (r->record_type == kSigPabDefinition) definitions_.emplace(r, at);
+      else if (r->record_type == kSigPabFormulaPair)
+        pairs_[TranslatePABID(c, Word(r, 4))].push_back({at, r});
+    }
+  }
+  bool built_ = false;
+  std::unordered_map<const cdrecord_info*, uint32_t> definitions_;
+  std::unordered_map<uint16_t, std::vector<Pair>> pairs_;
+};
+
+// What the class walk carries besides the classes' own state.
+struct ClassWalk {
+  class_walk_state* classes;
+  FormulaPairIndex formula_pairs;
+};
+
 // The formula reference (188) whose destination is the ID, looked for
 // backwards from the third record after the definition.
-cdrecord_info* FormulaReferenceTo(render_info* c, cdrecord_info* definition, uint16_t id) {
+cdrecord_info* FormulaReferenceTo(render_info* c, ClassWalk* walk, cdrecord_info* definition, uint16_t id) {
   cdrecord_info* from = definition;
   for (int i = 0; i < 3 && from->next; ++i) from = from->next;
-  for (cdrecord_info* r = from; r; r = r->prev)
+  // The records from there back to the definition, then the index for
+  // those before it.
+  for (cdrecord_info* r = from; r; r = r->prev) {
+    if (r->record_type == kSigPabFormulaPair && TranslatePABID(c, Word(r, 4)) == id) return r;
+    if (r == definition) break;
+  }
+  const cdrecord_info* before = walk->formula_pairs.Before(c, definition, id);
+  if (before || walk->formula_pairs.Indexes(definition)) return const_cast<cdrecord_info*>(before);
+  for (cdrecord_info* r = definition->prev; r; r = r->prev)
     if (r->record_type == kSigPabFormulaPair && TranslatePABID(c, Word(r, 4)) == id) return r;
   return nullptr;
 }
 
 // Whether the definition gets a class; *resume is where the walk goes on.
-bool GetsClass(render_info* c, cdrecord_info* definition, cdrecord_info** resume) {
+bool GetsClass(render_info* c, ClassWalk* walk, cdrecord_info* definition, cdrecord_info** resume) {
   if (!(c->OptionFlagsB & genopt::RespectHiddenFormulas)) return true;
   const uint16_t id = TranslatePABID(c, Word(definition, kPabId));
   if (HiddenByFlags(c, definition)) {
@@ -123,7 +182,7 @@ bool GetsClass(render_info* c, cdrecord_info* definition, cdrecord_info** resume
   }
   if (IsHiddenParagraphID(c, id)) return false;
   uint16_t looked_at = id;
-  if (cdrecord_info* reference = FormulaReferenceTo(c, definition, id)) {
+  if (cdrecord_info* reference = FormulaReferenceTo(c, walk, definition, id)) {
     looked_at = TranslatePABID(c, Word(reference, 2));
     if (HasHideFormulaFlag(c, id) && FormulaResultOf(c, looked_at) == 1) {
       AppendHidden(c, id);
@@ -177,7 +236,8 @@ void NoteTableKind(render_info* c, const cdrecord_info* r) {
   }
 }
 
-cdrecord_info* ClassStep(render_info* c, cdrecord_info* r, class_walk_state* s) {
+cdrecord_info* ClassStep(render_info* c, cdrecord_info* r, ClassWalk* walk) {
+  class_walk_state* s = walk->classes;
   const uint16_t sig = r->record_type;
   if (sig == kSigPreTable) {
     NoteTableKind(c, r);
@@ -200,7 +260,7 @@ cdrecord_info* ClassStep(render_info* c, cdrecord_info* r, class_walk_state* s) 
   } else if (sig == kSigPabDefinition && NamedStyleFollows(c, r)) {
   } else if (sig == kSigPabDefinition) {
     cdrecord_info* resume = nullptr;
-    if (GetsClass(c, r, &resume)) AddParagraphClass(c, r, s);
+    if (GetsClass(c, walk, r, &resume)) AddParagraphClass(c, r, s);
     if (resume) return resume;
   } else if (IsTableCellSignature(sig)) {
     AddBorderClass(c, r, s);
@@ -270,6 +330,7 @@ void WriteStyleClasses(render_info* c) {
   c->SizeCounts[10] = 50;
   c->ColourCounts[0] = 50;
   class_walk_state state;
-  WalkRange(c, [c, &state](cdrecord_info* r) { return ClassStep(c, r, &state); });
+  ClassWalk walk{&state, {}};
+  WalkRange(c, [c, &walk](cdrecord_info* r) { return ClassStep(c, r, &walk); });
   EndStyleBlock(c);
 }

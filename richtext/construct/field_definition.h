@@ -9,6 +9,9 @@
 class KavelRTItem;
 class KavelRTChunk;
 struct rtaction_info;
+namespace construct_detail {
+class FieldNameIndex;
+}
 
 // The five field blocks of a chunk context, in this order.
 enum : int {
@@ -61,3 +64,20 @@ plat::STATUS BuildFieldDefinition(KavelRTItem* item, const FieldArguments& field
 // failure, after which the note's items are as they were.
 plat::STATUS AppendFieldRecords(const char* field_name, const char* font_spec, int32_t begin_end,
                                 const char* mode, rtaction_info* context);
+
+// For the length of one copy: the fields written into the note look up and
+// register their names in one index of the note's item names and "$Fields"
+// instead of reading the note for every field. A scope opened while one for
+// the same note is open leaves the work to that one. Finish writes the
+// "$Fields" entries held; the destructor finishes an unfinished scope.
+class FieldNameScope {
+ public:
+  explicit FieldNameScope(plat::NOTEHANDLE note);
+  ~FieldNameScope();
+  FieldNameScope(const FieldNameScope&) = delete;
+  FieldNameScope& operator=(const FieldNameScope&) = delete;
+  plat::STATUS Finish();
+
+ private:
+  construct_detail::FieldNameIndex* index_;
+};

@@ -124,9 +124,12 @@ plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& eve
   return 0;
 }
 
+std::string ScriptCompiledItem(const std::string& field_name) { return "$" + field_name + "_O"; }
+std::string ScriptSourceItem(const std::string& field_name) { return "$$" + field_name; }
+
 plat::STATUS StoreFieldScript(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script) {
-  const std::string compiled = "$" + field_name + "_O";
-  const std::string source = "$$" + field_name;
+  const std::string compiled = ScriptCompiledItem(field_name);
+  const std::string source = ScriptSourceItem(field_name);
   plat::ItemDelete(note, compiled.data(), uint16_t(compiled.size()));
   plat::ItemDelete(note, source.data(), uint16_t(source.size()));
   return plat::ItemAppend(note, plat::ITEM_SIGN, source.data(), uint16_t(source.size()), plat::TYPE_TEXT,

@@ -37,6 +37,10 @@ plat::STATUS ReadFieldEvents(const KavelRTChunk* chunk, FieldEvents* events);
 // Writes the JavaScript events (each a CDEVENT and its blob parts).
 plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& events, cdwriter_info* writer);
 
+// The names of the note's items holding a field's compiled and source script.
+std::string ScriptCompiledItem(const std::string& field_name);
+std::string ScriptSourceItem(const std::string& field_name);
+
 // Replaces the note's compiled and source script items of the field by the
 // new script text.
 plat::STATUS StoreFieldScript(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script);

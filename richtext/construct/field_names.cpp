@@ -7,10 +7,16 @@
 
 #include "platform/item.h"
 #include "platform/status.h"
+#include "richtext/construct/field_definition.h"
+#include "richtext/construct/field_events.h"
 #include "session/session.h"
 
 namespace construct_detail {
 namespace {
+
+constexpr char kFieldsItem[] = "$Fields";
+// A text list counts its entries in a 16-bit word.
+constexpr uint32_t kTextListEntriesMax = 0xFFFF;
 
 // Item names compare without regard to ASCII case.
 std::string Folded(std::string_view name) {
@@ -19,17 +25,33 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
-// The names of the note's items, read once for the search of a free name.
+// The names of the note's items from the `skip`th on, folded, into a set.
+struct NameScan {
+  std::unordered_set<std::string>* names;
+  uint32_t skip;
+  uint32_t at = 0;
+};
+
+plat::STATUS AddScannedName(void* ctx, const char* name, uint16_t length, const plat::ItemRef&) {
+  NameScan* scan = static_cast<NameScan*>(ctx);
+  if (scan->at++ >= scan->skip) scan->names->insert(Folded(std::string_view(name, length)));
+  return 0;
+}
+
 std::unordered_set<std::string> ItemNames(plat::NOTEHANDLE note) {
   std::unordered_set<std::string> names;
-  plat::ItemScan(
-      note,
-      [](void* ctx, const char* name, uint16_t length, const plat::ItemRef&) -> plat::STATUS {
-        static_cast<std::unordered_set<std::string>*>(ctx)->insert(Folded(std::string_view(name, length)));
-        return 0;
-      },
-      &names);
+  NameScan scan{&names, 0};
+  plat::ItemScan(note, AddScannedName, &scan);
   return names;
+}
+
+// The indexes of the scopes open on this thread, one per note.
+thread_local std::vector<FieldNameIndex*> open_indexes;
+
+FieldNameIndex* OpenIndexOf(plat::NOTEHANDLE note) {
+  for (FieldNameIndex* index : open_indexes)
+    if (index->note() == note) return index;
+  return nullptr;
 }
 
 std::string Candidate(const std::string& name, int number) {
@@ -39,9 +61,115 @@ std::string Candidate(const std::string& name, int number) {
   return name.substr(0, stem) + suffix;
 }
 
+// Appends alone since `before`: the count and the serials grew alike.
+bool OnlyAdded(const plat::ItemCensus& before, const plat::ItemCensus& now) {
+  return before.known && now.known && now.count >= before.count && now.serials >= before.serials &&
+         now.count - before.count == now.serials - before.serials;
+}
+
 }  // namespace
 
+void FieldNameIndex::Scan(uint32_t skip) {
+  NameScan scan{&names_, skip};
+  plat::ItemScan(note_, AddScannedName, &scan);
+}
+
+// Brings the names up to the note's items, once they were read.
+void FieldNameIndex::CatchUp() {
+  if (!names_read_) return;
+  const plat::ItemCensus now = plat::ItemCount(note_);
+  if (OnlyAdded(census_, now)) {
+    if (now.count != census_.count) Scan(census_.count);
+  } else {
+    names_.clear();
+    next_number_.clear();
+    Scan(0);
+  }
+  census_ = now;
+}
+
+int FieldNameIndex::FirstNumberToTry(const std::string& name) const {
+  const auto known = next_number_.find(name);
+  return known == next_number_.end() ? 1 : known->second;
+}
+
+bool FieldNameIndex::Taken(std::string_view name) {
+  if (!names_read_) {
+    census_ = plat::ItemCount(note_);
+    Scan(0);
+    names_read_ = true;
+  } else {
+    CatchUp();
+  }
+  return names_.count(Folded(name)) != 0;
+}
+
+plat::STATUS FieldNameIndex::Register(const std::string& name) {
+  const uint16_t length = uint16_t(name.size());
+  if (!fields_held_) {
+    // The first entry goes in as it always does (the list made or turned
+    // from a text); from then on the list is known to hold a count.
+    if (plat::STATUS status = plat::ItemAppendTextListEntry(note_, kFieldsItem, name.data(), length)) return status;
+    fields_count_ = plat::ItemTextListCount(note_, kFieldsItem);
+    fields_held_ = true;
+  } else {
+    if (fields_count_ >= kTextListEntriesMax) return plat::ERR_BAD_ARGUMENT;
+    pending_.push_back(name);
+    ++fields_count_;
+  }
+  CatchUp();
+  if (plat::STATUS status = plat::ItemAppend(note_, plat::ITEM_PLACEHOLDER, name.data(), length, 0, nullptr, 0))
+    return status;
+  // The index knew every item before this one: it takes the name itself
+  // rather than reading the note again.
+  if (names_read_) {
+    names_.insert(Folded(name));
+    Recount();
+  }
+  return 0;
+}
+
+plat::STATUS FieldNameIndex::StoreScript(const std::string& field_name, const std::string& script) {
+  CatchUp();
+  const plat::STATUS status = StoreFieldScript(note_, field_name, script);
+  if (!names_read_) return status;
+  next_number_.clear();  // a name removed may be free again
+  if (status) {
+    names_read_ = false;  // read again when next asked
+    names_.clear();
+    return status;
+  }
+  names_.erase(Folded(ScriptCompiledItem(field_name)));
+  names_.insert(Folded(ScriptSourceItem(field_name)));
+  Recount();
+  return 0;
+}
+
+plat::STATUS FieldNameIndex::Flush() {
+  if (pending_.empty()) return 0;
+  const std::vector<std::string_view> entries(pending_.begin(), pending_.end());
+  const plat::STATUS status = plat::ItemAppendTextListEntries(note_, kFieldsItem, entries);
+  pending_.clear();
+  return status;
+}
+
 plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::string* free_name) {
+  if (FieldNameIndex* index = OpenIndexOf(note)) {
+    if (!index->Taken(name)) {
+      *free_name = name;
+      return 0;
+    }
+    for (int number = index->FirstNumberToTry(name); number <= kNumberedNamesMax; ++number) {
+      std::string candidate = Candidate(name, number);
+      if (!index->Taken(candidate)) {
+        index->NumbersTakenBelow(name, number);
+        *free_name = std::move(candidate);
+        return 0;
+      }
+    }
+    index->NumbersTakenBelow(name, kNumberedNamesMax + 1);
+    return plat::ERR_EXISTS;
+  }
   if (!plat::ItemIsPresent(note, name.data(), uint16_t(name.size()))) {
     *free_name = name;
     return 0;
@@ -58,9 +186,34 @@ plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::
 }
 
 plat::STATUS RegisterFieldName(plat::NOTEHANDLE note, const std::string& name) {
+  if (FieldNameIndex* index = OpenIndexOf(note)) return index->Register(name);
   const uint16_t length = uint16_t(name.size());
-  if (plat::STATUS status = plat::ItemAppendTextListEntry(note, "$Fields", name.data(), length)) return status;
+  if (plat::STATUS status = plat::ItemAppendTextListEntry(note, kFieldsItem, name.data(), length)) return status;
   return plat::ItemAppend(note, plat::ITEM_PLACEHOLDER, name.data(), length, 0, nullptr, 0);
 }
 
+plat::STATUS StoreFieldScriptItems(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script) {
+  if (FieldNameIndex* index = OpenIndexOf(note)) return index->StoreScript(field_name, script);
+  return StoreFieldScript(note, field_name, script);
+}
+
 }  // namespace construct_detail
+
+using construct_detail::FieldNameIndex;
+
+FieldNameScope::FieldNameScope(plat::NOTEHANDLE note) : index_(nullptr) {
+  if (!note || construct_detail::OpenIndexOf(note)) return;
+  index_ = new FieldNameIndex(note);
+  construct_detail::open_indexes.push_back(index_);
+}
+
+FieldNameScope::~FieldNameScope() { Finish(); }
+
+plat::STATUS FieldNameScope::Finish() {
+  if (!index_) return 0;
+  const plat::STATUS status = index_->Flush();
+  std::erase(construct_detail::open_indexes, index_);
+  delete index_;
+  index_ = nullptr;
+  return status;
+}

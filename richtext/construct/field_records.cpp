@@ -142,7 +142,7 @@ plat::STATUS UpdateNote(FieldWrite& w) {
   if (w.naming != Naming::kModify)
     if (plat::STATUS status = RegisterFieldName(note, w.final_name)) return status;
   if (!w.events.script.empty())
-    if (plat::STATUS status = StoreFieldScript(note, w.final_name, w.events.script)) return status;
+    if (plat::STATUS status = StoreFieldScriptItems(note, w.final_name, w.events.script)) return status;
   return 0;
 }
 

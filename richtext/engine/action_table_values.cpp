@@ -1,6 +1,7 @@
 // Table values of a chunk's targets: the sort keys of table rows, whether a
 // table fits the window, the margins of a merge range's first cell, a cell's
 // colour and the row labels.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -129,12 +130,19 @@ bool RecordKey(const uint8_t* record, uint16_t s, uint32_t length, KeyKind kind,
   return false;
 }
 
-// One more entry in the row-sort array of SortByRow: the first takes a
-// block of 255 entries, each entry past those a block one entry larger.
+// The entries the row-sort array takes room for when it is full: a first
+// block of 255, then twice as many each time (at most 65,535), so that a
+// table of n rows copies the array O(log n) times, not once per row.
+uint16_t GrownSortCapacity(uint16_t count) {
+  if (!count) return kFirstSortBlock;
+  return uint16_t(std::min<uint32_t>(uint32_t(count) * 2, kMostSortEntries));
+}
+
+// One more entry in the row-sort array of SortByRow.
 plat::STATUS AppendRowEntry(rtaction_info* c) {
   if (c->sort_count == kMostSortEntries) return 0;
   if (c->sort_count >= c->sort_capacity) {
-    const uint16_t capacity = c->sort_count ? uint16_t(c->sort_count + 1) : kFirstSortBlock;
+    const uint16_t capacity = GrownSortCapacity(c->sort_count);
     auto* grown = static_cast<rowsort_info*>(TARNO_ALLOC(c->session, sizeof(rowsort_info) * capacity, 1));
     if (!grown) return kStatusOutOfMemory;
     if (c->sort_entries) {

@@ -2,6 +2,8 @@
 // name unique on the note, registers it, and writes its events.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,108 @@ TEST_F(FieldRecords, TheFontSpecificationSetsTheFieldsFont) {
   EXPECT_EQ(font & 0xFF, 1u);
   EXPECT_EQ((font >> 8) & 0xFF, 1u);
   EXPECT_EQ(font >> 24, 14u);
+}
+
+
+// Fields written while a name scope of the note is open (as a copy writes
+// them) get the names, "$Fields" entries and items that fields written one
+// by one get, whatever else changes the note's items between them.
+struct ScopeStep {
+  enum Kind { kField, kOtherAdds, kOtherRemoves, kFieldsBecomeText, kNextScope } kind;
+  const char* name;
+};
+
+struct ScopeCase {
+  const char* label;
+  std::vector<ScopeStep> steps;
+};
+
+class FieldNameScopes : public FieldRecords, public ::testing::WithParamInterface<ScopeCase> {
+ protected:
+  struct Outcome {
+    std::vector<std::string> field_names;
+    std::vector<std::string> fields_list;
+    std::vector<std::string> items;  // name and flags, in the note's order
+    bool operator==(const Outcome&) const = default;
+  };
+
+  Outcome Run(bool scoped) {
+    UseBody({"Body text"}, {testsupport::TextItem("Total", "5"), testsupport::TextItem("Line2", "x")});
+    auto scope = scoped ? std::make_unique<FieldNameScope>(note_) : nullptr;
+    Outcome outcome;
+    size_t fields = 0;
+    for (const ScopeStep& step : GetParam().steps) {
+      const uint16_t length = uint16_t(std::strlen(step.name));
+      switch (step.kind) {
+        case ScopeStep::kField:
+          EXPECT_EQ(Append(step.name).status, 0);
+          outcome.field_names.push_back(FieldName(fields++));
+          break;
+        case ScopeStep::kOtherAdds:
+          EXPECT_EQ(plat::ItemAppend(note_, 0, step.name, length, plat::TYPE_TEXT, "v", 1), 0);
+          break;
+        case ScopeStep::kOtherRemoves:
+          EXPECT_EQ(plat::ItemDelete(note_, step.name, length), 0);
+          break;
+        case ScopeStep::kFieldsBecomeText:
+          EXPECT_EQ(plat::ItemSetText(note_, "$Fields", step.name, length), 0);
+          break;
+        case ScopeStep::kNextScope:
+          if (scope) {
+            EXPECT_EQ(scope->Finish(), 0);
+            scope = std::make_unique<FieldNameScope>(note_);
+          }
+          break;
+      }
+    }
+    if (scope) {
+      EXPECT_EQ(scope->Finish(), 0);
+    }
+    outcome.fields_list = FieldsList();
+    plat::ItemScan(
+        note_,
+        [](void* ctx, const char* name, uint16_t length, const plat::ItemRef& item) -> plat::STATUS {
+          static_cast<std::vector<std::string>*>(ctx)->push_back(std::string(name, length) + "/" +
+                                                                  std::to_string(item.flags));
+          return 0;
+        },
+        &outcome.items);
+    return outcome;
+  }
+};
+
+TEST_P(FieldNameScopes, WriteWhatFieldsWrittenOneByOneWrite) {
+  const Outcome alone = Run(false);
+  const Outcome scoped = Run(true);
+  EXPECT_EQ(scoped.field_names, alone.field_names);
+  EXPECT_EQ(scoped.fields_list, alone.fields_list);
+  EXPECT_EQ(scoped.items, alone.items);
+}
+
+using S = ScopeStep;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldNameScopes,
+    ::testing::Values(
+        ScopeCase{"ANameUsedTwice", {{S::kField, "Total"}, {S::kField, "Total"}, {S::kField, "Line2"}}},
+        ScopeCase{"FreeNamesAndTakenOnes", {{S::kField, "New"}, {S::kField, "New"}, {S::kField, "new"}}},
+        ScopeCase{"ItemsAddedByOthers",
+                  {{S::kField, "Total"}, {S::kOtherAdds, "total2"}, {S::kOtherAdds, "Total3"}, {S::kField, "Total"}}},
+        ScopeCase{"ItemsRemovedByOthers", {{S::kField, "Total"}, {S::kOtherRemoves, "Total"}, {S::kField, "Total"}}},
+        ScopeCase{"FieldsListTurnedToTextBetweenCopies",
+                  {{S::kField, "A"}, {S::kNextScope, ""}, {S::kFieldsBecomeText, "X"}, {S::kField, "B"},
+                   {S::kField, "A"}}},
+        ScopeCase{"FieldsListTextBeforeTheFirstField", {{S::kFieldsBecomeText, "X"}, {S::kField, "A"}, {S::kField, "B"}}}),
+    [](const ::testing::TestParamInfo<ScopeCase>& info) { return std::string(info.param.label); });
+
+TEST_F(FieldRecords, AScopeHoldsFieldsEntriesUntilItFinishes) {
+  {
+    FieldNameScope scope(note_);
+    ASSERT_EQ(Append("A").status, 0);
+    ASSERT_EQ(Append("B").status, 0);
+    ASSERT_EQ(Append("A").status, 0);
+    EXPECT_EQ(FieldsList(), (std::vector<std::string>{"A"})) << "only the first entry is written at once";
+  }
+  EXPECT_EQ(FieldsList(), (std::vector<std::string>{"A", "B", "A1"}));
 }
 
 }  // namespace
