@@ -6,6 +6,6 @@
 uint16_t KavelRTItem::SetupAlternateEditor(const char* /*editor_name*/, const char* /*field_name*/,
                                            uint16_t /*name_length*/, const char* /*default_text*/) {
   return Guarded(this, [&]() -> uint16_t {
-    return uint16_t(kStatusBadInput);
+    return 0;
   });
 }
