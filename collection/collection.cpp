@@ -2,6 +2,7 @@
 // look-up of a node by document UNID and the walk from one document to the
 // next.
 #include "KavelCollection.h"
+#include "session/session.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,14 +43,18 @@ KavelCollection::~KavelCollection() {
 }
 
 kavel_collection* KavelCollection::ExistsInCollection(const plat::UNIVERSALNOTEID* unid) {
-  return unid ? FindNodeByUNID(this, unid) : nullptr;
+  return Guarded(this, [&]() -> kavel_collection* {
+    return unid ? FindNodeByUNID(this, unid) : nullptr;
+  }, nullptr);
 }
 
 kavel_collection* KavelCollection::ExistsInCollectionOrView(const plat::UNIVERSALNOTEID* unid) {
-  if (kavel_collection* node = ExistsInCollection(unid)) return node;
-  if (!unid || !FirstNode || !FirstNode->IsViewBacked()) return nullptr;
-  FirstNode->key.note_unid = *unid;
-  return FirstNode;
+  return Guarded(this, [&]() -> kavel_collection* {
+    if (kavel_collection* node = ExistsInCollection(unid)) return node;
+    if (!unid || !FirstNode || !FirstNode->IsViewBacked()) return nullptr;
+    FirstNode->key.note_unid = *unid;
+    return FirstNode;
+  }, nullptr);
 }
 
 // ---- nodes

@@ -92,63 +92,75 @@ void FreeFormCache(form_cache_entry** head) {
 }
 
 int KavelCollection::GetAvailableDatabase(const plat::TIMEDATE* replica_id, int open) {
-  int slot = FindSlot(this, replica_id);
-  if (slot < 0) {
-    CurrentSlot = 0;
-    return 0;
-  }
-  if (DatabaseHandles[slot] == 0 && open) OpenSlot(this, slot);
-  CurrentSlot = static_cast<uint16_t>(slot);
-  return 1;
+  return Guarded(this, [&]() -> int {
+    int slot = FindSlot(this, replica_id);
+    if (slot < 0) {
+      CurrentSlot = 0;
+      return 0;
+    }
+    if (DatabaseHandles[slot] == 0 && open) OpenSlot(this, slot);
+    CurrentSlot = static_cast<uint16_t>(slot);
+    return 1;
+  }, 0);
 }
 
 int KavelCollection::MakeDatabaseAvailable(const plat::TIMEDATE* replica_id) {
-  if (!replica_id) return 0;
-  if (FindSlot(this, replica_id) >= 0) return 1;
-  if (DatabaseCount >= kCollectionDatabases) return 0;
-  const int slot = DatabaseCount;
-  ReplicaIDs[slot] = *replica_id;
-  DatabaseHandles[slot] = 0;
-  ServerTexts[slot] = PathTexts[slot] = nullptr;
-  CurrentSlot = static_cast<uint16_t>(slot);
-  DatabaseCount += 1;
-  return 1;
+  return Guarded(this, [&]() -> int {
+    if (!replica_id) return 0;
+    if (FindSlot(this, replica_id) >= 0) return 1;
+    if (DatabaseCount >= kCollectionDatabases) return 0;
+    const int slot = DatabaseCount;
+    ReplicaIDs[slot] = *replica_id;
+    DatabaseHandles[slot] = 0;
+    ServerTexts[slot] = PathTexts[slot] = nullptr;
+    CurrentSlot = static_cast<uint16_t>(slot);
+    DatabaseCount += 1;
+    return 1;
+  }, 0);
 }
 
 void KavelCollection::OpenAllDatabases() {
-  for (int slot = 0; slot < SlotsInUse(this); ++slot) {
-    if (DatabaseHandles[slot]) continue;
-    bool located = false;
-    if (!BuildSlotPath(this, slot, &located)) break;
-    plat::DBHANDLE db = 0;
-    if (OpenDatabaseByName(Session, "", Session->ScratchText2, &db) != 0) db = 0;
-    DatabaseHandles[slot] = db;
-  }
+  Guarded(this, [&] {
+    for (int slot = 0; slot < SlotsInUse(this); ++slot) {
+      if (DatabaseHandles[slot]) continue;
+      bool located = false;
+      if (!BuildSlotPath(this, slot, &located)) break;
+      plat::DBHANDLE db = 0;
+      if (OpenDatabaseByName(Session, "", Session->ScratchText2, &db) != 0) db = 0;
+      DatabaseHandles[slot] = db;
+    }
+  });
 }
 
 void KavelCollection::CloseAllDatabases() {
-  for (int slot = 0; slot < SlotsInUse(this); ++slot) {
-    FreeFormCache(&FormCaches[slot]);
-    if (DatabaseHandles[slot]) plat::DbClose(DatabaseHandles[slot]);
-    DatabaseHandles[slot] = 0;
-  }
-  CurrentSlot = 0;
+  Guarded(this, [&] {
+    for (int slot = 0; slot < SlotsInUse(this); ++slot) {
+      FreeFormCache(&FormCaches[slot]);
+      if (DatabaseHandles[slot]) plat::DbClose(DatabaseHandles[slot]);
+      DatabaseHandles[slot] = 0;
+    }
+    CurrentSlot = 0;
+  });
 }
 
 void KavelCollection::ReopenAllDatabasesInThread() {
-  for (int slot = 0; slot < SlotsInUse(this); ++slot) {
-    SavedHandles[slot] = DatabaseHandles[slot];
-    if (!DatabaseHandles[slot]) continue;
-    plat::DBHANDLE reopened = 0;
-    DatabaseHandles[slot] = plat::DbReopen(SavedHandles[slot], &reopened) == 0 ? reopened : 0;
-  }
+  Guarded(this, [&] {
+    for (int slot = 0; slot < SlotsInUse(this); ++slot) {
+      SavedHandles[slot] = DatabaseHandles[slot];
+      if (!DatabaseHandles[slot]) continue;
+      plat::DBHANDLE reopened = 0;
+      DatabaseHandles[slot] = plat::DbReopen(SavedHandles[slot], &reopened) == 0 ? reopened : 0;
+    }
+  });
 }
 
 void KavelCollection::CloseAllDatabasesInThread() {
-  for (int slot = 0; slot < SlotsInUse(this); ++slot) {
-    if (!DatabaseHandles[slot] && !SavedHandles[slot]) continue;
-    if (DatabaseHandles[slot]) plat::DbClose(DatabaseHandles[slot]);
-    DatabaseHandles[slot] = SavedHandles[slot];
-    SavedHandles[slot] = 0;
-  }
+  Guarded(this, [&] {
+    for (int slot = 0; slot < SlotsInUse(this); ++slot) {
+      if (!DatabaseHandles[slot] && !SavedHandles[slot]) continue;
+      if (DatabaseHandles[slot]) plat::DbClose(DatabaseHandles[slot]);
+      DatabaseHandles[slot] = SavedHandles[slot];
+      SavedHandles[slot] = 0;
+    }
+  });
 }

@@ -56,35 +56,49 @@ uint16_t LengthOf(const char* text) {
 
 }  // namespace
 
-void KavelCollection::SetActOnText(ActOnTextHandler handler) { ActOnText = handler; }
+void KavelCollection::SetActOnText(ActOnTextHandler handler) {
+  Guarded(this, [&] {
+    ActOnText = handler;
+  });
+}
 
 uint16_t KavelCollection::RaiseActOnText(char* text, uint16_t length) {
-  if (ActOnText) ActOnText(this, text, length);
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    if (ActOnText) ActOnText(this, text, length);
+    return 0;
+  });
 }
 
 void KavelCollection::RaiseActOnResult(KavelRTItem* item) {
-  if (item && ActOnResult) ActOnResult(this, item);
+  Guarded(this, [&] {
+    if (item && ActOnResult) ActOnResult(this, item);
+  });
 }
 
 void KavelCollection::RaiseQueryExportNames(char* text1, char* text2, char* text3) {
-  if (QueryExportNames) QueryExportNames(this, text1, text2, text3);
+  Guarded(this, [&] {
+    if (QueryExportNames) QueryExportNames(this, text1, text2, text3);
+  });
 }
 
 void KavelCollection::RaiseQueryLinkData(const char*, uint16_t, uint16_t link_kind, char* replica_text,
                                          char* view_unid_text, char* note_unid_text, char* text1,
                                          char* text2, char* text3) {
-  if (!QueryLinkData) return;
-  const plat::TIMEDATE replica_id = ReplicaFromLinkText(replica_text);
-  const plat::UNIVERSALNOTEID view_unid = UnidFromLinkText(view_unid_text);
-  const plat::UNIVERSALNOTEID note_unid = UnidFromLinkText(note_unid_text);
-  QueryLinkData(this, link_kind, replica_text, LengthOf(replica_text), replica_id, view_unid, note_unid,
-                text1, LengthOf(text1), text2, LengthOf(text2), text3, LengthOf(text3));
+  Guarded(this, [&] {
+    if (!QueryLinkData) return;
+    const plat::TIMEDATE replica_id = ReplicaFromLinkText(replica_text);
+    const plat::UNIVERSALNOTEID view_unid = UnidFromLinkText(view_unid_text);
+    const plat::UNIVERSALNOTEID note_unid = UnidFromLinkText(note_unid_text);
+    QueryLinkData(this, link_kind, replica_text, LengthOf(replica_text), replica_id, view_unid, note_unid,
+                  text1, LengthOf(text1), text2, LengthOf(text2), text3, LengthOf(text3));
+  });
 }
 
 uint16_t KavelCollection::ActOnTextDefault(void* object, char* text, uint16_t length) {
-  auto* collection = static_cast<KavelCollection*>(object);
-  if (collection && collection->Session && text)
-    collection->Session->CopyToCachedStuff(length, "ActOnText", text, 0);
-  return 0;
+  return Guarded(static_cast<KavelCollection*>(nullptr), [&]() -> uint16_t {
+    auto* collection = static_cast<KavelCollection*>(object);
+    if (collection && collection->Session && text)
+      collection->Session->CopyToCachedStuff(length, "ActOnText", text, 0);
+    return 0;
+  });
 }

@@ -129,101 +129,115 @@ int AddSingle(KavelCollection* c, const plat::TIMEDATE& replica_id, const plat::
 
 unsigned long KavelCollection::AddByFormula(const char* server, const char* database, const char* formula,
                                             const char* properties) {
-  if (!Given(database)) return 0;
-  return Select(this, server, database, Given(formula) ? formula : kSelectAll, nullptr, nullptr, 0, properties,
-                true);
+  return Guarded(this, [&]() -> unsigned long {
+    if (!Given(database)) return 0;
+    return Select(this, server, database, Given(formula) ? formula : kSelectAll, nullptr, nullptr, 0, properties,
+                  true);
+  }, 0);
 }
 
 unsigned long KavelCollection::AddByFTSearch(const char* server, const char* database, const char* query,
                                              const char* properties) {
-  if (!Given(database) || !Given(query)) return 0;
-  return Select(this, server, database, query, nullptr, nullptr, 1, properties, true);
+  return Guarded(this, [&]() -> unsigned long {
+    if (!Given(database) || !Given(query)) return 0;
+    return Select(this, server, database, query, nullptr, nullptr, 1, properties, true);
+  }, 0);
 }
 
 unsigned long KavelCollection::AddByView(const char* server, const char* database, const char* view,
                                          const char* key, const char* properties) {
-  if (!Given(database) || !Given(view)) return 0;
-  const bool full_text = strlen(view) >= 4 && strncasecmp(view, "FT:", 3) == 0;
-  const char* text = full_text ? view + 3 : view;
-  plat::NOTEID thread_id = 0;
-  const char* selection_key = Given(key) ? key : nullptr;
-  if (key && strlen(key) > 3 && strncasecmp(key, "ID:", 3) == 0) {
-    const char* digits = key[3] == 'N' ? key + 5 : key + 3;
-    thread_id = static_cast<plat::NOTEID>(strtoul(digits, nullptr, 16));
-    selection_key = "<Thread>";
-  }
-  return Select(this, server, database, text, selection_key, thread_id ? &thread_id : nullptr, full_text ? 1 : 0,
-                properties, false);
+  return Guarded(this, [&]() -> unsigned long {
+    if (!Given(database) || !Given(view)) return 0;
+    const bool full_text = strlen(view) >= 4 && strncasecmp(view, "FT:", 3) == 0;
+    const char* text = full_text ? view + 3 : view;
+    plat::NOTEID thread_id = 0;
+    const char* selection_key = Given(key) ? key : nullptr;
+    if (key && strlen(key) > 3 && strncasecmp(key, "ID:", 3) == 0) {
+      const char* digits = key[3] == 'N' ? key + 5 : key + 3;
+      thread_id = static_cast<plat::NOTEID>(strtoul(digits, nullptr, 16));
+      selection_key = "<Thread>";
+    }
+    return Select(this, server, database, text, selection_key, thread_id ? &thread_id : nullptr, full_text ? 1 : 0,
+                  properties, false);
+  }, 0);
 }
 
 unsigned long KavelCollection::AddByFormulaInternal(unsigned int db, const char* formula, const char* properties) {
-  if (!db) return 0;
-  ApplyMaxToAdd(this, properties);
-  plat::TIMEDATE replica_id{};
-  if (!RegisterDatabase(this, db, &replica_id)) return 0;
-  const uint32_t before = Count;
-  KeepStatus(this, AddNotesBySelection(Session, this, db, Given(formula) ? formula : kSelectAll, nullptr, nullptr, 0,
-                                       properties));
-  if (Count != before && DatabaseHandles[CurrentSlot] == 0) DatabaseHandles[CurrentSlot] = db;
-  return Count - before;
+  return Guarded(this, [&]() -> unsigned long {
+    if (!db) return 0;
+    ApplyMaxToAdd(this, properties);
+    plat::TIMEDATE replica_id{};
+    if (!RegisterDatabase(this, db, &replica_id)) return 0;
+    const uint32_t before = Count;
+    KeepStatus(this, AddNotesBySelection(Session, this, db, Given(formula) ? formula : kSelectAll, nullptr, nullptr, 0,
+                                         properties));
+    if (Count != before && DatabaseHandles[CurrentSlot] == 0) DatabaseHandles[CurrentSlot] = db;
+    return Count - before;
+  }, 0);
 }
 
 int KavelCollection::AddDoc(const char* server, const char* database, const char* document_id) {
-  if (!Given(database) || !Given(document_id)) return 0;
-  plat::TIMEDATE replica_id{};
-  plat::DBHANDLE db = OpenAndRegister(this, server, database, &replica_id, true);
-  if (!db) return 0;
-  plat::UNIVERSALNOTEID unid{};
-  bool have_unid = false;
-  if (strlen(document_id) == 32) {
-    have_unid = ParseUNIDText(&unid, document_id, 0, 0, 0) != 0;
-  } else {
-    plat::NOTEHANDLE note = 0;
-    if (plat::NoteOpen(db, ParseNoteIDText(document_id), 0, &note) == 0) {
-      have_unid = ReadNoteUNID(note, &unid);
-      plat::NoteClose(note);
+  return Guarded(this, [&]() -> int {
+    if (!Given(database) || !Given(document_id)) return 0;
+    plat::TIMEDATE replica_id{};
+    plat::DBHANDLE db = OpenAndRegister(this, server, database, &replica_id, true);
+    if (!db) return 0;
+    plat::UNIVERSALNOTEID unid{};
+    bool have_unid = false;
+    if (strlen(document_id) == 32) {
+      have_unid = ParseUNIDText(&unid, document_id, 0, 0, 0) != 0;
+    } else {
+      plat::NOTEHANDLE note = 0;
+      if (plat::NoteOpen(db, ParseNoteIDText(document_id), 0, &note) == 0) {
+        have_unid = ReadNoteUNID(note, &unid);
+        plat::NoteClose(note);
+      }
     }
-  }
-  const int added = have_unid ? AddSingle(this, replica_id, unid) : 0;
-  plat::DbClose(db);
-  return added;
+    const int added = have_unid ? AddSingle(this, replica_id, unid) : 0;
+    plat::DbClose(db);
+    return added;
+  }, 0);
 }
 
 int KavelCollection::AddDocBackend(unsigned int note) {
-  if (!note) {
-    Status = Error = kStatusNoNoteGiven;
-    return 0;
-  }
-  plat::DBHANDLE db = 0;
-  plat::UNIVERSALNOTEID unid{};
-  plat::TIMEDATE replica_id{};
-  if (plat::NoteGetHeader(note, plat::NOTE_DB, &db) != 0 || !RegisterDatabase(this, db, &replica_id) ||
-      !ReadNoteUNID(note, &unid))
-    return 0;
-  return AddSingle(this, replica_id, unid);
+  return Guarded(this, [&]() -> int {
+    if (!note) {
+      Status = Error = kStatusNoNoteGiven;
+      return 0;
+    }
+    plat::DBHANDLE db = 0;
+    plat::UNIVERSALNOTEID unid{};
+    plat::TIMEDATE replica_id{};
+    if (plat::NoteGetHeader(note, plat::NOTE_DB, &db) != 0 || !RegisterDatabase(this, db, &replica_id) ||
+        !ReadNoteUNID(note, &unid))
+      return 0;
+    return AddSingle(this, replica_id, unid);
+  }, 0);
 }
 
 unsigned long KavelCollection::AddIDTable(unsigned int db, unsigned int id_table) {
-  if (!db) return 0;
-  plat::DBHANDLE walk_db = 0;
-  if (plat::DbReopen(db, &walk_db) != 0) return 0;
-  plat::TIMEDATE replica_id{};
-  const uint32_t before = Count;
-  if (!RegisterDatabase(this, walk_db, &replica_id) || !id_table) {
+  return Guarded(this, [&]() -> unsigned long {
+    if (!db) return 0;
+    plat::DBHANDLE walk_db = 0;
+    if (plat::DbReopen(db, &walk_db) != 0) return 0;
+    plat::TIMEDATE replica_id{};
+    const uint32_t before = Count;
+    if (!RegisterDatabase(this, walk_db, &replica_id) || !id_table) {
+      plat::DbClose(walk_db);
+      return 0;
+    }
+    plat::NOTEID id = 0;
+    for (bool first = true; plat::IdScan(id_table, first, &id); first = false) {
+      plat::NOTEHANDLE note = 0;
+      if (plat::NoteOpen(walk_db, id, 0, &note) != 0) break;
+      plat::UNIVERSALNOTEID unid{};
+      const bool have_unid = ReadNoteUNID(note, &unid);
+      plat::NoteClose(note);
+      if (have_unid) AddSingle(this, replica_id, unid);
+    }
     plat::DbClose(walk_db);
-    return 0;
-  }
-  plat::NOTEID id = 0;
-  for (bool first = true; plat::IdScan(id_table, first, &id); first = false) {
-    plat::NOTEHANDLE note = 0;
-    if (plat::NoteOpen(walk_db, id, 0, &note) != 0) break;
-    plat::UNIVERSALNOTEID unid{};
-    const bool have_unid = ReadNoteUNID(note, &unid);
-    plat::NoteClose(note);
-    if (have_unid) AddSingle(this, replica_id, unid);
-  }
-  plat::DbClose(walk_db);
-  return Count - before;
+    return Count - before;
+  }, 0);
 }
 
 namespace {
@@ -279,14 +293,16 @@ void FollowLinks(LinkWalk& walk, kavel_collection* from, plat::NOTEHANDLE note) 
 }  // namespace
 
 unsigned long KavelCollection::AddLinked(const char* /*properties*/) {
-  if (Count >= MaxDocs || !FirstNode) return 0;
-  LinkWalk walk{this, Count};
-  for (kavel_collection* node = FirstNode; node && walk.Room(); node = node->next) {
-    if (!GetAvailableDatabase(&node->key.replica_id, 1) || DatabaseHandles[CurrentSlot] == 0) continue;
-    plat::NOTEHANDLE note = 0;
-    if (plat::NoteOpenByUNID(DatabaseHandles[CurrentSlot], &node->key.note_unid, 0, &note) != 0) continue;
-    FollowLinks(walk, node, note);
-    plat::NoteClose(note);
-  }
-  return Count - walk.start;
+  return Guarded(this, [&]() -> unsigned long {
+    if (Count >= MaxDocs || !FirstNode) return 0;
+    LinkWalk walk{this, Count};
+    for (kavel_collection* node = FirstNode; node && walk.Room(); node = node->next) {
+      if (!GetAvailableDatabase(&node->key.replica_id, 1) || DatabaseHandles[CurrentSlot] == 0) continue;
+      plat::NOTEHANDLE note = 0;
+      if (plat::NoteOpenByUNID(DatabaseHandles[CurrentSlot], &node->key.note_unid, 0, &note) != 0) continue;
+      FollowLinks(walk, node, note);
+      plat::NoteClose(note);
+    }
+    return Count - walk.start;
+  }, 0);
 }

@@ -47,22 +47,28 @@ char* DocumentAsJSON(KavelCollection* c, const plat::UNIVERSALNOTEID& unid, cons
 }  // namespace
 
 char* KavelCollection::GetFirstDoc(const char* item_list, const char* properties, uint16_t length) {
-  if (!FirstNode) return nullptr;
-  return DocumentAsJSON(this, FirstNode->key.note_unid, item_list, properties, length);
+  return Guarded(this, [&]() -> char* {
+    if (!FirstNode) return nullptr;
+    return DocumentAsJSON(this, FirstNode->key.note_unid, item_list, properties, length);
+  }, nullptr);
 }
 
 char* KavelCollection::GetDocByUNID(const char* unid_text, const char* item_list, const char* properties,
                                     uint16_t length) {
-  kavel_collection* node = NodeOfText(this, unid_text);
-  if (!node) return nullptr;
-  return DocumentAsJSON(this, node->key.note_unid, item_list, properties, length);
+  return Guarded(this, [&]() -> char* {
+    kavel_collection* node = NodeOfText(this, unid_text);
+    if (!node) return nullptr;
+    return DocumentAsJSON(this, node->key.note_unid, item_list, properties, length);
+  }, nullptr);
 }
 
 char* KavelCollection::GetNextDoc(const char* unid_text, const char* item_list, const char* properties,
                                   uint16_t length) {
-  kavel_collection* node = NodeOfText(this, unid_text);
-  if (!node) return nullptr;
-  kavel_collection* next = kavel_collection::GetNext(node, 0, 1);
-  if (!next) return nullptr;
-  return DocumentAsJSON(this, next->key.note_unid, item_list, properties, length);
+  return Guarded(this, [&]() -> char* {
+    kavel_collection* node = NodeOfText(this, unid_text);
+    if (!node) return nullptr;
+    kavel_collection* next = kavel_collection::GetNext(node, 0, 1);
+    if (!next) return nullptr;
+    return DocumentAsJSON(this, next->key.note_unid, item_list, properties, length);
+  }, nullptr);
 }

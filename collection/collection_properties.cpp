@@ -51,20 +51,24 @@ uint32_t WholeNumber(double value) {
 }  // namespace
 
 double KavelCollection::GetPropertyNumber(const char* name) {
-  const collection_property* row = FindProperty(name);
-  return row ? static_cast<double>(this->*(row->field)) : 0.0;
+  return Guarded(this, [&]() -> double {
+    const collection_property* row = FindProperty(name);
+    return row ? static_cast<double>(this->*(row->field)) : 0.0;
+  }, 0);
 }
 
 uint16_t KavelCollection::SetPropertyNumber(const char* name, double value) {
-  const collection_property* row = FindProperty(name);
-  if (!row) return 0;
-  if (row->read_only) {
-    snprintf(Session->ReturnArea, kReturnAreaSize, "%s: Unable to set read-only property '%s'",
-             Session->ProductName, row->name);
-    ShowStatusMessage(Session->ReturnArea);
-    return kStatusReadOnlyProperty;
-  }
-  this->*(row->field) = WholeNumber(value);
-  if (row->id == kPropMaxToAdd) ApplyMaxDocsLimit(this);
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    const collection_property* row = FindProperty(name);
+    if (!row) return 0;
+    if (row->read_only) {
+      snprintf(Session->ReturnArea, kReturnAreaSize, "%s: Unable to set read-only property '%s'",
+               Session->ProductName, row->name);
+      ShowStatusMessage(Session->ReturnArea);
+      return kStatusReadOnlyProperty;
+    }
+    this->*(row->field) = WholeNumber(value);
+    if (row->id == kPropMaxToAdd) ApplyMaxDocsLimit(this);
+    return 0;
+  });
 }

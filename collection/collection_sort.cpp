@@ -185,26 +185,28 @@ void RebuildNodeList(KavelCollection* c, const sort_rule& title_rule) {
 
 uint32_t KavelCollection::SortCollection(const char* title, const char* category,
                                          const char* category2, const char* properties) {
-  SetTitleAndCats(title, category, category2, properties);
-  if (Status != 0) return 0;
-  char scratch[kOptionValueMax + 1];
-  if (properties && GetOptionValue(properties, "Sort=", scratch) && CompareAsciiNoCase(scratch, "Yes") != 0)
-    return 1;
-  sort_rules rules;
-  rules.title = ReadRule(properties, "TitleSort=", scratch);
-  rules.category1 = ReadRule(properties, "Cat1Sort=", scratch);
-  rules.category2 = ReadRule(properties, "Cat2Sort=", scratch);
-  if (FirstCategory) {
-    SortCategories(this, rules);
-    if (!rules.title.skip) {
-      for (collection_category* c = FirstCategory; c; c = c->next) SortCategoryDocuments(c, rules.title);
+  return Guarded(this, [&]() -> uint32_t {
+    SetTitleAndCats(title, category, category2, properties);
+    if (Status != 0) return 0;
+    char scratch[kOptionValueMax + 1];
+    if (properties && GetOptionValue(properties, "Sort=", scratch) && CompareAsciiNoCase(scratch, "Yes") != 0)
+      return 1;
+    sort_rules rules;
+    rules.title = ReadRule(properties, "TitleSort=", scratch);
+    rules.category1 = ReadRule(properties, "Cat1Sort=", scratch);
+    rules.category2 = ReadRule(properties, "Cat2Sort=", scratch);
+    if (FirstCategory) {
+      SortCategories(this, rules);
+      if (!rules.title.skip) {
+        for (collection_category* c = FirstCategory; c; c = c->next) SortCategoryDocuments(c, rules.title);
+      }
+      RebuildNodeList(this, rules.title);
+    } else {
+      auto next = [](kavel_collection* x) -> kavel_collection*& { return x->next; };
+      FirstNode = SortList(FirstNode, next, TitleBefore(rules.title));
+      LastNode = LastOf(FirstNode, next);
     }
-    RebuildNodeList(this, rules.title);
-  } else {
-    auto next = [](kavel_collection* x) -> kavel_collection*& { return x->next; };
-    FirstNode = SortList(FirstNode, next, TitleBefore(rules.title));
-    LastNode = LastOf(FirstNode, next);
-  }
-  ResetNodeIndex(this);
-  return 1;
+    ResetNodeIndex(this);
+    return 1;
+  }, 0);
 }

@@ -77,77 +77,85 @@ void CountElement(const cJSON* element, const char* item, bool skip_invalid, tal
 }  // namespace
 
 uint32_t KavelDatabase::AddDocsWithJSON(const char* source_type, const char* source, const char* properties) {
-  const int kind = SourceKind(source_type);
-  if (kind == kInvalidSource) return 0;
-  Status = 0;
-  if (!Handle) return 0;
-  PreparePackage(Session, properties);
-  if (!Imports(kind)) return 0;
-  char key[kKeyMaxAdd + 1];
-  uint32_t count = 0;
-  AddDocsFromJSON(Session, Handle, static_cast<uint16_t>(kind), source, KeyOption(properties, key, kKeyMaxAdd),
-                  properties, &count, nullptr);
-  return count;
+  return Guarded(this, [&]() -> uint32_t {
+    const int kind = SourceKind(source_type);
+    if (kind == kInvalidSource) return 0;
+    Status = 0;
+    if (!Handle) return 0;
+    PreparePackage(Session, properties);
+    if (!Imports(kind)) return 0;
+    char key[kKeyMaxAdd + 1];
+    uint32_t count = 0;
+    AddDocsFromJSON(Session, Handle, static_cast<uint16_t>(kind), source, KeyOption(properties, key, kKeyMaxAdd),
+                    properties, &count, nullptr);
+    return count;
+  }, 0);
 }
 
 int KavelDatabase::AddViewWithJSON(const char* view_name, const char* source_type, const char* source,
                                    const char* properties) {
-  const int kind = SourceKind(source_type);
-  if (kind == kInvalidSource || !source || !*source) return 0;
-  Status = 0;
-  if (!Handle) return 0;
-  PreparePackage(Session, properties);
-  if (!Imports(kind)) return 0;
-  cJSON* tree = cJSON_Parse(source);
-  if (!tree) return 0;
-  char name[kViewTitleMax + 1] = {};
-  if (!properties || !GetOptionValueN(properties, "ViewTitle=", name, kViewTitleMax))
-    snprintf(name, sizeof name, "%s", view_name ? view_name : "");
-  Status = AddViewFromJSON(Session, Handle, name, tree, properties);
-  cJSON_Delete(tree);
-  return Status == 0 ? 1 : 0;
+  return Guarded(this, [&]() -> int {
+    const int kind = SourceKind(source_type);
+    if (kind == kInvalidSource || !source || !*source) return 0;
+    Status = 0;
+    if (!Handle) return 0;
+    PreparePackage(Session, properties);
+    if (!Imports(kind)) return 0;
+    cJSON* tree = cJSON_Parse(source);
+    if (!tree) return 0;
+    char name[kViewTitleMax + 1] = {};
+    if (!properties || !GetOptionValueN(properties, "ViewTitle=", name, kViewTitleMax))
+      snprintf(name, sizeof name, "%s", view_name ? view_name : "");
+    Status = AddViewFromJSON(Session, Handle, name, tree, properties);
+    cJSON_Delete(tree);
+    return Status == 0 ? 1 : 0;
+  }, 0);
 }
 
 uint16_t KavelDatabase::UpdateWithJSON(const char* source_type, const char* source, const char* properties) {
-  const int kind = SourceKind(source_type);
-  if (kind == kInvalidSource) return kStatusBadArgument;
-  Status = 0;
-  if (!Handle) {
-    plat::DBHANDLE db = 0;
-    const plat::STATUS status = OpenDatabaseByName(Session, Server, Path, &db);
-    if (status != 0) return static_cast<uint16_t>(status);
-    Handle = db;
-  }
-  PreparePackage(Session, properties);
-  if (!Imports(kind)) return 0;
-  char key[kKeyMaxUpdate + 1];
-  return UpdateDocsFromJSON(Session, Handle, static_cast<uint16_t>(kind), source,
-                            KeyOption(properties, key, kKeyMaxUpdate), properties, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    const int kind = SourceKind(source_type);
+    if (kind == kInvalidSource) return kStatusBadArgument;
+    Status = 0;
+    if (!Handle) {
+      plat::DBHANDLE db = 0;
+      const plat::STATUS status = OpenDatabaseByName(Session, Server, Path, &db);
+      if (status != 0) return static_cast<uint16_t>(status);
+      Handle = db;
+    }
+    PreparePackage(Session, properties);
+    if (!Imports(kind)) return 0;
+    char key[kKeyMaxUpdate + 1];
+    return UpdateDocsFromJSON(Session, Handle, static_cast<uint16_t>(kind), source,
+                              KeyOption(properties, key, kKeyMaxUpdate), properties, nullptr);
+  });
 }
 
 uint32_t KavelDatabase::CalculateFromJSON(const char* source_type, const char* source, const char* item,
                                           double* sum, double* average, double* maximum, double* minimum,
                                           const char* properties) {
-  if (source_type && SourceKind(source_type) == kInvalidSource) return kStatusBadArgument;
-  for (double* out : {sum, average, maximum, minimum})
-    if (out) *out = 0;
-  cJSON* tree = source ? cJSON_Parse(source) : nullptr;
-  if (!tree) return 0;
-  char scratch[kOptionValueMax + 1];
-  const bool skip_invalid = GetOptionYesNo(properties, "SkipInvalid=", scratch, 0) != 0;
-  tally t;
-  if (cJSON_IsArray(tree) && cJSON_IsObject(tree->child)) {
-    for (const cJSON* element = tree->child; element; element = element->next)
-      CountElement(element, item, skip_invalid, &t);
-  } else if (cJSON_IsObject(tree)) {
-    CountElement(tree, item, skip_invalid, &t);
-  }
-  cJSON_Delete(tree);
-  if (sum) *sum = t.sum;
-  if (average && t.count) *average = t.sum / t.count;
-  if (t.count) {
-    if (maximum) *maximum = t.maximum;
-    if (minimum) *minimum = t.minimum;
-  }
-  return t.count;
+  return Guarded(this, [&]() -> uint32_t {
+    if (source_type && SourceKind(source_type) == kInvalidSource) return kStatusBadArgument;
+    for (double* out : {sum, average, maximum, minimum})
+      if (out) *out = 0;
+    cJSON* tree = source ? cJSON_Parse(source) : nullptr;
+    if (!tree) return 0;
+    char scratch[kOptionValueMax + 1];
+    const bool skip_invalid = GetOptionYesNo(properties, "SkipInvalid=", scratch, 0) != 0;
+    tally t;
+    if (cJSON_IsArray(tree) && cJSON_IsObject(tree->child)) {
+      for (const cJSON* element = tree->child; element; element = element->next)
+        CountElement(element, item, skip_invalid, &t);
+    } else if (cJSON_IsObject(tree)) {
+      CountElement(tree, item, skip_invalid, &t);
+    }
+    cJSON_Delete(tree);
+    if (sum) *sum = t.sum;
+    if (average && t.count) *average = t.sum / t.count;
+    if (t.count) {
+      if (maximum) *maximum = t.maximum;
+      if (minimum) *minimum = t.minimum;
+    }
+    return t.count;
+  }, 0);
 }

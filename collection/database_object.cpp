@@ -72,49 +72,69 @@ KavelDatabase::~KavelDatabase() {
 }
 
 uint16_t KavelDatabase::OpenNote(plat::UNIVERSALNOTEID* unid) {
-  if (!CurrentDocument) {
-    CurrentDocument = new (std::nothrow) KavelDocument(Session, this, unid);
-    if (!CurrentDocument) return kStatusOutOfMemory;
-  } else {
-    CurrentDocument->OpenNote(unid);
-  }
-  return CurrentDocument->NoteHandle ? 0 : CurrentDocument->Status;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!CurrentDocument) {
+      CurrentDocument = new (std::nothrow) KavelDocument(Session, this, unid);
+      if (!CurrentDocument) return kStatusOutOfMemory;
+    } else {
+      CurrentDocument->OpenNote(unid);
+    }
+    return CurrentDocument->NoteHandle ? 0 : CurrentDocument->Status;
+  });
 }
 
 uint16_t KavelDatabase::CloseNote() {
-  delete CurrentDocument;
-  CurrentDocument = nullptr;
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    delete CurrentDocument;
+    CurrentDocument = nullptr;
+    return 0;
+  });
 }
 
-uint32_t KavelDatabase::CurrentNoteHandle() { return CurrentDocument ? CurrentDocument->NoteHandle : 0; }
+uint32_t KavelDatabase::CurrentNoteHandle() {
+  return Guarded(this, [&]() -> uint32_t {
+    return CurrentDocument ? CurrentDocument->NoteHandle : 0;
+  }, 0);
+}
 
 uint16_t KavelDatabase::GetPropertyText(const char* name, char* buffer, uint16_t size) {
-  if (buffer && size) buffer[0] = '\0';
-  if (!Handle) return 0;
-  const object_property* row = FindObjectProperty(kDatabaseProperties, name);
-  if (!row) return 0;
-  Session->ReturnArea[0] = '\0';
-  Session->ReturnLength = 0;
-  switch (row->id) {
-    case kPropDefaultForm: {
-      char form[kFormNameSize] = {};
-      if (GetDefaultFormName(Handle, form) == 0) CopyCut(Session->ReturnArea, kReturnAreaSize, form);
-      break;
+  return Guarded(this, [&]() -> uint16_t {
+    if (buffer && size) buffer[0] = '\0';
+    if (!Handle) return 0;
+    const object_property* row = FindObjectProperty(kDatabaseProperties, name);
+    if (!row) return 0;
+    Session->ReturnArea[0] = '\0';
+    Session->ReturnLength = 0;
+    switch (row->id) {
+      case kPropDefaultForm: {
+        char form[kFormNameSize] = {};
+        if (GetDefaultFormName(Handle, form) == 0) CopyCut(Session->ReturnArea, kReturnAreaSize, form);
+        break;
+      }
+      case kPropFilePath: CopyCut(Session->ReturnArea, kReturnAreaSize, Path); break;
+      case kPropServer: CopyCut(Session->ReturnArea, kReturnAreaSize, Server); break;
+      case kPropTitle: TitleText(Session, Handle); break;
+      default: break;
     }
-    case kPropFilePath: CopyCut(Session->ReturnArea, kReturnAreaSize, Path); break;
-    case kPropServer: CopyCut(Session->ReturnArea, kReturnAreaSize, Server); break;
-    case kPropTitle: TitleText(Session, Handle); break;
-    default: break;
-  }
-  return AnswerPropertyText(Session, buffer, size);
+    return AnswerPropertyText(Session, buffer, size);
+  });
 }
 
 int KavelDatabase::SetPropertyText(const char* name, const char* value, uint16_t) {
-  if (!Handle) return 0;
-  return SetObjectPropertyText(Session, kDatabaseProperties, name, value);
+  return Guarded(this, [&]() -> int {
+    if (!Handle) return 0;
+    return SetObjectPropertyText(Session, kDatabaseProperties, name, value);
+  }, 0);
 }
 
-double KavelDatabase::GetPropertyNumber(const char*) { return 0.0; }
+double KavelDatabase::GetPropertyNumber(const char*) {
+  return Guarded(this, [&]() -> double {
+    return 0.0;
+  }, 0);
+}
 
-uint16_t KavelDatabase::SetPropertyNumber(const char*, double) { return Handle ? 0 : kStatusBadArgument; }
+uint16_t KavelDatabase::SetPropertyNumber(const char*, double) {
+  return Guarded(this, [&]() -> uint16_t {
+    return Handle ? 0 : kStatusBadArgument;
+  });
+}

@@ -121,58 +121,72 @@ uint16_t FillFileResource(KavelRTItem* item, const char* server, const char* dat
 
 KavelRTItem* RAZAviZiredod::CreateDesignElement(const char* kind_name, const char* server, const char* database,
                                                 char* name, const char* properties) {
-  auto* item = new (std::nothrow) KavelRTItem(this);
-  if (!item) return nullptr;
-  element_request request{};
-  ReadRequest(properties, &request);
-  char scratch[kOptionValueMax + 1];
-  if (name && GetOptionYesNo(properties, "URLEncode=", scratch, 0)) URLEncodeName(name);
-  const element_kind* kind = FindElementKind(kind_name);
-  uint16_t status = kind && name ? 0 : kStatusNoNote;
-  const bool fill_file = kind && kind->kind == element::file_resource && request.has_source();
-  if (status == 0 && fill_file) status = CheckFileSource(request.source);
-  if (status == 0)
-    status = CreateDesignElementInternal(this, kind->name, server, database, name, kind->pattern,
-                                         kind->content_item, request.overwrite ? 1 : 0, properties);
-  if (status == 0 && kind->kind != element::file_resource) {
-    status = (item->*(kind->connect))(server, database, name, nullptr);
-    if (status == 0 && kind->kind == element::image_resource && request.has_source() && item->IsConnected)
-      FillImageResource(item, name, request);
-  }
-  if (status == 0 && fill_file) status = FillFileResource(item, server, database, name, request);
-  if (status != 0) {
-    delete item;
-    return nullptr;
-  }
-  return item;
+  return Guarded(this, [&]() -> KavelRTItem* {
+    auto* item = new (std::nothrow) KavelRTItem(this);
+    if (!item) return nullptr;
+    element_request request{};
+    ReadRequest(properties, &request);
+    char scratch[kOptionValueMax + 1];
+    if (name && GetOptionYesNo(properties, "URLEncode=", scratch, 0)) URLEncodeName(name);
+    const element_kind* kind = FindElementKind(kind_name);
+    uint16_t status = kind && name ? 0 : kStatusNoNote;
+    const bool fill_file = kind && kind->kind == element::file_resource && request.has_source();
+    if (status == 0 && fill_file) status = CheckFileSource(request.source);
+    if (status == 0)
+      status = CreateDesignElementInternal(this, kind->name, server, database, name, kind->pattern,
+                                           kind->content_item, request.overwrite ? 1 : 0, properties);
+    if (status == 0 && kind->kind != element::file_resource) {
+      status = (item->*(kind->connect))(server, database, name, nullptr);
+      if (status == 0 && kind->kind == element::image_resource && request.has_source() && item->IsConnected)
+        FillImageResource(item, name, request);
+    }
+    if (status == 0 && fill_file) status = FillFileResource(item, server, database, name, request);
+    if (status != 0) {
+      delete item;
+      return nullptr;
+    }
+    return item;
+  }, nullptr);
 }
 
 KavelRTItem* RAZAviZiredod::CreateForm(const char* server, const char* database, char* name,
                                        const char* properties) {
-  return CreateDesignElement("Form", server, database, name, properties);
+  return Guarded(this, [&]() -> KavelRTItem* {
+    return CreateDesignElement("Form", server, database, name, properties);
+  }, nullptr);
 }
 
 KavelRTItem* RAZAviZiredod::CreateSubform(const char* server, const char* database, char* name,
                                           const char* properties) {
-  return CreateDesignElement("Subform", server, database, name, properties);
+  return Guarded(this, [&]() -> KavelRTItem* {
+    return CreateDesignElement("Subform", server, database, name, properties);
+  }, nullptr);
 }
 
 KavelRTItem* RAZAviZiredod::CreatePage(const char* server, const char* database, char* name,
                                        const char* properties) {
-  return CreateDesignElement("Page", server, database, name, properties);
+  return Guarded(this, [&]() -> KavelRTItem* {
+    return CreateDesignElement("Page", server, database, name, properties);
+  }, nullptr);
 }
 
 KavelRTItem* RAZAviZiredod::CreateSharedField(const char* server, const char* database, char* name,
                                               const char* properties) {
-  return CreateDesignElement("Shared Field", server, database, name, properties);
+  return Guarded(this, [&]() -> KavelRTItem* {
+    return CreateDesignElement("Shared Field", server, database, name, properties);
+  }, nullptr);
 }
 
 KavelRTItem* RAZAviZiredod::CreateImageResource(const char* server, const char* database, char* name,
                                                 const char* properties) {
-  return CreateDesignElement("Image Resource", server, database, name, properties);
+  return Guarded(this, [&]() -> KavelRTItem* {
+    return CreateDesignElement("Image Resource", server, database, name, properties);
+  }, nullptr);
 }
 
 KavelRTItem* RAZAviZiredod::CreateFileResource(const char* server, const char* database, char* name,
                                                const char* properties) {
-  return CreateDesignElement("File Resource", server, database, name, properties);
+  return Guarded(this, [&]() -> KavelRTItem* {
+    return CreateDesignElement("File Resource", server, database, name, properties);
+  }, nullptr);
 }

@@ -72,18 +72,20 @@ plat::STATUS RunWithContext(RAZAviZiredod* session, plat::HAGENT agent, plat::NO
 }  // namespace
 
 uint16_t KavelDocument::RunAgent(const char* agent_name, const char* properties) {
-  if (!agent_name || !*agent_name) return kStatusBadArgument;
-  if (!NoteHandle || !Database || !Database->Handle) return 0;
-  const plat::DBHANDLE db = Database->Handle;
-  plat::NOTEID agent_id = 0;
-  plat::STATUS status = plat::DesignLookup(db, plat::NOTE_CLASS_FILTER, nullptr, agent_name,
-                                           static_cast<uint16_t>(strlen(agent_name)), &agent_id);
-  if (status != 0) return static_cast<uint16_t>(status);
-  AllowSaving(NoteHandle, properties);
-  plat::HAGENT agent = 0;
-  status = plat::AgentOpen(db, agent_id, &agent);
-  if (status != 0) return static_cast<uint16_t>(status);
-  status = RunWithContext(Session, agent, NoteHandle);
-  plat::AgentClose(agent);
-  return static_cast<uint16_t>(status);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!agent_name || !*agent_name) return kStatusBadArgument;
+    if (!NoteHandle || !Database || !Database->Handle) return 0;
+    const plat::DBHANDLE db = Database->Handle;
+    plat::NOTEID agent_id = 0;
+    plat::STATUS status = plat::DesignLookup(db, plat::NOTE_CLASS_FILTER, nullptr, agent_name,
+                                             static_cast<uint16_t>(strlen(agent_name)), &agent_id);
+    if (status != 0) return static_cast<uint16_t>(status);
+    AllowSaving(NoteHandle, properties);
+    plat::HAGENT agent = 0;
+    status = plat::AgentOpen(db, agent_id, &agent);
+    if (status != 0) return static_cast<uint16_t>(status);
+    status = RunWithContext(Session, agent, NoteHandle);
+    plat::AgentClose(agent);
+    return static_cast<uint16_t>(status);
+  });
 }

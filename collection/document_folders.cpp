@@ -33,8 +33,14 @@ uint16_t ChangeFolder(KavelDocument* d, const char* folder, FolderCall call) {
 
 }  // namespace
 
-uint16_t KavelDocument::AddToFolder(const char* folder) { return ChangeFolder(this, folder, plat::FolderDocAdd); }
+uint16_t KavelDocument::AddToFolder(const char* folder) {
+  return Guarded(this, [&]() -> uint16_t {
+    return ChangeFolder(this, folder, plat::FolderDocAdd);
+  });
+}
 
 uint16_t KavelDocument::RemoveFromFolder(const char* folder) {
-  return ChangeFolder(this, folder, plat::FolderDocRemove);
+  return Guarded(this, [&]() -> uint16_t {
+    return ChangeFolder(this, folder, plat::FolderDocRemove);
+  });
 }

@@ -23,40 +23,44 @@ void ForgetChunk(KavelDocument* d) {
 }  // namespace
 
 uint16_t KavelDocument::ConnectRTItem(const char* field_name, int create) {
-  if (!Given(field_name)) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Given(field_name)) {
+      DropDocumentItem(this);
+      return 0;
+    }
+    if (Item && Item->Handle == NoteHandle && Item->FieldName && CompareAsciiNoCase(Item->FieldName, field_name) == 0)
+      return 0;
     DropDocumentItem(this);
+    auto* item = new (std::nothrow) KavelRTItem(Session);
+    if (!item) return kStatusOutOfMemory;
+    const uint16_t status = item->ConnectBackend(NoteHandle, field_name, create);
+    if (status != 0 || !item->IsConnected) {
+      uint16_t result = status ? status : item->Status;
+      if (result == 0) result = kStatusBadInput;
+      delete item;
+      return result;
+    }
+    Item = item;
+    Chunk = Item->DefineChunk(kEverything);
     return 0;
-  }
-  if (Item && Item->Handle == NoteHandle && Item->FieldName && CompareAsciiNoCase(Item->FieldName, field_name) == 0)
-    return 0;
-  DropDocumentItem(this);
-  auto* item = new (std::nothrow) KavelRTItem(Session);
-  if (!item) return kStatusOutOfMemory;
-  const uint16_t status = item->ConnectBackend(NoteHandle, field_name, create);
-  if (status != 0 || !item->IsConnected) {
-    uint16_t result = status ? status : item->Status;
-    if (result == 0) result = kStatusBadInput;
-    delete item;
-    return result;
-  }
-  Item = item;
-  Chunk = Item->DefineChunk(kEverything);
-  return 0;
+  });
 }
 
 uint16_t KavelDocument::DefineRTChunk(const char* definition) {
-  if (!Given(definition)) definition = kEverything;
-  if (!Item) {
-    if (const uint16_t status = ConnectRTItem("Body", 1)) return status;
-    if (!Item) return kStatusOutOfMemory;
-  }
-  ForgetChunk(this);
-  if (CompareAsciiNoCase(definition, kEverything) != 0) {
-    Chunk = Item->DefineChunk(definition);
-  } else {
-    if (!Item->Everything) Item->Everything = Item->DefineChunk(kEverything);
-    Chunk = Item->Everything;
-  }
-  if (Chunk) return 0;
-  return Item->Status ? Item->Status : static_cast<uint16_t>(kStatusBadArgument);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Given(definition)) definition = kEverything;
+    if (!Item) {
+      if (const uint16_t status = ConnectRTItem("Body", 1)) return status;
+      if (!Item) return kStatusOutOfMemory;
+    }
+    ForgetChunk(this);
+    if (CompareAsciiNoCase(definition, kEverything) != 0) {
+      Chunk = Item->DefineChunk(definition);
+    } else {
+      if (!Item->Everything) Item->Everything = Item->DefineChunk(kEverything);
+      Chunk = Item->Everything;
+    }
+    if (Chunk) return 0;
+    return Item->Status ? Item->Status : static_cast<uint16_t>(kStatusBadArgument);
+  });
 }

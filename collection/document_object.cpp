@@ -59,53 +59,71 @@ KavelDocument::~KavelDocument() {
 }
 
 uint16_t KavelDocument::OpenNote(plat::UNIVERSALNOTEID* unid) {
-  if (NoteHandle) {
-    // The item and chunk work on the note's handle: they go with it.
-    DropDocumentItem(this);
-    plat::NoteClose(NoteHandle);
-    NoteHandle = 0;
-  }
-  if (!DatabaseOpen(Database) || !unid) {
-    Status = kStatusBadInput;
+  return Guarded(this, [&]() -> uint16_t {
+    if (NoteHandle) {
+      // The item and chunk work on the note's handle: they go with it.
+      DropDocumentItem(this);
+      plat::NoteClose(NoteHandle);
+      NoteHandle = 0;
+    }
+    if (!DatabaseOpen(Database) || !unid) {
+      Status = kStatusBadInput;
+      return Status;
+    }
+    plat::NOTEHANDLE note = 0;
+    Status = static_cast<uint16_t>(plat::NoteOpenByUNID(Database->Handle, unid, 0, &note));
+    if (Status == 0) NoteHandle = note;
     return Status;
-  }
-  plat::NOTEHANDLE note = 0;
-  Status = static_cast<uint16_t>(plat::NoteOpenByUNID(Database->Handle, unid, 0, &note));
-  if (Status == 0) NoteHandle = note;
-  return Status;
+  });
 }
 
 uint16_t KavelDocument::OpenNote() {
-  if (NoteHandle) {
-    Status = 0;
-    return Status;
-  }
-  plat::UNIVERSALNOTEID unid = UNID;
-  return OpenNote(&unid);
+  return Guarded(this, [&]() -> uint16_t {
+    if (NoteHandle) {
+      Status = 0;
+      return Status;
+    }
+    plat::UNIVERSALNOTEID unid = UNID;
+    return OpenNote(&unid);
+  });
 }
 
 void KavelDocument::CloseNote() {
-  Status = 0;
-  DropDocumentItem(this);
-  if (NoteHandle) {
-    Status = static_cast<uint16_t>(plat::NoteClose(NoteHandle));
-    NoteHandle = 0;
-  }
+  Guarded(this, [&] {
+    Status = 0;
+    DropDocumentItem(this);
+    if (NoteHandle) {
+      Status = static_cast<uint16_t>(plat::NoteClose(NoteHandle));
+      NoteHandle = 0;
+    }
+  });
 }
 
 uint16_t KavelDocument::GetPropertyText(const char* name, char* buffer, uint16_t size) {
-  if (buffer && size) buffer[0] = '\0';
-  FindObjectProperty(kDocumentProperties, name);
-  Session->ReturnArea[0] = '\0';
-  Session->ReturnLength = 0;
-  AnswerPropertyText(Session, buffer, size);
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    if (buffer && size) buffer[0] = '\0';
+    FindObjectProperty(kDocumentProperties, name);
+    Session->ReturnArea[0] = '\0';
+    Session->ReturnLength = 0;
+    AnswerPropertyText(Session, buffer, size);
+    return 0;
+  });
 }
 
 int KavelDocument::SetPropertyText(const char* name, const char* value, uint16_t) {
-  return SetObjectPropertyText(Session, kDocumentProperties, name, value);
+  return Guarded(this, [&]() -> int {
+    return SetObjectPropertyText(Session, kDocumentProperties, name, value);
+  }, 0);
 }
 
-double KavelDocument::GetPropertyNumber(const char*) { return 0.0; }
+double KavelDocument::GetPropertyNumber(const char*) {
+  return Guarded(this, [&]() -> double {
+    return 0.0;
+  }, 0);
+}
 
-uint16_t KavelDocument::SetPropertyNumber(const char*, double) { return 0; }
+uint16_t KavelDocument::SetPropertyNumber(const char*, double) {
+  return Guarded(this, [&]() -> uint16_t {
+    return 0;
+  });
+}

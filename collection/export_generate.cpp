@@ -6,6 +6,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/export_checks.h"
 #include "collection/export_view_items.h"
+#include "session/session.h"
 
 namespace {
 
@@ -26,53 +27,69 @@ char* GenerateText(KavelCollection* c, uint16_t format, const char* item_list, c
 
 char* KavelCollection::GenerateCSV(const char* item_list, const char* properties, uint16_t length,
                                    const char* linked_item_list) {
-  return GenerateText(this, kExportCSV, item_list, properties, length, linked_item_list);
+  return Guarded(this, [&]() -> char* {
+    return GenerateText(this, kExportCSV, item_list, properties, length, linked_item_list);
+  }, nullptr);
 }
 
 char* KavelCollection::GenerateJSON(const char* item_list, const char* properties, uint16_t length,
                                     const char* linked_item_list) {
-  return GenerateText(this, kExportJSON, item_list, properties, length, linked_item_list);
+  return Guarded(this, [&]() -> char* {
+    return GenerateText(this, kExportJSON, item_list, properties, length, linked_item_list);
+  }, nullptr);
 }
 
 char* KavelCollection::GenerateXML(const char* item_list, const char* properties, uint16_t length,
                                    const char* linked_item_list) {
-  return GenerateText(this, kExportXML, item_list, properties, length, linked_item_list);
+  return Guarded(this, [&]() -> char* {
+    return GenerateText(this, kExportXML, item_list, properties, length, linked_item_list);
+  }, nullptr);
 }
 
 void KavelCollection::GenerateCSV(const char* markup, const char* item_list, const char* linked_item_list,
                                   const char* properties, uint16_t length, char* buffer,
                                   QueryLinkDataHandler query_link_data, ActOnTextHandler act_on_text) {
-  SaveAsIterInternal(nullptr, markup, item_list, linked_item_list, kExportCSV, properties, length, buffer, 0,
-                     nullptr, query_link_data, act_on_text);
+  Guarded(this, [&] {
+    SaveAsIterInternal(nullptr, markup, item_list, linked_item_list, kExportCSV, properties, length, buffer, 0,
+                       nullptr, query_link_data, act_on_text);
+  });
 }
 
 void KavelCollection::GenerateJSON(const char* markup, const char* item_list, const char* linked_item_list,
                                    const char* properties, uint16_t length, char* buffer,
                                    QueryLinkDataHandler query_link_data, ActOnTextHandler act_on_text) {
-  SaveAsIterInternal(nullptr, markup, item_list, linked_item_list, kExportJSON, properties, length, buffer, 0,
-                     nullptr, query_link_data, act_on_text);
+  Guarded(this, [&] {
+    SaveAsIterInternal(nullptr, markup, item_list, linked_item_list, kExportJSON, properties, length, buffer, 0,
+                       nullptr, query_link_data, act_on_text);
+  });
 }
 
 void KavelCollection::GenerateXML(const char* markup, const char* item_list, const char* linked_item_list,
                                   const char* properties, uint16_t length, char* buffer,
                                   QueryLinkDataHandler query_link_data, ActOnTextHandler act_on_text) {
-  SaveAsIterInternal(nullptr, markup, item_list, linked_item_list, kExportXML, properties, length, buffer, 0,
-                     nullptr, query_link_data, act_on_text);
+  Guarded(this, [&] {
+    SaveAsIterInternal(nullptr, markup, item_list, linked_item_list, kExportXML, properties, length, buffer, 0,
+                       nullptr, query_link_data, act_on_text);
+  });
 }
 
 void KavelCollection::GenerateHTML(const char* markup, const char* properties, uint16_t length, char* buffer,
                                    uint32_t* length_out, QueryLinkDataHandler query_link_data,
                                    ActOnTextHandler act_on_text, KavelRTItem* front_pages,
                                    KavelRTItem* end_pages) {
-  SaveAsMIMEInternal(nullptr, kExportKindHTML, nullptr, markup, nullptr, 0, properties, length, buffer, length_out, 0,
-                     act_on_text, query_link_data, front_pages, end_pages);
+  Guarded(this, [&] {
+    SaveAsMIMEInternal(nullptr, kExportKindHTML, nullptr, markup, nullptr, 0, properties, length, buffer, length_out, 0,
+                       act_on_text, query_link_data, front_pages, end_pages);
+  });
 }
 
 void KavelCollection::GenerateHTML(const char* markup, const char* properties, uint16_t length, char* buffer,
                                    uint32_t* length_out, QueryLinkDataHandler query_link_data,
                                    KavelRTItem* front_pages, KavelRTItem* end_pages) {
-  GenerateHTML(markup, properties, length, buffer, length_out, query_link_data, nullptr, front_pages,
-               end_pages);
+  Guarded(this, [&] {
+    GenerateHTML(markup, properties, length, buffer, length_out, query_link_data, nullptr, front_pages,
+                 end_pages);
+  });
 }
 
 void KavelCollection::GenerateWebArchive(const char* headers, const char* markup, const char* html_properties,
@@ -80,15 +97,19 @@ void KavelCollection::GenerateWebArchive(const char* headers, const char* markup
                                          char* buffer, uint32_t* length_out,
                                          QueryLinkDataHandler query_link_data, ActOnTextHandler act_on_text,
                                          KavelRTItem* front_pages, KavelRTItem* end_pages) {
-  SaveAsMIMEInternal(nullptr, kExportKindWebArchive, headers, markup, html_properties, html_length, properties, length,
-                     buffer, length_out, 0, act_on_text, query_link_data, front_pages, end_pages);
+  Guarded(this, [&] {
+    SaveAsMIMEInternal(nullptr, kExportKindWebArchive, headers, markup, html_properties, html_length, properties, length,
+                       buffer, length_out, 0, act_on_text, query_link_data, front_pages, end_pages);
+  });
 }
 
 void KavelCollection::GenerateHTMLView(const char* markup, uint32_t db, const char* view_name,
                                        const char* item_list, const char* properties, uint16_t length,
                                        char* buffer, ActOnTextHandler act_on_text) {
-  view_item_list list(this);
-  if (!list.PrepareForGenerate(db, view_name, item_list, properties)) return;
-  SaveAsIterInternal(nullptr, markup, list.Items(item_list), view_name, kExportHTMLView, properties, length,
-                     buffer, 0, nullptr, nullptr, act_on_text);
+  Guarded(this, [&] {
+    view_item_list list(this);
+    if (!list.PrepareForGenerate(db, view_name, item_list, properties)) return;
+    SaveAsIterInternal(nullptr, markup, list.Items(item_list), view_name, kExportHTMLView, properties, length,
+                       buffer, 0, nullptr, nullptr, act_on_text);
+  });
 }

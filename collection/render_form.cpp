@@ -106,62 +106,68 @@ void CopyColour(char* out, const form_cache_entry* entry) {
 
 unsigned int KavelCollection::RenderFormHandle(const char* form_name, const char* suffix, char* colour,
                                                char* background) {
-  if (colour) snprintf(colour, 8, "%s", kWhite);
-  if (CurrentSlot >= kCollectionDatabases || !DatabaseHandles[CurrentSlot]) return 0;
-  const char* name = form_name ? form_name : "";
-  if (!*name && (!RenderWithFormPattern || !*RenderWithFormPattern)) return 0;
-  const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
-  form_cache_entry* entry = FindCached(FormCaches[CurrentSlot], name);
-  if (entry) {
-    if (entry->note_id && !entry->note) OpenByID(db, entry, background);
-  } else {
-    entry = AppendEntry(&FormCaches[CurrentSlot], name);
-    if (!entry) return 0;
-    FindAndOpen(this, db, entry, name, suffix, background);
-  }
-  CopyColour(colour, entry);
-  return entry->note;
+  return Guarded(this, [&]() -> unsigned int {
+    if (colour) snprintf(colour, 8, "%s", kWhite);
+    if (CurrentSlot >= kCollectionDatabases || !DatabaseHandles[CurrentSlot]) return 0;
+    const char* name = form_name ? form_name : "";
+    if (!*name && (!RenderWithFormPattern || !*RenderWithFormPattern)) return 0;
+    const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
+    form_cache_entry* entry = FindCached(FormCaches[CurrentSlot], name);
+    if (entry) {
+      if (entry->note_id && !entry->note) OpenByID(db, entry, background);
+    } else {
+      entry = AppendEntry(&FormCaches[CurrentSlot], name);
+      if (!entry) return 0;
+      FindAndOpen(this, db, entry, name, suffix, background);
+    }
+    CopyColour(colour, entry);
+    return entry->note;
+  }, 0);
 }
 
 int KavelCollection::RenderingImproved(const char* filter, unsigned long* counters, int per_document,
                                        unsigned long* improved, unsigned long* read) {
-  if (!FirstNode) return 0;
-  for (kavel_collection* node = kavel_collection::GetNext(FirstNode, 1, 1); node;
-       node = kavel_collection::GetNext(node, 0, 1)) {
-    if (!GetAvailableDatabase(&node->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) continue;
-    const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
-    plat::NOTEID id = 0;
-    plat::NOTEHANDLE note = 0;
-    if (plat::NoteIDFromUNID(db, &node->key.note_unid, &id) != 0 ||
-        plat::NoteOpen(db, id, kOpenForStatistics, &note) != 0)
-      continue;
-    int32_t stats[kRenderingCategories] = {};
-    CountRenderingElements(note, filter, stats);
-    if (read) *read += 1;
-    bool any = false;
-    for (int i = 0; i < kRenderingCategories; ++i) {
-      if (!stats[i]) continue;
-      any = true;
-      if (counters) counters[i] += per_document ? 1 : static_cast<unsigned long>(stats[i]);
+  return Guarded(this, [&]() -> int {
+    if (!FirstNode) return 0;
+    for (kavel_collection* node = kavel_collection::GetNext(FirstNode, 1, 1); node;
+         node = kavel_collection::GetNext(node, 0, 1)) {
+      if (!GetAvailableDatabase(&node->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) continue;
+      const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
+      plat::NOTEID id = 0;
+      plat::NOTEHANDLE note = 0;
+      if (plat::NoteIDFromUNID(db, &node->key.note_unid, &id) != 0 ||
+          plat::NoteOpen(db, id, kOpenForStatistics, &note) != 0)
+        continue;
+      int32_t stats[kRenderingCategories] = {};
+      CountRenderingElements(note, filter, stats);
+      if (read) *read += 1;
+      bool any = false;
+      for (int i = 0; i < kRenderingCategories; ++i) {
+        if (!stats[i]) continue;
+        any = true;
+        if (counters) counters[i] += per_document ? 1 : static_cast<unsigned long>(stats[i]);
+      }
+      if (improved && any) *improved += 1;
+      plat::NoteClose(note);
     }
-    if (improved && any) *improved += 1;
-    plat::NoteClose(note);
-  }
-  return improved && *improved > 0 ? 1 : 0;
+    return improved && *improved > 0 ? 1 : 0;
+  }, 0);
 }
 
 unsigned long KavelCollection::RenderingImproved(const char* properties, unsigned long* counters[25]) {
-  char filter[kRenderingCategories + 1];
-  memset(filter, 'Y', kRenderingCategories);
-  filter[kRenderingCategories] = '\0';
-  char value[kOptionValueMax + 1];
-  if (GetOptionValue(properties, "Filter=", value) && *value)
-    memcpy(filter, value, strnlen(value, kRenderingCategories));
-  unsigned long working[kRenderingCategories];
-  for (int i = 0; i < kRenderingCategories; ++i) working[i] = counters && counters[i] ? *counters[i] : 0;
-  unsigned long improved = 0, read = 0;
-  if (!RenderingImproved(filter, working, 1, &improved, &read)) return improved;
-  for (int i = 0; i < kRenderingCategories; ++i)
-    if (counters && counters[i]) *counters[i] = working[i];
-  return improved;
+  return Guarded(this, [&]() -> unsigned long {
+    char filter[kRenderingCategories + 1];
+    memset(filter, 'Y', kRenderingCategories);
+    filter[kRenderingCategories] = '\0';
+    char value[kOptionValueMax + 1];
+    if (GetOptionValue(properties, "Filter=", value) && *value)
+      memcpy(filter, value, strnlen(value, kRenderingCategories));
+    unsigned long working[kRenderingCategories];
+    for (int i = 0; i < kRenderingCategories; ++i) working[i] = counters && counters[i] ? *counters[i] : 0;
+    unsigned long improved = 0, read = 0;
+    if (!RenderingImproved(filter, working, 1, &improved, &read)) return improved;
+    for (int i = 0; i < kRenderingCategories; ++i)
+      if (counters && counters[i]) *counters[i] = working[i];
+    return improved;
+  }, 0);
 }

@@ -209,21 +209,23 @@ uint16_t IsoForm(const char* properties, char* scratch) {
 
 uint16_t KavelCollection::SetTitleAndCats(const char* title, const char* category,
                                           const char* category2, const char* properties) {
-  if (uint16_t status = PrepareRecords(this)) return status;
-  title_pass pass{};
-  pass.collection = this;
-  pass.session = Session;
-  SettleText(&pass.title, title, properties, "Title=", true);
-  SettleText(&pass.category, category, properties, "Category1=", true);
-  SettleText(&pass.category2, category2, properties, "Category2=", !category && !category2);
-  char scratch[kOptionValueMax + 1];
-  pass.allow_blanks = GetOptionYesNo(properties, "AllowBlanks=", scratch, 1);
-  pass.translate = properties && GetOptionValue(properties, "Charset=", scratch) &&
-                   CompareAsciiNoCase(scratch, "XHTML") != 0;
-  pass.iso_form = IsoForm(properties, scratch);
-  if (plat::STATUS status = StartFormulas(&pass)) return static_cast<uint16_t>(status);
-  for (kavel_collection* node = FirstNode; node; node = node->next) {
-    if (node->Document()) PassOneNode(&pass, node);
-  }
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    if (uint16_t status = PrepareRecords(this)) return status;
+    title_pass pass{};
+    pass.collection = this;
+    pass.session = Session;
+    SettleText(&pass.title, title, properties, "Title=", true);
+    SettleText(&pass.category, category, properties, "Category1=", true);
+    SettleText(&pass.category2, category2, properties, "Category2=", !category && !category2);
+    char scratch[kOptionValueMax + 1];
+    pass.allow_blanks = GetOptionYesNo(properties, "AllowBlanks=", scratch, 1);
+    pass.translate = properties && GetOptionValue(properties, "Charset=", scratch) &&
+                     CompareAsciiNoCase(scratch, "XHTML") != 0;
+    pass.iso_form = IsoForm(properties, scratch);
+    if (plat::STATUS status = StartFormulas(&pass)) return static_cast<uint16_t>(status);
+    for (kavel_collection* node = FirstNode; node; node = node->next) {
+      if (node->Document()) PassOneNode(&pass, node);
+    }
+    return 0;
+  });
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/alloc_hook.h"
 #include "platform/memory.h"
 #include "platform/note_internal.h"
 #include "platform/status.h"
@@ -98,6 +99,7 @@ Item* FirstItemNamed(NOTEHANDLE note, const char* name) {
 
 bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, const void* value,
               uint32_t value_len, Item* out) {
+  if (!AllocationAllowed()) return false;
   out->serial = NextItemSerial(note);
   if (out->serial == 0) return false;
   out->flags = flags;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/alloc_hook.h"
 #include "platform/handles.h"
 #include "platform/status.h"
 
@@ -30,7 +31,7 @@ detail::HandleTable<MemBlock>& Blocks() {
 STATUS MemAlloc(size_t size, DHANDLE* handle) {
   if (handle == nullptr) return ERR_BAD_ARGUMENT;
   *handle = 0;
-  if (size > kMaxBlockSize) return ERR_NO_MEMORY;
+  if (size > kMaxBlockSize || !AllocationAllowed()) return ERR_NO_MEMORY;
   auto block = std::make_unique<MemBlock>();
   block->data = static_cast<char*>(std::calloc(size ? size : 1, 1));
   if (block->data == nullptr) return ERR_NO_MEMORY;
@@ -44,7 +45,7 @@ STATUS MemAlloc(size_t size, DHANDLE* handle) {
 STATUS MemRealloc(DHANDLE handle, size_t new_size) {
   MemBlock* block = Blocks().Get(handle);
   if (block == nullptr) return ERR_INVALID_HANDLE;
-  if (new_size > kMaxBlockSize) return ERR_NO_MEMORY;
+  if (new_size > kMaxBlockSize || !AllocationAllowed()) return ERR_NO_MEMORY;
   char* data = static_cast<char*>(std::realloc(block->data, new_size ? new_size : 1));
   if (data == nullptr) return ERR_NO_MEMORY;
   if (new_size > block->size) std::memset(data + block->size, 0, new_size - block->size);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/alloc_hook.h"
 #include "platform/note.h"
 #include "platform/note_internal.h"
 #include "platform/status.h"
@@ -77,6 +78,7 @@ bool StoredRowMatches(Database& db, NOTEID id, uint32_t seq, const Item& item) {
 }
 
 STATUS InsertItemRow(Database& db, NOTEID id, uint32_t seq, const Item& item) {
+  if (!AllocationAllowed()) return ERR_NO_MEMORY;  // the row's value is a new allocation of the store
   Sql insert(db,
              "INSERT INTO items(note_id, seq, name, type, flags, value) "
              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");

@@ -97,31 +97,35 @@ uint16_t AttachMainBuffer(render_info* c, char* buffer, uint32_t capacity) {
 }
 
 void RAZAviZiredod::ResetXMLProperties(render_info* c) {
-  if (!c) return;
-  RAZAviZiredod* session = c->Session ? c->Session : this;
-  TARNO_FREE(session, c->ParagraphDefs);
-  TARNO_FREE(session, c->RemapFromIds);
-  TARNO_FREE(session, c->RemapToIds);
-  TARNO_FREE(session, c->ConsolidatedDefs);
-  TARNO_FREE(session, c->WikiBase);
-  TARNO_FREE(session, c->PartFilePath);
-  c->Session = session;
-  FreeRunLists(c);
-  DiscardElementStacks(c);
-  std::memset(static_cast<void*>(c), 0, kRenderPerRunSize);
+  Guarded(this, [&] {
+    if (!c) return;
+    RAZAviZiredod* session = c->Session ? c->Session : this;
+    TARNO_FREE(session, c->ParagraphDefs);
+    TARNO_FREE(session, c->RemapFromIds);
+    TARNO_FREE(session, c->RemapToIds);
+    TARNO_FREE(session, c->ConsolidatedDefs);
+    TARNO_FREE(session, c->WikiBase);
+    TARNO_FREE(session, c->PartFilePath);
+    c->Session = session;
+    FreeRunLists(c);
+    DiscardElementStacks(c);
+    std::memset(static_cast<void*>(c), 0, kRenderPerRunSize);
+  });
 }
 
 void RAZAviZiredod::CleanupXMLProperties(render_info* context) {
-  const bool kept = !context || (Globals && context == Globals->cached_render);
-  render_info* c = context ? context : (Globals ? Globals->cached_render : nullptr);
-  if (!c) return;
-  ResetXMLProperties(c);
-  FreeMainBuffer(this, c);
-  FreeOptionTexts(this, c);
-  ReleaseKeptHandles(c);
-  ReleaseNamedStyleSheet(c);
-  if (kept) {
-    TARNO_FREE(this, c);
-    Globals->cached_render = nullptr;
-  }
+  Guarded(this, [&] {
+    const bool kept = !context || (Globals && context == Globals->cached_render);
+    render_info* c = context ? context : (Globals ? Globals->cached_render : nullptr);
+    if (!c) return;
+    ResetXMLProperties(c);
+    FreeMainBuffer(this, c);
+    FreeOptionTexts(this, c);
+    ReleaseKeptHandles(c);
+    ReleaseNamedStyleSheet(c);
+    if (kept) {
+      TARNO_FREE(this, c);
+      Globals->cached_render = nullptr;
+    }
+  });
 }

@@ -107,12 +107,14 @@ void RAZAviZiredod::PreprocessXMLProperties(render_info* context, int /*unused*/
                                             const char* flavour, const char* options,
                                             uint16_t /*length*/, int to_file,
                                             const char* file_name) {
-  if (!context) return;
-  context->Session = this;
-  context->MimeOutput = mime_output ? 1 : 0;
-  SetFlavour(context, flavour);
-  option_run run(context, this, to_file, file_name);
-  SetHandlingByDestination(run);
-  if (!SplitOptionText(run, options)) return;
-  ReadOptions(run);
+  Guarded(this, [&] {
+    if (!context) return;
+    context->Session = this;
+    context->MimeOutput = mime_output ? 1 : 0;
+    SetFlavour(context, flavour);
+    option_run run(context, this, to_file, file_name);
+    SetHandlingByDestination(run);
+    if (!SplitOptionText(run, options)) return;
+    ReadOptions(run);
+  });
 }

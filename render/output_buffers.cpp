@@ -186,6 +186,56 @@ char* AppendOutputFormat(render_info* c, uint16_t kind, const char* format, ...)
   return at;
 }
 
+// The writers that leave the cursor where it stood: each runs its advancing
+// twin and puts the cursor back.
+char* FormatOutputNoAdvanceV(render_info* c, uint16_t kind, const char* format, va_list args) {
+  if (!c) return nullptr;
+  char* at = CursorOf(c, kind);
+  AppendOutputFormatV(c, kind, format, args);
+  SetCursor(c, kind, at);
+  return at;
+}
+
+char* FormatOutputNoAdvance(render_info* c, uint16_t kind, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  char* at = FormatOutputNoAdvanceV(c, kind, format, args);
+  va_end(args);
+  return at;
+}
+
+char* AppendOutputStringNoAdvance(render_info* c, uint16_t kind, const char* text) {
+  if (!c) return nullptr;
+  char* at = CursorOf(c, kind);
+  AppendOutputString(c, kind, text);
+  SetCursor(c, kind, at);
+  return at;
+}
+
+char* WriteOutputStringNoAdvance(render_info* c, uint16_t kind, const char* text) {
+  if (!c) return nullptr;
+  char* at = CursorOf(c, kind);
+  WriteOutputString(c, kind, text);
+  SetCursor(c, kind, at);
+  return at;
+}
+
+char* WriteOutputText(render_info* c, uint16_t kind, const char* text, uint16_t max_length) {
+  if (!text) return c ? CursorOf(c, kind) : nullptr;
+  return WriteOutputBytes(c, kind, text, static_cast<uint32_t>(strnlen(text, max_length)));
+}
+
+char* WriteOutputTextNoAdvance(render_info* c, uint16_t kind, const char* text, uint16_t max_length) {
+  if (!c) return nullptr;
+  char* at = CursorOf(c, kind);
+  const Landing where = LandingOf(c, kind);
+  if (!text || !at || !where.start || !Inside(at, where.start, where.limit)) return at;
+  const uint32_t length = static_cast<uint32_t>(strnlen(text, max_length));
+  const uint32_t room = static_cast<uint32_t>(where.limit - at - 1);  // the buffer keeps its last NUL
+  std::memmove(at, text, WholeCharacters(text, length, room));
+  return at;
+}
+
 char* CatchUpMainCursor(render_info* c) {
   if (!c || !c->MainCursor) return nullptr;
   Landing where = MainLanding(c);

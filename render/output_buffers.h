@@ -39,6 +39,20 @@ char* WriteOutputString(render_info* context, uint16_t kind, const char* text);
 // The same for `length` bytes of text (which may hold no NUL before that).
 char* WriteOutputBytes(render_info* context, uint16_t kind, const char* text, uint32_t length);
 
+// Twins that leave the cursor where it stood (each returns it): formatting,
+// appending to the text at the cursor, and copying over it.
+char* FormatOutputNoAdvance(render_info* context, uint16_t kind, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+char* FormatOutputNoAdvanceV(render_info* context, uint16_t kind, const char* format, va_list args);
+char* AppendOutputStringNoAdvance(render_info* context, uint16_t kind, const char* text);
+char* WriteOutputStringNoAdvance(render_info* context, uint16_t kind, const char* text);
+// Copies at most max_length characters of text (fewer when it ends first),
+// terminates them and advances past them; returns the new cursor.
+char* WriteOutputText(render_info* context, uint16_t kind, const char* text, uint16_t max_length);
+// Copies at most max_length characters at the cursor without terminating
+// them or moving the cursor; returns it.
+char* WriteOutputTextNoAdvance(render_info* context, uint16_t kind, const char* text, uint16_t max_length);
+
 // Moves MainCursor past the text standing at it; returns it.
 char* CatchUpMainCursor(render_info* context);
 // Bytes of text in the main buffer before the caught-up cursor (0 when the

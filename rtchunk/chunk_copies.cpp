@@ -121,165 +121,229 @@ uint16_t KavelRTChunk::AppendLink(const char* link_text, uint16_t link_text_leng
                                   const char* view_unid, const char* note_unid, const char* popup_text,
                                   uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                                   const char* anchor_text, uint16_t anchor_length) {
-  return AppendLinkInternal(link_text, link_text_length, target, view_unid, note_unid, popup_text, popup_length,
-                            hint_server, hint_length, anchor_text, anchor_length, 1);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendLinkInternal(link_text, link_text_length, target, view_unid, note_unid, popup_text, popup_length,
+                              hint_server, hint_length, anchor_text, anchor_length, 1);
+  });
 }
 
 uint16_t KavelRTChunk::InsertLink(const char* link_text, uint16_t link_text_length, const char* target,
                                   const char* view_unid, const char* note_unid, const char* popup_text,
                                   uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                                   const char* anchor_text, uint16_t anchor_length) {
-  return AppendLinkInternal(link_text, link_text_length, target, view_unid, note_unid, popup_text, popup_length,
-                            hint_server, hint_length, anchor_text, anchor_length, 0);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendLinkInternal(link_text, link_text_length, target, view_unid, note_unid, popup_text, popup_length,
+                              hint_server, hint_length, anchor_text, anchor_length, 0);
+  });
 }
 
 uint16_t KavelRTChunk::AppendLinkInternal(const char* link_text, uint16_t link_text_length, const char* target,
                                           const char* view_unid, const char* note_unid, const char* popup_text,
                                           uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                                           const char* anchor_text, uint16_t anchor_length, int append) {
-  for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
-  Session->Globals->current_options = nullptr;
-  LinkKind = link_text && *link_text ? 3 : 1;
-  if (!target || !*target) return kStatusBadArgument;
-  if (std::strchr(target, ':')) LinkKind = 4;
-  // The caller's texts are lent, never freed here.
-  const char* lent[6] = {target, view_unid, note_unid, popup_text, hint_server, anchor_text};
-  for (int i = 0; i < 6; ++i) EventRetString[i] = const_cast<char*>(lent[i]);
-  SendAppendRequest(this, append, kActionAppendLink, link_text_length, popup_length, hint_length, anchor_length,
-                    link_text, nullptr);
-  for (char*& slot : EventRetString) slot = nullptr;
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
+    Session->Globals->current_options = nullptr;
+    LinkKind = link_text && *link_text ? 3 : 1;
+    if (!target || !*target) return kStatusBadArgument;
+    if (std::strchr(target, ':')) LinkKind = 4;
+    // The caller's texts are lent, never freed here.
+    const char* lent[6] = {target, view_unid, note_unid, popup_text, hint_server, anchor_text};
+    for (int i = 0; i < 6; ++i) EventRetString[i] = const_cast<char*>(lent[i]);
+    SendAppendRequest(this, append, kActionAppendLink, link_text_length, popup_length, hint_length, anchor_length,
+                      link_text, nullptr);
+    for (char*& slot : EventRetString) slot = nullptr;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles) {
-  return AppendRTChunkInternal(chunk, respect_paragraph_styles, 1);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendRTChunkInternal(chunk, respect_paragraph_styles, 1);
+  });
 }
 
 uint16_t KavelRTChunk::InsertRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles) {
-  return AppendRTChunkInternal(chunk, respect_paragraph_styles, 0);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendRTChunkInternal(chunk, respect_paragraph_styles, 0);
+  });
 }
 
 uint16_t KavelRTChunk::AppendRTChunkInternal(KavelRTChunk* chunk, int respect_paragraph_styles, int append) {
-  AppendFlag = append ? 1 : 0;
-  CopyChunk(this, chunk, respect_paragraph_styles);
-  AppendFlag = 1;
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    AppendFlag = append ? 1 : 0;
+    CopyChunk(this, chunk, respect_paragraph_styles);
+    AppendFlag = 1;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::AppendRTChunk(const char* server, const char* path, uint32_t note_id, const char* item_name,
                                      const char* definition, int respect_paragraph_styles) {
-  auto* source = new (std::nothrow) KavelRTItem(Session);
-  if (!source) return kStatusOutOfMemory;
-  const uint16_t status = source->Connect(server, path, note_id, item_name, 0, nullptr);
-  if (status || !source->IsConnected) {
+  return Guarded(this, [&]() -> uint16_t {
+    auto* source = new (std::nothrow) KavelRTItem(Session);
+    if (!source) return kStatusOutOfMemory;
+    const uint16_t status = source->Connect(server, path, note_id, item_name, 0, nullptr);
+    if (status || !source->IsConnected) {
+      delete source;
+      return status ? status : uint16_t(kStatusNotFound);
+    }
+    KavelRTChunk* other = source->DefineChunk(definition);
+    if (!other) {
+      delete source;
+      return kStatusOutOfMemory;
+    }
+    CopyChunk(this, other, respect_paragraph_styles);
+    delete other;
     delete source;
-    return status ? status : uint16_t(kStatusNotFound);
-  }
-  KavelRTChunk* other = source->DefineChunk(definition);
-  if (!other) {
-    delete source;
-    return kStatusOutOfMemory;
-  }
-  CopyChunk(this, other, respect_paragraph_styles);
-  delete other;
-  delete source;
-  return Status;
+    return Status;
+  });
 }
 
-uint16_t KavelRTChunk::AppendRTItem(KavelRTItem* item) { return AppendRTItemInternal(item, 1, 0); }
-uint16_t KavelRTChunk::InsertRTItem(KavelRTItem* item) { return AppendRTItemInternal(item, 0, 0); }
+uint16_t KavelRTChunk::AppendRTItem(KavelRTItem* item) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendRTItemInternal(item, 1, 0);
+  });
+}
+uint16_t KavelRTChunk::InsertRTItem(KavelRTItem* item) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendRTItemInternal(item, 0, 0);
+  });
+}
 
 uint16_t KavelRTChunk::AppendRTItemInternal(KavelRTItem* item, int append, uint16_t pab_id) {
-  if (!item || !item->IsConnected || !item->DatabaseHandle || !item->Handle) return kStatusMissingArgument;
-  SessionGlobals* g = Session->Globals;
-  const LentSource lent(g, item->DatabaseHandle, item->Handle, item->FieldName);
-  if (!pab_id) {
-    KavelRTChunk* everything = Item && Item->Everything ? Item->Everything : this;
-    everything->AppendFlag = append ? 1 : 0;
-    PreparePabId(everything, kPabForCopy);
-    everything->AppendFlag = 1;
-    pab_id = g->pab_id;
-  }
-  return SendAppendRequest(this, append, kActionAppendRTItem, pab_id, 1, 0, 0, item->FieldName, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!item || !item->IsConnected || !item->DatabaseHandle || !item->Handle) return kStatusMissingArgument;
+    SessionGlobals* g = Session->Globals;
+    const LentSource lent(g, item->DatabaseHandle, item->Handle, item->FieldName);
+    if (!pab_id) {
+      KavelRTChunk* everything = Item && Item->Everything ? Item->Everything : this;
+      everything->AppendFlag = append ? 1 : 0;
+      PreparePabId(everything, kPabForCopy);
+      everything->AppendFlag = 1;
+      pab_id = g->pab_id;
+    }
+    return SendAppendRequest(this, append, kActionAppendRTItem, pab_id, 1, 0, 0, item->FieldName, nullptr);
+  });
 }
 
 uint16_t KavelRTChunk::AppendRTItem(const char* server, const char* path, uint32_t note_id, const char* item_name) {
-  if (!path || !*path || !item_name || !*item_name) return kStatusMissingArgument;
-  SessionGlobals* g = Session->Globals;
-  plat::DBHANDLE db = 0;
-  plat::NOTEHANDLE note = 0;
-  const int decrypt = Item ? Item->AutoDecrypt : 1;
-  if (const plat::STATUS status = OpenDatabaseAndNote(Session, server, path, note_id, nullptr, nullptr, nullptr, &db,
-                                                      &note, 0, decrypt, nullptr))
-    return status;
-  uint16_t result = kStatusBadArgument;
-  if (plat::ItemIsPresent(note, item_name, uint16_t(std::strlen(item_name)))) {
-    const LentSource lent(g, db, note, item_name);
-    PreparePabId(this, kPabForItem);
-    Status = 0;
-    AlterRichText(kActionAppendRTItem, g->pab_id, 0, 0, 0, const_cast<char*>(item_name), nullptr, nullptr, nullptr);
-    if (Status && !Error) Error = kStatusCopyFailed;
-    result = Status;
-  }
-  CloseNoteAndDatabase(db, note);
-  return result;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!path || !*path || !item_name || !*item_name) return kStatusMissingArgument;
+    SessionGlobals* g = Session->Globals;
+    plat::DBHANDLE db = 0;
+    plat::NOTEHANDLE note = 0;
+    const int decrypt = Item ? Item->AutoDecrypt : 1;
+    if (const plat::STATUS status = OpenDatabaseAndNote(Session, server, path, note_id, nullptr, nullptr, nullptr, &db,
+                                                        &note, 0, decrypt, nullptr))
+      return status;
+    uint16_t result = kStatusBadArgument;
+    if (plat::ItemIsPresent(note, item_name, uint16_t(std::strlen(item_name)))) {
+      const LentSource lent(g, db, note, item_name);
+      PreparePabId(this, kPabForItem);
+      Status = 0;
+      AlterRichText(kActionAppendRTItem, g->pab_id, 0, 0, 0, const_cast<char*>(item_name), nullptr, nullptr, nullptr);
+      if (Status && !Error) Error = kStatusCopyFailed;
+      result = Status;
+    }
+    CloseNoteAndDatabase(db, note);
+    return result;
+  });
 }
 
 uint16_t KavelRTChunk::AppendRTItem(const char* server, const char* path, const char* note_id, const char* item_name) {
-  uint32_t id = 0;
-  if (!ParseNoteIdText(note_id, &id)) return kStatusNotFound;
-  return AppendRTItem(server, path, id, item_name);
+  return Guarded(this, [&]() -> uint16_t {
+    uint32_t id = 0;
+    if (!ParseNoteIdText(note_id, &id)) return kStatusNotFound;
+    return AppendRTItem(server, path, id, item_name);
+  });
 }
 
-uint16_t KavelRTChunk::AppendFormBody(const char* form_name) { return AppendFormBody(form_name, 1); }
-uint16_t KavelRTChunk::InsertFormBody(const char* form_name) { return AppendFormBody(form_name, 0); }
+uint16_t KavelRTChunk::AppendFormBody(const char* form_name) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendFormBody(form_name, 1);
+  });
+}
+uint16_t KavelRTChunk::InsertFormBody(const char* form_name) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendFormBody(form_name, 0);
+  });
+}
 uint16_t KavelRTChunk::AppendFormBody(const char* form_name, int append) {
-  return SendBody(this, kActionAppendFormBody, form_name, 0, append);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendBody(this, kActionAppendFormBody, form_name, 0, append);
+  });
 }
 
-uint16_t KavelRTChunk::AppendPageBody(const char* page_name) { return AppendPageBody(page_name, 1); }
-uint16_t KavelRTChunk::InsertPageBody(const char* page_name) { return AppendPageBody(page_name, 0); }
+uint16_t KavelRTChunk::AppendPageBody(const char* page_name) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendPageBody(page_name, 1);
+  });
+}
+uint16_t KavelRTChunk::InsertPageBody(const char* page_name) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendPageBody(page_name, 0);
+  });
+}
 uint16_t KavelRTChunk::AppendPageBody(const char* page_name, int append) {
-  return SendBody(this, kActionAppendPageBody, page_name, 0, append);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendBody(this, kActionAppendPageBody, page_name, 0, append);
+  });
 }
 
-uint16_t KavelRTChunk::AppendSubformBody(const char* subform_name) { return AppendSubformBody(subform_name, 0, 1); }
-uint16_t KavelRTChunk::InsertSubformBody(const char* subform_name) { return AppendSubformBody(subform_name, 0, 0); }
+uint16_t KavelRTChunk::AppendSubformBody(const char* subform_name) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendSubformBody(subform_name, 0, 1);
+  });
+}
+uint16_t KavelRTChunk::InsertSubformBody(const char* subform_name) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendSubformBody(subform_name, 0, 0);
+  });
+}
 uint16_t KavelRTChunk::AppendSubformBody(const char* subform_name, int option, int append) {
-  return SendBody(this, kActionAppendSubformBody, subform_name, uint32_t(option), append);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendBody(this, kActionAppendSubformBody, subform_name, uint32_t(option), append);
+  });
 }
 
 uint16_t KavelRTChunk::AppendImportFile(const char* path, const char* filter_name) {
-  const int append = AppendFlag ? 1 : 0;
-  PreparePabId(this, kPabForCopy);
-  return SendAppendRequest(this, append, kActionAppendImportFile, Session->Globals->pab_id, 0, 0, 0, path,
-                           filter_name);
+  return Guarded(this, [&]() -> uint16_t {
+    const int append = AppendFlag ? 1 : 0;
+    PreparePabId(this, kPabForCopy);
+    return SendAppendRequest(this, append, kActionAppendImportFile, Session->Globals->pab_id, 0, 0, 0, path,
+                             filter_name);
+  });
 }
 
 uint16_t KavelRTChunk::InsertImportFile(const char* path, const char* filter_name) {
-  AppendFlag = 0;
-  return AppendImportFile(path, filter_name);
+  return Guarded(this, [&]() -> uint16_t {
+    AppendFlag = 0;
+    return AppendImportFile(path, filter_name);
+  });
 }
 
 uint16_t KavelRTChunk::AppendRenderedNote(uint32_t note_handle, const char* form_name, const char*) {
-  LinkKind = 0;
-  SessionGlobals* g = Session->Globals;
-  plat::DBHANDLE db = 0;
-  if (note_handle) plat::NoteGetHeader(note_handle, plat::NOTE_DB, &db);
-  const LentSource source_database(g, db, g->lookup_note, g->source_item_name);
-  char* form = Session->ScratchText2;
-  form[0] = '\0';
-  if (form_name && *form_name) {
-    std::strncpy(form, form_name, kScratchTextSize - 1);
-    form[kScratchTextSize - 1] = '\0';
-  } else {
-    RenderedFormName(db, note_handle, form);
-  }
-  PreparePabId(this, kPabForBody);
-  Status = 0;
-  AlterRichText(kActionAppendFormBody, g->pab_id, 0, 0, 0, form, nullptr, nullptr, this);
-  const LentSource source_note(g, db, note_handle, form);
-  Status = 0;
-  AlterRichText(kActionRenderNote, kActionAppendRenderedNote, note_handle, 0, 0, form, nullptr, nullptr, nullptr);
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    LinkKind = 0;
+    SessionGlobals* g = Session->Globals;
+    plat::DBHANDLE db = 0;
+    if (note_handle) plat::NoteGetHeader(note_handle, plat::NOTE_DB, &db);
+    const LentSource source_database(g, db, g->lookup_note, g->source_item_name);
+    char* form = Session->ScratchText2;
+    form[0] = '\0';
+    if (form_name && *form_name) {
+      std::strncpy(form, form_name, kScratchTextSize - 1);
+      form[kScratchTextSize - 1] = '\0';
+    } else {
+      RenderedFormName(db, note_handle, form);
+    }
+    PreparePabId(this, kPabForBody);
+    Status = 0;
+    AlterRichText(kActionAppendFormBody, g->pab_id, 0, 0, 0, form, nullptr, nullptr, this);
+    const LentSource source_note(g, db, note_handle, form);
+    Status = 0;
+    AlterRichText(kActionRenderNote, kActionAppendRenderedNote, note_handle, 0, 0, form, nullptr, nullptr, nullptr);
+    return 0;
+  });
 }

@@ -57,95 +57,105 @@ bool CopyLevelsWithoutTests(const chunkdef_info* levels, chunkdef_info** copy) {
 // takes); it is then cut and terminated there, so a caller that stores the
 // text should call CalculateDefinitionText itself and refuse status 1033.
 void KavelRTChunk::CalculateDefinition(chunkdef_info* levels, char* buffer) {
-  if (buffer) CalculateDefinitionText(levels, buffer, kScratchTextSize, nullptr);
+  Guarded(this, [&] {
+    if (buffer) CalculateDefinitionText(levels, buffer, kScratchTextSize, nullptr);
+  });
 }
 
 KavelRTChunk* KavelRTChunk::DefineChunk(KavelRTItem* item, const char* definition) {
-  if (item && !item->IsConnected) return nullptr;
-  if (!Item || !Item->IsConnected || !Context) return nullptr;
-  uint32_t simple = 0;
-  chunkdef_info* levels = ParseChunkDefinition(Session, nullptr, definition, &simple);
-  if (!levels) return nullptr;
-  char* text = CanonicalTextCopy(Session, levels);
-  if (!text) {
-    FreeChunkDefinitions(levels);
-    return nullptr;
-  }
-  FreeChunkDefinitions(Context->Levels);
-  Context->Levels = levels;
-  Context->SimpleDefinition = simple;
-  if (item) Item = item;
-  StoreText(Definition, text);
-  LastLevelType = uint16_t(LastLevel(levels)->type);
-  return this;
+  return Guarded(this, [&]() -> KavelRTChunk* {
+    if (item && !item->IsConnected) return nullptr;
+    if (!Item || !Item->IsConnected || !Context) return nullptr;
+    uint32_t simple = 0;
+    chunkdef_info* levels = ParseChunkDefinition(Session, nullptr, definition, &simple);
+    if (!levels) return nullptr;
+    char* text = CanonicalTextCopy(Session, levels);
+    if (!text) {
+      FreeChunkDefinitions(levels);
+      return nullptr;
+    }
+    FreeChunkDefinitions(Context->Levels);
+    Context->Levels = levels;
+    Context->SimpleDefinition = simple;
+    if (item) Item = item;
+    StoreText(Definition, text);
+    LastLevelType = uint16_t(LastLevel(levels)->type);
+    return this;
+  }, nullptr);
 }
 
 KavelRTChunk* KavelRTChunk::DefineSubChunk(const char* sub_definition) {
-  if (!Context) return nullptr;
-  auto* chunk = new (std::nothrow) KavelRTChunk(Session, Item);
-  if (!chunk) return nullptr;
-  if (!chunk->Context) {
-    delete chunk;
-    return nullptr;
-  }
-  chunkdef_info* levels = nullptr;
-  uint32_t simple = 0;
-  chunkdef_info* added = nullptr;
-  if (CopyLevelsWithoutTests(Context->Levels, &levels))
-    added = ParseChunkDefinition(Session, LastLevel(levels), sub_definition, &simple);
-  if (added) {
-    if (chunkdef_info* last = LastLevel(levels)) last->next = added;
-    else levels = added;
-  }
-  chunk->Context->Levels = levels;
-  char* text = added ? CanonicalTextCopy(Session, levels) : nullptr;
-  if (!text) {
-    delete chunk;
-    return nullptr;
-  }
-  chunk->Context->SimpleDefinition = Context->SimpleDefinition && simple ? 1 : 0;
-  chunk->LastLevelType = uint16_t(LastLevel(levels)->type);
-  chunk->Definition = text;
-  return chunk;
+  return Guarded(this, [&]() -> KavelRTChunk* {
+    if (!Context) return nullptr;
+    auto* chunk = new (std::nothrow) KavelRTChunk(Session, Item);
+    if (!chunk) return nullptr;
+    if (!chunk->Context) {
+      delete chunk;
+      return nullptr;
+    }
+    chunkdef_info* levels = nullptr;
+    uint32_t simple = 0;
+    chunkdef_info* added = nullptr;
+    if (CopyLevelsWithoutTests(Context->Levels, &levels))
+      added = ParseChunkDefinition(Session, LastLevel(levels), sub_definition, &simple);
+    if (added) {
+      if (chunkdef_info* last = LastLevel(levels)) last->next = added;
+      else levels = added;
+    }
+    chunk->Context->Levels = levels;
+    char* text = added ? CanonicalTextCopy(Session, levels) : nullptr;
+    if (!text) {
+      delete chunk;
+      return nullptr;
+    }
+    chunk->Context->SimpleDefinition = Context->SimpleDefinition && simple ? 1 : 0;
+    chunk->LastLevelType = uint16_t(LastLevel(levels)->type);
+    chunk->Definition = text;
+    return chunk;
+  }, nullptr);
 }
 
 int KavelRTChunk::ZoomIn(const char* sub_definition) {
-  if (!Context) return 0;
-  if (!UnzoomedDefinition) UnzoomedDefinition = CanonicalTextCopy(Session, Context->Levels);
-  chunkdef_info* last = LastLevel(Context->Levels);
-  uint32_t simple = 0;
-  chunkdef_info* added = ParseChunkDefinition(Session, last, sub_definition, &simple);
-  if (!added) return 0;
-  if (last) last->next = added;
-  else Context->Levels = added;
-  char* text = CanonicalTextCopy(Session, Context->Levels);
-  if (!text) {
-    if (last) last->next = nullptr;
-    else Context->Levels = nullptr;
-    FreeChunkDefinitions(added);
-    return 0;
-  }
-  Context->SimpleDefinition = Context->SimpleDefinition && simple ? 1 : 0;
-  StoreText(Definition, text);
-  LastLevelType = uint16_t(LastLevel(added)->type);
-  return 1;
+  return Guarded(this, [&]() -> int {
+    if (!Context) return 0;
+    if (!UnzoomedDefinition) UnzoomedDefinition = CanonicalTextCopy(Session, Context->Levels);
+    chunkdef_info* last = LastLevel(Context->Levels);
+    uint32_t simple = 0;
+    chunkdef_info* added = ParseChunkDefinition(Session, last, sub_definition, &simple);
+    if (!added) return 0;
+    if (last) last->next = added;
+    else Context->Levels = added;
+    char* text = CanonicalTextCopy(Session, Context->Levels);
+    if (!text) {
+      if (last) last->next = nullptr;
+      else Context->Levels = nullptr;
+      FreeChunkDefinitions(added);
+      return 0;
+    }
+    Context->SimpleDefinition = Context->SimpleDefinition && simple ? 1 : 0;
+    StoreText(Definition, text);
+    LastLevelType = uint16_t(LastLevel(added)->type);
+    return 1;
+  }, 0);
 }
 
 void KavelRTChunk::ZoomOut() {
-  if (!UnzoomedDefinition || !Context) return;
-  if (!Definition || std::strcmp(Definition, UnzoomedDefinition) != 0) {
-    uint32_t simple = 0;
-    chunkdef_info* levels = ParseChunkDefinition(Session, nullptr, UnzoomedDefinition, &simple);
-    char* text = levels ? CanonicalTextCopy(Session, levels) : nullptr;
-    if (text) {
-      FreeChunkDefinitions(Context->Levels);
-      Context->Levels = levels;
-      Context->SimpleDefinition = simple;
-      StoreText(Definition, text);
-      LastLevelType = uint16_t(LastLevel(levels)->type);
-    } else {
-      FreeChunkDefinitions(levels);
+  Guarded(this, [&] {
+    if (!UnzoomedDefinition || !Context) return;
+    if (!Definition || std::strcmp(Definition, UnzoomedDefinition) != 0) {
+      uint32_t simple = 0;
+      chunkdef_info* levels = ParseChunkDefinition(Session, nullptr, UnzoomedDefinition, &simple);
+      char* text = levels ? CanonicalTextCopy(Session, levels) : nullptr;
+      if (text) {
+        FreeChunkDefinitions(Context->Levels);
+        Context->Levels = levels;
+        Context->SimpleDefinition = simple;
+        StoreText(Definition, text);
+        LastLevelType = uint16_t(LastLevel(levels)->type);
+      } else {
+        FreeChunkDefinitions(levels);
+      }
     }
-  }
-  FreeItemText(UnzoomedDefinition);
+    FreeItemText(UnzoomedDefinition);
+  });
 }

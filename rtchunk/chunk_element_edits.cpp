@@ -108,72 +108,78 @@ uint16_t PrepareCode(RAZAviZiredod* session, uint32_t kind, const char* code, ui
 }  // namespace
 
 uint16_t KavelRTChunk::MakeSection(const char* title, const char* title_font, const char* options_or_colour) {
-  if (!Session || !Session->Globals) return kStatusBadArgument;
-  SessionGlobals* g = Session->Globals;
-  g->current_options = nullptr;
-  title = OrDefault(title, kUntitledSection);
-  title_font = OrDefault(title_font, kSectionTitleFont);
-  g->colour_index = 0;
-  char* options = nullptr;
-  if (options_or_colour && *options_or_colour) {
-    if (std::strchr(options_or_colour, '=')) {
-      ReadBorderColours(g, options_or_colour);
-      options = CopyText(Session, options_or_colour);
-      if (!options) return Status = kStatusOutOfMemory;
-      g->current_options = options;
-    } else {
-      ParseColor(options_or_colour, &g->colour_index, &g->colour_rgb, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Session || !Session->Globals) return kStatusBadArgument;
+    SessionGlobals* g = Session->Globals;
+    g->current_options = nullptr;
+    title = OrDefault(title, kUntitledSection);
+    title_font = OrDefault(title_font, kSectionTitleFont);
+    g->colour_index = 0;
+    char* options = nullptr;
+    if (options_or_colour && *options_or_colour) {
+      if (std::strchr(options_or_colour, '=')) {
+        ReadBorderColours(g, options_or_colour);
+        options = CopyText(Session, options_or_colour);
+        if (!options) return Status = kStatusOutOfMemory;
+        g->current_options = options;
+      } else {
+        ParseColor(options_or_colour, &g->colour_index, &g->colour_rgb, nullptr);
+      }
     }
-  }
-  Status = 0;
-  AlterRichText(kActionMakeSection, 0, 0, 0, 0, const_cast<char*>(title), const_cast<char*>(title_font), nullptr,
-                nullptr);
-  if (options) TARNO_FREE(Session, options);
-  g->current_options = nullptr;
-  return Status;
+    Status = 0;
+    AlterRichText(kActionMakeSection, 0, 0, 0, 0, const_cast<char*>(title), const_cast<char*>(title_font), nullptr,
+                  nullptr);
+    if (options) TARNO_FREE(Session, options);
+    g->current_options = nullptr;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::MakeLink(const char* target, const char* view_unid, const char* note_unid,
                                 const char* popup_text, uint16_t, const char* server_hint, uint16_t,
                                 const char* anchor_text, uint16_t) {
-  for (uint16_t slot = 1; slot <= kLinkSlots; ++slot) CleanupEventRetString(slot);
-  LinkKind = kLinkWithText;
-  if (!target || !*target) return kStatusBadArgument;
-  const char* lent[kLinkSlots] = {target, view_unid, note_unid, popup_text, server_hint, anchor_text};
-  for (int i = 0; i < kLinkSlots; ++i) EventRetString[i] = const_cast<char*>(lent[i]);
-  if (std::strchr(target, ':')) LinkKind = kUrlLink;
-  Status = 0;
-  AlterRichText(kActionMakeLink, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  // The texts stay the caller's.
-  for (char*& slot : EventRetString) slot = nullptr;
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    for (uint16_t slot = 1; slot <= kLinkSlots; ++slot) CleanupEventRetString(slot);
+    LinkKind = kLinkWithText;
+    if (!target || !*target) return kStatusBadArgument;
+    const char* lent[kLinkSlots] = {target, view_unid, note_unid, popup_text, server_hint, anchor_text};
+    for (int i = 0; i < kLinkSlots; ++i) EventRetString[i] = const_cast<char*>(lent[i]);
+    if (std::strchr(target, ':')) LinkKind = kUrlLink;
+    Status = 0;
+    AlterRichText(kActionMakeLink, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    // The texts stay the caller's.
+    for (char*& slot : EventRetString) slot = nullptr;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::SetImageHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
                                        const char* area_options, const char* shape, uint16_t options_length) {
-  if (!Session || !Session->Globals) return kStatusBadArgument;
-  SessionGlobals* g = Session->Globals;
-  g->hotspot_type = 0;
-  g->hotspot_flags = 0;
-  // A missing type is refused as any other unknown one.
-  const uint32_t kind = CodeKindOf(hotspot_type);
-  if (!kind) return kStatusBadInput;
-  char* type = CopyText(Session, hotspot_type);
-  if (!type) return kStatusOutOfMemory;
-  g->current_options = type;
-  g->hotspot_flags = kind;
-  uint16_t status = 0;
-  if (value) status = PrepareCode(Session, kind, value, value_length);
-  if (status == kStatusNotFound) {
-    g->hotspot_flags = 0;  // a formula compiled to nothing: no hotspot
-    status = 0;
-  } else if (!status) {
-    Status = 0;
-    AlterRichText(kActionSetImageHotspot, 0, 0, value_length, options_length, const_cast<char*>(area_options),
-                  const_cast<char*>(OrDefault(shape, "Default")), nullptr, nullptr);
-    status = Status;
-  }
-  TARNO_FREE(Session, type);
-  g->current_options = nullptr;
-  return status;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Session || !Session->Globals) return kStatusBadArgument;
+    SessionGlobals* g = Session->Globals;
+    g->hotspot_type = 0;
+    g->hotspot_flags = 0;
+    // A missing type is refused as any other unknown one.
+    const uint32_t kind = CodeKindOf(hotspot_type);
+    if (!kind) return kStatusBadInput;
+    char* type = CopyText(Session, hotspot_type);
+    if (!type) return kStatusOutOfMemory;
+    g->current_options = type;
+    g->hotspot_flags = kind;
+    uint16_t status = 0;
+    if (value) status = PrepareCode(Session, kind, value, value_length);
+    if (status == kStatusNotFound) {
+      g->hotspot_flags = 0;  // a formula compiled to nothing: no hotspot
+      status = 0;
+    } else if (!status) {
+      Status = 0;
+      AlterRichText(kActionSetImageHotspot, 0, 0, value_length, options_length, const_cast<char*>(area_options),
+                    const_cast<char*>(OrDefault(shape, "Default")), nullptr, nullptr);
+      status = Status;
+    }
+    TARNO_FREE(Session, type);
+    g->current_options = nullptr;
+    return status;
+  });
 }

@@ -70,45 +70,59 @@ uint16_t TextLength(const char* text) {
 }  // namespace
 
 void KavelRTChunk::SetActOnText(ActOnTextHandler handler) {
-  if (Context) Context->ActOnText = handler;
+  Guarded(this, [&] {
+    if (Context) Context->ActOnText = handler;
+  });
 }
 
 uint16_t KavelRTChunk::RaiseActOnText(char* text, uint16_t length) {
-  if (!Context || !Context->ActOnText) return 0;
-  Context->ActOnText(this, text, length);
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Context || !Context->ActOnText) return 0;
+    Context->ActOnText(this, text, length);
+    return 0;
+  });
 }
 
 void KavelRTChunk::RaiseQueryLinkData(const char*, int, uint16_t link_kind, char* replica_text,
                                       char* view_unid_text, char* note_unid_text, char* text1,
                                       char* text2, char* text3) {
-  if (!Context || !Context->QueryLinkData) return;
-  const plat::TIMEDATE replica_id = ReplicaIdFromText(replica_text);
-  const plat::UNIVERSALNOTEID view_unid = UnidFromText(view_unid_text);
-  const plat::UNIVERSALNOTEID note_unid = UnidFromText(note_unid_text);
-  Context->QueryLinkData(this, link_kind, replica_text, TextLength(replica_text), replica_id,
-                         view_unid, note_unid, text1, TextLength(text1), text2, TextLength(text2),
-                         text3, TextLength(text3));
+  Guarded(this, [&] {
+    if (!Context || !Context->QueryLinkData) return;
+    const plat::TIMEDATE replica_id = ReplicaIdFromText(replica_text);
+    const plat::UNIVERSALNOTEID view_unid = UnidFromText(view_unid_text);
+    const plat::UNIVERSALNOTEID note_unid = UnidFromText(note_unid_text);
+    Context->QueryLinkData(this, link_kind, replica_text, TextLength(replica_text), replica_id,
+                           view_unid, note_unid, text1, TextLength(text1), text2, TextLength(text2),
+                           text3, TextLength(text3));
+  });
 }
 
 void KavelRTChunk::RaiseQueryExportNames(char* text1, char* text2, char* text3) {
-  if (Context && Context->QueryExportNames) Context->QueryExportNames(this, text1, text2, text3);
+  Guarded(this, [&] {
+    if (Context && Context->QueryExportNames) Context->QueryExportNames(this, text1, text2, text3);
+  });
 }
 
 int KavelRTChunk::RaiseReplaceHTMLScripting(const char*, const char*, const char*, const char*,
                                             const char*) {
-  return 0;
+  return Guarded(this, [&]() -> int {
+    return 0;
+  }, 0);
 }
 
 void KavelRTChunk::SetEventRetString(uint16_t slot, const char* text, uint16_t length) {
-  if (slot < 1 || slot > kSlotCount) return;
-  CleanupEventRetString(slot);
-  EventRetString[slot - 1] = CopyItemText(text ? text : "", text ? length : 0);
+  Guarded(this, [&] {
+    if (slot < 1 || slot > kSlotCount) return;
+    CleanupEventRetString(slot);
+    EventRetString[slot - 1] = CopyItemText(text ? text : "", text ? length : 0);
+  });
 }
 
 void KavelRTChunk::CleanupEventRetString(uint16_t slot) {
-  if (slot < 1 || slot > kSlotCount) return;
-  FreeItemText(EventRetString[slot - 1]);
+  Guarded(this, [&] {
+    if (slot < 1 || slot > kSlotCount) return;
+    FreeItemText(EventRetString[slot - 1]);
+  });
 }
 
 namespace {
@@ -125,9 +139,13 @@ uint16_t SendPackageRequest(KavelRTChunk* chunk, uint16_t code, zipstorage* pack
 }  // namespace
 
 uint16_t KavelRTChunk::AddAttachmentsToZip(zipstorage* package, const char* name) {
-  return SendPackageRequest(this, kActionAddAttachmentsToZip, package, name);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendPackageRequest(this, kActionAddAttachmentsToZip, package, name);
+  });
 }
 
 uint16_t KavelRTChunk::AddImageToZip(zipstorage* package, const char* name) {
-  return SendPackageRequest(this, kActionAddImageToZip, package, name);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendPackageRequest(this, kActionAddImageToZip, package, name);
+  });
 }

@@ -44,29 +44,31 @@ uint16_t KavelRTChunk::AppendField(const char* field_name, const char* field_typ
                                    const char* input_validation, uint16_t validation_length,
                                    const char* font_specs, const char* choices, uint16_t choices_length,
                                    const char* description, const char* properties) {
-  const FieldArguments field{OrDefault(field_name, "Untitled"),
-                             OrDefault(field_type, "Text"),
-                             OrDefault(edit_type, "Editable"),
-                             default_formula,
-                             LengthOf(default_formula, default_length),
-                             input_translation,
-                             LengthOf(input_translation, translation_length),
-                             input_validation,
-                             LengthOf(input_validation, validation_length),
-                             choices,
-                             LengthOf(choices, choices_length),
-                             description ? description : "",
-                             properties};
-  const int append = AppendFlag ? 1 : 0;
-  AppendFlag = 1;
-  if (uint16_t status = AllocateFieldBlocks(this)) return status;
-  if (uint16_t status = BuildFieldDefinition(Item, field, this)) {
+  return Guarded(this, [&]() -> uint16_t {
+    const FieldArguments field{OrDefault(field_name, "Untitled"),
+                               OrDefault(field_type, "Text"),
+                               OrDefault(edit_type, "Editable"),
+                               default_formula,
+                               LengthOf(default_formula, default_length),
+                               input_translation,
+                               LengthOf(input_translation, translation_length),
+                               input_validation,
+                               LengthOf(input_validation, validation_length),
+                               choices,
+                               LengthOf(choices, choices_length),
+                               description ? description : "",
+                               properties};
+    const int append = AppendFlag ? 1 : 0;
+    AppendFlag = 1;
+    if (uint16_t status = AllocateFieldBlocks(this)) return status;
+    if (uint16_t status = BuildFieldDefinition(Item, field, this)) {
+      FreeFieldBlocks(this);
+      return status;
+    }
+    SendAppendRequest(this, append, kActionAppendField, 0, 0, 0, 0, field.name, font_specs ? font_specs : "");
     FreeFieldBlocks(this);
-    return status;
-  }
-  SendAppendRequest(this, append, kActionAppendField, 0, 0, 0, 0, field.name, font_specs ? font_specs : "");
-  FreeFieldBlocks(this);
-  return 0;
+    return 0;
+  });
 }
 
 uint16_t KavelRTChunk::InsertField(const char* field_name, const char* field_type, const char* edit_type,
@@ -75,22 +77,26 @@ uint16_t KavelRTChunk::InsertField(const char* field_name, const char* field_typ
                                    const char* input_validation, uint16_t validation_length,
                                    const char* font_specs, const char* choices, uint16_t choices_length,
                                    const char* description, const char* properties) {
-  AppendFlag = 0;
-  return AppendField(field_name, field_type, edit_type, default_formula, default_length, input_translation,
-                     translation_length, input_validation, validation_length, font_specs, choices,
-                     choices_length, description, properties);
+  return Guarded(this, [&]() -> uint16_t {
+    AppendFlag = 0;
+    return AppendField(field_name, field_type, edit_type, default_formula, default_length, input_translation,
+                       translation_length, input_validation, validation_length, font_specs, choices,
+                       choices_length, description, properties);
+  });
 }
 
 char* KavelRTChunk::AppendFieldsWithJSON(const char* json_definition, const char* text1, const char* text2,
                                          const char* text3) {
-  if (!json_definition || !*json_definition || !Item || !Item->Backend) return nullptr;
-  const char* error_at = nullptr;
-  if (cJSON* json = cJSON_ParseWithOpts(json_definition, &error_at, 0)) {
-    char* result = AppendFieldsFromJSON(this, json, text1, text2, text3);
-    cJSON_Delete(json);
-    return result;
-  }
-  if (!error_at) error_at = json_definition;
-  LogText(kStatusBadInput, "JSON parse error '%s' in %s", error_at, json_definition);
-  return ParseErrorObject(Session, error_at);
+  return Guarded(this, [&]() -> char* {
+    if (!json_definition || !*json_definition || !Item || !Item->Backend) return nullptr;
+    const char* error_at = nullptr;
+    if (cJSON* json = cJSON_ParseWithOpts(json_definition, &error_at, 0)) {
+      char* result = AppendFieldsFromJSON(this, json, text1, text2, text3);
+      cJSON_Delete(json);
+      return result;
+    }
+    if (!error_at) error_at = json_definition;
+    LogText(kStatusBadInput, "JSON parse error '%s' in %s", error_at, json_definition);
+    return ParseErrorObject(Session, error_at);
+  }, nullptr);
 }

@@ -419,56 +419,58 @@ void KavelRTChunk::GenerateXML(int, int mime, const char* sub_definition, const 
                                KavelCollection* collection, ActOnTextHandler act_on_text,
                                QueryLinkDataHandler query_link_data,
                                QueryExportNamesHandler query_export_names) {
-  Error = 0;
-  if (!Session || !Session->Globals || !Context || !Context->Render) return;
-  if (act_on_text) Context->ActOnText = act_on_text;
-  if (query_link_data) Context->QueryLinkData = query_link_data;
-  if (query_export_names) Context->QueryExportNames = query_export_names;
-  render_info* c = Context->Render;
-  frame_run r{this, c, Session, options ? options : "", sub_definition ? sub_definition : "",
-              Session->Globals->cached_render == c, 0};
-  c->Session = Session;
-  c->RenderedItem = Item;
-  c->RenderedChunk = this;
-  SetEventSwitches(r, collection, file);
-  FillOptions(r, mime, kind ? kind : "HTML", options_length, file, file_name);
-  c->MimeOutput = mime ? 1 : 0;
-  c->CollectionBeingExported = collection;
-  c->MimePartNumber = part_file_number;
-  c->OutputFile = file;
-  if (AttachMainBuffer(c, buffer && buffer_size ? buffer : nullptr,
-                       buffer && buffer_size ? *buffer_size : 0) != 0)
-    return;
-  if (buffer && buffer_size) std::memset(buffer, 0, *buffer_size);
-  plat::TIMEDATE now{};
-  plat::TimeNow(&now);
-  plat::TimeFields today{};
-  plat::TimeToFields(&now, &today);
-  if (!collection) WithoutCollection(c);
-  UseStyleSheet(r);
-  SetExtension(r);
-  RunMarkDelimited(r);
-  FillLinkGraphics(r);
-  SetWikiBase(r);
+  Guarded(this, [&] {
+    Error = 0;
+    if (!Session || !Session->Globals || !Context || !Context->Render) return;
+    if (act_on_text) Context->ActOnText = act_on_text;
+    if (query_link_data) Context->QueryLinkData = query_link_data;
+    if (query_export_names) Context->QueryExportNames = query_export_names;
+    render_info* c = Context->Render;
+    frame_run r{this, c, Session, options ? options : "", sub_definition ? sub_definition : "",
+                Session->Globals->cached_render == c, 0};
+    c->Session = Session;
+    c->RenderedItem = Item;
+    c->RenderedChunk = this;
+    SetEventSwitches(r, collection, file);
+    FillOptions(r, mime, kind ? kind : "HTML", options_length, file, file_name);
+    c->MimeOutput = mime ? 1 : 0;
+    c->CollectionBeingExported = collection;
+    c->MimePartNumber = part_file_number;
+    c->OutputFile = file;
+    if (AttachMainBuffer(c, buffer && buffer_size ? buffer : nullptr,
+                         buffer && buffer_size ? *buffer_size : 0) != 0)
+      return;
+    if (buffer && buffer_size) std::memset(buffer, 0, *buffer_size);
+    plat::TIMEDATE now{};
+    plat::TimeNow(&now);
+    plat::TimeFields today{};
+    plat::TimeToFields(&now, &today);
+    if (!collection) WithoutCollection(c);
+    UseStyleSheet(r);
+    SetExtension(r);
+    RunMarkDelimited(r);
+    FillLinkGraphics(r);
+    SetWikiBase(r);
 
-  WritePreface(r);
-  if (c->Flavour != FlavourPlain) {
-    WriteDoctype(r);
-    WriteOpeningTag(r, today);
-    WriteHead(r);
-  }
-  RenderBody(r);
-  CatchUpMainCursor(c);
-  if (c->Flavour != FlavourPlain) WriteAfterBody(r, collection);
-  bool given = false;
-  const std::string postscript = Option(r, "Postscript=", &given);
-  if (given) Write(c, postscript);
-  uint32_t length = MeasuredLength(c);
-  Session->ReturnLength = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
-  if (EPub(c))
-    c->EPubZip->AddDataToZip(c->EPubEntryName, c->MainBuffer, length, c->EPubFirstBlock ? 1 : 0,
-                             1, 0);
-  c->OutputFormat = r.saved_format;
+    WritePreface(r);
+    if (c->Flavour != FlavourPlain) {
+      WriteDoctype(r);
+      WriteOpeningTag(r, today);
+      WriteHead(r);
+    }
+    RenderBody(r);
+    CatchUpMainCursor(c);
+    if (c->Flavour != FlavourPlain) WriteAfterBody(r, collection);
+    bool given = false;
+    const std::string postscript = Option(r, "Postscript=", &given);
+    if (given) Write(c, postscript);
+    uint32_t length = MeasuredLength(c);
+    Session->ReturnLength = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
+    if (EPub(c))
+      c->EPubZip->AddDataToZip(c->EPubEntryName, c->MainBuffer, length, c->EPubFirstBlock ? 1 : 0,
+                               1, 0);
+    c->OutputFormat = r.saved_format;
+  });
 }
 
 void KavelRTChunk::GenerateXML(int reserved, int mime, const char* sub_definition, const char* kind,
@@ -477,7 +479,9 @@ void KavelRTChunk::GenerateXML(int reserved, int mime, const char* sub_definitio
                                std::FILE* file, void* unused, const char* file_name,
                                KavelCollection* collection, ActOnTextHandler act_on_text,
                                QueryLinkDataHandler query_link_data) {
-  GenerateXML(reserved, mime, sub_definition, kind, options, options_length, buffer, buffer_size,
-              part_file_number, file, unused, file_name, collection, act_on_text, query_link_data,
-              nullptr);
+  Guarded(this, [&] {
+    GenerateXML(reserved, mime, sub_definition, kind, options, options_length, buffer, buffer_size,
+                part_file_number, file, unused, file_name, collection, act_on_text, query_link_data,
+                nullptr);
+  });
 }

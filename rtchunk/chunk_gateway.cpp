@@ -65,30 +65,34 @@ void SaveAfterRequest(KavelRTChunk* chunk) {
 void KavelRTChunk::AlterRichText(uint16_t action, uint32_t number1, uint32_t number2, uint32_t number3,
                                  uint32_t number4, char* text1, char* text2, const char* sub_definition,
                                  KavelRTChunk* other) {
-  NotifyChunkRequest(this, {action, {number1, number2, number3, number4}, text1, text2, sub_definition, other});
-  const uint32_t saved_simple = Context ? Context->SimpleDefinition : 0;
-  chunkdef_info* narrowing = nullptr;
-  if (!GatewayAccepts(this, action, sub_definition, &narrowing)) return;
-  const plat::STATUS status =
-      ProcessRichTextAction(this, Item->Handle, Item->FieldName, action, int32_t(number1), int32_t(number2),
-                            int32_t(number3), int32_t(number4), text1, text2, nullptr, narrowing, other);
-  FreeChunkDefinitions(narrowing);
-  Context->SimpleDefinition = saved_simple;
-  if (status && status != kStatusReadOnlyDone) {
-    Status = status;
-    return;
-  }
-  SaveAfterRequest(this);
+  Guarded(this, [&] {
+    NotifyChunkRequest(this, {action, {number1, number2, number3, number4}, text1, text2, sub_definition, other});
+    const uint32_t saved_simple = Context ? Context->SimpleDefinition : 0;
+    chunkdef_info* narrowing = nullptr;
+    if (!GatewayAccepts(this, action, sub_definition, &narrowing)) return;
+    const plat::STATUS status =
+        ProcessRichTextAction(this, Item->Handle, Item->FieldName, action, int32_t(number1), int32_t(number2),
+                              int32_t(number3), int32_t(number4), text1, text2, nullptr, narrowing, other);
+    FreeChunkDefinitions(narrowing);
+    Context->SimpleDefinition = saved_simple;
+    if (status && status != kStatusReadOnlyDone) {
+      Status = status;
+      return;
+    }
+    SaveAfterRequest(this);
+  });
 }
 
 void KavelRTChunk::AlterMIME(uint16_t action, uint16_t, uint16_t, uint16_t, uint16_t, char*, char*,
                              const char* sub_definition, KavelRTChunk*) {
-  const uint32_t saved_simple = Context ? Context->SimpleDefinition : 0;
-  chunkdef_info* narrowing = nullptr;
-  if (!GatewayAccepts(this, action, sub_definition, &narrowing)) return;
-  // What an item held as MIME should undergo is not settled: the narrowing
-  // is dropped and no action runs.
-  FreeChunkDefinitions(narrowing);
-  Context->SimpleDefinition = saved_simple;
-  SaveAfterRequest(this);
+  Guarded(this, [&] {
+    const uint32_t saved_simple = Context ? Context->SimpleDefinition : 0;
+    chunkdef_info* narrowing = nullptr;
+    if (!GatewayAccepts(this, action, sub_definition, &narrowing)) return;
+    // What an item held as MIME should undergo is not settled: the narrowing
+    // is dropped and no action runs.
+    FreeChunkDefinitions(narrowing);
+    Context->SimpleDefinition = saved_simple;
+    SaveAfterRequest(this);
+  });
 }

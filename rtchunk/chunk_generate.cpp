@@ -165,47 +165,61 @@ char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, c
                                  uint16_t options_length, KavelCollection* collection,
                                  std::FILE* file, void* act_on_text, void* query_link_data,
                                  void* query_export_names) {
-  BindHandlers(this, act_on_text, query_link_data, query_export_names);
-  return Generate(this, {sub_definition, kind, options, options_length, collection, file, false});
+  return Guarded(this, [&]() -> char* {
+    BindHandlers(this, act_on_text, query_link_data, query_export_names);
+    return Generate(this, {sub_definition, kind, options, options_length, collection, file, false});
+  }, nullptr);
 }
 
 char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
                                  uint16_t options_length) {
-  return GenerateHTML(sub_definition, kind, options, options_length, nullptr, nullptr, nullptr,
-                      nullptr, nullptr);
+  return Guarded(this, [&]() -> char* {
+    return GenerateHTML(sub_definition, kind, options, options_length, nullptr, nullptr, nullptr,
+                        nullptr, nullptr);
+  }, nullptr);
 }
 
 char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
                                  uint16_t options_length, KavelCollection* collection,
                                  std::FILE* file, void* act_on_text, void* query_link_data) {
-  return GenerateHTML(sub_definition, kind, options, options_length, collection, file,
-                      act_on_text, query_link_data, nullptr);
+  return Guarded(this, [&]() -> char* {
+    return GenerateHTML(sub_definition, kind, options, options_length, collection, file,
+                        act_on_text, query_link_data, nullptr);
+  }, nullptr);
 }
 
 char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
                                  uint16_t options_length, KavelCollection* collection,
                                  void* act_on_text, void* query_link_data,
                                  void* query_export_names) {
-  return GenerateHTML(sub_definition, kind, options, options_length, collection, nullptr,
-                      act_on_text, query_link_data, query_export_names);
+  return Guarded(this, [&]() -> char* {
+    return GenerateHTML(sub_definition, kind, options, options_length, collection, nullptr,
+                        act_on_text, query_link_data, query_export_names);
+  }, nullptr);
 }
 
 char* KavelRTChunk::GenerateHTML(const char* sub_definition, const char* kind, const char* options,
                                  uint16_t options_length, KavelCollection* collection,
                                  void* act_on_text, void* query_link_data) {
-  return GenerateHTML(sub_definition, kind, options, options_length, collection, nullptr,
-                      act_on_text, query_link_data, nullptr);
+  return Guarded(this, [&]() -> char* {
+    return GenerateHTML(sub_definition, kind, options, options_length, collection, nullptr,
+                        act_on_text, query_link_data, nullptr);
+  }, nullptr);
 }
 
 uint16_t KavelRTChunk::GenerateHTMLForDesignInPlace(const char* options, uint16_t options_length) {
-  Generate(this, {"", "HTML", options, options_length, nullptr, nullptr, true});
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    Generate(this, {"", "HTML", options, options_length, nullptr, nullptr, true});
+    return 0;
+  });
 }
 
 void KavelRTChunk::ConvertInPlaceToHTML(const char* options) {
-  Status = 0;
-  const char* given = options ? options : "DesignToHTML='inline'";
-  GenerateHTMLForDesignInPlace(given, static_cast<uint16_t>(strnlen(given, 0xFFFF)));
-  if (Item && Item->Backend && !Item->Backend->records)
-    Item->Backend->records = LoadRichTextRecords(Item, nullptr, 0, 0, nullptr);
+  Guarded(this, [&] {
+    Status = 0;
+    const char* given = options ? options : "DesignToHTML='inline'";
+    GenerateHTMLForDesignInPlace(given, static_cast<uint16_t>(strnlen(given, 0xFFFF)));
+    if (Item && Item->Backend && !Item->Backend->records)
+      Item->Backend->records = LoadRichTextRecords(Item, nullptr, 0, 0, nullptr);
+  });
 }

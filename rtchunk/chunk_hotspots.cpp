@@ -148,53 +148,59 @@ uint16_t SendHotspot(KavelRTChunk* chunk, int append, const char* hotspot_type, 
 
 uint16_t KavelRTChunk::AppendHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
                                      const char* properties, const char* label, uint16_t label_length) {
-  return SendHotspot(this, 1, hotspot_type, value, value_length, properties, label, label_length);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendHotspot(this, 1, hotspot_type, value, value_length, properties, label, label_length);
+  });
 }
 
 uint16_t KavelRTChunk::InsertHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
                                      const char* properties, const char* label, uint16_t label_length) {
-  return SendHotspot(this, 0, hotspot_type, value, value_length, properties, label, label_length);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendHotspot(this, 0, hotspot_type, value, value_length, properties, label, label_length);
+  });
 }
 
 uint16_t KavelRTChunk::AppendLayer(const char* top, const char* left, const char* height, const char* width,
                                    uint16_t z_index, const char* properties, const char* position,
                                    const char* formula, uint16_t formula_length) {
-  struct Named {
-    const char* name;
-    const char* value;
-  } values[] = {{"top", PositionValue(top, "auto")},
-                {"left", PositionValue(left, "auto")},
-                {"height", PositionValue(height, "150px")},
-                {"width", PositionValue(width, "250px")}};
-  for (const Named& v : values) {
-    if (v.value) continue;
-    Error = kStatusMissingArgument;
-    std::snprintf(Session->MessageText, kMessageTextSize,
-                  "TARNO: Invalid '%s' for AppendLayer. No spaces or semicolons!", v.name);
-    ShowStatusMessage(Session->MessageText);
-    return kStatusMissingArgument;
-  }
-  Session->ReturnLength = 0;
-  Status = 0;
-  uint16_t compile_status = 0;
-  if (formula && formula_length) {
-    compile_status = CompileFormulaToReturnArea(Session, formula, formula_length);
-    if (compile_status) {
+  return Guarded(this, [&]() -> uint16_t {
+    struct Named {
+      const char* name;
+      const char* value;
+    } values[] = {{"top", PositionValue(top, "auto")},
+                  {"left", PositionValue(left, "auto")},
+                  {"height", PositionValue(height, "150px")},
+                  {"width", PositionValue(width, "250px")}};
+    for (const Named& v : values) {
+      if (v.value) continue;
       Error = kStatusMissingArgument;
-      Session->ReturnLength = 0;
+      std::snprintf(Session->MessageText, kMessageTextSize,
+                    "TARNO: Invalid '%s' for AppendLayer. No spaces or semicolons!", v.name);
+      ShowStatusMessage(Session->MessageText);
+      return kStatusMissingArgument;
     }
-  }
-  const char* fifth = position ? position : "";
-  const size_t size = std::strlen(values[0].value) + std::strlen(values[1].value) + std::strlen(values[2].value) +
-                      std::strlen(values[3].value) + std::strlen(fifth) + 5;
-  auto* text = static_cast<char*>(TARNO_ALLOC(Session, uint32_t(size), 0));
-  if (!text) return kStatusOutOfMemory;
-  std::snprintf(text, size, "%s;%s;%s;%s;%s", values[0].value, values[1].value, values[3].value, values[2].value,
-                fifth);
-  SendAppendRequest(this, AppendFlag, kActionAppendLayer, z_index, 0, 0, 0, properties, text);
-  TARNO_FREE(Session, text);
-  Session->ReturnLength = 0;
-  // The request clears Error; a formula that did not compile stays told.
-  if (compile_status) Error = kStatusMissingArgument;
-  return compile_status;
+    Session->ReturnLength = 0;
+    Status = 0;
+    uint16_t compile_status = 0;
+    if (formula && formula_length) {
+      compile_status = CompileFormulaToReturnArea(Session, formula, formula_length);
+      if (compile_status) {
+        Error = kStatusMissingArgument;
+        Session->ReturnLength = 0;
+      }
+    }
+    const char* fifth = position ? position : "";
+    const size_t size = std::strlen(values[0].value) + std::strlen(values[1].value) + std::strlen(values[2].value) +
+                        std::strlen(values[3].value) + std::strlen(fifth) + 5;
+    auto* text = static_cast<char*>(TARNO_ALLOC(Session, uint32_t(size), 0));
+    if (!text) return kStatusOutOfMemory;
+    std::snprintf(text, size, "%s;%s;%s;%s;%s", values[0].value, values[1].value, values[3].value, values[2].value,
+                  fifth);
+    SendAppendRequest(this, AppendFlag, kActionAppendLayer, z_index, 0, 0, 0, properties, text);
+    TARNO_FREE(Session, text);
+    Session->ReturnLength = 0;
+    // The request clears Error; a formula that did not compile stays told.
+    if (compile_status) Error = kStatusMissingArgument;
+    return compile_status;
+  });
 }

@@ -334,104 +334,128 @@ const chunkproperty_info* FirstListedRow(RAZAviZiredod* session, const char* lis
 
 uint16_t KavelRTChunk::GetPropertyInternal(const char* name, char* buffer, uint16_t size, double* number,
                                            uint16_t mode, const char* text2, const char* sub_definition) {
-  if (buffer && size) buffer[0] = '\0';
-  if (number) *number = 0;
-  const chunkproperty_info* row = name ? FindChunkProperty(name) : nullptr;
-  if (!row || !Session) return 0;
-  EmptyPlace(Session, row->kind);
-  Answer answer;
-  const bool own = OwnAnswer(this, *row, text2, sub_definition, size, &answer);
-  if (!own) {
-    Request(this, ReadAction(*row), row->id, 0, nullptr, text2, sub_definition);
-    answer = PlaceAnswer(Session, row->kind);
-  }
-  if (!answer.has_text) {
-    // Numbers the chunk answers itself are written with "%f"; the engine's
-    // counters and IDs as integers.
-    char* formatted = Session->MessageText;
-    const char* format = own ? "%f" : NumberFormat(row->kind);
-    if (format[1] == 'f') std::snprintf(formatted, kMessageTextSize, "%f", answer.number);
-    else if (format[1] == 'u') std::snprintf(formatted, kMessageTextSize, "%u", unsigned(answer.number));
-    else std::snprintf(formatted, kMessageTextSize, "%ld", long(answer.number));
-    answer.text = formatted;
-    answer.length = std::strlen(formatted);
-  } else if (!answer.has_number) {
-    answer.number = std::strtod(std::string(answer.text, answer.length).c_str(), nullptr);
-  }
-  if (number) *number = answer.number;
-  if (mode == kNumberMode) return 0;
-  return CopyOut(answer.text, answer.length, buffer, size);
+  return Guarded(this, [&]() -> uint16_t {
+    if (buffer && size) buffer[0] = '\0';
+    if (number) *number = 0;
+    const chunkproperty_info* row = name ? FindChunkProperty(name) : nullptr;
+    if (!row || !Session) return 0;
+    EmptyPlace(Session, row->kind);
+    Answer answer;
+    const bool own = OwnAnswer(this, *row, text2, sub_definition, size, &answer);
+    if (!own) {
+      Request(this, ReadAction(*row), row->id, 0, nullptr, text2, sub_definition);
+      answer = PlaceAnswer(Session, row->kind);
+    }
+    if (!answer.has_text) {
+      // Numbers the chunk answers itself are written with "%f"; the engine's
+      // counters and IDs as integers.
+      char* formatted = Session->MessageText;
+      const char* format = own ? "%f" : NumberFormat(row->kind);
+      if (format[1] == 'f') std::snprintf(formatted, kMessageTextSize, "%f", answer.number);
+      else if (format[1] == 'u') std::snprintf(formatted, kMessageTextSize, "%u", unsigned(answer.number));
+      else std::snprintf(formatted, kMessageTextSize, "%ld", long(answer.number));
+      answer.text = formatted;
+      answer.length = std::strlen(formatted);
+    } else if (!answer.has_number) {
+      answer.number = std::strtod(std::string(answer.text, answer.length).c_str(), nullptr);
+    }
+    if (number) *number = answer.number;
+    if (mode == kNumberMode) return 0;
+    return CopyOut(answer.text, answer.length, buffer, size);
+  });
 }
 
-double KavelRTChunk::GetPropertyNumber(const char* name) { return GetPropertyNumber(name, nullptr); }
+double KavelRTChunk::GetPropertyNumber(const char* name) {
+  return Guarded(this, [&]() -> double {
+    return GetPropertyNumber(name, nullptr);
+  }, 0);
+}
 
 double KavelRTChunk::GetPropertyNumber(const char* name, const char* sub_definition) {
-  double number = 0;
-  GetPropertyInternal(name, nullptr, 0, &number, kNumberMode, nullptr, sub_definition);
-  return number;
+  return Guarded(this, [&]() -> double {
+    double number = 0;
+    GetPropertyInternal(name, nullptr, 0, &number, kNumberMode, nullptr, sub_definition);
+    return number;
+  }, 0);
 }
 
 uint16_t KavelRTChunk::GetPropertyText(const char* name, char* buffer, uint16_t size) {
-  return GetPropertyText(name, buffer, size, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return GetPropertyText(name, buffer, size, nullptr);
+  });
 }
 
 uint16_t KavelRTChunk::GetPropertyText(const char* name, char* buffer, uint16_t size, const char* sub_definition) {
-  return GetPropertyInternal(name, buffer, size, nullptr, 0, nullptr, sub_definition);
+  return Guarded(this, [&]() -> uint16_t {
+    return GetPropertyInternal(name, buffer, size, nullptr, 0, nullptr, sub_definition);
+  });
 }
 
 uint16_t KavelRTChunk::GetPropertyText(const char* name, char* buffer, uint16_t size, const char* unused1,
                                        const char* unused2) {
-  return GetPropertyText(name, buffer, size, unused1, unused2, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return GetPropertyText(name, buffer, size, unused1, unused2, nullptr);
+  });
 }
 
 uint16_t KavelRTChunk::GetPropertyText(const char* name, char* buffer, uint16_t size, const char*, const char*,
                                        const char* sub_definition) {
-  const uint16_t length = GetPropertyInternal(name, buffer, size, nullptr, 0, nullptr, sub_definition);
-  if (length || !buffer || !size) return length;
-  return uint16_t(std::strlen(buffer));
+  return Guarded(this, [&]() -> uint16_t {
+    const uint16_t length = GetPropertyInternal(name, buffer, size, nullptr, 0, nullptr, sub_definition);
+    if (length || !buffer || !size) return length;
+    return uint16_t(std::strlen(buffer));
+  });
 }
 
 uint16_t KavelRTChunk::SetPropertyNumber(const char* name, double value) {
-  return SetPropertyNumber(name, value, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return SetPropertyNumber(name, value, nullptr);
+  });
 }
 
 uint16_t KavelRTChunk::SetPropertyNumber(const char* name, double value, const char* sub_definition) {
-  const chunkproperty_info* row = name ? FindChunkProperty(name) : nullptr;
-  if (!row || !Session) return 0;
-  if (RefusedForSetting(Session, *row)) return 0;
-  if (row->id == kIdExists) return 0;
-  if (uint16_t* flag = ChunkFlag(this, row->id)) {
-    *flag = uint16_t(int(value));
-    return 1;
-  }
-  Status = 0;
-  if (row->id == kIdPassthruHTML) {
-    Request(this, kActionPassthruSet, uint32_t(int(value)), 0, nullptr, nullptr, sub_definition);
-    Request(this, kActionPassthruHTML, 0, 0, nullptr, nullptr, sub_definition);
+  return Guarded(this, [&]() -> uint16_t {
+    const chunkproperty_info* row = name ? FindChunkProperty(name) : nullptr;
+    if (!row || !Session) return 0;
+    if (RefusedForSetting(Session, *row)) return 0;
+    if (row->id == kIdExists) return 0;
+    if (uint16_t* flag = ChunkFlag(this, row->id)) {
+      *flag = uint16_t(int(value));
+      return 1;
+    }
+    Status = 0;
+    if (row->id == kIdPassthruHTML) {
+      Request(this, kActionPassthruSet, uint32_t(int(value)), 0, nullptr, nullptr, sub_definition);
+      Request(this, kActionPassthruHTML, 0, 0, nullptr, nullptr, sub_definition);
+      return Status == 0 ? 1 : 0;
+    }
+    // Text places say whether the value is set: "TRUE" for any value but 0.
+    if (char* scratch = row->kind <= kPlaceScratch3 ? ScratchOf(Session, row->kind) : nullptr)
+      std::strcpy(scratch, value != 0 ? "TRUE" : "FALSE");
+    Request(this, row->set_action, row->id, uint16_t(int(value)), nullptr, nullptr, sub_definition);
     return Status == 0 ? 1 : 0;
-  }
-  // Text places say whether the value is set: "TRUE" for any value but 0.
-  if (char* scratch = row->kind <= kPlaceScratch3 ? ScratchOf(Session, row->kind) : nullptr)
-    std::strcpy(scratch, value != 0 ? "TRUE" : "FALSE");
-  Request(this, row->set_action, row->id, uint16_t(int(value)), nullptr, nullptr, sub_definition);
-  return Status == 0 ? 1 : 0;
+  });
 }
 
 int KavelRTChunk::SetPropertyText(const char* name, const char* value, uint16_t length) {
-  return SetPropertyText(name, value, length, nullptr);
+  return Guarded(this, [&]() -> int {
+    return SetPropertyText(name, value, length, nullptr);
+  }, 0);
 }
 
 int KavelRTChunk::SetPropertyText(const char* name, const char* value, uint16_t length, const char* sub_definition) {
-  if (!name || !Session) return 0;
-  if (!value) {
-    if (!std::strchr(name, '=')) return 0;
-    // A list of Name=value pairs: the first settable row it names.
-    std::string listed;
-    const chunkproperty_info* row = FirstListedRow(Session, name, &listed);
+  return Guarded(this, [&]() -> int {
+    if (!name || !Session) return 0;
+    if (!value) {
+      if (!std::strchr(name, '=')) return 0;
+      // A list of Name=value pairs: the first settable row it names.
+      std::string listed;
+      const chunkproperty_info* row = FirstListedRow(Session, name, &listed);
+      if (!row || RefusedForSetting(Session, *row)) return 0;
+      return SetRow(this, *row, listed.c_str(), listed.size(), sub_definition);
+    }
+    const chunkproperty_info* row = FindChunkProperty(name);
     if (!row || RefusedForSetting(Session, *row)) return 0;
-    return SetRow(this, *row, listed.c_str(), listed.size(), sub_definition);
-  }
-  const chunkproperty_info* row = FindChunkProperty(name);
-  if (!row || RefusedForSetting(Session, *row)) return 0;
-  return SetRow(this, *row, value, length ? length : std::strlen(value), sub_definition);
+    return SetRow(this, *row, value, length ? length : std::strlen(value), sub_definition);
+  }, 0);
 }

@@ -132,121 +132,163 @@ int IconKindFromOptions(const char* options) {
 }
 
 uint16_t KavelRTChunk::Remove() {
-  Status = 0;
-  ClearCounters(this);
-  if (NoteHasFiles(this)) Send(this, kActionLocate, kLocateForRemoval, nullptr, nullptr);
-  Send(this, kActionRemove, 0, nullptr, nullptr);
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    Status = 0;
+    ClearCounters(this);
+    if (NoteHasFiles(this)) Send(this, kActionLocate, kLocateForRemoval, nullptr, nullptr);
+    Send(this, kActionRemove, 0, nullptr, nullptr);
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::RemoveFields(const char* field_spec, uint16_t length) {
-  const uint32_t n = !length && field_spec ? uint32_t(std::strlen(field_spec)) : length;
-  return SendForStatus(this, kActionRemoveFields, n, field_spec, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    const uint32_t n = !length && field_spec ? uint32_t(std::strlen(field_spec)) : length;
+    return SendForStatus(this, kActionRemoveFields, n, field_spec, nullptr);
+  });
 }
 
-uint16_t KavelRTChunk::RemoveHotspots() { return SendForStatus(this, kActionRemoveHotspots, 0, nullptr, nullptr); }
+uint16_t KavelRTChunk::RemoveHotspots() {
+  return Guarded(this, [&]() -> uint16_t {
+    return SendForStatus(this, kActionRemoveHotspots, 0, nullptr, nullptr);
+  });
+}
 
 uint16_t KavelRTChunk::RemoveLinks(int exclude_urls) {
-  return SendForStatus(this, kActionRemoveLinks, uint32_t(exclude_urls), nullptr, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendForStatus(this, kActionRemoveLinks, uint32_t(exclude_urls), nullptr, nullptr);
+  });
 }
 
-uint16_t KavelRTChunk::RemoveSections() { return SendForStatus(this, kActionRemoveSections, 0, nullptr, nullptr); }
+uint16_t KavelRTChunk::RemoveSections() {
+  return Guarded(this, [&]() -> uint16_t {
+    return SendForStatus(this, kActionRemoveSections, 0, nullptr, nullptr);
+  });
+}
 
 uint16_t KavelRTChunk::Fixup(uint16_t kind, const char* options) {
-  Status = 0;
-  ClearCounters(this);
-  if (kind == kFixupDoclinks) {
-    Send(this, kActionChangeDoclinks, kActionFixup, options, nullptr);
-  } else if (kind != kFixupNothing) {
-    NestingTolerance tolerance(this);
-    Send(this, kActionFixup, kind, options, nullptr);
-    char scratch[16];
-    if (kind == kFixupLists && options && GetOptionYesNo(options, "EliminateCheckmarkList=", scratch, 0)) {
-      if (Item) Item->Commit();
-      Send(this, kActionFixup, kFixupNothing, options, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    Status = 0;
+    ClearCounters(this);
+    if (kind == kFixupDoclinks) {
+      Send(this, kActionChangeDoclinks, kActionFixup, options, nullptr);
+    } else if (kind != kFixupNothing) {
+      NestingTolerance tolerance(this);
+      Send(this, kActionFixup, kind, options, nullptr);
+      char scratch[16];
+      if (kind == kFixupLists && options && GetOptionYesNo(options, "EliminateCheckmarkList=", scratch, 0)) {
+        if (Item) Item->Commit();
+        Send(this, kActionFixup, kFixupNothing, options, nullptr);
+      }
     }
-  }
-  return RepairCount(this);
+    return RepairCount(this);
+  });
 }
 
 uint16_t KavelRTChunk::FixupGraphics(uint16_t mode, const char* options) {
-  Status = 0;
-  ClearCounters(this);
-  NestingTolerance tolerance(this);
-  Send(this, kActionFixupGraphics, mode, options, nullptr);
-  return RepairCount(this);
+  return Guarded(this, [&]() -> uint16_t {
+    Status = 0;
+    ClearCounters(this);
+    NestingTolerance tolerance(this);
+    Send(this, kActionFixupGraphics, mode, options, nullptr);
+    return RepairCount(this);
+  });
 }
 
 uint16_t KavelRTChunk::VerifyGraphics(uint16_t mode) {
-  Status = 0;
-  ClearCounters(this);
-  NestingTolerance tolerance(this);
-  Send(this, kActionVerifyGraphics, mode, nullptr, nullptr);
-  return RepairCount(this);
+  return Guarded(this, [&]() -> uint16_t {
+    Status = 0;
+    ClearCounters(this);
+    NestingTolerance tolerance(this);
+    Send(this, kActionVerifyGraphics, mode, nullptr, nullptr);
+    return RepairCount(this);
+  });
 }
 
 void KavelRTChunk::ConvertBitmaps(const char* properties) {
-  Status = 0;
-  const bool empty = !properties || !*properties;
-  if ((empty || std::strchr(properties, 'S')) && NoteHasFiles(this)) BringGraphicsInline(this);
-  if (!empty && !std::strchr(properties, 'B')) return;
-  Status = 0;
-  Send(this, kActionConvertBitmaps, 0, properties, nullptr);
-  ReloadRecords(this);
+  Guarded(this, [&] {
+    Status = 0;
+    const bool empty = !properties || !*properties;
+    if ((empty || std::strchr(properties, 'S')) && NoteHasFiles(this)) BringGraphicsInline(this);
+    if (!empty && !std::strchr(properties, 'B')) return;
+    Status = 0;
+    Send(this, kActionConvertBitmaps, 0, properties, nullptr);
+    ReloadRecords(this);
+  });
 }
 
-void KavelRTChunk::ExpandPabDefs(const char* options) { SendForStatus(this, kActionExpandPabDefs, 0, options, nullptr); }
+void KavelRTChunk::ExpandPabDefs(const char* options) {
+  Guarded(this, [&] {
+    SendForStatus(this, kActionExpandPabDefs, 0, options, nullptr);
+  });
+}
 
 char* KavelRTChunk::ExportGraphic(const char* path, const char* format_override) {
-  if (!path) {
-    Status = kStatusBadArgument;
-    return nullptr;
-  }
-  Status = 0;
-  BringGraphicsInline(this);
-  ConvertBitmaps("");
-  // The engine leaves the file's name here; a chunk without a picture leaves
-  // it empty rather than holding whatever the text held before.
-  if (Session) Session->ScratchText1[0] = '\0';
-  Send(this, kActionExportGraphic, 0, path, format_override);
-  return Status == 0 && Session ? Session->ScratchText1 : nullptr;
+  return Guarded(this, [&]() -> char* {
+    if (!path) {
+      Status = kStatusBadArgument;
+      return nullptr;
+    }
+    Status = 0;
+    BringGraphicsInline(this);
+    ConvertBitmaps("");
+    // The engine leaves the file's name here; a chunk without a picture leaves
+    // it empty rather than holding whatever the text held before.
+    if (Session) Session->ScratchText1[0] = '\0';
+    Send(this, kActionExportGraphic, 0, path, format_override);
+    return Status == 0 && Session ? Session->ScratchText1 : nullptr;
+  }, nullptr);
 }
 
 uint16_t KavelRTChunk::ExtractOLEFile(const char* path, const char* properties) {
-  if (!path) return Status = kStatusBadArgument;
-  SendForStatus(this, kActionExtractOLEFile, 0, path, properties);
-  // No action writes OLE objects out: a request that ran extracted nothing.
-  if (!Status) Status = kStatusNotFound;
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!path) return Status = kStatusBadArgument;
+    SendForStatus(this, kActionExtractOLEFile, 0, path, properties);
+    // No action writes OLE objects out: a request that ran extracted nothing.
+    if (!Status) Status = kStatusNotFound;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::RefreshAttachmentIcon(int kind, const char* properties) {
-  return SendWithOptions(this, kActionRefreshAttachmentIcon, uint32_t(kind), nullptr, properties);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendWithOptions(this, kActionRefreshAttachmentIcon, uint32_t(kind), nullptr, properties);
+  });
 }
 
 uint16_t KavelRTChunk::RenameAttachment(const char* display_name, int icon_kind, const char* options) {
-  return SendWithOptions(this, kActionRenameAttachment, uint32_t(icon_kind), display_name, options);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendWithOptions(this, kActionRenameAttachment, uint32_t(icon_kind), display_name, options);
+  });
 }
 
 uint16_t KavelRTChunk::RenameAttachment(const char* display_name, const char* options) {
-  return RenameAttachment(display_name, IconKindFromOptions(options), options);
+  return Guarded(this, [&]() -> uint16_t {
+    return RenameAttachment(display_name, IconKindFromOptions(options), options);
+  });
 }
 
 uint16_t KavelRTChunk::ResetGraphicDimensions(int kind, const char* properties) {
-  return SendWithOptions(this, kActionResetGraphicDims, uint32_t(kind), nullptr, properties);
+  return Guarded(this, [&]() -> uint16_t {
+    return SendWithOptions(this, kActionResetGraphicDims, uint32_t(kind), nullptr, properties);
+  });
 }
 
 uint16_t KavelRTChunk::SwitchRTFieldToNotSaveAsMIME(const char* field_name) {
-  if (!field_name || !*field_name) return Status = kStatusBadArgument;
-  return SendForStatus(this, kActionSwitchRTFieldToNotSaveAsMIME, uint32_t(std::strlen(field_name)), field_name, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!field_name || !*field_name) return Status = kStatusBadArgument;
+    return SendForStatus(this, kActionSwitchRTFieldToNotSaveAsMIME, uint32_t(std::strlen(field_name)), field_name, nullptr);
+  });
 }
 
 uint16_t KavelRTChunk::SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result) {
-  const uint16_t status = SendWithOptions(this, kActionSwitchRTFieldsToHTMLEditor, uint32_t(kind), nullptr, properties);
-  if (result && Session) {
-    const size_t n = strnlen(Session->ScratchText1, kScratchTextSize - 1);
-    std::memcpy(result, Session->ScratchText1, n);
-    result[n] = '\0';
-  }
-  return status;
+  return Guarded(this, [&]() -> uint16_t {
+    const uint16_t status = SendWithOptions(this, kActionSwitchRTFieldsToHTMLEditor, uint32_t(kind), nullptr, properties);
+    if (result && Session) {
+      const size_t n = strnlen(Session->ScratchText1, kScratchTextSize - 1);
+      std::memcpy(result, Session->ScratchText1, n);
+      result[n] = '\0';
+    }
+    return status;
+  });
 }

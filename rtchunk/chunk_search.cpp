@@ -264,32 +264,36 @@ int ParseReplicaIDText(plat::TIMEDATE* replica_id, const char* text, int allow_e
 
 uint32_t KavelRTChunk::FindNamedChunk(int inside_chunk, const char* element_type, const char* name,
                                       uint16_t name_length, const char* match_kind, const char*) {
-  if (!Session || !Item || !Context) return 0;
-  if (!SimpleDefinition(this)) {
-    Status = kStatusMissingArgument;
-    return 0;
-  }
-  const int16_t type = element_type ? ChunkTypeFromPrefix(element_type) : int16_t(-1);
-  if (type < 0 || ReturnsNothingAtOnce(uint16_t(type))) return 0;
-  const uint16_t kind = SearchKindOf(match_kind);
-  uint32_t first = 0, last = 0;
-  if (!LocateWindow(this, &first, &last)) return 0;
-  return FindNamedChunkRecords(this, inside_chunk, first, last, name, name_length, kind, uint16_t(type));
+  return Guarded(this, [&]() -> uint32_t {
+    if (!Session || !Item || !Context) return 0;
+    if (!SimpleDefinition(this)) {
+      Status = kStatusMissingArgument;
+      return 0;
+    }
+    const int16_t type = element_type ? ChunkTypeFromPrefix(element_type) : int16_t(-1);
+    if (type < 0 || ReturnsNothingAtOnce(uint16_t(type))) return 0;
+    const uint16_t kind = SearchKindOf(match_kind);
+    uint32_t first = 0, last = 0;
+    if (!LocateWindow(this, &first, &last)) return 0;
+    return FindNamedChunkRecords(this, inside_chunk, first, last, name, name_length, kind, uint16_t(type));
+  }, 0);
 }
 
 uint32_t KavelRTChunk::FindTextChunk(int inside_chunk, const char* text, uint16_t text_length,
                                      const char* match_kind, const char* font_spec) {
-  if (!Session || !Item || !Context) return 0;
-  if (!SimpleDefinition(this)) {
-    Status = kStatusMissingArgument;
-    return 0;
-  }
-  const uint16_t kind = SearchKindOf(match_kind);
-  FontSpec specs[2];
-  FontSpecGiven given[2];
-  const FontFaceList faces = ItemFontFaces(Item);
-  if (ParseFontSpec(font_spec, nullptr, &faces, specs, given)) return 0;
-  uint32_t first = 0, last = 0;
-  if (!LocateWindow(this, &first, &last)) return 0;
-  return FindTextChunkRecords(this, inside_chunk, first, last, text, text_length, kind, &specs[0], &given[0]);
+  return Guarded(this, [&]() -> uint32_t {
+    if (!Session || !Item || !Context) return 0;
+    if (!SimpleDefinition(this)) {
+      Status = kStatusMissingArgument;
+      return 0;
+    }
+    const uint16_t kind = SearchKindOf(match_kind);
+    FontSpec specs[2];
+    FontSpecGiven given[2];
+    const FontFaceList faces = ItemFontFaces(Item);
+    if (ParseFontSpec(font_spec, nullptr, &faces, specs, given)) return 0;
+    uint32_t first = 0, last = 0;
+    if (!LocateWindow(this, &first, &last)) return 0;
+    return FindTextChunkRecords(this, inside_chunk, first, last, text, text_length, kind, &specs[0], &given[0]);
+  }, 0);
 }

@@ -104,71 +104,85 @@ void SortBySecondaryKey(KavelRTChunk* chunk, int n, const RowSortSettings& s) {
 }  // namespace
 
 int KavelRTChunk::MergeCells(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right) {
-  Status = 0;
-  // The margins of the range's first cell, then the merge itself.
-  Send(this, kActionMergeMargins, top, left, bottom, right, nullptr, nullptr);
-  Send(this, kActionMergeCells, top, left, bottom, right, nullptr, nullptr);
-  return Status == 0 ? 1 : 0;
+  return Guarded(this, [&]() -> int {
+    Status = 0;
+    // The margins of the range's first cell, then the merge itself.
+    Send(this, kActionMergeMargins, top, left, bottom, right, nullptr, nullptr);
+    Send(this, kActionMergeCells, top, left, bottom, right, nullptr, nullptr);
+    return Status == 0 ? 1 : 0;
+  }, 0);
 }
 
 uint16_t KavelRTChunk::SplitCells() {
-  Status = 0;
-  return Send(this, kActionSplitCells, 0, 0, 0, 0, nullptr, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    Status = 0;
+    return Send(this, kActionSplitCells, 0, 0, 0, 0, nullptr, nullptr);
+  });
 }
 
 void KavelRTChunk::SetCellBorders(const char* top, const char* bottom, const char* left, const char* right) {
-  char code[5] = {BorderLetter(top), BorderLetter(bottom), BorderLetter(left), BorderLetter(right), 0};
-  Status = 0;
-  Send(this, kActionSetCellBorders, 0, 0, 0, 0, code, nullptr);
+  Guarded(this, [&] {
+    char code[5] = {BorderLetter(top), BorderLetter(bottom), BorderLetter(left), BorderLetter(right), 0};
+    Status = 0;
+    Send(this, kActionSetCellBorders, 0, 0, 0, 0, code, nullptr);
+  });
 }
 
 void KavelRTChunk::SetCellColor(const char* colour) {
-  if (!Session || !Session->Globals) return;
-  SessionGlobals* g = Session->Globals;
-  uint16_t flags = 0;
-  if (ParseColor(colour, &g->colour_index, &g->colour_rgb, &flags)) return;
-  Status = 0;
-  Send(this, kActionSetCellColor, flags, 0, 0, 0, colour, nullptr);
+  Guarded(this, [&] {
+    if (!Session || !Session->Globals) return;
+    SessionGlobals* g = Session->Globals;
+    uint16_t flags = 0;
+    if (ParseColor(colour, &g->colour_index, &g->colour_rgb, &flags)) return;
+    Status = 0;
+    Send(this, kActionSetCellColor, flags, 0, 0, 0, colour, nullptr);
+  });
 }
 
 uint16_t KavelRTChunk::Sort(const char* key_type, int numeric, int reverse) {
-  Status = 0;
-  Send(this, kActionSortKeys, 0, 0, 0, 0, nullptr, SortKeyType(key_type, LastLevelType));
-  if (Status) return Status;
-  return Send(this, kActionSort, 0, 0, 0, 0, SortOrder(numeric != 0, reverse != 0), nullptr, nullptr, this);
+  return Guarded(this, [&]() -> uint16_t {
+    Status = 0;
+    Send(this, kActionSortKeys, 0, 0, 0, 0, nullptr, SortKeyType(key_type, LastLevelType));
+    if (Status) return Status;
+    return Send(this, kActionSort, 0, 0, 0, 0, SortOrder(numeric != 0, reverse != 0), nullptr, nullptr, this);
+  });
 }
 
 uint16_t KavelRTChunk::SortByRow(uint16_t row, int skip_title, int numeric, int reverse, const char* options) {
-  Status = 0;
-  if (LastLevelType != CHUNK_TABLE) return kStatusNotATable;
-  char value[kOptionValueMax + 1];
-  RowSortSettings s{"TEXT", uint32_t(skip_title ? 1 : 0), 1, options};
-  if (options && GetOptionValue(options, "SortBy=", value) > 0 &&
-      (CompareAsciiNoCase(value, "TabLabel") == 0 || CompareAsciiNoCase(value, "RowLabel") == 0))
-    s.key_type = "TabLabel";
-  if (options && GetOptionValue(options, "TitleRows=", value) > 0) {
-    const long rows = std::atol(value);
-    s.title_rows = rows > 0 ? uint32_t(rows) : 0;
-    if (!s.title_rows) s.skip_title = 0;
-  }
-  // Least significant first: each key is a full sort of the rows.
-  for (int n = kSecondaryKeys; n >= 1 && options && Status == 0; --n) SortBySecondaryKey(this, n, s);
-  if (Status == 0) SortRowsBy(this, row, numeric != 0, reverse != 0, s);
-  if (Status == kStatusNothingToSort) Status = 0;
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    Status = 0;
+    if (LastLevelType != CHUNK_TABLE) return kStatusNotATable;
+    char value[kOptionValueMax + 1];
+    RowSortSettings s{"TEXT", uint32_t(skip_title ? 1 : 0), 1, options};
+    if (options && GetOptionValue(options, "SortBy=", value) > 0 &&
+        (CompareAsciiNoCase(value, "TabLabel") == 0 || CompareAsciiNoCase(value, "RowLabel") == 0))
+      s.key_type = "TabLabel";
+    if (options && GetOptionValue(options, "TitleRows=", value) > 0) {
+      const long rows = std::atol(value);
+      s.title_rows = rows > 0 ? uint32_t(rows) : 0;
+      if (!s.title_rows) s.skip_title = 0;
+    }
+    // Least significant first: each key is a full sort of the rows.
+    for (int n = kSecondaryKeys; n >= 1 && options && Status == 0; --n) SortBySecondaryKey(this, n, s);
+    if (Status == 0) SortRowsBy(this, row, numeric != 0, reverse != 0, s);
+    if (Status == kStatusNothingToSort) Status = 0;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::ChangeTable(const char* properties, uint16_t length) {
-  if (!properties || !length || !Session) return 0;
-  // The caller's text is read, never written: the request takes a copy cut
-  // at the length given.
-  const size_t own = strnlen(properties, length);
-  auto* copy = static_cast<char*>(TARNO_ALLOC(Session, own + 1, 0));
-  if (!copy) return kStatusOutOfMemory;
-  std::memcpy(copy, properties, own);
-  copy[own] = 0;
-  Status = 0;
-  Send(this, kActionChangeTable, 0, 0, 0, 0, copy, nullptr);
-  TARNO_FREE(Session, copy);
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!properties || !length || !Session) return 0;
+    // The caller's text is read, never written: the request takes a copy cut
+    // at the length given.
+    const size_t own = strnlen(properties, length);
+    auto* copy = static_cast<char*>(TARNO_ALLOC(Session, own + 1, 0));
+    if (!copy) return kStatusOutOfMemory;
+    std::memcpy(copy, properties, own);
+    copy[own] = 0;
+    Status = 0;
+    Send(this, kActionChangeTable, 0, 0, 0, 0, copy, nullptr);
+    TARNO_FREE(Session, copy);
+    return Status;
+  });
 }

@@ -145,9 +145,11 @@ uint16_t KavelRTChunk::AppendTable(uint16_t rows, uint16_t columns, const char* 
                                    const char* col10, const char* col11, const char* col12, const char* col13,
                                    const char* col14, const char* col15, const char* col16, const char* col17,
                                    const char* col18, const char* col19, const char* col20) {
-  const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
-                                   col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
-  return AppendTable(rows, columns, FitsWindow(Session, properties) ? 1 : 0, properties, texts, 1);
+  return Guarded(this, [&]() -> uint16_t {
+    const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
+                                     col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
+    return AppendTable(rows, columns, FitsWindow(Session, properties) ? 1 : 0, properties, texts, 1);
+  });
 }
 
 uint16_t KavelRTChunk::InsertTable(uint16_t rows, uint16_t columns, const char* properties, const char* col1,
@@ -156,66 +158,72 @@ uint16_t KavelRTChunk::InsertTable(uint16_t rows, uint16_t columns, const char* 
                                    const char* col10, const char* col11, const char* col12, const char* col13,
                                    const char* col14, const char* col15, const char* col16, const char* col17,
                                    const char* col18, const char* col19, const char* col20) {
-  const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
-                                   col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
-  return AppendTable(rows, columns, FitsWindow(Session, properties) ? 1 : 0, properties, texts, 0);
+  return Guarded(this, [&]() -> uint16_t {
+    const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
+                                     col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
+    return AppendTable(rows, columns, FitsWindow(Session, properties) ? 1 : 0, properties, texts, 0);
+  });
 }
 
 uint16_t KavelRTChunk::AppendTable(uint16_t rows, uint16_t columns, int fit, const char* properties,
                                    const char* const* column_texts, int append) {
-  if (rows < 1 || rows > kMaxRows || columns < 1 || columns > kMaxColumns || !Item) return kStatusMissingArgument;
-  AppendFlag = append ? 1 : 0;
-  SetTableViewSwitch(fit);
-  SetTableHideFormulaSwitch(0);
-  const TableLayout layout = ReadLayout(Session, properties, Item->DefaultTableWidth);
-  ReleaseSlots(Session);
-  const bool lent = LendColumns(Session, layout, columns, column_texts);
-  Session->ReturnLength = 0;
-  Status = lent ? 0 : kStatusOutOfMemory;
-  char* formula = Session->ScratchText3;
-  formula[0] = '\0';
-  if (!Status && properties && GetOptionValue(properties, "HideFormula=", formula) && formula[0]) {
-    if (CompileFormulaToReturnArea(Session, formula, uint32_t(std::strlen(formula)))) {
-      Error = kStatusMissingArgument;
-      Status = kStatusBadInput;
-    } else {
-      SetTableHideFormulaSwitch(1);
+  return Guarded(this, [&]() -> uint16_t {
+    if (rows < 1 || rows > kMaxRows || columns < 1 || columns > kMaxColumns || !Item) return kStatusMissingArgument;
+    AppendFlag = append ? 1 : 0;
+    SetTableViewSwitch(fit);
+    SetTableHideFormulaSwitch(0);
+    const TableLayout layout = ReadLayout(Session, properties, Item->DefaultTableWidth);
+    ReleaseSlots(Session);
+    const bool lent = LendColumns(Session, layout, columns, column_texts);
+    Session->ReturnLength = 0;
+    Status = lent ? 0 : kStatusOutOfMemory;
+    char* formula = Session->ScratchText3;
+    formula[0] = '\0';
+    if (!Status && properties && GetOptionValue(properties, "HideFormula=", formula) && formula[0]) {
+      if (CompileFormulaToReturnArea(Session, formula, uint32_t(std::strlen(formula)))) {
+        Error = kStatusMissingArgument;
+        Status = kStatusBadInput;
+      } else {
+        SetTableHideFormulaSwitch(1);
+      }
     }
-  }
-  if (!Status) SendAppendRequest(this, append, kActionAppendTable, columns, rows, 0, 0, properties, nullptr);
-  SetTableHideFormulaSwitch(0);
-  ReleaseSlots(Session);
-  Session->ReturnLength = 0;
-  AppendFlag = 1;
-  return Status;
+    if (!Status) SendAppendRequest(this, append, kActionAppendTable, columns, rows, 0, 0, properties, nullptr);
+    SetTableHideFormulaSwitch(0);
+    ReleaseSlots(Session);
+    Session->ReturnLength = 0;
+    AppendFlag = 1;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append) {
-  for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
-  AppendFlag = append ? 1 : 0;
-  SessionGlobals* g = Session->Globals;
-  ReleaseSlots(Session);
-  for (int i = 0; i < kTextSlots && cells && !copy_contents; ++i)
-    if (cells[i] && *cells[i])
-      g->table_row_texts[i] = KavelAllocateString(Session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
-  char* sub_definition = Session->ScratchText2;
-  if (!RowToCopy(this, row_to_copy, sub_definition, kScratchTextSize)) {
+  return Guarded(this, [&]() -> uint16_t {
+    for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
+    AppendFlag = append ? 1 : 0;
+    SessionGlobals* g = Session->Globals;
     ReleaseSlots(Session);
+    for (int i = 0; i < kTextSlots && cells && !copy_contents; ++i)
+      if (cells[i] && *cells[i])
+        g->table_row_texts[i] = KavelAllocateString(Session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
+    char* sub_definition = Session->ScratchText2;
+    if (!RowToCopy(this, row_to_copy, sub_definition, kScratchTextSize)) {
+      ReleaseSlots(Session);
+      AppendFlag = 1;
+      Error = kStatusNotTableOrRow;
+      return kStatusNotTableOrRow;
+    }
+    g->TargetFirstRecord = 0;
+    g->TargetLastRecord = 0;
+    AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, sub_definition, nullptr);
+    Status = 0;
+    const uint32_t first = g->TargetFirstRecord, last = g->TargetLastRecord;
+    // A row that is not there is reported: nothing was added.
+    if (first) AlterRichText(kActionAppendRow, first, last, copy_contents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
+    else Status = kStatusNotFound;
+    if (!copy_contents) ReleaseSlots(Session);
     AppendFlag = 1;
-    Error = kStatusNotTableOrRow;
-    return kStatusNotTableOrRow;
-  }
-  g->TargetFirstRecord = 0;
-  g->TargetLastRecord = 0;
-  AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, sub_definition, nullptr);
-  Status = 0;
-  const uint32_t first = g->TargetFirstRecord, last = g->TargetLastRecord;
-  // A row that is not there is reported: nothing was added.
-  if (first) AlterRichText(kActionAppendRow, first, last, copy_contents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
-  else Status = kStatusNotFound;
-  if (!copy_contents) ReleaseSlots(Session);
-  AppendFlag = 1;
-  return Status;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, const char* col1, const char* col2,
@@ -224,9 +232,11 @@ uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, const 
                                  const char* col11, const char* col12, const char* col13, const char* col14,
                                  const char* col15, const char* col16, const char* col17, const char* col18,
                                  const char* col19, const char* col20) {
-  const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
-                                   col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
-  return AppendRow(copy_contents, row_to_copy, const_cast<char**>(texts), 1);
+  return Guarded(this, [&]() -> uint16_t {
+    const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
+                                     col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
+    return AppendRow(copy_contents, row_to_copy, const_cast<char**>(texts), 1);
+  });
 }
 
 uint16_t KavelRTChunk::InsertRow(int copy_contents, uint16_t row_to_copy, const char* col1, const char* col2,
@@ -235,11 +245,15 @@ uint16_t KavelRTChunk::InsertRow(int copy_contents, uint16_t row_to_copy, const 
                                  const char* col11, const char* col12, const char* col13, const char* col14,
                                  const char* col15, const char* col16, const char* col17, const char* col18,
                                  const char* col19, const char* col20) {
-  const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
-                                   col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
-  return AppendRow(copy_contents, row_to_copy, const_cast<char**>(texts), 0);
+  return Guarded(this, [&]() -> uint16_t {
+    const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
+                                     col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
+    return AppendRow(copy_contents, row_to_copy, const_cast<char**>(texts), 0);
+  });
 }
 
 uint16_t KavelRTChunk::InsertRow(int copy_contents, uint16_t row_to_copy, char** cells) {
-  return AppendRow(copy_contents, row_to_copy, cells, 0);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendRow(copy_contents, row_to_copy, cells, 0);
+  });
 }

@@ -57,59 +57,74 @@ int StepTarget(KavelRTChunk* chunk, void (*step)(chunkdef_info*)) {
 }  // namespace
 
 int KavelRTChunk::Exists() {
-  if (!Session || !Context) return 0;
-  const bool found = TargetFound(this);
-  // A failed locate keeps its status for the caller to see.
-  if (Status == 0 && Item) Item->Status = 0;
-  return found ? 1 : 0;
+  return Guarded(this, [&]() -> int {
+    if (!Session || !Context) return 0;
+    const bool found = TargetFound(this);
+    // The answer is the test's result alone: a failed locate leaves no status.
+    Status = 0;
+    if (Item) Item->Status = 0;
+    return found ? 1 : 0;
+  }, 0);
 }
 
-int KavelRTChunk::GetNextTarget(int) { return StepTarget(this, StepForward); }
+int KavelRTChunk::GetNextTarget(int) {
+  return Guarded(this, [&]() -> int {
+    return StepTarget(this, StepForward);
+  }, 0);
+}
 
-int KavelRTChunk::GetPreviousTarget(int) { return StepTarget(this, StepBack); }
+int KavelRTChunk::GetPreviousTarget(int) {
+  return Guarded(this, [&]() -> int {
+    return StepTarget(this, StepBack);
+  }, 0);
+}
 
 int KavelRTChunk::GetLastTarget(int) {
-  chunkdef_info* level = SteppableLevel(this);
-  if (!level) return 0;
-  do MoveFirstIndexes(level, 1);
-  while (TargetFound(this));
-  bool found = false;
-  while (!found) {
-    MoveFirstIndexes(level, -1);
-    if (level->range_from[0] == 0) break;
-    found = TargetFound(this);
-  }
-  StoreChunkDefinitionText(this);
-  return found ? 1 : 0;
+  return Guarded(this, [&]() -> int {
+    chunkdef_info* level = SteppableLevel(this);
+    if (!level) return 0;
+    do MoveFirstIndexes(level, 1);
+    while (TargetFound(this));
+    bool found = false;
+    while (!found) {
+      MoveFirstIndexes(level, -1);
+      if (level->range_from[0] == 0) break;
+      found = TargetFound(this);
+    }
+    StoreChunkDefinitionText(this);
+    return found ? 1 : 0;
+  }, 0);
 }
 
 long KavelRTChunk::GetCount(const char* element_type) {
-  if (!Session || !Context || !element_type) return -1;
-  const uint16_t saved_type = LastLevelType;
-  const uint32_t saved_simple = Context->SimpleDefinition;
-  chunkdef_info* last = LastChunkLevel(this);
-  const uint32_t saved_first = last && last->range_count ? last->range_from[0] : 0;
+  return Guarded(this, [&]() -> long {
+    if (!Session || !Context || !element_type) return -1;
+    const uint16_t saved_type = LastLevelType;
+    const uint32_t saved_simple = Context->SimpleDefinition;
+    chunkdef_info* last = LastChunkLevel(this);
+    const uint32_t saved_first = last && last->range_count ? last->range_from[0] : 0;
 
-  char* text = Session->ScratchText2;
-  std::strncpy(text, element_type, kScratchTextSize - 3);
-  text[kScratchTextSize - 3] = 0;
-  std::strcat(text, " 1");
-  chunkdef_info* counted = ParseChunkDefinition(Session, last, text, nullptr);
-  if (!counted) return -1;
-  (last ? last->next : Context->Levels) = counted;
-  chunkdef_info* counted_last = counted;
-  while (counted_last->next) counted_last = counted_last->next;
-  LastLevelType = uint16_t(counted_last->type);
+    char* text = Session->ScratchText2;
+    std::strncpy(text, element_type, kScratchTextSize - 3);
+    text[kScratchTextSize - 3] = 0;
+    std::strcat(text, " 1");
+    chunkdef_info* counted = ParseChunkDefinition(Session, last, text, nullptr);
+    if (!counted) return -1;
+    (last ? last->next : Context->Levels) = counted;
+    chunkdef_info* counted_last = counted;
+    while (counted_last->next) counted_last = counted_last->next;
+    LastLevelType = uint16_t(counted_last->type);
 
-  long count = 0;
-  while (counted_last->range_count && TargetFound(this)) {
-    count = long(counted_last->range_from[0]);
-    MoveFirstIndexes(counted_last, 1);
-  }
-  (last ? last->next : Context->Levels) = nullptr;
-  FreeChunkDefinitions(counted);
-  if (last && last->range_count) last->range_from[0] = saved_first;
-  LastLevelType = saved_type;
-  Context->SimpleDefinition = saved_simple;
-  return count;
+    long count = 0;
+    while (counted_last->range_count && TargetFound(this)) {
+      count = long(counted_last->range_from[0]);
+      MoveFirstIndexes(counted_last, 1);
+    }
+    (last ? last->next : Context->Levels) = nullptr;
+    FreeChunkDefinitions(counted);
+    if (last && last->range_count) last->range_from[0] = saved_first;
+    LastLevelType = saved_type;
+    Context->SimpleDefinition = saved_simple;
+    return count;
+  }, 0);
 }

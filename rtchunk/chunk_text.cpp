@@ -36,85 +36,131 @@ uint16_t CompileHideFormula(RAZAviZiredod* session, const char* formula, uint16_
 
 uint16_t KavelRTChunk::AppendTextInternal(const char* text, uint16_t length, const char* font_spec, int append,
                                           int passthru) {
-  Request(this, append, kActionAppendText, 0, length, passthru ? 1 : 0, text, font_spec);
-  rtbackend_info* backend = Item ? Item->Backend : nullptr;
-  if (!passthru && length && backend && backend->ParagraphFixup) {
-    AppendFlag = append ? 1 : 0;
-    AlterRichText(kActionPassthruHTML, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  }
-  if (backend) backend->ParagraphFixup = 0;
-  AppendFlag = 1;
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    Request(this, append, kActionAppendText, 0, length, passthru ? 1 : 0, text, font_spec);
+    rtbackend_info* backend = Item ? Item->Backend : nullptr;
+    if (!passthru && length && backend && backend->ParagraphFixup) {
+      AppendFlag = append ? 1 : 0;
+      AlterRichText(kActionPassthruHTML, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (backend) backend->ParagraphFixup = 0;
+    AppendFlag = 1;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::AppendText(const char* text, uint16_t length, const char* font_spec) {
-  return AppendTextInternal(text, length, font_spec, 1, 0);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendTextInternal(text, length, font_spec, 1, 0);
+  });
 }
 
 uint16_t KavelRTChunk::InsertText(const char* text, uint16_t length, const char* font_spec) {
-  return AppendTextInternal(text, length, font_spec, 0, 0);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendTextInternal(text, length, font_spec, 0, 0);
+  });
 }
 
 uint16_t KavelRTChunk::AppendPassthruHTML(const char* html, uint16_t length, const char* font_spec) {
-  return AppendTextInternal(html, length, font_spec, 1, 1);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendTextInternal(html, length, font_spec, 1, 1);
+  });
 }
 
 uint16_t KavelRTChunk::InsertPassthruHTML(const char* html, uint16_t length, const char* font_spec) {
-  return AppendTextInternal(html, length, font_spec, 0, 1);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendTextInternal(html, length, font_spec, 0, 1);
+  });
 }
 
 int KavelRTChunk::AppendParagraphInternal(const char* paragraph_style, const char* font_spec,
                                           const char* hide_formula, uint16_t formula_length, int append) {
-  Session->ReturnLength = 0;
-  Status = 0;
-  AppendFlag = append ? 1 : 0;
-  if (hide_formula && formula_length) Status = CompileHideFormula(Session, hide_formula, formula_length);
-  if (!Status) Request(this, append, kActionAppendParagraph, 0, 0, 0, paragraph_style, font_spec);
-  Session->ReturnLength = 0;
-  AppendFlag = 1;
-  return Status == 0 ? 1 : 0;
+  return Guarded(this, [&]() -> int {
+    Session->ReturnLength = 0;
+    Status = 0;
+    AppendFlag = append ? 1 : 0;
+    if (hide_formula && formula_length) Status = CompileHideFormula(Session, hide_formula, formula_length);
+    if (!Status) Request(this, append, kActionAppendParagraph, 0, 0, 0, paragraph_style, font_spec);
+    Session->ReturnLength = 0;
+    AppendFlag = 1;
+    return Status == 0 ? 1 : 0;
+  }, 0);
 }
 
 int KavelRTChunk::AppendParagraph(const char* paragraph_style, const char* font_spec, const char* hide_formula,
                                   uint16_t formula_length) {
-  return AppendParagraphInternal(paragraph_style, font_spec, hide_formula, formula_length, 1);
+  return Guarded(this, [&]() -> int {
+    return AppendParagraphInternal(paragraph_style, font_spec, hide_formula, formula_length, 1);
+  }, 0);
 }
 
 int KavelRTChunk::InsertParagraph(const char* paragraph_style, const char* font_spec, const char* hide_formula,
                                   uint16_t formula_length) {
-  return AppendParagraphInternal(paragraph_style, font_spec, hide_formula, formula_length, 0);
+  return Guarded(this, [&]() -> int {
+    return AppendParagraphInternal(paragraph_style, font_spec, hide_formula, formula_length, 0);
+  }, 0);
 }
 
 uint16_t KavelRTChunk::AppendNewLinesInternal(uint16_t count, int new_paragraph, int append) {
-  return Request(this, append, kActionAppendNewLines, count, new_paragraph ? 1 : 0, 0, nullptr, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return Request(this, append, kActionAppendNewLines, count, new_paragraph ? 1 : 0, 0, nullptr, nullptr);
+  });
 }
 
 uint16_t KavelRTChunk::AppendNewLines(uint16_t count, int new_paragraph) {
-  return AppendNewLinesInternal(count, new_paragraph, 1);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendNewLinesInternal(count, new_paragraph, 1);
+  });
 }
 
 uint16_t KavelRTChunk::InsertNewLines(uint16_t count, int new_paragraph) {
-  return AppendNewLinesInternal(count, new_paragraph, 0);
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendNewLinesInternal(count, new_paragraph, 0);
+  });
 }
 
 uint16_t KavelRTChunk::AppendTabs(uint16_t count, int append) {
-  return Request(this, append, kActionAppendTabs, count, 0, 0, nullptr, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return Request(this, append, kActionAppendTabs, count, 0, 0, nullptr, nullptr);
+  });
 }
 
-uint16_t KavelRTChunk::AppendTabs(uint16_t count) { return AppendTabs(count, 1); }
-uint16_t KavelRTChunk::InsertTabs(uint16_t count) { return AppendTabs(count, 0); }
+uint16_t KavelRTChunk::AppendTabs(uint16_t count) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendTabs(count, 1);
+  });
+}
+uint16_t KavelRTChunk::InsertTabs(uint16_t count) {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendTabs(count, 0);
+  });
+}
 
 uint16_t KavelRTChunk::AppendPageBreakInternal(int append) {
-  return Request(this, append, kActionAppendPageBreak, 0, 0, 0, nullptr, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return Request(this, append, kActionAppendPageBreak, 0, 0, 0, nullptr, nullptr);
+  });
 }
 
-uint16_t KavelRTChunk::AppendPageBreak() { return AppendPageBreakInternal(1); }
-uint16_t KavelRTChunk::InsertPageBreak() { return AppendPageBreakInternal(0); }
+uint16_t KavelRTChunk::AppendPageBreak() {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendPageBreakInternal(1);
+  });
+}
+uint16_t KavelRTChunk::InsertPageBreak() {
+  return Guarded(this, [&]() -> uint16_t {
+    return AppendPageBreakInternal(0);
+  });
+}
 
 uint16_t KavelRTChunk::AppendAnchor(const char* name, uint16_t length) {
-  return Request(this, 1, kActionAppendAnchor, 0, length, 0, name, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return Request(this, 1, kActionAppendAnchor, 0, length, 0, name, nullptr);
+  });
 }
 
 uint16_t KavelRTChunk::InsertAnchor(const char* name, uint16_t length) {
-  return Request(this, 0, kActionAppendAnchor, 0, length, 0, name, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return Request(this, 0, kActionAppendAnchor, 0, length, 0, name, nullptr);
+  });
 }

@@ -63,129 +63,153 @@ char* TerminatedAnswer(RAZAviZiredod* session) {
 
 uint32_t KavelRTChunk::GetTextValue(const char* sub_definition, char* buffer, uint32_t size, int mode,
                                     const char* options) {
-  if (!buffer || !size) return 0;
-  buffer[0] = '\0';
-  ClearAnswer(Session);
-  Session->ScratchText1[0] = '\0';
-  Send(this, kActionTextRead, kTextProperty, uint32_t(mode), options, nullptr, sub_definition);
-  uint32_t length = Session->ReturnLength;
-  if (length > size - 1) length = size - 1;
-  if (length > kTextValueMax) length = kTextValueMax;
-  std::memcpy(buffer, Session->ReturnArea, length);
-  buffer[length] = '\0';
-  return length;
+  return Guarded(this, [&]() -> uint32_t {
+    if (!buffer || !size) return 0;
+    buffer[0] = '\0';
+    ClearAnswer(Session);
+    Session->ScratchText1[0] = '\0';
+    Send(this, kActionTextRead, kTextProperty, uint32_t(mode), options, nullptr, sub_definition);
+    uint32_t length = Session->ReturnLength;
+    if (length > size - 1) length = size - 1;
+    if (length > kTextValueMax) length = kTextValueMax;
+    std::memcpy(buffer, Session->ReturnArea, length);
+    buffer[length] = '\0';
+    return length;
+  }, 0);
 }
 
 uint16_t KavelRTChunk::SetTextValue(const char* sub_definition, const char* text, uint16_t length,
                                     const char* options) {
-  // The method acts on a sub-definition only; without one nothing changes,
-  // and the caller is told so.
-  if (!sub_definition || !*sub_definition) {
-    Status = kStatusMissingArgument;
+  return Guarded(this, [&]() -> uint16_t {
+    // The method acts on a sub-definition only; without one nothing changes,
+    // and the caller is told so.
+    if (!sub_definition || !*sub_definition) {
+      Status = kStatusMissingArgument;
+      return Status;
+    }
+    if (!text) text = "";
+    const uint32_t own = uint32_t(std::strlen(text));
+    uint32_t bytes = own;
+    if (length && plat::NlsStringBytes(ProcessCharsetInfo(Session), text, own, length, &bytes)) bytes = own;
+    Status = 0;
+    Send(this, kActionSetText, kTextProperty, bytes, text, options, sub_definition);
     return Status;
-  }
-  if (!text) text = "";
-  const uint32_t own = uint32_t(std::strlen(text));
-  uint32_t bytes = own;
-  if (length && plat::NlsStringBytes(ProcessCharsetInfo(Session), text, own, length, &bytes)) bytes = own;
-  Status = 0;
-  Send(this, kActionSetText, kTextProperty, bytes, text, options, sub_definition);
-  return Status;
+  });
 }
 
 int32_t KavelRTChunk::GetRichTextStat(uint16_t kind) {
-  SessionGlobals* g = Session->Globals;
-  g->TargetFirstRecord = 0;
-  Send(this, kActionTextStatistics, kind, 0, nullptr, nullptr, nullptr);
-  return int32_t(g->TargetFirstRecord);
+  return Guarded(this, [&]() -> int32_t {
+    SessionGlobals* g = Session->Globals;
+    g->TargetFirstRecord = 0;
+    Send(this, kActionTextStatistics, kind, 0, nullptr, nullptr, nullptr);
+    return int32_t(g->TargetFirstRecord);
+  }, 0);
 }
 
 uint16_t KavelRTChunk::GetTextMD5(const char*) {
-  ClearAnswer(Session);
-  Send(this, kActionTextMD5, kTextMD5Property, 0, nullptr, nullptr, nullptr);
-  Status = Status == kStatusOutOfMemory ? kStatusOutOfMemory : 0;
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    ClearAnswer(Session);
+    Send(this, kActionTextMD5, kTextMD5Property, 0, nullptr, nullptr, nullptr);
+    Status = Status == kStatusOutOfMemory ? kStatusOutOfMemory : 0;
+    return Status;
+  });
 }
 
 uint16_t KavelRTChunk::GetRichTextMD5(const char*) {
-  ClearAnswer(Session);
-  Send(this, kActionRichTextMD5, kRichTextMD5Property, 0, nullptr, nullptr, nullptr);
-  Status = Status == kStatusOutOfMemory ? kStatusOutOfMemory : 0;
-  return Status;
+  return Guarded(this, [&]() -> uint16_t {
+    ClearAnswer(Session);
+    Send(this, kActionRichTextMD5, kRichTextMD5Property, 0, nullptr, nullptr, nullptr);
+    Status = Status == kStatusOutOfMemory ? kStatusOutOfMemory : 0;
+    return Status;
+  });
 }
 
 char* KavelRTChunk::GetTableProperties(uint16_t index, int flag, const char* sub_definition) {
-  ClearAnswer(Session);
-  Session->ScratchText1[0] = Session->ScratchText2[0] = Session->ScratchText3[0] = '\0';
-  Send(this, kActionGetTableProperties, index, uint32_t(flag), nullptr, nullptr, sub_definition);
-  return TerminatedAnswer(Session);
+  return Guarded(this, [&]() -> char* {
+    ClearAnswer(Session);
+    Session->ScratchText1[0] = Session->ScratchText2[0] = Session->ScratchText3[0] = '\0';
+    Send(this, kActionGetTableProperties, index, uint32_t(flag), nullptr, nullptr, sub_definition);
+    return TerminatedAnswer(Session);
+  }, nullptr);
 }
 
 char* KavelRTChunk::GetTableProperties(const char* property_name) {
-  return GetTableProperties(FindPropertyValueIndex(kTableType, property_name), 0, nullptr);
+  return Guarded(this, [&]() -> char* {
+    return GetTableProperties(FindPropertyValueIndex(kTableType, property_name), 0, nullptr);
+  }, nullptr);
 }
 
 char* KavelRTChunk::GetTargetProperties(const char* element_type, const char* property_name) {
-  ClearAnswer(Session);
-  Session->ScratchText1[0] = '\0';
-  if (!element_type) return Session->ReturnArea;
-  const int16_t type = ChunkTypeFromPrefix(element_type);
-  if (type < 0) return Session->ReturnArea;
-  const uint16_t index = FindPropertyValueIndex(type, property_name);
-  Send(this, kActionGetTargetProperties, index, uint16_t(type), nullptr, nullptr, nullptr);
-  char* answer = TerminatedAnswer(Session);
-  if (!property_name || !*property_name) return answer;
-  char* key = Session->ScratchText2;
-  std::snprintf(key, kScratchTextSize, "%s=", property_name);
-  char* value = Session->ScratchText1;
-  value[0] = '\0';
-  GetOptionValue(answer, key, value);
-  const size_t length = std::strlen(value);
-  std::memcpy(answer, value, length + 1);
-  Session->ReturnLength = uint16_t(length);
-  return answer;
+  return Guarded(this, [&]() -> char* {
+    ClearAnswer(Session);
+    Session->ScratchText1[0] = '\0';
+    if (!element_type) return Session->ReturnArea;
+    const int16_t type = ChunkTypeFromPrefix(element_type);
+    if (type < 0) return Session->ReturnArea;
+    const uint16_t index = FindPropertyValueIndex(type, property_name);
+    Send(this, kActionGetTargetProperties, index, uint16_t(type), nullptr, nullptr, nullptr);
+    char* answer = TerminatedAnswer(Session);
+    if (!property_name || !*property_name) return answer;
+    char* key = Session->ScratchText2;
+    std::snprintf(key, kScratchTextSize, "%s=", property_name);
+    char* value = Session->ScratchText1;
+    value[0] = '\0';
+    GetOptionValue(answer, key, value);
+    const size_t length = std::strlen(value);
+    std::memcpy(answer, value, length + 1);
+    Session->ReturnLength = uint16_t(length);
+    return answer;
+  }, nullptr);
 }
 
 char* KavelRTChunk::GetEncodedValue(uint16_t approximate_maximum, uint16_t object_to_encode, uint16_t encoding) {
-  ClearAnswer(Session);
-  Error = 0;
-  uint32_t size = approximate_maximum ? approximate_maximum : kDefaultEncodedSize;
-  if (size > kTextValueMax) size = kTextValueMax;
-  if (size < kSmallestEncodedSize) return nullptr;
-  if (object_to_encode != 1) object_to_encode = 0;
-  if (encoding != 1 && encoding != 2) encoding = 0;
-  AlterRichText(kActionGetEncodedValue, size, object_to_encode, encoding, 0, nullptr, nullptr, nullptr, nullptr);
-  return Session->ReturnLength > 0 ? TerminatedAnswer(Session) : nullptr;
+  return Guarded(this, [&]() -> char* {
+    ClearAnswer(Session);
+    Error = 0;
+    uint32_t size = approximate_maximum ? approximate_maximum : kDefaultEncodedSize;
+    if (size > kTextValueMax) size = kTextValueMax;
+    if (size < kSmallestEncodedSize) return nullptr;
+    if (object_to_encode != 1) object_to_encode = 0;
+    if (encoding != 1 && encoding != 2) encoding = 0;
+    AlterRichText(kActionGetEncodedValue, size, object_to_encode, encoding, 0, nullptr, nullptr, nullptr, nullptr);
+    return Session->ReturnLength > 0 ? TerminatedAnswer(Session) : nullptr;
+  }, nullptr);
 }
 
 char* KavelRTChunk::GetHTMLValue(const char* tag_name, const char* target) {
-  ClearAnswer(Session);
-  Error = 0;
-  const uint16_t code = tag_name ? AttributeCode(tag_name) : 0;
-  if (!code) return Session->ReturnArea;
-  Send(this, kActionGetHTMLValue, code, AttributeTarget(target), tag_name, nullptr, nullptr);
-  return TerminatedAnswer(Session);
+  return Guarded(this, [&]() -> char* {
+    ClearAnswer(Session);
+    Error = 0;
+    const uint16_t code = tag_name ? AttributeCode(tag_name) : 0;
+    if (!code) return Session->ReturnArea;
+    Send(this, kActionGetHTMLValue, code, AttributeTarget(target), tag_name, nullptr, nullptr);
+    return TerminatedAnswer(Session);
+  }, nullptr);
 }
 
 void KavelRTChunk::SetHTMLValue(const char* tag_name, const char* value, const char* target) {
-  ClearAnswer(Session);
-  Error = 0;
-  const uint16_t code = tag_name ? AttributeCode(tag_name) : 0;
-  if (!code) return;
-  Send(this, kActionSetHTMLValue, code, AttributeTarget(target), tag_name, value ? value : "", nullptr);
+  Guarded(this, [&] {
+    ClearAnswer(Session);
+    Error = 0;
+    const uint16_t code = tag_name ? AttributeCode(tag_name) : 0;
+    if (!code) return;
+    Send(this, kActionSetHTMLValue, code, AttributeTarget(target), tag_name, value ? value : "", nullptr);
+  });
 }
 
 char* KavelRTChunk::GetCellBorder(const char* edge) {
-  ClearAnswer(Session);
-  Error = 0;
-  uint16_t side = 0;
-  switch (edge ? AsciiLower(edge[0]) : 0) {
-    case 'l': side = 1; break;
-    case 'r': side = 2; break;
-    case 't': side = 3; break;
-    case 'b': side = 4; break;
-    default: break;
-  }
-  Send(this, kActionGetCellBorder, side, 0, nullptr, nullptr, nullptr);
-  return TerminatedAnswer(Session);
+  return Guarded(this, [&]() -> char* {
+    ClearAnswer(Session);
+    Error = 0;
+    uint16_t side = 0;
+    switch (edge ? AsciiLower(edge[0]) : 0) {
+      case 'l': side = 1; break;
+      case 'r': side = 2; break;
+      case 't': side = 3; break;
+      case 'b': side = 4; break;
+      default: break;
+    }
+    Send(this, kActionGetCellBorder, side, 0, nullptr, nullptr, nullptr);
+    return TerminatedAnswer(Session);
+  }, nullptr);
 }

@@ -67,111 +67,139 @@ const char* CopyNameOrNone(const char* copy_name) { return copy_name && *copy_na
 uint16_t KavelRTItem::ConnectFormBody(const char* server, const char* path, const char* name,
                                       const char* copy_name, const char* pattern,
                                       const char* item_name) {
-  if (!Backend) return kStatusOutOfMemory;
-  LeavePreviousConnection(this, 0, item_name);
-  Backend->BorrowedHandles = 0;
-  Handle = 0;
-  DatabaseHandle = 0;
-  SetOwnedText(Server, server ? server : "");
-  SetOwnedText(FilePath, path ? path : "");
-  if (!TakeDesignItemName(this, item_name)) return kErrorBadConnectionText;
-  plat::DBHANDLE db = 0;
-  plat::NOTEHANDLE note = 0;
-  const uint16_t status =
-      OpenDatabaseAndNote(Session, Server, FilePath, NoteID, name, pattern, CopyNameOrNone(copy_name),
-                          &db, &note, 0, AutoDecrypt, reinterpret_cast<char*>(AttachmentKey));
-  if (status) {
-    Status = status;
-    return status;
-  }
-  DatabaseHandle = db;
-  return BindDesignNote(this, note);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    LeavePreviousConnection(this, 0, item_name);
+    Backend->BorrowedHandles = 0;
+    Handle = 0;
+    DatabaseHandle = 0;
+    SetOwnedText(Server, server ? server : "");
+    SetOwnedText(FilePath, path ? path : "");
+    if (!TakeDesignItemName(this, item_name)) return kErrorBadConnectionText;
+    plat::DBHANDLE db = 0;
+    plat::NOTEHANDLE note = 0;
+    const uint16_t status =
+        OpenDatabaseAndNote(Session, Server, FilePath, NoteID, name, pattern, CopyNameOrNone(copy_name),
+                            &db, &note, 0, AutoDecrypt, reinterpret_cast<char*>(AttachmentKey));
+    if (status) {
+      Status = status;
+      return status;
+    }
+    DatabaseHandle = db;
+    return BindDesignNote(this, note);
+  });
 }
 
 uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const char* name,
                                           const char* copy_name, const char* pattern,
                                           const char* item_name) {
-  if (!Backend) return kStatusOutOfMemory;
-  if (!TakeDesignItemName(this, item_name)) return kErrorBadConnectionText;
-  // Only a database the item opened itself: a borrowed one is the caller's,
-  // and a note opened in it would belong to no one.
-  if (!DatabaseHandle || Backend->BorrowedHandles) {
-    Status = kStatusBadInput;
-    return kStatusBadInput;
-  }
-  plat::NOTEHANDLE note = 0;
-  const uint16_t status =
-      FindNoteOrDesignElement(Session, DatabaseHandle, NoteID, name, pattern, CopyNameOrNone(copy_name),
-                              &note, 0, AutoDecrypt, reinterpret_cast<char*>(AttachmentKey));
-  if (status) {
-    Status = status;
-    return status;
-  }
-  ReleaseRecordList(Session, Backend->records);
-  ReleaseRecordList(Session, Backend->OutputRecords);
-  if (Handle) {
-    DisconnectBorrowers(this);
-    plat::NoteClose(Handle);
-  }
-  return BindDesignNote(this, note);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    if (!TakeDesignItemName(this, item_name)) return kErrorBadConnectionText;
+    // Only a database the item opened itself: a borrowed one is the caller's,
+    // and a note opened in it would belong to no one.
+    if (!DatabaseHandle || Backend->BorrowedHandles) {
+      Status = kStatusBadInput;
+      return kStatusBadInput;
+    }
+    plat::NOTEHANDLE note = 0;
+    const uint16_t status =
+        FindNoteOrDesignElement(Session, DatabaseHandle, NoteID, name, pattern, CopyNameOrNone(copy_name),
+                                &note, 0, AutoDecrypt, reinterpret_cast<char*>(AttachmentKey));
+    if (status) {
+      Status = status;
+      return status;
+    }
+    ReleaseRecordList(Session, Backend->records);
+    ReleaseRecordList(Session, Backend->OutputRecords);
+    if (Handle) {
+      DisconnectBorrowers(this);
+      plat::NoteClose(Handle);
+    }
+    return BindDesignNote(this, note);
+  });
 }
 
 uint16_t KavelRTItem::ConnectForm(const char* server, const char* path, const char* name,
                                   const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "-U-W", kBody);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "-U-W", kBody);
+  });
 }
 
 uint16_t KavelRTItem::ConnectFormBody(const char* server, const char* path, const char* name,
                                       const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "-U-W", kBody);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "-U-W", kBody);
+  });
 }
 
 uint16_t KavelRTItem::ConnectSubform(const char* server, const char* path, const char* name,
                                      const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "+U", kBody);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "+U", kBody);
+  });
 }
 
 uint16_t KavelRTItem::ConnectSubformBody(const char* server, const char* path, const char* name,
                                          const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "+U", kBody);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "+U", kBody);
+  });
 }
 
 uint16_t KavelRTItem::ConnectPage(const char* server, const char* path, const char* name,
                                   const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "(+-*W", kBody);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "(+-*W", kBody);
+  });
 }
 
 uint16_t KavelRTItem::ConnectPageBody(const char* server, const char* path, const char* name,
                                       const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "(+-*W", kBody);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "(+-*W", kBody);
+  });
 }
 
 uint16_t KavelRTItem::ConnectSharedField(const char* server, const char* path, const char* name,
                                          const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "*", kBody);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "*", kBody);
+  });
 }
 
 uint16_t KavelRTItem::ConnectFrameSet(const char* server, const char* path, const char* name,
                                       const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "(+-*#", "$FrameSet");
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "(+-*#", "$FrameSet");
+  });
 }
 
 uint16_t KavelRTItem::ConnectImageResource(const char* server, const char* path, const char* name,
                                            const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "+i", "$ImageData");
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "+i", "$ImageData");
+  });
 }
 
 uint16_t KavelRTItem::ConnectFileResource(const char* server, const char* path, const char* name,
                                           const char* copy_name) {
-  return ConnectFormBody(server, path, name, copy_name, "(+g=-/*", kFileData);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, name, copy_name, "(+g=-/*", kFileData);
+  });
 }
 
 uint16_t KavelRTItem::ConnectXPage(const char* server, const char* path, const char* name,
                                    const char* copy_name) {
-  return ConnectFormBody(server, path, XPageName(Session, name), copy_name, "*gK", kFileData);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, XPageName(Session, name), copy_name, "*gK", kFileData);
+  });
 }
 
 uint16_t KavelRTItem::ConnectCustomControl(const char* server, const char* path, const char* name,
                                            const char* copy_name) {
-  return ConnectFormBody(server, path, XPageName(Session, name), copy_name, "*g;", kFileData);
+  return Guarded(this, [&]() -> uint16_t {
+    return ConnectFormBody(server, path, XPageName(Session, name), copy_name, "*g;", kFileData);
+  });
 }

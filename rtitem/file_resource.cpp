@@ -66,52 +66,56 @@ uint32_t WriteFileValue(uint8_t* block, const char* extension, uint16_t extensio
 
 uint16_t KavelRTItem::CreateFileResourceRichTextItemFromBuffer(const char* extension,
                                                                const char* content, uint32_t size) {
-  if (!Handle || !FieldName) {
-    Error = kErrorNotConnected;
-    return Status = kStatusBadInput;
-  }
-  if (size > kMaxFileContent) return Status = kStatusOutOfMemory;
-  if (!content && size) return Status = kStatusBadArgument;
-  if (!extension) extension = "";
-  const size_t extension_length = std::strlen(extension);
-  // The extension shares the one block with the content: what does not fit
-  // is refused before anything changes.
-  if (extension_length > kSegmentSize || ValueSize(uint32_t(extension_length), size) > kSegmentSize)
-    return Status = kStatusBadArgument;
-  plat::DHANDLE handle = 0;
-  plat::STATUS status = plat::MemAlloc(kSegmentSize, &handle);
-  if (status) return Status = status;
-  auto* block = static_cast<uint8_t*>(plat::MemLock(handle));
-  if (!block) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Handle || !FieldName) {
+      Error = kErrorNotConnected;
+      return Status = kStatusBadInput;
+    }
+    if (size > kMaxFileContent) return Status = kStatusOutOfMemory;
+    if (!content && size) return Status = kStatusBadArgument;
+    if (!extension) extension = "";
+    const size_t extension_length = std::strlen(extension);
+    // The extension shares the one block with the content: what does not fit
+    // is refused before anything changes.
+    if (extension_length > kSegmentSize || ValueSize(uint32_t(extension_length), size) > kSegmentSize)
+      return Status = kStatusBadArgument;
+    plat::DHANDLE handle = 0;
+    plat::STATUS status = plat::MemAlloc(kSegmentSize, &handle);
+    if (status) return Status = status;
+    auto* block = static_cast<uint8_t*>(plat::MemLock(handle));
+    if (!block) {
+      plat::MemFree(handle);
+      return Status = kStatusOutOfMemory;
+    }
+    const uint32_t length = WriteFileValue(block, extension, uint16_t(extension_length), content, size);
+    // The new value replaces the old items in one step: a failed write leaves
+    // the resource as it was.
+    status = plat::ItemReplace(Handle, 0, FieldName, uint16_t(std::strlen(FieldName)), plat::TYPE_COMPOSITE,
+                               block + kTypeWordSize, length - kTypeWordSize);
+    if (!status) status = plat::ItemSetNumber(Handle, "$FileSize", double(size));
+    plat::MemUnlock(handle);
     plat::MemFree(handle);
-    return Status = kStatusOutOfMemory;
-  }
-  const uint32_t length = WriteFileValue(block, extension, uint16_t(extension_length), content, size);
-  // The new value replaces the old items in one step: a failed write leaves
-  // the resource as it was.
-  status = plat::ItemReplace(Handle, 0, FieldName, uint16_t(std::strlen(FieldName)), plat::TYPE_COMPOSITE,
-                             block + kTypeWordSize, length - kTypeWordSize);
-  if (!status) status = plat::ItemSetNumber(Handle, "$FileSize", double(size));
-  plat::MemUnlock(handle);
-  plat::MemFree(handle);
-  if (status) Status = status;
-  return status;
+    if (status) Status = status;
+    return status;
+  });
 }
 
 uint16_t KavelRTItem::CreateFileResourceRichTextItem(const char* extension, const char* file_path) {
-  if (!Handle || !FieldName || !Session) {
-    Error = kErrorNotConnected;
-    return Status = kStatusBadInput;
-  }
-  std::FILE* file = file_path ? std::fopen(file_path, "rb") : nullptr;
-  if (!file) return Status = kStatusNoNote;
-  // One byte more than the largest content tells a file that is too large.
-  char* area = Session->ReturnArea;
-  std::memset(area, 0, kMaxFileContent + 1);
-  const size_t size = std::fread(area, 1, kMaxFileContent + 1, file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return Status = kStatusNoNote;
-  if (size > kMaxFileContent) return Status = kStatusOutOfMemory;
-  return CreateFileResourceRichTextItemFromBuffer(extension, area, uint32_t(size));
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Handle || !FieldName || !Session) {
+      Error = kErrorNotConnected;
+      return Status = kStatusBadInput;
+    }
+    std::FILE* file = file_path ? std::fopen(file_path, "rb") : nullptr;
+    if (!file) return Status = kStatusNoNote;
+    // One byte more than the largest content tells a file that is too large.
+    char* area = Session->ReturnArea;
+    std::memset(area, 0, kMaxFileContent + 1);
+    const size_t size = std::fread(area, 1, kMaxFileContent + 1, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return Status = kStatusNoNote;
+    if (size > kMaxFileContent) return Status = kStatusOutOfMemory;
+    return CreateFileResourceRichTextItemFromBuffer(extension, area, uint32_t(size));
+  });
 }

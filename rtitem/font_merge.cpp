@@ -158,21 +158,25 @@ uint16_t Merge(KavelRTItem* item, const font_table& source, bool early_return,
 }  // namespace fontmerge
 
 uint16_t KavelRTItem::MergeFontTables(uint32_t source_note_handle) {
-  if (!Session || !Session->Globals) return kStatusBadArgument;
-  Session->Globals->font_remap_active = 0;
-  font_table source;
-  bool found = false;
-  plat::ItemRef ref{};
-  if (plat::STATUS status = ReadFonts(source_note_handle, &source, &found, &ref))
-    return uint16_t(status);
-  if (!found) return 0;
-  return fontmerge::Merge(this, source, true, source.record.data(),
-                          static_cast<uint32_t>(source.record.size()));
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Session || !Session->Globals) return kStatusBadArgument;
+    Session->Globals->font_remap_active = 0;
+    font_table source;
+    bool found = false;
+    plat::ItemRef ref{};
+    if (plat::STATUS status = ReadFonts(source_note_handle, &source, &found, &ref))
+      return uint16_t(status);
+    if (!found) return 0;
+    return fontmerge::Merge(this, source, true, source.record.data(),
+                            static_cast<uint32_t>(source.record.size()));
+  });
 }
 
 uint16_t KavelRTItem::MergeWithCDFONTTABLE(const char* record, uint16_t, uint32_t length) {
-  if (!Session || !Session->Globals || !record || length < kFontTableHeaderSize) return kStatusBadInput;
-  font_table source;
-  TakeRecord(&source, reinterpret_cast<const uint8_t*>(record), length);
-  return fontmerge::Merge(this, source, false, reinterpret_cast<const uint8_t*>(record), length);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Session || !Session->Globals || !record || length < kFontTableHeaderSize) return kStatusBadInput;
+    font_table source;
+    TakeRecord(&source, reinterpret_cast<const uint8_t*>(record), length);
+    return fontmerge::Merge(this, source, false, reinterpret_cast<const uint8_t*>(record), length);
+  });
 }

@@ -80,97 +80,103 @@ FaceSearch SearchFaces(const uint8_t* record, uint16_t count, const char* name) 
 }  // namespace
 
 uint16_t KavelRTItem::InitialFontTable() {
-  plat::ItemRef ref{};
-  const plat::STATUS status = plat::ItemFind(Handle, kFontsItem, kFontsItemLength, &ref);
-  if (NotFound(status)) return RecordFontFaces(nullptr);
-  if (status) return status;
-  if (ref.type != plat::TYPE_COMPOSITE) return kStatusBadInput;
-  const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-  if (value && Backend && ref.length >= 2) RecordFaces(Backend, value + 2, ref.length - 2);
-  if (value) plat::UnlockBlock(ref.value);
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    plat::ItemRef ref{};
+    const plat::STATUS status = plat::ItemFind(Handle, kFontsItem, kFontsItemLength, &ref);
+    if (NotFound(status)) return RecordFontFaces(nullptr);
+    if (status) return status;
+    if (ref.type != plat::TYPE_COMPOSITE) return kStatusBadInput;
+    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
+    if (value && Backend && ref.length >= 2) RecordFaces(Backend, value + 2, ref.length - 2);
+    if (value) plat::UnlockBlock(ref.value);
+    return 0;
+  });
 }
 
 uint16_t KavelRTItem::RecordFontFaces(char* record) {
-  if (!Backend) return 0;
-  if (!record) {
-    Backend->FaceCount = kDefaultFaceCount;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return 0;
+    if (!record) {
+      Backend->FaceCount = kDefaultFaceCount;
+      return 0;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    RecordFaces(Backend, bytes, ReadWord(bytes + 2));
     return 0;
-  }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-  RecordFaces(Backend, bytes, ReadWord(bytes + 2));
-  return 0;
+  });
 }
 
 uint8_t KavelRTItem::AddToFontTable(const char* face_name, uint8_t family) {
-  if (!face_name || !*face_name) return 0;
-  char name[kFaceNameSize];
-  CleanFaceName(face_name, name);
-  const int generic = GenericFaceID(face_name, name);
-  if (generic >= 0) return uint8_t(generic);
-  RespellKnownFace(name);
+  return Guarded(this, [&]() -> uint8_t {
+    if (!face_name || !*face_name) return 0;
+    char name[kFaceNameSize];
+    CleanFaceName(face_name, name);
+    const int generic = GenericFaceID(face_name, name);
+    if (generic >= 0) return uint8_t(generic);
+    RespellKnownFace(name);
 
-  plat::ItemRef ref{};
-  plat::STATUS status = plat::ItemFind(Handle, kFontsItem, kFontsItemLength, &ref);
-  if (NotFound(status)) {
-    uint8_t record[kFontTableHeaderSize + sizeof(CDFACE)];
-    WriteHeader(record, 1);
-    WriteEntry(record, 0, kFirstNoteFace, family, name);
-    status = plat::ItemAppend(Handle, 0, kFontsItem, kFontsItemLength, plat::TYPE_COMPOSITE,
-                              record, sizeof record);
+    plat::ItemRef ref{};
+    plat::STATUS status = plat::ItemFind(Handle, kFontsItem, kFontsItemLength, &ref);
+    if (NotFound(status)) {
+      uint8_t record[kFontTableHeaderSize + sizeof(CDFACE)];
+      WriteHeader(record, 1);
+      WriteEntry(record, 0, kFirstNoteFace, family, name);
+      status = plat::ItemAppend(Handle, 0, kFontsItem, kFontsItemLength, plat::TYPE_COMPOSITE,
+                                record, sizeof record);
+      if (status) {
+        Status = uint16_t(status);
+        return 0;
+      }
+      RecordFontFaces(reinterpret_cast<char*>(record));
+      return kFirstNoteFace;
+    }
+    if (!status && ref.type != plat::TYPE_COMPOSITE) status = kStatusBadInput;
+    if (status) {
+      // The note's table cannot be read or written: nothing changes.
+      Status = uint16_t(status);
+      return kFirstNoteFace;
+    }
+
+    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
+    const uint8_t* old_record = value ? value + 2 : nullptr;
+    const uint16_t count = old_record && ref.length >= 2
+                               ? ReadableFaceCount(old_record, ref.length - 2)
+                               : 0;
+    const FaceSearch search = SearchFaces(old_record, count, name);
+    if (search.found >= 0 || search.highest == kHighestFaceID) {
+      if (value) plat::UnlockBlock(ref.value);
+      if (search.found >= 0) return uint8_t(search.found);
+      Status = kStatusBadArgument;  // every one-byte face ID is taken
+      return 0;
+    }
+
+    // The new record is complete before it replaces the old one, so a failed
+    // write leaves the note with its table.
+    const uint32_t length = kFontTableHeaderSize + (count + 1u) * sizeof(CDFACE);
+    plat::DHANDLE block = 0;
+    uint8_t* record = nullptr;
+    status = plat::MemAlloc(EvenLength(length), &block);
+    if (!status) record = static_cast<uint8_t*>(plat::MemLock(block));
+    if (!record) {
+      if (value) plat::UnlockBlock(ref.value);
+      if (block) plat::MemFree(block);
+      Status = kStatusOutOfMemory;
+      return 0;
+    }
+    const uint8_t face = uint8_t(search.highest + 1);
+    WriteHeader(record, uint16_t(count + 1));
+    if (count) std::memcpy(record + kFontTableHeaderSize, EntryAt(old_record, 0), count * sizeof(CDFACE));
+    WriteEntry(record, count, face, family, name);
+    if (value) plat::UnlockBlock(ref.value);
+    status = plat::ItemReplace(Handle, ref.flags, kFontsItem, kFontsItemLength, ref.type, record,
+                               EvenLength(length));
+    if (!status) RecordFontFaces(reinterpret_cast<char*>(record));
+    plat::MemUnlock(block);
+    plat::MemFree(block);
     if (status) {
       Status = uint16_t(status);
       return 0;
     }
-    RecordFontFaces(reinterpret_cast<char*>(record));
-    return kFirstNoteFace;
-  }
-  if (!status && ref.type != plat::TYPE_COMPOSITE) status = kStatusBadInput;
-  if (status) {
-    // The note's table cannot be read or written: nothing changes.
-    Status = uint16_t(status);
-    return kFirstNoteFace;
-  }
-
-  const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-  const uint8_t* old_record = value ? value + 2 : nullptr;
-  const uint16_t count = old_record && ref.length >= 2
-                             ? ReadableFaceCount(old_record, ref.length - 2)
-                             : 0;
-  const FaceSearch search = SearchFaces(old_record, count, name);
-  if (search.found >= 0 || search.highest == kHighestFaceID) {
-    if (value) plat::UnlockBlock(ref.value);
-    if (search.found >= 0) return uint8_t(search.found);
-    Status = kStatusBadArgument;  // every one-byte face ID is taken
-    return 0;
-  }
-
-  // The new record is complete before it replaces the old one, so a failed
-  // write leaves the note with its table.
-  const uint32_t length = kFontTableHeaderSize + (count + 1u) * sizeof(CDFACE);
-  plat::DHANDLE block = 0;
-  uint8_t* record = nullptr;
-  status = plat::MemAlloc(EvenLength(length), &block);
-  if (!status) record = static_cast<uint8_t*>(plat::MemLock(block));
-  if (!record) {
-    if (value) plat::UnlockBlock(ref.value);
-    if (block) plat::MemFree(block);
-    Status = kStatusOutOfMemory;
-    return 0;
-  }
-  const uint8_t face = uint8_t(search.highest + 1);
-  WriteHeader(record, uint16_t(count + 1));
-  if (count) std::memcpy(record + kFontTableHeaderSize, EntryAt(old_record, 0), count * sizeof(CDFACE));
-  WriteEntry(record, count, face, family, name);
-  if (value) plat::UnlockBlock(ref.value);
-  status = plat::ItemReplace(Handle, ref.flags, kFontsItem, kFontsItemLength, ref.type, record,
-                             EvenLength(length));
-  if (!status) RecordFontFaces(reinterpret_cast<char*>(record));
-  plat::MemUnlock(block);
-  plat::MemFree(block);
-  if (status) {
-    Status = uint16_t(status);
-    return 0;
-  }
-  return face;
+    return face;
+  }, 0);
 }

@@ -115,27 +115,37 @@ KavelRTItem::~KavelRTItem() {
 }
 
 void KavelRTItem::CleanupTraces() {
-  IsConnected = 0;
-  FreeItemText(Server);
-  FreeItemText(FilePath);
-  ReleaseItemWorkingState(this);
-  FreeItemText(FieldName);
-  CloseHandles(this);
-  DetachDefaultChunk(Everything);
-  DeleteChunksOf(this);
+  Guarded(this, [&] {
+    IsConnected = 0;
+    FreeItemText(Server);
+    FreeItemText(FilePath);
+    ReleaseItemWorkingState(this);
+    FreeItemText(FieldName);
+    CloseHandles(this);
+    DetachDefaultChunk(Everything);
+    DeleteChunksOf(this);
+  });
 }
 
 KavelRTChunk* KavelRTItem::DefineChunk(const char* definition) {
-  if (!IsConnected) return nullptr;
-  auto* chunk = new (std::nothrow) KavelRTChunk(Session, this);
-  if (!chunk) return nullptr;
-  if (chunk->DefineChunk(nullptr, definition)) return chunk;
-  delete chunk;
-  return nullptr;
+  return Guarded(this, [&]() -> KavelRTChunk* {
+    if (!IsConnected) return nullptr;
+    auto* chunk = new (std::nothrow) KavelRTChunk(Session, this);
+    if (!chunk) return nullptr;
+    if (chunk->DefineChunk(nullptr, definition)) return chunk;
+    delete chunk;
+    return nullptr;
+  }, nullptr);
 }
 
 uint8_t KavelRTItem::DefineFont(const char* face_name) {
-  return IsConnected ? AddToFontTable(face_name, 0) : 0;
+  return Guarded(this, [&]() -> uint8_t {
+    return IsConnected ? AddToFontTable(face_name, 0) : 0;
+  }, 0);
 }
 
-uint16_t KavelRTItem::GetContainerType() { return Backend ? Backend->container_type : 0; }
+uint16_t KavelRTItem::GetContainerType() {
+  return Guarded(this, [&]() -> uint16_t {
+    return Backend ? Backend->container_type : 0;
+  }, 0);
+}

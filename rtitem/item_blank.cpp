@@ -90,17 +90,19 @@ void WriteBlankValue(const BlankLayout& layout, const uint8_t text_template[8], 
 }  // namespace
 
 uint16_t KavelRTItem::CreateBlankRichTextItem() {
-  if (!Backend || !Handle || !FieldName) return kStatusBadInput;
-  const BlankLayout layout = CanonicalLayout();
-  const uint32_t size = layout.ValueSize();
-  LockedBlock block(size);
-  if (block.status()) return block.status();
-  WriteBlankValue(layout, Backend->TextTemplate, block.data());
-  // The blank item is in place before the old one goes.
-  ItemReplacement replacement(Handle, FieldName);
-  if (replacement.status()) return replacement.status();
-  const plat::STATUS status = replacement.Append(plat::TYPE_COMPOSITE, block.data() + layout.word_size,
-                                                 size - layout.word_size);
-  if (status) return status;
-  return replacement.Commit();
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend || !Handle || !FieldName) return kStatusBadInput;
+    const BlankLayout layout = CanonicalLayout();
+    const uint32_t size = layout.ValueSize();
+    LockedBlock block(size);
+    if (block.status()) return block.status();
+    WriteBlankValue(layout, Backend->TextTemplate, block.data());
+    // The blank item is in place before the old one goes.
+    ItemReplacement replacement(Handle, FieldName);
+    if (replacement.status()) return replacement.status();
+    const plat::STATUS status = replacement.Append(plat::TYPE_COMPOSITE, block.data() + layout.word_size,
+                                                   size - layout.word_size);
+    if (status) return status;
+    return replacement.Commit();
+  });
 }

@@ -139,15 +139,19 @@ uint32_t ConvertRecord(bool to_host, const ConversionPlan& plan, const uint8_t* 
 }  // namespace
 
 uint16_t KavelRTItem::CanonicalLength(uint16_t signature, uint16_t length) {
-  const ConversionPlan plan = ConversionPlanFor(signature);
-  if (!plan.entry || IsWhollyVariable(*plan.entry)) return length;
-  return plan.canonical_fixed;
+  return Guarded(this, [&]() -> uint16_t {
+    const ConversionPlan plan = ConversionPlanFor(signature);
+    if (!plan.entry || IsWhollyVariable(*plan.entry)) return length;
+    return plan.canonical_fixed;
+  }, 0);
 }
 
 uint16_t KavelRTItem::NonCanonicalLength(uint16_t signature, uint16_t length) {
-  const ConversionEntry* entry = FindConversion(signature);
-  if (!entry || IsWhollyVariable(*entry)) return length;
-  return entry->host_size;
+  return Guarded(this, [&]() -> uint16_t {
+    const ConversionEntry* entry = FindConversion(signature);
+    if (!entry || IsWhollyVariable(*entry)) return length;
+    return entry->host_size;
+  }, 0);
 }
 
 namespace {
@@ -201,9 +205,13 @@ uint32_t ConvertRecordByFields(bool to_host, uint16_t signature, const uint8_t* 
 }
 
 char* KavelRTItem::ConvertFromCanonicalData(char* record, uint16_t signature, uint32_t* length) {
-  return Convert(this, true, record, signature, length);
+  return Guarded(this, [&]() -> char* {
+    return Convert(this, true, record, signature, length);
+  }, nullptr);
 }
 
 char* KavelRTItem::ConvertToCanonicalData(char* record, uint16_t signature, uint32_t* length) {
-  return Convert(this, false, record, signature, length);
+  return Guarded(this, [&]() -> char* {
+    return Convert(this, false, record, signature, length);
+  }, nullptr);
 }

@@ -5,10 +5,12 @@
 
 uint16_t KavelRTItem::CalculateRTItemCRC(char* buffer, uint16_t length_digits,
                                          uint16_t sum_digits) {
-  if (!buffer) return kStatusBadInput;
-  if (!Handle || !FieldName) {
-    buffer[0] = '\0';
-    return 0;
-  }
-  return ComputeItemChecksumText(Handle, FieldName, buffer, length_digits, sum_digits);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!buffer) return kStatusBadInput;
+    if (!Handle || !FieldName) {
+      buffer[0] = '\0';
+      return 0;
+    }
+    return ComputeItemChecksumText(Handle, FieldName, buffer, length_digits, sum_digits);
+  }, 0);
 }

@@ -34,40 +34,46 @@ plat::STATUS WriteBack(KavelRTItem* item, rtbody_info* list) {
 }  // namespace
 
 uint16_t KavelRTItem::Commit() {
-  if (!Backend || !Backend->records) return 0;
-  rtbody_info* list = Backend->records;
-  // The new items are written before the old ones go; a failed write
-  // leaves the note with the item it had.
-  const plat::STATUS status = WriteBack(this, list);
-  ReleaseRecordList(Session, Backend->records);
-  if (status) {
-    Status = status;
-    LogText(status, "%s: Rich text item '%s' could not be written back",
-            Session ? Session->ProductName : "Tarno", FieldName ? FieldName : "");
-  }
-  return status;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend || !Backend->records) return 0;
+    rtbody_info* list = Backend->records;
+    // The new items are written before the old ones go; a failed write
+    // leaves the note with the item it had.
+    const plat::STATUS status = WriteBack(this, list);
+    ReleaseRecordList(Session, Backend->records);
+    if (status) {
+      Status = status;
+      LogText(status, "%s: Rich text item '%s' could not be written back",
+              Session ? Session->ProductName : "Tarno", FieldName ? FieldName : "");
+    }
+    return status;
+  });
 }
 
 uint16_t KavelRTItem::Save() {
-  if (Backend && Backend->records && CacheRecords == 1) {
-    // Cached changes that did not reach the note are not reported as saved.
-    if (const uint16_t status = Commit()) return status;
-  }
-  const bool design_note = Backend && Backend->DesignNote;
-  // The stand-in platform stores design notes as they are: there is no
-  // preparation to run before the update.
-  const plat::STATUS status = plat::NoteUpdate(Handle, 1);
-  if (status) {
-    ShowPlatformStatus(Session, status);
-    return status;
-  }
-  plat::NoteGetHeader(Handle, plat::NOTE_ID, &NoteID);
-  if (design_note) RefreshDesignCollection(DatabaseHandle);
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    if (Backend && Backend->records && CacheRecords == 1) {
+      // Cached changes that did not reach the note are not reported as saved.
+      if (const uint16_t status = Commit()) return status;
+    }
+    const bool design_note = Backend && Backend->DesignNote;
+    // The stand-in platform stores design notes as they are: there is no
+    // preparation to run before the update.
+    const plat::STATUS status = plat::NoteUpdate(Handle, 1);
+    if (status) {
+      ShowPlatformStatus(Session, status);
+      return status;
+    }
+    plat::NoteGetHeader(Handle, plat::NOTE_ID, &NoteID);
+    if (design_note) RefreshDesignCollection(DatabaseHandle);
+    return 0;
+  });
 }
 
 uint16_t KavelRTItem::Save(int nesting_tolerance) {
-  // The tolerance belongs to this item: other items keep strict checks.
-  if (Backend) Backend->structure_check_override = nesting_tolerance != 0;
-  return Save();
+  return Guarded(this, [&]() -> uint16_t {
+    // The tolerance belongs to this item: other items keep strict checks.
+    if (Backend) Backend->structure_check_override = nesting_tolerance != 0;
+    return Save();
+  });
 }

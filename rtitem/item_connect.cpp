@@ -104,40 +104,52 @@ uint16_t ByDocumentID(const char* document_id, Open open) {
 
 uint16_t KavelRTItem::Connect(const char* server, const char* path, uint32_t note_id,
                               const char* item_name, int create, const char* /*options*/) {
-  if (!Backend) return kStatusOutOfMemory;
-  return ConnectOwnNote(this, server, path, item_name, create, {note_id, nullptr});
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    return ConnectOwnNote(this, server, path, item_name, create, {note_id, nullptr});
+  });
 }
 
 uint16_t KavelRTItem::Connect(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
                               const char* item_name, int create, const char* /*options*/) {
-  if (!Backend) return kStatusOutOfMemory;
-  if (!unid) return RefuseMissingUnid(this);
-  return ConnectOwnNote(this, server, path, item_name, create, {0, unid});
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    if (!unid) return RefuseMissingUnid(this);
+    return ConnectOwnNote(this, server, path, item_name, create, {0, unid});
+  });
 }
 
 uint16_t KavelRTItem::Connect(const char* server, const char* path, const char* document_id,
                               const char* item_name, int create, const char* options) {
-  return ByDocumentID(document_id, [&](auto id) {
-    return Connect(server, path, id, item_name, create, options);
+  return Guarded(this, [&]() -> uint16_t {
+    return ByDocumentID(document_id, [&](auto id) {
+      return Connect(server, path, id, item_name, create, options);
+    });
   });
 }
 
 uint16_t KavelRTItem::Create(const char* server, const char* path, uint32_t note_id,
                              const char* item_name, int replace, const char* /*options*/) {
-  if (!Backend) return kStatusOutOfMemory;
-  return CreateOnOwnNote(this, server, path, item_name, replace, {note_id, nullptr});
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    return CreateOnOwnNote(this, server, path, item_name, replace, {note_id, nullptr});
+  });
 }
 
 uint16_t KavelRTItem::Create(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
                              const char* item_name, int replace, const char* /*options*/) {
-  if (!Backend) return kStatusOutOfMemory;
-  if (!unid) return RefuseMissingUnid(this);
-  return CreateOnOwnNote(this, server, path, item_name, replace, {0, unid});
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    if (!unid) return RefuseMissingUnid(this);
+    return CreateOnOwnNote(this, server, path, item_name, replace, {0, unid});
+  });
 }
 
 uint16_t KavelRTItem::Create(const char* server, const char* path, const char* document_id,
                              const char* item_name, int replace) {
-  return ByDocumentID(document_id, [&](auto id) {
-    return Create(server, path, id, item_name, replace, nullptr);
+  return Guarded(this, [&]() -> uint16_t {
+    return ByDocumentID(document_id, [&](auto id) {
+      return Create(server, path, id, item_name, replace, nullptr);
+    });
   });
 }

@@ -69,151 +69,163 @@ void AttachDefaultChunk(KavelRTItem* item) {
 }  // namespace
 
 uint16_t KavelRTItem::ConnectBackend(uint32_t note_handle, const char* item_name, int create) {
-  if (!Backend) return kStatusOutOfMemory;
-  BindBorrowed(this, note_handle, item_name, kContainerRichText);
-  if (!FieldName) return FinishBackendConnect(this);
-  uint16_t type = ConnectedItemType(this);
-  if (type == 0) {
-    if (create && CreateBlankRichTextItem() == 0) IsConnected = 1;
-  } else if (type == plat::TYPE_COMPOSITE) {
-    IsConnected = 1;
-  } else if (type == plat::TYPE_MIME_PART) {
-    if (ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0) == kStatusTablesTooDeep) {
-      Status = kStatusTablesTooDeep;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    BindBorrowed(this, note_handle, item_name, kContainerRichText);
+    if (!FieldName) return FinishBackendConnect(this);
+    uint16_t type = ConnectedItemType(this);
+    if (type == 0) {
+      if (create && CreateBlankRichTextItem() == 0) IsConnected = 1;
+    } else if (type == plat::TYPE_COMPOSITE) {
+      IsConnected = 1;
+    } else if (type == plat::TYPE_MIME_PART) {
+      if (ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0) == kStatusTablesTooDeep) {
+        Status = kStatusTablesTooDeep;
+        return Status;
+      }
+      type = ConnectedItemType(this);
+      if (type == plat::TYPE_COMPOSITE) IsConnected = 1;
+    } else {
+      ConnectBackendInternal(this, FieldName);
       return Status;
     }
-    type = ConnectedItemType(this);
-    if (type == plat::TYPE_COMPOSITE) IsConnected = 1;
-  } else {
-    ConnectBackendInternal(this, FieldName);
-    return Status;
-  }
-  if (!IsConnected && type != 0) {
-    char unid[kUNIDTextSize];
-    ReportConnectProblem("Cannot connect to item of type %ld in note %s.  Not rich text!", long(type),
-                         FormatNoteUNID(Handle, unid));
-    Status = kStatusWrongItemType;
-    return Status;
-  }
-  if (IsConnected) InitialFontTable();
-  return FinishBackendConnect(this);
+    if (!IsConnected && type != 0) {
+      char unid[kUNIDTextSize];
+      ReportConnectProblem("Cannot connect to item of type %ld in note %s.  Not rich text!", long(type),
+                           FormatNoteUNID(Handle, unid));
+      Status = kStatusWrongItemType;
+      return Status;
+    }
+    if (IsConnected) InitialFontTable();
+    return FinishBackendConnect(this);
+  });
 }
 
 uint16_t KavelRTItem::CreateBackend(uint32_t note_handle, const char* item_name, int replace) {
-  if (!Backend) return kStatusOutOfMemory;
-  BindBorrowed(this, note_handle, item_name, kContainerRichText);
-  if (FieldName) {
-    if (replace || ConnectedItemType(this) == 0) CreateBlankRichTextItem();
-    if (ConnectedItemType(this) != 0) {
-      IsConnected = 1;
-      InitialFontTable();
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    BindBorrowed(this, note_handle, item_name, kContainerRichText);
+    if (FieldName) {
+      if (replace || ConnectedItemType(this) == 0) CreateBlankRichTextItem();
+      if (ConnectedItemType(this) != 0) {
+        IsConnected = 1;
+        InitialFontTable();
+      }
     }
-  }
-  return FinishBackendConnect(this);
+    return FinishBackendConnect(this);
+  });
 }
 
 uint16_t KavelRTItem::ConnectMimeBackend(uint32_t note_handle, const char* item_name,
                                          int /*unused*/, const char* /*unused_options*/) {
-  if (!Backend) return kStatusOutOfMemory;
-  BindBorrowed(this, note_handle, item_name, kContainerMime);
-  const uint16_t type = ConnectedItemType(this);
-  if (type == plat::TYPE_MIME_PART) {
-    IsConnected = 1;
-  } else if (type != 0) {
-    ReportConnectProblem("Cannot connect to item of type %ld.  Not MIME!", long(type));
-    Status = kStatusWrongItemType;
-    return Status;
-  }
-  if (IsConnected) InitialFontTable();
-  if (Status) return Status;
-  if (Error) return kStatusBadInput;
-  // A default chunk of an earlier connection stays on the session's list
-  // until the item goes.
-  Everything = DefineChunk(kEverything);
-  return 0;
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend) return kStatusOutOfMemory;
+    BindBorrowed(this, note_handle, item_name, kContainerMime);
+    const uint16_t type = ConnectedItemType(this);
+    if (type == plat::TYPE_MIME_PART) {
+      IsConnected = 1;
+    } else if (type != 0) {
+      ReportConnectProblem("Cannot connect to item of type %ld.  Not MIME!", long(type));
+      Status = kStatusWrongItemType;
+      return Status;
+    }
+    if (IsConnected) InitialFontTable();
+    if (Status) return Status;
+    if (Error) return kStatusBadInput;
+    // A default chunk of an earlier connection stays on the session's list
+    // until the item goes.
+    Everything = DefineChunk(kEverything);
+    return 0;
+  });
 }
 
 void KavelRTItem::ConnectBackendInternal(KavelRTItem* other, const char* item_name) {
-  ConnectBackendInternalExt(other, item_name, kContainerRichText);
+  Guarded(this, [&] {
+    ConnectBackendInternalExt(other, item_name, kContainerRichText);
+  });
 }
 
 void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item_name,
                                             uint16_t mode) {
-  if (!Backend) return;
-  const bool known_mode = mode == kContainerRichText || mode == kContainerMime;
-  if (!known_mode) {
+  Guarded(this, [&] {
+    if (!Backend) return;
+    const bool known_mode = mode == kContainerRichText || mode == kContainerMime;
+    if (!known_mode) {
+      IsConnected = 0;
+      Status = kStatusBadInput;
+    }
+    const plat::NOTEHANDLE note = other ? other->Handle : 0;
+    if (!note) {
+      IsConnected = 0;
+      Status = kStatusNoNote;
+      return;
+    }
+    const bool keep_owning = LeavePreviousConnection(this, note, item_name);
+    Handle = note;
+    BindToOpenNote(this, note);
+    if (!FieldName || (item_name != FieldName && (!item_name || std::strcmp(FieldName, item_name) != 0)))
+      SetOwnedText(FieldName, item_name);
+    const bool image_data = FieldName && strcasecmp(FieldName, "$ImageData") == 0;
+    Backend->image_data = image_data;
+    Backend->DesignNote = image_data || IsDesignBodyName(FieldName);
+    Backend->container_type = mode;
+    Backend->BorrowedHandles = keep_owning ? 0 : 1;
     IsConnected = 0;
-    Status = kStatusBadInput;
-  }
-  const plat::NOTEHANDLE note = other ? other->Handle : 0;
-  if (!note) {
-    IsConnected = 0;
-    Status = kStatusNoNote;
-    return;
-  }
-  const bool keep_owning = LeavePreviousConnection(this, note, item_name);
-  Handle = note;
-  BindToOpenNote(this, note);
-  if (!FieldName || (item_name != FieldName && (!item_name || std::strcmp(FieldName, item_name) != 0)))
-    SetOwnedText(FieldName, item_name);
-  const bool image_data = FieldName && strcasecmp(FieldName, "$ImageData") == 0;
-  Backend->image_data = image_data;
-  Backend->DesignNote = image_data || IsDesignBodyName(FieldName);
-  Backend->container_type = mode;
-  Backend->BorrowedHandles = keep_owning ? 0 : 1;
-  IsConnected = 0;
 
-  // The converted value's text: a block of its own, given back on every way out.
-  struct ValueText {
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    ~ValueText() { std::free(bytes); }
-  } text;
-  const uint16_t type = ConnectedItemType(this);
-  // An unknown mode treats a rich text item as under mode 3, a MIME item
-  // as under mode 0.
-  const bool as_mime = mode == kContainerMime || (!known_mode && type == plat::TYPE_COMPOSITE);
-  if (type == plat::TYPE_COMPOSITE && !as_mime) {
-    IsConnected = 1;
-  } else if (type == plat::TYPE_MIME_PART && as_mime) {
-    IsConnected = 1;
-  } else if (type == plat::TYPE_MIME_PART) {
-    ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);
-    if (ConnectedItemType(this) == plat::TYPE_COMPOSITE) IsConnected = 1;
-  } else if (type != 0) {
-    // The item's value becomes the text of a new rich text item; the old
-    // item stays when the new one cannot be written.
-    text.bytes = static_cast<char*>(std::malloc(kMaxItemTextOnConnect + 1));
-    if (!text.bytes) {
-      Status = kStatusOutOfMemory;
-      return;
+    // The converted value's text: a block of its own, given back on every way out.
+    struct ValueText {
+      char* bytes = nullptr;
+      uint32_t length = 0;
+      ~ValueText() { std::free(bytes); }
+    } text;
+    const uint16_t type = ConnectedItemType(this);
+    // An unknown mode treats a rich text item as under mode 3, a MIME item
+    // as under mode 0.
+    const bool as_mime = mode == kContainerMime || (!known_mode && type == plat::TYPE_COMPOSITE);
+    if (type == plat::TYPE_COMPOSITE && !as_mime) {
+      IsConnected = 1;
+    } else if (type == plat::TYPE_MIME_PART && as_mime) {
+      IsConnected = 1;
+    } else if (type == plat::TYPE_MIME_PART) {
+      ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);
+      if (ConnectedItemType(this) == plat::TYPE_COMPOSITE) IsConnected = 1;
+    } else if (type != 0) {
+      // The item's value becomes the text of a new rich text item; the old
+      // item stays when the new one cannot be written.
+      text.bytes = static_cast<char*>(std::malloc(kMaxItemTextOnConnect + 1));
+      if (!text.bytes) {
+        Status = kStatusOutOfMemory;
+        return;
+      }
+      text.length = ReadItemValueText(this, text.bytes);
+      if (const uint16_t status = CreateBlankRichTextItem()) {
+        Status = status;
+        return;
+      }
+      IsConnected = 1;
     }
-    text.length = ReadItemValueText(this, text.bytes);
-    if (const uint16_t status = CreateBlankRichTextItem()) {
-      Status = status;
-      return;
+    if (!IsConnected && type != 0) {
+      ReportConnectProblem("Cannot connect to item of type %ld.  Not rich text", long(type));
+      Status = kStatusWrongItemType;
     }
-    IsConnected = 1;
-  }
-  if (!IsConnected && type != 0) {
-    ReportConnectProblem("Cannot connect to item of type %ld.  Not rich text", long(type));
-    Status = kStatusWrongItemType;
-  }
-  if (!IsConnected || mode != kContainerRichText) return;
-  InitialFontTable();
-  AttachDefaultChunk(this);
-  if (text.length && Everything) Everything->AppendText(text.bytes, uint16_t(text.length), nullptr);
+    if (!IsConnected || mode != kContainerRichText) return;
+    InitialFontTable();
+    AttachDefaultChunk(this);
+    if (text.length && Everything) Everything->AppendText(text.bytes, uint16_t(text.length), nullptr);
+  });
 }
 
 void KavelRTItem::ReconnectBackendInternal() {
-  if (Everything) {
-    KavelRTChunk* chunk = Everything;
-    Everything = nullptr;
-    delete chunk;
-  }
-  IsConnected = 0;
-  if (ConnectedItemType(this) == 0 && CreateBlankRichTextItem() != 0) return;
-  IsConnected = 1;
-  InitialFontTable();
-  AttachDefaultChunk(this);
+  Guarded(this, [&] {
+    if (Everything) {
+      KavelRTChunk* chunk = Everything;
+      Everything = nullptr;
+      delete chunk;
+    }
+    IsConnected = 0;
+    if (ConnectedItemType(this) == 0 && CreateBlankRichTextItem() != 0) return;
+    IsConnected = 1;
+    InitialFontTable();
+    AttachDefaultChunk(this);
+  });
 }

@@ -231,5 +231,7 @@ uint16_t ParseParagraphStrings(const char* ParagraphSpecs, const char* MatchPara
 
 uint16_t KavelRTItem::ParseParagraphString(const char* ParagraphSpecs, const char* MatchParagraphSpecs,
                                            pabstring_info* output) {
-  return ParseParagraphStrings(ParagraphSpecs, MatchParagraphSpecs, output);
+  return Guarded(this, [&]() -> uint16_t {
+    return ParseParagraphStrings(ParagraphSpecs, MatchParagraphSpecs, output);
+  });
 }

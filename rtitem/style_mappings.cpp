@@ -5,6 +5,7 @@
 #include "KavelRTItem.h"
 #include "rtitem/rtbackend.h"
 #include "rtitem/style_mapping.h"
+#include "session/session.h"
 
 namespace {
 
@@ -36,30 +37,40 @@ void ClearStyleMappingList(_StyleMapping_Info*& head) {
 }
 
 void KavelRTItem::ClearStyleMappings(int which) {
-  if (_StyleMapping_Info** list = ListOf(Backend, which)) ClearStyleMappingList(*list);
+  Guarded(this, [&] {
+    if (_StyleMapping_Info** list = ListOf(Backend, which)) ClearStyleMappingList(*list);
+  });
 }
 
-void KavelRTItem::ClearStyleMappings() { ClearStyleMappings(0); }
+void KavelRTItem::ClearStyleMappings() {
+  Guarded(this, [&] {
+    ClearStyleMappings(0);
+  });
+}
 
 void KavelRTItem::CreateInternalStyleMapping(const char* style_name, const char* class_name,
                                              uint32_t font_id) {
-  if (!Backend) return;
-  auto* node = static_cast<_StyleMapping_Info*>(std::calloc(1, sizeof(_StyleMapping_Info)));
-  if (!node) return;
-  node->flags = kStyleMappingInternal;
-  std::memcpy(node->font, &font_id, sizeof font_id);
-  CopyBounded(node->style_name, style_name, sizeof node->style_name);
-  CopyBounded(node->class_name, class_name, sizeof node->class_name);
-  _StyleMapping_Info** link = &Backend->InternalStyleMappings;
-  while (*link) link = &(*link)->next;
-  *link = node;
+  Guarded(this, [&] {
+    if (!Backend) return;
+    auto* node = static_cast<_StyleMapping_Info*>(std::calloc(1, sizeof(_StyleMapping_Info)));
+    if (!node) return;
+    node->flags = kStyleMappingInternal;
+    std::memcpy(node->font, &font_id, sizeof font_id);
+    CopyBounded(node->style_name, style_name, sizeof node->style_name);
+    CopyBounded(node->class_name, class_name, sizeof node->class_name);
+    _StyleMapping_Info** link = &Backend->InternalStyleMappings;
+    while (*link) link = &(*link)->next;
+    *link = node;
+  });
 }
 
 _StyleMapping_Info* KavelRTItem::GetStyleMappingByFontID(uint32_t font_id, int which) {
-  _StyleMapping_Info** list = ListOf(Backend, which);
-  for (_StyleMapping_Info* node = list ? *list : nullptr; node; node = node->next) {
-    const bool active = node->flags & (kStyleMappingFont | kStyleMappingInternal);
-    if (active && StyleMappingFontID(node) == font_id) return node;
-  }
-  return nullptr;
+  return Guarded(this, [&]() -> _StyleMapping_Info* {
+    _StyleMapping_Info** list = ListOf(Backend, which);
+    for (_StyleMapping_Info* node = list ? *list : nullptr; node; node = node->next) {
+      const bool active = node->flags & (kStyleMappingFont | kStyleMappingInternal);
+      if (active && StyleMappingFontID(node) == font_id) return node;
+    }
+    return nullptr;
+  }, nullptr);
 }

@@ -1,6 +1,7 @@
 // The session's state block: creation, initialisation and the cached
 // link-matching look-up.
 #include "session/globals.h"
+#include "session/guarded.h"
 
 #include <cstring>
 #include <new>
@@ -81,33 +82,37 @@ SessionGlobals* NewSessionGlobals() {
 }
 
 void RAZAviZiredod::InitializeGlobalVariables() {
-  if (!Globals) Globals = NewSessionGlobals();
-  ClearSessionTexts(this);
-  if (!Globals) return;
-  SessionGlobals* g = Globals;
-  g->charset_info = plat::NlsProcessInfo();
-  if (g->link_cache) CleanupCachedLinkMatching();
-  ClearResultSlots(g);
-  ClearLookupKeys(g);
-  std::memset(g->record_scratch, 0, sizeof g->record_scratch);
-  std::memset(g->one_segment, 0, sizeof g->one_segment);
-  ClearBuildingSlots(g);
-  ReadMemorySwitches(g);
-  if (!g->pool) {
-    MemoryBlock* first = KavelAllocateBlock(this, __LINE__, __FILE__, kSegmentSize, 0);
-    KavelReleaseBlock(this, first);
-  }
+  Guarded(this, [&] {
+    if (!Globals) Globals = NewSessionGlobals();
+    ClearSessionTexts(this);
+    if (!Globals) return;
+    SessionGlobals* g = Globals;
+    g->charset_info = plat::NlsProcessInfo();
+    if (g->link_cache) CleanupCachedLinkMatching();
+    ClearResultSlots(g);
+    ClearLookupKeys(g);
+    std::memset(g->record_scratch, 0, sizeof g->record_scratch);
+    std::memset(g->one_segment, 0, sizeof g->one_segment);
+    ClearBuildingSlots(g);
+    ReadMemorySwitches(g);
+    if (!g->pool) {
+      MemoryBlock* first = KavelAllocateBlock(this, __LINE__, __FILE__, kSegmentSize, 0);
+      KavelReleaseBlock(this, first);
+    }
+  });
 }
 
 void RAZAviZiredod::CleanupCachedLinkMatching() {
-  if (!Globals) return;
-  SessionGlobals* g = Globals;
-  if (g->link_cache) {
-    delete g->link_cache;  // its destructor releases what it holds
-    g->link_cache = nullptr;
-  }
-  ClearLookupKeys(g);
-  g->lookup_time = 0;
-  g->match_count = 0;
-  g->link_busy = 0;
+  Guarded(this, [&] {
+    if (!Globals) return;
+    SessionGlobals* g = Globals;
+    if (g->link_cache) {
+      delete g->link_cache;  // its destructor releases what it holds
+      g->link_cache = nullptr;
+    }
+    ClearLookupKeys(g);
+    g->lookup_time = 0;
+    g->match_count = 0;
+    g->link_busy = 0;
+  });
 }

@@ -11,6 +11,7 @@
 #include "session/charsets.h"
 #include "session/globals.h"
 #include "session/pool.h"
+#include "session/guarded.h"
 
 namespace {
 
@@ -176,217 +177,253 @@ void FreeSegment(RAZAviZiredod* session, SessionGlobals* globals, cachedstuff_in
 }  // namespace
 
 cachedstuff_info* RAZAviZiredod::CreateCachedStuff(uint32_t capacity, const char* name) {
-  if (!Globals || !NameIsStorable(name)) return nullptr;
-  auto* segment = new (std::nothrow) cachedstuff_info{};
-  if (!segment) return nullptr;
-  StoreName(segment, name);
-  AppendSegment(Globals, segment);
-  // A one-byte request would get the pool's shared constant text, which the
-  // host must be free to write into here.
-  segment->buffer = static_cast<char*>(
-      KavelAllocate(this, __LINE__, name, std::max<uint32_t>(capacity, 2), 1));
-  if (!segment->buffer || capacity == 0) return nullptr;
-  segment->capacity = capacity;
-  return segment;
+  return Guarded(this, [&]() -> cachedstuff_info* {
+    if (!Globals || !NameIsStorable(name)) return nullptr;
+    auto* segment = new (std::nothrow) cachedstuff_info{};
+    if (!segment) return nullptr;
+    StoreName(segment, name);
+    AppendSegment(Globals, segment);
+    // A one-byte request would get the pool's shared constant text, which the
+    // host must be free to write into here.
+    segment->buffer = static_cast<char*>(
+        KavelAllocate(this, __LINE__, name, std::max<uint32_t>(capacity, 2), 1));
+    if (!segment->buffer || capacity == 0) return nullptr;
+    segment->capacity = capacity;
+    return segment;
+  }, nullptr);
 }
 
 uint32_t RAZAviZiredod::CopyToCachedStuff(uint32_t length, const char* name, const char* bytes,
                                           uint16_t replace_code) {
-  if (!Globals || !NameIsStorable(name) || !bytes || length == 0) return 0;
-  if (replace_code) {
-    // The earlier segments stay readable before the new one: the MIME
-    // writers interleave text with attachment references this way.
-    for (cachedstuff_info* s = Globals->caches; s; s = s->next) {
-      if (HasName(s, name)) s->closed = 1;
+  return Guarded(this, [&]() -> uint32_t {
+    if (!Globals || !NameIsStorable(name) || !bytes || length == 0) return 0;
+    if (replace_code) {
+      // The earlier segments stay readable before the new one: the MIME
+      // writers interleave text with attachment references this way.
+      for (cachedstuff_info* s = Globals->caches; s; s = s->next) {
+        if (HasName(s, name)) s->closed = 1;
+      }
+      cachedstuff_info* segment =
+          length < UINT32_MAX ? CreateCachedStuff(length + 1, name) : nullptr;
+      if (segment) {
+        std::memcpy(segment->buffer, bytes, length);
+        segment->buffer[length] = '\0';
+        segment->used = segment->capacity;
+        segment->closed = 1;
+        segment->replace_code = replace_code;
+        return length;
+      }
     }
-    cachedstuff_info* segment =
-        length < UINT32_MAX ? CreateCachedStuff(length + 1, name) : nullptr;
-    if (segment) {
-      std::memcpy(segment->buffer, bytes, length);
-      segment->buffer[length] = '\0';
-      segment->used = segment->capacity;
-      segment->closed = 1;
-      segment->replace_code = replace_code;
-      return length;
+    const uint32_t segment_size = SegmentSizeFor(name);
+    cachedstuff_info* target = LastOpenSegment(Globals->caches, name);
+    if (target && FreeBytes(target) == 0) target = nullptr;
+    if (!target) target = CreateCachedStuff(segment_size, name);
+    uint32_t stored = 0;
+    for (cachedstuff_info* s = target; s && stored < length; s = s->next) {
+      if (HasName(s, name) && !s->closed) stored += AppendInto(s, bytes + stored, length - stored);
     }
-  }
-  const uint32_t segment_size = SegmentSizeFor(name);
-  cachedstuff_info* target = LastOpenSegment(Globals->caches, name);
-  if (target && FreeBytes(target) == 0) target = nullptr;
-  if (!target) target = CreateCachedStuff(segment_size, name);
-  uint32_t stored = 0;
-  for (cachedstuff_info* s = target; s && stored < length; s = s->next) {
-    if (HasName(s, name) && !s->closed) stored += AppendInto(s, bytes + stored, length - stored);
-  }
-  while (stored < length) {
-    cachedstuff_info* segment = CreateCachedStuff(segment_size, name);
-    if (!segment) break;
-    stored += AppendInto(segment, bytes + stored, length - stored);
-  }
-  return stored;
+    while (stored < length) {
+      cachedstuff_info* segment = CreateCachedStuff(segment_size, name);
+      if (!segment) break;
+      stored += AppendInto(segment, bytes + stored, length - stored);
+    }
+    return stored;
+  }, 0);
 }
 
 uint32_t RAZAviZiredod::CopyFromCachedStuff(uint32_t limit, const char* name, char* buffer) {
-  return CopyFromCachedStuff(limit, name, buffer, 0);
+  return Guarded(this, [&]() -> uint32_t {
+    return CopyFromCachedStuff(limit, name, buffer, 0);
+  }, 0);
 }
 
 uint32_t RAZAviZiredod::CopyFromCachedStuff(uint32_t limit, const char* name, char* buffer,
                                             uint32_t start) {
-  if (!Globals || !name || !buffer || limit == 0) return 0;
-  uint32_t copied = 0;
-  uint32_t skip = start;
-  for (cachedstuff_info* s = Globals->caches; s && copied < limit; s = s->next) {
-    const uint32_t bytes = HasName(s, name) ? ReadableBytes(s) : 0;
-    if (bytes == 0) continue;
-    if (skip >= bytes) {
-      skip -= bytes;
-      continue;
+  return Guarded(this, [&]() -> uint32_t {
+    if (!Globals || !name || !buffer || limit == 0) return 0;
+    uint32_t copied = 0;
+    uint32_t skip = start;
+    for (cachedstuff_info* s = Globals->caches; s && copied < limit; s = s->next) {
+      const uint32_t bytes = HasName(s, name) ? ReadableBytes(s) : 0;
+      if (bytes == 0) continue;
+      if (skip >= bytes) {
+        skip -= bytes;
+        continue;
+      }
+      const uint32_t n = std::min(bytes - skip, limit - copied);
+      std::memcpy(buffer + copied, s->buffer + skip, n);
+      copied += n;
+      skip = 0;
     }
-    const uint32_t n = std::min(bytes - skip, limit - copied);
-    std::memcpy(buffer + copied, s->buffer + skip, n);
-    copied += n;
-    skip = 0;
-  }
-  return copied;
+    return copied;
+  }, 0);
 }
 
 uint32_t RAZAviZiredod::CopyFromCachedStuffToField(const char* name, uint32_t note_handle,
                                                    const char* item_name) {
-  if (!Globals || !name || note_handle == 0 || !item_name) return 0;
-  uint32_t total = 0;
-  for (cachedstuff_info* s = Globals->caches; s; s = s->next) {
-    const uint32_t bytes = HasName(s, name) ? ReadableBytes(s) : 0;
-    if (bytes == 0) continue;
-    if (plat::ItemAppend(note_handle, 0, item_name, uint16_t(std::strlen(item_name)),
-                         plat::TYPE_TEXT, s->buffer, bytes) == 0) {
-      total += bytes;
+  return Guarded(this, [&]() -> uint32_t {
+    if (!Globals || !name || note_handle == 0 || !item_name) return 0;
+    uint32_t total = 0;
+    for (cachedstuff_info* s = Globals->caches; s; s = s->next) {
+      const uint32_t bytes = HasName(s, name) ? ReadableBytes(s) : 0;
+      if (bytes == 0) continue;
+      if (plat::ItemAppend(note_handle, 0, item_name, uint16_t(std::strlen(item_name)),
+                           plat::TYPE_TEXT, s->buffer, bytes) == 0) {
+        total += bytes;
+      }
     }
-  }
-  return total;
+    return total;
+  }, 0);
 }
 
 cachedstuff_info* RAZAviZiredod::GetCacheBuffer(uint32_t room, const char* name) {
-  // A segment never holds more than one segment's bytes: a larger room
-  // cannot be given.
-  if (!Globals || !NameIsStorable(name) || room == 0 || room > kSegmentSize) return nullptr;
-  cachedstuff_info* found = nullptr;
-  for (cachedstuff_info* s = Globals->caches; s; s = s->next) {
-    if (HasName(s, name) && FreeBytes(s) >= room) found = s;
-  }
-  if (found) return found;
-  const bool small = std::strcmp(name, kActOnText) == 0 && room <= kActOnTextSegment;
-  return CreateCachedStuff(small ? kActOnTextSegment : kSegmentSize, name);
+  return Guarded(this, [&]() -> cachedstuff_info* {
+    // A segment never holds more than one segment's bytes: a larger room
+    // cannot be given.
+    if (!Globals || !NameIsStorable(name) || room == 0 || room > kSegmentSize) return nullptr;
+    cachedstuff_info* found = nullptr;
+    for (cachedstuff_info* s = Globals->caches; s; s = s->next) {
+      if (HasName(s, name) && FreeBytes(s) >= room) found = s;
+    }
+    if (found) return found;
+    const bool small = std::strcmp(name, kActOnText) == 0 && room <= kActOnTextSegment;
+    return CreateCachedStuff(small ? kActOnTextSegment : kSegmentSize, name);
+  }, nullptr);
 }
 
 cachedstuff_info* RAZAviZiredod::GetNextCache(const char* name, cachedstuff_info* segment) {
-  if (!Globals || !name) return nullptr;
-  for (cachedstuff_info* s = segment ? segment->next : Globals->caches; s; s = s->next) {
-    if (HasName(s, name)) return s;
-  }
-  return nullptr;
+  return Guarded(this, [&]() -> cachedstuff_info* {
+    if (!Globals || !name) return nullptr;
+    for (cachedstuff_info* s = segment ? segment->next : Globals->caches; s; s = s->next) {
+      if (HasName(s, name)) return s;
+    }
+    return nullptr;
+  }, nullptr);
 }
 
 int RAZAviZiredod::CachedStuffExists(const char* name) {
-  if (!name || !*name) return 0;
-  return GetNextCache(name, nullptr) ? 1 : 0;
+  return Guarded(this, [&]() -> int {
+    if (!name || !*name) return 0;
+    return GetNextCache(name, nullptr) ? 1 : 0;
+  }, 0);
 }
 
 uint32_t RAZAviZiredod::LengthOfCachedStuff(const char* name) {
-  uint32_t total = 0;
-  for (cachedstuff_info* s = GetNextCache(name, nullptr); s; s = GetNextCache(name, s)) {
-    total += ReadableBytes(s);
-  }
-  return total;
+  return Guarded(this, [&]() -> uint32_t {
+    uint32_t total = 0;
+    for (cachedstuff_info* s = GetNextCache(name, nullptr); s; s = GetNextCache(name, s)) {
+      total += ReadableBytes(s);
+    }
+    return total;
+  }, 0);
 }
 
 int RAZAviZiredod::MultibyteCharactersInCachedStuff(const char* name, uint32_t flag) {
-  if (!name || !*name) return 0;
-  plat::NlsInfo* info = ProcessCharsetInfo(this);
-  for (cachedstuff_info* s = GetNextCache(name, nullptr); s; s = GetNextCache(name, s)) {
-    if (s->replace_code && !flag) continue;
-    const uint32_t bytes = ReadableBytes(s);
-    const auto* text = reinterpret_cast<const unsigned char*>(s->buffer);
-    for (uint32_t at = 0; at < bytes;) {
-      uint16_t n = plat::NlsCharBytes(info, s->buffer + at, bytes - at);
-      if (n == 0) n = 1;
-      if (n > 1 && text[at] > 3 && text[at] != 20) return 1;
-      at += n;
+  return Guarded(this, [&]() -> int {
+    if (!name || !*name) return 0;
+    plat::NlsInfo* info = ProcessCharsetInfo(this);
+    for (cachedstuff_info* s = GetNextCache(name, nullptr); s; s = GetNextCache(name, s)) {
+      if (s->replace_code && !flag) continue;
+      const uint32_t bytes = ReadableBytes(s);
+      const auto* text = reinterpret_cast<const unsigned char*>(s->buffer);
+      for (uint32_t at = 0; at < bytes;) {
+        uint16_t n = plat::NlsCharBytes(info, s->buffer + at, bytes - at);
+        if (n == 0) n = 1;
+        if (n > 1 && text[at] > 3 && text[at] != 20) return 1;
+        at += n;
+      }
     }
-  }
-  return 0;
+    return 0;
+  }, 0);
 }
 
 void RAZAviZiredod::RenameCachedStuff(const char* old_name, const char* new_name) {
-  if (!Globals || !old_name || !*old_name || !new_name || !*new_name) return;
-  if (!NameIsStorable(new_name)) return;
-  for (cachedstuff_info* s = Globals->caches; s; s = s->next) {
-    if (HasName(s, old_name)) StoreName(s, new_name);
-  }
+  Guarded(this, [&] {
+    if (!Globals || !old_name || !*old_name || !new_name || !*new_name) return;
+    if (!NameIsStorable(new_name)) return;
+    for (cachedstuff_info* s = Globals->caches; s; s = s->next) {
+      if (HasName(s, old_name)) StoreName(s, new_name);
+    }
+  });
 }
 
 void RAZAviZiredod::ReplaceTrailingStringCachedStuff(const char* name, const char* old_text,
                                                      const char* new_text, uint32_t append) {
-  if (!Globals || !name || !*name || !old_text || !*old_text || !new_text || !*new_text) return;
-  const size_t length = std::strlen(old_text);
-  if (std::strlen(new_text) != length) return;
-  cachedstuff_info* last = LastSegment(Globals->caches, name);
-  if (!last || !last->buffer || length >= last->capacity || length >= last->used) return;
-  char* tail = last->buffer + ReadableBytes(last) - length;
-  if (std::memcmp(tail, old_text, length) == 0) {
-    std::memcpy(tail, new_text, length);
-  } else if (append) {
-    CopyToCachedStuff(uint32_t(length), name, new_text, 0);
-  }
+  Guarded(this, [&] {
+    if (!Globals || !name || !*name || !old_text || !*old_text || !new_text || !*new_text) return;
+    const size_t length = std::strlen(old_text);
+    if (std::strlen(new_text) != length) return;
+    cachedstuff_info* last = LastSegment(Globals->caches, name);
+    if (!last || !last->buffer || length >= last->capacity || length >= last->used) return;
+    char* tail = last->buffer + ReadableBytes(last) - length;
+    if (std::memcmp(tail, old_text, length) == 0) {
+      std::memcpy(tail, new_text, length);
+    } else if (append) {
+      CopyToCachedStuff(uint32_t(length), name, new_text, 0);
+    }
+  });
 }
 
 uint32_t RAZAviZiredod::TranslateFromCachedStuff(uint32_t limit, const char* name, char* buffer,
                                                  uint16_t charset) {
-  if (!Globals || !name || !buffer || limit == 0) return 0;
-  plat::NlsInfo* converter = nullptr;
-  if (plat::NlsLoad(charset, &converter) != 0 || !converter) return 0;
-  SegmentTranslator translator(ProcessCharsetInfo(this), converter, buffer, limit);
-  for (cachedstuff_info* s = GetNextCache(name, nullptr); s && !translator.Full();
-       s = GetNextCache(name, s)) {
-    if (!s->capacity || !s->used || s->capacity > kSegmentSize || s->used > kSegmentSize ||
-        !s->buffer) {
-      continue;
+  return Guarded(this, [&]() -> uint32_t {
+    if (!Globals || !name || !buffer || limit == 0) return 0;
+    plat::NlsInfo* converter = nullptr;
+    if (plat::NlsLoad(charset, &converter) != 0 || !converter) return 0;
+    SegmentTranslator translator(ProcessCharsetInfo(this), converter, buffer, limit);
+    for (cachedstuff_info* s = GetNextCache(name, nullptr); s && !translator.Full();
+         s = GetNextCache(name, s)) {
+      if (!s->capacity || !s->used || s->capacity > kSegmentSize || s->used > kSegmentSize ||
+          !s->buffer) {
+        continue;
+      }
+      translator.Add(s->buffer, ReadableBytes(s));
     }
-    translator.Add(s->buffer, ReadableBytes(s));
-  }
-  translator.Finish();
-  plat::NlsUnload(converter);
-  return translator.Written();
+    translator.Finish();
+    plat::NlsUnload(converter);
+    return translator.Written();
+  }, 0);
 }
 
 void RAZAviZiredod::CleanUpCachedStuff(const char* name) {
-  if (!Globals) return;
-  cachedstuff_info* previous = nullptr;
-  for (cachedstuff_info* s = Globals->caches; s;) {
-    cachedstuff_info* next = s->next;
-    if (!name || HasName(s, name)) {
-      FreeSegment(this, Globals, previous, s);
-    } else {
-      previous = s;
+  Guarded(this, [&] {
+    if (!Globals) return;
+    cachedstuff_info* previous = nullptr;
+    for (cachedstuff_info* s = Globals->caches; s;) {
+      cachedstuff_info* next = s->next;
+      if (!name || HasName(s, name)) {
+        FreeSegment(this, Globals, previous, s);
+      } else {
+        previous = s;
+      }
+      s = next;
     }
-    s = next;
-  }
+  });
 }
 
 void RAZAviZiredod::CleanUpPartialCachedStuff(cachedstuff_info* segment) {
-  if (!Globals || !segment) return;
-  cachedstuff_info* previous = nullptr;
-  for (cachedstuff_info* s = Globals->caches; s; previous = s, s = s->next) {
-    if (s == segment) {
-      FreeSegment(this, Globals, previous, s);
-      return;
+  Guarded(this, [&] {
+    if (!Globals || !segment) return;
+    cachedstuff_info* previous = nullptr;
+    for (cachedstuff_info* s = Globals->caches; s; previous = s, s = s->next) {
+      if (s == segment) {
+        FreeSegment(this, Globals, previous, s);
+        return;
+      }
     }
-  }
+  });
 }
 
-char* RAZAviZiredod::GetOneSegBuffer() { return Globals ? Globals->one_segment : nullptr; }
+char* RAZAviZiredod::GetOneSegBuffer() {
+  return Guarded(this, [&]() -> char* {
+    return Globals ? Globals->one_segment : nullptr;
+  }, nullptr);
+}
 
 int RAZAviZiredod::CopyFromOneSegBuffer(uint16_t count, char* destination) {
-  if (!Globals || !destination || count == 0 || count >= kSegmentSize - 1) return 0;
-  std::memcpy(destination, Globals->one_segment, count);
-  return 1;
+  return Guarded(this, [&]() -> int {
+    if (!Globals || !destination || count == 0 || count >= kSegmentSize - 1) return 0;
+    std::memcpy(destination, Globals->one_segment, count);
+    return 1;
+  }, 0);
 }

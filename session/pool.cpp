@@ -10,6 +10,7 @@
 #include <new>
 
 #include "RAZAviZiredod.h"
+#include "platform/alloc_hook.h"
 #include "platform/environment.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -93,7 +94,14 @@ MemoryBlock* MakeBlock(RAZAviZiredod* session, SessionGlobals* globals, uint64_t
   block->size = static_cast<uint32_t>(size + (size & 1));
   block->one_segment = block->size <= kSegmentSize ? 1 : 0;
   block->session = session;
-  if (!AcquireMemory(session, globals, block)) {
+  bool acquired = false;
+  try {
+    acquired = AcquireMemory(session, globals, block);
+  } catch (...) {  // the block is not indexed yet: nothing else would free it
+    DestroyBlock(block);
+    throw;
+  }
+  if (!acquired) {
     LogFailedAllocation(line, file);
     DestroyBlock(block);
     return nullptr;
@@ -305,6 +313,10 @@ MemoryBlock* KavelAllocateBlock(RAZAviZiredod* session, int line, const char* fi
   if (size == 1) return ConstantBlock(globals);
   const uint32_t c = PoolSizeClass(size);
   if (c == 0) return nullptr;
+  if (!plat::AllocationAllowed()) {
+    LogFailedAllocation(line, file);
+    return nullptr;
+  }
   uint32_t examined = 0;
   MemoryBlock* block = FindFreeBlock(globals, c, false, &examined);
   if (!block) {
@@ -325,6 +337,10 @@ MemoryBlock* KavelAllocateLarge(RAZAviZiredod* session, int line, const char* fi
     LogText(kStatusOutOfMemory, "%s: Unable to successfully allocate %lu bytes of memory",
             session->ProductName, static_cast<unsigned long>(size));
     ShowStatusMessage(kAllocationError);
+    LogFailedAllocation(line, file);
+    return nullptr;
+  }
+  if (!plat::AllocationAllowed()) {
     LogFailedAllocation(line, file);
     return nullptr;
   }

@@ -1,5 +1,6 @@
 // The session's property table and the property methods of the session.
 #include "session/properties.h"
+#include "session/guarded.h"
 
 #include <strings.h>
 
@@ -81,65 +82,77 @@ void RecordCompiledVersion() { g_compiled_version = TarnoLibraryVersion(); }
 double CompiledVersion() { return g_compiled_version; }
 
 char* RAZAviZiredod::GetProperty(const char* options, const char* name) {
-  std::memset(ReturnArea, 0, 256);
-  if (!name) return nullptr;
-  const size_t length = std::strlen(name);
-  if (length == 0 || length > 60 || std::strchr(name, ' ')) return nullptr;
-  char key[64];
-  std::snprintf(key, sizeof key, "%s=", name);
-  return GetOptionValue(options, key, ReturnArea) ? ReturnArea : nullptr;
+  return Guarded(this, [&]() -> char* {
+    std::memset(ReturnArea, 0, 256);
+    if (!name) return nullptr;
+    const size_t length = std::strlen(name);
+    if (length == 0 || length > 60 || std::strchr(name, ' ')) return nullptr;
+    char key[64];
+    std::snprintf(key, sizeof key, "%s=", name);
+    return GetOptionValue(options, key, ReturnArea) ? ReturnArea : nullptr;
+  }, nullptr);
 }
 
 double RAZAviZiredod::GetPropertyNumber(const char* name) {
-  const SessionPropertyRow* row = FindPropertyRow(name);
-  if (!row || !row->enabled || row->type != kPropertyNumber) return 0;
-  if (row->id == kPropVersion) return TarnoLibraryVersion();
-  if (row->id == kPropCompiledVersion) return CompiledVersion() / 1000;
-  return 0;
+  return Guarded(this, [&]() -> double {
+    const SessionPropertyRow* row = FindPropertyRow(name);
+    if (!row || !row->enabled || row->type != kPropertyNumber) return 0;
+    if (row->id == kPropVersion) return TarnoLibraryVersion();
+    if (row->id == kPropCompiledVersion) return CompiledVersion() / 1000;
+    return 0;
+  }, 0);
 }
 
 uint16_t RAZAviZiredod::GetPropertyText(const char* name, char* buffer, uint16_t size) {
-  if (!buffer || size == 0) return 0;
-  buffer[0] = '\0';
-  const SessionPropertyRow* row = FindPropertyRow(name);
-  if (!row) return 0;
-  char* area = SlotArea(this, row->slot);
-  if (!area) return 0;
-  area[0] = '\0';  // no session property fills its area
-  if (row->slot == kSlotReturnArea) ReturnLength = 0;
-  size_t length = std::strlen(area);
-  if (length >= size) length = size - 1u;
-  std::memcpy(buffer, area, length);
-  buffer[length] = '\0';
-  return static_cast<uint16_t>(length);
+  return Guarded(this, [&]() -> uint16_t {
+    if (!buffer || size == 0) return 0;
+    buffer[0] = '\0';
+    const SessionPropertyRow* row = FindPropertyRow(name);
+    if (!row) return 0;
+    char* area = SlotArea(this, row->slot);
+    if (!area) return 0;
+    area[0] = '\0';  // no session property fills its area
+    if (row->slot == kSlotReturnArea) ReturnLength = 0;
+    size_t length = std::strlen(area);
+    if (length >= size) length = size - 1u;
+    std::memcpy(buffer, area, length);
+    buffer[length] = '\0';
+    return static_cast<uint16_t>(length);
+  });
 }
 
 uint16_t RAZAviZiredod::SetPropertyNumber(const char* name, double value) {
-  (void)value;
-  const SessionPropertyRow* row = FindPropertyRow(name);
-  if (row) RefuseSetting(this, row);
-  return kStatusBadArgument;  // no session property can be set
+  return Guarded(this, [&]() -> uint16_t {
+    (void)value;
+    const SessionPropertyRow* row = FindPropertyRow(name);
+    if (row) RefuseSetting(this, row);
+    return kStatusBadArgument;  // no session property can be set
+  });
 }
 
 int RAZAviZiredod::SetPropertyText(const char* name, const char* value, uint16_t length) {
-  (void)length;
-  if (value) {
-    const SessionPropertyRow* row = FindPropertyRow(name);
-    if (!row || RefuseSetting(this, row)) return 0;
+  return Guarded(this, [&]() -> int {
+    (void)length;
+    if (value) {
+      const SessionPropertyRow* row = FindPropertyRow(name);
+      if (!row || RefuseSetting(this, row)) return 0;
+      return 1;
+    }
+    // Without a value the name is an option string of properties to set.
+    if (!name || !std::strchr(name, '=')) return 0;
+    for (int i = 0; i < kMaxPropertyRows && kSessionProperties[i].name; ++i) {
+      const SessionPropertyRow& row = kSessionProperties[i];
+      if (!row.set_action) continue;
+      std::snprintf(ScratchText2, kScratchTextSize, "%s=", row.name);
+      GetOptionValue(name, ScratchText2, ScratchText1);
+    }
     return 1;
-  }
-  // Without a value the name is an option string of properties to set.
-  if (!name || !std::strchr(name, '=')) return 0;
-  for (int i = 0; i < kMaxPropertyRows && kSessionProperties[i].name; ++i) {
-    const SessionPropertyRow& row = kSessionProperties[i];
-    if (!row.set_action) continue;
-    std::snprintf(ScratchText2, kScratchTextSize, "%s=", row.name);
-    GetOptionValue(name, ScratchText2, ScratchText1);
-  }
-  return 1;
+  }, 0);
 }
 
 char* RAZAviZiredod::GetDefaultForm(const char* server, const char* path) {
-  std::memset(ReturnArea, 0, 256);
-  return GetDatabaseDefaultForm(this, server, path, ReturnArea) == 0 ? ReturnArea : nullptr;
+  return Guarded(this, [&]() -> char* {
+    std::memset(ReturnArea, 0, 256);
+    return GetDatabaseDefaultForm(this, server, path, ReturnArea) == 0 ? ReturnArea : nullptr;
+  }, nullptr);
 }

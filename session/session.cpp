@@ -12,6 +12,7 @@
 #include "session/properties.h"
 #include "session/version.h"
 #include "zip/zip.h"
+#include "session/guarded.h"
 
 namespace {
 
@@ -84,70 +85,98 @@ RAZAviZiredod::~RAZAviZiredod() {
   Globals = nullptr;
 }
 
-void RAZAviZiredod::AddToRTITEMList(KavelRTItem* item) { LiveItems = PushFront(LiveItems, item); }
+void RAZAviZiredod::AddToRTITEMList(KavelRTItem* item) {
+  Guarded(this, [&] {
+    LiveItems = PushFront(LiveItems, item);
+  });
+}
 void RAZAviZiredod::AddToRTCHUNKList(KavelRTChunk* chunk) {
-  LiveChunks = PushFront(LiveChunks, chunk);
+  Guarded(this, [&] {
+    LiveChunks = PushFront(LiveChunks, chunk);
+  });
 }
 void RAZAviZiredod::AddToCOLLList(KavelCollection* collection) {
-  LiveCollections = PushFront(LiveCollections, collection);
+  Guarded(this, [&] {
+    LiveCollections = PushFront(LiveCollections, collection);
+  });
 }
 void RAZAviZiredod::RemoveFromRTITEMList(KavelRTItem* item) {
-  LiveItems = Unlink(LiveItems, item);
+  Guarded(this, [&] {
+    LiveItems = Unlink(LiveItems, item);
+  });
 }
 void RAZAviZiredod::RemoveFromRTCHUNKList(KavelRTChunk* chunk) {
-  LiveChunks = Unlink(LiveChunks, chunk);
+  Guarded(this, [&] {
+    LiveChunks = Unlink(LiveChunks, chunk);
+  });
 }
 void RAZAviZiredod::RemoveFromCOLLList(KavelCollection* collection) {
-  LiveCollections = Unlink(LiveCollections, collection);
+  Guarded(this, [&] {
+    LiveCollections = Unlink(LiveCollections, collection);
+  });
 }
 
 void RAZAviZiredod::CleanupAfterError() {
-  CleanupCachedLinkMatching();
-  CleanUpCachedStuff(nullptr);
+  Guarded(this, [&] {
+    CleanupCachedLinkMatching();
+    CleanUpCachedStuff(nullptr);
+  });
 }
 
 void RAZAviZiredod::SetBXNameSpace(char* buffer) {
-  if (!Globals) return;
-  if (buffer) {
-    Globals->name_table = buffer;
-    Globals->address_list = buffer + kNameTableSize;
-  }
-  Globals->name_count = 0;
+  Guarded(this, [&] {
+    if (!Globals) return;
+    if (buffer) {
+      Globals->name_table = buffer;
+      Globals->address_list = buffer + kNameTableSize;
+    }
+    Globals->name_count = 0;
+  });
 }
 
 void RAZAviZiredod::ClearBXNameSpace() {
-  if (!Globals) return;
-  if (Globals->name_table) std::memset(Globals->name_table, 0, kNameTableSize);
-  if (Globals->address_list) std::memset(Globals->address_list, 0, kAddressListSize);
-  Globals->name_count = 0;
+  Guarded(this, [&] {
+    if (!Globals) return;
+    if (Globals->name_table) std::memset(Globals->name_table, 0, kNameTableSize);
+    if (Globals->address_list) std::memset(Globals->address_list, 0, kAddressListSize);
+    Globals->name_count = 0;
+  });
 }
 
 void RAZAviZiredod::UnsetBXNameSpace() {
-  if (!Globals) return;
-  Globals->name_table = nullptr;
-  Globals->address_list = nullptr;
-  Globals->name_count = 0;
-  Globals->mail_domain[0] = '\0';
+  Guarded(this, [&] {
+    if (!Globals) return;
+    Globals->name_table = nullptr;
+    Globals->address_list = nullptr;
+    Globals->name_count = 0;
+    Globals->mail_domain[0] = '\0';
+  });
 }
 
 int RAZAviZiredod::RenderingImproved(uint32_t note_handle, const char* mask, int32_t* counters,
                                      int once) {
-  if (note_handle == 0) return 0;
-  int32_t stats[kRenderingCategories] = {};
-  CountRenderingElements(note_handle, mask, stats);
-  int improved = 0;
-  for (int i = 0; i < kRenderingCategories; ++i) {
-    if (stats[i] == 0) continue;
-    improved = 1;
-    if (counters) counters[i] += once ? 1 : stats[i];
-  }
-  return improved;
+  return Guarded(this, [&]() -> int {
+    if (note_handle == 0) return 0;
+    int32_t stats[kRenderingCategories] = {};
+    CountRenderingElements(note_handle, mask, stats);
+    int improved = 0;
+    for (int i = 0; i < kRenderingCategories; ++i) {
+      if (stats[i] == 0) continue;
+      improved = 1;
+      if (counters) counters[i] += once ? 1 : stats[i];
+    }
+    return improved;
+  }, 0);
 }
 
 void* RAZAviZiredod::KavelAllocPtr(int line, const char* file, uint32_t size, int zero) {
-  return KavelAllocate(this, line, file, size, zero);
+  return Guarded(this, [&]() -> void* {
+    return KavelAllocate(this, line, file, size, zero);
+  }, nullptr);
 }
 
 void RAZAviZiredod::KavelDeallocPtr(void* pointer) {
-  KavelDeallocate(this, __LINE__, __FILE__, pointer);
+  Guarded(this, [&] {
+    KavelDeallocate(this, __LINE__, __FILE__, pointer);
+  });
 }

@@ -10,6 +10,7 @@
 #include "session/escape.h"
 #include "session/font_runs.h"
 #include "session/globals.h"
+#include "session/guarded.h"
 #include "session/image_records.h"
 #include "session/image_resource.h"
 #include "session/linkcache.h"

@@ -1,20 +1,30 @@
 // The collection export writers.
 #include "KavelCollection.h"
+#include "session/session.h"
 
 void KavelCollection::SaveAsIterInternal(const char*, const char*, const char*, const char*, uint16_t,
                                          const char*, uint16_t, char*, int, const plat::UNIVERSALNOTEID*,
                                          QueryLinkDataHandler, ActOnTextHandler) {
-  // not built yet: the iteration writer (CSV, JSON, XML, HTML view table); writes nothing
+  Guarded(this, [&] {
+    // not built yet: the iteration writer (CSV, JSON, XML, HTML view table); writes nothing
+    if (!Status) Status = Error = kStatusBadInput;  // an earlier failure stays the one reported
+  });
 }
 
 void KavelCollection::SaveAsEPubInternal(const char*, const char*, const char*, uint16_t,
                                          QueryLinkDataHandler, KavelRTItem*, KavelRTItem*) {
-  // not built yet: the EPUB 3 writer; writes nothing
+  Guarded(this, [&] {
+    // not built yet: the EPUB 3 writer; writes nothing
+    if (!Status) Status = Error = kStatusBadInput;  // an earlier failure stays the one reported
+  });
 }
 
 void KavelCollection::SaveAsMIMEInternal(const char*, uint16_t, const char*, const char*, const char*,
                                          uint16_t, const char*, uint16_t, char*, uint32_t*, int,
                                          ActOnTextHandler, QueryLinkDataHandler, KavelRTItem*,
                                          KavelRTItem*) {
-  // not built yet: the one-item writer (HTML, web archive, mail archive); writes nothing
+  Guarded(this, [&] {
+    // not built yet: the one-item writer (HTML, web archive, mail archive); writes nothing
+    if (!Status) Status = Error = kStatusBadInput;  // an earlier failure stays the one reported
+  });
 }

@@ -189,17 +189,18 @@ void ReadCellBorderColour(uint8_t* record, PropertyReader& reader, bool new_reco
   }
 }
 
-// The name and its length; the length stays exact (an odd name is padded by
-// the writer, as the platform stores it).
+// The name, padded with a zero byte to an even length; the stored length and
+// the record length count the padded name.
 void ReadName(uint8_t* record, uint32_t capacity, PropertyReader& reader) {
   const char* name = reader.Value("TableName=");
   if (!name) return;
   const size_t length = std::strlen(name);
-  if (te::kName + length + (length & 1) > capacity || te::kName + length > 0xFFFF) return;
+  const size_t padded = length + (length & 1);
+  if (te::kName + padded > capacity || te::kName + padded > 0xFFFF) return;
   std::memcpy(record + te::kName, name, length);
-  if (length & 1) record[te::kName + length] = 0;
-  PutWord(record, te::kNameLength, uint16_t(length));
-  PutWord(record, 2, uint16_t(te::kName + length));
+  if (padded > length) record[te::kName + length] = 0;
+  PutWord(record, te::kNameLength, uint16_t(padded));
+  PutWord(record, 2, uint16_t(te::kName + padded));
 }
 
 void ReadExtensionProperties(uint8_t* record, uint32_t capacity, PropertyReader& reader, bool new_record) {

@@ -1,5 +1,6 @@
 // Action bodies of the later action families.
 #include "richtext/engine/action.h"
+#include "session/session.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_edits.h"
 
@@ -11,5 +12,5 @@ plat::STATUS PerformLaterElementAction(const uint8_t*, uint16_t, uint32_t, rtact
 
 plat::STATUS PerformWikiMatching(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*) {
   // not built yet: wiki matching (records are re-emitted unchanged)
-  return 0;
+  return kStatusBadInput;
 }

@@ -1,6 +1,7 @@
 // The walk step: keeps the nesting counters and the paragraph definition in
 // force for each record, asks the matcher where the record stands, and runs
 // the action routine on the records of a target.
+#include <cassert>
 #include <cstring>
 
 #include "KavelRTItem.h"
@@ -127,9 +128,12 @@ plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, ui
   g_last_walked_type = signature;
   const uint16_t previous = c->previous_record_type;
 
+  assert((record || length == 0) && "a record with a length has bytes");
   TrackTables(record, signature, length, c);
   TrackBeginGroups(record, signature, length, c);
   TrackHotspotsAndRest(record, signature, length, previous, c);
+  assert(c->table_depth >= 0 && "an orphan table end never takes the depth below 0");
+  assert(c->begin_depth >= 0 && c->begin_depth <= kBeginStackDepth && "the begin stack stays in its bounds");
 
   plat::STATUS status = 0;
   if (!c->stop_matching) status = MatchChunkTargets(record, signature, length, c);

@@ -1,5 +1,6 @@
 // One loaded record: its node, its data buffer and its side block.
 #include <cstdio>
+#include <cassert>
 #include <cstring>
 
 #include "KavelRTItem.h"
@@ -241,6 +242,7 @@ plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t
             long(buffer_size), long(ctx->record_count), signature, __LINE__, __FILE__);
     return kStatusOutOfMemory;
   }
+  assert(host_length <= buffer_size && node->record_length <= buffer_size && "the node holds its whole record");
   AppendNode(ctx, node);
   TARNO_RECORDS_TRACE(3, "SBR_1 - Step 8 #%ld Ctx_->record_->record_length=%ld record_length=%ld",
         long(node->record_number), long(node->record_length), long(host_length));

@@ -128,6 +128,8 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
   // The segment keeps the bytes too; it always has room, as it is rotated
   // before a record could pass its end.
   if (w->write_pos) {
+    assert(w->write_pos >= w->segment_start && "the write position lies inside the segment");
+    assert(((w->write_pos - w->segment_start) & 1) == 0 && "records in a segment start on even offsets");
     const bool room = w->write_pos + padded <= w->segment_start + w->segment_size;
     assert(room && "the output segment was not rotated in time");
     if (room) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "session/statuses.h"
 #include "tests/collection/collection_fixture.h"
 
 namespace {
@@ -66,6 +67,11 @@ std::string Upper(std::string s) {
 
 class ExportFronts : public CollectionFixture {};
 
+// The status an export of an accepted path leaves.
+uint16_t AcceptedStatus(const Front& front) {
+  return std::string(front.name) == "ExportAsView" ? 0 : uint16_t(kStatusBadInput);
+}
+
 TEST_F(ExportFronts, EveryRuleRefusesItsExtensionsOnlyInAnyCase) {
   const std::vector<std::string> all = {".mht", ".eml", ".epub", ".csv", ".xml", ".json", ".htm",
                                         ".html", ".xhtml", ".txt", ".dat"};
@@ -86,10 +92,10 @@ TEST_F(ExportFronts, EveryRuleRefusesItsExtensionsOnlyInAnyCase) {
         EXPECT_EQ(Messages()[0], std::string(expected) + "|6");
         EXPECT_NE(NewLog().find(expected), std::string::npos);
       } else {
-        EXPECT_EQ(c.Status, 0) << front.name << extension;
-        if (std::string(front.name) != "ExportToHTMLView") {
-          EXPECT_EQ(result, 1) << front.name << extension;
-        }
+        // Only ExportAsView writes nothing by design; the writers of the
+        // others are not there yet and report the export as not done.
+        EXPECT_EQ(c.Status, AcceptedStatus(front)) << front.name << extension;
+        EXPECT_EQ(result, c.Status == 0 ? 1 : 0) << front.name << extension;
       }
     }
   }
@@ -100,8 +106,8 @@ TEST_F(ExportFronts, PathsWithoutAFileExtensionPassEveryRule) {
     for (const char* path : {static_cast<const char*>(nullptr), "/tmp/my.dir/export", "export"}) {
       KavelCollection c(S());
       front.run(c, path);
-      EXPECT_EQ(c.Status, 0) << front.name << (path ? path : "null");
-      EXPECT_EQ(c.Error, 0);
+      EXPECT_EQ(c.Status, AcceptedStatus(front)) << front.name << (path ? path : "null");
+      EXPECT_EQ(c.Error, AcceptedStatus(front));
     }
   }
 }
@@ -114,14 +120,14 @@ TEST_F(ExportFronts, AnEarlierFailureMakesEveryLaterExportFail) {
 }
 
 TEST_F(ExportFronts, AttachmentStepWithoutANoteWritesTheFailureLine) {
-  EXPECT_EQ(C()->ExportToHTMLAttachment("page.html", "HTML", "AttachDBHandle=12", 0, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(C()->ExportToHTMLAttachment("page.html", "HTML", "AttachDBHandle=12", 0, nullptr, nullptr, nullptr), 0);
   EXPECT_NE(NewLog().find("Tarno: failed to attach file 'page.html' with length 0 at "), std::string::npos);
   KavelCollection web(S());
   EXPECT_EQ(web.ExportToWebArchiveAttachment("page.mht", "", "HTML", nullptr, 0, "AttachDBHandle=12", 0, nullptr,
                                              nullptr, nullptr),
             0);
   EXPECT_NE(NewLog().find("Tarno: failed to attach file 'page.mht'"), std::string::npos);
-  EXPECT_EQ(web.Status, 0);
+  EXPECT_EQ(web.Status, kStatusBadInput);  // the writer is not there yet
 }
 
 TEST_F(ExportFronts, AttachmentHandlesThatNameNothingOpenAreRefused) {
@@ -134,15 +140,19 @@ TEST_F(ExportFronts, AttachmentHandlesThatNameNothingOpenAreRefused) {
 }
 
 TEST_F(ExportFronts, HTMLViewNeedsADatabaseOnlyWithoutAnItemList) {
-  EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "Subject", "", 0), 1);
-  EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "", "", "", 0), 1);  // neither: the writer runs
+  // The writer runs (and, not there yet, reports the export as not done).
+  for (const char* item_list : {"Subject", ""}) {
+    KavelCollection c(S());
+    EXPECT_EQ(c.ExportToHTMLView("v.html", "HTML", 0, *item_list ? "All" : "", item_list, "", 0), 0);
+    EXPECT_EQ(c.Status, kStatusBadInput) << item_list;
+  }
   EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 0);
   EXPECT_EQ(C()->Status, 1028);
   EXPECT_EQ(C()->Error, 20017);
   KavelCollection generate(S());
   std::vector<char> buffer(65406, '\0');
   generate.GenerateHTMLView("HTML", 0, "All", "", "", 0, buffer.data(), nullptr);
-  EXPECT_EQ(generate.Status, 0);  // no database anywhere: the caller's empty list
+  EXPECT_EQ(generate.Status, kStatusBadInput);  // no database anywhere: the writer runs on the caller's empty list
 }
 
 TEST_F(ExportFronts, HTMLViewOpensTheCurrentSlotByItsPath) {
@@ -152,10 +162,11 @@ TEST_F(ExportFronts, HTMLViewOpensTheCurrentSlotByItsPath) {
   ASSERT_EQ(C()->AddByFormula("", "viewdb.nsf", "SELECT @All", ""), 2u);
   C()->CloseAllDatabases();
   ASSERT_EQ(C()->DatabaseHandles[C()->CurrentSlot], 0u);
-  EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 1);
+  EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 0);
+  EXPECT_EQ(C()->Status, kStatusBadInput);  // the writer's, not there yet
   EXPECT_NE(C()->DatabaseHandles[C()->CurrentSlot], 0u);
   C()->ExportToHTMLView("v.html", "HTML", 0, "Missing view", "", "", 0);
-  EXPECT_EQ(C()->Status, 0);  // the column builder reports nothing for a missing view
+  EXPECT_EQ(C()->Status, kStatusBadInput);  // still the writer's: the column builder reports nothing for a missing view
 }
 
 TEST_F(ExportFronts, GenerateTextsAreNewEmptyTextsUntilTheWriterFillsThem) {

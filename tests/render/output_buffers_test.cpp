@@ -52,6 +52,33 @@ TEST_F(OutputTest, WritersAtTheCursor) {
   EXPECT_STREQ(c->SideBuffer1, "name=\"fi\"");
 }
 
+// The twins that leave the cursor, and the length-bounded text writers.
+TEST_F(OutputTest, WritersThatLeaveTheCursorAndBoundedTexts) {
+  render_info* c = Context();
+  char* const start = c->MainBuffer;
+  EXPECT_EQ(WriteOutputStringNoAdvance(c, kMainOutput, "abc"), start);
+  EXPECT_EQ(c->MainCursor, start);
+  EXPECT_EQ(Out(), "abc");
+  EXPECT_EQ(AppendOutputStringNoAdvance(c, kMainOutput, "de"), start);  // after the text at the cursor
+  EXPECT_EQ(c->MainCursor, start);
+  EXPECT_EQ(Out(), "abcde");
+  EXPECT_EQ(FormatOutputNoAdvance(c, kMainOutput, "%d", 42), start);  // over the text at the cursor
+  EXPECT_EQ(c->MainCursor, start);
+  EXPECT_EQ(Out(), "42");
+
+  ResetOutputBuffer(c, kSideBuffer1, 0);
+  EXPECT_EQ(WriteOutputText(c, kSideBuffer1, "abcdef", 4), c->SideBuffer1 + 4);
+  EXPECT_STREQ(c->SideBuffer1, "abcd");
+  EXPECT_EQ(WriteOutputText(c, kSideBuffer1, "xy", 10), c->SideBuffer1 + 6);  // a shorter text ends first
+  EXPECT_STREQ(c->SideBuffer1, "abcdxy");
+  c->SideCursor1 = c->SideBuffer1;
+  EXPECT_EQ(WriteOutputTextNoAdvance(c, kSideBuffer1, "QRSTUV", 2), c->SideBuffer1);
+  EXPECT_STREQ(c->SideBuffer1, "QRcdxy") << "not terminated";
+  EXPECT_EQ(c->SideCursor1, c->SideBuffer1);
+  EXPECT_EQ(WriteOutputText(c, 9, "ignored", 3), nullptr);
+  EXPECT_EQ(WriteOutputTextNoAdvance(c, kSideBuffer2, nullptr, 3), c->SideCursor2);
+}
+
 TEST_F(OutputTest, CapturedMarkupLandsInTheCallersBuffer) {
   render_info* c = Context();
   WriteOutputString(c, kMainOutput, "main");

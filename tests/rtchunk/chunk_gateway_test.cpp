@@ -85,8 +85,11 @@ TEST_F(ChunkGateway, ARequestOnAnItemGoneFromItsNoteIsReported) {
   ASSERT_EQ(plat::ItemDelete(note_, "Body", 4), 0);
   chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(chunk->Status, kStatusNotFound);
+  item_->Status = kStatusNotFound;
   EXPECT_EQ(chunk->Exists(), 0);
-  EXPECT_EQ(chunk->Status, kStatusNotFound) << "Exists keeps the failure";
+  // Exists answers by its result alone: the chunk's and the item's status are cleared.
+  EXPECT_EQ(chunk->Status, 0);
+  EXPECT_EQ(item_->Status, 0);
 }
 
 TEST_F(ChunkGateway, OnlyAModifyingRequestUnderAutoSaveStoresTheNote) {

@@ -121,11 +121,11 @@ TEST_F(TableCreate, TableNameMakesTheExtensionGroupAndTheHtmlName) {
   const std::vector<uint16_t> head(all.begin(), all.begin() + 6);
   EXPECT_EQ(head, (std::vector<uint16_t>{129, 221, 0xFFFB, 0xFF7A, 222, 163}));
   const Bytes& extension = r[2];
-  // The name keeps its exact length, as stored tables do; the writer pads
-  // the odd record.
-  EXPECT_EQ(Word(extension, 2), 49);
-  EXPECT_EQ(Word(extension, 38), 5);
-  EXPECT_EQ(std::string(extension.begin() + 44, extension.begin() + 49), "Sales");
+  // An odd name is padded with a zero byte; both lengths count the pad.
+  ASSERT_EQ(extension.size(), 50u);
+  EXPECT_EQ(Word(extension, 2), 50);
+  EXPECT_EQ(Word(extension, 38), 6);
+  EXPECT_EQ(std::string(extension.begin() + 44, extension.begin() + 50), std::string("Sales\0", 6));
   const Bytes& html = r[3];
   EXPECT_EQ(Word(html, 2), 31);
   EXPECT_EQ(Word(html, 14), 5) << "the name";
