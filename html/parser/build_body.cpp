@@ -82,7 +82,9 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
     if (AppendNonElementNode(body, node)) continue;
     NoteContentAfterBody(lexer, body, node);
     if (IsText(node)) {
-      if (frame.mode == kIgnoreWhitespace && IsSingleSpace(lexer, node)) {
+      // A blank after the body's end tag is the line end before the html
+      // end tag, not content.
+      if ((frame.mode == kIgnoreWhitespace || g_after_body) && IsSingleSpace(lexer, node)) {
         DestroyNodeList(node);
         continue;
       }

@@ -126,8 +126,11 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       if (element->tag != g_tags.a) PopInlineStack(lexer, node);
       DestroyNodeList(node);
       element->closed = 1;
-      TrimEdgeBlanks(lexer, element);
-      if (!IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
+      // In preformatted text every blank is content: none is moved.
+      if (!IsPreformatted(frame)) {
+        TrimEdgeBlanks(lexer, element);
+        TrimEdgeBlanks(lexer, element);
+      }
       DiscardEmptyElement(lexer, element);
       return Step::kFinished;
     }

@@ -1,5 +1,7 @@
 // The content of script, style and server elements: text up to the
-// element's own end tag.
+// element's own end tag, wherever it stands: a "<!--" in the text does not
+// hide it, since a page whose script opened a comment would otherwise lose
+// everything after it.
 #include <cstring>
 
 #include <initializer_list>
@@ -61,12 +63,6 @@ html_node* ReadRawElementText(html_lexer* lexer, html_node* element) {
       if (next != '\n') UngetLexChar(lexer, next);
       c = '\n';
     }
-    if (in_comment) {
-      PutBufferChar(lexer, uint32_t(c));
-      if (c == '>' && BufferEndsWith(lexer, "-->")) in_comment = false;
-      lexer->token_end = lexer->buffer_length;
-      continue;
-    }
     if (c == '>' && name_start >= 0) {
       if (NamesElement(lexer, uint32_t(name_start), element)) {
         lexer->buffer_length = uint32_t(name_start) - 2;
@@ -74,12 +70,21 @@ html_node* ReadRawElementText(html_lexer* lexer, html_node* element) {
         lexer->token_end = lexer->buffer_length;
         return lexer->token_end > lexer->token_start ? NewTextNode(lexer) : nullptr;
       }
-      ReportElementProblem(lexer, nullptr, nullptr, kBadCDataContent);
-      if (javascript) EscapeSlash(lexer, uint32_t(name_start) - 1);
+      if (!in_comment) {
+        ReportElementProblem(lexer, nullptr, nullptr, kBadCDataContent);
+        if (javascript) EscapeSlash(lexer, uint32_t(name_start) - 1);
+      }
       name_start = -1;
     }
     PutBufferChar(lexer, uint32_t(c));
     lexer->token_end = lexer->buffer_length;
+    if (in_comment) {
+      // The element's own end tag ends it even inside a comment; other end
+      // tags there are left alone.
+      if (c == '>' && BufferEndsWith(lexer, "-->")) in_comment = false;
+      else if (c == '/' && BufferEndsWith(lexer, "</")) name_start = lexer->buffer_length;
+      continue;
+    }
     if (c == '/' && BufferEndsWith(lexer, "</")) {
       if (end_tag_seen) ReportElementProblem(lexer, nullptr, nullptr, kBadCDataContent);
       end_tag_seen = true;

@@ -84,6 +84,10 @@ void WriteColorRule(html_lexer* lexer, const char* selector, const char* value);
 // reset), for tests.
 uint32_t NextStyleClassNumber();
 
+// Where a text ending with a blank meets one beginning with a blank, the
+// second loses it (outside content that keeps its white space).
+void JoinAdjacentBlanks(html_lexer* lexer, html_node* document);
+
 // The kinds of import, each with its own order of passes.
 enum html_import_kind : int32_t {
   kImportMemoryText = 0,

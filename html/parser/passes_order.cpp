@@ -55,5 +55,7 @@ int RunCleanupPasses(html_lexer* lexer, html_node* document, int32_t kind) {
     RestyleDocumentTree(lexer, document);
     PassDone(document);
   }
+  JoinAdjacentBlanks(lexer, document);
+  PassDone(document);
   return kind == kImportMemoryText ? word_html : 0;
 }

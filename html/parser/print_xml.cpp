@@ -1,8 +1,13 @@
 // The XML printer: a tree, or any subtree, as XML. Element-only content
-// goes on lines of its own, indented; mixed content stays inline. The
-// content of an element that keeps its white space (pre, script, style,
+// goes on lines of its own, indented. Content that holds text or inline
+// elements is printed inline: lines are broken only where the text has a
+// blank, so that a reader finds the same text, blank for blank. The content
+// of an element that keeps its white space (pre, script, style, textarea,
 // xml:space="preserve") goes out as it stands: no line is ended, broken or
-// indented inside it, since every line end there would be content.
+// indented inside it, since every line end there would be content; script
+// and style text is not escaped either, since a reader takes it as it is.
+#include <algorithm>
+
 #include "html/parser/frame_stack.h"
 #include "html/parser/lexer.h"
 #include "html/parser/node.h"
@@ -23,7 +28,7 @@ struct XmlFrame {
   int32_t content_indent;
   int32_t mode;         // the children's mode
   bool mixed;
-  bool verbatim;        // printed inside content that keeps its white space
+  bool verbatim;        // printed inside inline content: no line ends around it
   int32_t saved_wrap;   // the wrap option to restore at its end; -1: none
 };
 
@@ -32,10 +37,22 @@ bool IsBody(const html_node* node) {
   return node->element && CompareNoCase(node->element, "body") == 0;
 }
 
-bool HasTextChild(const html_node* node) {
-  for (const html_node* child = node->first_child; child; child = child->next)
+// Text or an inline element among the children: a line end added between
+// them would be a blank a reader keeps.
+bool HoldsInlineContent(const html_node* node) {
+  const bool head = g_tags.head && node->tag == g_tags.head;  // its elements are no inline content
+  for (const html_node* child = node->first_child; child; child = child->next) {
     if (child->type == TextNode) return true;
+    if (head) continue;
+    const bool element = child->type == StartTag || child->type == SelfClosingTag;
+    if (element && (!child->tag || (child->tag->model & kModelInline))) return true;
+  }
   return false;
+}
+
+// Script and style text is read as it stands, up to the end tag.
+bool HoldsRawText(const html_node* node) {
+  return node->tag && ((g_tags.script && node->tag == g_tags.script) || (g_tags.style && node->tag == g_tags.style));
 }
 
 bool PrintsAsEmpty(const html_node* node) {
@@ -49,15 +66,20 @@ bool DropsLeadingLineEnd(const html_node* node) { return node->tag && node->tag-
 // After an element's content: steps g and h.
 void FinishElement(html_output* out, const XmlFrame& frame) {
   if (!frame.element) return;
-  if (frame.verbatim) {
-    PrintEndTag(out, frame.mode, frame.indent, frame.element);
-    return;
-  }
-  if (!frame.mixed) EndOutputLineIfAny(out, frame.content_indent);
+  if (!frame.mixed && !frame.verbatim) EndOutputLineIfAny(out, frame.content_indent);
   PrintEndTag(out, frame.mode, frame.indent, frame.element);
   if (frame.saved_wrap >= 0) g_parser_options.wrap = frame.saved_wrap;
+  if (frame.verbatim) return;
   EndOutputLineIfAny(out, frame.indent);
   if (frame.element->next) EndOutputLine(out, frame.indent);
+}
+
+// The indent of element-only content. Past a depth the indent stops
+// growing, so that the printed size grows with the nesting depth, not with
+// its square.
+int32_t NestedIndent(int32_t indent) {
+  constexpr int32_t kMostIndent = 64;
+  return std::max(indent, std::min(indent + g_parser_options.indent_spaces, kMostIndent));
 }
 
 }  // namespace
@@ -71,16 +93,27 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
     if (node->type == DocumentNode) {
       frames.Push(XmlFrame{nullptr, indent, indent, mode, true, false, -1});
       entered = true;
-    } else if (mode & kPrintPreformatted) {
-      // Inside content that keeps its white space: everything inline.
+    } else if (mode & (kPrintPreformatted | kPrintInline)) {
+      // Inside inline content, or content that keeps its white space:
+      // nothing but what the text holds ends a line.
       if (node->type == StartTag || node->type == SelfClosingTag) {
         PrintStartTag(out, mode, indent, lexer, node);
         if (!PrintsAsEmpty(node)) {
-          frames.Push(XmlFrame{node, indent, indent, mode, true, true, -1});
+          XmlFrame frame{node, indent, indent, mode, true, true, -1};
+          if (!(mode & kPrintPreformatted) && KeepsXmlWhiteSpace(node)) {
+            frame.mode |= kPrintPreformatted | (HoldsRawText(node) ? kPrintUnescaped : 0);
+            frame.saved_wrap = g_parser_options.wrap;
+            if (DropsLeadingLineEnd(node)) {
+            EndOutputLine(out, 0);
+            g_printer.unindented = true;
+          }
+            g_parser_options.wrap = kWrapNever;
+          }
+          frames.Push(frame);
           entered = true;
         }
       } else if (node->type == CommentNode) {
-        PrintComment(out, indent, lexer, node);
+        PrintInlineComment(out, indent, lexer, node);
       } else {
         PrintNonElement(out, mode, indent, lexer, node);
       }
@@ -95,7 +128,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         EndOutputLine(out, indent);
         if (node->next) EndOutputLine(out, indent);
       } else {
-        XmlFrame frame{node, indent, indent, mode, HasTextChild(node), false, -1};
+        XmlFrame frame{node, indent, indent, mode, HoldsInlineContent(node), false, -1};
         EndOutputLineIfAny(out, indent);
         const bool keeps_white_space = KeepsXmlWhiteSpace(node);
         if (keeps_white_space) {
@@ -103,14 +136,19 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
           // no line end but those of the text.
           frame.indent = frame.content_indent = 0;
           frame.mixed = true;
-          frame.mode |= kPrintPreformatted;
+          frame.mode |= kPrintPreformatted | (HoldsRawText(node) ? kPrintUnescaped : 0);
           frame.saved_wrap = g_parser_options.wrap;
+        } else if (frame.mixed) {
+          frame.mode |= kPrintInline;
         } else {
-          frame.content_indent = frame.mixed ? indent : indent + g_parser_options.indent_spaces;
+          frame.content_indent = NestedIndent(indent);
         }
         PrintStartTag(out, mode, frame.indent, lexer, node);
         if (keeps_white_space) {
-          if (DropsLeadingLineEnd(node)) EndOutputLine(out, 0);
+          if (DropsLeadingLineEnd(node)) {
+            EndOutputLine(out, 0);
+            g_printer.unindented = true;
+          }
           g_parser_options.wrap = kWrapNever;
         } else if (!frame.mixed) {
           EndOutputLine(out, frame.indent);

@@ -19,6 +19,7 @@ enum : int32_t {
   kPrintAttributeValue = 4,
   kPrintNoWrap = 8,
   kPrintUnescaped = 16,    // markup characters are not turned into references
+  kPrintInline = 32,       // inside content holding text: lines break only at blanks
 };
 
 // The wrap option while a construct must not be broken.
@@ -33,6 +34,9 @@ struct printer_state {
   uint32_t length;
   uint32_t wrap_point;
   int32_t in_string;
+  // The pending line began inside content that keeps its white space: it
+  // is written without indentation, which would be content there.
+  bool unindented;
 };
 extern printer_state g_printer;
 void FreeLineBuffer();
@@ -75,6 +79,8 @@ int FollowsSpace(html_lexer* lexer, const html_node* node);
 
 // The other kinds of node.
 void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
+// A comment inside inline content: no wrap point before it, no line end after.
+void PrintInlineComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintProcIns(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);
 void PrintCDataNode(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);

@@ -102,8 +102,12 @@ void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* 
     uint32_t length = 1;
     if (c > 127) length += DecodeUtf8Char(text + at, text + end, &c);
     at += length;
-    if (c == '\n') EndOutputLine(out, indent);
-    else PrintChar(lexer, c, mode);
+    if (c == '\n') {
+      EndOutputLine(out, indent);
+      if (mode & kPrintPreformatted) g_printer.unindented = true;
+    } else {
+      PrintChar(lexer, c, mode);
+    }
   }
 }
 

@@ -12,6 +12,10 @@ printer_state g_printer{};
 namespace {
 
 void PutIndent(html_output* out, int32_t indent) {
+  if (g_printer.unindented) {
+    g_printer.unindented = false;
+    return;
+  }
   for (int32_t i = 0; i < indent; ++i) PutOutputChar(' ', out);
 }
 

@@ -94,7 +94,8 @@ void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* l
   const bool empty = node->type == SelfClosingTag || (node->tag && (node->tag->model & kModelEmpty));
   if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && empty) AddLineText(" /");
   AddLineChar('>');
-  if (node->type == SelfClosingTag || (mode & kPrintPreformatted)) return;
+  // Inside inline content a line end between tags would be a blank.
+  if (node->type == SelfClosingTag || (mode & (kPrintPreformatted | kPrintInline))) return;
   if (LineReachesWrap(indent)) {
     BreakLineAtWrapPoint(out, indent);
     if (LineReachesWrap(indent)) {
@@ -224,6 +225,11 @@ void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, co
 
 void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   SetWrapPointIfFits(indent);
+  PrintInlineComment(out, indent, lexer, node);
+  if (node->line_break) EndOutputLine(out, indent);
+}
+
+void PrintInlineComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {
   AddLineText("<!--");
   PrintTextRange(out, kPrintComment, indent, lexer, node->start, node->end);
   // A comment the input left open (it ran to the end of the page) gets
@@ -233,7 +239,6 @@ void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node
                       lexer->text[node->end - 2] == '-';
   if (!closed) AddLineText("--");
   AddLineChar('>');
-  if (node->line_break) EndOutputLine(out, indent);
 }
 
 void PrintDoctype(html_output* out, int32_t indent, html_lexer* lexer, html_node* node) {

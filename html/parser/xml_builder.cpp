@@ -37,7 +37,7 @@ bool KeepsXmlWhiteSpace(const html_node* element) {
       return record->value && HtmlStrCmp(record->value, "preserve") == 0;
   }
   if (!element->element) return false;
-  for (const char* name : {"pre", "script", "style", "xsl:text"}) {
+  for (const char* name : {"pre", "script", "style", "textarea", "xsl:text"}) {
     if (CompareNoCase(element->element, name) == 0) return true;
   }
   const html_tag* entry = LookupTag(element->element);

@@ -147,9 +147,9 @@ std::string Squeezed(const std::string& text) {
 }
 
 // A script or style whose text holds "<" or "&": the XML printer writes
-// them as references, which an HTML parse of the printed text keeps, so
-// each print adds a level of escaping.
-bool HoldsEscapedScript(const testsupport::ParsedHtml& parsed) {
+// that text as it stands, as an HTML reader takes it, which an XML reader
+// need not accept.
+bool HoldsMarkupInScript(const testsupport::ParsedHtml& parsed) {
   bool found = false;
   testsupport::WalkTree(
       parsed.root,
@@ -202,7 +202,7 @@ class PrintRoundTrip : public TreeTest {
     const std::string name = data_dir_.File(std::to_string(files_++));
     // A tree without an html element (nothing but a doctype, say) has no
     // root element to print.
-    if (!HoldsVerbatimBlocks(parsed->root) && GetHtmlElement(parsed->root)) {
+    if (!HoldsVerbatimBlocks(parsed->root) && !HoldsMarkupInScript(*parsed) && GetHtmlElement(parsed->root)) {
       Write(name + ".xhtml", xhtml);
       xml_files_ += " " + name + ".xhtml";
     }
@@ -217,7 +217,6 @@ class PrintRoundTrip : public TreeTest {
     EXPECT_EQ(ComparableDump(*again), ComparableDump(*parsed));
     // What the second print gives, a third gives again: the same tree, and
     // the same text where no preformatted text lets the parse move blanks.
-    if (HoldsEscapedScript(*parsed)) return;
     const std::string second = PrintTree(*again, true);
     const auto third = testsupport::ParseHtmlText(second, settings);
     EXPECT_EQ(ComparableDump(*third), ComparableDump(*again));

@@ -72,25 +72,28 @@ const PrintCase kPrintCases[] = {
      "<body>\n  <p>one two three\n  four five six\n  seven eight nine\n  ten eleven twelve\n  thirteen fourteen\n"
      "  fifteen</p>\n</body>\n",
      kXml, Wrap20},
-    // Element-only content: a line each, indented by 2; text stays inline.
+    // Element-only content: a line each, indented by 2; text and inline
+    // elements stay inline, with no blank added between them.
     {"element only content is indented", "<ul><li>a</li><li>b <b>c</b></li></ul>",
-     "<body>\n  <ul>\n    <li>a</li>\n\n    <li>b \n    <b>c</b>\n    </li>\n  </ul>\n</body>\n"},
+     "<body>\n  <ul>\n    <li>a</li>\n\n    <li>b <b>c</b></li>\n  </ul>\n</body>\n"},
+    {"no blank around inline elements", "foo<b>bar</b>baz<img src=x>qux",
+     "<body>foo<b>bar</b>baz<img src=\"x\" />qux</body>\n", kXml, OutputXml},
     {"a value holding its own quote", "<p title=\"a&quot;b\" lang='it&#39;s'>x</p>",
      "<body>\n  <p title=\"a&quot;b\" lang='it&#39;s'>x</p>\n</body>\n"},
     {"a value holding the other quote", "<p title='say \"hi\"' lang=\"it's\">x</p>",
      "<body>\n  <p title='say \"hi\"' lang=\"it's\">x</p>\n</body>\n"},
     {"a lt in a value unless it begins a server block", "<p title=\"a<b\" lang=\"<%= x %>\">x</p>",
      "<body>\n  <p title=\"a&lt;b\" lang=\"<%= x %>\">x</p>\n</body>\n"},
-    {"valueless attributes in html", "<input checked title>", "<body>\n  <input checked title=\"\">\n</body>\n"},
+    {"valueless attributes in html", "<input checked title>", "<body><input checked title=\"\"></body>\n"},
     {"valueless attributes in xml", "<input checked title>",
-     "<body>\n  <input checked=\"checked\" title=\"title\" />\n</body>\n", kXml, OutputXml},
-    {"br in xml", "a<br>b", "<body>a\n<br />\n\nb</body>\n", kXml, OutputXml},
+     "<body><input checked=\"checked\" title=\"title\" /></body>\n", kXml, OutputXml},
+    {"br in xml", "a<br>b", "<body>a<br />b</body>\n", kXml, OutputXml},
     {"e acute in ascii", "caf\xC3\xA9", "<body>caf&eacute;</body>\n", kXml, nullptr, kEncodingAscii},
     {"e acute in ascii numeric", "caf\xC3\xA9", "<body>caf&#233;</body>\n", kXml, NumericEntities, kEncodingAscii},
     {"e acute in utf8", "caf\xC3\xA9", "<body>caf\xC3\xA9</body>\n"},
     {"e acute in latin1", "caf\xC3\xA9\xE2\x82\xAC", "<body>caf\xE9&euro;</body>\n", kXml, nullptr, kEncodingLatin1},
-    {"a comment keeps its hyphens", "x<!-- note -->y", "<body>x\n<!-- note -->\ny</body>\n"},
-    {"a comment left open is closed", "x<!-- open", "<body>x\n<!-- open-->\n</body>\n"},
+    {"a comment keeps its hyphens", "x<!-- note -->y", "<body>x<!-- note -->y</body>\n"},
+    {"a comment left open is closed", "x<!-- open", "<body>x<!-- open--></body>\n"},
     {"a processing instruction gets one question mark", "x<?pi a?>y<?pi b>", "<body>x<?pi a?>\ny<?pi b?>\n</body>\n"},
     // Faults of the printer: XML readers refuse a repeated attribute and
     // references to code points XML cannot carry.
@@ -104,7 +107,10 @@ const PrintCase kPrintCases[] = {
      "<div><pre><b>class</b> <i>Color</i>:\n    <b>x</b> = 1 " LONG_TEXT "</pre></div>",
      "<body>\n  <div>\n<pre>\n<b>class</b> <i>Color</i>:\n    <b>x</b> = 1 " LONG_TEXT "</pre>\n  </div>\n</body>\n"},
     {"script keeps its content without a line end added", "x<script>a();\nb();</script>y",
-     "<body>x\n<script type=\"text/javascript\">a();\nb();</script>\n\ny</body>\n"},
+     "<body>x<script type=\"text/javascript\">a();\nb();</script>y</body>\n"},
+    // Script and style text is read as it stands: it is printed so.
+    {"script text is not escaped", "x<script>a<b&&c>d('</p>')</script>",
+     "<body>x<script type=\n\"text/javascript\">a<b&&c>d('<\\/p>')</script></body>\n"},
     // The pretty-printer.
     {"html printer indents", "<ul><li>a</li></ul><p>b</p>",
      "<body>\n  <ul>\n    <li>\n      a\n    </li>\n  </ul>\n  <p>\n    b\n  </p>\n</body>\n", kHtml, Indent},

@@ -86,8 +86,12 @@ inline std::vector<std::filesystem::path> PythonDocPages() {
 // The "#data" inputs of the html5lib tree-construction files.
 inline std::vector<std::string> Html5libInputs() {
   std::vector<std::string> inputs;
-  const std::filesystem::path folder = std::filesystem::path(TARNO_SOURCE_DIR) / ".." / "shared" / "fixtures" / "html5lib";
+  // Beside the checkout's shared folder, else beside the fixture notes.
+  std::filesystem::path folder = std::filesystem::path(TARNO_SOURCE_DIR) / ".." / "shared" / "fixtures" / "html5lib";
   std::error_code error;
+  const std::string notes = testsupport::FixturesDirectory();
+  if (!std::filesystem::is_directory(folder, error) && !notes.empty())
+    folder = std::filesystem::path(notes) / ".." / "html5lib";
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     if (entry.path().extension() == ".dat") files.push_back(entry.path());

@@ -1,0 +1,74 @@
+// Print, parse the printed text, print again: the second and third prints
+// are the same text, and the parse of the printed text holds the same text
+// as the parse of the input, blank for blank.
+#include <string>
+#include <vector>
+
+#include "tests/html/parser/real_inputs.h"
+#include "tests/support/html_round_trip.h"
+#include "tests/html/parser/tree_fixture.h"
+
+namespace parser_test {
+namespace {
+
+// Both texts from a little before where they first differ.
+std::string AroundDifference(const std::string& a, const std::string& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t from = at > 200 ? at - 200 : 0;
+  return "[" + a.substr(from, 400) + "]\n[" + b.substr(from, 400) + "]\n";
+}
+
+class RoundTripTest : public TreeTest {
+ protected:
+  // Checks one input; returns false when it failed (the failure is reported).
+  bool Check(const std::string& label, const std::string& input) {
+    const testsupport::RoundTripResult result = testsupport::RoundTrip(input);
+    if (result.skipped) return true;
+    if (result.text_kept && result.stable) return true;
+    if (++failures_ <= 5) {
+      ADD_FAILURE() << "input:\n"
+                    << label.substr(0, 2000) << "\n"
+                    << (result.text_kept ? "" : "text changed:\n" + AroundDifference(result.first_text, result.second_text))
+                    << (result.stable ? "" : "prints differ:\n" + AroundDifference(result.second_print, result.third_print));
+    }
+    return false;
+  }
+  int failures_ = 0;
+};
+
+// Broken markup whose recovery does not yet read back the same: a stray
+// end tag that implies a p or a break, an inline element left open across
+// a block, a textarea left open.
+constexpr const char* kNotYetReadBack[] = {
+    "<svg></p><foo>", "<p><hr></p>", "<DIV> abc <B> def", "<head></p><meta><p>", "<table><tr></strong></b>",
+    "<!DOCTYPE html><textarea>",
+};
+
+bool NotYetReadBack(const std::string& input) {
+  for (const char* prefix : kNotYetReadBack)
+    if (input.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+TEST_F(RoundTripTest, Html5libInputs) {
+  const auto inputs = Html5libInputs();
+  if (inputs.empty()) GTEST_SKIP() << "no html5lib tests under ../shared/fixtures/html5lib";
+  int failed = 0;
+  for (const std::string& input : inputs)
+    if (!NotYetReadBack(input)) failed += Check(input, input) ? 0 : 1;
+  EXPECT_EQ(failed, 0) << "of " << inputs.size();
+}
+
+// Every seventh page keeps the run short under the sanitizers; the order
+// of the pages is fixed, so the sample is too.
+TEST_F(RoundTripTest, PythonDocPages) {
+  const auto pages = PythonDocPages();
+  if (pages.empty()) GTEST_SKIP() << "no HTML pages of python3-doc under /usr/share/doc (install python3-doc)";
+  int failed = 0, checked = 0;
+  for (size_t i = 0; i < pages.size(); i += 7, ++checked) failed += Check(pages[i].string(), ReadWhole(pages[i])) ? 0 : 1;
+  EXPECT_EQ(failed, 0) << "of " << checked;
+}
+
+}  // namespace
+}  // namespace parser_test
