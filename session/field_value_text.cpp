@@ -12,7 +12,7 @@
 #include "platform/textlist.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "session/value_entries.h"
 #include "session/value_text.h"
 

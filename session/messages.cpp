@@ -8,7 +8,7 @@
 
 #include "RAZAviZiredod.h"
 #include "platform/environment.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "session/design_copy.h"
 #include "session/messages.h"
 #include "session/notes_lookup.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "session/messages.h"
 #include "session/notes_lookup.h"
 #include "session/options.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "session/version.h"
 
 namespace {

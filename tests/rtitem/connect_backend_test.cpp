@@ -9,7 +9,7 @@
 #include "richtext/records/loader.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 
 namespace itemtest {
