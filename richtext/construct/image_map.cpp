@@ -8,7 +8,7 @@
 #include "html/import/import.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/element_attributes.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/image_map.h"
 #include "richtext/construct/link_records.h"

@@ -10,7 +10,7 @@
 
 #include "copy/copy.h"
 #include "zip/zip.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "format/record_signatures.h"
 #include "rtitem/rtbackend.h"
 #include "format/statuses.h"

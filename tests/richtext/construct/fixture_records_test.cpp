@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/records/record_header.h"
 #include "format/record_signatures.h"
 #include "tests/support/fixtures.h"
