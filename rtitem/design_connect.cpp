@@ -37,7 +37,7 @@ bool TakeDesignItemName(KavelRTItem* item, const char* item_name) {
   item->Backend->DesignNote = 1;
   if (!item_name || !*item_name) {
     FreeItemText(item->FieldName);
-    item->Error = kErrorBadConnectionText;
+    item->Error = kStatusBadConnectionText;
     return false;
   }
   SetOwnedText(item->FieldName, item_name);
@@ -74,7 +74,7 @@ uint16_t KavelRTItem::ConnectFormBody(const char* server, const char* path, cons
   DatabaseHandle = 0;
   SetOwnedText(Server, server ? server : "");
   SetOwnedText(FilePath, path ? path : "");
-  if (!TakeDesignItemName(this, item_name)) return kErrorBadConnectionText;
+  if (!TakeDesignItemName(this, item_name)) return kStatusBadConnectionText;
   plat::DBHANDLE db = 0;
   plat::NOTEHANDLE note = 0;
   const uint16_t status =
@@ -92,7 +92,7 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
                                           const char* copy_name, const char* pattern,
                                           const char* item_name) {
   if (!Backend) return kStatusOutOfMemory;
-  if (!TakeDesignItemName(this, item_name)) return kErrorBadConnectionText;
+  if (!TakeDesignItemName(this, item_name)) return kStatusBadConnectionText;
   // Only a database the item opened itself: a borrowed one is the caller's,
   // and a note opened in it would belong to no one.
   if (!DatabaseHandle || Backend->BorrowedHandles) {

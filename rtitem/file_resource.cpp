@@ -67,7 +67,7 @@ uint32_t WriteFileValue(uint8_t* block, const char* extension, uint16_t extensio
 uint16_t KavelRTItem::CreateFileResourceRichTextItemFromBuffer(const char* extension,
                                                                const char* content, uint32_t size) {
   if (!Handle || !FieldName) {
-    Error = kErrorNotConnected;
+    Error = kStatusNotConnected;
     return Status = kStatusBadInput;
   }
   if (size > kMaxFileContent) return Status = kStatusOutOfMemory;
@@ -100,7 +100,7 @@ uint16_t KavelRTItem::CreateFileResourceRichTextItemFromBuffer(const char* exten
 
 uint16_t KavelRTItem::CreateFileResourceRichTextItem(const char* extension, const char* file_path) {
   if (!Handle || !FieldName || !Session) {
-    Error = kErrorNotConnected;
+    Error = kStatusNotConnected;
     return Status = kStatusBadInput;
   }
   std::FILE* file = file_path ? std::fopen(file_path, "rb") : nullptr;
