@@ -26,7 +26,7 @@ const char* XPageName(RAZAviZiredod* session, const char* name) {
   if (!name || !session) return name;
   const size_t length = std::strlen(name);
   const size_t suffix = sizeof kXPageSuffix - 1;
-  if (length >= suffix + 1 && strcasecmp(name + length - suffix, kXPageSuffix) == 0) return name;
+  if (length >= suffix + 1 && CompareAsciiNoCase(name + length - suffix, kXPageSuffix) == 0) return name;
   std::snprintf(session->ScratchText2, kScratchTextSize, "%s%s", name, kXPageSuffix);
   return session->ScratchText2;
 }
@@ -41,7 +41,7 @@ bool TakeDesignItemName(KavelRTItem* item, const char* item_name) {
     return false;
   }
   SetOwnedText(item->FieldName, item_name);
-  item->Backend->image_data = strcasecmp(item_name, "$ImageData") == 0;
+  item->Backend->image_data = CompareAsciiNoCase(item_name, "$ImageData") == 0;
   item->Backend->container_type = kContainerRichText;
   item->IsConnected = 0;
   return true;

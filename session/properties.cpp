@@ -11,6 +11,7 @@
 #include "session/notes_lookup.h"
 #include "session/options.h"
 #include "format/statuses.h"
+#include "session/text_nocase.h"
 #include "session/version.h"
 
 namespace {
@@ -44,7 +45,7 @@ constexpr int kMaxPropertyRows = 999;
 const SessionPropertyRow* FindPropertyRow(const char* name) {
   if (!name) return nullptr;
   for (int i = 0; i < kMaxPropertyRows && kSessionProperties[i].name; ++i) {
-    if (strcasecmp(kSessionProperties[i].name, name) == 0) return &kSessionProperties[i];
+    if (CompareAsciiNoCase(kSessionProperties[i].name, name) == 0) return &kSessionProperties[i];
   }
   return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <minizip/unzip.h>
 
 #include "zip/zip.h"
+#include "session/session.h"
 #include "zip/zip_io.h"
 
 namespace {
@@ -36,7 +37,7 @@ int LocateEntry(void* reader, const char* name) {
     unz_file_info info;
     char current[kDirectoryNameSize + 1];
     if (CurrentFileInfo<kDirectoryNameSize>(reader, &info, current) == UNZ_OK &&
-        strcasecmp(current, name) == 0)
+        CompareAsciiNoCase(current, name) == 0)
       return UNZ_OK;
   }
   return UNZ_END_OF_LIST_OF_FILE;

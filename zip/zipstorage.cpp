@@ -52,7 +52,7 @@ int zipstorage::RegisterZipEntry(const char* name, const void* bytes, uint32_t c
   zipentry* entry = entries;
   zipentry* last = nullptr;
   for (; entry; last = entry, entry = entry->next)
-    if (entry->name && strcasecmp(entry->name, name) == 0) break;
+    if (entry->name && CompareAsciiNoCase(entry->name, name) == 0) break;
   if (!entry) {
     entry = new (std::nothrow) zipentry(owner, name);
     if (!entry || !entry->name) {

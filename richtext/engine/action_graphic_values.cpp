@@ -457,8 +457,8 @@ plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_in
     return 0;
   }
   if (s != kSigGraphic || !c->node || !c->text1) return 0;
-  if (strcasecmp(c->text1, "storage") == 0) return StoreGraphic(c, out);
-  if (strcasecmp(c->text1, "inline") == 0) return InlineGraphic(c, out);
+  if (CompareAsciiNoCase(c->text1, "storage") == 0) return StoreGraphic(c, out);
+  if (CompareAsciiNoCase(c->text1, "inline") == 0) return InlineGraphic(c, out);
   return 0;
 }
 
