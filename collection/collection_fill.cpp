@@ -148,11 +148,11 @@ unsigned long KavelCollection::AddByView(const char* server, const char* databas
                                          const char* key, const char* properties) {
   return Guarded(this, [&]() -> unsigned long {
     if (!Given(database) || !Given(view)) return 0;
-    const bool full_text = strlen(view) >= 4 && strncasecmp(view, "FT:", 3) == 0;
+    const bool full_text = strlen(view) >= 4 && StartsWithNoCase(view, nullptr, "FT:");
     const char* text = full_text ? view + 3 : view;
     plat::NOTEID thread_id = 0;
     const char* selection_key = Given(key) ? key : nullptr;
-    if (key && strlen(key) > 3 && strncasecmp(key, "ID:", 3) == 0) {
+    if (key && strlen(key) > 3 && StartsWithNoCase(key, nullptr, "ID:")) {
       const char* digits = key[3] == 'N' ? key + 5 : key + 3;
       thread_id = static_cast<plat::NOTEID>(strtoul(digits, nullptr, 16));
       selection_key = "<Thread>";

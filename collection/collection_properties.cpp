@@ -16,7 +16,6 @@ enum : uint16_t {
   kPropMaxDocs = 2844,
   kPropEntriesProcessed = 2845,
 };
-constexpr uint16_t kStatusReadOnlyProperty = 6411;
 
 struct collection_property {
   const char* name;

@@ -241,7 +241,7 @@ plat::STATUS AddLateBound(RAZAviZiredod* session, selection_info* info, plat::HC
   return 0;
 }
 
-bool IsThreadKey(const char* key) { return key && strcasecmp(key, "<Thread>") == 0; }
+bool IsThreadKey(const char* key) { return key && CompareAsciiNoCase(key, "<Thread>") == 0; }
 
 plat::STATUS AddByView(RAZAviZiredod* session, selection_info* info, const char* text, const char* key,
                        const plat::NOTEID* note_id, bool late_binding, const char* options) {

@@ -32,7 +32,7 @@ namespace {
 inline constexpr plat::NOTEID kCategoryEntry = 0x80000000u;
 inline constexpr uint16_t kNoteClassDocument = 1;
 inline constexpr size_t kKeepListBytes = 65400;
-inline constexpr size_t kStatusTextMax = 200;
+inline constexpr size_t kPlatformTextMax = 200;
 
 void ShowSessionMessage(RAZAviZiredod* session, const char* format, const char* text) {
   char message[kMessageTextSize];
@@ -75,7 +75,7 @@ plat::STATUS RunSelectionFormula(RAZAviZiredod* session, plat::DBHANDLE db, cons
   if (compiled.handle) plat::MemUnlock(compiled.handle);
   if (status == kStatusLimitReached) return 0;
   if (status && status != kStatusBadInput) {
-    char notes_text[kStatusTextMax + 1];
+    char notes_text[kPlatformTextMax + 1];
     plat::StatusText(status, notes_text, sizeof notes_text);
     char message[kMessageTextSize];
     snprintf(message, sizeof message, "%s: %s with formula '%s'", session->ProductName, notes_text, text);

@@ -24,7 +24,7 @@ inline constexpr uint32_t kOpenForStatistics = 0x2000000;
 
 form_cache_entry* FindCached(form_cache_entry* entry, const char* form_name) {
   for (; entry; entry = entry->next)
-    if (strcasecmp(entry->form_name, form_name) == 0) return entry;
+    if (CompareAsciiNoCase(entry->form_name, form_name) == 0) return entry;
   return nullptr;
 }
 

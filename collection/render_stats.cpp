@@ -28,8 +28,6 @@ struct WalkState {
   bool under_table;    // flag B: inside an element begun for signature 0xFFFB
 };
 
-inline constexpr uint16_t kSigBeginFFFB = kSigPreTable;
-
 bool FeatureOn(const char* filter, int feature) {
   if (!filter) return true;
   for (int i = 0; i < feature - 1; ++i)
@@ -130,7 +128,7 @@ void TrackElement(WalkState* s, uint16_t sig, const RecordView& r) {
     const uint16_t named = r.Word(4);
     if (named == kSigGraphic)
       s->under_graphic = true;
-    else if (named == kSigBeginFFFB)
+    else if (named == kSigPreTable)
       s->under_table = true;
     else
       s->under_graphic = s->under_table = false;

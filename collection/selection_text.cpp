@@ -1,16 +1,17 @@
 // What a selection text names.
 #include "collection/selection_text.h"
+#include "session/session.h"
 
 #include <cstring>
 #include <strings.h>
 
 bool IsSelectionFormula(const char* text) {
-  if (!text || strncasecmp(text, "SELECT ", 7) != 0) return false;
+  if (!text || !StartsWithNoCase(text, nullptr, "SELECT ")) return false;
   return strchr(text, '@') || strchr(text, '=');
 }
 
 bool IsSelectAll(const char* text) {
-  if (!text || strncasecmp(text, "SELECT @All", 11) != 0) return false;
+  if (!text || !StartsWithNoCase(text, nullptr, "SELECT @All")) return false;
   // "SELECT @All & Form = ..." is a formula of its own.
   for (const char* rest = text + 11; *rest; ++rest)
     if (*rest != ' ' && *rest != ';' && *rest != '\t' && *rest != '\r' && *rest != '\n') return false;
@@ -24,6 +25,6 @@ const char* FolderAlias(const char* name) {
   };
   if (!name) return nullptr;
   for (const auto& alias : kAliases)
-    if (strcasecmp(name, alias[0]) == 0) return alias[1];
+    if (CompareAsciiNoCase(name, alias[0]) == 0) return alias[1];
   return nullptr;
 }

@@ -127,7 +127,7 @@ bool FindOleInfo(plat::NOTEHANDLE note, const std::string& name, plat::OleObject
       const uint32_t available = ref.length - 2;
       const uint32_t name_length = ReadWord(r + 4);
       const uint32_t description_length = ReadWord(r + 6);
-      if (ReadWord(r) == plat::kSigOleObjectInfo && fixed + name_length + description_length <= available &&
+      if (ReadWord(r) == kSigOleObjectInfo && fixed + name_length + description_length <= available &&
           name_length == name.size() && std::memcmp(r + fixed, name.data(), name_length) == 0) {
         description->assign(reinterpret_cast<const char*>(r + fixed + name_length), description_length);
         std::memcpy(info->class_id, r + 12, sizeof info->class_id);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kStatusSkipped = 1540;  // a record the copier passed over
 
 // The records of the source: the target item's own loaded list when the
 // source is that item (loaded now if need be, and kept), else a list loaded
@@ -73,7 +72,7 @@ plat::STATUS CopyRecords(rtaction_info* c, rtbody_info* list) {
     if (PastWindow(c, node)) break;  // the copier would pass over every record from here
     c->node = node;
     plat::STATUS status = CopyOneRecord(node->data, node->record_type, node->record_length, c);
-    if (status == kStatusNotFound || status == kStatusSkipped) status = 0;
+    if (status == kStatusNotFound || status == kStatusRecordSkipped) status = 0;
     if (status) return status;
     c->previous_record_type = c->node->record_type;
   }

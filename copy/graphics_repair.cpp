@@ -89,7 +89,7 @@ plat::STATUS RepairGraphics(const uint8_t*, uint16_t signature, uint32_t, rtacti
   repair::Run run;
   run.c = c;
   run.list = c->chunk->Item->Backend ? c->chunk->Item->Backend->records : nullptr;
-  run.fixup = c->action_code == repair::kActionFixup;
+  run.fixup = c->action_code == kActionFixupGraphics;
   run.level = c->number1;
   FormatNoteUNID(c->chunk->Item->Handle, run.unid);
   c->skip_through = 0;

@@ -11,8 +11,6 @@ struct rtbody_info;
 
 namespace repair {
 
-inline constexpr uint16_t kActionFixup = 2822;
-inline constexpr uint16_t kActionVerify = 2823;
 inline constexpr uint16_t kDefaultSide = 100;
 inline constexpr uint32_t kMessageSize = 512;
 

@@ -50,7 +50,7 @@ void RemoveMetaSegment(Run& run, Group& g, cdrecord_info* segment) {
   g.meta_bytes -= Word(segment, gr::kMetafileDataSize);
   if (g.stop == segment) g.stop = segment->prev;
   RemoveNode(run, segment);
-  g.first_meta_segment = g.meta_segments && next && next->record_type == gr::kMetafileSegment ? next : nullptr;
+  g.first_meta_segment = g.meta_segments && next && next->record_type == kSigMetafileSegment ? next : nullptr;
 }
 
 void RemoveMetaHeader(Run& run, Group& g) {
@@ -199,8 +199,8 @@ bool NotImageBefore(const Group& g, const cdrecord_info* node) {
 }
 bool NotImageOrMeta(const Group&, const cdrecord_info* node) {
   const uint16_t s = node->record_type;
-  return s != kSigImageHeader && s != kSigImageSegment && s != kSigImageExtension && s != gr::kMetafileHeader &&
-         s != gr::kMetafileSegment;
+  return s != kSigImageHeader && s != kSigImageSegment && s != kSigImageExtension && s != kSigMetafileHeader &&
+         s != kSigMetafileSegment;
 }
 
 Outcome WriteWithout(Run& run, Group& g, Keep keep) {

@@ -163,16 +163,16 @@ bool ScanRecord(Run& run, Group& g, cdrecord_info* node) {
       if (g.bitmap_header) g.second_bitmap_header = true;
       else g.bitmap_header = node;
       break;
-    case gr::kBitmapSegment:
+    case kSigBitmapSegment:
       if (!g.first_bitmap_segment) g.first_bitmap_segment = node;
       ++g.bitmap_segments;
       break;
-    case gr::kBitmapPatternTable: g.pattern_table = node; break;
-    case gr::kMetafileHeader:
+    case kSigBitmapPatternTable: g.pattern_table = node; break;
+    case kSigMetafileHeader:
       if (g.meta_header) g.second_meta_header = true;
       else g.meta_header = node;
       break;
-    case gr::kMetafileSegment:
+    case kSigMetafileSegment:
       if (!g.first_meta_segment) g.first_meta_segment = node;
       ++g.meta_segments;
       g.meta_bytes += Word(node, gr::kMetafileDataSize);

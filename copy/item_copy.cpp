@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr uint16_t kNotRichText = 20026;
-constexpr plat::STATUS kWalkRestart = 772;
-constexpr plat::STATUS kWalkEnded = 1540;
 constexpr int kMostRestarts = 3;
 
 plat::STATUS WriteHostRecord(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length) {
@@ -92,14 +89,14 @@ plat::STATUS WalkItemRecords(KavelRTItem* owner, ItemRecordCallback callback, vo
   if (ref.type == plat::TYPE_COMPOSITE && ref.length < shortest_first) return 0;
   for (; status == 0; status = plat::ItemFindNext(owner->Handle, ref.item, name, name_length, &ref)) {
     if (ref.type != plat::TYPE_COMPOSITE) {
-      owner->Error = kNotRichText;
+      owner->Error = kStatusNotRichText;
       return kStatusBadInput;
     }
     const auto* value = static_cast<const char*>(plat::LockBlock(ref.value));
     if (!value) return plat::ERR_INVALID_HANDLE;
     status = ref.length > 2 ? plat::CompositeEnumerate(value + 2, ref.length - 2, callback, context) : 0;
     plat::UnlockBlock(ref.value);
-    if (status == kWalkEnded) return 0;
+    if (status == kStatusRecordSkipped) return 0;
     if (status && status != kStatusNotFound) return status;
   }
   return status == kStatusNotFound ? 0 : status;
@@ -119,7 +116,7 @@ plat::STATUS CopySourceRecords(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) 
   plat::STATUS status = StartOutput(x, prepare);
   for (int restarts = 0; !status; ++restarts) {
     status = WalkItemRecords(x.source, CopyItemRecord, &x, 0);
-    if (status != kWalkRestart || restarts == kMostRestarts) break;
+    if (status != kStatusWalkRestart || restarts == kMostRestarts) break;
     x.carried.Undo(x.target->Handle);
     x.carried = {};
     status = StartOutput(x, prepare);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kErrorFileUnreadable = 20029;
 constexpr int32_t kLongestLine = 32000;
 
 // The paragraph record and the current paragraph-definition reference.
@@ -30,7 +29,7 @@ plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend) return kStatusBadInput;
   std::FILE* file = path ? std::fopen(path, "r") : nullptr;
   if (!file) {
-    c->chunk->Error = kErrorFileUnreadable;
+    c->chunk->Error = kStatusTextFileUnreadable;
     return kStatusNoNote;
   }
   const int size = int(std::clamp(line_length, int32_t{2}, kLongestLine));

@@ -8,7 +8,7 @@
 
 #include "fuzz/support/fuzz_input.h"
 #include "richtext/engine/chunkdef.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 

@@ -24,18 +24,11 @@
 #include <string_view>
 #include <vector>
 
+#include "format/record_signatures.h"
 #include "platform/types.h"
 
 namespace plat::bitmap {
 
-enum : uint16_t {
-  kSigBitmapHeader = 149,
-  kSigBitmapSegment = 150,
-  kSigColorTable = 151,
-  kSigPatternTable = 152,
-  kSigBitmapUnused = 197,
-  kSigGraphic = 153,
-};
 inline constexpr uint32_t kHeaderSize = 38;
 inline constexpr uint32_t kSegmentHeaderSize = 18;
 inline constexpr uint32_t kTableHeaderSize = 6;

@@ -88,7 +88,7 @@ void EncodeBitmap(const IndexedImage& image, std::vector<uint8_t>* out) {
   uint32_t segments = 0;
   EncodeSegments(image, out, &segments);
   Put16(out, header + 32, segments);
-  const size_t colors = BeginRecord(out, kSigColorTable, kTableHeaderSize);
+  const size_t colors = BeginRecord(out, kSigBitmapColourTable, kTableHeaderSize);
   for (const Rgb& c : image.palette) out->insert(out->end(), {c.r, c.g, c.b});
   FinishRecord(out, colors);
 }

@@ -1,14 +1,13 @@
 // The plain text of composite records.
 #include <string>
 
+#include "format/record_signatures.h"
 #include "platform/composite.h"
 #include "platform/status.h"
 
 namespace plat {
 namespace {
 
-constexpr uint16_t kSigText = 0xFF85;
-constexpr uint16_t kSigParagraph = 129;
 constexpr uint32_t kTextHeader = 8;  // signature, length, font ID
 
 struct TextWalk {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "format/record_signatures.h"
 #include "platform/charset.h"
 #include "platform/composite.h"
 #include "platform/form_fields.h"
@@ -17,13 +18,6 @@
 namespace plat {
 namespace {
 
-constexpr uint16_t kSigPabDefinition = 0xFF82;
-constexpr uint16_t kSigPabReference = 131;
-constexpr uint16_t kSigParagraph = 129;
-constexpr uint16_t kSigText = 0xFF85;
-constexpr uint16_t kSigExtField = 0xFFB0;
-constexpr uint16_t kSigExt2Field = 0xFFFE;
-constexpr uint16_t kSigEmbeddedControl = 0xFFF7;
 constexpr uint16_t kPabDefinitionSize = 70;
 constexpr uint32_t kMaxTextBytes = 16000;
 constexpr size_t kMaxItemBytes = 40000;
@@ -159,7 +153,7 @@ STATUS CopyRecord(void* ctx, const char* record, uint16_t signature, uint32_t le
   auto& r = *static_cast<Render*>(ctx);
   uint32_t header = 0;
   ReadRecordHeaderRaw(record, length, nullptr, nullptr, &header);
-  if (signature == form::kSigField) {
+  if (signature == kSigField) {
     form::Field field;
     if (!form::ParseField(record, length, &field)) return NOERROR;
     if (field.data_type == kRichText)
@@ -168,7 +162,7 @@ STATUS CopyRecord(void* ctx, const char* record, uint16_t signature, uint32_t le
       InsertValue(r, field);
     return NOERROR;
   }
-  if (signature == kSigExtField || signature == kSigExt2Field || signature == kSigEmbeddedControl) return NOERROR;
+  if (signature == kSigFieldFFB0 || signature == kSigFieldFFFE || signature == kSigFieldFFF7) return NOERROR;
   std::string copy(record, length);
   const size_t id_at = signature == kSigPabDefinition ? 4 : signature == kSigPabReference ? header : 0;
   if (id_at && length >= id_at + 2) {

@@ -22,7 +22,7 @@ constexpr uint16_t kRichText = 0x0001;
 
 STATUS CollectFields(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   Field field;
-  if (signature == form::kSigField && form::ParseField(record, length, &field))
+  if (signature == kSigField && form::ParseField(record, length, &field))
     static_cast<std::vector<Field>*>(ctx)->push_back(std::move(field));
   return NOERROR;
 }

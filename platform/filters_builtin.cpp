@@ -73,7 +73,7 @@ STATUS ToIndexed(gdImagePtr picture, bitmap::IndexedImage* image) {
 Bytes CompositeFile(const bitmap::IndexedImage& image) {
   Bytes out = {static_cast<uint8_t>(kCompositeType), 0};
   Bytes graphic(bitmap::kGraphicSize, 0);
-  graphic[0] = static_cast<uint8_t>(bitmap::kSigGraphic);
+  graphic[0] = static_cast<uint8_t>(kSigGraphic);
   graphic[2] = static_cast<uint8_t>(bitmap::kGraphicSize);
   graphic[24] = 2;
   out.insert(out.end(), graphic.begin(), graphic.end());
@@ -136,8 +136,8 @@ STATUS ExportText(char* work_file, uint16_t, FILTERMODULE, const char*, const ch
                static_cast<size_t>(file[pos + 5]) << 24;
     }
     if (length < 2 || length > file.size() - pos) return ERR_IMAGE_FORMAT;
-    if (word == 0xFF85 && length >= 8) text.insert(text.end(), file.begin() + pos + 8, file.begin() + pos + length);
-    if (word <= 0xFEFF && file[pos] == 129 && file[pos + 1] != 0 && !text.empty()) text.push_back('\n');
+    if (word == kSigText && length >= 8) text.insert(text.end(), file.begin() + pos + 8, file.begin() + pos + length);
+    if (word <= 0xFEFF && file[pos] == kSigParagraph && file[pos + 1] != 0 && !text.empty()) text.push_back('\n');
     pos += length + (length & 1);
   }
   return WriteFile(target, text) ? NOERROR : ERR_IO;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "format/record_signatures.h"
 #include "platform/types.h"
 
 namespace plat::form {
 
-inline constexpr uint16_t kSigField = 0xFF8A;
 
 enum : uint16_t {
   kFieldReadWriters = 0x0001,

@@ -10,6 +10,7 @@
 // The begin text comes first; the result is cut to `size` bytes.
 #include <algorithm>
 
+#include "format/record_signatures.h"
 #include "platform/composite.h"
 #include "platform/formula_fn_util.h"
 #include "platform/status.h"
@@ -17,8 +18,6 @@
 namespace plat::formula {
 namespace {
 
-constexpr uint16_t kTextRecord = 0xFF85;     // 4-byte header, 4-byte font, then the text
-constexpr uint16_t kParagraphRecord = 0x81;  // starts a paragraph
 constexpr uint32_t kTextStart = 8;
 
 struct Options {
@@ -40,8 +39,8 @@ bool ReadOptions(const Value& keywords, Options* o) {
 
 STATUS CollectText(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   auto* out = static_cast<std::string*>(ctx);
-  if (signature == kParagraphRecord && !out->empty()) out->push_back('\n');
-  if (signature == kTextRecord && length > kTextStart) out->append(record + kTextStart, length - kTextStart);
+  if (signature == kSigParagraph && !out->empty()) out->push_back('\n');
+  if (signature == kSigText && length > kTextStart) out->append(record + kTextStart, length - kTextStart);
   return out->size() > kMaxValueBytes ? ERR_CORRUPT_VALUE : NOERROR;
 }
 

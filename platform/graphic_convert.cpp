@@ -75,15 +75,15 @@ STATUS GraphicConvertAddRecord(GRAPHICHANDLE* conversion, uint16_t signature, co
   if (*conversion == 0) *conversion = Conversions().Add();
   Conversion* c = Conversions().Get(*conversion);
   if (c == nullptr) return ERR_INVALID_HANDLE;
-  if (signature == kSigBitmapUnused) return ERR_RECORD_NOT_CONVERTED;
+  if (signature == kSigBitmapTransparency) return ERR_RECORD_NOT_CONVERTED;
   const uint8_t* bytes = static_cast<const uint8_t*>(record);
   if (bytes == nullptr || !HeaderMatches(bytes, length, signature)) return ERR_BAD_ARGUMENT;
   if (length > kMaxRecordBytes - c->bytes) return ERR_IMAGE_TOO_LARGE;
   STATUS status = NOERROR;
   switch (signature) {
     case kSigBitmapHeader: status = Keep(&c->header, bytes, length); break;
-    case kSigColorTable: status = Keep(&c->colors, bytes, length); break;
-    case kSigPatternTable: status = Keep(&c->patterns, bytes, length); break;
+    case kSigBitmapColourTable: status = Keep(&c->colors, bytes, length); break;
+    case kSigBitmapPatternTable: status = Keep(&c->patterns, bytes, length); break;
     case kSigBitmapSegment:
       c->segments.emplace_back(reinterpret_cast<const char*>(bytes), length);
       break;

@@ -6,6 +6,7 @@
 //   28 reserved, 30 format (16-bit), 32 flags (32-bit); from 36 the name,
 //   the description and the item name; a zero byte pads an odd length.
 #pragma once
+#include "format/record_signatures.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -18,7 +19,6 @@ struct OleObjectInfo {
 };
 
 inline constexpr char kOleInfoItem[] = "$OLEOBJINFO";
-inline constexpr uint16_t kSigOleObjectInfo = 0xFFC1;
 inline constexpr uint16_t kOleInfoFixedLength = 36;  // the name starts here
 
 // Embeds the storage file at `storage_path` as the object `name` (at most

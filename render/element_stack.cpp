@@ -20,7 +20,7 @@ bool SameTag(const open_element_info* entry, const char* closing) {
   return std::strcmp(entry->closing, closing) == 0;
 }
 
-bool SameTagNoCase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+bool SameTagNoCase(const char* a, const char* b) { return a && b && CompareAsciiNoCase(a, b) == 0; }
 
 bool OnStackNoCase(const open_element_info* top, const char* closing) {
   for (const open_element_info* e = top; e; e = e->next)

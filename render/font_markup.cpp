@@ -19,6 +19,7 @@
 #include "render/text_conversion.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 
@@ -71,16 +72,16 @@ std::string FaceName(render_info* c, uint8_t face) {
   if (c->RenderedItem) c->RenderedItem->FindFaceByID(face, name);
   const char* result = name;
   if (c->OptionFlagsF & genopt::ReplaceWingdings) {
-    if (strncasecmp(name, "Wingding", 8) == 0)
+    if (StartsWithNoCase(name, nullptr, "Wingding"))
       c->SymbolFont = std::strchr(name, '2') ? 2 : std::strchr(name, '3') ? 3 : 1;
-    else if (strcasecmp(name, "Webdings") == 0)
+    else if (CompareAsciiNoCase(name, "Webdings") == 0)
       c->SymbolFont = 4;
-    else if (strcasecmp(name, "Symbol") == 0)
+    else if (CompareAsciiNoCase(name, "Symbol") == 0)
       c->SymbolFont = 5;
     if (c->SymbolFont) result = c->FontFamilies[5];
   }
   for (int i = 0; i < 5 && c->DefaultFontNames[i][0]; ++i) {
-    if (strcasecmp(result, c->DefaultFontNames[i]) == 0) {
+    if (CompareAsciiNoCase(result, c->DefaultFontNames[i]) == 0) {
       result = c->FontFamilies[i];
       break;
     }

@@ -97,7 +97,7 @@ const char* FormBackgroundItem(plat::NOTEHANDLE note) {
 }
 
 bool IsPictureFormat(const char* format) {
-  return strcasecmp(format, "JPEG") == 0 || strcasecmp(format, "GIF") == 0 || strcasecmp(format, "PNG") == 0;
+  return CompareAsciiNoCase(format, "JPEG") == 0 || CompareAsciiNoCase(format, "GIF") == 0 || CompareAsciiNoCase(format, "PNG") == 0;
 }
 
 std::string Lower(const char* text) {

@@ -72,11 +72,11 @@ bool ContainsNoCase(const char* text, const char* word) {
 }
 
 bool EqualsNoCase(const char* text, const char* word) {
-  return text && word && strcasecmp(text, word) == 0;
+  return text && word && CompareAsciiNoCase(text, word) == 0;
 }
 
 bool StartsNoCase(const char* text, const char* prefix) {
-  return text && prefix && strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+  return text && prefix && StartsWithNoCase(text, nullptr, prefix);
 }
 
 void CopyCut(char* field, size_t size, const char* text) {

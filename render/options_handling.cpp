@@ -16,7 +16,6 @@ using namespace genopt;
 namespace {
 
 constexpr size_t kImageServerMax = 127;  // the image server's name is read into 128 bytes
-constexpr uint16_t kStatusImageDatabase = 20017;
 
 uint16_t AttachmentMode(const char* value) {
   if (ContainsNoCase(value, "IGNORE")) return HandlingIgnore;
@@ -177,7 +176,7 @@ void OpenImageDatabase(option_run& r) {
   if (server.size() > kImageServerMax ||
       OpenDatabaseByName(r.session, server.c_str(), path.c_str(), &c->ImageDbHandle) != 0) {
     c->ImageDbHandle = 0;
-    r.session->Status = kStatusImageDatabase;
+    r.session->Status = kStatusMissingArgument;
   }
 }
 

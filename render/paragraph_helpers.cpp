@@ -11,6 +11,7 @@
 #include "render/output_buffers.h"
 #include "render/paragraph_internal.h"
 #include "render/text_conversion.h"
+#include "session/session.h"
 
 using namespace pararec;
 
@@ -40,7 +41,7 @@ const char* RestoredElement(const css_rule* rule) {
 const char* RestoredClass(const css_rule* rule) {
   if (!rule || !rule->selector) return nullptr;
   const css_condition* first = rule->selector->conditions;
-  if (!first || !first->name || strcasecmp(first->name, "class") != 0) return nullptr;
+  if (!first || !first->name || CompareAsciiNoCase(first->name, "class") != 0) return nullptr;
   return first->value && *first->value ? first->value : nullptr;
 }
 

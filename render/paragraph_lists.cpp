@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KavelRTItem.h"
+#include "format/statuses.h"
 #include "render/attribute_helpers.h"
 #include "render/element_stack.h"
 #include "render/font_markup.h"
@@ -370,12 +371,12 @@ cdrecord_info* FindParagraphDefinitionNode(render_info* c, uint16_t id) {
 }
 
 uint16_t WriteListMarginStyle(render_info* c, cdrecord_info* reference, const char* css) {
-  if (!c || !reference) return 1028;
+  if (!c || !reference) return kStatusBadArgument;
   const bool has_padding = css && std::strstr(css, "padding-left");
   const bool has_margin = css && std::strstr(css, "margin-left");
   if (has_padding && has_margin) return 0;
   const cdrecord_info* d = DefinitionOf(c, reference);
-  if (!d || !IsListDefinition(d)) return 1028;
+  if (!d || !IsListDefinition(d)) return kStatusBadArgument;
   Add(c, "margin-top:0;margin-bottom:0;");
   const int m = MarginOf(d);
   int indent = 0;

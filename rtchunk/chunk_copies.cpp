@@ -243,7 +243,7 @@ uint16_t KavelRTChunk::AppendRTItem(const char* server, const char* path, uint32
       PreparePabId(this, kPabForItem);
       Status = 0;
       AlterRichText(kActionAppendRTItem, g->pab_id, 0, 0, 0, const_cast<char*>(item_name), nullptr, nullptr, nullptr);
-      if (Status && !Error) Error = kStatusCopyFailed;
+      if (Status && !Error) Error = kStatusDependencyFailed;
       result = Status;
     }
     CloseNoteAndDatabase(db, note);

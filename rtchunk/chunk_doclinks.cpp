@@ -14,7 +14,7 @@ namespace {
 bool Given(const char* text) { return text && *text; }
 
 // "*NONE*" as a new text stands for a single blank.
-const char* NewText(const char* text) { return strcasecmp(text, "*NONE*") == 0 ? " " : text; }
+const char* NewText(const char* text) { return CompareAsciiNoCase(text, "*NONE*") == 0 ? " " : text; }
 
 // False when a text is given that is no ID.
 bool TakeReplica(char* mark, plat::TIMEDATE* id, const char* text) {

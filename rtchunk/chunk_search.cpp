@@ -244,7 +244,7 @@ int ParseReplicaIDText(plat::TIMEDATE* replica_id, const char* text, int allow_e
   if (!replica_id) return 0;
   char digits[17] = {};
   if (text && *text) {
-    if (allow_none && strncasecmp(text, "*NONE*", 6) == 0)
+    if (allow_none && StartsWithNoCase(text, nullptr, "*NONE*"))
       std::memset(digits, '0', 16);
     else
       std::strncpy(digits, text, 16);

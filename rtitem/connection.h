@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "format/statuses.h"
 #include "platform/types.h"
 
 class KavelRTItem;
 
 // Longest server, database path or item name a connect method takes.
 inline constexpr size_t kMaxConnectionText = 256;
-// Error code of a missing or too long server, path or item name.
-inline constexpr uint16_t kErrorBadConnectionText = 20012;
-// Error code of an item operation on an item that is not connected.
-inline constexpr uint16_t kErrorNotConnected = 551;
 // Longest text a text item gives when it is turned into rich text.
 inline constexpr uint32_t kMaxItemTextOnConnect = 64830;
 

@@ -18,7 +18,7 @@
 namespace {
 
 bool SameItemName(const char* a, const char* b) {
-  return a && b && strcasecmp(a, b) == 0;
+  return a && b && CompareAsciiNoCase(a, b) == 0;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ bool SetLimitedText(char*& field, const char* text) {
 }
 
 void SetNamedText(KavelRTItem* item, char*& field, const char* text) {
-  if (!SetLimitedText(field, text)) item->Error = kErrorBadConnectionText;
+  if (!SetLimitedText(field, text)) item->Error = kStatusBadConnectionText;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ const char* XPageName(RAZAviZiredod* session, const char* name) {
   if (!name || !session) return name;
   const size_t length = std::strlen(name);
   const size_t suffix = sizeof kXPageSuffix - 1;
-  if (length >= suffix + 1 && strcasecmp(name + length - suffix, kXPageSuffix) == 0) return name;
+  if (length >= suffix + 1 && CompareAsciiNoCase(name + length - suffix, kXPageSuffix) == 0) return name;
   std::snprintf(session->ScratchText2, kScratchTextSize, "%s%s", name, kXPageSuffix);
   return session->ScratchText2;
 }
@@ -37,11 +37,11 @@ bool TakeDesignItemName(KavelRTItem* item, const char* item_name) {
   item->Backend->DesignNote = 1;
   if (!item_name || !*item_name) {
     FreeItemText(item->FieldName);
-    item->Error = kErrorBadConnectionText;
+    item->Error = kStatusBadConnectionText;
     return false;
   }
   SetOwnedText(item->FieldName, item_name);
-  item->Backend->image_data = strcasecmp(item_name, "$ImageData") == 0;
+  item->Backend->image_data = CompareAsciiNoCase(item_name, "$ImageData") == 0;
   item->Backend->container_type = kContainerRichText;
   item->IsConnected = 0;
   return true;
@@ -75,7 +75,7 @@ uint16_t KavelRTItem::ConnectFormBody(const char* server, const char* path, cons
     DatabaseHandle = 0;
     SetOwnedText(Server, server ? server : "");
     SetOwnedText(FilePath, path ? path : "");
-    if (!TakeDesignItemName(this, item_name)) return kErrorBadConnectionText;
+    if (!TakeDesignItemName(this, item_name)) return kStatusBadConnectionText;
     plat::DBHANDLE db = 0;
     plat::NOTEHANDLE note = 0;
     const uint16_t status =
@@ -95,7 +95,7 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
                                           const char* item_name) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Backend) return kStatusOutOfMemory;
-    if (!TakeDesignItemName(this, item_name)) return kErrorBadConnectionText;
+    if (!TakeDesignItemName(this, item_name)) return kStatusBadConnectionText;
     // Only a database the item opened itself: a borrowed one is the caller's,
     // and a note opened in it would belong to no one.
     if (!DatabaseHandle || Backend->BorrowedHandles) {

@@ -68,7 +68,7 @@ uint16_t KavelRTItem::CreateFileResourceRichTextItemFromBuffer(const char* exten
                                                                const char* content, uint32_t size) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Handle || !FieldName) {
-      Error = kErrorNotConnected;
+      Error = kStatusNotConnected;
       return Status = kStatusBadInput;
     }
     if (size > kMaxFileContent) return Status = kStatusOutOfMemory;
@@ -103,7 +103,7 @@ uint16_t KavelRTItem::CreateFileResourceRichTextItemFromBuffer(const char* exten
 uint16_t KavelRTItem::CreateFileResourceRichTextItem(const char* extension, const char* file_path) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Handle || !FieldName || !Session) {
-      Error = kErrorNotConnected;
+      Error = kStatusNotConnected;
       return Status = kStatusBadInput;
     }
     std::FILE* file = file_path ? std::fopen(file_path, "rb") : nullptr;

@@ -44,7 +44,7 @@ int GenericFaceID(const char* given, const char* cleaned) {
 
 void RespellKnownFace(char cleaned[kFaceNameSize]) {
   for (const char* known : kKnownFaces) {
-    const int order = strcasecmp(known, cleaned);
+    const int order = CompareAsciiNoCase(known, cleaned);
     if (order > 0) return;
     if (order == 0) {
       std::strcpy(cleaned, known);

@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr uint32_t kStatusTextSize = 1024;
+constexpr uint32_t kPlatformTextSize = 1024;
 
 // The platform's text of a failed status, shown to the user.
 void ShowPlatformStatus(RAZAviZiredod* session, plat::STATUS status) {
-  char local[kStatusTextSize];
+  char local[kPlatformTextSize];
   char* text = session ? session->ScratchText1 : local;
-  plat::StatusText(status & 0x3FFF, text, kStatusTextSize);
+  plat::StatusText(status & 0x3FFF, text, kPlatformTextSize);
   ShowStatusMessage(text);
 }
 

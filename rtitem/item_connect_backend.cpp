@@ -41,7 +41,7 @@ uint16_t FinishBackendConnect(KavelRTItem* item) {
   return 0;
 }
 
-bool IsDesignBodyName(const char* name) { return name && strncasecmp(name, "$Body", 5) == 0; }
+bool IsDesignBodyName(const char* name) { return name && StartsWithNoCase(name, nullptr, "$Body"); }
 
 // The item's default chunk, defined when there is none, attached to the
 // item and standing for the whole item again; a default chunk without a
@@ -165,7 +165,7 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
     BindToOpenNote(this, note);
     if (!FieldName || (item_name != FieldName && (!item_name || std::strcmp(FieldName, item_name) != 0)))
       SetOwnedText(FieldName, item_name);
-    const bool image_data = FieldName && strcasecmp(FieldName, "$ImageData") == 0;
+    const bool image_data = FieldName && CompareAsciiNoCase(FieldName, "$ImageData") == 0;
     Backend->image_data = image_data;
     Backend->DesignNote = image_data || IsDesignBodyName(FieldName);
     Backend->container_type = mode;

@@ -8,6 +8,7 @@
 #include "platform/charset.h"
 #include "platform/status.h"
 #include "session/globals.h"
+#include "session/text_nocase.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ constexpr int kMaxRows = 100;
 bool RowHasName(const CharsetRow& row, const char* name) {
   for (const char* candidate : row.names) {
     if (!candidate) return false;
-    if (strcasecmp(candidate, name) == 0) return true;
+    if (CompareAsciiNoCase(candidate, name) == 0) return true;
   }
   return false;
 }

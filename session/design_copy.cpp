@@ -14,6 +14,7 @@
 #include "platform/status.h"
 #include "session/globals.h"
 #include "session/options.h"
+#include "session/text_nocase.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const char* CurrentOptions(RAZAviZiredod* session) {
 bool DesignToHTML(const char* options) {
   char value[11];
   if (!GetOptionValueN(options, "DesignToHTML=", value, 10)) return false;
-  return strcasecmp(value, "No") != 0;
+  return CompareAsciiNoCase(value, "No") != 0;
 }
 
 void Candidate(const char* copy_name, uint16_t index, char* name) {

@@ -12,31 +12,14 @@
 #include "platform/textlist.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "format/field_layout.h"
+#include "format/statuses.h"
 #include "session/value_entries.h"
 #include "session/value_text.h"
 
 namespace {
 
-// Field definition record (host layout).
-constexpr uint32_t kFieldFlagsOffset = 4;
-constexpr uint32_t kFieldTypeOffset = 6;
-constexpr uint32_t kListDelimiterOffset = 8;
-constexpr uint32_t kNumberFormatOffset = 10;
-constexpr uint32_t kTimeFormatOffset = 14;
-constexpr uint32_t kDefaultLengthOffset = 22;
-constexpr uint32_t kTranslationLengthOffset = 24;
-constexpr uint32_t kValidationLengthOffset = 28;
-constexpr uint32_t kNameLengthOffset = 30;
-constexpr uint32_t kFieldVariablePart = 36;
 constexpr uint32_t kFieldNameMax = 2047;
-
-enum : uint16_t {
-  kFieldSigned = 0x0001,
-  kFieldNames = 0x0004,
-  kFieldReaders = 0x0010,
-  kFieldProtected = 0x0400,
-};
 
 // Extended field record (host layout): its date-time settings.
 constexpr uint32_t kExtPreferenceOffset = 47;
@@ -81,32 +64,34 @@ char FieldSeparator(uint16_t list_delimiter) {
 
 // False when the record is too short for its fixed part or its texts.
 bool ReadFieldDefinition(const cdrecord_info* node, fielddef_info* field) {
-  if (!node || !node->data || node->record_length < kFieldVariablePart) return false;
+  if (!node || !node->data || node->record_length < cdfield::kFixed) return false;
   const uint8_t* record = node->data;
-  const uint32_t default_length = ReadWord(record + kDefaultLengthOffset);
-  const uint32_t formulas = default_length + ReadWord(record + kTranslationLengthOffset) +
-                            ReadWord(record + kValidationLengthOffset);
-  const uint32_t name_length = ReadWord(record + kNameLengthOffset);
-  if (kFieldVariablePart + formulas + name_length > node->record_length) return false;
-  field->flags = ReadWord(record + kFieldFlagsOffset);
-  field->data_type = ReadWord(record + kFieldTypeOffset);
-  field->separator = FieldSeparator(ReadWord(record + kListDelimiterOffset));
-  std::memcpy(&field->number_format, record + kNumberFormatOffset, sizeof field->number_format);
-  std::memcpy(&field->time_format, record + kTimeFormatOffset, sizeof field->time_format);
-  field->formula = record + kFieldVariablePart;
+  const uint32_t default_length = ReadWord(record + cdfield::kDefaultLength);
+  const uint32_t formulas = default_length + ReadWord(record + cdfield::kTranslationLength) +
+                            ReadWord(record + cdfield::kValidationLength);
+  const uint32_t name_length = ReadWord(record + cdfield::kNameLength);
+  if (cdfield::kFixed + formulas + name_length > node->record_length) return false;
+  field->flags = ReadWord(record + cdfield::kFlags);
+  field->data_type = ReadWord(record + cdfield::kDataType);
+  field->separator = FieldSeparator(ReadWord(record + cdfield::kDelimiters));
+  // The number format (digits, format, attributes) and the time format (date,
+  // time, zone, display) each lie as a whole from their first byte.
+  std::memcpy(&field->number_format, record + cdfield::kNumberDigits, sizeof field->number_format);
+  std::memcpy(&field->time_format, record + cdfield::kDateFormat, sizeof field->time_format);
+  field->formula = record + cdfield::kFixed;
   field->formula_length = uint16_t(default_length);
   field->name_length = uint16_t(name_length < kFieldNameMax ? name_length : kFieldNameMax);
-  std::memcpy(field->name, record + kFieldVariablePart + formulas, field->name_length);
+  std::memcpy(field->name, record + cdfield::kFixed + formulas, field->name_length);
   field->name[field->name_length] = '\0';
   return true;
 }
 
 uint16_t StoredItemFlags(uint16_t field_flags) {
   uint16_t flags = plat::ITEM_SUMMARY;
-  if (field_flags & kFieldProtected) flags |= plat::ITEM_PROTECTED;
-  if (field_flags & kFieldNames) flags |= plat::ITEM_NAMES;
-  if (field_flags & kFieldReaders) flags |= plat::ITEM_READERS;
-  if (field_flags & kFieldSigned) flags |= plat::ITEM_READWRITERS;
+  if (field_flags & cdfield::kProtected) flags |= plat::ITEM_PROTECTED;
+  if (field_flags & cdfield::kNames) flags |= plat::ITEM_NAMES;
+  if (field_flags & cdfield::kReaders) flags |= plat::ITEM_READERS;
+  if (field_flags & cdfield::kReaderWriter) flags |= plat::ITEM_READWRITERS;
   return flags;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "session/value_text.h"
 
 namespace {

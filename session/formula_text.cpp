@@ -9,7 +9,7 @@
 #include "session/dates.h"
 #include "session/globals.h"
 #include "session/pool.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "session/textlists.h"
 #include "session/value_entries.h"
 #include "session/value_text.h"

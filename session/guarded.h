@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 // Marks a method whose answer is itself the status.
 struct AnswerStatus {};

@@ -11,7 +11,7 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "session/messages.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "richtext/records/records.h"
 #include "session/image_records.h"
 #include "session/md5.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 #include "RAZAviZiredod.h"
 #include "platform/environment.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
+#include "session/text_nocase.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void DebugVariableName(const RAZAviZiredod* session, char* name, size_t size) {
   std::memcpy(product, session->ProductName, kProductNameSize);
   product[kProductNameSize] = '\0';
   if (std::strpbrk(product, " @?")) return;
-  if (std::strlen(product) >= 9 && strncasecmp(product, "BrixLinks", 9) == 0) {
+  if (std::strlen(product) >= 9 && StartsWithNoCase(product, nullptr, "BrixLinks")) {
     std::snprintf(name, size, "%s", "BRIXDebug");
     return;
   }

@@ -10,7 +10,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "session/design_copy.h"
 #include "session/messages.h"
 #include "session/notes_lookup.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 
 constexpr size_t kNetPathSize = 257;
-constexpr size_t kStatusTextMax = 1024;
+constexpr size_t kPlatformTextMax = 1024;
 
 bool ServerGiven(const char* server) { return server && *server && *server != ' '; }
 
@@ -53,7 +53,7 @@ plat::STATUS OpenNoteByID(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEI
   if (status == 0) return 0;
   ShowStatusMessage("TARNO: Unable to find note using NoteID.");
   if (session) {
-    plat::StatusText(status, session->ScratchText2, kStatusTextMax);
+    plat::StatusText(status, session->ScratchText2, kPlatformTextMax);
     ShowStatusMessage(session->ScratchText2);
   }
   return status;

@@ -5,7 +5,7 @@
 #include "platform/memory.h"
 #include "richtext/records/records.h"
 #include "session/pool.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "session/value_entries.h"
 #include "session/value_text.h"
 

@@ -18,7 +18,7 @@
 #include "session/messages.h"
 #include "session/options.h"
 #include "session/pool_index.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "session/messages.h"
 #include "session/notes_lookup.h"
 #include "session/options.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
+#include "session/text_nocase.h"
 #include "session/version.h"
 
 namespace {
@@ -45,7 +46,7 @@ constexpr int kMaxPropertyRows = 999;
 const SessionPropertyRow* FindPropertyRow(const char* name) {
   if (!name) return nullptr;
   for (int i = 0; i < kMaxPropertyRows && kSessionProperties[i].name; ++i) {
-    if (strcasecmp(kSessionProperties[i].name, name) == 0) return &kSessionProperties[i];
+    if (CompareAsciiNoCase(kSessionProperties[i].name, name) == 0) return &kSessionProperties[i];
   }
   return nullptr;
 }

@@ -21,7 +21,7 @@
 #include "session/pool.h"
 #include "session/properties.h"
 #include "session/directories.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "session/text_nocase.h"
 #include "session/textlists.h"
 #include "session/value_entries.h"

@@ -3,7 +3,7 @@
 #include "session/status_text.h"
 
 #include "platform/status.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 
@@ -33,8 +33,17 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusCSVFieldCut, "A CSV field was cut at its size limit"},
     {kStatusMissingArgument, "An argument is missing, empty or out of range"},
     {kStatusNotATable, "The chunk is not a table"},
-    {kStatusCopyFailed, "Copying rich text failed"},
+    {kStatusDependencyFailed, "A look-up, open, compile, import or copy the call depends on failed"},
     {kStatusNotTableOrRow, "The chunk is neither a table nor a row"},
+    {kStatusNotConnected, "The item is not connected"},
+    {kStatusWalkRestart, "The item changed during a record walk"},
+    {kStatusListFull, "The number list is full"},
+    {kStatusRecordSkipped, "A record walk passed a record over or ended"},
+    {kStatusNoNoteHandle, "No note to append the number to"},
+    {kStatusReadOnlyProperty, "The property is read-only"},
+    {kStatusBadConnectionText, "A server, path or item name is missing or too long"},
+    {kStatusNotRichText, "The item is not rich text"},
+    {kStatusTextFileUnreadable, "The text file cannot be read"},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/note.h"
 #include "session/notes_lookup.h"
 #include "session/options.h"
+#include "session/text_nocase.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool ChooseSource(const char* text, int accept_empty, int accept_none, int accep
     std::memcpy(source, kZeroUNID, sizeof kZeroUNID);
     return true;
   }
-  if (accept_none && strncasecmp(text, "*NONE*", 6) == 0) {
+  if (accept_none && StartsWithNoCase(text, nullptr, "*NONE*")) {
     std::memcpy(source, kZeroUNID, sizeof kZeroUNID);
     return true;
   }

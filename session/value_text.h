@@ -3,14 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "format/statuses.h"
 #include "platform/formula.h"
 #include "platform/types.h"
 
 class RAZAviZiredod;
 struct cdrecord_info;
 
-inline constexpr uint16_t kStatusNoNoteHandle = 5051;  // AppendNumberToItem without a note
-inline constexpr uint16_t kStatusListFull = 1095;      // a number list holds its maximum
 inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list item
 
 // Evaluates a formula on the note and writes its result as text into text

@@ -54,7 +54,7 @@ plat::STATUS ReadAttachment(RAZAviZiredod* session, plat::NOTEHANDLE note, const
 // Packages kept compressed already are stored as they are.
 bool AlreadyCompressed(const char* name) {
   for (const char* at = name; *at; ++at)
-    if (strncasecmp(at, ".zip", 4) == 0 || strncasecmp(at, ".gz", 3) == 0) return true;
+    if (StartsWithNoCase(at, nullptr, ".zip") || StartsWithNoCase(at, nullptr, ".gz")) return true;
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include "session/session.h"
 #include "zip/zip.h"
 
 namespace {
@@ -38,7 +39,7 @@ int zipstorage::CopyZipEntries(int before) {
     char name[kNameSize + 1] = {};
     if (unzGetCurrentFileInfo(reader, &info, name, kNameSize, nullptr, 0, nullptr, 0) != UNZ_OK)
       continue;
-    if (strcasecmp(name, "content.xml") == 0) {
+    if (CompareAsciiNoCase(name, "content.xml") == 0) {
       copying = before == 0;
       continue;
     }

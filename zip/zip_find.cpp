@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "session/session.h"
 #include "zip/zip.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool EndsPath(const char* path, size_t path_length, const char* name) {
   const size_t name_length = std::strlen(name);
   if (name_length == 0 || name_length > path_length) return false;
   const size_t start = path_length - name_length;
-  if (strcasecmp(path + start, name) != 0) return false;
+  if (CompareAsciiNoCase(path + start, name) != 0) return false;
   return start == 0 || IsSeparator(path[start - 1]);
 }
 
@@ -51,7 +52,7 @@ zipentry* zipstorage::FindZipEntry(char* path) {
   if (const char separator = ListSeparator(entries)) UseSeparator(path, separator);
   const char* rest = WithoutLeadingDots(path);
   for (zipentry* entry = entries; entry; entry = entry->next)
-    if (entry->name && strcasecmp(entry->name, rest) == 0) return entry;
+    if (entry->name && CompareAsciiNoCase(entry->name, rest) == 0) return entry;
   const size_t rest_length = std::strlen(rest);
   for (zipentry* entry = entries; entry; entry = entry->next)
     if (entry->name && EndsPath(rest, rest_length, entry->name)) return entry;

@@ -9,6 +9,7 @@
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
 #include "html/parser/tree_builder.h"
+#include "session/session.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void RequireType(html_lexer* lexer, html_node* node, const char* added_type, boo
 bool NamesOtherLanguage(const html_node* node) {
   const html_attribute* language = GetNodeAttribute(node, "language");
   if (!language || !language->value) return false;
-  return strncasecmp(language->value, "javascript", 10) != 0 &&
-         strncasecmp(language->value, "jscript", 7) != 0;
+  return !StartsWithNoCase(language->value, nullptr, "javascript") &&
+         !StartsWithNoCase(language->value, nullptr, "jscript");
 }
 
 bool DoctypeIsHtml2Or32(const html_lexer* lexer) {

@@ -11,6 +11,7 @@
 #include "html/parser/memory.h"
 #include "html/parser/messages.h"
 #include "html/parser/options.h"
+#include "session/session.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ void ParseCharEncodingOption(const html_option& option) {
   ReadOptionWord(word, kOptionWordLimit);
   bool known = false;
   for (const EncodingName& entry : kEncodingNames) {
-    if (strcasecmp(word, entry.name) == 0) {
+    if (CompareAsciiNoCase(word, entry.name) == 0) {
       IntVariable(option) = entry.encoding;
       known = true;
       break;
@@ -273,13 +274,13 @@ void ParseIndentOption(const html_option& option) {
   char word[kOptionWordLimit + 1];
   ReadOptionWord(word, kOptionWordLimit);
   int32_t& smart = g_parser_options.smart_indent;
-  if (strcasecmp(word, "yes") == 0 || strcasecmp(word, "true") == 0) {
+  if (CompareAsciiNoCase(word, "yes") == 0 || CompareAsciiNoCase(word, "true") == 0) {
     IntVariable(option) = 1;
     smart = 0;
-  } else if (strcasecmp(word, "no") == 0 || strcasecmp(word, "false") == 0) {
+  } else if (CompareAsciiNoCase(word, "no") == 0 || CompareAsciiNoCase(word, "false") == 0) {
     IntVariable(option) = 0;
     smart = 0;
-  } else if (strcasecmp(word, "auto") == 0) {
+  } else if (CompareAsciiNoCase(word, "auto") == 0) {
     IntVariable(option) = 1;
     smart = 1;
   } else {
@@ -300,11 +301,11 @@ void ParseDocTypeOption(const html_option& option) {
   int32_t mode = kDoctypeAuto;
   if (length == 0)
     CountBadOptionValue();
-  else if (strcasecmp(word, "omit") == 0)
+  else if (CompareAsciiNoCase(word, "omit") == 0)
     mode = kDoctypeOmit;
-  else if (strcasecmp(word, "strict") == 0)
+  else if (CompareAsciiNoCase(word, "strict") == 0)
     mode = kDoctypeStrict;
-  else if (strcasecmp(word, "loose") == 0 || strcasecmp(word, "transitional") == 0)
+  else if (CompareAsciiNoCase(word, "loose") == 0 || CompareAsciiNoCase(word, "transitional") == 0)
     mode = kDoctypeLoose;
   IntVariable(option) = mode;
   SkipToNextOptionLine();

@@ -16,7 +16,7 @@ uint16_t ProcessXMLLayout(render_info* context, uint16_t /*level*/) {
 uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint16_t /*form*/,
                                uint16_t /*kind*/) {
   // not built yet: choice fields (writes nothing)
-  if (!context || (!record && !context->CurrentRecord)) return 257;
+  if (!context || (!record && !context->CurrentRecord)) return kStatusBadInput;
   return 0;
 }
 

@@ -183,7 +183,7 @@ plat::STATUS WriteIconHotspot(const char* stored_name, const std::string& captio
   char scratch[16];
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, &c->writer)) return status;
   // Signed unless "Sign=" has a value other than Yes.
-  const bool sign = !GetOptionValueN(options, "Sign=", scratch, sizeof scratch - 1) || strcasecmp(scratch, "Yes") == 0;
+  const bool sign = !GetOptionValueN(options, "Sign=", scratch, sizeof scratch - 1) || CompareAsciiNoCase(scratch, "Yes") == 0;
   if (plat::STATUS status = WriteFileHotspot(c, stored_name, caption, sign)) return status;
   char image_path[kCaptionSize] = "";
   const bool use_graphic = GetOptionValueN(options, "UseGraphic=", image_path, kCaptionSize - 1) != 0;
@@ -212,7 +212,7 @@ plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const
   if (!path || !stored_name || !c) return kStatusBadArgument;
   char scratch[16];
   const bool attached_already =
-      GetOptionValueN(options, "AlreadyAttached=", scratch, sizeof scratch - 1) && strcasecmp(scratch, "Yes") == 0;
+      GetOptionValueN(options, "AlreadyAttached=", scratch, sizeof scratch - 1) && CompareAsciiNoCase(scratch, "Yes") == 0;
   plat::BLOCKID attachment{};
   if (!attached_already) {
     if (plat::STATUS status = plat::AttachFile(c->chunk->Item->Handle, path, stored_name, 0, &attachment)) {

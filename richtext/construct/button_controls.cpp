@@ -8,7 +8,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/construct/button_build.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/record_buffer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/construct/record_buffer.h"
 
 namespace construct_detail {

@@ -5,7 +5,7 @@
 
 #include "platform/formula.h"
 #include "platform/memory.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

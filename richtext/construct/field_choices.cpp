@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "richtext/construct/field_build.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 
 namespace construct_detail {
 namespace {

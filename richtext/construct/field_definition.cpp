@@ -11,7 +11,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/memory.h"
 #include "richtext/construct/field_build.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
 #include "session/session.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "richtext/construct/field_build.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 
 namespace construct_detail {
 namespace {

@@ -9,7 +9,7 @@
 #include "richtext/construct/field_build.h"
 #include "richtext/construct/field_definition.h"
 #include "richtext/construct/field_events.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/construct/field_names.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/record_buffer.h"

@@ -21,8 +21,6 @@ using namespace construct_detail;
 
 namespace {
 
-constexpr uint16_t kSigCellBackground = 0xFF5A;
-constexpr uint16_t kSigCellBackgroundRepeat = 0xFFEE;
 constexpr uint32_t kCellBackgroundLength = 10;
 constexpr uint16_t kGraphicVersionMarker = 1;
 constexpr uint32_t kGraphicLength = 28;
@@ -98,7 +96,7 @@ plat::STATUS WriteCellBackground(const Picture& p) {
   PropertyReader o(nullptr, p.options);
   std::string path;
   ImageResourceLink link = LinkOf(p, o, &path);
-  link.signature = kSigCellBackground;
+  link.signature = kSigResourceFF5A;
   if (o.Has("BackgroundStorage=")) {
     link.type = kResourceInNote;
     link.resource_class = kClassStoredImage;
@@ -106,7 +104,7 @@ plat::STATUS WriteCellBackground(const Picture& p) {
   }
   cdwriter_info* w = &p.c->writer;
   if (plat::STATUS status = WriteImageResourceLink(link, w)) return status;
-  ScratchRecord repeat(HeaderForm::kWord, kSigCellBackgroundRepeat, kCellBackgroundLength);
+  ScratchRecord repeat(HeaderForm::kWord, kSigCellBackground, kCellBackgroundLength);
   repeat.Byte(4, CellRepeat(o.Value("Repeat=")));
   return repeat.Write(w);
 }

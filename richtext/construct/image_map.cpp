@@ -8,7 +8,7 @@
 #include "html/import/import.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/element_attributes.h"
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/image_map.h"
 #include "richtext/construct/link_records.h"
@@ -21,7 +21,6 @@ using namespace construct_detail;
 
 namespace {
 
-constexpr uint16_t kSigMapArea = 0xFFF5;
 constexpr uint16_t kMarkerVersion = 1;
 constexpr uint32_t kMapLength = 34;
 constexpr uint32_t kMapCounters = 10;  // default, rectangle, circle, polygon: a word each
@@ -101,7 +100,7 @@ plat::STATUS FrameMap(rtaction_info* c, const cdrecord_info* anchor, const char*
 }
 
 plat::STATUS WriteAreaRecord(const AreaCoordinates& a, const char* options, cdwriter_info* w) {
-  ScratchRecord area(HeaderForm::kWord, kSigMapArea, kAreaLength + a.Size());
+  ScratchRecord area(HeaderForm::kWord, kSigImageMapArea, kAreaLength + a.Size());
   if (area.status()) return area.status();
   area.Word(kAreaShape, a.shape);
   char value[kOptionValueMax + 1];
@@ -197,13 +196,13 @@ plat::STATUS CreateImageMapHotspot(const char* shape, const char* coordinates, c
   cdwriter_info* w = &c->writer;
   bool met_map = false;
   if (plat::STATUS status = FrameMap(c, anchor, shape, first, &met_map)) return status;
-  if (plat::STATUS status = AppendCDBegin(kSigMapArea, kMarkerVersion, w)) return status;
+  if (plat::STATUS status = AppendCDBegin(kSigImageMapArea, kMarkerVersion, w)) return status;
   const AreaCoordinates area = ReadAreaCoordinates(shape, coordinates, options);
   if (plat::STATUS status = WriteAreaRecord(area, options, w)) return status;
   if (plat::STATUS status = WriteAreaAttributes(c->session, id, options, w)) return status;
   if (plat::STATUS status = WriteAreaAction(c, url, options)) return status;
   if (plat::STATUS status = WriteAreaTarget(c->session, target, w)) return status;
-  plat::STATUS status = AppendCDEnd(kSigMapArea, kMarkerVersion, w);
+  plat::STATUS status = AppendCDEnd(kSigImageMapArea, kMarkerVersion, w);
   if (!status && last && (w->alternate_sink || !met_map)) status = AppendCDEnd(kSigImageMap, kMarkerVersion, w);
   return status;
 }

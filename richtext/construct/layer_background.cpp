@@ -16,8 +16,6 @@
 namespace construct_detail {
 namespace {
 
-constexpr uint16_t kSigBackground = 99;
-constexpr uint8_t kSigBackgroundColour = 114;
 constexpr uint16_t kMarkerVersion = 1;
 constexpr uint32_t kBackgroundLength = 44;
 constexpr uint32_t kRepeat = 2;
@@ -48,7 +46,7 @@ plat::STATUS WriteColour(rtaction_info* c, PropertyReader& o) {
   SessionGlobals* g = c->session->Globals;
   g->colour_index = index;
   g->colour_rgb = rgb;
-  return AppendCDMarkerRecord(kSigBackgroundColour, rgb, uint16_t(flags | kColorRGB), &c->writer);
+  return AppendCDMarkerRecord(kSigLayer114, rgb, uint16_t(flags | kColorRGB), &c->writer);
 }
 
 // The image's link: server, database path and replica ID as given, flags
@@ -82,14 +80,14 @@ plat::STATUS WriteLayerBackground(rtaction_info* c, const char* options) {
   const std::string image = Given(o, "BackgroundImage=", "background-image=");
   cdwriter_info* w = &c->writer;
   if (!image.empty())
-    if (plat::STATUS status = AppendCDBegin(kSigBackground, kMarkerVersion, w)) return status;
+    if (plat::STATUS status = AppendCDBegin(kSigLayer99, kMarkerVersion, w)) return status;
   if (plat::STATUS status = WriteColour(c, o)) return status;
   if (image.empty()) return 0;
   if (plat::STATUS status = WriteImageLink(c, o, image)) return status;
-  ScratchRecord background(HeaderForm::kByte, kSigBackground, kBackgroundLength);
+  ScratchRecord background(HeaderForm::kByte, kSigLayer99, kBackgroundLength);
   background.Byte(kRepeat, LayerRepeat(o.Value("BackgroundRepeat=")));
   if (plat::STATUS status = background.Write(w)) return status;
-  return AppendCDEnd(kSigBackground, kMarkerVersion, w);
+  return AppendCDEnd(kSigLayer99, kMarkerVersion, w);
 }
 
 }  // namespace construct_detail

@@ -13,8 +13,6 @@
 namespace construct_detail {
 namespace {
 
-constexpr uint16_t kSigPosition = 107;
-constexpr uint16_t kSigBoxSize = 106;
 constexpr uint32_t kPositionLength = 72;
 constexpr uint32_t kBoxSizeLength = 90;
 constexpr uint32_t kScheme = 2;

@@ -17,7 +17,6 @@
 
 namespace {
 
-inline constexpr uint16_t kActionDescribeFont = 13;
 inline constexpr uint32_t kLongestPiece = kLongestConvertible - 8;
 
 struct RunText {
@@ -151,7 +150,7 @@ plat::STATUS ApplyTextActionToRecord(const uint8_t*, uint16_t, uint32_t, rtactio
       std::strcpy(c->session->ScratchText1, "1");
       c->done = 1;
     }
-  } else if (code == kActionDescribeFont) {
+  } else if (code == kActionTextFont) {
     DescribeFont(c, run);
   } else if (code == kActionChangeLanguage) {
     status = DropLanguage(c, run, &done);

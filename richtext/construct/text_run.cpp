@@ -10,15 +10,13 @@
 
 namespace {
 
-inline constexpr uint16_t kSigLanguage110 = 110;  // the language marking of a run
-inline constexpr uint16_t kSigLanguage111 = 111;
 inline constexpr int kLongestRun = 16;  // records; a longer "run" is no run
 inline constexpr uint32_t kFontRecordLength = 8;
 inline constexpr uint32_t kColourOffset = 2;  // the colour value after the 2-byte header
 
 bool BelongsToRun(uint16_t s) {
   return s == kSigBegin || s == kSigEnd || s == kSigTextCompanion || s == kSigText || s == kSigColourMarker ||
-         s == kSigLanguage110 || s == kSigLanguage111;
+         s == kSigLanguageEnd || s == kSigLanguageBegin;
 }
 
 template <typename T>
@@ -80,8 +78,8 @@ bool FindTextRun(const cdrecord_info* start, TextRun* run) {
       case kSigTextCompanion: KeepFirst(run->font_record, node); break;
       case kSigText: run->text = node; break;
       case kSigColourMarker: KeepFirst(run->colour, node); break;
-      case kSigLanguage110: KeepFirst(run->language[0], node); break;
-      case kSigLanguage111: KeepFirst(run->language[1], node); break;
+      case kSigLanguageEnd: KeepFirst(run->language[0], node); break;
+      case kSigLanguageBegin: KeepFirst(run->language[1], node); break;
       default: break;
     }
     if (s == kSigEnd) break;

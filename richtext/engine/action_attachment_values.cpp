@@ -98,7 +98,7 @@ bool EntryPath(const char* folder, const FileHotspot& h, char* path) {
   const std::string original(reinterpret_cast<const char*>(h.original.data), h.original.length);
   if (const char* wanted = ExtensionOf(original.c_str())) {
     const char* has = ExtensionOf(out.c_str());
-    if (!has || strcasecmp(has, wanted) != 0) out += wanted;
+    if (!has || CompareAsciiNoCase(has, wanted) != 0) out += wanted;
   }
   if (out.size() >= kPathSize) return false;
   for (char& ch : out)

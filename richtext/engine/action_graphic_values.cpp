@@ -137,15 +137,15 @@ void AnswerResourceName(char* slot, const cdrecord_info* resource) {
 // The records of an image that `storage` walks past: the image data run.
 bool IsImageRunRecord(uint16_t s) {
   return s == kSigImageHeader || s == kSigImageSegment || s == kSigImageExtension || s == kSigBitmapHeader ||
-         s == gr::kBitmapSegment || s == gr::kBitmapColourTable || s == gr::kBitmapPatternTable ||
-         s == gr::kImageTransparency;
+         s == kSigBitmapSegment || s == kSigBitmapColourTable || s == kSigBitmapPatternTable ||
+         s == kSigImageTransparency;
 }
 
 // The first record after a graphic that tells where its image lies.
 const cdrecord_info* StorageRecordAfter(const cdrecord_info* graphic, bool png_header_counts) {
   for (const cdrecord_info* n = NextNode(graphic); n; n = NextNode(n)) {
     const uint16_t s = n->record_type;
-    if (s == kSigStorageLink || s == kSigImageSegment || s == gr::kBitmapSegment || IsTextSignature(s) ||
+    if (s == kSigStorageLink || s == kSigImageSegment || s == kSigBitmapSegment || IsTextSignature(s) ||
         s == kSigHotspotEnd || vr::IsResource(s) || (png_header_counts && s == kSigImageExtension) ||
         (!png_header_counts && s == kSigGraphic))
       return n;
@@ -157,7 +157,7 @@ std::string_view StorageAnswer(const cdrecord_info* n) {
   if (!n || IsTextSignature(n->record_type) || n->record_type == kSigHotspotEnd || n->record_type == kSigGraphic)
     return "Undetermined";
   if (IsImageResource(n)) return ResourceIsFormula(n) ? "Image Resource (formula)" : "Image Resource";
-  if (n->record_type == kSigImageSegment || n->record_type == gr::kBitmapSegment) return "Inline";
+  if (n->record_type == kSigImageSegment || n->record_type == kSigBitmapSegment) return "Inline";
   if (n->record_type == kSigStorageLink) {
     switch (NodeWord(n, gr::kStorageLinkKind)) {
       case gr::kStorageLinkAttachment: return "Storage Link Attachment";
@@ -408,7 +408,7 @@ plat::STATUS StoreGraphic(rtaction_info* c, ReemitRecord* out) {
   const cdrecord_info* where = StorageRecordAfter(c->node, true);
   if (!where) return 0;
   const uint16_t ws = where->record_type;
-  if (ws != kSigImageSegment && ws != gr::kBitmapSegment && ws != kSigImageExtension) return 0;
+  if (ws != kSigImageSegment && ws != kSigBitmapSegment && ws != kSigImageExtension) return 0;
   cdrecord_info* last = nullptr;
   for (cdrecord_info* n = c->node->next; n && n->record_length && IsImageRunRecord(n->record_type); n = n->next)
     last = n;
@@ -457,8 +457,8 @@ plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_in
     return 0;
   }
   if (s != kSigGraphic || !c->node || !c->text1) return 0;
-  if (strcasecmp(c->text1, "storage") == 0) return StoreGraphic(c, out);
-  if (strcasecmp(c->text1, "inline") == 0) return InlineGraphic(c, out);
+  if (CompareAsciiNoCase(c->text1, "storage") == 0) return StoreGraphic(c, out);
+  if (CompareAsciiNoCase(c->text1, "inline") == 0) return InlineGraphic(c, out);
   return 0;
 }
 
@@ -514,7 +514,7 @@ plat::STATUS AddGraphicLength(const uint8_t* record, uint16_t s, uint32_t length
   SessionGlobals* g = c->session->Globals;
   if (s == kSigImageHeader || s == kSigImageExtension)
     g->TargetFirstRecord += RecordDword(record, length, gr::kImageDataSize);
-  else if (s == gr::kBitmapSegment)
+  else if (s == kSigBitmapSegment)
     g->TargetFirstRecord += RecordWord(record, length, gr::kBitmapSegmentSize);
   return 0;
 }

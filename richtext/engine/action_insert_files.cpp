@@ -23,7 +23,6 @@
 
 namespace {
 
-inline constexpr uint16_t kErrorDependencyFailed = 20014;
 inline constexpr int32_t kDefaultLineLength = 132;
 inline constexpr int kHighestGeneratedName = 999;
 inline constexpr size_t kFilterNameSize = 256;
@@ -40,7 +39,7 @@ bool LastDotStarts(const char* text, const char* extension) {
 }
 
 void SetDependencyError(rtaction_info* c) {
-  if (!c->chunk->Error) c->chunk->Error = kErrorDependencyFailed;
+  if (!c->chunk->Error) c->chunk->Error = kStatusDependencyFailed;
 }
 
 plat::STATUS Reported(rtaction_info* c, plat::STATUS status) {

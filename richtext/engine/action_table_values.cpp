@@ -40,11 +40,11 @@ int g_cell_colour_found = 0;
 enum class KeyKind { kNone, kText, kSection, kOleName, kButton, kRowLabel };
 
 bool StartsWith(const char* text, const char* prefix) {
-  return text && strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+  return text && StartsWithNoCase(text, nullptr, prefix);
 }
 
 KeyKind KeyKindOf(const char* text) {
-  if (!text || strcasecmp(text, "TEXT") == 0) return KeyKind::kText;
+  if (!text || CompareAsciiNoCase(text, "TEXT") == 0) return KeyKind::kText;
   if (StartsWith(text, "SECTION")) return KeyKind::kSection;
   if (StartsWith(text, "OLEFileName")) return KeyKind::kOleName;
   if (StartsWith(text, "BUTTON")) return KeyKind::kButton;

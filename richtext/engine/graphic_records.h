@@ -6,11 +6,6 @@
 
 namespace graphicrec {
 
-// Signatures the record store does not name.
-inline constexpr uint16_t kBitmapSegment = 150;
-inline constexpr uint16_t kBitmapColourTable = 151;
-inline constexpr uint16_t kImageTransparency = 0xFF87;
-
 // Graphic (153).
 inline constexpr uint32_t kGraphicWidth = 6;    // twips, or pixels with kGraphicInPixels
 inline constexpr uint32_t kGraphicHeight = 8;
@@ -54,10 +49,6 @@ inline constexpr uint32_t kAltTextLength = 4;
 inline constexpr uint32_t kAltText = 12;
 
 // Records of the graphics repair and of graphic storage.
-inline constexpr uint16_t kBitmapPatternTable = 152;
-inline constexpr uint16_t kBitmapTransparency = 197;
-inline constexpr uint16_t kMetafileSegment = 155;
-inline constexpr uint16_t kMetafileHeader = 159;
 inline constexpr uint32_t kImageHeaderLength = 28;
 inline constexpr uint32_t kImageHeaderDataSize = 12;  // 32-bit
 inline constexpr uint32_t kImageHeaderSegments = 16;  // 32-bit

@@ -72,7 +72,7 @@ plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* c) {
   if (status) return status;
   c->walked_records = 0;
   status = plat::CompositeEnumerateItems(c->note_handle, chunk->Item->FieldName, RemoveWindowRecordCallback, c);
-  return status == kStatusNotFound || status == 1540 ? 0 : status;
+  return status == kStatusNotFound || status == kStatusRecordSkipped ? 0 : status;
 }
 
 plat::STATUS LocateSpannedCell(uint16_t record_number, rtaction_info* c) {

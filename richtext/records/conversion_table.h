@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "richtext/records/record_signatures.h"
+#include "format/record_signatures.h"
 
 struct ConversionEntry {
   uint16_t signature;       // as held in the record list

@@ -9,8 +9,8 @@
 #include "platform/status.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/scans.h"
-#include "richtext/records/record_layout.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "session/session.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
-#include "richtext/records/record_layout.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "session/session.h"
 #include "richtext/records/conversion_table.h"
 

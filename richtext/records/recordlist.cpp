@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "richtext/records/record_signatures.h"
+#include "format/record_signatures.h"
 #include "richtext/records/record_copy.h"
 #include "session/session.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "richtext/records/record_layout.h"
+#include "format/record_layout.h"
 
 class RAZAviZiredod;
 class KavelRTItem;

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "richtext/records/record_layout.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "richtext/records/writer.h"
 
 namespace writer_detail {

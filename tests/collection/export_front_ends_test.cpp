@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/collection/collection_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "copy/copy.h"
 #include "platform/item.h"
 #include "platform/note.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"

@@ -17,7 +17,7 @@
 #include "platform/note.h"
 #include "platform/object.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 

@@ -4,8 +4,8 @@
 
 #include "copy/copy.h"
 #include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
-#include "session/statuses.h"
+#include "format/record_signatures.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
 

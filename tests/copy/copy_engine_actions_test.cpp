@@ -6,7 +6,7 @@
 #include "copy/copy.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // the copy engine end to end.
 #include "copy/copy.h"
 #include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
-#include "session/statuses.h"
+#include "format/record_signatures.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/record_nodes.h"
 

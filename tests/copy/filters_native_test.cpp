@@ -10,7 +10,7 @@
 #include "copy/copy.h"
 #include "platform/environment.h"
 #include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_signatures.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "platform/environment.h"
 #include "platform/filters.h"
 #include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_signatures.h"
 #include "richtext/records/writer.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {

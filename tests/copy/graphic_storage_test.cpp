@@ -7,9 +7,9 @@
 #include "copy/graphic_storage.h"
 #include "platform/attach.h"
 #include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_signatures.h"
 #include "richtext/records/writer.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/record_nodes.h"
 

@@ -11,9 +11,9 @@
 #include "copy/copy.h"
 #include "platform/environment.h"
 #include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_signatures.h"
 #include "richtext/records/writer.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
 

@@ -12,7 +12,7 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "tests/layout/include_rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -34,7 +35,8 @@ bool ReadException(const std::string& line, LayerTable* table) {
   return true;
 }
 
-// "<folder>: <folders>" or "open: <folders>"
+// "<folder>: <folders>", "open: <folders>", "outside: <folders>" or
+// "cycle: <folders>"
 bool ReadRow(const std::string& line, LayerTable* table) {
   const size_t colon = line.find(':');
   if (colon == std::string::npos) return false;
@@ -43,6 +45,11 @@ bool ReadRow(const std::string& line, LayerTable* table) {
   const std::vector<std::string> folders = Words(line.substr(colon + 1));
   if (folder == "open") {
     table->open.insert(folders.begin(), folders.end());
+  } else if (folder == "outside") {
+    table->outside.insert(folders.begin(), folders.end());
+  } else if (folder == "cycle") {
+    if (folders.size() < 2) return false;
+    table->cycles.insert(std::set<std::string>(folders.begin(), folders.end()));
   } else {
     if (table->rows.count(folder)) return false;
     table->rows[folder].insert(folders.begin(), folders.end());
@@ -62,43 +69,81 @@ std::string FolderOf(const LayerTable& table, const std::string& path) {
   return best;
 }
 
-// The quoted name of an `#include "..."` line, or "" for any other line.
-std::string QuotedInclude(const std::string& line) {
+struct Include {
+  std::string name;     // "" when the line includes nothing
+  bool angled = false;  // #include <...>
+};
+
+// The name of an `#include "..."` or `#include <...>` line.
+Include IncludeOf(const std::string& line) {
   size_t at = line.find_first_not_of(" \t");
-  if (at == std::string::npos || line[at] != '#') return "";
+  if (at == std::string::npos || line[at] != '#') return {};
   at = line.find_first_not_of(" \t", at + 1);
-  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
   at = line.find_first_not_of(" \t", at + 7);
-  if (at == std::string::npos || line[at] != '"') return "";
-  const size_t end = line.find('"', at + 1);
-  return end == std::string::npos ? "" : line.substr(at + 1, end - at - 1);
+  if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) return {};
+  const bool angled = line[at] == '<';
+  const size_t end = line.find(angled ? '>' : '"', at + 1);
+  if (end == std::string::npos) return {};
+  return {line.substr(at + 1, end - at - 1), angled};
 }
 
-// Where the compiler finds a quoted include: beside the including file, else
-// from the root, else in include/. The path relative to root, or "" when none
-// of them is a file.
-std::string ResolveInclude(const fs::path& root, const fs::path& file, const std::string& name) {
-  for (const fs::path& base : {file.parent_path(), root, root / "include"}) {
-    const fs::path candidate = (base / name).lexically_normal();
+// Where the compiler finds an include: a quoted one beside the including
+// file, else (as an angled one) from the root, else in include/. The path
+// relative to root, or "" when none of them is a file.
+std::string ResolveInclude(const fs::path& root, const fs::path& file, const Include& include) {
+  std::vector<fs::path> bases = {root, root / "include"};
+  if (!include.angled) bases.insert(bases.begin(), file.parent_path());
+  for (const fs::path& base : bases) {
+    const fs::path candidate = (base / include.name).lexically_normal();
     if (fs::is_regular_file(candidate)) return candidate.lexically_relative(root).generic_string();
   }
   return "";
 }
 
+std::string Spelled(const Include& include) {
+  return include.angled ? "<" + include.name + ">" : "\"" + include.name + "\"";
+}
+
+// A build tree (CMake's) or a hidden folder: not sources of the project.
+bool PassedOver(const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  return name.empty() || name[0] == '.' || fs::exists(folder / "CMakeCache.txt");
+}
+
+bool HoldsSources(const fs::path& folder) {
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory() && PassedOver(it->path())) {
+      it.disable_recursion_pending();
+    } else if (it->is_regular_file() && kSourceExtensions.count(it->path().extension().string())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Allowed(const std::set<std::string>& items, const std::string& item) { return items.count(item) != 0; }
 
+using Crossing = std::pair<std::string, std::string>;  // folder -> header
+
 // Why the include of target (resolved) from a file of folder is not allowed,
-// or "" when it is.
-std::string Violation(const LayerTable& table, const std::string& folder, const std::string& name,
-                      const std::string& target) {
-  const std::string quoted = "\"" + name + "\"";
-  if (target.empty()) return "includes " + quoted + ", which names no file of the tree";
+// or "" when it is. An exception that allows it is added to used.
+std::string Violation(const LayerTable& table, const std::string& folder, const Include& include,
+                      const std::string& target, std::set<Crossing>* used) {
+  const std::string quoted = Spelled(include);
+  if (target.empty()) {
+    return include.angled ? "" : "includes " + quoted + ", which names no file of the tree";
+  }
+  if (include.angled) return "includes " + quoted + " of the tree in angle brackets: name it in quotes";
   if (target.rfind("host/", 0) == 0) return "includes " + quoted + " of the host";
   const std::string target_folder = FolderOf(table, target);
   if (target_folder.empty()) return "includes " + quoted + ", which lies outside the library's folders";
   if (target_folder == folder) return "";
   const auto exceptions = table.exceptions.find(folder);
-  if (exceptions != table.exceptions.end() && Allowed(exceptions->second, target)) return "";
+  if (exceptions != table.exceptions.end() && Allowed(exceptions->second, target)) {
+    used->insert({folder, target});
+    return "";
+  }
   if (!Allowed(table.rows.at(folder), target_folder)) {
     return "includes " + quoted + ", but " + folder + " may not include " + target_folder +
            " (not in its row of layers.txt)";
@@ -145,6 +190,143 @@ std::vector<fs::path> LibrarySources(const fs::path& root, const LayerTable& tab
   return files;
 }
 
+// The top folders under root that hold sources but neither a row of the
+// table nor a place among the folders outside the library.
+std::vector<std::string> FoldersWithoutRow(const fs::path& root, const LayerTable& table) {
+  std::set<std::string> tops;
+  for (const auto& [folder, row] : table.rows) tops.insert(folder.substr(0, folder.find('/')));
+  std::vector<std::string> errors;
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (entry.is_directory()) folders.push_back(entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& folder : folders) {
+    const std::string name = folder.filename().string();
+    if (tops.count(name) || table.outside.count(name) || PassedOver(folder) || !HoldsSources(folder)) continue;
+    errors.push_back(name + "/: holds sources but has no row in layers.txt (add its row, or name it outside)");
+  }
+  return errors;
+}
+
+// Which folder includes which (a folder's includes of itself left out).
+using FolderGraph = std::map<std::string, std::set<std::string>>;
+
+// Walks every include of the library's sources: its violations go to errors
+// (when given), the exceptions it needs to used, its crossing to graph.
+void WalkIncludes(const fs::path& root, const LayerTable& table, std::vector<std::string>* errors,
+                  std::set<Crossing>* used, FolderGraph* graph) {
+  for (const fs::path& file : LibrarySources(root, table)) {
+    const std::string relative = file.lexically_relative(root).generic_string();
+    const std::string folder = FolderOf(table, relative);
+    if (folder.empty()) {
+      if (errors) errors->push_back(relative + ": lies in no folder of layers.txt");
+      continue;
+    }
+    (*graph)[folder];
+    std::ifstream in(file);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++number;
+      const Include include = IncludeOf(line);
+      if (include.name.empty()) continue;
+      const std::string target = ResolveInclude(root, file, include);
+      const std::string why = Violation(table, folder, include, target, used);
+      if (!why.empty() && errors) errors->push_back(relative + ":" + std::to_string(number) + ": " + why);
+      const std::string target_folder = target.empty() ? "" : FolderOf(table, target);
+      if (!target_folder.empty() && target_folder != folder) (*graph)[folder].insert(target_folder);
+    }
+  }
+}
+
+// The strongly connected parts of more than one folder (Tarjan's walk).
+class CycleFinder {
+ public:
+  explicit CycleFinder(const FolderGraph& graph) : graph_(graph) {
+    for (const auto& [folder, targets] : graph_) {
+      if (!index_.count(folder)) Visit(folder);
+    }
+  }
+  std::set<std::set<std::string>> cycles() const { return cycles_; }
+
+ private:
+  void Visit(const std::string& folder) {
+    index_[folder] = low_[folder] = next_++;
+    stack_.push_back(folder);
+    on_stack_.insert(folder);
+    const auto targets = graph_.find(folder);
+    if (targets != graph_.end()) {
+      for (const std::string& target : targets->second) {
+        if (!index_.count(target)) {
+          Visit(target);
+          low_[folder] = std::min(low_[folder], low_[target]);
+        } else if (on_stack_.count(target)) {
+          low_[folder] = std::min(low_[folder], index_[target]);
+        }
+      }
+    }
+    if (low_[folder] != index_[folder]) return;
+    std::set<std::string> part;
+    std::string member;
+    do {
+      member = stack_.back();
+      stack_.pop_back();
+      on_stack_.erase(member);
+      part.insert(member);
+    } while (member != folder);
+    if (part.size() > 1) cycles_.insert(part);
+  }
+
+  const FolderGraph& graph_;
+  std::map<std::string, int> index_, low_;
+  std::vector<std::string> stack_;
+  std::set<std::string> on_stack_;
+  std::set<std::set<std::string>> cycles_;
+  int next_ = 0;
+};
+
+std::string CycleLine(const std::set<std::string>& folders) {
+  std::string line = "cycle:";
+  for (const std::string& folder : folders) line += " " + folder;
+  return line;
+}
+
+// The cycles found that the table does not list, and the listed ones that
+// are gone (the list keeps to today's tree).
+std::vector<std::string> CompareCycles(const std::set<std::set<std::string>>& found, const LayerTable& table) {
+  std::vector<std::string> errors;
+  for (const auto& cycle : found) {
+    if (!table.cycles.count(cycle)) {
+      errors.push_back("layers.txt: the folders include each other in a cycle it does not list: " + CycleLine(cycle));
+    }
+  }
+  for (const auto& cycle : table.cycles) {
+    if (!found.count(cycle)) errors.push_back("layers.txt: the listed " + CycleLine(cycle) + " is no longer there");
+  }
+  return errors;
+}
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The name of a kSig.../kStatus... constant the line gives a value to, or "".
+std::string FormatConstantDefined(const std::string& line) {
+  for (const std::string prefix : {"kSig", "kStatus"}) {
+    for (size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at + 1)) {
+      if (at > 0 && IsNameCharacter(line[at - 1])) continue;
+      size_t end = at + prefix.size();
+      const bool named = end < line.size() && (std::isupper(static_cast<unsigned char>(line[end])) ||
+                                               (prefix == "kSig" && std::isdigit(static_cast<unsigned char>(line[end]))));
+      if (!named) continue;
+      while (end < line.size() && IsNameCharacter(line[end])) ++end;
+      const size_t sign = line.find_first_not_of(" \t", end);
+      if (sign != std::string::npos && line[sign] == '=' && line.compare(sign, 2, "==") != 0) {
+        return line.substr(at, end - at);
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 LayerTable ReadLayerTable(std::istream& in, const std::string& name, std::vector<std::string>* errors) {
@@ -166,21 +348,51 @@ std::string SeamHeader(const std::string& folder) {
 
 std::vector<std::string> CheckIncludes(const fs::path& root, const LayerTable& table) {
   std::vector<std::string> errors = CheckTable(root, table);
-  for (const fs::path& file : LibrarySources(root, table)) {
-    const std::string relative = file.lexically_relative(root).generic_string();
-    const std::string folder = FolderOf(table, relative);
-    if (folder.empty()) {
-      errors.push_back(relative + ": lies in no folder of layers.txt");
-      continue;
+  for (const std::string& error : FoldersWithoutRow(root, table)) errors.push_back(error);
+  std::set<Crossing> used;
+  FolderGraph graph;
+  WalkIncludes(root, table, &errors, &used, &graph);
+  for (const auto& [folder, headers] : table.exceptions) {
+    for (const std::string& header : headers) {
+      if (!used.count({folder, header}) && fs::is_regular_file(root / header)) {
+        errors.push_back("layers.txt: no include needs the exception " + folder + " -> " + header);
+      }
     }
+  }
+  for (const std::string& error : CompareCycles(CycleFinder(graph).cycles(), table)) errors.push_back(error);
+  return errors;
+}
+
+std::vector<std::string> FolderCycles(const fs::path& root, const LayerTable& table) {
+  std::set<Crossing> used;
+  FolderGraph graph;
+  WalkIncludes(root, table, nullptr, &used, &graph);
+  std::vector<std::string> lines;
+  for (const auto& cycle : CycleFinder(graph).cycles()) lines.push_back(CycleLine(cycle));
+  return lines;
+}
+
+std::vector<std::string> StrayFormatConstants(const fs::path& root) {
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const bool format = it->path() == root / "format";
+    if (it->is_directory() && (format || PassedOver(it->path()))) {
+      it.disable_recursion_pending();
+    } else if (it->is_regular_file() && kSourceExtensions.count(it->path().extension().string())) {
+      files.push_back(it->path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> errors;
+  for (const fs::path& file : files) {
     std::ifstream in(file);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
       ++number;
-      const std::string name = QuotedInclude(line);
+      const std::string name = FormatConstantDefined(line);
       if (name.empty()) continue;
-      const std::string why = Violation(table, folder, name, ResolveInclude(root, file, name));
-      if (!why.empty()) errors.push_back(relative + ":" + std::to_string(number) + ": " + why);
+      errors.push_back(file.lexically_relative(root).generic_string() + ":" + std::to_string(number) + ": defines " +
+                       name + " outside format/");
     }
   }
   return errors;

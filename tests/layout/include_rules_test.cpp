@@ -40,7 +40,15 @@ TEST(IncludeRules, LibraryKeepsToTheTable) {
   const layout::LayerTable table = layout::ReadLayerTable(in, "layers.txt", &errors);
   ASSERT_THAT(errors, IsEmpty()) << Joined(errors);
   const std::vector<std::string> violations = layout::CheckIncludes(root, table);
-  EXPECT_THAT(violations, IsEmpty()) << Joined(violations);
+  EXPECT_THAT(violations, IsEmpty()) << Joined(violations) << "the cycles between folders today:\n"
+                                     << Joined(layout::FolderCycles(root, table));
+}
+
+// Record signatures and status values have one home, format/: a copy
+// elsewhere is found wherever it is (library, platform, tests, host, ...).
+TEST(IncludeRules, SignaturesAndStatusesAreDefinedOnlyInFormat) {
+  const std::vector<std::string> strays = layout::StrayFormatConstants(TARNO_SOURCE_DIR);
+  EXPECT_THAT(strays, IsEmpty()) << Joined(strays);
 }
 
 TEST(IncludeRules, SeamIsNamedAfterTheFolder) {
@@ -57,14 +65,21 @@ TEST(IncludeRules, TableLinesItCannotReadAreNamed) {
       "except a -> c/inner.h\n"
       "just words\n"
       "except a c/inner.h\n"
-      "a: b\n",
+      "a: b\n"
+      "outside: tools docs\n"
+      "cycle: b a\n"
+      "cycle: c b\n"
+      "cycle: lonely\n",
       &errors);
   EXPECT_THAT(errors, ElementsAre("layers.txt:5: cannot read \"just words\"",
                                   "layers.txt:6: cannot read \"except a c/inner.h\"",
-                                  "layers.txt:7: cannot read \"a: b\""));
+                                  "layers.txt:7: cannot read \"a: b\"",
+                                  "layers.txt:11: cannot read \"cycle: lonely\""));
   EXPECT_EQ(table.rows.at("a"), (std::set<std::string>{"b", "c"}));
   EXPECT_EQ(table.open, (std::set<std::string>{"p"}));
   EXPECT_EQ(table.exceptions.at("a"), (std::set<std::string>{"c/inner.h"}));
+  EXPECT_EQ(table.outside, (std::set<std::string>{"docs", "tools"}));
+  EXPECT_EQ(table.cycles, (std::set<std::set<std::string>>{{"a", "b"}, {"b", "c"}}));
 }
 
 // A tree of its own with one include of each kind, allowed or not.
@@ -83,7 +98,10 @@ TEST(IncludeRules, EachCrossingOutsideTheTableIsNamedWithFileAndLine) {
             "#include \"c/special.h\"\n"      // listed exception
             "#include <vector>\n"             // not a quoted include
             "// #include \"c/c.h\"\n"         // a comment
-            "#include \"top.h\"\n");          // found in include/
+            "#include \"top.h\"\n"            // found in include/
+            "#include <b/b.h>\n"             // a header of the tree in angle brackets
+            "#include <top.h>\n"             // the same, found in include/
+            "#include <zlib.h>\n");          // not of the tree
   WriteFile(root / "b/b.h", "");
   WriteFile(root / "b/inner.h", "");
   WriteFile(root / "b/sub/s.cpp",
@@ -98,6 +116,7 @@ TEST(IncludeRules, EachCrossingOutsideTheTableIsNamedWithFileAndLine) {
   std::vector<std::string> errors;
   const layout::LayerTable table = ReadTable(
       "open: p include\n"
+      "outside: host\n"
       "a: b p include\n"
       "b: \n"
       "b/sub: b\n"
@@ -115,9 +134,12 @@ TEST(IncludeRules, EachCrossingOutsideTheTableIsNamedWithFileAndLine) {
                           "a/x.cpp:4: includes \"c/c.h\", but a may not include c (not in its row of layers.txt)",
                           "a/x.cpp:5: includes \"host/h.h\" of the host",
                           "a/x.cpp:7: includes \"missing.h\", which names no file of the tree",
+                          "a/x.cpp:12: includes <b/b.h> of the tree in angle brackets: name it in quotes",
+                          "a/x.cpp:13: includes <top.h> of the tree in angle brackets: name it in quotes",
                           "b/sub/s.cpp:1: includes \"b/inner.h\" past the seam of b: include b/b.h, or list the "
                           "crossing as an exception in layers.txt",
-                          "p/any.h:1: includes \"a/a.h\", but p may not include a (not in its row of layers.txt)"));
+                          "p/any.h:1: includes \"a/a.h\", but p may not include a (not in its row of layers.txt)",
+                          "layers.txt: the folders include each other in a cycle it does not list: cycle: a p"));
 }
 
 TEST(IncludeRules, RowsNamingUnknownFoldersAreReported) {
@@ -127,7 +149,95 @@ TEST(IncludeRules, RowsNamingUnknownFoldersAreReported) {
   WriteFile(fs::path(dir.path()) / "a/a.h", "");
   EXPECT_THAT(layout::CheckIncludes(dir.path(), table),
               ElementsAre("layers.txt: the row of a names ghost, which has no row",
-                          "layers.txt: an exception names nobody, which has no row"));
+                          "layers.txt: an exception names nobody, which has no row",
+                          "layers.txt: no include needs the exception nobody -> a/a.h"));
+}
+
+// The checks of the table against the tree, each on a small tree of its own.
+struct TreeCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;  // path, text
+  const char* table;
+  std::vector<std::string> errors;
+};
+
+TEST(IncludeRules, TableIsCheckedAgainstTheTree) {
+  const TreeCase cases[] = {
+      {"a new top folder with sources but no row",
+       {{"a/a.h", ""}, {"fresh/x.cpp", ""}, {"tools/t.cpp", ""}, {"notes/readme.txt", ""}},
+       "a:\noutside: tools\n",
+       {"fresh/: holds sources but has no row in layers.txt (add its row, or name it outside)"}},
+      {"a build tree and a hidden folder are passed over",
+       {{"a/a.h", ""}, {"build-x/CMakeCache.txt", ""}, {"build-x/gen.cpp", ""}, {".cache/c.cpp", ""}},
+       "a:\n",
+       {}},
+      {"an exception no include needs",
+       {{"a/a.h", "#include \"b/used.h\"\n"}, {"b/used.h", ""}, {"b/idle.h", ""}},
+       "a:\nb:\nexcept a -> b/used.h\nexcept a -> b/idle.h\n",
+       {"layers.txt: no include needs the exception a -> b/idle.h"}},
+      {"a cycle the table does not list",
+       {{"a/a.h", "#include \"b/b.h\"\n"}, {"b/b.h", "#include \"c/c.h\"\n"}, {"c/c.h", "#include \"a/a.h\"\n"},
+        {"d/d.h", "#include \"a/a.h\"\n"}},
+       "a: b\nb: c\nc: a\nd: a\n",
+       {"layers.txt: the folders include each other in a cycle it does not list: cycle: a b c"}},
+      {"a listed cycle passes; a listed one that is gone is named",
+       {{"a/a.h", "#include \"b/b.h\"\n"}, {"b/b.h", "#include \"a/a.h\"\n"}, {"c/c.h", "#include \"a/a.h\"\n"}},
+       "a: b\nb: a\nc: a\ncycle: a b\ncycle: a c\n",
+       {"layers.txt: the listed cycle: a c is no longer there"}},
+      {"a cycle that grew is a new one",
+       {{"a/a.h", "#include \"b/b.h\"\n"}, {"b/b.h", "#include \"c/c.h\"\n#include \"a/a.h\"\n"},
+        {"c/c.h", "#include \"b/b.h\"\n"}},
+       "a: b\nb: a c\nc: b\ncycle: a b\n",
+       {"layers.txt: the folders include each other in a cycle it does not list: cycle: a b c",
+        "layers.txt: the listed cycle: a b is no longer there"}},
+  };
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDataDir dir;
+    const fs::path root = dir.path();
+    for (const auto& [path, text] : c.files) WriteFile(root / path, text);
+    std::vector<std::string> errors;
+    const layout::LayerTable table = ReadTable(c.table, &errors);
+    ASSERT_THAT(errors, IsEmpty());
+    EXPECT_EQ(layout::CheckIncludes(root, table), c.errors);
+  }
+}
+
+TEST(IncludeRules, CyclesAreListedAsTheirFolders) {
+  testsupport::TempDataDir dir;
+  const fs::path root = dir.path();
+  WriteFile(root / "a/a.h", "#include \"b/b.h\"\n");
+  WriteFile(root / "b/b.h", "#include \"a/a.h\"\n");
+  WriteFile(root / "c/c.h", "#include \"d/d.h\"\n");
+  WriteFile(root / "d/d.h", "#include \"c/c.h\"\n");
+  std::vector<std::string> errors;
+  const layout::LayerTable table = ReadTable("a: b\nb: a\nc: d\nd: c\n", &errors);
+  EXPECT_THAT(layout::FolderCycles(root, table), ElementsAre("cycle: a b", "cycle: c d"));
+}
+
+// Definitions are found wherever they stand but in format/; uses,
+// comparisons and names that only begin alike are not definitions.
+TEST(IncludeRules, SignatureAndStatusDefinitionsOutsideFormatAreNamed) {
+  testsupport::TempDataDir dir;
+  const fs::path root = dir.path();
+  const std::string sig = "kSig";
+  const std::string status = "kStatus";
+  WriteFile(root / "format/record_signatures.h", "inline constexpr uint16_t " + sig + "Text = 0xFF85;\n");
+  WriteFile(root / "a/x.cpp",
+            "constexpr uint16_t " + sig + "Copy = 0xFF85;\n" +              // a copy
+            "enum : uint16_t {\n  " + status + "Mine = 20099,\n};\n" +        // a status of its own
+            "if (s == " + sig + "Text) return " + status + "BadInput;\n" +   // uses
+            "bool b = " + sig + "Text == s;\n" +                               // a comparison
+            "constexpr size_t " + status + "textMax = 10;\n" +                // another name
+            "constexpr size_t " + sig + "ningKey = 1;\n" +                    // another name
+            "int my" + sig + "Text = 2;\n");                                   // another name
+  WriteFile(root / "tests/t.cpp", "constexpr uint16_t " + sig + "9 = 9;\n");
+  WriteFile(root / "build/CMakeCache.txt", "");
+  WriteFile(root / "build/gen.cpp", "constexpr uint16_t " + sig + "Gen = 1;\n");
+  EXPECT_THAT(layout::StrayFormatConstants(root),
+              ElementsAre("a/x.cpp:1: defines " + sig + "Copy outside format/",
+                          "a/x.cpp:3: defines " + status + "Mine outside format/",
+                          "tests/t.cpp:1: defines " + sig + "9 outside format/"));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/render/output_streams.h"
 #include "tests/support/render_harness.h"
 

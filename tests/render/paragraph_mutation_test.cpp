@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "render/render.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/render_harness.h"

@@ -13,7 +13,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/alloc_hook.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"

@@ -10,10 +10,10 @@
 
 #include "copy/copy.h"
 #include "zip/zip.h"
-#include "richtext/construct/field_layout.h"
-#include "richtext/records/record_signatures.h"
+#include "format/field_layout.h"
+#include "format/record_signatures.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtchunk/request_log.h"
 
 namespace {

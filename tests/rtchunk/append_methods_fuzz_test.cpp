@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "richtext/engine/property_tables.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtchunk/request_log.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/item.h"
 #include "rtchunk/chunk_levels.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "richtext/engine/property_tables.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtchunk/request_log.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/attach.h"
 #include "rtchunk/rtchunk.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtchunk/request_log.h"
 
 namespace {

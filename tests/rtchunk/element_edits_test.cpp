@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "richtext/construct/construct.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {

@@ -11,7 +11,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"

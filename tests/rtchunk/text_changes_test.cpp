@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "rtchunk/rtchunk.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 
 namespace itemtest {

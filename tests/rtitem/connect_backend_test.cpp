@@ -9,7 +9,7 @@
 #include "richtext/records/loader.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 
 namespace itemtest {
@@ -142,7 +142,7 @@ TEST_F(ConnectBackend, ItemNameMustBeGiven) {
   for (const std::string& name : {std::string(), std::string(257, 'a')}) {
     KavelRTItem item(&session_);
     EXPECT_EQ(item.ConnectBackend(note, name.empty() ? nullptr : name.c_str(), 1), kStatusBadInput);
-    EXPECT_EQ(item.Error, kErrorBadConnectionText);
+    EXPECT_EQ(item.Error, kStatusBadConnectionText);
     EXPECT_EQ(item.IsConnected, 0);
     EXPECT_EQ(item.FieldName, nullptr);
   }

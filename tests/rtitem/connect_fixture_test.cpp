@@ -6,7 +6,7 @@
 #include "richtext/records/loader.h"
 #include "richtext/records/recordlist.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/fixtures.h"
 

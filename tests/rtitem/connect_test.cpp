@@ -9,7 +9,7 @@
 #include "richtext/records/loader.h"
 #include "rtitem/connection.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 
 namespace itemtest {
@@ -121,7 +121,7 @@ TEST_F(Connect, FailuresGiveTheirStatusAndMessage) {
       {"database not there", [&](KavelRTItem& i) { return i.Connect("", "nowhere.nsf", uint32_t(id_), "Body", 0, nullptr); },
        0, "TARNO: Unable to open database.", 0},
       {"no path", [&](KavelRTItem& i) { return i.Connect("", "", uint32_t(id_), "Body", 1, nullptr); },
-       kStatusBadArgument, "TARNO: Invalid database name", kErrorBadConnectionText},
+       kStatusBadArgument, "TARNO: Invalid database name", kStatusBadConnectionText},
       {"create, note not there", [&](KavelRTItem& i) { return i.Create("", path.c_str(), uint32_t(0x7777), "Body", 1, nullptr); },
        0, "TARNO: Unable to find note using NoteID.", 0},
   };
@@ -160,7 +160,7 @@ TEST_F(Connect, RefusedArguments) {
   // Without an item name the note opened is closed again.
   KavelRTItem nameless(&session_);
   EXPECT_EQ(nameless.Connect("", path.c_str(), uint32_t(id_), nullptr, 1, nullptr), kStatusBadInput);
-  EXPECT_EQ(nameless.Error, kErrorBadConnectionText);
+  EXPECT_EQ(nameless.Error, kStatusBadConnectionText);
   EXPECT_EQ(nameless.Handle, 0u);
   EXPECT_EQ(nameless.IsConnected, 0);
 }

@@ -6,7 +6,7 @@
 #include "platform/item.h"
 #include "rtitem/rtbackend.h"
 #include "session/messages.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 
 namespace itemtest {

@@ -12,7 +12,7 @@
 #include "platform/design.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/item.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 
 namespace itemtest {

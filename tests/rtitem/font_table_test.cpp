@@ -14,7 +14,7 @@
 #include "platform/note.h"
 #include "rtitem/rtbackend.h"
 #include "session/globals.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"

@@ -13,7 +13,7 @@
 #include "session/md5.h"
 #include "session/pool.h"
 #include "richtext/records/recordlist.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"

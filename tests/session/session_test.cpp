@@ -8,7 +8,7 @@
 #include "KavelRTItem.h"
 #include "platform/memory.h"
 #include "session/linkcache.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "session_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/status.h"
 #include "session/status_text.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 namespace {
 
@@ -22,7 +22,9 @@ constexpr uint16_t kLibraryStatuses[] = {
     kStatusBadStructure,    kStatusBadArgument,     kStatusBufferTooSmall, kStatusReadOnlyDone,
     kStatusWrongItemType,   kStatusTablesTooDeep,   kStatusViewNotReadable, kStatusNoNoteGiven,
     kStatusLimitReached,    kStatusCSVFieldCut,     kStatusMissingArgument, kStatusNotATable,
-    kStatusCopyFailed,      kStatusNotTableOrRow,
+    kStatusDependencyFailed, kStatusNotTableOrRow,  kStatusNotConnected,   kStatusWalkRestart,
+    kStatusListFull,        kStatusRecordSkipped,   kStatusNoNoteHandle,   kStatusReadOnlyProperty,
+    kStatusBadConnectionText, kStatusNotRichText,   kStatusTextFileUnreadable,
 };
 
 TEST(StatusTextTest, EveryLibraryStatusHasATextOfItsOwn) {

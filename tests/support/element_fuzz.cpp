@@ -21,8 +21,6 @@ namespace testsupport {
 namespace {
 
 constexpr uint32_t kWorkArea = 4096;
-constexpr uint16_t kSigTextRun = 0xFF85, kSigPopupBegin = 0xFFA9;
-constexpr uint16_t kSigMap = 0xFFF4, kSigArea = 0xFFF5;
 
 const std::string& TextAt(const ElementInput& in, size_t i) {
   static const std::string kEmpty;
@@ -45,7 +43,7 @@ std::string CheckRecord(const cdrecord_info* node) {
   if (declared != length && declared + 1 != length)
     return "record " + std::to_string(signature) + " declares " + std::to_string(declared) + " bytes, holds " +
            std::to_string(length);
-  if (signature != kSigTextRun && signature != kSigPopupBegin && length > kWorkArea)
+  if (signature != kSigText && signature != kSigHotspotBegin && length > kWorkArea)
     return "record " + std::to_string(signature) + " of " + std::to_string(length) + " bytes, past the work area";
   return "";
 }
@@ -64,8 +62,8 @@ CdStream Body(uint32_t map) {
   map_body.resize(2 + (map >> 16) % 40);  // a map record of 4 to 43 bytes
   ByteWriter area;
   area.U32(0).U16(1).U16(0).Zeros(18).U32(1).U32(2).U32(3).U32(4);
-  body.Add(CdStream{BeginRecord(kSigMap), Record(kSigMap, map_body), BeginRecord(kSigArea),
-                    Record(kSigArea, area.bytes()), EndRecord(kSigArea), EndRecord(kSigMap)});
+  body.Add(CdStream{BeginRecord(kSigImageMap), Record(kSigImageMap, map_body), BeginRecord(kSigImageMapArea),
+                    Record(kSigImageMapArea, area.bytes()), EndRecord(kSigImageMapArea), EndRecord(kSigImageMap)});
   return body;
 }
 

@@ -58,7 +58,6 @@ struct ParsedHtml {
 };
 
 inline constexpr int kMaxTableNesting = 9;
-inline constexpr plat::STATUS kStatusTablesTooDeep = 14409;
 
 // Calls `enter` for each node below and with `root` in document order and
 // `leave` after its content, without recursion.

@@ -68,7 +68,7 @@ const NestingCase kNestingCases[] = {
     {"div", [] { return Repeat("<div>", 100000) + "x"; }, 0},
     {"li", [] { return Repeat("<li>", 100000) + "x"; }, 0},
     {"font", [] { return Repeat("<font size=2>", 100000) + "x"; }, 0},
-    {"table", [] { return Repeat("<table><tr><td>", 10000) + "x"; }, testsupport::kStatusTablesTooDeep},
+    {"table", [] { return Repeat("<table><tr><td>", 10000) + "x"; }, kStatusTablesTooDeep},
     {"ul", [] { return Repeat("<ul><li>", 20000) + "x"; }, 0},
     {"closed div", [] { return Repeat("<div>", 20000) + "x" + Repeat("</div>", 20000); }, 0},
     {"xml", [] { return Repeat("<a>", 100000) + "x" + Repeat("</a>", 100000); }, 0, true},

@@ -55,7 +55,7 @@ int WrittenElements(const html_node* root) {
   return count;
 }
 
-bool Acceptable(plat::STATUS status) { return status == 0 || status == testsupport::kStatusTablesTooDeep; }
+bool Acceptable(plat::STATUS status) { return status == 0 || status == kStatusTablesTooDeep; }
 
 TEST_F(RealInputTest, FixtureRichTextThroughTheRichTextStream) {
   TARNO_REQUIRE_FIXTURES();

@@ -135,7 +135,7 @@ TEST_F(TreeBuilderTest, TablesNestedDeeperThanNineAreReported) {
   for (int i = 0; i < 10; ++i) html += "<table><tr><td>";
   html += "x";
   auto parsed = testsupport::ParseHtmlText(html);
-  EXPECT_EQ(parsed->status, testsupport::kStatusTablesTooDeep);
+  EXPECT_EQ(parsed->status, kStatusTablesTooDeep);
   EXPECT_EQ(testsupport::CheckImportTree(parsed->root), "");
   html = "<table><tr><td>x";
   EXPECT_EQ(testsupport::ParseHtmlText(html)->status, 0);

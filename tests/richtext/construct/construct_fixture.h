@@ -12,7 +12,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace constructtest {

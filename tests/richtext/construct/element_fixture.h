@@ -14,7 +14,7 @@
 #include "richtext/records/records.h"
 #include "rtitem/rtbackend.h"
 #include "platform/formula.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace elementtest {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "richtext/construct/field_layout.h"
+#include "format/field_layout.h"
 #include "richtext/records/record_header.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_signatures.h"
 #include "tests/support/fixtures.h"
 
 namespace {

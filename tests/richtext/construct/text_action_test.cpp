@@ -12,7 +12,7 @@
 #include "richtext/engine/action_prepare.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/richtext/construct/construct_test_util.h"
 
 namespace constructtest {

@@ -6,7 +6,7 @@
 
 #include "platform/environment.h"
 #include "richtext/records/record_header.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {

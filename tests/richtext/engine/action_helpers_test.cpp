@@ -15,7 +15,7 @@
 #include "richtext/records/record_header.h"
 #include "rtitem/rtbackend.h"
 #include "session/md5.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {

@@ -7,7 +7,7 @@
 
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunkdef.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 
 struct ChunkLevelsDeleter {
   void operator()(chunkdef_info* levels) const { FreeChunkDefinitions(levels); }

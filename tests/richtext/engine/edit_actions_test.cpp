@@ -9,7 +9,7 @@
 
 #include "platform/formula.h"
 #include "platform/memory.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 

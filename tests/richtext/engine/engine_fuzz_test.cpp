@@ -6,7 +6,7 @@
 
 #include "richtext/records/record_header.h"
 #include "session/pool.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {

@@ -9,7 +9,7 @@
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "richtext/engine/action_values.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 
 namespace enginetest {

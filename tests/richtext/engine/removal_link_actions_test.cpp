@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stored_records.h"
 #include "tests/support/engine_fixture.h"

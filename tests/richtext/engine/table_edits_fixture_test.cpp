@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "richtext/records/records.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stored_records.h"

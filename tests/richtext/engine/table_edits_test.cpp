@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "richtext/construct/construct.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/cd_records_tables.h"
 #include "tests/support/engine_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "richtext/engine/action_digests.h"
 #include "richtext/records/record_header.h"
 #include "session/md5.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/fixtures.h"
 
 namespace enginetest {

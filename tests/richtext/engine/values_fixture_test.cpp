@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "richtext/engine/action_values.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stored_records.h"

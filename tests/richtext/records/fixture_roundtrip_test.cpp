@@ -8,7 +8,7 @@
 #include "platform/status.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/writeback.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/richtext/records/record_store_test.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stored_records.h"

@@ -6,7 +6,7 @@
 
 #include "platform/charset.h"
 #include "richtext/records/record_header.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/richtext/records/record_store_test.h"
 
 namespace recordstore {

@@ -6,7 +6,7 @@
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
 #include "richtext/records/conversion_table.h"
-#include "richtext/records/record_signatures.h"
+#include "format/record_signatures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/environment.h"
 #include "richtext/records/scans.h"
 #include "session/messages.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/richtext/records/record_store_test.h"
 
 namespace recordstore {

@@ -5,7 +5,7 @@
 
 #include "richtext/records/record_header.h"
 #include "richtext/records/writeback.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/richtext/records/record_store_test.h"
 
 namespace recordstore {

@@ -9,7 +9,7 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/writer.h"
 #include "session/globals.h"
-#include "session/statuses.h"
+#include "format/statuses.h"
 #include "tests/richtext/records/record_store_test.h"
 
 namespace recordstore {

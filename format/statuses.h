@@ -24,6 +24,15 @@ enum : uint16_t {
   kStatusCSVFieldCut = 20034,     // a CSV field passed its size limit and was cut (collection error word)
   kStatusMissingArgument = 20017, // a missing, empty or out-of-range argument of a chunk method
   kStatusNotATable = 20020,       // a table method on a chunk whose last level is not a table
-  kStatusCopyFailed = 20014,      // a chunk's copy of rich text failed without a reason of its own
+  kStatusDependencyFailed = 20014,  // a lookup, open, compile, import or copy a method depends on failed
   kStatusNotTableOrRow = 20016,   // a row asked of a chunk that is neither a table nor a row
+  kStatusNotConnected = 551,      // an item operation on an item that is not connected
+  kStatusWalkRestart = 772,       // a record walk must begin again (the item changed under it)
+  kStatusListFull = 1095,         // a number list holds its maximum
+  kStatusRecordSkipped = 1540,    // a record walk's callback passed a record over, or ended the walk
+  kStatusNoNoteHandle = 5051,     // a number appended to an item without a note
+  kStatusReadOnlyProperty = 6411, // a read-only property was set
+  kStatusBadConnectionText = 20012,   // a missing or too long server, path or item name
+  kStatusNotRichText = 20026,     // the item to copy is not rich text
+  kStatusTextFileUnreadable = 20029,  // a text file to insert cannot be read
 };

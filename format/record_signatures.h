@@ -1,6 +1,7 @@
 // The signatures of the stored records that the library reads or writes by
 // name, and one predicate for each question asked of a signature. Every part
-// of the library takes them from here; none spells a signature as a number.
+// of the library and the platform takes them from here; none spells a
+// signature as a number.
 #pragma once
 #include <cstdint>
 
@@ -40,6 +41,7 @@ inline constexpr uint16_t kSigRowCycle = 225;
 inline constexpr uint16_t kSigRowHeight = 226;
 inline constexpr uint16_t kSigRowLabel = 0xFFE3;
 inline constexpr uint16_t kSigCellColour = 211;
+inline constexpr uint16_t kSigCellBackground = 0xFFEE;     // a cell's background picture: its repetition at 4
 inline constexpr uint16_t kSigBorder = 0xFFFC;
 inline constexpr uint16_t kSigLayoutRegion = 183;
 inline constexpr uint16_t kSigLayoutRegionEnd = 185;
@@ -106,6 +108,7 @@ inline constexpr uint16_t kSigAltTextFFF8 = 0xFFF8;        // laid out as kSigAl
 inline constexpr uint16_t kSigStorageLink = 0xFFC4;
 inline constexpr uint16_t kSigOleObject = 0xFFA7;
 inline constexpr uint16_t kSigOleObjectEnd = 0xFFA8;
+inline constexpr uint16_t kSigOleObjectInfo = 0xFFC1;      // the record of an object's "$OLEOBJINFO" item
 inline constexpr uint16_t kSigFileSegment = 96;
 inline constexpr uint16_t kSigFileHeader = 97;
 // The bitmap and metafile records of a graphic's group.
@@ -115,6 +118,7 @@ inline constexpr uint16_t kSigBitmapPatternTable = 152;
 inline constexpr uint16_t kSigBitmapTransparency = 197;
 inline constexpr uint16_t kSigMetafileSegment = 155;
 inline constexpr uint16_t kSigMetafileHeader = 159;
+inline constexpr uint16_t kSigImageTransparency = 0xFF87;  // a picture's transparency, no fixed size
 
 // ---- groups and markers
 inline constexpr uint16_t kSigBegin = 221;                 // names the signature it opens at offset 4
