@@ -3,6 +3,7 @@
 // CSS rule store.
 #pragma once
 #include "html/import/css_rules.h"
+#include "html/import/css_lookup.h"
 #include "html/import/html_import.h"
 #include "html/import/import_links.h"
 #include "html/import/import_sink.h"
