@@ -9,4 +9,5 @@
 #include "html/import/import_links.h"
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
+#include "html/import/paragraph_spacing.h"
 #include "html/import/style_sheet.h"
