@@ -52,7 +52,7 @@ void AddNamedRule(render_info* c, const cdrecord_info* r, const std::string& nam
     }
     InitCssStyleSheet(c->RestoredStyles);
   }
-  InsertCssElementRule(c->RestoredStyles, rule);
+  if (!InsertCssElementRule(c->RestoredStyles, rule)) DeleteCssRule(rule);
 }
 
 }  // namespace

@@ -42,7 +42,18 @@ struct css_stylesheet {
   css_rule* element_rules;
 };
 
-enum : uint16_t { kCssConditionContainsWord = 3 };
+enum : uint16_t {
+  kCssConditionPresent = 1,
+  kCssConditionEquals = 2,
+  kCssConditionContainsWord = 3,
+  kCssConditionHyphenPrefix = 4,
+  kCssConditionPseudoClass = 5,
+  kCssConditionPseudoElement = 6,
+};
+// Combinator bits: the enclosing selector matches the parent, or an ancestor.
+enum : uint32_t { kCssChild = 1, kCssDescendant = 2 };
+// The longest declaration text that one set or append takes.
+inline constexpr uint32_t kCssMaxDeclarationPiece = 4096;
 
 // The shared empty element name of selectors without one.
 extern char kCssNoElement[];
@@ -53,8 +64,48 @@ void InitCssRule(css_rule* rule);
 css_selector* InitCssSelector(css_selector* selector, const char* element, uint32_t combinator);
 // Adds a condition at the head of the selector's list; 1, or 0 when refused.
 int AddCssCondition(css_selector* selector, const char* name, const char* value, uint16_t type);
-// Files the rule in the element list (ascending element name, any case).
-void InsertCssElementRule(css_stylesheet* sheet, css_rule* rule);
+// Replaces the declaration text with a copy of `length` bytes; nothing for a
+// null text or a length of 0 or above kCssMaxDeclarationPiece.
+void SetCssRuleDeclarations(css_rule* rule, const char* text, uint32_t length);
+// Appends a copy, joined by one blank (sets the text when there is none);
+// the same limits as SetCssRuleDeclarations.
+void AppendCssRuleDeclarations(css_rule* rule, const char* text, uint32_t length);
+
+// Filing. Each returns 1 when the rule was filed, 0 when it was not (a null
+// sheet or rule, or a rule without selector): the caller still owns it then.
+// The id list and the class list ascend by the key of the selector's first
+// condition (byte order); equal keys stand together.
+int InsertCssRule(css_stylesheet* sheet, css_rule* rule);
+int InsertCssIdRule(css_stylesheet* sheet, css_rule* rule);
+int InsertCssClassRule(css_stylesheet* sheet, css_rule* rule);
+// Files the rule in the element list (ascending element name, any case;
+// rules without an element name behind the first rule), whatever its
+// conditions.
+int InsertCssElementRule(css_stylesheet* sheet, css_rule* rule);
+// The first filed rule whose selector equals the given one, or null.
+css_rule* FindCssRule(const css_stylesheet* sheet, const css_selector* selector, int ignore_pseudo);
+int CssSelectorsEqual(const css_selector* a, const css_selector* b, int ignore_pseudo);
+
+// The key of a selector's first condition when it is an id (type 2 "id")
+// or a class (type 3 "class") condition with a value; null otherwise.
+const char* CssSelectorIdKey(const css_selector* selector);
+const char* CssSelectorClassKey(const css_selector* selector);
+
+struct html_node;
+// 1 when the rule applies to the element node (a start tag or self-closing
+// tag with a name); a rule without selector applies.
+int CssRuleMatchesNode(const css_rule* rule, const html_node* node, int refuse_id, int refuse_class,
+                       int pseudo);
+int MatchCssSelector(const css_selector* selector, const html_node* node, int refuse_id,
+                     int refuse_class, int pseudo);
+
+// Scanning style-sheet text given by its start and length (never past it).
+// The first position from `position` that is not a blank or line feed.
+uint32_t SkipCssBlanks(uint32_t position, const char* text, uint32_t length);
+// The position after the statement that follows an at-rule keyword at
+// `position`: after its ";", or after the block that a "{" opens (nested
+// blocks counted); the end of the text when it ends first.
+uint32_t SkipCssStatement(uint32_t position, const char* text, uint32_t length);
 
 // Deletes the selector's element name and conditions, then the selector (not
 // its enclosing selector).

@@ -3,7 +3,11 @@
 // CSS rule store.
 #pragma once
 #include "html/import/css_rules.h"
+#include "html/import/css_lookup.h"
 #include "html/import/html_import.h"
+#include "html/import/import_context.h"
 #include "html/import/import_links.h"
 #include "html/import/import_sink.h"
+#include "html/import/node_helpers.h"
+#include "html/import/paragraph_spacing.h"
 #include "html/import/style_sheet.h"

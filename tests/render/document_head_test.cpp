@@ -289,14 +289,20 @@ css_rule* HandMadeRule(uint16_t pab_id, const char* element, const char* class_n
   return rule;
 }
 
-TEST(NamedStyles, TheSheetIsBuiltWithoutRulesWhileTheStoreIsNotThere) {
+TEST(NamedStyles, TheSheetHoldsOneRulePerNamedStyleButHiddenOnes) {
   RenderHarness h;
   h.SetRecords(CdStream{Def(PlainDefinition(1)), testsupport::StyleNameRecord(1, "h2.intro", 0x0C000201),
                         testsupport::StyleNameRecord(1, "[Hidden]"), Ref(1), Text("x")});
   render_info* c = h.Prepare({"HTML", "RestoreCSSRefs=Yes"});
   h.Run();
   ASSERT_NE(c->RestoredStyles, nullptr);
-  EXPECT_EQ(c->RestoredStyles->element_rules, nullptr);
+  const css_rule* rule = c->RestoredStyles->element_rules;
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->next, nullptr);
+  EXPECT_STREQ(rule->selector->element, "h2");
+  ASSERT_NE(rule->selector->conditions, nullptr);
+  EXPECT_STREQ(rule->selector->conditions->value, "intro");
+  EXPECT_EQ(rule->paragraph_id, 1);
 }
 
 TEST(NamedStyles, ARestoredStyleOpensItsElementWithItsClassEscaped) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "html/import/import.h"
 #include "platform/environment.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/writer.h"
@@ -490,10 +491,14 @@ TEST_F(Writer, UnboundWritersAndTheImportSink) {
   cdwriter_info unbound{};
   const Bytes text = testsupport::TextRecord("x");
   EXPECT_EQ(AppendCDRecord(text.data(), 0xFF85, uint32_t(text.size()), &unbound), kStatusBadInput);
-  int import_context = 0;
+  html_import_context import_context{};
   writer_->alternate_sink = &import_context;
   EXPECT_EQ(Put(text), 0);
+  writer_->alternate_sink = nullptr;
   EXPECT_TRUE(Out().empty()) << "records go to the import, not to the output list";
+  ASSERT_NE(import_context.list_head, nullptr);
+  EXPECT_EQ(DataOf(import_context.list_head), text);
+  FreeRecordNode(nullptr, import_context.list_head);
 }
 
 // Random records of the signatures the rules read, of random lengths: the

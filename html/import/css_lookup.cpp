@@ -1,0 +1,187 @@
+// The value of a CSS property for an element: its own style attribute
+// first, then the rules of the style sheets that apply to it.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "html/import/css_lookup.h"
+#include "html/import/css_rules.h"
+#include "html/parser/parser.h"
+#include "session/session.h"
+
+namespace {
+
+bool IsElement(const html_node* node) {
+  return node && (node->type == StartTag || node->type == SelfClosingTag);
+}
+
+// The attribute's value ("" when written without one); null when absent.
+const char* Attribute(const html_node* node, const char* name, bool any_case) {
+  for (const html_attribute* a = node->attributes; a; a = a->next) {
+    if (!a->name) continue;
+    const bool same = any_case ? CompareAsciiNoCase(a->name, name) == 0 : std::strcmp(a->name, name) == 0;
+    if (same) return a->value ? a->value : "";
+  }
+  return nullptr;
+}
+
+bool IsSectionContent(const html_node* node) {
+  if (!node->element || CompareAsciiNoCase(node->element, "div") != 0) return false;
+  const char* cls = Attribute(node, "class", false);
+  return cls && std::strncmp(cls, "sctnc", 5) == 0;
+}
+
+style_property* InlineStyle(html_node* node) {
+  if (!node->style) {
+    if (const char* style = Attribute(node, "style", true)) node->style = ParseStyleText(nullptr, style);
+  }
+  return node->style;
+}
+
+// A rule yields a value when it applies, has declarations and names the
+// property (directly or through a shorthand).
+char* RuleValue(css_rule* rule, html_node* element, const char* name, int32_t* owned, int refuse_id,
+                int refuse_class) {
+  if (!CssRuleMatchesNode(rule, element, refuse_id, refuse_class, 0)) return nullptr;
+  if (!rule->declaration_text) return nullptr;
+  if (!rule->declarations) rule->declarations = ParseStyleText(nullptr, rule->declaration_text);
+  return LookupStyleProperty(rule->declarations, name, owned);
+}
+
+char* SearchIdRules(css_rule* rule, html_node* element, const char* id, const char* name, int32_t* owned) {
+  for (; rule; rule = rule->next) {
+    const char* key = CssSelectorIdKey(rule->selector);
+    if (!key) continue;
+    const int order = std::strcmp(key, id);
+    if (order > 0) return nullptr;
+    if (order != 0) continue;
+    if (char* value = RuleValue(rule, element, name, owned, 0, 1)) return value;
+  }
+  return nullptr;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The class word of the attribute that sorts last: no rule whose class
+// name sorts after it can apply, so the ordered walk stops there.
+std::string LastClassWord(const char* classes) {
+  std::string last;
+  for (const char* p = classes; *p;) {
+    while (IsBlank(*p)) ++p;
+    const char* start = p;
+    while (*p && !IsBlank(*p)) ++p;
+    std::string word(start, size_t(p - start));
+    if (!word.empty() && word > last) last = word;
+  }
+  return last;
+}
+
+char* SearchClassRules(css_rule* rule, html_node* element, const char* classes, const char* name,
+                       int32_t* owned) {
+  const std::string last = LastClassWord(classes);
+  if (last.empty()) return nullptr;
+  for (; rule; rule = rule->next) {
+    const char* key = CssSelectorClassKey(rule->selector);
+    if (!key) continue;
+    if (std::strcmp(key, last.c_str()) > 0) return nullptr;
+    if (!std::strstr(classes, key)) continue;
+    if (char* value = RuleValue(rule, element, name, owned, 1, 0)) return value;
+  }
+  return nullptr;
+}
+
+bool HasElementName(const css_rule* rule) {
+  return rule->selector && rule->selector->element && *rule->selector->element;
+}
+
+char* SearchElementRules(css_rule* rule, html_node* element, const char* name, int32_t* owned) {
+  const char* tag = element->element ? element->element : "";
+  while (rule) {
+    if (HasElementName(rule)) {
+      const int order = CompareAsciiNoCase(tag, rule->selector->element);
+      if (order < 0) {
+        while (rule && HasElementName(rule)) rule = rule->next;
+        continue;
+      }
+      if (order > 0) {
+        rule = rule->next;
+        continue;
+      }
+    }
+    if (char* value = RuleValue(rule, element, name, owned, 0, 1)) return value;
+    rule = rule->next;
+  }
+  return nullptr;
+}
+
+char* SearchSheet(css_stylesheet* sheet, html_node* element, const char* name, int32_t* owned) {
+  if (!sheet) return nullptr;
+  const char* id = Attribute(element, "id", true);
+  if (id && *id) {
+    if (char* value = SearchIdRules(sheet->id_rules, element, id, name, owned)) return value;
+  }
+  const char* classes = Attribute(element, "class", true);
+  if (classes && *classes) {
+    while (IsBlank(*classes)) ++classes;
+    if (char* value = SearchClassRules(sheet->class_rules, element, classes, name, owned)) return value;
+  }
+  return SearchElementRules(sheet->element_rules, element, name, owned);
+}
+
+}  // namespace
+
+char* GetStyleValue(html_node* node, const char* name, int32_t* owned, css_stylesheet* sheet,
+                    css_stylesheet* second) {
+  if (!node || !name || !*name) return nullptr;
+  if (IsSectionContent(node)) return nullptr;
+  if (char* value = LookupStyleProperty(InlineStyle(node), name, owned)) return value;
+  if (!sheet && !second) return nullptr;
+  return GetStyleSheetValue(node, name, owned, sheet, second);
+}
+
+int32_t GetStyleInteger(html_node* node, const char* name, css_stylesheet* sheet, css_stylesheet* second,
+                        int32_t fallback) {
+  if (!node || !name || !*name) return 0;
+  int32_t owned = 0;
+  char* value = LookupStyleProperty(InlineStyle(node), name, &owned);
+  if (!value && (sheet || second)) value = GetStyleSheetValue(node, name, &owned, sheet, second);
+  if (!value) return fallback;
+  const int32_t number = int32_t(std::strtol(value, nullptr, 10));
+  if (owned) HtmlFree(value);
+  return number;
+}
+
+char* GetStyleSheetValue(html_node* node, const char* name, int32_t* owned, css_stylesheet* sheet,
+                         css_stylesheet* second) {
+  if (!name || !*name) return nullptr;
+  html_node* element = node;
+  while (element && !IsElement(element)) element = element->parent;
+  if (!element) return nullptr;
+  // Without a flag only exact declarations are answered, never copies.
+  int32_t found_owned = 0;
+  int32_t* flag = owned ? &found_owned : nullptr;
+  char* value = SearchSheet(sheet, element, name, flag);
+  if (!value) value = SearchSheet(second, element, name, flag);
+  if (value && owned) *owned = found_owned;
+  return value;
+}
+
+char* GetSectionStyleValue(html_node* node, const char* name, int32_t* owned) {
+  if (!node || !name || !*name) return nullptr;
+  const char* cls = Attribute(node, "class", false);
+  if (!cls || !*cls) return nullptr;
+  html_node* read = nullptr;
+  if (std::strncmp(cls, "sctnc", 5) == 0) {
+    read = node;
+  } else if (std::strncmp(cls, "RTSection", 9) == 0) {
+    for (html_node* child = node->last_child; child && !read; child = child->previous) {
+      if (!child->element || CompareAsciiNoCase(child->element, "div") != 0) continue;
+      const char* child_class = Attribute(child, "class", false);
+      if (!child_class || !*child_class) continue;
+      if (std::strncmp(child_class, "sctnc", 5) != 0) return nullptr;
+      read = child;
+    }
+  }
+  if (!read) return nullptr;
+  return LookupStyleProperty(InlineStyle(read), name, owned);
+}

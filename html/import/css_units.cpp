@@ -1,0 +1,106 @@
+// CSS lengths in inches and pixels, with the import's unit factors.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "html/import/import_context.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr float kTwipsPerInch = 1440.0f;
+constexpr float kDefaultPixelMultiplier = 15.0f;
+constexpr float kDefaultEmMultiplier = 0.15f;
+constexpr float kInchesPerCm = 0.39370078f;
+constexpr float kInchesPerMm = 0.03937008f;
+constexpr float kInchesPerPoint = 0.013888889f;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+float OptionNumber(const char* options, const char* key) {
+  if (!options) return 0;
+  char value[kOptionValueMax + 1] = {};
+  if (!GetOptionValueN(options, key, value, 31)) return 0;
+  return std::strtof(value, nullptr);
+}
+
+// The text's first token: from its first non-blank character to the next
+// blank. A unit counts only inside it.
+std::string FirstToken(const char* text) {
+  while (IsBlank(*text)) ++text;
+  const char* end = text;
+  while (*end && !IsBlank(*end)) ++end;
+  return std::string(text, size_t(end - text));
+}
+
+float Number(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+long Integer(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+bool Has(const std::string& text, const char* unit) { return text.find(unit) != std::string::npos; }
+
+// A bare number of pixels: digits at both ends, and at least 1 unless zero
+// is allowed.
+bool BarePixels(const html_import_context* import, const std::string& text) {
+  if (text.empty() || !IsAsciiDigit(text.front()) || !IsAsciiDigit(text.back())) return false;
+  return import->allow_zero || Integer(text) >= 1;
+}
+
+float PixelMultiplier(const html_import_context* import) {
+  return import->pixel_multiplier > 0 ? import->pixel_multiplier : kDefaultPixelMultiplier;
+}
+
+// The length in inches when its unit is one of the physical or font units;
+// pixels are left to the caller.
+bool UnitInches(const html_import_context* import, const std::string& t, float* inches) {
+  if (Has(t, "in")) *inches = Number(t);
+  else if (Has(t, "cm")) *inches = Number(t) * import->cm_factor;
+  else if (Has(t, "mm")) *inches = Number(t) * import->mm_factor;
+  else if (Has(t, "pt")) *inches = Number(t) * import->point_factor;
+  else if (Has(t, "pc")) *inches = Number(t) * import->point_factor * 12;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+void SetImportUnitFactors(html_import_context* import, const char* pixel_options) {
+  if (!import) return;
+  const float pixels = OptionNumber(pixel_options, "PixelMultiplier=");
+  import->pixel_multiplier = pixels >= 1 && pixels <= 99 ? pixels : kDefaultPixelMultiplier;
+  const float em = OptionNumber(import->options, "EMMultiplier=");
+  import->em_multiplier = em >= 0.05f && em <= 1 ? em : kDefaultEmMultiplier;
+  import->cm_factor = kInchesPerCm;
+  import->mm_factor = kInchesPerMm;
+  import->point_factor = kInchesPerPoint;
+}
+
+float CssLengthToInches(const html_import_context* import, const char* text, float fallback) {
+  if (!import || !text) return fallback;
+  const std::string token = FirstToken(text);
+  float inches = 0;
+  if (UnitInches(import, token, &inches)) return inches;
+  if (Has(token, "px")) return float(Integer(token)) * PixelMultiplier(import) / kTwipsPerInch;
+  if (Has(token, "em")) return Number(token) * import->em_multiplier;
+  if (Has(token, "ex")) return Number(token) * import->em_multiplier * 0.5f;
+  // A leading blank makes the whole text the number, which then fails.
+  const std::string whole(text);
+  if (!BarePixels(import, whole)) return fallback;
+  return float(Integer(whole)) * PixelMultiplier(import) / kTwipsPerInch;
+}
+
+// The unit is looked for in the first token as for inches: a later word
+// such as "inset" in "1px inset" is no unit.
+uint16_t CssLengthToPixels(const html_import_context* import, const char* text, uint16_t fallback) {
+  if (!import || !text) return fallback;
+  const std::string token = FirstToken(text);
+  const float per_inch = kTwipsPerInch / PixelMultiplier(import);
+  float inches = 0;
+  float pixels = 0;
+  if (UnitInches(import, token, &inches)) pixels = inches * per_inch;
+  else if (Has(token, "px")) pixels = float(Integer(token));
+  else if (Has(token, "em") || Has(token, "ex")) pixels = Number(token) * import->em_multiplier * per_inch;
+  else if (BarePixels(import, std::string(text))) pixels = float(Integer(text));
+  else return fallback;
+  if (pixels <= 0) return 0;
+  return pixels >= 65535.0f ? uint16_t(65535) : uint16_t(pixels);
+}

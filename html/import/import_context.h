@@ -1,0 +1,57 @@
+// The working context of one HTML import, zero-filled when the import
+// starts. The fields the CSS engine and the record sink use are here; the
+// tree walker and the element converters keep theirs beside them.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+class RAZAviZiredod;
+struct cdrecord_info;
+struct css_stylesheet;
+struct html_lexer;
+struct html_node;
+
+struct html_import_context {
+  // Parse.
+  RAZAviZiredod* session;
+  html_lexer* lexer;            // its text buffer holds the characters of text nodes
+  html_node* root;
+  uint16_t charset;             // 0 stands for 171 (UTF-8)
+  plat::STATUS status;
+  char* options;                // the import's option text
+
+  // The output record list: records go after the insertion point, else at
+  // the end, which is found by walking forward from the list tail.
+  cdrecord_info* insertion_point;
+  cdrecord_info* list_tail;
+  cdrecord_info* list_head;
+  cdrecord_info* last_record;
+  int32_t right_to_left;        // text records are written bidirectional
+  int32_t paragraph_text;       // text bytes counted in the current paragraph
+  uint8_t base_point_size;      // 8 to 16, default 10
+
+  // Styles.
+  css_stylesheet* style_sheet;  // the document's, made at its first rule
+  css_stylesheet* second_sheet; // passed to every look-up; never filled
+  float pixel_multiplier;       // twips per pixel
+  float em_multiplier;          // inches per em
+  float cm_factor;              // inches per centimetre
+  float mm_factor;              // inches per millimetre
+  float point_factor;           // inches per point
+  int32_t allow_zero;           // a bare 0 counts as a length
+  int32_t suppress_black_background;
+  int32_t table_level;          // 0 outside tables, at most 9
+};
+
+// Sets the unit factors for a conversion: the pixel multiplier from
+// "PixelMultiplier=" of `pixel_options` (1 to 99, else 15), the em
+// multiplier from "EMMultiplier=" of the import's option text (0.05 to 1,
+// else 0.15), and the centimetre, millimetre and point factors.
+void SetImportUnitFactors(html_import_context* import, const char* pixel_options);
+
+// A CSS length in inches (the unit decided within the first token), or
+// `fallback` when the text is no length.
+float CssLengthToInches(const html_import_context* import, const char* text, float fallback);
+// A CSS length in pixels, truncated toward zero, or `fallback`.
+uint16_t CssLengthToPixels(const html_import_context* import, const char* text, uint16_t fallback);

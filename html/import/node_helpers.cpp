@@ -1,0 +1,144 @@
+// Attribute, ancestor and table-cell helpers over the parsed tree.
+#include "html/import/node_helpers.h"
+
+#include <cstring>
+
+#include "html/parser/parser.h"
+#include "session/session.h"
+
+namespace {
+
+bool Named(const html_node* node, const char* name) {
+  return node && node->element && name && CompareAsciiNoCase(node->element, name) == 0;
+}
+
+bool NamedEither(const html_node* node, const char* name, const char* second) {
+  return Named(node, name) || (second && *second && Named(node, second));
+}
+
+bool IsCell(const html_node* node) { return Named(node, "td") || Named(node, "th"); }
+
+const html_node* EnclosingNamed(const html_node* node, const char* name) {
+  for (; node; node = node->parent) {
+    if (Named(node, name)) return node;
+  }
+  return nullptr;
+}
+
+// The enclosing td or th, looking no further up than a tr.
+const html_node* EnclosingCell(const html_node* node) {
+  for (; node && !Named(node, "tr"); node = node->parent) {
+    if (IsCell(node)) return node;
+  }
+  return nullptr;
+}
+
+html_node* CellInNeighbourRow(const html_node* node, bool above) {
+  const html_node* cell = EnclosingCell(node);
+  const html_node* row = EnclosingNamed(node, "tr");
+  if (!cell || !row) return nullptr;
+  const html_node* other = above ? row->previous : row->next;
+  if (!Named(other, "tr")) return nullptr;
+  int position = 0;
+  for (const html_node* c = row->first_child; c; c = c->next) {
+    if (IsCell(c)) ++position;
+    if (c == cell) break;
+  }
+  for (html_node* c = other->first_child; c; c = c->next) {
+    if (IsCell(c) && --position == 0) return c;
+  }
+  return nullptr;
+}
+
+html_node* NeighbourCell(const html_node* node, bool before) {
+  const html_node* cell = EnclosingCell(node);
+  if (!cell) return nullptr;
+  html_node* sibling = before ? cell->previous : cell->next;
+  if (Named(sibling, "td")) return sibling;
+  return cell == node ? nullptr : const_cast<html_node*>(cell);
+}
+
+}  // namespace
+
+html_attribute* FindAttributeRecord(const html_node* node, const char* name) {
+  if (!node || !name) return nullptr;
+  for (html_attribute* a = node->attributes; a; a = a->next) {
+    if (a->name && CompareAsciiNoCase(a->name, name) == 0) return a;
+  }
+  return nullptr;
+}
+
+const char* GetAttributeValue(const html_node* node, const char* name) {
+  const html_attribute* a = FindAttributeRecord(node, name);
+  if (!a) return nullptr;
+  return a->value ? a->value : "";
+}
+
+const char* GetInheritedAttribute(const html_node* node, const char* name, const char* first,
+                                  const char* second) {
+  if (const char* own = GetAttributeValue(node, name)) return own;
+  if (!first || !*first) return nullptr;
+  const html_node* ancestor = FindAncestorNamed(node, first);
+  if (const char* value = GetAttributeValue(ancestor, name)) return value;
+  if (!ancestor || !second || !*second) return nullptr;
+  return GetAttributeValue(FindAncestorNamed(ancestor, second), name);
+}
+
+html_node* FindAncestorNamed(const html_node* node, const char* name) {
+  if (!node || !name) return nullptr;
+  for (html_node* up = node->parent; up; up = up->parent) {
+    if (Named(up, name)) return up;
+  }
+  return nullptr;
+}
+
+html_node* FindAncestorElement(const html_node* node, const char* name, const char* second) {
+  if (!node || !name || !*name) return nullptr;
+  for (html_node* up = node->parent; up; up = up->parent) {
+    if (up->type == StartTag && NamedEither(up, name, second)) return up;
+  }
+  return nullptr;
+}
+
+uint16_t CountAncestorElements(const html_node* node, const char* name, const char* second) {
+  if (!node || !name || !*name) return 0;
+  uint16_t count = 0;
+  for (const html_node* up = node->parent; up; up = up->parent) {
+    if (up->type == StartTag && NamedEither(up, name, second) && count < UINT16_MAX) ++count;
+  }
+  return count;
+}
+
+html_node* FindCellAbove(const html_node* node) { return CellInNeighbourRow(node, true); }
+html_node* FindCellBelow(const html_node* node) { return CellInNeighbourRow(node, false); }
+html_node* FindPreviousCell(const html_node* node) { return NeighbourCell(node, true); }
+html_node* FindNextCell(const html_node* node) { return NeighbourCell(node, false); }
+
+int GetMetaCharset(const html_node* root, char* buffer) {
+  if (!buffer) return 0;
+  buffer[0] = '\0';
+  const html_node* head = root ? GetHeadElement(root) : nullptr;
+  if (!head) return 0;
+  for (const html_node* child = head->first_child; child; child = child->next) {
+    if (!Named(child, "meta")) continue;
+    const html_attribute* equiv = GetNodeAttribute(child, "http-equiv");
+    if (!equiv || !equiv->value || CompareAsciiNoCase(equiv->value, "content-type") != 0) continue;
+    const html_attribute* content = GetNodeAttribute(child, "content");
+    if (!content || !content->value) continue;
+    if (GetOptionValueN(content->value, "charset=", buffer, uint16_t(kMetaCharsetMax)) && *buffer) return 1;
+    buffer[0] = '\0';
+  }
+  return 0;
+}
+
+const char* ScanCssIdentifier(const char* position, const char* text, uint16_t length, char* buffer,
+                              uint16_t size) {
+  if (buffer && size) buffer[0] = '\0';
+  if (!position || !text || !buffer || size < 2) return position;
+  const char* end = text + length;
+  if (position >= end || !IsAsciiLetter(*position)) return position;
+  uint16_t n = 0;
+  while (position < end && IsAsciiAlnum(*position) && n + 1 < size) buffer[n++] = *position++;
+  buffer[n] = '\0';
+  return position;
+}
