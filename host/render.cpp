@@ -1,5 +1,7 @@
 // The `render` verb: a note's rich text item rendered to a file through the
 // library: connect, define "Everything", generate into the open file.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,6 +31,13 @@ void CheckRichTextItem(KavelRTItem& item, const char* name) {
 }
 
 plat::STATUS KeepQuiet(const char*, uint16_t) { return 0; }
+
+// Takes away a file the verb could not write whole; a device or other
+// special file named as the output stays.
+void RemoveIfRegularFile(const char* path) {
+  struct stat status {};
+  if (lstat(path, &status) == 0 && S_ISREG(status.st_mode)) std::remove(path);
+}
 
 }  // namespace
 
@@ -64,9 +73,13 @@ int RunRender(int argc, char** argv) {
     std::fputs(text, file);
     session.KavelDeallocPtr(text);
   }
-  const bool written = std::fclose(file) == 0;
-  if (!written) {
-    std::remove(output);
+  // A run that could not write its blocks, or a file that kept a write
+  // error, is a failed render even when the close goes through.
+  const bool run_written = chunk->Error == 0 && chunk->Status == 0;
+  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+  const bool closed = std::fclose(file) == 0;
+  if (!run_written || !flushed || !closed) {
+    RemoveIfRegularFile(output);
     throw HostError{std::string("cannot write ") + output};
   }
   std::printf("%s\n", output);

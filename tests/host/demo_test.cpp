@@ -223,6 +223,7 @@ TEST_F(HostDemoTest, TheRenderVerbWritesAFileOrFailsWithOneLine) {
       {"not rich text", "render demo.nsf 4 Subject x.html"},
       {"bad kind", "render demo.nsf 4 Body x.html RTF"},
       {"too few arguments", "render demo.nsf 4"},
+      {"full disk", "render demo.nsf 4 Body /dev/full"},
   };
   for (const Case& c : cases) {
     HostRun bad = RunHost(data_dir(), c.args);
