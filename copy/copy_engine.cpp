@@ -85,6 +85,7 @@ plat::STATUS CloseInSection(rtaction_info* c) {
   if (c->chunk->LastLevelType != CHUNK_SECTION) return 0;
   const uint16_t length = ReadWord(c->found_pab + kRecordLengthField);
   const uint32_t pab_length = length >= kPabFixedLength && length <= kPabRecordSize ? length : kPabFixedLength;
+  WriteWord(c->found_pab + kRecordLengthField, uint16_t(pab_length));
   if (plat::STATUS status = AppendCDRecord(c->found_pab, kSigPabDefinition, pab_length, &c->writer))
     return status;
   return AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, kPabRefLength, &c->writer);

@@ -253,9 +253,11 @@ bool CellParagraphRule(CopiedRecord& r, rtaction_info* c, plat::STATUS* status) 
     const uint8_t* saved = SavedColumnPab(w, level);
     const uint16_t saved_id = saved && ReadWord(saved) == kSigPabDefinition ? ReadWord(saved + kPabId) : 0;
     if (saved_id) {
-      const uint16_t length = ReadWord(saved + kRecordLengthField);
+      uint8_t pab[kPabRecordSize];
+      std::memcpy(pab, saved, sizeof pab);
+      const uint16_t length = SettleParagraphDefinitionLength(pab);
       w.pending_pab_id = saved_id;
-      *status = AppendCDRecord(saved, kSigPabDefinition, length < kPabRecordSize ? length : kPabRecordSize, &w);
+      *status = AppendCDRecord(pab, kSigPabDefinition, length, &w);
       if (*status) return true;
       w.pending_pab_id = saved_id;
     }

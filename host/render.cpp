@@ -2,6 +2,8 @@
 // library: connect, define "Everything", generate into the open file. The
 // database, the note and the item are opened through the platform first, so
 // that a failure names which of them failed and why.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +111,13 @@ plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
 
 plat::STATUS KeepQuiet(const char*, uint16_t) { return 0; }
 
+// Takes away a file the verb could not write whole; a device or other
+// special file named as the output stays.
+void RemoveIfRegularFile(const char* path) {
+  struct stat status {};
+  if (lstat(path, &status) == 0 && S_ISREG(status.st_mode)) std::remove(path);
+}
+
 void RenderInto(RAZAviZiredod& session, KavelRTChunk* chunk, const RenderRequest& r) {
   std::FILE* file = std::fopen(r.output, "wb");
   if (!file) throw HostError{std::string("cannot create ") + r.output + ": " + std::strerror(errno)};
@@ -118,8 +127,13 @@ void RenderInto(RAZAviZiredod& session, KavelRTChunk* chunk, const RenderRequest
     std::fputs(text, file);
     session.KavelDeallocPtr(text);
   }
-  if (std::fclose(file) != 0) {
-    std::remove(r.output);
+  // A run that could not write its blocks, or a file that kept a write
+  // error, is a failed render even when the close goes through.
+  const bool run_written = chunk->Error == 0 && chunk->Status == 0;
+  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+  const bool closed = std::fclose(file) == 0;
+  if (!run_written || !flushed || !closed) {
+    RemoveIfRegularFile(r.output);
     throw HostError{std::string("cannot write ") + r.output};
   }
 }

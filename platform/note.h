@@ -55,7 +55,11 @@ STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy);
 // Writes the note to its database in one transaction: a failure leaves the
 // stored note as it was, and the note in memory too. A note whose ID is 0 is
 // stored as a new note and receives its ID; a UNID another note has gives
-// ERR_EXISTS. Advances the OID's sequence and sets the modified time.
+// ERR_EXISTS. Advances the OID's sequence and sets the modified time. A
+// note read from the database (or stored by this handle) whose stored copy
+// was updated meanwhile through another handle or process gives
+// ERR_NOTE_CHANGED and stores nothing: the caller opens it again and
+// repeats its change.
 STATUS NoteUpdate(NOTEHANDLE note, uint32_t flags);
 STATUS NoteClose(NOTEHANDLE note);  // unsaved changes are discarded
 STATUS NoteDelete(DBHANDLE db, NOTEID id);

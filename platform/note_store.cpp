@@ -115,11 +115,26 @@ STATUS NoteExists(Database& db, NOTEID id) {
   return RowStatus(rc, NOERROR);
 }
 
+// Inside the update's transaction: ERR_NOTE_CHANGED when the stored note
+// was written by someone else since this copy was read (its OID moved on).
+// A copy that was not read from that note (a new ID set on it) overwrites.
+STATUS CheckNotOvertaken(Database& db, const Note& note) {
+  if (note.read_id == 0 || note.read_id != note.id) return NOERROR;
+  Sql query(db, "SELECT oid FROM notes WHERE note_id = ?1");
+  int rc = query.Int(1, note.id).Step();
+  if (rc == SQLITE_DONE) return MissingNoteStatus(db, note.id);
+  if (rc != SQLITE_ROW) return SqlStatus(rc);
+  ORIGINATORID stored{};
+  if (!ColumnStruct(query, 0, &stored, sizeof stored)) return ERR_CORRUPT_DATABASE;
+  return std::memcmp(&stored, &note.read_oid, sizeof stored) == 0 ? NOERROR : ERR_NOTE_CHANGED;
+}
+
 // Everything of one update inside the transaction; *id receives the note ID.
 STATUS WriteNote(Database& db, const Note& note, const ORIGINATORID& oid, const TIMEDATE& modified,
                  NOTEID* id) {
   bool is_new = note.id == 0;
   STATUS status = is_new ? AllocateNoteId(db, id) : NoteExists(db, note.id);
+  if (status == NOERROR && !is_new) status = CheckNotOvertaken(db, note);
   if (!is_new) *id = note.id;
   if (status == NOERROR) status = WriteNoteRow(db, note, *id, is_new, oid, modified);
   if (status == NOERROR) status = ReachedStep(0);
@@ -171,6 +186,8 @@ STATUS LoadNote(Database& db, NOTEID id, Note* note) {
   }
   note->id = id;
   note->stored_id = id;
+  note->read_id = id;
+  note->read_oid = note->oid;
   Sql items(db, "SELECT name, type, flags, value FROM items WHERE note_id = ?1 ORDER BY seq");
   items.Int(1, id);
   int rc;
@@ -215,6 +232,8 @@ STATUS NoteUpdate(NOTEHANDLE note, uint32_t /*flags*/) {
   n->oid = oid;
   n->modified = modified;
   n->stored_id = id;
+  n->read_id = id;
+  n->read_oid = oid;
   n->pending_objects.clear();
   return NOERROR;
 }

@@ -37,6 +37,7 @@ constexpr StatusTextRow kStatusTexts[] = {
     {ERR_TRUNCATED, "Output truncated"},
     {ERR_QUERY_SYNTAX, "Query is not understandable"},
     {ERR_NOT_RENDERABLE, "The form cannot be rendered"},
+    {ERR_NOTE_CHANGED, "The note was changed by someone else since it was opened"},
     {ERR_NO_MATCH, "No entry matches the key"},
     {ERR_IMAGE_FORMAT, "Picture is damaged or of a kind that cannot be read"},
     {ERR_IMAGE_TOO_LARGE, "Picture is too large"},

@@ -28,6 +28,7 @@ enum : STATUS {
   ERR_TRUNCATED = 619,           // output buffer too small; the result was cut
   ERR_QUERY_SYNTAX = 620,        // a full-text query does not parse
   ERR_NOT_RENDERABLE = 621,      // a form whose body cannot be rendered or computed
+  ERR_NOTE_CHANGED = 622,        // the stored note changed since this copy was read
   ERR_NO_MATCH = 1028,           // a key search found no entry
   // Pictures, remote files and filters.
   ERR_IMAGE_FORMAT = 640,        // a bitmap or picture is malformed or of a kind not read

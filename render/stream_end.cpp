@@ -61,6 +61,7 @@ bool WritesDocumentEnd(const render_info* c) {
          (!(c->OptionFlagsA & genopt::Fragment) || (c->OptionFlagsE & genopt::BrixLinksMode));
 }
 
+// The last block goes out; a failure to write it is the run's status.
 void FinalFlush(render_info* c) {
   const bool all_to_event = c->OptionFlagsC & genopt::OutputAllToEvent;
   const bool file_data = (c->OutputFormat & (genopt::CSVOutput | genopt::JSONOutput)) &&
@@ -69,7 +70,8 @@ void FinalFlush(render_info* c) {
       file_data || (c->OutputFormat & genopt::FormulaLanguageOutput) || !all_to_event;
   // The encoder always learns that this is the run's last block (base64
   // pads only there); the flush may still treat it as one more block.
-  RunFlushSteps(c, 1, flush_last ? 1 : 0);
+  const uint16_t status = RunFlushSteps(c, 1, flush_last ? 1 : 0);
+  if (status && !c->WriteStatus) c->WriteStatus = status;
 }
 
 void CloseDocumentEnd(render_info* c) {

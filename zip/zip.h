@@ -99,7 +99,9 @@ class zipstorage {
   // path writes straight to that file, none into memory. 0, or -1.
   int OpenZipForWriting(int mode, const char* path);
   // One chunk of one entry: first opens the entry (stored or deflated), last
-  // closes it. 0 or minizip's status; -104 for a null name or bytes.
+  // closes it. 0 or minizip's status; -104 for a null name or bytes, -102
+  // for a name that would leave the package's folder (absolute, a drive or
+  // a ".." part).
   int AddDataToZip(const char* name, const void* bytes, uint32_t count, int first, int last,
                    int stored);
   // The base64 text decoded into the session's return area, as one chunk.

@@ -1,30 +1,17 @@
 // Writing every entry of a package under a folder on disk.
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zip/zip.h"
 #include "zip/zip_files.h"
 
 namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// Whether an entry name stays inside the folder it is extracted to: not
-// absolute, no drive, no ".." part. Names come from the package, so they
-// must not steer the path anywhere else.
-bool StaysInside(const char* name) {
-  if (IsSeparator(name[0])) return false;
-  if (((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
-    return false;
-  for (const char* part = name; *part;) {
-    const size_t length = std::strcspn(part, "/\\");
-    if (length == 2 && part[0] == '.' && part[1] == '.') return false;
-    part += length;
-    if (*part) ++part;
-  }
-  return true;
-}
 
 // The entry name with every separator made "/".
 std::string PosixName(const char* name) {
@@ -34,18 +21,78 @@ std::string PosixName(const char* name) {
   return result;
 }
 
-bool WriteFile(const std::string& path, const zipentry* entry) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const size_t written = entry->length ? std::fwrite(entry->data, 1, entry->length, out) : 0;
-  const int closed = std::fclose(out);
-  return written == entry->length && closed == 0;
+// The parts of a "/" name, without empty and "." parts.
+std::vector<std::string> PartsOf(const std::string& name) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at <= name.size();) {
+    size_t slash = name.find('/', at);
+    if (slash == std::string::npos) slash = name.size();
+    std::string part = name.substr(at, slash - at);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    at = slash + 1;
+  }
+  return parts;
 }
 
-// Creates each folder of the name after the base folder in turn.
-void MakeFolders(const std::string& folder, const std::string& name) {
-  for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
-    MakeFolder((folder + name.substr(0, slash)).c_str());
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int value) : fd(value) {}
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// Opens the folder `part` inside the folder `parent`, making it first when
+// asked. A link already standing there is not followed: the package's
+// names must not lead out of the folder through it. -1 when it fails.
+int OpenSubfolder(int parent, const std::string& part, bool make) {
+  if (make && mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+  return openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Walks the folders of the parts but the last `keep` ones below the base
+// folder: a descriptor of the innermost, or -1.
+int OpenFolders(const char* base, const std::vector<std::string>& parts, size_t keep, bool make) {
+  int folder = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; folder >= 0 && i + keep < parts.size(); ++i) {
+    Descriptor parent(folder);
+    folder = OpenSubfolder(parent.fd, parts[i], make);
+  }
+  return folder;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, uint32_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    length -= uint32_t(n);
+  }
+  return true;
+}
+
+// Writes the entry's data under its name; its folders must be there. A
+// link standing at the name or on the way is not followed.
+bool WriteFile(const char* base, const std::vector<std::string>& parts, const zipentry* entry) {
+  if (parts.empty()) return false;
+  Descriptor folder(OpenFolders(base, parts, 1, false));
+  if (folder.fd < 0) return false;
+  Descriptor out(openat(folder.fd, parts.back().c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (out.fd < 0) return false;
+  const bool written = WriteAll(out.fd, entry->data, entry->length);
+  const int closed = close(out.fd);
+  out.fd = -1;
+  return written && closed == 0;
+}
+
+// Creates each folder of the name below the base folder in turn.
+void MakeFolders(const char* base, const std::vector<std::string>& parts) {
+  Descriptor folder(OpenFolders(base, parts, 0, true));
 }
 
 }  // namespace
@@ -54,12 +101,13 @@ int zipstorage::ExtractZipToFolder(int reload, const char* folder) {
   if (!folder) return 1;
   for (zipentry* entry = entries; entry; entry = entry->next) {
     if (LoadZipEntry(entry, reload) == 2) return 2;
-    if (!StaysInside(entry->name)) return 1;
+    if (!EntryNameStaysInside(entry->name)) return 1;
     const std::string name = PosixName(entry->name);
+    const std::vector<std::string> parts = PartsOf(name);
     if (entry->data || name.empty() || name.back() != '/') {
-      if (!WriteFile(folder + name, entry)) return 1;
+      if (!WriteFile(folder, parts, entry)) return 1;
     } else {
-      MakeFolders(folder, name);
+      MakeFolders(folder, parts);
     }
   }
   return 0;

@@ -1,5 +1,7 @@
-// Time stamps and folders for the files of ZIP packages.
+// Time stamps, folders and entry names for the files of ZIP packages.
 #include "zip/zip_files.h"
+
+#include <cstring>
 
 #include "platform/disk_files.h"
 #include "platform/timedate.h"
@@ -36,3 +38,17 @@ int SetFileTimeFromDos(const char* path, uint32_t dos_date_time) {
 }
 
 int MakeFolder(const char* path) { return plat::MakeFolder(path); }
+
+bool EntryNameStaysInside(const char* name) {
+  if (!name) return false;
+  if (name[0] == '/' || name[0] == '\\') return false;
+  if (((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
+    return false;
+  for (const char* part = name; *part;) {
+    const size_t length = std::strcspn(part, "/\\");
+    if (length == 2 && part[0] == '.' && part[1] == '.') return false;
+    part += length;
+    if (*part) ++part;
+  }
+  return true;
+}

@@ -1,4 +1,5 @@
-// File helpers of the ZIP package storage: time stamps and folders.
+// File helpers of the ZIP package storage: time stamps, folders and the
+// check that keeps entry names inside their folder.
 #pragma once
 #include <cstdint>
 #include <ctime>
@@ -18,3 +19,9 @@ int SetFileTimeFromDos(const char* path, uint32_t dos_date_time);
 
 // Creates one folder: 0, or nonzero when it cannot be made.
 int MakeFolder(const char* path);
+
+// Whether an entry name stays inside the folder it stands for: not
+// absolute, no drive, no ".." part ("/" and "\\" both separate). Names
+// may come from documents and packages: they must not steer a path
+// anywhere else.
+bool EntryNameStaysInside(const char* name);

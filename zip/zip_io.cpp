@@ -136,9 +136,10 @@ int ZCALLBACK ZipIOClose(voidpf opaque, voidpf /*stream*/) {
   zipstorage* storage = StorageOf(opaque);
   if (!storage) return 0;
   if (storage->file) {
-    std::fclose(storage->file);
+    // Buffered bytes reach the disk here: a failure is the package's.
+    const int closed = std::fclose(storage->file);
     storage->file = nullptr;
-    return 0;
+    return closed == 0 ? 0 : -1;
   }
   storage->cursor = storage->buffer;
   storage->error = 0;

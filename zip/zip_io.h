@@ -38,8 +38,9 @@ long ZCALLBACK ZipIOTell(voidpf storage, voidpf stream);
 // memory seek that would pass the capacity when the buffer cannot grow or
 // the package is not being written.
 long ZCALLBACK ZipIOSeek(voidpf storage, voidpf stream, uLong offset, int origin);
-// A file stream closes its file; a memory stream goes back to its start and
-// keeps its data. 0.
+// A file stream closes its file: 0, or -1 when the close fails (bytes it
+// held could not be written). A memory stream goes back to its start and
+// keeps its data: 0.
 int ZCALLBACK ZipIOClose(voidpf storage, voidpf stream);
 int ZCALLBACK ZipIOError(voidpf storage, voidpf stream);
 // A buffer of capacity + increase bytes from the owner's pool, the first

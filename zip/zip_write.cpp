@@ -9,6 +9,7 @@
 #include "copy/copy.h"
 #include "session/session.h"
 #include "zip/zip.h"
+#include "zip/zip_files.h"
 #include "zip/zip_index.h"
 #include "zip/zip_io.h"
 
@@ -73,6 +74,9 @@ int zipstorage::AddDataToZip(const char* name, const void* bytes, uint32_t count
                              int last, int stored) {
   if (!name || !bytes) return ZIP_INTERNALERROR;
   if (first) {
+    // A name that would leave the package's folder when extracted is not
+    // written.
+    if (!EntryNameStaysInside(name)) return ZIP_PARAMERROR;
     const zip_fileinfo info = EntryInfo(name);
     int status = zipOpenNewFileInZip(writer, name, &info, nullptr, 0, nullptr, 0, nullptr,
                                      stored ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION);

@@ -147,7 +147,11 @@ plat::STATUS WriteCellParagraph(TableBuild& t, const Cell& cell) {
   pab.Flags2 = kCellPabFlags2;
   pab.RightMarginPercent = 100;
   pab.PABID = cell.pab_id;
-  plat::STATUS status = AppendCDRecord(&pab, kSigPabDefinition, length + (length & 1u), &t.context->writer);
+  // The header says the length written, whatever the copied one said.
+  length = uint16_t(length + (length & 1u));
+  pab.Signature = kSigPabDefinition;
+  pab.Length = length;
+  plat::STATUS status = AppendCDRecord(&pab, kSigPabDefinition, length, &t.context->writer);
   if (status) return status;
   WriteHideRecord(t, cell.pab_id);
   return 0;

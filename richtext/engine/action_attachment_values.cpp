@@ -88,13 +88,24 @@ const char* ExtensionOf(const char* text) {
   return dot;
 }
 
+// The file name a hotspot's stored name gives inside a folder: its last
+// part, so that a name from the document cannot lead out of the folder or
+// name another one; "_" for a name that would be none ("", ".", "..").
+std::string FileNameWithin(const vr::Bytes& name) {
+  std::string text(reinterpret_cast<const char*>(name.data), name.length);
+  const size_t separator = text.find_last_of("/\\");
+  if (separator != std::string::npos) text.erase(0, separator + 1);
+  if (text.empty() || text == "." || text == "..") text = "_";
+  return text;
+}
+
 // The entry path of a file hotspot: the folder, a backslash and the name,
 // with the original file's extension when the name lacks it; backslashes
 // then become slashes. False when it does not fit.
 bool EntryPath(const char* folder, const FileHotspot& h, char* path) {
   std::string out(folder ? folder : "");
   if (!out.empty() && out.back() != '\\') out += '\\';
-  out.append(reinterpret_cast<const char*>(h.name.data), h.name.length);
+  out += FileNameWithin(h.name);
   const std::string original(reinterpret_cast<const char*>(h.original.data), h.original.length);
   if (const char* wanted = ExtensionOf(original.c_str())) {
     const char* has = ExtensionOf(out.c_str());

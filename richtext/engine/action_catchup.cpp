@@ -2,6 +2,8 @@
 // target are not re-emitted one by one; the first of them is remembered and
 // the run is copied in one piece before anything of a target is written, and
 // once more after the walk.
+#include <cstring>
+
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_records.h"
@@ -36,8 +38,12 @@ plat::STATUS CopyUntouchedRecords(rtaction_info* c, uint32_t before, int with_sa
   for (cdrecord_info* node = c->copy_from_node; node && node->record_length; node = node->next, ++number) {
     if (before && number >= before) break;
     if (with_saved_pabs && node->record_type == kSigPabReference) {
-      if (const char* pab = SavedDefinitionFor(c, node)) {
-        if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, ReadWord(pab + kRecordLengthField), &c->writer))
+      if (const char* saved = SavedDefinitionFor(c, node)) {
+        // The saved copy holds the block only; its header may say more.
+        uint8_t pab[kPabRecordSize];
+        std::memcpy(pab, saved, sizeof pab);
+        const uint16_t length = SettleParagraphDefinitionLength(pab);
+        if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, length, &c->writer))
           return status;
       }
     }

@@ -38,11 +38,6 @@ void SetHidden(uint8_t* pab, uint32_t length, bool hidden) {
                                         : uint16_t(flags & ~vr::kPabHiddenByFormula));
 }
 
-uint16_t OwnLength(const uint8_t* pab) {
-  const uint16_t length = ReadWord(pab + 2);
-  return length < 70 || length > kPabRecordSize ? uint16_t(kPabRecordSize) : length;
-}
-
 plat::STATUS WriteFormulaFor(rtaction_info* c, uint16_t pab_id) {
   const plat::STATUS status =
       WriteHideFormulaRecord(pab_id, c->session->ReturnArea, FormulaLength(c), &c->writer);
@@ -116,7 +111,8 @@ plat::STATUS WriteHiddenCopy(uint16_t id, rtaction_info* c, uint16_t* new_id) {
   WriteWord(pab + vr::kPabId, *new_id);
   SetHidden(pab, kPabRecordSize, FormulaLength(c) > 0);
   MarkValueModified(c);
-  return AppendCDRecord(pab, kSigPabDefinition, OwnLength(pab), &c->writer);
+  const uint16_t length = SettleParagraphDefinitionLength(pab);
+  return AppendCDRecord(pab, kSigPabDefinition, length, &c->writer);
 }
 
 plat::STATUS WriteReference(rtaction_info* c, const uint8_t* record, uint32_t length, uint16_t id) {

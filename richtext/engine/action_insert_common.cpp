@@ -47,17 +47,9 @@ plat::STATUS WriteParagraphStart(rtaction_info* c) {
   return AppendCDRecord(c->paragraph_record, kSigParagraph, sizeof c->paragraph_record, &c->writer);
 }
 
-// The length a paragraph definition held in a working block is written
-// with: its own, unless that is shorter than the fixed part or longer than
-// the whole structure.
-uint16_t WrittenPabLength(const uint8_t* pab) {
-  const uint16_t length = ReadWord(pab + kRecordLengthField);
-  return length < kPabFixedLength || length > kPabRecordSize ? uint16_t(kPabRecordSize) : length;
-}
-
 plat::STATUS WriteCurrentPab(rtaction_info* c) {
-  return AppendCDRecord(c->writer.current_pab, kSigPabDefinition, WrittenPabLength(c->writer.current_pab),
-                        &c->writer);
+  const uint16_t length = SettleParagraphDefinitionLength(c->writer.current_pab);
+  return AppendCDRecord(c->writer.current_pab, kSigPabDefinition, length, &c->writer);
 }
 
 plat::STATUS WriteCurrentPabRef(rtaction_info* c) {
@@ -68,7 +60,8 @@ plat::STATUS WriteCurrentPabRef(rtaction_info* c) {
 plat::STATUS WriteNewParagraphDefinition(rtaction_info* c, uint8_t* pab) {
   const uint16_t id = ++c->max_pab_id;
   WriteWord(pab + kPabId, id);
-  if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, WrittenPabLength(pab), &c->writer)) return status;
+  const uint16_t length = SettleParagraphDefinitionLength(pab);
+  if (plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, length, &c->writer)) return status;
   WriteWord(c->writer.current_pab_ref + kPabRefId, id);
   return 0;
 }

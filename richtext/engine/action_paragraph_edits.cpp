@@ -98,10 +98,9 @@ plat::STATUS ChangeReference(const uint8_t* record, uint32_t length, rtaction_in
     }
     if (ParagraphChangeMatches(c, pab)) ChangeCurrent(c);
     new_id = ReadWord(pab + kPabId);
-    uint16_t own = ReadWord(pab + kRecordLengthField);
-    if (own < kPabFixedLength || own > kPabRecordSize) own = uint16_t(kPabRecordSize);
     uint8_t written[kPabRecordSize];
     std::memcpy(written, pab, kPabRecordSize);
+    const uint16_t own = SettleParagraphDefinitionLength(written);
     status = AppendCDRecord(written, kSigPabDefinition, own, &c->writer);
     if (status) return status;
   }

@@ -67,6 +67,13 @@ void UpdateTextState(cdwriter_info* w, const PendingRecord& r) {
   }
 }
 
+// Whether the record's header says the length it is given with: the same,
+// or one less when the header's is odd (the pad byte follows).
+bool HeaderSaysLength(const void* record, uint32_t length) {
+  const uint32_t said = RecordHeaderLength(record, length);
+  return said != 0 && said + (said & 1) == length + (length & 1) && said <= length;
+}
+
 rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->OutputRecords; }
 
 plat::STATUS RotateSegmentIfFull(cdwriter_info* w, uint32_t length) {
@@ -163,6 +170,11 @@ plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, Kav
 plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
                             cdwriter_info* w) {
   if (!w) return kStatusBadInput;
+  // The length given is what is stored; a header saying another length
+  // (or a record shorter than its header) would leave the stored stream
+  // unreadable from this record on. A record of odd length may be given
+  // with its pad byte.
+  if (record && !HeaderSaysLength(record, length)) return kStatusBadInput;
   if (w->alternate_sink) return AppendImportedRecord(record, signature, length, w->alternate_sink);
   if (!w->item || !w->item->Backend) return kStatusBadInput;
   if (!record || !w->session || !w->session->Globals) return kStatusBadInput;

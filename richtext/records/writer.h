@@ -90,7 +90,9 @@ enum : uint8_t {
 plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, KavelRTItem* item);
 
 // Appends a record in host layout: 0 (also for a record a rule drops), 257
-// without an item or its per-item state, 263, 1027 for a refused structure
+// without an item or its per-item state or for a record whose header's
+// length field is not `length` (or, odd, `length` less its pad byte;
+// nothing is written then), 263, 1027 for a refused structure
 // (error_detail 20022), or the alternate sink's status. The caller's record
 // is not changed.
 plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
@@ -108,6 +110,13 @@ plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_he
 // `length`, `id`, left and first-line margins of one inch and the first tab
 // at half an inch.
 void LayOutParagraphDefinition(uint8_t* pab, uint16_t length, uint16_t id);
+
+// Readies a paragraph definition held in a working block of kPabRecordSize
+// bytes to be written: its length is its own, unless that is shorter than
+// the fixed part or longer than the block, when it is the whole block. The
+// header gets that length (and the signature), so the record written says
+// the length it has; returns the length.
+uint16_t SettleParagraphDefinitionLength(uint8_t* pab);
 
 // Takes back the record appended last when it has this signature and
 // length and its bytes stand last in the open segment: 1, else 0.

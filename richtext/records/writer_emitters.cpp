@@ -49,6 +49,14 @@ void LayOutParagraphDefinition(uint8_t* pab, uint16_t length, uint16_t id) {
   WriteWord(pab + kPabFirstTab, kInch / 2);
 }
 
+uint16_t SettleParagraphDefinitionLength(uint8_t* pab) {
+  uint16_t length = ReadWord(pab + kRecordLengthField);
+  if (length < kPabFixedLength || length > kPabRecordSize) length = uint16_t(kPabRecordSize);
+  WriteWord(pab, kSigPabDefinition);
+  WriteWord(pab + kRecordLengthField, length);
+  return length;
+}
+
 plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
                           cdwriter_info* writer) {
   if (!writer) return kStatusBadInput;

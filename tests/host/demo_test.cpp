@@ -192,6 +192,7 @@ TEST_F(HostDemoTest, TheRenderVerbWritesAFileOrFailsWithOneLine) {
       {"missing note", "render demo.nsf 7777 Body x.html"},
       {"missing item", "render demo.nsf 4 Nothing x.html"},
       {"not rich text", "render demo.nsf 4 Subject x.html"},
+      {"full disk", "render demo.nsf 4 Body /dev/full"},
   };
   for (const Case& c : cases) {
     HostRun bad = RunHost(data_dir(), c.args);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "KavelRTChunk.h"
@@ -17,6 +19,7 @@
 #include "render/render.h"
 #include "richtext/records/records.h"
 #include "rtchunk/chunk_context.h"
+#include "platform/status.h"
 #include "rtchunk/chunk_generation.h"
 #include "rtitem/rtbackend.h"
 #include "session/session.h"
@@ -135,6 +138,25 @@ TEST_F(GenerateHtml, AFragmentWithAnAjaxIdIsClosed) {
   EXPECT_EQ(out.find("<html"), std::string::npos) << out;
   EXPECT_EQ(out.find("<head>"), std::string::npos) << out;
   EXPECT_TRUE(EndsWith(out, "</div>")) << out;
+}
+
+// A run that writes into a file answers the file's failure: a full disk is
+// not a rendered document.
+TEST_F(GenerateHtml, WritingIntoAFileThatFailsGivesTheStatus) {
+  struct Case {
+    std::string path;
+    uint16_t status;
+  } cases[] = {{data_dir().File("out.html"), 0}, {"/dev/full", plat::ERR_IO}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Connect(Paragraphs());
+    KavelRTChunk* chunk = Define("Everything");
+    std::FILE* file = std::fopen(c.path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    Take(chunk->GenerateHTML(nullptr, "HTML", "", 0, nullptr, file, nullptr, nullptr, nullptr));
+    std::fclose(file);
+    EXPECT_EQ(chunk->Status, c.status);
+  }
 }
 
 TEST_F(GenerateHtml, NothingRenderedGivesNull) {

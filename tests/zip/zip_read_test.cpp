@@ -3,6 +3,7 @@
 // the file's times, extraction to a folder and copies around "content.xml".
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -243,12 +244,24 @@ TEST_F(ZipRead, ExtractToFolder) {
   storage.CloseZipReader();
 }
 
+// A package of one stored entry under a name the writer would refuse: the
+// entry is written under a stand-in of the same length, whose bytes are
+// then put back (the name is outside the checksum).
+Bytes ZipWithForeignName(RAZAviZiredod* session, const std::string& name) {
+  const std::string stand_in(name.size(), 'q');
+  Bytes zip = OwnZip(session, {{stand_in, true, BytesOf("x")}});
+  for (size_t at = 0; at + stand_in.size() <= zip.size(); ++at)
+    if (std::memcmp(zip.data() + at, stand_in.data(), stand_in.size()) == 0)
+      std::memcpy(zip.data() + at, name.data(), name.size());
+  return zip;
+}
+
 // Entry names come from the package: none may lead out of the folder.
 TEST_F(ZipRead, ExtractRefusesNamesThatLeaveTheFolder) {
   for (const char* name : {"../escape.txt", "a/../../escape.txt", "/tmp/escape.txt", "c:\\escape.txt",
                            "a\\..\\..\\escape.txt", ".."}) {
     SCOPED_TRACE(name);
-    const Bytes zip = OwnZip(&session_, {{name, false, BytesOf("x")}});
+    const Bytes zip = ZipWithForeignName(&session_, name);
     zipstorage storage(&session_);
     ASSERT_EQ(storage.SetZipBuffer(zip.data(), uint32_t(zip.size())), 0);
     ASSERT_EQ(storage.OpenZipForReading(), 0);
@@ -258,6 +271,41 @@ TEST_F(ZipRead, ExtractRefusesNamesThatLeaveTheFolder) {
     EXPECT_EQ(storage.ExtractZipToFolder(1, folder.c_str()), 1);
     EXPECT_FALSE(FileExists(Path("escape.txt")));
     EXPECT_FALSE(FileExists(data_dir().path() + "/../escape.txt"));
+    storage.CloseZipReader();
+  }
+}
+
+// A link already standing in the destination, as a folder on the way or as
+// the file itself, is not followed out of the folder.
+TEST_F(ZipRead, ExtractDoesNotFollowLinksInTheFolder) {
+  const std::string outside = Path("outside") + "/";
+  ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+  WriteFile(outside + "target.txt", BytesOf("kept"));
+  struct Case {
+    const char* link;    // made in the destination, pointing outside
+    const char* target;
+    const char* entry;   // the package's entry
+    const char* escaped; // what must not appear (or change) outside
+  } cases[] = {
+      {"docs", "outside", "docs/readme.txt", "readme.txt"},
+      {"top.txt", "outside/target.txt", "top.txt", "target.txt"},
+      {"deep", "outside", "deep/sub/", "sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const Bytes zip = OwnZip(&session_, {{c.entry, false, BytesOf("from the package")}});
+    zipstorage storage(&session_);
+    ASSERT_EQ(storage.SetZipBuffer(zip.data(), uint32_t(zip.size())), 0);
+    ASSERT_EQ(storage.OpenZipForReading(), 0);
+    storage.entries = storage.ReadZipDirectory();
+    const std::string folder = Path(std::string("dest-") + c.link) + "/";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(symlink(Path(c.target).c_str(), (folder + c.link).c_str()), 0);
+    const int status = storage.ExtractZipToFolder(1, folder.c_str());
+    if (std::string(c.entry).back() != '/') EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadFile(outside + "target.txt"), BytesOf("kept"));
+    struct stat seen {};
+    if (std::string(c.escaped) != "target.txt") EXPECT_NE(lstat((outside + c.escaped).c_str(), &seen), 0);
     storage.CloseZipReader();
   }
 }

@@ -125,6 +125,32 @@ TEST_F(ZipWrite, NullNameOrBytesWriteNothing) {
   ASSERT_EQ(storage.CloseZipWriter(), 0);
 }
 
+// Names may come from documents: one that would leave the package's folder
+// when extracted is not written, and the package stays whole.
+TEST_F(ZipWrite, NamesThatLeaveTheFolderAreRefused) {
+  zipstorage storage(&session_);
+  ASSERT_EQ(storage.OpenZipForWriting(0, nullptr), 0);
+  for (const char* name : {"../x.gif", "OEBPS/../../../x.gif", "/etc/x", "\\x", "c:\\x", "a\\..\\..\\x", ".."}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(storage.AddDataToZip(name, "x", 1, 1, 1, 0), -102);
+  }
+  EXPECT_EQ(storage.entries, nullptr);
+  for (const char* name : {"OEBPS/x..gif", "..x", "a/.../b"}) EXPECT_EQ(storage.AddDataToZip(name, "x", 1, 1, 1, 0), 0) << name;
+  ASSERT_EQ(storage.CloseZipWriter(), 0);
+}
+
+// A package written straight into a file whose bytes cannot reach the disk
+// is not reported as written.
+TEST_F(ZipWrite, FilePackageOnAFullDiskFails) {
+  zipstorage storage(&session_);
+  ASSERT_EQ(storage.OpenZipForWriting(0, "/dev/full"), 0);
+  const Bytes page = SampleBytes(2000);
+  const int added = storage.AddDataToZip("page.xhtml", page.data(), uint32_t(page.size()), 1, 1, 1);
+  const int closed = storage.CloseZipWriter();
+  EXPECT_TRUE(added != 0 || closed != 0) << added << " " << closed;
+  EXPECT_NE(closed, 0);
+}
+
 // Names are unique in the list without regard to case; the ZIP keeps both.
 TEST_F(ZipWrite, SameNameInAnotherCaseReusesTheEntry) {
   zipstorage storage(&session_);

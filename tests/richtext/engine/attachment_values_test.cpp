@@ -96,6 +96,29 @@ TEST_F(AttachmentValues, PicturesOfTheAttachmentsGoIntoThePackage) {
   EXPECT_NE(std::system(("unzip -l '" + none + "' 2>/dev/null | grep -q 1.gif").c_str()), 0);
 }
 
+// The stored names come from the document: each picture's entry stays in
+// the folder the caller named, under the name's last part.
+TEST_F(AttachmentValues, StoredNamesDoNotLeadOutOfThePackageFolder) {
+  const struct {
+    std::string stored;
+    const char* href;
+  } cases[] = {
+      {std::string("../../../x\0", 11), "href=\"OEBPS/x.gif\""},
+      {std::string("a\\..\\..\\y.doc\0", 15), "href=\"OEBPS/y.gif\""},
+      {std::string("/etc/z\0", 7), "href=\"OEBPS/z.gif\""},
+      {std::string("..\0", 3), "href=\"OEBPS/_.gif\""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.href);
+    UseRecords(Around({FileHotspot(k.stored), TextRecord("i"), HotspotEndRecord(false)}));
+    const std::string zip = data_dir().File("names.zip");
+    const std::string manifest = AddToPackage("OEBPS", true, zip);
+    EXPECT_NE(manifest.find(k.href), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find(".."), std::string::npos) << manifest;
+    EXPECT_EQ(std::system(("unzip -Z1 '" + zip + "' | grep -qv '^OEBPS/'").c_str()), 256) << "an entry outside OEBPS/";
+  }
+}
+
 TEST_F(AttachmentValues, AFullManifestOrARefusingPackageIsNoSilentSuccess) {
   UseRecords(Around({FileHotspot(std::string("report.doc\0", 11)), TextRecord("i"), HotspotEndRecord(false)}));
   // A manifest without room for one more line: the entry is left out.
