@@ -99,6 +99,8 @@ class PictureTest : public enginetest::EngineTest {
     c->chunk = chunk;
     c->action_code = kActionAppendImportFile;
     c->modifies = ActionModifies(c->action_code, 0);
+    c->paragraph_record[0] = uint8_t(kSigParagraph);
+    c->paragraph_record[1] = 2;
     EXPECT_EQ(PrepareAction(c), 0);
     EXPECT_EQ(InitRecordWriter(&c->writer, &session_, item_.get()), 0);
     return c;

@@ -502,7 +502,8 @@ TEST_F(Writer, UnboundWritersAndTheImportSink) {
 }
 
 // Random records of the signatures the rules read, of random lengths: the
-// writer answers 0 or a refusal and never reads past a record.
+// writer answers 0 or a refusal (257 for a header that disagrees with the
+// length given) and never reads past a record.
 TEST_F(Writer, SeededFuzzOfRecords) {
   std::mt19937 rng(77);
   const uint16_t signatures[] = {129, 131, 0xFF82, 163, 164, 165, 207, 208, 209, 183, 0xFFA9,
@@ -516,10 +517,21 @@ TEST_F(Writer, SeededFuzzOfRecords) {
       writer_->structure_check_override = i % 1000 == 0;
     }
     const uint16_t signature = signatures[rng() % std::size(signatures)];
-    Bytes record(2 + rng() % 100);
+    Bytes record(6 + rng() % 96);
     for (uint8_t& b : record) b = uint8_t(rng());
+    // Most records say their own signature and length, so that the rules
+    // behind the header check are reached; the rest keep a random header.
+    if (rng() % 4 != 0) {
+      if (signature > 0xFF) {
+        WriteWord(record.data(), signature);
+      } else {
+        record[0] = uint8_t(signature);
+        record[1] = 2;
+      }
+      WriteRecordHeaderLength(record.data(), uint32_t(record.size()));
+    }
     const plat::STATUS status = AppendCDRecord(record.data(), signature, uint32_t(record.size()), writer_.get());
-    ASSERT_TRUE(status == 0 || status == kStatusBadStructure) << status;
+    ASSERT_TRUE(status == 0 || status == kStatusBadStructure || status == kStatusBadInput) << status;
     ASSERT_GE(writer_->table_level, 0);
     ASSERT_LT(writer_->table_level, kWriterLevels);
   }
