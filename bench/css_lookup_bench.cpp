@@ -1,8 +1,9 @@
 // The CSS engine in memory: ten property look-ups on every element of the
 // renderer's HTML of real records (about 1 and 10 MB of records), with 500
 // rules filed beside the same trees without rules; and filing 1,000 and
-// 10,000 rules, whose lists are ordered linked lists (each filing walks its
-// list, so filing n rules grows with n squared).
+// 10,000 rules keyed by the class words of that HTML, whose lists are
+// ordered linked lists (each filing walks its list, so filing n rules grows
+// with n squared), beside making the same rules without filing them.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -57,24 +58,41 @@ css_rule* NewRule(const char* element, const char* id, const char* class_name, c
   return rule;
 }
 
+// The class words of the renderer's HTML of 1 MB of real records, with a
+// number behind each so that many rules can share a word and still differ.
+const std::vector<std::string>& RealClassWords() {
+  static std::vector<std::string> words;
+  if (!words.empty()) return words;
+  for (const html_node* element : TreeOf(1).elements)
+    if (const char* value = GetAttributeValue(element, "class"); value && *value) words.emplace_back(value);
+  if (words.empty()) words.emplace_back("body");
+  return words;
+}
+
 // `count` rules: elements the renderer writes, classes and ids, in a mixed order.
-css_stylesheet* NewSheet(int count, uint32_t seed) {
+std::vector<css_rule*> NewRules(int count, uint32_t seed) {
   static const char* const kElements[] = {"p", "div", "span", "font", "td", "table", "tr", "a", "b", "img"};
-  auto* sheet = static_cast<css_stylesheet*>(std::malloc(sizeof(css_stylesheet)));
-  InitCssStyleSheet(sheet);
+  const std::vector<std::string>& words = RealClassWords();
+  std::vector<css_rule*> rules;
   std::mt19937 rng(seed);
   for (int i = 0; i < count; ++i) {
-    const std::string key = "k" + std::to_string(rng() % uint32_t(count));
+    const std::string key = words[rng() % words.size()] + std::to_string(rng() % uint32_t(count));
     const std::string declarations =
         "color: #" + std::to_string(100000 + i) + "; margin: " + std::to_string(i % 7) + "px 2px; border: 1px solid red";
-    css_rule* rule = nullptr;
     switch (i % 3) {
-      case 0: rule = NewRule(kElements[rng() % 10], nullptr, nullptr, declarations); break;
-      case 1: rule = NewRule(nullptr, nullptr, key.c_str(), declarations); break;
-      default: rule = NewRule(nullptr, key.c_str(), nullptr, declarations); break;
+      case 0: rules.push_back(NewRule(kElements[rng() % 10], nullptr, nullptr, declarations)); break;
+      case 1: rules.push_back(NewRule(nullptr, nullptr, key.c_str(), declarations)); break;
+      default: rules.push_back(NewRule(nullptr, key.c_str(), nullptr, declarations)); break;
     }
-    InsertCssRule(sheet, rule);
   }
+  return rules;
+}
+
+css_stylesheet* NewSheet(int count, uint32_t seed) {
+  auto* sheet = static_cast<css_stylesheet*>(std::malloc(sizeof(css_stylesheet)));
+  InitCssStyleSheet(sheet);
+  for (css_rule* rule : NewRules(count, seed))
+    if (!InsertCssRule(sheet, rule)) DeleteCssRule(rule);
   return sheet;
 }
 
@@ -107,6 +125,7 @@ void BM_StyleLookups(benchmark::State& state) {
 BENCHMARK(BM_StyleLookups)->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
 
 void BM_FileRules(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
   for (auto _ : state) {
     css_stylesheet* sheet = NewSheet(int(state.range(0)), 11);
     benchmark::DoNotOptimize(sheet->class_rules);
@@ -116,5 +135,16 @@ void BM_FileRules(benchmark::State& state) {
   bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " rules");
 }
 BENCHMARK(BM_FileRules)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same rules made and deleted, none filed.
+void BM_MakeRulesBaseline(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  for (auto _ : state) {
+    for (css_rule* rule : NewRules(int(state.range(0)), 11)) DeleteCssRule(rule);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " rules, baseline: made, not filed");
+}
+BENCHMARK(BM_MakeRulesBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -118,7 +118,7 @@ void BM_StoreRoundTripRealBody(benchmark::State& state) {
     if (item.Commit()) return state.SkipWithError("commit failed");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
-  bench::Label(state, bench::kReadsStore);
+  bench::Label(state, bench::kWritesStore, std::to_string(state.range(0)) + " MB");
 }
 BENCHMARK(BM_StoreRoundTripRealBody)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
@@ -133,7 +133,7 @@ void BM_StoreRoundTripBaselineMemcpy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-  bench::Label(state, bench::kInMemory);
+  bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " MB, baseline: memcpy");
 }
 BENCHMARK(BM_StoreRoundTripBaselineMemcpy)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 

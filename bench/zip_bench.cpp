@@ -1,8 +1,8 @@
 // ZIP packages written in memory: many small entries and one large one,
 // beside minizip with its default file functions writing the same entries
 // to a file in the same run; the look-up of entries by relative path; and
-// every entry of a package read back (loaded, or extracted to a folder),
-// beside minizip reading the same package in order.
+// every entry of a package of real records read back (loaded, or extracted
+// to a folder), beside minizip reading the same package in order.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <minizip/zip.h>
 
 #include "RAZAviZiredod.h"
+#include "bench/real_bodies.h"
 #include "platform/environment.h"
 #include "zip/zip.h"
 
@@ -141,8 +142,15 @@ void BM_FindZipEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_FindZipEntry)->Arg(1000)->Arg(10000);
 
-// A package of `count` entries of about 600 bytes, written once per count
-// in memory and into a file for minizip's own file functions.
+// The i-th 600-byte piece of the fixture notes' records (1 MB of them).
+std::vector<uint8_t> RecordPiece(int i) {
+  const testsupport::Bytes& records = bench::RealBody(1).Records();
+  const size_t size = 600, at = (size_t(i) * size) % (records.size() - size);
+  return std::vector<uint8_t>(records.begin() + long(at), records.begin() + long(at + size));
+}
+
+// A package of `count` entries of 600 bytes of real records each, written
+// once per count in memory and into a file for minizip's own file functions.
 struct Package {
   std::vector<uint8_t> bytes;
   std::string path;
@@ -154,12 +162,13 @@ const Package& PackageOf(int count) {
   static std::map<int, Package> packages;
   auto found = packages.find(count);
   if (found != packages.end()) return found->second;
-  const std::vector<uint8_t> page = PageBytes(600, 11);
   RAZAviZiredod session;
   zipstorage storage(&session);
   storage.OpenZipForWriting(0, nullptr);
-  for (int i = 0; i < count; ++i)
-    storage.AddDataToZip(FlatName(i).c_str(), page.data(), uint32_t(page.size()), 1, 1, 0);
+  for (int i = 0; i < count; ++i) {
+    const std::vector<uint8_t> piece = RecordPiece(i);
+    storage.AddDataToZip(FlatName(i).c_str(), piece.data(), uint32_t(piece.size()), 1, 1, 0);
+  }
   storage.CloseZipWriter();
   Package package;
   package.bytes.assign(storage.buffer, storage.buffer + storage.length);
@@ -189,6 +198,7 @@ bool OpenPackage(zipstorage& storage, const Package& package) {
 
 // Every entry loaded by LoadZipEntry, in the order of the list.
 void BM_ZipLoadEveryEntry(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
   const int count = int(state.range(0));
   const Package& package = PackageOf(count);
   RAZAviZiredod session;
@@ -201,13 +211,14 @@ void BM_ZipLoadEveryEntry(benchmark::State& state) {
     if (loaded != count) return state.SkipWithError("an entry did not load");
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
-  state.SetLabel("in memory");
+  bench::Label(state, bench::kInMemory, std::to_string(count) + " entries");
 }
 BENCHMARK(BM_ZipLoadEveryEntry)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Baseline: minizip with its default file functions reading every entry of
 // the same package from its file, in order.
 void BM_MinizipReadInOrder(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
   const int count = int(state.range(0));
   const Package& package = PackageOf(count);
   std::vector<uint8_t> data(4096);
@@ -223,12 +234,13 @@ void BM_MinizipReadInOrder(benchmark::State& state) {
     if (read != count) return state.SkipWithError("an entry was not read");
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
-  state.SetLabel("baseline: minizip reading a file in order");
+  bench::Label(state, bench::kInMemory, std::to_string(count) + " entries, baseline: minizip reading a file in order");
 }
 BENCHMARK(BM_MinizipReadInOrder)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Every entry written under a folder by ExtractZipToFolder.
 void BM_ZipExtractToFolder(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
   const int count = int(state.range(0));
   const Package& package = PackageOf(count);
   const std::string folder = ExtractFolder("extract");
@@ -241,13 +253,14 @@ void BM_ZipExtractToFolder(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
-  state.SetLabel("from memory into files");
+  bench::Label(state, bench::kInMemory, std::to_string(count) + " entries, from memory into files");
 }
 BENCHMARK(BM_ZipExtractToFolder)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Baseline: minizip reading the same package in order and writing each
 // entry into a file of the folder, as extraction does.
 void BM_MinizipExtractInOrder(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
   const int count = int(state.range(0));
   const Package& package = PackageOf(count);
   const std::string folder = ExtractFolder("minizip-extract");
@@ -272,7 +285,7 @@ void BM_MinizipExtractInOrder(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
-  state.SetLabel("baseline: minizip reading a file in order into files");
+  bench::Label(state, bench::kInMemory, std::to_string(count) + " entries, baseline: minizip reading a file in order into files");
 }
 BENCHMARK(BM_MinizipExtractInOrder)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
