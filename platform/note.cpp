@@ -149,7 +149,6 @@ STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy) {
   if (source == nullptr) return ERR_INVALID_HANDLE;
   auto duplicate = std::make_unique<Note>(*source);
   duplicate->stored_id = 0;
-  duplicate->read_id = 0;  // a copy stored under the note's ID replaces it
   duplicate->responses = 0;
   STATUS status = CopyStoredObjects(*source, duplicate.get());
   if (status != NOERROR) return status;

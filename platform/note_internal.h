@@ -37,10 +37,9 @@ struct Note {
   // and the note under which the objects read with it are stored (0: none).
   std::map<uint32_t, ObjectBytes> pending_objects;
   NOTEID stored_id = 0;
-  // The stored row's OID when this copy was read or last written, and the
-  // note ID it was read under: an update of that note finds the same OID
-  // there, or another writer got in between.
-  NOTEID read_id = 0;
+  // The stored row's OID when this copy was read or last written under
+  // stored_id: an update of that note finds the same OID there, or another
+  // writer got in between.
   ORIGINATORID read_oid{};
   uint32_t last_object_id = 0;
   // The ID table of the note's responses (OPEN_RESPONSE_IDTABLE); freed

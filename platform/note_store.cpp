@@ -115,11 +115,11 @@ STATUS NoteExists(Database& db, NOTEID id) {
   return RowStatus(rc, NOERROR);
 }
 
-// Inside the update's transaction: ERR_NOTE_CHANGED when the stored note
-// was written by someone else since this copy was read (its OID moved on).
-// A copy that was not read from that note (a new ID set on it) overwrites.
+// Inside the update's transaction, for a copy read from the note it is
+// stored under: ERR_NOTE_CHANGED when the stored note was written by someone
+// else since this copy was read (its OID moved on); the missing-note status
+// when the row is gone.
 STATUS CheckNotOvertaken(Database& db, const Note& note) {
-  if (note.read_id == 0 || note.read_id != note.id) return NOERROR;
   Sql query(db, "SELECT oid FROM notes WHERE note_id = ?1");
   int rc = query.Int(1, note.id).Step();
   if (rc == SQLITE_DONE) return MissingNoteStatus(db, note.id);
@@ -133,8 +133,12 @@ STATUS CheckNotOvertaken(Database& db, const Note& note) {
 STATUS WriteNote(Database& db, const Note& note, const ORIGINATORID& oid, const TIMEDATE& modified,
                  NOTEID* id) {
   bool is_new = note.id == 0;
-  STATUS status = is_new ? AllocateNoteId(db, id) : NoteExists(db, note.id);
-  if (status == NOERROR && !is_new) status = CheckNotOvertaken(db, note);
+  // A copy that was not read from that note (a new ID set on it, or a
+  // duplicate) overwrites it.
+  const bool read_from_it = !is_new && note.stored_id == note.id;
+  STATUS status = is_new         ? AllocateNoteId(db, id)
+                  : read_from_it ? CheckNotOvertaken(db, note)
+                                 : NoteExists(db, note.id);
   if (!is_new) *id = note.id;
   if (status == NOERROR) status = WriteNoteRow(db, note, *id, is_new, oid, modified);
   if (status == NOERROR) status = ReachedStep(0);
@@ -186,7 +190,6 @@ STATUS LoadNote(Database& db, NOTEID id, Note* note) {
   }
   note->id = id;
   note->stored_id = id;
-  note->read_id = id;
   note->read_oid = note->oid;
   Sql items(db, "SELECT name, type, flags, value FROM items WHERE note_id = ?1 ORDER BY seq");
   items.Int(1, id);
@@ -232,7 +235,6 @@ STATUS NoteUpdate(NOTEHANDLE note, uint32_t /*flags*/) {
   n->oid = oid;
   n->modified = modified;
   n->stored_id = id;
-  n->read_id = id;
   n->read_oid = oid;
   n->pending_objects.clear();
   return NOERROR;
