@@ -58,7 +58,7 @@ RenderRequest ReadRequest(int argc, char** argv) {
 
 // "demo.nsf (/data/demo.nsf)": the name given and the file it names.
 std::string DatabaseLabel(const RenderRequest& r) {
-  const std::string file = r.path.front() == '/' ? r.path : plat::DataDirectory() + "/" + r.path;
+  const std::string file = !r.path.empty() && r.path.front() == '/' ? r.path : plat::DataDirectory() + "/" + r.path;
   return r.database == file ? file : r.database + " (" + file + ")";
 }
 
