@@ -5,6 +5,7 @@
 
 #include "platform/disk_files.h"
 #include "platform/timedate.h"
+#include "session/session.h"
 
 void TimeToTimedate(std::time_t time, plat::TIMEDATE* timedate) {
   std::tm local{};
@@ -37,13 +38,10 @@ int SetFileTimeFromDos(const char* path, uint32_t dos_date_time) {
   return plat::SetFileModifiedTime(path, when);
 }
 
-int MakeFolder(const char* path) { return plat::MakeFolder(path); }
-
 bool EntryNameStaysInside(const char* name) {
   if (!name) return false;
   if (name[0] == '/' || name[0] == '\\') return false;
-  if (((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
-    return false;
+  if (IsAsciiLetter(name[0]) && name[1] == ':') return false;
   for (const char* part = name; *part;) {
     const size_t length = std::strcspn(part, "/\\");
     if (length == 2 && part[0] == '.' && part[1] == '.') return false;

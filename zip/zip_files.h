@@ -17,9 +17,6 @@ void TimeToTimedate(std::time_t time, plat::TIMEDATE* timedate);
 // access time: 0, or nonzero when the file cannot be changed.
 int SetFileTimeFromDos(const char* path, uint32_t dos_date_time);
 
-// Creates one folder: 0, or nonzero when it cannot be made.
-int MakeFolder(const char* path);
-
 // Whether an entry name stays inside the folder it stands for: not
 // absolute, no drive, no ".." part ("/" and "\\" both separate). Names
 // may come from documents and packages: they must not steer a path

@@ -1,11 +1,11 @@
 // Finding a package entry by a relative path, as HTML and style sheets refer
 // to the files of their package.
-#include <strings.h>
 
 #include <cstring>
 
 #include "session/session.h"
 #include "zip/zip.h"
+#include "zip/zip_index.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ zipentry* zipstorage::FindZipEntry(char* path) {
   if (!path) return nullptr;
   if (const char separator = ListSeparator(entries)) UseSeparator(path, separator);
   const char* rest = WithoutLeadingDots(path);
-  for (zipentry* entry = entries; entry; entry = entry->next)
-    if (entry->name && CompareAsciiNoCase(entry->name, rest) == 0) return entry;
+  zipentry* tail = nullptr;
+  if (zipentry* entry = index->FindEntry(entries, rest, &tail)) return entry;
   const size_t rest_length = std::strlen(rest);
   for (zipentry* entry = entries; entry; entry = entry->next)
     if (entry->name && EndsPath(rest, rest_length, entry->name)) return entry;
