@@ -186,14 +186,23 @@ char* AppendOutputFormat(render_info* c, uint16_t kind, const char* format, ...)
   return at;
 }
 
-// The writers that leave the cursor where it stood: each runs its advancing
-// twin and puts the cursor back.
-char* FormatOutputNoAdvanceV(render_info* c, uint16_t kind, const char* format, va_list args) {
+// Runs an advancing writer and puts the cursor back where it stood. No
+// flush may run meanwhile: it would empty the buffer under the cursor kept,
+// so text that does not fit is cut and the failure noted instead.
+template <typename Write>
+char* LeavingCursor(render_info* c, uint16_t kind, Write write) {
   if (!c) return nullptr;
   char* at = CursorOf(c, kind);
-  AppendOutputFormatV(c, kind, format, args);
+  const int32_t flush_running = c->FlushRunning;
+  c->FlushRunning = 1;
+  write();
+  c->FlushRunning = flush_running;
   SetCursor(c, kind, at);
   return at;
+}
+
+char* FormatOutputNoAdvanceV(render_info* c, uint16_t kind, const char* format, va_list args) {
+  return LeavingCursor(c, kind, [&] { AppendOutputFormatV(c, kind, format, args); });
 }
 
 char* FormatOutputNoAdvance(render_info* c, uint16_t kind, const char* format, ...) {
@@ -205,19 +214,11 @@ char* FormatOutputNoAdvance(render_info* c, uint16_t kind, const char* format, .
 }
 
 char* AppendOutputStringNoAdvance(render_info* c, uint16_t kind, const char* text) {
-  if (!c) return nullptr;
-  char* at = CursorOf(c, kind);
-  AppendOutputString(c, kind, text);
-  SetCursor(c, kind, at);
-  return at;
+  return LeavingCursor(c, kind, [&] { AppendOutputString(c, kind, text); });
 }
 
 char* WriteOutputStringNoAdvance(render_info* c, uint16_t kind, const char* text) {
-  if (!c) return nullptr;
-  char* at = CursorOf(c, kind);
-  WriteOutputString(c, kind, text);
-  SetCursor(c, kind, at);
-  return at;
+  return LeavingCursor(c, kind, [&] { WriteOutputString(c, kind, text); });
 }
 
 char* WriteOutputText(render_info* c, uint16_t kind, const char* text, uint16_t max_length) {
@@ -232,7 +233,9 @@ char* WriteOutputTextNoAdvance(render_info* c, uint16_t kind, const char* text, 
   if (!text || !at || !where.start || !Inside(at, where.start, where.limit)) return at;
   const uint32_t length = static_cast<uint32_t>(strnlen(text, max_length));
   const uint32_t room = static_cast<uint32_t>(where.limit - at - 1);  // the buffer keeps its last NUL
-  std::memmove(at, text, WholeCharacters(text, length, room));
+  const uint32_t taken = WholeCharacters(text, length, room);
+  std::memmove(at, text, taken);
+  if (taken < length) NoteWriteFailure(c);
   return at;
 }
 
