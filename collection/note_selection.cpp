@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"

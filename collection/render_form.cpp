@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <strings.h>
 #include <string>
 
 #include "KavelCollection.h"

@@ -3,7 +3,6 @@
 #include "session/session.h"
 
 #include <cstring>
-#include <strings.h>
 
 bool IsSelectionFormula(const char* text) {
   if (!text || !StartsWithNoCase(text, nullptr, "SELECT ")) return false;

@@ -4,7 +4,6 @@
 // script blocks, the end of the head, the body tag, and the font style
 // mappings that the text renderer reuses.
 #include <cstring>
-#include <strings.h>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"

@@ -4,7 +4,6 @@
 
 #include "html/import/import.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"

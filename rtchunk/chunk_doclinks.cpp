@@ -1,7 +1,6 @@
 // ChangeDoclinks: the change request that the engine applies to every
 // document link of the chunk whose values equal the match values given.
 #include <cstring>
-#include <strings.h>
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"

@@ -1,5 +1,4 @@
 // Leaving one connection for another, and what an open note tells an item.
-#include <strings.h>
 
 #include <cstdarg>
 #include <cstdio>

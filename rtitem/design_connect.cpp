@@ -1,6 +1,5 @@
 // Connecting an item to the content item of a design element found by name,
 // class and design-flag pattern, or of a new working copy of it.
-#include <strings.h>
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,6 @@
 
 #include <initializer_list>
 #include <cstring>
-#include <strings.h>
 
 #include "richtext/records/records.h"
 #include "session/session.h"

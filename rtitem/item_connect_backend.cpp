@@ -1,6 +1,5 @@
 // Connecting an item to a note the caller holds open, or to the note of
 // another item.
-#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,6 @@
 #include "session/charsets.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"

@@ -2,7 +2,6 @@
 #include "session/properties.h"
 #include "session/guarded.h"
 
-#include <strings.h>
 
 #include <cstdio>
 #include <cstring>

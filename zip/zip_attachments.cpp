@@ -1,5 +1,4 @@
 // Files attached to a note: one as a package entry, or one as the package.
-#include <strings.h>
 
 #include <cstring>
 

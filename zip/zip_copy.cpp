@@ -1,7 +1,6 @@
 // Copying the entries of a package being read into one being written, on
 // one side of its "content.xml", so that a package can be rebuilt around a
 // new "content.xml" in two passes.
-#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,4 @@
 // The attribute checkers of single elements.
-#include <strings.h>
 
 #include "html/parser/attributes.h"
 #include "html/parser/lexer.h"

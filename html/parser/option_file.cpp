@@ -1,7 +1,6 @@
 // Option files: one option per line, its name, a colon and its value; a
 // line that begins with a slash is a comment; a line end followed by a line
 // that begins with white space continues the line.
-#include <strings.h>
 
 #include <climits>
 #include <cstring>

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <unistd.h>
 
 #include "KavelRTChunk.h"

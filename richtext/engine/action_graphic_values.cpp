@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <strings.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"

@@ -1,7 +1,6 @@
 // Writing a record list back to its note.
 #include "richtext/records/writeback.h"
 
-#include <strings.h>
 
 #include <cstring>
 
