@@ -18,3 +18,8 @@ uint16_t ProcessXMLStream(render_info* context, uint16_t nested_kind, uint16_t l
 
 // The renderer's debug level (0 to 4), read again at every entry of the driver.
 uint16_t RendererDebugLevel();
+
+// A language-begin record at CurrentRecord: the run takes the language tag
+// its id names in the note's "$TextProperties". An id the note does not
+// name leaves the run untagged (0); an unreadable item answers its status.
+uint16_t BeginLanguageRun(render_info* context);

@@ -1,7 +1,6 @@
 // One step of the record loop: the records the driver handles itself
 // (language runs, hotspot ends, paragraphs, large paragraphs) and the hand-off
 // of every other kind to its renderer.
-#include <cctype>
 #include <cstring>
 
 #include "render/element_stack.h"
@@ -41,27 +40,6 @@ bool IsElementRecord(uint16_t signature) {
     default:
       return false;
   }
-}
-
-uint16_t LanguageBegins(render_info* c) {
-  c->LanguageActive = 1;
-  const uint32_t id = Long(c->CurrentRecord, 2);
-  if (id == static_cast<uint32_t>(c->LanguagePropertyId) &&
-      std::isalpha(static_cast<unsigned char>(c->LanguageTag[0])))
-    return 0;
-  c->LanguagePropertyId = static_cast<int32_t>(id);
-  char name[kPropertyNameSize] = {};
-  const uint16_t status = FindTextPropertyName(RenderingNote(c), id, name);
-  std::memset(c->LanguageTag, 0, sizeof c->LanguageTag);
-  if (status != 0) {
-    c->LanguageActive = 0;
-    c->LanguagePropertyId = 0;
-    // An id the note does not name leaves the run untagged; the body goes on.
-    // Only an unreadable "$TextProperties" item fails the step.
-    return status == kStatusNotFound ? 0 : status;
-  }
-  std::memcpy(c->LanguageTag, name, strnlen(name, sizeof c->LanguageTag - 1));
-  return 0;
 }
 
 // Closes the section divs that the hotspot's depth opened.
@@ -131,6 +109,25 @@ void ParagraphEnds(render_info* c) {
 
 }  // namespace
 
+uint16_t BeginLanguageRun(render_info* c) {
+  c->LanguageActive = 1;
+  const uint32_t id = Long(c->CurrentRecord, 2);
+  if (id == static_cast<uint32_t>(c->LanguagePropertyId) && IsAsciiLetter(c->LanguageTag[0])) return 0;
+  c->LanguagePropertyId = static_cast<int32_t>(id);
+  char name[kPropertyNameSize] = {};
+  const uint16_t status = FindTextPropertyName(RenderingNote(c), id, name);
+  std::memset(c->LanguageTag, 0, sizeof c->LanguageTag);
+  if (status != 0) {
+    c->LanguageActive = 0;
+    c->LanguagePropertyId = 0;
+    // An id the note does not name leaves the run untagged; the body goes on.
+    // Only an unreadable "$TextProperties" item fails the step.
+    return status == kStatusNotFound ? 0 : status;
+  }
+  std::memcpy(c->LanguageTag, name, strnlen(name, sizeof c->LanguageTag - 1));
+  return 0;
+}
+
 uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode, int* skip_it,
                        int* after) {
   const uint16_t signature = c->CurrentRecord->record_type;
@@ -140,7 +137,7 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
       StepToNextRecord(c);
       return 0;
     case kSigLanguageBegin: {
-      const uint16_t status = LanguageBegins(c);
+      const uint16_t status = BeginLanguageRun(c);
       StepToNextRecord(c);
       return status;
     }

@@ -58,20 +58,8 @@ void TaggedText(table_call& t, bool begins) {
     c->LanguageActive = 0;
     return;
   }
-  c->LanguageActive = 1;
-  const uint32_t id = RecordDword(c->CurrentRecord, 2);
-  if (id == static_cast<uint32_t>(c->LanguagePropertyId) && IsAsciiLetter(c->LanguageTag[0])) return;
-  c->LanguagePropertyId = static_cast<int32_t>(id);
-  char name[256] = {};
-  const KavelRTItem* item = c->RenderedItem;
-  const plat::NOTEHANDLE note = item ? (item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle) : 0;
-  std::memset(c->LanguageTag, 0, sizeof c->LanguageTag);
-  if (FindTextPropertyName(note, id, name) != 0) {
-    c->LanguageActive = 0;
-    c->LanguagePropertyId = 0;
-    return;
-  }
-  std::memcpy(c->LanguageTag, name, strnlen(name, sizeof c->LanguageTag - 1));
+  // A cell goes on whatever the language look-up answers.
+  static_cast<void>(BeginLanguageRun(c));
 }
 
 // An END: the end of a pre-table group goes on in a call that began at the
