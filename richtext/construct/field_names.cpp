@@ -38,13 +38,6 @@ plat::STATUS AddScannedName(void* ctx, const char* name, uint16_t length, const 
   return 0;
 }
 
-std::unordered_set<std::string> ItemNames(plat::NOTEHANDLE note) {
-  std::unordered_set<std::string> names;
-  NameScan scan{&names, 0};
-  plat::ItemScan(note, AddScannedName, &scan);
-  return names;
-}
-
 // The indexes of the scopes open on this thread, one per note.
 thread_local std::vector<FieldNameIndex*> open_indexes;
 
@@ -88,20 +81,38 @@ void FieldNameIndex::CatchUp() {
   census_ = now;
 }
 
-int FieldNameIndex::FirstNumberToTry(const std::string& name) const {
-  const auto known = next_number_.find(name);
-  return known == next_number_.end() ? 1 : known->second;
+// Reads the names the first time, else brings them up to the note's items.
+void FieldNameIndex::ReadNames() {
+  if (names_read_) {
+    CatchUp();
+    return;
+  }
+  census_ = plat::ItemCount(note_);
+  Scan(0);
+  names_read_ = true;
 }
 
-bool FieldNameIndex::Taken(std::string_view name) {
-  if (!names_read_) {
-    census_ = plat::ItemCount(note_);
-    Scan(0);
-    names_read_ = true;
-  } else {
-    CatchUp();
+bool FieldNameIndex::Taken(std::string_view name) const { return names_.count(Folded(name)) != 0; }
+
+// Nothing changes the note while the candidates are tried: the names are
+// brought up to date once.
+plat::STATUS FieldNameIndex::FreeName(const std::string& name, std::string* free_name) {
+  ReadNames();
+  if (!Taken(name)) {
+    *free_name = name;
+    return 0;
   }
-  return names_.count(Folded(name)) != 0;
+  const auto known = next_number_.find(name);
+  for (int number = known == next_number_.end() ? 1 : known->second; number <= kNumberedNamesMax; ++number) {
+    std::string candidate = Candidate(name, number);
+    if (!Taken(candidate)) {
+      next_number_[name] = number;
+      *free_name = std::move(candidate);
+      return 0;
+    }
+  }
+  next_number_[name] = kNumberedNamesMax + 1;
+  return plat::ERR_EXISTS;
 }
 
 plat::STATUS FieldNameIndex::Register(const std::string& name) {
@@ -154,35 +165,15 @@ plat::STATUS FieldNameIndex::Flush() {
 }
 
 plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::string* free_name) {
-  if (FieldNameIndex* index = OpenIndexOf(note)) {
-    if (!index->Taken(name)) {
-      *free_name = name;
-      return 0;
-    }
-    for (int number = index->FirstNumberToTry(name); number <= kNumberedNamesMax; ++number) {
-      std::string candidate = Candidate(name, number);
-      if (!index->Taken(candidate)) {
-        index->NumbersTakenBelow(name, number);
-        *free_name = std::move(candidate);
-        return 0;
-      }
-    }
-    index->NumbersTakenBelow(name, kNumberedNamesMax + 1);
-    return plat::ERR_EXISTS;
-  }
+  if (FieldNameIndex* index = OpenIndexOf(note)) return index->FreeName(name, free_name);
+  // Outside a scope a free name is found without reading every name; a taken
+  // one reads them into an index of this call alone.
   if (!plat::ItemIsPresent(note, name.data(), uint16_t(name.size()))) {
     *free_name = name;
     return 0;
   }
-  const std::unordered_set<std::string> taken = ItemNames(note);
-  for (int number = 1; number <= kNumberedNamesMax; ++number) {
-    std::string candidate = Candidate(name, number);
-    if (!taken.count(Folded(candidate))) {
-      *free_name = std::move(candidate);
-      return 0;
-    }
-  }
-  return plat::ERR_EXISTS;
+  FieldNameIndex names(note);
+  return names.FreeName(name, free_name);
 }
 
 plat::STATUS RegisterFieldName(plat::NOTEHANDLE note, const std::string& name) {

@@ -26,22 +26,19 @@ class FieldNameIndex {
   explicit FieldNameIndex(plat::NOTEHANDLE note) : note_(note) {}
   plat::NOTEHANDLE note() const { return note_; }
 
-  // Whether an item of the note has the name (ASCII case aside).
-  bool Taken(std::string_view name);
+  // FreeFieldName through the index.
+  plat::STATUS FreeName(const std::string& name, std::string* free_name);
   // RegisterFieldName through the index.
   plat::STATUS Register(const std::string& name);
-  // The lowest number that a numbered name of `name` may still be free at:
-  // those below it were all taken when last looked at, and names are only
-  // added since (1 when unknown); NumbersTakenBelow moves it on.
-  int FirstNumberToTry(const std::string& name) const;
-  void NumbersTakenBelow(const std::string& name, int number) { next_number_[name] = number; }
   // StoreFieldScript through the index.
   plat::STATUS StoreScript(const std::string& field_name, const std::string& script);
   // Writes the "$Fields" entries held.
   plat::STATUS Flush();
 
  private:
+  void ReadNames();
   void CatchUp();
+  bool Taken(std::string_view name) const;
   void Add(std::string_view name);
   void Scan(uint32_t skip);
   void Recount() { census_ = plat::ItemCount(note_); }
@@ -53,7 +50,10 @@ class FieldNameIndex {
   bool fields_held_ = false;               // "$Fields" is a text list of fields_count_ entries
   uint32_t fields_count_ = 0;
   std::vector<std::string> pending_;       // entries not written yet
-  std::unordered_map<std::string, int> next_number_;  // by name as given
+  // By name as given: the lowest number a numbered name of it may still be
+  // free at (those below were all taken when last looked at, and names were
+  // only added since); 1 when absent.
+  std::unordered_map<std::string, int> next_number_;
 };
 
 // The name itself when no item of the note has it, else the first of name1,
