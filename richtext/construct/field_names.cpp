@@ -1,5 +1,6 @@
 #include "richtext/construct/field_names.h"
 
+#include <cassert>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -117,12 +118,12 @@ plat::STATUS FieldNameIndex::FreeName(const std::string& name, std::string* free
 
 plat::STATUS FieldNameIndex::Register(const std::string& name) {
   const uint16_t length = uint16_t(name.size());
-  if (!fields_held_) {
+  if (fields_count_ == 0) {
     // The first entry goes in as it always does (the list made or turned
     // from a text); from then on the list is known to hold a count.
     if (plat::STATUS status = plat::ItemAppendTextListEntry(note_, kFieldsItem, name.data(), length)) return status;
     fields_count_ = plat::ItemTextListCount(note_, kFieldsItem);
-    fields_held_ = true;
+    assert(fields_count_ != 0);
   } else {
     if (fields_count_ >= kTextListEntriesMax) return plat::ERR_BAD_ARGUMENT;
     pending_.push_back(name);

@@ -47,7 +47,8 @@ class FieldNameIndex {
   bool names_read_ = false;
   std::unordered_set<std::string> names_;  // folded
   plat::ItemCensus census_;                // of the items names_ reflects
-  bool fields_held_ = false;               // "$Fields" is a text list of fields_count_ entries
+  // The entries of "$Fields" once the first field went in, which makes it a
+  // text list of at least that one entry; 0 before.
   uint32_t fields_count_ = 0;
   std::vector<std::string> pending_;       // entries not written yet
   // By name as given: the lowest number a numbered name of it may still be
