@@ -8,6 +8,7 @@
 
 #include "platform/item.h"
 #include "platform/status.h"
+#include "platform/value_lists.h"
 #include "richtext/construct/field_definition.h"
 #include "richtext/construct/field_events.h"
 #include "session/session.h"
@@ -16,8 +17,6 @@ namespace construct_detail {
 namespace {
 
 constexpr char kFieldsItem[] = "$Fields";
-// A text list counts its entries in a 16-bit word.
-constexpr uint32_t kTextListEntriesMax = 0xFFFF;
 
 // Item names compare without regard to ASCII case.
 std::string Folded(std::string_view name) {
@@ -125,7 +124,7 @@ plat::STATUS FieldNameIndex::Register(const std::string& name) {
     fields_count_ = plat::ItemTextListCount(note_, kFieldsItem);
     assert(fields_count_ != 0);
   } else {
-    if (fields_count_ >= kTextListEntriesMax) return plat::ERR_BAD_ARGUMENT;
+    if (fields_count_ >= plat::store::kMaxListEntries) return plat::ERR_BAD_ARGUMENT;
     pending_.push_back(name);
     ++fields_count_;
   }
