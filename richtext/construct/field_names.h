@@ -39,7 +39,6 @@ class FieldNameIndex {
   void ReadNames();
   void CatchUp();
   bool Taken(std::string_view name) const;
-  void Add(std::string_view name);
   void Scan(uint32_t skip);
   void Recount() { census_ = plat::ItemCount(note_); }
 
