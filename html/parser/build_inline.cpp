@@ -126,13 +126,10 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
       if (element->tag != g_tags.a) PopInlineStack(lexer, node);
       DestroyNodeList(node);
       element->closed = 1;
-      // In preformatted text every blank is content: none is moved.
-      if (!IsPreformatted(frame)) {
-        TrimEdgeBlanks(lexer, element);
-        TrimEdgeBlanks(lexer, element);
-      }
-      DiscardEmptyElement(lexer, element);
-      return Step::kFinished;
+      // In preformatted text every blank is content: none is moved. An
+      // end tag trims once more than an implied end.
+      if (!IsPreformatted(frame)) TrimEdgeBlanks(lexer, element);
+      return EndInline(lexer, frame);
     }
     if (IsNestedEmphasis(lexer, element, node)) {
       if (element->first_child && !node->attributes) {

@@ -2,8 +2,6 @@
 // and the doctype and namespace the output gets.
 #include "html/parser/doctype.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <initializer_list>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "html/parser/options.h"
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
+#include "session/session.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ html_node* FirstChildWithTag(const html_node* parent, const html_tag* tag) {
 
 bool StartsNoCase(const char* text, uint32_t length, const char* prefix) {
   const uint32_t n = HtmlStrLen(prefix);
-  return length >= n && strncasecmp(text, prefix, n) == 0;
+  return length >= n && EqualNoCase(text, prefix, n);
 }
 
 // The keyword at `at` is written in upper case.
@@ -138,7 +137,7 @@ bool DoctypeKeywordsWellCased(const char* text, uint32_t length) {
     const uint32_t n = uint32_t(std::strlen(keyword));
     const char* p = text;
     for (uint32_t rest = length; n < rest; ++p, --rest) {
-      if (strncasecmp(keyword, p, n) == 0) {
+      if (EqualNoCase(keyword, p, n)) {
         if (std::strncmp(keyword, p, n) != 0) return false;
         break;
       }

@@ -1,6 +1,7 @@
 // The three input sources and the character reader over them.
 #include "html/parser/input.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "html/parser/lexer.h"
@@ -15,13 +16,6 @@ constexpr uint32_t kTextRecordHeader = 8;     // header and font ID
 constexpr uint32_t kFileSegmentHeader = 18;
 constexpr int32_t kEscape = 27;
 constexpr int32_t kHostNoBreakSpace = 0xFF;   // the host character set's no-break space
-
-// Windows-1252 meaning of the codes 128 to 159; 0 where it has none.
-constexpr uint16_t kWindows1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 // Mac OS Roman bytes 128 to 255 as Unicode.
 constexpr uint16_t kMacRoman[128] = {
@@ -148,6 +142,17 @@ int32_t TabSize() { return g_parser_options.tab_size >= 1 ? g_parser_options.tab
 
 }  // namespace
 
+uint32_t Windows1252CodePoint(uint32_t code) {
+  // The codes 128 to 159; 0 where windows-1252 has no character.
+  static constexpr uint16_t kWindows1252[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+  };
+  assert(code >= 0x80 && code <= 0x9F);
+  return kWindows1252[code - 0x80];
+}
+
 bool RecordTextSpan(const cdrecord_info* record, const uint8_t** start, const uint8_t** end) {
   const uint16_t type = record->record_type;
   uint32_t offset = 0;
@@ -249,7 +254,7 @@ int32_t ReadInputChar(html_input* input) {
     if (input->encoding == kEncodingMac && c >= 128 && c <= 255) c = kMacRoman[c - 128];
     if (c >= 128 && c <= 159) {
       if (input->lexer) ReportCharacterProblem(input->lexer, kIllegalCharacterCode, c);
-      c = kWindows1252[c - 128];
+      c = int32_t(Windows1252CodePoint(uint32_t(c)));
       if (c == 0) continue;
     }
     ++input->column;

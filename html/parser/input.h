@@ -53,6 +53,10 @@ html_input* CreateFileInputStream(std::FILE* file);
 html_input* CreateMemoryInputStream(const char* text, uint32_t length);
 html_input* CreateRichTextInputStream(html_record_cursor* cursor);
 
+// The character windows-1252 gives a code from 0x80 to 0x9F; 0 for the
+// five codes it leaves without one.
+uint32_t Windows1252CodePoint(uint32_t code);
+
 // The next code point, or -1 at the end.
 int32_t ReadInputChar(html_input* input);
 void UngetInputChar(int32_t character, html_input* input);

@@ -99,15 +99,13 @@ void PutReferencedCharacter(html_lexer* lexer, uint32_t code, bool named_no_brea
 
 // A numeric reference to U+0080..U+009F names the character of that
 // byte in windows-1252, as pages mean it and browsers read it (U+FFFD
-// where that has none); one to a
-// code point no text can carry names U+FFFD. Either way a printed page
-// reads back the same.
+// where that has none); one to a code point no text can carry names
+// U+FFFD. Either way a printed page reads back the same.
 uint32_t NumericReferenceCode(uint32_t code) {
-  static constexpr uint16_t kWindows1252[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  if (code >= 0x80 && code <= 0x9F) return kWindows1252[code - 0x80];
+  if (code >= 0x80 && code <= 0x9F) {
+    const uint32_t mapped = Windows1252CodePoint(code);
+    return mapped ? mapped : 0xFFFD;
+  }
   if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0xFFFD;
   return code;
 }

@@ -37,8 +37,7 @@ bool Is(const html_node* node, const html_tag* tag) { return node && tag && node
 bool IsEmptyElement(const html_node* node) { return node->type == SelfClosingTag || Has(node, kModelEmpty); }
 
 bool IsRawElement(const html_node* node) {
-  return (node->tag && node->tag->build == BuildPreformattedContent) || Is(node, g_tags.script) ||
-         Is(node, g_tags.style);
+  return (node->tag && node->tag->build == BuildPreformattedContent) || HoldsRawText(node);
 }
 
 // Tags whose start tag is followed by a line of its own (and whose end tag
@@ -81,8 +80,7 @@ HtmlFrame EnterElement(html_output* out, int32_t mode, int32_t indent, html_lexe
     PrintStartTag(out, mode, 0, lexer, node);
     EndOutputLine(out, 0);
     frame.indent = frame.child_indent = 0;
-    frame.mode = mode | kPrintPreformatted | kPrintNoWrap |
-                 (Is(node, g_tags.script) || Is(node, g_tags.style) ? kPrintUnescaped : 0);
+    frame.mode = mode | kPrintPreformatted | kPrintNoWrap | (HoldsRawText(node) ? kPrintUnescaped : 0);
     return frame;
   }
   if (Has(node, kModelInline)) {

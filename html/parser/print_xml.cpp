@@ -50,11 +50,6 @@ bool HoldsInlineContent(const html_node* node) {
   return false;
 }
 
-// Script and style text is read as it stands, up to the end tag.
-bool HoldsRawText(const html_node* node) {
-  return node->tag && ((g_tags.script && node->tag == g_tags.script) || (g_tags.style && node->tag == g_tags.style));
-}
-
 bool PrintsAsEmpty(const html_node* node) {
   return node->type == SelfClosingTag || (node->tag && (node->tag->model & kModelEmpty));
 }
@@ -62,6 +57,19 @@ bool PrintsAsEmpty(const html_node* node) {
 // A reader drops a line end right after the start tag of these, so one
 // written there keeps a line end the content begins with.
 bool DropsLeadingLineEnd(const html_node* node) { return node->tag && node->tag->build == BuildPreformattedContent; }
+
+// After the start tag of an element that keeps its white space: its text
+// goes out as it stands, unwrapped, until FinishElement restores the wrap
+// option.
+void EnterKeptWhiteSpace(html_output* out, XmlFrame& frame, const html_node* node) {
+  frame.mode |= kPrintPreformatted | (HoldsRawText(node) ? kPrintUnescaped : 0);
+  frame.saved_wrap = g_parser_options.wrap;
+  if (DropsLeadingLineEnd(node)) {
+    EndOutputLine(out, 0);
+    g_printer.unindented = true;
+  }
+  g_parser_options.wrap = kWrapNever;
+}
 
 // After an element's content: steps g and h.
 void FinishElement(html_output* out, const XmlFrame& frame) {
@@ -100,15 +108,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         PrintStartTag(out, mode, indent, lexer, node);
         if (!PrintsAsEmpty(node)) {
           XmlFrame frame{node, indent, indent, mode, true, true, -1};
-          if (!(mode & kPrintPreformatted) && KeepsXmlWhiteSpace(node)) {
-            frame.mode |= kPrintPreformatted | (HoldsRawText(node) ? kPrintUnescaped : 0);
-            frame.saved_wrap = g_parser_options.wrap;
-            if (DropsLeadingLineEnd(node)) {
-            EndOutputLine(out, 0);
-            g_printer.unindented = true;
-          }
-            g_parser_options.wrap = kWrapNever;
-          }
+          if (!(mode & kPrintPreformatted) && KeepsXmlWhiteSpace(node)) EnterKeptWhiteSpace(out, frame, node);
           frames.Push(frame);
           entered = true;
         }
@@ -136,8 +136,6 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
           // no line end but those of the text.
           frame.indent = frame.content_indent = 0;
           frame.mixed = true;
-          frame.mode |= kPrintPreformatted | (HoldsRawText(node) ? kPrintUnescaped : 0);
-          frame.saved_wrap = g_parser_options.wrap;
         } else if (frame.mixed) {
           frame.mode |= kPrintInline;
         } else {
@@ -145,11 +143,7 @@ void PrintNodeAsXml(html_output* out, int32_t mode, int32_t indent, html_lexer* 
         }
         PrintStartTag(out, mode, frame.indent, lexer, node);
         if (keeps_white_space) {
-          if (DropsLeadingLineEnd(node)) {
-            EndOutputLine(out, 0);
-            g_printer.unindented = true;
-          }
-          g_parser_options.wrap = kWrapNever;
+          EnterKeptWhiteSpace(out, frame, node);
         } else if (!frame.mixed) {
           EndOutputLine(out, frame.indent);
         }

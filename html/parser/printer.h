@@ -76,6 +76,9 @@ void PrintAttribute(html_output* out, int32_t indent, html_lexer* lexer, html_no
 void PrintAttributeValue(html_output* out, int32_t indent, html_lexer* lexer, const char* value, int32_t quote,
                          bool wrappable);
 int FollowsSpace(html_lexer* lexer, const html_node* node);
+// Script and style: their text is read as it stands, up to the end tag, so
+// it is printed unescaped.
+bool HoldsRawText(const html_node* node);
 
 // The other kinds of node.
 void PrintComment(html_output* out, int32_t indent, html_lexer* lexer, html_node* node);

@@ -86,6 +86,10 @@ int FollowsSpace(html_lexer* lexer, const html_node* node) {
   }
 }
 
+bool HoldsRawText(const html_node* node) {
+  return node->tag && ((g_tags.script && node->tag == g_tags.script) || (g_tags.style && node->tag == g_tags.style));
+}
+
 void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   AddLineChar('<');
   if (node->type == CloseTag) AddLineChar('/');
