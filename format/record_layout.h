@@ -19,6 +19,9 @@ inline constexpr uint32_t kPabExtension = 70;       // six words follow the fixe
 inline constexpr uint32_t kPabFixedLength = 70;     // the definition without its extension
 inline constexpr uint32_t kPabExtendedLength = 82;  // with the six extension words
 inline constexpr uint32_t kPabRecordSize = 90;      // the whole host structure
+// The tab kinds word holds two bits for each of 16 stops; a stop past the
+// sixteenth reads the kind of stop i mod 16.
+inline constexpr uint32_t PabTabKind(uint32_t kinds, uint32_t stop) { return (kinds >> (2 * (stop % 16))) & 3; }
 // Flags (the word at kPabFlags).
 inline constexpr uint16_t kPabFlagPageBreak = 0x0001;
 inline constexpr uint16_t kPabFlagBullet = 0x0400;

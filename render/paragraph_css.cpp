@@ -281,8 +281,7 @@ void TabStops(const pab_input& p, std::string* out) {
   const uint32_t types = ReadDword(p.d.b + kTabTypes);
   *out += "--notestabs:";
   for (uint16_t i = 0; i < count && i < 20; ++i) {
-    // Two bits per stop for 16 stops; later stops reuse the bits of stop i mod 16.
-    *out += kLetters[(types >> (2 * (i % 16))) & 3];
+    *out += kLetters[PabTabKind(types, i)];
     const auto position = static_cast<int16_t>(p.d.W(kTabs + 2 * i));
     Add(out, "%5.3f ", position / kTwipsPerInch);
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/record_layout.h"
 #include "richtext/construct/pab_utils.h"
 #include "rtitem/paragraph_string.h"
 
@@ -116,8 +117,7 @@ void Tabs(const CDPABDEFEXT& d, bool omit, Text& t) {
     static const char kTypes[4] = {'L', 'R', 'D', 'C'};
     t.Add("Tabs=\"");
     for (uint16_t i = 0; i < d.Tabs && i < kTabStops; ++i)
-      // Two bits per stop for 16 stops; later stops reuse the bits of stop i mod 16.
-      t.Add("%c%4.2f;", kTypes[(d.TabTypes >> (2 * (i % 16))) & 3], Inches(d.Tab[i]));
+      t.Add("%c%4.2f;", kTypes[PabTabKind(d.TabTypes, i)], Inches(d.Tab[i]));
     t.DropLast(';');
     t.Add("\" ");
     return;
