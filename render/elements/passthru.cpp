@@ -14,11 +14,9 @@ constexpr uint16_t kComputedKindV2 = 22;
 constexpr uint32_t kComputedFlags = 0x10 | 0x40000;
 constexpr size_t kFlushStride = 50;
 
-enum class line_mode { none, lf, crlf };
-
 struct passthru_copy {
   render_info* c;
-  line_mode mode;
+  bool crlf;             // line breaks as CR LF, else as LF
   std::string pending;  // copied text not yet at the cursor
 };
 
@@ -44,7 +42,7 @@ void FlushWhenFull(passthru_copy& p) {
 // is never dropped or turned into a blank: without a line-break mode it is a
 // line feed.
 void AddLineBreak(passthru_copy& p) {
-  p.pending += p.mode == line_mode::crlf ? "\r\n" : "\n";
+  p.pending += p.crlf ? "\r\n" : "\n";
 }
 
 void CopyCharacters(passthru_copy& p, const char* text, size_t length) {
@@ -96,18 +94,12 @@ void CopyRecord(passthru_copy& p, const cdrecord_info* r) {
   }
 }
 
-line_mode LineMode(const render_info* c) {
-  if (c->OptionFlagsA & genopt::NewlineCRLF) return line_mode::crlf;
-  if (c->OptionFlagsA & genopt::NewlineNL) return line_mode::lf;
-  return line_mode::none;
-}
-
 }  // namespace
 
 uint16_t ProcessXMLPassthru(render_info* context, uint16_t /*nested_kind*/) {
   if (!context) return 0;
   CatchUpMainCursor(context);
-  passthru_copy p{context, LineMode(context), {}};
+  passthru_copy p{context, (context->OptionFlagsA & genopt::NewlineCRLF) != 0, {}};
   cdrecord_info* r = context->CurrentRecord;
   while (r && r->record_type != kSigPassthruEnd && InRenderRange(context, r)) {
     CopyRecord(p, r);
