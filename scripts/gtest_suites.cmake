@@ -3,10 +3,13 @@
 # sanitizers' start-up for every single test. Run after each link of the
 # program with TEST_EXECUTABLE, TEST_PREFIX, TEST_ENV and CTEST_FILE set.
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
-                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 300)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}): ${errors}")
 endif()
+# Parameter comments may hold ";" and brackets, which a CMake list would
+# split or join: they never stand in a suite name, so they go first.
+string(REGEX REPLACE "[][;]" "_" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
 foreach(line IN LISTS lines)
