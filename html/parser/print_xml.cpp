@@ -71,7 +71,8 @@ void EnterKeptWhiteSpace(html_output* out, XmlFrame& frame, const html_node* nod
   g_parser_options.wrap = kWrapNever;
 }
 
-// After an element's content: steps g and h.
+// After an element's content: its end tag, the wrap option put back, and
+// the line end before the next sibling.
 void FinishElement(html_output* out, const XmlFrame& frame) {
   if (!frame.element) return;
   if (!frame.mixed && !frame.verbatim) EndOutputLineIfAny(out, frame.content_indent);
