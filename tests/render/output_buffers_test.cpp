@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KavelRTChunk.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
@@ -77,6 +78,24 @@ TEST_F(OutputTest, WritersThatLeaveTheCursorAndBoundedTexts) {
   EXPECT_EQ(c->SideCursor1, c->SideBuffer1);
   EXPECT_EQ(WriteOutputText(c, 9, "ignored", 3), nullptr);
   EXPECT_EQ(WriteOutputTextNoAdvance(c, kSideBuffer2, nullptr, 3), c->SideCursor2);
+}
+
+// A twin that leaves the cursor never flushes the block under it: text that
+// does not fit is cut and the write reported, the text before stays.
+TEST_F(OutputTest, WritersThatLeaveTheCursorNeverFlushUnderIt) {
+  render_info* c = Context("OutputToEvent=Yes");
+  ASSERT_NE(c->BlockSize, 0u);
+  KavelRTChunk chunk(&h_.session(), &h_.item());
+  c->RenderedChunk = &chunk;  // a flush would hand the block to the event
+  const std::string before(kMainBufferSize - 100, 'a');
+  WriteOutputString(c, kMainOutput, before.c_str());
+  char* const at = c->MainCursor;
+  const std::string more(1000, 'b');
+  EXPECT_EQ(WriteOutputStringNoAdvance(c, kMainOutput, more.c_str()), at);
+  EXPECT_EQ(c->MainCursor, at);
+  EXPECT_NE(c->WriteStatus, 0);
+  EXPECT_EQ(Out().substr(0, before.size()), before);
+  EXPECT_EQ(c->FlushRunning, 0);
 }
 
 TEST_F(OutputTest, CapturedMarkupLandsInTheCallersBuffer) {
