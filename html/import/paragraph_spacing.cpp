@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "html/import/css_lookup.h"
 #include "html/import/import_context.h"
@@ -140,22 +141,40 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
   return nullptr;
 }
 
+// Walks up without recursion (trees may be very deep). Mode 0 takes the
+// nearest length; mode 1 passes over the nearest and sums the ones above;
+// mode 2 and on sum every length up to the root. A cell ends the walk in
+// mode 0 or when asked to stop at cells. The lengths are added from the top
+// down onto the value the walk ended with.
 float SumStyleLengthUpward(html_import_context* import, html_node* node, const char* property, uint16_t mode,
                            int stop_at_cell) {
-  if (!import || !node) return 0;
-  const Value value = Own(import, node, property, 0);
-  if (value) {
-    const float length = std::strchr(value.get(), '%') ? float(std::strtod(value.get(), nullptr)) * kPercentInches
-                                                        : CssLengthToInches(import, value.get(), 0);
-    if (mode == 0) return length;
-    if (mode == 1) return SumStyleLengthUpward(import, node->parent, property, 2, stop_at_cell);
-    return length + SumStyleLengthUpward(import, node->parent, property, uint16_t(mode + 1), stop_at_cell);
+  if (!import) return 0;
+  std::vector<float> lengths;
+  float total = 0;
+  for (; node; node = node->parent) {
+    const Value value = Own(import, node, property, 0);
+    if (value) {
+      const float length = std::strchr(value.get(), '%') ? float(std::strtod(value.get(), nullptr)) * kPercentInches
+                                                          : CssLengthToInches(import, value.get(), 0);
+      if (mode == 0) {
+        total = length;
+        break;
+      }
+      if (mode == 1) {
+        mode = 2;
+        continue;
+      }
+      lengths.push_back(length);
+      mode = uint16_t(mode + 1);
+      continue;
+    }
+    if (Named(node, "td") || Named(node, "th")) {
+      if (mode == 0 || stop_at_cell) break;
+      mode = uint16_t(mode + 1);
+    }
   }
-  if (Named(node, "td") || Named(node, "th")) {
-    if (mode == 0 || stop_at_cell) return 0;
-    return SumStyleLengthUpward(import, node->parent, property, uint16_t(mode + 1), stop_at_cell);
-  }
-  return SumStyleLengthUpward(import, node->parent, property, mode, stop_at_cell);
+  for (auto length = lengths.rbegin(); length != lengths.rend(); ++length) total = *length + total;
+  return total;
 }
 
 void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* output, size_t size) {
