@@ -60,16 +60,14 @@ char* SearchIdRules(css_rule* rule, html_node* element, const char* id, const ch
   return nullptr;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // The class word of the attribute that sorts last: no rule whose class
 // name sorts after it can apply, so the ordered walk stops there.
 std::string LastClassWord(const char* classes) {
   std::string last;
   for (const char* p = classes; *p;) {
-    while (IsBlank(*p)) ++p;
+    while (IsCssBlank(*p)) ++p;
     const char* start = p;
-    while (*p && !IsBlank(*p)) ++p;
+    while (*p && !IsCssBlank(*p)) ++p;
     std::string word(start, size_t(p - start));
     if (!word.empty() && word > last) last = word;
   }
@@ -122,7 +120,7 @@ char* SearchSheet(css_stylesheet* sheet, html_node* element, const char* name, i
   }
   const char* classes = Attribute(element, "class", true);
   if (classes && *classes) {
-    while (IsBlank(*classes)) ++classes;
+    while (IsCssBlank(*classes)) ++classes;
     if (char* value = SearchClassRules(sheet->class_rules, element, classes, name, owned)) return value;
   }
   return SearchElementRules(sheet->element_rules, element, name, owned);
