@@ -26,9 +26,11 @@ bool SameName(string_view a, const char* b) {
   return EqualsNoCase(a.data(), a.size(), b, std::strlen(b));
 }
 
+// The view begins with word. An empty view may have no data, and a null end
+// would mean a zero-terminated text: it passes an empty text of its own.
 bool StartsNoCase(string_view text, const char* word) {
-  const size_t n = std::strlen(word);
-  return text.size() >= n && EqualNoCase(text.data(), word, n);
+  const char* start = text.empty() ? "" : text.data();
+  return StartsWithNoCase(start, start + text.size(), word);
 }
 
 bool ContainsNoCase(string_view text, const char* word) {
