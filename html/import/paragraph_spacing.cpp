@@ -18,15 +18,11 @@ namespace {
 
 constexpr float kPercentInches = 0.075f;
 
-bool Named(const html_node* node, const char* name) {
-  return node && node->element && CompareAsciiNoCase(node->element, name) == 0;
-}
-
 bool IsBlockKind(const html_node* n) {
-  return Named(n, "div") || Named(n, "p") || Named(n, "blockquote") || Named(n, "center");
+  return NodeNamed(n, "div") || NodeNamed(n, "p") || NodeNamed(n, "blockquote") || NodeNamed(n, "center");
 }
 bool IsTableKind(const html_node* n) {
-  return Named(n, "td") || Named(n, "th") || Named(n, "tr") || Named(n, "table");
+  return NodeNamed(n, "td") || NodeNamed(n, "th") || NodeNamed(n, "tr") || NodeNamed(n, "table");
 }
 
 // The next level up, or null where the walk stops.
@@ -96,7 +92,7 @@ void Alignment(html_import_context* import, html_node* node, std::string& out) {
   char* found = GetStyleValue(node, "text-align", &owned, import->style_sheet, import->second_sheet);
   const Value text_align(found, owned);
   if (text_align) out += std::string(" Justify='") + text_align.get() + "'";
-  else out += Named(node, "center") ? " Justify='center'" : " Justify='left'";
+  else out += NodeNamed(node, "center") ? " Justify='center'" : " Justify='left'";
 }
 
 }  // namespace
@@ -131,7 +127,7 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
       }
     }
     for (uint16_t i = 0; i < 4; ++i) {
-      if (names[i] && *names[i] && Named(n, names[i])) {
+      if (names[i] && *names[i] && NodeNamed(n, names[i])) {
         if (source) *source = uint16_t(kStyleFromElementName + i);
         if (owned) *owned = 1;
         return HtmlStrDup(names[i]);
@@ -168,7 +164,7 @@ float SumStyleLengthUpward(html_import_context* import, html_node* node, const c
       mode = uint16_t(mode + 1);
       continue;
     }
-    if (Named(node, "td") || Named(node, "th")) {
+    if (NodeNamed(node, "td") || NodeNamed(node, "th")) {
       if (mode == 0 || stop_at_cell) break;
       mode = uint16_t(mode + 1);
     }
@@ -190,7 +186,7 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
     const Value above = Own(import, node, "margin-top", 0);
     if (above) {
       SpacingWord(import, out, "Above", above.get(), 0.25f, 0.1f, false);
-    } else if (Named(node, "p") && !Named(node->parent, "td") && !Named(node->parent, "th")) {
+    } else if (NodeNamed(node, "p") && !NodeNamed(node->parent, "td") && !NodeNamed(node->parent, "th")) {
       const char* cls = GetAttributeValue(node, "class");
       if (!cls || CompareAsciiNoCase(cls, "MsoNormal") != 0) out += " Above='double'";
     }
@@ -208,7 +204,7 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   float l0 = SumStyleLengthUpward(import, node, "margin-left", 0, 0);
   float l = SumStyleLengthUpward(import, node, "margin-left", 2, 0) + 1;
   if (import->table_level == 0) l0 += 1;
-  if (Named(node, "blockquote") && l == 1.0f) {
+  if (NodeNamed(node, "blockquote") && l == 1.0f) {
     l += 0.25f;
     l0 += 0.25f;
   }
