@@ -117,7 +117,9 @@ TEST_F(ParagraphSpacing, StyleAttrElemSourcesAndTheWayUp) {
                                 c.ancestors, &owned, sheet.get(), nullptr);
     EXPECT_EQ(source, c.source) << c.property;
     EXPECT_EQ(value != nullptr, c.value != nullptr) << c.property;
-    if (value && c.value) EXPECT_STREQ(value, c.value);
+    if (value && c.value) {
+      EXPECT_STREQ(value, c.value);
+    }
     if (value && owned) HtmlFree(value);
   }
 }
