@@ -145,17 +145,11 @@ int InsertCssElementRule(css_stylesheet* sheet, css_rule* rule) {
 
 css_rule* FindCssRule(const css_stylesheet* sheet, const css_selector* selector, int ignore_pseudo) {
   if (!sheet || !selector) return nullptr;
-  const css_condition* first = selector->conditions;
-  const bool leads_with_id = first && first->type == kCssConditionEquals && first->name &&
-                             CompareAsciiNoCase(first->name, "id") == 0;
-  const bool leads_with_class = first && first->type == kCssConditionContainsWord && first->name &&
-                                CompareAsciiNoCase(first->name, "class") == 0;
-  if (leads_with_id)
-    return FindInKeyedList(sheet->id_rules, selector, first->value ? first->value : "",
-                           CssSelectorIdKey, ignore_pseudo);
-  if (leads_with_class)
-    return FindInKeyedList(sheet->class_rules, selector, first->value ? first->value : "",
-                           CssSelectorClassKey, ignore_pseudo);
+  // The list the rule was filed in, by the same keys as filing.
+  if (const char* id = CssSelectorIdKey(selector))
+    return FindInKeyedList(sheet->id_rules, selector, id, CssSelectorIdKey, ignore_pseudo);
+  if (const char* cls = CssSelectorClassKey(selector))
+    return FindInKeyedList(sheet->class_rules, selector, cls, CssSelectorClassKey, ignore_pseudo);
   if (!HasElement(selector)) return nullptr;
   for (css_rule* rule = sheet->element_rules; rule; rule = rule->next) {
     if (CssSelectorsEqual(rule->selector, selector, ignore_pseudo)) return rule;

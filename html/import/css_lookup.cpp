@@ -6,6 +6,7 @@
 
 #include "html/import/css_lookup.h"
 #include "html/import/css_rules.h"
+#include "html/import/node_helpers.h"
 #include "html/parser/parser.h"
 #include "session/session.h"
 
@@ -15,25 +16,23 @@ bool IsElement(const html_node* node) {
   return node && (node->type == StartTag || node->type == SelfClosingTag);
 }
 
-// The attribute's value ("" when written without one); null when absent.
-const char* Attribute(const html_node* node, const char* name, bool any_case) {
-  for (const html_attribute* a = node->attributes; a; a = a->next) {
-    if (!a->name) continue;
-    const bool same = any_case ? CompareAsciiNoCase(a->name, name) == 0 : std::strcmp(a->name, name) == 0;
-    if (same) return a->value ? a->value : "";
-  }
-  return nullptr;
+// The value of the attribute named exactly so, case and all ("" when written
+// without one); null when absent.
+const char* ExactAttributeValue(const html_node* node, const char* name) {
+  const html_attribute* a = GetNodeAttribute(node, name);
+  if (!a) return nullptr;
+  return a->value ? a->value : "";
 }
 
 bool IsSectionContent(const html_node* node) {
   if (!node->element || CompareAsciiNoCase(node->element, "div") != 0) return false;
-  const char* cls = Attribute(node, "class", false);
+  const char* cls = ExactAttributeValue(node, "class");
   return cls && std::strncmp(cls, "sctnc", 5) == 0;
 }
 
 style_property* InlineStyle(html_node* node) {
   if (!node->style) {
-    if (const char* style = Attribute(node, "style", true)) node->style = ParseStyleText(nullptr, style);
+    if (const char* style = GetAttributeValue(node, "style")) node->style = ParseStyleText(nullptr, style);
   }
   return node->style;
 }
@@ -60,16 +59,14 @@ char* SearchIdRules(css_rule* rule, html_node* element, const char* id, const ch
   return nullptr;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // The class word of the attribute that sorts last: no rule whose class
 // name sorts after it can apply, so the ordered walk stops there.
 std::string LastClassWord(const char* classes) {
   std::string last;
   for (const char* p = classes; *p;) {
-    while (IsBlank(*p)) ++p;
+    while (IsCssBlank(*p)) ++p;
     const char* start = p;
-    while (*p && !IsBlank(*p)) ++p;
+    while (*p && !IsCssBlank(*p)) ++p;
     std::string word(start, size_t(p - start));
     if (!word.empty() && word > last) last = word;
   }
@@ -116,13 +113,13 @@ char* SearchElementRules(css_rule* rule, html_node* element, const char* name, i
 
 char* SearchSheet(css_stylesheet* sheet, html_node* element, const char* name, int32_t* owned) {
   if (!sheet) return nullptr;
-  const char* id = Attribute(element, "id", true);
+  const char* id = GetAttributeValue(element, "id");
   if (id && *id) {
     if (char* value = SearchIdRules(sheet->id_rules, element, id, name, owned)) return value;
   }
-  const char* classes = Attribute(element, "class", true);
+  const char* classes = GetAttributeValue(element, "class");
   if (classes && *classes) {
-    while (IsBlank(*classes)) ++classes;
+    while (IsCssBlank(*classes)) ++classes;
     if (char* value = SearchClassRules(sheet->class_rules, element, classes, name, owned)) return value;
   }
   return SearchElementRules(sheet->element_rules, element, name, owned);
@@ -168,7 +165,7 @@ char* GetStyleSheetValue(html_node* node, const char* name, int32_t* owned, css_
 
 char* GetSectionStyleValue(html_node* node, const char* name, int32_t* owned) {
   if (!node || !name || !*name) return nullptr;
-  const char* cls = Attribute(node, "class", false);
+  const char* cls = ExactAttributeValue(node, "class");
   if (!cls || !*cls) return nullptr;
   html_node* read = nullptr;
   if (std::strncmp(cls, "sctnc", 5) == 0) {
@@ -176,7 +173,7 @@ char* GetSectionStyleValue(html_node* node, const char* name, int32_t* owned) {
   } else if (std::strncmp(cls, "RTSection", 9) == 0) {
     for (html_node* child = node->last_child; child && !read; child = child->previous) {
       if (!child->element || CompareAsciiNoCase(child->element, "div") != 0) continue;
-      const char* child_class = Attribute(child, "class", false);
+      const char* child_class = ExactAttributeValue(child, "class");
       if (!child_class || !*child_class) continue;
       if (std::strncmp(child_class, "sctnc", 5) != 0) return nullptr;
       read = child;

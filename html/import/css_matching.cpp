@@ -14,16 +14,14 @@ bool IsNamedElement(const html_node* node) {
          *node->element;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // A class or other word list holds the word as one of its blank-separated
 // words. Every occurrence is looked at, so "ab b" holds "b".
 bool HoldsWord(const char* list, const char* word) {
   const size_t n = std::strlen(word);
   const size_t length = std::strlen(list);
   for (const char* at = std::strstr(list, word); at; at = std::strstr(at + 1, word)) {
-    const bool starts = at == list || IsBlank(at[-1]);
-    const bool ends = static_cast<size_t>(at - list) + n == length || IsBlank(at[n]);
+    const bool starts = at == list || IsCssBlank(at[-1]);
+    const bool ends = static_cast<size_t>(at - list) + n == length || IsCssBlank(at[n]);
     if (starts && ends) return true;
   }
   return false;

@@ -99,6 +99,10 @@ int CssRuleMatchesNode(const css_rule* rule, const html_node* node, int refuse_i
 int MatchCssSelector(const css_selector* selector, const html_node* node, int refuse_id,
                      int refuse_class, int pseudo);
 
+// A blank between the words of a value or a word list: space, tab, line
+// feed or carriage return.
+inline bool IsCssBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // Scanning style-sheet text given by its start and length (never past it).
 // The first position from `position` that is not a blank or line feed.
 uint32_t SkipCssBlanks(uint32_t position, const char* text, uint32_t length);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "html/import/css_lookup.h"
+#include "html/import/css_rules.h"
 #include "html/parser/parser.h"
 #include "session/session.h"
 
@@ -21,15 +22,15 @@ constexpr size_t kBackgroundMax = 131;
 using std::string;
 using std::string_view;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 bool SameName(string_view a, const char* b) {
   return EqualsNoCase(a.data(), a.size(), b, std::strlen(b));
 }
 
+// The view begins with word. An empty view may have no data, and a null end
+// would mean a zero-terminated text: it passes an empty text of its own.
 bool StartsNoCase(string_view text, const char* word) {
-  const size_t n = std::strlen(word);
-  return text.size() >= n && EqualNoCase(text.data(), word, n);
+  const char* start = text.empty() ? "" : text.data();
+  return StartsWithNoCase(start, start + text.size(), word);
 }
 
 bool ContainsNoCase(string_view text, const char* word) {
@@ -57,9 +58,9 @@ std::vector<string_view> Tokens(string_view value, size_t most = 4) {
   std::vector<string_view> tokens;
   size_t at = 0;
   while (at < value.size() && tokens.size() < most) {
-    while (at < value.size() && IsBlank(value[at])) ++at;
+    while (at < value.size() && IsCssBlank(value[at])) ++at;
     size_t end = at;
-    while (end < value.size() && !IsBlank(value[end])) ++end;
+    while (end < value.size() && !IsCssBlank(value[end])) ++end;
     if (end > at) tokens.push_back(value.substr(at, end - at));
     at = end;
   }
@@ -139,14 +140,14 @@ string_view BorderColour(string_view value) {
 char* BorderAspect(string_view value, string_view aspect, int32_t* owned) {
   size_t at = 0;
   auto next_token = [&]() {
-    while (at < value.size() && IsBlank(value[at])) ++at;
+    while (at < value.size() && IsCssBlank(value[at])) ++at;
     const size_t start = at;
-    while (at < value.size() && !IsBlank(value[at])) ++at;
+    while (at < value.size() && !IsCssBlank(value[at])) ++at;
     return value.substr(start, at - start);
   };
   const string_view t1 = next_token();
   const string_view t2 = t1.empty() ? string_view() : next_token();
-  while (at < value.size() && IsBlank(value[at])) ++at;
+  while (at < value.size() && IsCssBlank(value[at])) ++at;
   const bool has_rest = !t2.empty() && at < value.size();
   const string_view r = has_rest ? value.substr(at) : string_view();
   const bool has_t2 = !t2.empty();
@@ -270,12 +271,12 @@ char* FirstBorderEntry(const style_property* list, string_view name, int32_t* ow
 string_view ScanWidth(string_view v) {
   for (size_t i = 0; i < v.size(); ++i) {
     if (v[i] == '#') {
-      while (i < v.size() && !IsBlank(v[i])) ++i;
+      while (i < v.size() && !IsCssBlank(v[i])) ++i;
     } else if (StartsNoCase(v.substr(i), "rgb")) {
       while (i < v.size() && v[i] != ')') ++i;
     } else if (IsAsciiDigit(v[i]) || (v[i] == '.' && i + 1 < v.size() && IsAsciiDigit(v[i + 1]))) {
       size_t end = i;
-      while (end < v.size() && !IsBlank(v[end])) ++end;
+      while (end < v.size() && !IsCssBlank(v[end])) ++end;
       return v.substr(i, std::min(end - i, kBorderPartMax));
     }
   }
@@ -287,12 +288,12 @@ string_view ScanColour(string_view v, size_t from) {
     const bool number = IsAsciiDigit(v[i]) || (v[i] == '.' && i + 1 < v.size() && IsAsciiDigit(v[i + 1]));
     if (number && (i == 0 || v[i - 1] != '#')) {
       size_t end = i;
-      while (end < v.size() && !IsBlank(v[end])) ++end;
+      while (end < v.size() && !IsCssBlank(v[end])) ++end;
       return v.substr(i, std::min(end - i, kBorderPartMax));
     }
     if (v[i] == '#') {
       size_t end = i;
-      while (end < v.size() && end - i < kHashColourMax && !IsBlank(v[end])) ++end;
+      while (end < v.size() && end - i < kHashColourMax && !IsCssBlank(v[end])) ++end;
       return v.substr(i, end - i);
     }
     if (StartsNoCase(v.substr(i), "rgb")) {

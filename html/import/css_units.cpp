@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "html/import/css_rules.h"
 #include "html/import/import_context.h"
 #include "session/session.h"
 
@@ -15,8 +16,6 @@ constexpr float kInchesPerCm = 0.39370078f;
 constexpr float kInchesPerMm = 0.03937008f;
 constexpr float kInchesPerPoint = 0.013888889f;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 float OptionNumber(const char* options, const char* key) {
   if (!options) return 0;
   char value[kOptionValueMax + 1] = {};
@@ -27,9 +26,9 @@ float OptionNumber(const char* options, const char* key) {
 // The text's first token: from its first non-blank character to the next
 // blank. A unit counts only inside it.
 std::string FirstToken(const char* text) {
-  while (IsBlank(*text)) ++text;
+  while (IsCssBlank(*text)) ++text;
   const char* end = text;
-  while (*end && !IsBlank(*end)) ++end;
+  while (*end && !IsCssBlank(*end)) ++end;
   return std::string(text, size_t(end - text));
 }
 

@@ -50,11 +50,6 @@ void LinkImported(html_import_context* import, cdrecord_info* node) {
   import->last_record = node;
 }
 
-void WriteWord(uint8_t* at, uint16_t value) {
-  at[0] = uint8_t(value & 0xFF);
-  at[1] = uint8_t(value >> 8);
-}
-
 plat::STATUS AppendMarker(uint8_t signature, uint16_t element, uint16_t version, html_import_context* import) {
   uint8_t record[kMarkerLength] = {signature, uint8_t(kMarkerLength), 0, 0, 0, 0};
   WriteWord(record + 2, version);

@@ -8,26 +8,22 @@
 
 namespace {
 
-bool Named(const html_node* node, const char* name) {
-  return node && node->element && name && CompareAsciiNoCase(node->element, name) == 0;
-}
-
 bool NamedEither(const html_node* node, const char* name, const char* second) {
-  return Named(node, name) || (second && *second && Named(node, second));
+  return NodeNamed(node, name) || (second && *second && NodeNamed(node, second));
 }
 
-bool IsCell(const html_node* node) { return Named(node, "td") || Named(node, "th"); }
+bool IsCell(const html_node* node) { return NodeNamed(node, "td") || NodeNamed(node, "th"); }
 
 const html_node* EnclosingNamed(const html_node* node, const char* name) {
   for (; node; node = node->parent) {
-    if (Named(node, name)) return node;
+    if (NodeNamed(node, name)) return node;
   }
   return nullptr;
 }
 
 // The enclosing td or th, looking no further up than a tr.
 const html_node* EnclosingCell(const html_node* node) {
-  for (; node && !Named(node, "tr"); node = node->parent) {
+  for (; node && !NodeNamed(node, "tr"); node = node->parent) {
     if (IsCell(node)) return node;
   }
   return nullptr;
@@ -38,7 +34,7 @@ html_node* CellInNeighbourRow(const html_node* node, bool above) {
   const html_node* row = EnclosingNamed(node, "tr");
   if (!cell || !row) return nullptr;
   const html_node* other = above ? row->previous : row->next;
-  if (!Named(other, "tr")) return nullptr;
+  if (!NodeNamed(other, "tr")) return nullptr;
   int position = 0;
   for (const html_node* c = row->first_child; c; c = c->next) {
     if (IsCell(c)) ++position;
@@ -54,11 +50,15 @@ html_node* NeighbourCell(const html_node* node, bool before) {
   const html_node* cell = EnclosingCell(node);
   if (!cell) return nullptr;
   html_node* sibling = before ? cell->previous : cell->next;
-  if (Named(sibling, "td")) return sibling;
+  if (NodeNamed(sibling, "td")) return sibling;
   return cell == node ? nullptr : const_cast<html_node*>(cell);
 }
 
 }  // namespace
+
+bool NodeNamed(const html_node* node, const char* name) {
+  return node && node->element && name && CompareAsciiNoCase(node->element, name) == 0;
+}
 
 html_attribute* FindAttributeRecord(const html_node* node, const char* name) {
   if (!node || !name) return nullptr;
@@ -87,7 +87,7 @@ const char* GetInheritedAttribute(const html_node* node, const char* name, const
 html_node* FindAncestorNamed(const html_node* node, const char* name) {
   if (!node || !name) return nullptr;
   for (html_node* up = node->parent; up; up = up->parent) {
-    if (Named(up, name)) return up;
+    if (NodeNamed(up, name)) return up;
   }
   return nullptr;
 }
@@ -120,7 +120,7 @@ int GetMetaCharset(const html_node* root, char* buffer) {
   const html_node* head = root ? GetHeadElement(root) : nullptr;
   if (!head) return 0;
   for (const html_node* child = head->first_child; child; child = child->next) {
-    if (!Named(child, "meta")) continue;
+    if (!NodeNamed(child, "meta")) continue;
     const html_attribute* equiv = GetNodeAttribute(child, "http-equiv");
     if (!equiv || !equiv->value || CompareAsciiNoCase(equiv->value, "content-type") != 0) continue;
     const html_attribute* content = GetNodeAttribute(child, "content");

@@ -8,6 +8,8 @@
 struct html_node;
 struct html_attribute;
 
+// The node has an element name equal to `name` without regard to case.
+bool NodeNamed(const html_node* node, const char* name);
 // The node's first attribute of that name; null for a null node or none.
 html_attribute* FindAttributeRecord(const html_node* node, const char* name);
 // Its value: "" when written without one; null when absent.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "html/import/css_lookup.h"
 #include "html/import/import_context.h"
@@ -17,15 +18,11 @@ namespace {
 
 constexpr float kPercentInches = 0.075f;
 
-bool Named(const html_node* node, const char* name) {
-  return node && node->element && CompareAsciiNoCase(node->element, name) == 0;
-}
-
 bool IsBlockKind(const html_node* n) {
-  return Named(n, "div") || Named(n, "p") || Named(n, "blockquote") || Named(n, "center");
+  return NodeNamed(n, "div") || NodeNamed(n, "p") || NodeNamed(n, "blockquote") || NodeNamed(n, "center");
 }
 bool IsTableKind(const html_node* n) {
-  return Named(n, "td") || Named(n, "th") || Named(n, "tr") || Named(n, "table");
+  return NodeNamed(n, "td") || NodeNamed(n, "th") || NodeNamed(n, "tr") || NodeNamed(n, "table");
 }
 
 // The next level up, or null where the walk stops.
@@ -95,7 +92,7 @@ void Alignment(html_import_context* import, html_node* node, std::string& out) {
   char* found = GetStyleValue(node, "text-align", &owned, import->style_sheet, import->second_sheet);
   const Value text_align(found, owned);
   if (text_align) out += std::string(" Justify='") + text_align.get() + "'";
-  else out += Named(node, "center") ? " Justify='center'" : " Justify='left'";
+  else out += NodeNamed(node, "center") ? " Justify='center'" : " Justify='left'";
 }
 
 }  // namespace
@@ -130,7 +127,7 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
       }
     }
     for (uint16_t i = 0; i < 4; ++i) {
-      if (names[i] && *names[i] && Named(n, names[i])) {
+      if (names[i] && *names[i] && NodeNamed(n, names[i])) {
         if (source) *source = uint16_t(kStyleFromElementName + i);
         if (owned) *owned = 1;
         return HtmlStrDup(names[i]);
@@ -140,22 +137,40 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
   return nullptr;
 }
 
+// Walks up without recursion (trees may be very deep). Mode 0 takes the
+// nearest length; mode 1 passes over the nearest and sums the ones above;
+// mode 2 and on sum every length up to the root. A cell ends the walk in
+// mode 0 or when asked to stop at cells. The lengths are added from the top
+// down onto the value the walk ended with.
 float SumStyleLengthUpward(html_import_context* import, html_node* node, const char* property, uint16_t mode,
                            int stop_at_cell) {
-  if (!import || !node) return 0;
-  const Value value = Own(import, node, property, 0);
-  if (value) {
-    const float length = std::strchr(value.get(), '%') ? float(std::strtod(value.get(), nullptr)) * kPercentInches
-                                                        : CssLengthToInches(import, value.get(), 0);
-    if (mode == 0) return length;
-    if (mode == 1) return SumStyleLengthUpward(import, node->parent, property, 2, stop_at_cell);
-    return length + SumStyleLengthUpward(import, node->parent, property, uint16_t(mode + 1), stop_at_cell);
+  if (!import) return 0;
+  std::vector<float> lengths;
+  float total = 0;
+  for (; node; node = node->parent) {
+    const Value value = Own(import, node, property, 0);
+    if (value) {
+      const float length = std::strchr(value.get(), '%') ? float(std::strtod(value.get(), nullptr)) * kPercentInches
+                                                          : CssLengthToInches(import, value.get(), 0);
+      if (mode == 0) {
+        total = length;
+        break;
+      }
+      if (mode == 1) {
+        mode = 2;
+        continue;
+      }
+      lengths.push_back(length);
+      mode = uint16_t(mode + 1);
+      continue;
+    }
+    if (NodeNamed(node, "td") || NodeNamed(node, "th")) {
+      if (mode == 0 || stop_at_cell) break;
+      mode = uint16_t(mode + 1);
+    }
   }
-  if (Named(node, "td") || Named(node, "th")) {
-    if (mode == 0 || stop_at_cell) return 0;
-    return SumStyleLengthUpward(import, node->parent, property, uint16_t(mode + 1), stop_at_cell);
-  }
-  return SumStyleLengthUpward(import, node->parent, property, mode, stop_at_cell);
+  for (auto length = lengths.rbegin(); length != lengths.rend(); ++length) total = *length + total;
+  return total;
 }
 
 void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* output, size_t size) {
@@ -171,7 +186,7 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
     const Value above = Own(import, node, "margin-top", 0);
     if (above) {
       SpacingWord(import, out, "Above", above.get(), 0.25f, 0.1f, false);
-    } else if (Named(node, "p") && !Named(node->parent, "td") && !Named(node->parent, "th")) {
+    } else if (NodeNamed(node, "p") && !NodeNamed(node->parent, "td") && !NodeNamed(node->parent, "th")) {
       const char* cls = GetAttributeValue(node, "class");
       if (!cls || CompareAsciiNoCase(cls, "MsoNormal") != 0) out += " Above='double'";
     }
@@ -189,7 +204,7 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   float l0 = SumStyleLengthUpward(import, node, "margin-left", 0, 0);
   float l = SumStyleLengthUpward(import, node, "margin-left", 2, 0) + 1;
   if (import->table_level == 0) l0 += 1;
-  if (Named(node, "blockquote") && l == 1.0f) {
+  if (NodeNamed(node, "blockquote") && l == 1.0f) {
     l += 0.25f;
     l0 += 0.25f;
   }

@@ -73,6 +73,8 @@ TEST(CssRuleStore, FindsRulesWithEqualSelectors) {
   css_rule* x = File(sheet.get(), {Class("x")});
   css_rule* div_p = File(sheet.get(), {Element("div"), {"P", {}, kCssDescendant}});
   File(sheet.get(), {Simple{"", {{"title", nullptr, kCssConditionPresent}}}});
+  // An empty id is no key: the rule stands in the element list.
+  css_rule* p_empty_id = File(sheet.get(), {Simple{"p", {{"id", "", kCssConditionEquals}}}});
 
   struct Case {
     std::vector<Simple> chain;
@@ -86,6 +88,7 @@ TEST(CssRuleStore, FindsRulesWithEqualSelectors) {
       {{Element("div"), {"p", {}, kCssChild}}, nullptr},
       {{Element("span"), {"p", {}, kCssDescendant}}, nullptr},
       {{Simple{"", {{"title", nullptr, kCssConditionPresent}}}}, nullptr},
+      {{Simple{"p", {{"id", "", kCssConditionEquals}}}}, p_empty_id},
   };
   for (const Case& c : cases) {
     css_rule* probe = csstest::MakeRule(c.chain);

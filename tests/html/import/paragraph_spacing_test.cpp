@@ -117,9 +117,22 @@ TEST_F(ParagraphSpacing, StyleAttrElemSourcesAndTheWayUp) {
                                 c.ancestors, &owned, sheet.get(), nullptr);
     EXPECT_EQ(source, c.source) << c.property;
     EXPECT_EQ(value != nullptr, c.value != nullptr) << c.property;
-    if (value && c.value) EXPECT_STREQ(value, c.value);
+    if (value && c.value) {
+      EXPECT_STREQ(value, c.value);
+    }
     if (value && owned) HtmlFree(value);
   }
+}
+
+// The parser accepts trees this deep; the margins are summed up to the
+// outermost block without using stack per level.
+TEST_F(ParagraphSpacing, MarginsOfAVeryDeepTree) {
+  constexpr int kDepth = 100000;
+  std::string html = "<div style='margin-left: 0.5in'>";
+  for (int i = 0; i < kDepth; ++i) html += "<div>";
+  html += "x";
+  const std::string words = Words(html.c_str(), "div", kDepth);
+  EXPECT_NE(words.find(" LeftMargin='1.50in' LeftMarginOffset='1.50in'"), std::string::npos) << words;
 }
 
 }  // namespace
