@@ -103,45 +103,38 @@ cdrecord_info* SkipHiddenParagraphs(const render_info* c, cdrecord_info* definit
   return r;
 }
 
-// The formula references (188) of the whole record list by destination, and
-// the place of every paragraph definition in the list: built on the first
-// look-up of a walk, so that each look-up is a search instead of a walk
-// back to the head of the list.
+// The formula references (188) of the whole record list by destination, in
+// list order: built on the first look-up of a walk, so that each look-up is
+// a search instead of a walk back to the head of the list. Records stand in
+// the list in the order of their record numbers, so a number says what
+// stands before a definition.
 class FormulaPairIndex {
  public:
   // The last reference to the ID that stands before the definition; null
-  // when there is none or the definition is not in the list indexed.
+  // when there is none.
   const cdrecord_info* Before(render_info* c, const cdrecord_info* definition, uint16_t id) {
     if (!built_) Build(c, definition);
-    const auto place = definitions_.find(definition);
-    if (place == definitions_.end()) return nullptr;
     const auto pairs = pairs_.find(id);
     if (pairs == pairs_.end()) return nullptr;
     const std::vector<Pair>& list = pairs->second;
-    const auto after = std::lower_bound(list.begin(), list.end(), place->second,
-                                        [](const Pair& p, uint32_t at) { return p.at < at; });
+    const auto after = std::lower_bound(list.begin(), list.end(), definition->record_number,
+                                        [](const Pair& p, uint32_t number) { return p.number < number; });
     return after == list.begin() ? nullptr : std::prev(after)->record;
   }
-  bool Indexes(const cdrecord_info* definition) const { return definitions_.count(definition) != 0; }
 
  private:
   struct Pair {
-    uint32_t at;
+    uint32_t number;
     const cdrecord_info* record;
   };
   void Build(render_info* c, const cdrecord_info* any) {
     built_ = true;
     const cdrecord_info* head = any;
     while (head->prev) head = head->prev;
-    uint32_t at = 0;
-    for (const cdrecord_info* r = head; r; r = r->next, ++at) {
-      if (r->record_type == kSigPabDefinition) definitions_.emplace(r, at);
-      else if (r->record_type == kSigPabFormulaPair)
-        pairs_[TranslatePABID(c, Word(r, 4))].push_back({at, r});
-    }
+    for (const cdrecord_info* r = head; r; r = r->next)
+      if (r->record_type == kSigPabFormulaPair) pairs_[TranslatePABID(c, Word(r, 4))].push_back({r->record_number, r});
   }
   bool built_ = false;
-  std::unordered_map<const cdrecord_info*, uint32_t> definitions_;
   std::unordered_map<uint16_t, std::vector<Pair>> pairs_;
 };
 
@@ -162,11 +155,7 @@ cdrecord_info* FormulaReferenceTo(render_info* c, ClassWalk* walk, cdrecord_info
     if (r->record_type == kSigPabFormulaPair && TranslatePABID(c, Word(r, 4)) == id) return r;
     if (r == definition) break;
   }
-  const cdrecord_info* before = walk->formula_pairs.Before(c, definition, id);
-  if (before || walk->formula_pairs.Indexes(definition)) return const_cast<cdrecord_info*>(before);
-  for (cdrecord_info* r = definition->prev; r; r = r->prev)
-    if (r->record_type == kSigPabFormulaPair && TranslatePABID(c, Word(r, 4)) == id) return r;
-  return nullptr;
+  return const_cast<cdrecord_info*>(walk->formula_pairs.Before(c, definition, id));
 }
 
 // Whether the definition gets a class; *resume is where the walk goes on.

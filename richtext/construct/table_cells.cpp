@@ -131,8 +131,6 @@ plat::STATUS WriteCellParagraph(TableBuild& t, const Cell& cell) {
   alignas(4) CDPABDEFEXT pab;
   std::memset(&pab, 0, sizeof pab);
   std::memcpy(&pab, t.context->writer.current_pab, kPabCopied);
-  uint16_t length = pab.Length;
-  if (length < kPabCopied || length > sizeof pab) length = sizeof pab;
   const uint32_t inside = cell.left + kCellInset;
   if (pab.LeftMargin < inside) {
     const uint32_t smaller = pab.LeftMargin < pab.FirstLineLeftMargin ? pab.LeftMargin : pab.FirstLineLeftMargin;
@@ -147,10 +145,10 @@ plat::STATUS WriteCellParagraph(TableBuild& t, const Cell& cell) {
   pab.Flags2 = kCellPabFlags2;
   pab.RightMarginPercent = 100;
   pab.PABID = cell.pab_id;
-  // The header says the length written, whatever the copied one said.
-  length = uint16_t(length + (length & 1u));
-  pab.Signature = kSigPabDefinition;
-  pab.Length = length;
+  // The header says the length written, whatever the copied one said; an
+  // odd length is rounded up to a whole word.
+  uint16_t length = SettleParagraphDefinitionLength(reinterpret_cast<uint8_t*>(&pab));
+  if (length & 1u) pab.Length = ++length;
   plat::STATUS status = AppendCDRecord(&pab, kSigPabDefinition, length, &t.context->writer);
   if (status) return status;
   WriteHideRecord(t, cell.pab_id);

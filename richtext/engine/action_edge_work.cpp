@@ -9,6 +9,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
 #include "richtext/engine/action_structure.h"
+#include "richtext/engine/action_values.h"
 #include "richtext/engine/action_render.h"
 #include "richtext/engine/record_window.h"
 #include "richtext/engine/action_insert.h"
@@ -27,25 +28,6 @@ SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
 plat::STATUS Modified(rtaction_info* c, plat::STATUS status) {
   MarkItemModified(c);
   return status;
-}
-
-plat::STATUS AddRowEntry(rtaction_info* c) {
-  const uint16_t count = c->sort_count;
-  auto* entries = static_cast<rowsort_info*>(TARNO_ALLOC(c->session, sizeof(rowsort_info) * (count + 1u), 1));
-  if (!entries) return kStatusOutOfMemory;
-  if (c->sort_entries) {
-    std::memcpy(entries, c->sort_entries, sizeof(rowsort_info) * count);
-    TARNO_FREE(c->session, c->sort_entries);
-  }
-  rowsort_info& entry = entries[count];
-  entry.first_record = entry.last_record = c->walked_records;
-  entry.key = static_cast<char*>(TARNO_ALLOC(c->session, 1, 1));  // the constant empty text
-  entry.key_length = 0;
-  entry.fixed = 0;
-  c->sort_entries = entries;
-  c->sort_count = uint16_t(count + 1);
-  c->done = 0;
-  return 0;
 }
 
 plat::STATUS ReadPassthru(rtaction_info* c) {
@@ -217,7 +199,7 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
     case kActionLocate:
       if (c->number1 == kActionPropertyExists) c->chunk->Status = kStatusReadOnlyDone;  // number 1: the property
       return 0;
-    case kActionSortKeys: return AddRowEntry(c);
+    case kActionSortKeys: return AppendRowEntry(c);
     case kActionParagraphHideFormula: return HideFormulaBefore(record, signature, length, c);
     case kActionRowLabel: c->target_table_depth = c->table_depth; return 0;
     case kActionPassthruRead: return ReadPassthru(c);

@@ -11,6 +11,6 @@ plat::STATUS PerformLaterElementAction(const uint8_t*, uint16_t, uint32_t, rtact
 }
 
 plat::STATUS PerformWikiMatching(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*) {
-  // not built yet: wiki matching (records are re-emitted unchanged)
+  // not built yet: wiki matching (the action is refused with a bad-input status)
   return kStatusBadInput;
 }

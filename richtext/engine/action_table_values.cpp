@@ -137,31 +137,6 @@ uint16_t GrownSortCapacity(uint16_t count) {
   return uint16_t(std::min<uint32_t>(uint32_t(count) * 2, kMostSortEntries));
 }
 
-// One more entry in the row-sort array of SortByRow.
-plat::STATUS AppendRowEntry(rtaction_info* c) {
-  if (c->sort_count == kMostSortEntries) return 0;
-  if (c->sort_count >= c->sort_capacity) {
-    const uint16_t capacity = GrownSortCapacity(c->sort_count);
-    auto* grown = static_cast<rowsort_info*>(TARNO_ALLOC(c->session, sizeof(rowsort_info) * capacity, 1));
-    if (!grown) return kStatusOutOfMemory;
-    if (c->sort_entries) {
-      std::memcpy(grown, c->sort_entries, sizeof(rowsort_info) * c->sort_count);
-      TARNO_FREE(c->session, c->sort_entries);
-    }
-    c->sort_entries = grown;
-    c->sort_capacity = capacity;
-  }
-  auto* key = static_cast<char*>(TARNO_ALLOC(c->session, 1, 1));
-  if (!key) return kStatusOutOfMemory;
-  rowsort_info& entry = c->sort_entries[c->sort_count++];
-  entry.first_record = entry.last_record = c->walked_records;
-  entry.key = key;
-  entry.key_length = 0;
-  entry.fixed = 0;
-  c->done = 0;
-  return 0;
-}
-
 rowsort_info* LastEntry(rtaction_info* c) { return c->sort_count ? &c->sort_entries[c->sort_count - 1] : nullptr; }
 
 plat::STATUS SortByRowCell(const uint8_t* record, uint32_t length, rtaction_info* c) {
@@ -194,6 +169,30 @@ bool InSortColumn(const rtaction_info* c) {
 }
 
 }  // namespace
+
+plat::STATUS AppendRowEntry(rtaction_info* c) {
+  if (c->sort_count == kMostSortEntries) return 0;
+  if (c->sort_count >= c->sort_capacity) {
+    const uint16_t capacity = GrownSortCapacity(c->sort_count);
+    auto* grown = static_cast<rowsort_info*>(TARNO_ALLOC(c->session, sizeof(rowsort_info) * capacity, 1));
+    if (!grown) return kStatusOutOfMemory;
+    if (c->sort_entries) {
+      std::memcpy(grown, c->sort_entries, sizeof(rowsort_info) * c->sort_count);
+      TARNO_FREE(c->session, c->sort_entries);
+    }
+    c->sort_entries = grown;
+    c->sort_capacity = capacity;
+  }
+  auto* key = static_cast<char*>(TARNO_ALLOC(c->session, 1, 1));
+  if (!key) return kStatusOutOfMemory;
+  rowsort_info& entry = c->sort_entries[c->sort_count++];
+  entry.first_record = entry.last_record = c->walked_records;
+  entry.key = key;
+  entry.key_length = 0;
+  entry.fixed = 0;
+  c->done = 0;
+  return 0;
+}
 
 int CellColourFound() { return g_cell_colour_found; }
 void ClearCellColourFound() { g_cell_colour_found = 0; }

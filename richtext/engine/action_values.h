@@ -83,6 +83,10 @@ plat::STATUS ReadMergeMargins(const uint8_t*, uint16_t, uint32_t, rtaction_info*
 plat::STATUS ReadCellColour(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 plat::STATUS ReadRowLabel(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 plat::STATUS SetRowLabel(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+// One more entry, beginning at the current record with an empty key, in the
+// row-sort array the sort-key actions build. The array grows by doubling and
+// holds at most 65,535 entries; rows past that get none.
+plat::STATUS AppendRowEntry(rtaction_info* context);
 // Whether the last cell-colour read found a colour (process-wide); the
 // getter clears it before the read.
 int CellColourFound();

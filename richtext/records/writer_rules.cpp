@@ -67,10 +67,12 @@ plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
   if (!g) return 0;
   const int i = FindSavedPab(g, id);
   if (i < 0) return 0;
-  const auto* pab = reinterpret_cast<const uint8_t*>(g->saved_pabs[i]);
-  uint32_t length = ReadWord(pab + kRecordLengthField);
-  if (length > kPabRecordSize) length = kPabRecordSize;
-  if (plat::STATUS status = AppendNode(w, pab, length, ReadWord(pab))) return status;
+  // The saved copy holds the block only; its header may say more, so the
+  // header is settled to the length actually written.
+  uint8_t pab[kPabRecordSize] = {};
+  std::memcpy(pab, g->saved_pabs[i], sizeof pab);
+  const uint16_t length = SettleParagraphDefinitionLength(pab);
+  if (plat::STATUS status = AppendNode(w, pab, length, kSigPabDefinition)) return status;
   RemoveSavedPab(w, i);
   return 0;
 }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "richtext/engine/action_digests.h"
+#include "richtext/engine/action_edge_work.h"
 #include "richtext/engine/action_groups.h"
 #include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_sort.h"
+#include "richtext/engine/action_values.h"
 #include "richtext/engine/record_window.h"
 #include "richtext/records/record_header.h"
 #include "rtitem/rtbackend.h"
@@ -74,6 +76,25 @@ class Helpers : public EngineTest {
   }
   std::unique_ptr<rtaction_info> context_;
 };
+
+// Each row a sort-key action meets takes an entry; the array stops at the
+// most its 16-bit count can say, and later rows take none.
+TEST_F(Helpers, RowSortEntriesStopAtTheMostTheCountHolds) {
+  constexpr uint32_t kMost = 65535;
+  rtaction_info c{};
+  c.session = &session_;
+  c.action_code = kActionSortKeys;
+  for (uint32_t row = 0; row <= kMost; ++row) {
+    c.walked_records = row + 1;
+    ASSERT_EQ(PerformEdgeWorkBefore(nullptr, 0, 0, &c), 0) << "row " << row;
+  }
+  ASSERT_EQ(c.sort_count, kMost);
+  EXPECT_EQ(c.sort_entries[0].first_record, 1u);
+  EXPECT_EQ(c.sort_entries[kMost - 1].first_record, kMost);
+  EXPECT_EQ(c.sort_entries[kMost - 1].key_length, 0u);
+  for (uint32_t i = 0; i < c.sort_count; ++i) TARNO_FREE(&session_, c.sort_entries[i].key);
+  TARNO_FREE(&session_, c.sort_entries);
+}
 
 TEST_F(Helpers, TheParagraphDefinitionInForce) {
   ParagraphDefinition three, five, five_again;

@@ -427,6 +427,33 @@ TEST_F(Writer, SavedDefinitionsAreWrittenBeforeTheirFirstReference) {
   EXPECT_EQ(g->saved_pab_count, 0u) << "a definition written anew replaces the saved one";
 }
 
+TEST_F(Writer, SavedDefinitionsAreWrittenWholeUnderTheirHeader) {
+  struct Case {
+    uint16_t header_length;
+    uint32_t written;
+  };
+  for (const Case c : {Case{80, 80}, Case{90, 90}, Case{120, 90}, Case{0xFFFF, 90}}) {
+    SCOPED_TRACE(c.header_length);
+    ReleaseItemBackend(item_.get());
+    CreateItemBackend(item_.get());
+    ASSERT_EQ(InitRecordWriter(writer_.get(), &session_, item_.get()), 0);
+    SessionGlobals* g = session_.Globals;
+    char* saved = static_cast<char*>(TARNO_ALLOC(&session_, 90, 1));
+    const Bytes pab = Pab(7);
+    std::memcpy(saved, pab.data(), pab.size() < 90 ? pab.size() : 90);
+    WriteWord(saved + 2, c.header_length);
+    g->saved_pabs[g->saved_pab_count++] = saved;
+    PutAll({testsupport::PabReferenceRecord(7)});
+    auto out = Out();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->record_type, 0xFF82);
+    EXPECT_EQ(out[0]->record_length, c.written);
+    EXPECT_EQ(RecordHeaderLength(out[0]->data, out[0]->record_length), out[0]->record_length);
+    EXPECT_EQ(Word(out[0], 4), 7);
+    EXPECT_EQ(g->saved_pab_count, 0u);
+  }
+}
+
 TEST_F(Writer, MarkingBeforeAReference) {
   writer_->mark_before_pab_ref = 1;
   PutAll({testsupport::TextRecord("a"), testsupport::ParagraphRecord(), testsupport::PabReferenceRecord(1),
