@@ -57,7 +57,7 @@ void BM_CopyCDRecordFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyCDRecordFile)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-plat::STATUS KeepRecord(void* context, const char* record, uint16_t, uint32_t length) {
+[[nodiscard]] plat::STATUS KeepRecord(void* context, const char* record, uint16_t, uint32_t length) {
   auto* records = static_cast<std::vector<std::string>*>(context);
   records->emplace_back(record, length);
   return 0;
@@ -78,7 +78,7 @@ void BM_ReadCDRecordFileBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadCDRecordFileBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-plat::STATUS CountRecord(void* context, const char*, uint16_t, uint32_t) {
+[[nodiscard]] plat::STATUS CountRecord(void* context, const char*, uint16_t, uint32_t) {
   ++*static_cast<size_t*>(context);
   return 0;
 }

@@ -75,7 +75,7 @@ void BM_CollectionAddByFormula_ReadsStore(benchmark::State& state) {
   Rate(state, documents);
 }
 
-plat::STATUS CountMatch(void* context, const plat::FormulaSearchMatch& match) {
+[[nodiscard]] plat::STATUS CountMatch(void* context, const plat::FormulaSearchMatch& match) {
   if (match.match_flags & plat::SEARCH_MATCH) ++*static_cast<uint64_t*>(context);
   return 0;
 }

@@ -65,11 +65,11 @@ class Workbench {
     return chunks_.back().get();
   }
   void ReleaseChunks() { chunks_.clear(); }
-  plat::STATUS AddArea(KavelRTChunk* graphic, char* coordinates, char* shape) {
+  [[nodiscard]] plat::STATUS AddArea(KavelRTChunk* graphic, char* coordinates, char* shape) {
     graphic->AlterRichText(kActionSetImageHotspot, 0, 0, 0, 0, coordinates, shape, nullptr, nullptr);
     return graphic->Status;
   }
-  plat::STATUS Locate(KavelRTChunk* chunk) {
+  [[nodiscard]] plat::STATUS Locate(KavelRTChunk* chunk) {
     return ProcessRichTextAction(chunk, note_, "Body", kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                                  nullptr, nullptr);
   }

@@ -142,12 +142,12 @@ std::string CompiledFormula(const char* text) {
   return code;
 }
 
-plat::STATUS OneButton(Workbench& bench) {
+[[nodiscard]] plat::STATUS OneButton(Workbench& bench) {
   return CreateButton(3, 0x10, "Save the document", 17, "ButtonWidth=1.5 ButtonFit=Min TextFont='Bold 9pt'", 0,
                       &bench.context_);
 }
 
-plat::STATUS OneLink(Workbench& bench) {
+[[nodiscard]] plat::STATUS OneLink(Workbench& bench) {
   bench.chunk_->LinkKind = 3;
   return CreateNotesLink("See the order", 0, &bench.context_, 0, 0);
 }

@@ -25,7 +25,7 @@ namespace {
 
 // One append of the source note's "Body" into a fresh output of the target;
 // the output is released outside the timing.
-plat::STATUS AppendItem(bench::LoadedBody& target, plat::DBHANDLE db, plat::NOTEHANDLE source,
+[[nodiscard]] plat::STATUS AppendItem(bench::LoadedBody& target, plat::DBHANDLE db, plat::NOTEHANDLE source,
                         benchmark::State& state) {
   RAZAviZiredod* session = target.session();
   session->Globals->lookup_db = db;

@@ -57,7 +57,7 @@ struct LoadedItem {
     list->last_record = tail;
     item->Backend->records = list;
   }
-  plat::STATUS Run(uint16_t code, int32_t n1, int32_t n2, int32_t n3, const char* t1, const char* t2) {
+  [[nodiscard]] plat::STATUS Run(uint16_t code, int32_t n1, int32_t n2, int32_t n3, const char* t1, const char* t2) {
     return ProcessRichTextAction(chunk, 0, nullptr, code, n1, n2, n3, 0, const_cast<char*>(t1), const_cast<char*>(t2),
                                  nullptr, nullptr, nullptr);
   }

@@ -42,7 +42,7 @@ plat::DBHANDLE Database() {
   return db;
 }
 
-plat::STATUS CountMatch(void* ctx, const plat::FormulaSearchMatch&) {
+[[nodiscard]] plat::STATUS CountMatch(void* ctx, const plat::FormulaSearchMatch&) {
   ++*static_cast<int*>(ctx);
   return 0;
 }
@@ -75,7 +75,7 @@ struct ScanState {
   int matches;
 };
 
-plat::STATUS ReadForm(void* ctx, plat::NOTEID id, uint16_t) {
+[[nodiscard]] plat::STATUS ReadForm(void* ctx, plat::NOTEID id, uint16_t) {
   auto* s = static_cast<ScanState*>(ctx);
   plat::NOTEHANDLE n = 0;
   if (plat::NoteOpen(s->db, id, 0, &n) != 0) return 0;

@@ -72,7 +72,7 @@ constexpr char kSelection[] = "SELECT @IsResponseDoc";
 constexpr char kColumn[] = "@Text(@Created; \"D2S0\") + \" \" + @Text(Amount; \",F2\") + \" \" + "
                            "@Text(DueDate; \"D0T1Z2\")";
 
-plat::STATUS Count(void* ctx, const plat::FormulaSearchMatch&) {
+[[nodiscard]] plat::STATUS Count(void* ctx, const plat::FormulaSearchMatch&) {
   ++*static_cast<int*>(ctx);
   return 0;
 }
@@ -103,7 +103,7 @@ struct Column {
   size_t bytes;
 };
 
-plat::STATUS EvaluateColumn(void* ctx, const plat::FormulaSearchMatch& m) {
+[[nodiscard]] plat::STATUS EvaluateColumn(void* ctx, const plat::FormulaSearchMatch& m) {
   auto* c = static_cast<Column*>(ctx);
   plat::FormulaResult r{};
   if (plat::FormulaComputeEvaluate(c->compute, m.note, &r) == 0) {
@@ -141,7 +141,7 @@ struct Scan {
   int responses;
 };
 
-plat::STATUS ReadRef(void* ctx, plat::NOTEID id, uint16_t) {
+[[nodiscard]] plat::STATUS ReadRef(void* ctx, plat::NOTEID id, uint16_t) {
   auto* s = static_cast<Scan*>(ctx);
   plat::NOTEHANDLE n = 0;
   if (plat::NoteOpen(s->db, id, 0, &n) != 0) return 0;

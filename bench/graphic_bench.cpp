@@ -86,7 +86,7 @@ const Group& Pick(int which) {
   return groups.front();
 }
 
-plat::STATUS Count(void* ctx, const void*, uint32_t length, void*) {
+[[nodiscard]] plat::STATUS Count(void* ctx, const void*, uint32_t length, void*) {
   *static_cast<size_t*>(ctx) += length;
   return plat::NOERROR;
 }

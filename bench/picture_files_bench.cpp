@@ -87,7 +87,7 @@ struct Writing {
     context->session = body.session();
     return InitRecordWriter(&context->writer, body.session(), body.item()) == 0;
   }
-  plat::STATUS Append(const std::string& path) {
+  [[nodiscard]] plat::STATUS Append(const std::string& path) {
     return AppendGraphicFromFile(path.c_str(), KindOf(FixturePicture()), context.get(), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr);
   }

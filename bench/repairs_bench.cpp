@@ -53,7 +53,7 @@ struct LoadedItem {
     chunk = new KavelRTChunk(&session, item.get());
     chunk->DefineChunk(nullptr, "Everything");
   }
-  plat::STATUS Run(uint16_t code, int32_t n1) {
+  [[nodiscard]] plat::STATUS Run(uint16_t code, int32_t n1) {
     return ProcessRichTextAction(chunk, 0, nullptr, code, n1, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 };

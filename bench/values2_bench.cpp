@@ -56,7 +56,7 @@ struct MemoryItem {
     chunk = new KavelRTChunk(&session, item.get());
     chunk->DefineChunk(nullptr, definition);
   }
-  plat::STATUS Run(uint16_t code, int32_t n1, int32_t n2, char* text2) {
+  [[nodiscard]] plat::STATUS Run(uint16_t code, int32_t n1, int32_t n2, char* text2) {
     session.ScratchText1[0] = 0;
     return ProcessRichTextAction(chunk, 0, nullptr, code, n1, n2, 0, 0, nullptr, text2, nullptr, nullptr, nullptr);
   }

@@ -107,7 +107,7 @@ struct RunsItem {
     chunk = new KavelRTChunk(&session, item.get());
     chunk->DefineChunk(nullptr, "Everything");
   }
-  plat::STATUS Run(uint16_t code, int32_t number2) {
+  [[nodiscard]] plat::STATUS Run(uint16_t code, int32_t number2) {
     session.ReturnLength = 0;
     session.ReturnArea[0] = 0;
     return ProcessRichTextAction(chunk, 0, nullptr, code, 0, number2, 0, 0, nullptr, nullptr, nullptr, nullptr,

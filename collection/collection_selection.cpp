@@ -49,7 +49,8 @@ bool OpenNoteUNID(plat::DBHANDLE db, plat::NOTEID id, plat::UNIVERSALNOTEID* uni
   plat::NOTEHANDLE note = 0;
   if (plat::NoteOpen(db, id, 0, &note) != 0) return false;
   plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  // a note without one keeps the zero ID
+  (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
   plat::NoteClose(note);
   memcpy(unid, &oid, sizeof *unid);
   return true;
@@ -69,14 +70,14 @@ struct SearchContext {
   selection_info* info;
 };
 
-plat::STATUS SearchMatchToCollection(void* context, const plat::FormulaSearchMatch& match) {
+[[nodiscard]] plat::STATUS SearchMatchToCollection(void* context, const plat::FormulaSearchMatch& match) {
   auto* search = static_cast<SearchContext*>(context);
   if (!(match.match_flags & plat::SEARCH_MATCH)) return 0;
   memcpy(&search->info->key.note_unid, &match.oid, sizeof(plat::UNIVERSALNOTEID));
   return AddNoteToCollection(search->session, search->info, 0, 0);
 }
 
-plat::STATUS AddByFullText(RAZAviZiredod* session, selection_info* info, const char* query) {
+[[nodiscard]] plat::STATUS AddByFullText(RAZAviZiredod* session, selection_info* info, const char* query) {
   plat::HFTSEARCH search = 0;
   if (plat::STATUS status = plat::FTOpenSearch(&search)) return status;
   plat::DHANDLE hits = 0;
@@ -89,24 +90,25 @@ plat::STATUS AddByFullText(RAZAviZiredod* session, selection_info* info, const c
       status = AddNoteToCollection(session, info, id, 0);
   }
   if (hits) plat::IdDestroy(hits);
-  plat::FTCloseSearch(search);
+  // a release: the search goes whatever it answers
+  (void)plat::FTCloseSearch(search);
   return status == kStatusLimitReached ? 0 : status;
 }
 
-plat::STATUS AddByFormulaSearch(RAZAviZiredod* session, selection_info* info, const char* text) {
+[[nodiscard]] plat::STATUS AddByFormulaSearch(RAZAviZiredod* session, selection_info* info, const char* text) {
   SearchContext context{session, info};
   return RunSelectionFormula(session, info->db, text, SearchMatchToCollection, &context);
 }
 
 // ---- views
 
-plat::STATUS FindViewNote(plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
+[[nodiscard]] plat::STATUS FindViewNote(plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
   return plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, name,
                             static_cast<uint16_t>(strnlen(name, 0xFFFF)), id);
 }
 
 // The view's design note: by UNID text, by name, by folder alias.
-plat::STATUS ResolveView(plat::DBHANDLE db, const char* text, plat::NOTEID* id) {
+[[nodiscard]] plat::STATUS ResolveView(plat::DBHANDLE db, const char* text, plat::NOTEID* id) {
   plat::STATUS status = plat::ERR_ITEM_NOT_FOUND;
   plat::UNIVERSALNOTEID unid{};
   if (strlen(text) == 32 && ParseUNIDText(&unid, text, 0, 0, 0)) status = plat::NoteIDFromUNID(db, &unid, id);
@@ -119,7 +121,7 @@ plat::STATUS ResolveView(plat::DBHANDLE db, const char* text, plat::NOTEID* id) 
 }
 
 // 1173 for a view whose design flags say it is not read here.
-plat::STATUS CheckViewFlags(plat::DBHANDLE db, plat::NOTEID id) {
+[[nodiscard]] plat::STATUS CheckViewFlags(plat::DBHANDLE db, plat::NOTEID id) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteOpen(db, id, 0, &note)) return status;
   char flags[16] = "";
@@ -129,7 +131,7 @@ plat::STATUS CheckViewFlags(plat::DBHANDLE db, plat::NOTEID id) {
 }
 
 // Adds each document of the batch; the first status other than 0.
-plat::STATUS AddBatch(RAZAviZiredod* session, selection_info* info, const ViewBatch& batch) {
+[[nodiscard]] plat::STATUS AddBatch(RAZAviZiredod* session, selection_info* info, const ViewBatch& batch) {
   if (!batch.buffer) return 0;
   const auto* bytes = static_cast<const uint8_t*>(plat::MemLock(batch.buffer));
   const uint32_t entries = batch.Entries(kEntrySize);
@@ -149,7 +151,7 @@ plat::STATUS AddBatch(RAZAviZiredod* session, selection_info* info, const ViewBa
 
 // Entries (category entries included) before the document's own entry;
 // 1028 when the view does not hold it.
-plat::STATUS FindThreadStart(plat::HCOLLECTION collection, plat::NOTEID note_id, uint32_t* before) {
+[[nodiscard]] plat::STATUS FindThreadStart(plat::HCOLLECTION collection, plat::NOTEID note_id, uint32_t* before) {
   plat::COLLECTIONPOSITION position{};
   plat::ViewPositionFirst(&position);
   ViewBatch batch;
@@ -177,7 +179,7 @@ plat::STATUS FindThreadStart(plat::HCOLLECTION collection, plat::NOTEID note_id,
 
 // The document of the thread and every response below it. Later reads stay
 // among its descendants.
-plat::STATUS AddThread(RAZAviZiredod* session, selection_info* info, plat::HCOLLECTION collection,
+[[nodiscard]] plat::STATUS AddThread(RAZAviZiredod* session, selection_info* info, plat::HCOLLECTION collection,
                        uint32_t before) {
   plat::COLLECTIONPOSITION position{};
   plat::ViewPositionFirst(&position);
@@ -197,7 +199,7 @@ plat::STATUS AddThread(RAZAviZiredod* session, selection_info* info, plat::HCOLL
   return 0;
 }
 
-plat::STATUS AddRange(RAZAviZiredod* session, selection_info* info, plat::HCOLLECTION collection,
+[[nodiscard]] plat::STATUS AddRange(RAZAviZiredod* session, selection_info* info, plat::HCOLLECTION collection,
                       plat::COLLECTIONPOSITION* position, uint32_t count) {
   ViewBatch batch;
   bool first = true;
@@ -211,7 +213,7 @@ plat::STATUS AddRange(RAZAviZiredod* session, selection_info* info, plat::HCOLLE
   return 0;
 }
 
-plat::STATUS AddLateBound(RAZAviZiredod* session, selection_info* info, plat::HCOLLECTION collection,
+[[nodiscard]] plat::STATUS AddLateBound(RAZAviZiredod* session, selection_info* info, plat::HCOLLECTION collection,
                           const char* options) {
   info->collection->EntriesProcessed = 0;
   plat::COLLECTIONPOSITION position{};
@@ -242,7 +244,7 @@ plat::STATUS AddLateBound(RAZAviZiredod* session, selection_info* info, plat::HC
 
 bool IsThreadKey(const char* key) { return key && CompareAsciiNoCase(key, "<Thread>") == 0; }
 
-plat::STATUS AddByView(RAZAviZiredod* session, selection_info* info, const char* text, const char* key,
+[[nodiscard]] plat::STATUS AddByView(RAZAviZiredod* session, selection_info* info, const char* text, const char* key,
                        const plat::NOTEID* note_id, bool late_binding, const char* options) {
   plat::NOTEID view_id = 0;
   plat::STATUS status = ResolveView(info->db, text, &view_id);
@@ -275,7 +277,7 @@ plat::STATUS AddByView(RAZAviZiredod* session, selection_info* info, const char*
 
 }  // namespace
 
-plat::STATUS AddNoteToCollection(RAZAviZiredod* /*session*/, selection_info* info, plat::NOTEID note_id,
+[[nodiscard]] plat::STATUS AddNoteToCollection(RAZAviZiredod* /*session*/, selection_info* info, plat::NOTEID note_id,
                                  uint16_t indent_level) {
   KavelCollection* c = info->collection;
   const uint32_t added = c->Count - info->initial_count;
@@ -314,7 +316,7 @@ plat::STATUS AddNoteToCollection(RAZAviZiredod* /*session*/, selection_info* inf
   return 0;
 }
 
-plat::STATUS AddNotesBySelection(RAZAviZiredod* session, KavelCollection* collection, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS AddNotesBySelection(RAZAviZiredod* session, KavelCollection* collection, plat::DBHANDLE db,
                                  const char* selection, const char* key, const plat::NOTEID* note_id,
                                  int full_text, const char* options) {
   if (!session || !collection || !db || !selection) return kStatusBadInput;

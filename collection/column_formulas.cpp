@@ -91,7 +91,7 @@ void PutColumn(ItemList& list, const view_column& column, int position, int skip
 
 }  // namespace
 
-plat::STATUS BuildColumnFormulas(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
+[[nodiscard]] plat::STATUS BuildColumnFormulas(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
                                  char* output, uint32_t capacity, int skip_quoted, int skip_first_categorized) {
   if (!db || !view_name || !output || capacity == 0) return 0;
   output[0] = '\0';

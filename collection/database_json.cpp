@@ -86,8 +86,9 @@ uint32_t KavelDatabase::AddDocsWithJSON(const char* source_type, const char* sou
     if (!Imports(kind)) return 0;
     char key[kKeyMaxAdd + 1];
     uint32_t count = 0;
-    AddDocsFromJSON(Session, Handle, static_cast<uint16_t>(kind), source, KeyOption(properties, key, kKeyMaxAdd),
-                    properties, &count, nullptr);
+    // The count answers how many were added; a failure is kept in Status.
+    Status = AddDocsFromJSON(Session, Handle, static_cast<uint16_t>(kind), source,
+                             KeyOption(properties, key, kKeyMaxAdd), properties, &count, nullptr);
     return count;
   }, 0);
 }

@@ -77,7 +77,8 @@ uint16_t KavelDatabase::OpenNote(plat::UNIVERSALNOTEID* unid) {
       CurrentDocument = new (std::nothrow) KavelDocument(Session, this, unid);
       if (!CurrentDocument) return kStatusOutOfMemory;
     } else {
-      CurrentDocument->OpenNote(unid);
+      // Whether the note opened is read from its handle below.
+      (void)CurrentDocument->OpenNote(unid);
     }
     return CurrentDocument->NoteHandle ? 0 : CurrentDocument->Status;
   });

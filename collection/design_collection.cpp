@@ -3,9 +3,10 @@
 
 #include "platform/view.h"
 
-plat::STATUS RefreshDesignCollection(plat::DBHANDLE db) {
+[[nodiscard]] plat::STATUS RefreshDesignCollection(plat::DBHANDLE db) {
   plat::HCOLLECTION collection = 0;
   if (plat::STATUS status = plat::ViewOpen(db, plat::NOTE_ID_DESIGN_COLLECTION, 0, &collection)) return status;
-  plat::ViewUpdate(collection);
-  return plat::ViewClose(collection);
+  const plat::STATUS status = plat::ViewUpdate(collection);
+  const plat::STATUS closed = plat::ViewClose(collection);
+  return status ? status : closed;
 }

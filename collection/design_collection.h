@@ -10,12 +10,12 @@ class RAZAviZiredod;
 // Has the platform bring the database's design collection up to date, so
 // that changed design notes are seen at once. The status of a failed open,
 // else that of the close.
-plat::STATUS RefreshDesignCollection(plat::DBHANDLE db);
+[[nodiscard]] plat::STATUS RefreshDesignCollection(plat::DBHANDLE db);
 
 // The view's columns as the item list of an export: item names, formulas
 // with "=" and a result name, constants in double quotes, separated by ",".
 // Nothing is written for a capacity below 32; always 0.
-plat::STATUS BuildColumnFormulas(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
+[[nodiscard]] plat::STATUS BuildColumnFormulas(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
                                  char* output, uint32_t capacity, int skip_quoted,
                                  int skip_first_categorized);
 
@@ -34,6 +34,6 @@ struct view_note_column {
 // column formulas as summary items), "$ViewFormat" and "$Collation" (one key
 // per sorted column), and stores it. 0 and its note ID, 257 for a missing
 // argument, or the status of a formula that does not compile or the store.
-plat::STATUS CreateViewNote(RAZAviZiredod* session, plat::DBHANDLE db, const char* title,
+[[nodiscard]] plat::STATUS CreateViewNote(RAZAviZiredod* session, plat::DBHANDLE db, const char* title,
                             const char* selection, const view_note_column* columns, uint16_t column_count,
                             plat::NOTEID* note_id);

@@ -83,7 +83,7 @@ void URLEncodeName(char* name) {
 
 // A file resource's source must be readable and fit in its item before the
 // note is prepared: a failed fill would leave an empty element behind.
-uint16_t CheckFileSource(const char* path) {
+[[nodiscard]] uint16_t CheckFileSource(const char* path) {
   struct stat info {};
   FILE* file = fopen(path, "rb");
   if (!file) return kStatusNoNote;
@@ -93,19 +93,23 @@ uint16_t CheckFileSource(const char* path) {
   return static_cast<uint64_t>(info.st_size) > kFileResourceMax ? kStatusOutOfMemory : 0;
 }
 
-void FillImageResource(KavelRTItem* item, const char* name, const element_request& r) {
+[[nodiscard]] uint16_t FillImageResource(KavelRTItem* item, const char* name, const element_request& r) {
+  uint16_t status = 0;
   if (KavelRTChunk* graphic = item->DefineChunk("Graphic 1")) {
-    if (graphic->Exists()) graphic->Remove();
+    if (graphic->Exists()) status = graphic->Remove();
     delete graphic;
   }
+  if (status) return status;
   KavelRTChunk* everything = item->DefineChunk("Everything");
-  if (!everything) return;
-  everything->AppendGraphic("File", r.source, r.from_option ? r.properties : nullptr);
-  if (r.from_option && FindNoCase(r.source, ".bmp") && !FindNoCase(name, ".bmp")) everything->ConvertBitmaps("");
+  if (!everything) return kStatusOutOfMemory;
+  status = everything->AppendGraphic("File", r.source, r.from_option ? r.properties : nullptr);
+  if (!status && r.from_option && FindNoCase(r.source, ".bmp") && !FindNoCase(name, ".bmp"))
+    everything->ConvertBitmaps("");
   delete everything;
+  return status;
 }
 
-uint16_t FillFileResource(KavelRTItem* item, const char* server, const char* database, const char* name,
+[[nodiscard]] uint16_t FillFileResource(KavelRTItem* item, const char* server, const char* database, const char* name,
                           const element_request& r) {
   const char* dot = strrchr(name, '.');
   const char* extension = dot ? dot + 1 : "txt";
@@ -138,7 +142,7 @@ KavelRTItem* RAZAviZiredod::CreateDesignElement(const char* kind_name, const cha
     if (status == 0 && kind->kind != element::file_resource) {
       status = (item->*(kind->connect))(server, database, name, nullptr);
       if (status == 0 && kind->kind == element::image_resource && request.has_source() && item->IsConnected)
-        FillImageResource(item, name, request);
+        status = FillImageResource(item, name, request);
     }
     if (status == 0 && fill_file) status = FillFileResource(item, server, database, name, request);
     if (status != 0) {

@@ -25,7 +25,8 @@ void AllowSaving(plat::NOTEHANDLE note, const char* properties) {
     return;
   char options[3] = {};
   plat::ItemGetText(note, "SaveOptions", options, sizeof options);
-  if (strcmp(options, "0") == 0) plat::ItemDelete(note, "SaveOptions", 11);
+  // the item was just read: deleting it cannot miss
+  if (strcmp(options, "0") == 0) (void)plat::ItemDelete(note, "SaveOptions", 11);
 }
 
 // The output into the return area, each line feed or NUL as "<br>".
@@ -55,17 +56,19 @@ void KeepOutput(RAZAviZiredod* session, plat::HAGENTCTX context) {
   plat::MemUnlock(output);
 }
 
-plat::STATUS RunWithContext(RAZAviZiredod* session, plat::HAGENT agent, plat::NOTEHANDLE note) {
+[[nodiscard]] plat::STATUS RunWithContext(RAZAviZiredod* session, plat::HAGENT agent, plat::NOTEHANDLE note) {
   plat::HAGENTCTX context = 0;
   plat::STATUS status = plat::AgentCreateRunContext(agent, nullptr, 1, &context);
   if (status != 0) return status;
-  plat::AgentRedirectOutput(context, plat::AGENT_REDIR_MEMORY);
+  // without the redirection the agent runs with its output unkept
+  (void)plat::AgentRedirectOutput(context, plat::AGENT_REDIR_MEMORY);
   status = plat::AgentSetDocumentContext(context, note);
   if (status == 0) {
     status = plat::AgentRun(agent, context, 0);
     KeepOutput(session, context);
   }
-  plat::AgentDestroyRunContext(context);
+  // a release: the context goes whatever it answers
+  (void)plat::AgentDestroyRunContext(context);
   return status;
 }
 
@@ -85,7 +88,8 @@ uint16_t KavelDocument::RunAgent(const char* agent_name, const char* properties)
     status = plat::AgentOpen(db, agent_id, &agent);
     if (status != 0) return static_cast<uint16_t>(status);
     status = RunWithContext(Session, agent, NoteHandle);
-    plat::AgentClose(agent);
+    // a release: the agent goes whatever it answers
+    (void)plat::AgentClose(agent);
     return static_cast<uint16_t>(status);
   });
 }

@@ -13,7 +13,7 @@ namespace {
 
 using FolderCall = plat::STATUS (*)(plat::DBHANDLE, plat::NOTEID, plat::DHANDLE);
 
-uint16_t ChangeFolder(KavelDocument* d, const char* folder, FolderCall call) {
+[[nodiscard]] uint16_t ChangeFolder(KavelDocument* d, const char* folder, FolderCall call) {
   if (!folder || !*folder || !d->NoteHandle) return kStatusBadArgument;
   if (!d->Database || !d->Database->Handle) return kStatusBadArgument;
   const plat::DBHANDLE db = d->Database->Handle;
@@ -24,7 +24,8 @@ uint16_t ChangeFolder(KavelDocument* d, const char* folder, FolderCall call) {
   plat::DHANDLE table = 0;
   if (const plat::STATUS status = plat::IdCreate(&table)) return static_cast<uint16_t>(status);
   plat::NOTEID note_id = 0;
-  plat::NoteGetHeader(d->NoteHandle, plat::NOTE_ID, &note_id);
+  // a note not yet stored has ID 0, which the folder calls refuse
+  (void)plat::NoteGetHeader(d->NoteHandle, plat::NOTE_ID, &note_id);
   plat::STATUS status = plat::IdInsert(table, note_id);
   if (status == 0) status = call(db, folder_id, table);
   plat::IdDestroy(table);

@@ -47,7 +47,8 @@ KavelDocument::KavelDocument(RAZAviZiredod* session, KavelDatabase* database, pl
     : Session(session), Database(database) {
   if (!DatabaseOpen(database) || !unid) Status = kStatusBadInput;
   if (unid && database) {
-    OpenNote(unid);
+    // A constructor cannot answer: OpenNote keeps its failure in Status.
+    (void)OpenNote(unid);
     UNID = *unid;
   }
 }

@@ -51,7 +51,7 @@ struct CompiledSelection {
   }
 };
 
-plat::STATUS CompileSelection(RAZAviZiredod* session, const char* text, CompiledSelection* out) {
+[[nodiscard]] plat::STATUS CompileSelection(RAZAviZiredod* session, const char* text, CompiledSelection* out) {
   if (IsSelectAll(text)) return 0;
   const int written = snprintf(session->ReturnArea, kReturnAreaSize, "%s; \"\"", text);
   plat::STATUS status = plat::ERR_FORMULA_COMPILE;
@@ -64,7 +64,7 @@ plat::STATUS CompileSelection(RAZAviZiredod* session, const char* text, Compiled
 
 }  // namespace
 
-plat::STATUS RunSelectionFormula(RAZAviZiredod* session, plat::DBHANDLE db, const char* text,
+[[nodiscard]] plat::STATUS RunSelectionFormula(RAZAviZiredod* session, plat::DBHANDLE db, const char* text,
                                  plat::FormulaSearchCallback callback, void* context) {
   CompiledSelection compiled;
   if (plat::STATUS status = CompileSelection(session, text, &compiled)) return status;
@@ -102,20 +102,20 @@ void KeepTableIDs(plat::DHANDLE table) {
     SelectedNoteIDs[SelectedNoteCount++] = id;
 }
 
-plat::STATUS SearchMatchToIDTable(void* context, const plat::FormulaSearchMatch& match) {
+[[nodiscard]] plat::STATUS SearchMatchToIDTable(void* context, const plat::FormulaSearchMatch& match) {
   if (!(match.match_flags & plat::SEARCH_MATCH)) return 0;
   return plat::IdInsert(*static_cast<plat::DHANDLE*>(context), match.note_id);
 }
 
 // ---- views
 
-plat::STATUS FindView(plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
+[[nodiscard]] plat::STATUS FindView(plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
   return plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, name,
                             static_cast<uint16_t>(strnlen(name, 0xFFFF)), id);
 }
 
 // The note IDs of the view's entries from the position into the table.
-plat::STATUS ReadViewIDs(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION* position, uint32_t count,
+[[nodiscard]] plat::STATUS ReadViewIDs(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION* position, uint32_t count,
                          plat::DHANDLE table, int keep) {
   bool first = true;
   ViewBatch read;
@@ -150,7 +150,7 @@ plat::STATUS ReadViewIDs(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION*
   return 0;
 }
 
-plat::STATUS SelectViewToTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, const char* key,
+[[nodiscard]] plat::STATUS SelectViewToTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, const char* key,
                                plat::DHANDLE table, int keep) {
   SessionGlobals* g = session->Globals;
   plat::HCOLLECTION collection = 0;
@@ -189,7 +189,7 @@ plat::STATUS SelectViewToTable(RAZAviZiredod* session, plat::DBHANDLE db, const 
 
 }  // namespace
 
-plat::STATUS SelectNotesToIDTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* selection,
+[[nodiscard]] plat::STATUS SelectNotesToIDTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* selection,
                                   const char* key, const plat::NOTEID* /*note_id*/, plat::DHANDLE* id_table,
                                   int32_t keep_list) {
   if (!session || !id_table || !selection) return kStatusBadInput;

@@ -23,7 +23,7 @@ extern uint16_t SelectedNoteCount;
 // note IDs go into a new ID table that the caller frees; with `keep_list`
 // they are also kept in SelectedNoteIDs. The view opened stays in the
 // session's lookup slot for the caller to close. 0 or the failing status.
-plat::STATUS SelectNotesToIDTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* selection,
+[[nodiscard]] plat::STATUS SelectNotesToIDTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* selection,
                                   const char* key, const plat::NOTEID* note_id, plat::DHANDLE* id_table,
                                   int32_t keep_list);
 
@@ -43,17 +43,17 @@ struct selection_info {
 // thread of `note_id` with the key "<Thread>") or, with `full_text`, a
 // full-text query chooses to the collection. Options: MaxToInclude=,
 // ReportInterval=, SkipChecks=, LateBinding=, RestrictToForm=.
-plat::STATUS AddNotesBySelection(RAZAviZiredod* session, KavelCollection* collection, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS AddNotesBySelection(RAZAviZiredod* session, KavelCollection* collection, plat::DBHANDLE db,
                                  const char* selection, const char* key, const plat::NOTEID* note_id,
                                  int full_text, const char* options);
 // One chosen document (by note ID, or with 0 by the UNID already in the
 // key): 0 to go on, 20032 at a limit, 257 when the host interrupted.
-plat::STATUS AddNoteToCollection(RAZAviZiredod* session, selection_info* info, plat::NOTEID note_id,
+[[nodiscard]] plat::STATUS AddNoteToCollection(RAZAviZiredod* session, selection_info* info, plat::NOTEID note_id,
                                  uint16_t indent_level);
 
 // Runs the selection formula `text` ("SELECT @All": every document, nothing
 // compiled) over the database's documents with the callback. A formula that
 // does not compile or a failed search shows its message; 20032 from the
 // callback counts as 0.
-plat::STATUS RunSelectionFormula(RAZAviZiredod* session, plat::DBHANDLE db, const char* text,
+[[nodiscard]] plat::STATUS RunSelectionFormula(RAZAviZiredod* session, plat::DBHANDLE db, const char* text,
                                  plat::FormulaSearchCallback callback, void* context);

@@ -137,7 +137,7 @@ void TrackElement(WalkState* s, uint16_t sig, const RecordView& r) {
   }
 }
 
-plat::STATUS CountRecord(void* context, const char* record, uint16_t sig, uint32_t length) {
+[[nodiscard]] plat::STATUS CountRecord(void* context, const char* record, uint16_t sig, uint32_t length) {
   auto* s = static_cast<WalkState*>(context);
   const RecordView r{reinterpret_cast<const uint8_t*>(record), length};
   TrackElement(s, sig, r);
@@ -165,7 +165,7 @@ plat::STATUS CountRecord(void* context, const char* record, uint16_t sig, uint32
   return 0;
 }
 
-plat::STATUS CountItem(void* context, const char*, uint16_t, const plat::ItemRef& item) {
+[[nodiscard]] plat::STATUS CountItem(void* context, const char*, uint16_t, const plat::ItemRef& item) {
   if (item.type != plat::TYPE_COMPOSITE || item.length <= 2) return 0;
   const auto* value = static_cast<const char*>(plat::LockBlock(item.value));
   if (!value) return 0;
@@ -177,7 +177,7 @@ plat::STATUS CountItem(void* context, const char*, uint16_t, const plat::ItemRef
 
 }  // namespace
 
-plat::STATUS CountRenderingElements(plat::NOTEHANDLE note, const char* mask, int32_t* stats) {
+[[nodiscard]] plat::STATUS CountRenderingElements(plat::NOTEHANDLE note, const char* mask, int32_t* stats) {
   if (note == 0 || !stats) return kStatusBadInput;
   WalkState state{mask, stats, false, false};
   if (plat::ItemIsPresent(note, "$Body", 5)) Count(&state, 5);

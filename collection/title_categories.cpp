@@ -61,7 +61,7 @@ void SettleText(pass_text* text, const char* argument, const char* properties, c
 
 // 1028 when the collection has no node, 257 for a view-backed node; else
 // every single-document node has its record.
-uint16_t PrepareRecords(KavelCollection* collection) {
+[[nodiscard]] uint16_t PrepareRecords(KavelCollection* collection) {
   if (!collection->FirstNode) return kStatusBadArgument;
   for (kavel_collection* node = collection->FirstNode; node; node = node->next) {
     if (node->IsViewBacked()) return kStatusBadInput;
@@ -82,7 +82,7 @@ bool TitleEmpty(const collection_document* record) { return record->title[0] == 
 bool NoCategory(const collection_document* record) { return record->category == nullptr; }
 
 // Compiles and starts a formula; on failure shows and logs its message.
-plat::STATUS StartFormula(RAZAviZiredod* session, const char* text, const char* label,
+[[nodiscard]] plat::STATUS StartFormula(RAZAviZiredod* session, const char* text, const char* label,
                           running_formula* formula) {
   plat::DHANDLE compiled = 0;
   uint32_t compiled_length = 0;
@@ -103,7 +103,7 @@ plat::STATUS StartFormula(RAZAviZiredod* session, const char* text, const char* 
   return status;
 }
 
-plat::STATUS StartFormulas(title_pass* pass) {
+[[nodiscard]] plat::STATUS StartFormulas(title_pass* pass) {
   KavelCollection* c = pass->collection;
   if (IsFormulaText(pass->title.text) && SomeNode(c, TitleEmpty)) {
     if (plat::STATUS status = StartFormula(pass->session, pass->title.text, "Title", &pass->title_formula))

@@ -21,7 +21,7 @@ struct ViewBatch {
     buffer = 0;
     length = returned = 0;
   }
-  plat::STATUS Read(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION* position, uint16_t skip_navigator,
+  [[nodiscard]] plat::STATUS Read(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION* position, uint16_t skip_navigator,
                     uint32_t skip_count, uint16_t return_navigator, uint32_t count, uint32_t mask) {
     Release();
     uint32_t skipped = 0;
@@ -29,7 +29,7 @@ struct ViewBatch {
                                  mask, &buffer, &length, &skipped, &returned, &signal);
   }
   // From the position itself the first time, after the last entry read later.
-  plat::STATUS ReadOn(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION* position, bool first,
+  [[nodiscard]] plat::STATUS ReadOn(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION* position, bool first,
                       uint32_t count, uint32_t mask) {
     return Read(collection, position, first ? plat::NAVIGATE_CURRENT : plat::NAVIGATE_NEXT, first ? 0 : 1,
                 plat::NAVIGATE_NEXT, count, mask);

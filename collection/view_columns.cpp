@@ -174,7 +174,7 @@ bool ShowViewMessage(RAZAviZiredod* session, const char* format, const char* nam
 
 // The view note of a name: by name, then by name and pattern, then with
 // each ";" in turn made a ",".
-plat::STATUS FindViewByName(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
+[[nodiscard]] plat::STATUS FindViewByName(RAZAviZiredod* session, plat::DBHANDLE db, const char* name, plat::NOTEID* id) {
   const uint16_t length = static_cast<uint16_t>(strnlen(name, kScratchTextSize - 1));
   if (plat::DesignLookup(db, kNoteClassView, nullptr, name, length, id) == 0) return 0;
   plat::STATUS status = plat::DesignLookup(db, kNoteClassView, kViewDesignPattern, name, length, id);
@@ -192,7 +192,7 @@ plat::STATUS FindViewByName(RAZAviZiredod* session, plat::DBHANDLE db, const cha
 
 }  // namespace
 
-plat::STATUS DecodeViewColumns(RAZAviZiredod* session, const uint8_t* value, uint32_t length,
+[[nodiscard]] plat::STATUS DecodeViewColumns(RAZAviZiredod* session, const uint8_t* value, uint32_t length,
                                view_format* format, int with_formulas, int skip_first_categorized,
                                view_column** first, uint32_t* stored_columns) {
   *first = nullptr;

@@ -51,7 +51,7 @@ int64_t ReadBatch(view_iterator* iterator, bool first, uint32_t count, uint32_t*
 
 }  // namespace
 
-plat::STATUS OpenViewForExport(RAZAviZiredod* /*session*/, view_iterator* iterator, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS OpenViewForExport(RAZAviZiredod* /*session*/, view_iterator* iterator, plat::DBHANDLE db,
                                const char* view_name, const char* key, uint32_t limit) {
   if (!iterator || !db || !view_name || !*view_name) return kStatusBadInput;
   plat::NOTEID view_id = 0;
@@ -111,7 +111,7 @@ kavel_collection* ReadNextViewEntry(RAZAviZiredod* /*session*/, view_iterator* i
   }
 }
 
-plat::STATUS CloseViewCollection(view_iterator* iterator) {
+[[nodiscard]] plat::STATUS CloseViewCollection(view_iterator* iterator) {
   if (!iterator) return 0;
   if (iterator->collection) plat::ViewClose(iterator->collection);
   iterator->collection = 0;

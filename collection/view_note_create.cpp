@@ -46,7 +46,7 @@ void Dword(std::string* out, uint32_t value) {
   Word(out, static_cast<uint16_t>(value >> 16));
 }
 
-plat::STATUS Compile(const char* text, std::string* compiled) {
+[[nodiscard]] plat::STATUS Compile(const char* text, std::string* compiled) {
   plat::DHANDLE handle = 0;
   uint32_t length = 0;
   if (plat::STATUS status = plat::FormulaCompile(text, static_cast<uint32_t>(strlen(text)), &handle, &length))
@@ -138,14 +138,14 @@ std::string CollationValue(const view_note_column* columns, const std::vector<Co
   return v + descriptors + names;
 }
 
-plat::STATUS AppendItem(plat::NOTEHANDLE note, const char* name, uint16_t type, const std::string& value) {
+[[nodiscard]] plat::STATUS AppendItem(plat::NOTEHANDLE note, const char* name, uint16_t type, const std::string& value) {
   return plat::ItemAppend(note, plat::ITEM_SUMMARY, name, static_cast<uint16_t>(strlen(name)), type,
                           value.data(), static_cast<uint32_t>(value.size()));
 }
 
 }  // namespace
 
-plat::STATUS CreateViewNote(RAZAviZiredod* /*session*/, plat::DBHANDLE db, const char* title,
+[[nodiscard]] plat::STATUS CreateViewNote(RAZAviZiredod* /*session*/, plat::DBHANDLE db, const char* title,
                             const char* selection, const view_note_column* columns, uint16_t column_count,
                             plat::NOTEID* note_id) {
   if (!db || !Given(title) || (column_count && !columns)) return kStatusBadInput;

@@ -43,13 +43,13 @@ inline constexpr uint16_t kNoteClassView = 8;
 // batch into a zero-filled iterator. 0; 257 for a missing argument; 1028
 // when the key matches nothing (the view is closed again); else the
 // platform's status.
-plat::STATUS OpenViewForExport(RAZAviZiredod* session, view_iterator* iterator, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS OpenViewForExport(RAZAviZiredod* session, view_iterator* iterator, plat::DBHANDLE db,
                                const char* view_name, const char* key, uint32_t limit);
 // The next node of the collection in view order, or null at the end.
 kavel_collection* ReadNextViewEntry(RAZAviZiredod* session, view_iterator* iterator,
                                     KavelCollection* collection);
 // Closes the iterator's view and clears its counters; 0.
-plat::STATUS CloseViewCollection(view_iterator* iterator);
+[[nodiscard]] plat::STATUS CloseViewCollection(view_iterator* iterator);
 
 // The columns of the view (from the session's pool; FreeViewColumns), with
 // their formulas and constants when asked for, or null.
@@ -60,6 +60,6 @@ void FreeViewColumns(RAZAviZiredod* session, view_column* first);
 // 0 and the list (*stored_columns: the columns the value declares); 1332
 // for a version or view class not read here (calendar views), 1027 for a
 // value cut short within its columns, 263 without memory.
-plat::STATUS DecodeViewColumns(RAZAviZiredod* session, const uint8_t* value, uint32_t length,
+[[nodiscard]] plat::STATUS DecodeViewColumns(RAZAviZiredod* session, const uint8_t* value, uint32_t length,
                                view_format* format, int with_formulas, int skip_first_categorized,
                                view_column** first, uint32_t* stored_columns);

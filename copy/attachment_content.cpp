@@ -29,7 +29,8 @@ constexpr size_t kShortNameLimit = 24;
 // "Error reading attached file" in the log, with the note's universal ID.
 void LogReadError(plat::STATUS status, const char* name, plat::NOTEHANDLE note) {
   plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  // for the log line only: a note without one logs the zero ID
+  (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
   char unid[40];
   std::snprintf(unid, sizeof unid, "%08" PRIX32 "%08" PRIX32 "%08" PRIX32 "%08" PRIX32, oid.File.Innards[1],
                 oid.File.Innards[0], oid.Note.Innards[1], oid.Note.Innards[0]);
@@ -39,7 +40,7 @@ void LogReadError(plat::STATUS status, const char* name, plat::NOTEHANDLE note) 
   plat::LogWrite(status, text);
 }
 
-plat::STATUS FindEntry(plat::NOTEHANDLE note, const char* name, AttachmentEntry* found) {
+[[nodiscard]] plat::STATUS FindEntry(plat::NOTEHANDLE note, const char* name, AttachmentEntry* found) {
   const size_t length = std::strlen(name);
   return ScanAttachments(note, [&](const AttachmentEntry& entry) {
     if (!AttachmentNameMatches(entry.name, name, length)) return false;
@@ -49,7 +50,7 @@ plat::STATUS FindEntry(plat::NOTEHANDLE note, const char* name, AttachmentEntry*
 }
 
 // Appends the "$FILE" item of the descriptor and name.
-plat::STATUS AppendFileItem(plat::NOTEHANDLE note, const plat::FILEOBJECT& descriptor, const std::string& name) {
+[[nodiscard]] plat::STATUS AppendFileItem(plat::NOTEHANDLE note, const plat::FILEOBJECT& descriptor, const std::string& name) {
   std::string value(reinterpret_cast<const char*>(&descriptor), sizeof descriptor);
   value.append(name);
   return LowStatus(plat::ItemAppend(note, kFileItemFlags, kFileItem, sizeof kFileItem - 1, plat::TYPE_OBJECT,
@@ -87,7 +88,8 @@ std::string LowerAscii(std::string text) {
 // is free, so a copy never takes a name the target already holds.
 std::string FreeName(plat::NOTEHANDLE target, const std::string& name) {
   std::unordered_set<std::string> taken;
-  ScanAttachments(target, [&](const AttachmentEntry& entry) {
+  // a scan that stops early knows the names read so far
+  (void)ScanAttachments(target, [&](const AttachmentEntry& entry) {
     taken.insert(LowerAscii(entry.name));
     return false;
   });
@@ -97,7 +99,7 @@ std::string FreeName(plat::NOTEHANDLE target, const std::string& name) {
 }
 
 // Copies the stored bytes between objects in pieces.
-plat::STATUS CopyObjectBytes(plat::DBHANDLE db, uint32_t from, uint32_t to, uint32_t stored_size) {
+[[nodiscard]] plat::STATUS CopyObjectBytes(plat::DBHANDLE db, uint32_t from, uint32_t to, uint32_t stored_size) {
   for (uint32_t offset = 0; offset < stored_size;) {
     const uint32_t piece = std::min(kCopyPieceSize, stored_size - offset);
     plat::DHANDLE block = 0;
@@ -114,7 +116,7 @@ plat::STATUS CopyObjectBytes(plat::DBHANDLE db, uint32_t from, uint32_t to, uint
 
 }  // namespace
 
-plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, char** buffer, uint32_t* size,
+[[nodiscard]] plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, char** buffer, uint32_t* size,
                                     int remove) {
   if (buffer) *buffer = nullptr;
   if (!name || !buffer) return kStatusBadInput;
@@ -127,7 +129,8 @@ plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, cha
   if (!block) return kStatusOutOfMemory;
   std::memset(block, 0, static_cast<size_t>(file_size) + 1);
   plat::DBHANDLE db = 0;
-  plat::NoteGetHeader(note, plat::NOTE_DB, &db);
+  // without the database the object read below fails and is answered
+  (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);
   plat::DHANDLE object = 0;
   status = plat::ObjectRead(db, entry.descriptor.Header.RRV, 0, plat::kObjectReadToEnd, &object);
   if (status != 0) {
@@ -140,8 +143,13 @@ plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, cha
   std::memcpy(block, plat::MemLock(object), held);
   plat::MemUnlock(object);
   plat::MemFree(object);
+  if (remove) {
+    if (const plat::STATUS status = plat::ItemDeleteByBlock(note, entry.item)) {
+      std::free(block);
+      return status;
+    }
+  }
   *buffer = block;
-  if (remove) plat::ItemDeleteByBlock(note, entry.item);
   return 0;
 }
 
@@ -150,7 +158,8 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
   const std::string wanted = name;
   AttachmentEntry found{};
   bool any = false;
-  ScanAttachments(note, [&](const AttachmentEntry& entry) {
+  // a scan that stops early finds among the entries read so far
+  (void)ScanAttachments(note, [&](const AttachmentEntry& entry) {
     if (wanted.empty()) {
       any = take_first != 0;
     } else if (wanted.find('.') == std::string::npos) {
@@ -166,7 +175,7 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
   return 1;
 }
 
-plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name, const void* data,
+[[nodiscard]] plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name, const void* data,
                                 uint32_t length) {
   if (!file_name || !*file_name || (!data && length)) return kStatusBadInput;
   const size_t name_length = std::strlen(file_name);
@@ -183,14 +192,15 @@ plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const 
   descriptor.FileModified = descriptor.FileCreated;
   status = AppendFileItem(note, descriptor, file_name);
   if (status != 0) {
-    plat::ObjectFree(db, object_id);
+    // cleanup after a failure: the first failure is what is answered
+    (void)plat::ObjectFree(db, object_id);
     return status;
   }
   if (length == 0) return 0;
   return LowStatus(plat::ObjectWrite(db, object_id, 0, data, length));
 }
 
-plat::STATUS CopyAttachmentToNote(plat::DBHANDLE db, plat::NOTEHANDLE source, plat::NOTEHANDLE target,
+[[nodiscard]] plat::STATUS CopyAttachmentToNote(plat::DBHANDLE db, plat::NOTEHANDLE source, plat::NOTEHANDLE target,
                                   const char* name, char* new_name) {
   AttachmentEntry entry{};
   if (!name || FindEntry(source, name, &entry) != 0) return kStatusBadArgument;
@@ -215,12 +225,14 @@ plat::STATUS CopyAttachmentToNote(plat::DBHANDLE db, plat::NOTEHANDLE source, pl
   status = CopyObjectBytes(db, entry.descriptor.Header.RRV, object_id, stored_size);
   if (status != 0) {
     LogReadError(status, entry.name.c_str(), source);
-    plat::ObjectFree(db, object_id);
+    // cleanup after a failure: the first failure is what is answered
+    (void)plat::ObjectFree(db, object_id);
     return LowStatus(status);
   }
   status = AppendFileItem(target, descriptor, chosen);
   if (status != 0) {
-    plat::ObjectFree(db, object_id);
+    // cleanup after a failure: the first failure is what is answered
+    (void)plat::ObjectFree(db, object_id);
     return status;
   }
   return LowStatus(plat::NoteUpdate(target, 1));

@@ -42,7 +42,7 @@ std::string Translated(RAZAviZiredod* session, const std::string& text, uint16_t
   return out;
 }
 
-plat::STATUS FoundItem(plat::NOTEHANDLE note, const char* name, plat::BLOCKID* item, std::string* stored) {
+[[nodiscard]] plat::STATUS FoundItem(plat::NOTEHANDLE note, const char* name, plat::BLOCKID* item, std::string* stored) {
   if (!name) return kStatusBadArgument;
   const size_t length = std::strlen(name);
   plat::STATUS status = ScanAttachments(note, [&](const AttachmentEntry& entry) {
@@ -54,7 +54,7 @@ plat::STATUS FoundItem(plat::NOTEHANDLE note, const char* name, plat::BLOCKID* i
   return status == 0 ? 0 : kStatusBadArgument;
 }
 
-plat::STATUS ExtractInto(plat::NOTEHANDLE note, plat::BLOCKID item, const std::string& path) {
+[[nodiscard]] plat::STATUS ExtractInto(plat::NOTEHANDLE note, plat::BLOCKID item, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return kStatusNoNote;
   plat::STATUS status = LowStatus(plat::AttachmentExtract(note, item, AttachmentLineWriter, file));
@@ -72,7 +72,7 @@ struct CacheSink {
   RAZAviZiredod* session;
 };
 
-plat::STATUS AppendLinesToCache(void* context, const void* data, uint32_t length) {
+[[nodiscard]] plat::STATUS AppendLinesToCache(void* context, const void* data, uint32_t length) {
   auto* sink = static_cast<CacheSink*>(context);
   SplitLineRuns(static_cast<const char*>(data), length, [sink](const char* bytes, size_t n, bool line_feed) {
     std::string run(bytes, n);
@@ -84,7 +84,7 @@ plat::STATUS AppendLinesToCache(void* context, const void* data, uint32_t length
 
 }  // namespace
 
-plat::STATUS AttachCacheAsFile(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE note,
+[[nodiscard]] plat::STATUS AttachCacheAsFile(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE note,
                                const char* cache_name, const char* file_name) {
   if (!session || !cache_name) return kStatusBadInput;
   std::string content;
@@ -92,7 +92,7 @@ plat::STATUS AttachCacheAsFile(RAZAviZiredod* session, plat::DBHANDLE db, plat::
   return AttachBufferAsFile(db, note, file_name, content.data(), static_cast<uint32_t>(content.size()));
 }
 
-plat::STATUS WriteCacheTranslated(RAZAviZiredod* session, std::FILE* file, const char* cache_name,
+[[nodiscard]] plat::STATUS WriteCacheTranslated(RAZAviZiredod* session, std::FILE* file, const char* cache_name,
                                   uint16_t charset) {
   if (!session || !file || !cache_name) return 0;
   plat::STATUS result = 0;
@@ -103,7 +103,7 @@ plat::STATUS WriteCacheTranslated(RAZAviZiredod* session, std::FILE* file, const
   return result;
 }
 
-plat::STATUS WriteCacheToTextItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+[[nodiscard]] plat::STATUS WriteCacheToTextItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
                                   const char* cache_name, uint16_t charset) {
   if (!session || !item_name || !cache_name) return kStatusBadInput;
   plat::STATUS status = 0;
@@ -121,7 +121,7 @@ plat::STATUS WriteCacheToTextItem(RAZAviZiredod* session, plat::NOTEHANDLE note,
   return 0;
 }
 
-plat::STATUS ExtractAttachmentToCache(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name) {
+[[nodiscard]] plat::STATUS ExtractAttachmentToCache(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name) {
   if (!session) return kStatusBadInput;
   plat::BLOCKID item{};
   plat::STATUS status = FoundItem(note, name, &item, nullptr);
@@ -130,14 +130,14 @@ plat::STATUS ExtractAttachmentToCache(RAZAviZiredod* session, plat::NOTEHANDLE n
   return LowStatus(plat::AttachmentExtract(note, item, AppendLinesToCache, &sink));
 }
 
-plat::STATUS ExtractAttachmentToPath(plat::NOTEHANDLE note, const char* name, const char* path) {
+[[nodiscard]] plat::STATUS ExtractAttachmentToPath(plat::NOTEHANDLE note, const char* name, const char* path) {
   if (!path || !*path) return kStatusBadInput;
   plat::BLOCKID item{};
   plat::STATUS status = FoundItem(note, name, &item, nullptr);
   return status != 0 ? status : ExtractInto(note, item, path);
 }
 
-plat::STATUS ExtractFirstAttachment(plat::NOTEHANDLE note, const char* path_prefix) {
+[[nodiscard]] plat::STATUS ExtractFirstAttachment(plat::NOTEHANDLE note, const char* path_prefix) {
   if (!path_prefix) return kStatusBadInput;
   AttachmentEntry first{};
   if (ScanAttachments(note, [&](const AttachmentEntry& entry) {

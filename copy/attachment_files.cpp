@@ -65,7 +65,7 @@ void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink) {
   if (start < length) sink(data + start, length - start, false);
 }
 
-plat::STATUS AttachmentLineWriter(void* file, const void* data, uint32_t length) {
+[[nodiscard]] plat::STATUS AttachmentLineWriter(void* file, const void* data, uint32_t length) {
   auto* out = static_cast<std::FILE*>(file);
   if (!out || !data) return 0;
   // Every byte goes out as it is, NUL bytes included.
@@ -76,7 +76,7 @@ plat::STATUS AttachmentLineWriter(void* file, const void* data, uint32_t length)
   return 0;
 }
 
-plat::STATUS WriteAttachmentToFile(plat::NOTEHANDLE note, const char* name, const char*, std::FILE* file) {
+[[nodiscard]] plat::STATUS WriteAttachmentToFile(plat::NOTEHANDLE note, const char* name, const char*, std::FILE* file) {
   if (!file) return 0;
   if (!name) return kStatusBadArgument;
   plat::STATUS status = 0;
@@ -85,7 +85,7 @@ plat::STATUS WriteAttachmentToFile(plat::NOTEHANDLE note, const char* name, cons
   return LowStatus(plat::AttachmentExtract(note, item, AttachmentLineWriter, file));
 }
 
-plat::STATUS WriteCacheToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* file, const char* cache_name) {
+[[nodiscard]] plat::STATUS WriteCacheToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* file, const char* cache_name) {
   if (!session || !file || !cache_name) return 0;
   plat::STATUS result = 0;
   for (cachedstuff_info* segment = session->GetNextCache(cache_name, nullptr); segment;

@@ -70,11 +70,11 @@ void FreeList(mime_file_image* node) {
   }
 }
 
-plat::STATUS ScanResult(plat::STATUS status) { return status == kStatusNotFound ? 0 : status; }
+[[nodiscard]] plat::STATUS ScanResult(plat::STATUS status) { return status == kStatusNotFound ? 0 : status; }
 
 }  // namespace
 
-plat::STATUS ListFileAttachments(RAZAviZiredod* session, plat::NOTEHANDLE note, uint16_t charset,
+[[nodiscard]] plat::STATUS ListFileAttachments(RAZAviZiredod* session, plat::NOTEHANDLE note, uint16_t charset,
                                  mime_file_image** list, int remove_numbering) {
   if (!list) return kStatusBadInput;
   *list = nullptr;
@@ -93,7 +93,8 @@ plat::STATUS ListFileAttachments(RAZAviZiredod* session, plat::NOTEHANDLE note, 
     tail = &node->next;
     return false;
   });
-  for (const plat::BLOCKID& item : leftovers) plat::AttachmentDelete(note, item);
+  // cleanup after a failure: the first failure is what is answered
+  for (const plat::BLOCKID& item : leftovers) (void)plat::AttachmentDelete(note, item);
   if (out_of_memory) {
     FreeList(*list);
     *list = nullptr;
@@ -109,17 +110,18 @@ int HasOwnAttachments(plat::NOTEHANDLE note) {
          }) == 0;
 }
 
-plat::STATUS RemoveEmptyNumberedAttachments(plat::NOTEHANDLE note) {
+[[nodiscard]] plat::STATUS RemoveEmptyNumberedAttachments(plat::NOTEHANDLE note) {
   std::vector<plat::BLOCKID> leftovers;
   plat::STATUS status = ScanAttachments(note, [&](const AttachmentEntry& entry) {
     if (IsEmptyLeftover(entry)) leftovers.push_back(entry.item);
     return false;
   });
-  for (const plat::BLOCKID& item : leftovers) plat::AttachmentDelete(note, item);
+  // cleanup after a failure: the first failure is what is answered
+  for (const plat::BLOCKID& item : leftovers) (void)plat::AttachmentDelete(note, item);
   return ScanResult(status);
 }
 
-plat::STATUS DescribeAttachments(plat::NOTEHANDLE note) {
+[[nodiscard]] plat::STATUS DescribeAttachments(plat::NOTEHANDLE note) {
   return ScanResult(ScanAttachments(note, [](const AttachmentEntry& entry) {
     char line[400];
     std::snprintf(line, sizeof line, "'%.*s' with %ld bytes", static_cast<int>(std::min<size_t>(entry.name.size(), 300)),

@@ -14,7 +14,7 @@ constexpr size_t kNameBufferSize = 256;
 constexpr uint16_t kUtf8Charset = 171;
 
 // The first attachment of that name: 0 and the entry, or the scan's status.
-plat::STATUS FindEntry(plat::NOTEHANDLE note, const char* name, size_t length, AttachmentEntry* found) {
+[[nodiscard]] plat::STATUS FindEntry(plat::NOTEHANDLE note, const char* name, size_t length, AttachmentEntry* found) {
   return ScanAttachments(note, [&](const AttachmentEntry& entry) {
     if (!AttachmentNameMatches(entry.name, name, length)) return false;
     *found = entry;
@@ -30,7 +30,7 @@ void CopyName(const std::string& name, char* out, size_t size) {
 
 }  // namespace
 
-plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t length, char* stored_name) {
+[[nodiscard]] plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t length, char* stored_name) {
   if (!name || !*name) return kStatusBadInput;
   size_t wanted = std::strlen(name);
   if (length > 0 && static_cast<size_t>(length) < wanted) wanted = static_cast<size_t>(length);
@@ -64,7 +64,7 @@ int AttachmentExists(plat::NOTEHANDLE note, char* name, int take_first, int from
   return FindEntry(note, wanted.c_str(), wanted.size(), &entry) == 0 ? 1 : 0;
 }
 
-plat::STATUS GetAttachmentCompression(plat::DBHANDLE, plat::NOTEHANDLE note, const char* name,
+[[nodiscard]] plat::STATUS GetAttachmentCompression(plat::DBHANDLE, plat::NOTEHANDLE note, const char* name,
                                       uint16_t* compression) {
   if (!compression) return 0;
   if (!name) return kStatusNotFound;
@@ -74,7 +74,7 @@ plat::STATUS GetAttachmentCompression(plat::DBHANDLE, plat::NOTEHANDLE note, con
   return status;
 }
 
-plat::STATUS GetAttachmentSize(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* name, uint32_t* size,
+[[nodiscard]] plat::STATUS GetAttachmentSize(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* name, uint32_t* size,
                                int stored_size) {
   if (!size) return 0;
   if (!name) return kStatusNotFound;
@@ -89,7 +89,7 @@ plat::STATUS GetAttachmentSize(plat::DBHANDLE db, plat::NOTEHANDLE note, const c
                                        size, nullptr, nullptr));
 }
 
-plat::STATUS GetAttachmentInfo(plat::NOTEHANDLE note, const char* name, plat::TIMEDATE* created,
+[[nodiscard]] plat::STATUS GetAttachmentInfo(plat::NOTEHANDLE note, const char* name, plat::TIMEDATE* created,
                                plat::TIMEDATE* modified, uint32_t* size) {
   if (!note || !name || (!created && !modified && !size)) return 0;
   const size_t length = std::strlen(name);

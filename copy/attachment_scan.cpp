@@ -33,7 +33,7 @@ bool ReadEntry(const plat::ItemRef& ref, AttachmentEntry* entry) {
 
 }  // namespace
 
-plat::STATUS ScanAttachments(plat::NOTEHANDLE note, const std::function<bool(const AttachmentEntry&)>& visit) {
+[[nodiscard]] plat::STATUS ScanAttachments(plat::NOTEHANDLE note, const std::function<bool(const AttachmentEntry&)>& visit) {
   plat::ItemRef ref{};
   plat::STATUS status = plat::ItemFind(note, kFileItem, kFileItemLength, &ref);
   while (status == plat::NOERROR) {

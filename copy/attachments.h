@@ -23,66 +23,66 @@ struct AttachmentEntry {
 // Walks the note's "$FILE" items in order; `visit` returns true to stop.
 // Returns 0 when the visit stopped, 546 when the items ran out, or the
 // platform status of a failed look-up (low 14 bits).
-plat::STATUS ScanAttachments(plat::NOTEHANDLE note, const std::function<bool(const AttachmentEntry&)>& visit);
+[[nodiscard]] plat::STATUS ScanAttachments(plat::NOTEHANDLE note, const std::function<bool(const AttachmentEntry&)>& visit);
 // Equal byte lengths and equal without regard to ASCII case.
 bool AttachmentNameMatches(const std::string& stored, const char* wanted, size_t wanted_length);
 // The status with its two top flag bits cleared.
-inline plat::STATUS LowStatus(plat::STATUS status) { return static_cast<plat::STATUS>(status & 0x3FFF); }
+[[nodiscard]] inline plat::STATUS LowStatus(plat::STATUS status) { return static_cast<plat::STATUS>(status & 0x3FFF); }
 
 // 1 when the note has an attachment of that name (with the take-first
 // switch and an empty name: any, whose stored name is copied into the
 // buffer, at least 256 bytes); the name is converted from UTF-8 first when
 // from_utf8 is set. 0 otherwise, also on any failure.
 int AttachmentExists(plat::NOTEHANDLE note, char* name, int take_first, int from_utf8);
-plat::STATUS GetAttachmentCompression(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* name,
+[[nodiscard]] plat::STATUS GetAttachmentCompression(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* name,
                                       uint16_t* compression);
 // The file size, or with stored_size set the size of the database object.
-plat::STATUS GetAttachmentSize(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* name, uint32_t* size,
+[[nodiscard]] plat::STATUS GetAttachmentSize(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* name, uint32_t* size,
                                int stored_size);
 // The times and size of the last attachment of that name; the status that
 // ended the scan (546 after the last item), 0 when nothing was asked.
-plat::STATUS GetAttachmentInfo(plat::NOTEHANDLE note, const char* name, plat::TIMEDATE* created,
+[[nodiscard]] plat::STATUS GetAttachmentInfo(plat::NOTEHANDLE note, const char* name, plat::TIMEDATE* created,
                                plat::TIMEDATE* modified, uint32_t* size);
 // Reads the content into a new block of file size + 1 bytes (std::malloc;
 // the caller frees it); removes the item afterwards when asked.
-plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, char** buffer, uint32_t* size,
+[[nodiscard]] plat::STATUS ReadAttachmentToMemory(plat::NOTEHANDLE note, const char* name, char** buffer, uint32_t* size,
                                     int remove);
 // 1 when an attachment was removed (see the name rules in the source), else 0.
 int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first);
 // Copies the attachment to the target under a name free there (returned in
 // new_name, at most 2,047 bytes and a NUL) and stores the target.
-plat::STATUS CopyAttachmentToNote(plat::DBHANDLE db, plat::NOTEHANDLE source, plat::NOTEHANDLE target,
+[[nodiscard]] plat::STATUS CopyAttachmentToNote(plat::DBHANDLE db, plat::NOTEHANDLE source, plat::NOTEHANDLE target,
                                   const char* name, char* new_name);
 // Lists the attachments for the MIME conversion (nodes from std::calloc).
-plat::STATUS ListFileAttachments(RAZAviZiredod* session, plat::NOTEHANDLE note, uint16_t charset,
+[[nodiscard]] plat::STATUS ListFileAttachments(RAZAviZiredod* session, plat::NOTEHANDLE note, uint16_t charset,
                                  mime_file_image** list, int remove_numbering);
 // Nonzero when the note holds an attachment other than MIME body parts and
 // "unchecked.gif".
 int HasOwnAttachments(plat::NOTEHANDLE note);
 // Removes the empty attachments whose names do not end in a letter.
-plat::STATUS RemoveEmptyNumberedAttachments(plat::NOTEHANDLE note);
+[[nodiscard]] plat::STATUS RemoveEmptyNumberedAttachments(plat::NOTEHANDLE note);
 // Formats a line per attachment (name and size) and keeps nothing of it.
-plat::STATUS DescribeAttachments(plat::NOTEHANDLE note);
+[[nodiscard]] plat::STATUS DescribeAttachments(plat::NOTEHANDLE note);
 
 // Writers of stored content into files.
-plat::STATUS WriteAttachmentToFile(plat::NOTEHANDLE note, const char* name, const char* key, std::FILE* file);
+[[nodiscard]] plat::STATUS WriteAttachmentToFile(plat::NOTEHANDLE note, const char* name, const char* key, std::FILE* file);
 // The extraction callback of WriteAttachmentToFile (context: the file).
-plat::STATUS AttachmentLineWriter(void* file, const void* data, uint32_t length);
+[[nodiscard]] plat::STATUS AttachmentLineWriter(void* file, const void* data, uint32_t length);
 // The writes the line writer makes of one buffer, in order: each run of
 // bytes and whether a line feed follows it.
 using LineRunSink = std::function<void(const char* bytes, size_t length, bool line_feed)>;
 void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink);
-plat::STATUS WriteCacheToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* file,
+[[nodiscard]] plat::STATUS WriteCacheToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* file,
                               const char* cache_name);
-plat::STATUS WriteItemToCDFile(KavelRTItem* item, const char* path);
+[[nodiscard]] plat::STATUS WriteItemToCDFile(KavelRTItem* item, const char* path);
 
 // Further writers.
-plat::STATUS AttachCacheAsFile(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE note,
+[[nodiscard]] plat::STATUS AttachCacheAsFile(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE note,
                                const char* cache_name, const char* file_name);
-plat::STATUS WriteCacheTranslated(RAZAviZiredod* session, std::FILE* file, const char* cache_name,
+[[nodiscard]] plat::STATUS WriteCacheTranslated(RAZAviZiredod* session, std::FILE* file, const char* cache_name,
                                   uint16_t charset);
-plat::STATUS WriteCacheToTextItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+[[nodiscard]] plat::STATUS WriteCacheToTextItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
                                   const char* cache_name, uint16_t charset);
-plat::STATUS ExtractAttachmentToCache(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name);
-plat::STATUS ExtractAttachmentToPath(plat::NOTEHANDLE note, const char* name, const char* path);
-plat::STATUS ExtractFirstAttachment(plat::NOTEHANDLE note, const char* path_prefix);
+[[nodiscard]] plat::STATUS ExtractAttachmentToCache(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name);
+[[nodiscard]] plat::STATUS ExtractAttachmentToPath(plat::NOTEHANDLE note, const char* name, const char* path);
+[[nodiscard]] plat::STATUS ExtractFirstAttachment(plat::NOTEHANDLE note, const char* path_prefix);

@@ -43,7 +43,7 @@ struct Conversion {
   int segments = 0;
 
   // Keeps and reports a failure of a conversion call.
-  plat::STATUS Note(plat::STATUS status) {
+  [[nodiscard]] plat::STATUS Note(plat::STATUS status) {
     if (status) {
       Report(session, status);
       if (!first) first = status;
@@ -54,7 +54,7 @@ struct Conversion {
 
 // Hands every record of the group, from the header on, to the conversion;
 // stops at the first failure.
-plat::STATUS AddRecords(Conversion* c, cdrecord_info* node) {
+[[nodiscard]] plat::STATUS AddRecords(Conversion* c, cdrecord_info* node) {
   for (; node && InBitmapGroup(node->record_type); node = node->next) {
     uint32_t length = node->record_length;
     char* canonical = c->item->ConvertToCanonicalData(reinterpret_cast<char*>(node->data), node->record_type, &length);
@@ -76,16 +76,17 @@ bool IsConvertible(const cdrecord_info* node) {
 
 // Runs the conversion when the records went in (and, for memory, at least
 // one segment did), then frees it; the first failure of the three calls.
-plat::STATUS Convert(Conversion* c, cdrecord_info* node, plat::GraphicWriteCallback write, void* context,
+[[nodiscard]] plat::STATUS Convert(Conversion* c, cdrecord_info* node, plat::GraphicWriteCallback write, void* context,
                      bool needs_segment) {
   if (!IsConvertible(node)) return kStatusBadArgument;
   const plat::STATUS added = AddRecords(c, node);
-  if (!added && (!needs_segment || c->segments > 0)) c->Note(plat::GraphicConvertRun(c->handle, write, context));
-  if (c->handle) c->Note(plat::GraphicConvertFree(c->handle));
+  // the first failure is kept in the conversion and answered below
+  if (!added && (!needs_segment || c->segments > 0)) (void)c->Note(plat::GraphicConvertRun(c->handle, write, context));
+  if (c->handle) (void)c->Note(plat::GraphicConvertFree(c->handle));
   return c->first ? c->first : added;
 }
 
-plat::STATUS WriteGifFile(void* context, const void* data, uint32_t length, void* /*reserved*/) {
+[[nodiscard]] plat::STATUS WriteGifFile(void* context, const void* data, uint32_t length, void* /*reserved*/) {
   std::FILE* file = std::fopen(static_cast<const char*>(context), "wb");
   if (!file) return kStatusBadArgument;
   const bool written = length == 0 || std::fwrite(data, 1, length, file) == length;
@@ -93,7 +94,7 @@ plat::STATUS WriteGifFile(void* context, const void* data, uint32_t length, void
   return written && closed ? 0 : kStatusBadArgument;
 }
 
-plat::STATUS WriteGifRecords(void* context, const void* data, uint32_t length, void* /*reserved*/) {
+[[nodiscard]] plat::STATUS WriteGifRecords(void* context, const void* data, uint32_t length, void* /*reserved*/) {
   auto* c = static_cast<rtaction_info*>(context);
   graphicgroup::PictureSize size{100, 100};
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -106,13 +107,13 @@ plat::STATUS WriteGifRecords(void* context, const void* data, uint32_t length, v
 
 }  // namespace
 
-plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node) {
+[[nodiscard]] plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node) {
   if (!item || !item->Session || !path) return kStatusBadArgument;
   Conversion c{item->Session, item, true};
   return Convert(&c, node, WriteGifFile, const_cast<char*>(path), false);
 }
 
-plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node) {
+[[nodiscard]] plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node) {
   if (!context || !context->chunk || !context->chunk->Item) return kStatusBadArgument;
   Conversion c{context->session, context->chunk->Item, false};
   return Convert(&c, node, WriteGifRecords, context, true);

@@ -27,7 +27,7 @@ bool WriteValue(std::FILE* file, const plat::ItemRef& ref) {
   return ok;
 }
 
-plat::STATUS WriteFonts(std::FILE* file, plat::NOTEHANDLE note) {
+[[nodiscard]] plat::STATUS WriteFonts(std::FILE* file, plat::NOTEHANDLE note) {
   plat::ItemRef ref{};
   plat::STATUS status = plat::ItemFind(note, kFontsItem, sizeof kFontsItem - 1, &ref);
   if (status == plat::ERR_ITEM_NOT_FOUND) return 0;
@@ -36,7 +36,7 @@ plat::STATUS WriteFonts(std::FILE* file, plat::NOTEHANDLE note) {
   return WriteValue(file, ref) ? 0 : kStatusBadInput;
 }
 
-plat::STATUS WriteBody(std::FILE* file, KavelRTItem* item, plat::NOTEHANDLE note) {
+[[nodiscard]] plat::STATUS WriteBody(std::FILE* file, KavelRTItem* item, plat::NOTEHANDLE note) {
   const char* name = item->FieldName;
   const auto length = static_cast<uint16_t>(std::strlen(name));
   plat::ItemRef ref{};
@@ -54,7 +54,7 @@ plat::STATUS WriteBody(std::FILE* file, KavelRTItem* item, plat::NOTEHANDLE note
 
 }  // namespace
 
-plat::STATUS WriteItemToCDFile(KavelRTItem* item, const char* path) {
+[[nodiscard]] plat::STATUS WriteItemToCDFile(KavelRTItem* item, const char* path) {
   if (!item || !path || !item->FieldName) return kStatusBadInput;
   std::FILE* file = std::fopen(path, "w+b");
   // A file that cannot be made is a failure, not an empty success.

@@ -24,7 +24,7 @@ void ShiftWord(uint8_t* record, uint32_t length, uint32_t offset, uint16_t shift
   if (offset + 2 <= length) WriteWord(record + offset, uint16_t(ReadWord(record + offset) + shift));
 }
 
-plat::STATUS CopyRecordCallback(void* context, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS CopyRecordCallback(void* context, const char* record, uint16_t signature, uint32_t length) {
   return CopyCompositeRecord(record, signature, length, static_cast<rtaction_info*>(context));
 }
 
@@ -44,7 +44,7 @@ void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uin
   }
 }
 
-plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   KavelRTItem* item = c->writer.item;
   if (!item) return kStatusBadInput;
   if (signature == kSigFontTable) return item->MergeWithCDFONTTABLE(record, signature, length);
@@ -64,7 +64,7 @@ plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_
   return AppendCDRecord(host, signature, host_length, &c->writer);
 }
 
-plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* c) {
+[[nodiscard]] plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* c) {
   if (!path || !c || !c->session || !c->session->Globals) return kStatusBadInput;
   c->pab_id_offset = uint16_t(c->session->Globals->pab_id + kPabIdShift);
   std::memset(c->writer.current_pab, 0, kPabRecordSize);

@@ -57,13 +57,13 @@ bool ReadElementParts(const uint8_t* record, uint32_t length, ElementParts* p) {
   return uint64_t(kElementFixed) + p->parts + 2 + p->trailing <= length;
 }
 
-plat::STATUS WriteEven(std::vector<uint8_t>& bytes, uint16_t signature, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteEven(std::vector<uint8_t>& bytes, uint16_t signature, cdwriter_info* writer) {
   const uint32_t length = uint32_t(bytes.size());
   if (length & 1) bytes.push_back(0);
   return AppendCDRecord(bytes.data(), signature, uint32_t(bytes.size()), writer);
 }
 
-plat::STATUS WriteInlineLink(const uint8_t* record, uint32_t length, const uint8_t* entry, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteInlineLink(const uint8_t* record, uint32_t length, const uint8_t* entry, cdwriter_info* writer) {
   const uint32_t old_fixed = plat::OdsLength(kStructNumberedLink);
   const uint32_t new_fixed = plat::OdsLength(kStructInlineLink);
   if (length < old_fixed || new_fixed != 4 + kLinksEntrySize) return kStatusBadStructure;
@@ -77,7 +77,7 @@ plat::STATUS WriteInlineLink(const uint8_t* record, uint32_t length, const uint8
   return WriteEven(bytes, kSigDocLinkInline, writer);
 }
 
-plat::STATUS WriteElementWithEntry(const uint8_t* record, uint16_t signature, uint32_t length, const uint8_t* entry,
+[[nodiscard]] plat::STATUS WriteElementWithEntry(const uint8_t* record, uint16_t signature, uint32_t length, const uint8_t* entry,
                                    cdwriter_info* writer) {
   ElementParts p{};
   if (!ReadElementParts(record, length, &p)) return kStatusBadStructure;
@@ -102,7 +102,7 @@ class TemporaryFile {
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
-  plat::STATUS status() const { return status_; }
+  [[nodiscard]] plat::STATUS status() const { return status_; }
   const char* path() const { return path_; }
 
  private:
@@ -163,7 +163,7 @@ bool NumberedLinkIndex(const uint8_t* record, uint16_t signature, uint32_t lengt
   return true;
 }
 
-plat::STATUS WriteRebuiltLink(const uint8_t* record, uint16_t signature, uint32_t length, const uint8_t* entry,
+[[nodiscard]] plat::STATUS WriteRebuiltLink(const uint8_t* record, uint16_t signature, uint32_t length, const uint8_t* entry,
                               cdwriter_info* writer) {
   if (signature == kSigDocLinkIndexed) return WriteInlineLink(record, length, entry, writer);
   return WriteElementWithEntry(record, signature, length, entry, writer);
@@ -192,11 +192,12 @@ bool HotspotFileName(const uint8_t* record, uint16_t signature, uint32_t length,
 }
 
 void CarriedObjects::Undo(plat::NOTEHANDLE target) const {
-  for (const plat::BLOCKID& file : files) plat::AttachmentDelete(target, file);
-  for (const std::string& object : objects) plat::OleObjectDelete(target, object.c_str());
+  // cleanup after a failure: the first failure is what is answered
+  for (const plat::BLOCKID& file : files) (void)plat::AttachmentDelete(target, file);
+  for (const std::string& object : objects) (void)plat::OleObjectDelete(target, object.c_str());
 }
 
-plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
+[[nodiscard]] plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
                             const char* item_name, CarriedObjects* carried) {
   // A source without the object's storage has nothing to carry.
   plat::AttachmentInfo stored;
@@ -216,7 +217,7 @@ plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, co
   return 0;
 }
 
-plat::STATUS CarryAttachedFile(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
+[[nodiscard]] plat::STATUS CarryAttachedFile(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
                                CarriedObjects* carried) {
   plat::BLOCKID found{};
   bool have = false;

@@ -21,7 +21,7 @@ bool NumberedLinkIndex(const uint8_t* record, uint16_t signature, uint32_t lengt
 // becomes 0xFF92; an element gets flag 0x2 and the entry in place of the
 // number), written through the writer with its length rounded up to even.
 // 1027 when the record is cut short.
-plat::STATUS WriteRebuiltLink(const uint8_t* record, uint16_t signature, uint32_t length, const uint8_t* entry,
+[[nodiscard]] plat::STATUS WriteRebuiltLink(const uint8_t* record, uint16_t signature, uint32_t length, const uint8_t* entry,
                               cdwriter_info* writer);
 
 // The name of the object an OLE object begin (0xFFA7) names, or the file a
@@ -43,10 +43,10 @@ struct CarriedObjects {
 // note, with its description, class ID, format and flags when the source
 // describes it, else without them. 0 (also when the source holds no such
 // object), or the platform status of a failed extraction or creation.
-plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
+[[nodiscard]] plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
                             const char* item_name, CarriedObjects* carried);
 // Attaches the source note's attachment of that name (same length, case
 // ignored) to the target note under that name. 0 also when the source holds
 // none; else the platform status of a failed extraction or attachment.
-plat::STATUS CarryAttachedFile(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
+[[nodiscard]] plat::STATUS CarryAttachedFile(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,
                                CarriedObjects* carried);

@@ -44,7 +44,7 @@ bool OpensWithParagraph(uint16_t code) {
 
 // The copied material starts a paragraph of its own when the source starts
 // with a paragraph definition or reference.
-plat::STATUS WriteLeadingParagraph(rtaction_info* c, const cdrecord_info* first) {
+[[nodiscard]] plat::STATUS WriteLeadingParagraph(rtaction_info* c, const cdrecord_info* first) {
   const uint16_t signature = first ? first->record_type : 0;
   if (!first || !OpensWithParagraph(c->action_code)) {
     c->previous_record_type = 0;
@@ -67,7 +67,7 @@ bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
 // Every record from the first through the copier. The record writer keeps
 // the table level for the table records it writes; the walk leaves it alone.
 // The copier may move the node on (a field group it passed over).
-plat::STATUS CopyRecords(rtaction_info* c, rtbody_info* list) {
+[[nodiscard]] plat::STATUS CopyRecords(rtaction_info* c, rtbody_info* list) {
   for (cdrecord_info* node = list->first_record; node; node = GetNextRecordNode(list, c->node)) {
     if (PastWindow(c, node)) break;  // the copier would pass over every record from here
     c->node = node;
@@ -81,7 +81,7 @@ plat::STATUS CopyRecords(rtaction_info* c, rtbody_info* list) {
 
 // Inside a section what follows the copied material returns to the
 // action's paragraph.
-plat::STATUS CloseInSection(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CloseInSection(rtaction_info* c) {
   if (c->chunk->LastLevelType != CHUNK_SECTION) return 0;
   const uint16_t length = ReadWord(c->found_pab + kRecordLengthField);
   const uint32_t pab_length = length >= kPabFixedLength && length <= kPabRecordSize ? length : kPabFixedLength;
@@ -91,7 +91,7 @@ plat::STATUS CloseInSection(rtaction_info* c) {
   return AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, kPabRefLength, &c->writer);
 }
 
-plat::STATUS CopyFromSource(rtaction_info* c, const CopySource& source) {
+[[nodiscard]] plat::STATUS CopyFromSource(rtaction_info* c, const CopySource& source) {
   bool owned = false;
   rtbody_info* list = OpenSourceRecords(c, source, &owned);
   plat::STATUS status = WriteLeadingParagraph(c, list ? list->first_record : nullptr);
@@ -103,7 +103,7 @@ plat::STATUS CopyFromSource(rtaction_info* c, const CopySource& source) {
 
 }  // namespace
 
-plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* c, int32_t base) {
+[[nodiscard]] plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* c, int32_t base) {
   if (!c || !c->session || !c->session->Globals || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend)
     return kStatusBadInput;
   SessionGlobals* g = c->session->Globals;

@@ -16,11 +16,11 @@ struct rtaction_info;
 // or a record window of the chunk's own item (AppendRow, Sort). A base not 0
 // shifts the copied paragraph IDs past base + 1. Uses walked_records and node
 // for its walk of the source, which the caller restores.
-plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t base);
+[[nodiscard]] plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t base);
 // Copies the records of a CD-record file under a default paragraph definition.
-plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
+[[nodiscard]] plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
 // One record of a CD-record file (canonical layout) into the action's output.
-plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* context);
+[[nodiscard]] plat::STATUS CopyCompositeRecord(const char* record, uint16_t signature, uint32_t length, rtaction_info* context);
 // Adds the shift to the paragraph IDs the record holds (16-bit, wrapping).
 void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uint16_t shift);
 // 1 when a filter entry of the settings ("EDITIMP%d" for imports, else
@@ -32,16 +32,16 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* name_or_path, cha
 // Imports the file through the filter module into a CD-record file whose
 // path goes into cd_file_out (kFilterFilePathSize bytes); the work-file name
 // is where the filter is asked to write it. A filter's status, 0 on success.
-plat::STATUS ImportImageWithFilter(rtaction_info* context, const char* path, const char* module,
+[[nodiscard]] plat::STATUS ImportImageWithFilter(rtaction_info* context, const char* path, const char* module,
                                    const char* entry_point, char* cd_file_out, int32_t native_images,
                                    const char* work_file);
 // 0 when the note has a "$FILE" attachment of that name (its first `length`
 // bytes; 0: all of it), and its stored name in stored_name (256 bytes);
 // 546 when not, 257 without a name.
-plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t length, char* stored_name);
+[[nodiscard]] plat::STATUS FindAttachmentByName(plat::NOTEHANDLE note, const char* name, int32_t length, char* stored_name);
 // Attaches the bytes to the note as a file attachment ("$FILE") of that name;
 // a platform status.
-plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
+[[nodiscard]] plat::STATUS AttachBufferAsFile(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
                                 const void* data, uint32_t length);
 
 struct cdrecord_info;
@@ -49,7 +49,7 @@ struct cdwriter_info;
 
 // Writes the graphic at the node anew with its image data (the records up to
 // `last`) moved into a new attachment and a storage link to it.
-plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last);
+[[nodiscard]] plat::STATUS StoreGraphicAsAttachment(rtaction_info* context, cdrecord_info* graphic, cdrecord_info* last);
 // ---- The record copier and the item copy.
 class KavelRTItem;
 // Writes one source record (host layout) of a running copy as the target
@@ -57,7 +57,7 @@ class KavelRTItem;
 // their own entries, fields re-created, OLE objects and attached files
 // carried into the target note. 0 when written or dropped, 546 for a record
 // after the action's record window, any other status ends the copy.
-plat::STATUS CopyOneRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
+[[nodiscard]] plat::STATUS CopyOneRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
 // Empties the paragraph-ID map that the copier fills during one copy.
 void ClearParagraphIdMap();
 // The target paragraph ID recorded for a source ID, or 0.
@@ -65,15 +65,15 @@ uint16_t MappedParagraphId(uint16_t source_id);
 // Copies every item of the source item's name into the target item's name
 // (replacing it); links, OLE objects and attached files go along unless
 // same_note is set. `reserved` is not read.
-plat::STATUS CopyRichTextItem(KavelRTItem* source, KavelRTItem* target, int same_note, int reserved);
+[[nodiscard]] plat::STATUS CopyRichTextItem(KavelRTItem* source, KavelRTItem* target, int same_note, int reserved);
 // Removes from the item's note the OLE objects and attachments that the
 // records of its stored rich text refer to.
-plat::STATUS EnumerateItemForCopy(KavelRTItem* item);
+[[nodiscard]] plat::STATUS EnumerateItemForCopy(KavelRTItem* item);
 // The copy prepared for web publishing: every picture on a paragraph of its
 // own. With `pictures` (base64 picture texts on entry) the listed pictures
 // are written first, only the item's pictures are kept, and the web address
 // of every copied image is added to the list.
-plat::STATUS CopyRichTextItemForWeb(KavelRTItem* source, KavelRTItem* target, int same_note,
+[[nodiscard]] plat::STATUS CopyRichTextItemForWeb(KavelRTItem* source, KavelRTItem* target, int same_note,
                                     std::vector<std::string>* pictures);
 // ---- pictures: insertion, sizes, image data, conversion, files, image resources
 class KavelRTItem;
@@ -83,27 +83,27 @@ class KavelRTItem;
 // (CDGRAPHIC, image header, segments of at most 10,240 bytes, then the
 // optional alternative text, border, HTML attributes and alignment records)
 // through the writer of the context given.
-plat::STATUS AppendGraphicFromAttachment(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
+[[nodiscard]] plat::STATUS AppendGraphicFromAttachment(plat::DBHANDLE db, plat::NOTEHANDLE note, const char* file_name,
                                          int32_t image_type, rtaction_info* context, uint16_t width,
                                          uint16_t height, const char* alt_text, const char* alignment,
                                          const char* hspace, const char* vspace, const char* border);
 // A nonzero group_open: the caller has opened the group and closes it.
-plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t image_type,
+[[nodiscard]] plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t image_type,
                                      cdwriter_info* writer, uint16_t width, uint16_t height,
                                      const char* alt_text, const char* alignment, const char* hspace,
                                      const char* vspace, const char* border, int32_t group_open);
-plat::STATUS AppendGraphicFromFile(const char* path, int32_t image_type, rtaction_info* context, uint16_t width,
+[[nodiscard]] plat::STATUS AppendGraphicFromFile(const char* path, int32_t image_type, rtaction_info* context, uint16_t width,
                                    uint16_t height, const char* alt_text, const char* alignment,
                                    const char* hspace, const char* vspace, const char* border_width,
                                    const char* border_spec);
 // The lines of a text file as paragraphs of text in the item's text font.
-plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* context);
+[[nodiscard]] plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* context);
 
 // Sizes in pixels: a 0 on entry becomes 100. 0, or 1028 without both
 // pointers. GetGIFSize reads the GIF's screen size (the length is not used);
 // GetGraphicSize walks the records from the node until both are known.
-uint16_t GetGIFSize(const void* gif, uint32_t length, uint16_t* width, uint16_t* height);
-uint16_t GetGraphicSize(const cdrecord_info* node, uint16_t* width, uint16_t* height);
+[[nodiscard]] uint16_t GetGIFSize(const void* gif, uint32_t length, uint16_t* width, uint16_t* height);
+[[nodiscard]] uint16_t GetGraphicSize(const cdrecord_info* node, uint16_t* width, uint16_t* height);
 // The image bytes of the picture at or after the node into the buffer
 // (expected + 1 bytes, a zero after the data): the count, or 0 (buffer
 // zeroed) unless the segments hold exactly `expected` bytes.
@@ -111,26 +111,26 @@ uint32_t CopyImageSegments(const cdrecord_info* node, void* buffer, uint32_t exp
 
 // Bitmaps (bitmap header node) turned into a GIF file, or into image records
 // written through the context's writer.
-plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
-plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node);
+[[nodiscard]] plat::STATUS ConvertBitmapToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
+[[nodiscard]] plat::STATUS ConvertBitmapToMemory(rtaction_info* context, cdrecord_info* node);
 // The picture at or after the node written to a file: 0, 1028, 65535.
-plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
+[[nodiscard]] plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node);
 // A CD-record file of an import filter made anew around the image file's own
 // bytes (image type 1 GIF or 2 JPEG).
-plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_path, const char* new_path,
+[[nodiscard]] plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_path, const char* new_path,
                                       int32_t image_type);
 // The remote picture at the address into the session's named cache "RemoteImage".
-plat::STATUS FetchRemoteImage(RAZAviZiredod* session, const char* url);
+[[nodiscard]] plat::STATUS FetchRemoteImage(RAZAviZiredod* session, const char* url);
 
 // Image resources: the picture of one written to a file, and one created
 // from the picture at a CDGRAPHIC node (replace 0 keeps an existing one).
-plat::STATUS WriteImageResourceToFile(RAZAviZiredod* session, const char* server, const char* db_path,
+[[nodiscard]] plat::STATUS WriteImageResourceToFile(RAZAviZiredod* session, const char* server, const char* db_path,
                                       const char* name, const char* output_path);
-plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
                                      int32_t replace);
 // Writes the records stored in the note's attachment of that name through
 // the action's writer and removes the attachment; 1028 when there is none.
-plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name);
+[[nodiscard]] plat::STATUS InsertRecordsFromAttachment(rtaction_info* context, const char* attachment_name);
 
 // Graphics repair, filters.
 // The size of the path buffers that the filter calls hand back.
@@ -138,13 +138,13 @@ inline constexpr size_t kFilterFilePathSize = 1024;
 // Repairs (FixupGraphics) or only checks (VerifyGraphics) the picture whose
 // graphic record is the current record of the action; 257 when it stopped
 // at a defect that it cannot repair.
-plat::STATUS RepairGraphics(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
+[[nodiscard]] plat::STATUS RepairGraphics(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context);
 // Converts the CD-record file through the export filter module into the
 // target file; the work-file name the filter leaves goes into
 // work_file_out (kFilterFilePathSize bytes).
-plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, const char* module,
+[[nodiscard]] plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, const char* module,
                              const char* entry_point, char* work_file_out, const char* cd_file);
 // Rebuilds the CD-record file an import filter made from an image file into
 // one holding the image file's own bytes (image type 1 GIF, 2 JPEG).
-plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_file, const char* new_file,
+[[nodiscard]] plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_file, const char* new_file,
                                       int32_t image_type);

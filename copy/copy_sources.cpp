@@ -52,12 +52,12 @@ void TakeDefaultParagraph(rtaction_info* c, bool keep_current) {
   else WriteFreshDefaultParagraph(c->found_pab);
 }
 
-plat::STATUS MergeFonts(rtaction_info* c, plat::NOTEHANDLE source_note) {
+[[nodiscard]] plat::STATUS MergeFonts(rtaction_info* c, plat::NOTEHANDLE source_note) {
   if (!source_note) return 0;
   return c->chunk->Item->MergeFontTables(source_note);
 }
 
-plat::STATUS FromOtherChunk(rtaction_info* c, uint16_t base, CopySource* s) {
+[[nodiscard]] plat::STATUS FromOtherChunk(rtaction_info* c, uint16_t base, CopySource* s) {
   KavelRTChunk* other = c->other_chunk;
   if (!other || !other->Item) return kStatusBadArgument;
   s->database = other->Item->DatabaseHandle;
@@ -73,7 +73,7 @@ plat::STATUS FromOtherChunk(rtaction_info* c, uint16_t base, CopySource* s) {
 }
 
 // AppendRTItem and link matching: the note the session lends.
-plat::STATUS FromLentNote(rtaction_info* c, uint16_t base, CopySource* s) {
+[[nodiscard]] plat::STATUS FromLentNote(rtaction_info* c, uint16_t base, CopySource* s) {
   const SessionGlobals* g = c->session->Globals;
   s->database = g->lookup_db;
   s->note = g->lookup_note;
@@ -85,7 +85,7 @@ plat::STATUS FromLentNote(rtaction_info* c, uint16_t base, CopySource* s) {
   return status;
 }
 
-plat::STATUS FromOwnItem(KavelRTChunk* chunk, CopySource* s) {
+[[nodiscard]] plat::STATUS FromOwnItem(KavelRTChunk* chunk, CopySource* s) {
   if (!chunk || !chunk->Item) return kStatusBadArgument;
   s->database = chunk->Item->DatabaseHandle;
   s->note = chunk->Item->Handle;
@@ -96,7 +96,7 @@ plat::STATUS FromOwnItem(KavelRTChunk* chunk, CopySource* s) {
 
 // Opens the design note into the source; the look-up's status goes to the
 // chunk's status word, and the fonts are merged only when it was found.
-plat::STATUS OpenDesignNote(KavelRTChunk* chunk, rtaction_info* c, plat::DBHANDLE db, plat::NOTEID note_id,
+[[nodiscard]] plat::STATUS OpenDesignNote(KavelRTChunk* chunk, rtaction_info* c, plat::DBHANDLE db, plat::NOTEID note_id,
                             const char* name, const char* pattern, uint16_t base, CopySource* s) {
   KavelRTItem* item = chunk->Item;
   plat::NOTEHANDLE note = 0;
@@ -115,7 +115,7 @@ plat::STATUS OpenDesignNote(KavelRTChunk* chunk, rtaction_info* c, plat::DBHANDL
   return status;
 }
 
-plat::STATUS FromDesignElement(KavelRTChunk* chunk, rtaction_info* c, const DesignSource& d, uint16_t base,
+[[nodiscard]] plat::STATUS FromDesignElement(KavelRTChunk* chunk, rtaction_info* c, const DesignSource& d, uint16_t base,
                                CopySource* s) {
   if (!chunk || !chunk->Item) return kStatusBadArgument;
   s->item_name = d.item_name;
@@ -124,7 +124,7 @@ plat::STATUS FromDesignElement(KavelRTChunk* chunk, rtaction_info* c, const Desi
 
 // The rendered note's form: the lent name, else the note's "Form" item,
 // else (by note ID) the database's default form.
-plat::STATUS FromRenderedNote(KavelRTChunk* chunk, rtaction_info* c, uint16_t base, CopySource* s) {
+[[nodiscard]] plat::STATUS FromRenderedNote(KavelRTChunk* chunk, rtaction_info* c, uint16_t base, CopySource* s) {
   if (!chunk || !chunk->Item) return kStatusBadArgument;
   const SessionGlobals* g = c->session->Globals;
   char name[kFormNameMax + 1] = "";
@@ -155,7 +155,7 @@ void WriteFreshDefaultParagraph(uint8_t* pab) {
   WriteWord(pab + kPabFlags2, 0);
 }
 
-plat::STATUS PrepareCopySource(KavelRTChunk* chunk, rtaction_info* c, uint16_t base, CopySource* s) {
+[[nodiscard]] plat::STATUS PrepareCopySource(KavelRTChunk* chunk, rtaction_info* c, uint16_t base, CopySource* s) {
   *s = CopySource{};
   const uint16_t code = c->action_code;
   s->copies = 1;

@@ -21,7 +21,7 @@ struct CopySource {
 // and the copy's default paragraph definition (found_pab). 1028 without a
 // chunk where one is needed; the status of a failed look-up or font merge
 // (no note is then left open); else 0.
-plat::STATUS PrepareCopySource(KavelRTChunk* chunk, rtaction_info* context, uint16_t base, CopySource* source);
+[[nodiscard]] plat::STATUS PrepareCopySource(KavelRTChunk* chunk, rtaction_info* context, uint16_t base, CopySource* source);
 
 // The fresh default paragraph definition of a copy, written field by field
 // into the 90-byte area; the bytes it does not name stay as they are.

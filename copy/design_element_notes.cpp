@@ -90,7 +90,7 @@ const char* FileMimeType(const char* extension) {
   return nullptr;
 }
 
-plat::STATUS SetText(plat::NOTEHANDLE note, const char* name, const char* text) {
+[[nodiscard]] plat::STATUS SetText(plat::NOTEHANDLE note, const char* name, const char* text) {
   return plat::ItemSetText(note, name, text, static_cast<uint16_t>(strlen(text)));
 }
 
@@ -98,7 +98,7 @@ void PutWord(uint8_t* record, uint32_t offset, uint16_t value) { memcpy(record +
 
 // "$Info": the document record with the background colour of
 // "BackgroundColor=" (index 1 and no colour when absent or not a colour).
-plat::STATUS WriteInfoRecord(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* properties) {
+[[nodiscard]] plat::STATUS WriteInfoRecord(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* properties) {
   uint8_t record[kDocRecordHostSize] = {};
   record[0] = kSigDocumentRecord;
   record[1] = static_cast<uint8_t>(plat::OdsLength(kDocRecordStructureType));
@@ -130,13 +130,13 @@ plat::STATUS WriteInfoRecord(RAZAviZiredod* session, plat::NOTEHANDLE note, cons
                           plat::OdsLength(kDocRecordStructureType));
 }
 
-plat::STATUS WriteNow(plat::NOTEHANDLE note, const char* name) {
+[[nodiscard]] plat::STATUS WriteNow(plat::NOTEHANDLE note, const char* name) {
   plat::TIMEDATE now{};
   plat::TimeNow(&now);
   return plat::ItemSetTime(note, name, &now);
 }
 
-plat::STATUS WriteImageItems(plat::NOTEHANDLE note, const char* name) {
+[[nodiscard]] plat::STATUS WriteImageItems(plat::NOTEHANDLE note, const char* name) {
   plat::STATUS status = SetText(note, "$ImageNames", FileNamePart(name));
   if (!status) status = plat::ItemSetNumber(note, "$ImagesWide", 1.0);
   if (!status) status = plat::ItemSetNumber(note, "$ImagesHigh", 1.0);
@@ -147,7 +147,7 @@ plat::STATUS WriteImageItems(plat::NOTEHANDLE note, const char* name) {
   return status;
 }
 
-plat::STATUS WriteFileItems(plat::NOTEHANDLE note, const char* name) {
+[[nodiscard]] plat::STATUS WriteFileItems(plat::NOTEHANDLE note, const char* name) {
   plat::STATUS status = SetText(note, "$FileNames", FileNamePart(name));
   if (!status) status = SetText(note, "$DesignerVersion", "6");
   const char* mime = FileMimeType(ExtensionOf(name));
@@ -156,7 +156,7 @@ plat::STATUS WriteFileItems(plat::NOTEHANDLE note, const char* name) {
   return status;
 }
 
-plat::STATUS WriteDesignItems(RAZAviZiredod* session, plat::NOTEHANDLE note, const kind_row& kind,
+[[nodiscard]] plat::STATUS WriteDesignItems(RAZAviZiredod* session, plat::NOTEHANDLE note, const kind_row& kind,
                               const char* name, const char* properties) {
   plat::STATUS status = SetText(note, "$TITLE", name);
   if (!status && HasInfoRecord(kind.kind)) status = WriteInfoRecord(session, note, properties);
@@ -214,13 +214,18 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
     return static_cast<uint16_t>(status);
   }
   const bool rewrite = !exists || kind->kind == design_kind::form || kind->kind == design_kind::subform;
-  if (exists && rewrite) UnstoreFormItems(session, open.note, "RemoveFields='yes' ");
+  if (exists && rewrite) {
+    status = UnstoreFormItems(session, open.note, "RemoveFields='yes' ");
+    if (status != 0) return static_cast<uint16_t>(status);
+  }
   if (rewrite) {
     status = WriteDesignItems(session, open.note, *kind, name, properties);
     if (status != 0) return static_cast<uint16_t>(status);
-    plat::NoteSetHeader(open.note, plat::NOTE_CLASS, &note_class);
+    status = plat::NoteSetHeader(open.note, plat::NOTE_CLASS, &note_class);
+    if (status != 0) return static_cast<uint16_t>(status);
   } else if (content_item) {
-    plat::ItemDelete(open.note, content_item, static_cast<uint16_t>(strlen(content_item)));
+    // The content item may be missing: there is nothing to delete then.
+    (void)plat::ItemDelete(open.note, content_item, static_cast<uint16_t>(strlen(content_item)));
   }
   return static_cast<uint16_t>(plat::NoteUpdate(open.note, 0));
 }

@@ -11,6 +11,6 @@ class RAZAviZiredod;
 // subform written anew, any other kind loses its content item). 0 when the
 // element exists afterwards (also when an existing one was left alone);
 // 259 for an unknown kind; else the status of the failing step.
-uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind, const char* server,
+[[nodiscard]] uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind, const char* server,
                                      const char* path, const char* name, const char* pattern,
                                      const char* content_item, int overwrite, const char* properties);

@@ -63,11 +63,12 @@ bool FillWorkBuffer(char* buffer, size_t size, const char* path) {
 
 // Loads the module and fills the work-file buffer of its call: the loader's
 // status, or 1028 (module unloaded) for a path the buffer cannot hold.
-plat::STATUS LoadFilter(const char* module, const char* path, char* work, size_t size, plat::FILTERMODULE* handle,
+[[nodiscard]] plat::STATUS LoadFilter(const char* module, const char* path, char* work, size_t size, plat::FILTERMODULE* handle,
                         plat::FilterEntry* entry) {
   if (plat::STATUS status = plat::FilterModuleLoad(module, handle, entry)) return status;
   if (FillWorkBuffer(work, size, path)) return 0;
-  plat::FilterModuleUnload(*handle);
+  // a release: the module goes whatever it answers
+  (void)plat::FilterModuleUnload(*handle);
   return kStatusBadArgument;
 }
 
@@ -111,7 +112,7 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   return 0;
 }
 
-plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, const char* module,
+[[nodiscard]] plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, const char* module,
                              const char* entry_point, char* work_file_out, const char* cd_file) {
   if (!session || !target_path || !module || !entry_point || !work_file_out || !cd_file) return kStatusBadInput;
   plat::FILTERMODULE handle = 0;
@@ -131,11 +132,12 @@ plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, co
   } else {
     CopyPath(work_file_out, work);
   }
-  plat::FilterModuleUnload(handle);
+  // a release: the module goes whatever it answers
+  (void)plat::FilterModuleUnload(handle);
   return status;
 }
 
-plat::STATUS ImportImageWithFilter(rtaction_info* c, const char* path, const char* module, const char* entry_point,
+[[nodiscard]] plat::STATUS ImportImageWithFilter(rtaction_info* c, const char* path, const char* module, const char* entry_point,
                                    char* cd_file_out, int32_t native_images, const char* work_file) {
   if (!c || !c->session || !path || !module || !entry_point || !cd_file_out) return kStatusBadInput;
   plat::FILTERMODULE handle = 0;
@@ -146,11 +148,13 @@ plat::STATUS ImportImageWithFilter(rtaction_info* c, const char* path, const cha
   if (status) {
     plat::FilterModuleMessage(handle, status, c->session->ScratchText1, kScratchTextSize);
     ShowStatusMessage(c->session->ScratchText1);
-    plat::FilterModuleUnload(handle);
+    // a release: the module goes whatever it answers
+    (void)plat::FilterModuleUnload(handle);
     return status;
   }
   CopyPath(cd_file_out, work);
-  plat::FilterModuleUnload(handle);
+  // a release: the module goes whatever it answers
+  (void)plat::FilterModuleUnload(handle);
   if (native_images) UseNativeImage(path, module, cd_file_out);
   return 0;
 }

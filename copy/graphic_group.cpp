@@ -51,7 +51,7 @@ bool Equals(const char* text, const char* word) {
   return EqualsNoCase(text, std::strlen(text), word, std::strlen(word));
 }
 
-plat::STATUS WriteAlignment(cdwriter_info* writer, const char* alignment) {
+[[nodiscard]] plat::STATUS WriteAlignment(cdwriter_info* writer, const char* alignment) {
   if (!alignment) return 0;
   uint16_t signature = kSigFloatPosition;
   uint16_t value = 0;
@@ -67,7 +67,7 @@ plat::STATUS WriteAlignment(cdwriter_info* writer, const char* alignment) {
   return AppendCDRecord(record, signature, kPlacementLength, writer);
 }
 
-plat::STATUS WriteSpacing(cdwriter_info* writer, const char* hspace, const char* vspace) {
+[[nodiscard]] plat::STATUS WriteSpacing(cdwriter_info* writer, const char* hspace, const char* vspace) {
   if (!hspace && !vspace) return 0;
   const std::string text = SpacingText(hspace, vspace);
   const uint32_t length = html_attributes::kHead + uint32_t(text.size());
@@ -80,7 +80,7 @@ plat::STATUS WriteSpacing(cdwriter_info* writer, const char* hspace, const char*
   return AppendCDRecord(bytes, kSigHtmlAttributes, length + (length & 1), writer);
 }
 
-plat::STATUS WriteBorder(cdwriter_info* writer, const char* width_text, const char* spec) {
+[[nodiscard]] plat::STATUS WriteBorder(cdwriter_info* writer, const char* width_text, const char* spec) {
   uint8_t record[kBorderLength] = {};
   WriteWord(record, kSigBorder);
   WriteWord(record + kRecordLengthField, uint16_t(kBorderLength));
@@ -89,7 +89,9 @@ plat::STATUS WriteBorder(cdwriter_info* writer, const char* width_text, const ch
   for (uint32_t side : {border::kWidthTop, border::kWidthLeft, border::kWidthBottom, border::kWidthRight})
     WriteWord(record + side, width);
   WriteWord(record + kBorderColourFlags, kColourIsRgb);
-  if (Given(spec)) ParseBorderProperties(writer->session, kSigBorder, record, spec, 1);
+  if (Given(spec)) {
+    if (plat::STATUS status = ParseBorderProperties(writer->session, kSigBorder, record, spec, 1)) return status;
+  }
   return AppendCDRecord(record, kSigBorder, kBorderLength, writer);
 }
 
@@ -103,14 +105,14 @@ bool AlignmentFloats(const char* alignment) {
   return alignment && (Equals(alignment, "left") || Equals(alignment, "right"));
 }
 
-plat::STATUS CheckExtras(const Extras& e) {
+[[nodiscard]] plat::STATUS CheckExtras(const Extras& e) {
   if (alt_text::kHead + Length(e.alt_text) > kScratchTextSize) return kStatusBadInput;
   const uint32_t spacing = uint32_t(SpacingText(e.hspace, e.vspace).size());
   if (html_attributes::kHead + spacing + 1 > kScratchTextSize) return kStatusBadInput;
   return 0;
 }
 
-plat::STATUS WriteGraphic(cdwriter_info* writer, PictureSize destination, bool floats) {
+[[nodiscard]] plat::STATUS WriteGraphic(cdwriter_info* writer, PictureSize destination, bool floats) {
   uint8_t record[kGraphicLength] = {};
   WriteWord(record, kSigGraphic);
   WriteDword(record + 2, kGraphicLength);
@@ -123,7 +125,7 @@ plat::STATUS WriteGraphic(cdwriter_info* writer, PictureSize destination, bool f
   return AppendCDRecord(record, kSigGraphic, kGraphicLength, writer);
 }
 
-plat::STATUS WriteImageHeader(cdwriter_info* writer, uint16_t type, PictureSize size, uint32_t data_size,
+[[nodiscard]] plat::STATUS WriteImageHeader(cdwriter_info* writer, uint16_t type, PictureSize size, uint32_t data_size,
                               uint32_t segments) {
   uint8_t record[image_header::kLength] = {};
   WriteWord(record, kSigImageHeader);
@@ -136,7 +138,7 @@ plat::STATUS WriteImageHeader(cdwriter_info* writer, uint16_t type, PictureSize 
   return AppendCDRecord(record, kSigImageHeader, image_header::kLength, writer);
 }
 
-plat::STATUS WritePngHeader(cdwriter_info* writer, uint32_t data_size, uint32_t segments) {
+[[nodiscard]] plat::STATUS WritePngHeader(cdwriter_info* writer, uint32_t data_size, uint32_t segments) {
   uint8_t record[png_header::kLength] = {uint8_t(kSigImageExtension), uint8_t(png_header::kLength)};
   WriteWord(record + png_header::kType, png_header::kTypePng);
   WriteDword(record + png_header::kDataSize, data_size);
@@ -144,7 +146,7 @@ plat::STATUS WritePngHeader(cdwriter_info* writer, uint32_t data_size, uint32_t 
   return AppendCDRecord(record, kSigImageExtension, png_header::kLength, writer);
 }
 
-plat::STATUS WriteSegment(cdwriter_info* writer, uint8_t* block, const uint8_t* data, uint32_t count) {
+[[nodiscard]] plat::STATUS WriteSegment(cdwriter_info* writer, uint8_t* block, const uint8_t* data, uint32_t count) {
   const uint32_t even = count + (count & 1);
   const uint32_t length = image_segment::kHead + even;
   WriteWord(block, kSigImageSegment);
@@ -156,7 +158,7 @@ plat::STATUS WriteSegment(cdwriter_info* writer, uint8_t* block, const uint8_t* 
   return AppendCDRecord(block, kSigImageSegment, length, writer);
 }
 
-plat::STATUS WriteSegments(cdwriter_info* writer, const uint8_t* data, uint32_t length) {
+[[nodiscard]] plat::STATUS WriteSegments(cdwriter_info* writer, const uint8_t* data, uint32_t length) {
   auto* block = static_cast<uint8_t*>(TARNO_ALLOC(writer->session, kSegmentBlockSize, 1));
   if (!block) return kStatusOutOfMemory;
   plat::STATUS status = 0;
@@ -169,7 +171,7 @@ plat::STATUS WriteSegments(cdwriter_info* writer, const uint8_t* data, uint32_t 
   return status;
 }
 
-plat::STATUS WriteExtras(cdwriter_info* writer, const Extras& e, bool border) {
+[[nodiscard]] plat::STATUS WriteExtras(cdwriter_info* writer, const Extras& e, bool border) {
   plat::STATUS status = WriteAltTextRecord(e.alt_text, writer);
   if (!status && border) status = WriteBorder(writer, e.border_width, e.border_spec);
   if (!status) status = WriteSpacing(writer, e.hspace, e.vspace);

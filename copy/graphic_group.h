@@ -36,20 +36,20 @@ struct Extras {
 bool AlignmentFloats(const char* alignment);
 // 0 when every text fits the scratch area its record is composed in, else
 // 257 (longer texts are refused, never cut).
-plat::STATUS CheckExtras(const Extras& extras);
+[[nodiscard]] plat::STATUS CheckExtras(const Extras& extras);
 
-plat::STATUS WriteGraphic(cdwriter_info* writer, PictureSize destination, bool floats);
-plat::STATUS WriteImageHeader(cdwriter_info* writer, uint16_t type, PictureSize size, uint32_t data_size,
+[[nodiscard]] plat::STATUS WriteGraphic(cdwriter_info* writer, PictureSize destination, bool floats);
+[[nodiscard]] plat::STATUS WriteImageHeader(cdwriter_info* writer, uint16_t type, PictureSize size, uint32_t data_size,
                               uint32_t segments);
-plat::STATUS WritePngHeader(cdwriter_info* writer, uint32_t data_size, uint32_t segments);
+[[nodiscard]] plat::STATUS WritePngHeader(cdwriter_info* writer, uint32_t data_size, uint32_t segments);
 // One segment record holding `count` bytes (at most 10,240), composed in the
 // block of kSegmentBlockSize bytes.
-plat::STATUS WriteSegment(cdwriter_info* writer, uint8_t* block, const uint8_t* data, uint32_t count);
+[[nodiscard]] plat::STATUS WriteSegment(cdwriter_info* writer, uint8_t* block, const uint8_t* data, uint32_t count);
 // Every segment of the bytes, composed in a block of the writer's session.
-plat::STATUS WriteSegments(cdwriter_info* writer, const uint8_t* data, uint32_t length);
+[[nodiscard]] plat::STATUS WriteSegments(cdwriter_info* writer, const uint8_t* data, uint32_t length);
 
 // The optional records, in their order: alternative text, border (when
 // `border` is set), spacing attributes, alignment.
-plat::STATUS WriteExtras(cdwriter_info* writer, const Extras& extras, bool border);
+[[nodiscard]] plat::STATUS WriteExtras(cdwriter_info* writer, const Extras& extras, bool border);
 
 }  // namespace graphicgroup

@@ -61,7 +61,7 @@ uint16_t Side(uint16_t requested, bool found, uint16_t read) {
 }
 
 // The image header (and for PNG its PNG header), then the segments.
-plat::STATUS WriteImage(cdwriter_info* writer, int32_t type, PictureSize size, const uint8_t* data,
+[[nodiscard]] plat::STATUS WriteImage(cdwriter_info* writer, int32_t type, PictureSize size, const uint8_t* data,
                         uint32_t length, bool png_header) {
   const uint32_t segments = graphicgroup::SegmentCount(length);
   const bool png = type == image_header::kPng;
@@ -86,7 +86,7 @@ Extras ExtrasOf(const char* alt_text, const char* alignment, const char* hspace,
 
 // The whole file into memory: 0, 259 (logged) when it cannot be opened, 263
 // for a short read.
-plat::STATUS ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
+[[nodiscard]] plat::STATUS ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
   std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
   if (!file) {
     LogText(kStatusNoNote, "Unable to open file '%s'", path ? path : "");
@@ -107,7 +107,7 @@ plat::STATUS ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
 
 }  // namespace
 
-plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t image_type,
+[[nodiscard]] plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t image_type,
                                      cdwriter_info* writer, uint16_t width, uint16_t height,
                                      const char* alt_text, const char* alignment, const char* hspace,
                                      const char* vspace, const char* border, int32_t group_open) {
@@ -130,7 +130,7 @@ plat::STATUS AppendGraphicFromMemory(const void* bytes, uint32_t length, int32_t
   return status;
 }
 
-plat::STATUS AppendGraphicFromFile(const char* path, int32_t image_type, rtaction_info* context, uint16_t width,
+[[nodiscard]] plat::STATUS AppendGraphicFromFile(const char* path, int32_t image_type, rtaction_info* context, uint16_t width,
                                    uint16_t height, const char* alt_text, const char* alignment,
                                    const char* hspace, const char* vspace, const char* border_width,
                                    const char* border_spec) {
@@ -162,7 +162,7 @@ plat::STATUS AppendGraphicFromFile(const char* path, int32_t image_type, rtactio
   return status ? status : AppendCDEnd(kSigGraphic, 1, writer);
 }
 
-plat::STATUS AppendGraphicFromAttachment(plat::DBHANDLE /*db*/, plat::NOTEHANDLE note, const char* file_name,
+[[nodiscard]] plat::STATUS AppendGraphicFromAttachment(plat::DBHANDLE /*db*/, plat::NOTEHANDLE note, const char* file_name,
                                          int32_t image_type, rtaction_info* context, uint16_t width,
                                          uint16_t height, const char* alt_text, const char* alignment,
                                          const char* hspace, const char* vspace, const char* border) {

@@ -32,14 +32,14 @@ class Reader {
   explicit Reader(cdwriter_info* writer) : writer_(writer) {}
   // One piece: 0, 257 for a damaged object, or the status of the record
   // check or the writer.
-  plat::STATUS Feed(const uint8_t* piece, uint32_t length);
+  [[nodiscard]] plat::STATUS Feed(const uint8_t* piece, uint32_t length);
   // True when every segment was read whole.
   bool Complete() const;
 
  private:
-  plat::STATUS Consume();
-  plat::STATUS ReadLayout(size_t* at);
-  plat::STATUS ReadRecord(size_t* at, bool* need_more);
+  [[nodiscard]] plat::STATUS Consume();
+  [[nodiscard]] plat::STATUS ReadLayout(size_t* at);
+  [[nodiscard]] plat::STATUS ReadRecord(size_t* at, bool* need_more);
 
   cdwriter_info* writer_;
   std::vector<uint8_t> pending_;  // bytes not yet consumed

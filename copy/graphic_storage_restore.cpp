@@ -95,13 +95,13 @@ plat::STATUS Reader::Consume() {
 
 namespace {
 
-plat::STATUS FeedPiece(void* context, const void* data, uint32_t length) {
+[[nodiscard]] plat::STATUS FeedPiece(void* context, const void* data, uint32_t length) {
   return static_cast<storage::Reader*>(context)->Feed(static_cast<const uint8_t*>(data), length);
 }
 
 // The note's attachment of that name read out through the writer and, when
 // that went well, removed: 0, 546 when the note has none, or a status.
-plat::STATUS RestoreFrom(plat::NOTEHANDLE note, const char* name, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS RestoreFrom(plat::NOTEHANDLE note, const char* name, cdwriter_info* writer) {
   AttachmentEntry found{};
   const plat::STATUS scan = ScanAttachments(note, [&](const AttachmentEntry& entry) {
     if (!AttachmentNameMatches(entry.name, name, std::strlen(name))) return false;
@@ -118,7 +118,7 @@ plat::STATUS RestoreFrom(plat::NOTEHANDLE note, const char* name, cdwriter_info*
 
 }  // namespace
 
-plat::STATUS InsertRecordsFromAttachment(rtaction_info* c, const char* attachment_name) {
+[[nodiscard]] plat::STATUS InsertRecordsFromAttachment(rtaction_info* c, const char* attachment_name) {
   if (!c || !c->chunk || !c->chunk->Item || !attachment_name || !*attachment_name) return kStatusBadInput;
   const plat::NOTEHANDLE attachment_note = c->chunk->Item->Handle;
   plat::STATUS status = RestoreFrom(attachment_note, attachment_name, &c->writer);

@@ -67,7 +67,7 @@ bool FreeName(plat::NOTEHANDLE note, char name[kNameSize]) {
 }
 
 // The "$FILE" item naming the object; its block in *item.
-plat::STATUS AppendFileItem(plat::NOTEHANDLE note, const char* name, uint32_t object_id, uint32_t size,
+[[nodiscard]] plat::STATUS AppendFileItem(plat::NOTEHANDLE note, const char* name, uint32_t object_id, uint32_t size,
                             plat::BLOCKID* item) {
   plat::FILEOBJECT object{};
   object.Header.ObjectType = plat::OBJECT_FILE;
@@ -91,7 +91,7 @@ struct Kept {
 
 // Fills the object's bytes: count, lengths, then the segments. Graphic and
 // BEGIN records go through the writer as they pass.
-plat::STATUS FillObject(uint8_t* block, const std::vector<uint16_t>& lengths, const cdrecord_info* first,
+[[nodiscard]] plat::STATUS FillObject(uint8_t* block, const std::vector<uint16_t>& lengths, const cdrecord_info* first,
                         const cdrecord_info* last, cdwriter_info* writer, Kept* kept) {
   WriteWord(block, uint16_t(lengths.size()));
   size_t at = 2;
@@ -115,7 +115,7 @@ plat::STATUS FillObject(uint8_t* block, const std::vector<uint16_t>& lengths, co
   return 0;
 }
 
-plat::STATUS WriteStorageLink(const char* name, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteStorageLink(const char* name, cdwriter_info* writer) {
   const uint32_t name_length = uint32_t(std::strlen(name));
   const uint32_t length = gr::kStorageLinkFixed + name_length;
   uint8_t record[gr::kStorageLinkFixed + kNameSize + 1] = {};
@@ -130,7 +130,7 @@ plat::STATUS WriteStorageLink(const char* name, cdwriter_info* writer) {
 
 // The range's bitmap header, or a new one of the image header's size (100
 // by 100 without one).
-plat::STATUS WriteBitmapHeader(const Kept& kept, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteBitmapHeader(const Kept& kept, cdwriter_info* writer) {
   if (const cdrecord_info* h = kept.bitmap_header)
     return AppendCDRecord(h->data, h->record_type, h->record_length, writer);
   uint8_t record[gr::kBitmapHeaderLength] = {};
@@ -147,7 +147,7 @@ plat::STATUS WriteBitmapHeader(const Kept& kept, cdwriter_info* writer) {
 }
 
 // Everything after the object and its "$FILE" item exist.
-plat::STATUS FillAndWrite(rtaction_info* c, const char* name, uint32_t object_id,
+[[nodiscard]] plat::STATUS FillAndWrite(rtaction_info* c, const char* name, uint32_t object_id,
                           const std::vector<uint16_t>& lengths, uint32_t size, cdrecord_info* first,
                           cdrecord_info* last) {
   plat::DHANDLE handle = 0;
@@ -166,7 +166,7 @@ plat::STATUS FillAndWrite(rtaction_info* c, const char* name, uint32_t object_id
 
 }  // namespace
 
-plat::STATUS StoreGraphicAsAttachment(rtaction_info* c, cdrecord_info* first, cdrecord_info* last) {
+[[nodiscard]] plat::STATUS StoreGraphicAsAttachment(rtaction_info* c, cdrecord_info* first, cdrecord_info* last) {
   if (!c || !first || !last || !c->chunk || !c->chunk->Item) return kStatusOutOfMemory;
   KavelRTItem* item = c->chunk->Item;
   char name[kNameSize];

@@ -12,7 +12,7 @@
 
 namespace repair {
 
-plat::STATUS WriteGroup(Run& run, const Group& g, Keep keep) {
+[[nodiscard]] plat::STATUS WriteGroup(Run& run, const Group& g, Keep keep) {
   if (!run.c->modifies) return 0;
   for (const cdrecord_info* n = g.start; n; n = n->next) {
     if (!keep || keep(g, n))
@@ -43,7 +43,7 @@ void Consumed(Run& run, const Group& g) {
 
 // What the checks leave of the group goes to the output: 0, 257 at an
 // unfixable defect, or the writer's status.
-plat::STATUS Finish(Run& run, const Group& g, Outcome outcome) {
+[[nodiscard]] plat::STATUS Finish(Run& run, const Group& g, Outcome outcome) {
   const bool output = run.c->modifies != 0;
   switch (outcome) {
     case Outcome::kStop:
@@ -66,7 +66,7 @@ plat::STATUS Finish(Run& run, const Group& g, Outcome outcome) {
 
 // One pass over the group at `start`; `next` receives the graphic a split
 // inserted, which the next pass starts at.
-plat::STATUS Pass(Run& run, cdrecord_info* start, cdrecord_info** next) {
+[[nodiscard]] plat::STATUS Pass(Run& run, cdrecord_info* start, cdrecord_info** next) {
   Group g;
   g.start = start;
   ScanGroup(run, g);
@@ -84,7 +84,7 @@ plat::STATUS Pass(Run& run, cdrecord_info* start, cdrecord_info** next) {
 }  // namespace
 }  // namespace repair
 
-plat::STATUS RepairGraphics(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
+[[nodiscard]] plat::STATUS RepairGraphics(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
   if (!c || !c->node || signature != kSigGraphic || !c->chunk || !c->chunk->Item) return kStatusBadInput;
   repair::Run run;
   run.c = c;

@@ -126,6 +126,6 @@ Outcome VerifyChecks(Run& run, Group& group);
 // Writes the group's records that `keep` accepts (null: all) through the
 // action's writer.
 using Keep = bool (*)(const Group& group, const cdrecord_info* node);
-plat::STATUS WriteGroup(Run& run, const Group& group, Keep keep);
+[[nodiscard]] plat::STATUS WriteGroup(Run& run, const Group& group, Keep keep);
 
 }  // namespace repair

@@ -77,7 +77,7 @@ uint16_t WriteBufferToFile(const char* path, const void* bytes, uint16_t count) 
   return file.Close() && written ? 0 : kCannotWrite;
 }
 
-plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node) {
+[[nodiscard]] plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node) {
   const cdrecord_info* header = FindPictureHeader(node);
   if (!header || !header->next) return kStatusBadArgument;
   if (header->record_type == kSigBitmapHeader)
@@ -92,7 +92,7 @@ plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_in
   return file.Close() && written ? 0 : kCannotWrite;
 }
 
-plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_path, const char* new_path,
+[[nodiscard]] plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_path, const char* new_path,
                                       int32_t image_type) {
   File target(new_path, "w+b");
   File filter(filter_path, "r+b");

@@ -61,7 +61,7 @@ bool IsPicture(const cdrecord_info* node) {
 
 bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHeader || s == kSigImageSegment; }
 
-plat::STATUS SetResourceItems(plat::NOTEHANDLE note, const char* name) {
+[[nodiscard]] plat::STATUS SetResourceItems(plat::NOTEHANDLE note, const char* name) {
   const auto length = uint16_t(std::strlen(name));
   plat::STATUS status = plat::ItemSetText(note, "$TITLE", name, length);
   if (!status) status = plat::ItemSetText(note, "$ImageNames", name, length);
@@ -80,7 +80,7 @@ void AppendImageData(plat::NOTEHANDLE note, const uint8_t* bytes, uint32_t lengt
 
 // The picture's records packed into "$ImageData" items of at most 49,022
 // bytes each; a copied CDGRAPHIC loses its display size.
-plat::STATUS WriteImageData(plat::NOTEHANDLE note, const cdrecord_info* node) {
+[[nodiscard]] plat::STATUS WriteImageData(plat::NOTEHANDLE note, const cdrecord_info* node) {
   plat::DHANDLE handle = 0;
   if (plat::STATUS status = plat::MemAlloc(kItemBytes, &handle)) return status;
   auto* block = static_cast<uint8_t*>(plat::MemLock(handle));
@@ -110,7 +110,7 @@ plat::STATUS WriteImageData(plat::NOTEHANDLE note, const cdrecord_info* node) {
 
 }  // namespace
 
-plat::STATUS WriteImageResourceToFile(RAZAviZiredod* session, const char* server, const char* db_path,
+[[nodiscard]] plat::STATUS WriteImageResourceToFile(RAZAviZiredod* session, const char* server, const char* db_path,
                                       const char* name, const char* output_path) {
   if (!session) return kStatusOutOfMemory;
   LoadedResource resource(session);
@@ -132,7 +132,7 @@ plat::STATUS WriteImageResourceToFile(RAZAviZiredod* session, const char* server
   return written && closed ? 0 : kStatusBadArgument;
 }
 
-plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS CreateImageResourceNote(const char* name, const cdrecord_info* graphic, plat::DBHANDLE db,
                                      int32_t replace) {
   if (!name || !*name || !IsPicture(graphic)) return kStatusBadArgument;
   plat::NOTEID existing = 0;

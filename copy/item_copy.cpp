@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kMostRestarts = 3;
 
-plat::STATUS WriteHostRecord(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS WriteHostRecord(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length) {
   const SessionGlobals* g = x.session->Globals;
   const int offset = RecordFontIdOffset(signature);
   if (x.same_note || !g->font_remap_active || offset < 0 || uint64_t(offset) + 4 > length)
@@ -40,7 +40,7 @@ plat::STATUS WriteHostRecord(ItemCopy& x, const uint8_t* record, uint16_t signat
 }
 
 // A numbered link whose entry cannot be read is left out of the copy.
-plat::STATUS WriteLinkRecord(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS WriteLinkRecord(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length) {
   uint16_t index = 0;
   if (!NumberedLinkIndex(record, signature, length, &index)) return kStatusBadStructure;
   uint8_t entry[kLinksEntrySize] = {};
@@ -48,7 +48,7 @@ plat::STATUS WriteLinkRecord(ItemCopy& x, const uint8_t* record, uint16_t signat
   return WriteRebuiltLink(record, signature, length, entry, &x.writer);
 }
 
-plat::STATUS CarryObjects(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS CarryObjects(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length) {
   std::string name;
   if (OleObjectName(record, signature, length, &name))
     return CarryOleObject(x.source->Handle, x.target->Handle, name, x.target->FieldName, &x.carried);
@@ -57,7 +57,7 @@ plat::STATUS CarryObjects(ItemCopy& x, const uint8_t* record, uint16_t signature
   return 0;
 }
 
-plat::STATUS CopyItemRecord(void* context, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS CopyItemRecord(void* context, const char* record, uint16_t signature, uint32_t length) {
   ItemCopy& x = *static_cast<ItemCopy*>(context);
   ++x.records;
   uint32_t host_length = length;
@@ -79,7 +79,7 @@ plat::STATUS CopyItemRecord(void* context, const char* record, uint16_t signatur
 
 }  // namespace
 
-plat::STATUS WalkItemRecords(KavelRTItem* owner, ItemRecordCallback callback, void* context, uint32_t shortest_first) {
+[[nodiscard]] plat::STATUS WalkItemRecords(KavelRTItem* owner, ItemRecordCallback callback, void* context, uint32_t shortest_first) {
   const char* name = owner->FieldName;
   const uint16_t name_length = uint16_t(std::strlen(name));
   plat::ItemRef ref{};
@@ -104,7 +104,7 @@ plat::STATUS WalkItemRecords(KavelRTItem* owner, ItemRecordCallback callback, vo
 
 namespace {
 
-plat::STATUS StartOutput(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
+[[nodiscard]] plat::STATUS StartOutput(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
   ReleaseRecordList(x.session, x.target->Backend->OutputRecords);
   if (plat::STATUS status = InitRecordWriter(&x.writer, x.session, x.target)) return status;
   return prepare ? prepare(x) : 0;
@@ -112,7 +112,7 @@ plat::STATUS StartOutput(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
 
 // The source's records into the target's output. A walk that the store
 // asks to restart begins again on an empty output.
-plat::STATUS CopySourceRecords(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
+[[nodiscard]] plat::STATUS CopySourceRecords(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
   plat::STATUS status = StartOutput(x, prepare);
   for (int restarts = 0; !status; ++restarts) {
     status = WalkItemRecords(x.source, CopyItemRecord, &x, 0);
@@ -131,7 +131,7 @@ struct Collecting {
   ReferencedObjects* found;
 };
 
-plat::STATUS CollectCallback(void* context, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS CollectCallback(void* context, const char* record, uint16_t signature, uint32_t length) {
   auto* c = static_cast<Collecting*>(context);
   const auto* r = reinterpret_cast<const uint8_t*>(record);
   std::string name;
@@ -149,7 +149,7 @@ plat::STATUS CollectCallback(void* context, const char* record, uint16_t signatu
 
 }  // namespace
 
-plat::STATUS CollectReferencedObjects(KavelRTItem* item, ReferencedObjects* found) {
+[[nodiscard]] plat::STATUS CollectReferencedObjects(KavelRTItem* item, ReferencedObjects* found) {
   Collecting collecting{item->Handle, found};
   return WalkItemRecords(item, CollectCallback, &collecting, kShortestWalkedItem);
 }
@@ -159,7 +159,7 @@ void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& fou
   for (const std::string& object : found.objects) plat::OleObjectDelete(note, object.c_str());
 }
 
-plat::STATUS RunItemCopy(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
+[[nodiscard]] plat::STATUS RunItemCopy(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
   KavelRTItem* target = x.target;
   if (!x.source || !target || !target->Backend || !x.session || !x.session->Globals || !x.source->FieldName ||
       !target->FieldName)
@@ -181,7 +181,7 @@ plat::STATUS RunItemCopy(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
   return 0;
 }
 
-plat::STATUS CopyRichTextItem(KavelRTItem* source, KavelRTItem* target, int same_note, int) {
+[[nodiscard]] plat::STATUS CopyRichTextItem(KavelRTItem* source, KavelRTItem* target, int same_note, int) {
   if (!source || !target) return kStatusBadInput;
   auto copy = std::make_unique<ItemCopy>();
   copy->session = target->Session;

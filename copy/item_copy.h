@@ -36,7 +36,7 @@ struct ItemCopy {
 // Runs the copy: fonts merged, the source's records written through the
 // writer into the target's output, the old target's objects removed and its
 // items replaced. `prepare` runs once the writer is ready (null: nothing).
-plat::STATUS RunItemCopy(ItemCopy& copy, plat::STATUS (*prepare)(ItemCopy&));
+[[nodiscard]] plat::STATUS RunItemCopy(ItemCopy& copy, plat::STATUS (*prepare)(ItemCopy&));
 
 // Items whose first value is shorter are too short to refer to objects.
 inline constexpr uint32_t kShortestWalkedItem = 121;
@@ -50,7 +50,7 @@ struct ReferencedObjects {
 // Collects them (nothing when the first item's value is shorter than 121
 // bytes): 0, 257 for an item that is not rich text (the item's error word
 // 20026), or the walk's failure.
-plat::STATUS CollectReferencedObjects(KavelRTItem* item, ReferencedObjects* found);
+[[nodiscard]] plat::STATUS CollectReferencedObjects(KavelRTItem* item, ReferencedObjects* found);
 // Removes them from the note; failures are passed over.
 void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& found);
 
@@ -60,5 +60,5 @@ using ItemRecordCallback = plat::STATUS (*)(void* context, const char* record, u
 // there is none, or when the first value is shorter than shortest_first),
 // 257 (error word 20026 on the owner) for an item that is not rich text,
 // else the status that stopped the walk.
-plat::STATUS WalkItemRecords(KavelRTItem* owner, ItemRecordCallback callback, void* context,
+[[nodiscard]] plat::STATUS WalkItemRecords(KavelRTItem* owner, ItemRecordCallback callback, void* context,
                              uint32_t shortest_first);

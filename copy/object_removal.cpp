@@ -16,7 +16,7 @@
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 
-plat::STATUS RemoveWindowRecordCallback(void* context, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS RemoveWindowRecordCallback(void* context, const char* record, uint16_t signature, uint32_t length) {
   auto* c = static_cast<rtaction_info*>(context);
   ++c->walked_records;
   if (c->window_first && (c->walked_records < c->window_first || c->walked_records > c->window_last)) return 0;
@@ -38,7 +38,7 @@ plat::STATUS RemoveWindowRecordCallback(void* context, const char* record, uint1
   return found ? LowStatus(plat::AttachmentDelete(c->note_handle, file)) : 0;
 }
 
-plat::STATUS EnumerateItemForCopy(KavelRTItem* item) {
+[[nodiscard]] plat::STATUS EnumerateItemForCopy(KavelRTItem* item) {
   if (!item || !item->FieldName) return kStatusBadInput;
   auto context = std::make_unique<rtaction_info>();
   context->session = item->Session;

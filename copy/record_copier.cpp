@@ -80,7 +80,7 @@ struct CopiedRecord {
   }
 };
 
-plat::STATUS Write(const CopiedRecord& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS Write(const CopiedRecord& r, rtaction_info* c) {
   return AppendCDRecord(r.bytes, r.signature, r.length, &c->writer);
 }
 
@@ -142,14 +142,14 @@ const cdrecord_info* FindSourceDefinition(const rtaction_info* c, uint16_t id) {
 }
 
 // A definition written with another ID (and its own length).
-plat::STATUS WriteDefinitionWithId(const uint8_t* pab, uint32_t length, uint16_t id, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteDefinitionWithId(const uint8_t* pab, uint32_t length, uint16_t id, rtaction_info* c) {
   if (length < kPabId + 2 || length > kSegmentSize) return kStatusBadStructure;
   std::vector<uint8_t> copy(pab, pab + length);
   WriteWord(copy.data() + kPabId, id);
   return AppendCDRecord(copy.data(), kSigPabDefinition, length, &c->writer);
 }
 
-plat::STATUS RenumberReference(CopiedRecord& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS RenumberReference(CopiedRecord& r, rtaction_info* c) {
   if (!r.Has(kPabRefId, 2)) return 0;
   const uint16_t source_id = r.Word(kPabRefId);
   uint16_t target_id = source_id;
@@ -179,7 +179,7 @@ void ReplaceMappedId(CopiedRecord& r, uint32_t offset) {
   if (r.Has(offset, 2) && FindMappedParagraphId(r.Word(offset), &target_id)) r.SetWord(offset, target_id);
 }
 
-plat::STATUS RenumberParagraphIds(CopiedRecord& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS RenumberParagraphIds(CopiedRecord& r, rtaction_info* c) {
   switch (r.signature) {
     case kSigPabDefinition:
       if (r.Has(kPabId, 2)) {
@@ -318,7 +318,7 @@ bool IsKeptForRebuild(const CopiedRecord& r, const rtaction_info* c) {
   return r.signature == kSigHtmlAttributes && InFieldGroup(c);
 }
 
-plat::STATUS WriteForeignRecord(CopiedRecord& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteForeignRecord(CopiedRecord& r, rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
   if (g->font_remap_active && r.signature != kSigField && RemapFace(r, g)) return Write(r, c);
   if (IsKeptForRebuild(r, c)) return 0;
@@ -335,7 +335,7 @@ plat::NOTEHANDLE SourceNote(const rtaction_info* c) {
   return c->note_handle;
 }
 
-plat::STATUS RebuildLink(const CopiedRecord& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS RebuildLink(const CopiedRecord& r, rtaction_info* c) {
   uint16_t index = 0;
   if (!NumberedLinkIndex(r.bytes, r.signature, r.length, &index)) return kStatusBadStructure;
   uint8_t entry[kLinksEntrySize] = {};
@@ -360,7 +360,7 @@ int FieldBlockIndex(uint16_t signature) {
   }
 }
 
-plat::STATUS KeepInFieldBlock(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS KeepInFieldBlock(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (length > kSegmentSize) return kStatusBadStructure;
   if (!FieldBlockOf(c->chunk, kFieldBlockField))
     if (plat::STATUS status = AllocateFieldBlocks(c->chunk)) return status;
@@ -380,7 +380,7 @@ const cdrecord_info* FieldAttributes(const rtaction_info* c) {
   return nullptr;
 }
 
-plat::STATUS WriteCopiedField(const CopiedRecord& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteCopiedField(const CopiedRecord& r, rtaction_info* c) {
   if (plat::STATUS status = KeepInFieldBlock(r.bytes, r.signature, r.length, c)) return status;
   if (c->session->Globals->font_remap_active) {
     uint8_t* field = FieldBlockOf(c->chunk, kFieldBlockField);
@@ -397,7 +397,7 @@ plat::STATUS WriteCopiedField(const CopiedRecord& r, rtaction_info* c) {
   return status;
 }
 
-plat::STATUS AfterForeignWrite(const CopiedRecord& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS AfterForeignWrite(const CopiedRecord& r, rtaction_info* c) {
   const plat::NOTEHANDLE target = c->writer.note_handle;
   std::string name;
   if (OleObjectName(r.bytes, r.signature, r.length, &name))
@@ -418,7 +418,7 @@ bool StartsRenderedField(const CopiedRecord& r) {
 
 }  // namespace
 
-plat::STATUS CopyOneRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS CopyOneRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!c || !c->session || !c->session->Globals || !c->chunk || !record) return kStatusBadInput;
   ++c->walked_records;
   if (c->window_first) {

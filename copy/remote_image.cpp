@@ -8,7 +8,7 @@ namespace {
 
 constexpr char kRemoteImageCache[] = "RemoteImage";
 
-plat::STATUS AppendBlock(void* context, const void* data, uint32_t length) {
+[[nodiscard]] plat::STATUS AppendBlock(void* context, const void* data, uint32_t length) {
   auto* session = static_cast<RAZAviZiredod*>(context);
   if (length == 0) return 0;
   const uint32_t stored = session->CopyToCachedStuff(length, kRemoteImageCache, static_cast<const char*>(data), 0);
@@ -17,7 +17,7 @@ plat::STATUS AppendBlock(void* context, const void* data, uint32_t length) {
 
 }  // namespace
 
-plat::STATUS FetchRemoteImage(RAZAviZiredod* session, const char* url) {
+[[nodiscard]] plat::STATUS FetchRemoteImage(RAZAviZiredod* session, const char* url) {
   if (!session || !url) return kStatusBadInput;
   return plat::GetDataFromURL(url, AppendBlock, session);
 }

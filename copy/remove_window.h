@@ -8,5 +8,5 @@
 // callback; the context is the action context): raises walked_records and,
 // inside [window_first, window_last], deletes the OLE object or the "$FILE"
 // attachment that a record names.
-plat::STATUS RemoveWindowRecordCallback(void* context, const char* record, uint16_t signature,
+[[nodiscard]] plat::STATUS RemoveWindowRecordCallback(void* context, const char* record, uint16_t signature,
                                         uint32_t length);

@@ -155,7 +155,7 @@ void LayOutKeywords(Rendering& r, uint16_t n, const uint8_t* list, uint32_t list
 
 // The choices the field's keyword formula computes on the document; a
 // result that is no text list is one choice, the value itself, marked.
-plat::STATUS ComputedKeywords(Rendering& r, const uint8_t* formula, uint32_t formula_length) {
+[[nodiscard]] plat::STATUS ComputedKeywords(Rendering& r, const uint8_t* formula, uint32_t formula_length) {
   plat::FORMULAHANDLE compute = 0;
   plat::FormulaResult result{};
   plat::STATUS status = plat::FormulaComputeStart(formula, formula_length, &compute);
@@ -181,7 +181,7 @@ plat::STATUS ComputedKeywords(Rendering& r, const uint8_t* formula, uint32_t for
   return 0;
 }
 
-plat::STATUS WriteKeywordList(Rendering& r) {
+[[nodiscard]] plat::STATUS WriteKeywordList(Rendering& r) {
   const cdrecord_info* field = r.group.field;
   uint32_t at = kFieldFixed;
   for (uint32_t offset : kFieldPartLengths) at += Word(field, offset);
@@ -205,7 +205,7 @@ bool RendersKeywords(const Rendering& r) {
   return (r.style & kFramed) || !both_styles;
 }
 
-plat::STATUS RenderKeywords(Rendering& r) {
+[[nodiscard]] plat::STATUS RenderKeywords(Rendering& r) {
   const bool framed = (r.style & kFramed) != 0;
   if (framed)
     if (plat::STATUS status = AppendKeywordFrameBegin(&r.c->writer)) return status;
@@ -214,7 +214,7 @@ plat::STATUS RenderKeywords(Rendering& r) {
 }
 
 // A colour or time-zone control with the document's value.
-plat::STATUS RenderControl(Rendering& r) {
+[[nodiscard]] plat::STATUS RenderControl(Rendering& r) {
   if ((r.flags & kNotPlain) || !r.group.extension) return 0;
   char properties[96];
   if (r.kinds & kColourField) {
@@ -237,7 +237,7 @@ plat::STATUS RenderControl(Rendering& r) {
   return status;
 }
 
-plat::STATUS RenderField(Rendering& r) {
+[[nodiscard]] plat::STATUS RenderField(Rendering& r) {
   RAZAviZiredod* session = r.c->session;
   plat::STATUS status = FormatItemValueText(session, 0, session->Globals->lookup_note, r.group.field,
                                             r.group.extension, 1);
@@ -256,7 +256,7 @@ bool StartsField(const uint8_t* record, uint16_t signature, uint32_t length) {
 
 }  // namespace
 
-plat::STATUS RenderNoteField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS RenderNoteField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                              bool* pass_over) {
   *pass_over = false;
   if (!c || !c->node || !c->session || !StartsField(record, signature, length)) return 0;

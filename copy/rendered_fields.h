@@ -15,5 +15,5 @@ struct rtaction_info;
 // passed over whole: *pass_over is then set, the node moved to the group's
 // last record, and the record is not to be written. 263 when the pool is
 // exhausted, else the status of the last write.
-plat::STATUS RenderNoteField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+[[nodiscard]] plat::STATUS RenderNoteField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
                              bool* pass_over);

@@ -72,7 +72,7 @@ void ApplyCellOptions(const char* options, uint8_t* cell, uint32_t length) {
   else if (StartsWithNoCase(align, nullptr, "Bottom")) cell[tc::kFlags] |= kCellBottom;
 }
 
-plat::STATUS TakeCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS TakeCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                       RowRecord* outcome) {
   const bool merged = length > tc::kRowSpan && ((record[tc::kFlags] & kCellMerged) || record[tc::kRowSpan] > 1);
   if (merged) {
@@ -93,7 +93,7 @@ plat::STATUS TakeCell(const uint8_t* record, uint16_t signature, uint32_t length
 
 // The template's text record cut to its fixed part: the cell keeps the
 // template's font and no text.
-plat::STATUS WriteEmptiedText(const uint8_t* record, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteEmptiedText(const uint8_t* record, uint32_t length, rtaction_info* c) {
   uint8_t header[kTextChars] = {};
   std::memcpy(header, record, length < kTextChars ? length : kTextChars);
   WriteWord(header + kRecordLengthField, uint16_t(kTextChars));
@@ -118,7 +118,7 @@ uint32_t CellFont(const char* options, uint32_t font_id, rtaction_info* c) {
   return font_id;
 }
 
-plat::STATUS WriteCellText(const char* options, const uint8_t* header, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteCellText(const char* options, const uint8_t* header, rtaction_info* c) {
   OptionValue text;
   ReadOption(options, "Text=", &text);
   const char* cell_text = text.found ? text.text : IsPlainText(options) ? options : "";
@@ -134,7 +134,7 @@ plat::STATUS WriteCellText(const char* options, const uint8_t* header, rtaction_
   return AppendCDEnd(kSigText, 0, w);
 }
 
-plat::STATUS WriteRowSettings(const char* options, rtaction_info* c, plat::STATUS status) {
+[[nodiscard]] plat::STATUS WriteRowSettings(const char* options, rtaction_info* c, plat::STATUS status) {
   OptionValue value;
   ReadOption(options, "RowHeight=", &value);
   if (value.found) {
@@ -155,7 +155,7 @@ plat::STATUS WriteRowSettings(const char* options, rtaction_info* c, plat::STATU
   return status;
 }
 
-plat::STATUS WriteCellAttributes(const char* options, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteCellAttributes(const char* options, rtaction_info* c) {
   const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(options, "Cell", 0);
   if (texts.total > html_attributes::kTextsMax) return 0;
   std::vector<uint8_t> record(html_attributes::kHead + texts.total + 1, 0);
@@ -167,7 +167,7 @@ plat::STATUS WriteCellAttributes(const char* options, rtaction_info* c) {
 
 // The options that follow the cell's text, in their order; the status of
 // the last record written.
-plat::STATUS WriteCellOptionRecords(const char* options, rtaction_info* c, plat::STATUS status) {
+[[nodiscard]] plat::STATUS WriteCellOptionRecords(const char* options, rtaction_info* c, plat::STATUS status) {
   if (c->row_column == 0) status = WriteRowSettings(options, c, status);
   OptionValue image;
   ReadOption(options, "BackgroundImage=", &image);
@@ -182,7 +182,7 @@ plat::STATUS WriteCellOptionRecords(const char* options, rtaction_info* c, plat:
   return status;
 }
 
-plat::STATUS ReplaceCellText(const uint8_t* record, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS ReplaceCellText(const uint8_t* record, uint32_t length, rtaction_info* c) {
   const char* options = ColumnOptions(c, c->row_column);
   if (!options || length < kTextChars) return WriteEmptiedText(record, length, c);
   uint8_t header[kTextChars];
@@ -200,7 +200,7 @@ RowRecord KeepFirst(int32_t* not_seen) {
   return RowRecord::kWrite;
 }
 
-plat::STATUS TakeCellContent(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS TakeCellContent(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                              RowRecord* outcome) {
   *outcome = RowRecord::kDrop;
   if (IsTableBeginSignature(signature)) {
@@ -224,7 +224,7 @@ plat::STATUS TakeCellContent(const uint8_t* record, uint16_t signature, uint32_t
 
 }  // namespace
 
-plat::STATUS ApplyRowCellRules(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ApplyRowCellRules(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                RowRecord* outcome) {
   *outcome = RowRecord::kWrite;
   if (!record || !c || !c->session || !c->chunk) return kStatusBadInput;
@@ -239,7 +239,7 @@ plat::STATUS ApplyRowCellRules(const uint8_t* record, uint16_t signature, uint32
   return TakeCellContent(record, signature, length, c, outcome);
 }
 
-plat::STATUS FollowRowReference(rtaction_info* c) {
+[[nodiscard]] plat::STATUS FollowRowReference(rtaction_info* c) {
   if (!c || c->action_code != kActionAppendRow || !WithCellTexts(c)) return 0;
   return AppendCDText("", 0, c->chunk->Item->Backend->TextTemplate, &c->writer);
 }

@@ -21,10 +21,10 @@ enum class RowRecord : uint8_t {
 // 3 is 0) a cell keeps its first paragraph, reference and text only, the text
 // replaced by the column's option text, and the cell options change the cell
 // record and add their records. The status of the last write, else 0.
-plat::STATUS ApplyRowCellRules(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS ApplyRowCellRules(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* context, RowRecord* outcome);
 
 // After the cell's first paragraph reference, written by the copier's own
 // rules: the empty text that opens the cell in the item's default text
 // format (row copies with the cell texts; else nothing is written).
-plat::STATUS FollowRowReference(rtaction_info* context);
+[[nodiscard]] plat::STATUS FollowRowReference(rtaction_info* context);

@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kLongestLine = 32000;
 
 // The paragraph record and the current paragraph-definition reference.
-plat::STATUS WriteLineBreak(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteLineBreak(rtaction_info* c) {
   if (plat::STATUS status = AppendCDRecord(c->paragraph_record, kSigParagraph, sizeof c->paragraph_record, &c->writer))
     return status;
   return AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, sizeof c->writer.current_pab_ref, &c->writer);
@@ -25,7 +25,7 @@ plat::STATUS WriteLineBreak(rtaction_info* c) {
 
 }  // namespace
 
-plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS AppendTextFileLines(const char* path, int32_t line_length, rtaction_info* c) {
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend) return kStatusBadInput;
   std::FILE* file = path ? std::fopen(path, "r") : nullptr;
   if (!file) {

@@ -44,12 +44,12 @@ bool EndsPicture(uint16_t signature) {
   }
 }
 
-plat::STATUS WriteEmptyText(ItemCopy& x) {
+[[nodiscard]] plat::STATUS WriteEmptyText(ItemCopy& x) {
   return AppendCDText("", 0, x.target->Backend->TextTemplate, &x.writer);
 }
 
 // A paragraph of its own under definition 1.
-plat::STATUS WritePictureParagraph(ItemCopy& x) {
+[[nodiscard]] plat::STATUS WritePictureParagraph(ItemCopy& x) {
   const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
   if (plat::STATUS status = AppendCDRecord(paragraph, kSigParagraph, sizeof paragraph, &x.writer)) return status;
   const uint8_t reference[kPabRefLength] = {uint8_t(kSigPabReference), kPabRefLength, 1, 0};
@@ -79,7 +79,7 @@ void AddPictureAddress(WebCopy& web, ItemCopy& x, const uint8_t* header, uint32_
   web.pictures->push_back(address);
 }
 
-plat::STATUS BeforeWebRecord(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length, bool* drop) {
+[[nodiscard]] plat::STATUS BeforeWebRecord(ItemCopy& x, const uint8_t* record, uint16_t signature, uint32_t length, bool* drop) {
   WebCopy& web = *static_cast<WebCopy*>(x.hook_state);
   if (web.in_picture && EndsPicture(signature)) {
     web.in_picture = false;
@@ -96,7 +96,7 @@ plat::STATUS BeforeWebRecord(ItemCopy& x, const uint8_t* record, uint16_t signat
 }
 
 // A picture that ends the item still gets its empty text.
-plat::STATUS AfterWebRecords(ItemCopy& x) {
+[[nodiscard]] plat::STATUS AfterWebRecords(ItemCopy& x) {
   WebCopy& web = *static_cast<WebCopy*>(x.hook_state);
   if (!web.in_picture) return 0;
   web.in_picture = false;
@@ -118,7 +118,7 @@ std::string ItemAddress(KavelRTItem* target) {
 }
 
 // The listed pictures (base64) come first, each on its own paragraph.
-plat::STATUS WriteListedPictures(ItemCopy& x) {
+[[nodiscard]] plat::STATUS WriteListedPictures(ItemCopy& x) {
   WebCopy& web = *static_cast<WebCopy*>(x.hook_state);
   const uint8_t reference[kPabRefLength] = {uint8_t(kSigPabReference), kPabRefLength, 1, 0};
   if (plat::STATUS status = AppendCDRecord(reference, kSigPabReference, sizeof reference, &x.writer)) return status;
@@ -144,7 +144,7 @@ plat::STATUS WriteListedPictures(ItemCopy& x) {
 
 }  // namespace
 
-plat::STATUS CopyRichTextItemForWeb(KavelRTItem* source, KavelRTItem* target, int same_note,
+[[nodiscard]] plat::STATUS CopyRichTextItemForWeb(KavelRTItem* source, KavelRTItem* target, int same_note,
                                     std::vector<std::string>* pictures) {
   if (!source || !target || !target->FieldName) return kStatusBadInput;
   auto web = std::make_unique<WebCopy>();

@@ -11,7 +11,7 @@
 
 namespace {
 
-plat::STATUS CheckGif(void* ctx, const void* data, uint32_t length, void*) {
+[[nodiscard]] plat::STATUS CheckGif(void* ctx, const void* data, uint32_t length, void*) {
   const auto* header = static_cast<const uint8_t*>(ctx);
   const auto* gif = static_cast<const uint8_t*>(data);
   if (length < 10 || std::memcmp(gif, "GIF", 3) != 0) std::abort();

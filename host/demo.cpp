@@ -39,7 +39,7 @@ struct FindContext {
 };
 
 // Stops the scan (status 1) at the first document with the demo's subject.
-plat::STATUS MatchDemoDocument(void* ctx, plat::NOTEID id, uint16_t /*note_class*/) {
+[[nodiscard]] plat::STATUS MatchDemoDocument(void* ctx, plat::NOTEID id, uint16_t /*note_class*/) {
   auto* find = static_cast<FindContext*>(ctx);
   NoteGuard note;
   if (plat::NoteOpen(find->db, id, plat::OPEN_DEFAULT, &note.note) != plat::NOERROR) return 0;

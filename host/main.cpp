@@ -58,7 +58,7 @@ bool IsHelp(const char* word) {
 }
 
 // Messages the library and the platform show to the user go to stderr.
-plat::STATUS ShowMessage(const char* text, uint16_t /*style*/) {
+[[nodiscard]] plat::STATUS ShowMessage(const char* text, uint16_t /*style*/) {
   std::fprintf(stderr, "tarno: %s\n", text);
   return plat::NOERROR;
 }

@@ -77,7 +77,7 @@ struct Row {
   std::string note, note_class, item, type, flags, bytes, records;
 };
 
-plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
+[[nodiscard]] plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
   ++*static_cast<uint32_t*>(ctx);
   return 0;
 }
@@ -101,7 +101,7 @@ struct ScanContext {
   std::string note_label, class_label;  // printed on the note's first row only
 };
 
-plat::STATUS AddItemRow(void* ctx, const char* name, uint16_t name_len, const plat::ItemRef& item) {
+[[nodiscard]] plat::STATUS AddItemRow(void* ctx, const char* name, uint16_t name_len, const plat::ItemRef& item) {
   auto* scan = static_cast<ScanContext*>(ctx);
   scan->items++;
   scan->rows.push_back({scan->note_label, scan->class_label, std::string(name, name_len),
@@ -112,7 +112,7 @@ plat::STATUS AddItemRow(void* ctx, const char* name, uint16_t name_len, const pl
   return 0;
 }
 
-plat::STATUS AddNoteRows(void* ctx, plat::NOTEID id, uint16_t note_class) {
+[[nodiscard]] plat::STATUS AddNoteRows(void* ctx, plat::NOTEID id, uint16_t note_class) {
   auto* scan = static_cast<ScanContext*>(ctx);
   plat::NOTEHANDLE note = 0;
   plat::STATUS status = plat::NoteOpen(scan->db, id, plat::OPEN_DEFAULT, &note);

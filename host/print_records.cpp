@@ -36,7 +36,7 @@ struct Seen {
 };
 
 // The text of a text record: what follows its 8-byte header.
-plat::STATUS Keep(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS Keep(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   std::string text;
   if (signature == 0xFF85 && length > 8) text.assign(record + 8, length - 8);
   static_cast<std::vector<Seen>*>(ctx)->push_back({signature, length, text});

@@ -73,7 +73,7 @@ plat::NOTEID FindNote(const RenderRequest& r, plat::DBHANDLE db) {
   return id;
 }
 
-plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
+[[nodiscard]] plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
   ++*static_cast<uint32_t*>(ctx);
   return 0;
 }
@@ -109,7 +109,7 @@ plat::NOTEID CheckTarget(const RenderRequest& r, std::string* damage) {
   return id;
 }
 
-plat::STATUS KeepQuiet(const char*, uint16_t) { return 0; }
+[[nodiscard]] plat::STATUS KeepQuiet(const char*, uint16_t) { return 0; }
 
 // Takes away a file the verb could not write whole; a device or other
 // special file named as the output stays.

@@ -114,7 +114,7 @@ class TARNO_API KavelCollection {
   // Count, MaxToAdd, SkipInitial, MaxDocs, EntriesProcessed. Setting a
   // read-only one answers 6411; an unknown name 0.
   double GetPropertyNumber(const char* name);
-  uint16_t SetPropertyNumber(const char* name, double value);
+  [[nodiscard]] uint16_t SetPropertyNumber(const char* name, double value);
 
   // Host events; each does nothing without its handler.
   void SetActOnText(ActOnTextHandler handler);

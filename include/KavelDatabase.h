@@ -28,7 +28,7 @@ class TARNO_API KavelDatabase {
 
   // The current document opens the note of the UNID: 0 when it holds an
   // open note afterwards, else the document's status.
-  uint16_t OpenNote(plat::UNIVERSALNOTEID* unid);
+  [[nodiscard]] uint16_t OpenNote(plat::UNIVERSALNOTEID* unid);
   uint16_t CloseNote();
   uint32_t CurrentNoteHandle();
 
@@ -37,14 +37,14 @@ class TARNO_API KavelDatabase {
   uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size);
   int SetPropertyText(const char* name, const char* value, uint16_t length);
   double GetPropertyNumber(const char* name);
-  uint16_t SetPropertyNumber(const char* name, double value);
+  [[nodiscard]] uint16_t SetPropertyNumber(const char* name, double value);
 
   // JSON operations. The source kind is "FILE" (also null or empty), "URL",
   // "BodyContext", any text beginning with "IN", or "NONE".
   uint32_t AddDocsWithJSON(const char* source_type, const char* source, const char* properties);
   int AddViewWithJSON(const char* view_name, const char* source_type, const char* source,
                       const char* properties);
-  uint16_t UpdateWithJSON(const char* source_type, const char* source, const char* properties);
+  [[nodiscard]] uint16_t UpdateWithJSON(const char* source_type, const char* source, const char* properties);
   // Count, sum, average, maximum and minimum of the numbers of a JSON array
   // of objects (their member `item`, or the elements themselves). The
   // count, or 1028 for an invalid source kind.

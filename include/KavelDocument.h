@@ -25,8 +25,8 @@ class TARNO_API KavelDocument {
 
   // Opens the note of that UNID (the remembered UNID stays), or reopens the
   // remembered one; the status, also in Status.
-  uint16_t OpenNote(plat::UNIVERSALNOTEID* unid);
-  uint16_t OpenNote();
+  [[nodiscard]] uint16_t OpenNote(plat::UNIVERSALNOTEID* unid);
+  [[nodiscard]] uint16_t OpenNote();
   // Drops the chunk and the item and closes the note; Status tells how.
   void CloseNote();
 
@@ -35,18 +35,18 @@ class TARNO_API KavelDocument {
 
   // The item of that name of the note (created when asked), with the chunk
   // "Everything" on it; an empty name drops both.
-  uint16_t ConnectRTItem(const char* field_name, int create);
+  [[nodiscard]] uint16_t ConnectRTItem(const char* field_name, int create);
   // The document's chunk of that definition (empty: "Everything"), on the
   // "Body" item when no item is connected.
-  uint16_t DefineRTChunk(const char* definition);
+  [[nodiscard]] uint16_t DefineRTChunk(const char* definition);
 
   // Runs the agent with the note as its document; its output, each line
   // end as "<br>", in the session's return area.
-  uint16_t RunAgent(const char* agent, const char* properties);
+  [[nodiscard]] uint16_t RunAgent(const char* agent, const char* properties);
 
   // Authors and Readers, both read-only and always empty.
   uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size);
   int SetPropertyText(const char* name, const char* value, uint16_t length);
   double GetPropertyNumber(const char* name);
-  uint16_t SetPropertyNumber(const char* name, double value);
+  [[nodiscard]] uint16_t SetPropertyNumber(const char* name, double value);
 };

@@ -63,7 +63,7 @@ class TARNO_API KavelRTChunk {
   double GetPropertyNumber(const char* name);
   uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size);
   int SetPropertyText(const char* name, const char* value, uint16_t length);
-  uint16_t SetPropertyNumber(const char* name, double value);
+  [[nodiscard]] uint16_t SetPropertyNumber(const char* name, double value);
 
   // Targets.
   int Exists();
@@ -79,11 +79,11 @@ class TARNO_API KavelRTChunk {
   // Values.
   uint32_t GetTextValue(const char* sub_definition, char* buffer, uint32_t size, int mode,
                         const char* options);
-  uint16_t SetTextValue(const char* sub_definition, const char* text, uint16_t length,
+  [[nodiscard]] uint16_t SetTextValue(const char* sub_definition, const char* text, uint16_t length,
                         const char* options);
   int32_t GetRichTextStat(uint16_t kind);
-  uint16_t GetTextMD5(const char* unused);
-  uint16_t GetRichTextMD5(const char* unused);
+  [[nodiscard]] uint16_t GetTextMD5(const char* unused);
+  [[nodiscard]] uint16_t GetRichTextMD5(const char* unused);
   char* GetEncodedValue(uint16_t approximate_maximum, uint16_t object_to_encode,
                         uint16_t encoding);
   char* GetTargetProperties(const char* element_type, const char* property_name);
@@ -100,7 +100,7 @@ class TARNO_API KavelRTChunk {
   uint16_t InsertText(const char* text, uint16_t length, const char* font_spec);
   uint16_t AppendPassthruHTML(const char* html, uint16_t length, const char* font_spec);
   uint16_t InsertPassthruHTML(const char* html, uint16_t length, const char* font_spec);
-  uint16_t AppendTextInternal(const char* text, uint16_t length, const char* font_spec, int append,
+  [[nodiscard]] uint16_t AppendTextInternal(const char* text, uint16_t length, const char* font_spec, int append,
                               int passthru);
   // 1 on success, 0 on failure (Status tells why).
   int AppendParagraph(const char* paragraph_style, const char* font_spec, const char* hide_formula,
@@ -120,12 +120,12 @@ class TARNO_API KavelRTChunk {
   uint16_t AppendPageBreakInternal(int append);
   uint16_t AppendAnchor(const char* name, uint16_t length);
   uint16_t InsertAnchor(const char* name, uint16_t length);
-  uint16_t Sort(const char* key_type, int numeric, int reverse);
-  uint16_t SortByRow(uint16_t row, int skip_title, int numeric, int reverse,
+  [[nodiscard]] uint16_t Sort(const char* key_type, int numeric, int reverse);
+  [[nodiscard]] uint16_t SortByRow(uint16_t row, int skip_title, int numeric, int reverse,
                      const char* options);
   int MergeCells(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right);
-  uint16_t SplitCells();
-  uint16_t ChangeTable(const char* properties, uint16_t length);
+  [[nodiscard]] uint16_t SplitCells();
+  [[nodiscard]] uint16_t ChangeTable(const char* properties, uint16_t length);
   void SetCellColor(const char* colour);
   // Border code of four sides (top, bottom, left, right): "Single" or "1",
   // "Double" or "2", "None" or "0", another single digit as given; a null
@@ -133,22 +133,22 @@ class TARNO_API KavelRTChunk {
   void SetCellBorders(const char* top, const char* bottom, const char* left, const char* right);
   // Wraps the chunk in a section; the third text is an option string (with
   // "=") or a border colour.
-  uint16_t MakeSection(const char* title, const char* title_font, const char* options_or_colour);
+  [[nodiscard]] uint16_t MakeSection(const char* title, const char* title_font, const char* options_or_colour);
   // Turns the chunk into a link to the target (a URL when it holds ":").
-  uint16_t MakeLink(const char* target, const char* view_unid, const char* note_unid, const char* popup_text,
+  [[nodiscard]] uint16_t MakeLink(const char* target, const char* view_unid, const char* note_unid, const char* popup_text,
                     uint16_t unused1, const char* server_hint, uint16_t unused2, const char* anchor_text,
                     uint16_t unused3);
-  uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append);
-  uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, char** cells);
-  uint16_t AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
-  uint16_t Remove();
+  [[nodiscard]] uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append);
+  [[nodiscard]] uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, char** cells);
+  [[nodiscard]] uint16_t AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
+  [[nodiscard]] uint16_t Remove();
   uint16_t RemoveFields(const char* field_spec, uint16_t length);
   uint16_t RemoveHotspots();
   uint16_t RemoveLinks(int exclude_urls);
   uint16_t RemoveSections();
   // 1028 without a path.
-  uint16_t ExtractOLEFile(const char* path, const char* properties);
-  uint16_t ReplaceTextW(const char* target, uint16_t target_length, const char* replacement,
+  [[nodiscard]] uint16_t ExtractOLEFile(const char* path, const char* properties);
+  [[nodiscard]] uint16_t ReplaceTextW(const char* target, uint16_t target_length, const char* replacement,
                         uint16_t replacement_length, const char* include_filter);
   uint16_t ChangeDoclinks(const char* replica_id, const char* view_unid, const char* note_unid,
                           const char* popup_text, uint16_t unused1, const char* server_hint,
@@ -158,20 +158,20 @@ class TARNO_API KavelRTChunk {
                           const char* anchor_text, uint16_t unused3,
                           const char* match_anchor_text, uint16_t unused4);
   // Fonts, paragraphs and highlights of the chunk's text.
-  uint16_t ChangeFont(const char* font_specs, const char* match_font_specs, int include_non_text);
-  uint16_t ChangeParagraph(const char* paragraph_specs, const char* match_paragraph_specs, int force_set);
+  [[nodiscard]] uint16_t ChangeFont(const char* font_specs, const char* match_font_specs, int include_non_text);
+  [[nodiscard]] uint16_t ChangeParagraph(const char* paragraph_specs, const char* match_paragraph_specs, int force_set);
   // 1 when a text run of the chunk uses a font matching the specification.
   int FontInUse(const char* font_specs);
   uint16_t Highlight(int include_non_text);
   // Highlights every occurrence of the text's first `characters` characters
   // (0: the whole text).
-  uint16_t HighlightText(const char* text, uint16_t characters);
-  uint16_t ReplaceTextWithJSON(const char* json_definition, const char* options, const char* include_filter);
+  [[nodiscard]] uint16_t HighlightText(const char* text, uint16_t characters);
+  [[nodiscard]] uint16_t ReplaceTextWithJSON(const char* json_definition, const char* options, const char* include_filter);
   void ExpandPabDefs(const char* options);
-  uint16_t SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result);
-  uint16_t SwitchRTFieldToNotSaveAsMIME(const char* field_name);
+  [[nodiscard]] uint16_t SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result);
+  [[nodiscard]] uint16_t SwitchRTFieldToNotSaveAsMIME(const char* field_name);
   uint16_t AppendRenderedNote(uint32_t note_handle, const char* form_name, const char* unused);
-  uint16_t SetImageHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+  [[nodiscard]] uint16_t SetImageHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
                            const char* area_options, const char* shape,
                            uint16_t options_length);
   uint16_t RefreshAttachmentIcon(int kind, const char* properties);
@@ -264,14 +264,14 @@ class TARNO_API KavelRTChunk {
   // ---- Appends of elements, structure and copies; property reads and writes.
   // Every Append form adds after the chunk's target and its Insert twin
   // before it; AppendFlag is 1 again whenever a method returns.
-  uint16_t AppendField(const char* field_name = nullptr, const char* field_type = nullptr,
+  [[nodiscard]] uint16_t AppendField(const char* field_name = nullptr, const char* field_type = nullptr,
                        const char* edit_type = nullptr, const char* default_formula = nullptr,
                        uint16_t default_length = 0, const char* input_translation = nullptr,
                        uint16_t translation_length = 0, const char* input_validation = nullptr,
                        uint16_t validation_length = 0, const char* font_specs = nullptr,
                        const char* choices = nullptr, uint16_t choices_length = 0,
                        const char* description = nullptr, const char* properties = nullptr);
-  uint16_t InsertField(const char* field_name = nullptr, const char* field_type = nullptr,
+  [[nodiscard]] uint16_t InsertField(const char* field_name = nullptr, const char* field_type = nullptr,
                        const char* edit_type = nullptr, const char* default_formula = nullptr,
                        uint16_t default_length = 0, const char* input_translation = nullptr,
                        uint16_t translation_length = 0, const char* input_validation = nullptr,
@@ -282,35 +282,35 @@ class TARNO_API KavelRTChunk {
   // with the session's KavelDeallocPtr), or null.
   char* AppendFieldsWithJSON(const char* json_definition, const char* text1, const char* text2,
                              const char* text3);
-  uint16_t AppendFileAttachment(const char* path, const char* display_name, const char* options);
+  [[nodiscard]] uint16_t AppendFileAttachment(const char* path, const char* display_name, const char* options);
   uint16_t InsertFileAttachment(const char* path, const char* display_name, const char* options);
-  uint16_t AppendFileAttachment(const char* path, const char* display_name, int icon_kind,
+  [[nodiscard]] uint16_t AppendFileAttachment(const char* path, const char* display_name, int icon_kind,
                                 const char* options, int append);
-  uint16_t AppendGraphic(const char* image_type, const char* value, const char* options);
-  uint16_t AppendHTML(const char* source_type, const char* source, const char* options);
+  [[nodiscard]] uint16_t AppendGraphic(const char* image_type, const char* value, const char* options);
+  [[nodiscard]] uint16_t AppendHTML(const char* source_type, const char* source, const char* options);
   uint16_t AppendHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
                          const char* properties, const char* label, uint16_t label_length);
   uint16_t InsertHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
                          const char* properties, const char* label, uint16_t label_length);
-  uint16_t AppendLayer(const char* top, const char* left, const char* height, const char* width,
+  [[nodiscard]] uint16_t AppendLayer(const char* top, const char* left, const char* height, const char* width,
                        uint16_t z_index, const char* properties, const char* position,
                        const char* formula, uint16_t formula_length);
-  uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+  [[nodiscard]] uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
                           uint16_t unused);
   uint16_t InsertResource(const char* resource_type, const char* resource_name, const char* properties,
                           uint16_t unused);
-  uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+  [[nodiscard]] uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
                           uint16_t unused, int append);
-  uint16_t AppendTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
+  [[nodiscard]] uint16_t AppendTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
                        const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  uint16_t InsertTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
+  [[nodiscard]] uint16_t InsertTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
                        const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
   // `columns` holds 20 column texts (or is null).
-  uint16_t AppendTable(uint16_t rows, uint16_t columns, int fit, const char* properties,
+  [[nodiscard]] uint16_t AppendTable(uint16_t rows, uint16_t columns, int fit, const char* properties,
                        const char* const* column_texts, int append);
-  uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  uint16_t AppendLink(const char* link_text, uint16_t link_text_length, const char* target,
+  [[nodiscard]] uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
+  [[nodiscard]] uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
+  [[nodiscard]] uint16_t AppendLink(const char* link_text, uint16_t link_text_length, const char* target,
                       const char* view_unid, const char* note_unid, const char* popup_text,
                       uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                       const char* anchor_text, uint16_t anchor_length);
@@ -318,19 +318,19 @@ class TARNO_API KavelRTChunk {
                       const char* view_unid, const char* note_unid, const char* popup_text,
                       uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                       const char* anchor_text, uint16_t anchor_length);
-  uint16_t AppendLinkInternal(const char* link_text, uint16_t link_text_length, const char* target,
+  [[nodiscard]] uint16_t AppendLinkInternal(const char* link_text, uint16_t link_text_length, const char* target,
                               const char* view_unid, const char* note_unid, const char* popup_text,
                               uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                               const char* anchor_text, uint16_t anchor_length, int append);
   uint16_t InsertRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
-  uint16_t AppendRTChunkInternal(KavelRTChunk* chunk, int respect_paragraph_styles, int append);
-  uint16_t AppendRTChunk(const char* server, const char* path, uint32_t note_id, const char* item_name,
+  [[nodiscard]] uint16_t AppendRTChunkInternal(KavelRTChunk* chunk, int respect_paragraph_styles, int append);
+  [[nodiscard]] uint16_t AppendRTChunk(const char* server, const char* path, uint32_t note_id, const char* item_name,
                          const char* definition, int respect_paragraph_styles);
-  uint16_t AppendRTItem(KavelRTItem* item);
+  [[nodiscard]] uint16_t AppendRTItem(KavelRTItem* item);
   uint16_t InsertRTItem(KavelRTItem* item);
-  uint16_t AppendRTItemInternal(KavelRTItem* item, int append, uint16_t pab_id);
-  uint16_t AppendRTItem(const char* server, const char* path, uint32_t note_id, const char* item_name);
-  uint16_t AppendRTItem(const char* server, const char* path, const char* note_id, const char* item_name);
+  [[nodiscard]] uint16_t AppendRTItemInternal(KavelRTItem* item, int append, uint16_t pab_id);
+  [[nodiscard]] uint16_t AppendRTItem(const char* server, const char* path, uint32_t note_id, const char* item_name);
+  [[nodiscard]] uint16_t AppendRTItem(const char* server, const char* path, const char* note_id, const char* item_name);
   uint16_t AppendFormBody(const char* form_name);
   uint16_t InsertFormBody(const char* form_name);
   uint16_t AppendFormBody(const char* form_name, int append);
@@ -352,6 +352,6 @@ class TARNO_API KavelRTChunk {
                            const char* unused2);
   uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size, const char* unused1,
                            const char* unused2, const char* sub_definition);
-  uint16_t SetPropertyNumber(const char* name, double value, const char* sub_definition);
+  [[nodiscard]] uint16_t SetPropertyNumber(const char* name, double value, const char* sub_definition);
   int SetPropertyText(const char* name, const char* value, uint16_t length, const char* sub_definition);
 };

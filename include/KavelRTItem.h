@@ -52,22 +52,22 @@ class TARNO_API KavelRTItem {
   // text is a note ID in hexadecimal (optionally "N" plus one character
   // first) or a universal ID of 32 hexadecimal digits. The options are not
   // read. A result of 0 alone does not mean connected: see IsConnected.
-  uint16_t Connect(const char* server, const char* path, const char* document_id,
+  [[nodiscard]] uint16_t Connect(const char* server, const char* path, const char* document_id,
                    const char* item_name, int create, const char* options);
-  uint16_t Connect(const char* server, const char* path, uint32_t note_id,
+  [[nodiscard]] uint16_t Connect(const char* server, const char* path, uint32_t note_id,
                    const char* item_name, int create, const char* options);
-  uint16_t Connect(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
+  [[nodiscard]] uint16_t Connect(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
                    const char* item_name, int create, const char* options);
-  uint16_t Create(const char* server, const char* path, const char* document_id,
+  [[nodiscard]] uint16_t Create(const char* server, const char* path, const char* document_id,
                   const char* item_name, int replace);
-  uint16_t Create(const char* server, const char* path, uint32_t note_id,
+  [[nodiscard]] uint16_t Create(const char* server, const char* path, uint32_t note_id,
                   const char* item_name, int replace, const char* options);
-  uint16_t Create(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
+  [[nodiscard]] uint16_t Create(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
                   const char* item_name, int replace, const char* options);
   // The same on a note the caller holds open; its handles stay the caller's.
-  uint16_t ConnectBackend(uint32_t note_handle, const char* item_name, int create);
-  uint16_t CreateBackend(uint32_t note_handle, const char* item_name, int replace);
-  uint16_t ConnectMimeBackend(uint32_t note_handle, const char* item_name, int unused,
+  [[nodiscard]] uint16_t ConnectBackend(uint32_t note_handle, const char* item_name, int create);
+  [[nodiscard]] uint16_t CreateBackend(uint32_t note_handle, const char* item_name, int replace);
+  [[nodiscard]] uint16_t ConnectMimeBackend(uint32_t note_handle, const char* item_name, int unused,
                               const char* unused_options);
   // Binds this item to an item of another item's note (mode 0 rich text,
   // 3 MIME left as it is).
@@ -75,14 +75,14 @@ class TARNO_API KavelRTItem {
   void ConnectBackendInternalExt(KavelRTItem* other, const char* item_name, uint16_t mode);
   void ReconnectBackendInternal();
   // Replaces the item on the note by an empty rich text item.
-  uint16_t CreateBlankRichTextItem();
+  [[nodiscard]] uint16_t CreateBlankRichTextItem();
   // Design elements: the element found by name and design-flag pattern (a
   // new unsaved working copy of it under the copy name when one is given)
   // and its content item ("$Body", "$FrameSet", "$ImageData" or
   // "$FileData"), created blank when missing. XPages and custom controls
   // get ".xsp" added to a name that lacks it. See IsConnected.
   uint16_t ConnectForm(const char* server, const char* path, const char* name, const char* copy_name);
-  uint16_t ConnectFormBody(const char* server, const char* path, const char* name,
+  [[nodiscard]] uint16_t ConnectFormBody(const char* server, const char* path, const char* name,
                            const char* copy_name);
   uint16_t ConnectSubform(const char* server, const char* path, const char* name,
                           const char* copy_name);
@@ -104,11 +104,11 @@ class TARNO_API KavelRTItem {
                                 const char* copy_name);
   // Any design element: its pattern and content item given. A null name
   // opens the note NoteID instead.
-  uint16_t ConnectFormBody(const char* server, const char* path, const char* name,
+  [[nodiscard]] uint16_t ConnectFormBody(const char* server, const char* path, const char* name,
                            const char* copy_name, const char* pattern, const char* item_name);
   // The same in the database the item opened itself (the first argument is
   // not read); Server and FilePath stay.
-  uint16_t ConnectFormBodyInDB(uint32_t unused_database, const char* name, const char* copy_name,
+  [[nodiscard]] uint16_t ConnectFormBodyInDB(uint32_t unused_database, const char* name, const char* copy_name,
                                const char* pattern, const char* item_name);
   // Writes the connected item as a file resource's content: a file header
   // record with the extension, then the content in segments of 10,240 bytes;
@@ -116,12 +116,12 @@ class TARNO_API KavelRTItem {
   // one is written. 259 for a file that cannot be read, 263 for content
   // above 64,382 bytes, 1028 when the extension does not fit beside it, 257
   // for an item that is not connected.
-  uint16_t CreateFileResourceRichTextItem(const char* extension, const char* file_path);
-  uint16_t CreateFileResourceRichTextItemFromBuffer(const char* extension, const char* content,
+  [[nodiscard]] uint16_t CreateFileResourceRichTextItem(const char* extension, const char* file_path);
+  [[nodiscard]] uint16_t CreateFileResourceRichTextItemFromBuffer(const char* extension, const char* content,
                                                     uint32_t size);
 
   // Replaces a MIME item of the note by a rich text item of this item's name.
-  uint16_t ConvertFromMIMEBackend(uint32_t note_handle, const char* mime_item_name,
+  [[nodiscard]] uint16_t ConvertFromMIMEBackend(uint32_t note_handle, const char* mime_item_name,
                                   const char* options, uint16_t unused1, const char* unused2,
                                   uint16_t unused3);
   KavelRTChunk* DefineChunk(const char* definition);
@@ -130,7 +130,7 @@ class TARNO_API KavelRTItem {
   uint16_t GetContainerType();
 
   // The font table and style mappings.
-  uint16_t InitialFontTable();
+  [[nodiscard]] uint16_t InitialFontTable();
   uint16_t RecordFontFaces(char* record);
   uint8_t AddToFontTable(const char* face_name, uint8_t family);
   int ListFontFaces(char* destination);
@@ -149,19 +149,19 @@ class TARNO_API KavelRTItem {
   char* SuggestOutputFormat(char* unused1, char* unused2, char* unused3);
 
   // Writes the loaded records back into the note in memory (then drops them).
-  uint16_t Commit();
+  [[nodiscard]] uint16_t Commit();
   // Commits cached records and stores the note; the status of storing it.
-  uint16_t Save();
+  [[nodiscard]] uint16_t Save();
   // The same, with this item's structure checks relaxed (nonzero) or strict.
-  uint16_t Save(int nesting_tolerance);
+  [[nodiscard]] uint16_t Save(int nesting_tolerance);
   // ParagraphSpecs sets, MatchParagraphSpecs (may be null) selects the
   // paragraphs a change applies to.
   uint16_t ParseParagraphString(const char* ParagraphSpecs, const char* MatchParagraphSpecs,
                                 pabstring_info* output);
   // Merges the source note's "$Fonts" (or a CDFONTTABLE record in stored
   // form) into this note's and fills the session's face-ID remap table.
-  uint16_t MergeFontTables(uint32_t source_note_handle);
-  uint16_t MergeWithCDFONTTABLE(const char* record, uint16_t signature, uint32_t length);
+  [[nodiscard]] uint16_t MergeFontTables(uint32_t source_note_handle);
+  [[nodiscard]] uint16_t MergeWithCDFONTTABLE(const char* record, uint16_t signature, uint32_t length);
   // The name of the face of that ID in the item's font table, leading blanks
   // skipped, into destination (32 bytes or more): 1, or 0 when none.
   uint32_t FindFaceByID(uint8_t face_id, char* destination);
@@ -174,7 +174,7 @@ class TARNO_API KavelRTItem {
   uint16_t NonCanonicalLength(uint16_t signature, uint16_t length);
   char* ConvertFromCanonicalData(char* record, uint16_t signature, uint32_t* length);
   char* ConvertToCanonicalData(char* record, uint16_t signature, uint32_t* length);
-  uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
+  [[nodiscard]] uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
   uint16_t ConvertCIDToDisk(const char* directory, int* converted);
 
  private:

@@ -60,7 +60,7 @@ class TARNO_API RAZAviZiredod {
   char* GetProperty(const char* options, const char* name);
   double GetPropertyNumber(const char* name);
   uint16_t GetPropertyText(const char* name, char* buffer, uint16_t size);
-  uint16_t SetPropertyNumber(const char* name, double value);
+  [[nodiscard]] uint16_t SetPropertyNumber(const char* name, double value);
   int SetPropertyText(const char* name, const char* value, uint16_t length);
 
   char* GetDefaultForm(const char* server, const char* path);

@@ -10,7 +10,7 @@ struct cJSON;
 // text by the value of the member of that name of the JSON object, each by
 // one replace-text request of the chunk under the scope flags. 0 when it
 // has run, 257 when it cannot start.
-uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* properties, uint32_t scope_flags);
+[[nodiscard]] uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* properties, uint32_t scope_flags);
 
 // Adds the fields that the parsed JSON describes at the chunk; the result
 // text (from the session's pool, the caller releases it) or null.
@@ -20,9 +20,9 @@ char* AppendFieldsFromJSON(KavelRTChunk* chunk, cJSON* json, const char* text1, 
 // 4 BodyContext). Documents created from the JSON (counted through count),
 // a view of that name from a parsed description, documents updated by
 // their UNIDs. Each answers a status; 257 on failure.
-uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
+[[nodiscard]] uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
                          const char* key, const char* properties, uint32_t* count, void* reserved);
-uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_name, cJSON* tree,
+[[nodiscard]] uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_name, cJSON* tree,
                          const char* properties);
-uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
+[[nodiscard]] uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
                             const char* key, const char* properties, void* reserved);

@@ -96,14 +96,15 @@ OutputScope::~OutputScope() { g_sink = saved_; }
 
 using namespace agent;
 
-STATUS AgentOpen(DBHANDLE db, NOTEID agent_note_id, HAGENT* handle) {
+[[nodiscard]] STATUS AgentOpen(DBHANDLE db, NOTEID agent_note_id, HAGENT* handle) {
   if (handle == nullptr) return ERR_BAD_ARGUMENT;
   *handle = 0;
   NOTEHANDLE note = 0;
   STATUS status = NoteOpen(db, agent_note_id, OPEN_DEFAULT, &note);
   if (status != NOERROR) return status;
   uint16_t note_class = 0;
-  NoteGetHeader(note, NOTE_CLASS, &note_class);
+  // a note without a class keeps 0 and is refused as no agent below
+  (void)NoteGetHeader(note, NOTE_CLASS, &note_class);
   auto agent = std::make_unique<Agent>();
   if (note_class & NOTE_CLASS_FILTER) agent->compiled = ReadFormula(note);
   NoteClose(note);
@@ -112,9 +113,9 @@ STATUS AgentOpen(DBHANDLE db, NOTEID agent_note_id, HAGENT* handle) {
   return *handle ? NOERROR : ERR_NO_MEMORY;
 }
 
-STATUS AgentClose(HAGENT agent) { return Agents().Remove(agent) ? NOERROR : ERR_INVALID_HANDLE; }
+[[nodiscard]] STATUS AgentClose(HAGENT agent) { return Agents().Remove(agent) ? NOERROR : ERR_INVALID_HANDLE; }
 
-STATUS AgentCreateRunContext(HAGENT agent, void* reserved, uint32_t /*flags*/, HAGENTCTX* context) {
+[[nodiscard]] STATUS AgentCreateRunContext(HAGENT agent, void* reserved, uint32_t /*flags*/, HAGENTCTX* context) {
   if (context == nullptr || reserved != nullptr) return ERR_BAD_ARGUMENT;
   *context = 0;
   if (Agents().Get(agent) == nullptr) return ERR_INVALID_HANDLE;
@@ -124,7 +125,7 @@ STATUS AgentCreateRunContext(HAGENT agent, void* reserved, uint32_t /*flags*/, H
   return *context ? NOERROR : ERR_NO_MEMORY;
 }
 
-STATUS AgentRedirectOutput(HAGENTCTX context, uint16_t redirection) {
+[[nodiscard]] STATUS AgentRedirectOutput(HAGENTCTX context, uint16_t redirection) {
   RunContext* c = Contexts().Get(context);
   if (c == nullptr) return ERR_INVALID_HANDLE;
   if (redirection > AGENT_REDIR_MEMORY) return ERR_BAD_ARGUMENT;
@@ -132,7 +133,7 @@ STATUS AgentRedirectOutput(HAGENTCTX context, uint16_t redirection) {
   return NOERROR;
 }
 
-STATUS AgentSetDocumentContext(HAGENTCTX context, NOTEHANDLE note) {
+[[nodiscard]] STATUS AgentSetDocumentContext(HAGENTCTX context, NOTEHANDLE note) {
   RunContext* c = Contexts().Get(context);
   if (c == nullptr) return ERR_INVALID_HANDLE;
   if (note != 0 && !NoteHandleValid(note)) return ERR_INVALID_HANDLE;
@@ -140,7 +141,7 @@ STATUS AgentSetDocumentContext(HAGENTCTX context, NOTEHANDLE note) {
   return NOERROR;
 }
 
-STATUS AgentRun(HAGENT agent, HAGENTCTX context, uint32_t /*flags*/) {
+[[nodiscard]] STATUS AgentRun(HAGENT agent, HAGENTCTX context, uint32_t /*flags*/) {
   const Agent* a = Agents().Get(agent);
   RunContext* c = Contexts().Get(context);
   if (a == nullptr || c == nullptr || c->agent != agent) return ERR_INVALID_HANDLE;
@@ -163,7 +164,7 @@ STATUS AgentRun(HAGENT agent, HAGENTCTX context, uint32_t /*flags*/) {
   return failed ? ERR_FORMULA_EVAL : NOERROR;
 }
 
-STATUS AgentQueryOutput(HAGENTCTX context, DHANDLE* output, uint32_t* length) {
+[[nodiscard]] STATUS AgentQueryOutput(HAGENTCTX context, DHANDLE* output, uint32_t* length) {
   if (output) *output = 0;
   if (length) *length = 0;
   RunContext* c = Contexts().Get(context);
@@ -183,7 +184,7 @@ STATUS AgentQueryOutput(HAGENTCTX context, DHANDLE* output, uint32_t* length) {
   return NOERROR;
 }
 
-STATUS AgentDestroyRunContext(HAGENTCTX context) {
+[[nodiscard]] STATUS AgentDestroyRunContext(HAGENTCTX context) {
   return Contexts().Remove(context) ? NOERROR : ERR_INVALID_HANDLE;
 }
 

@@ -27,19 +27,19 @@ enum : uint16_t {
   AGENT_REDIR_MEMORY = 2,  // kept in the context (AgentQueryOutput)
 };
 
-STATUS AgentOpen(DBHANDLE db, NOTEID agent_note_id, HAGENT* agent);
-STATUS AgentClose(HAGENT agent);
+[[nodiscard]] STATUS AgentOpen(DBHANDLE db, NOTEID agent_note_id, HAGENT* agent);
+[[nodiscard]] STATUS AgentClose(HAGENT agent);
 // `reserved` must be nullptr; `flags` is kept and has no effect here.
-STATUS AgentCreateRunContext(HAGENT agent, void* reserved, uint32_t flags, HAGENTCTX* context);
-STATUS AgentRedirectOutput(HAGENTCTX context, uint16_t redirection);
+[[nodiscard]] STATUS AgentCreateRunContext(HAGENT agent, void* reserved, uint32_t flags, HAGENTCTX* context);
+[[nodiscard]] STATUS AgentRedirectOutput(HAGENTCTX context, uint16_t redirection);
 // The document the agent runs on (the caller keeps it open and owns it).
-STATUS AgentSetDocumentContext(HAGENTCTX context, NOTEHANDLE note);
+[[nodiscard]] STATUS AgentSetDocumentContext(HAGENTCTX context, NOTEHANDLE note);
 // ERR_FORMULA_EVAL when the formula ends in an error (the lines printed
 // before it stay in the output).
-STATUS AgentRun(HAGENT agent, HAGENTCTX context, uint32_t flags);
+[[nodiscard]] STATUS AgentRun(HAGENT agent, HAGENTCTX context, uint32_t flags);
 // The output so far: a memory handle the context owns (0 when nothing was
 // printed) and its length in bytes.
-STATUS AgentQueryOutput(HAGENTCTX context, DHANDLE* output, uint32_t* length);
-STATUS AgentDestroyRunContext(HAGENTCTX context);
+[[nodiscard]] STATUS AgentQueryOutput(HAGENTCTX context, DHANDLE* output, uint32_t* length);
+[[nodiscard]] STATUS AgentDestroyRunContext(HAGENTCTX context);
 
 }  // namespace plat

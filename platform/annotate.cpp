@@ -267,7 +267,7 @@ bool WriteGif(gdImagePtr canvas, int colours, const Rgba& background, std::vecto
 
 }  // namespace
 
-STATUS AnnotateGifToBuffer(const char* icon, const char* caption, void* buffer, uint32_t* length,
+[[nodiscard]] STATUS AnnotateGifToBuffer(const char* icon, const char* caption, void* buffer, uint32_t* length,
                            int kind, int point_size, const char* extension, const char* background,
                            const char* font, uint16_t* width, uint16_t* height) {
   if (width) *width = 0;

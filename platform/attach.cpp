@@ -27,7 +27,7 @@ constexpr uint16_t kFileItemFlags = ITEM_SIGN | ITEM_SEAL | ITEM_SUMMARY;
 
 // Object IDs come from the database, so they are unique within it; a note
 // whose database is closed numbers its own.
-STATUS NextObjectId(Note& note, uint32_t* object_id) {
+[[nodiscard]] STATUS NextObjectId(Note& note, uint32_t* object_id) {
   if (Database* db = GetDatabase(note.db)) return AllocateObjectId(*db, object_id);
   for (const Item& item : note.items) {
     uint32_t id;
@@ -37,7 +37,7 @@ STATUS NextObjectId(Note& note, uint32_t* object_id) {
   return NOERROR;
 }
 
-STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name, uint16_t flags,
+[[nodiscard]] STATUS AddAttachment(NOTEHANDLE note, ObjectBytes content, std::string_view name, uint16_t flags,
                      const TIMEDATE& created, const TIMEDATE& modified, BLOCKID* item_out) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
@@ -72,7 +72,7 @@ std::string_view BaseName(std::string_view path) {
 
 // Walks the "$FILE" items of a note in order; `visit` returns true to stop.
 template <class Visit>
-STATUS ForEachAttachment(NOTEHANDLE note, Visit visit) {
+[[nodiscard]] STATUS ForEachAttachment(NOTEHANDLE note, Visit visit) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   std::vector<uint16_t> serials;
@@ -92,7 +92,7 @@ STATUS ForEachAttachment(NOTEHANDLE note, Visit visit) {
 
 }  // namespace
 
-STATUS ParseFileObject(NOTEHANDLE note, const Item& item, AttachmentInfo* info, uint32_t* object_id) {
+[[nodiscard]] STATUS ParseFileObject(NOTEHANDLE note, const Item& item, AttachmentInfo* info, uint32_t* object_id) {
   if (item.type() != TYPE_OBJECT) return ERR_ATTACHMENT;
   const uint8_t* value = item.value.data() + 2;
   size_t len = item.value.size() - 2;
@@ -115,7 +115,7 @@ STATUS ParseFileObject(NOTEHANDLE note, const Item& item, AttachmentInfo* info, 
   return NOERROR;
 }
 
-STATUS LocateAttachment(NOTEHANDLE note, BLOCKID item, Note** owner, AttachmentInfo* info,
+[[nodiscard]] STATUS LocateAttachment(NOTEHANDLE note, BLOCKID item, Note** owner, AttachmentInfo* info,
                         uint32_t* object_id) {
   *owner = GetNote(note);
   if (*owner == nullptr) return ERR_INVALID_HANDLE;
@@ -128,7 +128,7 @@ STATUS LocateAttachment(NOTEHANDLE note, BLOCKID item, Note** owner, AttachmentI
 
 using namespace store;
 
-STATUS AttachFile(NOTEHANDLE note, const char* path, const char* name, uint16_t flags,
+[[nodiscard]] STATUS AttachFile(NOTEHANDLE note, const char* path, const char* name, uint16_t flags,
                   BLOCKID* item_out) {
   if (GetNote(note) == nullptr) return ERR_INVALID_HANDLE;
   if (path == nullptr || *path == '\0') return ERR_BAD_ARGUMENT;
@@ -148,7 +148,7 @@ STATUS AttachFile(NOTEHANDLE note, const char* path, const char* name, uint16_t 
   return AddAttachment(note, std::move(content), attachment_name, flags, changed, changed, item_out);
 }
 
-STATUS AttachBytes(NOTEHANDLE note, const void* data, uint32_t size, const char* name,
+[[nodiscard]] STATUS AttachBytes(NOTEHANDLE note, const void* data, uint32_t size, const char* name,
                    uint16_t flags, BLOCKID* item_out) {
   if (name == nullptr || (data == nullptr && size != 0)) return ERR_BAD_ARGUMENT;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -158,7 +158,7 @@ STATUS AttachBytes(NOTEHANDLE note, const void* data, uint32_t size, const char*
   return AddAttachment(note, std::move(content), name, flags, now, now, item_out);
 }
 
-STATUS AttachmentFind(NOTEHANDLE note, const char* name, AttachmentInfo* info) {
+[[nodiscard]] STATUS AttachmentFind(NOTEHANDLE note, const char* name, AttachmentInfo* info) {
   if (name == nullptr || info == nullptr) return ERR_BAD_ARGUMENT;
   return ForEachAttachment(note, [&](const AttachmentInfo& found, STATUS*) {
     if (!SameName(found.name, name)) return false;
@@ -167,14 +167,14 @@ STATUS AttachmentFind(NOTEHANDLE note, const char* name, AttachmentInfo* info) {
   });
 }
 
-STATUS AttachmentInfoOf(NOTEHANDLE note, BLOCKID item, AttachmentInfo* info) {
+[[nodiscard]] STATUS AttachmentInfoOf(NOTEHANDLE note, BLOCKID item, AttachmentInfo* info) {
   if (info == nullptr) return ERR_BAD_ARGUMENT;
   Note* owner;
   uint32_t object_id;
   return LocateAttachment(note, item, &owner, info, &object_id);
 }
 
-STATUS AttachmentList(NOTEHANDLE note, AttachmentListCallback cb, void* ctx) {
+[[nodiscard]] STATUS AttachmentList(NOTEHANDLE note, AttachmentListCallback cb, void* ctx) {
   if (cb == nullptr) return ERR_BAD_ARGUMENT;
   STATUS status = ForEachAttachment(note, [&](const AttachmentInfo& found, STATUS* result) {
     *result = cb(ctx, found);
@@ -184,7 +184,7 @@ STATUS AttachmentList(NOTEHANDLE note, AttachmentListCallback cb, void* ctx) {
   return status;
 }
 
-STATUS AttachmentDelete(NOTEHANDLE note, BLOCKID item) {
+[[nodiscard]] STATUS AttachmentDelete(NOTEHANDLE note, BLOCKID item) {
   // Content added since the note was read stays in memory until the note is
   // stored or closed; NoteUpdate keeps only objects that items refer to.
   AttachmentInfo info;

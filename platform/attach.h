@@ -38,22 +38,22 @@ struct AttachmentInfo {
 
 // Attaches the file at `path` as "$FILE" under `name` (nullptr: the file's own
 // name). The content is kept with the note and stored by NoteUpdate.
-STATUS AttachFile(NOTEHANDLE note, const char* path, const char* name, uint16_t flags,
+[[nodiscard]] STATUS AttachFile(NOTEHANDLE note, const char* path, const char* name, uint16_t flags,
                   BLOCKID* item_out = nullptr);
 // Attaches bytes held in memory.
-STATUS AttachBytes(NOTEHANDLE note, const void* data, uint32_t size, const char* name,
+[[nodiscard]] STATUS AttachBytes(NOTEHANDLE note, const void* data, uint32_t size, const char* name,
                    uint16_t flags, BLOCKID* item_out = nullptr);
 // Finds an attachment by name (case-insensitive).
-STATUS AttachmentFind(NOTEHANDLE note, const char* name, AttachmentInfo* info);
-STATUS AttachmentInfoOf(NOTEHANDLE note, BLOCKID item, AttachmentInfo* info);
+[[nodiscard]] STATUS AttachmentFind(NOTEHANDLE note, const char* name, AttachmentInfo* info);
+[[nodiscard]] STATUS AttachmentInfoOf(NOTEHANDLE note, BLOCKID item, AttachmentInfo* info);
 using AttachmentListCallback = STATUS (*)(void* ctx, const AttachmentInfo& info);
-STATUS AttachmentList(NOTEHANDLE note, AttachmentListCallback cb, void* ctx);
+[[nodiscard]] STATUS AttachmentList(NOTEHANDLE note, AttachmentListCallback cb, void* ctx);
 
 // Extracts to a file, or in pieces to a callback (a nonzero return stops and
 // is returned).
-STATUS AttachmentExtractToFile(NOTEHANDLE note, BLOCKID item, const char* path);
+[[nodiscard]] STATUS AttachmentExtractToFile(NOTEHANDLE note, BLOCKID item, const char* path);
 using ExtractCallback = STATUS (*)(void* ctx, const void* data, uint32_t len);
-STATUS AttachmentExtract(NOTEHANDLE note, BLOCKID item, ExtractCallback cb, void* ctx);
-STATUS AttachmentDelete(NOTEHANDLE note, BLOCKID item);
+[[nodiscard]] STATUS AttachmentExtract(NOTEHANDLE note, BLOCKID item, ExtractCallback cb, void* ctx);
+[[nodiscard]] STATUS AttachmentDelete(NOTEHANDLE note, BLOCKID item);
 
 }  // namespace plat

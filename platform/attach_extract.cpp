@@ -19,7 +19,7 @@ using namespace store;
 
 constexpr uint32_t kPieceSize = 64 * 1024;
 
-STATUS DeliverBytes(const std::vector<uint8_t>& bytes, ExtractCallback cb, void* ctx) {
+[[nodiscard]] STATUS DeliverBytes(const std::vector<uint8_t>& bytes, ExtractCallback cb, void* ctx) {
   for (size_t offset = 0; offset < bytes.size(); offset += kPieceSize) {
     size_t n = std::min<size_t>(kPieceSize, bytes.size() - offset);
     STATUS status = cb(ctx, bytes.data() + offset, static_cast<uint32_t>(n));
@@ -28,7 +28,7 @@ STATUS DeliverBytes(const std::vector<uint8_t>& bytes, ExtractCallback cb, void*
   return NOERROR;
 }
 
-STATUS WritePiece(void* ctx, const void* data, uint32_t len) {
+[[nodiscard]] STATUS WritePiece(void* ctx, const void* data, uint32_t len) {
   return std::fwrite(data, 1, len, static_cast<std::FILE*>(ctx)) == len ? NOERROR : ERR_IO;
 }
 
@@ -42,7 +42,7 @@ std::string PartName(const std::string& path) {
 
 }  // namespace
 
-STATUS AttachmentExtract(NOTEHANDLE note, BLOCKID item, ExtractCallback cb, void* ctx) {
+[[nodiscard]] STATUS AttachmentExtract(NOTEHANDLE note, BLOCKID item, ExtractCallback cb, void* ctx) {
   if (cb == nullptr) return ERR_BAD_ARGUMENT;
   Note* owner;
   AttachmentInfo info;
@@ -63,7 +63,7 @@ STATUS AttachmentExtract(NOTEHANDLE note, BLOCKID item, ExtractCallback cb, void
 }
 
 // Writes beside the target first, so a failure leaves an existing file as it was.
-STATUS AttachmentExtractToFile(NOTEHANDLE note, BLOCKID item, const char* path) {
+[[nodiscard]] STATUS AttachmentExtractToFile(NOTEHANDLE note, BLOCKID item, const char* path) {
   if (path == nullptr || *path == '\0') return ERR_BAD_ARGUMENT;
   std::string part = PartName(path);
   std::FILE* out = std::fopen(part.c_str(), "wb");

@@ -9,9 +9,9 @@ inline constexpr char kFileItemName[] = "$FILE";
 
 // Reads the file object of an item: ERR_ATTACHMENT when the item is no file
 // attachment, ERR_CORRUPT_VALUE when its value is cut short.
-STATUS ParseFileObject(NOTEHANDLE note, const Item& item, AttachmentInfo* info, uint32_t* object_id);
+[[nodiscard]] STATUS ParseFileObject(NOTEHANDLE note, const Item& item, AttachmentInfo* info, uint32_t* object_id);
 // The attachment an item block names, with its note and object ID.
-STATUS LocateAttachment(NOTEHANDLE note, BLOCKID item, Note** owner, AttachmentInfo* info,
+[[nodiscard]] STATUS LocateAttachment(NOTEHANDLE note, BLOCKID item, Note** owner, AttachmentInfo* info,
                         uint32_t* object_id);
 
 }  // namespace plat::store

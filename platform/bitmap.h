@@ -63,7 +63,7 @@ struct BitmapRecords {
 
 // ERR_IMAGE_FORMAT for a damaged or unsupported group, ERR_IMAGE_TOO_LARGE
 // past the limits.
-STATUS DecodeBitmap(const BitmapRecords& records, IndexedImage* image);
+[[nodiscard]] STATUS DecodeBitmap(const BitmapRecords& records, IndexedImage* image);
 
 // Appends the records of a bitmap group for the picture (header, segments of
 // whole scanlines holding at most about 10,240 bytes of data, colour table),
@@ -71,6 +71,6 @@ STATUS DecodeBitmap(const BitmapRecords& records, IndexedImage* image);
 void EncodeBitmap(const IndexedImage& image, std::vector<uint8_t>* out);
 
 // Checks a picture's size against the limits.
-STATUS CheckImageSize(uint64_t width, uint64_t height);
+[[nodiscard]] STATUS CheckImageSize(uint64_t width, uint64_t height);
 
 }  // namespace plat::bitmap

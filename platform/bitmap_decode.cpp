@@ -15,7 +15,7 @@ struct Header {
   uint32_t width, height, bits_per_pixel, samples, bits_per_sample, colors, patterns;
 };
 
-STATUS ReadHeader(std::string_view record, Header* h) {
+[[nodiscard]] STATUS ReadHeader(std::string_view record, Header* h) {
   if (record.size() < kHeaderSize) return ERR_IMAGE_FORMAT;
   *h = Header{U16(record, 22), U16(record, 24), U16(record, 26), U16(record, 28),
               U16(record, 30), U16(record, 34), U16(record, 36)};
@@ -27,7 +27,7 @@ STATUS ReadHeader(std::string_view record, Header* h) {
   return NOERROR;
 }
 
-STATUS ReadPalette(std::string_view record, uint32_t colors, std::vector<Rgb>* palette) {
+[[nodiscard]] STATUS ReadPalette(std::string_view record, uint32_t colors, std::vector<Rgb>* palette) {
   if (record.size() < kTableHeaderSize + 3 * colors) return ERR_IMAGE_FORMAT;
   palette->resize(colors);
   for (uint32_t i = 0; i < colors; ++i) {
@@ -44,7 +44,7 @@ class ScanlineReader {
   ScanlineReader(std::string_view data, std::string_view patterns, uint32_t pattern_count)
       : data_(data), patterns_(patterns), pattern_count_(pattern_count) {}
 
-  STATUS Read(uint8_t* row, uint32_t width) {
+  [[nodiscard]] STATUS Read(uint8_t* row, uint32_t width) {
     uint32_t x = 0;
     while (x < width) {
       if (pos_ >= data_.size()) return ERR_IMAGE_FORMAT;
@@ -63,20 +63,20 @@ class ScanlineReader {
   }
 
  private:
-  STATUS Literal(uint8_t* row, uint32_t width, uint32_t* x, uint32_t n) {
+  [[nodiscard]] STATUS Literal(uint8_t* row, uint32_t width, uint32_t* x, uint32_t n) {
     if (n > width - *x || n > data_.size() - pos_) return ERR_IMAGE_FORMAT;
     std::memcpy(row + *x, data_.data() + pos_, n);
     pos_ += n;
     *x += n;
     return NOERROR;
   }
-  STATUS Run(uint8_t* row, uint32_t width, uint32_t* x, uint32_t n) {
+  [[nodiscard]] STATUS Run(uint8_t* row, uint32_t width, uint32_t* x, uint32_t n) {
     if (n > width - *x || pos_ >= data_.size()) return ERR_IMAGE_FORMAT;
     std::memset(row + *x, static_cast<uint8_t>(data_[pos_++]), n);
     *x += n;
     return NOERROR;
   }
-  STATUS Pattern(uint8_t* row, uint32_t width, uint32_t* x) {
+  [[nodiscard]] STATUS Pattern(uint8_t* row, uint32_t width, uint32_t* x) {
     if (data_.size() - pos_ < 2) return ERR_IMAGE_FORMAT;
     const uint32_t count = static_cast<uint8_t>(data_[pos_]);
     const uint32_t which = static_cast<uint8_t>(data_[pos_ + 1]);
@@ -93,7 +93,7 @@ class ScanlineReader {
   size_t pos_ = 0;
 };
 
-STATUS DecodeSegments(const BitmapRecords& records, const Header& h, IndexedImage* image) {
+[[nodiscard]] STATUS DecodeSegments(const BitmapRecords& records, const Header& h, IndexedImage* image) {
   uint32_t patterns = 0;
   if (!records.patterns.empty()) {
     patterns = h.patterns;
@@ -117,12 +117,12 @@ STATUS DecodeSegments(const BitmapRecords& records, const Header& h, IndexedImag
 
 }  // namespace
 
-STATUS CheckImageSize(uint64_t width, uint64_t height) {
+[[nodiscard]] STATUS CheckImageSize(uint64_t width, uint64_t height) {
   if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) return ERR_IMAGE_TOO_LARGE;
   return NOERROR;
 }
 
-STATUS DecodeBitmap(const BitmapRecords& records, IndexedImage* image) {
+[[nodiscard]] STATUS DecodeBitmap(const BitmapRecords& records, IndexedImage* image) {
   Header h;
   STATUS status = ReadHeader(records.header, &h);
   if (status != NOERROR) return status;

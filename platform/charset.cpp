@@ -113,7 +113,7 @@ uint32_t FitCharacters(const NlsInfo* info, const char* text, uint32_t len, uint
   return fit;
 }
 
-STATUS Deliver(const NlsInfo* target, const char* bytes, uint32_t len, char* out, uint32_t cap,
+[[nodiscard]] STATUS Deliver(const NlsInfo* target, const char* bytes, uint32_t len, char* out, uint32_t cap,
                bool terminate, uint32_t* out_len, STATUS status) {
   const uint32_t terminator = terminate ? (target->kind == CharsetKind::kUtf16Le ? 2 : 1) : 0;
   const uint32_t room = cap > terminator ? cap - terminator : 0;
@@ -129,7 +129,7 @@ STATUS Deliver(const NlsInfo* target, const char* bytes, uint32_t len, char* out
 
 }  // namespace
 
-STATUS NlsLoad(uint16_t charset, NlsInfo** info) {
+[[nodiscard]] STATUS NlsLoad(uint16_t charset, NlsInfo** info) {
   if (info == nullptr) return ERR_BAD_ARGUMENT;
   *info = nullptr;
   const char* name = CharsetIcuName(charset);
@@ -148,7 +148,7 @@ NlsInfo* NlsProcessInfo() { return &kProcessInfo; }
 
 uint16_t NlsCharsetOf(const NlsInfo* info) { return info ? info->charset : 0; }
 
-STATUS NlsTranslate(const char* in, uint32_t in_len, char* out, uint32_t* out_len, uint16_t flags,
+[[nodiscard]] STATUS NlsTranslate(const char* in, uint32_t in_len, char* out, uint32_t* out_len, uint16_t flags,
                     NlsInfo* info) {
   if (out_len == nullptr || (out == nullptr && *out_len != 0) || (in == nullptr && in_len != 0)) {
     return ERR_BAD_ARGUMENT;

@@ -25,7 +25,7 @@ enum : uint16_t {
 
 struct NlsInfo;  // a loaded character set (a converter)
 
-STATUS NlsLoad(uint16_t charset, NlsInfo** info);   // ERR_CHARSET when unknown
+[[nodiscard]] STATUS NlsLoad(uint16_t charset, NlsInfo** info);   // ERR_CHARSET when unknown
 void NlsUnload(NlsInfo* info);
 NlsInfo* NlsProcessInfo();  // the process's own set (LMBCS); never unloaded
 uint16_t NlsCharsetOf(const NlsInfo* info);
@@ -39,7 +39,7 @@ uint16_t NlsCharsetOf(const NlsInfo* info);
 // translated (no info: ERR_CHARSET; not exactly one direction flag:
 // ERR_BAD_ARGUMENT; a converter failure: ERR_CHARSET) it is copied unchanged
 // under the same rules and that status returned.
-STATUS NlsTranslate(const char* in, uint32_t in_len, char* out, uint32_t* out_len,
+[[nodiscard]] STATUS NlsTranslate(const char* in, uint32_t in_len, char* out, uint32_t* out_len,
                     uint16_t flags, NlsInfo* info);
 // Bytes of the character at p in the info's set (at least 1; avail bytes readable).
 uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail);
@@ -47,9 +47,9 @@ uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail);
 // character); characters in `bytes` bytes (NUL characters count). Stateful
 // sets (ISO-2022, UTF-7) are walked with their shift state; a character cut
 // off at the end counts as one.
-STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
+[[nodiscard]] STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
                       uint32_t* bytes);
-STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars);
+[[nodiscard]] STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars);
 // Whether the character at p (avail bytes readable) is a letter or a digit
 // of any script; false for an empty or invalid character.
 bool NlsIsAlnum(const NlsInfo* info, const char* p, uint32_t avail);

@@ -107,7 +107,7 @@ uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail) {
   return static_cast<uint16_t>(n == 0 ? 1 : n);
 }
 
-STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
+[[nodiscard]] STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
                       uint32_t* bytes) {
   if (info == nullptr || bytes == nullptr || (text == nullptr && len != 0)) {
     return ERR_BAD_ARGUMENT;
@@ -132,7 +132,7 @@ STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint3
   return NOERROR;
 }
 
-STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars) {
+[[nodiscard]] STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars) {
   if (info == nullptr || chars == nullptr || (text == nullptr && bytes != 0)) {
     return ERR_BAD_ARGUMENT;
   }

@@ -28,7 +28,7 @@ namespace plat {
 // Statuses: ERR_BAD_ARGUMENT without buffer or length, ERR_OUTPUT_TOO_SMALL
 // when the GIF does not fit (nothing is written), ERR_NO_MEMORY when drawing
 // fails. Never writes past `*length` bytes.
-STATUS AnnotateGifToBuffer(const char* icon, const char* caption, void* buffer, uint32_t* length,
+[[nodiscard]] STATUS AnnotateGifToBuffer(const char* icon, const char* caption, void* buffer, uint32_t* length,
                            int kind, int point_size, const char* extension, const char* background,
                            const char* font, uint16_t* width, uint16_t* height);
 
@@ -45,13 +45,13 @@ STATUS AnnotateGifToBuffer(const char* icon, const char* caption, void* buffer, 
 // arrives (GIF, PNG, JPEG, BMP); the transfer stops once the size is known.
 // Width and height are 0 unless the answer is NOERROR; ERR_IMAGE_FORMAT when
 // the file is no picture of those kinds.
-STATUS GetImageSizeFromURL(const char* url, uint16_t* width, uint16_t* height);
+[[nodiscard]] STATUS GetImageSizeFromURL(const char* url, uint16_t* width, uint16_t* height);
 
 // Hands the file at `url` block by block to `write`, which may stop the
 // transfer by answering nonzero (that status is returned). A file that
 // passes the size limit stops with ERR_URL_TOO_LARGE: before any block when
 // the server states its length, else after the blocks that fit.
 using URLDataCallback = STATUS (*)(void* ctx, const void* data, uint32_t length);
-STATUS GetDataFromURL(const char* url, URLDataCallback write, void* ctx);
+[[nodiscard]] STATUS GetDataFromURL(const char* url, URLDataCallback write, void* ctx);
 
 }  // namespace plat

@@ -38,7 +38,7 @@ bool ReadRecordHeaderRaw(const char* p, uint32_t avail, uint16_t* signature, uin
   return true;
 }
 
-STATUS CompositeEnumerate(const void* records, uint32_t length, RecordCallback cb, void* ctx) {
+[[nodiscard]] STATUS CompositeEnumerate(const void* records, uint32_t length, RecordCallback cb, void* ctx) {
   if (cb == nullptr || (records == nullptr && length != 0)) return ERR_BAD_ARGUMENT;
   const char* base = static_cast<const char*>(records);
   uint32_t pos = 0;
@@ -88,7 +88,7 @@ bool ReadWholeFile(FILE* file, std::unique_ptr<char[]>* data, size_t* size) {
 
 }  // namespace
 
-STATUS CompositeEnumerateFile(const char* path, RecordCallback cb, void* ctx) {
+[[nodiscard]] STATUS CompositeEnumerateFile(const char* path, RecordCallback cb, void* ctx) {
   if (path == nullptr || *path == '\0' || cb == nullptr) return ERR_BAD_ARGUMENT;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return ERR_IO;

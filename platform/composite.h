@@ -25,19 +25,19 @@ bool ReadRecordHeaderRaw(const char* p, uint32_t avail, uint16_t* signature, uin
 // gives ERR_CORRUPT_VALUE (records before it have been handed out); a pad
 // byte missing at the very end is accepted. A nonzero callback return stops
 // the walk and is returned.
-STATUS CompositeEnumerate(const void* records, uint32_t length, RecordCallback cb, void* ctx);
+[[nodiscard]] STATUS CompositeEnumerate(const void* records, uint32_t length, RecordCallback cb, void* ctx);
 // Every item of the name, in order (each value's type word must be
 // TYPE_COMPOSITE, else ERR_CORRUPT_VALUE); ERR_ITEM_NOT_FOUND when the note
 // has no item of the name.
-STATUS CompositeEnumerateItems(NOTEHANDLE note, const char* name, RecordCallback cb, void* ctx);
+[[nodiscard]] STATUS CompositeEnumerateItems(NOTEHANDLE note, const char* name, RecordCallback cb, void* ctx);
 // A CD-record file: a type word (TYPE_COMPOSITE) followed by records. ERR_IO
 // when the file cannot be read, ERR_CORRUPT_VALUE for another type word.
-STATUS CompositeEnumerateFile(const char* path, RecordCallback cb, void* ctx);
+[[nodiscard]] STATUS CompositeEnumerateFile(const char* path, RecordCallback cb, void* ctx);
 
 // The plain text of composite records (after the type word): the text of
 // every text record (0xFF85; its 4-byte font ID skipped), a line feed for
 // every paragraph record (129) after the first. Records that do not parse
 // end the text where they begin (ERR_CORRUPT_VALUE; the text so far stays).
-STATUS CompositePlainText(const void* records, uint32_t length, std::string* text);
+[[nodiscard]] STATUS CompositePlainText(const void* records, uint32_t length, std::string* text);
 
 }  // namespace plat

@@ -9,7 +9,7 @@
 namespace plat {
 namespace {
 
-STATUS WalkItemValue(const ItemRef& ref, RecordCallback cb, void* ctx) {
+[[nodiscard]] STATUS WalkItemValue(const ItemRef& ref, RecordCallback cb, void* ctx) {
   const char* value = static_cast<const char*>(LockBlock(ref.value));
   if (value == nullptr) return ERR_INVALID_HANDLE;
   uint16_t type = 0;
@@ -24,7 +24,7 @@ STATUS WalkItemValue(const ItemRef& ref, RecordCallback cb, void* ctx) {
 
 }  // namespace
 
-STATUS CompositeEnumerateItems(NOTEHANDLE note, const char* name, RecordCallback cb, void* ctx) {
+[[nodiscard]] STATUS CompositeEnumerateItems(NOTEHANDLE note, const char* name, RecordCallback cb, void* ctx) {
   if (name == nullptr || cb == nullptr) return ERR_BAD_ARGUMENT;
   const size_t len = std::strlen(name);
   if (len > 0xFFFF) return ERR_BAD_ARGUMENT;

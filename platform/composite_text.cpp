@@ -15,7 +15,7 @@ struct TextWalk {
   bool paragraph_seen = false;
 };
 
-STATUS TakeText(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] STATUS TakeText(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   auto* walk = static_cast<TextWalk*>(ctx);
   if (signature == kSigParagraph) {
     if (walk->paragraph_seen) walk->text->push_back('\n');
@@ -28,7 +28,7 @@ STATUS TakeText(void* ctx, const char* record, uint16_t signature, uint32_t leng
 
 }  // namespace
 
-STATUS CompositePlainText(const void* records, uint32_t length, std::string* text) {
+[[nodiscard]] STATUS CompositePlainText(const void* records, uint32_t length, std::string* text) {
   if (text == nullptr) return ERR_BAD_ARGUMENT;
   TextWalk walk{text};
   return CompositeEnumerate(records, length, TakeText, &walk);

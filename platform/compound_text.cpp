@@ -94,7 +94,7 @@ detail::SmallHandleTable<CompoundText>& Texts() {
 
 // ---- a note rendered with a form
 
-STATUS MaxPab(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] STATUS MaxPab(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   auto* max = static_cast<uint16_t*>(ctx);
   if (signature == kSigPabDefinition && length >= 6 && GetWord(record + 4) > *max) *max = GetWord(record + 4);
   return NOERROR;
@@ -102,7 +102,8 @@ STATUS MaxPab(void* ctx, const char* record, uint16_t signature, uint32_t length
 
 uint16_t HighestPab(const std::string& records) {
   uint16_t max = 0;
-  CompositeEnumerate(records.data(), static_cast<uint32_t>(records.size()), MaxPab, &max);
+  // a damaged stream ends the count where it stops: the highest id seen so far stands
+  (void)CompositeEnumerate(records.data(), static_cast<uint32_t>(records.size()), MaxPab, &max);
   return max;
 }
 
@@ -124,7 +125,7 @@ struct Render {
   uint16_t max_used;
 };
 
-STATUS CopyRecord(void* ctx, const char* record, uint16_t signature, uint32_t length);
+[[nodiscard]] STATUS CopyRecord(void* ctx, const char* record, uint16_t signature, uint32_t length);
 
 // The records of a rich text field, their IDs moved past all used so far.
 void InsertRichText(Render& r, const std::string& name) {
@@ -149,7 +150,7 @@ void InsertValue(Render& r, const form::Field& field) {
   r.out += piece.records;
 }
 
-STATUS CopyRecord(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] STATUS CopyRecord(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   auto& r = *static_cast<Render*>(ctx);
   uint32_t header = 0;
   ReadRecordHeaderRaw(record, length, nullptr, nullptr, &header);
@@ -174,7 +175,7 @@ STATUS CopyRecord(void* ctx, const char* record, uint16_t signature, uint32_t le
   return NOERROR;
 }
 
-STATUS WriteItems(const CompoundText& t) {
+[[nodiscard]] STATUS WriteItems(const CompoundText& t) {
   std::string records = t.records;
   if (records.empty()) {
     CompoundText blank;
@@ -205,7 +206,7 @@ STATUS WriteItems(const CompoundText& t) {
 
 }  // namespace
 
-STATUS CompoundTextCreate(NOTEHANDLE note, const char* item_name, HCOMPOUNDTEXT* text) {
+[[nodiscard]] STATUS CompoundTextCreate(NOTEHANDLE note, const char* item_name, HCOMPOUNDTEXT* text) {
   if (text == nullptr || item_name == nullptr || *item_name == '\0') return ERR_BAD_ARGUMENT;
   *text = 0;
   if (!NoteHandleValid(note)) return ERR_INVALID_HANDLE;
@@ -216,7 +217,7 @@ STATUS CompoundTextCreate(NOTEHANDLE note, const char* item_name, HCOMPOUNDTEXT*
   return *text ? NOERROR : ERR_NO_MEMORY;
 }
 
-STATUS CompoundTextAddText(HCOMPOUNDTEXT text, const char* data, uint32_t length, uint32_t font_id) {
+[[nodiscard]] STATUS CompoundTextAddText(HCOMPOUNDTEXT text, const char* data, uint32_t length, uint32_t font_id) {
   CompoundText* t = Texts().Get(text);
   if (t == nullptr) return ERR_INVALID_HANDLE;
   if (data == nullptr && length) return ERR_BAD_ARGUMENT;
@@ -234,14 +235,14 @@ STATUS CompoundTextAddText(HCOMPOUNDTEXT text, const char* data, uint32_t length
   return NOERROR;
 }
 
-STATUS CompoundTextAddParagraph(HCOMPOUNDTEXT text) {
+[[nodiscard]] STATUS CompoundTextAddParagraph(HCOMPOUNDTEXT text) {
   CompoundText* t = Texts().Get(text);
   if (t == nullptr) return ERR_INVALID_HANDLE;
   t->Paragraph();
   return NOERROR;
 }
 
-STATUS CompoundTextAddRenderedNote(HCOMPOUNDTEXT text, NOTEHANDLE note, NOTEHANDLE form_note,
+[[nodiscard]] STATUS CompoundTextAddRenderedNote(HCOMPOUNDTEXT text, NOTEHANDLE note, NOTEHANDLE form_note,
                                    uint32_t /*flags*/) {
   CompoundText* t = Texts().Get(text);
   if (t == nullptr || !NoteHandleValid(note)) return ERR_INVALID_HANDLE;
@@ -266,7 +267,7 @@ STATUS CompoundTextAddRenderedNote(HCOMPOUNDTEXT text, NOTEHANDLE note, NOTEHAND
   return NOERROR;
 }
 
-STATUS CompoundTextClose(HCOMPOUNDTEXT text) {
+[[nodiscard]] STATUS CompoundTextClose(HCOMPOUNDTEXT text) {
   CompoundText* t = Texts().Get(text);
   if (t == nullptr) return ERR_INVALID_HANDLE;
   if (!NoteHandleValid(t->note)) return ERR_INVALID_HANDLE;
@@ -276,7 +277,7 @@ STATUS CompoundTextClose(HCOMPOUNDTEXT text) {
   return NOERROR;
 }
 
-STATUS CompoundTextDiscard(HCOMPOUNDTEXT text) {
+[[nodiscard]] STATUS CompoundTextDiscard(HCOMPOUNDTEXT text) {
   return Texts().Remove(text) ? NOERROR : ERR_INVALID_HANDLE;
 }
 

@@ -29,19 +29,19 @@ using HCOMPOUNDTEXT = uint16_t;  // 0 = none
 // The default font: face 1, no attributes, colour 0, 10 points.
 inline constexpr uint32_t COMPOUND_TEXT_DEFAULT_FONT = 0x0A000001;
 
-STATUS CompoundTextCreate(NOTEHANDLE note, const char* item_name, HCOMPOUNDTEXT* text);
+[[nodiscard]] STATUS CompoundTextCreate(NOTEHANDLE note, const char* item_name, HCOMPOUNDTEXT* text);
 // Text in the platform's character set (font 0: the default font).
-STATUS CompoundTextAddText(HCOMPOUNDTEXT text, const char* data, uint32_t length, uint32_t font_id);
+[[nodiscard]] STATUS CompoundTextAddText(HCOMPOUNDTEXT text, const char* data, uint32_t length, uint32_t font_id);
 // Starts a new paragraph.
-STATUS CompoundTextAddParagraph(HCOMPOUNDTEXT text);
+[[nodiscard]] STATUS CompoundTextAddParagraph(HCOMPOUNDTEXT text);
 // The note rendered through a form (form 0: the note's own form).
 // ERR_NOTE_NOT_FOUND without a form; ERR_NOT_RENDERABLE when the form has no
 // body or it does not parse (nothing is added then).
-STATUS CompoundTextAddRenderedNote(HCOMPOUNDTEXT text, NOTEHANDLE note, NOTEHANDLE form,
+[[nodiscard]] STATUS CompoundTextAddRenderedNote(HCOMPOUNDTEXT text, NOTEHANDLE note, NOTEHANDLE form,
                                    uint32_t flags);
 // Writes the records into the note and ends the handle. On a failure the
 // handle stays for CompoundTextDiscard.
-STATUS CompoundTextClose(HCOMPOUNDTEXT text);
-STATUS CompoundTextDiscard(HCOMPOUNDTEXT text);
+[[nodiscard]] STATUS CompoundTextClose(HCOMPOUNDTEXT text);
+[[nodiscard]] STATUS CompoundTextDiscard(HCOMPOUNDTEXT text);
 
 }  // namespace plat

@@ -20,7 +20,7 @@ using form::Field;
 
 constexpr uint16_t kRichText = 0x0001;
 
-STATUS CollectFields(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] STATUS CollectFields(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   Field field;
   if (signature == kSigField && form::ParseField(record, length, &field))
     static_cast<std::vector<Field>*>(ctx)->push_back(std::move(field));
@@ -68,7 +68,7 @@ Evaluated Evaluate(NOTEHANDLE note, const std::vector<uint8_t>& compiled) {
 }
 
 // Reports an error: NOERROR to go on, else the status to stop with.
-STATUS Report(const Run& run, const Field& field, uint16_t phase, const Evaluated& e) {
+[[nodiscard]] STATUS Report(const Run& run, const Field& field, uint16_t phase, const Evaluated& e) {
   STATUS answer = NOERROR;
   if (run.callback)
     answer = run.callback(run.ctx, field.name.c_str(), phase, ERR_FORMULA_EVAL, e.error_text.c_str());
@@ -77,7 +77,7 @@ STATUS Report(const Run& run, const Field& field, uint16_t phase, const Evaluate
   return ERR_FORMULA_EVAL;
 }
 
-STATUS Store(const Run& run, const Field& field, const Evaluated& e) {
+[[nodiscard]] STATUS Store(const Run& run, const Field& field, const Evaluated& e) {
   const uint16_t type = static_cast<uint16_t>(static_cast<uint8_t>(e.value[0]) |
                                               static_cast<uint8_t>(e.value[1]) << 8);
   return ItemReplace(run.note, form::StoredItemFlags(field.flags), field.name.data(),
@@ -86,7 +86,7 @@ STATUS Store(const Run& run, const Field& field, const Evaluated& e) {
 }
 
 // Runs a formula of the field and stores its result.
-STATUS Apply(const Run& run, const Field& field, const std::vector<uint8_t>& formula, uint16_t phase) {
+[[nodiscard]] STATUS Apply(const Run& run, const Field& field, const std::vector<uint8_t>& formula, uint16_t phase) {
   const Evaluated e = Evaluate(run.note, formula);
   if (!e.ran) return NOERROR;
   if (e.error) return Report(run, field, phase, e);
@@ -94,7 +94,7 @@ STATUS Apply(const Run& run, const Field& field, const std::vector<uint8_t>& for
   return Store(run, field, e);
 }
 
-STATUS ComputeField(const Run& run, const Field& field, bool new_note) {
+[[nodiscard]] STATUS ComputeField(const Run& run, const Field& field, bool new_note) {
   if (field.data_type == kRichText || field.name.empty()) return NOERROR;
   const bool present = ItemIsPresent(run.note, field.name.data(), static_cast<uint16_t>(field.name.size()));
   STATUS status = NOERROR;
@@ -114,7 +114,7 @@ STATUS ComputeField(const Run& run, const Field& field, bool new_note) {
 
 }  // namespace
 
-STATUS NoteComputeWithForm(NOTEHANDLE note, NOTEHANDLE form_note, uint32_t flags,
+[[nodiscard]] STATUS NoteComputeWithForm(NOTEHANDLE note, NOTEHANDLE form_note, uint32_t flags,
                            ComputeErrorCallback callback, void* ctx) {
   if (!NoteHandleValid(note)) return ERR_INVALID_HANDLE;
   NOTEHANDLE opened = 0;
@@ -132,7 +132,8 @@ STATUS NoteComputeWithForm(NOTEHANDLE note, NOTEHANDLE form_note, uint32_t flags
   if (CompositeEnumerate(body.data(), static_cast<uint32_t>(body.size()), CollectFields, &fields) != NOERROR)
     return ERR_NOT_RENDERABLE;
   NOTEID id = 0;
-  NoteGetHeader(note, NOTE_ID, &id);
+  // without an ID the note counts as new (0)
+  (void)NoteGetHeader(note, NOTE_ID, &id);
   const Run run{note, flags, callback, ctx};
   for (const Field& field : fields)
     if ((status = ComputeField(run, field, id == 0)) != NOERROR) return status;

@@ -35,7 +35,7 @@ using ComputeErrorCallback = STATUS (*)(void* ctx, const char* field, uint16_t p
 // With form 0 the note's own form (its "Form" item, else the default form).
 // ERR_NOTE_NOT_FOUND when there is no form; ERR_NOT_RENDERABLE when its body
 // does not parse; a form without a body has no fields.
-STATUS NoteComputeWithForm(NOTEHANDLE note, NOTEHANDLE form, uint32_t flags,
+[[nodiscard]] STATUS NoteComputeWithForm(NOTEHANDLE note, NOTEHANDLE form, uint32_t flags,
                            ComputeErrorCallback callback, void* ctx);
 
 }  // namespace plat

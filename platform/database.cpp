@@ -52,7 +52,7 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 // Looks at the file's header before SQLite does: a file that does not begin
 // like an SQLite database, or that is shorter than its header says (and has
 // no write-ahead log that could still complete it), is corrupt.
-STATUS CheckFileHeader(const std::string& file) {
+[[nodiscard]] STATUS CheckFileHeader(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   unsigned char header[100];
   if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return ERR_CORRUPT_DATABASE;
@@ -70,7 +70,7 @@ STATUS CheckFileHeader(const std::string& file) {
   return NOERROR;
 }
 
-STATUS OpenConnection(const DatabasePath& path, int flags, std::unique_ptr<Database>* out) {
+[[nodiscard]] STATUS OpenConnection(const DatabasePath& path, int flags, std::unique_ptr<Database>* out) {
   auto db = std::make_unique<Database>();
   db->path = path.relative;
   db->file_path = path.file;
@@ -82,7 +82,7 @@ STATUS OpenConnection(const DatabasePath& path, int flags, std::unique_ptr<Datab
   return NOERROR;
 }
 
-STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle) {
+[[nodiscard]] STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle) {
   STATUS status = AddObjectTables(db->conn);
   if (status != NOERROR) return status;
   std::string file = db->file_path;
@@ -100,7 +100,7 @@ TIMEDATE NewDatabaseId() {
   return id;
 }
 
-STATUS StoreInfo(DBHANDLE db, const char* sql, const void* data, size_t size, bool is_text) {
+[[nodiscard]] STATUS StoreInfo(DBHANDLE db, const char* sql, const void* data, size_t size, bool is_text) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   if (data == nullptr) return ERR_BAD_ARGUMENT;
@@ -114,7 +114,7 @@ STATUS StoreInfo(DBHANDLE db, const char* sql, const void* data, size_t size, bo
 
 // The default view when none was named: the view (not folder) of the lowest
 // note ID.
-STATUS FirstView(Database& db, NOTEID* note_id) {
+[[nodiscard]] STATUS FirstView(Database& db, NOTEID* note_id) {
   Sql query(db,
             "SELECT n.note_id FROM notes n WHERE n.class = 8 AND NOT EXISTS ("
             " SELECT 1 FROM items i WHERE i.note_id = n.note_id AND i.name = '$Flags' COLLATE NOCASE"
@@ -133,7 +133,7 @@ Database* GetDatabase(DBHANDLE db) { return Databases().Get(db); }
 
 using namespace store;
 
-STATUS DbOpen(const char* path, DBHANDLE* db) {
+[[nodiscard]] STATUS DbOpen(const char* path, DBHANDLE* db) {
   if (db == nullptr) return ERR_BAD_ARGUMENT;
   *db = 0;
   DatabasePath resolved;
@@ -150,7 +150,7 @@ STATUS DbOpen(const char* path, DBHANDLE* db) {
   return RegisterDatabase(std::move(database), db);
 }
 
-STATUS DbCreate(const char* path, const char* title, DBHANDLE* db) {
+[[nodiscard]] STATUS DbCreate(const char* path, const char* title, DBHANDLE* db) {
   if (db == nullptr) return ERR_BAD_ARGUMENT;
   *db = 0;
   DatabasePath resolved;
@@ -173,7 +173,7 @@ STATUS DbCreate(const char* path, const char* title, DBHANDLE* db) {
   return RegisterDatabase(std::move(database), db);
 }
 
-STATUS DbClose(DBHANDLE db) {
+[[nodiscard]] STATUS DbClose(DBHANDLE db) {
   std::unique_ptr<Database> database = Databases().Remove(db);
   if (!database) return ERR_INVALID_HANDLE;
   FtFreeSearchesOf(db);
@@ -181,7 +181,7 @@ STATUS DbClose(DBHANDLE db) {
   return NOERROR;
 }
 
-STATUS DbReopen(DBHANDLE db, DBHANDLE* reopened) {
+[[nodiscard]] STATUS DbReopen(DBHANDLE db, DBHANDLE* reopened) {
   if (reopened == nullptr) return ERR_BAD_ARGUMENT;
   *reopened = 0;
   Database* database = GetDatabase(db);
@@ -194,7 +194,7 @@ STATUS DbReopen(DBHANDLE db, DBHANDLE* reopened) {
   return RegisterDatabase(std::move(again), reopened);
 }
 
-STATUS DbDelete(const char* path) {
+[[nodiscard]] STATUS DbDelete(const char* path) {
   DatabasePath resolved;
   STATUS status = ResolveDatabasePath(path, &resolved);
   if (status != NOERROR) return status;
@@ -211,7 +211,7 @@ STATUS DbDelete(const char* path) {
   return NOERROR;
 }
 
-STATUS DbGetInfo(DBHANDLE db, DbInfo* info) {
+[[nodiscard]] STATUS DbGetInfo(DBHANDLE db, DbInfo* info) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   if (info == nullptr) return ERR_BAD_ARGUMENT;
@@ -222,38 +222,40 @@ STATUS DbGetInfo(DBHANDLE db, DbInfo* info) {
   if (!ColumnStruct(query, 0, &result.replica_id, sizeof(TIMEDATE)) ||
       !ColumnStruct(query, 1, &result.database_id, sizeof(TIMEDATE)))
     return ERR_CORRUPT_DATABASE;
-  CopyOut(std::string(query.ColumnBytes(2)), result.title, sizeof result.title);
-  CopyOut(std::string(query.ColumnBytes(3)), result.info_text, sizeof result.info_text);
+  // a longer title is cut to the field's size
+  (void)CopyOut(std::string(query.ColumnBytes(2)), result.title, sizeof result.title);
+  // a longer text is cut to the field's size
+  (void)CopyOut(std::string(query.ColumnBytes(3)), result.info_text, sizeof result.info_text);
   *info = result;
   return NOERROR;
 }
 
-STATUS DbSetTitle(DBHANDLE db, const char* title) {
+[[nodiscard]] STATUS DbSetTitle(DBHANDLE db, const char* title) {
   return StoreInfo(db, "UPDATE dbinfo SET title = ?1 WHERE id = 1", title, 0, true);
 }
 
-STATUS DbSetInfoText(DBHANDLE db, const char* text) {
+[[nodiscard]] STATUS DbSetInfoText(DBHANDLE db, const char* text) {
   return StoreInfo(db, "UPDATE dbinfo SET info_text = ?1 WHERE id = 1", text, 0, true);
 }
 
-STATUS DbSetReplicaID(DBHANDLE db, TIMEDATE replica_id) {
+[[nodiscard]] STATUS DbSetReplicaID(DBHANDLE db, TIMEDATE replica_id) {
   return StoreInfo(db, "UPDATE dbinfo SET replica_id = ?1 WHERE id = 1", &replica_id,
                    sizeof replica_id, false);
 }
 
-STATUS DbGetPath(DBHANDLE db, char* path, size_t size) {
+[[nodiscard]] STATUS DbGetPath(DBHANDLE db, char* path, size_t size) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   return CopyOut(database->path, path, size);
 }
 
-STATUS DbGetFilePath(DBHANDLE db, char* path, size_t size) {
+[[nodiscard]] STATUS DbGetFilePath(DBHANDLE db, char* path, size_t size) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   return CopyOut(database->file_path, path, size);
 }
 
-STATUS DbGetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID* note_id) {
+[[nodiscard]] STATUS DbGetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID* note_id) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   if (note_id == nullptr) return ERR_BAD_ARGUMENT;
@@ -265,7 +267,7 @@ STATUS DbGetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID* note_id) {
   return NOERROR;
 }
 
-STATUS DbSetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID note_id) {
+[[nodiscard]] STATUS DbSetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID note_id) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   Sql exists(*database, "SELECT 1 FROM notes WHERE note_id = ?1");
@@ -275,7 +277,7 @@ STATUS DbSetSpecialNoteID(DBHANDLE db, uint16_t which, NOTEID note_id) {
   return update.Int(1, which).Int(2, note_id).Run();
 }
 
-STATUS DbScanNotes(DBHANDLE db, uint16_t class_mask, NoteScanCallback cb, void* ctx) {
+[[nodiscard]] STATUS DbScanNotes(DBHANDLE db, uint16_t class_mask, NoteScanCallback cb, void* ctx) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   if (cb == nullptr) return ERR_BAD_ARGUMENT;
@@ -300,7 +302,7 @@ STATUS DbScanNotes(DBHANDLE db, uint16_t class_mask, NoteScanCallback cb, void* 
   return NOERROR;
 }
 
-STATUS DbNewOriginatorID(DBHANDLE db, ORIGINATORID* oid) {
+[[nodiscard]] STATUS DbNewOriginatorID(DBHANDLE db, ORIGINATORID* oid) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   if (oid == nullptr) return ERR_BAD_ARGUMENT;

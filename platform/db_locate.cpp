@@ -40,7 +40,7 @@ bool SameTimedate(const TIMEDATE& a, const TIMEDATE& b) {
 
 }  // namespace
 
-STATUS DbLocateByReplicaID(const char* directory_path, TIMEDATE replica_id, char* path_out,
+[[nodiscard]] STATUS DbLocateByReplicaID(const char* directory_path, TIMEDATE replica_id, char* path_out,
                            size_t size) {
   if (path_out == nullptr || size == 0) return ERR_BAD_ARGUMENT;
   std::string folder = store::ResolveFolder(directory_path);

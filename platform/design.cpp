@@ -60,7 +60,7 @@ struct Candidate {
 
 }  // namespace
 
-STATUS DesignLookup(DBHANDLE db, uint16_t note_class, const char* pattern, const char* name,
+[[nodiscard]] STATUS DesignLookup(DBHANDLE db, uint16_t note_class, const char* pattern, const char* name,
                     uint16_t name_len, NOTEID* note_id) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;

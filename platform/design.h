@@ -10,7 +10,7 @@ namespace plat {
 // its "$TITLE" names must equal `name` (case-insensitive, surrounding blanks
 // ignored), and its "$Flags" must satisfy `pattern` (nullptr or "" = any).
 // ERR_NOTE_NOT_FOUND when there is none.
-STATUS DesignLookup(DBHANDLE db, uint16_t note_class, const char* pattern, const char* name,
+[[nodiscard]] STATUS DesignLookup(DBHANDLE db, uint16_t note_class, const char* pattern, const char* name,
                     uint16_t name_len, NOTEID* note_id);
 
 // True when the design flags satisfy the pattern.

@@ -11,7 +11,7 @@
 
 namespace plat {
 
-STATUS FileTimes(const char* path, int64_t* created, int64_t* modified) {
+[[nodiscard]] STATUS FileTimes(const char* path, int64_t* created, int64_t* modified) {
   if (!path || !created || !modified) return ERR_BAD_ARGUMENT;
   struct statx info {};
   if (statx(AT_FDCWD, path, 0, STATX_MTIME | STATX_BTIME, &info) != 0) return ERR_IO;
@@ -21,7 +21,7 @@ STATUS FileTimes(const char* path, int64_t* created, int64_t* modified) {
   return NOERROR;
 }
 
-STATUS SetFileModifiedTime(const char* path, int64_t modified) {
+[[nodiscard]] STATUS SetFileModifiedTime(const char* path, int64_t modified) {
   if (!path) return ERR_BAD_ARGUMENT;
   struct timespec times[2] = {};
   times[0].tv_nsec = UTIME_OMIT;
@@ -29,7 +29,7 @@ STATUS SetFileModifiedTime(const char* path, int64_t modified) {
   return utimensat(AT_FDCWD, path, times, 0) == 0 ? NOERROR : ERR_IO;
 }
 
-STATUS MakeFolder(const char* path) {
+[[nodiscard]] STATUS MakeFolder(const char* path) {
   if (!path || !*path) return ERR_BAD_ARGUMENT;
   if (mkdir(path, 0777) == 0) return NOERROR;
   return errno == EEXIST ? ERR_EXISTS : ERR_IO;

@@ -136,7 +136,7 @@ bool ValidName(const char* name) {
 }
 
 // Writes the lines to a temporary file beside `path` and renames it over.
-STATUS ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
+[[nodiscard]] STATUS ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   const std::string temp = path + ".tmp" + std::to_string(::getpid());
@@ -180,7 +180,7 @@ long EnvGetLong(const char* name) {
   return errno == ERANGE ? (number < 0 ? LONG_MIN : LONG_MAX) : number;
 }
 
-STATUS EnvSetString(const char* name, const char* value) {
+[[nodiscard]] STATUS EnvSetString(const char* name, const char* value) {
   if (!ValidName(name) || (value != nullptr && std::strpbrk(value, "\r\n") != nullptr)) {
     return ERR_BAD_ARGUMENT;
   }

@@ -19,7 +19,7 @@ long EnvGetLong(const char* name);
 // "=", a line break or blanks at its ends, and for a value with a line
 // break; ERR_IO when the file cannot be written. A process environment
 // variable of the name still wins over the file.
-STATUS EnvSetString(const char* name, const char* value);
+[[nodiscard]] STATUS EnvSetString(const char* name, const char* value);
 void EnvReload();  // forget cached notes.ini contents
 
 // The log: one line per entry, "YYYY-MM-DD hh:mm:ss [status] text" (local
@@ -33,7 +33,7 @@ std::string LogPath();
 using HostMessageHandler = STATUS (*)(const char* text, uint16_t style);
 void SetHostMessageHandler(HostMessageHandler handler);
 HostMessageHandler GetHostMessageHandler();
-STATUS ShowHostMessage(const char* text, uint16_t style);
+[[nodiscard]] STATUS ShowHostMessage(const char* text, uint16_t style);
 
 // Sleeps for `units` delay units (one unit is one millisecond); while a test
 // has set the clock (clock.h), moves the clock forward instead.

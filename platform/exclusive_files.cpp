@@ -10,7 +10,7 @@
 
 namespace plat {
 
-STATUS CreateFileExclusive(const char* path, std::FILE** file) {
+[[nodiscard]] STATUS CreateFileExclusive(const char* path, std::FILE** file) {
   if (file) *file = nullptr;
   if (!path || !*path || !file) return ERR_BAD_ARGUMENT;
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -10,6 +10,6 @@ namespace plat {
 // failing when anything of that name exists (a file, a folder or a link,
 // which is never followed): ERR_EXISTS; any other failure ERR_IO. On
 // success *file is open for binary writing.
-STATUS CreateFileExclusive(const char* path, std::FILE** file);
+[[nodiscard]] STATUS CreateFileExclusive(const char* path, std::FILE** file);
 
 }  // namespace plat

@@ -26,7 +26,7 @@ int MakeDirectory(const char* path) {
   return error == EEXIST && IsDirectory(path) ? 0 : error;
 }
 
-STATUS TempDirectoryInto(char* folder, size_t size) {
+[[nodiscard]] STATUS TempDirectoryInto(char* folder, size_t size) {
   const char* dir = "/tmp";
   for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
     const char* value = std::getenv(name);
@@ -41,7 +41,7 @@ STATUS TempDirectoryInto(char* folder, size_t size) {
   return written < 0 || size_t(written) >= size ? STATUS(ERR_TRUNCATED) : STATUS(0);
 }
 
-STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size) {
+[[nodiscard]] STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size) {
   if (!path || !size) return ERR_BAD_ARGUMENT;
   char folder[1024];
   if (STATUS status = TempDirectoryInto(folder, sizeof folder)) return status;

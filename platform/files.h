@@ -15,11 +15,11 @@ int MakeDirectory(const char* path);
 
 // Writes the temporary folder (TMPDIR, TMP, TEMP, else /tmp, with a trailing
 // "/") into `folder`: 0, or ERR_TRUNCATED when it does not fit in `size` bytes.
-STATUS TempDirectoryInto(char* folder, size_t size);
+[[nodiscard]] STATUS TempDirectoryInto(char* folder, size_t size);
 // Makes a new empty file of a unique name, "<temporary folder><prefix>"
 // followed by six characters the system chooses, so that no other file can
 // stand in for it, and writes its path into `path`: 0, ERR_TRUNCATED when
 // the path does not fit in `size` bytes, ERR_IO when no file can be made.
-STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size);
+[[nodiscard]] STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size);
 
 }  // namespace plat

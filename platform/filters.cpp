@@ -42,7 +42,7 @@ Registry& Modules() {
 
 }  // namespace
 
-STATUS FilterModuleLoad(const char* name, FILTERMODULE* module, FilterEntry* entry) {
+[[nodiscard]] STATUS FilterModuleLoad(const char* name, FILTERMODULE* module, FilterEntry* entry) {
   if (name == nullptr || module == nullptr || entry == nullptr) return ERR_BAD_ARGUMENT;
   *module = 0;
   *entry = nullptr;
@@ -57,7 +57,7 @@ STATUS FilterModuleLoad(const char* name, FILTERMODULE* module, FilterEntry* ent
   return NOERROR;
 }
 
-STATUS FilterModuleUnload(FILTERMODULE module) {
+[[nodiscard]] STATUS FilterModuleUnload(FILTERMODULE module) {
   Registry& registry = Modules();
   std::lock_guard<std::mutex> lock(registry.mutex);
   return registry.loaded.erase(module) ? NOERROR : ERR_INVALID_HANDLE;
@@ -81,14 +81,14 @@ size_t FilterModuleMessage(FILTERMODULE module, STATUS status, char* buffer, siz
   return static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
 }
 
-STATUS FilterModuleRegister(const char* name, FilterEntry entry, FilterMessages messages) {
+[[nodiscard]] STATUS FilterModuleRegister(const char* name, FilterEntry entry, FilterMessages messages) {
   if (name == nullptr || *name == '\0' || entry == nullptr) return ERR_BAD_ARGUMENT;
   Registry& registry = Modules();
   std::lock_guard<std::mutex> lock(registry.mutex);
   return registry.modules.emplace(Key(name), Module{entry, messages}).second ? NOERROR : ERR_EXISTS;
 }
 
-STATUS FilterModuleUnregister(const char* name) {
+[[nodiscard]] STATUS FilterModuleUnregister(const char* name) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
   Registry& registry = Modules();
   std::lock_guard<std::mutex> lock(registry.mutex);

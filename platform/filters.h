@@ -29,15 +29,15 @@ using FilterEntry = STATUS (*)(char* work_file, uint16_t mode, FILTERMODULE modu
 using FilterMessages = const char* (*)(STATUS status);
 
 // ERR_NO_FILTER_MODULE for a name the registry does not hold.
-STATUS FilterModuleLoad(const char* name, FILTERMODULE* module, FilterEntry* entry);
-STATUS FilterModuleUnload(FILTERMODULE module);
+[[nodiscard]] STATUS FilterModuleLoad(const char* name, FILTERMODULE* module, FilterEntry* entry);
+[[nodiscard]] STATUS FilterModuleUnload(FILTERMODULE module);
 // The module's text for a status, cut to size-1 bytes and terminated
 // ("Filter error %u" when the module has none); returns the length.
 size_t FilterModuleMessage(FILTERMODULE module, STATUS status, char* buffer, size_t size);
 
 // Adds a filter to the registry (ERR_EXISTS for a name it holds), and takes
 // one out again; for hosts and tests that bring filters of their own.
-STATUS FilterModuleRegister(const char* name, FilterEntry entry, FilterMessages messages);
-STATUS FilterModuleUnregister(const char* name);
+[[nodiscard]] STATUS FilterModuleRegister(const char* name, FilterEntry entry, FilterMessages messages);
+[[nodiscard]] STATUS FilterModuleUnregister(const char* name);
 
 }  // namespace plat

@@ -49,7 +49,7 @@ bool WriteFile(const char* path, const Bytes& bytes) {
 
 // A truecolour picture as palette indexes: exact for up to 256 colours,
 // else reduced to 256 by libgd.
-STATUS ToIndexed(gdImagePtr picture, bitmap::IndexedImage* image) {
+[[nodiscard]] STATUS ToIndexed(gdImagePtr picture, bitmap::IndexedImage* image) {
   if (picture::ExactPalette(picture, image)) return NOERROR;
   image->palette.clear();
   std::unique_ptr<gdImage, void (*)(gdImagePtr)> palette(gdImageCreatePaletteFromTrueColor(picture, 0, 256),
@@ -81,7 +81,7 @@ Bytes CompositeFile(const bitmap::IndexedImage& image) {
   return out;
 }
 
-STATUS ImportPicture(char* work_file, const char* source, picture::ImageKind expected) {
+[[nodiscard]] STATUS ImportPicture(char* work_file, const char* source, picture::ImageKind expected) {
   if (work_file == nullptr || source == nullptr) return ERR_BAD_ARGUMENT;
   Bytes bytes;
   if (!ReadFile(source, &bytes)) return ERR_IO;
@@ -101,7 +101,7 @@ STATUS ImportPicture(char* work_file, const char* source, picture::ImageKind exp
 }
 
 template <picture::ImageKind kKind>
-STATUS ImportEntry(char* work_file, uint16_t, FILTERMODULE, const char*, const char* source) {
+[[nodiscard]] STATUS ImportEntry(char* work_file, uint16_t, FILTERMODULE, const char*, const char* source) {
   return ImportPicture(work_file, source, kKind);
 }
 
@@ -117,7 +117,7 @@ const char* ImportMessages(STATUS status) {
 // The text of a CD-record file: CDTEXT records (0xFF85: signature and
 // length words, a 4-byte font, the text) and a line break per paragraph
 // record (129).
-STATUS ExportText(char* work_file, uint16_t, FILTERMODULE, const char*, const char* target) {
+[[nodiscard]] STATUS ExportText(char* work_file, uint16_t, FILTERMODULE, const char*, const char* target) {
   Bytes file;
   if (work_file == nullptr || target == nullptr || !ReadFile(work_file, &file)) return ERR_IO;
   if (file.size() < 2) return ERR_IMAGE_FORMAT;

@@ -15,12 +15,13 @@ namespace {
 using namespace store;
 
 // The folder note must be a view note whose "$Flags" holds "F".
-STATUS CheckFolder(DBHANDLE db, NOTEID folder) {
+[[nodiscard]] STATUS CheckFolder(DBHANDLE db, NOTEID folder) {
   NOTEHANDLE note = 0;
   STATUS status = NoteOpen(db, folder, OPEN_DEFAULT, &note);
   if (status != NOERROR) return status;
   uint16_t note_class = 0;
-  NoteGetHeader(note, NOTE_CLASS, &note_class);
+  // a note without a class keeps 0 and is not taken as a folder
+  (void)NoteGetHeader(note, NOTE_CLASS, &note_class);
   char flags[64] = {};
   ItemGetText(note, "$Flags", flags, sizeof flags);
   NoteClose(note);
@@ -35,7 +36,7 @@ std::vector<NOTEID> IdsOf(DHANDLE table) {
   return ids;
 }
 
-STATUS IsDocument(Database& db, NOTEID id) {
+[[nodiscard]] STATUS IsDocument(Database& db, NOTEID id) {
   Sql query(db, "SELECT class, flags FROM notes WHERE note_id = ?1");
   int rc = query.Int(1, id).Step();
   if (rc != SQLITE_ROW) return RowStatus(rc, ERR_NOTE_NOT_FOUND);
@@ -43,7 +44,7 @@ STATUS IsDocument(Database& db, NOTEID id) {
   return document ? NOERROR : ERR_NOTE_NOT_FOUND;
 }
 
-STATUS ChangeFolder(DBHANDLE db, NOTEID folder, DHANDLE table, bool add) {
+[[nodiscard]] STATUS ChangeFolder(DBHANDLE db, NOTEID folder, DHANDLE table, bool add) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   STATUS status = CheckFolder(db, folder);
@@ -62,15 +63,15 @@ STATUS ChangeFolder(DBHANDLE db, NOTEID folder, DHANDLE table, bool add) {
 
 }  // namespace
 
-STATUS FolderDocAdd(DBHANDLE db, NOTEID folder_note_id, DHANDLE id_table) {
+[[nodiscard]] STATUS FolderDocAdd(DBHANDLE db, NOTEID folder_note_id, DHANDLE id_table) {
   return ChangeFolder(db, folder_note_id, id_table, true);
 }
 
-STATUS FolderDocRemove(DBHANDLE db, NOTEID folder_note_id, DHANDLE id_table) {
+[[nodiscard]] STATUS FolderDocRemove(DBHANDLE db, NOTEID folder_note_id, DHANDLE id_table) {
   return ChangeFolder(db, folder_note_id, id_table, false);
 }
 
-STATUS FolderDocCount(DBHANDLE db, NOTEID folder_note_id, uint32_t* count) {
+[[nodiscard]] STATUS FolderDocCount(DBHANDLE db, NOTEID folder_note_id, uint32_t* count) {
   if (count == nullptr) return ERR_BAD_ARGUMENT;
   *count = 0;
   Database* database = GetDatabase(db);

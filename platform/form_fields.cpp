@@ -37,7 +37,7 @@ bool ParseField(const char* record, uint32_t length, Field* field) {
   return true;
 }
 
-STATUS OpenFormOf(NOTEHANDLE note, NOTEHANDLE* form) {
+[[nodiscard]] STATUS OpenFormOf(NOTEHANDLE note, NOTEHANDLE* form) {
   *form = 0;
   DBHANDLE db = 0;
   STATUS status = NoteGetHeader(note, NOTE_DB, &db);
@@ -52,7 +52,7 @@ STATUS OpenFormOf(NOTEHANDLE note, NOTEHANDLE* form) {
   return NoteOpen(db, id, OPEN_DEFAULT, form);
 }
 
-STATUS CompositeRecords(NOTEHANDLE note, const char* name, std::string* records) {
+[[nodiscard]] STATUS CompositeRecords(NOTEHANDLE note, const char* name, std::string* records) {
   ItemRef ref{};
   const uint16_t name_length = static_cast<uint16_t>(std::strlen(name));
   STATUS status = ItemFind(note, name, name_length, &ref);

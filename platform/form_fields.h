@@ -44,11 +44,11 @@ bool ParseField(const char* record, uint32_t length, Field* field);
 
 // Opens the form of a note: the form named by its "Form" item, else the
 // database's default form. ERR_NOTE_NOT_FOUND when there is none.
-STATUS OpenFormOf(NOTEHANDLE note, NOTEHANDLE* form);
+[[nodiscard]] STATUS OpenFormOf(NOTEHANDLE note, NOTEHANDLE* form);
 
 // The records of every composite item of the name, joined (type words left
 // out, each item's records as stored). ERR_ITEM_NOT_FOUND without one.
-STATUS CompositeRecords(NOTEHANDLE note, const char* name, std::string* records);
+[[nodiscard]] STATUS CompositeRecords(NOTEHANDLE note, const char* name, std::string* records);
 
 // The item flags a field's value is stored with.
 uint16_t StoredItemFlags(uint16_t field_flags);

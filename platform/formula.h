@@ -19,20 +19,20 @@ struct FormulaError {
 // memory handle (MemAlloc; the caller frees it) holding *compiled_len bytes.
 // A formula that does not compile gives ERR_FORMULA_COMPILE and, when
 // `error` is given, its position and text.
-STATUS FormulaCompile(const char* text, uint32_t text_len, DHANDLE* compiled,
+[[nodiscard]] STATUS FormulaCompile(const char* text, uint32_t text_len, DHANDLE* compiled,
                       uint32_t* compiled_len, FormulaError* error = nullptr);
 
 // The text of a compiled formula in normal form, in a memory handle that the
 // caller frees; *text_len excludes the terminating zero that follows.
 // ERR_FORMULA_FOREIGN for bytes that are not a formula compiled here,
 // ERR_CORRUPT_VALUE for a compiled formula that is damaged.
-STATUS FormulaDecompile(const void* compiled, uint32_t compiled_len, DHANDLE* text,
+[[nodiscard]] STATUS FormulaDecompile(const void* compiled, uint32_t compiled_len, DHANDLE* text,
                         uint32_t* text_len);
 
 // A started computation: the compiled formula made ready to evaluate.
 using FORMULAHANDLE = uint32_t;
 
-STATUS FormulaComputeStart(const void* compiled, uint32_t compiled_len, FORMULAHANDLE* compute);
+[[nodiscard]] STATUS FormulaComputeStart(const void* compiled, uint32_t compiled_len, FORMULAHANDLE* compute);
 STATUS FormulaComputeEnd(FORMULAHANDLE compute);
 
 struct FormulaResult {
@@ -48,7 +48,7 @@ struct FormulaResult {
 // Evaluates on `note` (0: on no note; fields read as "" and writes are
 // dropped). An error inside the formula is a result with is_error set, not a
 // failing status; the status fails only for a bad handle or no memory.
-STATUS FormulaComputeEvaluate(FORMULAHANDLE compute, NOTEHANDLE note, FormulaResult* result);
+[[nodiscard]] STATUS FormulaComputeEvaluate(FORMULAHANDLE compute, NOTEHANDLE note, FormulaResult* result);
 
 // Formula search: evaluates a selection formula on every note of the
 // database whose class matches class_mask and calls back for each match.
@@ -71,7 +71,7 @@ struct FormulaSearchMatch {
 // No formula (compiled nullptr, length 0) selects every note of the classes.
 using FormulaSearchCallback = STATUS (*)(void* ctx, const FormulaSearchMatch& match);
 
-STATUS FormulaSearch(DBHANDLE db, const void* compiled, uint32_t compiled_len, uint16_t class_mask,
+[[nodiscard]] STATUS FormulaSearch(DBHANDLE db, const void* compiled, uint32_t compiled_len, uint16_t class_mask,
                      uint32_t options, FormulaSearchCallback callback, void* ctx);
 
 }  // namespace plat

@@ -20,7 +20,7 @@ namespace {
 using formula::Formula;
 
 // Copies bytes into a new memory handle, with `extra` zero bytes after them.
-STATUS ToHandle(const std::string& bytes, size_t extra, DHANDLE* handle) {
+[[nodiscard]] STATUS ToHandle(const std::string& bytes, size_t extra, DHANDLE* handle) {
   DHANDLE h = 0;
   if (STATUS s = MemAlloc(bytes.size() + extra, &h); s != NOERROR) return s;
   void* p = MemLock(h);
@@ -65,7 +65,7 @@ Computations& Registry() {
 
 }  // namespace
 
-STATUS FormulaCompile(const char* text, uint32_t text_len, DHANDLE* compiled,
+[[nodiscard]] STATUS FormulaCompile(const char* text, uint32_t text_len, DHANDLE* compiled,
                       uint32_t* compiled_len, FormulaError* error) {
   if (compiled == nullptr || compiled_len == nullptr || (text == nullptr && text_len != 0))
     return ERR_BAD_ARGUMENT;
@@ -89,7 +89,7 @@ STATUS FormulaCompile(const char* text, uint32_t text_len, DHANDLE* compiled,
   }
 }
 
-STATUS FormulaDecompile(const void* compiled, uint32_t compiled_len, DHANDLE* text,
+[[nodiscard]] STATUS FormulaDecompile(const void* compiled, uint32_t compiled_len, DHANDLE* text,
                         uint32_t* text_len) {
   if (text == nullptr || text_len == nullptr) return ERR_BAD_ARGUMENT;
   *text = 0;
@@ -106,7 +106,7 @@ STATUS FormulaDecompile(const void* compiled, uint32_t compiled_len, DHANDLE* te
   }
 }
 
-STATUS FormulaComputeStart(const void* compiled, uint32_t compiled_len, FORMULAHANDLE* compute) {
+[[nodiscard]] STATUS FormulaComputeStart(const void* compiled, uint32_t compiled_len, FORMULAHANDLE* compute) {
   if (compute == nullptr) return ERR_BAD_ARGUMENT;
   *compute = 0;
   try {
@@ -124,13 +124,13 @@ STATUS FormulaComputeStart(const void* compiled, uint32_t compiled_len, FORMULAH
   }
 }
 
-STATUS FormulaComputeEnd(FORMULAHANDLE compute) {
+[[nodiscard]] STATUS FormulaComputeEnd(FORMULAHANDLE compute) {
   Computations& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
   return r.started.erase(compute) ? NOERROR : ERR_INVALID_HANDLE;
 }
 
-STATUS FormulaComputeEvaluate(FORMULAHANDLE compute, NOTEHANDLE note, FormulaResult* result) {
+[[nodiscard]] STATUS FormulaComputeEvaluate(FORMULAHANDLE compute, NOTEHANDLE note, FormulaResult* result) {
   if (result == nullptr) return ERR_BAD_ARGUMENT;
   *result = FormulaResult{};
   std::shared_ptr<const Formula> f;

@@ -204,7 +204,7 @@ void Encode(const Formula& formula, std::string* out) {
   out->append(body);
 }
 
-STATUS Decode(const void* data, uint32_t length, Formula* out) {
+[[nodiscard]] STATUS Decode(const void* data, uint32_t length, Formula* out) {
   *out = Formula{};
   const char* p = static_cast<const char*>(data);
   if (p == nullptr || length < kHeaderSize || std::memcmp(p, kMagic, sizeof kMagic) != 0)

@@ -22,7 +22,7 @@ bool Parse(std::string_view text, Formula* out, ParseError* error);
 void Encode(const Formula& formula, std::string* out);
 // ERR_FORMULA_FOREIGN for bytes without our header or of another version,
 // ERR_CORRUPT_VALUE for our header over a damaged body.
-STATUS Decode(const void* data, uint32_t length, Formula* out);
+[[nodiscard]] STATUS Decode(const void* data, uint32_t length, Formula* out);
 
 // The formula's text in normal form: one blank around binary operators but
 // none around ':', "; " between statements and arguments, keywords in upper

@@ -37,7 +37,7 @@ bool ReadOptions(const Value& keywords, Options* o) {
   return true;
 }
 
-STATUS CollectText(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] STATUS CollectText(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   auto* out = static_cast<std::string*>(ctx);
   if (signature == kSigParagraph && !out->empty()) out->push_back('\n');
   if (signature == kSigText && length > kTextStart) out->append(record + kTextStart, length - kTextStart);
@@ -49,7 +49,8 @@ STATUS CollectText(void* ctx, const char* record, uint16_t signature, uint32_t l
 std::string FieldText(Evaluator& ev, const std::string& name) {
   std::string text;
   if (ev.note() != 0 && !name.empty() && name.find('\0') == std::string::npos)
-    CompositeEnumerateItems(ev.note(), name.c_str(), CollectText, &text);
+    // a damaged item gives the text read before the damage
+    (void)CompositeEnumerateItems(ev.note(), name.c_str(), CollectText, &text);
   if (!text.empty()) return text;
   const Value v = ToText(ev.ReadField(name));
   if (v.IsError()) return "";

@@ -10,7 +10,8 @@ namespace {
 std::vector<AttachmentInfo> Attachments(Evaluator& ev) {
   std::vector<AttachmentInfo> list;
   if (ev.note() == 0) return list;
-  AttachmentList(ev.note(), [](void* ctx, const AttachmentInfo& info) -> STATUS {
+  // a note whose attachments cannot be listed counts none
+  (void)AttachmentList(ev.note(), [](void* ctx, const AttachmentInfo& info) -> STATUS {
     static_cast<std::vector<AttachmentInfo>*>(ctx)->push_back(info);
     return 0;
   }, &list);

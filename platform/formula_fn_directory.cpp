@@ -27,7 +27,7 @@ class DirectoryLookup {
   DirectoryLookup(const DirectoryLookup&) = delete;
   DirectoryLookup& operator=(const DirectoryLookup&) = delete;
 
-  STATUS Run(const std::string& name, const std::vector<std::string>& items) {
+  [[nodiscard]] STATUS Run(const std::string& name, const std::vector<std::string>& items) {
     std::string names = name + '\0', wanted;
     for (const std::string& item : items) wanted += item + '\0';
     return NameLookup("", 0, 1, "$Users", 1, names.c_str(), static_cast<uint16_t>(items.size()),
@@ -104,7 +104,7 @@ struct Expansion {
 // Adds the members of `group` to the expansion, the members of the groups
 // among them in their place. A group met again (one that contains itself,
 // or its container) is not expanded again, so the walk ends.
-STATUS Expand(const std::string& group, int depth, Expansion* x, bool* is_group) {
+[[nodiscard]] STATUS Expand(const std::string& group, int depth, Expansion* x, bool* is_group) {
   const std::string key = LowerAscii(group);
   if (auto it = x->known.find(key); it != x->known.end()) {
     *is_group = it->second;

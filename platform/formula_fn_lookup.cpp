@@ -190,7 +190,8 @@ Value NotesFields(DBHANDLE db, const std::vector<NOTEID>& ids, const std::string
     Value v;
     if (unids) {
       ORIGINATORID oid{};
-      NoteGetHeader(note, NOTE_OID, &oid);
+      // without an originator ID the zero ID stands
+      (void)NoteGetHeader(note, NOTE_OID, &oid);
       v = Value::Text(UnidText(oid.File, oid.Note));
     } else {
       v = ReadNoteField(note, field);

@@ -67,7 +67,8 @@ Value InheritedDocumentUniqueID(Evaluator& ev, std::vector<Value>&) {
 
 Value NoteID(Evaluator& ev, std::vector<Value>&) {
   NOTEID id = 0;
-  if (ev.note() != 0) NoteGetHeader(ev.note(), NOTE_ID, &id);
+  // without an ID the note counts as new (0)
+  if (ev.note() != 0) (void)NoteGetHeader(ev.note(), NOTE_ID, &id);
   char buf[16];
   std::snprintf(buf, sizeof buf, "NT%08X", static_cast<unsigned>(id));
   return Value::Text(buf);
@@ -95,7 +96,8 @@ Value HeaderTime(Evaluator& ev, std::vector<Value>&) {
 Value DocLength(Evaluator& ev, std::vector<Value>&) {
   double total = 0;
   if (ev.note() != 0)
-    ItemScan(ev.note(), [](void* ctx, const char*, uint16_t name_len, const ItemRef& item) -> STATUS {
+    // a scan that stops early answers the sizes seen so far
+    (void)ItemScan(ev.note(), [](void* ctx, const char*, uint16_t name_len, const ItemRef& item) -> STATUS {
       *static_cast<double*>(ctx) += name_len + item.length;
       return 0;
     }, &total);
@@ -104,7 +106,8 @@ Value DocLength(Evaluator& ev, std::vector<Value>&) {
 
 Value DbName(Evaluator& ev, std::vector<Value>&) {
   char path[1024] = "";
-  if (DBHANDLE db = ev.Database(); db != 0) DbGetPath(db, path, sizeof path);
+  // the path stays empty when it cannot be read
+  if (DBHANDLE db = ev.Database(); db != 0) (void)DbGetPath(db, path, sizeof path);
   return Value::Texts({"", path});
 }
 
@@ -112,7 +115,8 @@ Value DbName(Evaluator& ev, std::vector<Value>&) {
 // blank as "+", other characters outside letters, digits and "-._~/" as %XX.
 Value WebDbName(Evaluator& ev, std::vector<Value>&) {
   char path[1024] = "";
-  if (DBHANDLE db = ev.Database(); db != 0) DbGetPath(db, path, sizeof path);
+  // the path stays empty when it cannot be read
+  if (DBHANDLE db = ev.Database(); db != 0) (void)DbGetPath(db, path, sizeof path);
   std::string out;
   for (const char* p = path; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
@@ -147,7 +151,8 @@ Value Author(Evaluator& ev, std::vector<Value>&) {
       Evaluator* ev;
       std::vector<std::string>* names;
     } scan{&ev, &names};
-    ItemScan(ev.note(), [](void* ctx, const char* name, uint16_t len, const ItemRef& item) -> STATUS {
+    // a scan that stops early answers the names seen so far
+    (void)ItemScan(ev.note(), [](void* ctx, const char* name, uint16_t len, const ItemRef& item) -> STATUS {
       auto* s = static_cast<Scan*>(ctx);
       if ((item.flags & ITEM_READWRITERS) == 0) return 0;
       Value v = s->ev->ReadField(std::string(name, len));

@@ -49,7 +49,8 @@ TIMEDATE DateOf(const TIMEDATE& td) {
   f.date_only = true;
   f.time_only = false;
   TIMEDATE out = td;
-  TimeFromFields(&f, &out);
+  // fields out of range leave the zero time
+  (void)TimeFromFields(&f, &out);
   return out;
 }
 
@@ -220,7 +221,8 @@ Value Adjust(Evaluator&, std::vector<Value>& args) {
   }
   std::vector<TIMEDATE> out;
   for (TIMEDATE td : args[0].times) {
-    TimeAdjust(&td, by[5], by[4], by[3], by[2], by[1], by[0]);
+    // a result out of range keeps the time given
+    (void)TimeAdjust(&td, by[5], by[4], by[3], by[2], by[1], by[0]);
     out.push_back(td);
   }
   return Value::Times(std::move(out));

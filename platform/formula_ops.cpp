@@ -34,7 +34,8 @@ TIMEDATE AddSeconds(TIMEDATE td, double seconds) {
   // TimeAdjust takes whole seconds; split large offsets into days.
   const double days = std::trunc(seconds / 86400.0);
   const double rest = seconds - days * 86400.0;
-  if (std::fabs(days) < 2e9) TimeAdjust(&td, static_cast<int>(rest), 0, 0, static_cast<int>(days), 0, 0);
+  // a result out of range keeps the time given
+  if (std::fabs(days) < 2e9) (void)TimeAdjust(&td, static_cast<int>(rest), 0, 0, static_cast<int>(days), 0, 0);
   return td;
 }
 

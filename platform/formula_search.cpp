@@ -19,7 +19,7 @@ struct Search {
   void* ctx;
 };
 
-STATUS VisitNote(void* ctx, NOTEID note_id, uint16_t note_class) {
+[[nodiscard]] STATUS VisitNote(void* ctx, NOTEID note_id, uint16_t note_class) {
   auto* s = static_cast<Search*>(ctx);
   NOTEHANDLE note = 0;
   // A note that went away since the scan listed it is passed over.
@@ -36,7 +36,8 @@ STATUS VisitNote(void* ctx, NOTEID note_id, uint16_t note_class) {
     match.note_class = note_class;
     match.match_flags = selected ? SEARCH_MATCH : 0;
     match.note = note;
-    NoteGetHeader(note, NOTE_OID, &match.oid);
+    // without an originator ID the zero ID stands
+    (void)NoteGetHeader(note, NOTE_OID, &match.oid);
     status = s->callback(s->ctx, match);
   }
   NoteClose(note);
@@ -45,7 +46,7 @@ STATUS VisitNote(void* ctx, NOTEID note_id, uint16_t note_class) {
 
 }  // namespace
 
-STATUS FormulaSearch(DBHANDLE db, const void* compiled, uint32_t compiled_len, uint16_t class_mask,
+[[nodiscard]] STATUS FormulaSearch(DBHANDLE db, const void* compiled, uint32_t compiled_len, uint16_t class_mask,
                      uint32_t options, FormulaSearchCallback callback, void* ctx) {
   if (callback == nullptr) return ERR_BAD_ARGUMENT;
   try {

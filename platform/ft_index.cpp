@@ -57,7 +57,8 @@ bool ItemText(const Item& item, std::string* text) {
       return true;
     }
     case TYPE_COMPOSITE:
-      CompositePlainText(data, static_cast<uint32_t>(length), text);
+      // a damaged item is indexed with the text read before the damage
+      (void)CompositePlainText(data, static_cast<uint32_t>(length), text);
       return true;
     case TYPE_RFC822_TEXT: {
       char buffer[4096];
@@ -85,7 +86,7 @@ std::map<std::string, std::string> FieldTexts(const Note& note) {
   return fields;
 }
 
-STATUS InsertField(Database& db, NOTEID id, const std::string& field, const std::string& text) {
+[[nodiscard]] STATUS InsertField(Database& db, NOTEID id, const std::string& field, const std::string& text) {
   Sql row(db, "INSERT INTO ft_fields(note_id, field) VALUES (?1, ?2)");
   STATUS status = row.Int(1, id).Text(2, field).Run();
   if (status != NOERROR) return status;
@@ -93,7 +94,7 @@ STATUS InsertField(Database& db, NOTEID id, const std::string& field, const std:
   return words.Int(1, sqlite3_last_insert_rowid(db.conn)).Text(2, text).Run();
 }
 
-STATUS IndexNote(Database& db, const Note& note, NOTEID id) {
+[[nodiscard]] STATUS IndexNote(Database& db, const Note& note, NOTEID id) {
   if (!(note.note_class & NOTE_CLASS_DOCUMENT) || (note.flags & NOTE_FLAG_PROFILE)) return NOERROR;
   for (const auto& [field, text] : FieldTexts(note)) {
     STATUS status = InsertField(db, id, field, text);
@@ -102,7 +103,7 @@ STATUS IndexNote(Database& db, const Note& note, NOTEID id) {
   return NOERROR;
 }
 
-STATUS IndexEveryDocument(Database& db, uint32_t* documents) {
+[[nodiscard]] STATUS IndexEveryDocument(Database& db, uint32_t* documents) {
   std::vector<NOTEID> ids;
   {
     Sql query(db, "SELECT note_id FROM notes WHERE (class & 1) != 0 AND (flags & ?1) = 0 ORDER BY note_id");
@@ -128,7 +129,7 @@ bool FtIndexExists(Database& db) {
   return query.Step() == SQLITE_ROW && query.ColumnInt(0) == 1;
 }
 
-STATUS FtBuildIndex(Database& db, uint32_t* documents) {
+[[nodiscard]] STATUS FtBuildIndex(Database& db, uint32_t* documents) {
   uint32_t indexed = 0;
   Transaction transaction(db);
   STATUS status = transaction.status();
@@ -139,7 +140,7 @@ STATUS FtBuildIndex(Database& db, uint32_t* documents) {
   return status;
 }
 
-STATUS FtDropIndex(Database& db) {
+[[nodiscard]] STATUS FtDropIndex(Database& db) {
   Transaction transaction(db);
   STATUS status = transaction.status();
   if (status == NOERROR) status = SqlExec(db.conn, kDropIndex);
@@ -147,7 +148,7 @@ STATUS FtDropIndex(Database& db) {
   return status;
 }
 
-STATUS FtForgetNote(Database& db, NOTEID id) {
+[[nodiscard]] STATUS FtForgetNote(Database& db, NOTEID id) {
   if (!FtIndexExists(db)) return NOERROR;
   Sql words(db, "DELETE FROM ft_text WHERE rowid IN (SELECT id FROM ft_fields WHERE note_id = ?1)");
   STATUS status = words.Int(1, id).Run();
@@ -156,7 +157,7 @@ STATUS FtForgetNote(Database& db, NOTEID id) {
   return rows.Int(1, id).Run();
 }
 
-STATUS FtIndexNote(Database& db, const Note& note, NOTEID id) {
+[[nodiscard]] STATUS FtIndexNote(Database& db, const Note& note, NOTEID id) {
   if (!FtIndexExists(db)) return NOERROR;
   STATUS status = FtForgetNote(db, id);
   if (status != NOERROR) return status;

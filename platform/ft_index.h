@@ -26,13 +26,13 @@ struct Note;
 bool FtIndexExists(Database& db);
 // Makes the index (or makes it again) over every document, in one
 // transaction; *documents receives the number indexed.
-STATUS FtBuildIndex(Database& db, uint32_t* documents);
+[[nodiscard]] STATUS FtBuildIndex(Database& db, uint32_t* documents);
 // Drops the index.
-STATUS FtDropIndex(Database& db);
+[[nodiscard]] STATUS FtDropIndex(Database& db);
 // Inside a note's transaction: replaces the note's rows (nothing when there
 // is no index).
-STATUS FtIndexNote(Database& db, const Note& note, NOTEID id);
-STATUS FtForgetNote(Database& db, NOTEID id);
+[[nodiscard]] STATUS FtIndexNote(Database& db, const Note& note, NOTEID id);
+[[nodiscard]] STATUS FtForgetNote(Database& db, NOTEID id);
 
 }  // namespace store
 }  // namespace plat

@@ -31,7 +31,7 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
-  STATUS Run(std::unique_ptr<QueryNode>* out, size_t* error_offset) {
+  [[nodiscard]] STATUS Run(std::unique_ptr<QueryNode>* out, size_t* error_offset) {
     Advance();
     std::unique_ptr<QueryNode> root = ParseOr(0);
     if (ok_ && token_.kind != Token::Kind::End) Fail();
@@ -264,7 +264,7 @@ void Print(const QueryNode& node, bool nested, std::string* out) {
 
 }  // namespace
 
-STATUS ParseQuery(std::string_view text, std::unique_ptr<QueryNode>* out, size_t* error_offset) {
+[[nodiscard]] STATUS ParseQuery(std::string_view text, std::unique_ptr<QueryNode>* out, size_t* error_offset) {
   if (out == nullptr) return ERR_BAD_ARGUMENT;
   out->reset();
   if (text.size() > kMaxQueryBytes) {

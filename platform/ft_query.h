@@ -46,7 +46,7 @@ struct QueryNode {
 
 // Parses a query; on failure *error_offset (when given) is the byte where
 // the grammar broke off.
-STATUS ParseQuery(std::string_view text, std::unique_ptr<QueryNode>* out,
+[[nodiscard]] STATUS ParseQuery(std::string_view text, std::unique_ptr<QueryNode>* out,
                   size_t* error_offset = nullptr);
 
 // The text-index expression of a leaf: its text quoted with '"' doubled, and

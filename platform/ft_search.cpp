@@ -34,7 +34,7 @@ class Evaluator {
  public:
   explicit Evaluator(Database& db) : db_(db) {}
 
-  STATUS Run(const ft::QueryNode& node, Ids* out) {
+  [[nodiscard]] STATUS Run(const ft::QueryNode& node, Ids* out) {
     switch (node.kind) {
       case ft::QueryNode::Kind::Leaf:
         return Leaf(node, out);
@@ -65,13 +65,13 @@ class Evaluator {
   }
 
  private:
-  static STATUS Collect(Sql& query, Ids* out) {
+  [[nodiscard]] static STATUS Collect(Sql& query, Ids* out) {
     int rc;
     while ((rc = query.Step()) == SQLITE_ROW) out->push_back(static_cast<NOTEID>(query.ColumnInt(0)));
     return RowStatus(rc, NOERROR);
   }
 
-  STATUS Leaf(const ft::QueryNode& leaf, Ids* out) {
+  [[nodiscard]] STATUS Leaf(const ft::QueryNode& leaf, Ids* out) {
     // Queries are platform text; the index holds UTF-8.
     const std::string expression = LmbcsToUtf8(ft::LeafExpression(leaf));
     if (leaf.field.empty()) {
@@ -92,7 +92,7 @@ class Evaluator {
   }
 
   // Every document the index covers.
-  STATUS Universe(Ids* out) {
+  [[nodiscard]] STATUS Universe(Ids* out) {
     if (!universe_loaded_) {
       Sql query(db_, "SELECT note_id FROM notes WHERE (class & 1) != 0 AND (flags & ?1) = 0 ORDER BY note_id");
       query.Int(1, NOTE_FLAG_PROFILE);
@@ -120,7 +120,7 @@ Ids ViewDocuments(HCOLLECTION view) {
   return ids;
 }
 
-STATUS HandOutTable(const Ids& ids, DHANDLE* id_table) {
+[[nodiscard]] STATUS HandOutTable(const Ids& ids, DHANDLE* id_table) {
   DHANDLE table = 0;
   STATUS status = IdCreate(&table);
   for (size_t i = 0; status == NOERROR && i < ids.size(); ++i) status = IdInsert(table, ids[i]);
@@ -140,13 +140,13 @@ void FtFreeSearchesOf(DBHANDLE db) {
     at = at->second.db == db ? g_searches.erase(at) : std::next(at);
 }
 
-STATUS FTIndex(DBHANDLE db, uint32_t* documents) {
+[[nodiscard]] STATUS FTIndex(DBHANDLE db, uint32_t* documents) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   return FtBuildIndex(*database, documents);
 }
 
-STATUS FTDeleteIndex(DBHANDLE db) {
+[[nodiscard]] STATUS FTDeleteIndex(DBHANDLE db) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   return FtDropIndex(*database);
@@ -157,7 +157,7 @@ bool FTIndexExists(DBHANDLE db) {
   return database != nullptr && FtIndexExists(*database);
 }
 
-STATUS FTOpenSearch(HFTSEARCH* search) {
+[[nodiscard]] STATUS FTOpenSearch(HFTSEARCH* search) {
   if (search == nullptr) return ERR_BAD_ARGUMENT;
   std::lock_guard<std::mutex> lock(g_searches_mutex);
   do {
@@ -168,12 +168,12 @@ STATUS FTOpenSearch(HFTSEARCH* search) {
   return NOERROR;
 }
 
-STATUS FTCloseSearch(HFTSEARCH search) {
+[[nodiscard]] STATUS FTCloseSearch(HFTSEARCH search) {
   std::lock_guard<std::mutex> lock(g_searches_mutex);
   return g_searches.erase(search) ? NOERROR : ERR_INVALID_HANDLE;
 }
 
-STATUS FTSearch(DBHANDLE db, HFTSEARCH* search, HCOLLECTION view, const char* query,
+[[nodiscard]] STATUS FTSearch(DBHANDLE db, HFTSEARCH* search, HCOLLECTION view, const char* query,
                 uint32_t options, uint16_t limit, DHANDLE* id_table, uint32_t* hits) {
   if (id_table) *id_table = 0;
   if (hits) *hits = 0;

@@ -14,14 +14,14 @@ enum : uint32_t {
 
 // Makes the database's index (again); *documents (may be nullptr) receives
 // the number of documents indexed.
-STATUS FTIndex(DBHANDLE db, uint32_t* documents);
-STATUS FTDeleteIndex(DBHANDLE db);
+[[nodiscard]] STATUS FTIndex(DBHANDLE db, uint32_t* documents);
+[[nodiscard]] STATUS FTDeleteIndex(DBHANDLE db);
 bool FTIndexExists(DBHANDLE db);
 
 // A search handle. A search that was used on a database is freed with that
 // database (DbClose), so one never closed does not outlive it.
-STATUS FTOpenSearch(HFTSEARCH* search);
-STATUS FTCloseSearch(HFTSEARCH search);
+[[nodiscard]] STATUS FTOpenSearch(HFTSEARCH* search);
+[[nodiscard]] STATUS FTCloseSearch(HFTSEARCH search);
 
 // Runs `query` on the database's documents (made index on the first search
 // when the database has none). With a view, only the view's documents can
@@ -29,7 +29,7 @@ STATUS FTCloseSearch(HFTSEARCH search);
 // their number; with FT_SEARCH_RET_IDTABLE and id_table given, *id_table a
 // new ID table of them (the caller frees it). ERR_QUERY_SYNTAX for a query
 // that does not parse.
-STATUS FTSearch(DBHANDLE db, HFTSEARCH* search, HCOLLECTION view, const char* query,
+[[nodiscard]] STATUS FTSearch(DBHANDLE db, HFTSEARCH* search, HCOLLECTION view, const char* query,
                 uint32_t options, uint16_t limit, DHANDLE* id_table, uint32_t* hits);
 
 }  // namespace plat

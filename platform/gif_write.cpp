@@ -9,7 +9,7 @@
 
 namespace plat::picture {
 
-STATUS WriteGif(const bitmap::IndexedImage& image, std::vector<uint8_t>* gif) {
+[[nodiscard]] STATUS WriteGif(const bitmap::IndexedImage& image, std::vector<uint8_t>* gif) {
   if (image.width == 0 || image.height == 0 || image.palette.empty() || image.palette.size() > 256)
     return ERR_BAD_ARGUMENT;
   gdImagePtr im = gdImageCreate(static_cast<int>(image.width), static_cast<int>(image.height));

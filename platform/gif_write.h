@@ -12,7 +12,7 @@ namespace plat::picture {
 
 // The GIF of an indexed picture: its palette as the colour table, its
 // indexes as the pixels. ERR_NO_MEMORY when libgd fails.
-STATUS WriteGif(const bitmap::IndexedImage& image, std::vector<uint8_t>* gif);
+[[nodiscard]] STATUS WriteGif(const bitmap::IndexedImage& image, std::vector<uint8_t>* gif);
 
 // The colours of a truecolour picture as a palette, exactly, with its pixels
 // as indexes (alpha is not kept); false when it has more than 256 colours.

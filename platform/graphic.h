@@ -25,12 +25,12 @@ using GraphicWriteCallback = STATUS (*)(void* ctx, const void* data, uint32_t le
 // ERR_BAD_ARGUMENT for a signature outside the group or a record whose
 // header does not match its signature and length, ERR_RECORD_NOT_CONVERTED
 // for 197, ERR_IMAGE_FORMAT for a second header, colour or pattern table.
-STATUS GraphicConvertAddRecord(GRAPHICHANDLE* conversion, uint16_t signature, const void* record,
+[[nodiscard]] STATUS GraphicConvertAddRecord(GRAPHICHANDLE* conversion, uint16_t signature, const void* record,
                                uint32_t length);
 // Decodes the bitmap and hands its GIF to `write`: ERR_IMAGE_FORMAT for a
 // damaged or unsupported bitmap (also without a header, segments or colour
 // table), ERR_IMAGE_TOO_LARGE past 16,384 pixels a side or 2^25 pixels.
-STATUS GraphicConvertRun(GRAPHICHANDLE conversion, GraphicWriteCallback write, void* ctx);
-STATUS GraphicConvertFree(GRAPHICHANDLE conversion);
+[[nodiscard]] STATUS GraphicConvertRun(GRAPHICHANDLE conversion, GraphicWriteCallback write, void* ctx);
+[[nodiscard]] STATUS GraphicConvertFree(GRAPHICHANDLE conversion);
 
 }  // namespace plat

@@ -61,7 +61,7 @@ bool HeaderMatches(const uint8_t* record, uint32_t length, uint16_t signature) {
   return stated == length || (stated + 1 == length && (stated & 1));  // a pad byte may follow
 }
 
-STATUS Keep(std::string* slot, const uint8_t* record, uint32_t length) {
+[[nodiscard]] STATUS Keep(std::string* slot, const uint8_t* record, uint32_t length) {
   if (!slot->empty()) return ERR_IMAGE_FORMAT;
   slot->assign(reinterpret_cast<const char*>(record), length);
   return NOERROR;
@@ -69,7 +69,7 @@ STATUS Keep(std::string* slot, const uint8_t* record, uint32_t length) {
 
 }  // namespace
 
-STATUS GraphicConvertAddRecord(GRAPHICHANDLE* conversion, uint16_t signature, const void* record,
+[[nodiscard]] STATUS GraphicConvertAddRecord(GRAPHICHANDLE* conversion, uint16_t signature, const void* record,
                                uint32_t length) {
   if (conversion == nullptr) return ERR_BAD_ARGUMENT;
   if (*conversion == 0) *conversion = Conversions().Add();
@@ -93,7 +93,7 @@ STATUS GraphicConvertAddRecord(GRAPHICHANDLE* conversion, uint16_t signature, co
   return status;
 }
 
-STATUS GraphicConvertRun(GRAPHICHANDLE conversion, GraphicWriteCallback write, void* ctx) {
+[[nodiscard]] STATUS GraphicConvertRun(GRAPHICHANDLE conversion, GraphicWriteCallback write, void* ctx) {
   Conversion* c = Conversions().Get(conversion);
   if (c == nullptr) return ERR_INVALID_HANDLE;
   if (write == nullptr) return ERR_BAD_ARGUMENT;
@@ -112,7 +112,7 @@ STATUS GraphicConvertRun(GRAPHICHANDLE conversion, GraphicWriteCallback write, v
   return write(ctx, gif.data(), static_cast<uint32_t>(gif.size()), nullptr);
 }
 
-STATUS GraphicConvertFree(GRAPHICHANDLE conversion) {
+[[nodiscard]] STATUS GraphicConvertFree(GRAPHICHANDLE conversion) {
   return Conversions().Remove(conversion) ? NOERROR : ERR_INVALID_HANDLE;
 }
 

@@ -15,7 +15,7 @@ void SetHostMessageHandler(HostMessageHandler handler) { g_handler.store(handler
 
 HostMessageHandler GetHostMessageHandler() { return g_handler.load(); }
 
-STATUS ShowHostMessage(const char* text, uint16_t style) {
+[[nodiscard]] STATUS ShowHostMessage(const char* text, uint16_t style) {
   const HostMessageHandler handler = g_handler.load();
   if (handler == nullptr) return NOERROR;
   return handler(text ? text : "", style);

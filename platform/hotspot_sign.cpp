@@ -55,7 +55,7 @@ std::string SignerName() {
   return value;
 }
 
-STATUS LoadKey(Key* key) {
+[[nodiscard]] STATUS LoadKey(Key* key) {
   const std::string path = KeyPath();
   if (path.empty()) return ERR_SIGN_NO_KEY;
   std::ifstream file(path, std::ios::binary);
@@ -111,7 +111,7 @@ bool Verify(const uint8_t public_key[kPublicKeySize], const std::vector<uint8_t>
 
 }  // namespace
 
-STATUS SignHotspotCode(const void* data, uint32_t length, DHANDLE* block, uint16_t* block_length) {
+[[nodiscard]] STATUS SignHotspotCode(const void* data, uint32_t length, DHANDLE* block, uint16_t* block_length) {
   if (!block || !block_length || (!data && length)) return ERR_BAD_ARGUMENT;
   *block = 0;
   *block_length = 0;
@@ -140,7 +140,7 @@ STATUS SignHotspotCode(const void* data, uint32_t length, DHANDLE* block, uint16
   return NOERROR;
 }
 
-STATUS VerifyHotspotSignature(const void* data, uint32_t length, const void* block, uint32_t block_length,
+[[nodiscard]] STATUS VerifyHotspotSignature(const void* data, uint32_t length, const void* block, uint32_t block_length,
                               char* signer, size_t signer_size) {
   if (signer && signer_size) signer[0] = '\0';
   if (!block || (!data && length)) return ERR_BAD_ARGUMENT;

@@ -30,13 +30,13 @@ inline constexpr size_t kSignerNameMax = 256;  // longer names are cut
 // caller frees it) holding *block_length bytes. ERR_SIGN_NO_KEY when the
 // setting is absent or empty, ERR_SIGN_BAD_KEY when its file is unusable,
 // ERR_BAD_ARGUMENT for missing outputs.
-STATUS SignHotspotCode(const void* data, uint32_t length, DHANDLE* block, uint16_t* block_length);
+[[nodiscard]] STATUS SignHotspotCode(const void* data, uint32_t length, DHANDLE* block, uint16_t* block_length);
 
 // Checks a signature block against the data with the public half of the
 // configured key: NOERROR when it was made by that key over these bytes, and
 // the signer's name (cut to signer_size - 1, terminated) when `signer` is
 // given; ERR_SIGN_INVALID otherwise; the key errors of SignHotspotCode.
-STATUS VerifyHotspotSignature(const void* data, uint32_t length, const void* block, uint32_t block_length,
+[[nodiscard]] STATUS VerifyHotspotSignature(const void* data, uint32_t length, const void* block, uint32_t block_length,
                               char* signer, size_t signer_size);
 
 }  // namespace plat

@@ -55,14 +55,14 @@ class Locked {
   uint32_t capacity_ = 0;
 };
 
-STATUS Grow(DHANDLE table, uint32_t capacity) {
+[[nodiscard]] STATUS Grow(DHANDLE table, uint32_t capacity) {
   const size_t doubled = static_cast<size_t>(capacity) * 2;
   return MemRealloc(table, sizeof(Header) + doubled * sizeof(NOTEID));
 }
 
 }  // namespace
 
-STATUS IdCreate(DHANDLE* table) {
+[[nodiscard]] STATUS IdCreate(DHANDLE* table) {
   if (table == nullptr) return ERR_BAD_ARGUMENT;
   *table = 0;
   DHANDLE h = 0;
@@ -82,7 +82,7 @@ STATUS IdCreate(DHANDLE* table) {
   return NOERROR;
 }
 
-STATUS IdInsert(DHANDLE table, NOTEID id, bool* inserted) {
+[[nodiscard]] STATUS IdInsert(DHANDLE table, NOTEID id, bool* inserted) {
   if (inserted != nullptr) *inserted = false;
   uint32_t capacity = 0;
   {
@@ -104,7 +104,7 @@ STATUS IdInsert(DHANDLE table, NOTEID id, bool* inserted) {
   return IdInsert(table, id, inserted);
 }
 
-STATUS IdDeleteEntry(DHANDLE table, NOTEID id, bool* deleted) {
+[[nodiscard]] STATUS IdDeleteEntry(DHANDLE table, NOTEID id, bool* deleted) {
   if (deleted != nullptr) *deleted = false;
   Locked t(table);
   if (!t.valid()) return ERR_INVALID_HANDLE;
@@ -145,7 +145,7 @@ bool IdScan(DHANDLE table, bool first, NOTEID* id) {
   return true;
 }
 
-STATUS IdDestroy(DHANDLE table) {
+[[nodiscard]] STATUS IdDestroy(DHANDLE table) {
   {
     Locked t(table);
     if (!t.valid()) return ERR_INVALID_HANDLE;

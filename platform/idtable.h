@@ -4,9 +4,9 @@
 
 namespace plat {
 
-STATUS IdCreate(DHANDLE* table);
-STATUS IdInsert(DHANDLE table, NOTEID id, bool* inserted = nullptr);
-STATUS IdDeleteEntry(DHANDLE table, NOTEID id, bool* deleted = nullptr);
+[[nodiscard]] STATUS IdCreate(DHANDLE* table);
+[[nodiscard]] STATUS IdInsert(DHANDLE table, NOTEID id, bool* inserted = nullptr);
+[[nodiscard]] STATUS IdDeleteEntry(DHANDLE table, NOTEID id, bool* deleted = nullptr);
 bool IdIsPresent(DHANDLE table, NOTEID id);
 uint32_t IdEntries(DHANDLE table);
 // Scan: first=true starts at the lowest ID; false at the next after the last

@@ -129,22 +129,22 @@ void IntlGetSettings(INTLFORMAT* intl);
 // a null format record the first form of each field (general numbers; full
 // date and time, no zone). ERR_BAD_ARGUMENT for a number that is not finite
 // or a time that names no instant.
-STATUS NumberToTextFormatted(const INTLFORMAT* intl, const NFMT* format, double value, char* text,
+[[nodiscard]] STATUS NumberToTextFormatted(const INTLFORMAT* intl, const NFMT* format, double value, char* text,
                              uint16_t size, uint16_t* length);
-STATUS TimeToTextFormatted(const INTLFORMAT* intl, const TFMT* format, const TIMEDATE* td,
+[[nodiscard]] STATUS TimeToTextFormatted(const INTLFORMAT* intl, const TFMT* format, const TIMEDATE* td,
                            char* text, uint16_t size, uint16_t* length);
 // "lower - upper".
-STATUS TimeRangeToTextFormatted(const INTLFORMAT* intl, const TFMT* format,
+[[nodiscard]] STATUS TimeRangeToTextFormatted(const INTLFORMAT* intl, const TFMT* format,
                                 const TIMEDATE_PAIR* range, char* text, uint16_t size,
                                 uint16_t* length);
 
 // The date-time formatter.
 using HDTFORMATTER = uint16_t;
-STATUS DateTimeFormatterCreate(HDTFORMATTER* formatter);
+[[nodiscard]] STATUS DateTimeFormatterCreate(HDTFORMATTER* formatter);
 STATUS DateTimeFormatterFree(HDTFORMATTER formatter);
 // A format whose date and time displays are both 0 writes as
 // TimeToTextFormatted does with no format record.
-STATUS DateTimeFormat(HDTFORMATTER formatter, const INTLFORMAT* intl, const DTFORMAT* format,
+[[nodiscard]] STATUS DateTimeFormat(HDTFORMATTER formatter, const INTLFORMAT* intl, const DTFORMAT* format,
                       const TIMEDATE* td, char* text, uint16_t size, uint16_t* length);
 
 }  // namespace plat

@@ -48,14 +48,14 @@ size_t IndexOfSerial(const Note& note, uint16_t serial) {
 }
 
 // The note of a handle and the item block's index in it.
-STATUS Locate(NOTEHANDLE note, BLOCKID block, Note** out, size_t* index) {
+[[nodiscard]] STATUS Locate(NOTEHANDLE note, BLOCKID block, Note** out, size_t* index) {
   *out = GetNote(note);
   if (*out == nullptr || block.pool != note) return ERR_INVALID_HANDLE;
   *index = IndexOfSerial(**out, block.block);
   return *index == std::string_view::npos ? ERR_ITEM_NOT_FOUND : NOERROR;
 }
 
-STATUS CheckName(const char* name, uint16_t name_len) {
+[[nodiscard]] STATUS CheckName(const char* name, uint16_t name_len) {
   return (name == nullptr || name_len == 0) ? ERR_BAD_ARGUMENT : NOERROR;
 }
 
@@ -125,7 +125,7 @@ bool ObjectIdOfItem(const Item& item, uint32_t* object_id) {
 
 using namespace store;
 
-STATUS ItemFind(NOTEHANDLE note, const char* name, uint16_t name_len, ItemRef* out) {
+[[nodiscard]] STATUS ItemFind(NOTEHANDLE note, const char* name, uint16_t name_len, ItemRef* out) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   if (CheckName(name, name_len) != NOERROR || out == nullptr) return ERR_BAD_ARGUMENT;
@@ -135,7 +135,7 @@ STATUS ItemFind(NOTEHANDLE note, const char* name, uint16_t name_len, ItemRef* o
   return NOERROR;
 }
 
-STATUS ItemFindNext(NOTEHANDLE note, BLOCKID previous, const char* name, uint16_t name_len,
+[[nodiscard]] STATUS ItemFindNext(NOTEHANDLE note, BLOCKID previous, const char* name, uint16_t name_len,
                     ItemRef* out) {
   Note* n;
   size_t index;
@@ -153,7 +153,7 @@ bool ItemIsPresent(NOTEHANDLE note, const char* name, uint16_t name_len) {
   return ItemFind(note, name, name_len, &unused) == NOERROR;
 }
 
-STATUS ItemQuery(NOTEHANDLE note, BLOCKID item, char* name, size_t name_size, ItemRef* out) {
+[[nodiscard]] STATUS ItemQuery(NOTEHANDLE note, BLOCKID item, char* name, size_t name_size, ItemRef* out) {
   Note* n;
   size_t index;
   STATUS status = Locate(note, item, &n, &index);
@@ -163,7 +163,7 @@ STATUS ItemQuery(NOTEHANDLE note, BLOCKID item, char* name, size_t name_size, It
   return CopyOut(n->items[index].name, name, name_size);
 }
 
-STATUS ItemScan(NOTEHANDLE note, ItemScanCallback cb, void* ctx) {
+[[nodiscard]] STATUS ItemScan(NOTEHANDLE note, ItemScanCallback cb, void* ctx) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   if (cb == nullptr) return ERR_BAD_ARGUMENT;
@@ -181,7 +181,7 @@ STATUS ItemScan(NOTEHANDLE note, ItemScanCallback cb, void* ctx) {
   return NOERROR;
 }
 
-STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+[[nodiscard]] STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
                   uint16_t type, const void* value, uint32_t value_len, BLOCKID* item_out) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
@@ -196,7 +196,7 @@ STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t na
   return NOERROR;
 }
 
-STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+[[nodiscard]] STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
                    uint16_t type, const void* value, uint32_t value_len) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
@@ -229,7 +229,7 @@ ItemCensus ItemCount(NOTEHANDLE note) {
   return census;
 }
 
-STATUS ItemDelete(NOTEHANDLE note, const char* name, uint16_t name_len) {
+[[nodiscard]] STATUS ItemDelete(NOTEHANDLE note, const char* name, uint16_t name_len) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   if (CheckName(name, name_len) != NOERROR) return ERR_BAD_ARGUMENT;
@@ -239,7 +239,7 @@ STATUS ItemDelete(NOTEHANDLE note, const char* name, uint16_t name_len) {
   return n->items.size() == before ? ERR_ITEM_NOT_FOUND : NOERROR;
 }
 
-STATUS ItemDeleteByBlock(NOTEHANDLE note, BLOCKID item) {
+[[nodiscard]] STATUS ItemDeleteByBlock(NOTEHANDLE note, BLOCKID item) {
   Note* n;
   size_t index;
   STATUS status = Locate(note, item, &n, &index);
@@ -248,7 +248,7 @@ STATUS ItemDeleteByBlock(NOTEHANDLE note, BLOCKID item) {
   return NOERROR;
 }
 
-STATUS ItemSetFlags(NOTEHANDLE note, BLOCKID item, uint16_t flags) {
+[[nodiscard]] STATUS ItemSetFlags(NOTEHANDLE note, BLOCKID item, uint16_t flags) {
   Note* n;
   size_t index;
   STATUS status = Locate(note, item, &n, &index);

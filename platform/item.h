@@ -20,17 +20,17 @@ struct ItemRef {
 // after `previous`. ERR_ITEM_NOT_FOUND when there is none (or when `previous`
 // names an item that no longer exists); ERR_INVALID_HANDLE for a note handle
 // that is 0 or closed, or a block of another note.
-STATUS ItemFind(NOTEHANDLE note, const char* name, uint16_t name_len, ItemRef* out);
-STATUS ItemFindNext(NOTEHANDLE note, BLOCKID previous, const char* name, uint16_t name_len,
+[[nodiscard]] STATUS ItemFind(NOTEHANDLE note, const char* name, uint16_t name_len, ItemRef* out);
+[[nodiscard]] STATUS ItemFindNext(NOTEHANDLE note, BLOCKID previous, const char* name, uint16_t name_len,
                     ItemRef* out);
 bool ItemIsPresent(NOTEHANDLE note, const char* name, uint16_t name_len);
 // Name, flags, type and value of an item block.
-STATUS ItemQuery(NOTEHANDLE note, BLOCKID item, char* name, size_t name_size, ItemRef* out);
+[[nodiscard]] STATUS ItemQuery(NOTEHANDLE note, BLOCKID item, char* name, size_t name_size, ItemRef* out);
 
 // Calls back for every item in order; a nonzero return stops and is returned.
 using ItemScanCallback = STATUS (*)(void* ctx, const char* name, uint16_t name_len,
                                     const ItemRef& item);
-STATUS ItemScan(NOTEHANDLE note, ItemScanCallback cb, void* ctx);
+[[nodiscard]] STATUS ItemScan(NOTEHANDLE note, ItemScanCallback cb, void* ctx);
 
 // How many items a note holds and how many serials it has handed out:
 // appends alone raise both by the same amount, any other change to the set
@@ -45,25 +45,25 @@ struct ItemCensus {
 ItemCensus ItemCount(NOTEHANDLE note);
 
 // Appends an item (several items may share a name); value excludes the type word.
-STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+[[nodiscard]] STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
                   uint16_t type, const void* value, uint32_t value_len, BLOCKID* item_out = nullptr);
 // Replaces every item of the name by one item of that value.
-STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+[[nodiscard]] STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
                    uint16_t type, const void* value, uint32_t value_len);
-STATUS ItemDelete(NOTEHANDLE note, const char* name, uint16_t name_len);  // every item of the name
-STATUS ItemDeleteByBlock(NOTEHANDLE note, BLOCKID item);
-STATUS ItemSetFlags(NOTEHANDLE note, BLOCKID item, uint16_t flags);
+[[nodiscard]] STATUS ItemDelete(NOTEHANDLE note, const char* name, uint16_t name_len);  // every item of the name
+[[nodiscard]] STATUS ItemDeleteByBlock(NOTEHANDLE note, BLOCKID item);
+[[nodiscard]] STATUS ItemSetFlags(NOTEHANDLE note, BLOCKID item, uint16_t flags);
 
 // Convenience setters (replace every item of the name; summary flag set).
-STATUS ItemSetText(NOTEHANDLE note, const char* name, const char* text, uint16_t text_len);
-STATUS ItemSetNumber(NOTEHANDLE note, const char* name, double number);
-STATUS ItemSetTime(NOTEHANDLE note, const char* name, const TIMEDATE* td);
-STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, uint16_t first_len);
-STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
+[[nodiscard]] STATUS ItemSetText(NOTEHANDLE note, const char* name, const char* text, uint16_t text_len);
+[[nodiscard]] STATUS ItemSetNumber(NOTEHANDLE note, const char* name, double number);
+[[nodiscard]] STATUS ItemSetTime(NOTEHANDLE note, const char* name, const TIMEDATE* td);
+[[nodiscard]] STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, uint16_t first_len);
+[[nodiscard]] STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
                                uint16_t entry_len);
 // The same for several entries at once, as if added one after another; on a
 // failure the item is left as it was.
-STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
+[[nodiscard]] STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
                                  const std::vector<std::string_view>& entries);
 
 // A message header as it came, kept as TYPE_RFC822_TEXT: after the type
@@ -71,7 +71,7 @@ STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
 // delimiter after it and of its body, then the three texts. It reads as text
 // as its body with folded lines unfolded. Appends such an item (named like
 // the header unless `name` is given), delimiter ": ".
-STATUS ItemAppendRfc822Text(NOTEHANDLE note, const char* name, const char* header,
+[[nodiscard]] STATUS ItemAppendRfc822Text(NOTEHANDLE note, const char* name, const char* header,
                             uint16_t header_len, const char* body, uint16_t body_len);
 
 // Readers of the first item of a name.

@@ -13,7 +13,7 @@ namespace {
 using store::Item;
 
 // Replaces every item of a zero-terminated name with one summary item.
-STATUS SetSummaryItem(NOTEHANDLE note, const char* name, uint16_t type, const void* value,
+[[nodiscard]] STATUS SetSummaryItem(NOTEHANDLE note, const char* name, uint16_t type, const void* value,
                       uint32_t value_len) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
   size_t name_len = std::strlen(name);
@@ -22,7 +22,7 @@ STATUS SetSummaryItem(NOTEHANDLE note, const char* name, uint16_t type, const vo
                      value_len);
 }
 
-STATUS SetTextList(NOTEHANDLE note, const char* name, const std::vector<std::string_view>& entries) {
+[[nodiscard]] STATUS SetTextList(NOTEHANDLE note, const char* name, const std::vector<std::string_view>& entries) {
   std::vector<uint8_t> list;
   if (!store::BuildTextList(entries, &list)) return ERR_BAD_ARGUMENT;
   return SetSummaryItem(note, name, TYPE_TEXT_LIST, list.data(), static_cast<uint32_t>(list.size()));
@@ -30,28 +30,28 @@ STATUS SetTextList(NOTEHANDLE note, const char* name, const std::vector<std::str
 
 }  // namespace
 
-STATUS ItemSetText(NOTEHANDLE note, const char* name, const char* text, uint16_t text_len) {
+[[nodiscard]] STATUS ItemSetText(NOTEHANDLE note, const char* name, const char* text, uint16_t text_len) {
   if (text == nullptr && text_len != 0) return ERR_BAD_ARGUMENT;
   return SetSummaryItem(note, name, TYPE_TEXT, text, text_len);
 }
 
-STATUS ItemSetNumber(NOTEHANDLE note, const char* name, double number) {
+[[nodiscard]] STATUS ItemSetNumber(NOTEHANDLE note, const char* name, double number) {
   return SetSummaryItem(note, name, TYPE_NUMBER, &number, sizeof number);
 }
 
-STATUS ItemSetTime(NOTEHANDLE note, const char* name, const TIMEDATE* td) {
+[[nodiscard]] STATUS ItemSetTime(NOTEHANDLE note, const char* name, const TIMEDATE* td) {
   if (td == nullptr) return ERR_BAD_ARGUMENT;
   return SetSummaryItem(note, name, TYPE_TIME, td, sizeof *td);
 }
 
-STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, uint16_t first_len) {
+[[nodiscard]] STATUS ItemCreateTextList(NOTEHANDLE note, const char* name, const char* first, uint16_t first_len) {
   if (first == nullptr && first_len != 0) return ERR_BAD_ARGUMENT;
   return SetTextList(note, name, {std::string_view(first ? first : "", first_len)});
 }
 
 // Adds entries to the first item of the name: a text list grows, a text
 // item becomes a list of its text and the entries, a missing item is created.
-STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
+[[nodiscard]] STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
                                  const std::vector<std::string_view>& added) {
   if (store::GetNote(note) == nullptr) return ERR_INVALID_HANDLE;
   Item* item = store::FirstItemNamed(note, name);
@@ -74,14 +74,14 @@ STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
   return NOERROR;
 }
 
-STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
+[[nodiscard]] STATUS ItemAppendTextListEntry(NOTEHANDLE note, const char* name, const char* entry,
                                uint16_t entry_len) {
   if (store::GetNote(note) == nullptr) return ERR_INVALID_HANDLE;
   if (entry == nullptr && entry_len != 0) return ERR_BAD_ARGUMENT;
   return ItemAppendTextListEntries(note, name, {std::string_view(entry ? entry : "", entry_len)});
 }
 
-STATUS ItemAppendRfc822Text(NOTEHANDLE note, const char* name, const char* header,
+[[nodiscard]] STATUS ItemAppendRfc822Text(NOTEHANDLE note, const char* name, const char* header,
                             uint16_t header_len, const char* body, uint16_t body_len) {
   if (header == nullptr || (body == nullptr && body_len)) return ERR_BAD_ARGUMENT;
   const std::string item = name ? std::string(name) : std::string(header, header_len);

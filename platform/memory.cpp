@@ -28,7 +28,7 @@ detail::HandleTable<MemBlock>& Blocks() {
 
 }  // namespace
 
-STATUS MemAlloc(size_t size, DHANDLE* handle) {
+[[nodiscard]] STATUS MemAlloc(size_t size, DHANDLE* handle) {
   if (handle == nullptr) return ERR_BAD_ARGUMENT;
   *handle = 0;
   if (size > kMaxBlockSize || !AllocationAllowed()) return ERR_NO_MEMORY;
@@ -42,7 +42,7 @@ STATUS MemAlloc(size_t size, DHANDLE* handle) {
   return NOERROR;
 }
 
-STATUS MemRealloc(DHANDLE handle, size_t new_size) {
+[[nodiscard]] STATUS MemRealloc(DHANDLE handle, size_t new_size) {
   MemBlock* block = Blocks().Get(handle);
   if (block == nullptr) return ERR_INVALID_HANDLE;
   if (new_size > kMaxBlockSize || !AllocationAllowed()) return ERR_NO_MEMORY;
@@ -61,14 +61,14 @@ void* MemLock(DHANDLE handle) {
   return block->data;
 }
 
-STATUS MemUnlock(DHANDLE handle) {
+[[nodiscard]] STATUS MemUnlock(DHANDLE handle) {
   MemBlock* block = Blocks().Get(handle);
   if (block == nullptr) return ERR_INVALID_HANDLE;
   if (block->locks > 0) --block->locks;
   return NOERROR;
 }
 
-STATUS MemFree(DHANDLE handle) {
+[[nodiscard]] STATUS MemFree(DHANDLE handle) {
   return Blocks().Remove(handle) ? NOERROR : ERR_INVALID_HANDLE;
 }
 

@@ -4,8 +4,8 @@
 
 namespace plat {
 
-STATUS MemAlloc(size_t size, DHANDLE* handle);            // zero-filled
-STATUS MemRealloc(DHANDLE handle, size_t new_size);       // keeps content, zero-fills growth
+[[nodiscard]] STATUS MemAlloc(size_t size, DHANDLE* handle);            // zero-filled
+[[nodiscard]] STATUS MemRealloc(DHANDLE handle, size_t new_size);       // keeps content, zero-fills growth
 void* MemLock(DHANDLE handle);                             // nullptr for a bad handle
 STATUS MemUnlock(DHANDLE handle);
 STATUS MemFree(DHANDLE handle);                            // ERR_INVALID_HANDLE when stale

@@ -102,7 +102,7 @@ struct Candidate {
   std::set<std::string> keys[2];  // people and groups, servers
 };
 
-STATUS ReadDirectory(DBHANDLE db, std::vector<Candidate>* out) {
+[[nodiscard]] STATUS ReadDirectory(DBHANDLE db, std::vector<Candidate>* out) {
   std::vector<NOTEID> ids;
   STATUS status = DbScanNotes(db, NOTE_CLASS_DOCUMENT, [](void* ctx, NOTEID id, uint16_t) -> STATUS {
     static_cast<std::vector<NOTEID>*>(ctx)->push_back(id);
@@ -192,28 +192,28 @@ class Result {
 
 }  // namespace
 
-STATUS NameAbbreviate(const char* name, char* out, uint16_t size, uint16_t* length) {
+[[nodiscard]] STATUS NameAbbreviate(const char* name, char* out, uint16_t size, uint16_t* length) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
   return CopyText(names::Join(names::Parse(name), false), out, size, length);
 }
 
-STATUS NameCanonicalize(const char* name, char* out, uint16_t size, uint16_t* length) {
+[[nodiscard]] STATUS NameCanonicalize(const char* name, char* out, uint16_t size, uint16_t* length) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
   return CopyText(names::Join(names::Parse(name), true), out, size, length);
 }
 
-STATUS NameCommon(const char* name, char* out, uint16_t size, uint16_t* length) {
+[[nodiscard]] STATUS NameCommon(const char* name, char* out, uint16_t size, uint16_t* length) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
   return CopyText(names::Parse(name).cn, out, size, length);
 }
 
-STATUS UserNameGet(char* out, uint16_t size, uint16_t* length) {
+[[nodiscard]] STATUS UserNameGet(char* out, uint16_t size, uint16_t* length) {
   char name[256];
   if (!EnvGetString("UserName", name, sizeof name) || name[0] == '\0') std::strcpy(name, "Anonymous");
   return CopyText(name, out, size, length);
 }
 
-STATUS NameLookup(const char* /*server*/, uint16_t /*flags*/, uint16_t namespace_count,
+[[nodiscard]] STATUS NameLookup(const char* /*server*/, uint16_t /*flags*/, uint16_t namespace_count,
                   const char* namespaces, uint16_t name_count, const char* names_list,
                   uint16_t item_count, const char* items_list, DHANDLE* result) {
   if (result == nullptr) return ERR_BAD_ARGUMENT;
@@ -267,7 +267,7 @@ uint32_t NameLookupMatches(DHANDLE result, uint16_t space, uint16_t name) {
   return r.valid() ? count : 0;
 }
 
-STATUS NameLookupItem(DHANDLE result, uint16_t space, uint16_t name, uint32_t match,
+[[nodiscard]] STATUS NameLookupItem(DHANDLE result, uint16_t space, uint16_t name, uint32_t match,
                       uint16_t item, uint16_t* type, const void** value, uint32_t* length) {
   if (type) *type = 0;
   if (value) *value = nullptr;
@@ -286,7 +286,7 @@ STATUS NameLookupItem(DHANDLE result, uint16_t space, uint16_t name, uint32_t ma
   return NOERROR;
 }
 
-STATUS NameLookupItemText(DHANDLE result, uint16_t space, uint16_t name, uint32_t match,
+[[nodiscard]] STATUS NameLookupItemText(DHANDLE result, uint16_t space, uint16_t name, uint32_t match,
                           uint16_t item, uint16_t entry, char* text, uint16_t size,
                           uint16_t* length) {
   if (length) *length = 0;

@@ -23,12 +23,12 @@ namespace plat {
 
 // The abbreviated, canonical and common-name forms of a name, cut to
 // size - 1 bytes (ERR_TRUNCATED then) and terminated.
-STATUS NameAbbreviate(const char* name, char* out, uint16_t size, uint16_t* length);
-STATUS NameCanonicalize(const char* name, char* out, uint16_t size, uint16_t* length);
-STATUS NameCommon(const char* name, char* out, uint16_t size, uint16_t* length);
+[[nodiscard]] STATUS NameAbbreviate(const char* name, char* out, uint16_t size, uint16_t* length);
+[[nodiscard]] STATUS NameCanonicalize(const char* name, char* out, uint16_t size, uint16_t* length);
+[[nodiscard]] STATUS NameCommon(const char* name, char* out, uint16_t size, uint16_t* length);
 
 // The current user: the setting "UserName" as given, else "Anonymous".
-STATUS UserNameGet(char* out, uint16_t size, uint16_t* length);
+[[nodiscard]] STATUS UserNameGet(char* out, uint16_t size, uint16_t* length);
 
 // Looks `name_count` names up in `namespace_count` name spaces, reading
 // `item_count` items of every match. The three lists are texts one after
@@ -36,7 +36,7 @@ STATUS UserNameGet(char* out, uint16_t size, uint16_t* length);
 // caller frees, read with the functions below. `server` and `flags` are
 // accepted and not used. ERR_NO_SUCH_DATABASE without "names.nsf";
 // ERR_BAD_ARGUMENT for an unknown name space.
-STATUS NameLookup(const char* server, uint16_t flags, uint16_t namespace_count,
+[[nodiscard]] STATUS NameLookup(const char* server, uint16_t flags, uint16_t namespace_count,
                   const char* namespaces, uint16_t name_count, const char* names,
                   uint16_t item_count, const char* items, DHANDLE* result);
 // Matches of name `name` in name space `space` (both 0-based), in note ID
@@ -45,11 +45,11 @@ uint32_t NameLookupMatches(DHANDLE result, uint16_t space, uint16_t name);
 // Item `item` (0-based, in the order asked) of a match: its type and value
 // (after the type word, valid while the result lives). ERR_ITEM_NOT_FOUND
 // when the match has no such item.
-STATUS NameLookupItem(DHANDLE result, uint16_t space, uint16_t name, uint32_t match,
+[[nodiscard]] STATUS NameLookupItem(DHANDLE result, uint16_t space, uint16_t name, uint32_t match,
                       uint16_t item, uint16_t* type, const void** value, uint32_t* length);
 // Entry `entry` of that item as text (a single value is entry 0; numbers and
 // times by ValueToText), cut to size - 1 bytes and terminated.
-STATUS NameLookupItemText(DHANDLE result, uint16_t space, uint16_t name, uint32_t match,
+[[nodiscard]] STATUS NameLookupItemText(DHANDLE result, uint16_t space, uint16_t name, uint32_t match,
                           uint16_t item, uint16_t entry, char* text, uint16_t size,
                           uint16_t* length);
 

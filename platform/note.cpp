@@ -22,7 +22,7 @@ detail::HandleTable<Note>& Notes() {
   return table;
 }
 
-STATUS OpenLoaded(DBHANDLE db, NOTEID id, NOTEHANDLE* handle) {
+[[nodiscard]] STATUS OpenLoaded(DBHANDLE db, NOTEID id, NOTEHANDLE* handle) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   auto note = std::make_unique<Note>();
@@ -34,7 +34,7 @@ STATUS OpenLoaded(DBHANDLE db, NOTEID id, NOTEHANDLE* handle) {
 
 // Brings the content of the objects the copy refers to into memory, so the
 // copy keeps them whatever happens to the note it was made from.
-STATUS CopyStoredObjects(const Note& source, Note* copy) {
+[[nodiscard]] STATUS CopyStoredObjects(const Note& source, Note* copy) {
   if (source.stored_id == 0) return NOERROR;
   Database* database = GetDatabase(source.db);
   for (const Item& item : source.items) {
@@ -51,7 +51,7 @@ STATUS CopyStoredObjects(const Note& source, Note* copy) {
 }
 
 // The table of the note's direct responses; none when it has no response.
-STATUS GatherResponses(NOTEHANDLE handle) {
+[[nodiscard]] STATUS GatherResponses(NOTEHANDLE handle) {
   Note* n = GetNote(handle);
   DHANDLE table = 0;
   STATUS status = NoteGetResponses(n->db, n->id, &table);
@@ -68,7 +68,7 @@ STATUS GatherResponses(NOTEHANDLE handle) {
 
 Note* GetNote(NOTEHANDLE note) { return Notes().Get(note); }
 
-STATUS AddNote(std::unique_ptr<Note> note, NOTEHANDLE* handle) {
+[[nodiscard]] STATUS AddNote(std::unique_ptr<Note> note, NOTEHANDLE* handle) {
   NOTEHANDLE h = Notes().Add(std::move(note));
   if (h == 0) return ERR_NO_MEMORY;
   *handle = h;
@@ -79,7 +79,7 @@ STATUS AddNote(std::unique_ptr<Note> note, NOTEHANDLE* handle) {
 
 using namespace store;
 
-STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note) {
+[[nodiscard]] STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note) {
   if (note == nullptr) return ERR_BAD_ARGUMENT;
   *note = 0;
   if (id == 0) return ERR_NOTE_NOT_FOUND;
@@ -96,7 +96,7 @@ STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note) {
   return status;
 }
 
-STATUS NoteIDFromUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, NOTEID* id) {
+[[nodiscard]] STATUS NoteIDFromUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, NOTEID* id) {
   if (unid == nullptr || id == nullptr) return ERR_BAD_ARGUMENT;
   *id = 0;
   Database* database = GetDatabase(db);
@@ -108,7 +108,7 @@ STATUS NoteIDFromUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, NOTEID* id) {
   return NOERROR;
 }
 
-STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags,
+[[nodiscard]] STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags,
                       NOTEHANDLE* note) {
   if (note == nullptr || unid == nullptr) return ERR_BAD_ARGUMENT;
   *note = 0;
@@ -130,7 +130,7 @@ STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags,
   return status;
 }
 
-STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note) {
+[[nodiscard]] STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note) {
   if (note == nullptr) return ERR_BAD_ARGUMENT;
   *note = 0;
   auto fresh = std::make_unique<Note>();
@@ -142,7 +142,7 @@ STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note) {
   return AddNote(std::move(fresh), note);
 }
 
-STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy) {
+[[nodiscard]] STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy) {
   if (copy == nullptr) return ERR_BAD_ARGUMENT;
   *copy = 0;
   Note* source = GetNote(note);
@@ -155,7 +155,7 @@ STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy) {
   return AddNote(std::move(duplicate), copy);
 }
 
-STATUS NoteClose(NOTEHANDLE note) {
+[[nodiscard]] STATUS NoteClose(NOTEHANDLE note) {
   std::unique_ptr<Note> closed = Notes().Remove(note);
   if (!closed) return ERR_INVALID_HANDLE;
   if (closed->responses) IdDestroy(closed->responses);
@@ -164,7 +164,7 @@ STATUS NoteClose(NOTEHANDLE note) {
 
 bool NoteHandleValid(NOTEHANDLE note) { return GetNote(note) != nullptr; }
 
-STATUS NoteGetHeader(NOTEHANDLE note, NoteHeaderField field, void* out) {
+[[nodiscard]] STATUS NoteGetHeader(NOTEHANDLE note, NoteHeaderField field, void* out) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   if (out == nullptr) return ERR_BAD_ARGUMENT;
@@ -182,7 +182,7 @@ STATUS NoteGetHeader(NOTEHANDLE note, NoteHeaderField field, void* out) {
   return NOERROR;
 }
 
-STATUS NoteSetHeader(NOTEHANDLE note, NoteHeaderField field, const void* value) {
+[[nodiscard]] STATUS NoteSetHeader(NOTEHANDLE note, NoteHeaderField field, const void* value) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   if (value == nullptr) return ERR_BAD_ARGUMENT;
@@ -198,7 +198,7 @@ STATUS NoteSetHeader(NOTEHANDLE note, NoteHeaderField field, const void* value) 
   return NOERROR;
 }
 
-STATUS NoteIsSealed(NOTEHANDLE note, bool* sealed) {
+[[nodiscard]] STATUS NoteIsSealed(NOTEHANDLE note, bool* sealed) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   if (sealed == nullptr) return ERR_BAD_ARGUMENT;
@@ -206,7 +206,7 @@ STATUS NoteIsSealed(NOTEHANDLE note, bool* sealed) {
   return NOERROR;
 }
 
-STATUS NoteDecrypt(NOTEHANDLE note, const char* /*key*/) {
+[[nodiscard]] STATUS NoteDecrypt(NOTEHANDLE note, const char* /*key*/) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   n->flags &= static_cast<uint16_t>(~NOTE_FLAG_SEALED);

@@ -43,15 +43,15 @@ enum : uint32_t {
 
 // ERR_NOTE_NOT_FOUND for an ID the database never had, ERR_NOTE_DELETED for
 // a deleted note (NoteUpdate of a note deleted meanwhile also gives it).
-STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note);
-STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags, NOTEHANDLE* note);
+[[nodiscard]] STATUS NoteOpen(DBHANDLE db, NOTEID id, uint32_t flags, NOTEHANDLE* note);
+[[nodiscard]] STATUS NoteOpenByUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, uint32_t flags, NOTEHANDLE* note);
 // The note ID of a UNID, without opening the note; ERR_ITEM_NOT_FOUND when
 // the database holds no note of that UNID.
-STATUS NoteIDFromUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, NOTEID* id);
-STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note);  // class document, new OID, note ID 0 until updated
+[[nodiscard]] STATUS NoteIDFromUNID(DBHANDLE db, const UNIVERSALNOTEID* unid, NOTEID* id);
+[[nodiscard]] STATUS NoteCreate(DBHANDLE db, NOTEHANDLE* note);  // class document, new OID, note ID 0 until updated
 // Copies a note in memory (all items, header); the copy keeps the note ID and
 // OID until changed, and is stored as a new note when its note ID is 0.
-STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy);
+[[nodiscard]] STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy);
 // Writes the note to its database in one transaction: a failure leaves the
 // stored note as it was, and the note in memory too. A note whose ID is 0 is
 // stored as a new note and receives its ID; a UNID another note has gives
@@ -60,13 +60,13 @@ STATUS NoteDuplicate(NOTEHANDLE note, NOTEHANDLE* copy);
 // was updated meanwhile through another handle or process gives
 // ERR_NOTE_CHANGED and stores nothing: the caller opens it again and
 // repeats its change.
-STATUS NoteUpdate(NOTEHANDLE note, uint32_t flags);
+[[nodiscard]] STATUS NoteUpdate(NOTEHANDLE note, uint32_t flags);
 STATUS NoteClose(NOTEHANDLE note);  // unsaved changes are discarded
-STATUS NoteDelete(DBHANDLE db, NOTEID id);
+[[nodiscard]] STATUS NoteDelete(DBHANDLE db, NOTEID id);
 
 // The direct responses of a note (notes whose first "$REF" entry is its
 // UNID), as a new ID table the caller frees; an empty table when none.
-STATUS NoteGetResponses(DBHANDLE db, NOTEID parent, DHANDLE* table);
+[[nodiscard]] STATUS NoteGetResponses(DBHANDLE db, NOTEID parent, DHANDLE* table);
 
 // Copies a note into another database (attachments included). The copy
 // keeps the UNID; a note of that UNID in the destination is replaced (it
@@ -74,16 +74,16 @@ STATUS NoteGetResponses(DBHANDLE db, NOTEID parent, DHANDLE* table);
 // that the handles are the databases the caller means (nullptr: not
 // checked); a mismatch gives ERR_BAD_ARGUMENT. new_id and new_class may be
 // nullptr.
-STATUS DbCopyNote(DBHANDLE source, const TIMEDATE* source_db_id, const TIMEDATE* source_replica_id,
+[[nodiscard]] STATUS DbCopyNote(DBHANDLE source, const TIMEDATE* source_db_id, const TIMEDATE* source_replica_id,
                   NOTEID id, DBHANDLE destination, const TIMEDATE* destination_db_id,
                   const TIMEDATE* destination_replica_id, NOTEID* new_id, uint16_t* new_class);
 
-STATUS NoteGetHeader(NOTEHANDLE note, NoteHeaderField field, void* out);
-STATUS NoteSetHeader(NOTEHANDLE note, NoteHeaderField field, const void* value);
-STATUS NoteIsSealed(NOTEHANDLE note, bool* sealed);
+[[nodiscard]] STATUS NoteGetHeader(NOTEHANDLE note, NoteHeaderField field, void* out);
+[[nodiscard]] STATUS NoteSetHeader(NOTEHANDLE note, NoteHeaderField field, const void* value);
+[[nodiscard]] STATUS NoteIsSealed(NOTEHANDLE note, bool* sealed);
 // Decrypts a sealed note in memory; the stand-in stores no encrypted notes,
 // so this only clears the sealed flag.
-STATUS NoteDecrypt(NOTEHANDLE note, const char* key);
+[[nodiscard]] STATUS NoteDecrypt(NOTEHANDLE note, const char* key);
 bool NoteHandleValid(NOTEHANDLE note);
 
 }  // namespace plat

@@ -13,7 +13,7 @@ namespace {
 using namespace store;
 
 // The given IDs must be those of the database (nullptr: not checked).
-STATUS CheckIds(DBHANDLE db, const TIMEDATE* db_id, const TIMEDATE* replica_id) {
+[[nodiscard]] STATUS CheckIds(DBHANDLE db, const TIMEDATE* db_id, const TIMEDATE* replica_id) {
   if (db_id == nullptr && replica_id == nullptr) return NOERROR;
   DbInfo info{};
   STATUS status = DbGetInfo(db, &info);
@@ -25,7 +25,7 @@ STATUS CheckIds(DBHANDLE db, const TIMEDATE* db_id, const TIMEDATE* replica_id) 
 }
 
 // The note of this UNID in the database, 0 when none.
-STATUS NoteOfUnid(DBHANDLE db, const ORIGINATORID& oid, NOTEID* id) {
+[[nodiscard]] STATUS NoteOfUnid(DBHANDLE db, const ORIGINATORID& oid, NOTEID* id) {
   *id = 0;
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
@@ -37,7 +37,7 @@ STATUS NoteOfUnid(DBHANDLE db, const ORIGINATORID& oid, NOTEID* id) {
 
 }  // namespace
 
-STATUS DbCopyNote(DBHANDLE source, const TIMEDATE* source_db_id, const TIMEDATE* source_replica_id,
+[[nodiscard]] STATUS DbCopyNote(DBHANDLE source, const TIMEDATE* source_db_id, const TIMEDATE* source_replica_id,
                   NOTEID id, DBHANDLE destination, const TIMEDATE* destination_db_id,
                   const TIMEDATE* destination_replica_id, NOTEID* new_id, uint16_t* new_class) {
   if (new_id) *new_id = 0;

@@ -50,7 +50,7 @@ struct Note {
 
 Note* GetNote(NOTEHANDLE note);
 // Takes ownership and hands out a handle.
-STATUS AddNote(std::unique_ptr<Note> note, NOTEHANDLE* handle);
+[[nodiscard]] STATUS AddNote(std::unique_ptr<Note> note, NOTEHANDLE* handle);
 
 // A serial no item of the note has (0 when all are taken).
 uint16_t NextItemSerial(Note& note);
@@ -70,8 +70,8 @@ bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, 
 bool ObjectIdOfItem(const Item& item, uint32_t* object_id);
 
 // Reads a note (header and items) from its database into `note`.
-STATUS LoadNote(Database& db, NOTEID id, Note* note);
+[[nodiscard]] STATUS LoadNote(Database& db, NOTEID id, Note* note);
 // ERR_NOTE_DELETED when the ID belonged to a deleted note, else ERR_NOTE_NOT_FOUND.
-STATUS MissingNoteStatus(Database& db, NOTEID id);
+[[nodiscard]] STATUS MissingNoteStatus(Database& db, NOTEID id);
 
 }  // namespace plat::store

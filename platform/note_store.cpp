@@ -25,12 +25,12 @@ constexpr int64_t kMaxNoteId = 0x7FFFFFFC;
 UpdateStepHook update_hook = nullptr;
 void* update_hook_ctx = nullptr;
 
-STATUS ReachedStep(uint32_t step) {
+[[nodiscard]] STATUS ReachedStep(uint32_t step) {
   if (update_hook == nullptr) return NOERROR;
   return update_hook(update_hook_ctx, step);
 }
 
-STATUS AllocateNoteId(Database& db, NOTEID* id) {
+[[nodiscard]] STATUS AllocateNoteId(Database& db, NOTEID* id) {
   int64_t last;
   {
     Sql query(db, "SELECT value FROM meta WHERE key = 'last_note_id'");
@@ -47,7 +47,7 @@ STATUS AllocateNoteId(Database& db, NOTEID* id) {
   return status;
 }
 
-STATUS WriteNoteRow(Database& db, const Note& note, NOTEID id, bool is_new,
+[[nodiscard]] STATUS WriteNoteRow(Database& db, const Note& note, NOTEID id, bool is_new,
                     const ORIGINATORID& oid, const TIMEDATE& modified) {
   Sql write(db, is_new ? "INSERT INTO notes(note_id, unid, oid, class, flags, created, modified) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
@@ -77,7 +77,7 @@ bool StoredRowMatches(Database& db, NOTEID id, uint32_t seq, const Item& item) {
   return stored.size() == length && (length == 0 || std::memcmp(stored.data(), item.value.data() + 2, length) == 0);
 }
 
-STATUS InsertItemRow(Database& db, NOTEID id, uint32_t seq, const Item& item) {
+[[nodiscard]] STATUS InsertItemRow(Database& db, NOTEID id, uint32_t seq, const Item& item) {
   if (!AllocationAllowed()) return ERR_NO_MEMORY;  // the row's value is a new allocation of the store
   Sql insert(db,
              "INSERT INTO items(note_id, seq, name, type, flags, value) "
@@ -89,7 +89,7 @@ STATUS InsertItemRow(Database& db, NOTEID id, uint32_t seq, const Item& item) {
 // Rewrites only the item rows that changed: a row whose item is the same
 // (name, type, flags and value at the same place) stays as it is; a changed
 // one is replaced; rows past the note's last item go.
-STATUS WriteItems(Database& db, const Note& note, NOTEID id, bool is_new) {
+[[nodiscard]] STATUS WriteItems(Database& db, const Note& note, NOTEID id, bool is_new) {
   uint32_t seq = 0;
   for (const Item& item : note.items) {
     STATUS status = NOERROR;
@@ -108,7 +108,7 @@ STATUS WriteItems(Database& db, const Note& note, NOTEID id, bool is_new) {
   return rest.Int(1, id).Int(2, seq).Run();
 }
 
-STATUS NoteExists(Database& db, NOTEID id) {
+[[nodiscard]] STATUS NoteExists(Database& db, NOTEID id) {
   Sql query(db, "SELECT 1 FROM notes WHERE note_id = ?1");
   int rc = query.Int(1, id).Step();
   if (rc == SQLITE_DONE) return MissingNoteStatus(db, id);
@@ -119,7 +119,7 @@ STATUS NoteExists(Database& db, NOTEID id) {
 // stored under: ERR_NOTE_CHANGED when the stored note was written by someone
 // else since this copy was read (its OID moved on); the missing-note status
 // when the row is gone.
-STATUS CheckNotOvertaken(Database& db, const Note& note) {
+[[nodiscard]] STATUS CheckNotOvertaken(Database& db, const Note& note) {
   Sql query(db, "SELECT oid FROM notes WHERE note_id = ?1");
   int rc = query.Int(1, note.id).Step();
   if (rc == SQLITE_DONE) return MissingNoteStatus(db, note.id);
@@ -130,7 +130,7 @@ STATUS CheckNotOvertaken(Database& db, const Note& note) {
 }
 
 // Everything of one update inside the transaction; *id receives the note ID.
-STATUS WriteNote(Database& db, const Note& note, const ORIGINATORID& oid, const TIMEDATE& modified,
+[[nodiscard]] STATUS WriteNote(Database& db, const Note& note, const ORIGINATORID& oid, const TIMEDATE& modified,
                  NOTEID* id) {
   bool is_new = note.id == 0;
   // A copy that was not read from that note (a new ID set on it, or a
@@ -156,26 +156,26 @@ void SetUpdateStepHook(UpdateStepHook hook, void* ctx) {
   update_hook_ctx = ctx;
 }
 
-STATUS BeginBulkWrite(DBHANDLE db) {
+[[nodiscard]] STATUS BeginBulkWrite(DBHANDLE db) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   return SqlExec(database->conn, "BEGIN IMMEDIATE");
 }
 
-STATUS EndBulkWrite(DBHANDLE db) {
+[[nodiscard]] STATUS EndBulkWrite(DBHANDLE db) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   return SqlExec(database->conn, "COMMIT");
 }
 
-STATUS MissingNoteStatus(Database& db, NOTEID id) {
+[[nodiscard]] STATUS MissingNoteStatus(Database& db, NOTEID id) {
   Sql query(db, "SELECT 1 FROM deleted_notes WHERE note_id = ?1");
   int rc = query.Int(1, id).Step();
   if (rc == SQLITE_ROW) return ERR_NOTE_DELETED;
   return RowStatus(rc, ERR_NOTE_NOT_FOUND);
 }
 
-STATUS LoadNote(Database& db, NOTEID id, Note* note) {
+[[nodiscard]] STATUS LoadNote(Database& db, NOTEID id, Note* note) {
   {
     Sql header(db, "SELECT oid, class, flags, created, modified FROM notes WHERE note_id = ?1");
     int rc = header.Int(1, id).Step();
@@ -214,7 +214,7 @@ STATUS LoadNote(Database& db, NOTEID id, Note* note) {
 
 using namespace store;
 
-STATUS NoteUpdate(NOTEHANDLE note, uint32_t /*flags*/) {
+[[nodiscard]] STATUS NoteUpdate(NOTEHANDLE note, uint32_t /*flags*/) {
   Note* n = GetNote(note);
   if (n == nullptr) return ERR_INVALID_HANDLE;
   Database* db = GetDatabase(n->db);
@@ -240,7 +240,7 @@ STATUS NoteUpdate(NOTEHANDLE note, uint32_t /*flags*/) {
   return NOERROR;
 }
 
-STATUS NoteDelete(DBHANDLE db, NOTEID id) {
+[[nodiscard]] STATUS NoteDelete(DBHANDLE db, NOTEID id) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   Transaction transaction(*database);

@@ -86,7 +86,7 @@ std::string FormatNumber(const INTLFORMAT& intl, const NFMT& format, double valu
 
 }  // namespace
 
-STATUS NumberToTextFormatted(const INTLFORMAT* intl, const NFMT* format, double value, char* text,
+[[nodiscard]] STATUS NumberToTextFormatted(const INTLFORMAT* intl, const NFMT* format, double value, char* text,
                              uint16_t size, uint16_t* length) {
   if (length) *length = 0;
   if (text == nullptr || size == 0) return ERR_BAD_ARGUMENT;

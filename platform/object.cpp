@@ -27,7 +27,7 @@ struct FoundObject {
   int64_t size() const { return pending ? static_cast<int64_t>(pending->size()) : row.size; }
 };
 
-STATUS FindAnyObjectRow(Database& db, uint32_t object_id, ObjectRow* row) {
+[[nodiscard]] STATUS FindAnyObjectRow(Database& db, uint32_t object_id, ObjectRow* row) {
   Sql query(db, "SELECT rowid, length(data) FROM objects WHERE object_id = ?1 LIMIT 1");
   int rc = query.Int(1, object_id).Step();
   if (rc != SQLITE_ROW) return RowStatus(rc, ERR_ATTACHMENT);
@@ -38,7 +38,7 @@ STATUS FindAnyObjectRow(Database& db, uint32_t object_id, ObjectRow* row) {
 // Database objects first, then content added to notes in memory, then
 // attachment content stored with notes (copies of one note carry the same
 // bytes under one ID).
-STATUS FindObject(Database& db, uint32_t object_id, FoundObject* found) {
+[[nodiscard]] STATUS FindObject(Database& db, uint32_t object_id, FoundObject* found) {
   Sql query(db, "SELECT length(data), class, privileges FROM db_objects WHERE object_id = ?1");
   int rc = query.Int(1, object_id).Step();
   if (rc == SQLITE_ROW) {
@@ -54,7 +54,7 @@ STATUS FindObject(Database& db, uint32_t object_id, FoundObject* found) {
   return FindAnyObjectRow(db, object_id, &found->row);
 }
 
-STATUS FindWritable(DBHANDLE db, uint32_t object_id, Database** database, FoundObject* found) {
+[[nodiscard]] STATUS FindWritable(DBHANDLE db, uint32_t object_id, Database** database, FoundObject* found) {
   *database = GetDatabase(db);
   if (*database == nullptr) return ERR_INVALID_HANDLE;
   STATUS status = FindObject(**database, object_id, found);
@@ -64,7 +64,7 @@ STATUS FindWritable(DBHANDLE db, uint32_t object_id, Database** database, FoundO
 
 }  // namespace
 
-STATUS ObjectAllocate(DBHANDLE db, uint32_t size, uint16_t note_class, uint16_t privileges,
+[[nodiscard]] STATUS ObjectAllocate(DBHANDLE db, uint32_t size, uint16_t note_class, uint16_t privileges,
                       uint32_t* object_id) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
@@ -85,7 +85,7 @@ STATUS ObjectAllocate(DBHANDLE db, uint32_t size, uint16_t note_class, uint16_t 
   return status;
 }
 
-STATUS ObjectWrite(DBHANDLE db, uint32_t object_id, uint32_t offset, const void* data,
+[[nodiscard]] STATUS ObjectWrite(DBHANDLE db, uint32_t object_id, uint32_t offset, const void* data,
                    uint32_t length) {
   if (data == nullptr && length != 0) return ERR_BAD_ARGUMENT;
   Database* database;
@@ -102,7 +102,7 @@ STATUS ObjectWrite(DBHANDLE db, uint32_t object_id, uint32_t offset, const void*
   return SqlStatus(rc != SQLITE_OK ? rc : close_rc);
 }
 
-STATUS ObjectRead(DBHANDLE db, uint32_t object_id, uint32_t offset, uint32_t length,
+[[nodiscard]] STATUS ObjectRead(DBHANDLE db, uint32_t object_id, uint32_t offset, uint32_t length,
                   DHANDLE* block) {
   if (block == nullptr) return ERR_BAD_ARGUMENT;
   *block = 0;
@@ -132,7 +132,7 @@ STATUS ObjectRead(DBHANDLE db, uint32_t object_id, uint32_t offset, uint32_t len
   return NOERROR;
 }
 
-STATUS ObjectGetSize(DBHANDLE db, uint32_t object_id, uint16_t /*object_type*/, uint32_t* size,
+[[nodiscard]] STATUS ObjectGetSize(DBHANDLE db, uint32_t object_id, uint16_t /*object_type*/, uint32_t* size,
                      uint16_t* note_class, uint16_t* privileges) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
@@ -145,7 +145,7 @@ STATUS ObjectGetSize(DBHANDLE db, uint32_t object_id, uint16_t /*object_type*/, 
   return NOERROR;
 }
 
-STATUS ObjectFree(DBHANDLE db, uint32_t object_id) {
+[[nodiscard]] STATUS ObjectFree(DBHANDLE db, uint32_t object_id) {
   Database* database;
   FoundObject found;
   STATUS status = FindWritable(db, object_id, &database, &found);

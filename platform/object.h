@@ -20,23 +20,23 @@ inline constexpr uint32_t kObjectReadToEnd = 0xFFFFFFFF;
 // A new zero-filled object of `size` bytes (at most 1,000,000,000:
 // ERR_NOT_SUPPORTED above). `note_class` and `privileges` are kept and
 // reported by ObjectGetSize.
-STATUS ObjectAllocate(DBHANDLE db, uint32_t size, uint16_t note_class, uint16_t privileges,
+[[nodiscard]] STATUS ObjectAllocate(DBHANDLE db, uint32_t size, uint16_t note_class, uint16_t privileges,
                       uint32_t* object_id);
 // Writes `length` bytes at `offset`; the range must lie within the object
 // (ERR_BAD_ARGUMENT otherwise). ERR_ATTACHMENT for an unknown ID,
 // ERR_NOT_SUPPORTED for an attachment's object.
-STATUS ObjectWrite(DBHANDLE db, uint32_t object_id, uint32_t offset, const void* data,
+[[nodiscard]] STATUS ObjectWrite(DBHANDLE db, uint32_t object_id, uint32_t offset, const void* data,
                    uint32_t length);
 // Reads `length` bytes from `offset` (kObjectReadToEnd: the rest) into a new
 // memory block that the caller frees; the range must lie within the object.
-STATUS ObjectRead(DBHANDLE db, uint32_t object_id, uint32_t offset, uint32_t length,
+[[nodiscard]] STATUS ObjectRead(DBHANDLE db, uint32_t object_id, uint32_t offset, uint32_t length,
                   DHANDLE* block);
 // The stored size, and the class and privileges given at allocation (0 for
 // an attachment's object); each output may be null. `object_type` is the
 // file object's type word and is not otherwise used.
-STATUS ObjectGetSize(DBHANDLE db, uint32_t object_id, uint16_t object_type, uint32_t* size,
+[[nodiscard]] STATUS ObjectGetSize(DBHANDLE db, uint32_t object_id, uint16_t object_type, uint32_t* size,
                      uint16_t* note_class, uint16_t* privileges);
 // Frees an allocated object at once (ERR_NOT_SUPPORTED for an attachment's).
-STATUS ObjectFree(DBHANDLE db, uint32_t object_id);
+[[nodiscard]] STATUS ObjectFree(DBHANDLE db, uint32_t object_id);
 
 }  // namespace plat

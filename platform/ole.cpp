@@ -56,7 +56,7 @@ std::string InfoName(const ItemRef& ref) {
   return name;
 }
 
-STATUS DeleteInfoItems(NOTEHANDLE note, std::string_view name) {
+[[nodiscard]] STATUS DeleteInfoItems(NOTEHANDLE note, std::string_view name) {
   ItemRef ref;
   STATUS status = ItemFind(note, kOleInfoItem, sizeof kOleInfoItem - 1, &ref);
   while (status == NOERROR) {
@@ -74,7 +74,7 @@ STATUS DeleteInfoItems(NOTEHANDLE note, std::string_view name) {
 
 }  // namespace
 
-STATUS OleObjectCreateFromFile(NOTEHANDLE note, const char* storage_path, const char* name,
+[[nodiscard]] STATUS OleObjectCreateFromFile(NOTEHANDLE note, const char* storage_path, const char* name,
                                const OleObjectInfo* info, const char* item_name) {
   if (storage_path == nullptr || name == nullptr || *name == '\0' || std::strlen(name) > kMaxName)
     return ERR_BAD_ARGUMENT;
@@ -88,18 +88,19 @@ STATUS OleObjectCreateFromFile(NOTEHANDLE note, const char* storage_path, const 
   const std::string record = InfoRecord(name, info, item_name ? item_name : "");
   status = ItemAppend(note, ITEM_SUMMARY, kOleInfoItem, sizeof kOleInfoItem - 1, TYPE_COMPOSITE, record.data(),
                       static_cast<uint32_t>(record.size()));
-  if (status != NOERROR) AttachmentDelete(note, file_item);  // nothing half made stays
+  // cleanup after a failure: the first failure is what is answered
+  if (status != NOERROR) (void)AttachmentDelete(note, file_item);  // nothing half made stays
   return status;
 }
 
-STATUS OleObjectExtractToFile(NOTEHANDLE note, const char* name, const char* storage_path) {
+[[nodiscard]] STATUS OleObjectExtractToFile(NOTEHANDLE note, const char* name, const char* storage_path) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
   AttachmentInfo info;
   STATUS status = AttachmentFind(note, name, &info);
   return status == NOERROR ? AttachmentExtractToFile(note, info.item, storage_path) : status;
 }
 
-STATUS OleObjectDelete(NOTEHANDLE note, const char* name) {
+[[nodiscard]] STATUS OleObjectDelete(NOTEHANDLE note, const char* name) {
   if (name == nullptr) return ERR_BAD_ARGUMENT;
   AttachmentInfo info;
   STATUS status = AttachmentFind(note, name, &info);

@@ -26,12 +26,12 @@ inline constexpr uint16_t kOleInfoFixedLength = 36;  // the name starts here
 // class ID or format. `item_name` names the rich text item that shows it.
 // ERR_IO when the file cannot be read, ERR_EXISTS when the note has an
 // attachment of that name.
-STATUS OleObjectCreateFromFile(NOTEHANDLE note, const char* storage_path, const char* name,
+[[nodiscard]] STATUS OleObjectCreateFromFile(NOTEHANDLE note, const char* storage_path, const char* name,
                                const OleObjectInfo* info, const char* item_name);
 // Writes the object's storage to a file (replacing it). ERR_ATTACHMENT when
 // the note has no object of that name.
-STATUS OleObjectExtractToFile(NOTEHANDLE note, const char* name, const char* storage_path);
+[[nodiscard]] STATUS OleObjectExtractToFile(NOTEHANDLE note, const char* name, const char* storage_path);
 // Removes the object's attachment and its information items.
-STATUS OleObjectDelete(NOTEHANDLE note, const char* name);
+[[nodiscard]] STATUS OleObjectDelete(NOTEHANDLE note, const char* name);
 
 }  // namespace plat

@@ -25,7 +25,7 @@ std::string StoredText(Database& db, NOTEID id, const char* item) {
   return std::string(query.ColumnBytes(0));
 }
 
-STATUS FindProfile(DBHANDLE db, const std::string& name, const std::string& user, NOTEID* found) {
+[[nodiscard]] STATUS FindProfile(DBHANDLE db, const std::string& name, const std::string& user, NOTEID* found) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
   std::vector<NOTEID> ids;
@@ -46,11 +46,12 @@ STATUS FindProfile(DBHANDLE db, const std::string& name, const std::string& user
   return ERR_NOTE_NOT_FOUND;
 }
 
-STATUS CreateProfile(DBHANDLE db, const std::string& name, const std::string& user, NOTEHANDLE* note) {
+[[nodiscard]] STATUS CreateProfile(DBHANDLE db, const std::string& name, const std::string& user, NOTEHANDLE* note) {
   STATUS status = NoteCreate(db, note);
   if (status != NOERROR) return status;
   const uint16_t flags = NOTE_FLAG_PROFILE;
-  NoteSetHeader(*note, NOTE_FLAGS, &flags);
+  // setting a header on a note just created cannot fail
+  (void)NoteSetHeader(*note, NOTE_FLAGS, &flags);
   status = ItemSetText(*note, "$ProfileName", name.data(), static_cast<uint16_t>(name.size()));
   if (status == NOERROR)
     status = ItemSetText(*note, "$ProfileUser", user.data(), static_cast<uint16_t>(user.size()));
@@ -63,7 +64,7 @@ STATUS CreateProfile(DBHANDLE db, const std::string& name, const std::string& us
 
 }  // namespace
 
-STATUS ProfileOpen(DBHANDLE db, const char* name, uint16_t name_length, const char* user,
+[[nodiscard]] STATUS ProfileOpen(DBHANDLE db, const char* name, uint16_t name_length, const char* user,
                    uint16_t user_length, bool create, NOTEHANDLE* note) {
   if (note == nullptr || name == nullptr || name_length == 0) return ERR_BAD_ARGUMENT;
   *note = 0;
@@ -75,7 +76,7 @@ STATUS ProfileOpen(DBHANDLE db, const char* name, uint16_t name_length, const ch
   return CreateProfile(db, profile, owner, note);
 }
 
-STATUS ProfileDelete(DBHANDLE db, const char* name, uint16_t name_length, const char* user,
+[[nodiscard]] STATUS ProfileDelete(DBHANDLE db, const char* name, uint16_t name_length, const char* user,
                      uint16_t user_length) {
   if (name == nullptr || name_length == 0) return ERR_BAD_ARGUMENT;
   NOTEID id = 0;
@@ -84,7 +85,7 @@ STATUS ProfileDelete(DBHANDLE db, const char* name, uint16_t name_length, const 
   return NoteDelete(db, id);
 }
 
-STATUS ProfileGetFieldText(DBHANDLE db, const char* name, uint16_t name_length, const char* user,
+[[nodiscard]] STATUS ProfileGetFieldText(DBHANDLE db, const char* name, uint16_t name_length, const char* user,
                            uint16_t user_length, const char* field, const char* separator,
                            char* text, uint32_t size, uint32_t* length) {
   if (length) *length = 0;

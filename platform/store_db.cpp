@@ -11,7 +11,7 @@ Database::~Database() {
   if (conn != nullptr) sqlite3_close_v2(conn);
 }
 
-STATUS SqlStatus(int rc) {
+[[nodiscard]] STATUS SqlStatus(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -107,7 +107,7 @@ bool Sql::ColumnIsNull(int column) const {
   return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
-STATUS RowStatus(int rc, STATUS when_missing) {
+[[nodiscard]] STATUS RowStatus(int rc, STATUS when_missing) {
   if (rc == SQLITE_ROW) return NOERROR;
   if (rc == SQLITE_DONE) return when_missing;
   return SqlStatus(rc);
@@ -120,7 +120,7 @@ bool ColumnStruct(const Sql& sql, int column, void* out, size_t size) {
   return true;
 }
 
-STATUS SqlExec(sqlite3* conn, const char* sql) {
+[[nodiscard]] STATUS SqlExec(sqlite3* conn, const char* sql) {
   return SqlStatus(sqlite3_exec(conn, sql, nullptr, nullptr, nullptr));
 }
 
@@ -134,10 +134,12 @@ Transaction::Transaction(Database& db) : db_(db) {
 Transaction::~Transaction() {
   if (!open_) return;
   if (nested_) {
-    SqlExec(db_.conn, "ROLLBACK TO nested");
-    SqlExec(db_.conn, "RELEASE nested");
+    // rollback after a failure: the first failure is what is answered
+    (void)SqlExec(db_.conn, "ROLLBACK TO nested");
+    (void)SqlExec(db_.conn, "RELEASE nested");
   } else {
-    SqlExec(db_.conn, "ROLLBACK");
+    // rollback after a failure: the first failure is what is answered
+    (void)SqlExec(db_.conn, "ROLLBACK");
   }
 }
 

@@ -24,7 +24,7 @@ struct Database {
 Database* GetDatabase(DBHANDLE db);
 
 // The platform status for an SQLite result code.
-STATUS SqlStatus(int rc);
+[[nodiscard]] STATUS SqlStatus(int rc);
 
 // A cached prepared statement, bound by position (1-based) and reset when
 // it goes out of scope. Binding or preparing errors are kept and returned by
@@ -43,7 +43,7 @@ class Sql {
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int Step();
   // Steps to the end; the platform status.
-  STATUS Run();
+  [[nodiscard]] STATUS Run();
 
   int64_t ColumnInt(int column) const;
   std::string_view ColumnBytes(int column) const;  // a blob or a text, as bytes
@@ -55,7 +55,7 @@ class Sql {
 };
 
 // Runs SQL without parameters (schema statements and pragmas).
-STATUS SqlExec(sqlite3* conn, const char* sql);
+[[nodiscard]] STATUS SqlExec(sqlite3* conn, const char* sql);
 
 // BEGIN IMMEDIATE ... COMMIT; rolled back unless committed. Inside a
 // transaction already open on the connection, a savepoint instead.
@@ -63,8 +63,8 @@ class Transaction {
  public:
   explicit Transaction(Database& db);
   ~Transaction();
-  STATUS status() const { return status_; }
-  STATUS Commit();
+  [[nodiscard]] STATUS status() const { return status_; }
+  [[nodiscard]] STATUS Commit();
 
  private:
   Database& db_;
@@ -75,7 +75,7 @@ class Transaction {
 
 // The status of a query expected to give a row: NOERROR for a row,
 // `when_missing` when there was none, else the SQLite error's status.
-STATUS RowStatus(int rc, STATUS when_missing);
+[[nodiscard]] STATUS RowStatus(int rc, STATUS when_missing);
 
 // An 8-byte TIMEDATE or 28-byte ORIGINATORID from a column; false when the
 // column has another size.

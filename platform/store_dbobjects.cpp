@@ -46,7 +46,7 @@ bool HasNoteCopy(Database& db, NOTEID id, uint32_t object_id, STATUS* status) {
   return rc == SQLITE_ROW;
 }
 
-STATUS AdoptOne(Database& db, NOTEID id, uint32_t object_id) {
+[[nodiscard]] STATUS AdoptOne(Database& db, NOTEID id, uint32_t object_id) {
   STATUS status;
   if (HasNoteCopy(db, id, object_id, &status) || status != NOERROR) return status;
   Sql adopt(db, "UPDATE db_objects SET note_id = ?1 WHERE object_id = ?2 AND note_id IS NULL");
@@ -62,7 +62,7 @@ STATUS AdoptOne(Database& db, NOTEID id, uint32_t object_id) {
 
 }  // namespace
 
-STATUS AddObjectTables(sqlite3* conn) {
+[[nodiscard]] STATUS AddObjectTables(sqlite3* conn) {
   // Only a file without them is written to, so an open takes no write lock.
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(conn, "SELECT 1 FROM meta WHERE key = 'last_object_id'", -1,
@@ -74,11 +74,12 @@ STATUS AddObjectTables(sqlite3* conn) {
   STATUS status = SqlExec(conn, "BEGIN IMMEDIATE");
   if (status == NOERROR) status = SqlExec(conn, kObjectTables);
   if (status == NOERROR) return SqlExec(conn, "COMMIT");
-  SqlExec(conn, "ROLLBACK");
+  // rollback after a failure: the first failure is what is answered
+  (void)SqlExec(conn, "ROLLBACK");
   return status;
 }
 
-STATUS AllocateObjectId(Database& db, uint32_t* object_id) {
+[[nodiscard]] STATUS AllocateObjectId(Database& db, uint32_t* object_id) {
   Sql next(db,
            "UPDATE meta SET value = value + 1 WHERE key = 'last_object_id' AND value < 4294967295 "
            "RETURNING value");
@@ -89,7 +90,7 @@ STATUS AllocateObjectId(Database& db, uint32_t* object_id) {
   return NOERROR;
 }
 
-STATUS FindDatabaseObject(Database& db, uint32_t object_id, int64_t* size) {
+[[nodiscard]] STATUS FindDatabaseObject(Database& db, uint32_t object_id, int64_t* size) {
   Sql query(db, "SELECT length(data) FROM db_objects WHERE object_id = ?1");
   int rc = query.Int(1, object_id).Step();
   if (rc != SQLITE_ROW) return RowStatus(rc, ERR_ATTACHMENT);
@@ -112,7 +113,7 @@ ObjectBytes FindPendingObject(const std::string& file_path, uint32_t object_id) 
   return found == Pending().end() ? nullptr : found->second.lock();
 }
 
-STATUS AdoptDatabaseObjects(Database& db, NOTEID id, const std::set<uint32_t>& referenced) {
+[[nodiscard]] STATUS AdoptDatabaseObjects(Database& db, NOTEID id, const std::set<uint32_t>& referenced) {
   for (uint32_t object_id : referenced) {
     STATUS status = AdoptOne(db, id, object_id);
     if (status != NOERROR) return status;

@@ -16,14 +16,14 @@ struct Database;
 
 // Creates the db_objects table and the 'last_object_id' counter when a file
 // lacks them (run on every open).
-STATUS AddObjectTables(sqlite3* conn);
+[[nodiscard]] STATUS AddObjectTables(sqlite3* conn);
 
 // The next object ID of the database (unique, never reused).
-STATUS AllocateObjectId(Database& db, uint32_t* object_id);
+[[nodiscard]] STATUS AllocateObjectId(Database& db, uint32_t* object_id);
 
 // A database object's row: its rowid (the object ID) and size; ERR_ATTACHMENT
 // when there is none.
-STATUS FindDatabaseObject(Database& db, uint32_t object_id, int64_t* size);
+[[nodiscard]] STATUS FindDatabaseObject(Database& db, uint32_t object_id, int64_t* size);
 
 // Content added to a note in memory, findable by its database file and ID
 // until the note stores or drops it.
@@ -34,6 +34,6 @@ ObjectBytes FindPendingObject(const std::string& file_path, uint32_t object_id);
 // Inside NoteUpdate: the database objects that note `id` names and holds no
 // copy of become the note's (a copy is made when another note has one
 // already); the note's database objects that it no longer names are dropped.
-STATUS AdoptDatabaseObjects(Database& db, NOTEID id, const std::set<uint32_t>& referenced);
+[[nodiscard]] STATUS AdoptDatabaseObjects(Database& db, NOTEID id, const std::set<uint32_t>& referenced);
 
 }  // namespace plat::store

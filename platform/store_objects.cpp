@@ -19,19 +19,19 @@ std::set<uint32_t> ReferencedObjects(const Note& note) {
   return ids;
 }
 
-STATUS CarryOver(Database& db, NOTEID from, NOTEID to, uint32_t object_id) {
+[[nodiscard]] STATUS CarryOver(Database& db, NOTEID from, NOTEID to, uint32_t object_id) {
   Sql copy(db,
            "INSERT OR REPLACE INTO objects(note_id, object_id, data) "
            "SELECT ?1, object_id, data FROM objects WHERE note_id = ?2 AND object_id = ?3");
   return copy.Int(1, to).Int(2, from).Int(3, object_id).Run();
 }
 
-STATUS StoreBytes(Database& db, NOTEID id, uint32_t object_id, const std::vector<uint8_t>& bytes) {
+[[nodiscard]] STATUS StoreBytes(Database& db, NOTEID id, uint32_t object_id, const std::vector<uint8_t>& bytes) {
   Sql insert(db, "INSERT OR REPLACE INTO objects(note_id, object_id, data) VALUES (?1, ?2, ?3)");
   return insert.Int(1, id).Int(2, object_id).Blob(3, bytes.data(), bytes.size()).Run();
 }
 
-STATUS DropUnreferenced(Database& db, NOTEID id, const std::set<uint32_t>& keep) {
+[[nodiscard]] STATUS DropUnreferenced(Database& db, NOTEID id, const std::set<uint32_t>& keep) {
   std::vector<int64_t> drop;
   {
     Sql query(db, "SELECT object_id FROM objects WHERE note_id = ?1");
@@ -51,7 +51,7 @@ STATUS DropUnreferenced(Database& db, NOTEID id, const std::set<uint32_t>& keep)
 
 }  // namespace
 
-STATUS FindObjectRow(Database& db, NOTEID note_id, uint32_t object_id, ObjectRow* row) {
+[[nodiscard]] STATUS FindObjectRow(Database& db, NOTEID note_id, uint32_t object_id, ObjectRow* row) {
   if (note_id != 0) {
     Sql query(db, "SELECT rowid, length(data) FROM objects WHERE note_id = ?1 AND object_id = ?2");
     int rc = query.Int(1, note_id).Int(2, object_id).Step();
@@ -67,7 +67,7 @@ STATUS FindObjectRow(Database& db, NOTEID note_id, uint32_t object_id, ObjectRow
   return status;
 }
 
-STATUS ReadObjectRange(Database& db, const ObjectRow& row, int64_t offset, uint32_t length,
+[[nodiscard]] STATUS ReadObjectRange(Database& db, const ObjectRow& row, int64_t offset, uint32_t length,
                        void* out) {
   if (offset < 0 || offset + length > row.size || offset + length > INT32_MAX) return ERR_BAD_ARGUMENT;
   if (length == 0) return NOERROR;
@@ -78,7 +78,7 @@ STATUS ReadObjectRange(Database& db, const ObjectRow& row, int64_t offset, uint3
   return SqlStatus(rc);
 }
 
-STATUS ReadStoredObject(Database& db, NOTEID note_id, uint32_t object_id,
+[[nodiscard]] STATUS ReadStoredObject(Database& db, NOTEID note_id, uint32_t object_id,
                         std::vector<uint8_t>* out) {
   ObjectRow row;
   STATUS status = FindObjectRow(db, note_id, object_id, &row);
@@ -87,7 +87,7 @@ STATUS ReadStoredObject(Database& db, NOTEID note_id, uint32_t object_id,
   return ReadObjectRange(db, row, 0, static_cast<uint32_t>(row.size), out->data());
 }
 
-STATUS StreamStoredObject(Database& db, NOTEID note_id, uint32_t object_id, uint64_t expected_size,
+[[nodiscard]] STATUS StreamStoredObject(Database& db, NOTEID note_id, uint32_t object_id, uint64_t expected_size,
                           uint32_t piece_size, ObjectPieceFn piece, void* ctx) {
   ObjectRow row;
   STATUS status = FindObjectRow(db, note_id, object_id, &row);
@@ -115,7 +115,7 @@ STATUS StreamStoredObject(Database& db, NOTEID note_id, uint32_t object_id, uint
   return status;
 }
 
-STATUS StoreNoteObjects(Database& db, const Note& note, NOTEID id) {
+[[nodiscard]] STATUS StoreNoteObjects(Database& db, const Note& note, NOTEID id) {
   std::set<uint32_t> referenced = ReferencedObjects(note);
   for (uint32_t object_id : referenced) {
     auto pending = note.pending_objects.find(object_id);

@@ -36,7 +36,7 @@ std::string DataDirectory() {
   return Normalized((error ? std::filesystem::path(".") : current).string() + "/data");
 }
 
-STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size) {
+[[nodiscard]] STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size) {
   if (path == nullptr || *path == '\0' || out == nullptr || size == 0) return ERR_BAD_ARGUMENT;
   std::string joined = (server != nullptr && *server != '\0')
                            ? std::string(server) + kServerSeparator + path
@@ -46,7 +46,7 @@ STATUS NetPathJoin(const char* server, const char* path, char* out, size_t size)
   return NOERROR;
 }
 
-STATUS NetPathSplit(const char* network_path, char* server, size_t server_size, char* path,
+[[nodiscard]] STATUS NetPathSplit(const char* network_path, char* server, size_t server_size, char* path,
                     size_t path_size) {
   if (network_path == nullptr || server == nullptr || path == nullptr || server_size == 0 ||
       path_size == 0)
@@ -71,7 +71,7 @@ std::string RelativeToDataDirectory(const std::string& file) {
   return file;
 }
 
-STATUS ResolveDatabasePath(const char* path, DatabasePath* out) {
+[[nodiscard]] STATUS ResolveDatabasePath(const char* path, DatabasePath* out) {
   if (path == nullptr) return ERR_BAD_ARGUMENT;
   std::string local = Normalized(LocalPart(path));
   if (local.empty() || local == "." || local == "/") return ERR_BAD_ARGUMENT;
@@ -86,7 +86,7 @@ std::string ResolveFolder(const char* folder) {
   return local.front() == '/' ? local : Normalized(DataDirectory() + "/" + local);
 }
 
-STATUS CopyOut(const std::string& text, char* out, size_t size) {
+[[nodiscard]] STATUS CopyOut(const std::string& text, char* out, size_t size) {
   if (out == nullptr || size == 0) return ERR_BAD_ARGUMENT;
   size_t n = text.size() < size ? text.size() : size - 1;
   std::memcpy(out, text.data(), n);

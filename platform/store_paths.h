@@ -14,13 +14,13 @@ struct DatabasePath {
 // Resolves a caller's database path: "server!!path" drops the server (every
 // server is served from the local data directory), "\\" and "/" both
 // separate, a relative path is taken under the data directory.
-STATUS ResolveDatabasePath(const char* path, DatabasePath* out);
+[[nodiscard]] STATUS ResolveDatabasePath(const char* path, DatabasePath* out);
 // Resolves a folder the same way ("" or nullptr is the data directory).
 std::string ResolveFolder(const char* folder);
 // The data-directory form of a full path (relative when inside it).
 std::string RelativeToDataDirectory(const std::string& file);
 
 // Copies text into a caller's buffer: ERR_TRUNCATED when cut (still terminated).
-STATUS CopyOut(const std::string& text, char* out, size_t size);
+[[nodiscard]] STATUS CopyOut(const std::string& text, char* out, size_t size);
 
 }  // namespace plat::store

@@ -25,7 +25,7 @@ bool ParentOfNote(const Note& note, UNIVERSALNOTEID* parent) {
   return false;
 }
 
-STATUS StoreNoteRefs(Database& db, const Note& note, NOTEID id) {
+[[nodiscard]] STATUS StoreNoteRefs(Database& db, const Note& note, NOTEID id) {
   UNIVERSALNOTEID parent;
   if (!ParentOfNote(note, &parent)) {
     Sql forget(db, "DELETE FROM refs WHERE note_id = ?1");
@@ -35,7 +35,7 @@ STATUS StoreNoteRefs(Database& db, const Note& note, NOTEID id) {
   return record.Int(1, id).Blob(2, &parent, sizeof parent).Run();
 }
 
-STATUS ResponsesOf(Database& db, const UNIVERSALNOTEID& parent, std::vector<NOTEID>* ids) {
+[[nodiscard]] STATUS ResponsesOf(Database& db, const UNIVERSALNOTEID& parent, std::vector<NOTEID>* ids) {
   Sql query(db, "SELECT note_id FROM refs WHERE parent = ?1 ORDER BY note_id");
   query.Blob(1, &parent, sizeof parent);
   int rc;
@@ -47,7 +47,7 @@ STATUS ResponsesOf(Database& db, const UNIVERSALNOTEID& parent, std::vector<NOTE
 
 using namespace store;
 
-STATUS NoteGetResponses(DBHANDLE db, NOTEID parent_id, DHANDLE* table) {
+[[nodiscard]] STATUS NoteGetResponses(DBHANDLE db, NOTEID parent_id, DHANDLE* table) {
   if (table == nullptr) return ERR_BAD_ARGUMENT;
   *table = 0;
   Database* database = GetDatabase(db);

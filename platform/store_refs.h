@@ -15,10 +15,10 @@ bool ParentOfNote(const Note& note, UNIVERSALNOTEID* parent);
 
 // Inside NoteUpdate's transaction: records the parent of a response under
 // `id`, or forgets an earlier one.
-STATUS StoreNoteRefs(Database& db, const Note& note, NOTEID id);
+[[nodiscard]] STATUS StoreNoteRefs(Database& db, const Note& note, NOTEID id);
 
 // The note IDs of the direct responses of the note with this UNID, in note
 // ID order.
-STATUS ResponsesOf(Database& db, const UNIVERSALNOTEID& parent, std::vector<NOTEID>* ids);
+[[nodiscard]] STATUS ResponsesOf(Database& db, const UNIVERSALNOTEID& parent, std::vector<NOTEID>* ids);
 
 }  // namespace plat::store

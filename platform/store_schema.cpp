@@ -102,7 +102,7 @@ UPDATE meta SET value = 2 WHERE key = 'schema_version';
 
 static_assert(kApplicationId == 1416516401, "kCreateTables names the application id");
 
-STATUS PragmaInt(sqlite3* conn, const char* sql, int* value) {
+[[nodiscard]] STATUS PragmaInt(sqlite3* conn, const char* sql, int* value) {
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(conn, sql, -1, &statement, nullptr);
   if (rc == SQLITE_OK) {
@@ -113,19 +113,20 @@ STATUS PragmaInt(sqlite3* conn, const char* sql, int* value) {
   return RowStatus(rc, ERR_CORRUPT_DATABASE);
 }
 
-STATUS UpgradeToVersion2(sqlite3* conn) {
+[[nodiscard]] STATUS UpgradeToVersion2(sqlite3* conn) {
   STATUS status = SqlExec(conn, "BEGIN IMMEDIATE");
   if (status != NOERROR) return status;
   status = SqlExec(conn, kVersion2Tables);
   if (status == NOERROR) status = SqlExec(conn, kUpgradeToVersion2);
   if (status == NOERROR) status = SqlExec(conn, "COMMIT");
-  if (status != NOERROR) SqlExec(conn, "ROLLBACK");
+  // rollback after a failure: the first failure is what is answered
+  if (status != NOERROR) (void)SqlExec(conn, "ROLLBACK");
   return status;
 }
 
 }  // namespace
 
-STATUS ConfigureConnection(sqlite3* conn) {
+[[nodiscard]] STATUS ConfigureConnection(sqlite3* conn) {
   sqlite3_busy_timeout(conn, 2000);
   sqlite3_extended_result_codes(conn, 1);
   STATUS status = SqlExec(conn, "PRAGMA foreign_keys = ON");
@@ -138,7 +139,7 @@ STATUS ConfigureConnection(sqlite3* conn) {
   return SqlExec(conn, "PRAGMA journal_mode = WAL");
 }
 
-STATUS CreateSchema(sqlite3* conn, const char* title, const TIMEDATE& replica_id,
+[[nodiscard]] STATUS CreateSchema(sqlite3* conn, const char* title, const TIMEDATE& replica_id,
                     const TIMEDATE& database_id) {
   STATUS status = SqlExec(conn, "BEGIN IMMEDIATE");
   if (status != NOERROR) return status;
@@ -160,11 +161,12 @@ STATUS CreateSchema(sqlite3* conn, const char* title, const TIMEDATE& replica_id
     status = SqlStatus(rc);
   }
   if (status == NOERROR) status = SqlExec(conn, "COMMIT");
-  if (status != NOERROR) SqlExec(conn, "ROLLBACK");
+  // rollback after a failure: the first failure is what is answered
+  if (status != NOERROR) (void)SqlExec(conn, "ROLLBACK");
   return status;
 }
 
-STATUS CheckSchema(sqlite3* conn) {
+[[nodiscard]] STATUS CheckSchema(sqlite3* conn) {
   int application_id = 0;
   STATUS status = PragmaInt(conn, "PRAGMA application_id", &application_id);
   if (status != NOERROR) return status;

@@ -9,12 +9,12 @@ namespace plat::store {
 inline constexpr int kSchemaVersion = 2;
 
 // Writes the tables of a new database and its header row, in one transaction.
-STATUS CreateSchema(sqlite3* conn, const char* title, const TIMEDATE& replica_id,
+[[nodiscard]] STATUS CreateSchema(sqlite3* conn, const char* title, const TIMEDATE& replica_id,
                     const TIMEDATE& database_id);
 // Checks that an opened file is one of ours, of a version this code reads;
 // a file of version 1 is upgraded.
-STATUS CheckSchema(sqlite3* conn);
+[[nodiscard]] STATUS CheckSchema(sqlite3* conn);
 // Connection settings applied on every open (WAL, foreign keys, busy wait).
-STATUS ConfigureConnection(sqlite3* conn);
+[[nodiscard]] STATUS ConfigureConnection(sqlite3* conn);
 
 }  // namespace plat::store

@@ -15,7 +15,7 @@ void SetUpdateStepHook(UpdateStepHook hook, void* ctx);
 
 // Holds the writes made through `db` in one transaction until EndBulkWrite
 // commits them (tests and benchmarks that fill large databases).
-STATUS BeginBulkWrite(DBHANDLE db);
-STATUS EndBulkWrite(DBHANDLE db);
+[[nodiscard]] STATUS BeginBulkWrite(DBHANDLE db);
+[[nodiscard]] STATUS EndBulkWrite(DBHANDLE db);
 
 }  // namespace plat::store

@@ -10,7 +10,7 @@ namespace plat {
 
 // Copies text into `out` cut to size - 1 bytes (then ERR_TRUNCATED), always
 // terminated; *length (when given) receives the bytes written.
-STATUS CopyText(const std::string& text, char* out, uint16_t size, uint16_t* length);
+[[nodiscard]] STATUS CopyText(const std::string& text, char* out, uint16_t size, uint16_t* length);
 
 // A fixed-size text field of a record: up to its first zero byte, never past
 // its end.

@@ -6,10 +6,10 @@
 namespace plat {
 
 // A new empty list in a memory handle (MemFree releases it).
-STATUS ListCreate(DHANDLE* handle, bool with_type_word);
+[[nodiscard]] STATUS ListCreate(DHANDLE* handle, bool with_type_word);
 // Appends an entry; ERR_BAD_ARGUMENT when the list already holds 65,535
 // entries or the handle does not hold a list laid out that way.
-STATUS ListAppendEntry(DHANDLE handle, bool with_type_word, const char* text, uint16_t len);
+[[nodiscard]] STATUS ListAppendEntry(DHANDLE handle, bool with_type_word, const char* text, uint16_t len);
 // The readers below take the list's first byte. With a type word, a word
 // other than TYPE_TEXT_LIST makes the list malformed.
 uint16_t ListEntryCount(const void* list, bool with_type_word);  // 0 when malformed

@@ -10,7 +10,7 @@ namespace plat {
 
 using namespace textlist;
 
-STATUS ListCreate(DHANDLE* handle, bool with_type_word) {
+[[nodiscard]] STATUS ListCreate(DHANDLE* handle, bool with_type_word) {
   if (handle == nullptr) return ERR_BAD_ARGUMENT;
   *handle = 0;
   DHANDLE h = 0;
@@ -28,7 +28,7 @@ STATUS ListCreate(DHANDLE* handle, bool with_type_word) {
   return NOERROR;
 }
 
-STATUS ListAppendEntry(DHANDLE handle, bool with_type_word, const char* text, uint16_t len) {
+[[nodiscard]] STATUS ListAppendEntry(DHANDLE handle, bool with_type_word, const char* text, uint16_t len) {
   if (text == nullptr && len != 0) return ERR_BAD_ARGUMENT;
   const size_t header = HeaderSize(with_type_word);
   const size_t size = MemSize(handle);

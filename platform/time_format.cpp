@@ -82,7 +82,8 @@ TimeFields Today() {
   TIMEDATE now;
   TimeNow(&now);
   TimeFields f;
-  TimeToFields(&now, &f);
+  // the current time always converts
+  (void)TimeToFields(&now, &f);
   return f;
 }
 
@@ -257,7 +258,7 @@ const INTLFORMAT& SettingsOr(const INTLFORMAT* intl, INTLFORMAT* holder) {
 
 }  // namespace
 
-STATUS TimeToTextFormatted(const INTLFORMAT* intl, const TFMT* format, const TIMEDATE* td,
+[[nodiscard]] STATUS TimeToTextFormatted(const INTLFORMAT* intl, const TFMT* format, const TIMEDATE* td,
                            char* text, uint16_t size, uint16_t* length) {
   if (length) *length = 0;
   if (text == nullptr || size == 0 || td == nullptr) return ERR_BAD_ARGUMENT;
@@ -270,7 +271,7 @@ STATUS TimeToTextFormatted(const INTLFORMAT* intl, const TFMT* format, const TIM
   return CopyText(FormatByRecord(SettingsOr(intl, &holder), f, shown), text, size, length);
 }
 
-STATUS TimeRangeToTextFormatted(const INTLFORMAT* intl, const TFMT* format,
+[[nodiscard]] STATUS TimeRangeToTextFormatted(const INTLFORMAT* intl, const TFMT* format,
                                 const TIMEDATE_PAIR* range, char* text, uint16_t size,
                                 uint16_t* length) {
   if (length) *length = 0;
@@ -283,17 +284,17 @@ STATUS TimeRangeToTextFormatted(const INTLFORMAT* intl, const TFMT* format,
   return CopyText(std::string(lower) + " - " + upper, text, size, length);
 }
 
-STATUS DateTimeFormatterCreate(HDTFORMATTER* formatter) {
+[[nodiscard]] STATUS DateTimeFormatterCreate(HDTFORMATTER* formatter) {
   if (formatter == nullptr) return ERR_BAD_ARGUMENT;
   *formatter = Formatters().Add(std::make_unique<Formatter>());
   return *formatter ? NOERROR : ERR_NO_MEMORY;
 }
 
-STATUS DateTimeFormatterFree(HDTFORMATTER formatter) {
+[[nodiscard]] STATUS DateTimeFormatterFree(HDTFORMATTER formatter) {
   return Formatters().Remove(formatter) ? NOERROR : ERR_INVALID_HANDLE;
 }
 
-STATUS DateTimeFormat(HDTFORMATTER formatter, const INTLFORMAT* intl, const DTFORMAT* format,
+[[nodiscard]] STATUS DateTimeFormat(HDTFORMATTER formatter, const INTLFORMAT* intl, const DTFORMAT* format,
                       const TIMEDATE* td, char* text, uint16_t size, uint16_t* length) {
   if (length) *length = 0;
   if (Formatters().Get(formatter) == nullptr) return ERR_INVALID_HANDLE;

@@ -180,7 +180,7 @@ bool LooksLikeClock(const Reader& r) {
 
 }  // namespace
 
-STATUS TimeToText(const TIMEDATE* td, char* buf, size_t size, uint16_t* len_out) {
+[[nodiscard]] STATUS TimeToText(const TIMEDATE* td, char* buf, size_t size, uint16_t* len_out) {
   if (len_out != nullptr) *len_out = 0;
   if (buf == nullptr || size == 0) return ERR_BAD_ARGUMENT;
   buf[0] = '\0';
@@ -194,7 +194,7 @@ STATUS TimeToText(const TIMEDATE* td, char* buf, size_t size, uint16_t* len_out)
   return static_cast<size_t>(n) < size ? NOERROR : ERR_TRUNCATED;
 }
 
-STATUS TimeFromText(const char* text, uint16_t len, TIMEDATE* td) {
+[[nodiscard]] STATUS TimeFromText(const char* text, uint16_t len, TIMEDATE* td) {
   if (text == nullptr || td == nullptr) return ERR_BAD_ARGUMENT;
   Reader r{text, text + strnlen(text, len)};
   TimeFields f;

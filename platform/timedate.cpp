@@ -94,7 +94,7 @@ bool TimeIsNull(const TIMEDATE* td) {
          (td->Innards[0] == 0xFFFFFFFFu && td->Innards[1] == 0xFFFFFFFFu);
 }
 
-STATUS TimeToFields(const TIMEDATE* td, TimeFields* fields) {
+[[nodiscard]] STATUS TimeToFields(const TIMEDATE* td, TimeFields* fields) {
   int64_t instant = 0;
   if (fields == nullptr || !InstantOf(td, &instant)) return ERR_BAD_ARGUMENT;
   TimeFields f;
@@ -122,7 +122,7 @@ STATUS TimeToFields(const TIMEDATE* td, TimeFields* fields) {
   return NOERROR;
 }
 
-STATUS TimeFromFields(const TimeFields* fields, TIMEDATE* td) {
+[[nodiscard]] STATUS TimeFromFields(const TimeFields* fields, TIMEDATE* td) {
   if (fields == nullptr || td == nullptr) return ERR_BAD_ARGUMENT;
   const TimeFields& f = *fields;
   if (f.date_only && f.time_only) return ERR_BAD_ARGUMENT;
@@ -147,7 +147,7 @@ STATUS TimeFromFields(const TimeFields* fields, TIMEDATE* td) {
   return NOERROR;
 }
 
-STATUS TimeFromLocalFields(const TimeFields* local, TIMEDATE* td) {
+[[nodiscard]] STATUS TimeFromLocalFields(const TimeFields* local, TIMEDATE* td) {
   if (local == nullptr || td == nullptr) return ERR_BAD_ARGUMENT;
   TimeFields f = *local;
   if (!f.time_only) {
@@ -164,7 +164,7 @@ STATUS TimeFromLocalFields(const TimeFields* local, TIMEDATE* td) {
   return TimeFromFields(&f, td);
 }
 
-STATUS TimeToZone(const TIMEDATE* td, int zone_minutes, bool dst, TIMEDATE* out) {
+[[nodiscard]] STATUS TimeToZone(const TIMEDATE* td, int zone_minutes, bool dst, TIMEDATE* out) {
   int64_t instant = 0;
   if (out == nullptr || !InstantOf(td, &instant) || !ZoneIsValid(zone_minutes)) {
     return ERR_BAD_ARGUMENT;
@@ -196,7 +196,7 @@ double TimeDifference(const TIMEDATE* a, const TIMEDATE* b) {
   return static_cast<double>(ia - ib) / 100.0;
 }
 
-STATUS TimeAdjust(TIMEDATE* td, int seconds, int minutes, int hours, int days, int months,
+[[nodiscard]] STATUS TimeAdjust(TIMEDATE* td, int seconds, int minutes, int hours, int days, int months,
                   int years) {
   TimeFields f;
   if (td == nullptr || TimeToFields(td, &f) != NOERROR) return ERR_BAD_ARGUMENT;

@@ -31,16 +31,16 @@ void TimeNow(TIMEDATE* td);                      // now, in the process's local 
 bool TimeIsNull(const TIMEDATE* td);             // both words zero or all ones
 
 // TIMEDATE -> calendar fields in the zone the TIMEDATE carries.
-STATUS TimeToFields(const TIMEDATE* td, TimeFields* fields);
+[[nodiscard]] STATUS TimeToFields(const TIMEDATE* td, TimeFields* fields);
 // Calendar fields (local time in the given zone) -> TIMEDATE. Fields out of
 // range, a zone that is not a quarter hour in range, or an instant outside
 // the representable range give ERR_BAD_ARGUMENT.
-STATUS TimeFromFields(const TimeFields* fields, TIMEDATE* td);
+[[nodiscard]] STATUS TimeFromFields(const TimeFields* fields, TIMEDATE* td);
 // Calendar fields in the process's local zone (zone_minutes and dst of
 // `local` are ignored: the zone in force at that local time is used).
-STATUS TimeFromLocalFields(const TimeFields* local, TIMEDATE* td);
+[[nodiscard]] STATUS TimeFromLocalFields(const TimeFields* local, TIMEDATE* td);
 // Same instant, expressed in another zone.
-STATUS TimeToZone(const TIMEDATE* td, int zone_minutes, bool dst, TIMEDATE* out);
+[[nodiscard]] STATUS TimeToZone(const TIMEDATE* td, int zone_minutes, bool dst, TIMEDATE* out);
 // The process's local zone (from TZ) and whether daylight saving is in effect
 // at td (at the present moment when td is null or holds no date). Offsets
 // that are not whole quarter hours are rounded to the nearest one.
@@ -54,7 +54,7 @@ double TimeDifference(const TIMEDATE* a, const TIMEDATE* b);
 // A date alone moves by days, months and years only; a time alone by its
 // time parts, around the clock. ERR_BAD_ARGUMENT when the result is out of
 // range (td is then unchanged).
-STATUS TimeAdjust(TIMEDATE* td, int seconds, int minutes, int hours, int days, int months,
+[[nodiscard]] STATUS TimeAdjust(TIMEDATE* td, int seconds, int minutes, int hours, int days, int months,
                   int years);
 // By instant (-1, 0, 1); values that name no instant sort before all others.
 int TimeCompare(const TIMEDATE* a, const TIMEDATE* b);
@@ -72,7 +72,7 @@ int64_t TimeToUnix(const TIMEDATE* td, int* hundredths = nullptr);
 // "+0100", basic "20261212T164612Z"), and "MM/DD/YYYY [hh:mm[:ss] [AM|PM]]";
 // a date and time without a zone is local time of the process's zone.
 // Anything else gives ERR_BAD_ARGUMENT.
-STATUS TimeToText(const TIMEDATE* td, char* buf, size_t size, uint16_t* len_out = nullptr);
-STATUS TimeFromText(const char* text, uint16_t len, TIMEDATE* td);
+[[nodiscard]] STATUS TimeToText(const TIMEDATE* td, char* buf, size_t size, uint16_t* len_out = nullptr);
+[[nodiscard]] STATUS TimeFromText(const char* text, uint16_t len, TIMEDATE* td);
 
 }  // namespace plat

@@ -7,6 +7,11 @@
 namespace plat {
 
 using STATUS = uint16_t;    // 0 = success
+// Functions answering a STATUS are [[nodiscard]]: every status is looked at.
+// The release calls (MemUnlock, MemFree, NoteClose, DbClose, ViewClose,
+// IdDestroy, FormulaComputeEnd, DateTimeFormatterFree) are not: they fail
+// only on a handle that is already gone, and a caller on its way out has
+// nothing else to do then.
 using DHANDLE = uint32_t;   // memory handle, 0 = none
 using DBHANDLE = uint32_t;  // database handle, 0 = none
 using NOTEHANDLE = uint32_t;  // in-memory note handle, 0 = none

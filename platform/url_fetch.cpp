@@ -59,7 +59,7 @@ struct Transfer {
   bool done = false;
 };
 
-STATUS StatusOf(CURLcode code, long http_code, const Transfer& transfer) {
+[[nodiscard]] STATUS StatusOf(CURLcode code, long http_code, const Transfer& transfer) {
   if (code == CURLE_WRITE_ERROR && (transfer.done || transfer.stop != NOERROR)) return transfer.stop;
   switch (code) {
     case CURLE_OK: return http_code >= 400 ? ERR_URL_HTTP : NOERROR;
@@ -73,7 +73,7 @@ STATUS StatusOf(CURLcode code, long http_code, const Transfer& transfer) {
 }
 
 // Runs one GET with the limits; `write` receives the bytes.
-STATUS Fetch(const char* url, curl_write_callback write, Transfer* transfer) {
+[[nodiscard]] STATUS Fetch(const char* url, curl_write_callback write, Transfer* transfer) {
   if (!IsHttpAddress(url)) return ERR_URL_SCHEME;
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -151,7 +151,7 @@ size_t WriteHead(char* data, size_t size, size_t count, void* userdata) {
 
 }  // namespace
 
-STATUS GetDataFromURL(const char* url, URLDataCallback write, void* ctx) {
+[[nodiscard]] STATUS GetDataFromURL(const char* url, URLDataCallback write, void* ctx) {
   if (write == nullptr) return ERR_BAD_ARGUMENT;
   DataTransfer transfer;
   transfer.callback = write;
@@ -159,7 +159,7 @@ STATUS GetDataFromURL(const char* url, URLDataCallback write, void* ctx) {
   return Fetch(url, WriteData, &transfer);
 }
 
-STATUS GetImageSizeFromURL(const char* url, uint16_t* width, uint16_t* height) {
+[[nodiscard]] STATUS GetImageSizeFromURL(const char* url, uint16_t* width, uint16_t* height) {
   if (width) *width = 0;
   if (height) *height = 0;
   SizeTransfer transfer;

@@ -103,17 +103,17 @@ enum : uint16_t {
 };
 
 // Opens a view, folder or the design collection of the database.
-STATUS ViewOpen(DBHANDLE db, NOTEID view_note_id, uint16_t flags, HCOLLECTION* collection);
+[[nodiscard]] STATUS ViewOpen(DBHANDLE db, NOTEID view_note_id, uint16_t flags, HCOLLECTION* collection);
 STATUS ViewClose(HCOLLECTION collection);
 // Builds the entries again from the database as it is now.
-STATUS ViewUpdate(HCOLLECTION collection);
+[[nodiscard]] STATUS ViewUpdate(HCOLLECTION collection);
 // Documents (entries with a note) and all entries.
-STATUS ViewGetStats(HCOLLECTION collection, uint32_t* documents, uint32_t* entries);
+[[nodiscard]] STATUS ViewGetStats(HCOLLECTION collection, uint32_t* documents, uint32_t* entries);
 
 // The position of the first entry (Level 0, Tumbler[0] 1).
 void ViewPositionFirst(COLLECTIONPOSITION* position);
 // "1.2.3": the tumblers up to Level; ERR_TRUNCATED when it does not fit.
-STATUS ViewPositionText(const COLLECTIONPOSITION* position, char* text, size_t size);
+[[nodiscard]] STATUS ViewPositionText(const COLLECTIONPOSITION* position, char* text, size_t size);
 
 // From `position`, moves `skip_count` times by `skip_navigator`, then hands
 // back up to `return_count` entries: the entry reached and those that
@@ -123,7 +123,7 @@ STATUS ViewPositionText(const COLLECTIONPOSITION* position, char* text, size_t s
 // when none was). SIGNAL_MORE_TO_DO in *signal_flags: the read stopped at the
 // byte limit and more entries follow. Unknown navigators or mask bits give
 // ERR_BAD_ARGUMENT; reading past the end hands back nothing.
-STATUS ViewReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position,
+[[nodiscard]] STATUS ViewReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position,
                        uint16_t skip_navigator, uint32_t skip_count, uint16_t return_navigator,
                        uint32_t return_count, uint32_t return_mask, DHANDLE* buffer,
                        uint32_t* buffer_length, uint32_t* skipped, uint32_t* returned,
@@ -133,30 +133,30 @@ STATUS ViewReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position,
 // position of the first in view order and how many there are (responses not
 // counted). A number or time compares by its text (ValueToText). ERR_NO_MATCH
 // when none.
-STATUS ViewFindByKey(HCOLLECTION collection, const char* key, uint16_t key_length,
+[[nodiscard]] STATUS ViewFindByKey(HCOLLECTION collection, const char* key, uint16_t key_length,
                      uint16_t find_flags, COLLECTIONPOSITION* position, uint32_t* matches);
 
 // The view or folder of a name or alias ("$TITLE" entries split at "|",
 // any case), as DesignLookup finds it.
-STATUS ViewFindByName(DBHANDLE db, const char* name, NOTEID* view_note_id);
+[[nodiscard]] STATUS ViewFindByName(DBHANDLE db, const char* name, NOTEID* view_note_id);
 
 // Folders: files the documents of an ID table in a folder or takes them out.
 // ERR_BAD_ARGUMENT when the note is no folder; ERR_NOTE_NOT_FOUND when an ID
 // is no document of the database (nothing changes then).
-STATUS FolderDocAdd(DBHANDLE db, NOTEID folder_note_id, DHANDLE id_table);
-STATUS FolderDocRemove(DBHANDLE db, NOTEID folder_note_id, DHANDLE id_table);
-STATUS FolderDocCount(DBHANDLE db, NOTEID folder_note_id, uint32_t* count);
+[[nodiscard]] STATUS FolderDocAdd(DBHANDLE db, NOTEID folder_note_id, DHANDLE id_table);
+[[nodiscard]] STATUS FolderDocRemove(DBHANDLE db, NOTEID folder_note_id, DHANDLE id_table);
+[[nodiscard]] STATUS FolderDocCount(DBHANDLE db, NOTEID folder_note_id, uint32_t* count);
 
 // For the formula language's view functions:
 // The note IDs of the documents of a view in view order (a key, when given,
 // chooses the documents ViewFindByKey finds), as 32-bit IDs in a memory
 // handle the caller frees; *count receives how many. ERR_NO_MATCH when a key
 // matches nothing.
-STATUS ViewLookupNotes(DBHANDLE db, const char* view_name, const char* key, uint16_t key_length,
+[[nodiscard]] STATUS ViewLookupNotes(DBHANDLE db, const char* view_name, const char* key, uint16_t key_length,
                        uint16_t find_flags, DHANDLE* note_ids, uint32_t* count);
 // The value of a column (0-based) of the entry at a position, with its type
 // word, in a memory handle the caller frees (length 0 and no handle: none).
-STATUS ViewColumnValue(HCOLLECTION collection, const COLLECTIONPOSITION* position,
+[[nodiscard]] STATUS ViewColumnValue(HCOLLECTION collection, const COLLECTIONPOSITION* position,
                        uint16_t column, DHANDLE* value, uint32_t* length);
 
 // What a formula can learn of the view it runs for (nullptr outside one).

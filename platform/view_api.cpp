@@ -27,7 +27,7 @@ Collection* GetCollection(HCOLLECTION handle) { return Collections().Get(handle)
 
 using namespace view;
 
-STATUS ViewOpen(DBHANDLE db, NOTEID view_note_id, uint16_t /*flags*/, HCOLLECTION* collection) {
+[[nodiscard]] STATUS ViewOpen(DBHANDLE db, NOTEID view_note_id, uint16_t /*flags*/, HCOLLECTION* collection) {
   if (collection == nullptr) return ERR_BAD_ARGUMENT;
   *collection = 0;
   auto c = std::make_unique<Collection>();
@@ -41,11 +41,11 @@ STATUS ViewOpen(DBHANDLE db, NOTEID view_note_id, uint16_t /*flags*/, HCOLLECTIO
   return NOERROR;
 }
 
-STATUS ViewClose(HCOLLECTION collection) {
+[[nodiscard]] STATUS ViewClose(HCOLLECTION collection) {
   return Collections().Remove(collection) ? NOERROR : ERR_INVALID_HANDLE;
 }
 
-STATUS ViewUpdate(HCOLLECTION collection) {
+[[nodiscard]] STATUS ViewUpdate(HCOLLECTION collection) {
   Collection* c = GetCollection(collection);
   if (c == nullptr) return ERR_INVALID_HANDLE;
   c->find_indexes.clear();
@@ -57,7 +57,7 @@ STATUS ViewUpdate(HCOLLECTION collection) {
   return BuildEntries(c);
 }
 
-STATUS ViewGetStats(HCOLLECTION collection, uint32_t* documents, uint32_t* entries) {
+[[nodiscard]] STATUS ViewGetStats(HCOLLECTION collection, uint32_t* documents, uint32_t* entries) {
   const Collection* c = GetCollection(collection);
   if (c == nullptr) return ERR_INVALID_HANDLE;
   if (documents) *documents = c->documents;
@@ -65,7 +65,7 @@ STATUS ViewGetStats(HCOLLECTION collection, uint32_t* documents, uint32_t* entri
   return NOERROR;
 }
 
-STATUS ViewFindByName(DBHANDLE db, const char* name, NOTEID* view_note_id) {
+[[nodiscard]] STATUS ViewFindByName(DBHANDLE db, const char* name, NOTEID* view_note_id) {
   if (name == nullptr || view_note_id == nullptr) return ERR_BAD_ARGUMENT;
   return DesignLookup(db, NOTE_CLASS_VIEW, nullptr, name, static_cast<uint16_t>(std::strlen(name)),
                       view_note_id);
@@ -73,7 +73,7 @@ STATUS ViewFindByName(DBHANDLE db, const char* name, NOTEID* view_note_id) {
 
 namespace view {
 
-STATUS Lookup(DBHANDLE db, const char* view_name, const std::string* key, uint16_t find_flags,
+[[nodiscard]] STATUS Lookup(DBHANDLE db, const char* view_name, const std::string* key, uint16_t find_flags,
               size_t column, LookupResult* out) {
   if (view_name == nullptr || out == nullptr) return ERR_BAD_ARGUMENT;
   *out = LookupResult{};
@@ -115,7 +115,7 @@ STATUS Lookup(DBHANDLE db, const char* view_name, const std::string* key, uint16
 
 }  // namespace view
 
-STATUS ViewLookupNotes(DBHANDLE db, const char* view_name, const char* key, uint16_t key_length,
+[[nodiscard]] STATUS ViewLookupNotes(DBHANDLE db, const char* view_name, const char* key, uint16_t key_length,
                        uint16_t find_flags, DHANDLE* note_ids, uint32_t* count) {
   if (note_ids == nullptr) return ERR_BAD_ARGUMENT;
   *note_ids = 0;

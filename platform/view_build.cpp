@@ -49,7 +49,8 @@ std::string ColumnValue(uint16_t type, const void* data, size_t length) {
   std::string value;
   if (type == TYPE_COMPOSITE) {
     std::string text;
-    CompositePlainText(data, static_cast<uint32_t>(length), &text);
+    // a damaged item gives the text read before the damage
+    (void)CompositePlainText(data, static_cast<uint32_t>(length), &text);
     value = WithType(TYPE_TEXT, text.data(), text.size());
   } else if (type == TYPE_RFC822_TEXT) {
     std::string stored = WithType(type, data, length);
@@ -72,7 +73,7 @@ bool SimpleDesign(const Design& d) {
 
 // ---- which notes
 
-STATUS ListCandidates(store::Database& db, const Design& d, std::vector<Doc>* docs) {
+[[nodiscard]] STATUS ListCandidates(store::Database& db, const Design& d, std::vector<Doc>* docs) {
   const char* sql =
       d.design_collection
           ? "SELECT note_id, unid, class FROM notes WHERE class != 1 AND (class & 1) = 0 ORDER BY note_id"
@@ -95,7 +96,7 @@ STATUS ListCandidates(store::Database& db, const Design& d, std::vector<Doc>* do
   return store::RowStatus(rc, NOERROR);
 }
 
-STATUS ReadParents(store::Database& db, std::vector<Doc>* docs) {
+[[nodiscard]] STATUS ReadParents(store::Database& db, std::vector<Doc>* docs) {
   std::unordered_map<NOTEID, size_t> at;
   for (size_t i = 0; i < docs->size(); ++i) at[(*docs)[i].id] = i;
   Sql query(db, "SELECT note_id, parent FROM refs");
@@ -111,7 +112,7 @@ STATUS ReadParents(store::Database& db, std::vector<Doc>* docs) {
 
 // ---- column values without formulas: the items straight from the store
 
-STATUS ReadItemColumns(store::Database& db, const Design& d, std::vector<Doc>* docs) {
+[[nodiscard]] STATUS ReadItemColumns(store::Database& db, const Design& d, std::vector<Doc>* docs) {
   if (d.columns.empty()) return NOERROR;
   std::unordered_map<NOTEID, size_t> at;
   for (size_t i = 0; i < docs->size(); ++i) at[(*docs)[i].id] = i;
@@ -142,7 +143,8 @@ thread_local std::vector<std::pair<std::string, NOTEID>> g_building;
 
 std::string FileOf(DBHANDLE db) {
   char path[4096] = "";
-  DbGetFilePath(db, path, sizeof path);
+  // the path stays empty when it cannot be read
+  (void)DbGetFilePath(db, path, sizeof path);
   return path;
 }
 
@@ -167,7 +169,8 @@ class Computation {
  public:
   explicit Computation(const std::vector<uint8_t>& compiled) {
     if (!compiled.empty())
-      FormulaComputeStart(compiled.data(), static_cast<uint32_t>(compiled.size()), &handle_);
+      // a formula that cannot start leaves no handle: the column computes nothing
+      (void)FormulaComputeStart(compiled.data(), static_cast<uint32_t>(compiled.size()), &handle_);
   }
   ~Computation() {
     if (handle_) FormulaComputeEnd(handle_);
@@ -236,7 +239,7 @@ std::vector<bool> TakenResponses(const std::vector<Doc>& docs, const std::vector
 
 // Evaluates the selection on every candidate and the columns on what it
 // takes; `place` receives the columns that asked for the entry's place.
-STATUS EvaluateNotes(DBHANDLE db, const Design& d, std::vector<Doc>* docs, std::vector<bool>* place) {
+[[nodiscard]] STATUS EvaluateNotes(DBHANDLE db, const Design& d, std::vector<Doc>* docs, std::vector<bool>* place) {
   Computation selection(d.selection);
   std::vector<std::unique_ptr<Computation>> columns;
   for (const Column& c : d.columns) columns.push_back(std::make_unique<Computation>(c.formula));
@@ -528,7 +531,7 @@ bool IsBeingBuilt(DBHANDLE db, NOTEID view_note_id) {
 const ViewEvalContext* CurrentContext() { return g_context; }
 void SetContext(const ViewEvalContext* context) { g_context = context; }
 
-STATUS BuildEntries(Collection* c) {
+[[nodiscard]] STATUS BuildEntries(Collection* c) {
   store::Database* db = store::GetDatabase(c->db);
   if (db == nullptr) return ERR_INVALID_HANDLE;
   c->entries.clear();

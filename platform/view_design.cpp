@@ -75,9 +75,10 @@ void KeysFromColumns(Design* d) {
   }
 }
 
-STATUS ReadViewNote(NOTEHANDLE note, Design* d) {
+[[nodiscard]] STATUS ReadViewNote(NOTEHANDLE note, Design* d) {
   uint16_t note_class = 0;
-  NoteGetHeader(note, NOTE_CLASS, &note_class);
+  // a note without a class keeps 0 and is not taken as a view
+  (void)NoteGetHeader(note, NOTE_CLASS, &note_class);
   if ((note_class & NOTE_CLASS_ALL) != NOTE_CLASS_VIEW) return ERR_BAD_ARGUMENT;
   char flags[64] = {};
   ItemGetText(note, "$Flags", flags, sizeof flags);
@@ -108,7 +109,7 @@ STATUS ReadViewNote(NOTEHANDLE note, Design* d) {
 
 }  // namespace
 
-STATUS LoadDesign(DBHANDLE db, NOTEID view_note_id, Design* d) {
+[[nodiscard]] STATUS LoadDesign(DBHANDLE db, NOTEID view_note_id, Design* d) {
   *d = Design{};
   d->note_id = view_note_id;
   if (view_note_id == NOTE_ID_DESIGN_COLLECTION) {
@@ -119,7 +120,8 @@ STATUS LoadDesign(DBHANDLE db, NOTEID view_note_id, Design* d) {
   NOTEHANDLE note = 0;
   STATUS status = NoteOpen(db, view_note_id, OPEN_DEFAULT, &note);
   if (status != NOERROR) return status;
-  NoteGetHeader(note, NOTE_ID, &d->note_id);
+  // without an ID the design keeps note ID 0
+  (void)NoteGetHeader(note, NOTE_ID, &d->note_id);
   status = ReadViewNote(note, d);
   NoteClose(note);
   return status;

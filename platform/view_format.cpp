@@ -214,7 +214,7 @@ bool ReadTail(Reader& r, ViewFormat* v, const std::vector<std::array<uint16_t, 2
 
 }  // namespace
 
-STATUS ParseViewFormat(const void* data, size_t length, ViewFormat* out) {
+[[nodiscard]] STATUS ParseViewFormat(const void* data, size_t length, ViewFormat* out) {
   if (out == nullptr || (data == nullptr && length != 0)) return ERR_BAD_ARGUMENT;
   *out = ViewFormat{};
   Reader r(data, length);
@@ -229,7 +229,7 @@ STATUS ParseViewFormat(const void* data, size_t length, ViewFormat* out) {
   return NOERROR;
 }
 
-STATUS ParseCollation(const void* data, size_t length, Collation* out) {
+[[nodiscard]] STATUS ParseCollation(const void* data, size_t length, Collation* out) {
   if (out == nullptr || (data == nullptr && length != 0)) return ERR_BAD_ARGUMENT;
   *out = Collation{};
   Reader r(data, length);

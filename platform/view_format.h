@@ -116,7 +116,7 @@ struct Collation {
 
 // Parse the value after its type word. ERR_CORRUPT_VALUE when a structure
 // does not fit, a signature is wrong, or bytes other than zeros are left.
-STATUS ParseViewFormat(const void* data, size_t length, ViewFormat* out);
-STATUS ParseCollation(const void* data, size_t length, Collation* out);
+[[nodiscard]] STATUS ParseViewFormat(const void* data, size_t length, ViewFormat* out);
+[[nodiscard]] STATUS ParseCollation(const void* data, size_t length, Collation* out);
 
 }  // namespace plat

@@ -65,9 +65,9 @@ struct Collection {
 };
 
 // Reads the design of a view note (or the design collection).
-STATUS LoadDesign(DBHANDLE db, NOTEID view_note_id, Design* design);
+[[nodiscard]] STATUS LoadDesign(DBHANDLE db, NOTEID view_note_id, Design* design);
 // Builds the entries of the collection from its database.
-STATUS BuildEntries(Collection* collection);
+[[nodiscard]] STATUS BuildEntries(Collection* collection);
 
 // The byte string a value sorts by under a key (view_keys.cpp).
 std::string ValueSortKey(const std::string& value, uint16_t collate_flags);

@@ -25,7 +25,7 @@ struct LookupResult {
 // handed back. ERR_NO_MATCH when a key matches nothing; ERR_BAD_ARGUMENT for
 // a column the view does not have; ERR_FORMULA_EVAL when this thread is
 // building that view's entries (its own formulas look it up).
-STATUS Lookup(DBHANDLE db, const char* view_name, const std::string* key, uint16_t find_flags,
+[[nodiscard]] STATUS Lookup(DBHANDLE db, const char* view_name, const std::string* key, uint16_t find_flags,
               size_t column, LookupResult* out);
 
 }  // namespace plat::view

@@ -130,7 +130,7 @@ constexpr uint32_t kKnownMask = READ_MASK_NOTEID | READ_MASK_NOTEUNID | READ_MAS
                                 READ_MASK_INDEXDESCENDANTS | READ_MASK_INDENTLEVELS |
                                 READ_MASK_SUMMARYVALUES | READ_MASK_INDEXPOSITION;
 
-STATUS HandOut(const std::vector<uint8_t>& bytes, DHANDLE* buffer, uint32_t* length) {
+[[nodiscard]] STATUS HandOut(const std::vector<uint8_t>& bytes, DHANDLE* buffer, uint32_t* length) {
   if (buffer) *buffer = 0;
   if (length) *length = static_cast<uint32_t>(bytes.size());
   if (bytes.empty() || buffer == nullptr) return NOERROR;
@@ -261,7 +261,7 @@ void ViewPositionFirst(COLLECTIONPOSITION* position) {
   position->Tumbler[0] = 1;
 }
 
-STATUS ViewPositionText(const COLLECTIONPOSITION* position, char* text, size_t size) {
+[[nodiscard]] STATUS ViewPositionText(const COLLECTIONPOSITION* position, char* text, size_t size) {
   if (position == nullptr || text == nullptr || size == 0) return ERR_BAD_ARGUMENT;
   if (position->Level > kMaxLevel) return ERR_BAD_ARGUMENT;
   std::string out;
@@ -272,7 +272,7 @@ STATUS ViewPositionText(const COLLECTIONPOSITION* position, char* text, size_t s
   return store::CopyOut(out, text, size);
 }
 
-STATUS ViewReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position,
+[[nodiscard]] STATUS ViewReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position,
                        uint16_t skip_navigator, uint32_t skip_count, uint16_t return_navigator,
                        uint32_t return_count, uint32_t return_mask, DHANDLE* buffer,
                        uint32_t* buffer_length, uint32_t* skipped, uint32_t* returned,
@@ -327,7 +327,7 @@ STATUS ViewReadEntries(HCOLLECTION collection, COLLECTIONPOSITION* position,
   return HandOut(bytes, buffer, buffer_length);
 }
 
-STATUS ViewFindByKey(HCOLLECTION collection, const char* key, uint16_t key_length,
+[[nodiscard]] STATUS ViewFindByKey(HCOLLECTION collection, const char* key, uint16_t key_length,
                      uint16_t find_flags, COLLECTIONPOSITION* position, uint32_t* matches) {
   if (matches) *matches = 0;
   Collection* c = GetCollection(collection);
@@ -341,7 +341,7 @@ STATUS ViewFindByKey(HCOLLECTION collection, const char* key, uint16_t key_lengt
   return NOERROR;
 }
 
-STATUS ViewColumnValue(HCOLLECTION collection, const COLLECTIONPOSITION* position, uint16_t column,
+[[nodiscard]] STATUS ViewColumnValue(HCOLLECTION collection, const COLLECTIONPOSITION* position, uint16_t column,
                        DHANDLE* value, uint32_t* length) {
   if (value) *value = 0;
   if (length) *length = 0;

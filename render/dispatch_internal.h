@@ -30,9 +30,9 @@ bool DefinitionRightToLeft(const cdrecord_info* definition);
 
 // Table begin (163, 207, 0xFFFB), cell (164, 208) and end (165, 209); they
 // set *after to kStepReturn where the call returns.
-uint16_t DispatchTableBegin(render_info* context, uint16_t nested, uint16_t level, int skip_it,
+[[nodiscard]] uint16_t DispatchTableBegin(render_info* context, uint16_t nested, uint16_t level, int skip_it,
                             int* after);
-uint16_t DispatchTableCell(render_info* context, uint16_t nested, uint16_t level, int* after);
+[[nodiscard]] uint16_t DispatchTableCell(render_info* context, uint16_t nested, uint16_t level, int* after);
 uint16_t DispatchTableEnd(render_info* context, uint16_t level, int* after);
 
 // A text record, with the bracketed markup of exports and the empty

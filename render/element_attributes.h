@@ -18,7 +18,7 @@ struct rtsegment_info;
 // buffers or the session's scratch texts it has the room left there, any
 // other buffer is taken to hold kSideBufferSize bytes. 0, or 263
 // when working memory cannot be had.
-uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
+[[nodiscard]] uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
                                char* style_buffer);
 // The border record (0xFFFC, host layout, or null) as CSS declarations in
 // the session's second scratch text, which always begins with a blank; 0.

@@ -45,7 +45,7 @@ bool EndsThisGroup(const render_info* c, uint16_t nested) {
   return IsMatchingEndRecord(nested, WrappedSignature(r->prev));
 }
 
-uint16_t LayerGroup(render_info* c, uint16_t nested, uint16_t level) {
+[[nodiscard]] uint16_t LayerGroup(render_info* c, uint16_t nested, uint16_t level) {
   const auto inner = static_cast<uint16_t>(level + 1);
   if (c->LayerStartLevel == 0) c->LayerStartLevel = inner;
   const uint16_t status = ProcessXMLLayer(c, nested, inner);
@@ -53,14 +53,14 @@ uint16_t LayerGroup(render_info* c, uint16_t nested, uint16_t level) {
   return status;
 }
 
-uint16_t HotspotGroup(render_info* c, uint16_t wrapped, uint16_t level) {
+[[nodiscard]] uint16_t HotspotGroup(render_info* c, uint16_t wrapped, uint16_t level) {
   StepToNextRecord(c);
   const uint16_t status = ProcessXMLHotspot(c, wrapped, static_cast<uint16_t>(level + 1));
   if (IsEndWrapping(c->CurrentRecord, kSigHotspotEndV4)) StepToNextRecord(c);
   return status;
 }
 
-uint16_t NestedGroup(render_info* c, uint16_t nested, uint16_t wrapped, uint16_t level,
+[[nodiscard]] uint16_t NestedGroup(render_info* c, uint16_t nested, uint16_t wrapped, uint16_t level,
                      int* after) {
   StepToNextRecord(c);
   const uint16_t status = ProcessXMLStream(c, wrapped, static_cast<uint16_t>(level + 1), 0);
@@ -74,7 +74,7 @@ uint16_t NestedGroup(render_info* c, uint16_t nested, uint16_t wrapped, uint16_t
   return status;
 }
 
-uint16_t GroupStart(render_info* c, uint16_t nested, uint16_t level, int* after) {
+[[nodiscard]] uint16_t GroupStart(render_info* c, uint16_t nested, uint16_t level, int* after) {
   cdrecord_info* begin = c->CurrentRecord;
   cdrecord_info* next = begin->next;
   if (!next || IsRecord(next, kSigEnd)) {
@@ -126,7 +126,7 @@ uint16_t GroupEnd(render_info* c, uint16_t nested, uint16_t level, int* after) {
   return 0;
 }
 
-uint16_t HotspotBegins(render_info* c, uint16_t nested, uint16_t level, int* after) {
+[[nodiscard]] uint16_t HotspotBegins(render_info* c, uint16_t nested, uint16_t level, int* after) {
   const uint16_t status = ProcessXMLHotspot(c, nested, static_cast<uint16_t>(level + 1));
   if (nested == 0 || level == 0) return status;
   const cdrecord_info* r = c->CurrentRecord;
@@ -142,7 +142,7 @@ bool SkipsPassthru(render_info* c) {
          EqualsNoCase(value, "Yes");
 }
 
-uint16_t Dispatch(render_info* c, uint16_t nested, uint16_t level, int* skip_it, int* after) {
+[[nodiscard]] uint16_t Dispatch(render_info* c, uint16_t nested, uint16_t level, int* skip_it, int* after) {
   const uint16_t signature = c->CurrentRecord->record_type;
   const auto inner = static_cast<uint16_t>(level + 1);
   if (IsTableBeginSignature(signature) || signature == kSigPreTable)
@@ -169,7 +169,7 @@ uint16_t Dispatch(render_info* c, uint16_t nested, uint16_t level, int* skip_it,
     case kSigTextRtl:
       return DispatchTextRecord(c, nested, level, after);
     case kSigField:
-      ProcessXMLField(c, nested);  // its status is not the loop's
+      (void)ProcessXMLField(c, nested);  // its status is not the loop's
       StepToNextRecord(c);
       return 0;
     case kSigDocLinkIndexed:

@@ -25,5 +25,5 @@ using wrap_sink = uint16_t (*)(void* target, const char* text, uint32_t length);
 // text), handing the area to the sink whenever the next line would not fit
 // and at the end. Returns 0, the sink's status, or 263 when a single line
 // cannot fit the area.
-uint16_t WrapLines(const wrap_settings& settings, const char* text, uint32_t length, char* area,
+[[nodiscard]] uint16_t WrapLines(const wrap_settings& settings, const char* text, uint32_t length, char* area,
                    uint32_t room, wrap_sink sink, void* target);

@@ -74,7 +74,8 @@ bool FlushToMakeRoom(render_info* c, const Landing& where) {
   if (!where.main || c->BlockSize == 0 || c->CaptureBuffer || c->FlushRunning) return false;
   const uint32_t before = MainTextLength(c);
   c->FlushRunning = 1;
-  RunFlushSteps(c, 0, 0);
+  // a failed flush is kept as the run's write status
+  (void)RunFlushSteps(c, 0, 0);
   c->FlushRunning = 0;
   // A pending automatic link whose start the flush moved out is left behind.
   if (c->PendingLinkStart && !Inside(c->PendingLinkStart, c->MainBuffer, CatchUpMainCursor(c)))
@@ -272,7 +273,7 @@ void EndCapture(render_info* c, char* saved) {
 
 namespace {
 
-uint16_t RunOneFlush(render_info* c, int encode_last, int flush_last) {
+[[nodiscard]] uint16_t RunOneFlush(render_info* c, int encode_last, int flush_last) {
   if (c->OptionFlagsA & genopt::Translation) TranslateOutputBuffer(c, encode_last);
   if (c->OutputFormat & genopt::EncodingMask) EncodeOutputBuffer(c, encode_last);
   return FlushOutputBuffer(c, flush_last);
@@ -293,8 +294,9 @@ uint32_t SafeSlice(const render_info* c) {
 
 }  // namespace
 
-uint16_t RunFlushSteps(render_info* c, int encode_last, int flush_last) {
-  if (!c) return 0;
+namespace {
+
+[[nodiscard]] uint16_t FlushInSlices(render_info* c, int encode_last, int flush_last) {
   // A block that could outgrow the work block goes out in slices, each a
   // block of its own, cut between characters.
   const uint32_t slice = SafeSlice(c);
@@ -316,4 +318,15 @@ uint16_t RunFlushSteps(render_info* c, int encode_last, int flush_last) {
     if (status) return status;
   }
   return RunOneFlush(c, encode_last, flush_last);
+}
+
+}  // namespace
+
+uint16_t RunFlushSteps(render_info* c, int encode_last, int flush_last) {
+  if (!c) return 0;
+  // A failed flush is kept as the run's write status: the run ends with it
+  // even where the flush was taken on the way.
+  const uint16_t status = FlushInSlices(c, encode_last, flush_last);
+  if (status && !c->WriteStatus) c->WriteStatus = status;
+  return status;
 }

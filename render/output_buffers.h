@@ -69,4 +69,4 @@ void EndCapture(render_info* context, char* saved);
 // is set, EncodeOutputBuffer when OutputFormat asks for an encoding, then
 // FlushOutputBuffer; `encode_last` marks the first two as the last block,
 // `flush_last` the third. Returns the status of the last step run.
-uint16_t RunFlushSteps(render_info* context, int encode_last, int flush_last);
+[[nodiscard]] uint16_t RunFlushSteps(render_info* context, int encode_last, int flush_last);

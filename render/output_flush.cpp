@@ -99,7 +99,7 @@ struct wrap_target {
   std::string kept;  // the wrapped text that stays for the caller
 };
 
-uint16_t SendWrapped(void* target, const char* text, uint32_t length) {
+[[nodiscard]] uint16_t SendWrapped(void* target, const char* text, uint32_t length) {
   auto* t = static_cast<wrap_target*>(target);
   if (t->to == destination::keep) {
     t->kept.append(text, length);

@@ -69,4 +69,4 @@ int IsBlankText(const char* text, uint16_t length);
 cdrecord_info* FindParagraphDefinitionNode(render_info* context, uint16_t id);
 // The margin declarations of a list element into the style attribute open at
 // MainCursor; 0, or 1028 when the reference has no list definition.
-uint16_t WriteListMarginStyle(render_info* context, cdrecord_info* reference, const char* css);
+[[nodiscard]] uint16_t WriteListMarginStyle(render_info* context, cdrecord_info* reference, const char* css);

@@ -129,5 +129,6 @@ void RunPlainTextLoop(render_info* c) {
     }
   }
   out.Flush();
-  if (MainTextLength(c) > 0) RunFlushSteps(c, 1, 1);
+  // a failed flush is kept as the run's write status
+  if (MainTextLength(c) > 0) (void)RunFlushSteps(c, 1, 1);
 }

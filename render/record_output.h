@@ -10,4 +10,4 @@
 // that range; a paragraph reference to it; the pass-through begin record;
 // the text (in the rendered item's font); the pass-through end record. 0 or
 // the writer's status.
-uint16_t WritePassthroughRecords(render_info* context, const char* text, uint32_t length);
+[[nodiscard]] uint16_t WritePassthroughRecords(render_info* context, const char* text, uint32_t length);

@@ -28,5 +28,5 @@ uint16_t ProcessXMLParagraphReference(render_info* context, uint16_t nested_kind
 // An element record at CurrentRecord: graphics, tables, cells, BEGIN and END,
 // hotspot begins, text, fields, links, section bars, rules, anchors and
 // pass-through HTML.
-uint16_t ProcessXMLElementRecord(render_info* context, uint16_t nested_kind, uint16_t level,
+[[nodiscard]] uint16_t ProcessXMLElementRecord(render_info* context, uint16_t nested_kind, uint16_t level,
                                  int mode, int* skip_it, int* after);

@@ -351,4 +351,4 @@ void ReleaseRenderContext(render_info* context);
 // Gives the context a main output buffer: the caller's (capacity bytes) or,
 // with a null buffer, a pool block of kMainBufferSize owned by the context.
 // The cursor goes to its start and the text is emptied. 0, or 263.
-uint16_t AttachMainBuffer(render_info* context, char* buffer, uint32_t capacity);
+[[nodiscard]] uint16_t AttachMainBuffer(render_info* context, char* buffer, uint32_t capacity);

@@ -38,7 +38,7 @@ bool Interrupted() {
 // Runs the record loop unless `status` is already set; the status of the
 // step that ended it (0 at the end of the range or after an interruption).
 // *aborted: the buffer filled; *returned: a nested call returns at once.
-uint16_t RunRecordLoop(render_info* c, uint16_t nested, uint16_t level, int mode, uint16_t status,
+[[nodiscard]] uint16_t RunRecordLoop(render_info* c, uint16_t nested, uint16_t level, int mode, uint16_t status,
                        bool* aborted, bool* returned) {
   int skip_it = 0;
   while (status == 0 && InRange(c, c->CurrentRecord)) {

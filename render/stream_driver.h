@@ -14,7 +14,7 @@
 // the document was closed; in mode 2 the status of the final flush.
 // An interruption by the host's hook shows "TARNO: Interrupted by user!",
 // closes the document and returns 0.
-uint16_t ProcessXMLStream(render_info* context, uint16_t nested_kind, uint16_t level, int mode);
+[[nodiscard]] uint16_t ProcessXMLStream(render_info* context, uint16_t nested_kind, uint16_t level, int mode);
 
 // The renderer's debug level (0 to 4), read again at every entry of the driver.
 uint16_t RendererDebugLevel();
@@ -22,4 +22,4 @@ uint16_t RendererDebugLevel();
 // A language-begin record at CurrentRecord: the run takes the language tag
 // its id names in the note's "$TextProperties". An id the note does not
 // name leaves the run untagged (0); an unreadable item answers its status.
-uint16_t BeginLanguageRun(render_info* context);
+[[nodiscard]] uint16_t BeginLanguageRun(render_info* context);

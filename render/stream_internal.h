@@ -32,7 +32,7 @@ void EnterDocumentRun(render_info* context);
 void ComputeDocumentUniqueId(render_info* context);
 
 // One step of the record loop for the record at CurrentRecord.
-uint16_t RunRecordStep(render_info* context, uint16_t nested_kind, uint16_t level, int mode,
+[[nodiscard]] uint16_t RunRecordStep(render_info* context, uint16_t nested_kind, uint16_t level, int mode,
                        int* skip_it, int* after);
 
 // The plain-text loop over the range (Flavour 0).
@@ -40,13 +40,13 @@ void RunPlainTextLoop(render_info* context);
 
 // The finishing steps of a mode-2 call: the table left open, then the final
 // flush; the flush's status.
-uint16_t FinishDeferredDocument(render_info* context);
+[[nodiscard]] uint16_t FinishDeferredDocument(render_info* context);
 // End of a call that reached the end of its loop: at level 0 the document is
 // closed, the final flush made (mode 0), the per-run lists freed and the
 // character sets released. Returns `failed`.
 uint16_t EndDocumentRun(render_info* context, uint16_t level, int mode, uint16_t failed);
 // Error exit: the per-run lists freed, the rendering note unset; returns status.
-uint16_t AbortDocumentRun(render_info* context, uint16_t status);
+[[nodiscard]] uint16_t AbortDocumentRun(render_info* context, uint16_t status);
 // Frees the per-run lists of the head: border classes, paragraph classes and
 // the interned declaration texts.
 void FreeRunLists(render_info* context);

@@ -22,7 +22,7 @@ const char* LineEndOf(uint16_t mode) {
 
 }  // namespace
 
-plat::STATUS TranslateTextToCharset(RAZAviZiredod* session, const char* text, uint32_t length,
+[[nodiscard]] plat::STATUS TranslateTextToCharset(RAZAviZiredod* session, const char* text, uint32_t length,
                                     char* dest, uint32_t* size, uint16_t mode) {
   const uint32_t room = size && *size ? *size : kTranslationCapacity;
   if (size) *size = 0;
@@ -39,7 +39,8 @@ plat::STATUS TranslateTextToCharset(RAZAviZiredod* session, const char* text, ui
     std::memcpy(dest, text, used);
   } else if (mode == 0) {
     used = room;
-    plat::NlsTranslate(text, length, dest, &used, plat::XLATE_SOURCE_IS_LMBCS, target);
+    // used says how much was translated
+    (void)plat::NlsTranslate(text, length, dest, &used, plat::XLATE_SOURCE_IS_LMBCS, target);
     if (used >= room) used = room - 1;
   } else {
     const char* line_end = LineEndOf(mode);
@@ -73,7 +74,7 @@ plat::STATUS TranslateTextToCharset(RAZAviZiredod* session, const char* text, ui
   return 0;
 }
 
-plat::STATUS TranslateTextToCharsetPlain(RAZAviZiredod* session, const char* text,
+[[nodiscard]] plat::STATUS TranslateTextToCharsetPlain(RAZAviZiredod* session, const char* text,
                                          uint32_t length, char* dest, uint32_t* size) {
   return TranslateTextToCharset(session, text, length, dest, size, 0);
 }

@@ -78,7 +78,8 @@ std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) 
       {
         plat::TIMEDATE time;
         std::memcpy(&time, data, sizeof time);
-        plat::TimeToText(&time, text, kTimeTextMax + 1);
+        // an unconvertible time gives the empty text
+        (void)plat::TimeToText(&time, text, kTimeTextMax + 1);
       }
       return text;
     case plat::TYPE_TIME_RANGE: {
@@ -86,7 +87,8 @@ std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) 
       std::string joined;
       for (uint32_t i = 0; i < list.single_count; ++i) {
         const plat::TIMEDATE time = TimeEntry(list, i);
-        plat::TimeToText(&time, text, kTimeTextMax + 1);
+        // an unconvertible time gives the empty text
+        (void)plat::TimeToText(&time, text, kTimeTextMax + 1);
         if (!joined.empty()) joined += ';';
         joined += text;
       }
@@ -94,8 +96,9 @@ std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) 
         const uint32_t at = list.single_count + 2 * r;
         const plat::TIMEDATE lower = TimeEntry(list, at), upper = TimeEntry(list, at + 1);
         char low[kTimeTextMax + 1], high[kTimeTextMax + 1];
-        plat::TimeToText(&lower, low, sizeof low);
-        plat::TimeToText(&upper, high, sizeof high);
+        // an unconvertible time gives the empty text
+        (void)plat::TimeToText(&lower, low, sizeof low);
+        (void)plat::TimeToText(&upper, high, sizeof high);
         std::snprintf(text, sizeof text, "%s - %s", low, high);
         if (!joined.empty()) joined += ';';
         joined += text;
@@ -132,7 +135,7 @@ void Prepare(const render_info* c, std::string* code) {
 
 }  // namespace
 
-plat::STATUS EvaluateFormulaUnchanged(plat::NOTEHANDLE note, const void* compiled, uint32_t length,
+[[nodiscard]] plat::STATUS EvaluateFormulaUnchanged(plat::NOTEHANDLE note, const void* compiled, uint32_t length,
                                       plat::FormulaResult* result) {
   plat::FORMULAHANDLE computation = 0;
   plat::STATUS status = plat::FormulaComputeStart(compiled, length, &computation);

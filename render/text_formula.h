@@ -11,7 +11,7 @@
 // a formula that may write fields (a field assignment, @SetField, @Eval)
 // runs on a copy of the note in memory. The result's value is the caller's
 // to free. The platform's status.
-plat::STATUS EvaluateFormulaUnchanged(plat::NOTEHANDLE note, const void* compiled, uint32_t length,
+[[nodiscard]] plat::STATUS EvaluateFormulaUnchanged(plat::NOTEHANDLE note, const void* compiled, uint32_t length,
                                       plat::FormulaResult* result);
 
 // A formula given as text: compiled, rewritten for the FormulaTrue= flags,

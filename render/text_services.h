@@ -18,9 +18,9 @@ inline constexpr uint32_t kTranslationCapacity = 65342;  // the destination's ro
 // holds zero bytes (LMBCS line ends): 1 "\n", 2 "\r\n", 3 nothing, 4 a
 // blank; 0 translates the text whole. A character the set does not have
 // becomes "?". Returns 0.
-plat::STATUS TranslateTextToCharset(RAZAviZiredod* session, const char* text, uint32_t length,
+[[nodiscard]] plat::STATUS TranslateTextToCharset(RAZAviZiredod* session, const char* text, uint32_t length,
                                     char* dest, uint32_t* size, uint16_t mode);
-plat::STATUS TranslateTextToCharsetPlain(RAZAviZiredod* session, const char* text, uint32_t length,
+[[nodiscard]] plat::STATUS TranslateTextToCharsetPlain(RAZAviZiredod* session, const char* text, uint32_t length,
                                          char* dest, uint32_t* size);
 
 // Rewrites a compiled formula in place (room for `capacity` bytes) before

@@ -246,7 +246,8 @@ uint16_t KavelRTChunk::AppendRTItem(const char* server, const char* path, uint32
       if (Status && !Error) Error = kStatusDependencyFailed;
       result = Status;
     }
-    CloseNoteAndDatabase(db, note);
+    // closing after the copy: the copy's status is the answer
+    (void)CloseNoteAndDatabase(db, note);
     return result;
   });
 }
@@ -328,7 +329,8 @@ uint16_t KavelRTChunk::AppendRenderedNote(uint32_t note_handle, const char* form
     LinkKind = 0;
     SessionGlobals* g = Session->Globals;
     plat::DBHANDLE db = 0;
-    if (note_handle) plat::NoteGetHeader(note_handle, plat::NOTE_DB, &db);
+    // without the database the source is looked up in the current one (handle 0)
+    if (note_handle) (void)plat::NoteGetHeader(note_handle, plat::NOTE_DB, &db);
     const LentSource source_database(g, db, g->lookup_note, g->source_item_name);
     char* form = Session->ScratchText2;
     form[0] = '\0';

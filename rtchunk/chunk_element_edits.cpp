@@ -68,7 +68,7 @@ uint32_t CodeKindOf(const char* type) {
 
 // The code in the session's return area with its length: 0, or the
 // method's answer when the code cannot go there.
-uint16_t PutCode(RAZAviZiredod* session, const void* code, uint32_t length, uint32_t zeros) {
+[[nodiscard]] uint16_t PutCode(RAZAviZiredod* session, const void* code, uint32_t length, uint32_t zeros) {
   if (uint64_t(length) + zeros > kReturnAreaSize || length > 0xFFFF) return kStatusBadArgument;
   if (length) std::memcpy(session->ReturnArea, code, length);
   std::memset(session->ReturnArea + length, 0, zeros);
@@ -78,7 +78,7 @@ uint16_t PutCode(RAZAviZiredod* session, const void* code, uint32_t length, uint
 
 // A formula compiled into the return area; 20017 after the message when it
 // does not compile, 546 for a formula compiled to nothing.
-uint16_t CompileCode(RAZAviZiredod* session, const char* code, uint16_t length) {
+[[nodiscard]] uint16_t CompileCode(RAZAviZiredod* session, const char* code, uint16_t length) {
   const uint32_t text_length = uint32_t(length ? strnlen(code, length) : std::strlen(code));
   plat::DHANDLE compiled = 0;
   uint32_t compiled_length = 0;
@@ -95,7 +95,7 @@ uint16_t CompileCode(RAZAviZiredod* session, const char* code, uint16_t length) 
   return status;
 }
 
-uint16_t PrepareCode(RAZAviZiredod* session, uint32_t kind, const char* code, uint16_t length) {
+[[nodiscard]] uint16_t PrepareCode(RAZAviZiredod* session, uint32_t kind, const char* code, uint16_t length) {
   if (kind == kCodeFormula) return CompileCode(session, code, length);
   if (kind == kCodeScript)
     return PutButtonScript(session, code, uint16_t(strnlen(code, length))) ? 0 : kStatusBadArgument;

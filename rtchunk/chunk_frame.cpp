@@ -151,7 +151,8 @@ void RunMarkDelimited(const frame_run& r) {
   const std::string start = Option(r, "DelimitedHTMLStart=", &start_given);
   const std::string end = Option(r, "DelimitedHTMLEnd=", &end_given);
   const size_t before = CountRecords(item->Backend->records);
-  MarkDelimitedHTML(r.s, item->Backend->records, start.empty() ? nullptr : start.c_str(),
+  // without the marks the delimited HTML is rendered as text
+  (void)MarkDelimitedHTML(r.s, item->Backend->records, start.empty() ? nullptr : start.c_str(),
                     end.empty() ? nullptr : end.c_str());
   if (CountRecords(item->Backend->records) != before) r.c->RecordsRewritten = 1;
 }
@@ -206,7 +207,8 @@ void UseStyleSheet(const frame_run& r) {
   uint32_t size = 0;
   if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0) == 0 && text && size) {
     if (r.c->ExportStylesheet && *r.c->ExportStylesheet)
-      ExportFileDataToFile(resource.Handle, r.c->ExportStylesheet);
+      // the copy on disk is a convenience: the rendering uses the text read here
+      (void)ExportFileDataToFile(resource.Handle, r.c->ExportStylesheet);
     ParseStyleSheet(nullptr, r.c, text, static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size));
   }
   std::free(text);
@@ -444,7 +446,8 @@ void KavelRTChunk::GenerateXML(int, int mime, const char* sub_definition, const 
     plat::TIMEDATE now{};
     plat::TimeNow(&now);
     plat::TimeFields today{};
-    plat::TimeToFields(&now, &today);
+    // the current time always converts
+    (void)plat::TimeToFields(&now, &today);
     if (!collection) WithoutCollection(c);
     UseStyleSheet(r);
     SetExtension(r);

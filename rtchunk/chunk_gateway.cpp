@@ -57,7 +57,8 @@ void SaveAfterRequest(KavelRTChunk* chunk) {
     if (chunk->Status == kStatusReadOnlyDone) chunk->Status = 0;
     return;
   }
-  if (chunk->Item->AutoSave) chunk->Item->Save();
+  // A failed automatic save is the request's answer.
+  if (chunk->Item->AutoSave) chunk->Status = chunk->Item->Save();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct render_info;
 // Text records of exactly "[<" or ">]" become the start and end of
 // pass-through HTML, with the delimiters (defaults "<!--DelimitedStart-->"
 // and "<!--DelimitedEnd-->") written into them. 0, or 263.
-uint16_t MarkDelimitedHTML(RAZAviZiredod* session, rtbody_info* list, const char* start,
+[[nodiscard]] uint16_t MarkDelimitedHTML(RAZAviZiredod* session, rtbody_info* list, const char* start,
                            const char* end);
 
 // The thread map of the collection's documents around the one being

@@ -65,7 +65,7 @@ constexpr uint32_t kNoKind = 0xFFFFFFFF;
 bool IsScript(uint32_t code_kind) { return code_kind == kCodeScript || code_kind == kCodeJavaScript; }
 
 // A refused argument: Error 20017, the message, 1028.
-uint16_t Refuse(KavelRTChunk* chunk, const char* message) {
+[[nodiscard]] uint16_t Refuse(KavelRTChunk* chunk, const char* message) {
   chunk->Error = kStatusMissingArgument;
   if (message) ShowStatusMessage(message);
   return kStatusBadArgument;
@@ -95,7 +95,7 @@ bool PutPlainCode(RAZAviZiredod* session, const char* code, uint16_t length) {
 }
 
 // Puts the hotspot's code where the builder takes it: 0 or 1028.
-uint16_t PrepareCode(KavelRTChunk* chunk, uint32_t code_kind, const char* code, uint16_t length) {
+[[nodiscard]] uint16_t PrepareCode(KavelRTChunk* chunk, uint32_t code_kind, const char* code, uint16_t length) {
   RAZAviZiredod* session = chunk->Session;
   session->ReturnLength = 0;
   if (!code) return 0;
@@ -120,7 +120,7 @@ const char* PositionValue(const char* value, const char* fallback) {
   return std::strpbrk(value, " ;") ? nullptr : value;
 }
 
-uint16_t SendHotspot(KavelRTChunk* chunk, int append, const char* hotspot_type, const char* value,
+[[nodiscard]] uint16_t SendHotspot(KavelRTChunk* chunk, int append, const char* hotspot_type, const char* value,
                      uint16_t value_length, const char* properties, const char* label, uint16_t label_length) {
   RAZAviZiredod* session = chunk->Session;
   SessionGlobals* g = session->Globals;

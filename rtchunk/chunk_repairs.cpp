@@ -103,7 +103,7 @@ class LentOptions {
   bool failed_ = false;
 };
 
-uint16_t SendWithOptions(KavelRTChunk* chunk, uint16_t action, uint32_t number1, const char* text2,
+[[nodiscard]] uint16_t SendWithOptions(KavelRTChunk* chunk, uint16_t action, uint32_t number1, const char* text2,
                          const char* options) {
   chunk->Status = 0;
   LentOptions lent(chunk->Session, options);
@@ -177,8 +177,8 @@ uint16_t KavelRTChunk::Fixup(uint16_t kind, const char* options) {
       Send(this, kActionFixup, kind, options, nullptr);
       char scratch[16];
       if (kind == kFixupLists && options && GetOptionYesNo(options, "EliminateCheckmarkList=", scratch, 0)) {
-        if (Item) Item->Commit();
-        Send(this, kActionFixup, kFixupNothing, options, nullptr);
+        if (Item && !Status) Status = Item->Commit();
+        if (!Status) Send(this, kActionFixup, kFixupNothing, options, nullptr);
       }
     }
     return RepairCount(this);

@@ -25,7 +25,7 @@ void NotifyChunkRequest(KavelRTChunk* chunk, const ChunkRequest& request);
 // Compiles formula text into the session's return area (the text buffer the
 // builders read a compiled formula from) and sets its length: 0, the
 // compiler's status, or 257 when the compiled formula does not fit.
-uint16_t CompileFormulaToReturnArea(RAZAviZiredod* session, const char* formula, uint32_t length);
+[[nodiscard]] uint16_t CompileFormulaToReturnArea(RAZAviZiredod* session, const char* formula, uint32_t length);
 // Shows "Tarno: " and the platform's text for the status (low 14 bits).
 void ShowFormulaError(RAZAviZiredod* session, uint16_t status);
 

@@ -28,7 +28,7 @@ uint16_t Request(KavelRTChunk* chunk, int append, uint16_t action, uint32_t n1, 
 
 // Compiles the hide-when formula into the session's return area: 0, or 257
 // when it does not compile or does not fit.
-uint16_t CompileHideFormula(RAZAviZiredod* session, const char* formula, uint16_t length) {
+[[nodiscard]] uint16_t CompileHideFormula(RAZAviZiredod* session, const char* formula, uint16_t length) {
   return CompileFormulaToReturnArea(session, formula, length) ? uint16_t(kStatusBadInput) : 0;
 }
 

@@ -40,13 +40,15 @@ bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
 void BindToOpenNote(KavelRTItem* item, plat::NOTEHANDLE note) {
   plat::DBHANDLE db = 0;
   plat::NOTEID note_id = 0;
-  plat::NoteGetHeader(note, plat::NOTE_DB, &db);
-  plat::NoteGetHeader(note, plat::NOTE_ID, &note_id);
+  // the fields stay 0 when the note does not have them
+  (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);
+  (void)plat::NoteGetHeader(note, plat::NOTE_ID, &note_id);
   item->DatabaseHandle = db;
   item->NoteID = note_id;
   SetOwnedText(item->Server, "");
   char path[1024] = "";
-  if (db) plat::DbGetPath(db, path, sizeof path);
+  // the path stays empty when it cannot be read
+  if (db) (void)plat::DbGetPath(db, path, sizeof path);
   SetOwnedText(item->FilePath, path[0] ? path : nullptr);
 }
 

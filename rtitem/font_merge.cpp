@@ -43,7 +43,7 @@ void TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
 
 // 0 with the table read; `found` false without the item; 257 for an item
 // that is not composite data; a platform status otherwise.
-plat::STATUS ReadFonts(plat::NOTEHANDLE note, font_table* table, bool* found,
+[[nodiscard]] plat::STATUS ReadFonts(plat::NOTEHANDLE note, font_table* table, bool* found,
                        plat::ItemRef* ref_out = nullptr) {
   plat::ItemRef ref{};
   *found = false;

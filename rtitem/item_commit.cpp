@@ -23,7 +23,7 @@ void ShowPlatformStatus(RAZAviZiredod* session, plat::STATUS status) {
 // Writes the list to the item's note under the item's name. A list that
 // did not load whole is not written: it would replace the stored item by
 // part of it.
-plat::STATUS WriteBack(KavelRTItem* item, rtbody_info* list) {
+[[nodiscard]] plat::STATUS WriteBack(KavelRTItem* item, rtbody_info* list) {
   if (!item->Handle || !item->FieldName) return kStatusNoNote;
   if (!RecordListIsComplete(list)) return list->load_status ? list->load_status : static_cast<plat::STATUS>(kStatusBadStructure);
   list->note_handle = item->Handle;
@@ -64,8 +64,11 @@ uint16_t KavelRTItem::Save() {
       ShowPlatformStatus(Session, status);
       return status;
     }
-    plat::NoteGetHeader(Handle, plat::NOTE_ID, &NoteID);
-    if (design_note) RefreshDesignCollection(DatabaseHandle);
+    // the note was just stored: it has its ID
+    (void)plat::NoteGetHeader(Handle, plat::NOTE_ID, &NoteID);
+    // The note is stored: a refresh that fails leaves only the design
+    // collection behind, which does not undo the save.
+    if (design_note) (void)RefreshDesignCollection(DatabaseHandle);
     return 0;
   });
 }

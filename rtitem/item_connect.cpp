@@ -43,11 +43,12 @@ void OpenOwnNote(KavelRTItem* item, const char* server, const char* path, const 
   }
   item->DatabaseHandle = db;
   item->Handle = note;
-  if (target.unid && item->Status == 0) plat::NoteGetHeader(note, plat::NOTE_ID, &item->NoteID);
+  // the note is open: it has its ID
+  if (target.unid && item->Status == 0) (void)plat::NoteGetHeader(note, plat::NOTE_ID, &item->NoteID);
   item->IsConnected = 0;
 }
 
-uint16_t ConnectOwnNote(KavelRTItem* item, const char* server, const char* path,
+[[nodiscard]] uint16_t ConnectOwnNote(KavelRTItem* item, const char* server, const char* path,
                         const char* item_name, int create, const NoteToOpen& target) {
   OpenOwnNote(item, server, path, item_name, target);
   if (!item->FieldName) {
@@ -64,22 +65,24 @@ uint16_t ConnectOwnNote(KavelRTItem* item, const char* server, const char* path,
   return item->Error ? kStatusBadInput : 0;
 }
 
-uint16_t CreateOnOwnNote(KavelRTItem* item, const char* server, const char* path,
+[[nodiscard]] uint16_t CreateOnOwnNote(KavelRTItem* item, const char* server, const char* path,
                          const char* item_name, int replace, const NoteToOpen& target) {
   OpenOwnNote(item, server, path, item_name, target);
   if (item->Status) return item->Status;
   if (item->FieldName) {
-    if (replace || ConnectedItemType(item) == 0) item->CreateBlankRichTextItem();
+    if (replace || ConnectedItemType(item) == 0) {
+      if (const uint16_t status = item->CreateBlankRichTextItem()) return item->Status = status;
+    }
     if (ConnectedItemType(item) != 0) {
       item->IsConnected = 1;
-      item->InitialFontTable();
+      if (const uint16_t status = item->InitialFontTable()) return item->Status = status;
     }
   }
   return item->Error ? kStatusBadInput : 0;
 }
 
 // A null universal ID: the connection texts go and 1028 is the answer.
-uint16_t RefuseMissingUnid(KavelRTItem* item) {
+[[nodiscard]] uint16_t RefuseMissingUnid(KavelRTItem* item) {
   FreeItemText(item->Server);
   FreeItemText(item->FilePath);
   FreeItemText(item->FieldName);
@@ -89,7 +92,7 @@ uint16_t RefuseMissingUnid(KavelRTItem* item) {
 // Reads the document-ID text and calls `open` with the note ID (uint32_t)
 // or the universal ID (a pointer) it names; 546 for a refused text.
 template <typename Open>
-uint16_t ByDocumentID(const char* document_id, Open open) {
+[[nodiscard]] uint16_t ByDocumentID(const char* document_id, Open open) {
   uint32_t note_id = 0;
   plat::UNIVERSALNOTEID unid{};
   switch (ReadDocumentIDText(document_id, &note_id, &unid)) {

@@ -33,7 +33,7 @@ void BindBorrowed(KavelRTItem* item, plat::NOTEHANDLE note, const char* item_nam
 
 // The item's status after a connect; the default chunk is defined when
 // the item connected without a failure.
-uint16_t FinishBackendConnect(KavelRTItem* item) {
+[[nodiscard]] uint16_t FinishBackendConnect(KavelRTItem* item) {
   if (item->Status) return item->Status;
   if (item->Error) return kStatusBadInput;
   if (!item->Everything) item->Everything = item->DefineChunk(kEverything);
@@ -95,7 +95,9 @@ uint16_t KavelRTItem::ConnectBackend(uint32_t note_handle, const char* item_name
       Status = kStatusWrongItemType;
       return Status;
     }
-    if (IsConnected) InitialFontTable();
+    if (IsConnected) {
+      if (const uint16_t status = InitialFontTable()) Status = status;
+    }
     return FinishBackendConnect(this);
   });
 }
@@ -105,10 +107,12 @@ uint16_t KavelRTItem::CreateBackend(uint32_t note_handle, const char* item_name,
     if (!Backend) return kStatusOutOfMemory;
     BindBorrowed(this, note_handle, item_name, kContainerRichText);
     if (FieldName) {
-      if (replace || ConnectedItemType(this) == 0) CreateBlankRichTextItem();
+      if (replace || ConnectedItemType(this) == 0) {
+        if (const uint16_t status = CreateBlankRichTextItem()) return Status = status;
+      }
       if (ConnectedItemType(this) != 0) {
         IsConnected = 1;
-        InitialFontTable();
+        if (const uint16_t status = InitialFontTable()) Status = status;
       }
     }
     return FinishBackendConnect(this);
@@ -128,7 +132,9 @@ uint16_t KavelRTItem::ConnectMimeBackend(uint32_t note_handle, const char* item_
       Status = kStatusWrongItemType;
       return Status;
     }
-    if (IsConnected) InitialFontTable();
+    if (IsConnected) {
+      if (const uint16_t status = InitialFontTable()) Status = status;
+    }
     if (Status) return Status;
     if (Error) return kStatusBadInput;
     // A default chunk of an earlier connection stays on the session's list
@@ -186,7 +192,8 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
     } else if (type == plat::TYPE_MIME_PART && as_mime) {
       IsConnected = 1;
     } else if (type == plat::TYPE_MIME_PART) {
-      ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);
+      // Whether the item was converted is read from its type below.
+      (void)ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);
       if (ConnectedItemType(this) == plat::TYPE_COMPOSITE) IsConnected = 1;
     } else if (type != 0) {
       // The item's value becomes the text of a new rich text item; the old
@@ -208,7 +215,10 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
       Status = kStatusWrongItemType;
     }
     if (!IsConnected || mode != kContainerRichText) return;
-    InitialFontTable();
+    if (const uint16_t status = InitialFontTable()) {
+      Status = status;
+      return;
+    }
     AttachDefaultChunk(this);
     if (text.length && Everything) Everything->AppendText(text.bytes, uint16_t(text.length), nullptr);
   });
@@ -224,7 +234,10 @@ void KavelRTItem::ReconnectBackendInternal() {
     IsConnected = 0;
     if (ConnectedItemType(this) == 0 && CreateBlankRichTextItem() != 0) return;
     IsConnected = 1;
-    InitialFontTable();
+    if (const uint16_t status = InitialFontTable()) {
+      Status = status;
+      return;
+    }
     AttachDefaultChunk(this);
   });
 }

@@ -7,4 +7,4 @@ class RAZAviZiredod;
 // Removes the stored-form items from the note (with "RemoveFields=Yes" the
 // fields the form listed too; "Form=" writes a missing "Form" item). The
 // status of its last step.
-uint16_t UnstoreFormItems(RAZAviZiredod* session, uint32_t note, const char* options);
+[[nodiscard]] uint16_t UnstoreFormItems(RAZAviZiredod* session, uint32_t note, const char* options);

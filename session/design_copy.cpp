@@ -37,7 +37,7 @@ void Candidate(const char* copy_name, uint16_t index, char* name) {
 }
 
 // The first candidate name no class-4 design note with the pattern has.
-plat::STATUS FindFreeName(plat::DBHANDLE db, const char* pattern, const char* copy_name,
+[[nodiscard]] plat::STATUS FindFreeName(plat::DBHANDLE db, const char* pattern, const char* copy_name,
                           char* name) {
   char previous[kNameSize] = "";
   for (uint16_t index = 0; index < kFreeNameCandidates; ++index) {
@@ -62,8 +62,8 @@ char FlagLetter(const char* options, bool to_html) {
   return 0;
 }
 
-void MarkDesignFlags(plat::NOTEHANDLE copy, char letter) {
-  if (!letter) return;
+[[nodiscard]] plat::STATUS MarkDesignFlags(plat::NOTEHANDLE copy, char letter) {
+  if (!letter) return 0;
   char flags[kFlagsKept + 1] = "";
   plat::ItemGetText(copy, "$Flags", flags, sizeof flags);
   char marked[kFlagsKept + 2];
@@ -73,11 +73,11 @@ void MarkDesignFlags(plat::NOTEHANDLE copy, char letter) {
   }
   marked[length++] = letter;
   marked[length] = '\0';
-  plat::ItemSetText(copy, "$Flags", marked, uint16_t(length));
+  return plat::ItemSetText(copy, "$Flags", marked, uint16_t(length));
 }
 
 // A new originator ID, and note ID 0 so that the copy is stored as a new note.
-plat::STATUS GiveNewIdentity(plat::DBHANDLE db, plat::NOTEHANDLE copy) {
+[[nodiscard]] plat::STATUS GiveNewIdentity(plat::DBHANDLE db, plat::NOTEHANDLE copy) {
   plat::ORIGINATORID oid{};
   plat::STATUS status = plat::DbNewOriginatorID(db, &oid);
   if (status == 0) status = plat::NoteSetHeader(copy, plat::NOTE_OID, &oid);
@@ -86,7 +86,7 @@ plat::STATUS GiveNewIdentity(plat::DBHANDLE db, plat::NOTEHANDLE copy) {
   return status;
 }
 
-plat::STATUS ChooseName(RAZAviZiredod* session, plat::DBHANDLE db, const char* pattern,
+[[nodiscard]] plat::STATUS ChooseName(RAZAviZiredod* session, plat::DBHANDLE db, const char* pattern,
                         const char* copy_name, char* name) {
   if (DesignToHTML(CurrentOptions(session))) {
     std::snprintf(name, kNameSize, "%s", copy_name);
@@ -97,7 +97,7 @@ plat::STATUS ChooseName(RAZAviZiredod* session, plat::DBHANDLE db, const char* p
 
 }  // namespace
 
-plat::STATUS CopyDesignNote(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE source,
+[[nodiscard]] plat::STATUS CopyDesignNote(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE source,
                             const char* pattern, const char* copy_name, plat::NOTEHANDLE* copy) {
   plat::NOTEHANDLE duplicate = 0;
   plat::STATUS status = plat::NoteDuplicate(source, &duplicate);
@@ -112,10 +112,14 @@ plat::STATUS CopyDesignNote(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOT
     return status;
   }
   const char* options = CurrentOptions(session);
-  MarkDesignFlags(duplicate, FlagLetter(options, DesignToHTML(options)));
   const uint16_t name_length = uint16_t(std::strlen(name));
-  plat::ItemSetText(duplicate, "$TITLE", name, name_length);
-  plat::ItemSetText(duplicate, "$$ScriptName", name, name_length);
+  status = MarkDesignFlags(duplicate, FlagLetter(options, DesignToHTML(options)));
+  if (!status) status = plat::ItemSetText(duplicate, "$TITLE", name, name_length);
+  if (!status) status = plat::ItemSetText(duplicate, "$$ScriptName", name, name_length);
+  if (status) {
+    plat::NoteClose(duplicate);
+    return status;
+  }
   *copy = duplicate;
   return 0;
 }

@@ -16,5 +16,5 @@ inline constexpr uint16_t kFreeNameCandidates = 9999;
 // the client. When no new originator ID can be issued or every candidate name
 // is taken, the copy is closed, *copy is 0 and the failure is returned
 // (ERR_EXISTS for the names).
-plat::STATUS CopyDesignNote(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE source,
+[[nodiscard]] plat::STATUS CopyDesignNote(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE source,
                             const char* pattern, const char* copy_name, plat::NOTEHANDLE* copy);

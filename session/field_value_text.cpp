@@ -138,7 +138,8 @@ class FieldValue {
       return;
     }
     if (store)
-      plat::ItemAppend(note, StoredItemFlags(field.flags), field.name, field.name_length, type_,
+      // storing the value is a side copy for later formulas: the value taken is what is answered
+      (void)plat::ItemAppend(note, StoredItemFlags(field.flags), field.name, field.name_length, type_,
                        data_, length_);
   }
 
@@ -373,7 +374,7 @@ uint32_t ItemAsText(plat::NOTEHANDLE note, const fielddef_info& field, char* tex
 
 }  // namespace
 
-plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
+[[nodiscard]] plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
                                  plat::NOTEHANDLE note, const cdrecord_info* field_node,
                                  const cdrecord_info* field_extension, int store) {
   if (!session) return kStatusBadInput;

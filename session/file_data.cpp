@@ -33,7 +33,7 @@ void WriteFileSegments(const uint8_t* records, uint32_t length, std::FILE* file)
   }
 }
 
-plat::STATUS WriteFileDataItems(plat::NOTEHANDLE note, std::FILE* file) {
+[[nodiscard]] plat::STATUS WriteFileDataItems(plat::NOTEHANDLE note, std::FILE* file) {
   const uint16_t name_length = sizeof kFileDataItem - 1;
   plat::ItemRef item{};
   plat::STATUS status = plat::ItemFind(note, kFileDataItem, name_length, &item);
@@ -49,7 +49,7 @@ plat::STATUS WriteFileDataItems(plat::NOTEHANDLE note, std::FILE* file) {
 
 }  // namespace
 
-plat::STATUS ExportFileDataToFile(plat::NOTEHANDLE note, const char* path) {
+[[nodiscard]] plat::STATUS ExportFileDataToFile(plat::NOTEHANDLE note, const char* path) {
   if (!path || !*path) return kStatusBadInput;
   std::FILE* file = std::fopen(path, "wb");
   if (!file) return kStatusBadInput;

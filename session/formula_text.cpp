@@ -53,14 +53,16 @@ void WriteText(formulaout_info& out, const char* text, uint32_t length) {
     char* translated = static_cast<char*>(TARNO_ALLOC(out.session, kTranslationCapacity, 0));
     if (!translated) return;
     uint32_t translated_length = kTranslationCapacity;
-    TranslateTextToCharset(out.session, text, length, translated, &translated_length,
+    // text that does not translate whole is taken as far as it went
+    (void)TranslateTextToCharset(out.session, text, length, translated, &translated_length,
                            out.translation_mode);
     const uint32_t room = out.text.size - 1;
     AppendBounded(&out.text, translated, translated_length < room ? translated_length : room);
     TARNO_FREE(out.session, translated);
   }
   if (out.result_item)
-    plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(out.text.length));
+    // the result item only mirrors the text answered, which stays the result
+    (void)plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(out.text.length));
 }
 
 void WriteTextList(formulaout_info& out, const uint8_t* list) {
@@ -78,19 +80,22 @@ void WriteNumber(formulaout_info& out, double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", number);
   AppendBounded(&out.text, text);
-  if (out.result_item) plat::ItemSetNumber(out.note, out.result_item, number);
+  // the result item only mirrors the text answered, which stays the result
+  if (out.result_item) (void)plat::ItemSetNumber(out.note, out.result_item, number);
 }
 
 void WriteNumberList(formulaout_info& out, const rangelist_info& list) {
   if (out.result_item)
-    plat::ItemDelete(out.note, out.result_item, uint16_t(std::strlen(out.result_item)));
+    // the result item may not be there yet: there is nothing to delete then
+    (void)plat::ItemDelete(out.note, out.result_item, uint16_t(std::strlen(out.result_item)));
   for (uint32_t i = 0; i < list.single_count; ++i) {
     if (out.text.length + kNumberRoom >= out.text.size) return;
     char text[32];
     const double number = NumberEntry(list, i);
     std::snprintf(text, sizeof text, "%s%g", i ? "," : "", number);
     if (!AppendBounded(&out.text, text)) return;
-    if (out.result_item) AppendNumberToItem(out.session, out.note, out.result_item, number, 1);
+    // the result item only mirrors the text answered, which stays the result
+    if (out.result_item) (void)AppendNumberToItem(out.session, out.note, out.result_item, number, 1);
   }
 }
 
@@ -168,7 +173,7 @@ void WriteResult(formulaout_info& out, uint16_t type, const uint8_t* value, uint
 }
 
 // Compiles (unless compiled) and starts the formula.
-plat::STATUS StartFormula(const char* formula, uint16_t formula_length, int compiled,
+[[nodiscard]] plat::STATUS StartFormula(const char* formula, uint16_t formula_length, int compiled,
                           plat::FORMULAHANDLE* computation) {
   if (compiled) return plat::FormulaComputeStart(formula, formula_length, computation);
   const uint32_t length = formula_length ? formula_length : uint32_t(std::strlen(formula));
@@ -184,7 +189,7 @@ plat::STATUS StartFormula(const char* formula, uint16_t formula_length, int comp
 
 }  // namespace
 
-plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE note,
+[[nodiscard]] plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                      const char* formula, uint16_t formula_length,
                                      plat::FORMULAHANDLE computation, uint16_t* result_type,
                                      char* text, uint32_t size, int append, uint16_t date_style,
@@ -223,7 +228,7 @@ plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE no
   return status;
 }
 
-plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note,
+[[nodiscard]] plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                    const char* formula, uint16_t formula_length,
                                    plat::FORMULAHANDLE computation, uint16_t* result_type,
                                    char* text, uint32_t size, int append, uint16_t date_style,

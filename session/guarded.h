@@ -14,7 +14,7 @@
 struct AnswerStatus {};
 
 // The status of the exception being handled; call only inside a catch.
-inline uint16_t StatusOfCaughtException() noexcept {
+[[nodiscard]] inline uint16_t StatusOfCaughtException() noexcept {
   try {
     throw;
   } catch (const std::bad_alloc&) {

@@ -97,7 +97,7 @@ void WriteDigestText(const unsigned char digest[16], char* text) {
   for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%2.2x", digest[i]);
 }
 
-plat::STATUS OutOfMemory(int line) {
+[[nodiscard]] plat::STATUS OutOfMemory(int line) {
   LogOutOfMemory(line, __FILE__);
   return kStatusOutOfMemory;
 }
@@ -165,7 +165,8 @@ void DigestRecordBody(MD5Context* ctx, const unsigned char* p, uint16_t signatur
   if (signature != kImageSegment || length < kImageSegmentFixed) return;
   uint64_t data_size = LoadLE16(p + 6);
   if (data_size > length - kImageSegmentFixed) data_size = length - kImageSegmentFixed;
-  MD5Update(ctx, p + kImageSegmentFixed, uint32_t(data_size));
+  // the context and the bytes are this routine's own: the update cannot be refused
+  (void)MD5Update(ctx, p + kImageSegmentFixed, uint32_t(data_size));
 }
 
 void ConsumeSegmentBytes(MD5Context* ctx, uint64_t bytes) {
@@ -196,7 +197,7 @@ Unit NextUnitSize(const MD5Context* ctx, const unsigned char* p, uint64_t avail,
 }
 
 // Takes one whole unit of `size` bytes.
-plat::STATUS TakeUnit(MD5Context* ctx, const unsigned char* p, uint64_t size) {
+[[nodiscard]] plat::STATUS TakeUnit(MD5Context* ctx, const unsigned char* p, uint64_t size) {
   if (ctx->header_pending) {
     const uint16_t count = LoadLE16(p);
     auto* sizes = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
@@ -232,7 +233,7 @@ bool ReaderFinished(const MD5Context* ctx) {
   return ctx->next_segment && ctx->segment_index + 1 >= ctx->segment_count;
 }
 
-plat::STATUS AppendToCarry(MD5Context* ctx, const unsigned char* p, uint64_t n) {
+[[nodiscard]] plat::STATUS AppendToCarry(MD5Context* ctx, const unsigned char* p, uint64_t n) {
   if (n == 0) return 0;
   auto* grown = static_cast<unsigned char*>(std::realloc(ctx->carry, ctx->carry_length + n));
   if (!grown) return OutOfMemory(__LINE__);
@@ -252,7 +253,7 @@ void DropCarry(MD5Context* ctx) {
 // Completes the unit held in the carry-over from the start of the chunk.
 // Moves *p and *left past the bytes used; *done is false when the chunk ran
 // out first (the bytes then joined the carry-over).
-plat::STATUS FinishCarriedUnit(MD5Context* ctx, const unsigned char** p, uint64_t* left,
+[[nodiscard]] plat::STATUS FinishCarriedUnit(MD5Context* ctx, const unsigned char** p, uint64_t* left,
                                bool* done) {
   *done = false;
   ctx->segment_left = ctx->carry_segment_left;
@@ -277,7 +278,7 @@ plat::STATUS FinishCarriedUnit(MD5Context* ctx, const unsigned char** p, uint64_
 
 }  // namespace
 
-plat::STATUS MD5Init(MD5Context* ctx) {
+[[nodiscard]] plat::STATUS MD5Init(MD5Context* ctx) {
   if (!ctx) return kBadInput;
   std::memset(ctx, 0, sizeof *ctx);
   ctx->state[0] = 0x67452301;
@@ -288,7 +289,7 @@ plat::STATUS MD5Init(MD5Context* ctx) {
   return 0;
 }
 
-plat::STATUS MD5Update(MD5Context* ctx, const void* bytes, uint32_t length) {
+[[nodiscard]] plat::STATUS MD5Update(MD5Context* ctx, const void* bytes, uint32_t length) {
   if (!ctx || (!bytes && length)) return kBadInput;
   const auto* p = static_cast<const unsigned char*>(bytes);
   size_t used = ctx->byte_count & 63;
@@ -309,7 +310,7 @@ plat::STATUS MD5Update(MD5Context* ctx, const void* bytes, uint32_t length) {
   return 0;
 }
 
-plat::STATUS MD5Final(MD5Context* ctx, char* digest_text) {
+[[nodiscard]] plat::STATUS MD5Final(MD5Context* ctx, char* digest_text) {
   if (!ctx) return kBadInput;
   FreeReaderState(ctx);
   const uint64_t bits = ctx->byte_count * 8;
@@ -317,31 +318,34 @@ plat::STATUS MD5Final(MD5Context* ctx, char* digest_text) {
   const size_t used = ctx->byte_count & 63;
   const size_t pad = used < 56 ? 56 - used : 120 - used;
   for (int i = 0; i < 8; ++i) tail[pad + i] = static_cast<unsigned char>(bits >> (8 * i));
-  MD5Update(ctx, tail, uint32_t(pad + 8));
+  // the context and the padding are this routine's own: the update cannot be refused
+  (void)MD5Update(ctx, tail, uint32_t(pad + 8));
   unsigned char digest[16];
   for (int i = 0; i < 16; ++i) digest[i] = static_cast<unsigned char>(ctx->state[i / 4] >> (8 * (i % 4)));
   if (digest_text) WriteDigestText(digest, digest_text);
   return 0;
 }
 
-plat::STATUS DigestBuffer(const void* bytes, uint32_t length, char* digest_text) {
+[[nodiscard]] plat::STATUS DigestBuffer(const void* bytes, uint32_t length, char* digest_text) {
   if (!bytes || !digest_text || length == 0) return kBadInput;
   MD5Context ctx;
-  MD5Init(&ctx);
-  MD5Update(&ctx, bytes, length);
+  // a context on the stack: the start cannot be refused
+  (void)MD5Init(&ctx);
+  // bytes checked above: the update cannot be refused
+  (void)MD5Update(&ctx, bytes, length);
   return MD5Final(&ctx, digest_text);
 }
 
-plat::STATUS DigestAttachmentChunk(void* context, const void* bytes, uint32_t length) {
+[[nodiscard]] plat::STATUS DigestAttachmentChunk(void* context, const void* bytes, uint32_t length) {
   return MD5Update(static_cast<MD5Context*>(context), bytes, length);
 }
 
-plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
+[[nodiscard]] plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
                               const void* /*decryption_key: the platform's extraction takes none*/) {
   return DigestAttachmentWith(note, digest_text, file_name, DigestAttachmentChunk);
 }
 
-plat::STATUS DigestAttachmentWith(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
+[[nodiscard]] plat::STATUS DigestAttachmentWith(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
                                   plat::STATUS (*chunk_callback)(void*, const void*, uint32_t)) {
   if (!digest_text || !file_name || !chunk_callback) return kBadArgument;
   digest_text[0] = '\0';
@@ -355,18 +359,20 @@ plat::STATUS DigestAttachmentWith(plat::NOTEHANDLE note, char* digest_text, cons
   if (status == kStatusNotFound) return kBadArgument;
   if (status) return status;
   MD5Context ctx;
-  MD5Init(&ctx);
+  // a context on the stack: the start cannot be refused
+  (void)MD5Init(&ctx);
   // A failed extraction leaves a digest of part of the file: report the
   // failure rather than hand that out as the attachment's digest.
   status = plat::AttachmentExtract(note, item.item, chunk_callback, &ctx);
   if (status) {
-    MD5Final(&ctx, nullptr);
+    // the digest is dropped: the extraction's failure is the answer
+    (void)MD5Final(&ctx, nullptr);
     return status;
   }
   return MD5Final(&ctx, digest_text);
 }
 
-plat::STATUS DigestNextCDRecord(MD5Context* ctx, const unsigned char** record,
+[[nodiscard]] plat::STATUS DigestNextCDRecord(MD5Context* ctx, const unsigned char** record,
                                 uint32_t* remaining) {
   if (!ctx || !record || !*record || !remaining || *remaining == 0) return kBadInput;
   uint16_t signature;
@@ -386,7 +392,7 @@ plat::STATUS DigestNextCDRecord(MD5Context* ctx, const unsigned char** record,
   return 0;
 }
 
-plat::STATUS DigestCDFileChunk(void* context, const void* bytes, uint32_t length) {
+[[nodiscard]] plat::STATUS DigestCDFileChunk(void* context, const void* bytes, uint32_t length) {
   auto* ctx = static_cast<MD5Context*>(context);
   if (!ctx || (!bytes && length)) return kBadInput;
   const auto* p = static_cast<const unsigned char*>(bytes);

@@ -26,35 +26,35 @@ struct MD5Context {
 
 inline constexpr uint32_t kMD5TextSize = 33;  // 32 digits and the terminator
 
-plat::STATUS MD5Init(MD5Context* ctx);
-plat::STATUS MD5Update(MD5Context* ctx, const void* bytes, uint32_t length);
+[[nodiscard]] plat::STATUS MD5Init(MD5Context* ctx);
+[[nodiscard]] plat::STATUS MD5Update(MD5Context* ctx, const void* bytes, uint32_t length);
 // Writes the digest text (33 bytes) and frees what the CD-file reader holds.
-plat::STATUS MD5Final(MD5Context* ctx, char* digest_text);
+[[nodiscard]] plat::STATUS MD5Final(MD5Context* ctx, char* digest_text);
 
 // The digest of one buffer: 257 without bytes or text or for a length of 0.
-plat::STATUS DigestBuffer(const void* bytes, uint32_t length, char* digest_text);
+[[nodiscard]] plat::STATUS DigestBuffer(const void* bytes, uint32_t length, char* digest_text);
 
 // The digest of the content of the note's "$FILE" attachment of that name
 // (case-insensitive): 1028 when there is none, the platform's status when the
 // items or the content cannot be read (then the text is left empty).
-plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
+[[nodiscard]] plat::STATUS DigestAttachment(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
                               const void* decryption_key);
 // The same with another extraction callback (its context is the MD5Context),
 // such as DigestCDFileChunk for attachments that hold CD records.
-plat::STATUS DigestAttachmentWith(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
+[[nodiscard]] plat::STATUS DigestAttachmentWith(plat::NOTEHANDLE note, char* digest_text, const char* file_name,
                                   plat::STATUS (*chunk_callback)(void*, const void*, uint32_t));
 // Extraction callback of DigestAttachment: the context is an MD5Context.
-plat::STATUS DigestAttachmentChunk(void* context, const void* bytes, uint32_t length);
+[[nodiscard]] plat::STATUS DigestAttachmentChunk(void* context, const void* bytes, uint32_t length);
 
 // The digest of the image data of a graphic whose header record is the node.
-plat::STATUS DigestImageRecord(cdrecord_info* image_header, char* digest_text);
+[[nodiscard]] plat::STATUS DigestImageRecord(cdrecord_info* image_header, char* digest_text);
 
 // Extraction callback over the bytes of a CD-record file (a segment table,
 // then segments of records): digests the data of every image segment record,
 // whatever the chunk boundaries. The context is an MD5Context after MD5Init.
-plat::STATUS DigestCDFileChunk(void* context, const void* bytes, uint32_t length);
+[[nodiscard]] plat::STATUS DigestCDFileChunk(void* context, const void* bytes, uint32_t length);
 // Takes the record at *record: 0 with the pointer moved past it and *remaining
 // reduced; 257 for missing arguments or a malformed header, and 257 with the
 // record's padded length in *remaining when fewer bytes remain than it needs.
-plat::STATUS DigestNextCDRecord(MD5Context* ctx, const unsigned char** record,
+[[nodiscard]] plat::STATUS DigestNextCDRecord(MD5Context* ctx, const unsigned char** record,
                                 uint32_t* remaining);

@@ -18,19 +18,21 @@ cdrecord_info* FirstImageSegment(cdrecord_info* header) {
 
 }  // namespace
 
-plat::STATUS DigestImageRecord(cdrecord_info* image_header, char* digest_text) {
+[[nodiscard]] plat::STATUS DigestImageRecord(cdrecord_info* image_header, char* digest_text) {
   uint32_t size = 0;
   if (!digest_text || !ImageDataSize(image_header, &size)) return kStatusBadInput;
   cdrecord_info* segment = FirstImageSegment(image_header);
   if (!segment) return kStatusBadInput;
   MD5Context ctx;
-  MD5Init(&ctx);
+  // a context on the stack: the start cannot be refused
+  (void)MD5Init(&ctx);
   uint32_t offset = 0;
   uint8_t chunk[kImagePeekSize];
   for (uint32_t left = size; left > 0;) {
     PeekImageSegmentBytes(&segment, &offset, chunk);
     const uint32_t take = left < kImagePeekSize ? left : kImagePeekSize;
-    MD5Update(&ctx, chunk, take);
+    // a chunk on the stack: the update cannot be refused
+    (void)MD5Update(&ctx, chunk, take);
     left -= take;
   }
   return MD5Final(&ctx, digest_text);

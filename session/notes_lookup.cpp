@@ -19,7 +19,7 @@ constexpr size_t kReplicaPathSize = 256;
 
 }  // namespace
 
-plat::STATUS CloseActionHandles(actionhandles_info* handles, uint16_t first) {
+[[nodiscard]] plat::STATUS CloseActionHandles(actionhandles_info* handles, uint16_t first) {
   if (!handles) return 0;
   const uint16_t count = handles->count < kActionHandleMax ? handles->count : kActionHandleMax;
   for (uint16_t i = first; i < count; ++i) {
@@ -35,7 +35,7 @@ plat::STATUS CloseActionHandles(actionhandles_info* handles, uint16_t first) {
   return 0;
 }
 
-plat::STATUS GetDefaultFormName(plat::DBHANDLE db, char* text) {
+[[nodiscard]] plat::STATUS GetDefaultFormName(plat::DBHANDLE db, char* text) {
   if (!db || !text) return kStatusBadInput;
   text[0] = '\0';
   plat::NOTEID form_id = 0;
@@ -50,7 +50,7 @@ plat::STATUS GetDefaultFormName(plat::DBHANDLE db, char* text) {
   return 0;
 }
 
-plat::STATUS GetDatabaseDefaultForm(RAZAviZiredod* session, const char* server,
+[[nodiscard]] plat::STATUS GetDatabaseDefaultForm(RAZAviZiredod* session, const char* server,
                                     const char* path, char* text) {
   if (!path || !*path || !text) return kStatusBadInput;
   plat::DBHANDLE db = 0;
@@ -61,7 +61,7 @@ plat::STATUS GetDatabaseDefaultForm(RAZAviZiredod* session, const char* server,
   return status;
 }
 
-plat::STATUS GetDatabasePathForReplica(RAZAviZiredod* session, const plat::TIMEDATE* replica_id,
+[[nodiscard]] plat::STATUS GetDatabasePathForReplica(RAZAviZiredod* session, const plat::TIMEDATE* replica_id,
                                        char* path) {
   if (!session || !replica_id || !path) return kStatusBadInput;
   std::snprintf(session->ScratchText1, kScratchTextSize, "%s", plat::DataDirectory().c_str());

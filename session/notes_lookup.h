@@ -15,7 +15,7 @@ class RAZAviZiredod;
 // Opens the database at path (joined with the server when one is given; a
 // server beginning with a blank is ignored). 0 and the handle, 1028 for an
 // absent or empty path, or the platform's status.
-plat::STATUS OpenDatabaseByName(RAZAviZiredod* session, const char* server, const char* path,
+[[nodiscard]] plat::STATUS OpenDatabaseByName(RAZAviZiredod* session, const char* server, const char* path,
                                 plat::DBHANDLE* db);
 
 // Looks up the design note `design_name` when given (pattern "*" means a
@@ -23,30 +23,31 @@ plat::STATUS OpenDatabaseByName(RAZAviZiredod* session, const char* server, cons
 // else takes `note_id`, and opens the note. With a copy name the caller gets
 // an unsaved copy under a new originator ID and a free design name (see
 // design_copy.cpp) instead of the note itself.
-plat::STATUS FindNoteOrDesignElement(RAZAviZiredod* session, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS FindNoteOrDesignElement(RAZAviZiredod* session, plat::DBHANDLE db,
                                      plat::NOTEID note_id, const char* design_name,
                                      const char* pattern, const char* copy_name,
                                      plat::NOTEHANDLE* note, uint32_t open_flags,
                                      int auto_decrypt, const char* key);
 
 // Opens a note by universal ID; the handle is written only on success.
-plat::STATUS OpenNoteByUNID(RAZAviZiredod* session, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS OpenNoteByUNID(RAZAviZiredod* session, plat::DBHANDLE db,
                             const plat::UNIVERSALNOTEID* unid, plat::NOTEHANDLE* note,
                             uint16_t open_flags, int auto_decrypt, const char* key);
 
 // The database, then the note in it. When the note step fails the database
 // is closed again and both handles are 0.
-plat::STATUS OpenDatabaseAndNote(RAZAviZiredod* session, const char* server, const char* path,
+[[nodiscard]] plat::STATUS OpenDatabaseAndNote(RAZAviZiredod* session, const char* server, const char* path,
                                  plat::NOTEID note_id, const char* design_name,
                                  const char* pattern, const char* copy_name, plat::DBHANDLE* db,
                                  plat::NOTEHANDLE* note, uint32_t open_flags, int auto_decrypt,
                                  const char* key);
-plat::STATUS OpenDatabaseAndNoteByUNID(RAZAviZiredod* session, const char* server,
+[[nodiscard]] plat::STATUS OpenDatabaseAndNoteByUNID(RAZAviZiredod* session, const char* server,
                                        const char* path, const plat::UNIVERSALNOTEID* unid,
                                        plat::DBHANDLE* db, plat::NOTEHANDLE* note,
                                        uint16_t open_flags, int auto_decrypt, const char* key);
 
 // Closes the note, then the database; 0.
+// A release: its status need not be looked at.
 plat::STATUS CloseNoteAndDatabase(plat::DBHANDLE db, plat::NOTEHANDLE note);
 
 // ---- memory handles taken during one chunk operation
@@ -62,7 +63,7 @@ struct actionhandles_info {
 };
 
 // Frees every handle from `first` up to the count and the locked handle; 0.
-plat::STATUS CloseActionHandles(actionhandles_info* handles, uint16_t first);
+[[nodiscard]] plat::STATUS CloseActionHandles(actionhandles_info* handles, uint16_t first);
 
 // ---- default form
 
@@ -70,9 +71,9 @@ inline constexpr uint16_t kFormNameSize = 64;
 
 // The name of the database's default form (at most 63 characters) into text,
 // which holds kFormNameSize bytes. 257 for handle 0 or no text.
-plat::STATUS GetDefaultFormName(plat::DBHANDLE db, char* text);
+[[nodiscard]] plat::STATUS GetDefaultFormName(plat::DBHANDLE db, char* text);
 // The same for the database at server and path (257 for no path or text).
-plat::STATUS GetDatabaseDefaultForm(RAZAviZiredod* session, const char* server,
+[[nodiscard]] plat::STATUS GetDatabaseDefaultForm(RAZAviZiredod* session, const char* server,
                                     const char* path, char* text);
 
 // ---- design notes by name
@@ -127,5 +128,5 @@ char* FormatUNID(const plat::UNIVERSALNOTEID* unid, char* text);
 // The path of the local database with the replica ID (at most 255
 // characters). When none is found the path gets "__<high><low>.nsf" and the
 // failure status is returned. 257 for a missing argument.
-plat::STATUS GetDatabasePathForReplica(RAZAviZiredod* session, const plat::TIMEDATE* replica_id,
+[[nodiscard]] plat::STATUS GetDatabasePathForReplica(RAZAviZiredod* session, const plat::TIMEDATE* replica_id,
                                        char* path);

@@ -29,10 +29,11 @@ void StatusToMessageText(RAZAviZiredod* session, plat::STATUS status) {
 void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key) {
   if (!auto_decrypt) return;
   bool sealed = false;
-  if (plat::NoteIsSealed(note, &sealed) == 0 && sealed) plat::NoteDecrypt(note, key);
+  // a note that cannot be decrypted is read as it is stored, its encrypted items unreadable
+  if (plat::NoteIsSealed(note, &sealed) == 0 && sealed) (void)plat::NoteDecrypt(note, key);
 }
 
-plat::STATUS LookUpDesignName(RAZAviZiredod* session, plat::DBHANDLE db, const char* name,
+[[nodiscard]] plat::STATUS LookUpDesignName(RAZAviZiredod* session, plat::DBHANDLE db, const char* name,
                               const char* pattern, plat::NOTEID* note_id) {
   const bool shared_field = pattern && std::strcmp(pattern, "*") == 0;
   const uint16_t note_class = shared_field ? plat::NOTE_CLASS_FIELD : plat::NOTE_CLASS_FORM;
@@ -46,7 +47,7 @@ plat::STATUS LookUpDesignName(RAZAviZiredod* session, plat::DBHANDLE db, const c
   return status;
 }
 
-plat::STATUS OpenNoteByID(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEID note_id,
+[[nodiscard]] plat::STATUS OpenNoteByID(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEID note_id,
                           uint32_t open_flags, plat::NOTEHANDLE* note) {
   const uint32_t flags = open_flags ? open_flags | plat::OPEN_EXPAND : plat::OPEN_EXPAND;
   const plat::STATUS status = plat::NoteOpen(db, note_id, flags, note);
@@ -61,7 +62,7 @@ plat::STATUS OpenNoteByID(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEI
 
 }  // namespace
 
-plat::STATUS OpenDatabaseByName(RAZAviZiredod* session, const char* server, const char* path,
+[[nodiscard]] plat::STATUS OpenDatabaseByName(RAZAviZiredod* session, const char* server, const char* path,
                                 plat::DBHANDLE* db) {
   if (!path || !*path) {
     ShowStatusMessage("TARNO: Invalid database name");
@@ -90,7 +91,7 @@ plat::STATUS OpenDatabaseByName(RAZAviZiredod* session, const char* server, cons
   return 0;
 }
 
-plat::STATUS FindNoteOrDesignElement(RAZAviZiredod* session, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS FindNoteOrDesignElement(RAZAviZiredod* session, plat::DBHANDLE db,
                                      plat::NOTEID note_id, const char* design_name,
                                      const char* pattern, const char* copy_name,
                                      plat::NOTEHANDLE* note, uint32_t open_flags,
@@ -111,7 +112,7 @@ plat::STATUS FindNoteOrDesignElement(RAZAviZiredod* session, plat::DBHANDLE db,
   return CopyDesignNote(session, db, opened, pattern, copy_name, note);
 }
 
-plat::STATUS OpenNoteByUNID(RAZAviZiredod* session, plat::DBHANDLE db,
+[[nodiscard]] plat::STATUS OpenNoteByUNID(RAZAviZiredod* session, plat::DBHANDLE db,
                             const plat::UNIVERSALNOTEID* unid, plat::NOTEHANDLE* note,
                             uint16_t open_flags, int auto_decrypt, const char* key) {
   (void)session;
@@ -127,7 +128,7 @@ plat::STATUS OpenNoteByUNID(RAZAviZiredod* session, plat::DBHANDLE db,
   return 0;
 }
 
-plat::STATUS OpenDatabaseAndNote(RAZAviZiredod* session, const char* server, const char* path,
+[[nodiscard]] plat::STATUS OpenDatabaseAndNote(RAZAviZiredod* session, const char* server, const char* path,
                                  plat::NOTEID note_id, const char* design_name,
                                  const char* pattern, const char* copy_name, plat::DBHANDLE* db,
                                  plat::NOTEHANDLE* note, uint32_t open_flags, int auto_decrypt,
@@ -145,7 +146,7 @@ plat::STATUS OpenDatabaseAndNote(RAZAviZiredod* session, const char* server, con
   return status;
 }
 
-plat::STATUS OpenDatabaseAndNoteByUNID(RAZAviZiredod* session, const char* server,
+[[nodiscard]] plat::STATUS OpenDatabaseAndNoteByUNID(RAZAviZiredod* session, const char* server,
                                        const char* path, const plat::UNIVERSALNOTEID* unid,
                                        plat::DBHANDLE* db, plat::NOTEHANDLE* note,
                                        uint16_t open_flags, int auto_decrypt, const char* key) {
@@ -161,7 +162,7 @@ plat::STATUS OpenDatabaseAndNoteByUNID(RAZAviZiredod* session, const char* serve
   return status;
 }
 
-plat::STATUS CloseNoteAndDatabase(plat::DBHANDLE db, plat::NOTEHANDLE note) {
+[[nodiscard]] plat::STATUS CloseNoteAndDatabase(plat::DBHANDLE db, plat::NOTEHANDLE note) {
   plat::NoteClose(note);
   plat::DbClose(db);
   return 0;

@@ -52,7 +52,7 @@ bool HoldsNumber(const uint8_t* block, uint16_t count, double number) {
 
 }  // namespace
 
-plat::STATUS AppendNumberToItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name,
+[[nodiscard]] plat::STATUS AppendNumberToItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name,
                                 double number, int allow_duplicates) {
   if (!note) return kStatusNoNoteHandle;
   if (!name) return kStatusNotFound;

@@ -158,7 +158,8 @@ int RAZAviZiredod::RenderingImproved(uint32_t note_handle, const char* mask, int
   return Guarded(this, [&]() -> int {
     if (note_handle == 0) return 0;
     int32_t stats[kRenderingCategories] = {};
-    CountRenderingElements(note_handle, mask, stats);
+    // a note whose items cannot be read counts nothing: the zeroed counts stand
+    (void)CountRenderingElements(note_handle, mask, stats);
     int improved = 0;
     for (int i = 0; i < kRenderingCategories; ++i) {
       if (stats[i] == 0) continue;

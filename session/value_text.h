@@ -22,13 +22,13 @@ inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list it
 // text, number or number-list result is also set on the note (not saved).
 // 0; 1028 for a missing note, buffer, size or formula; the compile or
 // evaluation status; 1033 when the raw result does not fit (no text).
-plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE note,
+[[nodiscard]] plat::STATUS EvaluateFormulaToTextEx(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                      const char* formula, uint16_t formula_length,
                                      plat::FORMULAHANDLE computation, uint16_t* result_type,
                                      char* text, uint32_t size, int append, uint16_t date_style,
                                      int compiled, uint16_t translation_mode, int list_separator,
                                      const char* result_item);
-plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note,
+[[nodiscard]] plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                    const char* formula, uint16_t formula_length,
                                    plat::FORMULAHANDLE computation, uint16_t* result_type,
                                    char* text, uint32_t size, int append, uint16_t date_style,
@@ -41,7 +41,7 @@ plat::STATUS EvaluateFormulaToText(RAZAviZiredod* session, plat::NOTEHANDLE note
 // hide-when flag word (bit 0: prepare the formula for the rendered field).
 // With `store` on, a formula result is appended to the note as the field's
 // item. 0, or 257 without a field record (or one whose parts overrun it).
-plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
+[[nodiscard]] plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flags,
                                  plat::NOTEHANDLE note, const cdrecord_info* field,
                                  const cdrecord_info* field_extension, int store);
 
@@ -50,10 +50,10 @@ plat::STATUS FormatItemValueText(RAZAviZiredod* session, uint16_t hide_when_flag
 // number is already there); 5051 for note 0; 546 without a name; 1095 when
 // the list holds kNumberListMax numbers; 1332 for an item of another type
 // (left as it is); 263; else the status of writing the item.
-plat::STATUS AppendNumberToItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name,
+[[nodiscard]] plat::STATUS AppendNumberToItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name,
                                 double number, int allow_duplicates);
 
 // Writes the file segments of the note's "$FileData" items, in item order, to
 // the file at path (replaced). 0 (an empty file without "$FileData"); 257 for
 // no path, a file that does not open or an item that is not composite data.
-plat::STATUS ExportFileDataToFile(plat::NOTEHANDLE note, const char* path);
+[[nodiscard]] plat::STATUS ExportFileDataToFile(plat::NOTEHANDLE note, const char* path);

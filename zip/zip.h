@@ -128,18 +128,18 @@ class zipstorage {
   // Writes the central directory and closes the ZIP: minizip's status.
   int CloseZipWriter();
   // A memory ZIP into a file (a file ZIP: nothing to do). 0 or 257.
-  plat::STATUS WriteZipBufferToFile(const char* path);
+  [[nodiscard]] plat::STATUS WriteZipBufferToFile(const char* path);
   // A memory ZIP attached to the note as a file (a file ZIP: nothing to do).
-  plat::STATUS AttachZipBufferToNote(plat::DBHANDLE db, plat::NOTEHANDLE note,
+  [[nodiscard]] plat::STATUS AttachZipBufferToNote(plat::DBHANDLE db, plat::NOTEHANDLE note,
                                      const char* file_name);
 
   // ---- reading
   // The whole file into a new buffer with its times: 0, 257, 263 or 269.
-  plat::STATUS LoadDiskFile(const char* path);
+  [[nodiscard]] plat::STATUS LoadDiskFile(const char* path);
   // The buffer becomes a copy of the bytes: 0, or 257 for none.
-  plat::STATUS SetZipBuffer(const void* bytes, uint32_t count);
+  [[nodiscard]] plat::STATUS SetZipBuffer(const void* bytes, uint32_t count);
   // The buffer becomes the content of a file attached to the note.
-  plat::STATUS LoadNoteAttachment(plat::NOTEHANDLE note, const char* attachment);
+  [[nodiscard]] plat::STATUS LoadNoteAttachment(plat::NOTEHANDLE note, const char* attachment);
   // Opens the buffer as a ZIP: 0, or -1 when it is no ZIP.
   int OpenZipForReading();
   // A new list of every named file of the central directory (the caller

@@ -15,7 +15,7 @@ struct Filling {
   uint32_t filled;
 };
 
-plat::STATUS TakePiece(void* context, const void* data, uint32_t length) {
+[[nodiscard]] plat::STATUS TakePiece(void* context, const void* data, uint32_t length) {
   auto* filling = static_cast<Filling*>(context);
   if (length > filling->size - filling->filled) return plat::ERR_CORRUPT_VALUE;
   std::memcpy(filling->bytes + filling->filled, data, length);
@@ -32,7 +32,7 @@ void LogReadFailure(plat::STATUS status, plat::NOTEHANDLE note, const char* atta
 // The note's attachment of that name (any case) read whole into a pool
 // buffer (at least one byte) that the caller frees: 0, the status with which
 // the search ended, or the logged status of the read.
-plat::STATUS ReadAttachment(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* attachment,
+[[nodiscard]] plat::STATUS ReadAttachment(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* attachment,
                             plat::AttachmentInfo* info, uint8_t** bytes) {
   plat::STATUS status = plat::AttachmentFind(note, attachment, info);
   if (status) return status;

@@ -7,8 +7,8 @@
 
 struct rtaction_info;
 
-plat::STATUS ImportHTMLFromFile(const char* path, const char* options, rtaction_info* context);
+[[nodiscard]] plat::STATUS ImportHTMLFromFile(const char* path, const char* options, rtaction_info* context);
 // length 0: a zero-terminated text.
-plat::STATUS ImportHTMLFromMemory(const char* text, uint32_t length, const char* options,
+[[nodiscard]] plat::STATUS ImportHTMLFromMemory(const char* text, uint32_t length, const char* options,
                                   rtaction_info* context, void* unused, int32_t mode);
-plat::STATUS ImportHTMLFromRichText(char* text, char* second, const char* options, rtaction_info* context);
+[[nodiscard]] plat::STATUS ImportHTMLFromRichText(char* text, char* second, const char* options, rtaction_info* context);

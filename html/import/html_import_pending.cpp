@@ -4,10 +4,10 @@
 #include "session/session.h"
 
 // not built yet: importing HTML from a file (the file is refused)
-plat::STATUS ImportHTMLFromFile(const char*, const char*, rtaction_info*) { return kStatusNoNote; }
+[[nodiscard]] plat::STATUS ImportHTMLFromFile(const char*, const char*, rtaction_info*) { return kStatusNoNote; }
 // not built yet: importing HTML held in memory (nothing is written)
-plat::STATUS ImportHTMLFromMemory(const char*, uint32_t, const char*, rtaction_info*, void*, int32_t) {
+[[nodiscard]] plat::STATUS ImportHTMLFromMemory(const char*, uint32_t, const char*, rtaction_info*, void*, int32_t) {
   return kStatusBadInput;
 }
 // not built yet: importing HTML held in rich text (nothing is written)
-plat::STATUS ImportHTMLFromRichText(char*, char*, const char*, rtaction_info*) { return kStatusBadInput; }
+[[nodiscard]] plat::STATUS ImportHTMLFromRichText(char*, char*, const char*, rtaction_info*) { return kStatusBadInput; }

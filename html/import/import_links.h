@@ -17,4 +17,4 @@ html_node* ImportCurrentTextNode(html_import_context* import);
 const char* ImportLinkColour(html_import_context* import);
 // Writes the characters of the text node as text records in the font that
 // its enclosing elements and their styles give.
-plat::STATUS CalcFontFromHTML(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CalcFontFromHTML(rtaction_info* context, html_import_context* import, html_node* node);

@@ -6,4 +6,4 @@ html_node* ImportCurrentTextNode(html_import_context*) { return nullptr; }
 // not built yet: the colour of the import's link (none)
 const char* ImportLinkColour(html_import_context*) { return ""; }
 // not built yet: text nodes in the fonts of their elements (nothing is written)
-plat::STATUS CalcFontFromHTML(rtaction_info*, html_import_context*, html_node*) { return 0; }
+[[nodiscard]] plat::STATUS CalcFontFromHTML(rtaction_info*, html_import_context*, html_node*) { return 0; }

@@ -50,7 +50,7 @@ void LinkImported(html_import_context* import, cdrecord_info* node) {
   import->last_record = node;
 }
 
-plat::STATUS AppendMarker(uint8_t signature, uint16_t element, uint16_t version, html_import_context* import) {
+[[nodiscard]] plat::STATUS AppendMarker(uint8_t signature, uint16_t element, uint16_t version, html_import_context* import) {
   uint8_t record[kMarkerLength] = {signature, uint8_t(kMarkerLength), 0, 0, 0, 0};
   WriteWord(record + 2, version);
   WriteWord(record + 4, element);
@@ -90,7 +90,7 @@ uint32_t RunLength(const char* text, uint32_t length) {
 
 }  // namespace
 
-plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32_t length,
                                   void* import_context) {
   auto* import = static_cast<html_import_context*>(import_context);
   if (!import || (!record && length)) return kStatusBadInput;
@@ -103,11 +103,11 @@ plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32
   return 0;
 }
 
-plat::STATUS AppendImportedBegin(uint16_t signature, uint16_t version, html_import_context* import) {
+[[nodiscard]] plat::STATUS AppendImportedBegin(uint16_t signature, uint16_t version, html_import_context* import) {
   return AppendMarker(uint8_t(kSigBegin), signature, version, import);
 }
 
-plat::STATUS AppendImportedEnd(uint16_t signature, uint16_t version, html_import_context* import) {
+[[nodiscard]] plat::STATUS AppendImportedEnd(uint16_t signature, uint16_t version, html_import_context* import) {
   return AppendMarker(uint8_t(kSigEnd), signature, version, import);
 }
 
@@ -136,7 +136,7 @@ cdrecord_info* CreateImportedTextRecord(html_import_context* import, const char*
   return node;
 }
 
-plat::STATUS AppendImportedText(const char* text, uint32_t length, const uint8_t* font,
+[[nodiscard]] plat::STATUS AppendImportedText(const char* text, uint32_t length, const uint8_t* font,
                                 html_import_context* import) {
   if (!import || (!text && length)) return kStatusBadInput;
   import->paragraph_text += int32_t(length + 20);

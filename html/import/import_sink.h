@@ -16,11 +16,11 @@ inline constexpr uint32_t kImportedTextMax = 65535 - 8;
 // Copies the record into a new node of the import's list (odd lengths get a
 // zero pad byte, the length field keeps the odd length), after its
 // insertion point, else at the end: 0 or 263.
-plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32_t length,
                                   void* import_context);
 // A CDBEGIN or CDEND naming the element signature and version.
-plat::STATUS AppendImportedBegin(uint16_t signature, uint16_t version, html_import_context* import);
-plat::STATUS AppendImportedEnd(uint16_t signature, uint16_t version, html_import_context* import);
+[[nodiscard]] plat::STATUS AppendImportedBegin(uint16_t signature, uint16_t version, html_import_context* import);
+[[nodiscard]] plat::STATUS AppendImportedEnd(uint16_t signature, uint16_t version, html_import_context* import);
 // A text record node, not linked: bidirectional when `right_to_left`, with
 // the font bytes of `font` (an 8-byte text-record header) or face 1 in the
 // base point size. Null when memory runs out (logged, 263).
@@ -29,7 +29,7 @@ cdrecord_info* CreateImportedTextRecord(html_import_context* import, const char*
 // Adds text records at the insertion point, replacing an empty text record
 // (a font and no text) that stands there; a text longer than
 // kImportedTextMax goes into several records. 0 or 263.
-plat::STATUS AppendImportedText(const char* text, uint32_t length, const uint8_t* font,
+[[nodiscard]] plat::STATUS AppendImportedText(const char* text, uint32_t length, const uint8_t* font,
                                 html_import_context* import);
 
 // The record of the import's output list at which new records go: its

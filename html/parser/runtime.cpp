@@ -68,7 +68,7 @@ void HtmlFatalError(const char* message) {
   std::abort();
 }
 
-plat::STATUS RunHtmlParserOperation(void (*body)(void*), void* context) {
+[[nodiscard]] plat::STATUS RunHtmlParserOperation(void (*body)(void*), void* context) {
   if (g_operation_running) {
     // One parse at a time: a nested one is a fault of the caller; it runs
     // as part of the one that is running.

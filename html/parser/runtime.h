@@ -41,11 +41,11 @@ const char* HtmlLastFatalError();
 // abandons it: every parser block it took and did not give back is freed,
 // and the result is 257; otherwise 0. Pointers to blocks made inside an
 // abandoned operation must not be kept outside it.
-plat::STATUS RunHtmlParserOperation(void (*body)(void*), void* context);
+[[nodiscard]] plat::STATUS RunHtmlParserOperation(void (*body)(void*), void* context);
 bool HtmlParserOperationRunning();
 
 template <typename Body>
-plat::STATUS RunHtmlParserOperation(Body&& body) {
+[[nodiscard]] plat::STATUS RunHtmlParserOperation(Body&& body) {
   using Callable = std::remove_reference_t<Body>;
   return RunHtmlParserOperation([](void* context) { (*static_cast<Callable*>(context))(); },
                                 static_cast<void*>(&body));

@@ -93,7 +93,7 @@ uint32_t DefinitionWidth(const cdrecord_info* def) {
 
 // The cell's first paragraph definition (its alignment, and its width when
 // the cell's is not known), then its id, name, class, title and extra attributes.
-uint16_t ReadCellRecords(table_call& t, cdrecord_info* cell, cell_width* w, int* justification,
+[[nodiscard]] uint16_t ReadCellRecords(table_call& t, cdrecord_info* cell, cell_width* w, int* justification,
                          bool* record_id) {
   render_info* c = t.c;
   uint16_t status = 0;

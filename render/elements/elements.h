@@ -9,7 +9,7 @@ struct cdrecord_info;
 // Renders the table that starts at CurrentRecord (a table begin, a pre-table
 // record, or a cell when the range starts inside a table) and leaves
 // CurrentRecord where the record loop goes on; 0, 257 or 263.
-uint16_t ProcessXMLTable(render_info* context, uint16_t nested_kind, uint16_t level);
+[[nodiscard]] uint16_t ProcessXMLTable(render_info* context, uint16_t nested_kind, uint16_t level);
 // Copies the HTML-marked text that begins at CurrentRecord (an HTML-begin
 // record) into the output unescaped, computed-text hotspots evaluated, and
 // leaves CurrentRecord at the record where the copy stopped (the HTML end).
@@ -25,14 +25,14 @@ uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
 // Writes the choices of a choice field (the record given, or CurrentRecord
 // for null) as form controls; form 1 a set of choices or a drop-down list,
 // 2 a multi-row list; 257 when there is no record.
-uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint16_t form,
+[[nodiscard]] uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint16_t form,
                                uint16_t kind);
 // Renders the picture at CurrentRecord (a graphic record, or a BEGIN that
 // wraps one); CurrentRecord is left for the caller to step past.
 uint16_t ProcessXMLGraphic(render_info* context, uint16_t nested_kind, uint16_t level);
 // Renders the hotspot that begins at CurrentRecord with the records inside
 // it and leaves CurrentRecord past its end record.
-uint16_t ProcessXMLHotspot(render_info* context, uint16_t enclosing, uint16_t level);
+[[nodiscard]] uint16_t ProcessXMLHotspot(render_info* context, uint16_t enclosing, uint16_t level);
 // Writes the Notes link of the link record at CurrentRecord; `complete`
 // writes the whole anchor, same_note (may be null) receives whether it
 // points into the note being rendered. Always 0.
@@ -40,10 +40,10 @@ uint16_t ProcessXMLDoclink(render_info* context, uint16_t enclosing, uint16_t le
                            int* same_note);
 // Renders the field at CurrentRecord (a field record, an embedded control,
 // or a BEGIN that wraps either); a group is left behind its END.
-uint16_t ProcessXMLField(render_info* context, uint16_t nested_kind);
+[[nodiscard]] uint16_t ProcessXMLField(render_info* context, uint16_t nested_kind);
 // Renders the layer whose BEGIN (wrapping 108) is CurrentRecord and leaves
 // CurrentRecord where the loop goes on.
-uint16_t ProcessXMLLayer(render_info* context, uint16_t nested_kind, uint16_t level);
+[[nodiscard]] uint16_t ProcessXMLLayer(render_info* context, uint16_t nested_kind, uint16_t level);
 // Copies the pass-through HTML that starts at the HTML begin record at
 // CurrentRecord and leaves CurrentRecord on its HTML end record.
 uint16_t ProcessXMLPassthru(render_info* context, uint16_t nested_kind);

@@ -135,9 +135,9 @@ bool KeyIsYes(const char* text, const char* key);
 void CutTrailingBlanks(char* text);
 // Takes the table's extra attributes and caption from an HTML-attributes
 // record; 263 when the pool has no room.
-uint16_t TakeTableAttributes(table_call& t, cdrecord_info* record);
+[[nodiscard]] uint16_t TakeTableAttributes(table_call& t, cdrecord_info* record);
 // Replaces `other` with a copy of the cell record's extra attributes; 263.
-uint16_t TakeCellAttributes(table_call& t, const cdrecord_info* record);
+[[nodiscard]] uint16_t TakeCellAttributes(table_call& t, const cdrecord_info* record);
 void ReleaseOther(table_call& t, const char* exit);
 void ReleasePoolTexts(table_call& t, const char* exit);
 
@@ -147,9 +147,9 @@ table_step CellBegins(table_call& t);
 table_step TableEnds(table_call& t);
 // The table's start tag, caption and column group (CurrentRecord: the table
 // begin; afterwards the record after it); 263.
-uint16_t WriteTableStartTag(table_call& t, cdrecord_info* begin);
+[[nodiscard]] uint16_t WriteTableStartTag(table_call& t, cdrecord_info* begin);
 // The table element opened for a range that starts at `cell` inside a table.
-uint16_t OpenEncapsulatingTable(table_call& t, cdrecord_info* cell);
+[[nodiscard]] uint16_t OpenEncapsulatingTable(table_call& t, cdrecord_info* cell);
 // Border CSS of a border record (empty when it gives none).
 std::string BorderCSSText(render_info* c, const cdrecord_info* border);
 // The cellspacing and cellpadding attributes of the CSS-border branch.
@@ -161,12 +161,12 @@ void SetWidthMode(render_info* c, uint16_t level, const cdrecord_info* begin,
                   const cdrecord_info* pretable);
 
 // Row start: the cell's section keys, the sections, header rows and "<tr".
-uint16_t WriteRowStart(table_call& t, cdrecord_info* place, cdrecord_info* cell);
+[[nodiscard]] uint16_t WriteRowStart(table_call& t, cdrecord_info* place, cdrecord_info* cell);
 // "<td" or "<th" with every attribute and ">" (Parts of the cell start); 263.
-uint16_t WriteCellStartTag(table_call& t, cdrecord_info* place, cdrecord_info* cell);
+[[nodiscard]] uint16_t WriteCellStartTag(table_call& t, cdrecord_info* place, cdrecord_info* cell);
 // The cell's attributes after "<td" or "<th": width, colours, borders, spans.
 // `scope_written`: the tag has a scope from the cell's data flags.
-uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_written);
+[[nodiscard]] uint16_t WriteCellAttributes(table_call& t, cdrecord_info* cell, bool scope_written);
 // The data-table attributes and the automatic id of a cell.
 void WriteDataTableAttributes(table_call& t, cdrecord_info* cell, bool record_id, bool scope_written);
 // The background colour of a cell: style declarations or a bgcolor

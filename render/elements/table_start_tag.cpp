@@ -41,7 +41,7 @@ bool StopsWalkBack(const cdrecord_info* r) {
 
 // The HTML-attributes, border and pre-table records before the table begin
 // that this call has not met.
-uint16_t FindGroupRecords(table_call& t, cdrecord_info* begin) {
+[[nodiscard]] uint16_t FindGroupRecords(table_call& t, cdrecord_info* begin) {
   if (!t.attributes || !t.border) {
     for (cdrecord_info* r = begin->prev; r; r = r->prev) {
       if (StopsWalkBack(r)) {

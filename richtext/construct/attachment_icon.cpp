@@ -56,7 +56,7 @@ constexpr uint8_t kBuiltInIcon[] = {
 constexpr uint16_t kBuiltInWidth = 23;
 constexpr uint16_t kBuiltInHeight = 32;
 
-plat::STATUS WriteDefaultText(rtaction_info* c, const char* text, size_t length) {
+[[nodiscard]] plat::STATUS WriteDefaultText(rtaction_info* c, const char* text, size_t length) {
   uint8_t header[kTextChars];
   DefaultFontHeader(c, header);
   return AppendCDText(text, uint16_t(length > 0xFFFF ? 0xFFFF : length), header, &c->writer);
@@ -69,7 +69,7 @@ std::string FileNamePart(const char* path) {
 
 // The hotspot begin: the stored name and the caption, each ended by a zero,
 // signed unless "Sign=" says otherwise.
-plat::STATUS WriteFileHotspot(rtaction_info* c, const char* stored_name, const std::string& caption,
+[[nodiscard]] plat::STATUS WriteFileHotspot(rtaction_info* c, const char* stored_name, const std::string& caption,
                               bool sign) {
   std::string data(stored_name);
   data.push_back('\0');
@@ -104,7 +104,7 @@ void FreeIconSource(RAZAviZiredod* session, char* text, int heap) {
 
 // The annotated icon: drawn by the companion library and written as the
 // hotspot's graphic; a nonzero status when there is none.
-plat::STATUS WriteAnnotatedIcon(rtaction_info* c, const std::string& caption, int32_t annotate,
+[[nodiscard]] plat::STATUS WriteAnnotatedIcon(rtaction_info* c, const std::string& caption, int32_t annotate,
                                 const char* options) {
   RAZAviZiredod* session = c->session;
   auto* picture = static_cast<uint8_t*>(TARNO_ALLOC(session, kSegmentSize, 1));
@@ -122,7 +122,8 @@ plat::STATUS WriteAnnotatedIcon(rtaction_info* c, const std::string& caption, in
   plat::STATUS status = plat::AnnotateGifToBuffer(icon, utf8, picture, &length, annotate, style.point_size, dot,
                                                   nullptr, style.face, nullptr, nullptr);
   uint16_t width = 0, height = 0;
-  GetGIFSize(picture, length, &width, &height);
+  // a picture whose size cannot be read keeps the default size set above
+  (void)GetGIFSize(picture, length, &width, &height);
   FreeIconSource(session, icon, heap);
   if (!status) status = AppendGraphicFromMemory(picture, length, 1, &c->writer, width, height, nullptr, nullptr, nullptr,
                                                 nullptr, nullptr, 0);
@@ -131,7 +132,7 @@ plat::STATUS WriteAnnotatedIcon(rtaction_info* c, const std::string& caption, in
 }
 
 // The built-in icon and the caption beside it as text.
-plat::STATUS WriteBuiltInIcon(rtaction_info* c, const std::string& caption) {
+[[nodiscard]] plat::STATUS WriteBuiltInIcon(rtaction_info* c, const std::string& caption) {
   const uint32_t size = sizeof kBuiltInIcon;
   cd::RecordBuffer graphic(c->session, kSigGraphic, kGraphicLength);
   if (graphic.status()) return graphic.status();
@@ -157,7 +158,7 @@ plat::STATUS WriteBuiltInIcon(rtaction_info* c, const std::string& caption) {
 
 // "UseGraphic=": the image file through an import filter, or nothing when
 // no filter serves it.
-plat::STATUS WriteImportedImage(rtaction_info* c, const char* image_path) {
+[[nodiscard]] plat::STATUS WriteImportedImage(rtaction_info* c, const char* image_path) {
   RAZAviZiredod* session = c->session;
   char module[256] = "";
   char entry[256] = "";
@@ -177,7 +178,7 @@ plat::STATUS WriteImportedImage(rtaction_info* c, const char* image_path) {
   return status;
 }
 
-plat::STATUS WriteIconHotspot(const char* stored_name, const std::string& caption, int32_t annotate,
+[[nodiscard]] plat::STATUS WriteIconHotspot(const char* stored_name, const std::string& caption, int32_t annotate,
                               const char* options, rtaction_info* c) {
   char scratch[16];
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, &c->writer)) return status;
@@ -206,7 +207,7 @@ plat::STATUS WriteIconHotspot(const char* stored_name, const std::string& captio
 
 }  // namespace
 
-plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name, int32_t annotate,
+[[nodiscard]] plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name, int32_t annotate,
                                 const char* options, rtaction_info* c) {
   if (!path || !stored_name || !c) return kStatusBadArgument;
   char scratch[16];
@@ -222,7 +223,8 @@ plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const
   const std::string caption = shown_name && *shown_name ? shown_name : FileNamePart(path);
   const plat::STATUS status = WriteIconHotspot(stored_name, caption, annotate, options, c);
   // A failed edit leaves no attachment of its own on the note.
-  if (status && !attached_already) plat::AttachmentDelete(c->chunk->Item->Handle, attachment);
+  // cleanup after a failure: the first failure is what is answered
+  if (status && !attached_already) (void)plat::AttachmentDelete(c->chunk->Item->Handle, attachment);
   return status;
 }
 

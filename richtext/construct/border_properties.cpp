@@ -167,7 +167,7 @@ uint16_t BorderWidthToPixels(const char* text, uint16_t fallback) {
   return fallback;
 }
 
-plat::STATUS ParseBorderProperties(RAZAviZiredod* session, uint16_t signature, uint8_t* record,
+[[nodiscard]] plat::STATUS ParseBorderProperties(RAZAviZiredod* session, uint16_t signature, uint8_t* record,
                                    const char* properties, int32_t new_record) {
   if (signature != kSigBorder || !record) return 0;
   if (new_record) {
@@ -184,7 +184,7 @@ plat::STATUS ParseBorderProperties(RAZAviZiredod* session, uint16_t signature, u
   return 0;
 }
 
-plat::STATUS ParseGraphicProperties(RAZAviZiredod* session, uint16_t signature, uint8_t* record,
+[[nodiscard]] plat::STATUS ParseGraphicProperties(RAZAviZiredod* session, uint16_t signature, uint8_t* record,
                                     const char* properties, int32_t new_record) {
   if (signature != kSigHorizontalRule || !record) return 0;
   if (new_record) {

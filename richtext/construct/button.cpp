@@ -111,7 +111,7 @@ uint16_t ButtonWidth(ButtonBuild& b) {
                        "TARNO: Maximum button width of 22.75 used.", kButtonWidth);
 }
 
-plat::STATUS WriteButtonRecord(ButtonBuild& b, bool face_font_only) {
+[[nodiscard]] plat::STATUS WriteButtonRecord(ButtonBuild& b, bool face_font_only) {
   RecordBuffer record(b.session, kSigButton, kButtonFixed + b.label_length);
   if (record.status()) return record.status();
   uint16_t flags = 0;
@@ -127,13 +127,13 @@ plat::STATUS WriteButtonRecord(ButtonBuild& b, bool face_font_only) {
   return record.Write(b.writer);
 }
 
-plat::STATUS WriteLabelRun(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteLabelRun(ButtonBuild& b) {
   uint8_t header[8];
   TextTemplateFont(b.c, true, header);
   return WriteTextRun(b.c, b.label, b.label_length, header);
 }
 
-plat::STATUS WriteCodeHotspot(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteCodeHotspot(ButtonBuild& b) {
   const bool bordered = b.type == kHotspotAction || b.type == kHotspotButton;
   const uint32_t flags = bordered ? BorderFlags(b, b.flags) : b.flags | hotspot::kNoBorder;
   const uint16_t signature = b.type == kHotspotButton ? kSigHotspotBegin : kSigHotspotBeginV4;
@@ -144,7 +144,7 @@ plat::STATUS WriteCodeHotspot(ButtonBuild& b) {
   return 0;
 }
 
-plat::STATUS WriteJavaScriptHotspot(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteJavaScriptHotspot(ButtonBuild& b) {
   const HotspotBegin begin{kSigHotspotBeginV4, b.type, b.flags | hotspot::kBox | hotspot::kNoBorder,
                            nullptr, 0, 0, 0, false};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
@@ -159,7 +159,7 @@ plat::STATUS WriteJavaScriptHotspot(ButtonBuild& b) {
   return WriteButtonRecord(b, true);
 }
 
-plat::STATUS WritePopupHotspot(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WritePopupHotspot(ButtonBuild& b) {
   const bool formula = (b.flags & hotspot::kFormula) != 0;
   const uint32_t flags = formula ? b.flags | hotspot::kBox | hotspot::kNoBorder : BorderFlags(b, b.flags);
   const HotspotBegin begin{kSigHotspotBegin, b.type, flags, b.code, b.code_length, b.code_length, 0,
@@ -174,7 +174,7 @@ plat::STATUS WritePopupHotspot(ButtonBuild& b) {
   return WriteLabelRun(b);
 }
 
-plat::STATUS WriteElementHotspot(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteElementHotspot(ButtonBuild& b) {
   const bool named = b.type == kHotspotNamedElement || b.type == kHotspotSubform;
   const uint32_t text = named ? b.code_text_length() : 0;
   const HotspotBegin begin{kSigHotspotBeginV4, b.type, b.flags | hotspot::kNoBorder, b.code, text,
@@ -183,7 +183,7 @@ plat::STATUS WriteElementHotspot(ButtonBuild& b) {
 }
 
 // The hotspot begin and what follows it, by the kind of code.
-plat::STATUS WriteHotspotPart(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteHotspotPart(ButtonBuild& b) {
   const bool code = (b.flags & (hotspot::kFormula | hotspot::kScript)) != 0;
   switch (b.type) {
     case kHotspotAction: case kHotspotButton:
@@ -201,7 +201,7 @@ plat::STATUS WriteHotspotPart(ButtonBuild& b) {
   }
 }
 
-plat::STATUS WriteHtmlAttributes(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteHtmlAttributes(ButtonBuild& b) {
   if (!b.html) return 0;
   RecordBuffer record(b.session, kSigHtmlAttributes, kScratchTextSize);
   if (record.status()) return record.status();
@@ -210,7 +210,7 @@ plat::STATUS WriteHtmlAttributes(ButtonBuild& b) {
   return WriteEvenRecord(record.data(), kSigHtmlAttributes, ReadWord(record.data() + 2), false, b.writer);
 }
 
-plat::STATUS WriteEnd(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteEnd(ButtonBuild& b) {
   switch (b.type) {
     case kHotspotAction: case kHotspotSubform: case kHotspotNamedElement: case kHotspotFileUpload:
     case kHotspotLinkedElement: case kHotspotZoneControl:
@@ -238,7 +238,7 @@ bool Fits(const ButtonBuild& b) {
 
 }  // namespace
 
-plat::STATUS CreateButton(uint16_t kind, uint32_t style, const char* text, uint16_t text_length,
+[[nodiscard]] plat::STATUS CreateButton(uint16_t kind, uint32_t style, const char* text, uint16_t text_length,
                           const char* options, uint16_t, rtaction_info* c) {
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend) return kStatusBadInput;
   ButtonBuild b(c, kind, style, text, text_length, options);

@@ -50,16 +50,16 @@ struct ButtonBuild {
 };
 
 // The embedded view record of types 19 (by name) and 34 (by note link).
-plat::STATUS WriteEmbeddedView(ButtonBuild& b);
+[[nodiscard]] plat::STATUS WriteEmbeddedView(ButtonBuild& b);
 // The target frame record of type 19.
-plat::STATUS WriteElementTarget(ButtonBuild& b);
+[[nodiscard]] plat::STATUS WriteElementTarget(ButtonBuild& b);
 // The control text of type 35: the label, or a time zone read from it.
-plat::STATUS WriteZoneText(ButtonBuild& b);
+[[nodiscard]] plat::STATUS WriteZoneText(ButtonBuild& b);
 // The control record of types 19, 28, 34 and 35.
-plat::STATUS WriteControl(ButtonBuild& b);
+[[nodiscard]] plat::STATUS WriteControl(ButtonBuild& b);
 // The record of the type: the label record of 34, 0xFFED of 19, the
 // embedded control of 35.
-plat::STATUS WriteTypeRecord(ButtonBuild& b);
+[[nodiscard]] plat::STATUS WriteTypeRecord(ButtonBuild& b);
 // The zone text of "Z=" in a label (GMT-05:00 for 5, GMT+05:30 for -3005);
 // empty when the label holds no "Z=".
 std::string ZoneTextFromLabel(const std::string& label);

@@ -105,7 +105,7 @@ uint16_t LimitedInches(PropertyReader& options, const char* key, double minimum,
   return InchesToTwipsHeld(inches);
 }
 
-plat::STATUS WriteEmbeddedView(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteEmbeddedView(ButtonBuild& b) {
   if (b.type == kHotspotNamedElement) {
     const uint32_t text = b.code_text_length();
     RecordBuffer record(b.session, kSigResourceFF71, kViewNameFixed + text);
@@ -128,7 +128,7 @@ plat::STATUS WriteEmbeddedView(ButtonBuild& b) {
   return record.Write(b.writer);
 }
 
-plat::STATUS WriteElementTarget(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteElementTarget(ButtonBuild& b) {
   if (b.type != kHotspotNamedElement) return 0;
   const char* target = b.options.Value("Target=");
   if (!target || !*target) return 0;
@@ -152,7 +152,7 @@ std::string ZoneTextFromLabel(const std::string& label) {
   return text + value.substr(2, 2) + ":" + value.substr(0, 2);
 }
 
-plat::STATUS WriteZoneText(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteZoneText(ButtonBuild& b) {
   if (b.type != kHotspotZoneControl) return 0;
   std::string text(b.label ? b.label : "", b.label_length > kZoneTextMax ? kZoneTextMax : b.label_length);
   if (EqualsNoCase(b.options.Value("xTimeZoneCtl="), "Yes")) {
@@ -164,7 +164,7 @@ plat::STATUS WriteZoneText(ButtonBuild& b) {
   return WriteTextRun(b.c, text.data(), uint32_t(text.size()), header);
 }
 
-plat::STATUS WriteControl(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteControl(ButtonBuild& b) {
   if (!IsControlType(b.type)) return 0;
   const bool zone = b.type == kHotspotZoneControl;
   RecordBuffer record(b.session, kSigKeywordLayout, kControlLength);
@@ -184,7 +184,7 @@ plat::STATUS WriteControl(ButtonBuild& b) {
   return record.Write(b.writer);
 }
 
-plat::STATUS WriteTypeRecord(ButtonBuild& b) {
+[[nodiscard]] plat::STATUS WriteTypeRecord(ButtonBuild& b) {
   if (b.type == kHotspotLinkedElement) {
     RecordBuffer record(b.session, kSigControlLabel, kLabelFixed + b.label_length);
     if (record.status()) return record.status();

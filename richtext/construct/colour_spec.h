@@ -86,4 +86,4 @@ int ColorToHexString(uint16_t index, const uint8_t* colour_record, char* output,
 void GetFormBackgroundColorText(plat::NOTEHANDLE note, char* output);
 // The paper colour's palette index and colour value (either may be null);
 // 546 for note handle 0, the look-up status when "$Info" is missing.
-uint16_t GetFormBackgroundColor(plat::NOTEHANDLE note, uint16_t* index, ColorValue* value);
+[[nodiscard]] uint16_t GetFormBackgroundColor(plat::NOTEHANDLE note, uint16_t* index, ColorValue* value);

@@ -16,7 +16,7 @@ class RAZAviZiredod;
 // Border: fills or changes the border record from the border keys of the
 // text (only for signature 0xFFFC). With `new_record` the caller has zeroed
 // the record and set signature and length. Returns 0.
-plat::STATUS ParseBorderProperties(RAZAviZiredod* session, uint16_t signature, uint8_t* record,
+[[nodiscard]] plat::STATUS ParseBorderProperties(RAZAviZiredod* session, uint16_t signature, uint8_t* record,
                                    const char* properties, int32_t new_record);
 // A border width text ("thin", "medium", "thick", "1in", "2.54cm", "72pt",
 // "12px", "1em", "3") in pixels at 96 per inch; `fallback` when unusable.
@@ -24,7 +24,7 @@ uint16_t BorderWidthToPixels(const char* text, uint16_t fallback);
 
 // Horizontal rule: "FitToWindow=", "No3DShadow=", "Color=", "GradientColor=".
 // Returns 0; acts on signature 0xFFC9 only.
-plat::STATUS ParseGraphicProperties(RAZAviZiredod* session, uint16_t signature, uint8_t* record,
+[[nodiscard]] plat::STATUS ParseGraphicProperties(RAZAviZiredod* session, uint16_t signature, uint8_t* record,
                                     const char* properties, int32_t new_record);
 
 // The six values of "<prefix>HTMLID=" ... "<prefix>HTMLName=" in a property

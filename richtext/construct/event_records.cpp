@@ -7,7 +7,7 @@
 
 namespace construct_detail {
 
-plat::STATUS WriteScriptEvent(RAZAviZiredod* session, const ScriptEvent& e, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteScriptEvent(RAZAviZiredod* session, const ScriptEvent& e, cdwriter_info* writer) {
   RecordBuffer event(session, e.event_signature, cdevent::kLength);
   if (event.status()) return event.status();
   event.Word(cdevent::kEventType, e.event_type);

@@ -23,6 +23,6 @@ struct ScriptEvent {
 // The CDEVENT, then the code in blob parts of at most `part_maximum` bytes:
 // together they hold the action length rounded up to even, the code first
 // and zeros after it. 0 or the first failing write.
-plat::STATUS WriteScriptEvent(RAZAviZiredod* session, const ScriptEvent& event, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteScriptEvent(RAZAviZiredod* session, const ScriptEvent& event, cdwriter_info* writer);
 
 }  // namespace construct_detail

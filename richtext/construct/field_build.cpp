@@ -27,7 +27,7 @@ void SwitchWord(PropertyReader& options, const char* key, uint8_t* record, uint3
   else ClearWord(record, offset, bits);
 }
 
-plat::STATUS CompileFormula(const char* text, uint32_t length, std::vector<uint8_t>* compiled) {
+[[nodiscard]] plat::STATUS CompileFormula(const char* text, uint32_t length, std::vector<uint8_t>* compiled) {
   compiled->clear();
   plat::DHANDLE handle = 0;
   uint32_t compiled_length = 0;

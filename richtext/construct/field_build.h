@@ -34,7 +34,7 @@ void SwitchWord(PropertyReader& options, const char* key, uint8_t* record, uint3
 
 // Compiles a formula; the compiled bytes (empty when the compiler gives
 // none) or the compiler's status.
-plat::STATUS CompileFormula(const char* text, uint32_t length, std::vector<uint8_t>* compiled);
+[[nodiscard]] plat::STATUS CompileFormula(const char* text, uint32_t length, std::vector<uint8_t>* compiled);
 
 // The type word: data type, flags, extension flags and control style, then
 // the number or date/time options of the type.
@@ -43,7 +43,7 @@ void ApplyFieldType(const char* type, PropertyReader& options, FieldRecords& rec
 void ApplyFieldKind(const char* kind, FieldRecords& records);
 // The general options read for every type; a "ComputedHTML=" formula that
 // does not compile returns the compiler's status.
-plat::STATUS ApplyGeneralFieldOptions(PropertyReader& options, FieldRecords& records,
+[[nodiscard]] plat::STATUS ApplyGeneralFieldOptions(PropertyReader& options, FieldRecords& records,
                                       std::vector<uint8_t>* computed_html);
 
 // The choices part of a keyword field: a text list or a compiled formula;
@@ -52,7 +52,7 @@ struct FieldChoices {
   std::vector<uint8_t> bytes;
   uint32_t count = 0;
 };
-plat::STATUS BuildFieldChoices(const char* text, uint16_t length, PropertyReader& options, FieldChoices* choices);
+[[nodiscard]] plat::STATUS BuildFieldChoices(const char* text, uint16_t length, PropertyReader& options, FieldChoices* choices);
 // The keyword column count and frame of the extension's first flags.
 void ApplyKeywordLayout(PropertyReader& options, uint32_t choice_count, FieldRecords& records);
 

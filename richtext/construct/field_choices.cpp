@@ -46,7 +46,7 @@ void TextList(const std::vector<std::string_view>& entries, std::vector<uint8_t>
 
 }  // namespace
 
-plat::STATUS BuildFieldChoices(const char* text, uint16_t length, PropertyReader& options, FieldChoices* choices) {
+[[nodiscard]] plat::STATUS BuildFieldChoices(const char* text, uint16_t length, PropertyReader& options, FieldChoices* choices) {
   choices->bytes.clear();
   if (!text || length == 0) {
     choices->count = 1;

@@ -100,7 +100,7 @@ struct Formulas {
   std::vector<uint8_t> compiled[3];  // default value, input translation, input validation
 };
 
-plat::STATUS CompileFormulas(const FieldArguments& field, Formulas* formulas) {
+[[nodiscard]] plat::STATUS CompileFormulas(const FieldArguments& field, Formulas* formulas) {
   const char* texts[3] = {field.default_formula, field.translation_formula, field.validation_formula};
   const uint16_t lengths[3] = {field.default_length, field.translation_length, field.validation_length};
   for (int i = 0; i < 3; ++i)
@@ -152,7 +152,7 @@ bool LayOutExtension(const std::vector<uint8_t>& computed, FieldRecords& r) {
   return true;
 }
 
-plat::STATUS BuildInto(const FieldArguments& field, FieldRecords& r) {
+[[nodiscard]] plat::STATUS BuildInto(const FieldArguments& field, FieldRecords& r) {
   PropertyReader options(nullptr, field.properties);
   r.multiplicity = ReadMultiplicity(options);
   const std::string name = field.name ? field.name : "";
@@ -180,7 +180,7 @@ plat::STATUS BuildInto(const FieldArguments& field, FieldRecords& r) {
 
 }  // namespace
 
-plat::STATUS AllocateFieldBlocks(KavelRTChunk* chunk) {
+[[nodiscard]] plat::STATUS AllocateFieldBlocks(KavelRTChunk* chunk) {
   if (!chunk || !chunk->Context) return kStatusBadInput;
   ChunkContext* context = chunk->Context;
   for (int i = 0; i < kFieldBufferCount; ++i) {
@@ -213,7 +213,7 @@ void FreeFieldBlocks(KavelRTChunk* chunk) {
   }
 }
 
-plat::STATUS BuildFieldDefinition(KavelRTItem*, const FieldArguments& field, KavelRTChunk* chunk) {
+[[nodiscard]] plat::STATUS BuildFieldDefinition(KavelRTItem*, const FieldArguments& field, KavelRTChunk* chunk) {
   if (!chunk || !chunk->Context) return kStatusBadInput;
   char* const* blocks = chunk->Context->FieldBuffers;
   for (int i = 0; i < kFieldBufferCount; ++i)

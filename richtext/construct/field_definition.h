@@ -43,7 +43,7 @@ struct FieldArguments {
 
 // Takes the chunk's five field blocks (65,406 zero-filled bytes each). A
 // failure frees the blocks already taken and returns its status.
-plat::STATUS AllocateFieldBlocks(KavelRTChunk* chunk);
+[[nodiscard]] plat::STATUS AllocateFieldBlocks(KavelRTChunk* chunk);
 // Gives the five blocks back; handles and pointers become zero.
 void FreeFieldBlocks(KavelRTChunk* chunk);
 // The locked bytes of one of the chunk's field blocks, or null when the
@@ -54,7 +54,7 @@ uint8_t* FieldBlockOf(KavelRTChunk* chunk, int which);
 // compiler's status for a formula that does not compile, 257 for a
 // definition whose records would not fit their blocks or length words, 257
 // without blocks. On failure the blocks hold nothing usable.
-plat::STATUS BuildFieldDefinition(KavelRTItem* item, const FieldArguments& field, KavelRTChunk* chunk);
+[[nodiscard]] plat::STATUS BuildFieldDefinition(KavelRTItem* item, const FieldArguments& field, KavelRTChunk* chunk);
 
 // Writes the field held in the chunk's field blocks at the current point
 // of the action (its records between a BEGIN and an END when `begin_end` is
@@ -62,7 +62,7 @@ plat::STATUS BuildFieldDefinition(KavelRTItem* item, const FieldArguments& field
 // taken name, "Raw" keeps it (both register the name on the note), "Modify"
 // leaves the name and the note's items alone. Returns 0 or the first
 // failure, after which the note's items are as they were.
-plat::STATUS AppendFieldRecords(const char* field_name, const char* font_spec, int32_t begin_end,
+[[nodiscard]] plat::STATUS AppendFieldRecords(const char* field_name, const char* font_spec, int32_t begin_end,
                                 const char* mode, rtaction_info* context);
 
 // For the length of one copy: the fields written into the note look up and
@@ -76,7 +76,7 @@ class FieldNameScope {
   ~FieldNameScope();
   FieldNameScope(const FieldNameScope&) = delete;
   FieldNameScope& operator=(const FieldNameScope&) = delete;
-  plat::STATUS Finish();
+  [[nodiscard]] plat::STATUS Finish();
 
  private:
   construct_detail::FieldNameIndex* index_;

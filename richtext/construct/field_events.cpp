@@ -31,7 +31,7 @@ constexpr EventName kEventNames[] = {
 };
 
 // The script after the event name and one separator character.
-plat::STATUS ReadJavaScript(const char* text, FieldEvents* events) {
+[[nodiscard]] plat::STATUS ReadJavaScript(const char* text, FieldEvents* events) {
   size_t name_length = 0;
   const uint16_t type = FieldEventType(text, &name_length);
   if (!type) return kStatusBadInput;
@@ -93,7 +93,7 @@ uint16_t FieldEventType(const char* text, size_t* name_length) {
   return 0;
 }
 
-plat::STATUS ReadFieldEvents(const KavelRTChunk* chunk, FieldEvents* events) {
+[[nodiscard]] plat::STATUS ReadFieldEvents(const KavelRTChunk* chunk, FieldEvents* events) {
   const int count = chunk->LinkKind > kSlots ? kSlots : chunk->LinkKind;
   std::string entering, exiting;
   bool has_entering = false, has_exiting = false;
@@ -116,7 +116,7 @@ plat::STATUS ReadFieldEvents(const KavelRTChunk* chunk, FieldEvents* events) {
   return 0;
 }
 
-plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& events, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& events, cdwriter_info* writer) {
   for (const JavaScriptEvent& e : events.javascript) {
     const ScriptEvent event{kSigScriptEvent, kSigBlobPart, e.type, e.script, e.length, e.length + 1, kFieldBlobMaximum};
     if (plat::STATUS status = WriteScriptEvent(session, event, writer)) return status;
@@ -127,11 +127,12 @@ plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& eve
 std::string ScriptCompiledItem(const std::string& field_name) { return "$" + field_name + "_O"; }
 std::string ScriptSourceItem(const std::string& field_name) { return "$$" + field_name; }
 
-plat::STATUS StoreFieldScript(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script) {
+[[nodiscard]] plat::STATUS StoreFieldScript(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script) {
   const std::string compiled = ScriptCompiledItem(field_name);
   const std::string source = ScriptSourceItem(field_name);
-  plat::ItemDelete(note, compiled.data(), uint16_t(compiled.size()));
-  plat::ItemDelete(note, source.data(), uint16_t(source.size()));
+  // the items may be missing: there is nothing to delete then
+  (void)plat::ItemDelete(note, compiled.data(), uint16_t(compiled.size()));
+  (void)plat::ItemDelete(note, source.data(), uint16_t(source.size()));
   return plat::ItemAppend(note, plat::ITEM_SIGN, source.data(), uint16_t(source.size()), plat::TYPE_TEXT,
                           script.data(), uint32_t(script.size()));
 }

@@ -32,10 +32,10 @@ uint16_t FieldEventType(const char* text, size_t* name_length);
 // Reads the chunk's first LinkKind slots (at most six). 257 for a
 // JavaScript event of an unknown name, or a script text that would pass one
 // segment.
-plat::STATUS ReadFieldEvents(const KavelRTChunk* chunk, FieldEvents* events);
+[[nodiscard]] plat::STATUS ReadFieldEvents(const KavelRTChunk* chunk, FieldEvents* events);
 
 // Writes the JavaScript events (each a CDEVENT and its blob parts).
-plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& events, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteFieldJavaScript(RAZAviZiredod* session, const FieldEvents& events, cdwriter_info* writer);
 
 // The names of the note's items holding a field's compiled and source script.
 std::string ScriptCompiledItem(const std::string& field_name);
@@ -43,6 +43,6 @@ std::string ScriptSourceItem(const std::string& field_name);
 
 // Replaces the note's compiled and source script items of the field by the
 // new script text.
-plat::STATUS StoreFieldScript(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script);
+[[nodiscard]] plat::STATUS StoreFieldScript(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script);
 
 }  // namespace construct_detail

@@ -32,7 +32,7 @@ struct NameScan {
   uint32_t at = 0;
 };
 
-plat::STATUS AddScannedName(void* ctx, const char* name, uint16_t length, const plat::ItemRef&) {
+[[nodiscard]] plat::STATUS AddScannedName(void* ctx, const char* name, uint16_t length, const plat::ItemRef&) {
   NameScan* scan = static_cast<NameScan*>(ctx);
   if (scan->at++ >= scan->skip) scan->names->insert(Folded(std::string_view(name, length)));
   return 0;
@@ -64,7 +64,8 @@ bool OnlyAdded(const plat::ItemCensus& before, const plat::ItemCensus& now) {
 
 void FieldNameIndex::Scan(uint32_t skip) {
   NameScan scan{&names_, skip};
-  plat::ItemScan(note_, AddScannedName, &scan);
+  // a scan that stops early knows the names seen so far
+  (void)plat::ItemScan(note_, AddScannedName, &scan);
 }
 
 // Brings the names up to the note's items, once they were read.
@@ -164,7 +165,7 @@ plat::STATUS FieldNameIndex::Flush() {
   return status;
 }
 
-plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::string* free_name) {
+[[nodiscard]] plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::string* free_name) {
   if (FieldNameIndex* index = OpenIndexOf(note)) return index->FreeName(name, free_name);
   // Outside a scope a free name is found without reading every name; a taken
   // one reads them into an index of this call alone.
@@ -176,14 +177,14 @@ plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::
   return names.FreeName(name, free_name);
 }
 
-plat::STATUS RegisterFieldName(plat::NOTEHANDLE note, const std::string& name) {
+[[nodiscard]] plat::STATUS RegisterFieldName(plat::NOTEHANDLE note, const std::string& name) {
   if (FieldNameIndex* index = OpenIndexOf(note)) return index->Register(name);
   const uint16_t length = uint16_t(name.size());
   if (plat::STATUS status = plat::ItemAppendTextListEntry(note, kFieldsItem, name.data(), length)) return status;
   return plat::ItemAppend(note, plat::ITEM_PLACEHOLDER, name.data(), length, 0, nullptr, 0);
 }
 
-plat::STATUS StoreFieldScriptItems(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script) {
+[[nodiscard]] plat::STATUS StoreFieldScriptItems(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script) {
   if (FieldNameIndex* index = OpenIndexOf(note)) return index->StoreScript(field_name, script);
   return StoreFieldScript(note, field_name, script);
 }
@@ -198,7 +199,8 @@ FieldNameScope::FieldNameScope(plat::NOTEHANDLE note) : index_(nullptr) {
   construct_detail::open_indexes.push_back(index_);
 }
 
-FieldNameScope::~FieldNameScope() { Finish(); }
+// a destructor cannot answer: callers that need the status call Finish themselves
+FieldNameScope::~FieldNameScope() { (void)Finish(); }
 
 plat::STATUS FieldNameScope::Finish() {
   if (!index_) return 0;

@@ -27,13 +27,13 @@ class FieldNameIndex {
   plat::NOTEHANDLE note() const { return note_; }
 
   // FreeFieldName through the index.
-  plat::STATUS FreeName(const std::string& name, std::string* free_name);
+  [[nodiscard]] plat::STATUS FreeName(const std::string& name, std::string* free_name);
   // RegisterFieldName through the index.
-  plat::STATUS Register(const std::string& name);
+  [[nodiscard]] plat::STATUS Register(const std::string& name);
   // StoreFieldScript through the index.
-  plat::STATUS StoreScript(const std::string& field_name, const std::string& script);
+  [[nodiscard]] plat::STATUS StoreScript(const std::string& field_name, const std::string& script);
   // Writes the "$Fields" entries held.
-  plat::STATUS Flush();
+  [[nodiscard]] plat::STATUS Flush();
 
  private:
   void ReadNames();
@@ -61,12 +61,12 @@ class FieldNameIndex {
 // has, its stem cut so that it keeps within 63 characters. 609 (exists) when
 // all 9,999 are taken. The three functions here go through the note's index
 // while a scope of the note is open.
-plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::string* free_name);
+[[nodiscard]] plat::STATUS FreeFieldName(plat::NOTEHANDLE note, const std::string& name, std::string* free_name);
 
 // Appends the name to "$Fields" and adds the placeholder item of that name.
-plat::STATUS RegisterFieldName(plat::NOTEHANDLE note, const std::string& name);
+[[nodiscard]] plat::STATUS RegisterFieldName(plat::NOTEHANDLE note, const std::string& name);
 
 // StoreFieldScript.
-plat::STATUS StoreFieldScriptItems(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script);
+[[nodiscard]] plat::STATUS StoreFieldScriptItems(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script);
 
 }  // namespace construct_detail

@@ -43,7 +43,7 @@ void ApplyDelimiters(PropertyReader& options, FieldRecords& r) {
   PutWord(r.field, cdfield::kDelimiters, delimiters);
 }
 
-plat::STATUS ApplyComputedHtml(PropertyReader& options, FieldRecords& r, std::vector<uint8_t>* computed) {
+[[nodiscard]] plat::STATUS ApplyComputedHtml(PropertyReader& options, FieldRecords& r, std::vector<uint8_t>* computed) {
   computed->clear();
   const char* value = options.Value("ComputedHTML=");
   if (!value) return 0;
@@ -56,7 +56,7 @@ plat::STATUS ApplyComputedHtml(PropertyReader& options, FieldRecords& r, std::ve
 
 }  // namespace
 
-plat::STATUS ApplyGeneralFieldOptions(PropertyReader& options, FieldRecords& r, std::vector<uint8_t>* computed_html) {
+[[nodiscard]] plat::STATUS ApplyGeneralFieldOptions(PropertyReader& options, FieldRecords& r, std::vector<uint8_t>* computed_html) {
   SwitchDword(options, "HideDelimiters=", r.extension, cdextfield::kFlags2, cdextfield::kHideDelimiters);
   SwitchDword(options, "RefreshFields=", r.extension, cdextfield::kFlags1, cdextfield::kRefreshOnKeyword);
   SwitchDword(options, "RefreshChoices=", r.extension, cdextfield::kFlags2, cdextfield::kRefreshChoices);

@@ -62,7 +62,7 @@ bool ReadFieldParts(const uint8_t* field, uint32_t length, FieldParts* parts) {
 
 // Puts a new name into the CDFIELD: the description and choices move to
 // follow it and the lengths change by the difference.
-plat::STATUS RenameField(uint8_t* field, const FieldParts& parts, const std::string& name) {
+[[nodiscard]] plat::STATUS RenameField(uint8_t* field, const FieldParts& parts, const std::string& name) {
   const uint32_t length = parts.name_at + uint32_t(name.size()) + parts.tail_length;
   if (length > RecordLengthLimit()) return kStatusBadInput;
   uint8_t* tail = field + parts.name_at + parts.name_length;
@@ -90,7 +90,7 @@ struct FieldWrite {
 };
 
 // The name the field is written under; the note is only read here.
-plat::STATUS ChooseName(FieldWrite& w, const char* field_name, const uint8_t* field, const FieldParts& parts) {
+[[nodiscard]] plat::STATUS ChooseName(FieldWrite& w, const char* field_name, const uint8_t* field, const FieldParts& parts) {
   if (field_name) w.name = field_name;
   else w.name.assign(reinterpret_cast<const char*>(field) + parts.name_at, parts.name_length);
   if (w.name.size() > kFieldNameMax) w.name.resize(kFieldNameMax);
@@ -100,7 +100,7 @@ plat::STATUS ChooseName(FieldWrite& w, const char* field_name, const uint8_t* fi
   return FreeFieldName(w.c->chunk->Item->Handle, w.name, &w.final_name);
 }
 
-plat::STATUS WriteLeadingRecords(FieldWrite& w) {
+[[nodiscard]] plat::STATUS WriteLeadingRecords(FieldWrite& w) {
   cdwriter_info* writer = &w.c->writer;
   static const struct {
     int block;
@@ -117,7 +117,7 @@ plat::STATUS WriteLeadingRecords(FieldWrite& w) {
 }
 
 // The CDFIELD under its final name and font, padded to an even length.
-plat::STATUS WriteFieldRecord(FieldWrite& w, uint8_t* field, const FieldParts& parts, const char* font_spec) {
+[[nodiscard]] plat::STATUS WriteFieldRecord(FieldWrite& w, uint8_t* field, const FieldParts& parts, const char* font_spec) {
   const std::string held(reinterpret_cast<const char*>(field) + parts.name_at, parts.name_length);
   if (w.naming != Naming::kModify && w.final_name != held)
     if (plat::STATUS status = RenameField(field, parts, w.final_name)) return status;
@@ -125,19 +125,19 @@ plat::STATUS WriteFieldRecord(FieldWrite& w, uint8_t* field, const FieldParts& p
   return WriteEvenRecord(field, kSigField, GetWord(field, 2), true, &w.c->writer);
 }
 
-plat::STATUS WriteAttributes(FieldWrite& w) {
+[[nodiscard]] plat::STATUS WriteAttributes(FieldWrite& w) {
   uint8_t* attributes = Block(w.context, kFieldBlockAttributes);
   const uint32_t length = HeldLength(attributes, kSigHtmlAttributes);
   return length ? WriteEvenRecord(attributes, kSigHtmlAttributes, length, true, &w.c->writer) : 0;
 }
 
 // The empty text after the field carries the item's default font.
-plat::STATUS WriteTrailingText(FieldWrite& w) {
+[[nodiscard]] plat::STATUS WriteTrailingText(FieldWrite& w) {
   return AppendCDText("", 0, w.c->chunk->Item->Backend->TextTemplate, &w.c->writer);
 }
 
 // What the field changes on the note, once its records are written.
-plat::STATUS UpdateNote(FieldWrite& w) {
+[[nodiscard]] plat::STATUS UpdateNote(FieldWrite& w) {
   const plat::NOTEHANDLE note = w.c->chunk->Item->Handle;
   if (w.naming != Naming::kModify)
     if (plat::STATUS status = RegisterFieldName(note, w.final_name)) return status;
@@ -146,7 +146,7 @@ plat::STATUS UpdateNote(FieldWrite& w) {
   return 0;
 }
 
-plat::STATUS WriteField(FieldWrite& w, const char* field_name, const char* font_spec, bool begin_end) {
+[[nodiscard]] plat::STATUS WriteField(FieldWrite& w, const char* field_name, const char* font_spec, bool begin_end) {
   uint8_t* field = Block(w.context, kFieldBlockField);
   const uint32_t field_length = HeldLength(field, kSigField);
   FieldParts parts{};
@@ -171,7 +171,7 @@ plat::STATUS WriteField(FieldWrite& w, const char* field_name, const char* font_
 
 }  // namespace
 
-plat::STATUS AppendFieldRecords(const char* field_name, const char* font_spec, int32_t begin_end,
+[[nodiscard]] plat::STATUS AppendFieldRecords(const char* field_name, const char* font_spec, int32_t begin_end,
                                 const char* mode, rtaction_info* c) {
   if (!c || !c->chunk || !c->chunk->Context || !c->chunk->Item || !c->chunk->Item->Backend) return kStatusBadInput;
   FieldWrite w{c, c->chunk->Context, NamingOf(mode), {}, {}, {}};

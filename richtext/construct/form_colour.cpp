@@ -23,7 +23,7 @@ constexpr uint32_t kRecordBytesNeeded = 20;
 
 uint16_t ReadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-plat::STATUS ReadPaperColor(plat::NOTEHANDLE note, PaperColor* paper) {
+[[nodiscard]] plat::STATUS ReadPaperColor(plat::NOTEHANDLE note, PaperColor* paper) {
   plat::ItemRef item{};
   const plat::STATUS status = plat::ItemFind(note, "$Info", 5, &item);
   if (status) return status;

@@ -4,13 +4,13 @@
 #include "richtext/records/records.h"
 #include "session/session.h"
 
-plat::STATUS AppendHotspotEnd(rtaction_info* context, uint16_t end_signature, int32_t) {
+[[nodiscard]] plat::STATUS AppendHotspotEnd(rtaction_info* context, uint16_t end_signature, int32_t) {
   if (!context) return kStatusBadInput;
   const uint8_t record[2] = {uint8_t(end_signature), 2};
   if (plat::STATUS status = AppendCDRecord(record, end_signature, sizeof record, &context->writer)) return status;
   return AppendCDEnd(end_signature, 0, &context->writer);
 }
 
-plat::STATUS EndImportHotspot(rtaction_info* context, uint16_t end_signature, int32_t unused) {
+[[nodiscard]] plat::STATUS EndImportHotspot(rtaction_info* context, uint16_t end_signature, int32_t unused) {
   return AppendHotspotEnd(context, end_signature, unused);
 }

@@ -50,7 +50,7 @@ uint32_t HexGroup(const char* text) {
 
 }  // namespace
 
-plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& b, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& b, cdwriter_info* writer) {
   Signature signature;
   if (b.sign && b.copy_length >= b.data_length) SignData(b.data, b.data_length, &signature);
   const uint32_t stored = b.data_length + b.extra_zeros;
@@ -69,13 +69,13 @@ plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& b, cd
   return record.Write(writer);
 }
 
-plat::STATUS WriteHotspotClose(uint16_t end_signature, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteHotspotClose(uint16_t end_signature, cdwriter_info* writer) {
   const uint8_t end[2] = {uint8_t(end_signature), 2};
   if (plat::STATUS status = AppendCDRecord(end, end_signature, sizeof end, writer)) return status;
   return AppendCDEnd(kSigHotspotEndV4, 0, writer);
 }
 
-plat::STATUS WriteTargetRecord(RAZAviZiredod* session, const char* target, uint32_t length, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteTargetRecord(RAZAviZiredod* session, const char* target, uint32_t length, cdwriter_info* writer) {
   RecordBuffer record(session, kSigTargetFrame, 12 + length);
   if (record.status()) return record.status();
   record.Word(4, uint16_t(length));
@@ -95,7 +95,7 @@ void TextTemplateFont(rtaction_info* c, bool apply, uint8_t header[8]) {
   WriteDword(header + 4, font_id);
 }
 
-plat::STATUS WriteTextRun(rtaction_info* c, const char* text, uint32_t length, const uint8_t header[8]) {
+[[nodiscard]] plat::STATUS WriteTextRun(rtaction_info* c, const char* text, uint32_t length, const uint8_t header[8]) {
   if (length + 8 > RecordLengthLimit()) return kStatusBadInput;
   return AppendCDText(text, uint16_t(length), header, &c->writer);
 }

@@ -49,21 +49,21 @@ struct HotspotBegin {
 };
 // 0 or the status of the write (257 for a record that would pass the
 // writer's limit).
-plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& begin, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteHotspotBegin(RAZAviZiredod* session, const HotspotBegin& begin, cdwriter_info* writer);
 
 // The end record (170 or 174) of a hotspot and the END (naming 174) of its
 // frame; the first failing status.
-plat::STATUS WriteHotspotClose(uint16_t end_signature, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteHotspotClose(uint16_t end_signature, cdwriter_info* writer);
 
 // The target frame record (0xFFF2): the target's length at 4, the target
 // from 12.
-plat::STATUS WriteTargetRecord(RAZAviZiredod* session, const char* target, uint32_t length,
+[[nodiscard]] plat::STATUS WriteTargetRecord(RAZAviZiredod* session, const char* target, uint32_t length,
                                cdwriter_info* writer);
 
 // The item's text template, with the action's font applied when `apply`.
 void TextTemplateFont(rtaction_info* context, bool apply, uint8_t header[8]);
 // A text record of the text in that font (257 when it would pass the limit).
-plat::STATUS WriteTextRun(rtaction_info* context, const char* text, uint32_t length, const uint8_t header[8]);
+[[nodiscard]] plat::STATUS WriteTextRun(rtaction_info* context, const char* text, uint32_t length, const uint8_t header[8]);
 
 // A replica ID (16 hexadecimal digits) or UNID (32) as stored: per 16
 // digits two 32-bit words, the value of the second 8 digits first. Each

@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint32_t kAttributeKeys = 6;
 
-plat::STATUS ReadNoteUnid(plat::DBHANDLE db, plat::NOTEID note_id, plat::UNIVERSALNOTEID* unid) {
+[[nodiscard]] plat::STATUS ReadNoteUnid(plat::DBHANDLE db, plat::NOTEID note_id, plat::UNIVERSALNOTEID* unid) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteOpen(db, note_id, 0, &note)) return status;
   plat::ORIGINATORID oid{};
@@ -66,7 +66,7 @@ std::string AttributeValue(PropertyReader& options, uint32_t i, rtaction_info* c
   return value;
 }
 
-plat::STATUS WriteAttributes(rtaction_info* c, const char* options, const char* link_text, const char* alternate) {
+[[nodiscard]] plat::STATUS WriteAttributes(rtaction_info* c, const char* options, const char* link_text, const char* alternate) {
   PropertyReader values(nullptr, options);
   std::string texts[kAttributeKeys];
   uint32_t length = 26;
@@ -87,7 +87,7 @@ plat::STATUS WriteAttributes(rtaction_info* c, const char* options, const char* 
 
 // The hotspot begin, link record and text of one link (steps every link
 // of this kind has).
-plat::STATUS WriteLinkCore(rtaction_info* c, const NoteLink& link, std::string_view text, std::string_view comment,
+[[nodiscard]] plat::STATUS WriteLinkCore(rtaction_info* c, const NoteLink& link, std::string_view text, std::string_view comment,
                            std::string_view anchor) {
   if (text.size() + hotspot::kFixed + 1 > RecordLengthLimit()) return kStatusBadInput;
   const HotspotBegin begin{kSigHotspotBeginV4, hotspot::kLink, hotspot::kNoBorder, text.data(),
@@ -99,14 +99,14 @@ plat::STATUS WriteLinkCore(rtaction_info* c, const NoteLink& link, std::string_v
   return WriteTextRun(c, text.data(), uint32_t(text.size()), header);
 }
 
-plat::STATUS WriteEndRecord(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteEndRecord(rtaction_info* c) {
   const uint8_t end[2] = {uint8_t(kSigHotspotEndV4), 2};
   return AppendCDRecord(end, kSigHotspotEndV4, sizeof end, &c->writer);
 }
 
 }  // namespace
 
-plat::STATUS CreateHypertextLink(const char* link_text, const char* alternate_text, plat::NOTEID note_id,
+[[nodiscard]] plat::STATUS CreateHypertextLink(const char* link_text, const char* alternate_text, plat::NOTEID note_id,
                                  const char* options, rtaction_info* c) {
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend || !link_text) return kStatusBadInput;
   SessionGlobals* g = c->session->Globals;
@@ -134,7 +134,7 @@ plat::STATUS CreateHypertextLink(const char* link_text, const char* alternate_te
   return with_options ? AppendCDEnd(kSigHotspotEndV4, 0, w) : 0;
 }
 
-plat::STATUS CreateHypertextLinksForSelection(const char* selection, const char* key, const char* alternate_text,
+[[nodiscard]] plat::STATUS CreateHypertextLinksForSelection(const char* selection, const char* key, const char* alternate_text,
                                               rtaction_info* c) {
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend || !key) return kStatusBadInput;
   SessionGlobals* g = c->session->Globals;

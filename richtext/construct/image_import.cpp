@@ -92,7 +92,7 @@ ImageResourceLink LinkOf(const Picture& p, PropertyReader& o, std::string* path)
   return link;
 }
 
-plat::STATUS WriteCellBackground(const Picture& p) {
+[[nodiscard]] plat::STATUS WriteCellBackground(const Picture& p) {
   PropertyReader o(nullptr, p.options);
   std::string path;
   ImageResourceLink link = LinkOf(p, o, &path);
@@ -111,7 +111,7 @@ plat::STATUS WriteCellBackground(const Picture& p) {
 
 // The resource's own records, copied by the copy engine at the caller's
 // size or "ImageWidth=" and "ImageHeight=", with the options lent to it.
-plat::STATUS CopyInline(const Picture& p) {
+[[nodiscard]] plat::STATUS CopyInline(const Picture& p) {
   rtaction_info* c = p.c;
   PropertyReader o(nullptr, p.options);
   if (p.width) c->number3 = p.width;
@@ -133,7 +133,7 @@ bool Wraps(const Picture& p, PropertyReader& o) {
   return StartsNoCase(o.Value("WrapText="), "WRAP");
 }
 
-plat::STATUS WriteGraphicAndHeader(const Picture& p) {
+[[nodiscard]] plat::STATUS WriteGraphicAndHeader(const Picture& p) {
   PropertyReader o(nullptr, p.options);
   ScratchRecord graphic(HeaderForm::kLong, kSigGraphic, kGraphicLength);
   graphic.Word(kGraphicWidth, p.width);
@@ -160,7 +160,7 @@ plat::STATUS WriteGraphicAndHeader(const Picture& p) {
   return header.Write(&p.c->writer);
 }
 
-plat::STATUS WritePicture(const Picture& p) {
+[[nodiscard]] plat::STATUS WritePicture(const Picture& p) {
   rtaction_info* c = p.c;
   cdwriter_info* w = &c->writer;
   PropertyReader o(nullptr, p.options);
@@ -193,7 +193,7 @@ plat::STATUS WritePicture(const Picture& p) {
 
 }  // namespace
 
-plat::STATUS ImportImage(uint16_t type, uint16_t resource_class, const char* name, const char* options,
+[[nodiscard]] plat::STATUS ImportImage(uint16_t type, uint16_t resource_class, const char* name, const char* options,
                          uint32_t background, rtaction_info* c, uint16_t width, uint16_t height,
                          const char* alt_text, const char* align, const char* hspace, const char* vspace,
                          const char* border_width) {

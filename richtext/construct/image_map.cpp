@@ -45,7 +45,7 @@ const cdrecord_info* AnchorRecord(const rtaction_info* c) {
   return c->node;
 }
 
-plat::STATUS WriteNewMap(const char* shape, cdwriter_info* w) {
+[[nodiscard]] plat::STATUS WriteNewMap(const char* shape, cdwriter_info* w) {
   if (plat::STATUS status = AppendCDBegin(kSigImageMap, kMarkerVersion, w)) return status;
   ScratchRecord map(HeaderForm::kWord, kSigImageMap, kMapLength);
   for (int kind = 0; kind < kAreaKinds; ++kind)
@@ -55,7 +55,7 @@ plat::STATUS WriteNewMap(const char* shape, cdwriter_info* w) {
 
 // The map element record written again with the counter of the new area's
 // kind raised; the loaded record stays as it is.
-plat::STATUS WriteRaisedMap(RAZAviZiredod* session, const cdrecord_info* node, int kind, cdwriter_info* w) {
+[[nodiscard]] plat::STATUS WriteRaisedMap(RAZAviZiredod* session, const cdrecord_info* node, int kind, cdwriter_info* w) {
   if (kind < 0 || node->record_length < kMapLength) return AppendCDRecord(node->data, node->record_type, node->record_length, w);
   auto* copy = static_cast<uint8_t*>(TARNO_ALLOC(session, node->record_length + 1, 1));
   if (!copy) return kStatusOutOfMemory;
@@ -68,7 +68,7 @@ plat::STATUS WriteRaisedMap(RAZAviZiredod* session, const cdrecord_info* node, i
 }
 
 // The map after the anchor, from its BEGIN up to its END, written again.
-plat::STATUS CopyFollowingMap(rtaction_info* c, const cdrecord_info* anchor, const char* shape, bool* met_map) {
+[[nodiscard]] plat::STATUS CopyFollowingMap(rtaction_info* c, const cdrecord_info* anchor, const char* shape, bool* met_map) {
   const cdrecord_info* last = ImageMapCopiedThrough(anchor);
   if (!last) return 0;
   const int kind = AreaKindOf(shape);
@@ -88,7 +88,7 @@ plat::STATUS CopyFollowingMap(rtaction_info* c, const cdrecord_info* anchor, con
 
 // The framing before the area; `met_map` tells whether a map element record
 // was written (then the caller writes the map's END itself).
-plat::STATUS FrameMap(rtaction_info* c, const cdrecord_info* anchor, const char* shape, uint32_t first,
+[[nodiscard]] plat::STATUS FrameMap(rtaction_info* c, const cdrecord_info* anchor, const char* shape, uint32_t first,
                       bool* met_map) {
   if (c->writer.alternate_sink && !first) return 0;
   if (IsMarkerNaming(anchor, kSigEnd, kSigImageMap)) {
@@ -99,7 +99,7 @@ plat::STATUS FrameMap(rtaction_info* c, const cdrecord_info* anchor, const char*
   return CopyFollowingMap(c, anchor, shape, met_map);
 }
 
-plat::STATUS WriteAreaRecord(const AreaCoordinates& a, const char* options, cdwriter_info* w) {
+[[nodiscard]] plat::STATUS WriteAreaRecord(const AreaCoordinates& a, const char* options, cdwriter_info* w) {
   ScratchRecord area(HeaderForm::kWord, kSigImageMapArea, kAreaLength + a.Size());
   if (area.status()) return area.status();
   area.Word(kAreaShape, a.shape);
@@ -124,7 +124,7 @@ plat::STATUS WriteAreaRecord(const AreaCoordinates& a, const char* options, cdwr
 
 // The area's id alone, or the "Hotspot" HTML attributes of the options
 // when at least one of them has a value.
-plat::STATUS WriteAreaAttributes(RAZAviZiredod* session, const char* id, const char* options, cdwriter_info* w) {
+[[nodiscard]] plat::STATUS WriteAreaAttributes(RAZAviZiredod* session, const char* id, const char* options, cdwriter_info* w) {
   ScratchRecord record(HeaderForm::kWord, kSigHtmlAttributes, kScratchRecordSize);
   if (id && *id) {
     const size_t length = std::strlen(id);
@@ -141,7 +141,7 @@ plat::STATUS WriteAreaAttributes(RAZAviZiredod* session, const char* id, const c
   return record.Write(w);
 }
 
-plat::STATUS WriteFormulaEvent(uint16_t signature, const RAZAviZiredod* session, cdwriter_info* w) {
+[[nodiscard]] plat::STATUS WriteFormulaEvent(uint16_t signature, const RAZAviZiredod* session, cdwriter_info* w) {
   const uint32_t length = session->ReturnLength;
   ScratchRecord event(HeaderForm::kWord, signature, cdevent::kLength + length);
   if (event.status()) return event.status();
@@ -154,7 +154,7 @@ plat::STATUS WriteFormulaEvent(uint16_t signature, const RAZAviZiredod* session,
 
 // A link to the URL, or the compiled formula the session holds as the
 // area's click event (a second time as the common event when asked).
-plat::STATUS WriteAreaAction(rtaction_info* c, const char* url, const char* options) {
+[[nodiscard]] plat::STATUS WriteAreaAction(rtaction_info* c, const char* url, const char* options) {
   RAZAviZiredod* session = c->session;
   if (url) {
     const size_t length = std::strlen(url);
@@ -168,7 +168,7 @@ plat::STATUS WriteAreaAction(rtaction_info* c, const char* url, const char* opti
   return WriteFormulaEvent(kSigCommonEvent, session, &c->writer);
 }
 
-plat::STATUS WriteAreaTarget(RAZAviZiredod* session, const char* target, cdwriter_info* w) {
+[[nodiscard]] plat::STATUS WriteAreaTarget(RAZAviZiredod* session, const char* target, cdwriter_info* w) {
   if (!target || !*target) return 0;
   const size_t length = std::strlen(target);
   if (!FitsScratch(kTargetFixed, length)) return kStatusBadInput;
@@ -187,7 +187,7 @@ const cdrecord_info* ImageMapCopiedThrough(const cdrecord_info* anchor) {
   return last;
 }
 
-plat::STATUS CreateImageMapHotspot(const char* shape, const char* coordinates, const char* url, const char* id,
+[[nodiscard]] plat::STATUS CreateImageMapHotspot(const char* shape, const char* coordinates, const char* url, const char* id,
                                    const char* target, uint32_t first, uint32_t last, const char* options,
                                    uint32_t, rtaction_info* c) {
   if (!c || !c->session || !c->session->Globals) return kStatusBadInput;

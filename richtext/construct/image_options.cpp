@@ -48,7 +48,7 @@ uint16_t BitmapSide(const char* value) {
   return side < 0 ? 0 : side > 0xFFFF ? 0xFFFF : uint16_t(side);
 }
 
-plat::STATUS WriteStoredGraphic(rtaction_info* c, uint16_t kind, const std::string& name, PropertyReader& o) {
+[[nodiscard]] plat::STATUS WriteStoredGraphic(rtaction_info* c, uint16_t kind, const std::string& name, PropertyReader& o) {
   cdwriter_info* w = &c->writer;
   ScratchRecord graphic(HeaderForm::kLong, kSigGraphic, kGraphicLength);
   graphic.Byte(kGraphicVersion, kGraphicVersion2);
@@ -69,7 +69,7 @@ plat::STATUS WriteStoredGraphic(rtaction_info* c, uint16_t kind, const std::stri
 
 }  // namespace
 
-plat::STATUS ApplyImageOptions(uint16_t kind, const char* name, const char* options, rtaction_info* c) {
+[[nodiscard]] plat::STATUS ApplyImageOptions(uint16_t kind, const char* name, const char* options, rtaction_info* c) {
   if (!c || !c->session || !c->session->Globals || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend)
     return kStatusBadInput;
   cdwriter_info* w = &c->writer;

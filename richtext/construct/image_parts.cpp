@@ -62,13 +62,13 @@ void ApplyCaptionFont(rtaction_info* c, const char* spec, ScratchRecord& caption
 
 }  // namespace
 
-plat::STATUS WriteImageAltText(rtaction_info* c, const char* text) {
+[[nodiscard]] plat::STATUS WriteImageAltText(rtaction_info* c, const char* text) {
   if (!text || !*text) return 0;
   if (!FitsScratch(kAltTextHead, std::strlen(text))) return kStatusBadInput;
   return WriteAltTextRecord(text, &c->writer);
 }
 
-plat::STATUS WriteImageCaption(rtaction_info* c, const char* options) {
+[[nodiscard]] plat::STATUS WriteImageCaption(rtaction_info* c, const char* options) {
   PropertyReader o(nullptr, options);
   const char* value = o.Value("Caption=");
   if (!value || !*value) return 0;
@@ -84,7 +84,7 @@ plat::STATUS WriteImageCaption(rtaction_info* c, const char* options) {
   return caption.Write(&c->writer, false);
 }
 
-plat::STATUS WriteImageBorder(rtaction_info* c, const char* options, const char* width, bool exact_case) {
+[[nodiscard]] plat::STATUS WriteImageBorder(rtaction_info* c, const char* options, const char* width, bool exact_case) {
   const bool named = options && (exact_case ? std::strstr(options, "Border") : FindNoCase(options, "Border"));
   const bool with_width = width && *width;
   if (!with_width && !named) return 0;
@@ -95,7 +95,10 @@ plat::STATUS WriteImageBorder(rtaction_info* c, const char* options, const char*
     for (uint32_t side : {border::kWidthTop, border::kWidthLeft, border::kWidthBottom, border::kWidthRight})
       border.Word(side, pixels);
   }
-  if (named) ParseBorderProperties(c->session, kSigBorder, border.data(), options, with_width ? 0 : 1);
+  if (named) {
+    if (plat::STATUS status = ParseBorderProperties(c->session, kSigBorder, border.data(), options, with_width ? 0 : 1))
+      return status;
+  }
   return border.Write(&c->writer);
 }
 
@@ -122,7 +125,7 @@ ImageWrapping ReadImageWrapping(const char* text, bool plain_words) {
   return w;
 }
 
-plat::STATUS WriteImageWrapping(rtaction_info* c, const ImageWrapping& wrapping) {
+[[nodiscard]] plat::STATUS WriteImageWrapping(rtaction_info* c, const ImageWrapping& wrapping) {
   if (wrapping.kind == ImageWrapping::kNone) return 0;
   const uint16_t signature = wrapping.kind == ImageWrapping::kFloat ? kSigFloatPosition : kSigVerticalAlign;
   ScratchRecord record(HeaderForm::kByte, signature, kPlacementLength);
@@ -142,7 +145,7 @@ bool QuotedImageValue(const char* options, const char* key, const char** value, 
   return true;
 }
 
-plat::STATUS WriteImageHtmlAttributes(rtaction_info* c, const char* options, const char* hspace,
+[[nodiscard]] plat::STATUS WriteImageHtmlAttributes(rtaction_info* c, const char* options, const char* hspace,
                                       const char* vspace) {
   HtmlAttributeTexts texts;
   for (int i = 0; i < html_attributes::kCount; ++i) {

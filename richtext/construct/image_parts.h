@@ -14,15 +14,15 @@ inline constexpr uint8_t kGraphicPixels = 0x01;
 inline constexpr uint8_t kGraphicWraps = 0x02;
 
 // The alternate text record, nothing for an empty or absent text.
-plat::STATUS WriteImageAltText(rtaction_info* context, const char* text);
+[[nodiscard]] plat::STATUS WriteImageAltText(rtaction_info* context, const char* text);
 // The caption record of "Caption=" (nothing when absent or empty), with
 // "CaptionPosition=" and "CaptionFont=".
-plat::STATUS WriteImageCaption(rtaction_info* context, const char* options);
+[[nodiscard]] plat::STATUS WriteImageCaption(rtaction_info* context, const char* options);
 // A border record: with a width text, style 1 and that width on all four
 // sides, then the border options over it when the options hold "Border"
 // (any case); without one, a fresh border of the options when they hold
 // "Border" (`exact_case`: with exactly that capitalisation).
-plat::STATUS WriteImageBorder(rtaction_info* context, const char* options, const char* width, bool exact_case);
+[[nodiscard]] plat::STATUS WriteImageBorder(rtaction_info* context, const char* options, const char* width, bool exact_case);
 
 // The float side (0 none, 1 left, 2 right) or vertical alignment (0
 // baseline, 1 centre, 2 top, 5 bottom) that a wrapping text names. With
@@ -33,13 +33,13 @@ struct ImageWrapping {
   uint16_t value = 0;
 };
 ImageWrapping ReadImageWrapping(const char* text, bool plain_words);
-plat::STATUS WriteImageWrapping(rtaction_info* context, const ImageWrapping& wrapping);
+[[nodiscard]] plat::STATUS WriteImageWrapping(rtaction_info* context, const ImageWrapping& wrapping);
 
 // The HTML attribute record of the "ImageHTMLID=", "ImageHTMLClass=", ...
 // values, each enclosed in a pair of equal quote characters; without
 // "ImageHTMLOther=" the space texts (may be null) make "hspace='%s' " and
 // "vspace='%s' ". Written even when every field is empty.
-plat::STATUS WriteImageHtmlAttributes(rtaction_info* context, const char* options, const char* hspace,
+[[nodiscard]] plat::STATUS WriteImageHtmlAttributes(rtaction_info* context, const char* options, const char* hspace,
                                       const char* vspace);
 // The value of `key` (with its "=", found without regard to case) as the
 // quoted image attributes give it: from the character after the "=" (the

@@ -19,11 +19,11 @@ constexpr uint16_t kValueWord2 = 131;
 
 }  // namespace
 
-plat::STATUS AppendNameRecord(uint16_t kind, const char* label, uint16_t length, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS AppendNameRecord(uint16_t kind, const char* label, uint16_t length, cdwriter_info* writer) {
   return WriteRowLabelRecord(label, length, kind, writer);
 }
 
-plat::STATUS AppendCDValueRecord(uint8_t signature, uint32_t first, uint32_t second, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS AppendCDValueRecord(uint8_t signature, uint32_t first, uint32_t second, cdwriter_info* writer) {
   uint8_t record[kValueRecordLength] = {signature, uint8_t(kValueRecordLength)};
   WriteWord(record + 2, kValueWord1);
   WriteWord(record + 4, kValueWord2);
@@ -32,7 +32,7 @@ plat::STATUS AppendCDValueRecord(uint8_t signature, uint32_t first, uint32_t sec
   return AppendCDRecord(record, signature, sizeof record, writer);
 }
 
-plat::STATUS AppendPassthruHTMLText(const char* text, uint16_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS AppendPassthruHTMLText(const char* text, uint16_t length, rtaction_info* c) {
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend) return kStatusBadInput;
   if (!text) text = "";
   cdwriter_info* w = &c->writer;

@@ -22,7 +22,7 @@ uint16_t ControlWord(const cdrecord_info* control, uint32_t at) {
 
 }  // namespace
 
-plat::STATUS AppendKeywordFrameBegin(cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS AppendKeywordFrameBegin(cdwriter_info* writer) {
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, writer)) return status;
   uint8_t hotspot[kHotspotBeginLength] = {};
   WriteWord(hotspot, kSigHotspotBeginV4);
@@ -32,7 +32,7 @@ plat::STATUS AppendKeywordFrameBegin(cdwriter_info* writer) {
   return AppendCDRecord(hotspot, kSigHotspotBeginV4, kHotspotBeginLength, writer);
 }
 
-plat::STATUS AppendKeywordFrameEnd(rtaction_info* c, const cdrecord_info* control, uint32_t flags,
+[[nodiscard]] plat::STATUS AppendKeywordFrameEnd(rtaction_info* c, const cdrecord_info* control, uint32_t flags,
                                    uint16_t style) {
   cdwriter_info* writer = &c->writer;
   uint8_t frame[kFrameLength] = {};

@@ -11,10 +11,10 @@ struct cdrecord_info;
 struct rtaction_info;
 
 // BEGIN naming 0xFFAD and the hotspot begin record (kind 28, no border).
-plat::STATUS AppendKeywordFrameBegin(cdwriter_info* writer);
+[[nodiscard]] plat::STATUS AppendKeywordFrameBegin(cdwriter_info* writer);
 // The 62-byte layout record (0xFFEA) with its 32-bit flags at 6, sized by
 // the field's control record (1,440 by 420 twips without one), the 36-byte
 // control record (0xFFF7) of the style, the hotspot end (174) and the END
 // that closes it.
-plat::STATUS AppendKeywordFrameEnd(rtaction_info* context, const cdrecord_info* control, uint32_t flags,
+[[nodiscard]] plat::STATUS AppendKeywordFrameEnd(rtaction_info* context, const cdrecord_info* control, uint32_t flags,
                                    uint16_t style);

@@ -34,7 +34,7 @@ bool Usable(const rtaction_info* c) {
   return c && c->session && c->session->Globals && c->chunk && c->chunk->Item && c->chunk->Item->Backend;
 }
 
-plat::STATUS WriteLayerAttributes(rtaction_info* c, const char* options) {
+[[nodiscard]] plat::STATUS WriteLayerAttributes(rtaction_info* c, const char* options) {
   if (!options || !FindNoCase(options, "LayerHTML")) return 0;
   ScratchRecord record(HeaderForm::kWord, kSigHtmlAttributes, html_attributes::kHead);
   if (!ParseHTMLAttributeProperties(c->session, record.data(), "Layer", options)) return 0;
@@ -45,7 +45,7 @@ plat::STATUS WriteLayerAttributes(rtaction_info* c, const char* options) {
 // The layer's paragraph definition: the default one with the action's
 // paragraph settings, numbered above every definition of the item, hidden
 // when a compiled formula waits in the session's return area.
-plat::STATUS WriteLayerParagraph(rtaction_info* c, uint16_t* id) {
+[[nodiscard]] plat::STATUS WriteLayerParagraph(rtaction_info* c, uint16_t* id) {
   RAZAviZiredod* session = c->session;
   const uint16_t formula_length = session->ReturnLength;
   if (formula_length && !FitsScratch(kHideFormulaHead, formula_length)) return kStatusBadInput;
@@ -77,7 +77,7 @@ plat::STATUS WriteLayerParagraph(rtaction_info* c, uint16_t* id) {
 
 // The first text run, in the item's text template with "TextFont=" (or,
 // with PermanentPen, the action's font) applied to it for good.
-plat::STATUS WriteLayerText(rtaction_info* c, const char* options) {
+[[nodiscard]] plat::STATUS WriteLayerText(rtaction_info* c, const char* options) {
   KavelRTItem* item = c->chunk->Item;
   uint8_t* text_template = item->Backend->TextTemplate;
   PropertyReader o(nullptr, options);
@@ -99,7 +99,7 @@ plat::STATUS WriteLayerText(rtaction_info* c, const char* options) {
 
 }  // namespace
 
-plat::STATUS CreateLayer(uint16_t z_index, rtaction_info* c, const char* options, const char* position) {
+[[nodiscard]] plat::STATUS CreateLayer(uint16_t z_index, rtaction_info* c, const char* options, const char* position) {
   if (!Usable(c)) return kStatusBadInput;
   cdwriter_info* w = &c->writer;
   if (plat::STATUS status = AppendCDBegin(kSigLayer, kLayerVersion, w)) return status;

@@ -11,11 +11,11 @@ namespace construct_detail {
 
 // The z-index, scheme, offsets and browser offsets (signature 107), then the
 // box size (106), from the position text top;left;width;height and the options.
-plat::STATUS WriteLayerPosition(rtaction_info* context, uint16_t z_index, const char* options,
+[[nodiscard]] plat::STATUS WriteLayerPosition(rtaction_info* context, uint16_t z_index, const char* options,
                                 const char* position);
 // The background colour record and the background image group, as the
 // options ask for them.
-plat::STATUS WriteLayerBackground(rtaction_info* context, const char* options);
+[[nodiscard]] plat::STATUS WriteLayerBackground(rtaction_info* context, const char* options);
 // The position scheme a text names: 0 static, 2 relative, 3 fixed, else 1
 // (absolute).
 uint8_t LayerScheme(const char* text);

@@ -36,7 +36,7 @@ std::string Given(PropertyReader& o, const char* key, const char* second_key = n
   return value ? std::string(value) : std::string();
 }
 
-plat::STATUS WriteColour(rtaction_info* c, PropertyReader& o) {
+[[nodiscard]] plat::STATUS WriteColour(rtaction_info* c, PropertyReader& o) {
   const std::string text = Given(o, "BackgroundColor=", "background-color=");
   if (text.empty()) return 0;
   uint16_t index = 0;
@@ -51,7 +51,7 @@ plat::STATUS WriteColour(rtaction_info* c, PropertyReader& o) {
 
 // The image's link: server, database path and replica ID as given, flags
 // 0x0C with a path unless "TempOption=" gives them.
-plat::STATUS WriteImageLink(rtaction_info* c, PropertyReader& o, const std::string& name) {
+[[nodiscard]] plat::STATUS WriteImageLink(rtaction_info* c, PropertyReader& o, const std::string& name) {
   const std::string server = Given(o, "BackgroundServer=");
   const std::string path = Given(o, "BackgroundFilePath=");
   const std::string replica = Given(o, "BackgroundReplica=");
@@ -75,7 +75,7 @@ uint8_t LayerRepeat(const char* text) {
   return 4;
 }
 
-plat::STATUS WriteLayerBackground(rtaction_info* c, const char* options) {
+[[nodiscard]] plat::STATUS WriteLayerBackground(rtaction_info* c, const char* options) {
   PropertyReader o(nullptr, options);
   const std::string image = Given(o, "BackgroundImage=", "background-image=");
   cdwriter_info* w = &c->writer;

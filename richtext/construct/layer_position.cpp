@@ -72,7 +72,7 @@ uint8_t LayerScheme(const char* text) {
   return 1;
 }
 
-plat::STATUS WriteLayerPosition(rtaction_info* c, uint16_t z_index, const char* options, const char* position) {
+[[nodiscard]] plat::STATUS WriteLayerPosition(rtaction_info* c, uint16_t z_index, const char* options, const char* position) {
   PropertyReader o(nullptr, options);
   const std::vector<std::string> fields = PositionFields(position);
   CSSLength offsets[4] = {};

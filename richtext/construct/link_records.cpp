@@ -21,7 +21,7 @@ constexpr uint16_t kClassNoteLink = 1;
 
 }  // namespace
 
-plat::STATUS WriteLinkHotspotRecord(RAZAviZiredod* session, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteLinkHotspotRecord(RAZAviZiredod* session, cdwriter_info* writer) {
   RecordBuffer record(session, kSigHotspotContinuation, hotspot::kFixed);
   if (record.status()) return record.status();
   record.Word(hotspot::kType, hotspot::kLinkHotspot);
@@ -29,7 +29,7 @@ plat::STATUS WriteLinkHotspotRecord(RAZAviZiredod* session, cdwriter_info* write
   return record.Write(writer);
 }
 
-plat::STATUS WriteNoteLinkResource(RAZAviZiredod* session, std::string_view hint, std::string_view comment,
+[[nodiscard]] plat::STATUS WriteNoteLinkResource(RAZAviZiredod* session, std::string_view hint, std::string_view comment,
                                    const NoteLink& link, std::string_view anchor, cdwriter_info* writer) {
   RecordBuffer record(session, kSigResource, NoteLinkResourceLength(hint.size(), comment.size(), anchor.size()));
   if (record.status()) return record.status();
@@ -50,7 +50,7 @@ plat::STATUS WriteNoteLinkResource(RAZAviZiredod* session, std::string_view hint
   return record.Write(writer);
 }
 
-plat::STATUS WriteUrlResource(RAZAviZiredod* session, std::string_view url, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteUrlResource(RAZAviZiredod* session, std::string_view url, cdwriter_info* writer) {
   RecordBuffer record(session, kSigResource, kResourceFixed + uint32_t(url.size()));
   if (record.status()) return record.status();
   record.Word(kResourceType, kTypeUrl);
@@ -59,7 +59,7 @@ plat::STATUS WriteUrlResource(RAZAviZiredod* session, std::string_view url, cdwr
   return record.Write(writer);
 }
 
-plat::STATUS WriteLinkExport(RAZAviZiredod* session, const NoteLink& link, std::string_view comment,
+[[nodiscard]] plat::STATUS WriteLinkExport(RAZAviZiredod* session, const NoteLink& link, std::string_view comment,
                              std::string_view hint, std::string_view anchor, cdwriter_info* writer) {
   RecordBuffer record(session, kSigDocLinkInline, LinkExportLength(comment.size(), hint.size(), anchor.size()));
   if (record.status()) return record.status();

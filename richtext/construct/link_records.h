@@ -28,11 +28,11 @@ inline constexpr uint32_t LinkExportLength(size_t comment, size_t hint, size_t a
   return uint32_t(4 + kNoteLinkSize + comment + 1 + hint + 1 + (anchor ? anchor + 1 : 0));
 }
 
-plat::STATUS WriteLinkHotspotRecord(RAZAviZiredod* session, cdwriter_info* writer);
-plat::STATUS WriteNoteLinkResource(RAZAviZiredod* session, std::string_view hint, std::string_view comment,
+[[nodiscard]] plat::STATUS WriteLinkHotspotRecord(RAZAviZiredod* session, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteNoteLinkResource(RAZAviZiredod* session, std::string_view hint, std::string_view comment,
                                    const NoteLink& link, std::string_view anchor, cdwriter_info* writer);
-plat::STATUS WriteUrlResource(RAZAviZiredod* session, std::string_view url, cdwriter_info* writer);
-plat::STATUS WriteLinkExport(RAZAviZiredod* session, const NoteLink& link, std::string_view comment,
+[[nodiscard]] plat::STATUS WriteUrlResource(RAZAviZiredod* session, std::string_view url, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteLinkExport(RAZAviZiredod* session, const NoteLink& link, std::string_view comment,
                              std::string_view hint, std::string_view anchor, cdwriter_info* writer);
 
 }  // namespace construct_detail

@@ -94,7 +94,7 @@ bool LinkFits(const LinkTexts& t) {
          hotspot::kFixed + t.comment.size() + 1 <= limit;
 }
 
-plat::STATUS WriteHotspotPart(rtaction_info* c, const NoteLink& link, const LinkTexts& t) {
+[[nodiscard]] plat::STATUS WriteHotspotPart(rtaction_info* c, const NoteLink& link, const LinkTexts& t) {
   cdwriter_info* w = &c->writer;
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, w)) return status;
   if (plat::STATUS status = WriteLinkHotspotRecord(c->session, w)) return status;
@@ -104,7 +104,7 @@ plat::STATUS WriteHotspotPart(rtaction_info* c, const NoteLink& link, const Link
   return WriteHotspotBegin(c->session, begin, w);
 }
 
-plat::STATUS WriteLinkRecord(rtaction_info* c, const NoteLink& link, const LinkTexts& t) {
+[[nodiscard]] plat::STATUS WriteLinkRecord(rtaction_info* c, const NoteLink& link, const LinkTexts& t) {
   cdwriter_info* w = &c->writer;
   if (plat::STATUS status = AppendCDBegin(kSigDocLinkInline, 0, w)) return status;
   if (plat::STATUS status = WriteLinkExport(c->session, link, t.comment, t.hint, t.anchor, w)) return status;
@@ -113,7 +113,7 @@ plat::STATUS WriteLinkRecord(rtaction_info* c, const NoteLink& link, const LinkT
 
 // The visible text in the item's hyperlink font, or as the running HTML
 // import gives it.
-plat::STATUS WriteVisibleText(rtaction_info* c, const char* text, uint16_t length) {
+[[nodiscard]] plat::STATUS WriteVisibleText(rtaction_info* c, const char* text, uint16_t length) {
   if (auto* import = static_cast<html_import_context*>(c->writer.alternate_sink))
     if (html_node* node = ImportCurrentTextNode(import)) return CalcFontFromHTML(c, import, node);
   KavelRTItem* item = c->chunk->Item;
@@ -129,7 +129,7 @@ plat::STATUS WriteVisibleText(rtaction_info* c, const char* text, uint16_t lengt
 
 }  // namespace
 
-plat::STATUS CreateNotesLink(const char* text, uint16_t length, rtaction_info* c, int32_t, int32_t wrap) {
+[[nodiscard]] plat::STATUS CreateNotesLink(const char* text, uint16_t length, rtaction_info* c, int32_t, int32_t wrap) {
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend) return kStatusBadInput;
   KavelRTChunk* chunk = c->chunk;
   const char* target = Slot(chunk, 1);
@@ -151,7 +151,7 @@ plat::STATUS CreateNotesLink(const char* text, uint16_t length, rtaction_info* c
   return WriteVisibleText(c, text, length);
 }
 
-plat::STATUS AppendNotesLinkHotspot(const char* text, uint16_t length, rtaction_info* c, int32_t) {
+[[nodiscard]] plat::STATUS AppendNotesLinkHotspot(const char* text, uint16_t length, rtaction_info* c, int32_t) {
   const plat::STATUS status = CreateNotesLink(text, length, c, 0, 0);
   if (status || c->chunk->LinkKind == kLinkWithoutText) return status;
   return AppendHotspotEnd(c, kSigHotspotEndV4, 0);

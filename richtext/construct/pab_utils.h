@@ -67,4 +67,4 @@ void GiveParagraphListStyle(CDPABDEFEXT* definition, uint32_t style);
 // definition list and the translation table) and rewrites the paragraph
 // IDs of the loaded records to each group's first definition. 0, or 263
 // (no table kept, the records unchanged).
-uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* context);
+[[nodiscard]] uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* context);

@@ -32,7 +32,7 @@ uint32_t RunFlags(PropertyReader& o) {
   return hotspot::kBox;
 }
 
-plat::STATUS WriteVisibleText(rtaction_info* c, const char* text) {
+[[nodiscard]] plat::STATUS WriteVisibleText(rtaction_info* c, const char* text) {
   KavelRTItem* item = c->chunk->Item;
   char* copy = c->session->ScratchText2;
   std::snprintf(copy, kScratchTextSize, "%s", text);
@@ -46,7 +46,7 @@ plat::STATUS WriteVisibleText(rtaction_info* c, const char* text) {
 
 }  // namespace
 
-plat::STATUS CreatePopupHotspot(const char* text, const char* popup, const char* options, rtaction_info* c,
+[[nodiscard]] plat::STATUS CreatePopupHotspot(const char* text, const char* popup, const char* options, rtaction_info* c,
                                 uint32_t no_text) {
   if (!c || !c->session || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend) return kStatusBadInput;
   if (!text) text = "";
@@ -73,7 +73,7 @@ plat::STATUS CreatePopupHotspot(const char* text, const char* popup, const char*
   return WriteVisibleText(c, text);
 }
 
-plat::STATUS AppendPopupHotspot(const char* text, const char* popup, const char* options, rtaction_info* c) {
+[[nodiscard]] plat::STATUS AppendPopupHotspot(const char* text, const char* popup, const char* options, rtaction_info* c) {
   if (plat::STATUS status = CreatePopupHotspot(text, popup, options, c, 0)) return status;
   return AppendHotspotEnd(c, kSigHotspotEndV4, 0);
 }

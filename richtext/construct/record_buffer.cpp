@@ -39,7 +39,7 @@ plat::STATUS RecordBuffer::Write(cdwriter_info* writer, bool raise_word) {
   return WriteEvenRecord(data_, signature_, length_, raise_word, writer);
 }
 
-plat::STATUS WriteEvenRecord(uint8_t* record, uint16_t signature, uint32_t length, bool raise_word,
+[[nodiscard]] plat::STATUS WriteEvenRecord(uint8_t* record, uint16_t signature, uint32_t length, bool raise_word,
                              cdwriter_info* writer) {
   if (length & 1) {
     record[length] = 0;

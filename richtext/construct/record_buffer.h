@@ -25,7 +25,7 @@ class RecordBuffer {
 
   // 0 when usable; 257 for a record that would pass the limit, 263 when no
   // block could be had.
-  plat::STATUS status() const { return status_; }
+  [[nodiscard]] plat::STATUS status() const { return status_; }
   uint8_t* data() { return data_; }
   uint32_t length() const { return length_; }
   void Word(uint32_t offset, uint16_t value);
@@ -34,7 +34,7 @@ class RecordBuffer {
 
   // Passes the record to the writer with an even length (an odd one gets a
   // zero pad byte); with `raise_word` its own length word counts the pad.
-  plat::STATUS Write(cdwriter_info* writer, bool raise_word = false);
+  [[nodiscard]] plat::STATUS Write(cdwriter_info* writer, bool raise_word = false);
 
  private:
   RAZAviZiredod* session_;
@@ -47,7 +47,7 @@ class RecordBuffer {
 // Passes a record held elsewhere with an even length: an odd one gets a
 // zero byte after it (the caller's buffer has room for it), and with
 // `raise_word` its own length word counts the pad.
-plat::STATUS WriteEvenRecord(uint8_t* record, uint16_t signature, uint32_t length, bool raise_word,
+[[nodiscard]] plat::STATUS WriteEvenRecord(uint8_t* record, uint16_t signature, uint32_t length, bool raise_word,
                              cdwriter_info* writer);
 
 }  // namespace construct_detail

@@ -20,7 +20,7 @@ constexpr uint32_t kReplicaDigits = 16;
 
 }  // namespace
 
-plat::STATUS WriteImageResourceLink(const ImageResourceLink& l, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteImageResourceLink(const ImageResourceLink& l, cdwriter_info* writer) {
   const uint32_t replica = l.with_replica ? kReplicaIdSize : 0;
   if (!FitsScratch(kResourceLinkFixed + replica, uint64_t(l.server.size()) + l.path.size() + l.name.size()))
     return kStatusBadInput;

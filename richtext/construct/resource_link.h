@@ -31,7 +31,7 @@ struct ImageResourceLink {
 
 // The record, with an even length; 257 when it would not fit the 4,096-byte
 // work area.
-plat::STATUS WriteImageResourceLink(const ImageResourceLink& link, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteImageResourceLink(const ImageResourceLink& link, cdwriter_info* writer);
 
 // A replica ID text as stored: the value of its hexadecimal digits 9 to 16,
 // then that of digits 1 to 8 (each group read as far as its digits go).

@@ -24,7 +24,7 @@ class ScratchRecord {
   ScratchRecord& operator=(const ScratchRecord&) = delete;
 
   // 0, or 257 for a record longer than the work area.
-  plat::STATUS status() const { return status_; }
+  [[nodiscard]] plat::STATUS status() const { return status_; }
   uint8_t* data() { return bytes_; }
   uint32_t length() const { return length_; }
   void Byte(uint32_t offset, uint8_t value);
@@ -37,7 +37,7 @@ class ScratchRecord {
   // Hands the record to the writer: with `even` an odd record goes with one
   // zero pad byte (its header keeps the exact length), without it with its
   // exact length. The status of the write, or status() when refused.
-  plat::STATUS Write(cdwriter_info* writer, bool even = true);
+  [[nodiscard]] plat::STATUS Write(cdwriter_info* writer, bool even = true);
 
  private:
   HeaderForm form_;

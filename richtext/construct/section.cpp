@@ -46,7 +46,7 @@ uint8_t* TextTemplate(Section& s) { return s.c->chunk->Item->Backend->TextTempla
 
 // The section's first paragraph: the default definition with the section's
 // paragraph string applied, numbered above every definition of the item.
-void WriteSectionParagraph(Section& s) {
+[[nodiscard]] plat::STATUS WriteSectionParagraph(Section& s) {
   rtaction_info* c = s.c;
   pabstring_info* change = &c->paragraph_change;
   for (CDPABDEFEXT& definition : change->definitions) definition.Flags = definition.Flags2 = 0;
@@ -64,20 +64,21 @@ void WriteSectionParagraph(Section& s) {
   pab->PABID = s.pab_id;
   uint16_t length = pab->Length;
   if (length < 70 || length > kPabRecordSize) length = kPabRecordSize;
-  AppendCDRecord(c->paragraph_record, kSigParagraph, 2, Writer(s));
-  AppendCDRecord(bytes, kSigPabDefinition, length + (length & 1u), Writer(s));
+  if (plat::STATUS status = AppendCDRecord(c->paragraph_record, kSigParagraph, 2, Writer(s))) return status;
+  if (plat::STATUS status = AppendCDRecord(bytes, kSigPabDefinition, length + (length & 1u), Writer(s)))
+    return status;
   PutWord(c->writer.current_pab_ref, 2, s.pab_id);
-  AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, 4, Writer(s));
+  return AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, 4, Writer(s));
 }
 
-void WriteHotspotBegin(Section& s) {
-  AppendCDBegin(kSigHotspotBeginV4, 0, Writer(s));
+[[nodiscard]] plat::STATUS WriteHotspotBegin(Section& s) {
+  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, Writer(s))) return status;
   uint8_t record[kHotspotBeginLength] = {};
   PutWord(record, 0, kSigHotspotBeginV4);
   PutWord(record, 2, uint16_t(kHotspotBeginLength));
   PutWord(record, 4, kSectionHotspot);
   PutDword(record, 6, kSectionHotspotFlags);
-  AppendCDRecord(record, kSigHotspotBeginV4, sizeof record, Writer(s));
+  return AppendCDRecord(record, kSigHotspotBeginV4, sizeof record, Writer(s));
 }
 
 // "BorderColor=" into the colour scratch and the pending colour; false
@@ -98,8 +99,9 @@ bool ReadBorderColour(Section& s, bool* given) {
   return status == 0;
 }
 
-void WriteTitleBar(Section& s, const char* title, uint32_t title_length, const SectionStyle& style) {
-  AppendCDBegin(kSigSectionTitle, 0, Writer(s));
+[[nodiscard]] plat::STATUS WriteTitleBar(Section& s, const char* title, uint32_t title_length,
+                                         const SectionStyle& style) {
+  if (plat::STATUS status = AppendCDBegin(kSigSectionTitle, 0, Writer(s))) return status;
   uint8_t* header = TextTemplate(s);
   if (s.title_font) PutDword(header, 4, *s.title_font);
   uint32_t font = GetDword(header, 4);
@@ -116,10 +118,10 @@ void WriteTitleBar(Section& s, const char* title, uint32_t title_length, const S
   PutDword(record, st::kFont, font);
   PutWord(record, st::kColour, s.g->colour_index);
   if (title_length) std::memcpy(record + st::kTitle, title, title_length);
-  AppendCDRecord(record, kSigSectionTitle, length + (length & 1u), Writer(s));
+  return AppendCDRecord(record, kSigSectionTitle, length + (length & 1u), Writer(s));
 }
 
-void WriteColourRecord(Section& s) {
+[[nodiscard]] plat::STATUS WriteColourRecord(Section& s) {
   bool given = false;
   if (!ReadBorderColour(s, &given) && given) s.g->pending_colour = s.caller_colour;
   const uint32_t rgb = s.g->pending_colour;
@@ -128,25 +130,25 @@ void WriteColourRecord(Section& s) {
   record[4] = uint8_t(rgb);
   record[5] = uint8_t(rgb >> 8);
   record[6] = uint8_t(rgb >> 16);
-  AppendCDRecord(record, kSigColourMarker, sizeof record, Writer(s));
+  return AppendCDRecord(record, kSigColourMarker, sizeof record, Writer(s));
 }
 
-void WriteStyleRecord(Section& s, const SectionStyle& style) {
-  if (style.variant >= kVariantLimit) return;
+[[nodiscard]] plat::STATUS WriteStyleRecord(Section& s, const SectionStyle& style) {
+  if (style.variant >= kVariantLimit) return 0;
   uint8_t record[kStyleRecordLength] = {uint8_t(kSigSectionStyle), uint8_t(kStyleRecordLength)};
   PutWord(record, 2, 1);
   PutWord(record, 4, 0x0080);
   PutDword(record, 10, style.variant == kPostReplyVariant ? kPostReplyWritten : style.variant);
-  AppendCDRecord(record, kSigSectionStyle, sizeof record, Writer(s));
+  return AppendCDRecord(record, kSigSectionStyle, sizeof record, Writer(s));
 }
 
 // The body's first paragraph after the title bar.
-plat::STATUS WriteBodyStart(Section& s) {
+[[nodiscard]] plat::STATUS WriteBodyStart(Section& s) {
   rtaction_info* c = s.c;
   uint8_t* header = TextTemplate(s);
   PutDword(header, 4, MakeFontId(1, 0, 0, 10));
   if (plat::STATUS status = AppendCDText("", 0, header, Writer(s))) return status;
-  AppendCDRecord(c->paragraph_record, kSigParagraph, 2, Writer(s));
+  if (plat::STATUS status = AppendCDRecord(c->paragraph_record, kSigParagraph, 2, Writer(s))) return status;
   if (plat::STATUS status = AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, 4, Writer(s)))
     return status;
   if (c->node && c->node->record_type != kSigText) return AppendCDText("", 0, header, Writer(s));
@@ -155,7 +157,7 @@ plat::STATUS WriteBodyStart(Section& s) {
 
 }  // namespace
 
-plat::STATUS CreateSection(rtaction_info* context, const uint32_t* title_font, uint32_t colour) {
+[[nodiscard]] plat::STATUS CreateSection(rtaction_info* context, const uint32_t* title_font, uint32_t colour) {
   if (!context || !context->session || !context->session->Globals || !context->chunk ||
       !context->chunk->Item || !context->chunk->Item->Backend)
     return kStatusBadInput;
@@ -169,12 +171,12 @@ plat::STATUS CreateSection(rtaction_info* context, const uint32_t* title_font, u
   // Without any colour given, the colour record is black.
   s.g->pending_colour = 0;
   const SectionStyle style = ReadSectionStyle(context->session, s.options);
-  WriteSectionParagraph(s);
-  AppendCDText("", 0, TextTemplate(s), Writer(s));
-  WriteHotspotBegin(s);
-  WriteTitleBar(s, title, uint32_t(title_length), style);
-  WriteColourRecord(s);
-  WriteStyleRecord(s, style);
+  if (plat::STATUS status = WriteSectionParagraph(s)) return status;
+  if (plat::STATUS status = AppendCDText("", 0, TextTemplate(s), Writer(s))) return status;
+  if (plat::STATUS status = WriteHotspotBegin(s)) return status;
+  if (plat::STATUS status = WriteTitleBar(s, title, uint32_t(title_length), style)) return status;
+  if (plat::STATUS status = WriteColourRecord(s)) return status;
+  if (plat::STATUS status = WriteStyleRecord(s, style)) return status;
   if (plat::STATUS status = AppendCDEnd(kSigSectionTitle, 0, Writer(s))) return status;
   return WriteBodyStart(s);
 }

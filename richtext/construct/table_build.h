@@ -37,19 +37,19 @@ uint16_t LastParagraphId(TableBuild& t);
 // The table's own paragraph definition (with its hide-when record and the
 // reference to it) when the options ask for one; sets own_pab and the base of
 // the cell definitions.
-plat::STATUS WriteTableParagraph(TableBuild& t);
+[[nodiscard]] plat::STATUS WriteTableParagraph(TableBuild& t);
 // The extension records in their BEGIN/END group: extension, tabs, border,
 // border image and HTML attributes. Failures do not stop the table.
-plat::STATUS WriteTableExtension(TableBuild& t);
+[[nodiscard]] plat::STATUS WriteTableExtension(TableBuild& t);
 // The "CellBorder=" codes of the options as a border byte and width word.
 void ReadCellBorders(TableBuild& t);
 // Every cell of every row; the status that ends the table, else the status
 // of the last write.
-plat::STATUS WriteTableCells(TableBuild& t);
+[[nodiscard]] plat::STATUS WriteTableCells(TableBuild& t);
 // The hide-when record of a definition, when a formula waits.
-plat::STATUS WriteHideRecord(TableBuild& t, uint16_t pab_id);
+[[nodiscard]] plat::STATUS WriteHideRecord(TableBuild& t, uint16_t pab_id);
 // Writes a record of the work block with its length word, rounded up to even
 // for the writer.
-plat::STATUS WriteWorkRecord(TableBuild& t, uint16_t signature);
+[[nodiscard]] plat::STATUS WriteWorkRecord(TableBuild& t, uint16_t signature);
 
 }  // namespace construct_detail

@@ -106,7 +106,7 @@ void ReadCellOptions(TableBuild& t, const Cell& cell, uint8_t* record) {
   else if (StartsNoCase(align, "Bottom")) record[tc::kFlags] |= tc::kBottom;
 }
 
-plat::STATUS WriteCellRecord(TableBuild& t, const Cell& cell) {
+[[nodiscard]] plat::STATUS WriteCellRecord(TableBuild& t, const Cell& cell) {
   uint8_t record[tc::kLength] = {};
   const uint16_t signature = t.level == 0 ? kSigTableCell : kSigNestedTableCell;
   record[0] = uint8_t(signature);
@@ -127,7 +127,7 @@ plat::STATUS WriteCellRecord(TableBuild& t, const Cell& cell) {
 
 // The first row's paragraph definition of a column: the definition in force
 // with its margins moved inside the cell.
-plat::STATUS WriteCellParagraph(TableBuild& t, const Cell& cell) {
+[[nodiscard]] plat::STATUS WriteCellParagraph(TableBuild& t, const Cell& cell) {
   alignas(4) CDPABDEFEXT pab;
   std::memset(&pab, 0, sizeof pab);
   std::memcpy(&pab, t.context->writer.current_pab, kPabCopied);
@@ -151,8 +151,7 @@ plat::STATUS WriteCellParagraph(TableBuild& t, const Cell& cell) {
   if (length & 1u) pab.Length = ++length;
   plat::STATUS status = AppendCDRecord(&pab, kSigPabDefinition, length, &t.context->writer);
   if (status) return status;
-  WriteHideRecord(t, cell.pab_id);
-  return 0;
+  return WriteHideRecord(t, cell.pab_id);
 }
 
 std::string CellText(TableBuild& t, const char* options) {
@@ -161,20 +160,21 @@ std::string CellText(TableBuild& t, const char* options) {
   return std::strchr(options, '=') ? std::string() : std::string(options);
 }
 
-plat::STATUS WriteCellText(TableBuild& t, const char* options) {
+[[nodiscard]] plat::STATUS WriteCellText(TableBuild& t, const char* options) {
   cdwriter_info* writer = &t.context->writer;
   const uint8_t* header = t.context->chunk->Item->Backend->TextTemplate;
   const std::string text = CellText(t, options);
   const uint16_t length = uint16_t(text.size() > 0xFFF0 ? 0xFFF0 : text.size());
   const uint32_t rgb = t.globals->pending_colour;
   if (!rgb) return AppendCDText(text.data(), length, header, writer);
-  AppendCDBegin(kSigText, 0, writer);
-  AppendCDText(text.data(), length, header, writer);
-  AppendCDMarkerRecord(kSigColourMarker, rgb, t.globals->text_colour_flags, writer);
+  if (plat::STATUS status = AppendCDBegin(kSigText, 0, writer)) return status;
+  if (plat::STATUS status = AppendCDText(text.data(), length, header, writer)) return status;
+  if (plat::STATUS status = AppendCDMarkerRecord(kSigColourMarker, rgb, t.globals->text_colour_flags, writer))
+    return status;
   return AppendCDEnd(kSigText, 0, writer);
 }
 
-plat::STATUS WriteRowSettings(TableBuild& t, PropertyReader& reader) {
+[[nodiscard]] plat::STATUS WriteRowSettings(TableBuild& t, PropertyReader& reader) {
   plat::STATUS status = 0;
   if (const char* height = reader.Value("RowHeight=")) {
     uint8_t record[kRowHeightLength] = {uint8_t(kSigRowHeight), uint8_t(kRowHeightLength)};
@@ -191,7 +191,7 @@ plat::STATUS WriteRowSettings(TableBuild& t, PropertyReader& reader) {
   return status;
 }
 
-plat::STATUS WriteCellAttributes(TableBuild& t, const char* options) {
+[[nodiscard]] plat::STATUS WriteCellAttributes(TableBuild& t, const char* options) {
   uint8_t* record = t.work;
   std::memset(record, 0, kTableWorkSize);
   PutWord(record, 0, kSigCellHtmlAttributes);
@@ -201,7 +201,7 @@ plat::STATUS WriteCellAttributes(TableBuild& t, const char* options) {
 }
 
 // What follows the cell's paragraph reference; the status of the last write.
-plat::STATUS WriteCellContents(TableBuild& t, const Cell& cell) {
+[[nodiscard]] plat::STATUS WriteCellContents(TableBuild& t, const Cell& cell) {
   if (!cell.options)
     return AppendCDText("", 0, t.context->chunk->Item->Backend->TextTemplate, &t.context->writer);
   plat::STATUS status = WriteCellText(t, cell.options);
@@ -226,7 +226,7 @@ const char* ColumnOptions(TableBuild& t, int column) {
 }
 
 // One cell; `fatal` tells that its status ends the table.
-plat::STATUS WriteCell(TableBuild& t, const Cell& cell, bool* fatal) {
+[[nodiscard]] plat::STATUS WriteCell(TableBuild& t, const Cell& cell, bool* fatal) {
   cdwriter_info* writer = &t.context->writer;
   *fatal = true;
   if (plat::STATUS status = WriteCellRecord(t, cell)) return status;
@@ -266,7 +266,7 @@ void ReadCellBorders(TableBuild& t) {
   }
 }
 
-plat::STATUS WriteTableCells(TableBuild& t) {
+[[nodiscard]] plat::STATUS WriteTableCells(TableBuild& t) {
   plat::STATUS status = 0;
   for (int row = 0; row < t.rows; ++row) {
     uint32_t left = t.left_margin;

@@ -57,7 +57,7 @@ void BuildTableParagraph(TableBuild& t, uint16_t id, CDPABDEFEXT* pab) {
   pab->Flags3 = 0;
 }
 
-plat::STATUS WriteTableBegin(TableBuild& t) {
+[[nodiscard]] plat::STATUS WriteTableBegin(TableBuild& t) {
   uint8_t* record = t.work;
   std::memset(record, 0, tb::kLength);
   PutWord(record, 0, t.level == 0 ? kSigTableBegin : kSigNestedTableBegin);
@@ -71,7 +71,8 @@ plat::STATUS WriteTableBegin(TableBuild& t) {
   if (!t.options && TableViewSwitch()) flags |= tb::kFitWidth;
   PutWord(record, tb::kFlags, flags);
   const uint16_t signature = GetWord(record, 0);
-  ParseTableProperties(t.session, t.context, signature, record, tb::kLength, t.options, 1);
+  if (plat::STATUS status = ParseTableProperties(t.session, t.context, signature, record, tb::kLength, t.options, 1))
+    return status;
   t.automatic_width = (GetWord(record, tb::kFlags) & tb::kFitWidth) != 0;
   // The begin record's signature is a byte.
   record[0] = uint8_t(signature);
@@ -79,7 +80,7 @@ plat::STATUS WriteTableBegin(TableBuild& t) {
   return AppendCDRecord(record, signature, tb::kLength, &t.context->writer);
 }
 
-plat::STATUS WriteRowCycle(TableBuild& t) {
+[[nodiscard]] plat::STATUS WriteRowCycle(TableBuild& t) {
   PropertyReader reader(t.session, t.options);
   const char* value = reader.Value("RowCycleMilliseconds=");
   if (!value) return 0;
@@ -88,7 +89,7 @@ plat::STATUS WriteRowCycle(TableBuild& t) {
   return AppendCDRecord(record, kSigRowCycle, sizeof record, &t.context->writer);
 }
 
-plat::STATUS CloseTable(TableBuild& t) {
+[[nodiscard]] plat::STATUS CloseTable(TableBuild& t) {
   cdwriter_info* writer = &t.context->writer;
   if (plat::STATUS status = WriteRowCycle(t)) return status;
   const uint16_t end = writer->table_level == 1 ? kSigTableEnd : kSigNestedTableEnd;
@@ -112,19 +113,19 @@ uint16_t LastParagraphId(TableBuild& t) {
   return c->writer.last_pab_id > c->max_pab_id ? c->writer.last_pab_id : c->max_pab_id;
 }
 
-plat::STATUS WriteHideRecord(TableBuild& t, uint16_t pab_id) {
+[[nodiscard]] plat::STATUS WriteHideRecord(TableBuild& t, uint16_t pab_id) {
   if (!t.hide_formula) return 0;
   t.context->hide_pab_id = pab_id;
   t.context->hide_written = 1;
   return WriteHideFormulaRecord(pab_id, t.session->ReturnArea, t.session->ReturnLength, &t.context->writer);
 }
 
-plat::STATUS WriteWorkRecord(TableBuild& t, uint16_t signature) {
+[[nodiscard]] plat::STATUS WriteWorkRecord(TableBuild& t, uint16_t signature) {
   const uint16_t length = GetWord(t.work, 2);
   return AppendCDRecord(t.work, signature, length + (length & 1u), &t.context->writer);
 }
 
-plat::STATUS WriteTableParagraph(TableBuild& t) {
+[[nodiscard]] plat::STATUS WriteTableParagraph(TableBuild& t) {
   const uint16_t last = LastParagraphId(t);
   if (!WantsOwnParagraph(t)) {
     t.cell_pab_base = uint16_t(last + 2);
@@ -136,8 +137,8 @@ plat::STATUS WriteTableParagraph(TableBuild& t) {
   alignas(4) CDPABDEFEXT pab;
   BuildTableParagraph(t, id, &pab);
   rtaction_info* c = t.context;
-  AppendCDRecord(&pab, kSigPabDefinition, sizeof pab, &c->writer);
-  WriteHideRecord(t, id);
+  if (plat::STATUS status = AppendCDRecord(&pab, kSigPabDefinition, sizeof pab, &c->writer)) return status;
+  if (plat::STATUS status = WriteHideRecord(t, id)) return status;
   PutWord(c->writer.current_pab_ref, 2, id);
   t.own_pab = true;
   t.cell_pab_base = id;
@@ -151,7 +152,7 @@ void SetTableHideFormulaSwitch(int32_t on) { g_hide_formula = on; }
 int32_t TableViewSwitch() { return g_automatic_width; }
 int32_t TableHideFormulaSwitch() { return g_hide_formula; }
 
-plat::STATUS WriteRowLabelRecord(const char* text, uint32_t length, uint16_t kind, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteRowLabelRecord(const char* text, uint32_t length, uint16_t kind, cdwriter_info* writer) {
   uint8_t record[row_label::kLength] = {};
   PutWord(record, 0, kSigRowLabel);
   PutWord(record, 2, uint16_t(row_label::kLength));
@@ -163,7 +164,7 @@ plat::STATUS WriteRowLabelRecord(const char* text, uint32_t length, uint16_t kin
   return AppendCDRecord(record, kSigRowLabel, sizeof record, writer);
 }
 
-plat::STATUS CreateTable(uint16_t columns, uint16_t rows, rtaction_info* context) {
+[[nodiscard]] plat::STATUS CreateTable(uint16_t columns, uint16_t rows, rtaction_info* context) {
   if (!context || !context->session || !context->chunk || !context->chunk->Item ||
       !context->chunk->Item->Backend)
     return kStatusBadInput;
@@ -186,14 +187,14 @@ plat::STATUS CreateTable(uint16_t columns, uint16_t rows, rtaction_info* context
     PropertyReader reader(t.session, t.options);
     if (const char* margin = reader.Value("TableMarginLeft=")) t.left_margin = InchesToTwipsWord(margin);
   }
-  WriteTableParagraph(t);
-  if (t.options) {
-    WriteTableExtension(t);
+  plat::STATUS status = WriteTableParagraph(t);
+  if (!status && t.options) {
+    status = WriteTableExtension(t);
     PropertyReader reader(t.session, t.options);
     if (EqualsNoCase(reader.Value("TableWidth="), "FIT_TO_WINDOW")) t.left_margin = kFitToWindowMargin;
   }
   ReadCellBorders(t);
-  plat::STATUS status = WriteTableBegin(t);
+  if (!status) status = WriteTableBegin(t);
   if (!status) status = WriteTableCells(t);
   // Later paragraphs of the same action number on from the cells.
   const uint16_t last_cell_id = uint16_t(t.cell_pab_base + t.columns);

@@ -40,7 +40,7 @@ bool AsksForGroup(PropertyReader& reader) {
          reader.Has("TabFont=") || reader.Has("TabsEqual=") || FindNoCase(reader.text(), "TableHTML");
 }
 
-plat::STATUS WriteExtensionRecord(TableBuild& t) {
+[[nodiscard]] plat::STATUS WriteExtensionRecord(TableBuild& t) {
   uint8_t* record = t.work;
   std::memset(record, 0, kTableWorkSize);
   PutWord(record, 0, kSigPreTable);
@@ -51,24 +51,27 @@ plat::STATUS WriteExtensionRecord(TableBuild& t) {
   for (int column = 0; column < t.columns; ++column)
     if (TableColumnFixed(t.globals, column)) sizing |= 1u << (column % 32);
   PutDword(record, te::kColumnSizing, sizing);
-  ParseTableProperties(t.session, t.context, kSigPreTable, record, kTableWorkSize, t.options, 1);
+  if (plat::STATUS status =
+          ParseTableProperties(t.session, t.context, kSigPreTable, record, kTableWorkSize, t.options, 1))
+    return status;
   return WriteWorkRecord(t, kSigPreTable);
 }
 
-plat::STATUS WriteTabRecord(TableBuild& t) {
+[[nodiscard]] plat::STATUS WriteTabRecord(TableBuild& t) {
   uint8_t* record = t.work;
   std::memset(record, 0, kTableWorkSize);
   PutWord(record, 0, kSigTabs);
   PutWord(record, 2, uint16_t(tt::kLength));
   PutWord(record, tt::kFontPresent, tt::kFontVersion);
   PutDword(record, tt::kFont, MakeFontId(1, 0, 0, 10));
-  ParseTableProperties(t.session, t.context, kSigTabs, record, kTableWorkSize, t.options, 1);
+  if (plat::STATUS status = ParseTableProperties(t.session, t.context, kSigTabs, record, kTableWorkSize, t.options, 1))
+    return status;
   return WriteWorkRecord(t, kSigTabs);
 }
 
 uint32_t HexValue(const std::string& digits) { return uint32_t(std::strtoul(digits.c_str(), nullptr, 16)); }
 
-plat::STATUS WriteBorderImage(TableBuild& t, PropertyReader& reader) {
+[[nodiscard]] plat::STATUS WriteBorderImage(TableBuild& t, PropertyReader& reader) {
   const char* found = reader.Value("BorderImage=");
   if (!found || !*found) return 0;
   const std::string image = found;
@@ -103,18 +106,18 @@ plat::STATUS WriteBorderImage(TableBuild& t, PropertyReader& reader) {
   return AppendCDRecord(record, kSigBorderImage, length, &t.context->writer);
 }
 
-plat::STATUS WriteBorderRecords(TableBuild& t, PropertyReader& reader) {
+[[nodiscard]] plat::STATUS WriteBorderRecords(TableBuild& t, PropertyReader& reader) {
   uint8_t* record = t.work;
   std::memset(record, 0, kTableWorkSize);
   PutWord(record, 0, kSigBorder);
   PutWord(record, 2, uint16_t(border::kLength));
-  ParseBorderProperties(t.session, kSigBorder, record, t.options, 1);
-  plat::STATUS status = AppendCDRecord(record, kSigBorder, border::kLength, &t.context->writer);
-  if (GetWord(t.work, border::kStyle) == border::kStyleImage) status = WriteBorderImage(t, reader);
-  return status;
+  if (plat::STATUS status = ParseBorderProperties(t.session, kSigBorder, record, t.options, 1)) return status;
+  if (plat::STATUS status = AppendCDRecord(record, kSigBorder, border::kLength, &t.context->writer)) return status;
+  if (GetWord(t.work, border::kStyle) == border::kStyleImage) return WriteBorderImage(t, reader);
+  return 0;
 }
 
-plat::STATUS WriteTableAttributes(TableBuild& t) {
+[[nodiscard]] plat::STATUS WriteTableAttributes(TableBuild& t) {
   uint8_t* record = t.work;
   std::memset(record, 0, kTableWorkSize);
   PutWord(record, 0, kSigHtmlAttributes);
@@ -127,7 +130,7 @@ plat::STATUS WriteTableAttributes(TableBuild& t) {
 
 namespace construct_detail {
 
-plat::STATUS WriteTableExtension(TableBuild& t) {
+[[nodiscard]] plat::STATUS WriteTableExtension(TableBuild& t) {
   cdwriter_info* writer = &t.context->writer;
   PropertyReader reader(t.session, t.options);
   const bool group = AsksForGroup(reader);

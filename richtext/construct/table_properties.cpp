@@ -68,7 +68,7 @@ void ReadBeginProperties(uint8_t* record, PropertyReader& reader) {
 
 // ---- tab record
 
-plat::STATUS ReadTabFont(RAZAviZiredod* session, rtaction_info* context, uint8_t* record,
+[[nodiscard]] plat::STATUS ReadTabFont(RAZAviZiredod* session, rtaction_info* context, uint8_t* record,
                          const char* spec, bool new_record) {
   if (new_record) PutDword(record, tt::kFont, MakeFontId(1, 0, 0, 10));
   FontSpec specs[2];
@@ -92,7 +92,7 @@ plat::STATUS ReadTabFont(RAZAviZiredod* session, rtaction_info* context, uint8_t
   return 0;
 }
 
-plat::STATUS ReadTabProperties(RAZAviZiredod* session, rtaction_info* context, uint8_t* record,
+[[nodiscard]] plat::STATUS ReadTabProperties(RAZAviZiredod* session, rtaction_info* context, uint8_t* record,
                                uint32_t capacity, PropertyReader& reader, bool new_record) {
   if (const char* indent = reader.Value("TabIndent=")) PutWord(record, tt::kIndent, InchesToTwipsWord(indent));
   if (const char* equal = reader.Value("TabsEqual=")) PutWord(record, tt::kEqual, EqualsNoCase(equal, "YES") ? 1 : 0);
@@ -235,7 +235,7 @@ void ReadExtensionProperties(uint8_t* record, uint32_t capacity, PropertyReader&
 
 }  // namespace
 
-plat::STATUS ParseTableProperties(RAZAviZiredod* session, rtaction_info* context, uint16_t signature,
+[[nodiscard]] plat::STATUS ParseTableProperties(RAZAviZiredod* session, rtaction_info* context, uint16_t signature,
                                   uint8_t* record, uint32_t capacity, const char* properties,
                                   int32_t new_record) {
   if (!record || !properties) return 0;

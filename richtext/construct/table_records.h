@@ -20,12 +20,12 @@ struct rtaction_info;
 // a table name that would not fit is not taken. `context` (may be null) gives
 // the item whose fonts name the tab font's face. Returns the status of the
 // tab font's parse for a tab record, else 0.
-plat::STATUS ParseTableProperties(RAZAviZiredod* session, rtaction_info* context, uint16_t signature,
+[[nodiscard]] plat::STATUS ParseTableProperties(RAZAviZiredod* session, rtaction_info* context, uint16_t signature,
                                   uint8_t* record, uint32_t capacity, const char* properties,
                                   int32_t new_record);
 
 // The row label record of a text (cut to `length` and to 127 characters).
-plat::STATUS WriteRowLabelRecord(const char* text, uint32_t length, uint16_t kind, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteRowLabelRecord(const char* text, uint32_t length, uint16_t kind, cdwriter_info* writer);
 
 // Process-wide switches of the table being built, set by the table methods
 // before the append request: automatic width (the view switch, cleared for a

@@ -57,7 +57,7 @@ bool SearchesText(uint16_t code) { return Replaces(code) || code == kActionHighl
 
 // Replaces or highlights every match of the run's text; `done` when it wrote
 // the run (it found a match).
-plat::STATUS ChangeMatches(rtaction_info* c, const TextRun& run, bool* done) {
+[[nodiscard]] plat::STATUS ChangeMatches(rtaction_info* c, const TextRun& run, bool* done) {
   const SearchText search = ActionSearchText(c);
   const bool user = c->action_code == kActionUserReplaceText;
   if (!search.length || (user && c->chunk->LinkState) || !run.whole) return 0;
@@ -108,7 +108,7 @@ bool SameFont(const TextRun& run, const PieceFont& changed) {
          std::memcmp(&changed.colour, colour ? colour : &none, sizeof none) == 0;
 }
 
-plat::STATUS ChangeFont(rtaction_info* c, const TextRun& run, bool* done) {
+[[nodiscard]] plat::STATUS ChangeFont(rtaction_info* c, const TextRun& run, bool* done) {
   if (!run.whole || !RunFontMatches(c, run)) return 0;
   const PieceFont changed = ChangedRunFont(run, c->fonts[0], c->font_masks[0]);
   if (!SameFont(run, changed)) c->chunk->Item->Modified = 1;
@@ -125,7 +125,7 @@ void DescribeFont(rtaction_info* c, const TextRun& run) {
 
 bool IsEmpty(const char* text) { return !text || !*text; }
 
-plat::STATUS DropLanguage(rtaction_info* c, const TextRun& run, bool* done) {
+[[nodiscard]] plat::STATUS DropLanguage(rtaction_info* c, const TextRun& run, bool* done) {
   if (!run.language[1] || !run.language[0] || !IsEmpty(c->text1) || !IsEmpty(c->text2)) return 0;
   *done = true;
   c->chunk->Item->Modified = 1;
@@ -134,7 +134,7 @@ plat::STATUS DropLanguage(rtaction_info* c, const TextRun& run, bool* done) {
 
 }  // namespace
 
-plat::STATUS ApplyTextActionToRecord(const uint8_t*, uint16_t, uint32_t, rtaction_info* c) {
+[[nodiscard]] plat::STATUS ApplyTextActionToRecord(const uint8_t*, uint16_t, uint32_t, rtaction_info* c) {
   TextRun run;
   if (!c->node || !FindTextRun(c->node, &run)) return kStatusBadInput;
   const uint16_t code = c->action_code;

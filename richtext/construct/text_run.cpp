@@ -24,11 +24,11 @@ void KeepFirst(const T*& slot, const T* node) {
   if (!slot) slot = node;
 }
 
-plat::STATUS Emit(rtaction_info* c, const cdrecord_info* node) {
+[[nodiscard]] plat::STATUS Emit(rtaction_info* c, const cdrecord_info* node) {
   return AppendCDRecord(node->data, node->record_type, node->record_length, &c->writer);
 }
 
-plat::STATUS WriteText(rtaction_info* c, const cdrecord_info* text, uint32_t font_id, const char* bytes,
+[[nodiscard]] plat::STATUS WriteText(rtaction_info* c, const cdrecord_info* text, uint32_t font_id, const char* bytes,
                        uint16_t length) {
   uint8_t header[8];
   std::memcpy(header, text->data, 8);
@@ -36,7 +36,7 @@ plat::STATUS WriteText(rtaction_info* c, const cdrecord_info* text, uint32_t fon
   return AppendCDText(bytes, length, header, &c->writer);
 }
 
-plat::STATUS WriteFontRecord(rtaction_info* c, const TextRun& run, uint32_t font_id) {
+[[nodiscard]] plat::STATUS WriteFontRecord(rtaction_info* c, const TextRun& run, uint32_t font_id) {
   uint8_t record[kFontRecordLength] = {};
   if (run.font_record) {
     const uint32_t kept = run.font_record->record_length;
@@ -48,7 +48,7 @@ plat::STATUS WriteFontRecord(rtaction_info* c, const TextRun& run, uint32_t font
   return AppendCDRecord(record, kSigTextCompanion, kFontRecordLength, &c->writer);
 }
 
-plat::STATUS WriteColourRecord(rtaction_info* c, const TextRun& run, const ColorValue& colour) {
+[[nodiscard]] plat::STATUS WriteColourRecord(rtaction_info* c, const TextRun& run, const ColorValue& colour) {
   uint8_t record[kGradientColorRecordLength] = {};
   uint32_t length = kColorRecordLength;
   if (run.colour && run.colour->record_length >= kGradientColorRecordLength) length = kGradientColorRecordLength;
@@ -100,7 +100,7 @@ const ColorValue* TextRunColour(const TextRun& run) {
   return reinterpret_cast<const ColorValue*>(run.colour->data + kColourOffset);
 }
 
-plat::STATUS WriteRunPiece(rtaction_info* c, const TextRun& run, const char* text, uint16_t length) {
+[[nodiscard]] plat::STATUS WriteRunPiece(rtaction_info* c, const TextRun& run, const char* text, uint16_t length) {
   plat::STATUS status = 0;
   for (const cdrecord_info* node = run.first; node && !status; node = node->next) {
     status = node == run.text ? WriteText(c, run.text, ReadDword(run.text->data + 4), text, length) : Emit(c, node);
@@ -120,7 +120,7 @@ PieceFont ChangedRunFont(const TextRun& run, const FontSpec& spec, const FontSpe
   return font;
 }
 
-plat::STATUS WriteChangedPiece(rtaction_info* c, const TextRun& run, const PieceFont& font, const char* text,
+[[nodiscard]] plat::STATUS WriteChangedPiece(rtaction_info* c, const TextRun& run, const PieceFont& font, const char* text,
                                uint16_t length) {
   const bool grouped = font.coloured || run.language[0] || run.language[1];
   plat::STATUS status = 0;
@@ -134,7 +134,7 @@ plat::STATUS WriteChangedPiece(rtaction_info* c, const TextRun& run, const Piece
   return status;
 }
 
-plat::STATUS WriteRunRecords(rtaction_info* c, const TextRun& run, const cdrecord_info* leave_out1,
+[[nodiscard]] plat::STATUS WriteRunRecords(rtaction_info* c, const TextRun& run, const cdrecord_info* leave_out1,
                              const cdrecord_info* leave_out2) {
   plat::STATUS status = 0;
   for (const cdrecord_info* node = run.first; node && !status; node = node->next) {

@@ -37,7 +37,7 @@ const ColorValue* TextRunColour(const TextRun& run);
 
 // Writes `length` bytes of the run's text as a text record in the run's own
 // font, with the run's other records around it as the run had them.
-plat::STATUS WriteRunPiece(rtaction_info* context, const TextRun& run, const char* text, uint16_t length);
+[[nodiscard]] plat::STATUS WriteRunPiece(rtaction_info* context, const TextRun& run, const char* text, uint16_t length);
 
 // The font a changed piece is written in: its font ID, its colour value
 // (used when `coloured`) and whether it needs a text-effect font record.
@@ -53,10 +53,10 @@ PieceFont ChangedRunFont(const TextRun& run, const struct FontSpec& spec, const 
 // when it is coloured or the run has language records, the font record (the
 // run's, else a new one) when it needs one, the language records, the text,
 // then the colour record (the run's, else a new one) and the END.
-plat::STATUS WriteChangedPiece(rtaction_info* context, const TextRun& run, const PieceFont& font, const char* text,
+[[nodiscard]] plat::STATUS WriteChangedPiece(rtaction_info* context, const TextRun& run, const PieceFont& font, const char* text,
                                uint16_t length);
 
 // Writes the run's records from its first through its last, leaving out the
 // two given (may be null).
-plat::STATUS WriteRunRecords(rtaction_info* context, const TextRun& run, const cdrecord_info* leave_out1,
+[[nodiscard]] plat::STATUS WriteRunRecords(rtaction_info* context, const TextRun& run, const cdrecord_info* leave_out1,
                              const cdrecord_info* leave_out2);

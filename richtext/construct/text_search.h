@@ -35,5 +35,5 @@ int32_t ReplaceTextMatches(const char* text, uint32_t length, rtaction_info* con
 // through the action's record writer; a modifying action skips the run's
 // records it consumed. 0, 257 when the run has no text record, or the
 // writer's status.
-plat::STATUS ApplyTextActionToRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS ApplyTextActionToRecord(const uint8_t* record, uint16_t signature, uint32_t length,
                                      rtaction_info* context);

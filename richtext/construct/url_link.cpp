@@ -42,7 +42,7 @@ const char* LinkFontSpec(rtaction_info* c) {
   return font && *font ? font : "BLUE +UNDERLINE";
 }
 
-plat::STATUS WriteLinkText(rtaction_info* c, std::string_view text) {
+[[nodiscard]] plat::STATUS WriteLinkText(rtaction_info* c, std::string_view text) {
   if (html_import_context* import = RunningImport(c))
     if (html_node* node = ImportCurrentTextNode(import)) return CalcFontFromHTML(c, import, node);
   const FontFaceList faces = ItemFontFaces(c->chunk->Item);
@@ -66,7 +66,7 @@ plat::STATUS WriteLinkText(rtaction_info* c, std::string_view text) {
 }
 
 // The CDIDNAME of the lent options when they name HTML attributes.
-plat::STATUS WriteOptionAttributes(rtaction_info* c, const char* options) {
+[[nodiscard]] plat::STATUS WriteOptionAttributes(rtaction_info* c, const char* options) {
   if (!options || !FindNoCase(options, "HTML")) return 0;
   RecordBuffer record(c->session, kSigHtmlAttributes, kScratchTextSize);
   if (record.status()) return record.status();
@@ -75,7 +75,7 @@ plat::STATUS WriteOptionAttributes(rtaction_info* c, const char* options) {
   return WriteEvenRecord(record.data(), kSigHtmlAttributes, ReadWord(record.data() + 2), false, &c->writer);
 }
 
-plat::STATUS WriteOptionTarget(rtaction_info* c, const char* options) {
+[[nodiscard]] plat::STATUS WriteOptionTarget(rtaction_info* c, const char* options) {
   PropertyReader values(nullptr, options);
   const char* target = values.Value("Target=");
   if (!target || !*target) return 0;
@@ -84,7 +84,7 @@ plat::STATUS WriteOptionTarget(rtaction_info* c, const char* options) {
 
 }  // namespace
 
-plat::STATUS CreateURLLinkRun(const char* text, uint16_t length, const char* url, uint16_t url_length,
+[[nodiscard]] plat::STATUS CreateURLLinkRun(const char* text, uint16_t length, const char* url, uint16_t url_length,
                               rtaction_info* c, int32_t no_text) {
   if (!c || !c->chunk || !c->chunk->Item || !c->chunk->Item->Backend || !url) return kStatusBadInput;
   const std::string_view address(url, url_length ? strnlen(url, url_length) : std::strlen(url));
@@ -108,7 +108,7 @@ plat::STATUS CreateURLLinkRun(const char* text, uint16_t length, const char* url
   return WriteOptionTarget(c, options);
 }
 
-plat::STATUS AppendURLLinkHotspot(const char* text, uint16_t length, const char* url, uint16_t url_length,
+[[nodiscard]] plat::STATUS AppendURLLinkHotspot(const char* text, uint16_t length, const char* url, uint16_t url_length,
                                   rtaction_info* c) {
   if (plat::STATUS status = CreateURLLinkRun(text, length, url, url_length, c, 0)) return status;
   return AppendHotspotEnd(c, kSigHotspotEndV4, 0);

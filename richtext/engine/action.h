@@ -158,7 +158,7 @@ InterruptionHook GetInterruptionHook();
 
 // Runs one chunk operation (the chunk's gateway is the only caller). The item
 // name is not read (the item's own is used); `reserved` is always null.
-plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle,
+[[nodiscard]] plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle,
                                    const char* item_name, uint16_t action_code, int32_t number1,
                                    int32_t number2, int32_t number3, int32_t number4, char* text1,
                                    char* text2, void* reserved, chunkdef_info* sub_definition,
@@ -172,7 +172,7 @@ void DefaultParagraphDefinition(uint8_t* pab);
 int ActionModifies(uint16_t action_code, int32_t number1);
 
 // The walk step: one record of the item's list.
-plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* context);
 // The signature of the record walked last, by any walk of the process.
 uint16_t LastWalkedRecordType();
@@ -180,7 +180,7 @@ uint16_t LastWalkedRecordType();
 void SetLastWalkedRecordType(uint16_t signature);
 
 // The matcher: where the record stands relative to the chunk's targets.
-plat::STATUS MatchChunkTargets(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS MatchChunkTargets(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* context);
 int RecordStartsTarget(chunkdef_info* level, const uint8_t* record, uint16_t signature,
                        uint16_t previous_signature, int* single_record, rtaction_info* context);
@@ -190,21 +190,21 @@ int RecordEndsTarget(chunkdef_info* level, const uint8_t* record, uint16_t signa
 
 // The three action routines the matcher runs at a target's first record,
 // on its records and at its end.
-plat::STATUS PerformActionBeforeRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformActionBeforeRecord(const uint8_t* record, uint16_t signature, uint32_t length,
                                        rtaction_info* context);
-plat::STATUS PerformRecordAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformRecordAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                  rtaction_info* context);
-plat::STATUS PerformActionAfterRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformActionAfterRecord(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* context);
 
 // Re-emits, unchanged, the records from copy_from up to (not including) the
 // record numbered `before` (0: to the end of the list); before a paragraph
 // reference, when `with_saved_pabs`, the first saved paragraph definition of
 // its ID. Clears copy_from on success.
-plat::STATUS CopyUntouchedRecords(rtaction_info* context, uint32_t before, int with_saved_pabs);
+[[nodiscard]] plat::STATUS CopyUntouchedRecords(rtaction_info* context, uint32_t before, int with_saved_pabs);
 // Remembers the current record as the first one not yet re-emitted.
 void MarkUntouchedFrom(rtaction_info* context);
 
 // Writes the choices of a keyword field (0xFF8F) as one text record.
-plat::STATUS FormatKeywordChoices(rtaction_info* context, cdrecord_info* node, uint16_t type,
+[[nodiscard]] plat::STATUS FormatKeywordChoices(rtaction_info* context, cdrecord_info* node, uint16_t type,
                                   uint16_t layout);

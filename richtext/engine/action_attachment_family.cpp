@@ -6,7 +6,7 @@
 #include "richtext/engine/action_properties.h"
 #include "richtext/engine/action_structure.h"
 
-plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                      ReemitRecord* out) {
   switch (c->action_code) {
     case kActionOnlyAttachments:

@@ -62,7 +62,7 @@ HotspotNames ReadNames(const uint8_t* r, uint32_t length) {
 }
 
 // The begin record rebuilt with the new name shown; the stored name stays.
-plat::STATUS RenameHotspot(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS RenameHotspot(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const HotspotNames names = ReadNames(r, length);
   const size_t shown = strnlen(c->text2, kShownNameMax);
   const uint32_t total = uint32_t(14 + names.stored_length + shown);
@@ -118,7 +118,7 @@ void FreeIconPicture(rtaction_info* c, IconPicture* picture) {
 }
 
 // The drawing so far as "CUSTOM," and base64 in the session's return area.
-plat::STATUS PassPictureOn(rtaction_info* c, const uint8_t* block, uint32_t length) {
+[[nodiscard]] plat::STATUS PassPictureOn(rtaction_info* c, const uint8_t* block, uint32_t length) {
   const size_t prefix = std::strlen(kCustomPrefix);
   if (prefix + GetBase64EncodedLength76(length, 0, 0) + 1 > kReturnAreaSize) return kStatusBufferTooSmall;
   char* area = c->session->ReturnArea;
@@ -131,7 +131,7 @@ plat::STATUS PassPictureOn(rtaction_info* c, const uint8_t* block, uint32_t leng
 
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
-plat::STATUS DrawIcon(rtaction_info* c) {
+[[nodiscard]] plat::STATUS DrawIcon(rtaction_info* c) {
   auto* block = static_cast<uint8_t*>(TARNO_ALLOC(c->session, kPictureBlock, 1));
   if (!block) return kStatusOutOfMemory;
   const char* options = c->session->Globals->current_options;
@@ -165,7 +165,7 @@ plat::STATUS DrawIcon(rtaction_info* c) {
 
 }  // namespace
 
-plat::STATUS PerformAttachmentIcons(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformAttachmentIcons(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
                                     ReemitRecord* out) {
   if (IsFileHotspotBegin(r, s, length)) {
     if (c->action_code == kActionRefreshAttachmentIcon) {

@@ -128,7 +128,7 @@ void ManifestId(char* id) {
 
 // "CUSTOM," and the base64 of the picture in the return area; 1033 when the
 // text would not fit.
-plat::STATUS CustomIconText(RAZAviZiredod* session, const void* picture, uint32_t length) {
+[[nodiscard]] plat::STATUS CustomIconText(RAZAviZiredod* session, const void* picture, uint32_t length) {
   const uint64_t encoded = (uint64_t(length) + 2) / 3 * 4;
   if (kCustomPrefixLength + encoded + 1 > kReturnAreaSize) return kStatusBufferTooSmall;
   std::memcpy(session->ReturnArea, kCustomPrefix, kCustomPrefixLength);
@@ -141,7 +141,7 @@ plat::STATUS CustomIconText(RAZAviZiredod* session, const void* picture, uint32_
 
 // The picture of one attachment, marked as removed, into the package as
 // "<path>.gif", and its line into the manifest.
-plat::STATUS AddIconEntry(rtaction_info* c, char* path, const uint8_t* picture, uint32_t length) {
+[[nodiscard]] plat::STATUS AddIconEntry(rtaction_info* c, char* path, const uint8_t* picture, uint32_t length) {
   char* manifest = c->session->Globals->epub_manifest;
   auto* package = reinterpret_cast<zipstorage*>(c->text2);
   if (!manifest || !package) return 0;
@@ -166,7 +166,7 @@ plat::STATUS AddIconEntry(rtaction_info* c, char* path, const uint8_t* picture, 
 
 }  // namespace
 
-plat::STATUS ReadFileName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadFileName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   char* slot = c->session->ScratchText1;
   if (c->number1 == kPropertyOLEFileName) {
@@ -191,7 +191,7 @@ plat::STATUS ReadFileName(const uint8_t* record, uint16_t s, uint32_t length, rt
   return 0;
 }
 
-plat::STATUS ReadFileTime(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadFileTime(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   const FileHotspot h = ReadFileHotspot(record, s, length);
   if (!h.is_file || !h.data_length) return 0;
@@ -206,7 +206,7 @@ plat::STATUS ReadFileTime(const uint8_t* record, uint16_t s, uint32_t length, rt
   return status == kStatusNotFound ? 0 : status;
 }
 
-plat::STATUS AddFileSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS AddFileSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   const FileHotspot h = ReadFileHotspot(record, s, length);
   if (!h.is_file || !h.data_length) return 0;
   RAZAviZiredod* session = c->session;
@@ -220,7 +220,7 @@ plat::STATUS AddFileSize(const uint8_t* record, uint16_t s, uint32_t length, rta
   return status;
 }
 
-plat::STATUS DigestAttachmentValue(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS DigestAttachmentValue(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                    ReemitRecord*) {
   if (c->done) return 0;
   const FileHotspot h = ReadFileHotspot(record, s, length);
@@ -233,7 +233,7 @@ plat::STATUS DigestAttachmentValue(const uint8_t* record, uint16_t s, uint32_t l
   return DigestAttachment(c->chunk->Item->Handle, session->ScratchText1, session->ScratchText2, nullptr);
 }
 
-plat::STATUS ReadFileCompression(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ReadFileCompression(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                  ReemitRecord*) {
   if (s != kSigHotspotBegin && s != kSigHotspotBeginV4) return 0;
   RAZAviZiredod* session = c->session;
@@ -248,7 +248,7 @@ plat::STATUS ReadFileCompression(const uint8_t* record, uint16_t s, uint32_t len
   return status;
 }
 
-plat::STATUS AddAttachmentsToZip(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS AddAttachmentsToZip(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                  ReemitRecord*) {
   const FileHotspot h = ReadFileHotspot(record, s, length);
   if (!h.is_file || !h.data_length) return 0;

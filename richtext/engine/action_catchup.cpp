@@ -31,7 +31,7 @@ void MarkUntouchedFrom(rtaction_info* c) {
   c->copy_from_node = c->node;
 }
 
-plat::STATUS CopyUntouchedRecords(rtaction_info* c, uint32_t before, int with_saved_pabs) {
+[[nodiscard]] plat::STATUS CopyUntouchedRecords(rtaction_info* c, uint32_t before, int with_saved_pabs) {
   if (!c->modifies || !c->copy_from) return 0;
   uint32_t number = c->copy_from;
   const uint16_t saved_previous = c->previous_record_type;

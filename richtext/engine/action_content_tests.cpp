@@ -21,7 +21,7 @@ constexpr uint16_t kInch = 1440;
 constexpr uint16_t kListFlags = kPabFlagNumbered | kPabFlagBullet;
 constexpr uint16_t kFileHotspotKinds[] = {4, 10};
 
-plat::STATUS Found(rtaction_info* c) {
+[[nodiscard]] plat::STATUS Found(rtaction_info* c) {
   ++c->session->Globals->result_count;
   return kStatusNotFound;
 }
@@ -52,7 +52,7 @@ bool IsFileHotspotBegin(const uint8_t* record, uint16_t signature, uint32_t leng
 
 }  // namespace
 
-plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* c, ReemitRecord*) {
   if (signature == kSigText && length > kEmptyTextLength) return TextDiffersFromActionFont(record, c) ? Found(c) : 0;
   if (signature == kSigPabDefinition) return ParagraphIsPlain(record, length) ? 0 : Found(c);
@@ -60,7 +60,7 @@ plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature,
   return Found(c);
 }
 
-plat::STATUS PerformOnlyAttachments(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS PerformOnlyAttachments(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   // A file attachment, from its hotspot's begin through its end, is passed over.
   if (IsFileHotspotBegin(record, signature, length)) {
     c->attachment_hotspot_open = 1;

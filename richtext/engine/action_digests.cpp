@@ -21,7 +21,7 @@ const cdrecord_info* FirstImageHeader(const rtbody_info* list) {
 
 // Digests the image data of the note's "$ImageData" item: 546 when there
 // is no such item, it does not load, or it holds no image header.
-plat::STATUS DigestImageData(RAZAviZiredod* session, plat::NOTEHANDLE note, char* digest_text) {
+[[nodiscard]] plat::STATUS DigestImageData(RAZAviZiredod* session, plat::NOTEHANDLE note, char* digest_text) {
   std::unique_ptr<KavelRTItem> item(new (std::nothrow) KavelRTItem(session));
   if (!item) return kStatusOutOfMemory;
   if (item->ConnectBackend(note, "$ImageData", 0) || !item->IsConnected || !item->Backend)
@@ -37,11 +37,11 @@ plat::STATUS DigestImageData(RAZAviZiredod* session, plat::NOTEHANDLE note, char
 
 }  // namespace
 
-plat::STATUS DigestAttachmentRecords(plat::NOTEHANDLE note, char* digest_text, const char* attachment_name) {
+[[nodiscard]] plat::STATUS DigestAttachmentRecords(plat::NOTEHANDLE note, char* digest_text, const char* attachment_name) {
   return DigestAttachmentWith(note, digest_text, attachment_name, DigestCDFileChunk);
 }
 
-plat::STATUS DigestImageResource(RAZAviZiredod* session, plat::DBHANDLE database, const char* resource_name,
+[[nodiscard]] plat::STATUS DigestImageResource(RAZAviZiredod* session, plat::DBHANDLE database, const char* resource_name,
                                  char* digest_text) {
   if (!resource_name || !*resource_name || !digest_text) return kStatusBadInput;
   plat::NOTEHANDLE note = 0;

@@ -6,7 +6,7 @@
 class RAZAviZiredod;
 
 // MD5 of the rich text records stored in a "$FILE" attachment.
-plat::STATUS DigestAttachmentRecords(plat::NOTEHANDLE note, char* digest_text, const char* attachment_name);
+[[nodiscard]] plat::STATUS DigestAttachmentRecords(plat::NOTEHANDLE note, char* digest_text, const char* attachment_name);
 // MD5 of the image data of an image resource.
-plat::STATUS DigestImageResource(RAZAviZiredod* session, plat::DBHANDLE database,
+[[nodiscard]] plat::STATUS DigestImageResource(RAZAviZiredod* session, plat::DBHANDLE database,
                                  const char* resource_name, char* digest_text);

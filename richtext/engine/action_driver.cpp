@@ -72,7 +72,7 @@ void TakeWikiDelimiters(rtaction_info* c) {
 // texts in standard strings. A lack of memory there must not leave the
 // exported method as an exception: it ends the walk with "out of memory"
 // (263), and the write-back that follows keeps the stored item as it was.
-plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c, LocateWalk* locate) {
+[[nodiscard]] plat::STATUS WalkRecordsCatchingLackOfMemory(rtaction_info* c, LocateWalk* locate) {
   try {
     return WalkRecords(c, locate);
   } catch (const std::bad_alloc&) {
@@ -147,7 +147,7 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
 
 }  // namespace
 
-plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
+[[nodiscard]] plat::STATUS ProcessRichTextAction(KavelRTChunk* chunk, plat::NOTEHANDLE note_handle, const char*,
                                    uint16_t code, int32_t number1, int32_t number2, int32_t number3,
                                    int32_t number4, char* text1, char* text2, [[maybe_unused]] void* reserved,
                                    chunkdef_info* sub_definition, KavelRTChunk* other_chunk) {

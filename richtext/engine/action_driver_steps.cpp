@@ -27,7 +27,7 @@ inline constexpr int kMaxReadOnlyTableLevel = 9;
 
 rtbackend_info* BackendOf(rtaction_info* c) { return c->chunk->Item->Backend; }
 
-plat::STATUS EnsureLoaded(rtaction_info* c) {
+[[nodiscard]] plat::STATUS EnsureLoaded(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   rtbackend_info* backend = item->Backend;
   if (backend->records || backend->container_type == kContainerMime) return 0;
@@ -50,7 +50,7 @@ Comparator ChooseComparator(const char* upper_text) {
 }
 
 // A record a modifying walk must not re-emit: logged with the note's ID.
-plat::STATUS RefuseInvalidRecord(rtaction_info* c, const cdrecord_info* node) {
+[[nodiscard]] plat::STATUS RefuseInvalidRecord(rtaction_info* c, const cdrecord_info* node) {
   if (node->record_type < kLowestSignature)
     LogText(kStatusBadInput, "Invalid RT record type of %ld", long(node->record_type));
   else
@@ -86,14 +86,15 @@ void FreeSortArray(RAZAviZiredod* session, rowsort_info* entries, uint16_t count
 
 }  // namespace
 
-plat::STATUS FindAppendParagraphId(rtaction_info* c) {
+[[nodiscard]] plat::STATUS FindAppendParagraphId(rtaction_info* c) {
   if (plat::STATUS status = EnsureLoaded(c)) return status;
-  FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);
+  // without a definition found the id stays 0 and the default (50) is taken
+  (void)FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);
   c->session->Globals->pab_id = c->found_pab_id ? c->found_pab_id : 50;
   return 0;
 }
 
-plat::STATUS TakeSortEntries(rtaction_info* c) {
+[[nodiscard]] plat::STATUS TakeSortEntries(rtaction_info* c) {
   ChunkContext* context = c->chunk->Context;
   const uint16_t count = context ? context->SortKeyCount : 0;
   rowsort_info* entries = context ? context->SortKeys : nullptr;
@@ -119,12 +120,12 @@ void ReleaseSortEntries(rtaction_info* c) {
   c->sort_count = 0;
 }
 
-plat::STATUS StartOutput(rtaction_info* c) {
+[[nodiscard]] plat::STATUS StartOutput(rtaction_info* c) {
   ReleaseRecordList(c->session, BackendOf(c)->OutputRecords);
   return StartOutputSegment(&c->writer);
 }
 
-plat::STATUS LoadForWalk(rtaction_info* c) {
+[[nodiscard]] plat::STATUS LoadForWalk(rtaction_info* c) {
   c->walked_records = 0;
   if (plat::STATUS status = EnsureLoaded(c)) return status;
   const rtbody_info* list = BackendOf(c)->records;
@@ -139,7 +140,8 @@ plat::STATUS LoadForWalk(rtaction_info* c) {
   c->previous_record_type = 0;
   const uint16_t code = c->action_code;
   if (code == kActionParagraphHideFormula || code == kActionChangeParagraph || code == kActionAppendParagraph) {
-    FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);
+    // without a definition found the highest id stays 0
+    (void)FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);
     c->max_pab_id = c->found_pab_id;
   }
   if (code == kActionPassthruHTML) TidyPassthruRecords(c);
@@ -148,7 +150,7 @@ plat::STATUS LoadForWalk(rtaction_info* c) {
   return 0;
 }
 
-plat::STATUS WalkRecords(rtaction_info* c, LocateWalk* locate) {
+[[nodiscard]] plat::STATUS WalkRecords(rtaction_info* c, LocateWalk* locate) {
   c->begin_depth = 0;
   if (locate) locate->Resume(c);
   plat::STATUS status = 0;
@@ -186,7 +188,12 @@ void WriteBack(rtaction_info* c, plat::STATUS* status) {
   rtbackend_info* backend = BackendOf(c);
   if (!*status && !OutputHasRecords(c)) *status = AppendCDText("", 0, backend->TextTemplate, &c->writer);
   FreeFieldBuffers(c);
-  CloseOutputSegment(&c->writer);
+  const plat::STATUS closed = CloseOutputSegment(&c->writer);
+  if (!*status) *status = closed;
+  // An append that failed on the way fails the edit, even where its caller
+  // went on: the half-built output is dropped and the item stays as it was.
+  const rtbody_info* output = backend->OutputRecords;
+  if (!*status && output && output->build_status) *status = output->build_status;
   if (*status) {
     ReleaseRecordList(c->session, backend->OutputRecords);
     return;

@@ -7,20 +7,20 @@ class LocateWalk;
 
 // Prepare an append (code 37): the largest paragraph ID of the item into
 // the session's paragraph-ID result (50 without one).
-plat::STATUS FindAppendParagraphId(rtaction_info* context);
+[[nodiscard]] plat::STATUS FindAppendParagraphId(rtaction_info* context);
 // Sort: takes the chunk's row entries and sorts them; 1026 with fewer than
 // two entries or none with a key.
-plat::STATUS TakeSortEntries(rtaction_info* context);
+[[nodiscard]] plat::STATUS TakeSortEntries(rtaction_info* context);
 // Gives the sort entries the operation still holds back to the pool.
 void ReleaseSortEntries(rtaction_info* context);
 
 // A modifying action starts a fresh output list.
-plat::STATUS StartOutput(rtaction_info* context);
+[[nodiscard]] plat::STATUS StartOutput(rtaction_info* context);
 // Loads the item's records when needed and positions the walk at the first.
 // A modifying action refuses a list that did not load whole.
-plat::STATUS LoadForWalk(rtaction_info* context);
+[[nodiscard]] plat::STATUS LoadForWalk(rtaction_info* context);
 // The walk over every record of the loaded list.
-plat::STATUS WalkRecords(rtaction_info* context, LocateWalk* locate = nullptr);
+[[nodiscard]] plat::STATUS WalkRecords(rtaction_info* context, LocateWalk* locate = nullptr);
 // After the walk: the records left to copy, and the end of an open target.
 void FinishWalk(rtaction_info* context, plat::STATUS* status);
 // A modifying action's output replaces the loaded list and is committed, or

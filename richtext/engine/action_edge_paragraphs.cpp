@@ -78,7 +78,7 @@ void TakeBackBeforeElement(uint16_t signature, rtaction_info* c) {
 
 }  // namespace
 
-plat::STATUS ChangeParagraphBefore(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
+[[nodiscard]] plat::STATUS ChangeParagraphBefore(const uint8_t*, uint16_t signature, uint32_t, rtaction_info* c) {
   if (signature == kSigParagraph || signature == kSigPabReference || IsTableCellSignature(signature) ||
       signature == kSigPabDefinition || c->chunk->LastLevelType == 0)
     return 0;
@@ -99,7 +99,7 @@ plat::STATUS ChangeParagraphBefore(const uint8_t*, uint16_t signature, uint32_t,
   return WriteCurrentPabRef(c);
 }
 
-plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   const uint16_t formula_length = FormulaLength(c);
   if (signature == kSigParagraph) return 0;
   if ((signature == kSigHideFormula || signature == kSigPabFormulaPair) && !formula_length) return 0;
@@ -140,7 +140,7 @@ plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32
   return status;
 }
 
-plat::STATUS CloseRemovedElement(uint16_t signature, rtaction_info* c) {
+[[nodiscard]] plat::STATUS CloseRemovedElement(uint16_t signature, rtaction_info* c) {
   MarkItemModified(c);
   if (signature == kSigTableBegin || signature == kSigHotspotBegin) {
     if (plat::STATUS status = WriteCurrentPabRef(c)) return status;

@@ -49,7 +49,7 @@ class PropertyValue {
 // Text 1 of SetTargetProperties: the property text.
 const char* Properties(const rtaction_info* c) { return c->text1; }
 
-plat::STATUS WriteAltText(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteAltText(rtaction_info* c) {
   if (c->alt_text_done) return 0;
   PropertyValue text(c->session);
   if (!text.HasMemory()) return kStatusOutOfMemory;
@@ -57,7 +57,7 @@ plat::STATUS WriteAltText(rtaction_info* c) {
   return WriteAltTextRecord(text.text(), &c->writer);
 }
 
-plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info* c) {
   if (c->caption_done) return 0;
   PropertyValue text(c->session);
   PropertyValue value(c->session);
@@ -85,7 +85,7 @@ plat::STATUS WriteCaption(const uint8_t* record, uint32_t length, rtaction_info*
 
 // The HTML attribute record (0xFF7A) of the "<prefix>HTMLID=" ...
 // "<prefix>HTMLName=" values, written even when all are empty.
-plat::STATUS WriteHtmlAttributes(rtaction_info* c, const char* prefix) {
+[[nodiscard]] plat::STATUS WriteHtmlAttributes(rtaction_info* c, const char* prefix) {
   const HtmlAttributeTexts texts = ReadHtmlAttributeTexts(Properties(c), prefix, 0);
   const size_t total = html_attributes::kHead + texts.total;
   if (total > 0xFFFF - 1) return kStatusBadInput;
@@ -104,7 +104,7 @@ bool AsksForBorder(const char* text, bool graphic) {
          (graphic && FindNoCase(text, "Outer"));
 }
 
-plat::STATUS WriteBorder(rtaction_info* c, bool graphic) {
+[[nodiscard]] plat::STATUS WriteBorder(rtaction_info* c, bool graphic) {
   if (c->border_done || !AsksForBorder(Properties(c), graphic)) return 0;
   uint8_t record[border::kLength] = {};
   WriteWord(record, kSigBorder);
@@ -115,7 +115,7 @@ plat::STATUS WriteBorder(rtaction_info* c, bool graphic) {
   return AppendCDRecord(record, kSigBorder, border::kLength, &c->writer);
 }
 
-plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_info* c, bool graphic) {
+[[nodiscard]] plat::STATUS GraphicProperties(const uint8_t* record, uint32_t length, rtaction_info* c, bool graphic) {
   if (plat::STATUS status = WriteAltText(c)) return status;
   if (plat::STATUS status = WriteCaption(record, length, c)) return status;
   if (!c->graphic_html_done && FindNoCase(Properties(c), "GraphicHTML")) {
@@ -151,7 +151,7 @@ void ApplyCaptionFont(rtaction_info* c, uint8_t* caption, const char* spec) {
   caption[16] = 0;
 }
 
-plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* c) {
   if (!Properties(c)) return 0;
   const int32_t target_type = c->number1;
   switch (target_type) {

@@ -25,12 +25,12 @@ namespace {
 
 SessionGlobals* Globals(rtaction_info* c) { return c->session->Globals; }
 
-plat::STATUS Modified(rtaction_info* c, plat::STATUS status) {
+[[nodiscard]] plat::STATUS Modified(rtaction_info* c, plat::STATUS status) {
   MarkItemModified(c);
   return status;
 }
 
-plat::STATUS ReadPassthru(rtaction_info* c) {
+[[nodiscard]] plat::STATUS ReadPassthru(rtaction_info* c) {
   const char* answer = "FALSE";
   for (const cdrecord_info* node = c->node; node && node->record_length; node = node->next) {
     if (node->record_type == kSigPassthruBegin) answer = "TRUE";
@@ -43,7 +43,7 @@ plat::STATUS ReadPassthru(rtaction_info* c) {
 // Number 1 of PassthruSet: 1 makes the target pass-through HTML, 0 takes it out.
 bool MakesPassthru(const rtaction_info* c) { return c->number1 != 0; }
 
-plat::STATUS SetPassthruBefore(uint16_t signature, rtaction_info* c) {
+[[nodiscard]] plat::STATUS SetPassthruBefore(uint16_t signature, rtaction_info* c) {
   const bool open = c->writer.ffcc_group_open != 0;
   if (MakesPassthru(c)) {
     if (open || signature == kSigPassthruBegin) return 0;
@@ -54,7 +54,7 @@ plat::STATUS SetPassthruBefore(uint16_t signature, rtaction_info* c) {
   return Modified(c, WriteTextGroupMarker(kSigPassthruEnd, &c->writer));
 }
 
-plat::STATUS SetPassthruAfter(uint16_t signature, rtaction_info* c) {
+[[nodiscard]] plat::STATUS SetPassthruAfter(uint16_t signature, rtaction_info* c) {
   if (MakesPassthru(c)) {
     if (signature == kSigPassthruEnd) return 0;
     return Modified(c, WriteTextGroupMarker(kSigPassthruEnd, &c->writer));
@@ -63,7 +63,7 @@ plat::STATUS SetPassthruAfter(uint16_t signature, rtaction_info* c) {
   return Modified(c, WriteTextGroupMarker(kSigPassthruBegin, &c->writer));
 }
 
-plat::STATUS CopySortedRow(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CopySortedRow(rtaction_info* c) {
   if (c->sort_cursor >= c->sort_count) return 0;
   const rowsort_info& entry = c->sort_entries[c->sort_cursor];
   c->window_first = entry.first_record;
@@ -77,14 +77,14 @@ plat::STATUS CopySortedRow(rtaction_info* c) {
   return Modified(c, status);
 }
 
-plat::STATUS OpenSection(rtaction_info* c) {
+[[nodiscard]] plat::STATUS OpenSection(rtaction_info* c) {
   const cdrecord_info* before = NodeBeforeCurrent(c);
   if (before && !IsTextSignature(before->record_type))
     if (plat::STATUS status = WriteEmptyTextInLastFont(c)) return status;
   return Modified(c, CreateSection(c, nullptr, 0));
 }
 
-plat::STATUS CloseSection(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CloseSection(rtaction_info* c) {
   MarkItemModified(c);
   if (plat::STATUS status = AppendHotspotEnd(c, kSigHotspotEndV4, 0)) return status;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
@@ -92,7 +92,7 @@ plat::STATUS CloseSection(rtaction_info* c) {
   return WriteEmptyTextInLastFont(c);
 }
 
-plat::STATUS PrepareHtmlValue(uint16_t signature, rtaction_info* c) {
+[[nodiscard]] plat::STATUS PrepareHtmlValue(uint16_t signature, rtaction_info* c) {
   MarkItemModified(c);
   if (c->chunk->LastLevelType == CHUNK_TABLE && signature == kSigPreTable)
     if (plat::STATUS status = AppendCDBegin(kSigPreTable, 1, &c->writer)) return status;
@@ -124,7 +124,7 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
   std::snprintf(c->session->ScratchText3, kScratchTextSize, "%d", int(value));
 }
 
-plat::STATUS WriteRowLabel(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteRowLabel(rtaction_info* c) {
   if (c->done) return 0;
   c->done = 1;
   const char* label = c->text1;
@@ -136,7 +136,7 @@ plat::STATUS WriteRowLabel(rtaction_info* c) {
 // map that follows it, whose records the builder writes again with the
 // area: the walk then goes on after them. Only a target that ends with a
 // graphic gets one; any other target stays as it is.
-plat::STATUS AddImageMapArea(rtaction_info* c) {
+[[nodiscard]] plat::STATUS AddImageMapArea(rtaction_info* c) {
   if (c->done || !IsGraphicEnd(c->node)) return 0;
   c->done = 1;
   const cdrecord_info* map_copied = ImageMapCopiedThrough(c->node);
@@ -146,7 +146,7 @@ plat::STATUS AddImageMapArea(rtaction_info* c) {
   return Modified(c, status);
 }
 
-plat::STATUS WriteCellColour(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteCellColour(rtaction_info* c) {
   if (c->done) return 0;
   const SessionGlobals* g = Globals(c);
   c->done = 1;
@@ -164,7 +164,7 @@ uint32_t CellAttributeWord(int32_t which) {
   }
 }
 
-plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteCellHtmlValue(rtaction_info* c) {
   const uint16_t last = c->chunk->LastLevelType;
   const int32_t attribute = c->number1;  // which of the six attribute texts
   const int32_t target = c->number2;     // 0 or 2: the cell
@@ -193,7 +193,7 @@ void WriteMargin(rtaction_info* c) {
 
 }  // namespace
 
-plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* c) {
   switch (c->action_code) {
     case kActionLocate:
@@ -230,7 +230,7 @@ plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, ui
   }
 }
 
-plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   switch (c->action_code) {
     case kActionMarginsRead: WriteMargin(c); return 0;
     case kActionRowLabel: return WriteRowLabel(c);

@@ -7,20 +7,20 @@
 
 struct rtaction_info;
 
-plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformEdgeWorkBefore(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* context);
-plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformEdgeWorkAfter(const uint8_t* record, uint16_t signature, uint32_t length,
                                   rtaction_info* context);
 
 // ChangeParagraph and HideFormula before a target's record.
-plat::STATUS ChangeParagraphBefore(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS ChangeParagraphBefore(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* context);
-plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS HideFormulaBefore(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* context);
 // SetTargetProperties: the records a graphic, section or layer target gets.
-plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* context);
+[[nodiscard]] plat::STATUS SetTargetPropertiesAfter(const uint8_t* record, uint32_t length, rtaction_info* context);
 // Applies a font specification to a caption record (0xFF76): its font ID
 // and the colour that the switch at 11 makes apply.
 void ApplyCaptionFont(rtaction_info* context, uint8_t* caption, const char* spec);
 // Remove: the element that was taken out is closed off.
-plat::STATUS CloseRemovedElement(uint16_t signature, rtaction_info* context);
+[[nodiscard]] plat::STATUS CloseRemovedElement(uint16_t signature, rtaction_info* context);

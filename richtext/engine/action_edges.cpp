@@ -12,7 +12,7 @@
 namespace {
 
 // The records not yet re-emitted go out before anything of the target.
-plat::STATUS CatchUp(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CatchUp(rtaction_info* c) {
   c->before_ran = 1;
   if (!c->modifies || !c->copy_from || c->copy_from >= c->walked_records) return 0;
   return CopyUntouchedRecords(c, c->walked_records, 0);
@@ -22,14 +22,14 @@ plat::STATUS CatchUp(rtaction_info* c) {
 // it (or between the table's begin and its first cell): it goes at the
 // start of the cell instead, behind the cell record, which the walk then
 // does not write again.
-plat::STATUS EnterCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS EnterCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!c->node) return 0;
   if (plat::STATUS status = AppendCDRecord(record, signature, length, &c->writer)) return status;
   c->skip_through = c->node->record_number;
   return 0;
 }
 
-plat::STATUS Insert(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c, bool before) {
+[[nodiscard]] plat::STATUS Insert(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c, bool before) {
   if (!IsInsertingAction(c->action_code) || InsertsBefore(c) != before) return 0;
   if (before && IsTableCellSignature(signature))
     if (plat::STATUS status = EnterCell(record, signature, length, c)) return status;
@@ -40,7 +40,7 @@ plat::STATUS Insert(const uint8_t* record, uint16_t signature, uint32_t length, 
 
 }  // namespace
 
-plat::STATUS PerformActionBeforeRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformActionBeforeRecord(const uint8_t* record, uint16_t signature, uint32_t length,
                                        rtaction_info* c) {
   if (plat::STATUS status = CatchUp(c)) return status;
   if (c->action_code == kActionAppendRow) SetRowTargetDepth(c);
@@ -48,7 +48,7 @@ plat::STATUS PerformActionBeforeRecord(const uint8_t* record, uint16_t signature
   return PerformEdgeWorkBefore(record, signature, length, c);
 }
 
-plat::STATUS PerformActionAfterRecord(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformActionAfterRecord(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* c) {
   if (plat::STATUS status = Insert(record, signature, length, c, false)) return status;
   return PerformEdgeWorkAfter(record, signature, length, c);

@@ -4,6 +4,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
+#include "richtext/engine/action_inserts.h"
 #include "richtext/engine/action_properties.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/action_render.h"
@@ -16,7 +17,7 @@ bool IsTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t lengt
   return signature == kSigBegin && BegunSignature(record, length) == kSigText;
 }
 
-plat::STATUS HandTextGroupOn(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS HandTextGroupOn(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                              ReemitRecord* out) {
   const plat::STATUS status = ApplyTextActionToRecord(record, signature, length, c);
   // A group without a text record has nothing the text step could change:
@@ -26,7 +27,20 @@ plat::STATUS HandTextGroupOn(const uint8_t* record, uint16_t signature, uint32_t
   return status;
 }
 
-plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+namespace {
+
+// Read-only actions, and the edits done at the target's edges (the
+// inserting actions, sections, text values) or on re-emission (link
+// matching), have nothing to do with the records they walk past.
+bool PassesRecordsOn(const rtaction_info* c) {
+  const uint16_t code = c->action_code;
+  return !c->modifies || IsInsertingAction(code) || code == kActionMakeSection || code == kActionSetTextValue ||
+         code == kActionLinkMatching;
+}
+
+}  // namespace
+
+[[nodiscard]] plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                   ReemitRecord* out) {
   switch (c->action_code) {
     case kActionGetTargetProperties:
@@ -73,6 +87,10 @@ plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uin
     case kActionSetImageHotspot:
       return PerformImageHotspot(record, signature, length, c, out);
     default:
+      // Actions that change nothing here, or whose work is done at the
+      // target's edges, pass every record on unchanged; the others have no
+      // body yet and are refused.
+      if (PassesRecordsOn(c)) return 0;
       return PerformLaterElementAction(record, signature, length, c, out);
   }
 }

@@ -13,25 +13,25 @@ struct rtbody_info;
 struct ReemitRecord;
 
 // ContainsText, ChangeFont, Highlight, HighlightText, FontInUse.
-plat::STATUS PerformTextAttributeAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformTextAttributeAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                         rtaction_info* context, ReemitRecord* out);
 // ChangeParagraph.
-plat::STATUS PerformChangeParagraph(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformChangeParagraph(const uint8_t* record, uint16_t signature, uint32_t length,
                                     rtaction_info* context, ReemitRecord* out);
 // ReplaceText and UserReplaceText; UserActOnText.
-plat::STATUS PerformReplaceText(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformReplaceText(const uint8_t* record, uint16_t signature, uint32_t length,
                                 rtaction_info* context, ReemitRecord* out);
-plat::STATUS PerformUserActOnText(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformUserActOnText(const uint8_t* record, uint16_t signature, uint32_t length,
                                   rtaction_info* context, ReemitRecord* out);
 // Remove, RemoveHotspots, RemoveLinks, RemoveSections.
-plat::STATUS PerformRemoval(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformRemoval(const uint8_t* record, uint16_t signature, uint32_t length,
                             rtaction_info* context, ReemitRecord* out);
 // ChangeDoclinks, LinkByData, MakeLink and MakeLinkByData.
-plat::STATUS PerformChangeDoclinks(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformChangeDoclinks(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* context, ReemitRecord* out);
-plat::STATUS PerformLinkByData(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformLinkByData(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* context, ReemitRecord* out);
-plat::STATUS PerformMakeLink(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformMakeLink(const uint8_t* record, uint16_t signature, uint32_t length,
                              rtaction_info* context, ReemitRecord* out);
 
 // The removal actions mark records ahead of the walk in the loaded list;
@@ -43,7 +43,7 @@ void ClearRemovalMarks(rtbody_info* list);
 // A record of a text group (a text record, a BEGIN naming one, or a
 // text-effect font record): handed to the text step, which writes the group.
 bool IsTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t length);
-plat::STATUS HandTextGroupOn(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+[[nodiscard]] plat::STATUS HandTextGroupOn(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
                              ReemitRecord* out);
 
 // Paragraph changes: whether a definition (90-byte area) matches the
@@ -57,6 +57,7 @@ inline constexpr const char* kObsoletedPabMessage = "TARNO: Unable to save addit
 inline constexpr const char* kDeletedPabMessage = "TARNO: Unable to save additional deleted PAB definitions.";
 int SaveParagraphCopy(rtaction_info* context, const uint8_t* pab, const char* full_message, plat::STATUS* status);
 
-// The element actions the bodies above do not answer.
-plat::STATUS PerformLaterElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
+// The element editing actions the bodies above do not answer: refused
+// (257) until they are built.
+[[nodiscard]] plat::STATUS PerformLaterElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                        rtaction_info* context, ReemitRecord* out);

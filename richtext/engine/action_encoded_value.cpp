@@ -63,7 +63,7 @@ void EncodeAttachment(const uint8_t* r, uint32_t length, rtaction_info* c) {
 
 }  // namespace
 
-plat::STATUS PerformEncodedValue(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS PerformEncodedValue(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c) {
   if (c->done) return 0;
   if (c->number2 == 0 && s == kSigImageHeader) {
     c->done = 1;

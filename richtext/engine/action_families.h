@@ -20,26 +20,26 @@ struct ReemitRecord {
 // The bodies, one per family of the table of actions (actions.def).
 
 // Value: internal codes, values and properties.
-plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                 rtaction_info* context, ReemitRecord* out);
 // ContainsSomething: whether the target holds anything.
-plat::STATUS PerformContainsSomething(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformContainsSomething(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* context, ReemitRecord* out);
 // The records ContainsSomething passes over: empty text and paragraph structure.
 bool IsStructureOnly(uint16_t signature, uint32_t length);
 // Element: element edits.
-plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                   rtaction_info* context, ReemitRecord* out);
 // ComplexText: complex text.
-plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformComplexTextAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                       rtaction_info* context, ReemitRecord* out);
 // Attachment: attachments, graphics and wiki text.
-plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                      rtaction_info* context, ReemitRecord* out);
 
 // WikiMatching (2816), of the attachment family.
-plat::STATUS PerformWikiMatching(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformWikiMatching(const uint8_t* record, uint16_t signature, uint32_t length,
                                  rtaction_info* context, ReemitRecord* out);
 
 // Locate (code 1): the first and last record numbers of the targets.
-plat::STATUS LocateTargetRecord(rtaction_info* context);
+[[nodiscard]] plat::STATUS LocateTargetRecord(rtaction_info* context);

@@ -4,13 +4,13 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_edits.h"
 
-plat::STATUS PerformLaterElementAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
+[[nodiscard]] plat::STATUS PerformLaterElementAction(const uint8_t*, uint16_t, uint32_t, rtaction_info*,
                                        ReemitRecord*) {
-  // not built yet: the other element editing actions (records are re-emitted unchanged)
-  return 0;
+  // not built yet: the other element editing actions (the action is refused with a bad-input status)
+  return kStatusBadInput;
 }
 
-plat::STATUS PerformWikiMatching(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*) {
+[[nodiscard]] plat::STATUS PerformWikiMatching(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*) {
   // not built yet: wiki matching (the action is refused with a bad-input status)
   return kStatusBadInput;
 }

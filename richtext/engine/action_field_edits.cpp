@@ -85,7 +85,7 @@ cdrecord_info* FieldGroupEnd(cdrecord_info* node, cdrecord_info* field) {
   return nullptr;
 }
 
-plat::STATUS RemoveField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS RemoveField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                          ReemitRecord* out) {
   cdrecord_info* node = c->node;
   if (!node) return 0;
@@ -159,7 +159,7 @@ bool CopyIntoFieldBuffer(const uint8_t* record, uint16_t signature, uint32_t len
   return true;
 }
 
-plat::STATUS ModifyField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ModifyField(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                          ReemitRecord* out) {
   KavelRTChunk* chunk = c->chunk;
   if (chunk->EventRetShort2) return 0;
@@ -189,7 +189,7 @@ plat::STATUS ModifyField(const uint8_t* record, uint16_t signature, uint32_t len
 
 }  // namespace
 
-plat::STATUS PerformFieldEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformFieldEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
   if (c->action_code == kActionRemoveFields) return RemoveField(record, signature, length, c, out);
   return ModifyField(record, signature, length, c, out);

@@ -216,7 +216,7 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
 
 // The keyword record of choices a formula computes on the rendered note;
 // 1033 when they do not fit one record.
-plat::STATUS ComputedKeywords(const RenderWork& w, uint32_t* length) {
+[[nodiscard]] plat::STATUS ComputedKeywords(const RenderWork& w, uint32_t* length) {
   RAZAviZiredod* session = w.c->session;
   const uint8_t* formula = w.field + w.parts.choices_at + 2;
   const uint32_t formula_length = w.parts.choices_length - 2;
@@ -252,12 +252,12 @@ plat::STATUS ComputedKeywords(const RenderWork& w, uint32_t* length) {
   return status;
 }
 
-plat::STATUS WriteKeywordFrame(const RenderWork& w) {
+[[nodiscard]] plat::STATUS WriteKeywordFrame(const RenderWork& w) {
   const uint16_t style = (w.x & extension::kFrameStyle) ? 1 : 2;
   return AppendKeywordFrameEnd(w.c, w.group.control, kKeywordFrameFlags, style);
 }
 
-plat::STATUS RenderKeywords(RenderWork& w) {
+[[nodiscard]] plat::STATUS RenderKeywords(RenderWork& w) {
   RAZAviZiredod* session = w.c->session;
   cdwriter_info* writer = &w.c->writer;
   const bool framed = w.x >= extension::kFrameStyle;
@@ -280,7 +280,7 @@ plat::STATUS RenderKeywords(RenderWork& w) {
   return framed ? WriteKeywordFrame(w) : 0;
 }
 
-plat::STATUS RenderControl(RenderWork& w) {
+[[nodiscard]] plat::STATUS RenderControl(RenderWork& w) {
   RAZAviZiredod* session = w.c->session;
   const cdrecord_info* control = w.group.control;
   const uint32_t flags2 = w.group.extension ? RecordDword(w.group.extension->data, w.group.extension->record_length,
@@ -311,7 +311,7 @@ plat::STATUS RenderControl(RenderWork& w) {
 }
 
 // The value text in the field's font, with the field's class and name.
-plat::STATUS WriteValueText(RenderWork& w) {
+[[nodiscard]] plat::STATUS WriteValueText(RenderWork& w) {
   RAZAviZiredod* session = w.c->session;
   cdwriter_info* writer = &w.c->writer;
   rtbackend_info* backend = w.c->chunk->Item->Backend;
@@ -331,7 +331,7 @@ plat::STATUS WriteValueText(RenderWork& w) {
   return AppendCDEnd(kSigText, 0, writer);
 }
 
-plat::STATUS RenderGroup(RenderWork& w) {
+[[nodiscard]] plat::STATUS RenderGroup(RenderWork& w) {
   RAZAviZiredod* session = w.c->session;
   rtbackend_info* backend = w.c->chunk->Item->Backend;
   std::memcpy(backend->TextTemplate + kTextFont, w.field + field::kFont, 4);
@@ -347,7 +347,7 @@ plat::STATUS RenderGroup(RenderWork& w) {
 
 }  // namespace
 
-plat::STATUS RenderFieldValues(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS RenderFieldValues(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
   if (!StartsFieldGroup(record, s, length) || !c->node || c->node->record_number <= c->field_kept_through) return 0;
   RAZAviZiredod* session = c->session;
@@ -383,7 +383,7 @@ namespace {
 
 // The field record renamed to its name and "_EF"; the new name appended to
 // the note's "$Fields".
-plat::STATUS RenameForEditor(const uint8_t* record, uint32_t length, const FieldParts& p, rtaction_info* c,
+[[nodiscard]] plat::STATUS RenameForEditor(const uint8_t* record, uint32_t length, const FieldParts& p, rtaction_info* c,
                              ReemitRecord* out) {
   const uint32_t name_end = p.name_at + p.name_length;
   uint8_t* rebuilt = nullptr;
@@ -407,7 +407,7 @@ plat::STATUS RenameForEditor(const uint8_t* record, uint32_t length, const Field
 
 }  // namespace
 
-plat::STATUS SwitchFieldsToHTMLEditor(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SwitchFieldsToHTMLEditor(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                       ReemitRecord* out) {
   const bool switching = c->number1 != 0;
   if (s == kSigFieldFFB0 && length >= extension::kFlags2 + 4) {
@@ -437,7 +437,7 @@ plat::STATUS SwitchFieldsToHTMLEditor(const uint8_t* record, uint16_t s, uint32_
                                               "RavelmontDefault");
 }
 
-plat::STATUS SwitchFieldFromMIME(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SwitchFieldFromMIME(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                  ReemitRecord* out) {
   FieldParts p{};
   if (s != kSigField || !ReadFieldParts(record, length, &p) || p.type != field::kMimePart) return 0;

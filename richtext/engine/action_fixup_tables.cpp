@@ -92,7 +92,7 @@ void DropStrayTabLabels(rtaction_info* c, ReemitRecord* out) {
 
 }  // namespace
 
-plat::STATUS PerformTableFixup(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS PerformTableFixup(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigTableBegin || s == kSigPreTable || (s == kSigBegin && BegunSignature(r, length) == kSigPreTable))
     return 0;
   if ((IsTableCellSignature(s) || IsTableEndSignature(s)) && OfTheOtherForm(s, c)) {

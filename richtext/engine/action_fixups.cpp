@@ -48,7 +48,7 @@ void NotePrefix(const uint8_t* r, uint32_t length, rtaction_info* c) {
 }
 
 // A keyword field's hotspot: its choices, or its shown text, as plain text.
-plat::STATUS FlattenKeywordHotspot(rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS FlattenKeywordHotspot(rtaction_info* c, ReemitRecord* out) {
   cdrecord_info* keyword = nullptr;
   const cdrecord_info* text = nullptr;
   const cdrecord_info* end = nullptr;
@@ -81,7 +81,7 @@ plat::STATUS FlattenKeywordHotspot(rtaction_info* c, ReemitRecord* out) {
   return 0;
 }
 
-plat::STATUS FixListsToText(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS FixListsToText(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigPabReference) {
     NotePrefix(r, length, c);
     return 0;
@@ -115,7 +115,7 @@ bool IsV4Begin(const cdrecord_info* n) {
 }
 bool IsV4End(const cdrecord_info* n) { return n->record_type == kSigHotspotEndV4 || IsEndOf(n, kSigHotspotEndV4); }
 
-plat::STATUS ClearCheckList(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ClearCheckList(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (length < kPabFlags2 + 2) return 0;
   const uint16_t flags2 = ReadWord(r + kPabFlags2);
   if (!(ReadWord(r + kPabFlags) & kPabFlagBullet) || !(flags2 & (kCheckListUnchecked | kCheckListChecked))) return 0;
@@ -131,7 +131,7 @@ plat::STATUS ClearCheckList(const uint8_t* r, uint32_t length, rtaction_info* c,
 }
 
 // A hotspot begin at the start of a text group: a text BEGIN is put after it.
-plat::STATUS OpenTextGroupInside(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS OpenTextGroupInside(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   for (const cdrecord_info* n = c->node->next; n; n = n->next) {
     const uint16_t t = n->record_type;
     if (t != kSigEnd && t != kSigHotspotEndV4 && t != kSigHotspotEnd && t != kSigHotspotContinuationEnd) continue;
@@ -177,7 +177,7 @@ bool DropsStrayEnd(const cdrecord_info* node, bool grouped, const rtaction_info*
 }
 
 // Link pop-up hotspots still open before a document link are closed.
-plat::STATUS CloseLinkHotspots(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CloseLinkHotspots(rtaction_info* c) {
   for (const cdrecord_info* n = c->node ? c->node->prev : nullptr; n && !IsV4End(n); n = n->prev) {
     if (n->record_type != kSigHotspotBeginV4 || Word(n, kHotspotKind) != kHotspotKindLinkPopup ||
         !(RecordDword(n->data, n->record_length, kHotspotFlags) & kHotspotClosesAtLink))
@@ -193,7 +193,7 @@ plat::STATUS CloseLinkHotspots(rtaction_info* c) {
   return 0;
 }
 
-plat::STATUS FixNesting(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS FixNesting(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (c->number1 == kKindNestingAndLists && s == kSigPabDefinition) {
     if (plat::STATUS status = ClearCheckList(r, length, c, out)) return status;
   }
@@ -218,7 +218,7 @@ plat::STATUS FixNesting(const uint8_t* r, uint16_t s, uint32_t length, rtaction_
 
 }  // namespace
 
-plat::STATUS PerformFixup(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS PerformFixup(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   switch (c->number1) {
     case kKindLists: return FixListsToText(r, s, length, c, out);
     case kKindNesting:

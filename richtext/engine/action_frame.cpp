@@ -12,7 +12,7 @@
 
 namespace {
 
-plat::STATUS Dispatch(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS Dispatch(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                       ReemitRecord* out) {
   // Language marking belongs to text runs, whatever family its code is in:
   // its text groups go to the text step as the other text actions' do.
@@ -35,7 +35,7 @@ bool DropMarksModified(uint16_t code) {
          code != kActionReplaceText && code != kActionUserReplaceText;
 }
 
-plat::STATUS Reemit(const uint8_t* record, uint16_t signature, const ReemitRecord& out,
+[[nodiscard]] plat::STATUS Reemit(const uint8_t* record, uint16_t signature, const ReemitRecord& out,
                     rtaction_info* c) {
   SessionGlobals* globals = c->session ? c->session->Globals : nullptr;
   const bool keep_mark = (c->action_code == kActionLinkMatching || c->action_code == kActionWikiMatching) &&
@@ -49,7 +49,7 @@ plat::STATUS Reemit(const uint8_t* record, uint16_t signature, const ReemitRecor
 
 }  // namespace
 
-plat::STATUS PerformRecordAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformRecordAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                  rtaction_info* c) {
   ReemitRecord out{record, length, nullptr};
   plat::STATUS status = 0;

@@ -54,7 +54,7 @@ void ComposeExportFileName(const char* path, const char* export_file, const char
   Compose(out, size, base, cut ? size_t(cut - base) : std::strlen(base), extension);
 }
 
-plat::STATUS PerformGraphicExport(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS PerformGraphicExport(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   const bool image = signature == kSigImageHeader;
   if (c->done || (!image && signature != kSigBitmapHeader)) return 0;
   char* name = c->session->ScratchText1;

@@ -23,7 +23,7 @@ bool IsBitmapFollower(uint16_t s) {
 
 // A bitmap whose header stays keeps its segments and tables; those of a
 // converted bitmap are in the image written in its place.
-plat::STATUS ConvertBitmap(uint16_t s, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ConvertBitmap(uint16_t s, rtaction_info* c, ReemitRecord* out) {
   if (IsBitmapFollower(s)) {
     if (!c->bitmap_kept) out->length = 0;
     return 0;
@@ -79,7 +79,7 @@ void DropOrphan(uint16_t s, rtaction_info* c, ReemitRecord* out) {
 
 // The repair writes the graphic with its data; a graphic it could not
 // write stays, with its records, as it was.
-plat::STATUS RepairGraphic(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS RepairGraphic(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const uint8_t* segment = c->writer.segment_start;
   const uint8_t* position = c->writer.write_pos;
   const uint32_t skip = c->skip_through;
@@ -92,7 +92,7 @@ plat::STATUS RepairGraphic(const uint8_t* r, uint16_t s, uint32_t length, rtacti
   return 0;
 }
 
-plat::STATUS FixupGraphics(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS FixupGraphics(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigGraphic) return RepairGraphic(r, s, length, c, out);
   const cdrecord_info* previous = c->node ? c->node->prev : nullptr;
   if (!MayFollow(s, previous ? previous->record_type : 0, !previous)) DropOrphan(s, c, out);
@@ -122,7 +122,7 @@ bool NaturalSize(const cdrecord_info* next, uint16_t* width, uint16_t* height) {
   return false;
 }
 
-plat::STATUS ResetDimensions(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ResetDimensions(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (length < graphicrec::kGraphicFlags + 1) return 0;
   auto* graphic = static_cast<uint8_t*>(TARNO_ALLOC(c->session, length + 1, 1));
   if (!graphic) return kStatusOutOfMemory;
@@ -149,7 +149,7 @@ plat::STATUS ResetDimensions(const uint8_t* r, uint32_t length, rtaction_info* c
 
 }  // namespace
 
-plat::STATUS PerformGraphicRepair(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformGraphicRepair(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
                                   ReemitRecord* out) {
   switch (c->action_code) {
     case kActionConvertBitmaps: return ConvertBitmap(s, c, out);

@@ -182,7 +182,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 
 // The segments of one image written as one entry of the package: 257 when
 // the package refuses a piece.
-plat::STATUS AddSegmentsToZip(rtaction_info* c, const cdrecord_info* from, uint32_t n) {
+[[nodiscard]] plat::STATUS AddSegmentsToZip(rtaction_info* c, const cdrecord_info* from, uint32_t n) {
   if (ImageResourceAfter(from, false)) return 0;
   auto* package = reinterpret_cast<zipstorage*>(c->text2);
   const char* entry = c->text1;
@@ -202,7 +202,7 @@ plat::STATUS AddSegmentsToZip(rtaction_info* c, const cdrecord_info* from, uint3
 
 }  // namespace
 
-plat::STATUS ReadGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   const uint16_t code = c->action_code;
   char* slot = c->session->ScratchText3;
@@ -226,7 +226,8 @@ plat::STATUS ReadGraphicSize(const uint8_t* record, uint16_t s, uint32_t length,
     value = RecordWord(record, length, IsHeight(code) ? gr::kImageHeight : gr::kImageWidth);
   } else if (s == kSigImageSegment) {
     uint16_t width = 0, height = 0;
-    GetGraphicSize(c->node, &width, &height);
+    // an image whose size cannot be read answers 0
+    (void)GetGraphicSize(c->node, &width, &height);
     value = IsHeight(code) ? height : width;
     std::snprintf(slot, kScratchTextSize, "%ld", long(value));
     c->done = 1;
@@ -240,7 +241,7 @@ plat::STATUS ReadGraphicSize(const uint8_t* record, uint16_t s, uint32_t length,
   return 0;
 }
 
-plat::STATUS SetGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s != kSigGraphic || length < gr::kGraphicFlags + 1) return 0;
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
@@ -256,7 +257,7 @@ plat::STATUS SetGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, 
   return 0;
 }
 
-plat::STATUS ReadImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigGraphic) return 0;
   const bool pixels = RecordByte(record, length, gr::kGraphicFlags) & gr::kGraphicInPixels;
   Answer(c->session->ScratchText1, pixels ? "TRUE" : "FALSE");
@@ -264,7 +265,7 @@ plat::STATUS ReadImageInPixels(const uint8_t* record, uint16_t s, uint32_t lengt
   return 0;
 }
 
-plat::STATUS SetImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
   if (s != kSigGraphic || length < gr::kGraphicFlags + 1) return 0;
   uint8_t* rebuilt = nullptr;
@@ -279,7 +280,7 @@ plat::STATUS SetImageInPixels(const uint8_t* record, uint16_t s, uint32_t length
   return 0;
 }
 
-plat::STATUS ReadGraphicFormat(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadGraphicFormat(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   char* slot = c->session->ScratchText1;
   if (s == kSigBitmapHeader) {
@@ -302,7 +303,7 @@ plat::STATUS ReadGraphicFormat(const uint8_t* record, uint16_t s, uint32_t lengt
   return 0;
 }
 
-plat::STATUS ReadGraphicOffset(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadGraphicOffset(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigGraphic || !c->node || !c->node->side_block) return 0;
   c->done = 1;
   const cdrecord_info* resource = ImageResourceOfGraphic(c->node);
@@ -317,7 +318,7 @@ plat::STATUS ReadGraphicOffset(const uint8_t*, uint16_t s, uint32_t, rtaction_in
   return 0;
 }
 
-plat::STATUS ReadGraphicRatio(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadGraphicRatio(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   uint32_t width = 0, height = 0;
   if (s == kSigBitmapHeader) {
@@ -328,7 +329,8 @@ plat::STATUS ReadGraphicRatio(const uint8_t* record, uint16_t s, uint32_t length
     height = RecordWord(record, length, gr::kImageHeight);
   } else if (s == kSigImageSegment) {
     uint16_t w = 0, h = 0;
-    GetGraphicSize(c->node, &w, &h);
+    // an image whose size cannot be read has size 0
+    (void)GetGraphicSize(c->node, &w, &h);
     width = w;
     height = h;
   }
@@ -338,7 +340,7 @@ plat::STATUS ReadGraphicRatio(const uint8_t* record, uint16_t s, uint32_t length
   return 0;
 }
 
-plat::STATUS ReadGraphicUnit(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadGraphicUnit(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   const bool word = c->action_code == kActionGraphicUnit;
   bool pixels = true;
@@ -357,7 +359,7 @@ plat::STATUS ReadGraphicUnit(const uint8_t* record, uint16_t s, uint32_t length,
   return 0;
 }
 
-plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigGraphic || !c->node || !c->node->side_block) return 0;
   c->done = 1;
   char* slot = c->session->ScratchText1;
@@ -388,7 +390,7 @@ plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t s, uint32_t, rtaction
   return 0;
 }
 
-plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigGraphic || !c->node) return 0;
   const std::string_view answer = StorageAnswer(StorageRecordAfter(c->node, false));
   SetScratchText(c->session->ScratchText1, answer.data(), uint32_t(answer.size()));
@@ -403,7 +405,7 @@ namespace {
 // graphic has been written anew; the new form brings the bitmap header
 // itself (after the storage link), so keeping the run's own would store it
 // twice. When the move fails the action fails and nothing changes.
-plat::STATUS StoreGraphic(rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS StoreGraphic(rtaction_info* c, ReemitRecord* out) {
   const cdrecord_info* where = StorageRecordAfter(c->node, true);
   if (!where) return 0;
   const uint16_t ws = where->record_type;
@@ -423,7 +425,7 @@ plat::STATUS StoreGraphic(rtaction_info* c, ReemitRecord* out) {
 // "inline": the records of the attachment that a storage link names come
 // back after the link; the graphic, the link and a bitmap header right
 // after the link are dropped.
-plat::STATUS InlineGraphic(rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS InlineGraphic(rtaction_info* c, ReemitRecord* out) {
   cdrecord_info* link = const_cast<cdrecord_info*>(StorageRecordAfter(c->node, true));
   if (!link || link->record_type != kSigStorageLink || NodeWord(link, gr::kStorageLinkKind) != gr::kStorageLinkAttachment)
     return 0;
@@ -449,7 +451,7 @@ bool DroppedByStorage(const rtaction_info* c) {
 
 }  // namespace
 
-plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord* out) {
   if (DroppedByStorage(c)) {
     out->length = 0;
     MarkValueModified(c);
@@ -461,7 +463,7 @@ plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t s, uint32_t, rtaction_in
   return 0;
 }
 
-plat::STATUS AddImageToZip(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS AddImageToZip(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   if (s == kSigBitmapHeader) {
     c->done = 1;
@@ -479,7 +481,7 @@ plat::STATUS AddImageToZip(const uint8_t* record, uint16_t s, uint32_t length, r
   return AddSegmentsToZip(c, png, NodeWord(png, gr::kPngSegmentCount));
 }
 
-plat::STATUS DigestGraphic(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS DigestGraphic(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   RAZAviZiredod* session = c->session;
   if (s == kSigBitmapHeader) {
@@ -509,7 +511,7 @@ plat::STATUS DigestGraphic(const uint8_t* record, uint16_t s, uint32_t length, r
   return 0;
 }
 
-plat::STATUS AddGraphicLength(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS AddGraphicLength(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   SessionGlobals* g = c->session->Globals;
   if (s == kSigImageHeader || s == kSigImageExtension)
     g->TargetFirstRecord += RecordDword(record, length, gr::kImageDataSize);
@@ -518,7 +520,7 @@ plat::STATUS AddGraphicLength(const uint8_t* record, uint16_t s, uint32_t length
   return 0;
 }
 
-plat::STATUS ReadGraphicExtension(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ReadGraphicExtension(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                   ReemitRecord*) {
   if (c->done) return 0;
   char* slot = c->session->ScratchText1;
@@ -537,7 +539,7 @@ plat::STATUS ReadGraphicExtension(const uint8_t* record, uint16_t s, uint32_t le
   return 0;
 }
 
-plat::STATUS ReadGraphicAltText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ReadGraphicAltText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                 ReemitRecord*) {
   if (c->done) return 0;
   if (IsEndRecord(s) && BegunSignature(record, length) == kSigGraphic) {

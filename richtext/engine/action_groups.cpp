@@ -7,7 +7,7 @@
 
 namespace {
 
-plat::STATUS Emit(const cdrecord_info* node, rtaction_info* c) {
+[[nodiscard]] plat::STATUS Emit(const cdrecord_info* node, rtaction_info* c) {
   return AppendCDRecord(node->data, node->record_type, node->record_length, &c->writer);
 }
 
@@ -18,7 +18,7 @@ bool EndsLead(const cdrecord_info* node) {
 // Writes the lead of the group up to its first text record or END; with
 // new text, the first text record is replaced (or the text goes before the
 // END). Returns the node after the lead and whether a BEGIN was seen.
-plat::STATUS EmitLead(rtaction_info* c, const char* text, uint16_t length, const uint8_t* header,
+[[nodiscard]] plat::STATUS EmitLead(rtaction_info* c, const char* text, uint16_t length, const uint8_t* header,
                       bool replace, const cdrecord_info** rest, bool* begun) {
   plat::STATUS status = 0;
   *begun = false;
@@ -47,7 +47,7 @@ plat::STATUS EmitLead(rtaction_info* c, const char* text, uint16_t length, const
 
 // With a BEGIN: skips the group's other text records and re-emits the rest
 // through its END.
-plat::STATUS EmitTail(rtaction_info* c, const cdrecord_info* node, plat::STATUS status) {
+[[nodiscard]] plat::STATUS EmitTail(rtaction_info* c, const cdrecord_info* node, plat::STATUS status) {
   for (; node && !status; node = node->next) {
     if (node->record_type == kSigText) continue;
     status = Emit(node, c);
@@ -58,7 +58,7 @@ plat::STATUS EmitTail(rtaction_info* c, const cdrecord_info* node, plat::STATUS 
 
 }  // namespace
 
-plat::STATUS CopyBeginEndGroup(const uint8_t*, rtaction_info* c) {
+[[nodiscard]] plat::STATUS CopyBeginEndGroup(const uint8_t*, rtaction_info* c) {
   if (!c->group_start) return 0;
   const cdrecord_info* rest = nullptr;
   bool begun = false;
@@ -68,7 +68,7 @@ plat::STATUS CopyBeginEndGroup(const uint8_t*, rtaction_info* c) {
   return rest && rest->prev && IsEndRecord(rest->prev->record_type) ? status : EmitTail(c, rest, status);
 }
 
-plat::STATUS CopyBeginEndGroupWithText(const char* text, uint16_t length, const uint8_t* header,
+[[nodiscard]] plat::STATUS CopyBeginEndGroupWithText(const char* text, uint16_t length, const uint8_t* header,
                                        rtaction_info* c) {
   if (!c->group_start) return 0;
   const cdrecord_info* rest = nullptr;

@@ -7,7 +7,7 @@
 struct rtaction_info;
 
 // Re-emits the text group that begins at group_start.
-plat::STATUS CopyBeginEndGroup(const uint8_t* record, rtaction_info* context);
+[[nodiscard]] plat::STATUS CopyBeginEndGroup(const uint8_t* record, rtaction_info* context);
 // The same, with the group's text replaced by one new text record.
-plat::STATUS CopyBeginEndGroupWithText(const char* text, uint16_t length, const uint8_t* text_header,
+[[nodiscard]] plat::STATUS CopyBeginEndGroupWithText(const char* text, uint16_t length, const uint8_t* text_header,
                                        rtaction_info* context);

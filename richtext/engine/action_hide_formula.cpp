@@ -38,7 +38,7 @@ void SetHidden(uint8_t* pab, uint32_t length, bool hidden) {
                                         : uint16_t(flags & ~vr::kPabHiddenByFormula));
 }
 
-plat::STATUS WriteFormulaFor(rtaction_info* c, uint16_t pab_id) {
+[[nodiscard]] plat::STATUS WriteFormulaFor(rtaction_info* c, uint16_t pab_id) {
   const plat::STATUS status =
       WriteHideFormulaRecord(pab_id, c->session->ReturnArea, FormulaLength(c), &c->writer);
   if (status) return status;
@@ -67,7 +67,7 @@ uint16_t SaveDefinition(const uint8_t* record, uint32_t length, rtaction_info* c
   return c->changed_pab_id;
 }
 
-plat::STATUS HideInDefinition(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS HideInDefinition(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   uint16_t new_id = 0;
   if (RenumbersDefinitions(c)) {
     plat::STATUS status = 0;
@@ -104,8 +104,9 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
 
 // A hidden copy of the definition in force for the ID, under an ID of its
 // own; that ID.
-plat::STATUS WriteHiddenCopy(uint16_t id, rtaction_info* c, uint16_t* new_id) {
-  FindCurrentParagraphDefinition(id, kPabSearchBackward | kPabSearchFromCurrent | kPabSearchFirstHit, c);
+[[nodiscard]] plat::STATUS WriteHiddenCopy(uint16_t id, rtaction_info* c, uint16_t* new_id) {
+  // without a definition found the id stays 0, as handled below
+  (void)FindCurrentParagraphDefinition(id, kPabSearchBackward | kPabSearchFromCurrent | kPabSearchFirstHit, c);
   uint8_t* pab = c->found_pab;
   *new_id = uint16_t(c->found_pab_id + c->max_pab_id + kBeyondSavedIds);
   WriteWord(pab + vr::kPabId, *new_id);
@@ -115,7 +116,7 @@ plat::STATUS WriteHiddenCopy(uint16_t id, rtaction_info* c, uint16_t* new_id) {
   return AppendCDRecord(pab, kSigPabDefinition, length, &c->writer);
 }
 
-plat::STATUS WriteReference(rtaction_info* c, const uint8_t* record, uint32_t length, uint16_t id) {
+[[nodiscard]] plat::STATUS WriteReference(rtaction_info* c, const uint8_t* record, uint32_t length, uint16_t id) {
   uint8_t reference[4] = {};
   std::memcpy(reference, record, length < sizeof reference ? length : sizeof reference);
   WriteWord(reference + vr::kReferenceId, id);
@@ -123,7 +124,7 @@ plat::STATUS WriteReference(rtaction_info* c, const uint8_t* record, uint32_t le
   return AppendCDRecord(reference, kSigPabReference, sizeof reference, &c->writer);
 }
 
-plat::STATUS WriteHideLink(rtaction_info* c, uint16_t user_id) {
+[[nodiscard]] plat::STATUS WriteHideLink(rtaction_info* c, uint16_t user_id) {
   uint8_t link[kHideLinkLength] = {uint8_t(kSigPabFormulaPair), uint8_t(kHideLinkLength)};
   WriteWord(link + vr::kHideLinkFormulaId, c->hide_pab_id);
   WriteWord(link + vr::kHideLinkUserId, user_id);
@@ -132,7 +133,7 @@ plat::STATUS WriteHideLink(rtaction_info* c, uint16_t user_id) {
 
 // A reference after the hide formula was written: it points at the new form
 // of its definition, and at the formula through a hide link.
-plat::STATUS HideAfterFormula(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS HideAfterFormula(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   uint16_t id = RecordWord(record, length, vr::kReferenceId);
   if (RenumbersDefinitions(c)) {
     if (MatchesSavedDefinition(id, c)) {
@@ -149,7 +150,7 @@ plat::STATUS HideAfterFormula(const uint8_t* record, uint32_t length, rtaction_i
 
 // A reference before any hide formula: the definition in force becomes a
 // hidden definition of its own, followed by the formula.
-plat::STATUS HideBeforeFormula(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS HideBeforeFormula(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   cdwriter_info& w = c->writer;
   const int level = w.table_level < 0 ? 0 : w.table_level >= kWriterLevels ? kWriterLevels - 1 : w.table_level;
   if (w.in_table[level]) {
@@ -174,7 +175,7 @@ plat::STATUS HideBeforeFormula(const uint8_t* record, uint32_t length, rtaction_
 
 }  // namespace
 
-plat::STATUS SetHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigPabDefinition) return HideInDefinition(record, length, c, out);
   if (s == kSigHideFormula || s == kSigPabFormulaPair) {
     out->length = 0;  // the target's old hide formulas are replaced

@@ -47,7 +47,7 @@ bool IsActionHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
 // A hotspot begin whose data becomes `data`: changed in a copy when it fits
 // in place, else rebuilt around it with its length word holding the record
 // with its pad byte.
-plat::STATUS ReplaceHotspotData(const uint8_t* record, uint32_t length, const void* data, uint32_t n,
+[[nodiscard]] plat::STATUS ReplaceHotspotData(const uint8_t* record, uint32_t length, const void* data, uint32_t n,
                                 bool in_place, rtaction_info* c, ReemitRecord* out) {
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
@@ -79,7 +79,7 @@ uint32_t StatedText(const uint8_t* record, uint32_t length, uint32_t fixed) {
 }
 
 // The target frame of `text`, written before the record that ends a link.
-plat::STATUS WriteTargetFrame(rtaction_info* c, const ValueText& text) {
+[[nodiscard]] plat::STATUS WriteTargetFrame(rtaction_info* c, const ValueText& text) {
   const uint32_t exact = vr::kTargetFrameText + text.length;
   if (exact > kLongestConvertible) return kStatusBadArgument;
   auto* frame = static_cast<uint8_t*>(TARNO_ALLOC(c->session, exact + 1, 1));
@@ -109,7 +109,7 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 
 }  // namespace
 
-plat::STATUS ReadPopupText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadPopupText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || length <= vr::kHotspotData || !IsPopup(record, s, length)) return 0;
   uint32_t n = HotspotDataLength(record, length);
   if (!n) return 0;
@@ -119,14 +119,14 @@ plat::STATUS ReadPopupText(const uint8_t* record, uint16_t s, uint32_t length, r
   return 0;
 }
 
-plat::STATUS SetPopupText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetPopupText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (length < vr::kHotspotData || !IsPopup(record, s, length)) return 0;
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
   return ReplaceHotspotData(record, length, text.bytes, text.length, length == vr::kHotspotData + text.length, c, out);
 }
 
-plat::STATUS ReadSectionTitle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadSectionTitle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigSectionTitle) return 0;
   c->done = 1;
   const uint32_t caption = SectionCaptionOffset(record, length);
@@ -137,7 +137,7 @@ plat::STATUS ReadSectionTitle(const uint8_t* record, uint16_t s, uint32_t length
   return 0;
 }
 
-plat::STATUS SetSectionTitle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetSectionTitle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s != kSigSectionTitle) return 0;
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
@@ -152,14 +152,14 @@ plat::STATUS SetSectionTitle(const uint8_t* record, uint16_t s, uint32_t length,
   return 0;
 }
 
-plat::STATUS ReadAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigAnchor) return 0;
   SetReturnText(c->session, record + vr::kAnchorText, StatedText(record, length, vr::kAnchorText));
   c->done = 1;
   return 0;
 }
 
-plat::STATUS SetAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (c->done || s != kSigAnchor || length < vr::kAnchorText) return 0;
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
@@ -177,14 +177,14 @@ plat::STATUS SetAnchorText(const uint8_t* record, uint16_t s, uint32_t length, r
   return 0;
 }
 
-plat::STATUS ReadHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || !IsHotspotBegin(s)) return 0;
   std::strcpy(c->session->ScratchText1, HotspotFlags(record, length) & vr::kHotspotNoBorder ? "FALSE" : "TRUE");
   c->done = 1;
   return 0;
 }
 
-plat::STATUS SetHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
   if (!IsHotspotBegin(s) || length < vr::kHotspotFlags + 4) return 0;
   uint8_t* rebuilt = nullptr;
@@ -197,14 +197,14 @@ plat::STATUS SetHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length
   return 0;
 }
 
-plat::STATUS ReadActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || !IsActionHotspot(record, s, length)) return 0;
   SetReturnText(c->session, record + vr::kHotspotData, HotspotDataLength(record, length));
   c->done = 1;
   return 0;
 }
 
-plat::STATUS SetActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
   if (c->done || !IsActionHotspot(record, s, length)) return 0;
   const uint32_t r = c->session->ReturnLength;
@@ -213,7 +213,7 @@ plat::STATUS SetActionFormula(const uint8_t* record, uint16_t s, uint32_t length
   return ReplaceHotspotData(record, length, c->session->ReturnArea, r, r == data_length, c, out);
 }
 
-plat::STATUS ReadButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigButton) return 0;
   c->done = 1;
   if (length <= vr::kButtonCaption) {
@@ -224,7 +224,7 @@ plat::STATUS ReadButtonText(const uint8_t* record, uint16_t s, uint32_t length, 
   return 0;
 }
 
-plat::STATUS SetButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s != kSigButton || length < vr::kButtonCaption) return 0;
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
@@ -238,7 +238,7 @@ plat::STATUS SetButtonText(const uint8_t* record, uint16_t s, uint32_t length, r
   return 0;
 }
 
-plat::STATUS ReadTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigTargetFrame) return 0;
   SetScratchText(c->session->ScratchText1, record + vr::kTargetFrameText,
                  StatedText(record, length, vr::kTargetFrameText));
@@ -246,7 +246,7 @@ plat::STATUS ReadTargetFrame(const uint8_t* record, uint16_t s, uint32_t length,
   return 0;
 }
 
-plat::STATUS SetTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
   if (s == kSigTargetFrame && length >= vr::kTargetFrameText) {
@@ -266,7 +266,7 @@ plat::STATUS SetTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, 
   return WriteTargetFrame(c, text);
 }
 
-plat::STATUS SetPassthruMarkers(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetPassthruMarkers(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord* out) {
   if (s != kSigPassthruBegin && s != kSigPassthruEnd) return 0;
   if (c->number1) {
     // Markers stay only where they open and close the whole item.

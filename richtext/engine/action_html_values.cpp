@@ -58,7 +58,7 @@ bool IsAttributesRecord(uint16_t signature) {
   return signature == kSigHtmlAttributes || signature == kSigCellHtmlAttributes;
 }
 
-plat::STATUS GetHTMLValue(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS GetHTMLValue(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsAttributesRecord(signature)) return 0;
   c->done = 1;
   AttributeText text{};
@@ -81,7 +81,7 @@ uint32_t NewValueLength(const rtaction_info* c) {
 
 // The record with the selected text replaced by the value: in place when
 // the lengths agree, else rebuilt with its length rounded up to even.
-plat::STATUS ReplaceText(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ReplaceText(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   AttributeText text{};
   if (!SelectText(record, length, c->number1, &text)) return kStatusBadInput;
   const char* value = c->text2 ? c->text2 : "";
@@ -106,7 +106,7 @@ plat::STATUS ReplaceText(const uint8_t* record, uint32_t length, rtaction_info* 
 
 // A new attributes record holding the value, closed by an END naming the
 // table extension, before the current record.
-plat::STATUS InsertAttributes(rtaction_info* c, int32_t scope) {
+[[nodiscard]] plat::STATUS InsertAttributes(rtaction_info* c, int32_t scope) {
   const uint32_t value_length = NewValueLength(c);
   const uint32_t total = (ha::kHead + value_length + 1) & ~1u;
   if (total > 0xFFFF) return kStatusBadArgument;
@@ -127,7 +127,7 @@ plat::STATUS InsertAttributes(rtaction_info* c, int32_t scope) {
   return status;
 }
 
-plat::STATUS SetHTMLValue(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetHTMLValue(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                           ReemitRecord* out) {
   const int32_t scope = c->number2;
   if (IsScopeRecord(signature, scope)) {
@@ -147,7 +147,7 @@ plat::STATUS SetHTMLValue(const uint8_t* record, uint16_t signature, uint32_t le
 
 }  // namespace
 
-plat::STATUS PerformHtmlValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformHtmlValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                     rtaction_info* c, ReemitRecord* out) {
   if (c->action_code == kActionGetHTMLValue) return GetHTMLValue(record, signature, length, c);
   return SetHTMLValue(record, signature, length, c, out);

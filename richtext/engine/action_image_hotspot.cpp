@@ -16,14 +16,14 @@ bool NextBeginsImageMap(const cdrecord_info* node) {
          BegunSignature(next->data, next->record_length) == kSigImageMap;
 }
 
-plat::STATUS AddArea(rtaction_info* c) {
+[[nodiscard]] plat::STATUS AddArea(rtaction_info* c) {
   const char* shape = c->text2;
   const char* options = c->text1;
   const uint16_t code_length = uint16_t(c->number3);
   return CreateImageMapHotspot(shape, nullptr, nullptr, nullptr, nullptr, 1, 1, options, code_length, c);
 }
 
-plat::STATUS WriteEnd(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS WriteEnd(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                       ReemitRecord* out) {
   out->length = 0;
   return AppendCDRecord(record, signature, length, &c->writer);
@@ -35,7 +35,7 @@ bool IsGraphicEnd(const cdrecord_info* node) {
   return node && IsEndRecord(node->record_type) && BegunSignature(node->data, node->record_length) == kSigGraphic;
 }
 
-plat::STATUS PerformImageHotspot(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformImageHotspot(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                  ReemitRecord* out) {
   if (c->done || !IsEndRecord(signature)) return 0;
   const uint16_t closed = BegunSignature(record, length);

@@ -23,21 +23,21 @@ void BuildTextFont(rtaction_info* context, bool apply, uint8_t header[kTextChars
 // (PermanentPen only).
 bool TextFontApplies(const rtaction_info* context, bool pen_only);
 
-plat::STATUS WriteParagraphStart(rtaction_info* context);
-plat::STATUS WriteCurrentPab(rtaction_info* context);
-plat::STATUS WriteCurrentPabRef(rtaction_info* context);
+[[nodiscard]] plat::STATUS WriteParagraphStart(rtaction_info* context);
+[[nodiscard]] plat::STATUS WriteCurrentPab(rtaction_info* context);
+[[nodiscard]] plat::STATUS WriteCurrentPabRef(rtaction_info* context);
 // A paragraph definition (90-byte area, its own length word) under the next
 // free ID (max_pab_id + 1); the current reference takes that ID.
-plat::STATUS WriteNewParagraphDefinition(rtaction_info* context, uint8_t* pab);
+[[nodiscard]] plat::STATUS WriteNewParagraphDefinition(rtaction_info* context, uint8_t* pab);
 // A text record; with a pending extended colour, inside a BEGIN/END group
 // with a colour marker after the text.
-plat::STATUS WriteColouredText(rtaction_info* context, const char* text, uint16_t length,
+[[nodiscard]] plat::STATUS WriteColouredText(rtaction_info* context, const char* text, uint16_t length,
                                const uint8_t header[kTextChars]);
 // A paragraph start and an empty text record in the default font, when the
 // insertion point is the item's first record.
-plat::STATUS WriteLeadIn(rtaction_info* context);
+[[nodiscard]] plat::STATUS WriteLeadIn(rtaction_info* context);
 // An empty text record in the item's last text font.
-plat::STATUS WriteEmptyTextInLastFont(rtaction_info* context);
+[[nodiscard]] plat::STATUS WriteEmptyTextInLastFont(rtaction_info* context);
 void MarkItemModified(rtaction_info* context);
 
 // The node before the one being walked (the item's last at the end of the walk).

@@ -43,21 +43,21 @@ void DefaultFontHeader(const rtaction_info* c, uint8_t header[kTextChars]) {
   std::memcpy(header + kTextFont, font_id, sizeof font_id);
 }
 
-plat::STATUS WriteParagraphStart(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteParagraphStart(rtaction_info* c) {
   return AppendCDRecord(c->paragraph_record, kSigParagraph, sizeof c->paragraph_record, &c->writer);
 }
 
-plat::STATUS WriteCurrentPab(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteCurrentPab(rtaction_info* c) {
   const uint16_t length = SettleParagraphDefinitionLength(c->writer.current_pab);
   return AppendCDRecord(c->writer.current_pab, kSigPabDefinition, length, &c->writer);
 }
 
-plat::STATUS WriteCurrentPabRef(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteCurrentPabRef(rtaction_info* c) {
   return AppendCDRecord(c->writer.current_pab_ref, kSigPabReference, sizeof c->writer.current_pab_ref,
                         &c->writer);
 }
 
-plat::STATUS WriteNewParagraphDefinition(rtaction_info* c, uint8_t* pab) {
+[[nodiscard]] plat::STATUS WriteNewParagraphDefinition(rtaction_info* c, uint8_t* pab) {
   const uint16_t id = ++c->max_pab_id;
   WriteWord(pab + kPabId, id);
   const uint16_t length = SettleParagraphDefinitionLength(pab);
@@ -66,7 +66,7 @@ plat::STATUS WriteNewParagraphDefinition(rtaction_info* c, uint8_t* pab) {
   return 0;
 }
 
-plat::STATUS WriteColouredText(rtaction_info* c, const char* text, uint16_t length,
+[[nodiscard]] plat::STATUS WriteColouredText(rtaction_info* c, const char* text, uint16_t length,
                                const uint8_t header[kTextChars]) {
   const SessionGlobals* g = c->session->Globals;
   if (!g->pending_colour) return AppendCDText(text, length, header, &c->writer);
@@ -77,7 +77,7 @@ plat::STATUS WriteColouredText(rtaction_info* c, const char* text, uint16_t leng
   return status;
 }
 
-plat::STATUS WriteLeadIn(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteLeadIn(rtaction_info* c) {
   if (c->walked_records != 1) return 0;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
   uint8_t header[kTextChars];
@@ -85,7 +85,7 @@ plat::STATUS WriteLeadIn(rtaction_info* c) {
   return AppendCDText("", 0, header, &c->writer);
 }
 
-plat::STATUS WriteEmptyTextInLastFont(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteEmptyTextInLastFont(rtaction_info* c) {
   uint8_t header[kTextChars];
   BuildTextFont(c, false, header);
   return AppendCDText("", 0, header, &c->writer);

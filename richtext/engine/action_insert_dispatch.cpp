@@ -18,7 +18,7 @@ bool IsInsertingAction(uint16_t code) {
   }
 }
 
-plat::STATUS WriteInsertedContent(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS WriteInsertedContent(const uint8_t* record, uint16_t signature, uint32_t length,
                                   rtaction_info* c, bool before) {
   switch (c->action_code) {
     case kActionAppendText: return InsertText(record, signature, length, c, before);

@@ -18,7 +18,7 @@ namespace {
 
 // Copies through the copy engine, which moves the walk's position: it is
 // put back afterwards.
-plat::STATUS CopyKeepingPlace(rtaction_info* c, int32_t selector) {
+[[nodiscard]] plat::STATUS CopyKeepingPlace(rtaction_info* c, int32_t selector) {
   const uint32_t walked = c->walked_records;
   cdrecord_info* node = c->node;
   const plat::STATUS status = CopyForeignRecords(c->chunk, c, selector);
@@ -29,7 +29,7 @@ plat::STATUS CopyKeepingPlace(rtaction_info* c, int32_t selector) {
 
 // Number 1 is the paragraph definition ID the copy starts under; for
 // AppendRTItem number 2 asks to keep the paragraph definition in force.
-plat::STATUS CopyRichText(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CopyRichText(rtaction_info* c) {
   const int32_t pab_id = c->number1;
   const bool keep_paragraph = c->action_code == kActionAppendRTItem && c->number2;
   if (keep_paragraph) std::memcpy(c->found_pab, c->writer.current_pab, kPabRecordSize);
@@ -45,14 +45,14 @@ bool NeedsLeadIn(uint16_t code) {
 
 // The rows the chunk located become the record window that the copy engine
 // copies.
-plat::STATUS CopyLocatedRows(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CopyLocatedRows(rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
   c->window_first = g->TargetFirstRecord;
   c->window_last = g->TargetLastRecord;
   return CopyKeepingPlace(c, 0);
 }
 
-plat::STATUS InsertElement(rtaction_info* c, bool before) {
+[[nodiscard]] plat::STATUS InsertElement(rtaction_info* c, bool before) {
   const uint16_t code = c->action_code;
   if (before && NeedsLeadIn(code))
     if (plat::STATUS status = WriteLeadIn(c)) return status;
@@ -114,7 +114,7 @@ void SetRowTargetDepth(rtaction_info* c) {
   c->target_table_depth = table ? (c->table_depth > 0 ? c->table_depth - 1 : 0) : c->table_depth;
 }
 
-plat::STATUS InsertRows(uint16_t signature, rtaction_info* c, bool before) {
+[[nodiscard]] plat::STATUS InsertRows(uint16_t signature, rtaction_info* c, bool before) {
   if (before) return c->table_depth == c->target_table_depth ? CopyLocatedRows(c) : 0;
   if (c->done) return 0;
   const bool table_end = IsTableEndSignature(signature);

@@ -42,7 +42,7 @@ void SetDependencyError(rtaction_info* c) {
   if (!c->chunk->Error) c->chunk->Error = kStatusDependencyFailed;
 }
 
-plat::STATUS Reported(rtaction_info* c, plat::STATUS status) {
+[[nodiscard]] plat::STATUS Reported(rtaction_info* c, plat::STATUS status) {
   if (status) SetDependencyError(c);
   return status;
 }
@@ -77,7 +77,7 @@ bool WantsAltText(const rtaction_info* c) { return c->number4 != 0; }
 
 // Step 4 of the import: a file that a platform import filter converts, into
 // a temporary file the system makes unique.
-plat::STATUS ImportThroughFilter(rtaction_info* c, const char* module, const char* entry) {
+[[nodiscard]] plat::STATUS ImportThroughFilter(rtaction_info* c, const char* module, const char* entry) {
   KavelRTItem* item = c->chunk->Item;
   const char* path = c->text1;
   const bool alt = WantsAltText(c) && *AltText(c);
@@ -123,7 +123,7 @@ bool Attached(plat::NOTEHANDLE note, const char* name) { return FindAttachmentBy
 
 }  // namespace
 
-plat::STATUS InsertImportedFile(rtaction_info* c) {
+[[nodiscard]] plat::STATUS InsertImportedFile(rtaction_info* c) {
   const char* path = c->text1 ? c->text1 : "";
   const char* kind = c->text2 ? c->text2 : "";  // the import filter's name
   KavelRTItem* item = c->chunk->Item;
@@ -151,7 +151,7 @@ namespace {
 // The entry of the session's open package at `source`, loaded: 0, 1028 when
 // there is none, 263. The look-up turns the path's separators into the
 // package's own, on a copy of it.
-plat::STATUS LoadPackageEntry(rtaction_info* c, zipstorage* package, const char* source, zipentry** entry) {
+[[nodiscard]] plat::STATUS LoadPackageEntry(rtaction_info* c, zipstorage* package, const char* source, zipentry** entry) {
   const size_t length = source ? std::strlen(source) : 0;
   auto* path = static_cast<char*>(TARNO_ALLOC(c->session, uint32_t(length + 1), 1));
   if (!path) return kStatusOutOfMemory;
@@ -164,7 +164,7 @@ plat::STATUS LoadPackageEntry(rtaction_info* c, zipstorage* package, const char*
 
 }  // namespace
 
-plat::STATUS InsertHTML(rtaction_info* c) {
+[[nodiscard]] plat::STATUS InsertHTML(rtaction_info* c) {
   const int32_t source_kind = c->number1;  // 1 a file or package entry, 3 HTML text, 4 rich text
   const char* source = c->text1;
   const char* options = c->text2;
@@ -199,7 +199,7 @@ plat::STATUS InsertHTML(rtaction_info* c) {
   return Reported(c, status);
 }
 
-plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, const char* path,
+[[nodiscard]] plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, const char* path,
                                   const char* name, char* shown, char* stored) {
   FileNamePart(name && *name ? name : path, shown);
   std::strcpy(stored, shown);
@@ -214,7 +214,7 @@ plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, co
   return kStatusBadInput;
 }
 
-plat::STATUS InsertFileAttachment(rtaction_info* c) {
+[[nodiscard]] plat::STATUS InsertFileAttachment(rtaction_info* c) {
   const char* path = c->text1 ? c->text1 : "";
   const char* display_name = c->text2;
   const int32_t icon_kind = c->number1;

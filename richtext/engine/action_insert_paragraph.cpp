@@ -29,7 +29,7 @@ void ApplyParagraphString(rtaction_info* c, CDPABDEFEXT* pab) {
 
 }  // namespace
 
-plat::STATUS InsertParagraph(rtaction_info* c, bool before) {
+[[nodiscard]] plat::STATUS InsertParagraph(rtaction_info* c, bool before) {
   const bool first_record = c->walked_records == 1;
   if (!before || !first_record)
     if (plat::STATUS status = WriteParagraphStart(c)) return status;

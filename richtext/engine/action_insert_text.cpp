@@ -62,7 +62,7 @@ bool TargetKeepsParagraph(const AnchorRecord& a) {
 }
 
 // A paragraph start when `start` holds, then the paragraph in force.
-plat::STATUS WriteParagraphInForce(rtaction_info* c, bool start) {
+[[nodiscard]] plat::STATUS WriteParagraphInForce(rtaction_info* c, bool start) {
   if (start)
     if (plat::STATUS status = WriteParagraphStart(c)) return status;
   if (c->pab_seen)
@@ -74,7 +74,7 @@ bool IsTableEdge(uint16_t s) { return IsTableBeginSignature(s) || IsTableEndSign
 
 }  // namespace
 
-plat::STATUS InsertText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS InsertText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                         bool before) {
   plat::STATUS status = 0;
   if (!before) {
@@ -98,7 +98,7 @@ plat::STATUS InsertText(const uint8_t* record, uint16_t signature, uint32_t leng
   return status;
 }
 
-plat::STATUS InsertNewLinesOrTabs(rtaction_info* c) {
+[[nodiscard]] plat::STATUS InsertNewLinesOrTabs(rtaction_info* c) {
   const bool new_lines = c->action_code == kActionAppendNewLines;
   const int32_t asked = c->number1;
   const bool new_paragraph = c->number2 != 0;
@@ -116,7 +116,7 @@ plat::STATUS InsertNewLinesOrTabs(rtaction_info* c) {
   return status;
 }
 
-plat::STATUS InsertAnchor(rtaction_info* c, bool before) {
+[[nodiscard]] plat::STATUS InsertAnchor(rtaction_info* c, bool before) {
   uint8_t header[kTextChars];
   DefaultFontHeader(c, header);
   const char* name = c->text1;
@@ -128,7 +128,7 @@ plat::STATUS InsertAnchor(rtaction_info* c, bool before) {
   return status;
 }
 
-plat::STATUS InsertPageBreak(rtaction_info* c) {
+[[nodiscard]] plat::STATUS InsertPageBreak(rtaction_info* c) {
   if (!c->max_pab_id) FindLargestPABID(c);
   const uint16_t id = ++c->max_pab_id;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;

@@ -123,7 +123,7 @@ void Put(uint8_t** at, const Text& t) {
 }
 
 // An indexed note-link resource becomes an inline one.
-plat::STATUS ChangeResource(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ChangeResource(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const uint32_t flags = RecordDword(record, length, vr::kResourceFlags);
   if (RecordWord(record, length, vr::kResourceType) != vr::kResourceNoteLink || (flags & vr::kResourceLinkInRecord))
     return 0;
@@ -176,7 +176,7 @@ Text NextText(const uint8_t* record, uint32_t length, uint32_t* at) {
 }
 
 // A document link (either form) becomes an inline one.
-plat::STATUS ChangeDocLink(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ChangeDocLink(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                            ReemitRecord* out) {
   const bool inline_form = signature == kSigDocLinkInline;
   if (inline_form && c->number1 == kLeaveInlineLinks) return 0;
@@ -220,7 +220,7 @@ bool IsResourceSignature(uint16_t s) {
 
 }  // namespace
 
-plat::STATUS PerformChangeDoclinks(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformChangeDoclinks(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                    ReemitRecord* out) {
   if (IsResourceSignature(signature)) return ChangeResource(record, length, c, out);
   if ((signature == kSigBegin || signature == kSigEnd) && BegunSignature(record, length) == kSigDocLinkIndexed) {
@@ -236,7 +236,7 @@ plat::STATUS PerformChangeDoclinks(const uint8_t* record, uint16_t signature, ui
   return 0;
 }
 
-plat::STATUS PerformLinkByData(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformLinkByData(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
   KavelRTChunk* chunk = c->chunk;
   if (!IsTextSignature(signature) || length <= kTextChars || chunk->EventRetShort2 || c->writer.hotlink_open ||
@@ -274,7 +274,7 @@ plat::STATUS PerformLinkByData(const uint8_t* record, uint16_t signature, uint32
   return status;
 }
 
-plat::STATUS PerformMakeLink(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformMakeLink(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                              ReemitRecord* out) {
   if ((signature == kSigBegin || signature == kSigEnd) && BegunSignature(record, length) == kSigText) {
     if (signature == kSigBegin) c->done = 1;

@@ -132,7 +132,7 @@ bool AnswerLinkResource(const ResourceParts& p, rtaction_info* c) {
 
 // The URL of a URL hotspot or URL resource; a compiled formula is read as
 // its text.
-plat::STATUS AnswerURL(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, bool* answered) {
+[[nodiscard]] plat::STATUS AnswerURL(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, bool* answered) {
   char* text = c->session->ScratchText3;
   if (IsUrlHotspot(record, s, length)) {
     const uint32_t stated = RecordWord(record, length, vr::kHotspotDataLength);
@@ -155,7 +155,7 @@ plat::STATUS AnswerURL(const uint8_t* record, uint16_t s, uint32_t length, rtact
 
 // A rebuilt URL: the record's first `keep` bytes, the URL and its zero
 // (which the record does not count).
-plat::STATUS RebuildWithURL(rtaction_info* c, ReemitRecord* out, const uint8_t* record, uint32_t keep,
+[[nodiscard]] plat::STATUS RebuildWithURL(rtaction_info* c, ReemitRecord* out, const uint8_t* record, uint32_t keep,
                             const ValueText& url, uint8_t** rebuilt) {
   uint32_t exact = 0;
   if (plat::STATUS status = RebuildRecord(c, out, record, keep, url.bytes, url.length, true, rebuilt, &exact))
@@ -172,7 +172,8 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
   KavelRTItem* item = c->chunk->Item;
   if (item->EvalNoteHandle) {
     uint16_t type = 0;
-    EvaluateFormulaToText(c->session, item->EvalNoteHandle, reinterpret_cast<const char*>(formula),
+    // a formula that does not evaluate leaves the empty name
+    (void)EvaluateFormulaToText(c->session, item->EvalNoteHandle, reinterpret_cast<const char*>(formula),
                           uint16_t(length), 0, &type, text, kComputedNameSize, 0, 0, 1);
     return;
   }
@@ -189,7 +190,7 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
 
 }  // namespace
 
-plat::STATUS ReadLinkValue(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadLinkValue(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   bool answered = false;
   if (c->number1 == kPropertyLinkURL) {
@@ -204,7 +205,7 @@ plat::STATUS ReadLinkValue(const uint8_t* record, uint16_t s, uint32_t length, r
   return 0;
 }
 
-plat::STATUS SetLinkURL(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetLinkURL(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (c->number1 != kPropertyLinkURL) return 0;
   ValueText url;
   if (plat::STATUS status = TakeValueText(c, &url)) return status;
@@ -230,7 +231,7 @@ plat::STATUS SetLinkURL(const uint8_t* record, uint16_t s, uint32_t length, rtac
   return 0;
 }
 
-plat::STATUS ReadEventScript(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadEventScript(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   const bool client = c->action_code == kActionClientJavaScriptRead;
   const uint16_t signature = client ? kSigCommonBlobPart : kSigBlobPart;
   const uint16_t kind = client ? kSigCommonEvent : kSigScriptEvent;
@@ -242,7 +243,7 @@ plat::STATUS ReadEventScript(const uint8_t* record, uint16_t s, uint32_t length,
   return 0;
 }
 
-plat::STATUS ReadResourceName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadResourceName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   char* text = c->session->ScratchText1;
   if (s == kSigResourceFF71) {

@@ -5,7 +5,7 @@
 #include "richtext/engine/action_families.h"
 #include "session/session.h"
 
-plat::STATUS LocateTargetRecord(rtaction_info* c) {
+[[nodiscard]] plat::STATUS LocateTargetRecord(rtaction_info* c) {
   SessionGlobals* globals = c->session ? c->session->Globals : nullptr;
   if (!globals) return kStatusBadInput;
   const int32_t property = c->number1;  // FirstRecord and Exists stop at the first target

@@ -47,7 +47,7 @@ void ChangeCurrent(rtaction_info* c) {
   MarkItemModified(c);
 }
 
-plat::STATUS ChangeDefinition(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ChangeDefinition(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   uint8_t* pab = c->writer.current_pab;
   std::memset(pab, 0, kPabRecordSize);
   std::memcpy(pab, record, length < kPabRecordSize ? length : kPabRecordSize);
@@ -76,7 +76,7 @@ int FindSavedId(const rtaction_info* c, uint16_t id) {
 // A reference inside the target to a definition from before it: the
 // definition in force (in a table, the column's) is written again under a
 // new ID, changed when it matches, and the reference points at it.
-plat::STATUS ChangeReference(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ChangeReference(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const uint16_t old_id = RecordWord(record, length, kPabRefId);
   if (length < kPabRefLength) return 0;
   uint16_t new_id = old_id;
@@ -148,7 +148,7 @@ int SaveParagraphCopy(rtaction_info* c, const uint8_t* pab, const char* full_mes
   return int(g->saved_pab_count++);
 }
 
-plat::STATUS PerformChangeParagraph(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformChangeParagraph(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                     ReemitRecord* out) {
   if (IsTableCellSignature(signature)) {
     const int level = WriterLevel(c);

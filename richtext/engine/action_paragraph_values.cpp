@@ -40,7 +40,7 @@ void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
 
 }  // namespace
 
-plat::STATUS DescribeParagraphStyle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS DescribeParagraphStyle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                     ReemitRecord*) {
   if (c->done || (s != kSigPabDefinition && s != kSigPabReference)) return 0;
   uint8_t definition[kPabRecordSize] = {};
@@ -58,14 +58,14 @@ plat::STATUS DescribeParagraphStyle(const uint8_t* record, uint16_t s, uint32_t 
   return 0;
 }
 
-plat::STATUS ReadHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigHideFormula || length < vr::kHideFormulaCode) return 0;
   SetReturnText(c->session, record + vr::kHideFormulaCode, length - vr::kHideFormulaCode);
   c->done = 1;
   return 0;
 }
 
-plat::STATUS ReadParagraphId(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadParagraphId(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   uint32_t offset = 0;
   if (s == kSigPabReference) offset = vr::kReferenceId;
@@ -77,7 +77,7 @@ plat::STATUS ReadParagraphId(const uint8_t* record, uint16_t s, uint32_t length,
   return 0;
 }
 
-plat::STATUS ReadStyleName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadStyleName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigStyleName) return 0;
   const char* name = length > vr::kStyleNameText ? reinterpret_cast<const char*>(record) + vr::kStyleNameText : "";
   const uint32_t available = length > vr::kStyleNameText ? length - vr::kStyleNameText : 0;
@@ -86,7 +86,7 @@ plat::STATUS ReadStyleName(const uint8_t* record, uint16_t s, uint32_t length, r
   return 0;
 }
 
-plat::STATUS GatherOuterMargins(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS GatherOuterMargins(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                 ReemitRecord*) {
   if (IsTableCellSignature(s))
     UpdateMargins(RecordWord(record, length, vr::kCellLeftMargin), RecordWord(record, length, vr::kCellRightMargin), c);
@@ -95,7 +95,7 @@ plat::STATUS GatherOuterMargins(const uint8_t* record, uint16_t s, uint32_t leng
   return 0;
 }
 
-plat::STATUS ExpandParagraphDefinition(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ExpandParagraphDefinition(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                        ReemitRecord* out) {
   if (s != kSigPabDefinition || length >= vr::kPabFullSize) return 0;
   uint8_t* pab = c->writer.current_pab;

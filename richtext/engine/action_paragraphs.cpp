@@ -55,7 +55,7 @@ bool Search(rtaction_info* c, cdrecord_info* node, bool forward, bool first_hit)
 
 }  // namespace
 
-plat::STATUS FindCurrentParagraphDefinition(uint16_t wanted_id, uint16_t flags, rtaction_info* c) {
+[[nodiscard]] plat::STATUS FindCurrentParagraphDefinition(uint16_t wanted_id, uint16_t flags, rtaction_info* c) {
   c->wanted_pab_id = wanted_id;
   SetDefaultFoundPab(c);
   const rtbody_info* list = LoadedList(c);

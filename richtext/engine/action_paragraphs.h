@@ -15,6 +15,6 @@ enum : uint16_t {
   kPabSearchFirstHit = 8,
 };
 // The paragraph definition with the wanted ID (4095: any), into found_pab.
-plat::STATUS FindCurrentParagraphDefinition(uint16_t wanted_id, uint16_t flags, rtaction_info* context);
+[[nodiscard]] plat::STATUS FindCurrentParagraphDefinition(uint16_t wanted_id, uint16_t flags, rtaction_info* context);
 // Raises max_pab_id to the largest paragraph-definition ID of the list.
 void FindLargestPABID(rtaction_info* context);

@@ -18,17 +18,17 @@ namespace {
 
 const char* OrDefault(const char* text, const char* fallback) { return text && *text ? text : fallback; }
 
-plat::STATUS ParseFonts(rtaction_info* c, const char* spec, const char* match = nullptr) {
+[[nodiscard]] plat::STATUS ParseFonts(rtaction_info* c, const char* spec, const char* match = nullptr) {
   const FontFaceList faces = ItemFontFaces(c->chunk->Item);
   return ParseFontSpec(spec, match, &faces, c->fonts, c->font_masks);
 }
 
-plat::STATUS ParseParagraphs(rtaction_info* c, const char* spec, const char* match) {
+[[nodiscard]] plat::STATUS ParseParagraphs(rtaction_info* c, const char* spec, const char* match) {
   return c->chunk->Item->ParseParagraphString(spec, match, &c->paragraph_change);
 }
 
 // The font of text that the permanent pen or the call's own specification writes.
-plat::STATUS PrepareTextFont(rtaction_info* c) {
+[[nodiscard]] plat::STATUS PrepareTextFont(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   // SetText and AppendText bring their own font specification as text 2.
   const char* own_font = c->action_code == kActionSetText || c->action_code == kActionAppendText ? c->text2 : nullptr;
@@ -36,7 +36,7 @@ plat::STATUS PrepareTextFont(rtaction_info* c) {
   return ParseFonts(c, spec);
 }
 
-plat::STATUS PrepareLinkMatching(rtaction_info* c) {
+[[nodiscard]] plat::STATUS PrepareLinkMatching(rtaction_info* c) {
   SessionGlobals* g = c->session->Globals;
   KavelRTItem* item = c->chunk->Item;
   c->link_cache = g->link_cache;
@@ -52,17 +52,19 @@ plat::STATUS PrepareLinkMatching(rtaction_info* c) {
   char* scratch = c->session->ScratchText2;
   scratch[0] = 0;
   if (g->current_options) GetOptionValueN(g->current_options, "MatchFont=", scratch, kScratchTextSize - 1);
-  ParseFonts(c, font, scratch[0] ? scratch : nullptr);
+  // a font specification that cannot be read leaves the default font
+  (void)ParseFonts(c, font, scratch[0] ? scratch : nullptr);
   return 0;
 }
 
-plat::STATUS PrepareAppendLink(rtaction_info* c) {
+[[nodiscard]] plat::STATUS PrepareAppendLink(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   // The link's target is the chunk's first link slot.
   const char* target = c->chunk->EventRetString[0];
   const char* link_text = c->text1;
   const bool url = link_text && target && std::strpbrk(target, ":/.");
-  ParseFonts(c, OrDefault(url ? item->URLFont : item->HyperlinkFont, "BLUE +UNDERLINE"));
+  // a font specification that cannot be read leaves the default font
+  (void)ParseFonts(c, OrDefault(url ? item->URLFont : item->HyperlinkFont, "BLUE +UNDERLINE"));
   return 0;
 }
 
@@ -74,13 +76,13 @@ const char* AfterFourthSemicolon(const char* text) {
   return nullptr;
 }
 
-plat::STATUS PrepareDigest(rtaction_info* c) {
+[[nodiscard]] plat::STATUS PrepareDigest(rtaction_info* c) {
   c->digest = static_cast<MD5Context*>(TARNO_ALLOC(c->session, sizeof(MD5Context), 1));
   if (!c->digest) return kStatusOutOfMemory;
   return MD5Init(c->digest);
 }
 
-plat::STATUS PrepareFieldBuffers(rtaction_info* c) {
+[[nodiscard]] plat::STATUS PrepareFieldBuffers(rtaction_info* c) {
   ChunkContext* context = c->chunk->Context;
   if (!context) return kStatusBadInput;
   plat::STATUS status = 0;
@@ -99,38 +101,42 @@ void ForgetFieldHandles(rtaction_info* c) {
     for (int i = 0; i < 4; ++i) context->FieldHandles[i] = 0;
 }
 
-void PrepareRemove(rtaction_info* c) {
+[[nodiscard]] plat::STATUS PrepareRemove(rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
   if (g->TargetFirstRecord == 0) {
     ForgetFieldHandles(c);
-    return;
+    return 0;
   }
   c->window_first = g->TargetFirstRecord;
   c->window_last = g->TargetLastRecord;
-  WalkItemRecordWindow(c->chunk, c);
+  return WalkItemRecordWindow(c->chunk, c);
 }
 
 }  // namespace
 
-plat::STATUS PrepareAction(rtaction_info* c) {
+[[nodiscard]] plat::STATUS PrepareAction(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   switch (c->action_code) {
     case kActionRenderNote:
-      item->MergeFontTables(c->session->Globals->lookup_note);
+      // without the merged table the rendering names faces by the item's own table
+      (void)item->MergeFontTables(c->session->Globals->lookup_note);
       return 0;
     case kActionSetText: case kActionAppendNewLines: case kActionAppendTabs: case kActionAppendText:
     case kActionReplaceText: case kActionSetTextValue: case kActionUserReplaceText:
-      PrepareTextFont(c);
+      // a font specification that cannot be read leaves the default font: the text is still written
+      (void)PrepareTextFont(c);
       return 0;
     case kActionLinkMatching: case kActionWikiMatching: case kActionRegexLink:
       return PrepareLinkMatching(c);
     case kActionAppendLink:
       return PrepareAppendLink(c);
     case kActionHighlight: case kActionHighlightText:
-      ParseFonts(c, OrDefault(item->HighlightFont, "RED +BOLD"));
+      // a font specification that cannot be read leaves the default font
+      (void)ParseFonts(c, OrDefault(item->HighlightFont, "RED +BOLD"));
       return 0;
     case kActionAppendHotspot:
-      ParseFonts(c, OrDefault(item->ActionHotspotFont, "DARKGREEN +UNDERLINE"));
+      // a font specification that cannot be read leaves the default font
+      (void)ParseFonts(c, OrDefault(item->ActionHotspotFont, "DARKGREEN +UNDERLINE"));
       return 0;
     case kActionAppendRow:
       c->writer.harmonise_borders = 1;
@@ -138,7 +144,8 @@ plat::STATUS PrepareAction(rtaction_info* c) {
     case kActionChangeFont: {
       const char* font_specs = c->text1;
       const char* match_font_specs = c->text2;
-      ParseFonts(c, font_specs, match_font_specs);
+      // a font specification that cannot be read changes nothing
+      (void)ParseFonts(c, font_specs, match_font_specs);
       return 0;
     }
     case kActionChangeParagraph: {
@@ -147,29 +154,31 @@ plat::STATUS PrepareAction(rtaction_info* c) {
       return ParseParagraphs(c, paragraph_specs, match_paragraph_specs);
     }
     case kActionRemove:
-      PrepareRemove(c);
-      return 0;
+      return PrepareRemove(c);
     case kActionFontInUse: {
       const char* font_specs = c->text1;
       return ParseFonts(c, font_specs, font_specs);
     }
     case kActionMakeSection: {
       const char* font_specs = c->text2;
-      ParseFonts(c, font_specs);
+      // a font specification that cannot be read leaves the default font
+      (void)ParseFonts(c, font_specs);
       return 0;
     }
     case kActionAppendParagraph: {
       const char* paragraph_style = c->text1;
       const char* font_specs = c->text2;
-      ParseParagraphs(c, paragraph_style, font_specs);
-      ParseFonts(c, font_specs);
+      // specifications that cannot be read leave the default paragraph and font
+      (void)ParseParagraphs(c, paragraph_style, font_specs);
+      (void)ParseFonts(c, font_specs);
       return 0;
     }
     case kActionAppendLayer: {
       const char* position = c->text2;
       if (const char* paragraph = AfterFourthSemicolon(position)) {
-        ParseParagraphs(c, paragraph, nullptr);
-        ParseFonts(c, position);
+        // specifications that cannot be read leave the default paragraph and font
+        (void)ParseParagraphs(c, paragraph, nullptr);
+        (void)ParseFonts(c, position);
       }
       return 0;
     }

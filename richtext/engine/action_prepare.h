@@ -5,4 +5,4 @@
 struct rtaction_info;
 
 // 0, or the status of a preparation whose failure ends the operation.
-plat::STATUS PrepareAction(rtaction_info* context);
+[[nodiscard]] plat::STATUS PrepareAction(rtaction_info* context);

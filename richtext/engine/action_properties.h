@@ -12,25 +12,25 @@ struct ReemitRecord;
 
 // GetTargetProperties: the properties of the element type (number 2) as
 // key=value text in the session's return area.
-plat::STATUS PerformGetTargetProperties(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformGetTargetProperties(const uint8_t* record, uint16_t signature, uint32_t length,
                                         rtaction_info* context);
 // SetTargetProperties: the records of the element type (number 1) changed
 // from the property text (text 1).
-plat::STATUS PerformSetTargetProperties(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformSetTargetProperties(const uint8_t* record, uint16_t signature, uint32_t length,
                                         rtaction_info* context, ReemitRecord* out);
 
 // RefreshAttachmentIcon and RenameAttachment.
-plat::STATUS PerformAttachmentIcons(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformAttachmentIcons(const uint8_t* record, uint16_t signature, uint32_t length,
                                     rtaction_info* context, ReemitRecord* out);
 // GetEncodedValue.
-plat::STATUS PerformEncodedValue(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformEncodedValue(const uint8_t* record, uint16_t signature, uint32_t length,
                                  rtaction_info* context);
 // ConvertBitmaps, FixupGraphics, VerifyGraphics and ResetGraphicDims.
-plat::STATUS PerformGraphicRepair(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformGraphicRepair(const uint8_t* record, uint16_t signature, uint32_t length,
                                   rtaction_info* context, ReemitRecord* out);
 // Fixup: the table structure, list and nesting repairs.
-plat::STATUS PerformFixup(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+[[nodiscard]] plat::STATUS PerformFixup(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
                           ReemitRecord* out);
 // Fixup's table structure repair (every kind but 11, 12 and 13).
-plat::STATUS PerformTableFixup(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+[[nodiscard]] plat::STATUS PerformTableFixup(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
                                ReemitRecord* out);

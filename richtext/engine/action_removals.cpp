@@ -107,7 +107,7 @@ bool IsMemberOfInsideLevel(const rtaction_info* c, uint16_t signature) {
   return false;
 }
 
-plat::STATUS Remove(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS Remove(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                     ReemitRecord* out) {
   if (signature == kSigPabDefinition) {
     uint8_t pab[kPabRecordSize] = {};
@@ -127,7 +127,7 @@ plat::STATUS Remove(const uint8_t* record, uint16_t signature, uint32_t length, 
   return 0;
 }
 
-plat::STATUS RemoveHotspots(uint16_t signature, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS RemoveHotspots(uint16_t signature, rtaction_info* c, ReemitRecord* out) {
   cdrecord_info* node = c->node;
   bool drop = IsHotspotSignature(signature) || IsDoclink(signature) || signature == kSigButton ||
               signature == kSigSectionTitle;
@@ -204,7 +204,7 @@ void MarkLink(rtaction_info* c, cdrecord_info* begin) {
   }
 }
 
-plat::STATUS RemoveLinks(uint16_t signature, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS RemoveLinks(uint16_t signature, rtaction_info* c, ReemitRecord* out) {
   cdrecord_info* node = c->node;
   const bool exclude_urls = c->number1 != 0;
   if (IsHotspotBeginSignature(signature) || (IsBegin(node) && IsHotspotBeginSignature(Named(node)))) {
@@ -273,7 +273,7 @@ void MarkSection(rtaction_info* c, cdrecord_info* opening) {
   }
 }
 
-plat::STATUS RemoveSections(uint16_t signature, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS RemoveSections(uint16_t signature, rtaction_info* c, ReemitRecord* out) {
   cdrecord_info* node = c->node;
   const bool begin_group = IsBegin(node) && IsHotspotBeginSignature(Named(node));
   if (IsHotspotBeginSignature(signature) || begin_group) {
@@ -305,7 +305,7 @@ void ClearRemovalMarks(rtbody_info* list) {
     n->flags = uint16_t(n->flags & ~kNodeMarked);
 }
 
-plat::STATUS PerformRemoval(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformRemoval(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                             ReemitRecord* out) {
   if (c->action_code == kActionRemove) return Remove(record, signature, length, c, out);
   if (!c->node) return 0;

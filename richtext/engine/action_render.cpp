@@ -43,7 +43,7 @@ void WriteReplicaId(const rtaction_info* c, render_info* r) {
 // keeps them. It rewrites the loaded records, which the entry point then
 // lets the item load again; an item whose cached records hold edits not
 // yet saved is not consolidated, so that a later Save stores no rewrite.
-plat::STATUS ConsolidateOnce(rtaction_info* c, render_info* r) {
+[[nodiscard]] plat::STATUS ConsolidateOnce(rtaction_info* c, render_info* r) {
   if (r->ConsolidatedDefs || r->RemapCount) return 0;
   KavelRTItem* item = c->chunk ? c->chunk->Item : nullptr;
   if (item && item->CacheRecords && item->Modified) return 0;
@@ -73,7 +73,7 @@ void GiveRendererRecordTables(rtaction_info* c) {
   }
 }
 
-plat::STATUS FinishRenderRun(rtaction_info* c) {
+[[nodiscard]] plat::STATUS FinishRenderRun(rtaction_info* c) {
   render_info* r = RendererOf(c);
   if (!r || !r->SubDefinitionRun) return 0;
   if (plat::STATUS status = ConsolidateOnce(c, r)) return status;
@@ -82,14 +82,14 @@ plat::STATUS FinishRenderRun(rtaction_info* c) {
   return ProcessXMLStream(r, 0, 0, 2);
 }
 
-plat::STATUS MarkRenderRange(rtaction_info* c) {
+[[nodiscard]] plat::STATUS MarkRenderRange(rtaction_info* c) {
   render_info* r = RendererOf(c);
   if (!c->render_start) c->render_start = c->node;
   if (r) r->LastRecord = c->node;
   return 0;
 }
 
-plat::STATUS MarkDesignForRendering(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS MarkDesignForRendering(const uint8_t* record, uint16_t signature, uint32_t length,
                                     rtaction_info* c, ReemitRecord* out) {
   if (!c->render_start) c->render_start = c->node;
   if (render_info* r = RendererOf(c)) r->LastRecord = c->node;
@@ -105,7 +105,7 @@ plat::STATUS MarkDesignForRendering(const uint8_t* record, uint16_t signature, u
   return 0;
 }
 
-plat::STATUS RenderMarkedRange(rtaction_info* c) {
+[[nodiscard]] plat::STATUS RenderMarkedRange(rtaction_info* c) {
   render_info* r = RendererOf(c);
   if (!r || !c->render_start) return 0;
   r->CurrentRecord = c->render_start;
@@ -118,7 +118,7 @@ plat::STATUS RenderMarkedRange(rtaction_info* c) {
   return status;
 }
 
-plat::STATUS RenderDesignRange(rtaction_info* c) {
+[[nodiscard]] plat::STATUS RenderDesignRange(rtaction_info* c) {
   render_info* r = RendererOf(c);
   if (!r || !c->render_start) return 0;
   r->CurrentRecord = c->render_start;

@@ -16,12 +16,12 @@ void PrepareRenderRun(rtaction_info* context, bool sub_definition);
 // paragraph definitions and named styles.
 void GiveRendererRecordTables(rtaction_info* context);
 // After the walk (GenerateXML with a sub-definition): the finishing call.
-plat::STATUS FinishRenderRun(rtaction_info* context);
+[[nodiscard]] plat::STATUS FinishRenderRun(rtaction_info* context);
 
 // Per record of a target.
-plat::STATUS MarkRenderRange(rtaction_info* context);
-plat::STATUS MarkDesignForRendering(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS MarkRenderRange(rtaction_info* context);
+[[nodiscard]] plat::STATUS MarkDesignForRendering(const uint8_t* record, uint16_t signature, uint32_t length,
                                     rtaction_info* context, ReemitRecord* out);
 // At the end of a target.
-plat::STATUS RenderMarkedRange(rtaction_info* context);
-plat::STATUS RenderDesignRange(rtaction_info* context);
+[[nodiscard]] plat::STATUS RenderMarkedRange(rtaction_info* context);
+[[nodiscard]] plat::STATUS RenderDesignRange(rtaction_info* context);

@@ -97,7 +97,7 @@ bool ReplaceAsFormula(const char* compiled, uint32_t length, rtaction_info* c, s
 
 // The record with the text at `place` replaced by `text`, in a pool block
 // that `out` re-emits.
-plat::STATUS WriteBack(const uint8_t* record, uint16_t signature, uint32_t length, const TextPlace& place,
+[[nodiscard]] plat::STATUS WriteBack(const uint8_t* record, uint16_t signature, uint32_t length, const TextPlace& place,
                        const std::string& text, rtaction_info* c, ReemitRecord* out) {
   const uint32_t tail = length - place.start - place.length;
   uint32_t total = place.start + uint32_t(text.size()) + tail;
@@ -122,7 +122,7 @@ plat::STATUS WriteBack(const uint8_t* record, uint16_t signature, uint32_t lengt
   return 0;
 }
 
-plat::STATUS ReplaceAt(const uint8_t* record, uint16_t signature, uint32_t length, const TextPlace& place,
+[[nodiscard]] plat::STATUS ReplaceAt(const uint8_t* record, uint16_t signature, uint32_t length, const TextPlace& place,
                        bool formula, rtaction_info* c, ReemitRecord* out) {
   if (place.start > length || place.length > length - place.start) return 0;
   const char* text = reinterpret_cast<const char*>(record) + place.start;
@@ -134,7 +134,7 @@ plat::STATUS ReplaceAt(const uint8_t* record, uint16_t signature, uint32_t lengt
   return WriteBack(record, signature, length, place, result, c, out);
 }
 
-plat::STATUS ReplaceInHotspot(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ReplaceInHotspot(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
   if (!Has(c, kScopeOtherTexts | kScopeFormulas | kScopeUrls)) return 0;
   const uint16_t type = RecordWord(record, length, kHotspotKind);
@@ -152,7 +152,7 @@ plat::STATUS ReplaceInHotspot(const uint8_t* record, uint16_t signature, uint32_
   return 0;
 }
 
-plat::STATUS ReplaceInResource(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ReplaceInResource(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
   if (!Has(c, kScopeOtherTexts | kScopeUrls) || RecordWord(record, length, kResourceKind) != kResourceUrl) return 0;
   const uint32_t start = kResourceFixed + RecordWord(record, length, kResourceHintLength) +
@@ -162,7 +162,7 @@ plat::STATUS ReplaceInResource(const uint8_t* record, uint16_t signature, uint32
   return ReplaceAt(record, signature, length, place, formula, c, out);
 }
 
-plat::STATUS ReplaceInSectionTitle(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ReplaceInSectionTitle(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                    ReemitRecord* out) {
   if (!Has(c, kScopeOtherTexts | kScopeFormulas)) return 0;
   const uint32_t flags = RecordDword(record, length, kSectionFlags);
@@ -175,7 +175,7 @@ plat::STATUS ReplaceInSectionTitle(const uint8_t* record, uint16_t signature, ui
 
 // A name keeps its record: the new text, cut to 127 characters, is written
 // in place with its terminator.
-plat::STATUS ReplaceInName(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ReplaceInName(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (length <= kNameText + 1) return 0;
   const char* text = reinterpret_cast<const char*>(record) + kNameText;
   const uint32_t room = length - kNameText - 1 < kLongestName ? length - kNameText - 1 : kLongestName;
@@ -201,7 +201,7 @@ bool IsResourceSignature(uint16_t s) {
 
 }  // namespace
 
-plat::STATUS PerformReplaceText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformReplaceText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                 ReemitRecord* out) {
   // A filter without a place (a scope text of none of the words) replaces
   // nothing; any place adds to the text runs, which are always searched.
@@ -230,7 +230,7 @@ plat::STATUS PerformReplaceText(const uint8_t* record, uint16_t signature, uint3
   }
 }
 
-plat::STATUS PerformUserActOnText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformUserActOnText(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                   ReemitRecord*) {
   if (!IsTextSignature(signature) || length <= kTextChars || !Searches(c)) return 0;
   KavelRTChunk* chunk = c->chunk;

@@ -45,7 +45,7 @@ TextFont NewTextFont(rtaction_info* c) {
 
 // After a table the paragraph goes on: a paragraph start and the reference
 // the writer was waiting to write.
-plat::STATUS CloseTable(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CloseTable(rtaction_info* c) {
   cdwriter_info& w = c->writer;
   if (!w.table_just_ended) return 0;
   if (plat::STATUS status = WriteParagraphStart(c)) return status;
@@ -57,7 +57,7 @@ plat::STATUS CloseTable(rtaction_info* c) {
   return status;
 }
 
-plat::STATUS WriteNewText(rtaction_info* c, const ValueText& text, const TextFont& font, bool empty_first) {
+[[nodiscard]] plat::STATUS WriteNewText(rtaction_info* c, const ValueText& text, const TextFont& font, bool empty_first) {
   cdwriter_info* w = &c->writer;
   if (empty_first)
     if (plat::STATUS status = AppendCDText("", 0, font.header, w)) return status;
@@ -74,7 +74,7 @@ plat::STATUS WriteNewText(rtaction_info* c, const ValueText& text, const TextFon
 
 }  // namespace
 
-plat::STATUS SetText(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetText(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (!IsTextSignature(s)) return 0;
   if (c->done) {
     // Later text goes; empty text records stay.

@@ -14,23 +14,23 @@ struct ReemitRecord;
 
 // AppendRow, SetCellBorders, SetCellColor, Sort, SortByRow, MergeCells,
 // SplitCells, GetCellBorder, ChangeTable, GetTableProperties.
-plat::STATUS PerformTableEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+[[nodiscard]] plat::STATUS PerformTableEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
                               ReemitRecord* out);
 // GetHTMLValue and SetHTMLValue.
-plat::STATUS PerformHtmlValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformHtmlValueAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                     rtaction_info* context, ReemitRecord* out);
 // RemoveFields and UserModifyField.
-plat::STATUS PerformFieldEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
+[[nodiscard]] plat::STATUS PerformFieldEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* context,
                               ReemitRecord* out);
 // ExportGraphic.
-plat::STATUS PerformGraphicExport(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformGraphicExport(const uint8_t* record, uint16_t signature, uint32_t length,
                                   rtaction_info* context);
 // SetImageHotspot.
-plat::STATUS PerformImageHotspot(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformImageHotspot(const uint8_t* record, uint16_t signature, uint32_t length,
                                  rtaction_info* context, ReemitRecord* out);
 // OnlyAttachments: raises the found counter and ends the walk (546) at the
 // first record that is neither structure nor part of a file attachment.
-plat::STATUS PerformOnlyAttachments(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformOnlyAttachments(const uint8_t* record, uint16_t signature, uint32_t length,
                                     rtaction_info* context);
 
 // The END record of a graphic.

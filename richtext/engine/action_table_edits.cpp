@@ -43,7 +43,7 @@ uint8_t* ReplaceWithCopy(rtaction_info* c, const uint8_t* record, uint32_t lengt
 
 // ---- AppendRow
 
-plat::STATUS AppendRowRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS AppendRowRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                              ReemitRecord* out) {
   if (!c->chunk->AppendFlag) return 0;  // InsertRow: the step before the target wrote the row
   if (IsTableEndSignature(signature) && c->table_depth == c->target_table_depth) {
@@ -74,7 +74,7 @@ uint8_t BorderStyle(char code, uint8_t old_style) {
   return code == '0' || code == '1' || code == '2' ? uint8_t(code - '0') : old_style;
 }
 
-plat::STATUS SetCellBorders(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetCellBorders(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                             ReemitRecord* out) {
   const char* code = c->text1;  // top, bottom, left, right
   if (!code || !IsTableCellSignature(signature) || length < tc::kBorderWidths + 2) return 0;
@@ -101,12 +101,12 @@ plat::STATUS SetCellBorders(const uint8_t* record, uint16_t signature, uint32_t 
 
 // ---- SetCellColor
 
-plat::STATUS WriteCellColourRecord(rtaction_info* c, uint32_t rgb, uint16_t flags) {
+[[nodiscard]] plat::STATUS WriteCellColourRecord(rtaction_info* c, uint32_t rgb, uint16_t flags) {
   MarkItemModified(c);
   return AppendCDMarkerRecord(uint8_t(kSigCellColour), rgb, flags, &c->writer);
 }
 
-plat::STATUS ColourCell(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS ColourCell(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const SessionGlobals* g = c->session->Globals;
   const bool first_cell = RecordByte(record, length, tc::kRow) == 0 && RecordByte(record, length, tc::kColumn) == 0;
   if (!c->before_ran && g->colour_rgb && !g->colour_index && !first_cell) {
@@ -125,7 +125,7 @@ plat::STATUS ColourCell(const uint8_t* record, uint32_t length, rtaction_info* c
   return 0;
 }
 
-plat::STATUS SetCellColor(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetCellColor(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                           ReemitRecord* out) {
   const SessionGlobals* g = c->session->Globals;
   const bool rgb_only = g->colour_rgb && !g->colour_index;
@@ -183,7 +183,7 @@ void TakeMergeParagraph(const uint8_t* cell, rtaction_info* c) {
 }
 
 // The merged cell, then its paragraph under a definition of its own.
-plat::STATUS WriteMergedCell(uint8_t* cell, uint16_t signature, uint32_t length, const MergeRange& m,
+[[nodiscard]] plat::STATUS WriteMergedCell(uint8_t* cell, uint16_t signature, uint32_t length, const MergeRange& m,
                              rtaction_info* c) {
   const int level = c->writer.table_level;
   const uint16_t inset = level >= 0 && level < kWriterLevels ? c->writer.cell_inset[level] : 0;
@@ -209,7 +209,7 @@ plat::STATUS WriteMergedCell(uint8_t* cell, uint16_t signature, uint32_t length,
   return status;
 }
 
-plat::STATUS MergeCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS MergeCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                        ReemitRecord* out) {
   c->merge_paragraph_open = 0;
   if (length < tc::kLength) return 0;
@@ -238,7 +238,7 @@ plat::STATUS MergeCell(const uint8_t* record, uint16_t signature, uint32_t lengt
   return 0;
 }
 
-plat::STATUS MergeCells(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS MergeCells(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                         ReemitRecord* out) {
   if (IsTableCellSignature(signature)) return MergeCell(record, signature, length, c, out);
   if (!c->merge_paragraph_open) return 0;
@@ -252,7 +252,7 @@ plat::STATUS MergeCells(const uint8_t* record, uint16_t signature, uint32_t leng
   return 0;
 }
 
-plat::STATUS SplitCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SplitCell(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                        ReemitRecord* out) {
   if (!IsTableCellSignature(signature) || length < tc::kLength) return 0;
   plat::STATUS status = 0;
@@ -267,7 +267,7 @@ plat::STATUS SplitCell(const uint8_t* record, uint16_t signature, uint32_t lengt
 
 // ---- GetCellBorder
 
-plat::STATUS ReadCellBorder(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS ReadCellBorder(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   if (c->done || !IsTableCellSignature(signature) || length < tc::kBorderWidths + 2) return 0;
   c->done = 1;
   int widths[4];  // left, right, top, bottom
@@ -294,7 +294,7 @@ plat::STATUS ReadCellBorder(const uint8_t* record, uint16_t signature, uint32_t 
 
 // The record read into a pool block of `capacity` bytes (at least its own
 // length) and changed by the property string.
-plat::STATUS ParseIntoBlock(const uint8_t* record, uint16_t signature, uint32_t length, uint32_t capacity,
+[[nodiscard]] plat::STATUS ParseIntoBlock(const uint8_t* record, uint16_t signature, uint32_t length, uint32_t capacity,
                             rtaction_info* c, uint8_t** block) {
   *block = static_cast<uint8_t*>(TARNO_ALLOC(c->session, capacity, 1));
   if (!*block) return kStatusOutOfMemory;
@@ -302,7 +302,7 @@ plat::STATUS ParseIntoBlock(const uint8_t* record, uint16_t signature, uint32_t 
   return ParseTableProperties(c->session, c, signature, *block, capacity, c->text1, 0);
 }
 
-plat::STATUS ChangeTableRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ChangeTableRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
   const bool extension = signature == kSigPreTable;
   const uint32_t capacity = extension ? (length > kExtensionBlock ? length + kExtensionRoom : kExtensionBlock)
@@ -335,14 +335,14 @@ bool RowCycleAsked(const rtaction_info* c, int32_t* interval) {
 
 bool IsRowTimer(const cdrecord_info* node) { return node && node->record_type == kSigRowCycle; }
 
-plat::STATUS WriteRowTimer(int32_t interval, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteRowTimer(int32_t interval, rtaction_info* c) {
   uint8_t timer[kRowTimerLength] = {uint8_t(kSigRowCycle), uint8_t(kRowTimerLength)};
   WriteDword(timer + kRowTimerInterval, uint32_t(interval));
   MarkItemModified(c);
   return AppendCDRecord(timer, kSigRowCycle, sizeof timer, &c->writer);
 }
 
-plat::STATUS ChangeTable(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ChangeTable(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                          ReemitRecord* out) {
   if (signature == kSigPreTable || IsTableBeginSignature(signature))
     return ChangeTableRecord(record, signature, length, c, out);
@@ -363,7 +363,7 @@ plat::STATUS ChangeTable(const uint8_t* record, uint16_t signature, uint32_t len
 
 // ---- GetTableProperties
 
-plat::STATUS ReadTableProperties(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS ReadTableProperties(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c) {
   RAZAviZiredod* session = c->session;
   const PropertyText output{session->ReturnArea, kReturnAreaSize};
   const uint16_t selector = uint16_t(c->number1);
@@ -390,7 +390,7 @@ plat::STATUS ReadTableProperties(const uint8_t* record, uint16_t signature, uint
 
 }  // namespace
 
-plat::STATUS PerformTableEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformTableEdit(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
   switch (c->action_code) {
     case kActionAppendRow: return AppendRowRecord(record, signature, length, c, out);

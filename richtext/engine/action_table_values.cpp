@@ -76,7 +76,7 @@ uint32_t SectionCaptionStart(const uint8_t* record, uint32_t length) {
 }
 
 // The key of the last entry becomes the bytes (a pool block of n + 1).
-plat::STATUS SetLastKey(rtaction_info* c, const uint8_t* bytes, uint32_t n) {
+[[nodiscard]] plat::STATUS SetLastKey(rtaction_info* c, const uint8_t* bytes, uint32_t n) {
   if (!c->sort_count) return 0;
   rowsort_info& entry = c->sort_entries[c->sort_count - 1];
   if (n > kLongestKey) n = kLongestKey;
@@ -139,7 +139,7 @@ uint16_t GrownSortCapacity(uint16_t count) {
 
 rowsort_info* LastEntry(rtaction_info* c) { return c->sort_count ? &c->sort_entries[c->sort_count - 1] : nullptr; }
 
-plat::STATUS SortByRowCell(const uint8_t* record, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS SortByRowCell(const uint8_t* record, uint32_t length, rtaction_info* c) {
   if (!c->target_table_depth) c->target_table_depth = c->table_depth;
   if (c->table_depth != c->target_table_depth) return 0;
   const int level = WriterLevel(c);
@@ -170,7 +170,7 @@ bool InSortColumn(const rtaction_info* c) {
 
 }  // namespace
 
-plat::STATUS AppendRowEntry(rtaction_info* c) {
+[[nodiscard]] plat::STATUS AppendRowEntry(rtaction_info* c) {
   if (c->sort_count == kMostSortEntries) return 0;
   if (c->sort_count >= c->sort_capacity) {
     const uint16_t capacity = GrownSortCapacity(c->sort_count);
@@ -197,7 +197,7 @@ plat::STATUS AppendRowEntry(rtaction_info* c) {
 int CellColourFound() { return g_cell_colour_found; }
 void ClearCellColourFound() { g_cell_colour_found = 0; }
 
-plat::STATUS ReadSortKey(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadSortKey(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   // The entry ends with the last record of its target. The step after the
   // target may run at the record that ends it without belonging to it (the
   // next row's first cell, the table's end), which a sorted copy must leave.
@@ -213,7 +213,7 @@ plat::STATUS ReadSortKey(const uint8_t* record, uint16_t s, uint32_t length, rta
   return SetLastKey(c, bytes, n);
 }
 
-plat::STATUS ReadSortKeyByRow(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ReadSortKeyByRow(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                               ReemitRecord*) {
   if (IsTableCellSignature(s)) return SortByRowCell(record, length, c);
   if (IsTableEndSignature(s)) {
@@ -241,7 +241,7 @@ plat::STATUS ReadSortKeyByRow(const uint8_t* record, uint16_t s, uint32_t length
   return 0;
 }
 
-plat::STATUS ReadTableFitToWindow(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ReadTableFitToWindow(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                   ReemitRecord*) {
   if (c->done || s != kSigTableBegin) return 0;
   const bool fits = RecordWord(record, length, table_begin::kFlags) & table_begin::kFitWidth;
@@ -250,7 +250,7 @@ plat::STATUS ReadTableFitToWindow(const uint8_t* record, uint16_t s, uint32_t le
   return 0;
 }
 
-plat::STATUS SetTableFitToWindow(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetTableFitToWindow(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                  ReemitRecord* out) {
   const bool on = c->number2 != 0;
   const bool force = c->chunk->Item->Backend && c->chunk->Item->Backend->ForceToWindow;
@@ -295,7 +295,7 @@ plat::STATUS SetTableFitToWindow(const uint8_t* record, uint16_t s, uint32_t len
   return 0;
 }
 
-plat::STATUS ReadMergeMargins(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadMergeMargins(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (!IsTableCellSignature(s)) return 0;
   const int32_t first_row = c->number1, first_column = c->number2;
   if (RecordByte(record, length, table_cell::kRow) + 1 != first_row ||
@@ -307,7 +307,7 @@ plat::STATUS ReadMergeMargins(const uint8_t* record, uint16_t s, uint32_t length
   return 0;
 }
 
-plat::STATUS ReadCellColour(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadCellColour(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   SessionGlobals* g = c->session->Globals;
   if (IsTableCellSignature(s) && !c->done) {
     c->done = 1;
@@ -324,7 +324,7 @@ plat::STATUS ReadCellColour(const uint8_t* record, uint16_t s, uint32_t length, 
   return 0;
 }
 
-plat::STATUS ReadRowLabel(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadRowLabel(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigRowLabel) return 0;
   SetScratchText(c->session->ScratchText1, record + row_label::kText, RowLabelName(record, length));
   c->done = 1;
@@ -347,7 +347,7 @@ void PutRowLabel(uint8_t* label_record, const ValueText& text) {
 
 }  // namespace
 
-plat::STATUS SetRowLabel(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetRowLabel(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   ValueText text{};
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
   if (s == kSigRowLabel && c->table_depth == c->target_table_depth && !c->done) {

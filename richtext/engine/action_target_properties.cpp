@@ -59,7 +59,7 @@ void WriteTargetFrame(const uint8_t* r, uint32_t length, rtaction_info* c) {
   c->session->ReturnLength = uint16_t(written > 0 ? written : 0);
 }
 
-plat::STATUS GetTableProperty(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, uint16_t code) {
+[[nodiscard]] plat::STATUS GetTableProperty(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, uint16_t code) {
   PropertyText out = ReturnText(c);
   uint32_t* w = &c->property_written;
   if (s == kSigPreTable) return plat::STATUS(FormatTableProperties(r, length, out, code, w, 0));
@@ -76,7 +76,7 @@ plat::STATUS GetTableProperty(const uint8_t* r, uint16_t s, uint32_t length, rta
 
 }  // namespace
 
-plat::STATUS PerformGetTargetProperties(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS PerformGetTargetProperties(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c) {
   const uint16_t code = uint16_t(c->number1);
   PropertyText out = ReturnText(c);
   uint32_t* w = &c->property_written;
@@ -164,7 +164,7 @@ uint8_t* EditableCopy(const uint8_t* r, uint32_t length, rtaction_info* c, Reemi
 // "Name=": a given value replaces the present text, the others stay. An odd
 // record gets a zero pad byte; `padded_length_field` puts the padded length
 // in its length field too. Records that would pass 65,535 bytes are refused.
-plat::STATUS RebuildHtmlAttributes(const uint8_t* r, uint32_t length, const std::string& prefix,
+[[nodiscard]] plat::STATUS RebuildHtmlAttributes(const uint8_t* r, uint32_t length, const std::string& prefix,
                                    bool padded_length_field, rtaction_info* c, ReemitRecord* out) {
   if (length < html_attributes::kHead) return 0;
   std::string texts[html_attributes::kCount];
@@ -197,7 +197,7 @@ plat::STATUS RebuildHtmlAttributes(const uint8_t* r, uint32_t length, const std:
 
 // A record of a fixed head and a text (alternative text, target frame):
 // text length at 4, the text at `head`, an even record.
-plat::STATUS RebuildHeadAndText(const uint8_t* r, uint32_t length, uint32_t head, const std::string& text,
+[[nodiscard]] plat::STATUS RebuildHeadAndText(const uint8_t* r, uint32_t length, uint32_t head, const std::string& text,
                                 rtaction_info* c, ReemitRecord* out) {
   if (head + text.size() > 0xFFFF - 1) return kStatusBadInput;
   const uint32_t total = head + uint32_t(text.size());
@@ -212,7 +212,7 @@ plat::STATUS RebuildHeadAndText(const uint8_t* r, uint32_t length, uint32_t head
   return 0;
 }
 
-plat::STATUS SetCaption(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetCaption(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (c->caption_done || length < caption::kHead) return 0;
   c->caption_done = 1;
   std::string text;
@@ -237,14 +237,14 @@ plat::STATUS SetCaption(const uint8_t* r, uint32_t length, rtaction_info* c, Ree
   return 0;
 }
 
-plat::STATUS SetBorder(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetBorder(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   uint8_t* border = EditableCopy(r, length, c, out);
   if (!border) return kStatusOutOfMemory;
   MarkItemModified(c);
   return ParseBorderProperties(c->session, kSigBorder, border, c->text1, 0);
 }
 
-plat::STATUS SetGraphicProperty(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetGraphicProperty(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
                                 ReemitRecord* out) {
   switch (s) {
     case kSigGraphic:
@@ -276,7 +276,7 @@ bool AsksForBorder(const char* text) {
          FindNoCase(text, "BorderEffects=") || FindNoCase(text, "BorderThickness");
 }
 
-plat::STATUS SetParagraphProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS SetParagraphProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c,
                                   ReemitRecord* out) {
   if (s == kSigBorder) return SetBorder(r, length, c, out);
   if (s != kSigPabReference || !c->node || !c->node->next) return 0;
@@ -292,7 +292,7 @@ plat::STATUS SetParagraphProperty(uint16_t s, const uint8_t* r, uint32_t length,
   return AppendCDRecord(border, kSigBorder, border::kLength, &c->writer);
 }
 
-plat::STATUS SetRuleProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetRuleProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   if (s == kSigHorizontalRule) {
     uint8_t* rule = EditableCopy(r, length, c, out);
     if (!rule) return kStatusOutOfMemory;
@@ -356,7 +356,7 @@ void SetBackgroundRepeat(uint8_t* r, uint32_t length, const char* properties) {
 constexpr uint32_t kResourceHead = 26;
 
 // The background picture's resource: its name (after the two hints) replaced.
-plat::STATUS SetBackgroundImage(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetBackgroundImage(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   std::string name;
   if (length < kResourceHead || Innermost(c) != kSigLayer99 || RecordDword(r, length, 4) != 0 ||
       RecordWord(r, length, 8) != 3 || RecordWord(r, length, 10) != 19)
@@ -378,7 +378,7 @@ plat::STATUS SetBackgroundImage(const uint8_t* r, uint32_t length, rtaction_info
   return 0;
 }
 
-plat::STATUS SetLayerProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetLayerProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   uint8_t* copy = nullptr;
   switch (s) {
     case kSigPosition:
@@ -400,7 +400,7 @@ plat::STATUS SetLayerProperty(uint16_t s, const uint8_t* r, uint32_t length, rta
 }
 
 // A new HTML attributes record of the link's given keys, before its end.
-plat::STATUS WriteLinkHtmlAttributes(rtaction_info* c) {
+[[nodiscard]] plat::STATUS WriteLinkHtmlAttributes(rtaction_info* c) {
   HtmlAttributeTexts texts;
   for (int i = 0; i < html_attributes::kCount; ++i) {
     ReadValue(c->text1, kHtmlKeys[i], &texts.values[i]);
@@ -421,7 +421,7 @@ plat::STATUS WriteLinkHtmlAttributes(rtaction_info* c) {
   return status;
 }
 
-plat::STATUS SetLinkProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
+[[nodiscard]] plat::STATUS SetLinkProperty(uint16_t s, const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   std::string frame;
   switch (s) {
     case kSigHotspotBeginV4: {
@@ -459,7 +459,7 @@ plat::STATUS SetLinkProperty(uint16_t s, const uint8_t* r, uint32_t length, rtac
 
 }  // namespace
 
-plat::STATUS PerformSetTargetProperties(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformSetTargetProperties(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c,
                                         ReemitRecord* out) {
   if (!c->text1) return 0;
   switch (c->number1) {

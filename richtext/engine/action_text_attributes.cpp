@@ -21,7 +21,7 @@ namespace {
 inline constexpr uint32_t kSectionBarFont = 8;
 inline constexpr uint32_t kButtonFont = 12;
 
-plat::STATUS ContainsText(uint16_t signature, uint32_t length, rtaction_info* c) {
+[[nodiscard]] plat::STATUS ContainsText(uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsTextSignature(signature) || length <= kTextChars) return 0;
   ++c->session->Globals->result_count;
   return kStatusNotFound;  // ends the walk: the answer is known
@@ -47,7 +47,7 @@ uint8_t* CopyForChange(const uint8_t* record, uint32_t length, rtaction_info* c,
 // A button or section bar whose font matches gets the action font. A colour
 // the font names is kept in a colour marker after the record, inside a
 // BEGIN/END group of its own unless the record already stands in one.
-plat::STATUS ChangeElementFont(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS ChangeElementFont(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
   const uint32_t at = FontOffset(signature);
   if (!at || at + 4 > length) return 0;
@@ -74,7 +74,7 @@ plat::STATUS ChangeElementFont(const uint8_t* record, uint16_t signature, uint32
 
 }  // namespace
 
-plat::STATUS PerformTextAttributeAction(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS PerformTextAttributeAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                         rtaction_info* c, ReemitRecord* out) {
   switch (c->action_code) {
     case kActionContainsText:

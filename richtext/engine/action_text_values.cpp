@@ -74,7 +74,7 @@ IdOffsets ParagraphIdOffsets(uint16_t s) {
 
 }  // namespace
 
-plat::STATUS ReadText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || !HoldsText(s, length)) return 0;
   const uint32_t n = length - kTextHeader;
   if (!c->number2) {
@@ -86,7 +86,7 @@ plat::STATUS ReadText(const uint8_t* record, uint16_t s, uint32_t length, rtacti
   return 0;
 }
 
-plat::STATUS DescribeTextFont(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS DescribeTextFont(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
   if (c->done) return 0;
   const bool text_group = IsBeginRecord(s) && BegunSignature(record, length) == kSigText;
@@ -95,7 +95,7 @@ plat::STATUS DescribeTextFont(const uint8_t* record, uint16_t s, uint32_t length
   return ApplyTextActionToRecord(record, s, length, c);
 }
 
-plat::STATUS CountTextStatistic(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS CountTextStatistic(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                 ReemitRecord*) {
   if (!IsTextSignature(s) || length < kTextHeader) return 0;
   const uint32_t n = length - kTextHeader;
@@ -119,12 +119,12 @@ plat::STATUS CountTextStatistic(const uint8_t* record, uint16_t s, uint32_t leng
   return 0;
 }
 
-plat::STATUS DigestText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS DigestText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (!c->digest || !HoldsText(s, length)) return 0;
   return MD5Update(c->digest, Characters(record), length - kTextHeader);
 }
 
-plat::STATUS DigestRichText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS DigestRichText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                             ReemitRecord*) {
   if (!c->digest || s == kSigPabDefinition || s == kSigStyleName) return 0;
   const IdOffsets ids = ParagraphIdOffsets(s);
@@ -139,18 +139,18 @@ plat::STATUS DigestRichText(const uint8_t* record, uint16_t s, uint32_t length, 
   return length > head_length ? MD5Update(c->digest, record + head_length, length - head_length) : 0;
 }
 
-plat::STATUS AddTextLength(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS AddTextLength(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (HoldsText(s, length)) Globals(c)->TargetFirstRecord += length - kTextHeader;
   return 0;
 }
 
-plat::STATUS AddRichTextLength(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS AddRichTextLength(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->number2 && (s == kSigPabDefinition || s == kSigStyleName)) return 0;
   Globals(c)->TargetFirstRecord += length;
   return 0;
 }
 
-plat::STATUS ReadTextDirection(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS ReadTextDirection(const uint8_t*, uint16_t s, uint32_t, rtaction_info* c, ReemitRecord*) {
   if (c->done || !IsTextSignature(s)) return 0;
   std::strcpy(c->session->ScratchText3, s == kSigTextRtl ? "rtl" : "ltr");
   c->done = 1;
@@ -163,7 +163,7 @@ bool IsStructureOnly(uint16_t s, uint32_t length) {
          s == kSigBegin || s == kSigEnd || s == kSigPabDefinition || s == kSigHideFormula;
 }
 
-plat::STATUS PerformContainsSomething(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformContainsSomething(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c,
                                       ReemitRecord*) {
   if (IsStructureOnly(s, length)) return 0;
   ++Globals(c)->result_count;

@@ -13,7 +13,7 @@
 #include "richtext/records/records.h"
 #include "session/session.h"
 
-plat::STATUS TakeValueText(const rtaction_info* c, ValueText* text) {
+[[nodiscard]] plat::STATUS TakeValueText(const rtaction_info* c, ValueText* text) {
   *text = {"", 0};
   if (c->number2 < 0 || uint32_t(c->number2) > kLongestConvertible) return kStatusBadArgument;
   if (c->text1) *text = {c->text1, uint32_t(c->number2)};
@@ -34,7 +34,7 @@ void SetScratchText(char* scratch, const void* bytes, uint32_t length) {
   scratch[length] = '\0';
 }
 
-plat::STATUS RebuildRecord(rtaction_info* c, ReemitRecord* out, const uint8_t* record, uint32_t keep,
+[[nodiscard]] plat::STATUS RebuildRecord(rtaction_info* c, ReemitRecord* out, const uint8_t* record, uint32_t keep,
                            const void* content, uint32_t length, bool terminated, uint8_t** rebuilt,
                            uint32_t* exact) {
   const uint64_t total = uint64_t(keep) + length + (terminated ? 1 : 0);
@@ -53,7 +53,7 @@ plat::STATUS RebuildRecord(rtaction_info* c, ReemitRecord* out, const uint8_t* r
   return 0;
 }
 
-plat::STATUS FormulaText(const void* compiled, uint32_t length, char* text, uint32_t size) {
+[[nodiscard]] plat::STATUS FormulaText(const void* compiled, uint32_t length, char* text, uint32_t size) {
   if (size) text[0] = '\0';
   plat::DHANDLE handle = 0;
   uint32_t text_length = 0;

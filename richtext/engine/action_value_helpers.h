@@ -16,7 +16,7 @@ struct ValueText {
 };
 // 1028 for a negative length or one that no record could hold; an absent
 // text is empty.
-plat::STATUS TakeValueText(const rtaction_info* context, ValueText* text);
+[[nodiscard]] plat::STATUS TakeValueText(const rtaction_info* context, ValueText* text);
 
 // Copies bytes into the session's return area (cut to fit), terminated, and
 // sets the return length.
@@ -30,13 +30,13 @@ void SetScratchText(char* scratch, const void* bytes, uint32_t length);
 // re-emits the block with its even length; *exact gets the length before
 // that pad. The length word is the caller's. 263 without a block, 1028 when
 // the record would be longer than any record may be.
-plat::STATUS RebuildRecord(rtaction_info* context, ReemitRecord* out, const uint8_t* record, uint32_t keep,
+[[nodiscard]] plat::STATUS RebuildRecord(rtaction_info* context, ReemitRecord* out, const uint8_t* record, uint32_t keep,
                            const void* content, uint32_t length, bool terminated, uint8_t** rebuilt,
                            uint32_t* exact);
 
 // The text of a compiled formula into `text` (`size` bytes, cut to fit,
 // terminated); the platform's status when it does not turn back into text.
-plat::STATUS FormulaText(const void* compiled, uint32_t length, char* text, uint32_t size);
+[[nodiscard]] plat::STATUS FormulaText(const void* compiled, uint32_t length, char* text, uint32_t size);
 
 // Marks the item of the action modified.
 void MarkValueModified(rtaction_info* context);

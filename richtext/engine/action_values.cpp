@@ -7,7 +7,7 @@
 
 namespace {
 
-plat::STATUS Locate(const uint8_t*, uint16_t, uint32_t, rtaction_info* c, ReemitRecord*) {
+[[nodiscard]] plat::STATUS Locate(const uint8_t*, uint16_t, uint32_t, rtaction_info* c, ReemitRecord*) {
   return LocateTargetRecord(c);
 }
 
@@ -106,7 +106,7 @@ ValueBody FindValueBody(uint16_t code) {
   return nullptr;
 }
 
-plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+[[nodiscard]] plat::STATUS PerformValueAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                 ReemitRecord* out) {
   if (ValueBody body = FindValueBody(c->action_code)) return body(record, signature, length, c, out);
   return 0;

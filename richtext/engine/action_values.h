@@ -34,94 +34,94 @@ using ValueBody = plat::STATUS (*)(const uint8_t* record, uint16_t signature, ui
                                    rtaction_info* context, ReemitRecord* out);
 
 // Text values, counts and digests.
-plat::STATUS ReadText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS DescribeTextFont(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS CountTextStatistic(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS DigestText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS DigestRichText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS AddTextLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS AddRichTextLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadTextDirection(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS DescribeTextFont(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS CountTextStatistic(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS DigestText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS DigestRichText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS AddTextLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS AddRichTextLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadTextDirection(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 
 // Paragraph-definition values.
-plat::STATUS DescribeParagraphStyle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadHideFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetHideFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadParagraphId(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadStyleName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS GatherOuterMargins(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ExpandParagraphDefinition(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS DescribeParagraphStyle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadHideFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetHideFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadParagraphId(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadStyleName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS GatherOuterMargins(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ExpandParagraphDefinition(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 
 // Hotspot, link and element values.
-plat::STATUS ReadPopupText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetPopupText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadSectionTitle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetSectionTitle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadLinkValue(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadAnchorText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetAnchorText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadHotspotBorder(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetHotspotBorder(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadActionFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetActionFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadButtonText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetButtonText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadTargetFrame(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetTargetFrame(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetPassthruMarkers(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetLinkURL(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadEventScript(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadResourceName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadPopupText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetPopupText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadSectionTitle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetSectionTitle(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadLinkValue(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadAnchorText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetAnchorText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadHotspotBorder(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetHotspotBorder(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadActionFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetActionFormula(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadButtonText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetButtonText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadTargetFrame(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetTargetFrame(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetPassthruMarkers(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetLinkURL(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadEventScript(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadResourceName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 
 // Table values and row-sort keys.
-plat::STATUS ReadSortKey(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadSortKeyByRow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadTableFitToWindow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetTableFitToWindow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadMergeMargins(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadCellColour(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadRowLabel(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetRowLabel(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadSortKey(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadSortKeyByRow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadTableFitToWindow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetTableFitToWindow(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadMergeMargins(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadCellColour(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadRowLabel(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetRowLabel(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 // One more entry, beginning at the current record with an empty key, in the
 // row-sort array the sort-key actions build. The array grows by doubling and
 // holds at most 65,535 entries; rows past that get none.
-plat::STATUS AppendRowEntry(rtaction_info* context);
+[[nodiscard]] plat::STATUS AppendRowEntry(rtaction_info* context);
 // Whether the last cell-colour read found a colour (process-wide); the
 // getter clears it before the read.
 int CellColourFound();
 void ClearCellColourFound();
 
 // Graphic values and storage.
-plat::STATUS ReadGraphicSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetGraphicSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadImageInPixels(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetImageInPixels(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadGraphicFormat(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadGraphicOffset(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadGraphicRatio(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadGraphicUnit(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS AddImageToZip(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS DigestGraphic(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS AddGraphicLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadGraphicExtension(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadGraphicAltText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetGraphicSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadImageInPixels(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetImageInPixels(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicFormat(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicOffset(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicRatio(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicUnit(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicContentId(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicStorage(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SetGraphicStorage(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS AddImageToZip(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS DigestGraphic(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS AddGraphicLength(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicExtension(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadGraphicAltText(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 
 // Attachment values and package icons.
-plat::STATUS ReadFileName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadFileTime(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS AddFileSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS DigestAttachmentValue(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS ReadFileCompression(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS AddAttachmentsToZip(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadFileName(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadFileTime(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS AddFileSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS DigestAttachmentValue(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS ReadFileCompression(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS AddAttachmentsToZip(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 
 // Field rendering and field switches.
-plat::STATUS RenderFieldValues(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SwitchFieldsToHTMLEditor(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
-plat::STATUS SwitchFieldFromMIME(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS RenderFieldValues(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SwitchFieldsToHTMLEditor(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
+[[nodiscard]] plat::STATUS SwitchFieldFromMIME(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);
 
 // The value body of an action code; null for codes without per-record work
 // here.

@@ -124,7 +124,7 @@ struct chunkdef_info {
 // parsed). Returns 0, kStatusBadArgument (malformed, longer than
 // kMaxChunkDefinitionLength, more than kChunkRangeMax ranges, empty) or
 // kStatusOutOfMemory; `levels` receives the list or nullptr.
-uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
+[[nodiscard]] uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
                           chunkdef_info** levels, uint32_t* single_target);
 
 // The session's entry: the list, or nullptr when the text does not parse.
@@ -143,7 +143,7 @@ void FreeChunkDefinitions(chunkdef_info* first);
 // (the buffer then holds as much as fits). `length`, when given, receives
 // the length of the full canonical text. KavelRTChunk::CalculateDefinition
 // forwards to this with the session's first scratch text.
-uint16_t CalculateDefinitionText(const chunkdef_info* levels, char* buffer, size_t size,
+[[nodiscard]] uint16_t CalculateDefinitionText(const chunkdef_info* levels, char* buffer, size_t size,
                                  size_t* length);
 
 // The element-type name of a type 0..46, else `fallback`.

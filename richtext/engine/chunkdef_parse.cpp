@@ -143,7 +143,7 @@ uint32_t ReadDecimal(const char* p, const char* end) {
 
 // Index text: empty -> the single index 1; any "*" -> every target;
 // otherwise ","-separated ranges "from" or "from-to".
-uint16_t ParseIndexText(const char* p, const char* end, chunkdef_info* level) {
+[[nodiscard]] uint16_t ParseIndexText(const char* p, const char* end, chunkdef_info* level) {
   if (p == end) {
     level->range_count = 1;
     level->range_from[0] = 1;
@@ -162,7 +162,7 @@ uint16_t ParseIndexText(const char* p, const char* end, chunkdef_info* level) {
   }
 }
 
-uint16_t CopyQualifierValue(const char* begin, const char* end, chunkdef_info* level) {
+[[nodiscard]] uint16_t CopyQualifierValue(const char* begin, const char* end, chunkdef_info* level) {
   const size_t length = static_cast<size_t>(end - begin);
   char* copy = new (std::nothrow) char[length + 1];
   if (!copy) return kStatusOutOfMemory;
@@ -174,7 +174,7 @@ uint16_t CopyQualifierValue(const char* begin, const char* end, chunkdef_info* l
 
 // The text behind the type word: an optional qualifier (a keyword and a
 // quoted value) and the index text.
-uint16_t ParseQualifierAndIndex(const char* type_word, const char* end, chunkdef_info* level) {
+[[nodiscard]] uint16_t ParseQualifierAndIndex(const char* type_word, const char* end, chunkdef_info* level) {
   const char* blank = Find(type_word, end, ' ');
   if (blank == end) return ParseIndexText(end, end, level);  // index text "1"
   const char* p = SkipBlanks(blank + 1, end);
@@ -212,7 +212,7 @@ const char* TypeWordBehindRelation(const char* level, const char* end, int16_t r
   return word;
 }
 
-uint16_t ParseLevel(const char* begin, const char* end, const chunkdef_info* previous,
+[[nodiscard]] uint16_t ParseLevel(const char* begin, const char* end, const chunkdef_info* previous,
                     chunkdef_info* level) {
   const char* p = SkipBlanks(begin, end);
   if (Find(p, end, ' ') == end && !StartsWithNoCase(p, end, "EVERYTHING")) {
@@ -297,6 +297,7 @@ uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
 chunkdef_info* ParseChunkDefinition(RAZAviZiredod* /*session*/, const chunkdef_info* predecessor,
                                     const char* text, uint32_t* single_target) {
   chunkdef_info* levels = nullptr;
-  ParseChunkLevels(text, predecessor, &levels, single_target);
+  // a definition that does not parse answers null, which the callers refuse
+  (void)ParseChunkLevels(text, predecessor, &levels, single_target);
   return levels;
 }

@@ -23,7 +23,7 @@ uint8_t* NewRecord(cdwriter_info* writer, uint16_t signature, uint32_t length) {
   return record;
 }
 
-plat::STATUS Emit(cdwriter_info* writer, uint8_t* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS Emit(cdwriter_info* writer, uint8_t* record, uint16_t signature, uint32_t length) {
   const plat::STATUS status = AppendCDRecord(record, signature, length, writer);
   TARNO_FREE(writer->session, record);
   return status;
@@ -31,7 +31,7 @@ plat::STATUS Emit(cdwriter_info* writer, uint8_t* record, uint16_t signature, ui
 
 // A record of a zeroed head, a word at 4 and a payload after the head; its
 // length is rounded up to even.
-plat::STATUS WriteHeadedRecord(cdwriter_info* writer, uint16_t signature, uint32_t head, uint16_t word,
+[[nodiscard]] plat::STATUS WriteHeadedRecord(cdwriter_info* writer, uint16_t signature, uint32_t head, uint16_t word,
                                const void* payload, uint16_t length) {
   if (!writer) return kStatusBadInput;
   const uint32_t total = EvenLength(head + length);
@@ -44,30 +44,30 @@ plat::STATUS WriteHeadedRecord(cdwriter_info* writer, uint16_t signature, uint32
 
 }  // namespace
 
-plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer) {
   return WriteHeadedRecord(writer, kSigAnchor, kAnchorHead, length, name, length);
 }
 
-plat::STATUS WriteTextGroupMarker(uint16_t signature, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteTextGroupMarker(uint16_t signature, cdwriter_info* writer) {
   uint8_t record[8] = {};
   WriteWord(record, signature);
   WriteWord(record + kRecordLengthField, sizeof record);
   return AppendCDRecord(record, signature, sizeof record, writer);
 }
 
-plat::STATUS WritePageBreakDefinition(uint16_t pab_id, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WritePageBreakDefinition(uint16_t pab_id, cdwriter_info* writer) {
   uint8_t record[kPabFixedLength] = {};
   LayOutParagraphDefinition(record, kPabFixedLength, pab_id);
   WriteWord(record + kPabFlags, 0x0100 | kPabFlagPageBreak);
   return AppendCDRecord(record, kSigPabDefinition, sizeof record, writer);
 }
 
-plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16_t length,
+[[nodiscard]] plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16_t length,
                                     cdwriter_info* writer) {
   return WriteHeadedRecord(writer, kSigHideFormula, kHideFormulaHead, pab_id, formula, length);
 }
 
-plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer) {
   if (!text || !*text) return 0;
   if (!writer) return kStatusBadInput;
   const size_t length = std::strlen(text);

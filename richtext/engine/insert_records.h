@@ -10,15 +10,15 @@ struct cdwriter_info;
 struct rtaction_info;
 
 // The anchor record (0xFFCB) of a name of `length` bytes.
-plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteAnchorRecord(const char* name, uint16_t length, cdwriter_info* writer);
 // An 8-byte text-run group marker (0xFFCC opens, 0xFFCD closes).
-plat::STATUS WriteTextGroupMarker(uint16_t signature, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteTextGroupMarker(uint16_t signature, cdwriter_info* writer);
 // The 70-byte paragraph definition of a page break, with the given ID.
-plat::STATUS WritePageBreakDefinition(uint16_t pab_id, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WritePageBreakDefinition(uint16_t pab_id, cdwriter_info* writer);
 // The hide-when formula record (0xFFBB) of a paragraph definition ID.
-plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16_t length,
+[[nodiscard]] plat::STATUS WriteHideFormulaRecord(uint16_t pab_id, const void* formula, uint16_t length,
                                     cdwriter_info* writer);
 // The alternative-text record (0xFFCA); nothing for an empty text.
-plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS WriteAltTextRecord(const char* text, cdwriter_info* writer);
 // The 8-byte head of a text record in the item's default font.
 void DefaultFontHeader(const rtaction_info* context, uint8_t header[8]);

@@ -37,7 +37,7 @@ uint32_t LabelLength(const char* text, uint32_t length) {
 
 }  // namespace
 
-plat::STATUS FormatKeywordChoices(rtaction_info* c, cdrecord_info* node, uint16_t, uint16_t layout) {
+[[nodiscard]] plat::STATUS FormatKeywordChoices(rtaction_info* c, cdrecord_info* node, uint16_t, uint16_t layout) {
   RAZAviZiredod* session = c->session;
   session->ReturnArea[0] = 0;
   const bool from_walk = node == nullptr;

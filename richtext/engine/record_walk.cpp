@@ -71,8 +71,16 @@ void TakeParagraphDefinition(const uint8_t* record, uint32_t length, rtaction_in
   c->pab_seen = 1;
 }
 
+// Leaves one level of nesting. An end without its begin (damaged records)
+// leaves the depth at 0: a depth never goes negative.
+void LeaveLevel(int32_t* depth) {
+  if (*depth > 0) --*depth;
+}
+
 void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, uint16_t previous,
                           rtaction_info* c) {
+  assert(c->hotspot_depth >= 0 && "the hotspot depth is never negative");
+  assert(c->layer_depth >= 0 && "the layer depth is never negative");
   const uint16_t begun = IsBeginRecord(s) || IsEndRecord(s) ? BegunSignature(record, length) : 0;
   const uint16_t innermost = InnermostBegun(c);
   if ((s == kSigHotspotBegin && previous != kSigHotspotBeginV4) || s == kSigHotspotBeginV4) {
@@ -87,13 +95,13 @@ void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, ui
   }
   if (((s == kSigHotspotEnd || s == kSigHotspotEndV4) && innermost != kSigHotspotBeginV4) ||
       (IsEndRecord(s) && IsHotspotEndSignature(begun))) {
-    --c->hotspot_depth;
+    LeaveLevel(&c->hotspot_depth);
     return;
   }
   if (IsBeginRecord(s) && begun == kSigLayer) {
     ++c->layer_depth;
   } else if (IsEndRecord(s) && begun == kSigLayer) {
-    --c->layer_depth;
+    LeaveLevel(&c->layer_depth);
   } else if (s == kSigText) {
     KavelRTItem* item = c->writer.item;
     if (item && item->Backend && length >= kTextChars) std::memcpy(item->Backend->TextTemplate, record, kTextChars);
@@ -116,7 +124,7 @@ InterruptionHook GetInterruptionHook() { return g_interruption_hook; }
 uint16_t LastWalkedRecordType() { return g_last_walked_type; }
 void SetLastWalkedRecordType(uint16_t signature) { g_last_walked_type = signature; }
 
-plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* c) {
   c->record_handled = 0;
   c->skip_action = 0;

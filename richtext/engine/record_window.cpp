@@ -18,7 +18,7 @@ inline constexpr uint16_t kNotRichText = 20026;
 
 // 0 to walk the stored items, 546 when there are none, 257 (with the
 // writer's detail 20026) when the item is not rich text.
-plat::STATUS CheckStoredItem(rtaction_info* c) {
+[[nodiscard]] plat::STATUS CheckStoredItem(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   c->database_handle = item->DatabaseHandle;
   c->note_handle = item->Handle;
@@ -31,7 +31,7 @@ plat::STATUS CheckStoredItem(rtaction_info* c) {
   return 0;
 }
 
-plat::STATUS LocateSpannedCellCallback(void* context, const char* record, uint16_t signature,
+[[nodiscard]] plat::STATUS LocateSpannedCellCallback(void* context, const char* record, uint16_t signature,
                                        uint32_t length) {
   auto* c = static_cast<rtaction_info*>(context);
   ++c->walked_records;
@@ -65,7 +65,7 @@ plat::STATUS LocateSpannedCellCallback(void* context, const char* record, uint16
 
 }  // namespace
 
-plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* c) {
+[[nodiscard]] plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* c) {
   chunk->Status = 0;
   plat::STATUS status = CheckStoredItem(c);
   if (status == kStatusNotFound) return 0;
@@ -75,7 +75,7 @@ plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* c) {
   return status == kStatusNotFound || status == kStatusRecordSkipped ? 0 : status;
 }
 
-plat::STATUS LocateSpannedCell(uint16_t record_number, rtaction_info* c) {
+[[nodiscard]] plat::STATUS LocateSpannedCell(uint16_t record_number, rtaction_info* c) {
   c->walked_records = 0;
   c->record_mark = record_number;
   c->number1 = c->number2 = c->number3 = c->number4 = 0;

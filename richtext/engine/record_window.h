@@ -9,7 +9,7 @@ struct rtaction_info;
 
 // Remove: deletes the attachments and OLE objects that the records inside
 // [window_first, window_last] of the stored item refer to.
-plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* context);
+[[nodiscard]] plat::STATUS WalkItemRecordWindow(KavelRTChunk* chunk, rtaction_info* context);
 // The cell at record `record_number`: number3/number4 its row and column,
 // number1/number2 those of a merged cell covering it.
-plat::STATUS LocateSpannedCell(uint16_t record_number, rtaction_info* context);
+[[nodiscard]] plat::STATUS LocateSpannedCell(uint16_t record_number, rtaction_info* context);

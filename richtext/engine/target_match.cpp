@@ -36,7 +36,7 @@ int Ends(chunkdef_info* level, const Record& r, rtaction_info* c, int started_no
 
 // A single-record element at the last level, while no action is open: the
 // record is the whole target.
-plat::STATUS ActOnSingleRecord(const Record& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS ActOnSingleRecord(const Record& r, rtaction_info* c) {
   c->target_open = 1;
   plat::STATUS status = PerformActionBeforeRecord(r.data, r.signature, r.length, c);
   if (!status) status = PerformRecordAction(r.data, r.signature, r.length, c);
@@ -49,7 +49,7 @@ plat::STATUS ActOnSingleRecord(const Record& r, rtaction_info* c) {
   return status;
 }
 
-plat::STATUS OpenTarget(const Record& r, rtaction_info* c) {
+[[nodiscard]] plat::STATUS OpenTarget(const Record& r, rtaction_info* c) {
   c->target_open = 1;
   return PerformActionBeforeRecord(r.data, r.signature, r.length, c);
 }
@@ -172,7 +172,7 @@ void CloseLevel(chunkdef_info* level, rtaction_info* c, Ascent* a) {
 }
 
 // Walks outward from the current level, closing the levels whose part ends here.
-plat::STATUS AscendLevels(const Record& r, rtaction_info* c, Ascent* a) {
+[[nodiscard]] plat::STATUS AscendLevels(const Record& r, rtaction_info* c, Ascent* a) {
   chunkdef_info* level = c->open_level;
   while (level) {
     int single = 0, ends_before = 0;
@@ -249,7 +249,7 @@ bool LastRecordBelongs(const chunkdef_info* next, const Record& r, const Ascent&
   return true;
 }
 
-plat::STATUS CloseTarget(const Record& r, rtaction_info* c, const Ascent& a) {
+[[nodiscard]] plat::STATUS CloseTarget(const Record& r, rtaction_info* c, const Ascent& a) {
   const chunkdef_info* next = c->next_level;
   plat::STATUS status = 0;
   if (next->relation == CHUNK_REL_INSIDE || next->relation == CHUNK_REL_BEFORE ||
@@ -270,7 +270,7 @@ plat::STATUS CloseTarget(const Record& r, rtaction_info* c, const Ascent& a) {
 }
 
 // A cell or a stylized text run that ended a part may start the next one.
-plat::STATUS DescendAgain(const Record& r, rtaction_info* c, plat::STATUS status) {
+[[nodiscard]] plat::STATUS DescendAgain(const Record& r, rtaction_info* c, plat::STATUS status) {
   while (chunkdef_info* level = c->next_level) {
     int single = 0, ends_before = 0;
     switch (level->relation) {
@@ -305,7 +305,7 @@ plat::STATUS DescendAgain(const Record& r, rtaction_info* c, plat::STATUS status
 
 }  // namespace
 
-plat::STATUS MatchChunkTargets(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS MatchChunkTargets(const uint8_t* record, uint16_t signature, uint32_t length,
                                rtaction_info* c) {
   const Record r{record, signature, length, c->previous_record_type};
   bool entered_here = false;

@@ -32,7 +32,7 @@ void Put(ExtractContext* ctx, const void* bytes, uint32_t count) {
 }
 
 // Walks the records of one stored value (type word first).
-plat::STATUS WalkValue(const uint8_t* value, uint32_t length, ExtractContext* ctx) {
+[[nodiscard]] plat::STATUS WalkValue(const uint8_t* value, uint32_t length, ExtractContext* ctx) {
   const uint8_t* p = value + 2;
   uint32_t remaining = length > 2 ? length - 2 : 0;
   while (remaining >= 2) {
@@ -52,7 +52,7 @@ plat::STATUS WalkValue(const uint8_t* value, uint32_t length, ExtractContext* ct
 }
 
 // One pass over every item of the name.
-plat::STATUS WalkItems(plat::NOTEHANDLE note, const char* name, ExtractContext* ctx) {
+[[nodiscard]] plat::STATUS WalkItems(plat::NOTEHANDLE note, const char* name, ExtractContext* ctx) {
   const uint16_t name_length = uint16_t(std::strlen(name));
   plat::ItemRef ref{};
   plat::STATUS status = plat::ItemFind(note, name, name_length, &ref);
@@ -106,7 +106,7 @@ void WhitespaceToBlanks(char* text, uint32_t* length) {
 
 }  // namespace
 
-plat::STATUS AppendRecordText(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS AppendRecordText(const uint8_t* record, uint16_t signature, uint32_t length,
                               ExtractContext* ctx) {
   if (ctx->mode == kExtractText) {
     if (signature == kSigText && length > kTextChars)
@@ -128,7 +128,7 @@ plat::STATUS AppendRecordText(const uint8_t* record, uint16_t signature, uint32_
   return 0;
 }
 
-plat::STATUS ExtractItemText(plat::NOTEHANDLE note, const char* item_name, char** buffer,
+[[nodiscard]] plat::STATUS ExtractItemText(plat::NOTEHANDLE note, const char* item_name, char** buffer,
                              uint32_t* size, int paragraphs_as_blanks, uint16_t mode,
                              int whitespace_to_blanks, int strip_comments) {
   if (!buffer || !size) return kStatusOutOfMemory;

@@ -38,7 +38,7 @@ void PutLastDigits(char* out, uint16_t digits, uint32_t number) {
 
 }  // namespace
 
-plat::STATUS ComputeItemChecksumText(plat::NOTEHANDLE note, const char* item_name, char* buffer,
+[[nodiscard]] plat::STATUS ComputeItemChecksumText(plat::NOTEHANDLE note, const char* item_name, char* buffer,
                                      uint16_t length_digits, uint16_t sum_digits) {
   if (!buffer) return kStatusBadInput;
   const uint32_t width = uint32_t(length_digits) + 2u * sum_digits;

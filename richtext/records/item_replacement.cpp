@@ -38,14 +38,16 @@ ItemReplacement::ItemReplacement(plat::NOTEHANDLE note, const char* name)
 
 ItemReplacement::~ItemReplacement() {
   if (committed_) return;
-  for (const plat::BLOCKID& block : new_items_) plat::ItemDeleteByBlock(note_, block);
+  // rollback after a failure: the first failure is what is answered
+  for (const plat::BLOCKID& block : new_items_) (void)plat::ItemDeleteByBlock(note_, block);
 }
 
 plat::STATUS ItemReplacement::Append(uint16_t type, const void* value, uint32_t length) {
   plat::BLOCKID block{};
   plat::STATUS status = plat::ItemAppend(note_, 0, name_, name_length_, type, value, length, &block);
   if (status == 0 && !new_items_.Add(block)) {
-    plat::ItemDeleteByBlock(note_, block);
+    // the old items go once the new ones are in place; one that is already gone needs nothing
+    (void)plat::ItemDeleteByBlock(note_, block);
     return kStatusOutOfMemory;
   }
   return status;

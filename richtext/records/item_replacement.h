@@ -37,12 +37,12 @@ class ItemReplacement {
 
   // The status of listing the old items (0 also when there are none; 263
   // when they could not all be noted).
-  plat::STATUS status() const { return status_; }
+  [[nodiscard]] plat::STATUS status() const { return status_; }
   // Appends one new item (flags 0) of that type and value: its status, or
   // 263 (the item taken out again) when it cannot be noted.
-  plat::STATUS Append(uint16_t type, const void* value, uint32_t length);
+  [[nodiscard]] plat::STATUS Append(uint16_t type, const void* value, uint32_t length);
   // The new items stay and the old ones go.
-  plat::STATUS Commit();
+  [[nodiscard]] plat::STATUS Commit();
   size_t appended() const { return new_items_.size(); }
 
  private:

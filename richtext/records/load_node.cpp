@@ -65,7 +65,8 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
     } else {
       char* units = session->ScratchText1;
       uint32_t unit_length = 10;
-      plat::NlsTranslate(run.text + i, bytes, units, &unit_length,
+      // a character that does not translate leaves a length other than 2: it is copied as it stands below
+      (void)plat::NlsTranslate(run.text + i, bytes, units, &unit_length,
                          plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, utf16);
       if (unit_length == 2) {
         TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11c");
@@ -85,7 +86,7 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
   return written;
 }
 
-plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
+[[nodiscard]] plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
   TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11a");
   const TextRun run = TextOf(node);
   const plat::NlsInfo* lmbcs = plat::NlsProcessInfo();
@@ -101,7 +102,8 @@ plat::STATUS AddReferenceText(rtload_info* ctx, cdrecord_info* node) {
     return kStatusOutOfMemory;
   }
   plat::NlsInfo* utf16 = nullptr;
-  plat::NlsLoad(plat::CS_UNICODE, &utf16);
+  // without the table the text is left untranslated, as the null check below handles
+  (void)plat::NlsLoad(plat::CS_UNICODE, &utf16);
   const uint32_t length = WriteWithReferences(ctx->session, run, count, buffer, lmbcs, utf16);
   if (utf16) plat::NlsUnload(utf16);
   side->text = buffer;
@@ -152,7 +154,7 @@ void CloseTable(rtload_info* ctx) {
   --ctx->table_depth;
 }
 
-plat::STATUS AddOffsetSideBlock(rtload_info* ctx, cdrecord_info* node, uint32_t offset) {
+[[nodiscard]] plat::STATUS AddOffsetSideBlock(rtload_info* ctx, cdrecord_info* node, uint32_t offset) {
   auto* side = static_cast<offset_side_block*>(NewSideBlock(sizeof(offset_side_block)));
   if (!side) {
     if (node->record_type == kSigGraphic) LogText(kStatusOutOfMemory, "Out of memory at %d in CDR", __LINE__);
@@ -165,7 +167,7 @@ plat::STATUS AddOffsetSideBlock(rtload_info* ctx, cdrecord_info* node, uint32_t 
   return 0;
 }
 
-plat::STATUS AddSideBlock(rtload_info* ctx, cdrecord_info* node, const uint8_t* record,
+[[nodiscard]] plat::STATUS AddSideBlock(rtload_info* ctx, cdrecord_info* node, const uint8_t* record,
                           uint32_t stored_length) {
   const uint16_t signature = node->record_type;
   const uint32_t start = uint32_t(record - ctx->value_start);
@@ -207,7 +209,7 @@ void LogTooLong(rtload_info* ctx, uint32_t length) {
 
 }  // namespace
 
-plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t length,
                              rtload_info* ctx) {
   if (!ctx || !ctx->item) return kStatusBadInput;
   ++ctx->record_count;

@@ -51,7 +51,7 @@ rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
 }
 
 // A value that is not composite data becomes one text record.
-plat::STATUS LoadAsText(rtload_info& ctx) {
+[[nodiscard]] plat::STATUS LoadAsText(rtload_info& ctx) {
   rtbody_info* list = ctx.list;
   char* text = ctx.session->ReturnArea;
   TARNO_RECORDS_TRACE(2, "SBR - Step 3");
@@ -112,7 +112,7 @@ void MarkIncomplete(rtload_info& ctx) { ctx.list->load_incomplete = 1; }
 // The header reader's status at `p` for the loader: a header that is cut
 // off or holds a zero length or signature (546 from the reader) is damage,
 // 1027, so that it never reads as "not found" further on.
-plat::STATUS ReadHeaderAt(rtbody_info* list, const uint8_t* p) {
+[[nodiscard]] plat::STATUS ReadHeaderAt(rtbody_info* list, const uint8_t* p) {
   const plat::STATUS status =
       ReadRecordHeader(p, list->remaining_length, &list->record_length, &list->record_type);
   return status == kStatusNotFound ? static_cast<plat::STATUS>(kStatusBadStructure) : status;
@@ -121,7 +121,7 @@ plat::STATUS ReadHeaderAt(rtbody_info* list, const uint8_t* p) {
 // Reads the records of the value in the list's current segment. Returns the
 // status that ended the reading (1027 for a damaged header, 265 for a record
 // too long).
-plat::STATUS ReadRecords(rtload_info& ctx, bool later_item) {
+[[nodiscard]] plat::STATUS ReadRecords(rtload_info& ctx, bool later_item) {
   rtbody_info* list = ctx.list;
   uint8_t* p = list->data_start + 2;
   ctx.value_start = list->data_start;
@@ -173,7 +173,7 @@ plat::STATUS ReadRecords(rtload_info& ctx, bool later_item) {
 }
 
 // Makes the item's value the list's current segment.
-plat::STATUS TakeValue(rtload_info& ctx, const plat::ItemRef& ref, bool first) {
+[[nodiscard]] plat::STATUS TakeValue(rtload_info& ctx, const plat::ItemRef& ref, bool first) {
   rtbody_info* list = ctx.list;
   uint8_t* copy = CopyValue(ctx, ref, first ? "SBR - Out 4" : "SBR - Out 7",
                             first ? "SBR - Out 5" : "SBR - Out 8");
@@ -197,12 +197,12 @@ bool IsRawMime(const rtload_info& ctx) {
          ctx.item->Backend->container_type == kContainerMime;
 }
 
-plat::STATUS ReadValue(rtload_info& ctx, bool later_item) {
+[[nodiscard]] plat::STATUS ReadValue(rtload_info& ctx, bool later_item) {
   if (IsRawMime(ctx)) return 0;
   return ReadRecords(ctx, later_item);
 }
 
-plat::STATUS LoadFollowingItems(rtload_info& ctx) {
+[[nodiscard]] plat::STATUS LoadFollowingItems(rtload_info& ctx) {
   rtbody_info* list = ctx.list;
   const uint16_t name_length = NameLength(list->item_name);
   for (;;) {
@@ -236,7 +236,7 @@ uint16_t GetItemDataType(plat::NOTEHANDLE note, const char* item_name) {
   return ref.type;
 }
 
-plat::STATUS LoadRichTextItem(KavelRTItem* item, int numeric_char_refs, rtbody_info* list) {
+[[nodiscard]] plat::STATUS LoadRichTextItem(KavelRTItem* item, int numeric_char_refs, rtbody_info* list) {
   if (!item || !list || !item->Backend || !list->item_name) return kStatusBadInput;
   rtload_info ctx{};
   ctx.session = item->Session;

@@ -34,10 +34,10 @@ rtbody_info* LoadRichTextRecords(KavelRTItem* item, rtbody_info* list, int numer
                                  plat::NOTEHANDLE note, const char* item_name);
 // Reads every stored item of the list's name into the list: 0 (also when
 // there is no such item), 263, or the status that ended the reading.
-plat::STATUS LoadRichTextItem(KavelRTItem* item, int numeric_char_refs, rtbody_info* list);
+[[nodiscard]] plat::STATUS LoadRichTextItem(KavelRTItem* item, int numeric_char_refs, rtbody_info* list);
 // Converts one canonical record at the list's read position and appends it:
 // 0, 257 without a context, 263, or 265 for a record too long to convert.
-plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS BuildRecordNode(const uint8_t* record, uint16_t signature, uint32_t length,
                              rtload_info* context);
 // Data-type word of the first item of the name, 0 when there is none.
 uint16_t GetItemDataType(plat::NOTEHANDLE note, const char* item_name);

@@ -25,7 +25,7 @@ class LockedBlock {
   }
   LockedBlock(const LockedBlock&) = delete;
   LockedBlock& operator=(const LockedBlock&) = delete;
-  plat::STATUS status() const { return status_; }
+  [[nodiscard]] plat::STATUS status() const { return status_; }
   uint8_t* data() const { return data_; }
 
  private:

@@ -21,7 +21,7 @@ rtbody_info* OutputList(cdwriter_info* writer) {
 
 }  // namespace
 
-plat::STATUS StartOutputSegment(cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS StartOutputSegment(cdwriter_info* writer) {
   if (!writer || !writer->item || !writer->item->Backend) return kStatusBadInput;
   writer->segment_size = kOutputSegmentSize;
   rtbody_info* list = OutputList(writer);
@@ -56,7 +56,7 @@ plat::STATUS StartOutputSegment(cdwriter_info* writer) {
   return 0;
 }
 
-plat::STATUS CloseOutputSegment(cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS CloseOutputSegment(cdwriter_info* writer) {
   if (!writer || !writer->item || !writer->item->Backend) return 0;
   rtbody_info* list = writer->item->Backend->OutputRecords;
   if (!list || !list->current_segment) return 0;

@@ -17,7 +17,7 @@ uint32_t RecordHeaderLength(const void* record, uint32_t available) {
   return p[1];
 }
 
-plat::STATUS ReadRecordHeader(const void* record, uint32_t available, uint32_t* length,
+[[nodiscard]] plat::STATUS ReadRecordHeader(const void* record, uint32_t available, uint32_t* length,
                               uint16_t* signature) {
   if (!record || available < 2) return kStatusNotFound;
   const auto* p = static_cast<const uint8_t*>(record);

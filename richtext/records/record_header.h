@@ -45,7 +45,7 @@ inline uint32_t HeaderSizeOf(HeaderForm form) {
 // 0 with length and signature; 546 for a zero length or signature, or a
 // header cut off by the end of the bytes (outputs untouched); 265 with the
 // length cut to 64,894 for a record longer than 65,405 bytes.
-plat::STATUS ReadRecordHeader(const void* record, uint32_t available, uint32_t* length,
+[[nodiscard]] plat::STATUS ReadRecordHeader(const void* record, uint32_t available, uint32_t* length,
                               uint16_t* signature);
 // Writes a new length into the header of a record, in the record's own form.
 void WriteRecordHeaderLength(void* record, uint32_t length);

@@ -334,7 +334,7 @@ cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b) {
   return a;
 }
 
-plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
+[[nodiscard]] plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   if (!list) return 0;
   if (list->first_record) MarkRecordsChanged();
   while (cdrecord_info* node = list->first_record) {
@@ -364,7 +364,7 @@ cdrecord_info* FreeRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
   return next;
 }
 
-plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list) {
+[[nodiscard]] plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list) {
   if (!list) return 0;
   plat::STATUS status = FreeRecordNodes(session, list);
   if (list->data_start) {
@@ -378,7 +378,7 @@ plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list) {
   return status;
 }
 
-plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
                                   cdrecord_info** position) {
   const uint32_t buffer_length = length + (length & 1);
   cdrecord_info* node = NewRecordNode(buffer_length);

@@ -102,6 +102,9 @@ struct rtbody_info {
   uint16_t load_status;
   int32_t load_incomplete;
   NodeSlab* node_slabs;     // memory of the nodes built into this list, newest first
+  // On an output list: the first failure of the writer that built it (0:
+  // none). A list whose build failed is never written to a note.
+  uint16_t build_status;
 };
 
 // Output segments of the record writer.
@@ -149,6 +152,7 @@ cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b);
 cdrecord_info* InsertRecordNodeBefore(cdrecord_info* a, cdrecord_info* b);
 cdrecord_info* GetNextRecordNode(const rtbody_info* list, const cdrecord_info* node);
 cdrecord_info* GetPreviousRecordNode(const rtbody_info* list, const cdrecord_info* node);
+// A release: like the platform's, its status need not be looked at.
 plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list);
 // Releases what one node owns and the node itself; the caller has unlinked it.
 void ReleaseRecordNode(RAZAviZiredod* session, cdrecord_info* node);
@@ -163,11 +167,12 @@ void MarkRecordsChanged();
 // the node that followed it.
 cdrecord_info* FreeRecordNode(RAZAviZiredod* session, cdrecord_info* node);
 // Releases every node and segment of a list, then its two value buffers;
-// the header stays with the caller. 0 for no list.
+// the header stays with the caller. 0 for no list. A release: its status
+// need not be looked at.
 plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list);
 // Links a new node holding a copy of the bytes (its buffer rounded up to
 // even and zero-padded) after *position, which becomes the new node: 0 or 263.
-plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS AppendRecordNodeCopy(const void* bytes, uint16_t signature, uint32_t length,
                                   cdrecord_info** position);
 
 // The list is whole: every stored byte became a node.
@@ -176,5 +181,5 @@ inline bool RecordListIsComplete(const rtbody_info* list) {
 }
 
 // Output segments of a writer's list (the item's output list).
-plat::STATUS StartOutputSegment(cdwriter_info* writer);
-plat::STATUS CloseOutputSegment(cdwriter_info* writer);
+[[nodiscard]] plat::STATUS StartOutputSegment(cdwriter_info* writer);
+[[nodiscard]] plat::STATUS CloseOutputSegment(cdwriter_info* writer);

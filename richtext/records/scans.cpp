@@ -50,7 +50,7 @@ uint16_t EntryCount(const plat::ItemRef& ref) {
 
 // Finds the item of the name that holds entry `index`; *before gets the
 // entries of the items ahead of it.
-plat::STATUS FindEntryItem(plat::NOTEHANDLE note, const char* name, uint16_t index,
+[[nodiscard]] plat::STATUS FindEntryItem(plat::NOTEHANDLE note, const char* name, uint16_t index,
                            plat::ItemRef* ref, uint32_t* before) {
   const uint16_t name_length = uint16_t(std::strlen(name));
   plat::STATUS status = plat::ItemFind(note, name, name_length, ref);
@@ -66,7 +66,7 @@ plat::STATUS FindEntryItem(plat::NOTEHANDLE note, const char* name, uint16_t ind
 
 }  // namespace
 
-plat::STATUS GetLinksEntry(plat::NOTEHANDLE note, void* entry, uint16_t index, int use_links,
+[[nodiscard]] plat::STATUS GetLinksEntry(plat::NOTEHANDLE note, void* entry, uint16_t index, int use_links,
                            int use_form_links) {
   if (!entry || !note || (!use_links && !use_form_links)) {
     ShowLinksMessage("TARNO: Inaccessible $Links reference");

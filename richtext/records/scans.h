@@ -24,7 +24,7 @@ inline constexpr uint32_t kLinksEntrySize = 40;
 
 // Copies entry `index` (from 0, counted across the items) of the note's
 // "$Links" items, else of its "$FormLinks" items, into `entry` (40 bytes).
-plat::STATUS GetLinksEntry(plat::NOTEHANDLE note, void* entry, uint16_t index, int use_links,
+[[nodiscard]] plat::STATUS GetLinksEntry(plat::NOTEHANDLE note, void* entry, uint16_t index, int use_links,
                            int use_form_links);
 
 // Extraction modes.
@@ -42,9 +42,9 @@ struct ExtractContext {
 // Reads the text of a rich text item (or the data of a file resource) into
 // *buffer, a block of the ordinary heap (malloc) that is reused when large
 // enough and otherwise replaced; *size gets the text length.
-plat::STATUS ExtractItemText(plat::NOTEHANDLE note, const char* item_name, char** buffer,
+[[nodiscard]] plat::STATUS ExtractItemText(plat::NOTEHANDLE note, const char* item_name, char** buffer,
                              uint32_t* size, int paragraphs_as_blanks, uint16_t mode,
                              int whitespace_to_blanks, int strip_comments);
 // One canonical record of ExtractItemText: 0 to go on, 546 to stop.
-plat::STATUS AppendRecordText(const uint8_t* record, uint16_t signature, uint32_t length,
+[[nodiscard]] plat::STATUS AppendRecordText(const uint8_t* record, uint16_t signature, uint32_t length,
                               ExtractContext* context);

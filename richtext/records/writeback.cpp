@@ -29,7 +29,7 @@ class CompositeItemWriter {
   CompositeItemWriter(ItemReplacement& target, uint8_t* buffer)
       : target_(target), buffer_(buffer) {}
 
-  plat::STATUS Add(const char* record, uint32_t length) {
+  [[nodiscard]] plat::STATUS Add(const char* record, uint32_t length) {
     const uint32_t padded = length + (length & 1);
     if (used_ > 0 && kTypeWord + used_ + padded > kMaxStoredItem) {
       if (plat::STATUS status = Flush()) return status;
@@ -39,7 +39,7 @@ class CompositeItemWriter {
     used_ += padded;
     return 0;
   }
-  plat::STATUS Flush() {
+  [[nodiscard]] plat::STATUS Flush() {
     if (used_ == 0) return 0;
     plat::STATUS status = target_.Append(plat::TYPE_COMPOSITE, buffer_, used_);
     used_ = 0;
@@ -52,7 +52,7 @@ class CompositeItemWriter {
   uint32_t used_ = 0;
 };
 
-plat::STATUS WriteCompositeRecords(rtbody_info* list, KavelRTItem* item, bool releasing) {
+[[nodiscard]] plat::STATUS WriteCompositeRecords(rtbody_info* list, KavelRTItem* item, bool releasing) {
   if (!item || !item->Backend) return kStatusBadInput;
   ItemReplacement target(list->note_handle, list->item_name);
   if (target.status()) return target.status();
@@ -92,7 +92,7 @@ void ReportMimeFailure(RAZAviZiredod* session, plat::STATUS status) {
   ShowStatusMessage(text);
 }
 
-plat::STATUS WriteMimeParts(rtbody_info* list, KavelRTItem* item) {
+[[nodiscard]] plat::STATUS WriteMimeParts(rtbody_info* list, KavelRTItem* item) {
   ItemReplacement target(list->note_handle, list->item_name);
   plat::STATUS status = target.status();
   for (rtsegment_info* segment = list->first_segment; segment && !status; segment = segment->next)
@@ -107,17 +107,20 @@ plat::STATUS WriteMimeParts(rtbody_info* list, KavelRTItem* item) {
 
 }  // namespace
 
-plat::STATUS WriteRichTextRecords(rtbody_info* list, KavelRTItem* item) {
+[[nodiscard]] plat::STATUS WriteRichTextRecords(rtbody_info* list, KavelRTItem* item) {
   if (!list) return 0;
-  // A list that did not load whole would replace the stored item by part of it.
+  // A list whose build failed, or that did not load whole, would replace
+  // the stored item by a broken or partial one.
+  if (list->build_status) return list->build_status;
   if (!RecordListIsComplete(list)) return kStatusBadStructure;
   if (!item || !item->Backend || item->Backend->container_type != kContainerMime)
     return WriteCompositeRecords(list, item, false);
   return WriteMimeParts(list, item);
 }
 
-plat::STATUS WriteRichTextRecordsReleasing(rtbody_info* list, KavelRTItem* item) {
+[[nodiscard]] plat::STATUS WriteRichTextRecordsReleasing(rtbody_info* list, KavelRTItem* item) {
   if (!list) return 0;
+  if (list->build_status) return list->build_status;
   if (!RecordListIsComplete(list)) return kStatusBadStructure;
   if (!item || !item->Backend || item->Backend->container_type != kContainerMime)
     return WriteCompositeRecords(list, item, true);

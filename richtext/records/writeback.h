@@ -19,15 +19,15 @@ inline constexpr uint32_t kMaxStoredItem = 49022;
 // Returns 0, the platform's status, 263, 257 without an item to convert
 // with, or 1027 for a record too long to be stored or a list that did not
 // load whole (nothing is written then).
-plat::STATUS WriteRichTextRecords(rtbody_info* list, KavelRTItem* item);
+[[nodiscard]] plat::STATUS WriteRichTextRecords(rtbody_info* list, KavelRTItem* item);
 // The same for a list that is released right after (a commit): each node
 // goes as soon as its record was taken into an item value, so the nodes
 // are walked once. The list keeps the nodes not written yet and is to be
 // released by the caller whatever the status.
-plat::STATUS WriteRichTextRecordsReleasing(rtbody_info* list, KavelRTItem* item);
+[[nodiscard]] plat::STATUS WriteRichTextRecordsReleasing(rtbody_info* list, KavelRTItem* item);
 
 // Fills `buffer` with the total stored length (length_digits wide) and the
 // byte sum and position-weighted byte sum (sum_digits wide each) of the
 // items of the name. 0, or the platform's status other than "not found".
-plat::STATUS ComputeItemChecksumText(plat::NOTEHANDLE note, const char* item_name, char* buffer,
+[[nodiscard]] plat::STATUS ComputeItemChecksumText(plat::NOTEHANDLE note, const char* item_name, char* buffer,
                                      uint16_t length_digits, uint16_t sum_digits);

@@ -63,7 +63,7 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
 }
 
 // Moves a body that spilled into a part file onto the note as an attachment.
-plat::STATUS AttachSpilledBody(KavelRTItem* item, rtbody_info* list, html_output& out) {
+[[nodiscard]] plat::STATUS AttachSpilledBody(KavelRTItem* item, rtbody_info* list, html_output& out) {
   std::fclose(out.file);
   out.file = nullptr;
   plat::STATUS status = plat::AttachFile(list->note_handle, out.part_path, out.part_name, kAttachFlags);
@@ -72,7 +72,7 @@ plat::STATUS AttachSpilledBody(KavelRTItem* item, rtbody_info* list, html_output
   return status;
 }
 
-plat::STATUS WriteHtmlPart(rtbody_info* list, KavelRTItem* item, const uint8_t* value,
+[[nodiscard]] plat::STATUS WriteHtmlPart(rtbody_info* list, KavelRTItem* item, const uint8_t* value,
                            const MimePartLayout& layout, ItemReplacement& target) {
   const uint32_t prefix = kTypeWord + layout.header_size + layout.boundary_length +
                           layout.headers_length;
@@ -116,7 +116,7 @@ plat::STATUS WriteHtmlPart(rtbody_info* list, KavelRTItem* item, const uint8_t* 
 
 }  // namespace
 
-plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* item, rtsegment_info* segment,
+[[nodiscard]] plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* item, rtsegment_info* segment,
                            ItemReplacement& target) {
   const uint8_t* value = segment->buffer;
   if (!value || segment->used < kTypeWord) return kStatusBadInput;

@@ -9,5 +9,5 @@ struct rtsegment_info;
 
 // The part is appended as it was loaded, or, for a text/html part of a list
 // that carries its parsed document, with its body printed again.
-plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* item, rtsegment_info* segment,
+[[nodiscard]] plat::STATUS WriteMimePart(rtbody_info* list, KavelRTItem* item, rtsegment_info* segment,
                            ItemReplacement& target);

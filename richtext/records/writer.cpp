@@ -76,7 +76,7 @@ bool HeaderSaysLength(const void* record, uint32_t length) {
 
 rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->OutputRecords; }
 
-plat::STATUS RotateSegmentIfFull(cdwriter_info* w, uint32_t length) {
+[[nodiscard]] plat::STATUS RotateSegmentIfFull(cdwriter_info* w, uint32_t length) {
   if (!w->segment_start || !OutputListOf(w)) return StartOutputSegment(w);
   const uint32_t used = uint32_t(w->write_pos - w->segment_start);
   if (uint64_t(used) + length <= w->segment_size - kRotationReserve) return 0;
@@ -102,7 +102,7 @@ bool OverrideOn(const cdwriter_info* w) {
   return w->structure_check_override || w->item->Backend->structure_check_override;
 }
 
-plat::STATUS Refuse(cdwriter_info* w, const char* message) {
+[[nodiscard]] plat::STATUS Refuse(cdwriter_info* w, const char* message) {
   if (OverrideOn(w)) return 0;
   ShowStatusMessage(message);
   w->error_detail = kRefusedStructure;
@@ -111,7 +111,7 @@ plat::STATUS Refuse(cdwriter_info* w, const char* message) {
 
 void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
 
-plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length, uint16_t signature) {
+[[nodiscard]] plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length, uint16_t signature) {
   rtbody_info* list = OutputListOf(w);
   if (!list) return kStatusBadInput;
   const uint32_t padded = length + (length & 1);
@@ -151,7 +151,7 @@ plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length,
 
 uint16_t LastAppendedRecordType() { return g_last_record_type; }
 
-plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, KavelRTItem* item) {
+[[nodiscard]] plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, KavelRTItem* item) {
   std::memset(writer, 0, sizeof *writer);
   writer->session = session;
   writer->item = item;
@@ -167,9 +167,19 @@ plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, Kav
   return StartOutputSegment(writer);
 }
 
-plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
-                            cdwriter_info* w) {
-  if (!w) return kStatusBadInput;
+namespace {
+
+// Keeps the writer's first failure, on the writer and on the list it
+// builds: the failed body must not reach a note.
+void RememberFailure(cdwriter_info* w, plat::STATUS status) {
+  if (!status) return;
+  if (!w->first_failure) w->first_failure = status;
+  rtbody_info* list = w->item && w->item->Backend ? OutputListOf(w) : nullptr;
+  if (list && !list->build_status) list->build_status = status;
+}
+
+[[nodiscard]] plat::STATUS AppendOneRecord(const void* record, uint16_t signature, uint32_t length,
+                                           cdwriter_info* w) {
   // The length given is what is stored; a header saying another length
   // (or a record shorter than its header) would leave the stored stream
   // unreadable from this record on. A record of odd length may be given
@@ -219,4 +229,14 @@ plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t len
   if (plat::STATUS status = AppendNode(w, r.bytes, r.length, signature)) return status;
   SetLastRecordType(signature);
   return 0;
+}
+
+}  // namespace
+
+[[nodiscard]] plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
+                                          cdwriter_info* w) {
+  if (!w) return kStatusBadInput;
+  const plat::STATUS status = AppendOneRecord(record, signature, length, w);
+  RememberFailure(w, status);
+  return status;
 }

@@ -74,6 +74,9 @@ struct cdwriter_info {
   // Set by the owner for one operation (the repair actions): structure
   // errors pass, as they do while the item's own override is on.
   int32_t structure_check_override;
+  // The first failure of an append, kept until the writer is set up again:
+  // a body whose build failed is not stored.
+  plat::STATUS first_failure;
 };
 
 // Text states.
@@ -87,24 +90,25 @@ enum : uint8_t {
 // Zeroes the writer and binds it to the item (its note and name), with the
 // default paragraph definition and reference (id 1); the switches stay off.
 // The first output segment is started on the item's output list: 0 or 263.
-plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, KavelRTItem* item);
+[[nodiscard]] plat::STATUS InitRecordWriter(cdwriter_info* writer, RAZAviZiredod* session, KavelRTItem* item);
 
 // Appends a record in host layout: 0 (also for a record a rule drops), 257
 // without an item or its per-item state or for a record whose header's
 // length field is not `length` (or, odd, `length` less its pad byte;
 // nothing is written then), 263, 1027 for a refused structure
 // (error_detail 20022), or the alternate sink's status. The caller's record
-// is not changed.
-plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
+// is not changed. A failure is kept as the writer's first failure and on
+// the output list it was writing (see RecordListBuildStatus).
+[[nodiscard]] plat::STATUS AppendCDRecord(const void* record, uint16_t signature, uint32_t length,
                             cdwriter_info* writer);
 
 // Small records.
-plat::STATUS AppendCDBegin(uint16_t element_signature, uint16_t version, cdwriter_info* writer);
-plat::STATUS AppendCDEnd(uint16_t element_signature, uint16_t version, cdwriter_info* writer);
-plat::STATUS AppendCDMarkerRecord(uint8_t signature, uint32_t value, uint16_t flags,
+[[nodiscard]] plat::STATUS AppendCDBegin(uint16_t element_signature, uint16_t version, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS AppendCDEnd(uint16_t element_signature, uint16_t version, cdwriter_info* writer);
+[[nodiscard]] plat::STATUS AppendCDMarkerRecord(uint8_t signature, uint32_t value, uint16_t flags,
                                   cdwriter_info* writer);
 // A text record in the given 8-byte header's font (face 1, 10 points without one).
-plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
+[[nodiscard]] plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
                           cdwriter_info* writer);
 // Lays out a paragraph definition in the zeroed bytes `pab`: its signature,
 // `length`, `id`, left and first-line margins of one inch and the first tab

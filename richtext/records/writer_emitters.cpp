@@ -10,7 +10,7 @@ using namespace writer_detail;
 
 namespace {
 
-plat::STATUS AppendBeginOrEnd(uint8_t signature, uint16_t element, uint16_t version,
+[[nodiscard]] plat::STATUS AppendBeginOrEnd(uint8_t signature, uint16_t element, uint16_t version,
                               cdwriter_info* writer) {
   uint8_t record[kGroupLength] = {signature, kGroupLength};
   WriteWord(record + kGroupVersion, version);
@@ -20,15 +20,15 @@ plat::STATUS AppendBeginOrEnd(uint8_t signature, uint16_t element, uint16_t vers
 
 }  // namespace
 
-plat::STATUS AppendCDBegin(uint16_t element_signature, uint16_t version, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS AppendCDBegin(uint16_t element_signature, uint16_t version, cdwriter_info* writer) {
   return AppendBeginOrEnd(uint8_t(kSigBegin), element_signature, version, writer);
 }
 
-plat::STATUS AppendCDEnd(uint16_t element_signature, uint16_t version, cdwriter_info* writer) {
+[[nodiscard]] plat::STATUS AppendCDEnd(uint16_t element_signature, uint16_t version, cdwriter_info* writer) {
   return AppendBeginOrEnd(uint8_t(kSigEnd), element_signature, version, writer);
 }
 
-plat::STATUS AppendCDMarkerRecord(uint8_t signature, uint32_t value, uint16_t flags,
+[[nodiscard]] plat::STATUS AppendCDMarkerRecord(uint8_t signature, uint32_t value, uint16_t flags,
                                   cdwriter_info* writer) {
   uint8_t record[8] = {signature, 8};
   WriteWord(record + 2, uint16_t(flags | 1));
@@ -57,7 +57,7 @@ uint16_t SettleParagraphDefinitionLength(uint8_t* pab) {
   return length;
 }
 
-plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
+[[nodiscard]] plat::STATUS AppendCDText(const char* text, uint16_t length, const void* font_header,
                           cdwriter_info* writer) {
   if (!writer) return kStatusBadInput;
   const uint32_t total = uint32_t(length) + kTextChars;

@@ -26,15 +26,15 @@ int Level(const cdwriter_info* w);
 bool OverrideOn(const cdwriter_info* w);
 // Shows the message and answers 1027 with detail 20022, unless the
 // override is on (then 0: the record goes on).
-plat::STATUS Refuse(cdwriter_info* w, const char* message);
+[[nodiscard]] plat::STATUS Refuse(cdwriter_info* w, const char* message);
 
 // Appends a node holding a copy of the bytes to the output list and copies
 // them into the current segment: 0 or 263.
-plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length, uint16_t signature);
+[[nodiscard]] plat::STATUS AppendNode(cdwriter_info* w, const uint8_t* bytes, uint32_t length, uint16_t signature);
 void SetLastRecordType(uint16_t signature);
 
 // The rule of the record's signature: 0, 263 or a refusal.
-plat::STATUS ApplySignatureRule(cdwriter_info* w, PendingRecord& r);
+[[nodiscard]] plat::STATUS ApplySignatureRule(cdwriter_info* w, PendingRecord& r);
 
 // Paragraph margins inside table cells, the first row's paragraph slots,
 // and cell borders.

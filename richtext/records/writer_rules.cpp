@@ -29,7 +29,7 @@ void PutWord(PendingRecord& r, uint32_t offset, uint16_t value) {
 // header is not in the byte form (or is shorter than a header) cannot take
 // the size and is refused with 1027, whatever the override says: storing it
 // would misplace every record after it.
-plat::STATUS FitToSize(cdwriter_info* w, PendingRecord& r, uint8_t size) {
+[[nodiscard]] plat::STATUS FitToSize(cdwriter_info* w, PendingRecord& r, uint8_t size) {
   if (r.length < 2 || HeaderFormOf(ReadWord(r.bytes)) != HeaderForm::kByte) {
     w->error_detail = kRefusedStructure;
     return kStatusBadStructure;
@@ -62,7 +62,7 @@ void RemoveSavedPab(cdwriter_info* w, int i) {
   while (g->saved_pab_count && !g->saved_pabs[g->saved_pab_count - 1]) --g->saved_pab_count;
 }
 
-plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
+[[nodiscard]] plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
   SessionGlobals* g = Globals(w);
   if (!g) return 0;
   const int i = FindSavedPab(g, id);
@@ -79,7 +79,7 @@ plat::STATUS EmitSavedPab(cdwriter_info* w, uint16_t id) {
 
 // ---- paragraphs
 
-plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
+[[nodiscard]] plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
   if (plat::STATUS status = FitToSize(w, r, kPabRefLength)) return status;
   uint16_t id = WordAt(r, kPabRefId);
   if (w->pending_pab_id) {
@@ -99,7 +99,7 @@ plat::STATUS PabReferenceRule(cdwriter_info* w, PendingRecord& r) {
   return EmitSavedPab(w, id);
 }
 
-plat::STATUS PabDefinitionRule(cdwriter_info* w, PendingRecord& r) {
+[[nodiscard]] plat::STATUS PabDefinitionRule(cdwriter_info* w, PendingRecord& r) {
   uint16_t id = WordAt(r, kPabId);
   if (w->pending_pab_id) {
     id = w->pending_pab_id;
@@ -120,7 +120,7 @@ plat::STATUS PabDefinitionRule(cdwriter_info* w, PendingRecord& r) {
 
 // ---- tables
 
-plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
+[[nodiscard]] plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
   if (plat::STATUS status = FitToSize(w, r, table_begin::kLength)) return status;
   if (r.too_deep) {
     plat::STATUS status = Refuse(w, "TARNO: Invalid table format.  Operation failed!");
@@ -143,7 +143,7 @@ plat::STATUS TableBeginRule(cdwriter_info* w, PendingRecord& r) {
   return 0;
 }
 
-plat::STATUS RefuseCellOutsideTable(cdwriter_info* w) {
+[[nodiscard]] plat::STATUS RefuseCellOutsideTable(cdwriter_info* w) {
   char unid[kUNIDTextSize];
   char message[256];
   std::snprintf(message, sizeof message, "%s: Table cell outside of table. UNID %s.  Operation failed!",
@@ -152,7 +152,7 @@ plat::STATUS RefuseCellOutsideTable(cdwriter_info* w) {
   return Refuse(w, message);
 }
 
-plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
+[[nodiscard]] plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
   if (plat::STATUS status = FitToSize(w, r, table_cell::kLength)) return status;
   int level = Level(w);
   if (!w->in_table[level]) {
@@ -177,7 +177,7 @@ plat::STATUS TableCellRule(cdwriter_info* w, PendingRecord& r) {
   return 0;
 }
 
-plat::STATUS TableEndRule(cdwriter_info* w) {
+[[nodiscard]] plat::STATUS TableEndRule(cdwriter_info* w) {
   const int level = Level(w);
   std::memcpy(w->current_pab, w->saved_pabs[level], kPabRecordSize);
   std::memcpy(w->current_pab_ref, w->saved_pab_refs[level], 4);
@@ -194,7 +194,7 @@ plat::STATUS TableEndRule(cdwriter_info* w) {
 
 // ---- hotspots
 
-plat::STATUS HotspotBeginRule(cdwriter_info* w, const PendingRecord& r) {
+[[nodiscard]] plat::STATUS HotspotBeginRule(cdwriter_info* w, const PendingRecord& r) {
   const uint16_t kind = WordAt(r, kHotspotKind);
   if (kind == 12 || (kind & (1 | 4 | 8))) {
     w->section_hotspot_open = 1;
@@ -226,7 +226,7 @@ void HotspotEndRule(cdwriter_info* w) {
 
 }  // namespace
 
-plat::STATUS ApplySignatureRule(cdwriter_info* w, PendingRecord& r) {
+[[nodiscard]] plat::STATUS ApplySignatureRule(cdwriter_info* w, PendingRecord& r) {
   switch (r.signature) {
     case kSigParagraph: w->table_just_ended = 0; return 0;
     case kSigPabReference: return PabReferenceRule(w, r);

@@ -68,7 +68,7 @@ std::string Upper(std::string s) {
 class ExportFronts : public CollectionFixture {};
 
 // The status an export of an accepted path leaves.
-uint16_t AcceptedStatus(const Front& front) {
+[[nodiscard]] uint16_t AcceptedStatus(const Front& front) {
   return std::string(front.name) == "ExportAsView" ? 0 : uint16_t(kStatusBadInput);
 }
 

@@ -33,7 +33,7 @@ std::string RandomBytes(size_t n, unsigned seed) {
 }
 
 // The content through the platform's own extraction.
-plat::STATUS Collect(void* context, const void* data, uint32_t length) {
+[[nodiscard]] plat::STATUS Collect(void* context, const void* data, uint32_t length) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data), length);
   return 0;
 }

@@ -28,7 +28,7 @@ class CompositeFileCopy : public enginetest::EngineTest {
     return path;
   }
   // Appends the file at the end of the item; the action's status.
-  plat::STATUS Append(const std::string& path, uint16_t base) {
+  [[nodiscard]] plat::STATUS Append(const std::string& path, uint16_t base) {
     KavelRTChunk* chunk = Chunk("Everything");
     session_.Globals->pab_id = base;
     std::string text1 = path, text2;

@@ -27,7 +27,7 @@ std::vector<std::string>& Shown() {
   static std::vector<std::string> shown;
   return shown;
 }
-plat::STATUS Capture(const char* text, uint16_t) {
+[[nodiscard]] plat::STATUS Capture(const char* text, uint16_t) {
   Shown().push_back(text);
   return 0;
 }
@@ -55,7 +55,7 @@ std::string ReadText(const std::string& path) {
 }
 
 // A filter that always fails with 0x1234.
-plat::STATUS Broken(char*, uint16_t, plat::FILTERMODULE, const char*, const char*) { return 0x1234; }
+[[nodiscard]] plat::STATUS Broken(char*, uint16_t, plat::FILTERMODULE, const char*, const char*) { return 0x1234; }
 const char* BrokenText(plat::STATUS) { return "the picture is broken"; }
 
 class Filters : public enginetest::EngineTest {

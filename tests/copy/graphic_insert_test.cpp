@@ -39,13 +39,13 @@ Bytes Joined(const std::vector<Out>& out) {
 
 class GraphicInsert : public PictureTest {
  protected:
-  plat::STATUS FromMemory(const Bytes& bytes, int32_t type, const char* alignment = nullptr,
+  [[nodiscard]] plat::STATUS FromMemory(const Bytes& bytes, int32_t type, const char* alignment = nullptr,
                           const char* hspace = nullptr, int32_t group_open = 0) {
     rtaction_info* c = Context();
     return AppendGraphicFromMemory(bytes.data(), uint32_t(bytes.size()), type, &c->writer, 0, 0, nullptr, alignment,
                                    hspace, nullptr, nullptr, group_open);
   }
-  plat::STATUS FromFile(const Bytes& bytes, int32_t type, const char* alt = nullptr, const char* border = nullptr,
+  [[nodiscard]] plat::STATUS FromFile(const Bytes& bytes, int32_t type, const char* alt = nullptr, const char* border = nullptr,
                         const char* name = "picture") {
     const std::string path = data_dir().File(name);
     WriteFile(path, bytes);

@@ -78,7 +78,7 @@ class RecordCopier : public enginetest::EngineTest {
   }
   // Every record of the list through the copier, as the copy engine hands
   // them over; the first status other than 0 and 546.
-  plat::STATUS CopyAll(rtaction_info* c, const RecordNodeList& source) {
+  [[nodiscard]] plat::STATUS CopyAll(rtaction_info* c, const RecordNodeList& source) {
     for (cdrecord_info* node = source.first(); node; node = node->next) {
       c->node = node;
       const plat::STATUS status = CopyOneRecord(node->data, node->record_type, node->record_length, c);

@@ -26,12 +26,12 @@ struct SeenRecord {
   std::string bytes;
 };
 
-plat::STATUS KeepRecord(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS KeepRecord(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   static_cast<std::vector<SeenRecord>*>(ctx)->push_back({signature, std::string(record, length)});
   return 0;
 }
 
-plat::STATUS KeepNoteId(void* ctx, plat::NOTEID id, uint16_t) {
+[[nodiscard]] plat::STATUS KeepNoteId(void* ctx, plat::NOTEID id, uint16_t) {
   static_cast<std::vector<plat::NOTEID>*>(ctx)->push_back(id);
   return 0;
 }

@@ -56,7 +56,7 @@ class AgentTest : public store_test::StoreTest {
   }
 
   // Runs the agent on the document; its output in memory.
-  STATUS Run(NOTEID agent_id, std::string* output, uint16_t redirection = AGENT_REDIR_MEMORY) {
+  [[nodiscard]] STATUS Run(NOTEID agent_id, std::string* output, uint16_t redirection = AGENT_REDIR_MEMORY) {
     HAGENT agent = 0;
     HAGENTCTX context = 0;
     STATUS status = AgentOpen(db_, agent_id, &agent);

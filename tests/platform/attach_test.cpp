@@ -32,7 +32,7 @@ struct Collected {
   int stop_after = -1;
 };
 
-STATUS Collect(void* ctx, const void* data, uint32_t len) {
+[[nodiscard]] STATUS Collect(void* ctx, const void* data, uint32_t len) {
   auto* out = static_cast<Collected*>(ctx);
   out->bytes.append(static_cast<const char*>(data), len);
   out->largest_piece = std::max(out->largest_piece, len);

@@ -20,7 +20,7 @@ struct Walked {
   size_t stop_after = SIZE_MAX;
 };
 
-STATUS Record(void* ctx, const char*, uint16_t signature, uint32_t length) {
+[[nodiscard]] STATUS Record(void* ctx, const char*, uint16_t signature, uint32_t length) {
   auto* w = static_cast<Walked*>(ctx);
   w->signatures.push_back(signature);
   w->bytes += length;

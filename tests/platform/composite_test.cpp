@@ -28,7 +28,7 @@ struct Collector {
   size_t stop_after = SIZE_MAX;
 };
 
-STATUS Collect(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] STATUS Collect(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   auto* c = static_cast<Collector*>(ctx);
   c->records.push_back({signature, length, static_cast<size_t>(record - c->base)});
   return c->records.size() >= c->stop_after ? 1234 : NOERROR;
@@ -40,7 +40,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return s;
 }
 
-STATUS Walk(const std::string& value, Collector* c) {
+[[nodiscard]] STATUS Walk(const std::string& value, Collector* c) {
   c->base = value.data();
   c->records.clear();
   return CompositeEnumerate(value.data(), static_cast<uint32_t>(value.size()), Collect, c);

@@ -102,7 +102,7 @@ struct Reported {
   STATUS answer = NOERROR;
 };
 
-STATUS Collect(void* ctx, const char* field, uint16_t phase, STATUS error, const char*) {
+[[nodiscard]] STATUS Collect(void* ctx, const char* field, uint16_t phase, STATUS error, const char*) {
   auto* r = static_cast<Reported*>(ctx);
   EXPECT_EQ(error, ERR_FORMULA_EVAL);
   r->fields.push_back(field);

@@ -28,7 +28,7 @@ class Design : public StoreTest {
     if (flags) items.emplace_back("$Flags", flags);
     return store_test::StoreNote(db_, note_class, items);
   }
-  STATUS Find(uint16_t note_class, const char* pattern, const std::string& name, NOTEID* id) {
+  [[nodiscard]] STATUS Find(uint16_t note_class, const char* pattern, const std::string& name, NOTEID* id) {
     return DesignLookup(db_, note_class, pattern, name.data(), static_cast<uint16_t>(name.size()), id);
   }
   NOTEID Found(uint16_t note_class, const char* pattern, const std::string& name) {

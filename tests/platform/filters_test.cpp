@@ -36,7 +36,7 @@ FilterRun RunFilter(const char* module_name, const std::string& work_file, const
   return {status, status ? message : ""};
 }
 
-STATUS KeepGif(void* ctx, const void* data, uint32_t length, void*) {
+[[nodiscard]] STATUS KeepGif(void* ctx, const void* data, uint32_t length, void*) {
   static_cast<std::string*>(ctx)->assign(static_cast<const char*>(data), length);
   return NOERROR;
 }
@@ -115,7 +115,7 @@ TEST(Filters, TextExportWritesTheTextOfTheRecords) {
   EXPECT_EQ(RunFilter("XTEXT", folder + "/cut.cd", folder + "/out.txt").status, ERR_IMAGE_FORMAT);
 }
 
-STATUS Refuse(char*, uint16_t, FILTERMODULE, const char*, const char*) { return 4321; }
+[[nodiscard]] STATUS Refuse(char*, uint16_t, FILTERMODULE, const char*, const char*) { return 4321; }
 const char* RefuseMessages(STATUS status) { return status == 4321 ? "Nothing can be converted here" : nullptr; }
 
 TEST(Filters, FailuresGiveTheModulesStatusAndMessage) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint16_t kHideWhenRecord = 0xFFBB;  // the formula runs from byte 14 to the record's end
 
-plat::STATUS CollectHideWhen(void* ctx, const char* record, uint16_t signature, uint32_t length) {
+[[nodiscard]] plat::STATUS CollectHideWhen(void* ctx, const char* record, uint16_t signature, uint32_t length) {
   if (signature == kHideWhenRecord && length > 14)
     static_cast<std::vector<std::string>*>(ctx)->emplace_back(record + 14, length - 14);
   return 0;

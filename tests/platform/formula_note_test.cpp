@@ -379,7 +379,7 @@ struct Found {
   int stop_after = -1;
 };
 
-plat::STATUS Collect(void* ctx, const plat::FormulaSearchMatch& m) {
+[[nodiscard]] plat::STATUS Collect(void* ctx, const plat::FormulaSearchMatch& m) {
   auto* f = static_cast<Found*>(ctx);
   f->ids.push_back(m.note_id);
   f->flags.push_back(m.match_flags);

@@ -36,7 +36,7 @@ inline Compiled Compile(std::string_view text) {
   return c;
 }
 
-inline plat::STATUS Decompile(const std::string& bytes, std::string* text) {
+[[nodiscard]] inline plat::STATUS Decompile(const std::string& bytes, std::string* text) {
   plat::DHANDLE h = 0;
   uint32_t len = 0;
   const plat::STATUS s =

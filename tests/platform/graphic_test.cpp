@@ -99,7 +99,7 @@ struct Output {
   STATUS answer = NOERROR;
 };
 
-STATUS Receive(void* ctx, const void* data, uint32_t length, void* reserved) {
+[[nodiscard]] STATUS Receive(void* ctx, const void* data, uint32_t length, void* reserved) {
   auto* out = static_cast<Output*>(ctx);
   EXPECT_EQ(reserved, nullptr);
   out->gif.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
@@ -108,7 +108,7 @@ STATUS Receive(void* ctx, const void* data, uint32_t length, void* reserved) {
 }
 
 // Adds every record (197 answers 1173 and is passed over), runs, frees.
-STATUS Convert(const std::vector<Record>& records, Output* out) {
+[[nodiscard]] STATUS Convert(const std::vector<Record>& records, Output* out) {
   GRAPHICHANDLE conversion = 0;
   STATUS status = NOERROR;
   for (const Record& r : records) {

@@ -31,7 +31,7 @@ class HotspotSigning : public store_test::StoreTest {
   }
 
   // Signs the text; the block's bytes (empty on failure) and the status.
-  STATUS SignText(const std::string& text, std::vector<uint8_t>* block) {
+  [[nodiscard]] STATUS SignText(const std::string& text, std::vector<uint8_t>* block) {
     DHANDLE handle = 0;
     uint16_t length = 0;
     const STATUS status = SignHotspotCode(text.data(), uint32_t(text.size()), &handle, &length);
@@ -47,7 +47,7 @@ class HotspotSigning : public store_test::StoreTest {
     }
     return status;
   }
-  STATUS Check(const std::string& text, const std::vector<uint8_t>& block, std::string* signer = nullptr) {
+  [[nodiscard]] STATUS Check(const std::string& text, const std::vector<uint8_t>& block, std::string* signer = nullptr) {
     char name[64];
     const STATUS status = VerifyHotspotSignature(text.data(), uint32_t(text.size()), block.data(),
                                                  uint32_t(block.size()), name, sizeof name);

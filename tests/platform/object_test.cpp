@@ -28,7 +28,7 @@ std::string Pattern(size_t size, uint32_t seed) {
   return bytes;
 }
 
-STATUS Read(DBHANDLE db, uint32_t id, uint32_t offset, uint32_t length, std::string* out) {
+[[nodiscard]] STATUS Read(DBHANDLE db, uint32_t id, uint32_t offset, uint32_t length, std::string* out) {
   DHANDLE block = 0;
   STATUS status = ObjectRead(db, id, offset, length, &block);
   if (status != NOERROR) return status;
@@ -38,7 +38,7 @@ STATUS Read(DBHANDLE db, uint32_t id, uint32_t offset, uint32_t length, std::str
   return NOERROR;
 }
 
-STATUS Collect(void* ctx, const void* data, uint32_t len) {
+[[nodiscard]] STATUS Collect(void* ctx, const void* data, uint32_t len) {
   static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), len);
   return NOERROR;
 }

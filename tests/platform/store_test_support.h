@@ -108,7 +108,7 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // Appends an item with a zero-terminated name.
-inline plat::STATUS Append(plat::NOTEHANDLE note, const char* name, uint16_t type,
+[[nodiscard]] inline plat::STATUS Append(plat::NOTEHANDLE note, const char* name, uint16_t type,
                            const std::string& value, uint16_t flags = 0,
                            plat::BLOCKID* block = nullptr) {
   return plat::ItemAppend(note, flags, name, static_cast<uint16_t>(std::strlen(name)), type,

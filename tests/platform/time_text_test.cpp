@@ -12,7 +12,7 @@ using namespace plat;
 
 namespace {
 
-STATUS Parse(const std::string& text, TIMEDATE* td) {
+[[nodiscard]] STATUS Parse(const std::string& text, TIMEDATE* td) {
   return TimeFromText(text.data(), static_cast<uint16_t>(text.size()), td);
 }
 

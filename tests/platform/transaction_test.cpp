@@ -27,12 +27,12 @@ struct FailAt {
   uint32_t step;
 };
 
-STATUS FailAtStep(void* ctx, uint32_t step) {
+[[nodiscard]] STATUS FailAtStep(void* ctx, uint32_t step) {
   if (step == static_cast<FailAt*>(ctx)->step) return kInjected;
   return NOERROR;
 }
 
-STATUS KillAtStep(void* ctx, uint32_t step) {
+[[nodiscard]] STATUS KillAtStep(void* ctx, uint32_t step) {
   if (step == static_cast<FailAt*>(ctx)->step) raise(SIGKILL);
   return NOERROR;
 }

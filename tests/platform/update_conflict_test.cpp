@@ -35,7 +35,7 @@ class UpdateConflict : public StoreTest {
   // Opens the note, appends one item and stores it, reopening and repeating
   // while another writer got in first: the first status other than the
   // conflict, and how many conflicts there were.
-  STATUS AppendOnce(DBHANDLE db, const std::string& value, int* conflicts) {
+  [[nodiscard]] STATUS AppendOnce(DBHANDLE db, const std::string& value, int* conflicts) {
     for (;;) {
       NOTEHANDLE note = 0;
       STATUS status = NoteOpen(db, id_, 0, &note);

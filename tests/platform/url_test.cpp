@@ -52,12 +52,12 @@ class RemoteFiles : public ::testing::Test {
   plat_test::ScopedEnv max_size_{"TarnoURLMaxSize", "100000"};
 };
 
-STATUS Collect(void* ctx, const void* data, uint32_t length) {
+[[nodiscard]] STATUS Collect(void* ctx, const void* data, uint32_t length) {
   static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), length);
   return NOERROR;
 }
 
-STATUS StopAtOnce(void*, const void*, uint32_t) { return 1028; }
+[[nodiscard]] STATUS StopAtOnce(void*, const void*, uint32_t) { return 1028; }
 
 TEST_F(RemoteFiles, PictureSizesComeFromTheHeaderAsItArrives) {
   const picture_test::ScratchFolder folder;

@@ -15,7 +15,7 @@ void LoadOutputCharsets(render_info* context);
 // splitting a character), running the flush steps whenever the buffered text
 // passes three quarters of the block size (as the record loop does between
 // records), then the run's last flush. Returns the status of the last flush.
-uint16_t StreamText(render_info* context, const std::string& text, size_t piece);
+[[nodiscard]] uint16_t StreamText(render_info* context, const std::string& text, size_t piece);
 
 // Runs tests/render/output_reader.py: `mode` (qp, json, csv, ics, html-text)
 // over the input text; true with the reader's output in *decoded, false

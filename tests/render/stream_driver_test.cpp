@@ -25,7 +25,7 @@ using testsupport::RenderSetup;
 std::vector<std::string> g_messages;
 int g_hook_calls = 0;
 
-plat::STATUS KeepMessage(const char* text, uint16_t) {
+[[nodiscard]] plat::STATUS KeepMessage(const char* text, uint16_t) {
   g_messages.emplace_back(text);
   return 0;
 }

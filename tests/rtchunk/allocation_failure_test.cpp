@@ -28,19 +28,27 @@ using testsupport::ItemSpec;
 // One exported call on a connected item; answers its status (0 = done).
 using Operation = uint16_t (*)(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod* session);
 
-uint16_t SavedEdit(KavelRTItem* item, uint16_t status) { return status ? status : item->Save(); }
+[[nodiscard]] uint16_t SavedEdit(KavelRTItem* item, uint16_t status) { return status ? status : item->Save(); }
 
-uint16_t AppendTextThenSave(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod*) {
+[[nodiscard]] uint16_t AppendTextThenSave(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod*) {
   return SavedEdit(item, chunk->AppendText("added text", 10, "Bold"));
 }
-uint16_t InsertTextThenSave(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod*) {
+[[nodiscard]] uint16_t InsertTextThenSave(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod*) {
   return SavedEdit(item, chunk->InsertText("inserted", 8, nullptr));
 }
-uint16_t AppendTableThenSave(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod*) {
+[[nodiscard]] uint16_t AppendTableThenSave(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod*) {
   return SavedEdit(item, chunk->AppendTable(2, 2));
 }
+// The section and table builders write many records in a row: a failed
+// append among them must fail the edit and keep the note.
+[[nodiscard]] uint16_t MakeSectionThenSave(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod*) {
+  return SavedEdit(item, chunk->MakeSection("Title", "Bold", "BorderColor=Red"));
+}
+[[nodiscard]] uint16_t AppendStyledTableThenSave(KavelRTItem* item, KavelRTChunk* chunk, RAZAviZiredod*) {
+  return SavedEdit(item, chunk->AppendTable(2, 3, "TableMarginLeft=1 ColumnSpacing=0.1 BorderStyle=Solid"));
+}
 uint16_t SaveOnly(KavelRTItem* item, KavelRTChunk*, RAZAviZiredod*) { return item->Save(); }
-uint16_t RenderHTML(KavelRTItem*, KavelRTChunk* chunk, RAZAviZiredod* session) {
+[[nodiscard]] uint16_t RenderHTML(KavelRTItem*, KavelRTChunk* chunk, RAZAviZiredod* session) {
   char* html = chunk->GenerateHTML(nullptr, "HTML", "", 0);
   if (!html) return chunk->Status ? chunk->Status : uint16_t(kStatusBadInput);
   session->KavelDeallocPtr(html);
@@ -61,6 +69,8 @@ const Case kCases[] = {
     {"AppendText+Save", NoPreparation, AppendTextThenSave},
     {"InsertText+Save", NoPreparation, InsertTextThenSave},
     {"AppendTable+Save", NoPreparation, AppendTableThenSave},
+    {"AppendTable(properties)+Save", NoPreparation, AppendStyledTableThenSave},
+    {"MakeSection+Save", NoPreparation, MakeSectionThenSave},
     {"Save", PendingEdit, SaveOnly},
     {"GenerateHTML", NoPreparation, RenderHTML},
 };
@@ -93,7 +103,7 @@ class AllocationFailure : public testsupport::DataDirTest {
 
   // Connects a fresh session, prepares, then runs the call with `arm` applied
   // just before it; answers the call's status and what the switch saw.
-  uint16_t RunOnce(plat::NOTEID note_id, const Case& c, void (*arm)(uint64_t), uint64_t n, uint64_t* seen) {
+  [[nodiscard]] uint16_t RunOnce(plat::NOTEID note_id, const Case& c, void (*arm)(uint64_t), uint64_t n, uint64_t* seen) {
     auto session = std::make_unique<RAZAviZiredod>();
     auto* item = new KavelRTItem(session.get());  // deleted with the session
     EXPECT_EQ(item->Connect("", db_.path().c_str(), note_id, "Body", 0, ""), 0);

@@ -84,7 +84,7 @@ class RequestTest : public enginetest::EngineTest {
   int columns_watched_ = 20;
 
  private:
-  static plat::STATUS Capture(const char* text, uint16_t) {
+  [[nodiscard]] static plat::STATUS Capture(const char* text, uint16_t) {
     Shown().emplace_back(text ? text : "");
     return 0;
   }

@@ -67,7 +67,7 @@ class ItemTest : public testsupport::DataDirTest {
   std::vector<plat::NOTEHANDLE> notes_;
 
  private:
-  static plat::STATUS CaptureMessage(const char* text, uint16_t /*style*/) {
+  [[nodiscard]] static plat::STATUS CaptureMessage(const char* text, uint16_t /*style*/) {
     Messages().push_back(text);
     return 0;
   }

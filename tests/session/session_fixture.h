@@ -70,7 +70,7 @@ class SessionFixture : public ::testing::Test {
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:
-  static plat::STATUS CaptureMessage(const char* text, uint16_t style) {
+  [[nodiscard]] static plat::STATUS CaptureMessage(const char* text, uint16_t style) {
     Messages().push_back(std::string(text) + "|" + std::to_string(style));
     return 77;
   }

@@ -64,7 +64,7 @@ struct Harness {
   rtaction_info context{};
 };
 
-plat::STATUS RunField(Harness& h, const BuilderInput& in, std::string* violation) {
+[[nodiscard]] plat::STATUS RunField(Harness& h, const BuilderInput& in, std::string* violation) {
   FieldArguments field{};
   const std::string* t[10];
   for (size_t i = 0; i < 10; ++i) t[i] = &TextAt(in, i);
@@ -97,7 +97,7 @@ plat::STATUS RunField(Harness& h, const BuilderInput& in, std::string* violation
   return status;
 }
 
-plat::STATUS RunHotspot(Harness& h, const BuilderInput& in) {
+[[nodiscard]] plat::STATUS RunHotspot(Harness& h, const BuilderInput& in) {
   const std::string& code = TextAt(in, 0);
   const size_t code_length = code.size() < kReturnAreaSize ? code.size() : kReturnAreaSize;
   std::memcpy(h.session.ReturnArea, code.data(), code_length);
@@ -107,7 +107,7 @@ plat::STATUS RunHotspot(Harness& h, const BuilderInput& in) {
                       uint16_t(label.size()), TextAt(in, 1).c_str(), 0, &h.context);
 }
 
-plat::STATUS RunNotesLink(Harness& h, const BuilderInput& in) {
+[[nodiscard]] plat::STATUS RunNotesLink(Harness& h, const BuilderInput& in) {
   for (size_t i = 0; i < 6; ++i)
     h.chunk->EventRetString[i] = i < in.texts.size() ? const_cast<char*>(in.texts[i].c_str()) : nullptr;
   h.chunk->LinkKind = uint16_t(NumberAt(in, 0) % 6);
@@ -122,7 +122,7 @@ plat::STATUS RunNotesLink(Harness& h, const BuilderInput& in) {
   return status;
 }
 
-plat::STATUS RunUrlLink(Harness& h, const BuilderInput& in) {
+[[nodiscard]] plat::STATUS RunUrlLink(Harness& h, const BuilderInput& in) {
   h.session.Globals->current_options = TextAt(in, 2).c_str();
   const plat::STATUS status =
       CreateURLLinkRun(TextAt(in, 0).c_str(), uint16_t(NumberAt(in, 0)), TextAt(in, 1).c_str(),

@@ -50,7 +50,7 @@ std::vector<Bytes> StoredBody(TestDatabase& db, plat::NOTEID id) {
 
 // Runs the edit from a new session: its status (0 success); `found` tells
 // whether the chunk had a target.
-uint16_t RunEdit(TestDatabase& db, plat::NOTEID id, const EditPlan& plan, PropertyEdit edit, bool* found) {
+[[nodiscard]] uint16_t RunEdit(TestDatabase& db, plat::NOTEID id, const EditPlan& plan, PropertyEdit edit, bool* found) {
   RAZAviZiredod session;
   KavelRTItem item(&session);
   if (const uint16_t status = item.Connect("", db.path().c_str(), id, "Body", 0, "")) return status;

@@ -80,7 +80,7 @@ struct Harness {
   rtaction_info context{};
 };
 
-plat::STATUS RunMapArea(Harness& h, const ElementInput& in) {
+[[nodiscard]] plat::STATUS RunMapArea(Harness& h, const ElementInput& in) {
   const uint32_t bits = NumberAt(in, 0);
   h.session.Globals->hotspot_flags = uint16_t(NumberAt(in, 2) % 5);
   LendCode(h.session, NumberAt(in, 3));
@@ -95,12 +95,12 @@ plat::STATUS RunMapArea(Harness& h, const ElementInput& in) {
                                TextOrNull(in, 5, bits >> 4), 0, &h.context);
 }
 
-plat::STATUS RunLayer(Harness& h, const ElementInput& in) {
+[[nodiscard]] plat::STATUS RunLayer(Harness& h, const ElementInput& in) {
   LendCode(h.session, NumberAt(in, 1));
   return CreateLayer(uint16_t(NumberAt(in, 0)), &h.context, TextOrNull(in, 0, 1), TextOrNull(in, 1, 2));
 }
 
-plat::STATUS RunPicture(Harness& h, const ElementInput& in) {
+[[nodiscard]] plat::STATUS RunPicture(Harness& h, const ElementInput& in) {
   const uint32_t mask = NumberAt(in, 2) >> 1;
   const uint16_t resource_class = NumberAt(in, 3) & 1 ? 8 : 19;
   return ImportImage(3, resource_class, TextOrNull(in, 0, mask), TextOrNull(in, 1, mask), NumberAt(in, 2) & 1,
@@ -109,12 +109,12 @@ plat::STATUS RunPicture(Harness& h, const ElementInput& in) {
                      TextOrNull(in, 6, mask));
 }
 
-plat::STATUS RunStored(Harness& h, const ElementInput& in) {
+[[nodiscard]] plat::STATUS RunStored(Harness& h, const ElementInput& in) {
   return ApplyImageOptions(uint16_t(NumberAt(in, 0)), TextOrNull(in, 0, NumberAt(in, 1)),
                            TextOrNull(in, 1, NumberAt(in, 1)), &h.context);
 }
 
-plat::STATUS RunPopup(Harness& h, const ElementInput& in) {
+[[nodiscard]] plat::STATUS RunPopup(Harness& h, const ElementInput& in) {
   const uint32_t bits = NumberAt(in, 0);
   const char* text = TextOrNull(in, 0, bits >> 2);
   const char* popup = TextOrNull(in, 1, bits >> 2);

@@ -82,7 +82,7 @@ class EngineTest : public testsupport::DataDirTest {
   }
 
   // Runs an action on the chunk straight through the driver.
-  plat::STATUS Run(KavelRTChunk* chunk, uint16_t code, int32_t number1 = 0, char* text1 = nullptr,
+  [[nodiscard]] plat::STATUS Run(KavelRTChunk* chunk, uint16_t code, int32_t number1 = 0, char* text1 = nullptr,
                    char* text2 = nullptr, chunkdef_info* sub = nullptr) {
     return ProcessRichTextAction(chunk, note_, name_.c_str(), code, number1, 0, 0, 0, text1, text2,
                                  nullptr, sub, nullptr);

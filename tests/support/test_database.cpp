@@ -21,7 +21,7 @@ void AppendItem(plat::NOTEHANDLE note, const ItemSpec& item) {
               "appending item " + item.name);
 }
 
-plat::STATUS CollectItem(void* ctx, const char* name, uint16_t name_len, const plat::ItemRef& ref) {
+[[nodiscard]] plat::STATUS CollectItem(void* ctx, const char* name, uint16_t name_len, const plat::ItemRef& ref) {
   const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
   if (value == nullptr) return plat::ERR_INVALID_HANDLE;
   ItemSpec item{std::string(name, name_len), ref.type, ref.flags, {}};

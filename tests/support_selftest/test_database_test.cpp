@@ -12,7 +12,7 @@
 namespace testsupport {
 namespace {
 
-plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
+[[nodiscard]] plat::STATUS CountRecord(void* ctx, const char*, uint16_t, uint32_t) {
   ++*static_cast<size_t*>(ctx);
   return 0;
 }

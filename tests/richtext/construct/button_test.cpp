@@ -17,7 +17,7 @@ constexpr uint16_t kBegin = 221, kEnd = 222, kText = 0xFF85;
 constexpr uint32_t kFormula = 0x10, kJavaScript = 0x200000, kComputedText = 0x40000;
 
 std::vector<std::string>* g_messages = nullptr;
-plat::STATUS Capture(const char* text, uint16_t) {
+[[nodiscard]] plat::STATUS Capture(const char* text, uint16_t) {
   if (g_messages) g_messages->push_back(text);
   return 0;
 }

@@ -130,7 +130,7 @@ class ConstructTest : public enginetest::EngineTest {
   // What AppendLink does: the link kind from the text and target, the six
   // slots lent (and cleared afterwards, not freed), request 2353 with the
   // link text and the four lengths.
-  uint16_t AppendLink(const char* text, const std::vector<const char*>& slots, uint32_t comment_length = 0,
+  [[nodiscard]] uint16_t AppendLink(const char* text, const std::vector<const char*>& slots, uint32_t comment_length = 0,
                       uint32_t hint_length = 0, uint32_t anchor_length = 0) {
     chunk_->LinkKind = text && *text ? 3 : 1;
     const char* target = slots.empty() ? nullptr : slots[0];

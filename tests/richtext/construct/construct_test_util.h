@@ -65,7 +65,7 @@ class ConstructTest : public enginetest::EngineTest {
   }
 
   // A table appended at the end of the item through the gateway.
-  uint16_t AppendTable(uint16_t columns, uint16_t rows, const char* options, uint16_t code = 2359) {
+  [[nodiscard]] uint16_t AppendTable(uint16_t columns, uint16_t rows, const char* options, uint16_t code = 2359) {
     KavelRTChunk* chunk = Chunk("Everything");
     options_ = options ? options : "";
     chunk->AlterRichText(code, columns, rows, 0, 0, options ? options_.data() : nullptr, nullptr, nullptr,

@@ -18,7 +18,7 @@ constexpr const char* kView = "00000001000000020000000300000004";
 constexpr const char* kNote = "A0000001B0000002C0000003D0000004";
 
 std::vector<std::string>* g_messages = nullptr;
-plat::STATUS Capture(const char* text, uint16_t) {
+[[nodiscard]] plat::STATUS Capture(const char* text, uint16_t) {
   if (g_messages) g_messages->push_back(text);
   return 0;
 }

@@ -64,7 +64,7 @@ class TextAction : public enginetest::EngineTest {
     return c;
   }
 
-  plat::STATUS Apply(rtaction_info* c) {
+  [[nodiscard]] plat::STATUS Apply(rtaction_info* c) {
     return ApplyTextActionToRecord(c->node->data, c->node->record_type, c->node->record_length, c);
   }
 

@@ -15,7 +15,7 @@ namespace {
 using namespace testsupport;
 
 std::vector<std::string> g_messages;
-plat::STATUS CollectMessage(const char* text, uint16_t) {
+[[nodiscard]] plat::STATUS CollectMessage(const char* text, uint16_t) {
   g_messages.emplace_back(text);
   return 0;
 }
@@ -74,6 +74,20 @@ TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteFor
     EXPECT_EQ(chunk->Status, 0) << "a modifying action does not mark itself read-only";
     EXPECT_EQ(item_->Backend->OutputRecords, nullptr);
     EXPECT_EQ(item_->Backend->records, nullptr) << "committed to the note";
+    EXPECT_EQ(StoredRecords(), before);
+  }
+}
+
+// Element edits that have no body yet are refused, never answered as done.
+TEST_F(ActionDriver, ElementEditsWithoutABodyAreRefusedAndKeepTheNote) {
+  const CdStream body = Body(2);
+  const std::vector<Bytes> before = RecordsOf(body);
+  for (uint16_t code : {kActionChangeProperty, kActionChangeResource, kActionAppendXML, kActionAppendMimePart}) {
+    SCOPED_TRACE(code);
+    UseRecords(body);
+    KavelRTChunk* chunk = Chunk("Everything");
+    chunk->Status = 0;
+    EXPECT_EQ(Run(chunk, code), kStatusBadInput);
     EXPECT_EQ(StoredRecords(), before);
   }
 }

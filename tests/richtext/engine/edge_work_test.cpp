@@ -41,7 +41,7 @@ CdStream OneRowTable(uint8_t merged_column_span = 1) {
 
 class EdgeWork : public EngineTest {
  protected:
-  plat::STATUS RunWith(KavelRTChunk* chunk, uint16_t code, int32_t n1, int32_t n2, const char* text1,
+  [[nodiscard]] plat::STATUS RunWith(KavelRTChunk* chunk, uint16_t code, int32_t n1, int32_t n2, const char* text1,
                        const char* text2) {
     return ProcessRichTextAction(chunk, note_, name_.c_str(), code, n1, n2, 0, 0, const_cast<char*>(text1),
                                  const_cast<char*>(text2), nullptr, nullptr, nullptr);

@@ -49,12 +49,12 @@ CdStream Around(std::initializer_list<Bytes> records) {
 
 class EditActions : public EngineTest {
  protected:
-  plat::STATUS Send(const char* definition, uint16_t code, int32_t n1, int32_t n2, int32_t n3, const char* t1,
+  [[nodiscard]] plat::STATUS Send(const char* definition, uint16_t code, int32_t n1, int32_t n2, int32_t n3, const char* t1,
                     const char* t2) {
     return ProcessRichTextAction(Chunk(definition), note_, name_.c_str(), code, n1, n2, n3, 0, const_cast<char*>(t1),
                                  const_cast<char*>(t2), nullptr, nullptr, nullptr);
   }
-  plat::STATUS Replace(const char* definition, const char* target, const char* with, uint32_t scope) {
+  [[nodiscard]] plat::STATUS Replace(const char* definition, const char* target, const char* with, uint32_t scope) {
     return Send(definition, kActionReplaceText, int32_t(std::strlen(with)), int32_t(std::strlen(target)),
                 int32_t(scope), with, target);
   }

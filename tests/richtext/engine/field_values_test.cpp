@@ -119,7 +119,9 @@ TEST_F(FieldValues, NotSaveAsMIMEMatchesNamesInAnyCase) {
   EXPECT_EQ(WordAt(fields[2], 6), 1280);
 }
 
-TEST_F(FieldValues, HTMLEditorRenamesMarkedFieldsAndListsThem) {
+TEST_F(FieldValues, HTMLEditorSwitchIsRefusedWhileTheEditorCannotBeSetUp) {
+  // Setting the note up for the alternate editor is not available: the
+  // switch answers 257 and leaves the fields and their list as they were.
   FieldSpec marked;
   marked.type = 1;
   marked.name = "Body";
@@ -128,19 +130,10 @@ TEST_F(FieldValues, HTMLEditorRenamesMarkedFieldsAndListsThem) {
   UseForm(Around({FieldExtension(0, 0x10040), FieldRecordOf(marked), TextRecord("x"), FieldExtension(0, 0),
                   FieldRecordOf(plain)}),
           {TextListItem("$Fields", {"Body", "Notes"})});
-  ASSERT_EQ(Ask("Everything", kActionSwitchRTFieldsToHTMLEditor, 1), 0);
-  EXPECT_EQ(Scratch1(), "Body_EF");
-  const std::vector<Bytes> records = StoredRecords();
-  const std::vector<Bytes> fields = OfSignature(records, 0xFF8A);
-  ASSERT_EQ(fields.size(), 2u);
-  EXPECT_EQ(WordAt(fields[0], 30), 7);
-  EXPECT_EQ(std::string(fields[0].begin() + 36, fields[0].begin() + 43), "Body_EF");
-  EXPECT_EQ(WordAt(fields[1], 30), 5);
-  EXPECT_EQ(DwordAt(OfSignature(records, 0xFFB0).at(0), 8) & 0x10040u, 0u);
-  char entry[64] = "";
-  ASSERT_EQ(plat::ItemTextListCount(note_, "$Fields"), 3);
-  const uint16_t length = plat::ItemGetTextListEntry(note_, "$Fields", 2, entry, sizeof entry);
-  EXPECT_EQ(std::string(entry, length), "Body_EF");
+  const std::vector<Bytes> before = StoredRecords();
+  EXPECT_EQ(Ask("Everything", kActionSwitchRTFieldsToHTMLEditor, 1), kStatusBadInput);
+  EXPECT_EQ(StoredRecords(), before);
+  EXPECT_EQ(plat::ItemTextListCount(note_, "$Fields"), 2);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ constexpr uint16_t kBegin = 221, kEnd = 222, kHotspot = 0xFFAD, kHotspotEnd = 17
 
 class RemovalActions : public EngineTest {
  protected:
-  plat::STATUS Send(const char* definition, uint16_t code, int32_t n1 = 0) { return Run(Chunk(definition), code, n1); }
+  [[nodiscard]] plat::STATUS Send(const char* definition, uint16_t code, int32_t n1 = 0) { return Run(Chunk(definition), code, n1); }
 };
 
 TEST_F(RemovalActions, RemoveInsideATableKeepsTheTablesRecords) {

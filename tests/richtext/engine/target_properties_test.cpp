@@ -57,7 +57,7 @@ class TargetProperties : public EngineTest {
               0);
     return std::string(session_.ReturnArea, session_.ReturnLength);
   }
-  plat::STATUS Set(const char* definition, int32_t type, const std::string& properties) {
+  [[nodiscard]] plat::STATUS Set(const char* definition, int32_t type, const std::string& properties) {
     std::string text = properties;
     KavelRTChunk* chunk = Chunk(definition);
     chunk->AlterRichText(kActionSetTargetProperties, uint32_t(type), 0, 0, 0, text.data(), nullptr, nullptr, nullptr);

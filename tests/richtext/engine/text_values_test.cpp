@@ -335,7 +335,7 @@ TEST_F(TextValues, AHideFormulaOnEarlierDefinitionsRenumbersTheReferences) {
 }
 
 std::vector<std::string>* g_messages = nullptr;
-plat::STATUS KeepMessage(const char* text, uint16_t) {
+[[nodiscard]] plat::STATUS KeepMessage(const char* text, uint16_t) {
   if (g_messages) g_messages->push_back(text);
   return 0;
 }

@@ -14,7 +14,7 @@ namespace recordstore {
 namespace {
 
 std::string g_last_message;
-plat::STATUS CatchMessage(const char* text, uint16_t) {
+[[nodiscard]] plat::STATUS CatchMessage(const char* text, uint16_t) {
   g_last_message = text;
   return 0;
 }

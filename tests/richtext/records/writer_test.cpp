@@ -8,6 +8,7 @@
 #include "html/import/import.h"
 #include "platform/environment.h"
 #include "richtext/records/record_header.h"
+#include "richtext/records/records.h"
 #include "richtext/records/writer.h"
 #include "session/globals.h"
 #include "format/statuses.h"
@@ -23,7 +24,7 @@ using testsupport::TableBegin;
 using testsupport::TableCell;
 
 std::string g_message;
-plat::STATUS KeepMessage(const char* text, uint16_t) {
+[[nodiscard]] plat::STATUS KeepMessage(const char* text, uint16_t) {
   g_message = text;
   return 0;
 }
@@ -39,7 +40,7 @@ class Writer : public RecordStoreTest {
   }
   ~Writer() override { plat::SetHostMessageHandler(nullptr); }
 
-  plat::STATUS Put(const Bytes& record) {
+  [[nodiscard]] plat::STATUS Put(const Bytes& record) {
     uint16_t signature = 0;
     uint32_t length = 0;
     EXPECT_EQ(ReadRecordHeader(record.data(), uint32_t(record.size()), &length, &signature), 0);
@@ -78,6 +79,22 @@ class Writer : public RecordStoreTest {
 
   std::unique_ptr<cdwriter_info> writer_;
 };
+
+TEST_F(Writer, KeepsItsFirstFailureAndTheFailedBodyIsNeverStored) {
+  const Bytes before = StoredRecords();
+  const Bytes good = testsupport::TextRecord("kept");
+  Bytes lying = testsupport::TextRecord("lies");
+  lying[2] = uint8_t(lying[2] + 2);  // the header says a length the record does not have
+  ASSERT_EQ(Put(good), 0);
+  EXPECT_EQ(AppendCDRecord(lying.data(), kSigText, uint32_t(lying.size()), writer_.get()), kStatusBadInput);
+  ASSERT_EQ(Put(good), 0);  // later appends go on; the failure stays
+  EXPECT_EQ(writer_->first_failure, kStatusBadInput);
+  rtbody_info* output = item_->Backend->OutputRecords;
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->build_status, kStatusBadInput);
+  EXPECT_EQ(WriteRichTextRecords(output, item_.get()), kStatusBadInput);
+  EXPECT_EQ(StoredRecords(), before);
+}
 
 TEST_F(Writer, ParagraphNumbering) {
   struct Case {
@@ -468,7 +485,7 @@ TEST_F(Writer, MarkingBeforeAReference) {
 TEST_F(Writer, SegmentsChainAsTheyFill) {
   const Bytes big = Record(124, Bytes(20000, 1), HeaderForm::Long);
   for (int i = 0; i < 7; ++i) ASSERT_EQ(Put(big), 0);
-  CloseOutputSegment(writer_.get());
+  ASSERT_EQ(CloseOutputSegment(writer_.get()), 0);
   const rtbody_info* list = item_->Backend->OutputRecords;
   std::vector<const rtsegment_info*> segments;
   for (const rtsegment_info* s = list->first_segment; s; s = s->next) segments.push_back(s);
