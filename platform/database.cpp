@@ -173,7 +173,7 @@ using namespace store;
   return RegisterDatabase(std::move(database), db);
 }
 
-[[nodiscard]] STATUS DbClose(DBHANDLE db) {
+STATUS DbClose(DBHANDLE db) {
   std::unique_ptr<Database> database = Databases().Remove(db);
   if (!database) return ERR_INVALID_HANDLE;
   FtFreeSearchesOf(db);

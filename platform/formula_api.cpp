@@ -124,7 +124,7 @@ Computations& Registry() {
   }
 }
 
-[[nodiscard]] STATUS FormulaComputeEnd(FORMULAHANDLE compute) {
+STATUS FormulaComputeEnd(FORMULAHANDLE compute) {
   Computations& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
   return r.started.erase(compute) ? NOERROR : ERR_INVALID_HANDLE;

@@ -145,7 +145,7 @@ bool IdScan(DHANDLE table, bool first, NOTEID* id) {
   return true;
 }
 
-[[nodiscard]] STATUS IdDestroy(DHANDLE table) {
+STATUS IdDestroy(DHANDLE table) {
   {
     Locked t(table);
     if (!t.valid()) return ERR_INVALID_HANDLE;

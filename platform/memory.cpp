@@ -61,14 +61,14 @@ void* MemLock(DHANDLE handle) {
   return block->data;
 }
 
-[[nodiscard]] STATUS MemUnlock(DHANDLE handle) {
+STATUS MemUnlock(DHANDLE handle) {
   MemBlock* block = Blocks().Get(handle);
   if (block == nullptr) return ERR_INVALID_HANDLE;
   if (block->locks > 0) --block->locks;
   return NOERROR;
 }
 
-[[nodiscard]] STATUS MemFree(DHANDLE handle) {
+STATUS MemFree(DHANDLE handle) {
   return Blocks().Remove(handle) ? NOERROR : ERR_INVALID_HANDLE;
 }
 

@@ -155,7 +155,7 @@ using namespace store;
   return AddNote(std::move(duplicate), copy);
 }
 
-[[nodiscard]] STATUS NoteClose(NOTEHANDLE note) {
+STATUS NoteClose(NOTEHANDLE note) {
   std::unique_ptr<Note> closed = Notes().Remove(note);
   if (!closed) return ERR_INVALID_HANDLE;
   if (closed->responses) IdDestroy(closed->responses);

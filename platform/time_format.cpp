@@ -290,7 +290,7 @@ const INTLFORMAT& SettingsOr(const INTLFORMAT* intl, INTLFORMAT* holder) {
   return *formatter ? NOERROR : ERR_NO_MEMORY;
 }
 
-[[nodiscard]] STATUS DateTimeFormatterFree(HDTFORMATTER formatter) {
+STATUS DateTimeFormatterFree(HDTFORMATTER formatter) {
   return Formatters().Remove(formatter) ? NOERROR : ERR_INVALID_HANDLE;
 }
 

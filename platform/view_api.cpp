@@ -41,7 +41,7 @@ using namespace view;
   return NOERROR;
 }
 
-[[nodiscard]] STATUS ViewClose(HCOLLECTION collection) {
+STATUS ViewClose(HCOLLECTION collection) {
   return Collections().Remove(collection) ? NOERROR : ERR_INVALID_HANDLE;
 }
 

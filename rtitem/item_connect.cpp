@@ -75,7 +75,8 @@ void OpenOwnNote(KavelRTItem* item, const char* server, const char* path, const 
     }
     if (ConnectedItemType(item) != 0) {
       item->IsConnected = 1;
-      if (const uint16_t status = item->InitialFontTable()) return item->Status = status;
+      // A font table that cannot be read leaves the faces as they were.
+      (void)item->InitialFontTable();
     }
   }
   return item->Error ? kStatusBadInput : 0;

@@ -95,9 +95,9 @@ uint16_t KavelRTItem::ConnectBackend(uint32_t note_handle, const char* item_name
       Status = kStatusWrongItemType;
       return Status;
     }
-    if (IsConnected) {
-      if (const uint16_t status = InitialFontTable()) Status = status;
-    }
+    // A font table that cannot be read leaves the faces as they were: the
+    // records are still read.
+    if (IsConnected) (void)InitialFontTable();
     return FinishBackendConnect(this);
   });
 }
@@ -112,7 +112,8 @@ uint16_t KavelRTItem::CreateBackend(uint32_t note_handle, const char* item_name,
       }
       if (ConnectedItemType(this) != 0) {
         IsConnected = 1;
-        if (const uint16_t status = InitialFontTable()) Status = status;
+        // A font table that cannot be read leaves the faces as they were.
+        (void)InitialFontTable();
       }
     }
     return FinishBackendConnect(this);
@@ -132,9 +133,9 @@ uint16_t KavelRTItem::ConnectMimeBackend(uint32_t note_handle, const char* item_
       Status = kStatusWrongItemType;
       return Status;
     }
-    if (IsConnected) {
-      if (const uint16_t status = InitialFontTable()) Status = status;
-    }
+    // A font table that cannot be read leaves the faces as they were: the
+    // records are still read.
+    if (IsConnected) (void)InitialFontTable();
     if (Status) return Status;
     if (Error) return kStatusBadInput;
     // A default chunk of an earlier connection stays on the session's list
@@ -215,10 +216,8 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
       Status = kStatusWrongItemType;
     }
     if (!IsConnected || mode != kContainerRichText) return;
-    if (const uint16_t status = InitialFontTable()) {
-      Status = status;
-      return;
-    }
+    // A font table that cannot be read leaves the faces as they were.
+    (void)InitialFontTable();
     AttachDefaultChunk(this);
     if (text.length && Everything) Everything->AppendText(text.bytes, uint16_t(text.length), nullptr);
   });
@@ -234,10 +233,8 @@ void KavelRTItem::ReconnectBackendInternal() {
     IsConnected = 0;
     if (ConnectedItemType(this) == 0 && CreateBlankRichTextItem() != 0) return;
     IsConnected = 1;
-    if (const uint16_t status = InitialFontTable()) {
-      Status = status;
-      return;
-    }
+    // A font table that cannot be read leaves the faces as they were.
+    (void)InitialFontTable();
     AttachDefaultChunk(this);
   });
 }

@@ -162,7 +162,7 @@ void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key)
   return status;
 }
 
-[[nodiscard]] plat::STATUS CloseNoteAndDatabase(plat::DBHANDLE db, plat::NOTEHANDLE note) {
+plat::STATUS CloseNoteAndDatabase(plat::DBHANDLE db, plat::NOTEHANDLE note) {
   plat::NoteClose(note);
   plat::DbClose(db);
   return 0;

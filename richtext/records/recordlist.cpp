@@ -334,7 +334,7 @@ cdrecord_info* LinkRecordNodeAfter(cdrecord_info* a, cdrecord_info* b) {
   return a;
 }
 
-[[nodiscard]] plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
+plat::STATUS FreeRecordNodes(RAZAviZiredod* session, rtbody_info* list) {
   if (!list) return 0;
   if (list->first_record) MarkRecordsChanged();
   while (cdrecord_info* node = list->first_record) {
@@ -364,7 +364,7 @@ cdrecord_info* FreeRecordNode(RAZAviZiredod* session, cdrecord_info* node) {
   return next;
 }
 
-[[nodiscard]] plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list) {
+plat::STATUS FreeRecordList(RAZAviZiredod* session, rtbody_info* list) {
   if (!list) return 0;
   plat::STATUS status = FreeRecordNodes(session, list);
   if (list->data_start) {
