@@ -1,7 +1,8 @@
 // Reading a note with 1 MB of rich text spread over 22 items of one name,
 // against copying the same bytes with memcpy; and the round trip of real
 // rich text as a host makes it (connect to the stored note, load, Commit,
-// close) at 1, 10 and 30 MB, beside memcpy of the same records.
+// close) at 1, 10 and 30 MB, also after other work in the same session,
+// beside memcpy of the same records.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -121,6 +122,35 @@ void BM_StoreRoundTripRealBody(benchmark::State& state) {
   bench::Label(state, bench::kWritesStore, std::to_string(state.range(0)) + " MB");
 }
 BENCHMARK(BM_StoreRoundTripRealBody)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// The same round trip of 30 MB in a session that first worked on other
+// bodies: ten 1 MB lists and a 10 MB body loaded, committed and freed. The
+// memory that work freed must not make the round trip slower than it is
+// alone (compare BM_StoreRoundTripRealBody/30 run on its own).
+void BM_StoreRoundTripAfterOtherWork(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const bench::StoredBody& body = bench::StoredRealBody(size_t(state.range(0)));
+  const bench::StoredBody& other = bench::StoredRealBody(10);
+  RAZAviZiredod session;
+  bench::LoadAndFreeLists(&session, bench::StoredRealBody(1), 10);
+  {
+    KavelRTItem item(&session);
+    if (item.Connect("", other.database.c_str(), uint32_t(other.id), "Body", 0, nullptr) || !item.Backend)
+      return state.SkipWithError("connect failed");
+    item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+    if (item.Commit()) return state.SkipWithError("commit failed");
+  }
+  for (auto _ : state) {
+    KavelRTItem item(&session);
+    if (item.Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr) || !item.Backend)
+      return state.SkipWithError("connect failed");
+    item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+    if (item.Commit()) return state.SkipWithError("commit failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
+  bench::Label(state, bench::kWritesStore, std::to_string(state.range(0)) + " MB, after other work");
+}
+BENCHMARK(BM_StoreRoundTripAfterOtherWork)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // Baseline: memcpy of the same records.
 void BM_StoreRoundTripBaselineMemcpy(benchmark::State& state) {

@@ -1,7 +1,9 @@
 // Items of an open note: find, read, append, replace, delete, enumerate.
 #include "platform/item.h"
 
+#include <cassert>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/alloc_hook.h"
@@ -97,13 +99,31 @@ Item* FirstItemNamed(NOTEHANDLE note, const char* name) {
   return index == std::string_view::npos ? nullptr : &n->items[index];
 }
 
-bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, const void* value,
-              uint32_t value_len, Item* out) {
-  if (!AllocationAllowed()) return false;
+namespace {
+
+bool TakeSerial(Note& note, uint16_t flags, std::string_view name, Item* out) {
   out->serial = NextItemSerial(note);
   if (out->serial == 0) return false;
   out->flags = flags;
   out->name.assign(name);
+  return true;
+}
+
+// An item that takes over `value` (type word first); false, the value
+// untouched, when no serial is left.
+bool MakeItemOf(Note& note, uint16_t flags, std::string_view name, std::vector<uint8_t>&& value,
+                Item* out) {
+  assert(value.size() >= 2);
+  if (!AllocationAllowed() || !TakeSerial(note, flags, name, out)) return false;
+  out->value = std::move(value);
+  return true;
+}
+
+}  // namespace
+
+bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, const void* value,
+              uint32_t value_len, Item* out) {
+  if (!AllocationAllowed() || !TakeSerial(note, flags, name, out)) return false;
   // Built from the bytes, not zero-filled and then overwritten.
   const auto* bytes = static_cast<const uint8_t*>(value);
   out->value.clear();
@@ -190,6 +210,20 @@ bool ItemIsPresent(NOTEHANDLE note, const char* name, uint16_t name_len) {
   if (value_len > kMaxValueSize) return ERR_NO_MEMORY;
   Item item;
   if (!MakeItem(*n, flags, std::string_view(name, name_len), type, value, value_len, &item))
+    return ERR_NO_MEMORY;
+  if (item_out != nullptr) *item_out = BLOCKID{note, item.serial};
+  n->items.push_back(std::move(item));
+  return NOERROR;
+}
+
+STATUS ItemAppendValue(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+                       std::vector<uint8_t>&& value, BLOCKID* item_out) {
+  Note* n = GetNote(note);
+  if (n == nullptr) return ERR_INVALID_HANDLE;
+  if (CheckName(name, name_len) != NOERROR || value.size() < 2) return ERR_BAD_ARGUMENT;
+  if (value.size() - 2 > kMaxValueSize) return ERR_NO_MEMORY;
+  Item item;
+  if (!MakeItemOf(*n, flags, std::string_view(name, name_len), std::move(value), &item))
     return ERR_NO_MEMORY;
   if (item_out != nullptr) *item_out = BLOCKID{note, item.serial};
   n->items.push_back(std::move(item));

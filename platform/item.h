@@ -47,6 +47,11 @@ ItemCensus ItemCount(NOTEHANDLE note);
 // Appends an item (several items may share a name); value excludes the type word.
 [[nodiscard]] STATUS ItemAppend(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
                   uint16_t type, const void* value, uint32_t value_len, BLOCKID* item_out = nullptr);
+// The same with the stored value (type word first) handed over instead of
+// copied; a value shorter than the type word is ERR_BAD_ARGUMENT. On a
+// failure the value is left with the caller.
+STATUS ItemAppendValue(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+                       std::vector<uint8_t>&& value, BLOCKID* item_out = nullptr);
 // Replaces every item of the name by one item of that value.
 [[nodiscard]] STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
                    uint16_t type, const void* value, uint32_t value_len);

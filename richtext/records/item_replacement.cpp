@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/item.h"
 #include "platform/status.h"
@@ -44,7 +45,15 @@ ItemReplacement::~ItemReplacement() {
 
 plat::STATUS ItemReplacement::Append(uint16_t type, const void* value, uint32_t length) {
   plat::BLOCKID block{};
-  plat::STATUS status = plat::ItemAppend(note_, 0, name_, name_length_, type, value, length, &block);
+  return Added(plat::ItemAppend(note_, 0, name_, name_length_, type, value, length, &block), block);
+}
+
+plat::STATUS ItemReplacement::Append(std::vector<uint8_t>&& value) {
+  plat::BLOCKID block{};
+  return Added(plat::ItemAppendValue(note_, 0, name_, name_length_, std::move(value), &block), block);
+}
+
+plat::STATUS ItemReplacement::Added(plat::STATUS status, const plat::BLOCKID& block) {
   if (status == 0 && !new_items_.Add(block)) {
     // the old items go once the new ones are in place; one that is already gone needs nothing
     (void)plat::ItemDeleteByBlock(note_, block);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -41,11 +42,17 @@ class ItemReplacement {
   // Appends one new item (flags 0) of that type and value: its status, or
   // 263 (the item taken out again) when it cannot be noted.
   [[nodiscard]] plat::STATUS Append(uint16_t type, const void* value, uint32_t length);
+  // The same for a stored value (type word first) that the new item takes
+  // over instead of copying.
+  [[nodiscard]] plat::STATUS Append(std::vector<uint8_t>&& value);
   // The new items stay and the old ones go.
   [[nodiscard]] plat::STATUS Commit();
   size_t appended() const { return new_items_.size(); }
 
  private:
+  // Notes a new item's block; 263 (the item taken out again) when it cannot.
+  plat::STATUS Added(plat::STATUS status, const plat::BLOCKID& block);
+
   plat::NOTEHANDLE note_;
   const char* name_;
   uint16_t name_length_;

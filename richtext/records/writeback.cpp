@@ -3,6 +3,9 @@
 
 
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -10,8 +13,6 @@
 #include "platform/status.h"
 #include "richtext/records/conversion_table.h"
 #include "richtext/records/item_replacement.h"
-#include "richtext/records/locked_block.h"
-#include "richtext/records/record_copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writeback_mime.h"
@@ -23,42 +24,55 @@ namespace {
 constexpr uint32_t kTypeWord = 2;
 
 // Collects canonical records into item values of at most kMaxStoredItem
-// bytes (type word included) and appends each through the replacement.
+// bytes (type word included), each built where the note keeps it: the value
+// is handed to the new item through the replacement, not copied again.
 class CompositeItemWriter {
  public:
-  CompositeItemWriter(ItemReplacement& target, uint8_t* buffer)
-      : target_(target), buffer_(buffer) {}
+  explicit CompositeItemWriter(ItemReplacement& target) : target_(target) {}
 
   [[nodiscard]] plat::STATUS Add(const char* record, uint32_t length) {
     const uint32_t padded = length + (length & 1);
-    if (used_ > 0 && kTypeWord + used_ + padded > kMaxStoredItem) {
+    if (value_.size() > kTypeWord && value_.size() + padded > kMaxStoredItem) {
       if (plat::STATUS status = Flush()) return status;
     }
-    CopyRecordBytes(buffer_ + used_, record, length);
-    if (length & 1) buffer_[used_ + length] = 0;
-    used_ += padded;
+    if (value_.empty()) {
+      if (plat::STATUS status = Start()) return status;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    value_.insert(value_.end(), bytes, bytes + length);
+    if (length & 1) value_.push_back(0);
     return 0;
   }
   [[nodiscard]] plat::STATUS Flush() {
-    if (used_ == 0) return 0;
-    plat::STATUS status = target_.Append(plat::TYPE_COMPOSITE, buffer_, used_);
-    used_ = 0;
+    if (value_.size() <= kTypeWord) return 0;
+    // A short last value does not keep the room of a full one.
+    if (value_.capacity() > 2 * value_.size()) value_.shrink_to_fit();
+    plat::STATUS status = target_.Append(std::move(value_));
+    value_.clear();
     return status;
   }
 
  private:
+  plat::STATUS Start() {
+    try {
+      value_.reserve(kMaxStoredItem);
+    } catch (const std::bad_alloc&) {
+      return kStatusOutOfMemory;
+    }
+    value_.push_back(uint8_t(plat::TYPE_COMPOSITE & 0xFF));
+    value_.push_back(uint8_t(plat::TYPE_COMPOSITE >> 8));
+    return 0;
+  }
+
   ItemReplacement& target_;
-  uint8_t* buffer_;
-  uint32_t used_ = 0;
+  std::vector<uint8_t> value_;
 };
 
 [[nodiscard]] plat::STATUS WriteCompositeRecords(rtbody_info* list, KavelRTItem* item, bool releasing) {
   if (!item || !item->Backend) return kStatusBadInput;
   ItemReplacement target(list->note_handle, list->item_name);
   if (target.status()) return target.status();
-  LockedBlock block(kSegmentSize);
-  if (block.status()) return block.status();
-  CompositeItemWriter writer(target, block.data());
+  CompositeItemWriter writer(target);
   for (cdrecord_info* node = list->first_record; node;) {
     if (node->record_length > kLongestConvertible) return kStatusBadStructure;
     uint32_t length = node->record_length;

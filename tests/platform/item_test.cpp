@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -187,4 +189,42 @@ TEST_F(Item, LargeValuesSurviveAStoreAndReload) {
   ASSERT_EQ(ItemFind(reread, "Body", 4, &ref), NOERROR);
   EXPECT_EQ(ValueOf(ref), big);
   NoteClose(reread);
+}
+
+TEST_F(Item, AHandedOverValueBecomesTheItemWithoutACopy) {
+  std::vector<uint8_t> value = {uint8_t(TYPE_COMPOSITE & 0xFF), uint8_t(TYPE_COMPOSITE >> 8), 'r', 't'};
+  const uint8_t* bytes = value.data();
+  BLOCKID block{};
+  ASSERT_EQ(ItemAppendValue(note_, ITEM_SUMMARY, "Body", 4, std::move(value), &block), NOERROR);
+  ItemRef ref;
+  ASSERT_EQ(ItemFind(note_, "Body", 4, &ref), NOERROR);
+  EXPECT_EQ(ref.item.block, block.block);
+  EXPECT_EQ(ref.type, TYPE_COMPOSITE);
+  EXPECT_EQ(ref.flags, ITEM_SUMMARY);
+  EXPECT_EQ(ValueOf(ref), "rt");
+  EXPECT_EQ(LockBlock(ref.value), bytes);  // the caller's bytes, not a copy of them
+  UnlockBlock(ref.value);
+}
+
+TEST_F(Item, AHandedOverValueIsRefusedWithoutTypeWordNameOrNote) {
+  struct Case {
+    NOTEHANDLE note;
+    const char* name;
+    uint16_t name_len;
+    size_t value_size;
+    STATUS status;
+  };
+  const Case cases[] = {
+      {note_, "Body", 4, 1, ERR_BAD_ARGUMENT},
+      {note_, "Body", 4, 0, ERR_BAD_ARGUMENT},
+      {note_, nullptr, 4, 2, ERR_BAD_ARGUMENT},
+      {note_, "Body", 0, 2, ERR_BAD_ARGUMENT},
+      {0, "Body", 4, 2, ERR_INVALID_HANDLE},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> value(c.value_size, 1);
+    EXPECT_EQ(ItemAppendValue(c.note, 0, c.name, c.name_len, std::move(value)), c.status);
+    EXPECT_EQ(value.size(), c.value_size) << "a refused value stays with the caller";
+  }
+  EXPECT_FALSE(ItemIsPresent(note_, "Body", 4));
 }
