@@ -1,8 +1,10 @@
 // Parsing HTML to a tree, all in memory: python3-doc pages of about 0.7,
-// 1.7 and 2.5 MB and a 10 MB join of pages, beside libxml2's HTML parser
-// (htmlReadMemory) on the same bytes in the same run; and pages of 1,000
-// and 10,000 unclosed inline elements, whose time should grow about
-// linearly; and the same pages parsed, cleaned up and printed as XHTML.
+// 1.7 and 2.5 MB and joins of pages of 1 and 10 MB, beside libxml2's HTML
+// parser (htmlReadMemory) and, where it is installed, gumbo on the same
+// bytes in the same run; and pages of 1,000 and 10,000 unclosed inline
+// elements, of one element with 4,000 and 40,000 attributes and of lists
+// nested 1,000 and 10,000 deep, whose time should grow about linearly; and
+// the same pages parsed, cleaned up and printed as XHTML.
 // Counters: peak parser heap per input byte and nodes made.
 #include <benchmark/benchmark.h>
 
@@ -14,11 +16,17 @@
 #include <vector>
 
 #include "html/parser/parser.h"
+#include "tests/support/html_round_trip.h"
 #include "tests/support/html_trees.h"
 
 #ifdef TARNO_HAVE_LIBXML2
 #include <libxml/HTMLparser.h>
 #endif
+#ifdef TARNO_HAVE_GUMBO
+#include <gumbo.h>
+#endif
+
+#include "bench/real_bodies.h"
 
 namespace {
 
@@ -47,13 +55,14 @@ std::string JoinedPages(size_t size) {
 
 const std::string& Input(int which) {
   static const std::string inputs[] = {ReadPage("library/stdtypes.html"), ReadPage("genindex-all.html"),
-                                       ReadPage("contents.html"), JoinedPages(10u << 20)};
+                                       ReadPage("contents.html"), JoinedPages(10u << 20),
+                                       JoinedPages(1u << 20)};
   return inputs[which];
 }
 
 void Label(benchmark::State& state, const std::string& input, const char* what) {
   state.SetBytesProcessed(int64_t(state.iterations() * input.size()));
-  state.SetLabel(std::string("in memory, ") + what + ", " + std::to_string(input.size() / 1024) + " KB");
+  bench::Label(state, bench::kInMemory, std::string(what) + ", " + std::to_string(input.size() / 1024) + " KB");
 }
 
 void BM_ParseHtmlTree(benchmark::State& state) {
@@ -78,7 +87,7 @@ void BM_ParseHtmlTree(benchmark::State& state) {
   Label(state, input, "tree of a python3-doc page");
   ShutdownHtmlParser();
 }
-BENCHMARK(BM_ParseHtmlTree)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseHtmlTree)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void AsXhtmlNumeric() { g_parser_options.numeric_entities = 1; }
 
@@ -115,7 +124,7 @@ void BM_ParsePassesPrintXhtml(benchmark::State& state) {
   ShutdownHtmlParser();
   g_parser_options = parser_options{};
 }
-BENCHMARK(BM_ParsePassesPrintXhtml)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePassesPrintXhtml)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
 
 #ifdef TARNO_HAVE_LIBXML2
 void BM_Libxml2HtmlReadMemory(benchmark::State& state) {
@@ -132,8 +141,62 @@ void BM_Libxml2HtmlReadMemory(benchmark::State& state) {
   }
   Label(state, input, "baseline: libxml2 htmlReadMemory");
 }
-BENCHMARK(BM_Libxml2HtmlReadMemory)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libxml2HtmlReadMemory)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
 #endif
+
+#ifdef TARNO_HAVE_GUMBO
+void BM_GumboParse(benchmark::State& state) {
+  const std::string& input = Input(int(state.range(0)));
+  if (input.empty()) {
+    state.SkipWithError("python3-doc is not installed");
+    return;
+  }
+  for (auto _ : state) {
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, input.data(), input.size());
+    benchmark::DoNotOptimize(output);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+  }
+  Label(state, input, "baseline: gumbo");
+}
+BENCHMARK(BM_GumboParse)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+#endif
+
+// One element with many attributes, each name once but the last, which
+// repeats the first: every attribute is checked against the later ones.
+void BM_ManyAttributes(benchmark::State& state) {
+  std::string input = "<p";
+  for (int64_t i = 0; i < state.range(0); ++i) input += " data-a" + std::to_string(i) + "=\"v\"";
+  input += " data-a0=\"w\">text</p>";
+  for (auto _ : state) {
+    auto parsed = testsupport::ParseHtmlText(input);
+    benchmark::DoNotOptimize(parsed->root);
+  }
+  state.SetComplexityN(state.range(0));
+  Label(state, input, "attributes of one element");
+  ShutdownHtmlParser();
+}
+BENCHMARK(BM_ManyAttributes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Lists nested ever deeper, parsed and printed as XHTML: the printed size
+// is a counter, and grows with the depth as the input does.
+void BM_DeepNestingPrinted(benchmark::State& state) {
+  std::string input;
+  for (int64_t i = 0; i < state.range(0); ++i) input += "<ul><li>x";
+  testsupport::HtmlParseSettings settings;
+  settings.output_xhtml = true;
+  settings.passes = 0;
+  size_t printed = 0;
+  for (auto _ : state) {
+    auto parsed = testsupport::ParseHtmlText(input, settings);
+    printed = testsupport::PrintXml(*parsed).size();
+  }
+  state.counters["printed_bytes"] = double(printed);
+  state.SetComplexityN(state.range(0));
+  Label(state, input, "lists nested deep, parsed and printed");
+  ShutdownHtmlParser();
+  g_parser_options = parser_options{};
+}
+BENCHMARK(BM_DeepNestingPrinted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_UnclosedInlineElements(benchmark::State& state) {
   std::string input;

@@ -1,7 +1,11 @@
 // The general attribute checks and the checkers of single attributes.
 #include <initializer_list>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "html/parser/attributes.h"
+#include "html/parser/char_classes.h"
 #include "html/parser/lexer.h"
 #include "html/parser/messages.h"
 #include "html/parser/node.h"
@@ -26,39 +30,31 @@ bool IsAnchorOrLink(const html_node* node) {
   return node->tag && (node->tag == g_tags.a || node->tag == g_tags.link);
 }
 
-}  // namespace
+std::string FoldedName(const char* name) {
+  std::string folded;
+  for (const char* c = name; c && *c; ++c) folded += char(LowerAsciiLetter(static_cast<unsigned char>(*c)));
+  return folded;
+}
 
-void CheckElementAttributes(html_lexer* lexer, html_node* node) {
-  if (node->tag && node->tag->checker) {
-    CheckRepeatedAttributes(lexer, node);
-    node->tag->checker(lexer, node);
-  } else {
-    CheckNodeAttributes(lexer, node);
+// For each attribute of the node, in list order: a later plain attribute
+// has the same name, case aside. One walk from the last attribute back
+// with the set of the names seen, so many attributes cost no more than
+// their number.
+std::vector<bool> RepeatedMarks(const html_node* node) {
+  std::vector<const html_attribute*> attributes;
+  for (const html_attribute* attribute = node->attributes; attribute; attribute = attribute->next)
+    attributes.push_back(attribute);
+  std::vector<bool> marks(attributes.size(), false);
+  std::unordered_set<std::string> later_names;
+  for (size_t i = attributes.size(); i-- > 0;) {
+    if (!IsPlainAttribute(attributes[i])) continue;
+    marks[i] = !later_names.insert(FoldedName(attributes[i]->name)).second;
   }
+  return marks;
 }
 
-void CheckNodeAttributes(html_lexer* lexer, html_node* node) {
-  for (html_attribute* attribute = node->attributes; attribute; attribute = attribute->next)
-    CheckOneAttribute(lexer, node, attribute);
-}
-
-void CheckRepeatedAttributes(html_lexer* lexer, html_node* node) {
-  for (html_attribute* attribute = node->attributes; attribute; attribute = attribute->next) {
-    if (IsPlainAttribute(attribute)) CheckRepeatedAttribute(lexer, node, attribute);
-  }
-}
-
-void CheckRepeatedAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
-  for (const html_attribute* later = attribute->next; later; later = later->next) {
-    if (IsPlainAttribute(later) && CompareNoCase(later->name, attribute->name) == 0) {
-      ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
-      return;
-    }
-  }
-}
-
-const html_attribute_def* CheckOneAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
-  if (IsPlainAttribute(attribute)) CheckRepeatedAttribute(lexer, node, attribute);
+// What CheckOneAttribute does after the repeated-name check.
+const html_attribute_def* CheckAttributeDefinition(html_lexer* lexer, html_node* node, html_attribute* attribute) {
   const html_attribute_def* definition = attribute->definition;
   if (definition) {
     if (definition == g_attrs.title && IsAnchorOrLink(node))
@@ -74,6 +70,48 @@ const html_attribute_def* CheckOneAttribute(html_lexer* lexer, html_node* node, 
                       (node->tag->versions & kVersionProprietary);
   if (!exempt) ReportAttributeProblem(lexer, node, attribute->name, kUnknownAttribute);
   return nullptr;
+}
+
+}  // namespace
+
+void CheckElementAttributes(html_lexer* lexer, html_node* node) {
+  if (node->tag && node->tag->checker) {
+    CheckRepeatedAttributes(lexer, node);
+    node->tag->checker(lexer, node);
+  } else {
+    CheckNodeAttributes(lexer, node);
+  }
+}
+
+void CheckNodeAttributes(html_lexer* lexer, html_node* node) {
+  const std::vector<bool> repeated = RepeatedMarks(node);
+  size_t at = 0;
+  for (html_attribute* attribute = node->attributes; attribute; attribute = attribute->next) {
+    if (repeated[at++]) ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
+    CheckAttributeDefinition(lexer, node, attribute);
+  }
+}
+
+void CheckRepeatedAttributes(html_lexer* lexer, html_node* node) {
+  const std::vector<bool> repeated = RepeatedMarks(node);
+  size_t at = 0;
+  for (html_attribute* attribute = node->attributes; attribute; attribute = attribute->next) {
+    if (repeated[at++]) ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
+  }
+}
+
+void CheckRepeatedAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
+  for (const html_attribute* later = attribute->next; later; later = later->next) {
+    if (IsPlainAttribute(later) && CompareNoCase(later->name, attribute->name) == 0) {
+      ReportAttributeProblem(lexer, node, attribute->name, kRepeatedAttribute);
+      return;
+    }
+  }
+}
+
+const html_attribute_def* CheckOneAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {
+  if (IsPlainAttribute(attribute)) CheckRepeatedAttribute(lexer, node, attribute);
+  return CheckAttributeDefinition(lexer, node, attribute);
 }
 
 void CheckUrlAttribute(html_lexer* lexer, html_node* node, html_attribute* attribute) {

@@ -201,35 +201,18 @@ Step StepHead(html_lexer* lexer, build_frame& frame, build_request& request) {
   return Step::kFinished;
 }
 
+// A title holds text only: markup inside it is its text, as a browser
+// shows it; its white space folds.
 Step StepTitle(html_lexer* lexer, build_frame& frame, build_request&) {
   html_node* title = frame.element;
-  for (;;) {
-    html_node* node = ReadNextToken(lexer, kMixedContent);
-    if (!node) {
-      ReportElementProblem(lexer, title, nullptr, kMissingEndTag);
-      return Step::kFinished;
-    }
-    if (IsEndOf(node, g_tags.title)) {
-      DestroyNodeList(node);
-      title->closed = 1;
-      TrimEdgeBlanks(lexer, title);
-      return Step::kFinished;
-    }
-    if (IsText(node)) {
-      if (!title->first_child && node->end > node->start && lexer->text[node->start] == ' ') ++node->start;
-      if (node->end <= node->start) {
-        DestroyNodeList(node);
-        continue;
-      }
-      AppendChildNode(title, node);
-      continue;
-    }
-    if (AppendNonElementNode(title, node)) continue;
-    ReportElementProblem(lexer, title, node, kMissingEndTagBefore);
-    HandBack(lexer);
-    TrimEdgeBlanks(lexer, title);
-    return Step::kFinished;
-  }
+  bool closed = false;
+  html_node* text = ReadEscapableElementText(lexer, title, kMixedContent, &closed);
+  if (text && text->end > text->start && lexer->text[text->start] == ' ') ++text->start;
+  if (text && text->end > text->start) AppendChildNode(title, text);
+  else if (text) DestroyNodeList(text);
+  title->closed = closed ? 1 : 0;
+  TrimEdgeBlanks(lexer, title);
+  return Step::kFinished;
 }
 
 Step StepScript(html_lexer* lexer, build_frame& frame, build_request&) {

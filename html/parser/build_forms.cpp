@@ -72,11 +72,26 @@ Step StepOptionGroup(html_lexer* lexer, build_frame& frame, build_request& reque
   }
 }
 
+namespace {
+
+// A textarea holds text only: markup inside it is its text, as a browser
+// shows it, and its white space stays as written.
+Step ReadTextareaText(html_lexer* lexer, html_node* textarea) {
+  bool closed = false;
+  if (html_node* text = ReadEscapableElementText(lexer, textarea, kPreformatted, &closed))
+    AppendChildNode(textarea, text);
+  textarea->closed = closed ? 1 : 0;
+  if (closed) TrimEdgeBlanks(lexer, textarea);
+  return Step::kFinished;
+}
+
+}  // namespace
+
 Step StepTextOnly(html_lexer* lexer, build_frame& frame, build_request&) {
   html_node* element = frame.element;
   if (frame.phase == kPhaseStart) {
     CancelInlineReplay(lexer);
-    if (element->tag == g_tags.textarea) frame.mode = kPreformatted;
+    if (element->tag == g_tags.textarea) return ReadTextareaText(lexer, element);
   }
   frame.phase = kLoop;
   for (;;) {

@@ -75,6 +75,11 @@ int32_t ReadRichTextByte(html_record_cursor* cursor) {
 }
 
 int32_t ReadSourceByte(html_input* input) {
+  if (input->pushed_byte) {
+    const int32_t c = input->pushed_byte - 1;
+    input->pushed_byte = 0;
+    return c;
+  }
   if (input->file) {
     const int c = std::fgetc(input->file);
     return c == EOF ? kEndOfInput : c;
@@ -125,7 +130,15 @@ int32_t ContinuationBytesOf(int32_t lead, int32_t* payload) {
   return 0;
 }
 
-// A UTF-8 sequence; the continuation bytes' top bits are not checked.
+constexpr int32_t kReplacementCharacter = 0xFFFD;
+
+bool IsContinuationByte(int32_t c) { return (c & 0xC0) == 0x80; }
+
+// A UTF-8 sequence. A byte that cannot continue it ends it and is read
+// again next, so that the text after a broken sequence stays: a lead
+// alone is read as the Latin-1 character of its byte, a lead with some of
+// its continuations as U+FFFD. A sequence that names no Unicode character
+// is U+FFFD.
 int32_t DecodeUtf8(html_input* input, int32_t lead) {
   int32_t code = 0;
   const int32_t count = ContinuationBytesOf(lead, &code);
@@ -133,8 +146,13 @@ int32_t DecodeUtf8(html_input* input, int32_t lead) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t c = ReadSourceByte(input);
     if (c == kEndOfInput) return kEndOfInput;
+    if (!IsContinuationByte(c)) {
+      input->pushed_byte = c + 1;
+      return i == 0 ? lead : kReplacementCharacter;  // a lead and its continuations: one mark
+    }
     code = (code << 6) | (c & 0x3F);
   }
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return kReplacementCharacter;
   return code;
 }
 

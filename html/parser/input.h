@@ -46,6 +46,7 @@ struct html_input {
   uint32_t position;
   html_record_cursor* records;
   html_lexer* lexer;         // set by the set-up; character reports go to it
+  int32_t pushed_byte;       // a byte read past a broken UTF-8 sequence, plus one; 0: none
 };
 
 html_input* CreateFileInputStream(std::FILE* file);

@@ -134,6 +134,10 @@ void DestroyLexer(html_lexer* lexer);
 html_node* ReadNextToken(html_lexer* lexer, int32_t mode);
 void PushBackToken(html_lexer* lexer);
 html_node* ReadRawElementText(html_lexer* lexer, html_node* element);
+// The text of a textarea or a title: everything up to the element's own end
+// tag is text, markup too, with its character references read; white space
+// folds unless `mode` is kPreformatted. *closed: the end tag was read.
+html_node* ReadEscapableElementText(html_lexer* lexer, html_node* element, int32_t mode, bool* closed);
 int InputExhausted(html_lexer* lexer);
 int IsContainerStartTag(const html_node* node);
 

@@ -110,12 +110,40 @@ uint32_t NumericReferenceCode(uint32_t code) {
   return code;
 }
 
+// Where the reading of a reference stands. A numeric reference takes
+// digits only (hexadecimal ones after "#x"), so the letters after one
+// written without ";" stay text: "it&#8217s" reads "it’s".
+enum class ReferenceReading { kFirst, kName, kNumberStart, kDecimal, kHexStart, kHex, kEnded };
+
+ReferenceReading NextReading(ReferenceReading reading, int32_t c) {
+  const bool digit = c >= '0' && c <= '9';
+  const bool hex_digit = digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  switch (reading) {
+    case ReferenceReading::kFirst:
+      if (c == '#') return ReferenceReading::kNumberStart;
+      return IsName(c) ? ReferenceReading::kName : ReferenceReading::kEnded;
+    case ReferenceReading::kName:
+      return IsName(c) ? ReferenceReading::kName : ReferenceReading::kEnded;
+    case ReferenceReading::kNumberStart:
+      if (c == 'x') return ReferenceReading::kHexStart;
+      return digit ? ReferenceReading::kDecimal : ReferenceReading::kEnded;
+    case ReferenceReading::kDecimal:
+      return digit ? ReferenceReading::kDecimal : ReferenceReading::kEnded;
+    case ReferenceReading::kHexStart:
+    case ReferenceReading::kHex:
+      return hex_digit ? ReferenceReading::kHex : ReferenceReading::kEnded;
+    case ReferenceReading::kEnded:
+      break;
+  }
+  return ReferenceReading::kEnded;
+}
+
 }  // namespace
 
 void ReadEntityReference(html_lexer* lexer, int32_t mode) {
   const uint32_t start = lexer->buffer_length - 1;  // at "&"
-  bool first = true;
   bool semicolon = false;
+  ReferenceReading reading = ReferenceReading::kFirst;
   for (;;) {
     const int32_t c = ReadLexChar(lexer);
     if (c == kEndOfInput) break;
@@ -123,16 +151,12 @@ void ReadEntityReference(html_lexer* lexer, int32_t mode) {
       semicolon = true;
       break;
     }
-    if (first && c == '#') {
-      PutBufferByte(lexer, '#');
-      first = false;
-      continue;
-    }
-    first = false;
-    if (!IsName(c)) {
+    const ReferenceReading next = NextReading(reading, c);
+    if (next == ReferenceReading::kEnded) {
       UngetLexChar(lexer, c);
       break;
     }
+    reading = next;
     PutBufferByte(lexer, uint8_t(c));
   }
   const char* reference = lexer->text + start;

@@ -285,6 +285,15 @@ html_node* ScanStartTag(html_lexer* lexer) {
   return node;
 }
 
+// After "--", a "!" read: "--!>" ends the comment as browsers end it (a
+// malformed end, reported), rather than taking the rest of the page into it.
+bool BangEndsComment(html_lexer* lexer) {
+  const int32_t next = ReadLexChar(lexer);
+  if (next == '>') return true;
+  UngetLexChar(lexer, next);
+  return false;
+}
+
 // State 4: the character is in the buffer.
 html_node* ScanComment(html_lexer* lexer, int32_t c, int32_t* bad) {
   if (c != '-') return nullptr;
@@ -294,6 +303,10 @@ html_node* ScanComment(html_lexer* lexer, int32_t c, int32_t* bad) {
   if (c != '-') return nullptr;
   for (;;) {
     c = ReadLexChar(lexer);
+    if (c == '!' && BangEndsComment(lexer)) {
+      ++*bad;
+      c = '>';
+    }
     if (c == '>') {
       if (*bad) ReportElementProblem(lexer, nullptr, nullptr, kMalformedComment);
       lexer->token_end = lexer->buffer_length;

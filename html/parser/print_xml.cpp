@@ -56,7 +56,9 @@ bool PrintsAsEmpty(const html_node* node) {
 
 // A reader drops a line end right after the start tag of these, so one
 // written there keeps a line end the content begins with.
-bool DropsLeadingLineEnd(const html_node* node) { return node->tag && node->tag->build == BuildPreformattedContent; }
+bool DropsLeadingLineEnd(const html_node* node) {
+  return node->tag && (node->tag->build == BuildPreformattedContent || node->tag == g_tags.textarea);
+}
 
 // After the start tag of an element that keeps its white space: its text
 // goes out as it stands, unwrapped, until FinishElement restores the wrap

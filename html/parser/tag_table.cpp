@@ -121,9 +121,21 @@ const static_tag_row kStaticTagRows[] = {
     {"bdo", 0x1C, 0x10, BuildInlineContent, nullptr},
     {"v:imagedata", 0x1F, 0x810011, nullptr, nullptr},
     {"w:wrap", 0x1F, 0x810011, nullptr, nullptr},
+    // The sectioning and grouping blocks of today's pages: no HTML version
+    // of the dictionary defines them, but their content stands apart from
+    // what comes before and after, as a div's does.
+    {"section", 0x1C0, 0x400008, BuildBlockContent, nullptr},
+    {"article", 0x1C0, 0x400008, BuildBlockContent, nullptr},
+    {"aside", 0x1C0, 0x400008, BuildBlockContent, nullptr},
+    {"nav", 0x1C0, 0x400008, BuildBlockContent, nullptr},
+    {"header", 0x1C0, 0x400008, BuildBlockContent, nullptr},
+    {"footer", 0x1C0, 0x400008, BuildBlockContent, nullptr},
+    {"main", 0x1C0, 0x400008, BuildBlockContent, nullptr},
+    {"figure", 0x1C0, 0x400008, BuildBlockContent, nullptr},
+    {"figcaption", 0x1C0, 0x400008, BuildBlockContent, nullptr},
 };
 const uint32_t kStaticTagRowCount = sizeof kStaticTagRows / sizeof kStaticTagRows[0];
-static_assert(sizeof kStaticTagRows / sizeof kStaticTagRows[0] == 117);
+static_assert(sizeof kStaticTagRows / sizeof kStaticTagRows[0] == 126);
 
 #define TAG_SLOT(name, member) {name, &cached_tags::member}
 const cached_tag_slot kCachedTagSlots[] = {

@@ -46,7 +46,7 @@ TEST_F(DictionaryTest, EveryStaticTagAndCachedTagIsInItsBucket) {
     EXPECT_TRUE(TagInBucket(entry, Bucket(name, 397)));
     EXPECT_EQ(TagHash(name.c_str()), Bucket(name, 397));
   }
-  EXPECT_EQ(kStaticTagRowCount, 117u);
+  EXPECT_EQ(kStaticTagRowCount, 126u);
   size_t entries = 0;
   for (uint32_t b = 0; b < 397; ++b)
     for (const html_tag* e = TagBucketHead(b); e; e = e->next) ++entries;

@@ -69,6 +69,15 @@ const LexCase kLexCases[] = {
     {"name and id of an anchor differ", "<a name=x id=y>", kMixedContent, "<a name=\"x\" id=\"y\">", "A11"},
     {"an anchor's name gives an id for XML output", "<a name=x>", kMixedContent, "<a id=\"x\" name=\"x\">", "",
      [] { g_parser_options.output_xml = 1; }},
+    {"a numeric reference without ; keeps the letters after it", "it&#8217s", kMixedContent,
+     "\"it\xE2\x80\x99s\"", "N1"},
+    {"... a hexadecimal one too", "&#x41g;", kMixedContent, "\"Ag;\"", "N1"},
+    {"--!> ends a comment", "<!--a--!>b", kIgnoreWhitespace, "<!--a--> | \"b\"", "E24"},
+    {"--! without > does not", "<!--a--!b-->c", kIgnoreWhitespace, "<!--a==!b--> | \"c\"", "E24"},
+    {"an end tag with a blank ends a script", "<script>a</script >b", kMixedContent,
+     "<script type=\"text/javascript\"> | \"a\" | \"b\"", ""},
+    {"... so does one with a slash", "<style>a</style/>b", kMixedContent,
+     "<style type=\"text/css\"> | \"a\" | \"b\"", "A2"},
     {"mode 3: only </ and a letter is markup", "<b>&amp;</i>", kRawText, "\"<b>&amp;\" | </i>", ""},
 };
 

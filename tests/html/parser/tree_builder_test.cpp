@@ -82,6 +82,12 @@ const TreeCase kTreeCases[] = {
      "<body> *\n  <form>\n    <select>\n      <option>\n        \"a\"\n  \"b\"", "E12 E2"},
     {"a textarea keeps its blanks", "<textarea>  a\n b</textarea>",
      "<body> *\n  <textarea>\n    \" a\\n b\"", "E12"},
+    {"markup in a textarea is its text", "<textarea><b>x</b> &lt;\n</textarea>y",
+     "<body> *\n  <textarea>\n    \"<b>x</b> <\\n\"\n  \"y\"", "E12"},
+    {"a textarea without its end tag holds the rest", "<textarea>a<p>b",
+     "<body> *\n  <textarea>\n    \"a<p>b\"", "E12 E1"},
+    {"sections, footers and their kind are blocks", "a<section>b</section><footer>c</footer><figure>d</figure>",
+     "<body> *\n  \"a\"\n  <section>\n    \"b\"\n  <footer>\n    \"c\"\n  <figure>\n    \"d\"", "E12"},
     {"head elements met in the body move to the head", "x<title>t</title><meta name=a>",
      "<body> *\n  \"x\"", "E12 E6 E6"},
     {"a frameset", "<frameset><frame src=a><noframes>x</noframes></frameset>",
@@ -118,6 +124,12 @@ TEST_F(TreeBuilderTest, InputEndingAfterTheHeadGetsAnEmptyBody) {
   EXPECT_EQ(Tree("<html><head><title>t</title></head>"),
             "#document\n  <!DOCTYPE html PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n  <html>\n    <head>\n"
             "      <title>\n        \"t\"\n    <body> *");
+}
+
+TEST_F(TreeBuilderTest, MarkupInATitleIsItsText) {
+  EXPECT_EQ(Tree("<title> a  <b>b</b>\n&amp; </title>x"),
+            "#document\n  <!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 3.2//EN\">\n  <html> *\n    <head> *\n"
+            "      <title>\n        \"a <b>b</b> &\"\n    <body> *\n      \"x\"");
 }
 
 TEST_F(TreeBuilderTest, EncloseTextWrapsBodyTextInParagraphs) {
