@@ -4,7 +4,8 @@
 // element name, #id, .class and [attribute] words, "at-rules" skipped);
 // the declaration lists become the inline styles of the elements of a
 // small tree. Every element is then asked for a set of properties through
-// the look-ups, and every value goes through the length converters.
+// the look-ups, every value goes through the length converters, and the
+// border, paragraph and font converters run on every element and rule.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "fuzz/support/fuzz_input.h"
 #include "html/import/import.h"
 #include "html/parser/parser.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
 #include "tests/support/html_trees.h"
 
 namespace {
@@ -118,6 +121,30 @@ const char* const kProperties[] = {
     "background-color", "background-image", "background-repeat", "background-position", "font-size",
     "list-style-type", "border-top-left-radius", "width"};
 
+// The converters that read one element.
+void Convert(html_import_context* import, rtaction_info* action, html_node* element) {
+  char out[2048];
+  CalcBorderSetFromHTML(import, element, out, sizeof out, 1);
+  CalcBorderSetFromHTML(import, element, out, sizeof out, 0);
+  CalcParagraphFromHTML(import, element, out, sizeof out);
+  out[0] = '\0';
+  CalcCellBorderFromHTML(import, element, out, sizeof out);
+  uint32_t id = 0;
+  ColorValue colour{};
+  CalcFontIdFromStyle(action, import, element, &id, &colour, 1);
+}
+
+// The converters that read one rule.
+void ConvertRules(html_import_context* import, css_rule* rule) {
+  for (; rule; rule = rule->next) {
+    char out[2048];
+    CalcParagraphFromCssRule(rule, out, sizeof out);
+    uint32_t id = 0;
+    ColorValue colour{};
+    CalcFontIdFromCssRule(import, nullptr, rule, &id, &colour);
+  }
+}
+
 void Check(const std::string& css, const std::vector<std::string>& styles) {
   auto* sheet = static_cast<css_stylesheet*>(std::malloc(sizeof(css_stylesheet)));
   InitCssStyleSheet(sheet);
@@ -133,6 +160,8 @@ void Check(const std::string& css, const std::vector<std::string>& styles) {
   const auto parsed = testsupport::ParseHtmlText(html);
   html_import_context import{};
   SetImportUnitFactors(&import, nullptr);
+  import.style_sheet = sheet;
+  static rtaction_info action{};  // no item: family names give face 0
   testsupport::WalkTree(
       parsed->root,
       [&](const html_node* node) {
@@ -148,8 +177,12 @@ void Check(const std::string& css, const std::vector<std::string>& styles) {
         GetStyleInteger(element, "width", sheet, nullptr, 0);
         int32_t owned = 0;
         if (char* value = GetSectionStyleValue(element, "border-color", &owned); value && owned) HtmlFree(value);
+        if (element->type == StartTag || element->type == SelfClosingTag) Convert(&import, &action, element);
       },
       [](const html_node*) {});
+  ConvertRules(&import, sheet->id_rules);
+  ConvertRules(&import, sheet->class_rules);
+  ConvertRules(&import, sheet->element_rules);
   DeleteCssStyleSheet(sheet);
 }
 

@@ -5,6 +5,7 @@
 
 #include "KavelRTItem.h"
 #include "export/export.h"
+#include "html/import/import.h"
 #include "render/option_flags.h"
 #include "render/paragraph_records.h"
 #include "render/style_classes.h"
@@ -15,14 +16,6 @@ namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
 constexpr size_t kDeclarationsMax = 4095;  // a class text fits the side buffer
-
-const char kUncheckedGif[] =
-    "data:image/gif;base64,R0lGODlhBwAHAIABAAAAAP///yH5BAEKAAEALAAAAAAHAAcAAAIMhG+hmhu9IAPuoVMAADs=";
-const char kCheckedGif[] =
-    "data:image/gif;base64,R0lGODlhBwAHAKUPAAAAAIAAAACAAICAAAAAgIAAgACAgICAgMDAwP8AAAD/AP//AAAA//8A/"
-    "wD//////wAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-    "AAAAAAAAAAAAAAAAAAAAAAAP///////////////////////////////////////////////////////////////////////"
-    "////////////////////yH5BAEAAD8ALAAAAAAHAAcAAAYSQJRwKPwZjcXhL8lcNo9OojAIADs=";
 
 // One declaration appended with printf formatting.
 void Add(std::string* out, const char* format, double value) {
@@ -245,13 +238,13 @@ void ListStyle(const pab_input& p, std::string* out) {
       image = g[1];
     } else if (p.f2(0x2000)) {
       type = "circle";
-      image = CheckImage(c, g[3], "/icons/vwicn200.gif", kUncheckedGif, "_a_unchecked", &url);
+      image = CheckImage(c, g[3], "/icons/vwicn200.gif", kUncheckedListImage, "_a_unchecked", &url);
     } else if (p.f2(0x1000)) {
       type = "square";
       image = g[2];
     } else if (p.f2(0x0002)) {
       type = "disc";
-      image = CheckImage(c, g[3], "/icons/vwicn201.gif", kCheckedGif, "_a_checked", &url);
+      image = CheckImage(c, g[3], "/icons/vwicn201.gif", kCheckedListImage, "_a_checked", &url);
     } else {
       type = "disc";
       image = g[0];

@@ -43,8 +43,7 @@ char* RuleValue(css_rule* rule, html_node* element, const char* name, int32_t* o
                 int refuse_class) {
   if (!CssRuleMatchesNode(rule, element, refuse_id, refuse_class, 0)) return nullptr;
   if (!rule->declaration_text) return nullptr;
-  if (!rule->declarations) rule->declarations = ParseStyleText(nullptr, rule->declaration_text);
-  return LookupStyleProperty(rule->declarations, name, owned);
+  return LookupStyleProperty(CssRuleDeclarations(rule), name, owned);
 }
 
 char* SearchIdRules(css_rule* rule, html_node* element, const char* id, const char* name, int32_t* owned) {

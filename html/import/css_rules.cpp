@@ -141,3 +141,9 @@ void DeleteCssStyleSheet(css_stylesheet* sheet) {
   DeleteRuleList(sheet->element_rules);
   std::free(sheet);
 }
+
+style_property* CssRuleDeclarations(css_rule* rule) {
+  if (!rule || !rule->declaration_text) return nullptr;
+  if (!rule->declarations) rule->declarations = ParseStyleText(nullptr, rule->declaration_text);
+  return rule->declarations;
+}

@@ -71,6 +71,10 @@ void SetCssRuleDeclarations(css_rule* rule, const char* text, uint32_t length);
 // the same limits as SetCssRuleDeclarations.
 void AppendCssRuleDeclarations(css_rule* rule, const char* text, uint32_t length);
 
+// The rule's declarations, parsed from its text at the first call; null
+// without a text.
+style_property* CssRuleDeclarations(css_rule* rule);
+
 // Filing. Each returns 1 when the rule was filed, 0 when it was not (a null
 // sheet or rule, or a rule without selector): the caller still owns it then.
 // The id list and the class list ascend by the key of the selector's first

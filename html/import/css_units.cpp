@@ -103,3 +103,18 @@ uint16_t CssLengthToPixels(const html_import_context* import, const char* text, 
   if (pixels <= 0) return 0;
   return pixels >= 65535.0f ? uint16_t(65535) : uint16_t(pixels);
 }
+
+float CssLengthOrPercentToInches(const html_import_context* import, const char* text) {
+  if (!text) return 0;
+  if (std::strchr(text, '%')) return std::strtof(text, nullptr) * kInchesPerPercent;
+  return CssLengthToInches(import, text, 0);
+}
+
+// The product is nudged up by a hair before it is truncated so that a
+// whole number of pixels that went through inches comes back whole.
+int32_t InchesToPixels(const html_import_context* import, float inches) {
+  const double pixels = double(inches) * kTwipsPerInch / PixelMultiplier(import);
+  if (pixels >= 2147483647.0) return 2147483647;
+  if (pixels <= -2147483647.0) return -2147483647;
+  return int32_t(pixels + (pixels >= 0 ? 1e-4 : -1e-4));
+}

@@ -12,6 +12,9 @@ struct css_stylesheet;
 struct html_lexer;
 struct html_node;
 
+inline constexpr uint16_t kImportFaces = 10;
+inline constexpr uint32_t kImportFaceNameMax = 32;
+
 struct html_import_context {
   // Parse.
   RAZAviZiredod* session;
@@ -42,7 +45,27 @@ struct html_import_context {
   int32_t allow_zero;           // a bare 0 counts as a length
   int32_t suppress_black_background;
   int32_t table_level;          // 0 outside tables, at most 9
+
+  // Fonts: the faces of family names met so far and the font number the
+  // item gave each, the heading fonts (h1 to h6: attribute bits and point
+  // size, 0 when not set), and the point size of the current text font,
+  // which the tree walker keeps (0 before it sets one: the base size).
+  char face_names[kImportFaces][kImportFaceNameMax + 1];
+  uint8_t face_ids[kImportFaces];
+  uint16_t face_count;
+  uint8_t heading_attributes[6];
+  uint8_t heading_sizes[6];
+  uint8_t text_point_size;
 };
+
+// The base point size (10 until the set-up has read one).
+inline uint8_t ImportBasePointSize(const html_import_context* import) {
+  return import->base_point_size ? import->base_point_size : 10;
+}
+// The point size of the current text font.
+inline uint8_t ImportTextPointSize(const html_import_context* import) {
+  return import->text_point_size ? import->text_point_size : ImportBasePointSize(import);
+}
 
 // Sets the unit factors for a conversion: the pixel multiplier from
 // "PixelMultiplier=" of `pixel_options` (1 to 99, else 15), the em
@@ -55,3 +78,11 @@ void SetImportUnitFactors(html_import_context* import, const char* pixel_options
 float CssLengthToInches(const html_import_context* import, const char* text, float fallback);
 // A CSS length in pixels, truncated toward zero, or `fallback`.
 uint16_t CssLengthToPixels(const html_import_context* import, const char* text, uint16_t fallback);
+
+// A percentage counts as its number times this many inches.
+inline constexpr float kInchesPerPercent = 0.075f;
+// A length in inches; a text with "%" counts as its number times
+// kInchesPerPercent. 0 when it is no length.
+float CssLengthOrPercentToInches(const html_import_context* import, const char* text);
+// Inches as pixels of the import's pixel multiplier, truncated toward zero.
+int32_t InchesToPixels(const html_import_context* import, float inches);

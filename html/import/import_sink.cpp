@@ -125,7 +125,7 @@ cdrecord_info* CreateImportedTextRecord(html_import_context* import, const char*
   if (font) {
     std::memcpy(data, font, kTextHeader);
   } else {
-    const uint8_t point_size = import->base_point_size ? import->base_point_size : 10;
+    const uint8_t point_size = ImportBasePointSize(import);
     const uint8_t header[kTextHeader] = {0, 0, 0, 0, kDefaultFace, 0, 0, point_size};
     std::memcpy(data, header, kTextHeader);
   }

@@ -45,3 +45,49 @@ int GetMetaCharset(const html_node* root, char* buffer);
 // letter stands there.
 const char* ScanCssIdentifier(const char* position, const char* text, uint16_t length, char* buffer,
                               uint16_t size);
+
+struct html_tag;
+struct html_lexer;
+struct html_import_context;
+struct mime_file_image;
+
+// Tree searches. A text node counts when it holds at least one character;
+// blanks are the space, line feed and carriage return.
+//
+// The first element named either name among the node and its following
+// siblings, then in their subtrees (each sibling's children in turn, the
+// same way). With a skip node, matches up to and including it are passed
+// over; reaching it sets `found` (which may already be set on entry).
+html_node* FindNamedNode(html_node* node, const char* name, const char* second, const html_node* skip,
+                         int* found);
+// The first element of that name, searched as FindNamedNode does, whose
+// attribute equals the value (or contains it, with `substring`), any case.
+html_node* FindElementWithAttribute(html_node* node, const char* element, const char* attribute,
+                                    const char* value, int substring);
+// The node when it has the tag; else, down to `depth` levels, an element
+// child with the tag: each child's subtree searched right after the child
+// with `depth_first`, else after all children of the level were tested.
+html_node* FindDescendantByTag(html_node* node, const html_tag* tag, int depth, int depth_first);
+// The first text node of the node and its subtree, in document order, other
+// than `after`; below the node it must end after `position` (passing the
+// after node raises the position to its end).
+html_node* FindTextNodeAfter(html_node* node, const html_node* after, uint32_t position);
+// The same among text nodes that hold a character other than a blank.
+html_node* FindNonBlankTextNode(const html_lexer* lexer, html_node* node, const html_node* after,
+                                uint32_t position);
+// The text node (the node or one below it, not `after`) whose characters
+// are the text (begin with it, with `prefix`); null as soon as a non-blank
+// text node of the level says otherwise.
+html_node* FindTextNodeWithText(const html_lexer* lexer, html_node* node, const html_node* after,
+                                const char* text, int prefix);
+
+// The text node's characters in the platform's character set (from the
+// document's; raw bytes when that fails), terminated, at most size - 1
+// bytes; its length. `skip` leading bytes are passed over when fewer than
+// the text has; `trim` drops blanks at both ends. A null, empty or non-text
+// node gives the default text.
+uint16_t GetTextNodeText(const html_import_context* import, const html_node* node, char* buffer, uint16_t size,
+                         const char* default_text, int trim, uint16_t skip);
+
+// The first entry in use whose first or second name is the name exactly.
+mime_file_image* FindNamedListEntry(mime_file_image* first, const char* name);

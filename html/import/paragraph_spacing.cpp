@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "html/import/css_lookup.h"
+#include "html/import/css_rules.h"
+#include "html/import/list_images.h"
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
+#include "html/import/style_value.h"
 #include "html/parser/parser.h"
 #include "session/session.h"
 
 namespace {
 
-constexpr float kPercentInches = 0.075f;
+using Value = StyleValue;
 
 bool IsBlockKind(const html_node* n) {
   return NodeNamed(n, "div") || NodeNamed(n, "p") || NodeNamed(n, "blockquote") || NodeNamed(n, "center");
@@ -34,29 +37,8 @@ html_node* LevelUp(const html_node* start, const html_node* node) {
   return up;
 }
 
-// An owned copy of a value, freed when it goes.
-class Value {
- public:
-  Value(char* text, int32_t owned) : text_(text), owned_(owned) {}
-  ~Value() {
-    if (owned_ && text_) HtmlFree(text_);
-  }
-  Value(const Value&) = delete;
-  Value& operator=(const Value&) = delete;
-  explicit operator bool() const { return text_ != nullptr; }
-  const char* get() const { return text_; }
-
- private:
-  char* text_;
-  int32_t owned_;
-};
-
 Value Own(html_import_context* import, html_node* node, const char* property, int ancestors) {
-  int32_t owned = 0;
-  uint16_t source = 0;
-  char* text = StyleAttrElem(node, property, nullptr, nullptr, nullptr, nullptr, nullptr, &source, ancestors,
-                             &owned, import->style_sheet, import->second_sheet);
-  return Value(text, owned);
+  return StyleOf(import, node, property, nullptr, ancestors);
 }
 
 void Append(std::string& out, const char* format, double value) {
@@ -65,9 +47,10 @@ void Append(std::string& out, const char* format, double value) {
   out += word;
 }
 
-// " Below=DOUBLE" or " Below='1.5'" by the spacing value.
-void SpacingWord(html_import_context* import, std::string& out, const char* word, const char* value,
-                 float doubled, float half, bool half_inclusive) {
+// " Below=DOUBLE" or " Below='1.5'" by the spacing value. A value read as
+// a length leaves it in `length` (when given).
+void SpacingWord(const html_import_context* import, std::string& out, const char* word, const char* value,
+                 float doubled, float half, bool half_inclusive, float* length = nullptr) {
   if (!value) return;
   const std::string prefix = std::string(" ") + word + "=";
   if (CompareAsciiNoCase(value, "1.5em") == 0) {
@@ -79,8 +62,91 @@ void SpacingWord(html_import_context* import, std::string& out, const char* word
     return;
   }
   const float x = CssLengthToInches(import, value, 0);
+  if (length) *length = x;
   if (x >= doubled) out += prefix + "DOUBLE";
   else if (half_inclusive ? x >= half : x > half) out += prefix + "'1.5'";
+}
+
+void BelowWord(const html_import_context* import, std::string& out, const char* value, float* length = nullptr) {
+  SpacingWord(import, out, "Below", value, 0.25f, 0.1f, false, length);
+}
+void AboveWord(const html_import_context* import, std::string& out, const char* value, float* length = nullptr) {
+  SpacingWord(import, out, "Above", value, 0.25f, 0.1f, false, length);
+}
+void InterLineWord(const html_import_context* import, std::string& out, const char* value, float* length = nullptr) {
+  if (value && CompareAsciiNoCase(value, "normal") != 0)
+    SpacingWord(import, out, "InterLine", value, 0.5f, 0.25f, true, length);
+}
+
+void RightMarginPercentWord(std::string& out, long n) {
+  if (n > 0) Append(out, " RightMarginPercent='%.0f'", double(100 - n));
+}
+
+// The list word of a list-style value: the renderer's check-box pictures
+// (by name or inline) and the check classes first, then the list types.
+const char* ListWord(const char* value) {
+  if (std::strstr(value, "vwicn201") || std::strstr(value, kCheckedListImage) || FindNoCase(value, "_a_checked"))
+    return " +CHECKED_LIST";
+  if (std::strstr(value, "vwicn200") || std::strstr(value, kUncheckedListImage) ||
+      FindNoCase(value, "_a_unchecked"))
+    return " +UNCHECKED_LIST";
+  static const struct {
+    const char* word;
+    const char* list;
+  } kTypes[] = {
+      {"disc", " +BULLET"},
+      {"circle", " +CIRCLE_LIST"},
+      {"square", " +SQUARE_LIST"},
+      {"decimal", " +NUMBERED_LIST"},
+      {"upper-roman", " +UPPER_ROMAN_LIST"},
+      {"lower-roman", " +LOWER_ROMAN_LIST"},
+      {"upper-latin", " +UPPER_ALPHA_LIST"},
+      {"upper-alpha", " +UPPER_ALPHA_LIST"},
+      {"lower-latin", " +LOWER_ALPHA_LIST"},
+      {"lower-alpha", " +LOWER_ALPHA_LIST"},
+  };
+  for (const auto& type : kTypes)
+    if (FindNoCase(value, type.word)) return type.list;
+  return "";
+}
+
+// One declaration of a rule; `a` is the length shared between them.
+void RuleDeclarationWords(const html_import_context* units, const char* name, const char* value, float& a,
+                          std::string& out) {
+  if (CompareAsciiNoCase(name, "margin-bottom") == 0) {
+    BelowWord(units, out, value, &a);
+  } else if (CompareAsciiNoCase(name, "margin-top") == 0) {
+    AboveWord(units, out, value, &a);
+  } else if (CompareAsciiNoCase(name, "line-height") == 0) {
+    InterLineWord(units, out, value, &a);
+  } else if (CompareAsciiNoCase(name, "text-align") == 0) {
+    out += std::string(" Justify='") + value + "'";
+  } else if (CompareAsciiNoCase(name, "margin-left") == 0) {
+    a = CssLengthOrPercentToInches(units, value) + 1;
+    Append(out, " LeftMargin='%3.2fin'", a);
+    Append(out, " LeftMarginOffset='%3.2fin'", a);
+  } else if (CompareAsciiNoCase(name, "text-indent") == 0) {
+    if (std::strchr(value, '%')) {
+      char word[64];
+      std::snprintf(word, sizeof word, " FirstLeftMarginPercent='%ld%%'", long(a) + std::strtol(value, nullptr, 10));
+      out += word;
+    } else {
+      const float t = CssLengthToInches(units, value, 0);
+      Append(out, " LeftMarginFirst='%3.2fin'", t);
+      Append(out, " FirstLeftMarginOffset='%3.2fin'", t);
+    }
+  } else if (CompareAsciiNoCase(name, "margin-right") == 0) {
+    const long n = std::strchr(value, '%') ? std::strtol(value, nullptr, 10) : 0;
+    if (n > 0) {
+      RightMarginPercentWord(out, n);
+    } else {
+      const float r = CssLengthToInches(units, value, 0);
+      if (r > a + 0.01f) Append(out, " RightMarginOffset='%3.2fin'", r + 1);
+    }
+  } else if (CompareAsciiNoCase(name, "list-style-type") == 0 || CompareAsciiNoCase(name, "list-style") == 0 ||
+             CompareAsciiNoCase(name, "list-style-image") == 0) {
+    out += ListWord(value);
+  }
 }
 
 void Alignment(html_import_context* import, html_node* node, std::string& out) {
@@ -88,9 +154,7 @@ void Alignment(html_import_context* import, html_node* node, std::string& out) {
     out += std::string(" Justify='") + align + "'";
     return;
   }
-  int32_t owned = 0;
-  char* found = GetStyleValue(node, "text-align", &owned, import->style_sheet, import->second_sheet);
-  const Value text_align(found, owned);
+  const Value text_align = ElementStyleOf(import, node, "text-align");
   if (text_align) out += std::string(" Justify='") + text_align.get() + "'";
   else out += NodeNamed(node, "center") ? " Justify='center'" : " Justify='left'";
 }
@@ -150,8 +214,7 @@ float SumStyleLengthUpward(html_import_context* import, html_node* node, const c
   for (; node; node = node->parent) {
     const Value value = Own(import, node, property, 0);
     if (value) {
-      const float length = std::strchr(value.get(), '%') ? float(std::strtod(value.get(), nullptr)) * kPercentInches
-                                                          : CssLengthToInches(import, value.get(), 0);
+      const float length = CssLengthOrPercentToInches(import, value.get());
       if (mode == 0) {
         total = length;
         break;
@@ -180,12 +243,12 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   std::string out = "-LIST_TYPE";
   {
     const Value below = Own(import, node, "margin-bottom", 0);
-    SpacingWord(import, out, "Below", below.get(), 0.25f, 0.1f, false);
+    BelowWord(import, out, below.get());
   }
   {
     const Value above = Own(import, node, "margin-top", 0);
     if (above) {
-      SpacingWord(import, out, "Above", above.get(), 0.25f, 0.1f, false);
+      AboveWord(import, out, above.get());
     } else if (NodeNamed(node, "p") && !NodeNamed(node->parent, "td") && !NodeNamed(node->parent, "th")) {
       const char* cls = GetAttributeValue(node, "class");
       if (!cls || CompareAsciiNoCase(cls, "MsoNormal") != 0) out += " Above='double'";
@@ -193,8 +256,7 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
   }
   {
     const Value line = Own(import, node, "line-height", 0);
-    if (line && CompareAsciiNoCase(line.get(), "normal") != 0)
-      SpacingWord(import, out, "InterLine", line.get(), 0.5f, 0.25f, true);
+    InterLineWord(import, out, line.get());
   }
   Alignment(import, node, out);
   out += import->right_to_left ? " +RTL" : " -RTL";
@@ -232,11 +294,29 @@ void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* o
     if (r > l + 0.01f) Append(out, " RightMarginOffset='%3.2fin'", r + 1);
   } else if (right) {
     const long n = std::strtol(right.get(), nullptr, 10);
-    if (n > 0) Append(out, " RightMarginPercent='%.0f'", double(100 - n));
+    RightMarginPercentWord(out, n);
   } else if (w > 0) {
     Append(out, " RightMarginOffset='%3.2fin'", l + w);
   } else {
     out += " RightMarginPercent='100%'";
+  }
+  std::snprintf(output, size, "%s", out.c_str());
+}
+
+void CalcParagraphFromCssRule(css_rule* rule, char* output, size_t size) {
+  if (!output || !size) return;
+  output[0] = '\0';
+  if (!rule) return;
+  // A rule has no import: its lengths are read with the default factors.
+  html_import_context units{};
+  SetImportUnitFactors(&units, nullptr);
+  std::string out;
+  const char* element = rule->selector && rule->selector->element ? rule->selector->element : "";
+  if (CompareAsciiNoCase(element, "ol") == 0) out += " +NUMBERED_LIST";
+  else if (CompareAsciiNoCase(element, "ul") == 0) out += " +BULLET";
+  float a = 0;
+  for (const style_property* p = CssRuleDeclarations(rule); p; p = p->next) {
+    if (p->name && p->value) RuleDeclarationWords(&units, p->name, p->value, a, out);
   }
   std::snprintf(output, size, "%s", out.c_str());
 }

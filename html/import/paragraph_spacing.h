@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct css_rule;
 struct css_stylesheet;
 struct html_import_context;
 struct html_node;
@@ -35,3 +36,6 @@ float SumStyleLengthUpward(html_import_context* import, html_node* node, const c
 
 // The paragraph words of a block element ("-LIST_TYPE Above='double' ...").
 void CalcParagraphFromHTML(html_import_context* import, html_node* node, char* output, size_t size);
+// The same kind of words, with list types, from the declarations of a rule
+// (taken in their sorted order, a length read by one passed on to the next).
+void CalcParagraphFromCssRule(css_rule* rule, char* output, size_t size);

@@ -25,6 +25,7 @@ using namespace std::string_literals;
 TEST(CssFuzz, StyleSheetsAndInlineStyles) {
   const std::vector<std::string> corpus = testsupport::Corpus("css_rules");
   ASSERT_FALSE(corpus.empty());
+  ShutdownHtmlParser();  // whatever ran before in this process
   const size_t before = HtmlLiveBlockCount();
   testsupport::RunSeeded(CssRulesFuzzOne, corpus, 5101, 1500,
                          "{}:;.#[]=~|>@*,()%!'\" \n\tabcdegilmnoprstuvwxy-_0123459\x80\0"s, 300);

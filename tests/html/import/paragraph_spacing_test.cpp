@@ -6,6 +6,7 @@
 
 #include "html/import/css_lookup.h"
 #include "html/import/import_context.h"
+#include "html/import/list_images.h"
 #include "html/import/paragraph_spacing.h"
 #include "tests/html/import/css_test_rules.h"
 
@@ -133,6 +134,39 @@ TEST_F(ParagraphSpacing, MarginsOfAVeryDeepTree) {
   html += "x";
   const std::string words = Words(html.c_str(), "div", kDepth);
   EXPECT_NE(words.find(" LeftMargin='1.50in' LeftMarginOffset='1.50in'"), std::string::npos) << words;
+}
+
+std::string RuleWords(const char* element, const std::string& declarations) {
+  css_rule* rule = csstest::MakeRule({csstest::Element(element)}, declarations.c_str());
+  char out[1024];
+  CalcParagraphFromCssRule(rule, out, sizeof out);
+  DeleteCssRule(rule);
+  return out;
+}
+
+TEST(ParagraphRules, ListTypesAndTheLengthPassedAlong) {
+  struct Case {
+    const char* element;
+    std::string declarations;
+    const char* words;
+  } cases[] = {
+      // Declarations are taken sorted by name: the margin-left length is
+      // what margin-right and text-indent see.
+      {"ul", "text-indent: 10%; margin-right: 2in; margin-left: 0.5in; list-style-type: square",
+       " +BULLET +SQUARE_LIST LeftMargin='1.50in' LeftMarginOffset='1.50in' RightMarginOffset='3.00in'"
+       " FirstLeftMarginPercent='11%'"},
+      {"ol", "margin-bottom: 0.2in; margin-right: 0.15in", " +NUMBERED_LIST Below='1.5'"},
+      {"p", "margin-right: 10%; text-align: center", " RightMarginPercent='90' Justify='center'"},
+      {"p", "margin-left: 10%", " LeftMargin='1.75in' LeftMarginOffset='1.75in'"},
+      {"p", "text-indent: 0.5in; line-height: 0.6in; margin-top: 1.5em", " InterLine=DOUBLE"
+       " Above=DOUBLE LeftMarginFirst='0.50in' FirstLeftMarginOffset='0.50in'"},
+      {"li", "list-style-image: url(/icons/vwicn201.gif)", " +CHECKED_LIST"},
+      {"li", std::string("list-style-image: url('") + kUncheckedListImage + "')", " +UNCHECKED_LIST"},
+      {"li", "list-style-type: Upper-Alpha", " +UPPER_ALPHA_LIST"},
+      {"li", "list-style-type: lower-roman", " +LOWER_ROMAN_LIST"},
+      {"li", "list-style-type: none", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RuleWords(c.element, c.declarations), c.words) << c.declarations;
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// The border words of an element (" BorderThicknessTop='1px'",
+// " BorderStyle='solid'", " OuterLeft='10'" ...) and the cell border words
+// of a table, collected from CSS and HTML attributes for the rich text
+// construction, which turns them into border records.
+#pragma once
+#include <cstddef>
+
+struct html_import_context;
+struct html_node;
+
+// Fills `output` (emptied first) with the element's border words. With
+// `suppress_zero`, thickness words whose value begins with 0 are left out.
+void CalcBorderSetFromHTML(html_import_context* import, html_node* node, char* output, size_t size,
+                           int suppress_zero);
+// Appends " CellBorderColor='...'" and " CellBorderStyle='...'" from the
+// cells, rows and tables at or below the node (each word only while the
+// text lacks it); 1 when the text then holds both.
+int CalcCellBorderFromHTML(html_import_context* import, html_node* node, char* text, size_t size);

@@ -1,0 +1,36 @@
+// CSS fonts as Notes font IDs (face, attribute bits, palette colour, point
+// size): from an element's own style attribute and from the declarations
+// of a rule, with the face of a family name mapped onto the standard faces
+// or the item's font table, and colours onto the palette.
+#pragma once
+#include <cstdint>
+
+struct ColorValue;
+struct css_rule;
+struct html_import_context;
+struct html_node;
+struct rtaction_info;
+
+// The face of a family text (its first family, blanks and quotes trimmed):
+// a standard face, else the item's font number for the name, remembered in
+// the import's face table.
+uint8_t CssFamilyFace(rtaction_info* context, html_import_context* import, const char* family);
+
+// Changes the font ID (and the colour value, which may be null) by the
+// element's style attribute and its first child; with `reset` they start
+// as face 1 in 10 points, no attributes, black.
+void CalcFontIdFromStyle(rtaction_info* context, html_import_context* import, html_node* node, uint32_t* font_id,
+                         ColorValue* colour, int reset);
+// The same from a rule's selector element and declarations; 1 when the font
+// ID or the colour value changed.
+int CalcFontIdFromCssRule(html_import_context* import, rtaction_info* context, css_rule* rule, uint32_t* font_id,
+                          ColorValue* colour);
+
+// The index of the palette entry nearest the colour (red in the low byte,
+// then green and blue), by the sum of the differences of the three; with
+// `replace`, a colour that no entry equals becomes that entry's.
+uint16_t NearestPaletteColor(uint32_t* colour, int replace);
+
+// The point size of a font-size keyword (small, x-large ...) from the
+// import's font-size table; `current` for a word that is none.
+uint8_t CssFontSizeKeywordToPoints(html_import_context* import, const char* keyword, uint8_t current);

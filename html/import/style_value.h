@@ -1,0 +1,37 @@
+// A CSS value as the look-ups hand it out, freed when it goes when it is a
+// copy, and the look-ups of the import's converters that give one.
+#pragma once
+#include <cstdint>
+
+struct html_import_context;
+struct html_node;
+
+class StyleValue {
+ public:
+  StyleValue(char* text, int32_t owned, uint16_t source = 0) : text_(text), owned_(owned), source_(source) {}
+  ~StyleValue();
+  StyleValue(StyleValue&& other) noexcept : text_(other.text_), owned_(other.owned_), source_(other.source_) {
+    other.text_ = nullptr;
+  }
+  StyleValue(const StyleValue&) = delete;
+  StyleValue& operator=(const StyleValue&) = delete;
+  StyleValue& operator=(StyleValue&&) = delete;
+  explicit operator bool() const { return text_ != nullptr; }
+  const char* get() const { return text_; }
+  // Where StyleAttrElem found it (kStyleFrom...).
+  uint16_t source() const { return source_; }
+
+ private:
+  char* text_;
+  int32_t owned_;
+  uint16_t source_;
+};
+
+// StyleAttrElem with the import's style sheets, without element names; the
+// HTML attribute may be null.
+StyleValue StyleOf(const html_import_context* import, html_node* node, const char* property,
+                   const char* attribute, int ancestors);
+// GetStyleValue of the node with the import's style sheets.
+StyleValue ElementStyleOf(const html_import_context* import, html_node* node, const char* property);
+// GetStyleValue of the node's own style attribute alone.
+StyleValue InlineStyleOf(html_node* node, const char* property);
