@@ -72,7 +72,11 @@ plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uin
       return PerformGraphicExport(record, signature, length, c);
     case kActionSetImageHotspot:
       return PerformImageHotspot(record, signature, length, c, out);
+    case kActionLinkMatching:
+      return PerformLinkMatching(record, signature, length, c, out);
     default:
-      return PerformLaterElementAction(record, signature, length, c, out);
+      // The reading methods and the methods the driver carries out before
+      // the walk: their records stay as they are.
+      return 0;
   }
 }

@@ -56,7 +56,3 @@ void ApplyParagraphChange(rtaction_info* context, uint8_t* pab);
 inline constexpr const char* kObsoletedPabMessage = "TARNO: Unable to save additional obsoleted PAB definitions.";
 inline constexpr const char* kDeletedPabMessage = "TARNO: Unable to save additional deleted PAB definitions.";
 int SaveParagraphCopy(rtaction_info* context, const uint8_t* pab, const char* full_message, plat::STATUS* status);
-
-// The element actions the bodies above do not answer.
-plat::STATUS PerformLaterElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
-                                       rtaction_info* context, ReemitRecord* out);

@@ -123,6 +123,8 @@ plat::STATUS PrepareAction(rtaction_info* c) {
       PrepareTextFont(c);
       return 0;
     case kActionLinkMatching: case kActionWikiMatching: case kActionRegexLink:
+    case kActionAppendMatching: case kActionHighlightMatching: case kActionInsertMatching:
+    case kActionKeywordMatching: case kActionPopupMatching: case kActionReplaceMatching:
       return PrepareLinkMatching(c);
     case kActionAppendLink:
       return PrepareAppendLink(c);
