@@ -26,7 +26,7 @@
 #include "platform/view.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_context.h"
-#include "rtitem/rtbackend.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr size_t kStatusTextMax = 1000;
+constexpr size_t kMessageTextMax = 1000;
 
 // "Tarno: " and the platform's text for the status, shown and logged.
 void ReportCompileFailure(RAZAviZiredod* session, plat::STATUS status) {
   char* text = session->ReturnArea;
   int used = std::snprintf(text, kReturnAreaSize, "%s: ", session->ProductName);
   if (used < 0) used = 0;
-  plat::StatusText(status & 0x3FFF, text + used, kStatusTextMax + 1);
+  plat::StatusText(status & 0x3FFF, text + used, kMessageTextMax + 1);
   ShowStatusMessage(text);
   LogText(status, "%s", text);
 }

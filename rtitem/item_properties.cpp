@@ -9,7 +9,6 @@
 #include "richtext/engine/engine.h"
 #include "rtitem/item_texts.h"
 #include "rtitem/rtbackend.h"
-#include "session/client_preference.h"
 #include "session/session.h"
 
 namespace {

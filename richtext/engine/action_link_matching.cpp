@@ -23,7 +23,6 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_matching.h"
 #include "rtchunk/chunk_context.h"
-#include "session/linkcache.h"
 #include "session/session.h"
 
 namespace {
