@@ -297,3 +297,12 @@ inline constexpr uint32_t kDocRecordColourRGB = 16;     // red, green, blue byte
 inline constexpr uint16_t kDocRecordStructureType = 114;  // its structure type for canonical conversion
 inline constexpr uint32_t kDocRecordHostSize = 24;
 inline constexpr uint16_t kDocRecordDefaultFlags = 0x0080;
+
+// ---- the print header and footer items ("$Header", "$Footer"): 0xFF8E with
+// a 16-bit length, then the font and the text with its terminator
+inline constexpr uint32_t kHeaderFooterPitch = 4;        // pitch and family byte (0x20)
+inline constexpr uint32_t kHeaderFooterFace = 5;         // face name, 32 bytes, zero-terminated
+inline constexpr uint32_t kHeaderFooterFaceSize = 32;
+inline constexpr uint32_t kHeaderFooterFontId = 37;      // face, attributes, colour, point size
+inline constexpr uint32_t kHeaderFooterTextLength = 41;  // text length with its terminator
+inline constexpr uint32_t kHeaderFooterText = 43;        // the fixed part's size

@@ -129,7 +129,8 @@ inline constexpr uint16_t kSigIgnored = 89;                // the element type I
 // ---- records known here only by the font ID they hold (the copy's face remap)
 inline constexpr uint16_t kSigFontHolderB8 = 0xB8;
 inline constexpr uint16_t kSigFontHolderBA = 0xBA;
-inline constexpr uint16_t kSigFontHolderFF8E = 0xFF8E;
+inline constexpr uint16_t kSigFontHolderFF8E = 0xFF8E;  // the print header and footer record
+inline constexpr uint16_t kSigHeaderFooter = kSigFontHolderFF8E;
 
 // ---- questions asked of a signature
 

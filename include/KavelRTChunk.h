@@ -206,6 +206,14 @@ class TARNO_API KavelRTChunk {
                            const char* field, const char* field2, const char* properties);
   uint16_t WikiMatching(const char* server, const char* path, const char* view,
                         const char* field, const char* formula, const char* properties);
+  // Pattern matching is not offered: these do nothing (RegexKeywords answers
+  // the session's return area as it is).
+  uint16_t RegexLink(const char* pattern, const char* target, const char* options);
+  uint16_t RegexLink(const char* pattern, const char* target, const char* options, const char* kind);
+  uint16_t RegexHighlight(const char* pattern, const char* target, const char* options);
+  uint16_t RegexPopup(const char* pattern, const char* target, const char* options);
+  uint16_t RegexReplace(const char* pattern, const char* target, const char* options);
+  char* RegexKeywords(const char* pattern, const char* target, const char* options);
 
   // HTML generation. The text returned is the caller's (free it with the
   // session's KavelDeallocPtr); null when the run produced nothing. A null

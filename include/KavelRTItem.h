@@ -141,6 +141,35 @@ class TARNO_API KavelRTItem {
                                   uint32_t font_id);
   _StyleMapping_Info* GetStyleMappingByFontID(uint32_t font_id, int which);
 
+  // Properties by name (the item's property table). The text getter writes
+  // at most size - 1 bytes and a terminator into the destination.
+  double GetPropertyNumber(const char* name);
+  uint16_t SetPropertyNumber(const char* name, double value);
+  uint16_t GetPropertyText(const char* name, char* destination, uint16_t size);
+  int SetPropertyText(const char* name, const char* value, uint16_t length);
+  // The text a font or file property is to hold: the shared default, the
+  // current text, or a new copy (the current copy freed).
+  char* SetPropertyTextWithDefault(const char* value, uint16_t length, char* current,
+                                   const char* shared_default);
+
+  // Formula items of the note ("$WEBQueryOpen", "$WindowTitle", ...): a
+  // length of 0 removes the item. The getter writes the formula's text into
+  // the destination (the session's return area size at most) and answers
+  // its length, 0 when there is none.
+  uint16_t SetFormulaItem(const char* item_name, const char* formula, uint16_t length);
+  uint16_t GetFormulaItem(const char* item_name, char* destination);
+  // The print header and footer of the note.
+  uint16_t SetHeader(const char* text, const char* font_spec, const char* face_name);
+  uint16_t SetFooter(const char* text, const char* font_spec, const char* face_name);
+  uint16_t ResetHeaderFooter(int header, const char* text, uint32_t font_id, const char* face_name);
+
+  // Link matching over the whole item (the default chunk); the outcome is
+  // also in Status. Codes 2801 to 2806 choose the variant; others link.
+  uint16_t LinkMatching(const char* server, const char* path, const char* view, const char* field,
+                        const char* field2, const char* properties, uint16_t action);
+  uint16_t LinkMatching(const char* server, const char* path, const char* view, const char* field,
+                        const char* field2, const char* properties);
+
   // Kept for hosts written against earlier versions; they do nothing.
   void CleanupArgBuffer(uint16_t unused);
   uint16_t ConvertFromHTML(char* unused1, char* unused2, uint32_t unused3, char* unused4,

@@ -5,3 +5,4 @@
 #include "rtchunk/chunk_context.h"
 #include "rtchunk/chunk_repairs.h"
 #include "rtchunk/chunk_search.h"
+#include "rtchunk/link_matching.h"

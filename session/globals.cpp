@@ -24,13 +24,18 @@ void ClearResultSlots(SessionGlobals* g) {
   g->insertion_marking = 0;
 }
 
+}  // namespace
+
 void ClearLookupKeys(SessionGlobals* g) {
   g->server_key[0] = '\0';
   g->database_key[0] = '\0';
   g->view_key[0] = '\0';
   g->key_field_key[0] = '\0';
   g->link_properties_key[0] = '\0';
+  g->view_oid_key = plat::ORIGINATORID{};
 }
+
+namespace {
 
 // Fonts, chunk-to-engine arguments and the table areas.
 void ClearBuildingSlots(SessionGlobals* g) {
@@ -45,6 +50,7 @@ void ClearBuildingSlots(SessionGlobals* g) {
   g->current_options = nullptr;
   g->key_formula = 0;
   g->link_formula = 0;
+  g->properties_formula = 0;
   g->pending_colour = 0;
   g->attachment_time = plat::TIMEDATE{{0, 0}};
   g->table_columns = 0;

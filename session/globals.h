@@ -67,6 +67,7 @@ struct SessionGlobals {
   char link_properties_key[64];
   uint16_t match_count;
   int64_t lookup_time;               // seconds; 0 when none
+  plat::ORIGINATORID view_oid_key;   // the lookup view of the kept look-up
 
   // Generation options kept between runs ("CacheContext=").
   render_info* cached_render;
@@ -89,7 +90,8 @@ struct SessionGlobals {
   const char* current_options;
   char* epub_manifest;
   uint64_t key_formula;
-  uint64_t link_formula;
+  uint64_t link_formula;        // the value formula of link matching: a running computation, or 0
+  uint64_t properties_formula;  // the properties formula of link matching: a running computation, or 0
   uint32_t pending_colour;
   uint16_t table_columns;
   uint8_t table_column_area[2][1280];  // see TableColumnWidth below
@@ -147,6 +149,9 @@ struct SessionGlobals {
 // A zero-filled state block with its defaults (keep_locked on); null when the
 // heap has no room.
 SessionGlobals* NewSessionGlobals();
+
+// Forgets the names the kept link-matching look-up was built for.
+void ClearLookupKeys(SessionGlobals* g);
 
 // The table layout that the table methods lend to the table builder: the
 // width of each of up to 64 columns and its fixed-width flag, as 16-bit

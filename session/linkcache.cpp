@@ -5,25 +5,30 @@
 #include "session/pool.h"
 
 LinkMatchingCache::LinkMatchingCache(RAZAviZiredod* owner)
-    : session(owner), result_pages{}, page_handle(0), page_data(nullptr), block1(nullptr),
-      count(0), counters{}, words{}, block2(nullptr) {}
+    : session(owner), key_lists{}, note_id_table(0), note_ids(nullptr), matched_flags(nullptr),
+      min_key_length(0), match_mode(0), single_match(0), replace_extra(0), letter_positions{},
+      first_letters(nullptr) {}
 
 LinkMatchingCache::~LinkMatchingCache() { Release(); }
 
+void LinkMatchingCache::ReleaseKeys() {
+  for (uint32_t& list : key_lists) {
+    if (!list) break;
+    plat::MemFree(list);
+    list = 0;
+  }
+  if (note_id_table) {
+    if (note_ids) plat::MemUnlock(note_id_table);
+    plat::MemFree(note_id_table);
+    note_id_table = 0;
+    note_ids = nullptr;
+  }
+}
+
 void LinkMatchingCache::Release() {
-  for (uint32_t& page : result_pages) {
-    if (!page) break;
-    plat::MemFree(page);
-    page = 0;
-  }
-  if (page_handle) {
-    if (page_data) plat::MemUnlock(page_handle);
-    plat::MemFree(page_handle);
-    page_handle = 0;
-    page_data = nullptr;
-  }
-  TARNO_FREE(session, block1);
-  block1 = nullptr;
-  TARNO_FREE(session, block2);
-  block2 = nullptr;
+  ReleaseKeys();
+  TARNO_FREE(session, matched_flags);
+  matched_flags = nullptr;
+  TARNO_FREE(session, first_letters);
+  first_letters = nullptr;
 }

@@ -23,6 +23,9 @@
       return PerformGraphicRepair(record, signature, length, c, out);
     case kActionFixup:
       return PerformFixup(record, signature, length, c, out);
+    case kActionAppendMatching: case kActionHighlightMatching: case kActionInsertMatching:
+    case kActionKeywordMatching: case kActionPopupMatching: case kActionReplaceMatching:
+      return PerformLinkMatching(record, signature, length, c, out);
     case kActionWikiMatching:
       return PerformWikiMatching(record, signature, length, c, out);
     default:

@@ -86,6 +86,8 @@ bool PassesRecordsOn(const rtaction_info* c) {
       return PerformGraphicExport(record, signature, length, c);
     case kActionSetImageHotspot:
       return PerformImageHotspot(record, signature, length, c, out);
+    case kActionLinkMatching:
+      return PerformLinkMatching(record, signature, length, c, out);
     default:
       // Actions that change nothing here, or whose work is done at the
       // target's edges, pass every record on unchanged; the others have no

@@ -37,6 +37,10 @@ bool IsStructureOnly(uint16_t signature, uint32_t length);
 [[nodiscard]] plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length,
                                      rtaction_info* context, ReemitRecord* out);
 
+// LinkMatching (2386, the matching method as number 1) and the matching
+// methods' own codes 2801 to 2806.
+plat::STATUS PerformLinkMatching(const uint8_t* record, uint16_t signature, uint32_t length,
+                                 rtaction_info* context, ReemitRecord* out);
 // WikiMatching (2816), of the attachment family.
 [[nodiscard]] plat::STATUS PerformWikiMatching(const uint8_t* record, uint16_t signature, uint32_t length,
                                  rtaction_info* context, ReemitRecord* out);

@@ -9,8 +9,3 @@
   // not built yet: the other element editing actions (the action is refused with a bad-input status)
   return kStatusBadInput;
 }
-
-[[nodiscard]] plat::STATUS PerformWikiMatching(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*) {
-  // not built yet: wiki matching (the action is refused with a bad-input status)
-  return kStatusBadInput;
-}

@@ -127,6 +127,8 @@ void ForgetFieldHandles(rtaction_info* c) {
       (void)PrepareTextFont(c);
       return 0;
     case kActionLinkMatching: case kActionWikiMatching: case kActionRegexLink:
+    case kActionAppendMatching: case kActionHighlightMatching: case kActionInsertMatching:
+    case kActionKeywordMatching: case kActionPopupMatching: case kActionReplaceMatching:
       return PrepareLinkMatching(c);
     case kActionAppendLink:
       return PrepareAppendLink(c);

@@ -67,12 +67,12 @@ TEST_F(SessionTest, CleanupOfLinkMatchingFreesTheCacheAndEmptiesTheKeys) {
   session.CleanupCachedLinkMatching();  // nothing cached: still fine
   const size_t live_before = plat::MemLiveCount();
   auto* cache = new LinkMatchingCache(&session);
-  plat::MemAlloc(100, &cache->result_pages[0]);
-  plat::MemAlloc(100, &cache->result_pages[1]);
-  plat::MemAlloc(kSegmentSize, &cache->page_handle);
-  cache->page_data = plat::MemLock(cache->page_handle);
-  cache->block1 = session.KavelAllocPtr(__LINE__, __FILE__, 300, 0);
-  cache->block2 = session.KavelAllocPtr(__LINE__, __FILE__, 3000, 0);
+  plat::MemAlloc(100, &cache->key_lists[0]);
+  plat::MemAlloc(100, &cache->key_lists[1]);
+  plat::MemAlloc(kSegmentSize, &cache->note_id_table);
+  cache->note_ids = plat::MemLock(cache->note_id_table);
+  cache->matched_flags = static_cast<uint32_t*>(session.KavelAllocPtr(__LINE__, __FILE__, 300, 0));
+  cache->first_letters = static_cast<uint8_t*>(session.KavelAllocPtr(__LINE__, __FILE__, 3000, 0));
   g->link_cache = cache;
   std::strcpy(g->server_key, "srv");
   std::strcpy(g->link_properties_key, "props");

@@ -1,0 +1,373 @@
+// Link matching (2386, with the matching method as number 1; the methods'
+// own codes 2801 to 2806 run the same way): the keys of the session's
+// look-up are searched for in every text record of the target, and each
+// occurrence is written again as the method asks: a link, a popup, the
+// occurrence in the highlight font, content of the key's document before,
+// after or instead of it, or (KeywordMatching) the key collected into the
+// keyword buffer.
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "format/record_signatures.h"
+#include "platform/environment.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/textlist.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/action.h"
+#include "richtext/engine/action_families.h"
+#include "richtext/engine/action_matching.h"
+#include "rtchunk/chunk_context.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kTextStart = 8;
+constexpr uint16_t kNoPosition = 0xFFFF;
+constexpr uint32_t kKeywordBufferLimit = 64906;  // nothing more is collected once the buffer holds this
+constexpr uint32_t kKeywordBufferSize = kSegmentSize;
+constexpr size_t kTwitterIdMax = 64;
+
+bool IsLetterAt(const char* text, uint32_t at) { return IsAsciiLetter(text[at]); }
+
+// The state of one searched text record.
+struct RecordSearch {
+  rtaction_info* c;
+  LinkMatchingCache* cache;
+  const uint8_t* record;
+  const char* text;   // the record's bytes; characters from kTextStart
+  uint32_t length;    // the record's length
+  uint32_t start;     // the search start: text before it is written
+  int32_t variant;
+  bool found;
+};
+
+// The first position of each letter from `from` on where the letter starts
+// a word (or, without the word test, stands at all).
+void FindLetterPositions(RecordSearch& s, uint32_t from, bool word_starts) {
+  uint16_t* positions = s.cache->letter_positions;
+  for (int i = 0; i < 26; ++i) positions[i] = kNoPosition;
+  const uint32_t min_length = s.cache->min_key_length ? s.cache->min_key_length : 1;
+  if (s.length < min_length) return;
+  const uint32_t last = s.length - min_length;
+  for (uint32_t at = from; at <= last && at < s.length; ++at) {
+    if (!IsLetterAt(s.text, at)) continue;
+    if (word_starts && at > kTextStart && IsLetterAt(s.text, at - 1)) continue;
+    uint16_t& slot = positions[AsciiLower(s.text[at]) - 'a'];
+    if (slot == kNoPosition) slot = uint16_t(at);
+  }
+}
+
+// Whether the occurrence of `key_length` bytes at `at` is one under the
+// match mode; widened to the whole word with extend. The occurrence's
+// bounds come back in *first and *end.
+bool AcceptCandidate(const RecordSearch& s, uint32_t at, uint32_t key_length, uint32_t* first, uint32_t* end) {
+  const bool starts = at == kTextStart || !IsLetterAt(s.text, at - 1);
+  const bool ends = at + key_length >= s.length || !IsLetterAt(s.text, at + key_length);
+  *first = at;
+  *end = at + key_length;
+  switch (s.cache->match_mode) {
+    case 2:
+      if (!starts) return false;
+      if (s.cache->replace_extra)
+        while (*end < s.length && IsLetterAt(s.text, *end)) ++*end;
+      return true;
+    case 3:
+      if (!ends) return false;
+      if (s.cache->replace_extra)
+        while (*first > s.start && IsLetterAt(s.text, *first - 1)) --*first;
+      return true;
+    case 4:
+      return true;
+    default:
+      return starts && ends;
+  }
+}
+
+// A formula result as the return text (cut to the session's return area).
+void EvaluateInto(RAZAviZiredod* session, plat::FORMULAHANDLE formula, plat::NOTEHANDLE note, char* text,
+                  uint32_t size) {
+  text[0] = 0;
+  (void)EvaluateFormulaToText(session, note, nullptr, 0, formula, nullptr, text, size, 0, 0, 0);
+}
+
+// Replaces the lent properties text by the properties formula's value on
+// the document (an empty value clears it).
+void EvaluateProperties(RAZAviZiredod* session, plat::NOTEHANDLE note) {
+  SessionGlobals* g = session->Globals;
+  char* value = session->ScratchText3;
+  EvaluateInto(session, plat::FORMULAHANDLE(g->properties_formula), note, value, kScratchTextSize);
+  TARNO_FREE(session, const_cast<char*>(g->current_options));
+  g->current_options = nullptr;
+  const size_t length = std::strlen(value);
+  if (!length) return;
+  auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + 1), 0));
+  if (!copy) return;
+  std::memcpy(copy, value, length + 1);
+  g->current_options = copy;
+}
+
+// Opens the key's document and evaluates the formulas of the look-up on it;
+// the return text is the value formula's result, else the matched text.
+void PrepareReturnText(RecordSearch& s) {
+  RAZAviZiredod* session = s.c->session;
+  SessionGlobals* g = session->Globals;
+  MatchBuffers& buffers = SharedMatchBuffers();
+  g->lookup_note = 0;
+  if ((g->link_formula || g->properties_formula) && g->lookup_db) {
+    plat::NOTEHANDLE note = 0;
+    if (!plat::NoteOpen(g->lookup_db, buffers.note_id, plat::OPEN_DEFAULT, &note)) g->lookup_note = note;
+  }
+  if (g->lookup_note && g->properties_formula) EvaluateProperties(session, g->lookup_note);
+  session->ReturnArea[0] = 0;
+  if (g->lookup_note && g->link_formula)
+    EvaluateInto(session, plat::FORMULAHANDLE(g->link_formula), g->lookup_note, session->ReturnArea,
+                 kReturnAreaSize);
+  if (!session->ReturnArea[0] && !g->link_formula)
+    std::snprintf(session->ReturnArea, kReturnAreaSize, "%s", buffers.matched);
+}
+
+void CloseMatchedDocument(SessionGlobals* g) {
+  if (g->lookup_note) (void)plat::NoteClose(g->lookup_note);  // read only: nothing to keep
+  g->lookup_note = 0;
+}
+
+// For a URL link without properties: the document's "TwitterID" as the
+// link's HTML name, when the environment asks for it. The properties text
+// made here is freed by the caller.
+char* TwitterProperties(RAZAviZiredod* session) {
+  const SessionGlobals* g = session->Globals;
+  if (g->current_options || !g->lookup_note) return nullptr;
+  char connect[16] = {};
+  if (!plat::EnvGetString("BrixConnect", connect, sizeof connect) || std::strncmp(connect, "Twitter", 7) != 0)
+    return nullptr;
+  char id[kTwitterIdMax + 1] = {};
+  if (!plat::ItemConvertToText(g->lookup_note, "TwitterID", id, sizeof id, ",") || !id[0]) return nullptr;
+  const char quote = ChooseOptionQuote(id, uint32_t(std::strlen(id)));
+  char text[160];
+  std::snprintf(text, sizeof text, "HTMLClass='twitter-anywhere-user' HTMLName=%c%s%c", quote, id, quote);
+  auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(std::strlen(text) + 1), 0));
+  if (copy) std::memcpy(copy, text, std::strlen(text) + 1);
+  return copy;
+}
+
+plat::STATUS WriteLink(RecordSearch& s, const char* kind) {
+  rtaction_info* c = s.c;
+  RAZAviZiredod* session = c->session;
+  SessionGlobals* g = session->Globals;
+  MatchBuffers& buffers = SharedMatchBuffers();
+  if (!g->link_formula)
+    return CreateHypertextLink(buffers.matched, buffers.key, buffers.note_id, g->current_options, c);
+  if (!EqualsNoCase(kind, std::strlen(kind), "URL", 3))
+    return AppendPopupHotspot(buffers.matched, session->ReturnArea, g->current_options, c);
+  char* twitter = TwitterProperties(session);
+  if (twitter) g->current_options = twitter;
+  const plat::STATUS status =
+      AppendURLLinkHotspot(buffers.matched, uint16_t(std::strlen(buffers.matched)), session->ReturnArea,
+                           uint16_t(strnlen(session->ReturnArea, 0xFFFF)), c);
+  if (twitter) {
+    g->current_options = nullptr;
+    TARNO_FREE(session, twitter);
+  }
+  return status;
+}
+
+// The content of a match: the value formula's text when it is a formula,
+// else the rich text of the matched document's field.
+plat::STATUS WriteContent(RecordSearch& s) {
+  rtaction_info* c = s.c;
+  const char* source = c->text1;
+  if (source && std::strpbrk(source, " @\"+"))
+    return WriteTextInGroup(c->session->ReturnArea, uint32_t(std::strlen(c->session->ReturnArea)), s.record, c);
+  const uint32_t walked = c->walked_records;
+  cdrecord_info* node = c->node;
+  const plat::STATUS status = CopyForeignRecords(c->chunk, c, s.variant);
+  c->walked_records = walked;
+  c->node = node;
+  return status;
+}
+
+plat::STATUS WriteHighlight(RecordSearch& s) {
+  rtaction_info* c = s.c;
+  uint8_t header[kTextStart];
+  std::memcpy(header, s.record, kTextStart);
+  uint32_t font_id = uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
+                     uint32_t(header[7]) << 24;
+  (void)ApplyFontSpec(&font_id, nullptr, nullptr, &c->fonts[0], &c->font_masks[0]);  // answers 0
+  for (int i = 0; i < 4; ++i) header[4 + i] = uint8_t(font_id >> (8 * i));
+  const char* text = c->session->ReturnArea;
+  return WriteTextInGroup(text, uint32_t(std::strlen(text)), header, c);
+}
+
+// Appends the return text to the keyword buffer (text 2), after the
+// separator when the buffer is not empty; never past the buffer's end.
+plat::STATUS CollectKeyword(RecordSearch& s) {
+  rtaction_info* c = s.c;
+  char* buffer = c->text2;
+  if (!buffer) return 0;
+  const size_t used = strnlen(buffer, kKeywordBufferSize);
+  if (used >= kKeywordBufferLimit) return 0;
+  char separator[64] = ",";
+  const char* options = c->session->Globals->current_options;
+  if (options) GetOptionValueN(options, "Separator=", separator, sizeof separator - 1);
+  std::snprintf(buffer + used, kKeywordBufferSize - used, "%s%s", used ? separator : "", c->session->ReturnArea);
+  return 0;
+}
+
+plat::STATUS WriteVariantOutput(RecordSearch& s) {
+  const MatchBuffers& buffers = SharedMatchBuffers();
+  const uint32_t matched_length = uint32_t(std::strlen(buffers.matched));
+  char kind[16] = "URL";
+  const char* options = s.c->session->Globals->current_options;
+  switch (s.variant) {
+    case kActionPopupMatching:
+      return WriteLink(s, "POPUP");
+    case kActionHighlightMatching:
+      return WriteHighlight(s);
+    case kActionAppendMatching: {
+      const plat::STATUS status = WriteTextInGroup(buffers.matched, matched_length, s.record, s.c);
+      return status ? status : WriteContent(s);
+    }
+    case kActionInsertMatching: {
+      const plat::STATUS status = WriteContent(s);
+      return status ? status : WriteTextInGroup(buffers.matched, matched_length, s.record, s.c);
+    }
+    case kActionReplaceMatching:
+      return WriteContent(s);
+    case kActionKeywordMatching:
+      return CollectKeyword(s);
+    default:
+      if (options) GetOptionValueN(options, "Hotspot=", kind, sizeof kind - 1);
+      return WriteLink(s, kind[0] ? kind : "URL");
+  }
+}
+
+// Acts on the occurrence [first, end): the text before it, the variant's
+// output, the key marked used. The status of the variant's output.
+plat::STATUS ActOnOccurrence(RecordSearch& s, uint32_t key_index, uint32_t first, uint32_t end) {
+  rtaction_info* c = s.c;
+  SessionGlobals* g = c->session->Globals;
+  MatchBuffers& buffers = SharedMatchBuffers();
+  uint32_t matched_length = end - first;
+  if (matched_length > kMatchTextMax) matched_length = kMatchTextMax;
+  std::memcpy(buffers.matched, s.text + first, matched_length);
+  buffers.matched[matched_length] = 0;
+  PrepareReturnText(s);
+  plat::STATUS status = WriteTextInGroup(s.text + s.start, first - s.start, s.record, c);
+  s.start = first;
+  if (!status) {
+    g->insertion_marking = 1;
+    status = WriteVariantOutput(s);
+    g->insertion_marking = 0;
+  }
+  if (c->writer.item && c->modifies) c->writer.item->Modified = 1;
+  s.cache->matched_flags[key_index] = 1;
+  CloseMatchedDocument(g);
+  return status;
+}
+
+// Scans the record for one key from `from`; every accepted occurrence is
+// acted on. A failed write is dropped: the scan goes on after the candidate.
+void ScanForKey(RecordSearch& s, uint32_t key_index, const char* key, uint32_t key_length, uint32_t from) {
+  LinkMatchingCache* cache = s.cache;
+  uint32_t at = from;
+  while (at + key_length <= s.length && !(cache->single_match && cache->matched_flags[key_index])) {
+    uint32_t first = 0;
+    uint32_t end = 0;
+    if (!EqualNoCase(s.text + at, key, key_length) || !AcceptCandidate(s, at, key_length, &first, &end)) {
+      ++at;
+      continue;
+    }
+    if (ActOnOccurrence(s, key_index, first, end) != 0) {
+      ++at;
+      continue;
+    }
+    s.found = true;
+    if (ChunkContext* context = s.c->chunk ? s.c->chunk->Context : nullptr) context->Matched = 1;
+    s.start = end;
+    FindLetterPositions(s, s.start, false);
+    at = s.start;
+  }
+}
+
+// Tries one key at the search start.
+void TryKey(RecordSearch& s, uint32_t key_index, const char* entry, uint16_t entry_length) {
+  LinkMatchingCache* cache = s.cache;
+  const uint8_t letter = cache->first_letters ? cache->first_letters[key_index] : 0;
+  if (letter >= 'a' && letter <= 'z' && cache->letter_positions[letter - 'a'] == kNoPosition) return;
+  if (cache->single_match && cache->matched_flags[key_index]) return;
+  if (s.start + entry_length > s.length) return;
+  uint32_t key_length = entry_length > kMatchTextMax ? kMatchTextMax : entry_length;
+  if (key_length < 2) return;
+  MatchBuffers& buffers = SharedMatchBuffers();
+  std::memcpy(buffers.key, entry, key_length);
+  buffers.key[key_length] = 0;
+  std::memcpy(buffers.matched, entry, key_length);
+  buffers.matched[key_length] = 0;
+  buffers.note_id = static_cast<const plat::NOTEID*>(cache->note_ids)[key_index];
+  const uint32_t from = IsAsciiLetter(entry[0]) ? cache->letter_positions[AsciiLower(entry[0]) - 'a'] : s.start;
+  if (from == kNoPosition) return;
+  ScanForKey(s, key_index, buffers.key, key_length, from < s.start ? s.start : from);
+}
+
+plat::STATUS SearchTextRecord(RecordSearch& s) {
+  LinkMatchingCache* cache = s.cache;
+  // Under "Ends" and "Substr" a key may begin inside a word.
+  FindLetterPositions(s, kTextStart, cache->match_mode != 3 && cache->match_mode != 4);
+  s.start = kTextStart;
+  s.c->session->ReturnArea[0] = 0;
+  uint32_t key_index = 0;
+  for (int list = 0; list < kKeyListCount && cache->key_lists[list] && s.start < s.length; ++list) {
+    const void* data = plat::MemLock(cache->key_lists[list]);
+    const uint16_t count = data ? plat::ListEntryCount(data, true) : 0;
+    const size_t size = data ? plat::ListSize(data, true) : 0;
+    for (uint16_t i = 0; i < count && s.start < s.length; ++i, ++key_index) {
+      if (key_index >= kMaxLookupKeys) break;
+      const char* entry = nullptr;
+      uint16_t entry_length = 0;
+      if (!plat::ListGetEntry(data, size, true, i, &entry, &entry_length)) continue;  // unreadable: empty
+      TryKey(s, key_index, entry, entry_length);
+    }
+    plat::MemUnlock(cache->key_lists[list]);
+  }
+  return 0;
+}
+
+bool MaySearch(const RecordSearch& s) {
+  const rtaction_info* c = s.c;
+  if (!s.cache || !s.cache->note_ids || !s.cache->matched_flags) return false;
+  if (s.length < uint32_t(s.cache->min_key_length) + kTextStart) return false;
+  if (c->writer.hotlink_open || c->writer.popup_hotspot_open) return false;
+  if (c->font_masks[1].face || c->font_masks[1].point_size || c->font_masks[1].colour ||
+      c->font_masks[1].attributes || c->font_masks[1].attributes_add || c->font_masks[1].attributes_clear ||
+      c->font_masks[1].effects || c->font_masks[1].effects_add || c->font_masks[1].effects_clear) {
+    const uint32_t font_id = uint32_t(s.record[4]) | uint32_t(s.record[5]) << 8 | uint32_t(s.record[6]) << 16 |
+                             uint32_t(s.record[7]) << 24;
+    if (!FontMatchesSpec(font_id, &c->fonts[1], &c->font_masks[1])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+plat::STATUS PerformLinkMatching(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
+                                 ReemitRecord* out) {
+  if (HoldTextGroupRecord(record, signature, length, c, out)) return 0;
+  if (signature != kSigText || length < kTextStart) return 0;
+  const int32_t variant = c->action_code == kActionLinkMatching ? c->number1 : c->action_code;
+  RecordSearch s{c, c->link_cache, record, reinterpret_cast<const char*>(record), length, kTextStart, variant, false};
+  if (!MaySearch(s)) return KeepTextRecord(record, length, c, out);
+  out->length = 0;
+  (void)SearchTextRecord(s);
+  if (!s.found) {
+    out->length = length;  // nothing matched: the record stays as it is
+    return KeepTextRecord(record, length, c, out);
+  }
+  if (s.start > kTextStart && s.start < length) return WriteTextInGroup(s.text + s.start, length - s.start, record, c);
+  return 0;
+}

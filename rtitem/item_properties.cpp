@@ -1,0 +1,197 @@
+// The item's properties by name: numbers and switches, and texts, found in
+// the item's property table and handled by the row's ID.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "richtext/engine/engine.h"
+#include "rtitem/item_texts.h"
+#include "rtitem/rtbackend.h"
+#include "session/session.h"
+
+namespace {
+
+enum : uint16_t {
+  kIdAutoMergeText = 1801, kIdAutoSave = 1802, kIdContainerType = 1803, kIdFieldName = 1804,
+  kIdFilePath = 1805, kIdHandle = 1808, kIdHighlightFont = 1809, kIdHyperlinkFont = 1810,
+  kIdIsConnected = 1811, kIdModified = 1812, kIdNoteID = 1813, kIdPermanentPen = 1814,
+  kIdPermanentPenFont = 1815, kIdServer = 1816, kIdURLFont = 1818, kIdDefaultTableWidth = 1819,
+  kIdForceToWindow = 1820, kIdCacheRecords = 1821, kIdImportNativeImages = 1822,
+  kIdImportExportFile = 1823, kIdActionHotspotFont = 1824, kIdWebQueryOpen = 1825,
+  kIdWebQuerySave = 1826, kIdSuppressMessages = 1827, kIdCacheLinkMatching = 1828,
+  kIdWindowTitle = 1829, kIdPopUpFont = 1831, kIdClientPreference = 1832, kIdAutoDecrypt = 1833,
+  kIdHTMLHeadContent = 1834,
+};
+
+constexpr double kTwipsPerInch = 1440.0;
+
+// The 16-bit switch field of a switch row, or null.
+uint16_t* SwitchField(KavelRTItem* item, uint16_t id) {
+  switch (id) {
+    case kIdAutoMergeText: return &item->AutoMergeText;
+    case kIdAutoSave: return &item->AutoSave;
+    case kIdIsConnected: return &item->IsConnected;
+    case kIdModified: return &item->Modified;
+    case kIdPermanentPen: return &item->PermanentPen;
+    case kIdForceToWindow: return item->Backend ? &item->Backend->ForceToWindow : nullptr;
+    case kIdCacheRecords: return &item->CacheRecords;
+    case kIdImportNativeImages: return &item->ImportNativeImages;
+    case kIdSuppressMessages: return &item->SuppressMessages;
+    case kIdCacheLinkMatching: return &item->CacheLinkMatching;
+    case kIdAutoDecrypt: return &item->AutoDecrypt;
+    default: return nullptr;
+  }
+}
+
+// A text property field with its shared default, or null.
+char** TextField(KavelRTItem* item, uint16_t id, const char** shared_default) {
+  switch (id) {
+    case kIdHighlightFont: *shared_default = kDefaultHighlightFont; return &item->HighlightFont;
+    case kIdHyperlinkFont: *shared_default = kDefaultBlueUnderline; return &item->HyperlinkFont;
+    case kIdPermanentPenFont: *shared_default = kDefaultBlueBold; return &item->PermanentPenFont;
+    case kIdURLFont: *shared_default = kDefaultBlueUnderline; return &item->URLFont;
+    case kIdImportExportFile: *shared_default = kDefaultImportExportFile; return &item->ImportExportFile;
+    case kIdActionHotspotFont: *shared_default = kDefaultActionFont; return &item->ActionHotspotFont;
+    case kIdPopUpFont: *shared_default = kDefaultPopUpFont; return &item->PopUpFont;
+    default: return nullptr;
+  }
+}
+
+// The note item that holds a formula property, or null.
+const char* FormulaItemName(uint16_t id) {
+  switch (id) {
+    case kIdWebQueryOpen: return "$WEBQueryOpen";
+    case kIdWebQuerySave: return "$WEBQuerySave";
+    case kIdWindowTitle: return "$WindowTitle";
+    case kIdHTMLHeadContent: return "$HTMLHeadTag";
+    default: return nullptr;
+  }
+}
+
+// Shows the refusal for a row that cannot be set: true when refused.
+bool RefusedForSetting(KavelRTItem* item, const itemproperty_info& row) {
+  const char* format = nullptr;
+  if (row.read_only) format = "%s: Unable to set read-only property '%s'";
+  else if (!row.enabled && !row.option_flag) format = "%s: No handler enabled to set property '%s'";
+  if (!format) return false;
+  RAZAviZiredod* session = item->Session;
+  if (session) {
+    std::snprintf(session->ReturnArea, kReturnAreaSize, format, session->ProductName, row.name);
+    ShowStatusMessage(session->ReturnArea);
+  }
+  return true;
+}
+
+// Fills the session's return area with the property's text; its length.
+size_t ItemPropertyText(KavelRTItem* item, uint16_t id) {
+  RAZAviZiredod* session = item->Session;
+  char* out = session->ReturnArea;
+  out[0] = 0;
+  const char* shared_default = nullptr;
+  const char* text = nullptr;
+  if (char** field = TextField(item, id, &shared_default)) text = *field;
+  else if (id == kIdFieldName) text = item->FieldName;
+  else if (id == kIdFilePath) text = item->FilePath;
+  else if (id == kIdServer) text = item->Server;
+  else if (id == kIdClientPreference)
+    text = item->Backend && item->Backend->client_preference == 0 ? "Web" : "Notes";
+  if (text) {
+    std::snprintf(out, kReturnAreaSize, "%s", text);
+  } else if (id == kIdNoteID) {
+    std::snprintf(out, kReturnAreaSize, "%" PRIx32, item->NoteID);
+  } else if (const char* formula_item = FormulaItemName(id)) {
+    if (item->IsConnected) item->GetFormulaItem(formula_item, out);
+  }
+  return std::strlen(out);
+}
+
+}  // namespace
+
+double KavelRTItem::GetPropertyNumber(const char* name) {
+  return Guarded(this, [&]() -> double {
+    const itemproperty_info* row = name ? FindItemProperty(name) : nullptr;
+    if (!row || !row->enabled) return 0;
+    if (const uint16_t* field = SwitchField(this, row->id)) return *field;
+    switch (row->id) {
+      case kIdContainerType: return GetContainerType();
+      case kIdHandle: return Handle;
+      case kIdDefaultTableWidth: return DefaultTableWidth / kTwipsPerInch;
+      default: return 0;
+    }
+  }, 0.0);
+}
+
+uint16_t KavelRTItem::SetPropertyNumber(const char* name, double value) {
+  return Guarded(this, [&]() -> uint16_t {
+    const itemproperty_info* row = name ? FindItemProperty(name) : nullptr;
+    if (!row || RefusedForSetting(this, *row)) return 0;
+    if (uint16_t* field = SwitchField(this, row->id)) {
+      *field = (int64_t(value) & 0xFFFF) ? 1 : 0;
+      if (row->id == kIdSuppressMessages) SetMessageSuppression(SuppressMessages);
+    } else if (row->id == kIdDefaultTableWidth) {
+      // Twips in 16 bits: a width past what they hold keeps the largest.
+      const double twips = value * kTwipsPerInch;
+      DefaultTableWidth = twips <= 0 ? 0 : twips >= 65535.0 ? uint16_t(65535) : uint16_t(twips);
+    }
+    return 0;
+  });
+}
+
+uint16_t KavelRTItem::GetPropertyText(const char* name, char* destination, uint16_t size) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (destination && size) destination[0] = 0;
+    const itemproperty_info* row = name ? FindItemProperty(name) : nullptr;
+    if (!row || !Session) return 0;
+    size_t length = ItemPropertyText(this, row->id);
+    if (!destination || !size) return 0;
+    // The destination holds `size` bytes, its terminator among them.
+    if (length > size_t(size) - 1) length = size - 1;
+    if (destination != Session->ReturnArea) std::memcpy(destination, Session->ReturnArea, length);
+    destination[length] = 0;
+    return uint16_t(length);
+  });
+}
+
+int KavelRTItem::SetPropertyText(const char* name, const char* value, uint16_t length) {
+  return Guarded(this, [&]() -> int {
+    if (!name) return 0;
+    // An option string of Name=value pairs: no row can be set that way.
+    if (!value) return std::strchr(name, '=') ? 1 : 0;
+    if (length == 0) length = uint16_t(strnlen(value, 0xFFFF));
+    const itemproperty_info* row = FindItemProperty(name);
+    if (!row || RefusedForSetting(this, *row)) return 0;
+    const char* shared_default = nullptr;
+    if (char** field = TextField(this, row->id, &shared_default)) {
+      *field = SetPropertyTextWithDefault(value, length, *field, shared_default);
+    } else if (const char* formula_item = FormulaItemName(row->id)) {
+      (void)SetFormulaItem(formula_item, value, length);  // a refusal is shown and left in Error
+    } else if (row->id == kIdClientPreference) {
+      const uint32_t preference = length == 3 && EqualNoCase(value, "Web", 3) ? 0 : 1;
+      if (Backend) Backend->client_preference = preference;
+      SetClientPreference(preference);
+    } else {
+      return 0;
+    }
+    return 1;
+  }, 0);
+}
+
+char* KavelRTItem::SetPropertyTextWithDefault(const char* value, uint16_t length, char* current,
+                                              const char* shared_default) {
+  return Guarded(this, [&]() -> char* {
+    const auto equals = [&](const char* text) {
+      return text && std::strlen(text) == length && EqualNoCase(value, text, length);
+    };
+    if (equals(shared_default)) {
+      FreeItemText(current);
+      return SharedDefault(shared_default);
+    }
+    if (equals(current)) return current;
+    char* copy = CopyItemText(value, length);
+    if (!copy) return current;  // no room: the property keeps its text
+    FreeItemText(current);
+    return copy;
+  }, current);
+}

@@ -1,0 +1,320 @@
+// Link matching and wiki matching through the chunk's and the item's
+// methods, against a lookup view of the same database.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "format/record_signatures.h"
+#include "format/statuses.h"
+#include "platform/clock.h"
+#include "platform/timedate.h"
+#include "rtchunk/rtchunk.h"
+#include "session/linkcache.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/view_notes.h"
+
+namespace enginetest {
+namespace {
+
+using namespace testsupport;
+
+uint16_t Sig(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
+
+std::string AllText(const std::vector<Bytes>& records) {
+  std::string text;
+  for (const Bytes& r : records)
+    if (Sig(r) == kSigText) text.append(r.begin() + 8, r.end());
+  return text;
+}
+
+int Count(const std::vector<Bytes>& records, uint16_t signature) {
+  int n = 0;
+  for (const Bytes& r : records) n += Sig(r) == signature;
+  return n;
+}
+
+int Links(const std::vector<Bytes>& records) {
+  return Count(records, kSigHotspotBeginV4) + Count(records, kSigHotspotBegin);
+}
+
+// The link texts: the text inside each hotspot.
+std::vector<std::string> LinkTexts(const std::vector<Bytes>& records) {
+  std::vector<std::string> out;
+  bool inside = false;
+  for (const Bytes& r : records) {
+    const uint16_t s = Sig(r);
+    if (s == kSigHotspotBeginV4 || s == kSigHotspotBegin) {
+      inside = true;
+      out.emplace_back();
+    } else if (s == kSigHotspotEndV4 || s == kSigHotspotEnd) {
+      inside = false;
+    } else if (inside && s == kSigText) {
+      out.back().append(r.begin() + 8, r.end());
+    }
+  }
+  return out;
+}
+
+void SetClock(int64_t seconds) {
+  plat::TIMEDATE at{};
+  plat::TimeFromUnix(seconds, 0, 0, false, &at);
+  plat::ClockSet(&at);
+}
+
+class LinkMatching : public EngineTest {
+ protected:
+  LinkMatching() {
+    test_views::AddView(db_.handle(), {"Keys", "SELECT Form = \"Key\"", false, {test_views::ColumnSpec("Key", "", true)}});
+    SetClock(1'800'000'000);
+  }
+  ~LinkMatching() override {
+    plat::ClockSet(nullptr);
+    session_.CleanupCachedLinkMatching();
+  }
+  plat::NOTEID AddKey(const std::string& key) {
+    return test_views::AddTextDocument(db_.handle(), {{"Form", "Key"}, {"Key", key}});
+  }
+  uint16_t Match(KavelRTChunk* chunk, const char* properties = "MinLength=1", uint16_t code = kActionLinkMatching,
+                 const char* field = "Key", const char* view = "Keys", const char* field2 = nullptr) {
+    return chunk->LinkMatching("", db_.path().c_str(), view, field, field2, properties, code);
+  }
+};
+
+TEST_F(LinkMatching, LinksWholeWordsOnlyAndKeepsTheText) {
+  AddKey("cat");
+  AddKey("a");  // shorter than two characters: never matched
+  UseRecords(CdStream::TextParagraphs({"the cat sat on the concatenated mat, Cat."}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Match(chunk, "MinLength=0"), 0);
+  EXPECT_EQ(chunk->Status, 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(LinkTexts(records), (std::vector<std::string>{"cat", "Cat"}));
+  EXPECT_EQ(AllText(records), "the cat sat on the concatenated mat, Cat.");
+  // A second run finds the words inside links and changes nothing.
+  EXPECT_EQ(Match(chunk, "MinLength=0"), 0);
+  EXPECT_EQ(StoredRecords(), records);
+}
+
+TEST_F(LinkMatching, MatchModesAndSingleMatch) {
+  AddKey("ball");
+  const struct {
+    const char* options;
+    std::vector<std::string> links;
+  } cases[] = {
+      {"MatchText=Ends", {"ball", "ball", "ball"}},
+      {"MatchText=Ends ReplaceExtra=Yes", {"football", "ball", "ball"}},
+      {"MatchText=Starts", {"ball", "ball"}},
+      {"MatchText=Substr", {"ball", "ball", "ball"}},
+      {"SingleMatch=Yes", {"ball"}},
+      {"", {"ball", "ball"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.options ? k.options : "defaults");
+    UseRecords(CdStream::TextParagraphs({"football ball and ball"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Match(chunk, k.options), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()), k.links);
+  }
+}
+
+TEST_F(LinkMatching, ArgumentAndFormulaErrors) {
+  AddKey("cat");
+  UseRecords(CdStream::TextParagraphs({"the cat"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->LinkMatching("", "", "Keys", "Key", nullptr, nullptr), kStatusMissingArgument);
+  EXPECT_EQ(chunk->LinkMatching("", db_.path().c_str(), "", "Key", nullptr, nullptr), kStatusMissingArgument);
+  EXPECT_EQ(chunk->LinkMatching("", db_.path().c_str(), "Keys", "", nullptr, nullptr), kStatusMissingArgument);
+  EXPECT_EQ(Match(chunk, nullptr, kActionLinkMatching, "@Left(Key"), kStatusMissingArgument);
+  EXPECT_NE(chunk->Status, 0);
+  EXPECT_EQ(Match(chunk, nullptr, kActionLinkMatching, "Key", "Keys", "@Left(Key"), kStatusDependencyFailed);
+  EXPECT_EQ(Match(chunk, "@Left(", kActionLinkMatching), kStatusDependencyFailed);
+  EXPECT_EQ(session_.Globals->link_busy, 0);
+  EXPECT_EQ(session_.Globals->current_options, nullptr);
+  EXPECT_EQ(Links(StoredRecords()), 0);
+}
+
+TEST_F(LinkMatching, MinimumLengthAndBackquotedValues) {
+  AddKey("ox");
+  AddKey("red`green`blue   ");
+  const struct {
+    const char* options;
+    std::vector<std::string> links;
+  } cases[] = {
+      {"MinLength=0", {"ox", "red", "green", "blue"}},
+      {"MinLength=x", {"ox", "red", "green", "blue"}},
+      {"MinLength=-1", {"red", "green", "blue"}},
+      {"MinLength=4", {"green", "blue"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.options);
+    UseRecords(CdStream::TextParagraphs({"an ox, red green blue"}));
+    item_->CacheLinkMatching = 0;  // the minimum length is read when the look-up is built
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Match(chunk, k.options), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()), k.links);
+  }
+}
+
+TEST_F(LinkMatching, SelectionFormulasAsKeySources) {
+  AddKey("cat");
+  test_views::AddTextDocument(db_.handle(), {{"Form", "Other"}, {"Key", "dog"}});
+  const struct {
+    const char* view;
+    std::vector<std::string> links;
+  } cases[] = {{"SELECT @All", {"cat", "dog"}}, {"SELECT Form = \"Other\"", {"dog"}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.view);
+    UseRecords(CdStream::TextParagraphs({"cat and dog"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Match(chunk, "MinLength=1", kActionLinkMatching, "Key", k.view), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()), k.links);
+  }
+}
+
+TEST_F(LinkMatching, AKeptLookupServesOneCallWithinTheHour) {
+  AddKey("cat");
+  const auto run = [&](const char* field) {
+    UseRecords(CdStream::TextParagraphs({"cat dog emu gnu"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Match(chunk, "MinLength=1", kActionLinkMatching, field), 0);
+    return LinkTexts(StoredRecords());
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(run("Key"), Texts{"cat"});
+  ASSERT_NE(session_.Globals->link_cache, nullptr);
+  AddKey("dog");
+  EXPECT_EQ(run("Key"), Texts{"cat"}) << "reused: the view is not read again";
+  EXPECT_EQ(session_.Globals->link_cache, nullptr) << "a reused look-up is dropped";
+  EXPECT_EQ(run("Key"), (Texts{"cat", "dog"})) << "built again";
+  AddKey("emu");
+  EXPECT_EQ(run("KEY"), (Texts{"cat", "dog"})) << "names compare without regard to case";
+  EXPECT_EQ(run("Key"), (Texts{"cat", "dog", "emu"}));
+  AddKey("gnu");
+  SetClock(1'800'000'000 + 3600);
+  EXPECT_EQ(run("Key"), (Texts{"cat", "dog", "emu", "gnu"})) << "another hour builds it again";
+  item_->CacheLinkMatching = 0;
+  UseRecords(CdStream::TextParagraphs({"cat"}));
+  item_->CacheLinkMatching = 0;
+  EXPECT_EQ(Match(Chunk("Everything")), 0);
+  EXPECT_EQ(session_.Globals->link_cache, nullptr);
+  EXPECT_EQ(session_.Globals->lookup_time, 0);
+}
+
+TEST_F(LinkMatching, ABusyLookupTimesOutWithoutRealWaiting) {
+  AddKey("cat");
+  UseRecords(CdStream::TextParagraphs({"cat"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  session_.Globals->link_cache = new LinkMatchingCache(&session_);
+  session_.Globals->link_busy = 1;
+  const uint64_t before = plat::ClockTicks();
+  EXPECT_EQ(Match(chunk), 0);
+  EXPECT_EQ(chunk->Status, kStatusLockTimeout);
+  EXPECT_GE(plat::ClockTicks() - before, 10'000u) << "a hundred waits of 100 ms on the set clock";
+  EXPECT_EQ(Links(StoredRecords()), 0);
+  session_.Globals->link_busy = 0;
+}
+
+TEST_F(LinkMatching, KeywordMatchingCollectsWithoutChangingTheItem) {
+  AddKey("cat");
+  AddKey("dog");
+  UseRecords(CdStream::TextParagraphs({"Cat, dog, cat"}));
+  const std::vector<Bytes> before = StoredRecords();
+  KavelRTChunk* chunk = Chunk("Everything");
+  const char* found = chunk->KeywordMatching("", db_.path().c_str(), "Keys", "Key", nullptr, "MinLength=1");
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found, "Cat,dog");
+  found = chunk->KeywordMatching("", db_.path().c_str(), "Keys", "Key", nullptr, "MinLength=1 Separator=|; |");
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found, "Cat; dog");
+  EXPECT_EQ(StoredRecords(), before);
+}
+
+TEST_F(LinkMatching, VariantsWriteTheirOutput) {
+  AddKey("cat");
+  const struct {
+    uint16_t code;
+    const char* field2;
+    std::string text;
+    int links;
+  } cases[] = {
+      {kActionHighlightMatching, nullptr, "a cat b", 0},
+      {kActionAppendMatching, "\"[\" + Key + \"]\"", "a cat[cat] b", 0},
+      {kActionInsertMatching, "\"[\" + Key + \"]\"", "a [cat]cat b", 0},
+      {kActionReplaceMatching, "\"[\" + Key + \"]\"", "a [cat] b", 0},
+      {kActionPopupMatching, "\"About \" + Key", "a cat b", 1},
+      {kActionLinkMatching, "\"https://example.com/\" + Key", "a cat b", 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.code);
+    UseRecords(CdStream::TextParagraphs({"a cat b"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Match(chunk, "MinLength=1", k.code, "Key", "Keys", k.field2), 0);
+    const std::vector<Bytes> records = StoredRecords();
+    EXPECT_EQ(AllText(records), k.text);
+    EXPECT_EQ(Links(records), k.links);
+  }
+}
+
+TEST_F(LinkMatching, TheItemRunsTheSameWorkerOnItsDefaultChunk) {
+  AddKey("cat");
+  UseRecords(CdStream::TextParagraphs({"cat and cat"}));
+  item_->DefineChunk("Everything");
+  EXPECT_EQ(item_->LinkMatching("", db_.path().c_str(), "Keys", "Key", nullptr, "SingleMatch=Yes MinLength=1"), 0);
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(LinkTexts(StoredRecords()), (std::vector<std::string>{"cat"}));
+  EXPECT_EQ(item_->LinkMatching("", "", "Keys", "Key", nullptr, nullptr), kStatusMissingArgument);
+}
+
+class WikiMatching : public LinkMatching {
+ protected:
+  uint16_t Wiki(KavelRTChunk* chunk, const char* properties = "WikiDelimiters=[[]]") {
+    return chunk->WikiMatching("", db_.path().c_str(), "Keys", "Key", nullptr, properties);
+  }
+};
+
+TEST_F(WikiMatching, SchemesBecomeUrlLinks) {
+  const struct {
+    const char* wiki;
+    const char* shown;
+  } cases[] = {
+      {"[[https://example.com/a|Example]]", "Example"},
+      {"[[https://example.com/a]]", "example.com/a"},
+      {"[[google:two words]]", "two words"},
+      {"[[mailto:someone@example.com]]", "someone@example.com"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.wiki);
+    UseRecords(CdStream::TextParagraphs({k.wiki}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Wiki(chunk), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()), (std::vector<std::string>{k.shown}));
+  }
+}
+
+TEST_F(WikiMatching, KeysLinkTheirDocumentAndUnknownKeysComposeOne) {
+  AddKey("Budget");
+  UseRecords(CdStream::TextParagraphs({"[[Budget]]", "[[Budget#Part 2: Intro|the budget]]", "[[Nothing here]]"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Wiki(chunk), 0);
+  const std::vector<Bytes> first = StoredRecords();
+  const std::vector<std::string> links = LinkTexts(first);
+  ASSERT_EQ(links.size(), 3u);
+  EXPECT_EQ(links[0], "Budget");
+  EXPECT_EQ(links[1], "the budget");
+  EXPECT_EQ(links[2], "Nothing here") << "a compose hotspot";
+  EXPECT_EQ(Wiki(chunk), 0);
+  EXPECT_EQ(LinkTexts(StoredRecords()), links) << "a second run gives the same links";
+}
+
+TEST_F(WikiMatching, WithoutDelimitersInTheTextNothingChanges) {
+  UseRecords(CdStream::TextParagraphs({"plain text [[not closed"}));
+  const std::vector<Bytes> before = StoredRecords();
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Wiki(chunk), 0);
+  EXPECT_EQ(AllText(StoredRecords()), AllText(before));
+  EXPECT_EQ(Wiki(chunk, nullptr), 0);
+  EXPECT_EQ(chunk->WikiMatching("", "", "Keys", "Key", nullptr, nullptr), kStatusMissingArgument);
+}
+
+}  // namespace
+}  // namespace enginetest

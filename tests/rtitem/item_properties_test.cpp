@@ -1,0 +1,118 @@
+// The item's properties by name, its formula items, header and footer, and
+// the comparison object.
+#include <cstring>
+#include <string>
+
+#include "KavelRTComparison.h"
+#include "format/statuses.h"
+#include "tests/rtitem/item_test_support.h"
+
+namespace itemtest {
+namespace {
+
+using ItemProperties = ItemTest;
+
+int LiveItems(RAZAviZiredod& session) {
+  int n = 0;
+  for (KavelRTItem* i = session.LiveItems; i; i = i->Next) ++n;
+  return n;
+}
+
+TEST_F(ItemProperties, NumbersAndSwitches) {
+  KavelRTItem item(&session_);
+  EXPECT_DOUBLE_EQ(item.GetPropertyNumber("defaulttablewidth"), 6.0);
+  item.SetPropertyNumber("DefaultTableWidth", 7.5);
+  EXPECT_DOUBLE_EQ(item.GetPropertyNumber("DefaultTableWidth"), 7.5);
+  EXPECT_EQ(item.DefaultTableWidth, 10800);
+  item.SetPropertyNumber("DefaultTableWidth", 50);
+  EXPECT_EQ(item.DefaultTableWidth, 65535) << "a width past what 16 bits hold keeps the largest";
+  item.SetPropertyNumber("AutoSave", 0.5);
+  EXPECT_EQ(item.AutoSave, 0);
+  item.SetPropertyNumber("AutoSave", 2);
+  EXPECT_EQ(item.AutoSave, 1);
+  item.SetPropertyNumber("IsConnected", 1);
+  EXPECT_EQ(item.IsConnected, 0);
+  EXPECT_TRUE(MessageShown("Tarno: Unable to set read-only property 'IsConnected'"));
+  EXPECT_DOUBLE_EQ(item.GetPropertyNumber("NoSuchProperty"), 0);
+}
+
+TEST_F(ItemProperties, Texts) {
+  KavelRTItem item(&session_);
+  char text[64];
+  item.NoteID = 0x2F6;
+  EXPECT_EQ(item.GetPropertyText("NoteID", text, sizeof text), 3);
+  EXPECT_STREQ(text, "2f6");
+  EXPECT_EQ(item.GetPropertyText("ClientPreference", text, sizeof text), 5);
+  EXPECT_STREQ(text, "Notes");
+  EXPECT_EQ(item.SetPropertyText("ClientPreference", "web", 0), 1);
+  item.GetPropertyText("ClientPreference", text, sizeof text);
+  EXPECT_STREQ(text, "Web");
+  item.SetPropertyText("ClientPreference", "Webs", 0);
+  item.GetPropertyText("ClientPreference", text, sizeof text);
+  EXPECT_STREQ(text, "Notes");
+  // The destination's size holds the terminator too.
+  std::memset(text, 'x', sizeof text);
+  EXPECT_EQ(item.GetPropertyText("URLFont", text, 4), 3);
+  EXPECT_STREQ(text, "BLU");
+  EXPECT_EQ(text[4], 'x');
+  const char* shared = item.URLFont;
+  item.SetPropertyText("URLFont", "blue +underline", 0);
+  EXPECT_EQ(item.URLFont, shared);
+  item.SetPropertyText("URLFont", "Red", 0);
+  EXPECT_NE(item.URLFont, shared);
+  item.GetPropertyText("URLFont", text, sizeof text);
+  EXPECT_STREQ(text, "Red");
+  item.SetPropertyText("URLFont", "BLUE +UNDERLINE", 0);
+  EXPECT_EQ(item.URLFont, shared);
+  EXPECT_EQ(item.SetPropertyText("Server", "x", 0), 0);
+  EXPECT_EQ(item.SetPropertyText("A=1", nullptr, 0), 1);
+}
+
+TEST_F(ItemProperties, FormulaItemsHeaderAndFooter) {
+  const plat::NOTEHANDLE note = OpenNewNote({testsupport::TextItem("Subject", "s")});
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 1), 0);
+  EXPECT_EQ(item.SetPropertyText("WindowTitle", "Subject + \"!\"", 0), 1);
+  char text[256];
+  EXPECT_GT(item.GetPropertyText("WindowTitle", text, sizeof text), 0);
+  EXPECT_NE(std::string(text).find("Subject"), std::string::npos);
+  EXPECT_EQ(item.SetFormulaItem("$WindowTitle", "", 0), 0);
+  EXPECT_FALSE(plat::ItemIsPresent(note, "$WindowTitle", 12));
+  EXPECT_EQ(item.SetFormulaItem("$WindowTitle", "@Left(", 6), kStatusBadInput);
+  EXPECT_EQ(item.Error, kStatusMissingArgument);
+
+  const struct {
+    const char* text;
+    uint16_t record_length;
+    size_t value_length;
+  } cases[] = {{"0123456789", 54, 54}, {"0123456789A", 55, 56}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(item.SetHeader(k.text, nullptr, nullptr), 0);
+    const std::vector<Bytes> values = testsupport::StoredValues(note, "$Header");
+    ASSERT_EQ(values.size(), 1u);
+    const Bytes& v = values[0];
+    ASSERT_EQ(v.size(), 2 + k.value_length) << "type word, then the record";
+    EXPECT_EQ(v[2] | v[3] << 8, 0xFF8E);
+    EXPECT_EQ(v[4] | v[5] << 8, k.record_length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&v[7])), "Default Sans Serif");
+  }
+  EXPECT_EQ(item.SetFooter("x", std::string(31, 'a').c_str(), nullptr), kStatusBadInput);
+  EXPECT_EQ(item.SetFooter("x", nullptr, nullptr), 0);
+  EXPECT_TRUE(plat::ItemIsPresent(note, "$Footer", 7));
+}
+
+TEST_F(ItemProperties, AComparisonLeavesItsThreeItemsWithTheSession) {
+  const int before = LiveItems(session_);
+  {
+    KavelRTComparison comparison(&session_);
+    EXPECT_EQ(LiveItems(session_), before + 3);
+    EXPECT_STREQ(comparison.RemovedMarker, "(\x02-)");
+    EXPECT_EQ(comparison.Limit, 999);
+    EXPECT_EQ(comparison.Options[3], 1);
+  }
+  EXPECT_EQ(LiveItems(session_), before + 3);
+}
+
+}  // namespace
+}  // namespace itemtest
