@@ -2,15 +2,6 @@
 #include "KavelCollection.h"
 #include "session/session.h"
 
-void KavelCollection::SaveAsIterInternal(const char*, const char*, const char*, const char*, uint16_t,
-                                         const char*, uint16_t, char*, int, const plat::UNIVERSALNOTEID*,
-                                         QueryLinkDataHandler, ActOnTextHandler) {
-  Guarded(this, [&] {
-    // not built yet: the iteration writer (CSV, JSON, XML, HTML view table); writes nothing
-    if (!Status) Status = Error = kStatusBadInput;  // an earlier failure stays the one reported
-  });
-}
-
 void KavelCollection::SaveAsEPubInternal(const char*, const char*, const char*, uint16_t,
                                          QueryLinkDataHandler, KavelRTItem*, KavelRTItem*) {
   Guarded(this, [&] {

@@ -1,5 +1,6 @@
 // The collection's export front ends: target extensions, results, the
 // attachment step and the view front ends' item lists.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,9 +68,13 @@ std::string Upper(std::string s) {
 
 class ExportFronts : public CollectionFixture {};
 
-// The status an export of an accepted path leaves.
+// The status an export of an accepted path leaves on an empty collection:
+// ExportAsView writes nothing by design, the iteration writer leaves the
+// status as it was, the other writers are not there yet.
 [[nodiscard]] uint16_t AcceptedStatus(const Front& front) {
-  return std::string(front.name) == "ExportAsView" ? 0 : uint16_t(kStatusBadInput);
+  for (const char* name : {"ExportAsView", "ExportToCSV", "ExportToJSON", "ExportToXML", "ExportToHTMLView"})
+    if (std::string(front.name) == name) return 0;
+  return uint16_t(kStatusBadInput);
 }
 
 TEST_F(ExportFronts, EveryRuleRefusesItsExtensionsOnlyInAnyCase) {
@@ -92,8 +97,6 @@ TEST_F(ExportFronts, EveryRuleRefusesItsExtensionsOnlyInAnyCase) {
         EXPECT_EQ(Messages()[0], std::string(expected) + "|6");
         EXPECT_NE(NewLog().find(expected), std::string::npos);
       } else {
-        // Only ExportAsView writes nothing by design; the writers of the
-        // others are not there yet and report the export as not done.
         EXPECT_EQ(c.Status, AcceptedStatus(front)) << front.name << extension;
         EXPECT_EQ(result, c.Status == 0 ? 1 : 0) << front.name << extension;
       }
@@ -103,7 +106,9 @@ TEST_F(ExportFronts, EveryRuleRefusesItsExtensionsOnlyInAnyCase) {
 
 TEST_F(ExportFronts, PathsWithoutAFileExtensionPassEveryRule) {
   for (const Front& front : Fronts()) {
-    for (const char* path : {static_cast<const char*>(nullptr), "/tmp/my.dir/export", "export"}) {
+    std::filesystem::create_directories(Folder() / "my.dir");
+    const std::string in_folder = (Folder() / "my.dir" / "export").string();
+    for (const char* path : {static_cast<const char*>(nullptr), in_folder.c_str(), "export"}) {
       KavelCollection c(S());
       front.run(c, path);
       EXPECT_EQ(c.Status, AcceptedStatus(front)) << front.name << (path ? path : "null");
@@ -140,11 +145,11 @@ TEST_F(ExportFronts, AttachmentHandlesThatNameNothingOpenAreRefused) {
 }
 
 TEST_F(ExportFronts, HTMLViewNeedsADatabaseOnlyWithoutAnItemList) {
-  // The writer runs (and, not there yet, reports the export as not done).
+  // The writer runs and, with no documents, leaves the status as it was.
   for (const char* item_list : {"Subject", ""}) {
     KavelCollection c(S());
-    EXPECT_EQ(c.ExportToHTMLView("v.html", "HTML", 0, *item_list ? "All" : "", item_list, "", 0), 0);
-    EXPECT_EQ(c.Status, kStatusBadInput) << item_list;
+    EXPECT_EQ(c.ExportToHTMLView("v.html", "HTML", 0, *item_list ? "All" : "", item_list, "", 0), 1);
+    EXPECT_EQ(c.Status, 0) << item_list;
   }
   EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 0);
   EXPECT_EQ(C()->Status, 1028);
@@ -152,7 +157,7 @@ TEST_F(ExportFronts, HTMLViewNeedsADatabaseOnlyWithoutAnItemList) {
   KavelCollection generate(S());
   std::vector<char> buffer(65406, '\0');
   generate.GenerateHTMLView("HTML", 0, "All", "", "", 0, buffer.data(), nullptr);
-  EXPECT_EQ(generate.Status, kStatusBadInput);  // no database anywhere: the writer runs on the caller's empty list
+  EXPECT_EQ(generate.Status, 0);  // no database anywhere: the writer runs on the caller's empty list and finds no documents
 }
 
 TEST_F(ExportFronts, HTMLViewOpensTheCurrentSlotByItsPath) {
@@ -163,10 +168,10 @@ TEST_F(ExportFronts, HTMLViewOpensTheCurrentSlotByItsPath) {
   C()->CloseAllDatabases();
   ASSERT_EQ(C()->DatabaseHandles[C()->CurrentSlot], 0u);
   EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 0);
-  EXPECT_EQ(C()->Status, kStatusBadInput);  // the writer's, not there yet
+  EXPECT_EQ(C()->Status, kStatusBadInput);  // the view table's rows are not built yet
   EXPECT_NE(C()->DatabaseHandles[C()->CurrentSlot], 0u);
   C()->ExportToHTMLView("v.html", "HTML", 0, "Missing view", "", "", 0);
-  EXPECT_EQ(C()->Status, kStatusBadInput);  // still the writer's: the column builder reports nothing for a missing view
+  EXPECT_EQ(C()->Status, kStatusBadInput);  // the earlier failure stays
 }
 
 TEST_F(ExportFronts, GenerateTextsAreNewEmptyTextsUntilTheWriterFillsThem) {

@@ -1,0 +1,131 @@
+// CSV export of a collection, at 1,000 and 10,000 documents that hold the
+// fixture notes' items (documents/s), beside fprintf writing the same
+// values from memory in the same run. The export needs a fixed amount of
+// memory: the growth of the process's peak during a run is shown for both
+// sizes (it should stay flat).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KavelCollection.h"
+#include "RAZAviZiredod.h"
+#include "bench/real_bodies.h"
+#include "platform/database.h"
+#include "platform/environment.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "platform/store_testing.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+struct Fixture {
+  std::string name;
+  std::vector<std::vector<std::string>> values;  // the same values as text, per document
+  bool made = false;
+};
+
+std::filesystem::path Folder() { return std::filesystem::path(plat::TempDirectory()) / "tarno-bench-iter"; }
+
+RAZAviZiredod& Session() {
+  static RAZAviZiredod session;
+  return session;
+}
+
+// Documents holding the items of the fixture notes (rich text left out),
+// the notes taken in turn.
+const Fixture& Make(int count) {
+  static std::map<int, Fixture> made;
+  Fixture& f = made[count];
+  if (f.made) return f;
+  f.made = true;
+  std::filesystem::create_directories(Folder());
+  setenv("NOTES_DATA_DIR", Folder().c_str(), 1);
+  plat::EnvReload();
+  f.name = "iter-" + std::to_string(count) + ".nsf";
+  const std::string file = (Folder() / f.name).string();
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+  plat::DBHANDLE db = 0;
+  if (plat::DbCreate(file.c_str(), "Iteration", &db) != 0) return f;
+  const auto& notes = testsupport::FixtureNotes();
+  plat::store::BeginBulkWrite(db);
+  for (int i = 0; i < count && !notes.empty(); ++i) {
+    const testsupport::FixtureNote& note = notes[i % notes.size()];
+    plat::NOTEHANDLE handle = 0;
+    if (plat::NoteCreate(db, &handle) != 0) break;
+    std::vector<std::string> texts;
+    for (const testsupport::ItemSpec& item : note.items) {
+      if (item.type == plat::TYPE_COMPOSITE || item.type == plat::TYPE_MIME_PART) continue;
+      (void)plat::ItemAppend(handle, item.flags, item.name.c_str(), static_cast<uint16_t>(item.name.size()), item.type,
+                             item.value.data(), static_cast<uint32_t>(item.value.size()));
+      std::vector<uint8_t> stored(2 + item.value.size());
+      std::memcpy(stored.data(), &item.type, 2);
+      std::memcpy(stored.data() + 2, item.value.data(), item.value.size());
+      std::string text(65536, '\0');
+      text.resize(plat::ValueToText(stored.data(), static_cast<uint32_t>(stored.size()), text.data(), 65535, ";"));
+      texts.push_back(text);
+    }
+    (void)plat::NoteUpdate(handle, 0);
+    plat::NoteClose(handle);
+    f.values.push_back(std::move(texts));
+  }
+  plat::store::EndBulkWrite(db);
+  plat::DbClose(db);
+  return f;
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void BM_IterExportCSV_ReadsStore(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const Fixture& f = Make(static_cast<int>(state.range(0)));
+  const std::string out = (Folder() / "export.csv").string();
+  uint64_t documents = 0;
+  const long before = PeakKilobytes();
+  for (auto _ : state) {
+    KavelCollection collection(&Session());
+    collection.AddByFormula("", f.name.c_str(), "SELECT @All", "");
+    collection.ExportToCSV(out.c_str(), "*", "SystemFields=Yes RichTextFields=No", "");
+    if (collection.Status) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    documents += collection.EntriesProcessed;
+  }
+  state.counters["documents/s"] = benchmark::Counter(static_cast<double>(documents), benchmark::Counter::kIsRate);
+  state.counters["peak_growth_KB"] = static_cast<double>(PeakKilobytes() - before);
+  bench::Label(state, bench::kReadsStore, std::to_string(state.range(0)) + " documents of fixture items");
+}
+
+void BM_FprintfSameValues_InMemory(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const Fixture& f = Make(static_cast<int>(state.range(0)));
+  const std::string out = (Folder() / "baseline.csv").string();
+  uint64_t documents = 0;
+  for (auto _ : state) {
+    FILE* file = std::fopen(out.c_str(), "wb");
+    for (const auto& row : f.values) {
+      for (size_t i = 0; i < row.size(); ++i) std::fprintf(file, i ? ",%s" : "%s", row[i].c_str());
+      std::fprintf(file, "\r\n");
+      ++documents;
+    }
+    std::fclose(file);
+  }
+  state.counters["documents/s"] = benchmark::Counter(static_cast<double>(documents), benchmark::Counter::kIsRate);
+  bench::Label(state, bench::kInMemory, std::to_string(state.range(0)) + " documents, baseline");
+}
+
+}  // namespace
+
+BENCHMARK(BM_IterExportCSV_ReadsStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FprintfSameValues_InMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,96 @@
+// Small text helpers of the collection exports: named caches to the event,
+// XML escaping, log time stamps and lists of document IDs.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "KavelCollection.h"
+#include "RAZAviZiredod.h"
+#include "collection/export/export_text.h"
+#include "platform/timedate.h"
+#include "session/session.h"
+
+uint16_t SendCacheToActOnText(KavelCollection* collection, const char* cache_name, int* sent) {
+  if (!collection || !collection->Session || !cache_name) return 0;
+  for (cachedstuff_info* segment = collection->Session->GetNextCache(cache_name, nullptr); segment;
+       segment = collection->Session->GetNextCache(cache_name, segment)) {
+    if (!segment->buffer || segment->used == 0) continue;
+    (void)collection->RaiseActOnText(segment->buffer, static_cast<uint16_t>(segment->used > 0xFFFF ? 0xFFFF : segment->used));
+    if (sent) *sent = 1;
+  }
+  return 0;
+}
+
+void EscapeXMLString(char* text, uint16_t capacity) {
+  if (!text || !*text || capacity == 0) return;
+  if (capacity <= 6) {
+    text[0] = '\0';
+    return;
+  }
+  std::unique_ptr<char[]> work(new (std::nothrow) char[capacity]);
+  if (!work) return;
+  size_t used = 0;
+  for (const char* p = text; *p && used < static_cast<size_t>(capacity - 6); ++p) {
+    const char* entity = nullptr;
+    switch (*p) {
+      case '"': entity = "&quot;"; break;
+      case '&': entity = "&amp;"; break;
+      case '\'': entity = "&apos;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      default: break;
+    }
+    if (entity) {
+      const size_t n = std::strlen(entity);
+      std::memcpy(work.get() + used, entity, n);
+      used += n;
+    } else {
+      work[used++] = *p;
+    }
+  }
+  std::memcpy(text, work.get(), used);
+  text[used] = '\0';
+}
+
+int FormatLogTimeStamp(const plat::TIMEDATE* td, char* text) {
+  if (!text) return 0;
+  text[0] = '\0';
+  if (!td) return 0;
+  int zone = 0;
+  bool dst = false;
+  plat::TimeLocalZone(td, &zone, &dst);
+  plat::TIMEDATE local{};
+  plat::TimeFields fields{};
+  if (plat::TimeToZone(td, zone, dst, &local) != 0) local = *td;
+  if (plat::TimeToFields(&local, &fields) != 0) return 0;
+  if (fields.date_only) fields.hour = 12, fields.minute = 0, fields.second = 0, fields.hundredth = 0;
+  snprintf(text, 32, "%4d %02d:%02d:%02d.%02d", fields.year, fields.hour, fields.minute, fields.second,
+           fields.hundredth);
+  return 1;
+}
+
+uint16_t FormatUNIDList(const void* list, char* text, const char* separator) {
+  if (!text) return 0;
+  text[0] = '\0';
+  if (!list) return 0;
+  const char* sep = separator ? separator : ",";
+  uint16_t count = 0;
+  std::memcpy(&count, list, sizeof count);
+  const auto* ids = static_cast<const uint8_t*>(list) + sizeof count;
+  size_t length = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    plat::UNIVERSALNOTEID unid{};
+    std::memcpy(&unid, ids + i * sizeof unid, sizeof unid);
+    length += snprintf(text + length, 33, "%08lX%08lX%08lX%08lX",
+                       static_cast<unsigned long>(unid.File.Innards[1]),
+                       static_cast<unsigned long>(unid.File.Innards[0]), static_cast<unsigned long>(unid.Note.Innards[1]),
+                       static_cast<unsigned long>(unid.Note.Innards[0]));
+    if (i + 1 < count) {
+      std::strcpy(text + length, sep);
+      length += std::strlen(sep);
+    }
+  }
+  return static_cast<uint16_t>(length);
+}
+

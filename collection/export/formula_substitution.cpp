@@ -1,0 +1,227 @@
+// Chunk-property calls and item references put into formula texts, and
+// selection formulas read as true or false.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "collection/collection.h"
+#include "collection/export/formula_substitution.h"
+#include "collection/export/item_lists.h"
+#include "format/statuses.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kPropertyNameMax = 63;
+constexpr plat::STATUS kViewFormulaTooLarge = 563;  // the view's formula does not fit the buffer
+constexpr uint16_t kSelectionMax = 255;
+constexpr uint16_t kSelectionCapacity = 511;
+
+// The value escaped for a formula text: line ends as "<br>" (or "\\n" for
+// plain text), tabs "\\t", quotes, slashes and backslashes behind a
+// backslash, other control characters dropped; at most `capacity` in all.
+std::string EscapeValue(const std::string& value, size_t capacity, int plain_text) {
+  std::string out;
+  for (char c : value) {
+    std::string piece;
+    if (c == '\0' || c == '\n') piece = plain_text ? "\\\\n" : "<br>";
+    else if (c == '\t') piece = "\\\\t";
+    else if ((c >= 1 && c <= 8) || c == 12 || c == 13) continue;
+    else if (c == '"' || c == '/' || c == '\\') piece = std::string("\\") + c;
+    else piece = std::string(1, c);
+    if (out.size() + piece.size() >= capacity) break;
+    out += piece;
+  }
+  return out;
+}
+
+std::string NullsAsLineFeeds(std::string value) {
+  std::replace(value.begin(), value.end(), '\0', '\n');
+  return value;
+}
+
+// Replaces [at, at + removed) of the text by the value, cut so that the
+// text stays shorter than the capacity. The position after the value.
+size_t Splice(char* text, size_t length, size_t at, size_t removed, std::string value, uint16_t capacity) {
+  const size_t rest = length - at - removed;
+  const size_t room = capacity > 0 ? capacity - 1 : 0;
+  const size_t base = length - removed;
+  if (base + value.size() > room) value.resize(room > base ? room - base : 0);
+  std::memmove(text + at + value.size(), text + at + removed, rest);
+  std::memcpy(text + at, value.data(), value.size());
+  text[at + value.size() + rest] = '\0';
+  return at + value.size();
+}
+
+bool ResultIsTrue(const plat::FormulaResult& result) {
+  if (result.is_error || !result.value) return false;
+  const auto* bytes = static_cast<const uint8_t*>(plat::MemLock(result.value));
+  bool truth = false;
+  if (bytes && result.length >= 2 + sizeof(double)) {
+    double number = 0;
+    if (result.type == plat::TYPE_NUMBER) std::memcpy(&number, bytes + 2, sizeof number);
+    if (result.type == plat::TYPE_NUMBER_RANGE && result.length >= 2 + 4 + sizeof(double))
+      std::memcpy(&number, bytes + 2 + 4, sizeof number);  // list count and range count first
+    truth = (result.type == plat::TYPE_NUMBER || result.type == plat::TYPE_NUMBER_RANGE) && number != 0;
+  }
+  plat::MemUnlock(result.value);
+  return truth;
+}
+
+}  // namespace
+
+uint16_t ReplaceChunkFunctions(RAZAviZiredod* session, KavelRTChunk* chunk, plat::NOTEHANDLE note, char* text,
+                               uint16_t capacity, uint16_t format, int plain_text) {
+  if (!text) return 0;
+  size_t length = strnlen(text, capacity);
+  if (length >= capacity || !note || !chunk) return static_cast<uint16_t>(length);
+  size_t at = 0;
+  while (at + 11 <= length && length < capacity) {
+    const bool is_text = EqualNoCase(text + at, "@ChunkStr(", 10);
+    const bool is_number = !is_text && EqualNoCase(text + at, "@ChunkNum(", 10);
+    if (!is_text && !is_number) {
+      ++at;
+      continue;
+    }
+    size_t name_end = at + 10;
+    while (name_end < length && text[name_end] != ')') ++name_end;
+    std::string name(text + at + 10, std::min<size_t>(name_end - at - 10, kPropertyNameMax));
+    const size_t removed = (name_end < length ? name_end + 1 : length) - at;
+    std::string value;
+    if (is_number) {
+      if (!name.empty()) {
+        char number[40];
+        snprintf(number, sizeof number, "%g", chunk->GetPropertyNumber(name.c_str(), nullptr));
+        value = number;
+      }
+    } else {
+      char buffer[200] = {};
+      if (!name.empty()) (void)chunk->GetPropertyText(name.c_str(), buffer, static_cast<uint16_t>(sizeof buffer), nullptr, nullptr,
+                                                     static_cast<const char*>(nullptr));
+      std::string raw(buffer, strnlen(buffer, sizeof buffer));
+      value = (format & 12) ? NullsAsLineFeeds(raw) : EscapeValue(raw, capacity, plain_text);
+      value = "\"" + value + "\"";
+    }
+    at = Splice(text, length, at, removed, value, capacity);
+    length = std::strlen(text);
+  }
+  (void)session;
+  return static_cast<uint16_t>(length);
+}
+
+uint16_t ReplaceItemReferences(RAZAviZiredod* session, plat::NOTEHANDLE note, char* text, uint16_t capacity,
+                               uint16_t format, int plain_text) {
+  if (!text) return 0;
+  size_t length = strnlen(text, capacity);
+  if (length >= capacity || !note) return static_cast<uint16_t>(length);
+  size_t at = 0;
+  while (at + 2 < length && length < capacity) {
+    if (!(text[at] == '$' && text[at + 1] == '$' && IsAsciiAlnum(text[at + 2]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at + 2;
+    while (end < length && end - at < 63 && IsAsciiAlnum(text[end])) ++end;
+    const std::string reference(text + at, end - at);
+    char* area = session->ReturnArea;
+    uint16_t got = plat::ItemGetText(note, reference.c_str(), area, kItemValueMax + 1 > 65535 ? 65535 : kItemValueMax + 1);
+    bool escape = false;
+    if (got == 0) {
+      got = static_cast<uint16_t>(plat::ItemConvertToText(note, reference.c_str() + 2, area, kItemValueMax + 1, ";"));
+      escape = true;
+    }
+    std::string value(area, got);
+    if (escape && !(format & 12)) value = EscapeValue(value, capacity, plain_text);
+    else value = NullsAsLineFeeds(value);
+    at = Splice(text, length, at, end - at, value, capacity);
+    length = std::strlen(text);
+  }
+  return static_cast<uint16_t>(length);
+}
+
+int EvaluateSelectionFormula(RAZAviZiredod* session, KavelRTChunk* chunk, plat::NOTEHANDLE note,
+                             const char* formula, uint16_t format, int plain_text, uint16_t) {
+  if (!chunk || !note) return 0;
+  if (!formula || !*formula) return 1;
+  char text[kSelectionCapacity + 1] = {};
+  std::memcpy(text, formula, strnlen(formula, kSelectionMax));
+  const uint16_t length = ReplaceChunkFunctions(session, chunk, note, text, kSelectionCapacity, format, plain_text);
+  if (length == 0) return 1;
+  plat::DHANDLE compiled = 0;
+  uint32_t compiled_length = 0;
+  if (plat::FormulaCompile(text, length, &compiled, &compiled_length) != 0) return 0;
+  plat::FORMULAHANDLE compute = 0;
+  const plat::STATUS started = plat::FormulaComputeStart(plat::MemLock(compiled), compiled_length, &compute);
+  plat::MemUnlock(compiled);
+  plat::MemFree(compiled);
+  if (started != 0) return 0;
+  const int truth = EvaluateCompiledSelection(session, note, compute);
+  (void)plat::FormulaComputeEnd(compute);
+  return truth;
+}
+
+int EvaluateCompiledSelection(RAZAviZiredod*, plat::NOTEHANDLE note, plat::FORMULAHANDLE compute) {
+  if (!note || !compute) return 0;
+  plat::FormulaResult result{};
+  if (plat::FormulaComputeEvaluate(compute, note, &result) != 0) return 0;
+  const bool truth = ResultIsTrue(result);
+  if (result.value) plat::MemFree(result.value);
+  return truth ? 1 : 0;
+}
+
+plat::STATUS GetViewFormula(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name, char* buffer,
+                            uint16_t size, int as_text) {
+  if (!db || !view_name || !*view_name || !buffer) return kStatusBadInput;
+  plat::NOTEID id = 0;
+  if (!FindViewNote(session, db, view_name, &id)) return kStatusBadInput;
+  plat::NOTEHANDLE note = 0;
+  plat::STATUS status = plat::NoteOpen(db, id, 0, &note);
+  if (status) return status;
+  plat::ItemRef item{};
+  status = plat::ItemFind(note, "$Formula", 8, &item);
+  if (status == 0 && item.type != plat::TYPE_FORMULA) status = kStatusWrongItemType;
+  if (status == 0 && item.length - 2 > size) status = kViewFormulaTooLarge;
+  if (status == 0) {
+    std::memset(buffer, 0, size);
+    const auto* value = static_cast<const char*>(plat::LockBlock(item.value)) + 2;
+    if (!as_text) {
+      std::memcpy(buffer, value, item.length - 2);
+    } else {
+      plat::DHANDLE decompiled = 0;
+      uint32_t text_length = 0;
+      status = plat::FormulaDecompile(value, item.length - 2, &decompiled, &text_length);
+      if (status == 0) {
+        if (text_length < size) std::memcpy(buffer, plat::MemLock(decompiled), text_length);
+        plat::MemUnlock(decompiled);
+        plat::MemFree(decompiled);
+      }
+    }
+    plat::UnlockBlock(item.value);
+  }
+  plat::NoteClose(note);
+  return status;
+}
+
+bool IsJavaScriptReservedWord(const char* name) {
+  static const char* const kWords[] = {
+      "Infinity", "NaN", "abstract", "arguments", "boolean", "break", "byte", "case", "catch", "char",
+      "class", "const", "continue", "debugger", "default", "delete", "do", "double", "else", "enum",
+      "eval", "export", "extends", "false", "final", "finally", "float", "for", "function", "goto",
+      "if", "implements", "import", "in", "instanceof", "int", "interface", "let", "long", "native",
+      "new", "null", "package", "private", "protected", "public", "return", "short", "static", "super",
+      "switch", "synchronized", "this", "throw", "throws", "transient", "true", "try", "typeof", "var",
+      "void", "volatile", "while", "with", "yield"};
+  if (!name) return false;
+  for (const char* word : kWords) {
+    const int order = std::strcmp(word, name);
+    if (order == 0) return true;
+    if (order > 0) return false;
+  }
+  return false;
+}

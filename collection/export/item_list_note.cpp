@@ -1,0 +1,131 @@
+// Item lists read from a definition note: "Main1Name", "Main1Type",
+// "Main1Len", "Main1Formula", ... up to the end number.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "RAZAviZiredod.h"
+#include "collection/export/item_list_entry.h"
+#include "collection/export/item_lists.h"
+#include "format/statuses.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "session/session.h"
+
+namespace {
+
+std::string ReadTrimmed(plat::NOTEHANDLE note, const char* prefix, uint16_t n, const char* field, uint16_t maximum) {
+  char name[40];
+  snprintf(name, sizeof name, "%s%u%s", prefix, n, field);
+  std::string text(maximum + 1u, '\0');
+  const uint16_t length = plat::ItemGetText(note, name, text.data(), static_cast<uint16_t>(maximum + 1));
+  text.resize(length);
+  for (char& c : text)
+    if (c == '\0') c = ' ';
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return std::string();
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The Type word: a named kind, else up to three option letters.
+void ReadTypeWord(const std::string& type, iter_item& item) {
+  const char* t = type.c_str();
+  struct word { const char* name; uint32_t flag; };
+  static const word kWords[] = {{"Array", kItemArray},     {"Boolean", kItemBoolean}, {"Date", kItemDate},
+                                {"Time", kItemTime},       {"Object", kItemObject},   {"Salary", kItemNumber},
+                                {"Trimmed", kItemTrimmed}, {"Literal", kItemLiteral}};
+  for (const word& w : kWords)
+    if (CompareAsciiNoCase(t, w.name) == 0) {
+      item.flags |= w.flag;
+      return;
+    }
+  if (EqualNoCase(t, "Integer", type.size() < 7 ? type.size() + 1 : 7) && type.size() >= 7) {
+    item.flags |= kItemNumber;
+    ReadRange(t + 7, t + 7, item);
+    return;
+  }
+  for (size_t i = 0; i < 3 && i < type.size(); ++i) {
+    switch (UpperAscii(t[i])) {
+      case '}': return;
+      case 'A': item.flags |= kItemArray; break;
+      case 'B': item.flags |= kItemBoolean; break;
+      case 'H': item.flags = (item.flags | kItemOptionH) & ~kItemKeep; break;
+      case 'M': item.flags = (item.flags | kItemOptionM) & ~kItemKeep; break;
+      case 'N': item.flags |= kItemNumber; item.min_value = -9999999; item.max_value = kNoMaximum; break;
+      case 'O': item.flags |= kItemObject; break;
+      case 'P': item.flags |= kItemKeep; break;
+      case 'R': item.flags |= kItemOptionR; break;
+      case 'S': item.flags |= kItemOptionS | kItemTrimmed; break;
+      case 'T': item.flags |= kItemTrimmed; break;
+      case 'X': item.flags |= kItemOptionX; break;
+      default: break;
+    }
+  }
+}
+
+bool Compiles(const std::string& formula) {
+  plat::DHANDLE compiled = 0;
+  uint32_t length = 0;
+  if (plat::FormulaCompile(formula.c_str(), static_cast<uint32_t>(formula.size()), &compiled, &length) != 0)
+    return false;
+  (void)plat::MemFree(compiled);
+  return true;
+}
+
+bool LooksLikeFormula(const std::string& text) {
+  return text.find_first_of("@(\"+*/-") != std::string::npos;
+}
+
+}  // namespace
+
+uint16_t ParseItemListFromNote(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* prefix, uint16_t first,
+                               uint16_t end, uint16_t format, uint16_t* count, iter_item* entries) {
+  if (!session || !note || !prefix || !*prefix || std::strlen(prefix) > 8 || !count || !entries)
+    return kStatusBadArgument;
+  uint16_t n = 0;
+  for (uint16_t number = first; number < kItemListMax && number < end; ++number) {
+    const std::string name = ReadTrimmed(note, prefix, number, "Name", 63);
+    if (name.empty()) break;
+    const std::string type = ReadTrimmed(note, prefix, number, "Type", 255);
+    const std::string length_text = ReadTrimmed(note, prefix, number, "Len", 10);
+    std::string text = ReadTrimmed(note, prefix, number, "Formula", 2047);
+    if (text.empty()) text = name;
+    iter_item& item = entries[n];
+    std::memset(&item, 0, sizeof item);
+    item.min_value = kNoMinimum;
+    item.max_value = kNoMaximum;
+    item.flags = kItemListed | (name.rfind("$$", 0) == 0 ? static_cast<uint32_t>(kItemKeep) : 0u);
+    const unsigned long length = std::strtoul(length_text.c_str(), nullptr, 10);
+    item.max_length = (length == 0 || length > kItemValueMax) ? kItemValueMax : static_cast<uint32_t>(length);
+    std::string output = name;
+    if (CompareAsciiNoCase(type.c_str(), "Literal") == 0) {
+      item.name = KavelAllocateString(session, __LINE__, __FILE__, name.c_str(), 0);
+      item.argument = KavelAllocateString(session, __LINE__, __FILE__, text.c_str(), 0);
+    } else if ((text[0] == '#' || text[0] == '!') && text.size() > 1) {
+      item.name = KavelAllocateString(session, __LINE__, __FILE__, text.c_str(), 0);
+      item.flags |= kItemSpecial;
+    } else if (text != name && LooksLikeFormula(text)) {
+      if (!Compiles(text)) continue;  // its number is used up, no entry is made
+      if (uint16_t status = ReadFormulaEntry(session, text, n + 1, item)) return status;
+      if (item.name) TARNO_FREE(session, item.name);
+      item.name = KavelAllocateString(session, __LINE__, __FILE__, name.c_str(), 0);
+    } else {
+      const std::string source = name.rfind("$$", 0) == 0 ? text : name;
+      const size_t open = text.find('[');
+      const std::string entry = open == std::string::npos ? source : source.substr(0, source.find('[')) + text.substr(open);
+      (void)ReadItemEntry(session, entry, entry_source::definition_note, item);
+      output = text;
+    }
+    ReadTypeWord(type, item);
+    MakeOutputNameSafe(output.data(), format);
+    output.resize(std::strlen(output.c_str()));
+    if (!output.empty() && (!item.name || output != item.name))
+      item.output_name = KavelAllocateString(session, __LINE__, __FILE__, output.c_str(), 0);
+    ++n;
+  }
+  *count = n;
+  return 0;
+}

@@ -1,0 +1,171 @@
+// The state of one run of the iteration export (CSV, JSON, XML, HTML view
+// table) and the steps its files share.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "collection/export/item_lists.h"
+#include "platform/formula.h"
+#include "platform/types.h"
+
+class KavelCollection;
+class RAZAviZiredod;
+struct kavel_collection;
+
+inline constexpr uint16_t kIterPairMax = 40;
+inline constexpr uint32_t kIterBufferSize = 65406;
+inline constexpr uint32_t kIterBufferLimit = 61310;    // the loop stops before a document past this
+inline constexpr uint32_t kIterValueFlush = 8192;      // flush after a value past this
+inline constexpr uint16_t kIterFolderSize = 2048;
+inline constexpr uint16_t kExclusionMax = 50;
+inline constexpr uint16_t kIterFormatPlain = 4;
+inline constexpr uint16_t kIterFormatHTML = 8;
+// The collection's error word when the output buffer limit was reached with
+// RaiseErrorOnBufferLimit=Yes.
+inline constexpr uint16_t kErrorOutputLimit = 20035;
+
+enum class json_flavour : uint8_t { none, cloudant, domino, mongodb, salesforce, watson };
+enum class repeat_mode : uint8_t { none, chunk, item, response, attachment };
+
+struct iter_run {
+  KavelCollection* collection = nullptr;
+  RAZAviZiredod* session = nullptr;
+
+  // The call.
+  std::string path;  // the given path, or the format's default file name
+  bool has_path = false;
+  int to_file = 0;
+  const plat::UNIVERSALNOTEID* unid = nullptr;
+  uint16_t format = 0;
+  const char* format_name = "";
+  const char* properties = "";
+  uint16_t properties_length = 0;
+  const char* markup = nullptr;
+
+  // The options, split once.
+  const char* names[kIterPairMax] = {};
+  uint16_t lengths[kIterPairMax] = {};
+  uint16_t pairs = 0;
+  char scratch[16] = {};
+
+  // Run switches.
+  uint16_t debug = 0;
+  json_flavour flavour = json_flavour::none;
+  bool metadata = false, include_unid = false, include_parent_unid = false, single = false;
+  bool plain_text = false;  // the definition note asks for plain text
+  uint16_t charset = 0;
+  bool bom = false;
+  char separator[12] = ",";
+  bool pretty = false;
+  uint16_t iso_date = 0;
+  bool all_items = true;
+  bool field_titles = false;
+  bool resume = false;
+  plat::UNIVERSALNOTEID resume_unid{};
+  plat::UNIVERSALNOTEID exclusions[kExclusionMax] = {};
+  uint16_t exclusion_count = 0;
+  bool event_output = false;
+  uint32_t block_size = 0;
+  uint32_t report_interval = 0;
+  bool raise_on_buffer_limit = false;
+  uint32_t max_rows = 0;
+  repeat_mode repeat = repeat_mode::none;
+  bool include_responses = false;
+  bool include_parent = false;
+  char restrict_form[132] = {};
+  bool rss = false;
+  char link_extension[12] = {};
+  char link_base[134] = {};
+  char root[64] = {}, group[64] = {}, doc_element[64] = {};
+  plat::NOTEHANDLE definition_note = 0;
+  char* generation = nullptr;  // the option text of rich text renderings
+
+  // Folders and files.
+  char output_folder[kIterFolderSize] = {};
+  char attachment_folder[kIterFolderSize] = {};
+  FILE* file = nullptr;
+  std::string head_copy;  // the CSV head, for split files
+
+  // The output buffer.
+  char* buffer = nullptr;
+  bool own_buffer = false;
+  uint32_t used = 0;
+
+  // Item lists.
+  iter_itemlists* lists = nullptr;
+  bool lists_given = false;  // from the call or a definition note, not gathered
+
+  // The documents.
+  plat::DBHANDLE run_db = 0;
+  plat::NOTEHANDLE note = 0;
+  plat::NOTEHANDLE response = 0;
+  char unid_text[33] = {};
+  char document_name[64] = {};
+  uint32_t processed = 0;
+  uint32_t rows = 0;
+  uint32_t checked = 0;
+  uint32_t scanned = 0;
+  bool separator_pending = false;
+  plat::TIMEDATE run_start{}, interval_start{}, record_start{};
+};
+
+// Options (see iter_options.cpp).
+void ReadDefinitionNote(iter_run& run);
+void ReadRunSwitches(iter_run& run);
+void ReadRecordSwitches(iter_run& run);
+void ReadRelatedAndEvents(iter_run& run);
+uint16_t RepeatItemCount(iter_run& run);
+[[nodiscard]] bool BuildGenerationText(iter_run& run);
+void ChooseCharset(iter_run& run);
+void ReadExclusions(iter_run& run);
+// Copies a cleaned name (ObjectName=, GroupTag=, DocTag=); false when nothing is copied.
+bool CleanName(const char* value, char* out, size_t size);
+const char* PairText(iter_run& run, const char* key, char* out, uint16_t maximum);
+bool PairYesNo(iter_run& run, const char* key, bool default_value);
+
+// Output (see iter_output.cpp).
+void Append(iter_run& run, const char* text, size_t length);
+void Append(iter_run& run, const char* text);
+void AppendFormat(iter_run& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ChooseFolders(iter_run& run);
+void OpenLog(iter_run& run);
+void CloseLogWith(iter_run& run, const char* text);
+void LogLine(iter_run& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[nodiscard]] bool OpenOutputFile(iter_run& run);
+void FlushOutput(iter_run& run);
+void FlushAfterValue(iter_run& run);
+[[nodiscard]] bool SplitFile(iter_run& run);
+void ShowAndLog(uint16_t status, const char* format, const char* a, const char* b);
+void ReportProgress(iter_run& run, bool at_end);
+void LogAboutToProcess(iter_run& run);
+void LogRecordDone(iter_run& run);
+// "CSV", "JSON", "XML" or "HTML View" line end.
+const char* LineEnd(const iter_run& run);
+
+// Frames (see iter_frames.cpp).
+// Marks the entries every row leaves out, so that all rows and the CSV head
+// have the same columns.
+void MarkPassedOver(iter_run& run);
+void WriteOpening(iter_run& run);
+void WriteRecordClosing(iter_run& run, bool more_rows);
+void WriteClosing(iter_run& run);
+
+// Values (see iter_values.cpp and csv_fields.cpp).
+void WriteRecordValues(iter_run& run);
+struct item_value {
+  uint16_t status = 0;  // 0 read; 257 no source; else missing
+  uint16_t type = 0;
+  uint32_t length = 0;
+  const char* text = nullptr;
+};
+void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value, bool separator_after);
+void WriteCSVMissing(iter_run& run, const iter_item& item);
+
+// The record parts another build step adds (iter_formats_pending.cpp).
+[[nodiscard]] uint16_t WriteRecordOpening(iter_run& run);
+[[nodiscard]] uint16_t WriteJSONMember(iter_run& run, const iter_item& item, const item_value& value);
+[[nodiscard]] uint16_t WriteXMLElement(iter_run& run, const iter_item& item, const item_value& value);
+[[nodiscard]] uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value);
+[[nodiscard]] uint16_t WriteViewTableStart(iter_run& run);
+[[nodiscard]] uint16_t WriteViewRow(iter_run& run);

@@ -1,0 +1,318 @@
+// Item lists, the option decisions of the iteration export, the CSV field
+// writer and the export's text helpers, as tables of cases.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collection/export/export.h"
+#include "collection/export/iter_run.h"
+#include "format/statuses.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "tests/collection/collection_fixture.h"
+#include "tests/support/fuzz_loops.h"
+
+#define LLVMFuzzerTestOneInput ItemListFuzzOne
+#include "fuzz/item_list_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace {
+
+using namespace collection_test;
+
+class ItemLists : public CollectionFixture {
+ protected:
+  void SetUp() override {
+    CollectionFixture::SetUp();
+    lists_ = std::make_unique<iter_itemlists>();
+    std::memset(lists_.get(), 0, sizeof(iter_itemlists));
+    lists_->session = S();
+  }
+  void TearDown() override {
+    (void)FreeItemLists(lists_.get());
+    lists_.reset();
+    CollectionFixture::TearDown();
+  }
+  uint16_t Parse(const char* text, uint16_t format = kExportCSV) {
+    (void)FreeItemLists(lists_.get());
+    lists_->Main.count = 0;
+    return ParseItemList(S(), format, text, &lists_->Main.count, lists_->Main.items, &lists_->system_fields);
+  }
+  const iter_item& Item(int i) { return lists_->Main.items[i]; }
+  std::unique_ptr<iter_itemlists> lists_;
+};
+
+std::string Text(const char* text) { return text ? text : "(null)"; }
+
+TEST_F(ItemLists, TheThreeEntryExample) {
+  ASSERT_EQ(Parse("Subject,Body[Table 1#Row],@Left(Subject;5){T10}=Short"), 0);
+  ASSERT_EQ(lists_->Main.count, 3);
+  EXPECT_EQ(Text(Item(0).name), "Subject");
+  EXPECT_EQ(Item(0).output_name, nullptr);
+  EXPECT_EQ(Text(Item(1).name), "Body");
+  EXPECT_EQ(Text(Item(1).chunk_definition), "Table 1");
+  EXPECT_EQ(Text(Item(1).property), "Row");
+  EXPECT_EQ(Item(1).flags & 0xFF, 0x1u | 0x2u | 0x8u | 0x10u);
+  EXPECT_EQ(Text(Item(2).name), "Formula3");
+  EXPECT_EQ(Text(Item(2).output_name), "Short");
+  EXPECT_NE(Item(2).compute, 0u);
+  EXPECT_EQ(Item(2).flags & kItemTrimmed, kItemTrimmed);
+  EXPECT_EQ(Item(2).max_length, 10u);
+  ASSERT_EQ(Parse("@Left(Subject;5)=Short{T10}"), 0);
+  EXPECT_EQ(Text(Item(0).output_name), "Short");
+  EXPECT_EQ(Item(0).flags & kItemTrimmed, 0u);
+}
+
+TEST_F(ItemLists, CasesOfTheListText) {
+  struct list_case {
+    const char* text;
+    uint16_t format;
+    uint16_t status;
+    int count;
+    const char* first_output;  // output name of the first entry, or the name when none
+  };
+  const list_case cases[] = {
+      {"a,,b", kExportCSV, 0, 3, "a"},
+      {"a,b,", kExportCSV, 0, 2, "a"},
+      {"Subject = Title", kExportCSV, kStatusBadInput, 0, ""},
+      {"Subject=Title", kExportCSV, 0, 1, "Title"},
+      {"#DBName[x],Subject", kExportCSV, 0, 2, "$DBName"},
+      {"Subject=xmlData", kExportXML, 0, 1, "MmlData"},
+      {"1st", kExportXML, 0, 1, "Mst"},
+      {"Subject=class", kExportJSON, 0, 1, "_class"},
+      {"Subject=Class", kExportJSON, 0, 1, "Class"},
+      {"A=x/y,B=x", kExportJSON, kStatusBadInput, 0, ""},
+      {"", kExportCSV, kStatusBadArgument, 0, ""},
+      {"Body[>From]", kExportCSV, 0, 1, "Body"},
+      {"Body[Table 1<]", kExportCSV, 0, 1, "Body"},
+      {"Body[%Count;%Width;$Text]", kExportCSV, 0, 1, "Body"},
+      {"Body[%Count;Width]", kExportCSV, kStatusBadInput, 0, ""},
+      {"@ChunkStr(Text)", kExportCSV, 0, 1, "Formula1"},
+  };
+  for (const list_case& c : cases) {
+    const uint16_t status = Parse(c.text, c.format);
+    EXPECT_EQ(status, c.status) << c.text;
+    if (status) continue;
+    EXPECT_EQ(lists_->Main.count, c.count) << c.text;
+    EXPECT_EQ(std::string(ItemOutputName(Item(0))), c.first_output) << c.text;
+  }
+  Parse("A=x/y,B=x", kExportJSON);
+  EXPECT_STREQ(S()->ScratchText2, "Identifer 'x' may not be used twice in item list.");
+  ASSERT_EQ(Parse("$Sys,Other"), 0);
+  EXPECT_EQ(lists_->system_fields, 1);
+  ASSERT_EQ(Parse("@ChunkNum(Count)>2"), 0);
+  EXPECT_EQ(Item(0).flags & kItemChunkFormula, kItemChunkFormula);
+  EXPECT_EQ(Item(0).compute, 0u);
+}
+
+TEST_F(ItemLists, OptionLettersStoreTheirValues) {
+  struct option_case {
+    const char* text;
+    double minimum, maximum;
+    uint32_t max_length;
+    uint32_t flags;
+  };
+  const option_case cases[] = {
+      {"A{N5;1}", 1, 5, 0, kItemNumber},
+      {"A{N}", 0, kNoMaximum, 0, kItemNumber},
+      {"A{T70000}", kNoMinimum, kNoMaximum, 65341, kItemTrimmed},
+      {"A{S20}", kNoMinimum, kNoMaximum, 20, kItemTrimmed | kItemOptionS},
+      {"A{BC}", kNoMinimum, kNoMaximum, 0, kItemBoolean | kItemOptionC},
+      {"A{MP}", kNoMinimum, kNoMaximum, 0, kItemOptionM},
+      {"A{P}", kNoMinimum, kNoMaximum, 0, kItemKeep},
+      {"A{XAOR}", kNoMinimum, kNoMaximum, 0, kItemOptionX | kItemArray | kItemObject},
+  };
+  for (const option_case& c : cases) {
+    ASSERT_EQ(Parse(c.text), 0) << c.text;
+    EXPECT_DOUBLE_EQ(Item(0).min_value, c.minimum) << c.text;
+    EXPECT_DOUBLE_EQ(Item(0).max_value, c.maximum) << c.text;
+    EXPECT_EQ(Item(0).max_length, c.max_length) << c.text;
+    EXPECT_EQ(Item(0).flags & ~kItemListed, c.flags) << c.text;
+  }
+}
+
+TEST_F(ItemLists, GatheredNamesStaySortedAndUnique) {
+  for (const char* name : {"Subject", "Body", "subject", "Sub", "$Flags", "alpha"}) {
+    plat::ItemRef ref{};
+    ref.type = plat::TYPE_TEXT;
+    ref.length = 10;
+    ASSERT_EQ(ItemScanCollectNames(lists_.get(), name, static_cast<uint16_t>(std::strlen(name)), ref), 0);
+  }
+  std::vector<std::string> names;
+  for (uint16_t i = 0; i < lists_->Main.count; ++i) names.push_back(Item(i).name);
+  EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Body", "Subject", "Sub"}));
+}
+
+TEST(ItemListFuzz, CorpusAndSeededInputs) {
+  const std::vector<std::string> corpus = testsupport::Corpus("item_list");
+  ASSERT_FALSE(corpus.empty());
+  testsupport::RunSeeded(ItemListFuzzOne, corpus, 0x17e5, 300, "abcSUBJ$#!@[](){}<>:;%=,/\" *+-.1350NTB\n");
+}
+
+// The option decisions of a run.
+class RunOptions : public CollectionFixture {
+ protected:
+  iter_run& Run(const char* options, uint16_t format = kExportCSV) {
+    run_ = std::make_unique<iter_run>();
+    text_ = options;
+    run_->collection = C();
+    run_->session = S();
+    run_->format = format;
+    run_->properties = text_.c_str();
+    run_->pairs = SplitOptions(text_.c_str(), run_->names, run_->lengths, kIterPairMax);
+    ReadRunSwitches(*run_);
+    ReadRelatedAndEvents(*run_);
+    return *run_;
+  }
+  std::unique_ptr<iter_run> run_;
+  std::string text_;
+};
+
+TEST_F(RunOptions, DecisionsTable) {
+  EXPECT_EQ(Run("OutputToEvent=100").block_size, 2048u);
+  EXPECT_TRUE(Run("OutputToEvent=100").event_output);
+  EXPECT_FALSE(Run("OutputToEvent=0").event_output);
+  EXPECT_EQ(Run("OutputToEvent=70000").block_size, 4464u);  // taken modulo 65,536
+  EXPECT_EQ(Run("OutputToEvent=Yes").block_size, 0u);
+  EXPECT_EQ(RepeatItemCount(Run("RepeatItems=50")), 20);
+  EXPECT_EQ(RepeatItemCount(Run("RepeatItems=0")), 1);
+  EXPECT_STREQ(Run("Separator=semicolon-and-more").separator, "semicolon-a");
+  EXPECT_STREQ(Run("Separator=caret").separator, "^");
+  EXPECT_STREQ(Run("Separator=tab").separator, "\t");
+  EXPECT_FALSE(Run("AllItems=No").all_items);
+  EXPECT_TRUE(Run("").all_items);
+  EXPECT_FALSE(Run("", kExportJSON).all_items);
+  EXPECT_EQ(Run("JSONFormat=DominoData", kExportJSON).flavour, json_flavour::domino);
+  EXPECT_EQ(Run("JSONFormat=Notes", kExportJSON).flavour, json_flavour::domino);
+  EXPECT_EQ(Run("JSONFormat=CloudantDomino", kExportJSON).flavour, json_flavour::cloudant);
+  EXPECT_EQ(Run("JSONFormat=mongo Domino=Yes", kExportJSON).flavour, json_flavour::mongodb);
+  EXPECT_EQ(Run("Watson=Yes", kExportJSON).flavour, json_flavour::watson);
+  std::string forty;
+  for (int i = 1; i <= 40; ++i) forty += "K" + std::to_string(i) + "=v ";
+  EXPECT_STREQ(Run((forty + "Separator=caret").c_str()).separator, ",");  // the 41st pair is not seen
+  EXPECT_STREQ(Run((forty.substr(0, forty.size() - 6) + "Separator=caret").c_str()).separator, "^");
+}
+
+TEST_F(RunOptions, GenerationTextHoldsLongFoldersWhole) {
+  iter_run& run = Run("CSV=Yes");
+  run.has_path = true;
+  std::memset(run.attachment_folder, 'a', kIterFolderSize - 2);
+  run.attachment_folder[kIterFolderSize - 2] = '\\';
+  ASSERT_TRUE(BuildGenerationText(run));
+  const std::string text = run.generation;
+  EXPECT_NE(text.find(std::string(kIterFolderSize - 2, 'a') + "\\' ImageDirectory='"), std::string::npos);
+  EXPECT_NE(text.find("DefaultURLDirectory='" + std::string(kIterFolderSize - 2, 'a') + "/'"), std::string::npos);
+  EXPECT_EQ(text.rfind(" Generation='Fragment' AddNewlines='No'"), text.size() - 39);
+  TARNO_FREE(S(), run.generation);
+}
+
+// The CSV field writer over one value.
+class CSVFields : public RunOptions {
+ protected:
+  std::string Field(const char* separator, uint32_t flags, uint16_t type, const std::string& text, bool missing = false) {
+    iter_run& run = Run("");
+    std::strcpy(run.separator, separator);
+    buffer_.assign(kIterBufferSize, '\0');
+    run.buffer = buffer_.data();
+    iter_item item{};
+    item.flags = flags | kItemListed;
+    item_value value;
+    value.type = type;
+    value.text = text.data();
+    value.length = static_cast<uint32_t>(text.size());
+    if (missing) WriteCSVMissing(run, item);
+    else WriteCSVField(run, item, value, false);
+    return std::string(run.buffer, run.used);
+  }
+  std::vector<char> buffer_;
+};
+
+TEST_F(CSVFields, Table) {
+  const uint16_t text = plat::TYPE_TEXT, number = plat::TYPE_NUMBER, list = plat::TYPE_NUMBER_RANGE;
+  EXPECT_EQ(Field(",", 0, text, "a,b"), "\"a,b\"");
+  EXPECT_EQ(Field(",", 0, text, "ab"), "ab");
+  EXPECT_EQ(Field("^", 0, text, "ab"), "\"ab\"");
+  EXPECT_EQ(Field(",", 0, 0, "say \"x\""), "\"say \"\"x\"\"\"");
+  EXPECT_EQ(Field("^", kItemBoolean, 0, "true"), "true");
+  EXPECT_EQ(Field(",", kItemBoolean, 0, "", true), "");
+  EXPECT_EQ(Field("^", kItemBoolean, 0, "", true), "\"false\"");
+  EXPECT_EQ(Field(",", kItemNumber, 0, "", true), "0");
+  EXPECT_EQ(Field("^", kItemNumber, 0, "", true), "0");
+  EXPECT_EQ(Field(",", 0, text, ""), "");
+  EXPECT_EQ(Field("^", 0, text, ""), "\"\"");
+  EXPECT_EQ(Field("^", 0, text, "", true), "\"\"");
+  EXPECT_EQ(Field(",", 0, number, "7"), "7");
+  EXPECT_EQ(Field(",", kItemTrimmed, number, "7"), "\"7\"");
+  EXPECT_EQ(Field("^", 0, number, "7"), "\"7\"");
+  EXPECT_EQ(Field(",", 0, list, "1,2.5,3"), "\"1,2.5,3\"");  // quoted: the list holds the separator
+  EXPECT_EQ(Field(",", kItemLiteral, 0, "x,y"), "\"x,y\"");
+  EXPECT_EQ(Field(",", 0, 0, std::string("a\0b\nc", 5)), "\"a\\rb\nc\"");
+}
+
+TEST(ExportText, EscapeXMLAndUNIDLists) {
+  char text[64] = "a<b & \"c\"";
+  EscapeXMLString(text, 64);
+  EXPECT_STREQ(text, "a&lt;b &amp; &quot;c&quot;");
+  char short_text[64] = "a<b & \"c\"";
+  EscapeXMLString(short_text, 12);
+  EXPECT_STREQ(short_text, "a&lt;b");
+  char tiny[8] = "abc";
+  EscapeXMLString(tiny, 6);
+  EXPECT_STREQ(tiny, "");
+
+  uint8_t list[2 + 32] = {2, 0};
+  for (int i = 0; i < 32; ++i) list[2 + i] = static_cast<uint8_t>(i);
+  char out[128];
+  EXPECT_EQ(FormatUNIDList(list, out, ";"), 65);
+  EXPECT_STREQ(out, "07060504030201000F0E0D0C0B0A0908;17161514131211101F1E1D1C1B1A1918");
+  uint8_t empty[2] = {0, 0};
+  EXPECT_EQ(FormatUNIDList(empty, out, nullptr), 0);
+  EXPECT_STREQ(out, "");
+}
+
+TEST(ExportText, ReservedWordsAreCaseExact) {
+  EXPECT_TRUE(IsJavaScriptReservedWord("class"));
+  EXPECT_FALSE(IsJavaScriptReservedWord("Class"));
+  EXPECT_TRUE(IsJavaScriptReservedWord("yield"));
+  EXPECT_TRUE(IsJavaScriptReservedWord("Infinity"));
+  EXPECT_FALSE(IsJavaScriptReservedWord("zebra"));
+}
+
+plat::FORMULAHANDLE Started(const char* formula) {
+  plat::DHANDLE compiled = 0;
+  uint32_t length = 0;
+  if (plat::FormulaCompile(formula, static_cast<uint32_t>(std::strlen(formula)), &compiled, &length)) return 0;
+  plat::FORMULAHANDLE compute = 0;
+  (void)plat::FormulaComputeStart(plat::MemLock(compiled), length, &compute);
+  plat::MemUnlock(compiled);
+  plat::MemFree(compiled);
+  return compute;
+}
+
+TEST_F(ItemLists, SelectionResultsReadNumbersOnly) {
+  testsupport::TestDatabase db("sel.nsf");
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::TextItem("Subject", "x")}));
+  struct selection_case { const char* formula; int truth; };
+  for (const selection_case& c : {selection_case{"\"abc\"", 0}, {"0.5", 1}, {"0", 0}, {"1:0", 1}, {"0:1", 0}}) {
+    plat::FORMULAHANDLE compute = Started(c.formula);
+    ASSERT_NE(compute, 0u) << c.formula;
+    EXPECT_EQ(EvaluateCompiledSelection(S(), note.handle(), compute), c.truth) << c.formula;
+    plat::FormulaComputeEnd(compute);
+  }
+  EXPECT_EQ(EvaluateCompiledSelection(S(), note.handle(), 0), 0);
+}
+
+TEST_F(ItemLists, ItemReferencesTakeTheKeptValueFirst) {
+  testsupport::TestDatabase db("refs.nsf");
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::TextItem("$$Total", "12"),
+                                                          testsupport::TextListItem("Parts", {"a", "b/c"})}));
+  char text[128] = "Sum $$Total of $$Parts and $$ alone";
+  const uint16_t length = ReplaceItemReferences(S(), note.handle(), text, sizeof text, kExportCSV, 0);
+  EXPECT_STREQ(text, "Sum 12 of a;b\\/c and $$ alone");
+  EXPECT_EQ(length, std::strlen(text));
+  char chunkless[32] = "@ChunkStr()";
+  EXPECT_EQ(ReplaceChunkFunctions(S(), nullptr, note.handle(), chunkless, sizeof chunkless, 0, 0), 11);
+}
+
+}  // namespace
