@@ -14,7 +14,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/session.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "bench/real_bodies.h"
 #include "richtext/engine/action.h"
 #include "richtext/records/recordlist.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/pool.h"
 #include "tests/support/cd_records.h"
 

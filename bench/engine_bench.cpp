@@ -14,7 +14,7 @@
 #include "bench/real_bodies.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/session.h"
 
 namespace {

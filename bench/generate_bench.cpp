@@ -12,7 +12,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 
 namespace {
 

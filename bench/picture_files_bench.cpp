@@ -15,7 +15,7 @@
 #include "copy/copy.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/memory.h"

@@ -8,7 +8,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/session.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/item_binding.h"

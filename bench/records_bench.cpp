@@ -14,7 +14,7 @@
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/pool.h"
 #include "richtext/records/recordlist.h"
 #include "tests/support/cd_stream.h"

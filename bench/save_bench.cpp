@@ -13,7 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 

@@ -8,7 +8,7 @@
 
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/font_spec.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/paragraph_string.h"
 #include "tests/support/font_faces.h"
 #include "bench/real_bodies.h"
 

@@ -14,7 +14,7 @@
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"

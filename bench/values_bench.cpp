@@ -20,7 +20,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/records/recordlist.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/globals.h"
 #include "session/pool.h"
 #include "tests/support/cd_records.h"

@@ -10,7 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/cd_records.h"
 #include "bench/real_bodies.h"
 

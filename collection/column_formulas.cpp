@@ -1,11 +1,11 @@
 // A view's columns as the item list of a collection export.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "collection/design_collection.h"
 #include "collection/view_reading.h"
+#include "session/session.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ class ItemList {
   uint32_t length_ = 0;
 };
 
-bool NameCharacter(unsigned char c) { return std::isalnum(c) || c == '$'; }
+bool NameCharacter(unsigned char c) { return IsAsciiAlnum(static_cast<char>(c)) || c == '$'; }
 
 // "$" and a digit: a name the platform made up for a column without one.
 bool GeneratedName(const char* name) {
-  return name[0] == '$' && std::isdigit(static_cast<unsigned char>(name[1]));
+  return name[0] == '$' && IsAsciiDigit(name[1]);
 }
 
 void PutResultName(ItemList& list, const view_column& column, int position) {

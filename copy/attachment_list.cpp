@@ -6,7 +6,7 @@
 
 #include "copy/attachments.h"
 #include "platform/attach.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // Import and export filters: the filter named in the settings for a file
 // or format, run on a CD-record file.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -31,7 +30,7 @@ bool ExtensionKey(const char* text, char key[kKeySize]) {
   const char* dot = std::strrchr(text, '.');
   if (!dot) return false;
   size_t n = 0;
-  for (; dot[n] && n < kKeySize - 1; ++n) key[n] = char(std::toupper(static_cast<unsigned char>(dot[n])));
+  for (; dot[n] && n < kKeySize - 1; ++n) key[n] = AsciiUpper(dot[n]);
   key[n] = 0;
   return true;
 }

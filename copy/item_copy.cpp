@@ -20,7 +20,7 @@
 #include "platform/memory.h"
 #include "platform/ole.h"
 #include "platform/status.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

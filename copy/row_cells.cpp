@@ -12,7 +12,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "copy/item_copy.h"
 #include "platform/database.h"
 #include "platform/image_header.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/support/fuzz_input.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/paragraph_string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InputReader input(data, size);

@@ -16,7 +16,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/edit_property.h"
 
 namespace {

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "render/option_flags.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 
@@ -149,6 +149,6 @@ int IsTargetFrameWritten(const render_info* c, const char* name, uint16_t length
   if (name[0] != '_') return (c->OptionFlagsE & genopt::EPubOutput) ? 0 : 1;
   static const char* const kFrames[] = {"_blank", "_top", "_self", "_parent"};
   for (const char* frame : kFrames)
-    if (std::strlen(frame) == length && strncasecmp(name, frame, length) == 0) return 1;
+    if (std::strlen(frame) == length && CompareAsciiNoCaseUpTo(name, frame, length) == 0) return 1;
   return 0;
 }

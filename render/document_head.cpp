@@ -17,7 +17,7 @@
 #include "render/record_steps.h"
 #include "render/stream_internal.h"
 #include "richtext/engine/engine.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace pararec;

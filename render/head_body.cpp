@@ -101,7 +101,7 @@ bool IsPictureFormat(const char* format) {
 
 std::string Lower(const char* text) {
   std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (char& ch : out) ch = AsciiLower(ch);
   return out;
 }
 

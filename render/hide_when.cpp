@@ -3,7 +3,6 @@
 // hidden.
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "platform/formula.h"
 #include "platform/memory.h"
@@ -12,6 +11,7 @@
 #include "render/option_flags.h"
 #include "render/text_services.h"
 #include "richtext/records/records.h"
+#include "session/session.h"
 
 using namespace genopt;
 
@@ -34,7 +34,7 @@ constexpr state_function kStateFunctions[] = {
 
 bool StartsWithNoCase(const std::string& text, size_t at, const char* word) {
   const size_t n = std::strlen(word);
-  return at + n <= text.size() && strncasecmp(text.data() + at, word, n) == 0;
+  return at + n <= text.size() && CompareAsciiNoCaseUpTo(text.data() + at, word, n) == 0;
 }
 
 // The item's name as a formula text constant.

@@ -1,7 +1,6 @@
 // The readers of the generation-option procedure.
 #include "render/option_run.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,9 +74,6 @@ bool EqualsNoCase(const char* text, const char* word) {
   return text && word && CompareAsciiNoCase(text, word) == 0;
 }
 
-bool StartsNoCase(const char* text, const char* prefix) {
-  return text && prefix && StartsWithNoCase(text, nullptr, prefix);
-}
 
 void CopyCut(char* field, size_t size, const char* text) {
   if (!field || size == 0) return;

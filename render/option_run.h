@@ -53,7 +53,6 @@ long WholeNumber(const char* text);
 // Text contains the word, or equals it, without regard to case.
 bool ContainsNoCase(const char* text, const char* word);
 bool EqualsNoCase(const char* text, const char* word);
-bool StartsNoCase(const char* text, const char* prefix);
 // Copies text into a field of `size` bytes, cut to size - 1, terminated.
 void CopyCut(char* field, size_t size, const char* text);
 

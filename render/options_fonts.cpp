@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "render/option_flags.h"
 #include "render/option_run.h"
+#include "session/session.h"
 
 using namespace genopt;
 

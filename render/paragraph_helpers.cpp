@@ -1,5 +1,4 @@
 // Small helpers of the paragraph renderers.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,9 +30,9 @@ const char* RestoredElement(const css_rule* rule) {
   if (!rule || !rule->selector || !rule->selector->element) return "";
   const char* name = rule->selector->element;
   // Element names come from the document: only plain tag names are written.
-  if (!std::isalpha(static_cast<unsigned char>(name[0])) || std::strlen(name) > 32) return "";
+  if (!IsAsciiLetter(name[0]) || std::strlen(name) > 32) return "";
   for (const char* p = name; *p; ++p)
-    if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '-') return "";
+    if (!IsAsciiAlnum(*p) && *p != '-') return "";
   return name;
 }
 

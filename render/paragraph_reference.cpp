@@ -1,7 +1,6 @@
 // Paragraph-definition references (131): the end of the previous paragraph's
 // block and what opens the next one: a host style mapping, a list item or a
 // block element.
-#include <cctype>
 #include <cstring>
 
 #include "KavelRTItem.h"
@@ -16,7 +15,7 @@
 #include "render/stream_internal.h"
 #include "render/tag_writers.h"
 #include "richtext/construct/construct.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace pararec;

@@ -1,5 +1,4 @@
 // Level-0 entry of the record stream driver.
-#include <cctype>
 #include <cstring>
 
 #include "KavelRTItem.h"

@@ -10,7 +10,7 @@
 #include "render/output_flush.h"
 #include "render/text_conversion.h"
 #include "render/text_formula.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 
 using namespace genopt;
 

@@ -2,7 +2,6 @@
 // it, their results turned into text.
 #include "render/text_formula.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +37,7 @@ bool FormulaMayWrite(const void* compiled, uint32_t length) {
   std::string lower(text ? text : "", text ? text_length : 0);
   plat::MemUnlock(text_handle);
   plat::MemFree(text_handle);
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (char& ch : lower) ch = AsciiLower(ch);
   return !text || lower.find("field") != std::string::npos ||
          lower.find("@eval") != std::string::npos;
 }

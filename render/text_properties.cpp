@@ -4,7 +4,6 @@
 // The item is composite data. After its type word stands a table of three
 // 16-bit words (a version, a reserved word, the number of entries), then the
 // entries, each a 32-bit property id, a 16-bit name length and the name.
-#include <cctype>
 #include <cstring>
 
 #include "platform/item.h"
@@ -47,7 +46,7 @@ uint16_t FindTextPropertyName(plat::NOTEHANDLE note, uint32_t property_id, char*
       const uint32_t copied = length < kNameRoom - 1 ? length : kNameRoom - 1;
       if (destination) {
         for (uint32_t k = 0; k < copied; ++k)
-          destination[k] = static_cast<char>(std::tolower(name[k]));
+          destination[k] = AsciiLower(name[k]);
         destination[copied] = '\0';
       }
       return 0;

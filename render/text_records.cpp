@@ -3,9 +3,7 @@
 #include "render/text_records.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "RAZAviZiredod.h"
 #include "render/element_stack.h"
@@ -19,7 +17,7 @@
 #include "render/tag_writers.h"
 #include "render/text_conversion.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace genopt;
@@ -168,7 +166,7 @@ struct text_writer {
 };
 
 bool IsURLCharacter(unsigned char ch) {
-  return std::isalnum(ch) || std::strchr("_-#,.?!=/\\%@';", ch) != nullptr;
+  return IsAsciiAlnum(static_cast<char>(ch)) || std::strchr("_-#,.?!=/\\%@';", ch) != nullptr;
 }
 
 // A line break inside a wrapped URL: dropped while the link is pending.
@@ -176,7 +174,7 @@ bool text_writer::DropsLineEnd(uint32_t i) {
   if (text[i] != '\0' || !LinkPending()) return false;
   if (i + 1 == length) return true;
   const auto next = static_cast<unsigned char>(text[i + 1]);
-  return next != ' ' && next != '\0' && !std::isalnum(next);
+  return next != ' ' && next != '\0' && !IsAsciiAlnum(static_cast<char>(next));
 }
 
 void text_writer::Render() {
@@ -333,8 +331,8 @@ const link_scheme* SchemeAt(const char* text, uint32_t avail) {
   static const link_scheme kSchemes[] = {
       {"https://", 8, true}, {"http://", 7, true}, {"mailto:", 7, false}, {"skype:", 6, false}};
   for (const link_scheme& s : kSchemes) {
-    if (avail > s.length && strncasecmp(text, s.name, s.length) == 0 &&
-        std::isalnum(static_cast<unsigned char>(text[s.length])))
+    if (avail > s.length && CompareAsciiNoCaseUpTo(text, s.name, s.length) == 0 &&
+        IsAsciiAlnum(text[s.length]))
       return &s;
   }
   return nullptr;

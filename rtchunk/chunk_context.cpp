@@ -1,10 +1,9 @@
 // The chunk's working context.
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 
 #include "richtext/engine/engine.h"
 
 #include "export/export.h"
-#include "richtext/engine/engine.h"
 #include "session/session.h"
 
 ChunkContext::ChunkContext() { Reset(); }

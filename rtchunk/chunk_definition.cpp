@@ -7,7 +7,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "rtchunk/chunk_levels.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"

@@ -20,9 +20,8 @@
 #include "zip/zip.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "rtchunk/chunk_generation.h"
-#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 using namespace genopt;

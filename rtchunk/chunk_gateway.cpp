@@ -6,10 +6,9 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "rtchunk/chunk_levels.h"
 #include "rtchunk/chunk_requests.h"
-#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {

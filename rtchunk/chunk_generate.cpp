@@ -10,9 +10,8 @@
 #include "platform/database.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "rtchunk/chunk_generation.h"
-#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 using namespace genopt;

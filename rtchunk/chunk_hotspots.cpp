@@ -9,7 +9,7 @@
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_script.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

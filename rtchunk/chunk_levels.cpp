@@ -4,7 +4,7 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "rtitem/rtitem.h"
 
 chunkdef_info* LastLevelOf(chunkdef_info* levels) {

@@ -9,7 +9,7 @@
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "rtchunk/chunk_repairs.h"
 #include "session/session.h"
 

@@ -4,7 +4,6 @@
 #include "rtchunk/chunk_search.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -12,8 +11,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {
@@ -149,7 +147,7 @@ const cdrecord_info* NamingRecord(const cdrecord_info* begin, uint16_t naming) {
 uint16_t SearchKindOf(const char* word) {
   if (!word) return 0;
   for (const KindWord& k : kKindWords)
-    if (strncasecmp(word, k.word, k.compared) == 0) return k.kind;
+    if (CompareAsciiNoCaseUpTo(word, k.word, k.compared) == 0) return k.kind;
   return 0;
 }
 

@@ -33,7 +33,6 @@ char BorderLetter(const char* side) {
   return 'N';
 }
 
-bool StartsNoCase(const char* text, const char* word) { return EqualNoCase(text, word, std::strlen(word)); }
 
 // Sort's key type: the given one when it is one of the kinds, else the
 // kind of the chunk's last level.

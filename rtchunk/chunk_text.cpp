@@ -8,7 +8,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "rtchunk/chunk_requests.h"
 #include "session/session.h"
 

@@ -2,7 +2,7 @@
 // itself is include/KavelRTChunk.h.
 #pragma once
 
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "rtchunk/chunk_repairs.h"
 #include "rtchunk/chunk_search.h"
 #include "rtchunk/link_matching.h"

@@ -11,7 +11,7 @@
 #include "platform/note.h"
 #include "richtext/records/records.h"
 #include "rtitem/connection.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Face-name cleaning and the reading of stored font-table records.
-#include "rtitem/font_faces.h"
+#include "richtext/model/model.h"
 
 #include "KavelRTItem.h"
 #include "richtext/construct/construct.h"

@@ -1,10 +1,9 @@
 // The item's font table as a list of names and as an RTF font table.
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "KavelRTItem.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {
@@ -59,7 +58,7 @@ int KavelRTItem::ListFontFacesAsRTF(char* destination, uint16_t* wingdings_numbe
     if (wingdings_number) {
       *wingdings_number = kNoWingdings;
       for (uint16_t i = kDefaultFaceCount; i < count; ++i) {
-        if (strncasecmp(Backend->FaceTable[i].Name, "Wingdings", kFaceNameSize) == 0) {
+        if (CompareAsciiNoCaseUpTo(Backend->FaceTable[i].Name, "Wingdings", kFaceNameSize) == 0) {
           wingdings_entry = i;
           *wingdings_number = uint16_t(i - kRtfNumberOffset);
           break;

@@ -3,7 +3,6 @@
 // missing, and the session's remap table translates the source's face IDs
 // for the record copier.
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "KavelRTItem.h"
@@ -12,8 +11,7 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "richtext/records/records.h"
-#include "rtitem/font_faces.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {
@@ -61,7 +59,7 @@ void TakeRecord(font_table* table, const uint8_t* record, uint32_t available) {
 
 int FindNamesake(const font_table& table, const char* name) {
   for (uint16_t i = 0; i < table.count; ++i)
-    if (strncasecmp(table.Entry(i)->Name, name, kFaceNameSize - 1) == 0) return i;
+    if (CompareAsciiNoCaseUpTo(table.Entry(i)->Name, name, kFaceNameSize - 1) == 0) return i;
   return -1;
 }
 

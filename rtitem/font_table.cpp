@@ -1,15 +1,13 @@
 // The item's font table: loading it from the note's "$Fonts" record and
 // adding faces to that record.
 #include <cstring>
-#include <strings.h>
 
 #include "KavelRTItem.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "richtext/records/records.h"
-#include "rtitem/font_faces.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {
@@ -69,7 +67,7 @@ FaceSearch SearchFaces(const uint8_t* record, uint16_t count, const char* name) 
   for (uint16_t i = 0; i < count; ++i) {
     const CDFACE* entry = EntryAt(record, i);
     if (entry->Face > search.highest) search.highest = entry->Face;
-    if (strncasecmp(entry->Name, name, kFaceNameSize - 1) == 0) {
+    if (CompareAsciiNoCaseUpTo(entry->Name, name, kFaceNameSize - 1) == 0) {
       search.found = entry->Face;
       return search;
     }

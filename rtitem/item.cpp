@@ -12,7 +12,7 @@
 #include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -4,8 +4,7 @@
 
 #include "KavelRTItem.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
-#include "rtitem/style_mapping.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 void ReleaseRecordList(RAZAviZiredod* session, rtbody_info*& list) {

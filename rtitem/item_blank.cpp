@@ -5,7 +5,7 @@
 #include "KavelRTItem.h"
 #include "platform/odsconv.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

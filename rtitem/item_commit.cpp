@@ -5,7 +5,7 @@
 #include "platform/note.h"
 #include "platform/status.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

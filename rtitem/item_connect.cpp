@@ -5,7 +5,7 @@
 #include "platform/note.h"
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

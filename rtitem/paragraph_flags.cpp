@@ -1,7 +1,7 @@
 // The flag words of paragraph strings.
 #include <cstring>
 
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

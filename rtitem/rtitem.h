@@ -1,11 +1,8 @@
-// The rich text item's internals that the rest of the library may use: the
-// per-item state, its texts, font faces and paragraph strings. The class
+// The rich text item's internals that the rest of the library may use: its
+// texts and stored forms, with the per-item state of richtext/model. The class
 // itself is include/KavelRTItem.h.
 #pragma once
 
-#include "rtitem/font_faces.h"
+#include "richtext/model/model.h"
 #include "rtitem/item_texts.h"
-#include "rtitem/paragraph_string.h"
-#include "rtitem/rtbackend.h"
 #include "rtitem/stored_form.h"
-#include "rtitem/style_mapping.h"

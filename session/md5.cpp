@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/attach.h"
 #include "platform/item.h"
@@ -12,6 +11,7 @@
 #include "platform/status.h"
 #include "session/messages.h"
 #include "format/statuses.h"
+#include "session/text_nocase.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ bool AttachmentItemHasName(const plat::ItemRef& item, const char* name, size_t n
     const size_t stored_len = object.FileNameLength;
     const char* stored = reinterpret_cast<const char*>(value + 2 + sizeof object);
     match = stored_len == name_len && 2 + sizeof object + stored_len <= item.length &&
-            strncasecmp(stored, name, name_len) == 0;
+            CompareAsciiNoCaseUpTo(stored, name, name_len) == 0;
   }
   plat::UnlockBlock(item.value);
   return match;

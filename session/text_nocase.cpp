@@ -1,6 +1,7 @@
 // Comparisons and searches without regard to case.
 #include "session/text_nocase.h"
 
+#include <cstdint>
 #include <cstring>
 
 bool EqualNoCase(const char* a, const char* b, size_t length) {
@@ -11,13 +12,16 @@ bool EqualNoCase(const char* a, const char* b, size_t length) {
 
 bool EqualsNoCase(const char* a, size_t n, const char* b, size_t m) { return n == m && EqualNoCase(a, b, n); }
 
-int CompareAsciiNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const unsigned char ca = static_cast<unsigned char>(AsciiLower(*a));
-    const unsigned char cb = static_cast<unsigned char>(AsciiLower(*b));
+int CompareAsciiNoCaseUpTo(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char ca = static_cast<unsigned char>(AsciiLower(a[i]));
+    const unsigned char cb = static_cast<unsigned char>(AsciiLower(b[i]));
     if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
   }
+  return 0;
 }
+
+int CompareAsciiNoCase(const char* a, const char* b) { return CompareAsciiNoCaseUpTo(a, b, SIZE_MAX); }
 
 bool StartsWithNoCase(const char* p, const char* end, const char* word) {
   for (; *word; ++p, ++word) {
@@ -25,6 +29,8 @@ bool StartsWithNoCase(const char* p, const char* end, const char* word) {
   }
   return true;
 }
+
+bool StartsNoCase(const char* text, const char* word) { return text && word && StartsWithNoCase(text, nullptr, word); }
 
 bool EndsWithNoCase(const char* text, size_t length, const char* ending) {
   if (!ending) return false;

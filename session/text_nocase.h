@@ -5,6 +5,7 @@
 #include <cstddef>
 
 inline constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 inline constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 inline constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline constexpr bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
@@ -18,9 +19,14 @@ bool EqualNoCase(const char* a, const char* b, size_t length);
 bool EqualsNoCase(const char* a, size_t n, const char* b, size_t m);
 // Like strcmp on the lower-cased texts: <0, 0 or >0.
 int CompareAsciiNoCase(const char* a, const char* b);
+// Like CompareAsciiNoCase on at most the first `length` bytes of each text
+// (either text may end sooner at its terminator).
+int CompareAsciiNoCaseUpTo(const char* a, const char* b, size_t length);
 
 // [p, end) begins with word; a null end: p is zero-terminated.
 bool StartsWithNoCase(const char* p, const char* end, const char* word);
+// The zero-terminated text begins with word (false when either is null).
+bool StartsNoCase(const char* text, const char* word);
 // The `length` bytes at text end with `ending` (false for a null ending).
 bool EndsWithNoCase(const char* text, size_t length, const char* ending);
 

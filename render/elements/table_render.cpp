@@ -7,7 +7,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "render/elements/table_internal.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

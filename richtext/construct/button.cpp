@@ -14,7 +14,7 @@
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace construct_detail;

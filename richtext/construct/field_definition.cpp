@@ -13,7 +13,7 @@
 #include "richtext/construct/field_build.h"
 #include "format/field_layout.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace construct_detail;

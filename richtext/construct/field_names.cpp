@@ -1,7 +1,6 @@
 #include "richtext/construct/field_names.h"
 
 #include <cassert>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -48,7 +47,7 @@ FieldNameIndex* OpenIndexOf(plat::NOTEHANDLE note) {
 }
 
 std::string Candidate(const std::string& name, int number) {
-  const bool ends_in_digit = !name.empty() && std::isdigit(static_cast<unsigned char>(name.back()));
+  const bool ends_in_digit = !name.empty() && IsAsciiDigit(name.back());
   const std::string suffix = (ends_in_digit ? "_" : "") + std::to_string(number);
   const size_t stem = name.size() + suffix.size() > kFieldNameMax ? kFieldNameMax - suffix.size() : name.size();
   return name.substr(0, stem) + suffix;

@@ -15,8 +15,7 @@
 #include "richtext/construct/record_buffer.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace construct_detail;

@@ -8,7 +8,7 @@
 #include "richtext/construct/table_records.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // their offset and percent forms, spacing, tabs, justification, flag masks,
 // list styles and margin shifts.
 #include "richtext/construct/pab_utils.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/model.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "richtext/construct/pab_utils.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/model.h"
 
 namespace {
 

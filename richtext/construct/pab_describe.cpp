@@ -6,7 +6,7 @@
 
 #include "format/record_layout.h"
 #include "richtext/construct/pab_utils.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/model.h"
 
 namespace {
 

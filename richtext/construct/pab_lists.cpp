@@ -1,7 +1,7 @@
 // List styles of paragraph definitions: which style a definition has, and
 // giving or taking one.
 #include "richtext/construct/pab_utils.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/model.h"
 
 namespace {
 

@@ -43,9 +43,6 @@ uint16_t InchesToTwipsHeld(double inches);
 inline bool EqualsNoCase(const char* text, const char* word) {
   return text && CompareAsciiNoCase(text, word) == 0;
 }
-inline bool StartsNoCase(const char* text, const char* word) {
-  return text && StartsWithNoCase(text, nullptr, word);
-}
 
 // Little-endian fields of a record by offset, through the record format's readers and writers.
 inline uint16_t GetWord(const uint8_t* record, uint32_t offset) { return ReadWord(record + offset); }

@@ -13,7 +13,7 @@
 #include "richtext/construct/section_title.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace construct_detail;

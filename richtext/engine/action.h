@@ -9,7 +9,7 @@
 #include "richtext/engine/action_table.h"
 #include "richtext/engine/rowsort.h"
 #include "richtext/records/records.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/model.h"
 
 class RAZAviZiredod;
 class KavelRTChunk;

@@ -1,7 +1,6 @@
 // Attachment values of a chunk's targets: file names, times, sizes, digest
 // and compression of the attachments their file hotspots show; and the
 // pictures of those attachments put into an EPUB package.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,8 +121,8 @@ bool EntryPath(const char* folder, const FileHotspot& h, char* path) {
 // unless it is a letter.
 void ManifestId(char* id) {
   for (char* p = id; *p; ++p)
-    if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '-') *p = '_';
-  if (!std::isalpha(static_cast<unsigned char>(id[0]))) id[0] = 'x';
+    if (!IsAsciiAlnum(*p) && *p != '-') *p = '_';
+  if (!IsAsciiLetter(id[0])) id[0] = 'x';
 }
 
 // "CUSTOM," and the base64 of the picture in the return area; 1033 when the

@@ -8,7 +8,7 @@
 #include "platform/note.h"
 #include "richtext/engine/action_digests.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

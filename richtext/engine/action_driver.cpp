@@ -1,6 +1,5 @@
 // The action driver: one chunk operation from the gateway to the records.
 #include <cassert>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,10 +15,8 @@
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/locate_position.h"
 #include "richtext/construct/construct.h"
-#include "rtitem/font_faces.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
-#include "rtitem/rtbackend.h"
 #include "session/session.h"
 
 static_assert(sizeof(FontSpec) <= sizeof(chunkdef_info::font_spec));

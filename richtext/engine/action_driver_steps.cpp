@@ -15,8 +15,7 @@
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/locate_position.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {
@@ -107,7 +106,7 @@ void FreeSortArray(RAZAviZiredod* session, rowsort_info* entries, uint16_t count
   char* upper = c->session->ScratchText1;
   std::strncpy(upper, sort_by ? sort_by : "", kScratchTextSize - 1);
   upper[kScratchTextSize - 1] = 0;
-  for (char* p = upper; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+  for (char* p = upper; *p; ++p) *p = AsciiUpper(*p);
   SetSortCollation(uint16_t((c->chunk->AccentSensitive ? 1 : 0) | (c->chunk->CaseSensitive ? 2 : 0)));
   std::qsort(entries, count, sizeof(rowsort_info), ChooseComparator(upper));
   return 0;

@@ -14,7 +14,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
-#include "rtitem/font_faces.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

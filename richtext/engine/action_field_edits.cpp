@@ -12,7 +12,7 @@
 #include "richtext/engine/action_structure.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -3,7 +3,6 @@
 // and a rich text field no longer stored as MIME.
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -17,7 +16,7 @@
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {
@@ -443,7 +442,7 @@ namespace {
   if (s != kSigField || !ReadFieldParts(record, length, &p) || p.type != field::kMimePart) return 0;
   const char* wanted = c->text1;
   if (!wanted || c->number1 < 0 || p.name_length != uint32_t(c->number1)) return 0;
-  if (strncasecmp(reinterpret_cast<const char*>(record + p.name_at), wanted, p.name_length) != 0) return 0;
+  if (CompareAsciiNoCaseUpTo(reinterpret_cast<const char*>(record + p.name_at), wanted, p.name_length) != 0) return 0;
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
   if (plat::STATUS status = RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)) return status;

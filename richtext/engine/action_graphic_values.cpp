@@ -2,7 +2,6 @@
 // size is in pixels, format, position, content ID, storage, digest, data
 // length, extension and alternate text; and image data copied into a
 // package.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -20,7 +19,7 @@
 #include "richtext/engine/graphic_records.h"
 #include "richtext/engine/resource_parts.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 #include "zip/zip.h"
 
@@ -386,7 +385,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   const int kind = type == gr::kImageJpeg ? 2 : type == gr::kImageGif ? 1 : 3;
   std::snprintf(slot, kScratchTextSize, "_%d_%.6d%.6x%08lX%08lX", kind, int(segment), unsigned(offset),
                 static_cast<unsigned long>(oid.Note.Innards[1]), static_cast<unsigned long>(oid.Note.Innards[0]));
-  for (char* p = slot; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+  for (char* p = slot; *p; ++p) *p = AsciiUpper(*p);
   return 0;
 }
 

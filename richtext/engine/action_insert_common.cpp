@@ -9,7 +9,7 @@
 #include "richtext/engine/action_records.h"
 #include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 bool InsertsBefore(const rtaction_info* c) { return c->chunk && c->chunk->AppendFlag == 0; }

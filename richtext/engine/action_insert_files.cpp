@@ -1,6 +1,5 @@
 // The inserting actions that bring in files and HTML: AppendImportFile,
 // AppendHTML and AppendFileAttachment.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +16,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 #include "zip/zip.h"
 
@@ -28,14 +27,13 @@ inline constexpr int kHighestGeneratedName = 999;
 inline constexpr size_t kFilterNameSize = 256;
 
 bool EndsWith(const char* text, const char* ending) { return EndsWithNoCase(text, std::strlen(text), ending); }
-bool StartsWith(const char* text, const char* start) { return StartsWithNoCase(text, nullptr, start); }
 
 const char* LastDot(const char* text) { return text ? std::strrchr(text, '.') : nullptr; }
 
 // The part of text2 from its last "." starts with `extension`.
 bool LastDotStarts(const char* text, const char* extension) {
   const char* dot = LastDot(text);
-  return dot && StartsWith(dot, extension);
+  return dot && StartsNoCase(dot, extension);
 }
 
 void SetDependencyError(rtaction_info* c) {
@@ -116,7 +114,7 @@ void Extension(const char* path, char extension[kAttachmentNameMax + 1]) {
 bool AlreadyAttachedAllowed(const char* options) {
   char value[8] = {};
   if (!options || GetOptionValueN(options, "AlreadyAttached=", value, sizeof value - 1) <= 0) return false;
-  return StartsWith(value, "yes") && value[3] == 0;
+  return StartsNoCase(value, "yes") && value[3] == 0;
 }
 
 bool Attached(plat::NOTEHANDLE note, const char* name) { return FindAttachmentByName(note, name, 0, nullptr) == 0; }
@@ -131,7 +129,7 @@ bool Attached(plat::NOTEHANDLE note, const char* name) { return FindAttachmentBy
     const char* alt = WantsAltText(c) ? AltText(c) : "";
     return AppendGraphicFromFile(path, image, c, 0, 0, alt, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
-  const bool kavel = StartsWith(kind, "Kavel");
+  const bool kavel = StartsNoCase(kind, "Kavel");
   if (kavel && LastDotStarts(kind, ".txt")) return Reported(c, AppendTextFileLines(path, LineLength(kind), c));
   if (kavel && LastDotStarts(kind, ".htm")) return Reported(c, ImportHTMLFromFile(path, kind, c));
   char module[kFilterNameSize] = {};

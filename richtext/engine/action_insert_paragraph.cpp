@@ -12,7 +12,7 @@
 #include "richtext/engine/insert_records.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/model.h"
 
 namespace {
 

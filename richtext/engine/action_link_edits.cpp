@@ -3,7 +3,6 @@
 // makes every occurrence of a pattern in text into a link; MakeLink strips
 // the colour wrappers of the text that its link hotspot goes around.
 #include <cstring>
-#include <strings.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -16,7 +15,7 @@
 #include "richtext/engine/value_records.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace vr = valuerec;
@@ -48,7 +47,7 @@ bool Set(const char* marks, int which) { return marks[which] == 'Y'; }
 
 bool SameBytes(const Text& a, const Text& b) { return a.length == b.length && !std::memcmp(a.data, b.data, a.length); }
 bool SameIgnoringCase(const Text& a, const Text& b) {
-  return a.length == b.length && !strncasecmp(a.data, b.data, a.length);
+  return a.length == b.length && !CompareAsciiNoCaseUpTo(a.data, b.data, a.length);
 }
 
 bool Matches(const DoclinkChange& r, const LinkParts& p) {

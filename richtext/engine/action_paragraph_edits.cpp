@@ -14,7 +14,7 @@
 #include "richtext/engine/chunkdef.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

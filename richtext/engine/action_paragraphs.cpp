@@ -8,7 +8,7 @@
 #include "richtext/engine/action_paragraphs.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 #include "richtext/engine/record_window.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/construct/construct.h"
-#include "rtitem/font_faces.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

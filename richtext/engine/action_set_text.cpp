@@ -12,7 +12,7 @@
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

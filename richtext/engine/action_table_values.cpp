@@ -14,7 +14,7 @@
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {
@@ -38,16 +38,13 @@ int g_cell_colour_found = 0;
 
 enum class KeyKind { kNone, kText, kSection, kOleName, kButton, kRowLabel };
 
-bool StartsWith(const char* text, const char* prefix) {
-  return text && StartsWithNoCase(text, nullptr, prefix);
-}
 
 KeyKind KeyKindOf(const char* text) {
   if (!text || CompareAsciiNoCase(text, "TEXT") == 0) return KeyKind::kText;
-  if (StartsWith(text, "SECTION")) return KeyKind::kSection;
-  if (StartsWith(text, "OLEFileName")) return KeyKind::kOleName;
-  if (StartsWith(text, "BUTTON")) return KeyKind::kButton;
-  if (StartsWith(text, "TABLABEL") || StartsWith(text, "ROWLABEL")) return KeyKind::kRowLabel;
+  if (StartsNoCase(text, "SECTION")) return KeyKind::kSection;
+  if (StartsNoCase(text, "OLEFileName")) return KeyKind::kOleName;
+  if (StartsNoCase(text, "BUTTON")) return KeyKind::kButton;
+  if (StartsNoCase(text, "TABLABEL") || StartsNoCase(text, "ROWLABEL")) return KeyKind::kRowLabel;
   return KeyKind::kNone;
 }
 

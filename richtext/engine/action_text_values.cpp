@@ -1,6 +1,5 @@
 // Text values of a chunk's targets: the text (first run or all of it), the
 // font of the first run, counts, lengths, digests and the direction.
-#include <cctype>
 #include <cstring>
 
 #include "KavelRTChunk.h"
@@ -51,7 +50,7 @@ uint32_t CountWords(const char* text, uint32_t length) {
   uint32_t words = 0;
   bool in_word = false;
   for (uint32_t i = 0; i < length; ++i) {
-    const bool alnum = std::isalnum(static_cast<unsigned char>(text[i])) != 0;
+    const bool alnum = IsAsciiAlnum(text[i]);
     if (alnum && !in_word) ++words;
     in_word = alnum;
   }

@@ -7,7 +7,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -13,8 +13,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 
 static_assert(std::is_trivially_copyable_v<rtaction_info>);
 static_assert(std::is_trivially_copyable_v<chunkdef_info>);

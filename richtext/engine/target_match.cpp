@@ -8,7 +8,7 @@
 #include "richtext/engine/chunktype.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/target_levels.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "format/record_signatures.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/trace.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

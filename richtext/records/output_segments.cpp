@@ -2,7 +2,7 @@
 #include "KavelRTItem.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

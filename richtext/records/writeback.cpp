@@ -16,7 +16,7 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writeback_mime.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

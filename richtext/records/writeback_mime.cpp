@@ -1,8 +1,6 @@
 // Writing MIME part items back.
 #include "richtext/records/writeback_mime.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -56,7 +54,7 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
   for (const char* type : kTypes) {
     const uint32_t n = uint32_t(std::strlen(type));
     for (uint32_t i = 0; i + n <= length; ++i) {
-      if (strncasecmp(headers + i, type, n) == 0) return true;
+      if (CompareAsciiNoCaseUpTo(headers + i, type, n) == 0) return true;
     }
   }
   return false;

@@ -12,7 +12,7 @@
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer_internal.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace writer_detail;

@@ -2,7 +2,7 @@
 #include "KavelRTItem.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 
 int TakeBackLastRecord(cdwriter_info* writer, uint16_t signature, uint32_t length) {
   if (!writer || !writer->item || !writer->item->Backend) return 0;

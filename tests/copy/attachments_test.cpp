@@ -16,7 +16,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/object.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"

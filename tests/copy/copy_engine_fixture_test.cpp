@@ -5,7 +5,7 @@
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"

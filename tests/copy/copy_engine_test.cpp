@@ -9,7 +9,7 @@
 #include "copy/copy.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "richtext/engine/action_prepare.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/engine_fixture.h"
 
 namespace picturetest {

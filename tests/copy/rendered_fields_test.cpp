@@ -11,7 +11,7 @@
 #include "platform/memory.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 

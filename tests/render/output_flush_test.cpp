@@ -18,7 +18,7 @@
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
 #include "richtext/engine/engine.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/render/output_streams.h"
 #include "tests/support/render_harness.h"
 #include "zip/zip.h"

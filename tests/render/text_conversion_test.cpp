@@ -15,7 +15,7 @@
 #include "render/output_flush.h"
 #include "render/text_conversion.h"
 #include "render/text_services.h"
-#include "rtitem/style_mapping.h"
+#include "richtext/model/style_mapping.h"
 #include "session/session.h"
 #include "tests/render/output_streams.h"
 #include "tests/support/render_harness.h"

@@ -12,7 +12,7 @@
 #include "zip/zip.h"
 #include "format/field_layout.h"
 #include "format/record_signatures.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtchunk/request_log.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtchunk/request_log.h"
 

@@ -7,7 +7,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/chunk_context.h"
 
 class ChunkTest : public ::testing::Test {
  protected:

@@ -12,7 +12,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"

@@ -11,7 +11,7 @@
 #include "platform/odsconv.h"
 #include "richtext/records/conversion_table.h"
 #include "richtext/records/record_header.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "richtext/records/loader.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 

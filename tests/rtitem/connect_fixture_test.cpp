@@ -5,7 +5,7 @@
 #include "platform/database.h"
 #include "richtext/records/loader.h"
 #include "richtext/records/recordlist.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/fixtures.h"

@@ -8,7 +8,7 @@
 #include "platform/database.h"
 #include "richtext/records/loader.h"
 #include "rtitem/connection.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/item.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/messages.h"
 #include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"

@@ -1,7 +1,6 @@
 // The real design notes: every form, subform, page and shared field connects
 // by its name and, committed and saved without a change, stores the same
 // "$Body" again.
-#include <strings.h>
 
 #include <map>
 #include <set>
@@ -11,10 +10,11 @@
 #include "platform/database.h"
 #include "platform/design.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/fixtures.h"
+#include "session/text_nocase.h"
 
 namespace itemtest {
 namespace {
@@ -86,7 +86,7 @@ bool Answers(const FixtureNote& note, const Kind& kind, const std::string& name)
     return false;
   }
   for (const std::string& title : Titles(note))
-    if (strcasecmp(title.c_str(), name.c_str()) == 0) return true;
+    if (CompareAsciiNoCase(title.c_str(), name.c_str()) == 0) return true;
   return false;
 }
 

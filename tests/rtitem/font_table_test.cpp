@@ -1,7 +1,6 @@
 // The item's font table: loading "$Fonts", adding faces to it, listing it
 // as names and as RTF, on made-up notes and on the real notes.
 #include <gtest/gtest.h>
-#include <strings.h>
 
 #include <memory>
 #include <random>
@@ -12,13 +11,14 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/note.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/globals.h"
 #include "format/statuses.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "session/text_nocase.h"
 
 namespace {
 
@@ -437,7 +437,7 @@ TEST_F(FontMerge, EveryFixtureTableMergesIntoAStandInNote) {
     const std::vector<Face> after = ParseFaces(StoredFonts().at(0).value);
     for (const Face& face : ParseFaces(fonts[0].value)) {
       bool found = false;
-      for (const Face& f : after) found = found || strcasecmp(f.name.c_str(), face.name.c_str()) == 0;
+      for (const Face& f : after) found = found || CompareAsciiNoCase(f.name.c_str(), face.name.c_str()) == 0;
       EXPECT_TRUE(found) << note.folder << " " << face.name;
     }
     ++merged;

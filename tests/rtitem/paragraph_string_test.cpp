@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KavelRTItem.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/paragraph_string.h"
 
 namespace {
 

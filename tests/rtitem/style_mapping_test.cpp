@@ -6,8 +6,8 @@
 #include <string>
 
 #include "KavelRTItem.h"
-#include "rtitem/rtbackend.h"
-#include "rtitem/style_mapping.h"
+#include "richtext/model/rtbackend.h"
+#include "richtext/model/style_mapping.h"
 
 namespace {
 

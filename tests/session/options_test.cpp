@@ -245,6 +245,31 @@ TEST(TextSearch, BoundedComparisonsFoldOnlyAsciiLetters) {
   EXPECT_FALSE(IsAsciiHexDigit('g'));
 }
 
+// The bounded compare stops at `length` bytes or at a terminator, whichever
+// comes first: names shorter than the bound compare as whole names.
+TEST(TextSearch, CompareUpToStopsAtTheBoundOrTheTerminator) {
+  struct Case {
+    const char* a;
+    const char* b;
+    size_t length;
+    int sign;
+  } cases[] = {
+      {"Arial", "ARIAL", 31, 0},   {"Arial", "Arial Black", 31, -1}, {"Arial Black", "arial", 5, 0},
+      {"Helv", "Times", 0, 0},     {"abc", "abd", 2, 0},             {"abd", "ABC", 3, 1},
+      {"", "", 8, 0},              {"\xC4", "\xE4", 1, -1},
+  };
+  for (const auto& c : cases) {
+    const int result = CompareAsciiNoCaseUpTo(c.a, c.b, c.length);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " / " << c.b << " up to " << c.length;
+  }
+  EXPECT_EQ(AsciiUpper('q'), 'Q');
+  EXPECT_EQ(AsciiUpper('['), '[');
+  EXPECT_TRUE(StartsNoCase("Percent 50", "percent"));
+  EXPECT_FALSE(StartsNoCase("Per", "percent"));
+  EXPECT_FALSE(StartsNoCase(nullptr, "x"));
+  EXPECT_FALSE(StartsNoCase("x", nullptr));
+}
+
 TEST(TextSearch, CommaListsAndHexText) {
   struct Case {
     const char* list;

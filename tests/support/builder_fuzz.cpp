@@ -11,8 +11,8 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "richtext/records/records.h"
-#include "rtchunk/chunk_context.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/chunk_context.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/item_binding.h"
 

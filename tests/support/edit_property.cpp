@@ -8,7 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/note.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/fixtures.h"
 
 namespace testsupport {

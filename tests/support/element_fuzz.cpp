@@ -11,7 +11,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/globals.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"

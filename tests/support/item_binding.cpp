@@ -1,7 +1,7 @@
 #include "tests/support/item_binding.h"
 
 #include "rtitem/item_texts.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 
 #include "platform/database.h"
 #include "platform/note.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/session.h"
 
 namespace testsupport {
@@ -55,7 +55,7 @@ void RenderHarness::SetRecords(const CdStream& records, const std::string& item_
 void RenderHarness::SetComposite(const FixtureComposite& composite) {
   std::vector<ItemSpec> items;
   for (const ItemSpec& item : composite.note->items) {
-    if (item.type == plat::TYPE_COMPOSITE && strcasecmp(item.name.c_str(), composite.item_name.c_str()) == 0)
+    if (item.type == plat::TYPE_COMPOSITE && CompareAsciiNoCase(item.name.c_str(), composite.item_name.c_str()) == 0)
       items.push_back(item);
   }
   Connect(items, composite.item_name);

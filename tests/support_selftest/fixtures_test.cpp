@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <strings.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support_selftest/record_walk.h"
+#include "session/text_nocase.h"
 
 namespace testsupport {
 namespace {
@@ -71,7 +70,7 @@ TEST(Fixtures, CompositeValuesJoinTheItemsOfOneName) {
     // Every item of the name joins the value, its records walk to its end.
     size_t of_name = 0, bytes = 0;
     for (const ItemSpec& item : c.note->items) {
-      if (item.type != plat::TYPE_COMPOSITE || strcasecmp(item.name.c_str(), c.item_name.c_str()) != 0) continue;
+      if (item.type != plat::TYPE_COMPOSITE || CompareAsciiNoCase(item.name.c_str(), c.item_name.c_str()) != 0) continue;
       ++of_name;
       bytes += item.value.size() + (item.value.size() & 1);
     }

@@ -12,7 +12,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "platform/formula.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "richtext/construct/construct.h"
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/paragraph_string.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/record_window.h"
 #include "richtext/records/record_header.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/md5.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/chunk_context.h"
 #include "tests/richtext/engine/values2_util.h"
 
 namespace enginetest {

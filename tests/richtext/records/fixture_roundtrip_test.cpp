@@ -12,6 +12,7 @@
 #include "tests/richtext/records/record_store_test.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stored_records.h"
+#include "session/text_nocase.h"
 
 namespace recordstore {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(FixtureRecords, EveryCompositeValueLoadsWholeAndWritesBackUnchanged) {
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
     std::vector<std::pair<uint16_t, Bytes>> values;
     for (const ItemSpec& spec : composite.note->items) {
-      if (spec.type == plat::TYPE_COMPOSITE && strcasecmp(spec.name.c_str(), composite.item_name.c_str()) == 0)
+      if (spec.type == plat::TYPE_COMPOSITE && CompareAsciiNoCase(spec.name.c_str(), composite.item_name.c_str()) == 0)
         values.emplace_back(spec.type, spec.value);
     }
     UseValues(values);

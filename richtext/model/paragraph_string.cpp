@@ -1,5 +1,5 @@
 // Reading paragraph strings into paragraph definitions, masks and markers.
-#include "rtitem/paragraph_string.h"
+#include "richtext/model/paragraph_string.h"
 
 #include <cmath>
 #include <cstdlib>

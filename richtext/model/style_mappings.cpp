@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
-#include "rtitem/rtbackend.h"
-#include "rtitem/style_mapping.h"
+#include "richtext/model/rtbackend.h"
+#include "richtext/model/style_mapping.h"
 #include "session/session.h"
 
 namespace {

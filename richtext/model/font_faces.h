@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 
 // Letters, digits and blanks of the name, at most 31, up to the first line
 // break; everything else is dropped. `cleaned` receives the terminated name.

@@ -1,0 +1,111 @@
+// The renderer's part of the engine's rendering runs (GenerateXML and the
+// design rendered to HTML in place): the tables the run needs, and the
+// rendering of each range the engine marks.
+#include "render/engine_runs.h"
+
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "platform/database.h"
+#include "render/render.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "richtext/engine/render_hook.h"
+#include "richtext/model/model.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kParagraphTableBytes = 16384;
+constexpr uint16_t kParagraphDefsKept = kParagraphDefSlots - 1;
+
+render_info* RendererOf(const rtaction_info* c) {
+  return c->chunk && c->chunk->Context ? c->chunk->Context->Render : nullptr;
+}
+
+rtbody_info* LoadedList(const rtaction_info* c) {
+  KavelRTItem* item = c->chunk ? c->chunk->Item : nullptr;
+  return item && item->Backend ? item->Backend->records : nullptr;
+}
+
+void WriteReplicaId(const rtaction_info* c, render_info* r) {
+  KavelRTItem* item = c->chunk ? c->chunk->Item : nullptr;
+  plat::DbInfo info{};
+  if (item && item->DatabaseHandle && plat::DbGetInfo(item->DatabaseHandle, &info) == 0)
+    std::memcpy(r->ReplicaId, &info.replica_id, sizeof r->ReplicaId);
+}
+
+// Consolidation runs once per context: a context that holds its results
+// keeps them. It rewrites the loaded records, which the entry point then
+// lets the item load again; an item whose cached records hold edits not
+// yet saved is not consolidated, so that a later Save stores no rewrite.
+plat::STATUS ConsolidateOnce(rtaction_info* c, render_info* r) {
+  if (r->ConsolidatedDefs || r->RemapCount) return 0;
+  KavelRTItem* item = c->chunk ? c->chunk->Item : nullptr;
+  if (item && item->CacheRecords && item->Modified) return 0;
+  return ConsolidateParagraphDefinitions(c, r);
+}
+
+void PrepareRun(rtaction_info* c, bool sub_definition) {
+  if (render_info* r = RendererOf(c)) r->SubDefinitionRun = sub_definition ? 1 : 0;
+}
+
+void TakeRecordTables(rtaction_info* c) {
+  render_info* r = RendererOf(c);
+  if (!r) return;
+  if (!r->ParagraphDefs)
+    r->ParagraphDefs = static_cast<cdrecord_info**>(TARNO_ALLOC(c->session, kParagraphTableBytes, 1));
+  if (r->StyleNameCount < kStyleNameSlots) r->StyleNameRecords[r->StyleNameCount++] = nullptr;
+  r->ParagraphDefCount = 0;
+  rtbody_info* list = LoadedList(c);
+  for (cdrecord_info* node = list ? list->first_record : nullptr; node; node = node->next) {
+    if (node->record_type == kSigPabDefinition && r->ParagraphDefs &&
+        r->ParagraphDefCount < kParagraphDefsKept)
+      r->ParagraphDefs[++r->ParagraphDefCount] = node;
+    else if (node->record_type == kSigStyleName && r->StyleNameCount < kStyleNameSlots)
+      r->StyleNameRecords[r->StyleNameCount++] = node;
+  }
+}
+
+plat::STATUS FinishRun(rtaction_info* c) {
+  render_info* r = RendererOf(c);
+  if (!r || !r->SubDefinitionRun) return 0;
+  if (plat::STATUS status = ConsolidateOnce(c, r)) return status;
+  WriteReplicaId(c, r);
+  r->CurrentRecord = nullptr;
+  return ProcessXMLStream(r, 0, 0, 2);
+}
+
+void NoteLastRecord(rtaction_info* c) {
+  if (render_info* r = RendererOf(c)) r->LastRecord = c->node;
+}
+
+// A design's records are rendered in place: the run writes records, not
+// HTML, and the action context tells where.
+plat::STATUS RenderRange(rtaction_info* c, bool design, bool* rendered) {
+  render_info* r = RendererOf(c);
+  *rendered = r != nullptr;
+  if (!r) return 0;
+  r->CurrentRecord = c->render_start;
+  if (design) {
+    r->ActionContext = c;
+    r->RecordOutput = static_cast<uint16_t>(c->number1);
+  }
+  plat::STATUS status = ConsolidateOnce(c, r);
+  if (!status) {
+    WriteReplicaId(c, r);
+    status = ProcessXMLStream(r, 0, 0, design ? 0 : (r->SubDefinitionRun ? 1 : 0));
+  }
+  if (design) {
+    r->ActionContext = nullptr;
+    r->RecordOutput = 0;
+  }
+  return status;
+}
+
+constexpr RendererHook kRendererHook = {PrepareRun, TakeRecordTables, FinishRun, NoteLastRecord, RenderRange};
+
+}  // namespace
+
+void RegisterEngineRendering() { RegisterRendererHook(&kRendererHook); }
