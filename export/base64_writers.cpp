@@ -2,6 +2,8 @@
 // into a named cache of the session, and RFC 2047 encoded words.
 #include "export/base64_writers.h"
 
+#include "export/base64_internal.h"
+
 #include <cstring>
 
 #include "RAZAviZiredod.h"
@@ -9,54 +11,9 @@
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr uint32_t kLineBufferSize = 160;
 constexpr uint32_t kCacheLineSize = 132;
 constexpr uint32_t kStagingFlushAt = 32671;
-
-uint16_t g_pair_table[4096];
-uint32_t g_pair_table_filled = 0;
-
-// The layout of one writer call: characters per full line, line end, and
-// whether a blank starts every following line or lines are JSON-escaped.
-struct line_layout {
-  uint32_t width;      // 0: one unbroken line
-  const char* line_end;
-  bool blank_follows;  // code 2: a blank after the LF when more output follows
-  bool json_escaped;   // code 3
-};
-
-line_layout LayoutOf(uint16_t line_mode, int line_breaks) {
-  if (!line_breaks) return {0, "", false, line_mode == 3};
-  switch (line_mode) {
-    case 0: return {76, "\r\n", false, false};
-    case 2: return {72, "\n", true, false};
-    case 3: return {76, "\r\n", false, true};
-    default: return {76, "\n", false, false};
-  }
-}
-
-// Encodes whole groups of three bytes through the pair table.
-char* EncodeGroups(const uint8_t* in, uint32_t groups, char* out) {
-  for (uint32_t g = 0; g < groups; ++g, in += 3) {
-    const uint32_t n = (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
-    std::memcpy(out, &g_pair_table[n >> 12], 2);
-    std::memcpy(out + 2, &g_pair_table[n & 0xFFF], 2);
-    out += 4;
-  }
-  return out;
-}
-
-// The last one or two bytes with their padding.
-char* EncodeTail(const uint8_t* in, uint32_t count, char* out) {
-  if (count == 0) return out;
-  const uint32_t n = (uint32_t(in[0]) << 16) | (count > 1 ? uint32_t(in[1]) << 8 : 0);
-  *out++ = kAlphabet[(n >> 18) & 63];
-  *out++ = kAlphabet[(n >> 12) & 63];
-  *out++ = count > 1 ? kAlphabet[(n >> 6) & 63] : '=';
-  *out++ = '=';
-  return out;
-}
 
 // Where the lines go: the file, or the buffer at the count.
 struct line_sink {
@@ -74,7 +31,7 @@ struct line_sink {
 };
 
 // Finishes a line in `line` (its characters end at `end`) and writes it.
-void EmitLine(const line_layout& layout, char* line, char* end, bool more, line_sink& sink) {
+void EmitLine(const Base64LineLayout& layout, char* line, char* end, bool more, line_sink& sink) {
   const size_t end_length = std::strlen(layout.line_end);
   std::memcpy(end, layout.line_end, end_length);
   end += end_length;
@@ -89,20 +46,57 @@ void EmitLine(const line_layout& layout, char* line, char* end, bool more, line_
 
 }  // namespace
 
+static uint16_t g_pair_table[4096];
+static uint32_t g_pair_table_filled = 0;
+
 void BuildBase64PairTable() {
   for (uint32_t i = 0; i < 64; ++i)
     for (uint32_t j = 0; j < 64; ++j) {
-      const char pair[2] = {kAlphabet[i], kAlphabet[j]};
+      const char pair[2] = {kBase64Alphabet[i], kBase64Alphabet[j]};
       std::memcpy(&g_pair_table[i * 64 + j], pair, 2);
     }
   g_pair_table_filled = 1;
 }
 
+void EnsureBase64PairTable() {
+  if (!g_pair_table_filled) BuildBase64PairTable();
+}
+
+char* EncodeBase64Groups(const uint8_t* in, uint32_t groups, char* out) {
+  for (uint32_t g = 0; g < groups; ++g, in += 3) {
+    const uint32_t n = (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+    std::memcpy(out, &g_pair_table[n >> 12], 2);
+    std::memcpy(out + 2, &g_pair_table[n & 0xFFF], 2);
+    out += 4;
+  }
+  return out;
+}
+
+char* EncodeBase64Tail(const uint8_t* in, uint32_t count, char* out) {
+  if (count == 0) return out;
+  const uint32_t n = (uint32_t(in[0]) << 16) | (count > 1 ? uint32_t(in[1]) << 8 : 0);
+  *out++ = kBase64Alphabet[(n >> 18) & 63];
+  *out++ = kBase64Alphabet[(n >> 12) & 63];
+  *out++ = count > 1 ? kBase64Alphabet[(n >> 6) & 63] : '=';
+  *out++ = '=';
+  return out;
+}
+
+Base64LineLayout Base64LayoutOf(uint16_t line_mode, int line_breaks) {
+  if (!line_breaks) return {0, "", false, line_mode == 3};
+  switch (line_mode) {
+    case 0: return {76, "\r\n", false, false};
+    case 2: return {72, "\n", true, false};
+    case 3: return {76, "\r\n", false, true};
+    default: return {76, "\n", false, false};
+  }
+}
+
 uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void* bytes,
                       uint32_t count, std::FILE* file, uint16_t line_mode, int line_breaks) {
   if ((!destination && !file) || !bytes || count == 0) return 0;
-  if (!g_pair_table_filled) BuildBase64PairTable();
-  const line_layout layout = LayoutOf(line_mode, line_breaks);
+  EnsureBase64PairTable();
+  const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
   line_sink sink{destination, file, 0};
   const auto* in = static_cast<const uint8_t*>(bytes);
   uint32_t left = count;
@@ -112,27 +106,27 @@ uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void*
     constexpr uint32_t kGroupsPerPiece = 19;
     while (left >= 3) {
       const uint32_t groups = left / 3 < kGroupsPerPiece ? left / 3 : kGroupsPerPiece;
-      char* end = EncodeGroups(in, groups, line);
+      char* end = EncodeBase64Groups(in, groups, line);
       *end = '\0';
       if (layout.json_escaped) EscapeJSONStringShort(line), end = line + std::strlen(line);
       sink.Write(line, static_cast<uint32_t>(end - line));
       in += groups * 3;
       left -= groups * 3;
     }
-    char* end = EncodeTail(in, left, line);
+    char* end = EncodeBase64Tail(in, left, line);
     if (end != line) sink.Write(line, static_cast<uint32_t>(end - line));
   } else {
     const uint32_t line_bytes = layout.width / 4 * 3;
     char line[kLineBufferSize];
     while (left >= line_bytes) {
-      char* end = EncodeGroups(in, line_bytes / 3, line);
+      char* end = EncodeBase64Groups(in, line_bytes / 3, line);
       in += line_bytes;
       left -= line_bytes;
       EmitLine(layout, line, end, left > 0, sink);
     }
     if (left > 0) {
-      char* end = EncodeGroups(in, left / 3, line);
-      end = EncodeTail(in + left / 3 * 3, left % 3, end);
+      char* end = EncodeBase64Groups(in, left / 3, line);
+      end = EncodeBase64Tail(in + left / 3 * 3, left % 3, end);
       EmitLine(layout, line, end, false, sink);
     }
   }
@@ -144,7 +138,7 @@ uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void*
 uint32_t EncodeBase64ToCache(RAZAviZiredod* session, const void* bytes, uint32_t count,
                              const char* cache_name, uint16_t line_mode, int line_breaks) {
   if (!session || !bytes || count == 0) return 0;
-  if (!g_pair_table_filled) BuildBase64PairTable();
+  EnsureBase64PairTable();
   char* staging = session->ReturnArea;
   uint32_t staged = 0;
   uint32_t total = 0;
@@ -180,14 +174,14 @@ uint32_t EncodeBase64ToCache(RAZAviZiredod* session, const void* bytes, uint32_t
     bits += 8;
     while (bits >= 6) {
       bits -= 6;
-      put(kAlphabet[(accumulator >> bits) & 63]);
+      put(kBase64Alphabet[(accumulator >> bits) & 63]);
     }
   }
   if (bits == 2 || bits == 4) {
     const int left_over = bits;
     accumulator <<= 8;
     bits += 8 - 6;
-    put(kAlphabet[(accumulator >> bits) & 63]);
+    put(kBase64Alphabet[(accumulator >> bits) & 63]);
     put('=');
     if (left_over == 2) put('=');
   }

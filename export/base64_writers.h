@@ -7,6 +7,7 @@
 
 class RAZAviZiredod;
 struct cdrecord_info;
+struct render_info;
 
 // Line modes of every base64 writer (with line breaks on): 0 lines of 76
 // characters ending in CR LF; 1 (and every mode above 3) 76 and LF; 2 72
@@ -37,18 +38,35 @@ uint32_t EncodeBase64ToCache(RAZAviZiredod* session, const void* bytes, uint32_t
 char* EncodeMIMEHeaderWord(RAZAviZiredod* session, const char* text, char* output,
                            uint16_t line_mode, int encode, int json);
 // Writes the base64 of the image data held in the segments after the image
-// header to the file or into the destination; returns the characters written.
+// header (an image extension record between them is passed over) to the
+// file or into the destination, which must hold the whole text and a NUL.
+// With a rendering's context whose BlockSize is not 0, the text collected in
+// the destination goes to the rendering's output whenever it passes half a
+// block, and collection starts again. Returns the characters left in the
+// destination; 0 for a file, or when the node is not an image header
+// followed by an image segment.
 uint32_t EncodeImageBase64(RAZAviZiredod* session, char* destination, cdrecord_info* image_header,
                            std::FILE* file, uint16_t line_mode, int line_breaks,
-                           char* extra_buffer);
-// Writes the base64 of the note's attachment of that name (decrypted with
-// the key when one is given) into the destination, or into the file when one
-// is given, in lines of the line mode; returns the characters written.
+                           render_info* context);
+// The same base64 (mode 2: lines of 72 and LF without blanks) appended to
+// the session's named cache, staged in the session's return area and
+// appended in pieces of at least 32,672 characters; the characters appended.
+uint32_t EncodeImageBase64ToCache(RAZAviZiredod* session, const char* cache_name,
+                                  cdrecord_info* image_header, uint16_t line_mode,
+                                  int line_breaks);
+// Writes the base64 of the note's attachment of that name (equal length,
+// any case) into the destination, or into the file when one is given, in
+// lines of the line mode (2 here: a blank, 68 characters and LF on every
+// line). The platform's extraction takes no key: the key is not used.
+// Returns the characters written; 0 for an empty attachment; 1028 when the
+// note has no attachment of that name; the platform's status when the item
+// search, the content read or the extraction fails.
 uint32_t WriteAttachmentBase64(RAZAviZiredod* session, plat::NOTEHANDLE note, char* destination,
                                const char* attachment_name, const char* key, std::FILE* file,
                                uint16_t line_mode);
-// The same base64 appended to the session's named cache; returns the
-// characters stored.
+// The same base64, always through the extraction, appended to the session's
+// named cache ("n/a" when none is named); the characters stored, 1028 or a
+// platform status as above.
 uint32_t StreamAttachmentBase64(RAZAviZiredod* session, plat::NOTEHANDLE note,
                                 const char* cache_name, const char* attachment_name,
                                 const char* key, uint16_t line_mode);

@@ -7,6 +7,7 @@
 
 struct cdrecord_info;
 class RAZAviZiredod;
+struct render_info;
 
 // Line modes: 0 lines of 76 characters ending in CR LF, 1 lines of 76 ending
 // in LF, 2 lines of 72 ending in LF (any other non-zero mode counts as 1). A
@@ -29,7 +30,7 @@ uint32_t GetImageResourceEncodedLength(RAZAviZiredod* session, plat::DBHANDLE db
 char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const char* name,
                              std::FILE* file, uint32_t* length_out, int* heap_flag,
                              const char* prefix, uint16_t line_mode, int line_breaks,
-                             char* extra_buffer);
+                             render_info* context);
 
 // Decodes base64 text: characters outside the alphabet are skipped, bits
 // left over at the end dropped. `bytes` must hold 3/4 of text_length.

@@ -67,7 +67,7 @@ uint32_t GetImageResourceEncodedLength(RAZAviZiredod* session, plat::DBHANDLE db
 char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const char* name,
                              std::FILE* file, uint32_t* length_out, int* heap_flag,
                              const char* prefix, uint16_t line_mode, int line_breaks,
-                             char* extra_buffer) {
+                             render_info* context) {
   if (length_out) *length_out = 0;
   if (heap_flag) *heap_flag = 0;
   ImageResource resource(session, db, name);
@@ -77,7 +77,7 @@ char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const ch
   if (file) {
     if (prefix_length) std::fputs(prefix, file);
     const uint32_t written =
-        EncodeImageBase64(session, nullptr, header, file, line_mode, line_breaks, extra_buffer);
+        EncodeImageBase64(session, nullptr, header, file, line_mode, line_breaks, context);
     if (length_out) *length_out = written;
     return nullptr;
   }
@@ -91,7 +91,7 @@ char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const ch
   if (heap_flag) *heap_flag = on_heap ? 1 : 0;
   if (prefix_length) std::memcpy(text, prefix, prefix_length);
   const uint32_t written = EncodeImageBase64(session, text + prefix_length, header, nullptr,
-                                             line_mode, line_breaks, extra_buffer);
+                                             line_mode, line_breaks, context);
   if (length_out) *length_out = written;
   return text;
 }

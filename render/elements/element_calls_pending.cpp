@@ -1,5 +1,7 @@
-// Element renderers of pictures, hotspots, links, fields and layers.
+// Element renderers of later steps: the kinds of hotspot, buttons, links,
+// fields and layers.
 #include "render/elements/elements.h"
+#include "render/elements/hotspot_internal.h"
 
 #include "render/render.h"
 #include "richtext/records/records.h"
@@ -24,28 +26,6 @@ cdrecord_info* PastGroupEnd(cdrecord_info* begin) {
 }
 
 }  // namespace
-
-uint16_t ProcessXMLGraphic(render_info* /*context*/, uint16_t /*nested_kind*/, uint16_t /*level*/) {
-  // not built yet: pictures (renders nothing; the caller steps past the record)
-  return 0;
-}
-
-uint16_t ProcessXMLHotspot(render_info* context, uint16_t /*enclosing*/, uint16_t /*level*/) {
-  // not built yet: hotspots (renders nothing and steps past the hotspot's end record)
-  if (!context || !context->CurrentRecord) return 0;
-  // Hotspots of the kind it begins with nest; the first end at its own
-  // depth ends it.
-  const uint16_t kind = context->CurrentRecord->record_type;
-  int depth = 0;
-  for (cdrecord_info* r = context->CurrentRecord; r; r = r->next) {
-    if (r->record_type == kind && IsHotspotBeginSignature(kind)) ++depth;
-    if (IsHotspotEndSignature(r->record_type) && --depth <= 0) {
-      context->CurrentRecord = r->next;
-      return 0;
-    }
-  }
-  return kStatusBadStructure;
-}
 
 uint16_t ProcessXMLDoclink(render_info* /*context*/, uint16_t /*enclosing*/, uint16_t /*level*/,
                            int /*complete*/, int* same_note) {
@@ -72,4 +52,48 @@ uint16_t ProcessXMLLayer(render_info* context, uint16_t /*nested_kind*/, uint16_
   if (!end) return kStatusBadStructure;
   context->CurrentRecord = end->next;
   return 0;
+}
+
+// The kinds of hotspot below render nothing of their own yet: the hotspot's
+// content renders as ordinary records inside the frame, which goes on.
+uint16_t RenderComputedOrPopupHotspot(render_info* /*context*/, hotspot_call* /*call*/) {
+  // not built yet: computed text and popups (nothing written)
+  return 0;
+}
+
+uint16_t RenderAttachmentHotspot(render_info* /*context*/, hotspot_call* /*call*/) {
+  // not built yet: attachment hotspots (nothing written)
+  return 0;
+}
+
+uint16_t RenderButtonHotspot(render_info* /*context*/, hotspot_call* /*call*/) {
+  // not built yet: buttons of a hotspot begin (nothing written)
+  return 0;
+}
+
+uint16_t RenderSectionRecord(render_info* context, hotspot_call* /*call*/) {
+  // not built yet: collapsible sections (the section record is passed over)
+  StepHotspot(context);
+  return 0;
+}
+
+void CloseSectionContainer(render_info* /*context*/, hotspot_call* /*call*/) {
+  // not built yet: collapsible sections (no container is open)
+}
+
+uint16_t RenderHotspotResource(render_info* context, hotspot_call* /*call*/) {
+  // not built yet: resource links of a hotspot (the record is passed over)
+  StepHotspot(context);
+  return 0;
+}
+
+uint16_t RenderHotspotLinkKinds(render_info* /*context*/, hotspot_call* /*call*/) {
+  // not built yet: URL, link and script-event hotspots (no anchor is opened)
+  return 0;
+}
+
+uint16_t ProcessXMLButton(render_info* context, uint16_t /*signature*/) {
+  // not built yet: buttons (nothing written)
+  (void)context;
+  return kStatusBadInput;
 }

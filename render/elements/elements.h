@@ -33,17 +33,21 @@ uint16_t ProcessXMLGraphic(render_info* context, uint16_t nested_kind, uint16_t 
 // Renders the hotspot that begins at CurrentRecord with the records inside
 // it and leaves CurrentRecord past its end record.
 [[nodiscard]] uint16_t ProcessXMLHotspot(render_info* context, uint16_t enclosing, uint16_t level);
-// Writes the Notes link of the link record at CurrentRecord; `complete`
-// writes the whole anchor, same_note (may be null) receives whether it
-// points into the note being rendered. Always 0.
-uint16_t ProcessXMLDoclink(render_info* context, uint16_t enclosing, uint16_t level, int complete,
-                           int* same_note);
 // Renders the field at CurrentRecord (a field record, an embedded control,
 // or a BEGIN that wraps either); a group is left behind its END.
 [[nodiscard]] uint16_t ProcessXMLField(render_info* context, uint16_t nested_kind);
 // Renders the layer whose BEGIN (wrapping 108) is CurrentRecord and leaves
 // CurrentRecord where the loop goes on.
 [[nodiscard]] uint16_t ProcessXMLLayer(render_info* context, uint16_t nested_kind, uint16_t level);
-// Copies the pass-through HTML that starts at the HTML begin record at
-// CurrentRecord and leaves CurrentRecord on its HTML end record.
-uint16_t ProcessXMLPassthru(render_info* context, uint16_t nested_kind);
+// Writes the map element of a picture's image map (the map record, or the
+// BEGIN of its group) with one area per area record; the element type of
+// the caller is not used; CurrentRecord does not move. Returns 0.
+[[nodiscard]] uint16_t ProcessXMLImageMap(render_info* context, cdrecord_info* map, uint16_t nested_kind,
+                            uint16_t level);
+// Renders the button record at CurrentRecord (signature given) as a button
+// or its text form.
+[[nodiscard]] uint16_t ProcessXMLButton(render_info* context, uint16_t signature);
+// Render the embedded control or the embedded view whose hotspot begin
+// record (signature given) is CurrentRecord.
+[[nodiscard]] uint16_t ProcessXMLEmbeddedCtl(render_info* context, uint16_t signature);
+[[nodiscard]] uint16_t ProcessXMLEmbeddedView(render_info* context, uint16_t signature);

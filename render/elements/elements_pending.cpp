@@ -1,5 +1,5 @@
-// Element renderers of later steps: layout regions, choice fields and cell
-// background images.
+// Element renderers of later steps: layout regions, choice fields, cell
+// background images and embedded controls and views.
 #include "render/elements/elements.h"
 
 #include "RAZAviZiredod.h"
@@ -26,4 +26,14 @@ uint16_t PrepareCellBackgroundImage(render_info* /*c*/, cdrecord_info* /*cell*/,
   style->clear();
   attribute->clear();
   return 0;
+}
+
+uint16_t ProcessXMLEmbeddedCtl(render_info* /*context*/, uint16_t /*signature*/) {
+  // not built yet: embedded controls (nothing written)
+  return kStatusBadInput;
+}
+
+uint16_t ProcessXMLEmbeddedView(render_info* /*context*/, uint16_t /*signature*/) {
+  // not built yet: embedded views (nothing written)
+  return kStatusBadInput;
 }

@@ -67,13 +67,8 @@ TEST_F(IconsAndEncodedValues, ImagesComeBackWhenTheyFitTheBuffer) {
                {3700, 0, false},  // about 5,000
                {3000, 2, true},   // raw bytes
                {5000, 2, false}};
-  bool waited = false;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.data_size);
-    if (k.fits && k.encoding == 0) {
-      waited = true;  // the base64 image writer of the document export is not built yet
-      continue;
-    }
     CdStream body = CdStream::TextParagraphs({"a"});
     body.Add(GraphicRecord()).Add(GifHeader(k.data_size)).Add(ImageSegmentRecord(GifData(k.data_size)));
     UseRecords(body);
@@ -83,7 +78,6 @@ TEST_F(IconsAndEncodedValues, ImagesComeBackWhenTheyFitTheBuffer) {
       EXPECT_EQ(value.substr(0, 6), "GIF89a");
     }
   }
-  if (waited) GTEST_SKIP() << "images that fit as base64 wait for EncodeImageBase64 (document export)";
 }
 
 }  // namespace

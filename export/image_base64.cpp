@@ -1,0 +1,124 @@
+// The base64 of a picture's image data, read from the image segments after
+// its image header: into a text buffer or a file (handing long texts over to
+// a running rendering as it goes), or into a named cache of the session.
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "export/base64_internal.h"
+#include "export/base64_writers.h"
+#include "format/record_signatures.h"
+#include "render/render.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kStagingAppendAt = 32672;
+
+// The first image segment after the header (an image extension record in
+// between is passed over), or null when the chain is not a picture's.
+cdrecord_info* FirstSegment(cdrecord_info* header) {
+  if (!header || header->record_type != kSigImageHeader) return nullptr;
+  cdrecord_info* next = header->next;
+  if (next && next->record_type == kSigImageExtension) next = next->next;
+  return next && next->record_type == kSigImageSegment ? next : nullptr;
+}
+
+// Reads the image data line by line and hands each finished line (line end,
+// blank and escapes included) to `emit`. `blank_lead` puts the blank of
+// line mode 2 before every line after the first.
+template <class Emit>
+void EncodeImageLines(cdrecord_info* segment, const Base64LineLayout& layout, bool blank_lead,
+                      Emit emit) {
+  EnsureBase64PairTable();
+  const uint32_t line_bytes = layout.width == 72 ? 54 : 57;
+  cdrecord_info* node = segment;
+  uint32_t position = 0;
+  uint8_t gathered[64];
+  char line[kBase64LineArea];
+  bool first = true;
+  auto finish = [&](char* start, char* end, bool last) {
+    std::strcpy(end, layout.line_end);
+    if (layout.json_escaped) EscapeJSONStringShort(start);
+    emit(line, static_cast<uint32_t>(std::strlen(line)), last);
+  };
+  for (;;) {
+    const uint8_t* bytes = nullptr;
+    const uint32_t n = ReadImageSegmentBytes(line_bytes, &node, &position, &bytes, gathered);
+    if (n < line_bytes) {
+      if (n == 0) return;
+      char* start = line;
+      if (blank_lead && !first) *start++ = ' ';
+      char* end = EncodeBase64Groups(bytes, n / 3, start);
+      end = EncodeBase64Tail(bytes + n / 3 * 3, n % 3, end);
+      finish(line, end, true);
+      return;
+    }
+    for (uint32_t done = 0; done < n; done += line_bytes) {
+      char* start = line;
+      if (blank_lead && !first) *start++ = ' ';
+      first = false;
+      finish(line, EncodeBase64Groups(bytes + done, line_bytes / 3, start), false);
+    }
+  }
+}
+
+// Moves the collected text to the end of the rendering's main output and
+// runs the renderer's flush steps; the rendering keeps the first failure.
+void HandOver(render_info* context, char* text, uint32_t length) {
+  CatchUpMainCursor(context);
+  WriteOutputBytes(context, kMainOutput, text, length);
+  const uint16_t status = RunFlushSteps(context, 0, 0);
+  if (status && !context->WriteStatus) context->WriteStatus = status;
+}
+
+}  // namespace
+
+uint32_t EncodeImageBase64(RAZAviZiredod* /*session*/, char* destination, cdrecord_info* image_header,
+                           std::FILE* file, uint16_t line_mode, int line_breaks,
+                           render_info* context) {
+  if (destination) destination[0] = '\0';
+  cdrecord_info* segment = FirstSegment(image_header);
+  if (!segment || (!destination && !file)) return 0;
+  const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
+  uint32_t count = 0;
+  EncodeImageLines(segment, layout, layout.blank_follows,
+                   [&](const char* line, uint32_t length, bool last) {
+                     if (file) {
+                       std::fwrite(line, 1, length, file);
+                       if (last) std::fflush(file);
+                       return;
+                     }
+                     std::memcpy(destination + count, line, length + 1);
+                     count += length;
+                     if (context && context->BlockSize && count > context->BlockSize / 2) {
+                       HandOver(context, destination, count);
+                       count = 0;
+                       destination[0] = '\0';
+                     }
+                   });
+  return file ? 0 : count;
+}
+
+uint32_t EncodeImageBase64ToCache(RAZAviZiredod* session, const char* cache_name,
+                                  cdrecord_info* image_header, uint16_t line_mode,
+                                  int line_breaks) {
+  cdrecord_info* segment = FirstSegment(image_header);
+  if (!session || !segment) return 0;
+  char* staging = session->ReturnArea;
+  staging[0] = '\0';
+  uint32_t staged = 0;
+  uint32_t total = 0;
+  const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
+  EncodeImageLines(segment, layout, false, [&](const char* line, uint32_t length, bool last) {
+    std::memcpy(staging + staged, line, length + 1);
+    staged += length;
+    if (!last && staged >= kStagingAppendAt) {
+      total += session->CopyToCachedStuff(staged, cache_name, staging, 0);
+      staged = 0;
+    }
+  });
+  if (staged > 0) total += session->CopyToCachedStuff(staged, cache_name, staging, 0);
+  return total;
+}

@@ -1,0 +1,49 @@
+// The state of one ProcessXMLHotspot call and the steps of its record loop
+// that its kinds of hotspot share: the begin records, the hotspot end, the
+// nested runs for content and the records between them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "render/render.h"
+
+struct hotspot_call {
+  uint16_t enclosing = 0;  // signature of the group the hotspot stands in
+  uint16_t level = 0;
+  int link_open = 0;         // this call opened an anchor or a popup's abbreviation
+  int popup_open = 0;        // that element is the popup's abbreviation
+  int started_at_begin = 0;  // the call began on a BEGIN record
+  char* anchor_start = nullptr;  // the last anchor opening tag written for the hotspot
+  char* anchor_end = nullptr;
+  int target_written = 0;
+  int same_note = 0;
+  bool done = false;  // a step ended the call with `result`
+  uint16_t result = 0;
+};
+
+// Set when a wiki link is written and cleared at the next hotspot end that
+// closes a link.
+extern int g_wiki_popup;
+
+// The loop's steps; each leaves CurrentRecord where the loop goes on, or
+// sets `done`.
+uint16_t NestedHotspotContent(render_info* context, hotspot_call* call);
+uint16_t HotspotBeginV4(render_info* context, hotspot_call* call);
+uint16_t HotspotContinuationBegin(render_info* context, hotspot_call* call);
+uint16_t HotspotEnd(render_info* context, hotspot_call* call);
+uint16_t HotspotLoopRecord(render_info* context, hotspot_call* call);
+void StepHotspot(render_info* context);
+// The END that closes a group of that signature.
+bool IsEndOf(const cdrecord_info* record, uint16_t signature);
+
+// Kinds of hotspot rendered by their own renderers: computed text and
+// popups, file attachments, buttons of a 0xFFA9 begin, the collapsible
+// section record and its container, the resource record inside a hotspot,
+// and the link kinds of a V4 begin.
+uint16_t RenderComputedOrPopupHotspot(render_info* context, hotspot_call* call);
+uint16_t RenderAttachmentHotspot(render_info* context, hotspot_call* call);
+uint16_t RenderButtonHotspot(render_info* context, hotspot_call* call);
+uint16_t RenderSectionRecord(render_info* context, hotspot_call* call);
+void CloseSectionContainer(render_info* context, hotspot_call* call);
+uint16_t RenderHotspotResource(render_info* context, hotspot_call* call);
+uint16_t RenderHotspotLinkKinds(render_info* context, hotspot_call* call);

@@ -1,0 +1,193 @@
+// Pictures written by the renderer: in the image mode DISK the image data
+// goes into a file in the image folder (named plainly, by the document's
+// unique ID, by digest or by the picture's HTML attributes, and renamed by
+// the host's QueryExportNames answer); in the mode RESOURCE it becomes an
+// image resource of a database. Names that come from documents are made
+// safe first, so they name one file inside the image folder.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "format/record_signatures.h"
+#include "render/elements/picture_internal.h"
+#include "render/render.h"
+#include "session/session.h"
+
+using namespace genopt;
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+bool Has(uint32_t word, uint32_t flag) { return (word & flag) != 0; }
+
+void Write(render_info* c, const std::string& text) {
+  CatchUpMainCursor(c);
+  WriteOutputBytes(c, kMainOutput, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info{};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool HasDot(const std::string& text) { return text.find('.') != std::string::npos; }
+
+const char* ItemName(const render_info* c) {
+  return c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "";
+}
+
+std::string Location(render_info* c, const picture_group& g) {
+  uint16_t segment = 0;
+  uint32_t offset = 0;
+  PictureLocation(c, g.graphic, &segment, &offset);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d_%x", segment, offset);
+  return text;
+}
+
+struct picture_names {
+  std::string path;
+  std::string url;
+};
+
+// Makes a folder and remembers nothing: false when it cannot be made.
+bool MakeFolder(const std::string& folder) { return CreateDirectoryPath(folder.c_str()) != 0; }
+
+// The file and URL names by the first naming scheme that applies.
+picture_names NameByScheme(render_info* c, const picture_group& g, const std::string& folder) {
+  const std::string ext = ImageExtension(g.image_type);
+  const std::string prefix = ImageURLPrefix(c);
+  const std::string item = SafeFileName(ItemName(c));
+  const std::string location = Location(c, g);
+  picture_names n;
+  if (Has(c->OptionFlagsG, ImageUseName) && !g.name_text.empty()) {
+    const std::string name = SafeFileName(g.name_text);
+    n.path = folder + kSeparator + name;
+    if (n.path.size() < 4 || !HasDot(name)) n.path += "." + ext;
+    n.url = prefix + name;
+    if (n.url.size() <= 3 || !HasDot(name)) n.url += "." + ext;
+    return n;
+  }
+  char digest[40] = {};
+  if (Has(c->OptionFlagsF, ImageMD5AsName) && g.image_header &&
+      DigestImageRecord(g.image_header, digest) == 0) {
+    n.path = folder + kSeparator + digest + "." + ext;
+    n.url = prefix + digest + "." + ext;
+    return n;
+  }
+  const std::string unique = SafeFileName(c->DocumentUniqueId);
+  if (Has(c->OptionFlagsG, ImageUNIDAsFolder) || Has(c->OptionFlagsF, ImageMD5AsName)) {
+    n.path = folder;
+    if (!FindNoCase(n.path.c_str(), unique.c_str())) {
+      n.path += kSeparator + unique;
+      (void)MakeFolder(n.path);
+    }
+    const char* dir = c->ImageURLDirectory && *c->ImageURLDirectory ? c->ImageURLDirectory : ".";
+    n.url = std::string(dir[0] && dir[1] == ':' ? "file://" : "") + dir;
+    if (!FindNoCase(n.url.c_str(), unique.c_str())) n.url += "/" + unique;
+    if (Has(c->OptionFlagsG, ImageUNIDFldAsFolder)) {
+      n.path += kSeparator + item;
+      (void)MakeFolder(n.path);
+      n.path += kSeparator + location + "." + ext;
+      n.url += "/" + item + "/" + location + "." + ext;
+    } else {
+      n.path += kSeparator + item + "_" + location + "." + ext;
+      n.url += "/" + item + "_" + location + "." + ext;
+    }
+    return n;
+  }
+  if (Has(c->OptionFlagsG, ImageUNIDAsPrefix)) {
+    const std::string unid = PictureUNID(c, nullptr, nullptr);
+    n.path = folder + kSeparator + unid + "_" + item + "_" + location + "." + ext;
+    n.url = prefix + unid + "_" + item + "_" + location + "." + ext;
+    return n;
+  }
+  n.path = folder;
+  // The host's own folder below the image folder.
+  const std::string sub = c->DefaultSubdirectory ? c->DefaultSubdirectory : "";
+  if (!sub.empty()) n.path += kSeparator + sub;
+  if (Has(c->OptionFlagsG, RaiseNamesEventImages) || MakeFolder(n.path))
+    n.path += kSeparator + item + "_" + location + "." + ext;
+  n.url = sub.empty() ? prefix + item + "_" + location + "." + ext
+                      : prefix + sub + "/" + item + "_" + location + "." + ext;
+  return n;
+}
+
+// The host may rename the file and the URL; the folders of its path are made.
+void AskHostForNames(render_info* c, const picture_group& g, picture_names* n) {
+  if (!Has(c->OptionFlagsG, RaiseNamesEventImages)) return;
+  const size_t dot = n->path.rfind('.');
+  std::string kind = "Image,";
+  kind += dot != std::string::npos ? n->path.substr(dot + 1) : ImageExtension(g.image_type);
+  if (c->InAttachmentHotspot) kind += ",FileIcon";
+  std::string path = n->path, url = n->url;
+  path.resize(path.size() + 1024, '\0');
+  url.resize(url.size() + 1024, '\0');
+  char* const* answers = nullptr;
+  if (c->CollectionBeingExported) {
+    c->CollectionBeingExported->RaiseQueryExportNames(kind.data(), path.data(), url.data());
+    answers = c->CollectionBeingExported->EventResultTexts;
+  } else if (c->RenderedChunk) {
+    c->RenderedChunk->RaiseQueryExportNames(kind.data(), path.data(), url.data());
+    answers = c->RenderedChunk->EventRetString;
+  }
+  if (answers && answers[0]) n->path = answers[0];
+  if (answers && answers[1]) n->url = answers[1];
+  const size_t last = n->path.find_last_of("/\\");
+  if (last != std::string::npos && last > 0) (void)MakeFolder(n->path.substr(0, last));
+}
+
+}  // namespace
+
+uint16_t WritePictureFileSource(render_info* c, picture_group* g) {
+  std::string folder;
+  picture_names n;
+  uint16_t status = 0;
+  if (ImageFolderReady(c, &folder)) {
+    n = NameByScheme(c, *g, folder);
+    AskHostForNames(c, *g, &n);
+    if (!n.path.empty() && !(Has(c->OptionFlagsG, NoImageOverwrite) && FileExists(n.path))) {
+      if (RendererDebugLevel() > 0) LogText(0, "DBG: Saving image to '%s'", n.path.c_str());
+      status = WriteGraphicToFile(c->RenderedItem, n.path.c_str(), g->graphic->next);
+    }
+  }
+  const bool cid = Has(c->OptionFlagsF, UseImageResourceRef) && c->MimeOutput;
+  const std::string source = (cid ? "cid:" : "") + n.url;
+  WriteAttributeText(c, source.data(), static_cast<uint32_t>(source.size()));
+  Write(c, "\"");
+  if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant))
+    Write(c, std::string(" alt=\"Inline ") + ImageAltName(g->image_type) + " image\"");
+  return status;
+}
+
+uint16_t WritePictureResourceSource(render_info* c, picture_group* g) {
+  std::string name;
+  std::string folder;
+  if (Has(c->OptionFlagsG, ImageUseName) && !g->name_text.empty() && ImageFolderReady(c, &folder)) {
+    name = folder + "\\" + SafeFileName(g->name_text);
+  } else {
+    name = PictureUNID(c, nullptr, nullptr) + "_" + SafeFileName(ItemName(c)) + "_" + Location(c, *g) + "." +
+           ImageExtension(g->image_type);
+  }
+  const plat::DBHANDLE db = c->ImageDbHandle ? c->ImageDbHandle
+                                             : c->RenderedItem ? c->RenderedItem->DatabaseHandle : 0;
+  const uint16_t status = static_cast<uint16_t>(
+      CreateImageResourceNote(name.c_str(), g->graphic, db, Has(c->OptionFlagsG, NoImageOverwrite) ? 0 : 1));
+  const char* open = c->OpenURLStrings[3] && *c->OpenURLStrings[3] ? c->OpenURLStrings[3] : "?OpenImageResource";
+  const std::string source = ImageURLPrefix(c) + name + open;
+  WriteAttributeText(c, source.data(), static_cast<uint32_t>(source.size()));
+  Write(c, "\"");
+  if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant)) {
+    Write(c, " alt=\"Image resource ");
+    WriteAttributeText(c, name.data(), static_cast<uint32_t>(name.size()));
+    Write(c, "\"");
+  }
+  return status;
+}

@@ -1,0 +1,192 @@
+// The parts of a picture's record group and the small helpers the picture
+// renderers share: attribute values, safe file names, image type names, the
+// image folder, URL prefixes, the note's universal ID and the location of a
+// picture in its stored item.
+#include <cstring>
+#include <string>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "format/statuses.h"
+#include "platform/database.h"
+#include "platform/environment.h"
+#include "platform/note.h"
+#include "render/elements/picture_internal.h"
+#include "render/elements/table_internal.h"
+#include "render/render.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
+
+using namespace genopt;
+
+namespace {
+
+bool EndsGroup(const cdrecord_info* r) {
+  return r->record_type == kSigEnd || r->record_type == kSigText || r->record_type == kSigTextRtl;
+}
+
+// The text of the HTML attributes record at index i (0 id ... 4 extra, 5 name).
+std::string AttributeText(const cdrecord_info* r, int index) {
+  if (r->record_length < html_attributes::kHead) return {};
+  uint32_t at = html_attributes::kHead;
+  for (int i = 0; i < index; ++i) at += ReadWord(r->data + html_attributes::kLengths + 2 * i);
+  const uint32_t length = ReadWord(r->data + html_attributes::kLengths + 2 * index);
+  if (at > r->record_length || length > r->record_length - at) return {};
+  return std::string(reinterpret_cast<const char*>(r->data + at), length);
+}
+
+void Note(picture_group* g, cdrecord_info* r, int log_improvements, uint16_t* improvements) {
+  switch (r->record_type) {
+    case kSigImageHeader:
+      g->image_header = r;
+      g->image_type = r->record_length >= image_header::kType + 2 ? ReadWord(r->data + image_header::kType) : 2;
+      break;
+    case kSigBitmapHeader: g->bitmap_header = r; break;
+    case kSigStorageLink: g->storage_link = r; break;
+    case kSigCaption: g->caption = r; break;
+    case kSigAltText: g->alt_text = r; break;
+    case kSigBorder:
+      g->border = r;
+      if (log_improvements) ++*improvements;
+      break;
+    case kSigHtmlAttributes: {
+      g->html_attributes = r;
+      const std::string extra = AttributeText(r, 4);
+      g->extra.assign(extra.begin(), extra.end());
+      if (!g->extra.empty()) g->extra.push_back('\0');
+      g->name_text = AttributeText(r, 5);
+      break;
+    }
+    case kSigFloatPosition: g->placement = r; break;
+    case kSigVerticalAlign: g->vertical_align = r; break;
+    case kSigImageMap: g->image_map = r; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ScanPictureGroup(render_info* c, cdrecord_info* graphic, picture_group* g) {
+  g->graphic = graphic;
+  const int log = (c->OptionFlagsD & LogImprovements) != 0;
+  cdrecord_info* r = graphic;
+  for (; r; r = r->next) {
+    if (r != graphic && EndsGroup(r)) break;
+    Note(g, r, log, &c->ImprovementCount);
+  }
+  g->end = r;
+}
+
+std::string ExtraValue(const picture_group& g, const char* key) {
+  if (g.extra.empty()) return {};
+  std::string value(kOptionValueMax + 1, '\0');
+  if (!GetOptionValue(g.extra.data(), key, value.data())) return {};
+  value.resize(std::strlen(value.c_str()));
+  return value;
+}
+
+void WriteAttributeText(render_info* c, const char* text, uint32_t length) {
+  OutEscaped(c, text, std::strlen(std::string(text, length).c_str()));
+}
+
+std::string SafeFileName(const std::string& name) {
+  std::string safe = name;
+  for (char& ch : safe)
+    if (ch == '/' || ch == '\\' || ch == ':' || ch == '\0') ch = '_';
+  if (safe.empty() || safe == "." || safe == "..") safe = "_";
+  return safe;
+}
+
+const char* ImageExtension(uint16_t type) { return type == 1 ? "gif" : type == 3 ? "png" : "jpg"; }
+const char* ImageDataType(uint16_t type) { return type == 1 ? "gif" : type == 3 ? "png" : "jpeg"; }
+const char* ImageAltName(uint16_t type) { return type == 1 ? "GIF" : type == 3 ? "PNG" : "JPEG"; }
+int ImageContentIdNumber(uint16_t type) { return type == 1 ? 1 : type == 3 ? 3 : 2; }
+
+bool ImageFolderReady(render_info* c, std::string* folder) {
+  if (c->ImageDirectory && *c->ImageDirectory) {
+    *folder = c->ImageDirectory;
+    if (!c->ImageDirectoryCreated) {
+      if (!CreateDirectoryPath(c->ImageDirectory)) return false;
+      c->ImageDirectoryCreated = 1;
+    }
+    return true;
+  }
+  *folder = plat::TempDirectory();
+  while (folder->size() > 1 && (folder->back() == '/' || folder->back() == '\\')) folder->pop_back();
+  return true;
+}
+
+std::string ImageURLPrefix(const render_info* c) {
+  const char* dir = c->ImageURLDirectory ? c->ImageURLDirectory : "";
+  std::string prefix = dir[0] && dir[1] == ':' ? "file://" : "";
+  prefix += dir;
+  if (*dir) prefix += "/";
+  return prefix;
+}
+
+uint16_t PrepareLinkDatabasePath(render_info* c) {
+  char* path = c->Session->ScratchText2;
+  path[0] = '\0';
+  KavelRTItem* item = c->RenderedItem;
+  if (item && item->DatabaseHandle) (void)plat::DbGetPath(item->DatabaseHandle, path, kScratchTextSize);
+  else if (item && item->FilePath) std::snprintf(path, kScratchTextSize, "%s", item->FilePath);
+  const std::string data = plat::DataDirectory();
+  std::string rest = path;
+  if (!data.empty() && StartsWithNoCase(rest.c_str(), rest.c_str() + rest.size(), data.c_str())) {
+    rest.erase(0, data.size());
+    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.erase(0, 1);
+  }
+  for (char& ch : rest)
+    if (ch == '\\') ch = '/';
+  const size_t bang = rest.find("!!");
+  if (bang != std::string::npos) rest.erase(0, bang + 2);
+  std::snprintf(path, kScratchTextSize, "%s", rest.c_str());
+  if (!c->ImageURLDirectory) {
+    c->ImageURLDirectory = KavelAllocateString(c->Session, __LINE__, __FILE__, path, 0);
+    if (!c->ImageURLDirectory) return kStatusOutOfMemory;
+  }
+  return 0;
+}
+
+std::string PictureUNID(render_info* c, uint32_t* note_high, uint32_t* note_low) {
+  plat::ORIGINATORID oid{};
+  const bool given = c->HasGivenOriginatorId &&
+                     !(c->RenderedItem && c->RenderedItem->EvalNoteHandle && c->MimeGenerationRun);
+  if (given) {
+    oid = c->GivenOriginatorId;
+  } else if (c->RenderedItem) {
+    const plat::NOTEHANDLE note =
+        c->RenderedItem->EvalNoteHandle ? c->RenderedItem->EvalNoteHandle : c->RenderedItem->Handle;
+    (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  }
+  uint32_t words[4];
+  std::memcpy(words, &oid, sizeof words);
+  // File part (database) high and low, then note part high and low.
+  char text[40];
+  std::snprintf(text, sizeof text, "%08X%08X%08X%08X", words[1], words[0], words[3], words[2]);
+  if (note_high) *note_high = words[3];
+  if (note_low) *note_low = words[2];
+  return text;
+}
+
+void PictureLocation(render_info* c, cdrecord_info* record, uint16_t* segment, uint32_t* offset) {
+  *segment = 0;
+  *offset = 0;
+  if (record->side_block &&
+      (record->record_type == kSigGraphic || record->record_type == kSigBitmapHeader)) {
+    const auto* block = static_cast<const offset_side_block*>(record->side_block);
+    *segment = block->segment_index;
+    *offset = block->offset;
+    return;
+  }
+  rtbody_info* list = c->RenderedItem && c->RenderedItem->Backend ? c->RenderedItem->Backend->records : nullptr;
+  for (rtsegment_info* s = list ? list->first_segment : nullptr; s; s = s->next) {
+    if (s->last_record_number < record->record_number) continue;
+    *segment = s->index;
+    *offset = RunCanonicalLength(c->RenderedItem, s, record);
+    return;
+  }
+}

@@ -1,0 +1,79 @@
+// What the picture renderers share: the parts of one picture's record group,
+// the state of its img element while it is written, and the writers of its
+// source (image resources, stored pictures, files and resources written by
+// the renderer) and of its image map.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/render.h"
+
+// One picture's group: the records from the graphic record to the first END,
+// text or right-to-left text record after it (the last record of each kind
+// counts), and the state of the element being written.
+struct picture_group {
+  cdrecord_info* graphic = nullptr;
+  cdrecord_info* end = nullptr;  // the record that ended the group, or null
+  cdrecord_info* image_header = nullptr;
+  cdrecord_info* bitmap_header = nullptr;
+  cdrecord_info* storage_link = nullptr;
+  cdrecord_info* caption = nullptr;
+  cdrecord_info* alt_text = nullptr;
+  cdrecord_info* border = nullptr;
+  cdrecord_info* html_attributes = nullptr;
+  cdrecord_info* placement = nullptr;
+  cdrecord_info* vertical_align = nullptr;
+  cdrecord_info* image_map = nullptr;
+  uint16_t image_type = 1;  // 1 GIF, 3 PNG, any other JPEG
+  std::vector<char> extra;  // the extra attributes, NUL-terminated (empty: none)
+  std::string name_text;    // the name text of the HTML attributes
+  bool source_opened = false, source_done = false;
+  bool height_done = false, width_done = false, border_done = false;
+  bool no_size = false;  // a generated attachment icon: no size attributes
+  std::string style;     // CSS declarations for the style attribute
+  std::string db_path;   // the rendered item's database path below the data directory
+};
+
+// Scans the group that starts at the graphic record.
+void ScanPictureGroup(render_info* context, cdrecord_info* graphic, picture_group* group);
+// The value of a key ("src=", "height=") of the extra attributes, or empty.
+std::string ExtraValue(const picture_group& group, const char* key);
+// Writes the text (up to `length` bytes or its NUL) as an attribute value:
+// "&", "<", ">", the double quote and the apostrophe as character references.
+void WriteAttributeText(render_info* context, const char* text, uint32_t length);
+// Makes a name from a document safe as one file name inside the image
+// folder: "/", "\" and ":" become "_", and "." and ".." become "_".
+std::string SafeFileName(const std::string& name);
+
+// Image type names: file extension, data URI type, alternate-text name and
+// content-ID number.
+const char* ImageExtension(uint16_t type);
+const char* ImageDataType(uint16_t type);
+const char* ImageAltName(uint16_t type);
+int ImageContentIdNumber(uint16_t type);
+
+// The image folder (ImageDirectory, else the temporary folder) made ready:
+// true when it exists or could be made now.
+bool ImageFolderReady(render_info* context, std::string* folder);
+// "file://" when the second character of ImageURLDirectory is ":", then
+// ImageURLDirectory, then "/" when it is not empty.
+std::string ImageURLPrefix(const render_info* context);
+// The database path of the rendered item below the data directory, with
+// "/" separators (ScratchText2 holds it afterwards); ImageURLDirectory is
+// set from it when not set. 0, or 263.
+uint16_t PrepareLinkDatabasePath(render_info* context);
+// The note's universal ID as 32 hexadecimal digits and its note part words.
+std::string PictureUNID(render_info* context, uint32_t* note_high, uint32_t* note_low);
+// The picture's location in its stored item: segment index and offset.
+void PictureLocation(render_info* context, cdrecord_info* record, uint16_t* segment, uint32_t* offset);
+
+// Sources: each writes the rest of the source (the opening " src=\"" is
+// written where the step says) with its closing quote and returns a status.
+uint16_t WriteResourceSources(render_info* context, picture_group* group);
+uint16_t WriteStoredPictureSource(render_info* context, picture_group* group);
+uint16_t WritePictureFileSource(render_info* context, picture_group* group);
+uint16_t WritePictureResourceSource(render_info* context, picture_group* group);
+
+// The name of the image map (the map record's own, else the generated one).
+std::string ImageMapName(const render_info* context, const cdrecord_info* map);

@@ -1,0 +1,205 @@
+// Sources of pictures stored in the document: a data URI of the image data
+// when "DataImages=" allows its size, else by the image mode: a URL of the
+// web server that serves the picture out of the document, a content ID of a
+// mail body part, the storage link's URL, or a file or resource that the
+// renderer writes.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "export/export.h"
+#include "format/picture_layout.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "render/elements/picture_internal.h"
+#include "render/render.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+using namespace genopt;
+
+namespace {
+
+constexpr uint32_t kPieceSize = 1024;
+constexpr uint32_t kFlushMargin = 40;
+
+bool Has(uint32_t word, uint32_t flag) { return (word & flag) != 0; }
+
+void Write(render_info* c, const std::string& text) {
+  CatchUpMainCursor(c);
+  WriteOutputBytes(c, kMainOutput, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// The source text and its closing quote, escaped as an attribute value.
+void WriteSourceText(render_info* c, const std::string& source) {
+  WriteAttributeText(c, source.data(), static_cast<uint32_t>(source.size()));
+  Write(c, "\"");
+}
+
+bool WantsAlt(const render_info* c, const picture_group& g) {
+  return !g.alt_text && Has(c->OptionFlagsA, WAICompliant);
+}
+
+uint16_t Flush(render_info* c) {
+  const uint16_t status = RunFlushSteps(c, 0, 0);
+  CatchUpMainCursor(c);
+  return status;
+}
+
+// Flushes first when the main buffer or the coming text would crowd a block.
+uint16_t FlushBefore(render_info* c, uint32_t coming) {
+  if (!c->BlockSize) return 0;
+  const uint32_t held = MainTextLength(c);
+  const uint32_t limit = c->BlockSize > kFlushMargin ? c->BlockSize - kFlushMargin : 0;
+  if (held > limit || coming > limit || held + coming >= c->BlockSize) return Flush(c);
+  return 0;
+}
+
+// The data URI: the base64 text goes out in pieces with a flush check before
+// each, so the main buffer never holds a whole picture. False when the
+// picture is not to be a data URI.
+bool WriteDataURI(render_info* c, picture_group* g, uint16_t* status) {
+  if (!c->DataImagesLimit || !g->image_header) return false;
+  const uint32_t size = ReadDword(g->image_header->data + image_header::kDataSize);
+  if (size > c->DataImagesLimit || size > 0x7FFFFFFFu) return false;
+  const uint32_t encoded = GetImageRecordEncodedLength(g->image_header, 0, 0);
+  std::vector<char> block;
+  try {
+    block.resize(size_t{encoded} + 1);
+  } catch (...) {
+    return false;
+  }
+  *status = FlushBefore(c, encoded);
+  Write(c, std::string("data:image/") + ImageDataType(g->image_type) + ";base64,");
+  const uint32_t left = EncodeImageBase64(c->Session, block.data(), g->image_header, nullptr, 0, 0, c);
+  for (uint32_t done = 0; done < left; done += kPieceSize) {
+    const uint32_t piece = left - done < kPieceSize ? left - done : kPieceSize;
+    if (c->BlockSize && MainTextLength(c) + piece + kFlushMargin > c->BlockSize) {
+      const uint16_t s = Flush(c);
+      if (s && !*status) *status = s;
+    }
+    CatchUpMainCursor(c);
+    WriteOutputBytes(c, kMainOutput, block.data() + done, piece);
+  }
+  Write(c, "\"");
+  if (const uint16_t s = FlushBefore(c, 0); s && !*status) *status = s;
+  if (WantsAlt(c, *g)) Write(c, std::string(" alt=\"Inline ") + ImageDataType(g->image_type) + " data image\"");
+  return true;
+}
+
+std::string StorageText(const cdrecord_info* link) {
+  const uint32_t length = link->record_length >= storage_link::kTextLength + 2
+                              ? ReadWord(link->data + storage_link::kTextLength) : 0;
+  if (storage_link::kText > link->record_length) return {};
+  const uint32_t room = link->record_length - storage_link::kText;
+  return std::string(reinterpret_cast<const char*>(link->data + storage_link::kText),
+                     length < room ? length : room);
+}
+
+uint16_t LinkKind(const picture_group& g) {
+  const cdrecord_info* link = g.storage_link;
+  return link && link->record_length >= storage_link::kKind + 2 ? ReadWord(link->data + storage_link::kKind) : 0;
+}
+
+std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Formatted(const char* format, ...) {
+  char text[kScratchTextSize];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+std::string Upper(std::string text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i)
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  return text;
+}
+
+// The web server's forms of the source.
+void WriteServerSource(render_info* c, picture_group* g) {
+  uint32_t note_high = 0, note_low = 0;
+  const std::string unid = PictureUNID(c, &note_high, &note_low);
+  const std::string base = c->InPlaceImageURLDirectory && *c->InPlaceImageURLDirectory
+                               ? c->InPlaceImageURLDirectory : "/" + g->db_path;
+  const char* open = c->OpenURLStrings[4] && *c->OpenURLStrings[4] ? c->OpenURLStrings[4]
+                                                                   : "?OpenElement&FieldElemFormat=";
+  const bool relative = Has(c->OptionFlagsB, ImageRelativeToPage);
+  const char* item = c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "";
+  const char* ext = ImageExtension(g->image_type);
+  const uint16_t kind = LinkKind(*g);
+  if (kind == storage_link::kAttachment) {
+    const std::string name = StorageText(g->storage_link);
+    WriteSourceText(c, relative ? unid + "/$File/" + name + "/" + name + ".gif?OpenElement"
+                                : base + "/0/" + unid + "/$File/" + name + "/" + name + ".gif?OpenElement");
+    return;
+  }
+  if (kind == storage_link::kURL) {
+    WriteSourceText(c, StorageText(g->storage_link));
+    return;
+  }
+  uint16_t segment = 0;
+  uint32_t offset = 0;
+  if (g->bitmap_header) {
+    const bool located = g->bitmap_header->side_block != nullptr;
+    PictureLocation(c, located ? g->bitmap_header : g->bitmap_header->prev, &segment, &offset);
+    if (located && c->MimeOutput) {
+      WriteSourceText(c, Upper(Formatted("cid:_%d_%.6d%.6x%08X%08X", ImageContentIdNumber(g->image_type),
+                                         segment, offset, note_high, note_low), 9));
+    } else if (relative) {
+      WriteSourceText(c, Formatted("%s/%s/%d.%x%sgif", base.c_str(), item, segment, offset, open));
+      Write(c, " border='0'");
+    } else {
+      WriteSourceText(c, Formatted("%s/0/%s/%s/%d.%x%sgif", base.c_str(), unid.c_str(), item, segment, offset, open));
+      Write(c, " border='0'");
+    }
+    if (WantsAlt(c, *g)) Write(c, " alt=\"Inline GIF image\"");
+    return;
+  }
+  PictureLocation(c, g->graphic, &segment, &offset);
+  const bool located = g->graphic->side_block != nullptr;
+  if (located && c->MimeOutput) {
+    WriteSourceText(c, Formatted("cid:_%d_%.6d%.6X%08X%08X", ImageContentIdNumber(g->image_type), segment,
+                                 offset, note_high, note_low));
+  } else if (relative) {
+    WriteSourceText(c, Formatted("%s%s%s/%d.%x%s%s", base.c_str(), base.empty() ? "" : "/", item, segment,
+                                 offset, open, ext));
+  } else if (located && Has(c->OptionFlagsE, EPubOutput)) {
+    WriteSourceText(c, Formatted("../images/%s-%s%d_%x.%s", unid.c_str(), item, segment, offset, ext));
+  } else {
+    WriteSourceText(c, Formatted("%s/0/%s/%s/%d.%x%s%s", base.c_str(), unid.c_str(), item, segment, offset,
+                                 open, ext));
+  }
+  if (!WantsAlt(c, *g)) return;
+  if (located && c->InAttachmentHotspot && c->AttachmentFileNameHTML[0])
+    Write(c, std::string(" alt=\"") + c->AttachmentFileNameHTML + "\"");
+  else
+    Write(c, std::string(" alt=\"Inline ") + ImageAltName(g->image_type) + " image\"");
+}
+
+}  // namespace
+
+uint16_t WriteStoredPictureSource(render_info* c, picture_group* g) {
+  uint16_t status = 0;
+  if (!WriteDataURI(c, g, &status)) {
+    switch (c->ImageHandling) {
+      case HandlingDisk:
+        if (LinkKind(*g) == storage_link::kURL) WriteSourceText(c, StorageText(g->storage_link));
+        else status = WritePictureFileSource(c, g);
+        break;
+      case HandlingResource:
+        status = WritePictureResourceSource(c, g);
+        break;
+      default:
+        WriteServerSource(c, g);
+        break;
+    }
+  }
+  g->source_done = true;
+  return status;
+}

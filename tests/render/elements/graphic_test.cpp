@@ -1,0 +1,185 @@
+// Pictures: the img element of a graphic record's group, its size, source,
+// alternate text and the image modes that write data URIs, server URLs and
+// files; image maps.
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "render/elements/elements.h"
+#include "tests/render/elements/picture_records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/render_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace picturetest {
+namespace {
+
+using testsupport::CdStream;
+using testsupport::RenderHarness;
+using testsupport::TextRecord;
+
+std::string RenderPicture(const std::vector<Bytes>& group, const std::string& options = "",
+                          const std::string& flavour = "HTML") {
+  RenderHarness h;
+  CdStream records;
+  for (const Bytes& r : group) records.Add(r);
+  records.Add(TextRecord("after"));
+  h.SetRecords(records);
+  testsupport::RenderResult r = h.Render({flavour, options});
+  EXPECT_EQ(r.status, 0);
+  return r.output;
+}
+
+std::vector<Bytes> GifGroup(size_t size, std::vector<Bytes> extra = {}, Bytes graphic = Graphic()) {
+  std::vector<Bytes> group{graphic};
+  for (Bytes& r : Picture(1, GifBytes(size), 10, 20)) group.push_back(r);
+  for (Bytes& r : extra) group.push_back(r);
+  return group;
+}
+
+TEST(Graphic, ResizedTwipsBecomePixelsAndInches) {
+  const std::string out = RenderPicture(GifGroup(100, {}, Graphic(2880, 1440, true)));
+  EXPECT_NE(out.find(" height=\"96\" width=\"192\""), std::string::npos) << out;
+  EXPECT_NE(out.find("height:1.0in;width:2.0in;"), std::string::npos) << out;
+  const std::string pixels = RenderPicture(GifGroup(100, {}, Graphic(2880, 1440, true, true)));
+  EXPECT_NE(pixels.find(" height=\"1440\" width=\"2880\""), std::string::npos) << pixels;
+  EXPECT_NE(pixels.find("height:1440px;width:2880px;"), std::string::npos) << pixels;
+}
+
+TEST(Graphic, NoSizeAnywhereGetsAHundredPixels) {
+  std::vector<Bytes> group{Graphic()};
+  for (Bytes& r : Picture(1, GifBytes(100))) group.push_back(r);
+  const std::string css = RenderPicture(group);
+  EXPECT_NE(css.find("height:100px;width:100px;"), std::string::npos) << css;
+  const std::string tags = RenderPicture(group, "StandardFontTags=Yes");
+  EXPECT_NE(tags.find(" height=\"100\" width=\"100\""), std::string::npos) << tags;
+}
+
+TEST(Graphic, SourceFromTheHtmlAttributesIsNotRepeated) {
+  testsupport::HtmlAttributes a;
+  a.extra = "src=\"pic.gif\" data-x=\"1\"";
+  const std::string out = RenderPicture(GifGroup(100, {testsupport::HtmlAttributesRecord(a)}));
+  EXPECT_NE(out.find(" src=\"pic.gif\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("src=", out.find("src=") + 1), std::string::npos) << out;
+}
+
+TEST(Graphic, BlankAlternateTextIsEmpty) {
+  const std::string out = RenderPicture(GifGroup(100, {AltText("none")}), "BlankAltString=none");
+  EXPECT_NE(out.find(" alt=\"\""), std::string::npos) << out;
+  const std::string kept = RenderPicture(GifGroup(100, {AltText("a \"cat\"")}));
+  EXPECT_NE(kept.find(" alt=\"a &quot;cat&quot;\""), std::string::npos) << kept;
+}
+
+TEST(Graphic, SuppressedPicturesLeaveNoTraceAndTheTextFollows) {
+  const std::string out = RenderPicture(GifGroup(100), "SuppressImages=Yes");
+  EXPECT_EQ(out.find("<img"), std::string::npos) << out;
+  EXPECT_NE(out.find("after"), std::string::npos) << out;
+}
+
+TEST(Graphic, DataImagesTakesSmallPicturesOnly) {
+  const std::string small = RenderPicture(GifGroup(5000), "DataImages=Yes");
+  EXPECT_NE(small.find("src=\"data:image/gif;base64,R0lGODlh"), std::string::npos) << small.substr(0, 300);
+  const std::string large = RenderPicture(GifGroup(9000), "DataImages=Yes");
+  EXPECT_EQ(large.find("data:image"), std::string::npos);
+  EXPECT_NE(large.find("?OpenElement&amp;FieldElemFormat=gif\""), std::string::npos) << large;
+}
+
+TEST(Graphic, ImageTypesNameTheDataURIAndTheFile) {
+  const struct {
+    uint16_t type;
+    const char* data_type;
+  } cases[] = {{3, "data:image/png;"}, {2, "data:image/jpeg;"}, {1, "data:image/gif;"}};
+  for (const auto& k : cases) {
+    std::vector<Bytes> group{Graphic()};
+    for (Bytes& r : Picture(k.type, GifBytes(60))) group.push_back(r);
+    const std::string out = RenderPicture(group, "DataImages=Yes");
+    EXPECT_NE(out.find(k.data_type), std::string::npos) << out;
+  }
+}
+
+TEST(Graphic, DiskModeWritesTheImageBytesInsideTheImageFolder) {
+  testsupport::TempDataDir dir("pictures");
+  const Bytes data = GifBytes(3000);
+  std::vector<Bytes> group{Graphic()};
+  for (Bytes& r : Picture(2, data)) group.push_back(r);
+  const std::string out =
+      RenderPicture(group, "ImageHandling='DISK' ImageDirectory='" + dir.path() + "/img'");
+  const size_t at = out.find("src=\"");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string source = out.substr(at + 5, out.find('"', at + 5) - at - 5);
+  EXPECT_EQ(source.rfind("Body_0_", 0), 0u) << source;
+  EXPECT_EQ(source.substr(source.size() - 4), ".jpg");
+  std::ifstream file(dir.path() + "/img/" + source, std::ios::binary);
+  ASSERT_TRUE(file) << source;
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  EXPECT_EQ(bytes.str(), std::string(data.begin(), data.end()));
+}
+
+TEST(Graphic, NamesFromDocumentsStayInsideTheImageFolder) {
+  testsupport::TempDataDir dir("pictures");
+  testsupport::HtmlAttributes a;
+  a.name = "../../escape";
+  std::vector<Bytes> group{Graphic()};
+  for (Bytes& r : Picture(1, GifBytes(300))) group.push_back(r);
+  group.push_back(testsupport::HtmlAttributesRecord(a));
+  RenderPicture(group, "ImageHandling='DISK' ImageUseName=Yes ImageDirectory='" + dir.path() + "/img'");
+  EXPECT_TRUE(std::ifstream(dir.path() + "/img/.._.._escape").good());
+  EXPECT_FALSE(std::ifstream(dir.path() + "/escape.gif").good());
+}
+
+TEST(Graphic, ImageResourcesAreReferredToWithoutTheirAlias) {
+  const std::string out = RenderPicture({Graphic(), ImageResource("logo.gif|Logo")});
+  EXPECT_NE(out.find("/logo.gif?OpenImageResource\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("Logo"), std::string::npos) << out;
+}
+
+TEST(Graphic, APictureWithoutDataAndSourceIsDropped) {
+  const std::string out = RenderPicture({Graphic()}, "ImageHandling='DISK'");
+  EXPECT_EQ(out.find("<img"), std::string::npos) << out;
+  EXPECT_NE(out.find("after"), std::string::npos) << out;
+}
+
+TEST(ImageMap, AreasGetTheirShapesAndTheMapItsName) {
+  std::vector<Bytes> group = GifGroup(100);
+  group.push_back(testsupport::EndRecord(153));
+  for (const Bytes& r : {testsupport::BeginRecord(0xFFF4), MapRecord("nav"), testsupport::BeginRecord(0xFFF5),
+                         Area(1, {0, 0, 100, 50}), UrlLink("http://x/?a=1&b=2"), testsupport::EndRecord(0xFFF5),
+                         testsupport::BeginRecord(0xFFF5), Area(2, {10, 20, 50, 60}), testsupport::EndRecord(0xFFF5),
+                         testsupport::BeginRecord(0xFFF5), Area(3, {1, 2, 3, 4, 5, 6}), testsupport::EndRecord(0xFFF5),
+                         testsupport::EndRecord(0xFFF4)})
+    group.push_back(r);
+  const std::string out = RenderPicture(group, "", "XHTML");
+  EXPECT_NE(out.find("<map name=\"nav\" id=\"nav\">"), std::string::npos) << out;
+  EXPECT_NE(out.find("shape=\"rect\" coords=\"0,0,100,50\" href=\"http://x/?a=1&amp;b=2\" />"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("shape=\"circle\" coords=\"30,40,20\" />"), std::string::npos) << out;
+  EXPECT_NE(out.find("shape=\"poly\" coords=\"1,2,3,4,5,6\" />"), std::string::npos) << out;
+  EXPECT_NE(out.find("</map><img"), std::string::npos) << out;
+  EXPECT_NE(out.find(" usemap=\"#nav\""), std::string::npos) << out;
+}
+
+TEST(ImageMap, AnUnnamedMapIsNamedByReplicaItemAndRecord) {
+  RenderHarness h;
+  CdStream records;
+  for (int i = 0; i < 16; ++i) records.Add(TextRecord("x"));
+  records.Add(MapRecord(""));
+  records.Add(Area(4, {}));
+  h.SetRecords(records);
+  render_info* c = h.Prepare({"HTML", ""});
+  const uint32_t high = 1, low = 10;
+  std::memcpy(c->ReplicaId, &low, 4);
+  std::memcpy(c->ReplicaId + 4, &high, 4);
+  CatchUpMainCursor(c);
+  ASSERT_EQ(ProcessXMLImageMap(c, h.Records()[16], 153, 1), 0);
+  const std::string out = h.Output();
+  EXPECT_NE(out.find("<map name=\"m000000010000000A-Body-17\" id=\"m000000010000000A-Body-17\">"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("shape=\"default\">"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace picturetest

@@ -1,0 +1,135 @@
+// The real notes with their pictures and image maps: every composite value
+// renders as well-formed XHTML (xmllint) and as HTML whose tags balance
+// (html_check.py), with data URIs and in the server form; in DISK mode every
+// file written holds the image bytes of one of the value's pictures.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/render.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/render_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::FixtureComposite;
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint16_t Kind(const Bytes& records, size_t offset) {
+  const uint8_t low = records[offset], high = records[offset + 1];
+  return high == 0xFF ? static_cast<uint16_t>(0xFF00 | low) : low;
+}
+
+struct Pictures {
+  std::set<std::string> images;  // the image bytes of each picture with an image header
+  size_t bitmaps = 0;
+  size_t map_areas = 0;
+  size_t graphics = 0;
+};
+
+// The pictures of a stored value: image segments joined after their header.
+Pictures PicturesOf(const Bytes& records) {
+  Pictures p;
+  std::string current;
+  bool in_image = false;
+  for (const auto& [offset, length] : testsupport::RecordSpans(records)) {
+    const uint16_t kind = Kind(records, offset);
+    if (kind == 124 && in_image && length >= 10) {
+      const uint16_t size = static_cast<uint16_t>(records[offset + 6] | records[offset + 7] << 8);
+      if (size <= length - 10) current.append(reinterpret_cast<const char*>(&records[offset + 10]), size);
+      continue;
+    }
+    if (in_image) p.images.insert(current);
+    in_image = kind == 125;
+    current.clear();
+    if (kind == 149) ++p.bitmaps;
+    if (kind == 0xFFF5) ++p.map_areas;
+    if (kind == 153) ++p.graphics;
+  }
+  if (in_image) p.images.insert(current);
+  return p;
+}
+
+std::string Rendered(testsupport::RenderHarness& h, const std::string& flavour, const std::string& options,
+                     const std::string& frame) {
+  render_info* c = h.Prepare({flavour, "UseXMLEntities=Yes Translation=Yes Charset=UTF-8 " + options, false,
+                              false, "", 1u << 22});
+  AppendOutputString(c, kMainOutput, frame.c_str());
+  return h.Run().output;
+}
+
+TEST(PictureFixtures, EveryValueRendersWellFormed) {
+  TARNO_REQUIRE_FIXTURES();
+  testsupport::TempDataDir dir("picture-fixtures");
+  const std::string checker = std::string(TARNO_SOURCE_DIR) + "/tests/render/html_check.py";
+  std::string xhtml_files, html_files;
+  size_t values = 0, with_pictures = 0;
+  for (const FixtureComposite& body : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    SCOPED_TRACE(body.note->folder + " " + body.item_name);
+    const Pictures pictures = PicturesOf(body.records);
+    testsupport::RenderHarness h;
+    h.SetComposite(body);
+    for (const char* options : {"", "DataImages=Yes"}) {
+      const std::string stem = dir.File("v" + std::to_string(values) + (*options ? "d" : "s"));
+      const std::string xhtml = Rendered(h, "XHTML", options, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>");
+      std::ofstream(stem + ".xhtml", std::ios::binary) << xhtml;
+      std::ofstream(stem + ".html", std::ios::binary) << Rendered(h, "HTML", options, "<html><head><title>t</title>");
+      xhtml_files += " \"" + stem + ".xhtml\"";
+      html_files += " \"" + stem + ".html\"";
+    }
+    if (pictures.graphics) ++with_pictures;
+    ++values;
+  }
+  ASSERT_GT(values, 0u);
+  EXPECT_GT(with_pictures, 0u);
+  EXPECT_EQ(RunCommand("xmllint --noout --nonet" + xhtml_files + " 2>&1"), "");
+  EXPECT_EQ(RunCommand("python3 \"" + checker + "\" balance" + html_files), "");
+}
+
+TEST(PictureFixtures, DiskModeFilesHoldTheImageBytes) {
+  TARNO_REQUIRE_FIXTURES();
+  size_t files = 0;
+  for (const FixtureComposite& body : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    const Pictures pictures = PicturesOf(body.records);
+    if (pictures.images.empty() || pictures.bitmaps) continue;
+    SCOPED_TRACE(body.note->folder + " " + body.item_name);
+    testsupport::TempDataDir dir("picture-files");
+    testsupport::RenderHarness h;
+    h.SetComposite(body);
+    const testsupport::RenderResult r =
+        h.Render({"HTML", "ImageHandling='DISK' ImageDirectory='" + dir.path() + "/img'", false, false, "", 1u << 22});
+    EXPECT_TRUE(r.status == 0 || r.status == 546) << r.status;
+    if (!std::filesystem::exists(dir.path() + "/img")) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/img")) {
+      EXPECT_TRUE(pictures.images.count(ReadFile(entry.path().string()))) << entry.path();
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0u);
+}
+
+}  // namespace
