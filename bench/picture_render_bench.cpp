@@ -20,7 +20,7 @@
 #include "platform/item.h"
 #include "platform/object.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "session/base64.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"

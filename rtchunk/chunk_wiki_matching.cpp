@@ -16,7 +16,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/timedate.h"
 #include "platform/view.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"
 

@@ -9,7 +9,7 @@
 #include "format/record_signatures.h"
 #include "platform/item.h"
 #include "richtext/construct/construct.h"
-#include "rtitem/font_faces.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

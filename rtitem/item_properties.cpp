@@ -8,7 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "rtitem/item_texts.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_matching.h"
-#include "rtchunk/chunk_context.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
-#include "rtitem/rtbackend.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/html/import/css_test_rules.h"
 
 namespace {
