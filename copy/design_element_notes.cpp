@@ -214,10 +214,10 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
     return static_cast<uint16_t>(status);
   }
   const bool rewrite = !exists || kind->kind == design_kind::form || kind->kind == design_kind::subform;
-  if (exists && rewrite) {
-    status = UnstoreFormItems(session, open.note, "RemoveFields='yes' ");
-    if (status != 0) return static_cast<uint16_t>(status);
-  }
+  // Items of the old form that cannot be unstored stay in the note: the
+  // rewrite below replaces its design items all the same, so overwriting a
+  // form never fails on them.
+  if (exists && rewrite) (void)UnstoreFormItems(session, open.note, "RemoveFields='yes' ");
   if (rewrite) {
     status = WriteDesignItems(session, open.note, *kind, name, properties);
     if (status != 0) return static_cast<uint16_t>(status);

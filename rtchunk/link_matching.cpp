@@ -511,7 +511,7 @@ uint16_t Worker::Run() {
   }
   if (code_ == kActionKeywordMatching) {
     keyword_buffer_ = static_cast<char*>(TARNO_ALLOC(session_, kSegmentSize, 1));
-    if (!keyword_buffer_) return ForChunk() ? Fail(kStatusOutOfMemory) : kStatusOutOfMemory;
+    if (!keyword_buffer_) return ForChunk() ? Fail(kStatusOutOfMemory) : uint16_t(kStatusOutOfMemory);
   }
   if (uint16_t result = CheckArguments()) return result;
   if (uint16_t result = CompileFormulas()) return result;

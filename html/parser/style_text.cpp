@@ -24,15 +24,21 @@ int CompareSigned(const char* a, const char* b) {
 }
 
 // Where the value that starts at `p` ends: the first semicolon outside
-// quotes, or the end of the text.
+// quotes and parentheses (a data URI in url(...) holds semicolons), or the
+// end of the text.
 char* ValueEnd(char* p) {
   char quote = 0;
+  int depth = 0;
   for (; *p; ++p) {
     if (quote) {
       if (*p == quote) quote = 0;
     } else if (*p == '\'' || *p == '"') {
       quote = *p;
-    } else if (*p == ';') {
+    } else if (*p == '(') {
+      ++depth;
+    } else if (*p == ')' && depth > 0) {
+      --depth;
+    } else if (*p == ';' && depth == 0) {
       break;
     }
   }

@@ -17,7 +17,7 @@
 #include "render/elements/table_internal.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 using namespace genopt;

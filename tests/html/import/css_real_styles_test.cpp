@@ -16,7 +16,8 @@ namespace {
 bool IsStyleBlank(char c) { return c == ' ' || c == '\n' || c == '\t'; }
 
 // name: value pairs of a declaration text, split at semicolons outside
-// quotes; the first of a repeated name counts.
+// quotes and parentheses (a data URI in url(...) holds one); the first of a
+// repeated name counts.
 std::vector<std::pair<std::string, std::string>> ScanDeclarations(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> out;
   size_t at = 0;
@@ -24,13 +25,18 @@ std::vector<std::pair<std::string, std::string>> ScanDeclarations(const std::str
     const size_t colon = text.find(':', at);
     if (colon == std::string::npos) break;
     size_t end = colon + 1;
+    int depth = 0;
     for (char quote = 0; end < text.size(); ++end) {
       const char c = text[end];
       if (quote) {
         if (c == quote) quote = 0;
       } else if (c == '\'' || c == '"') {
         quote = c;
-      } else if (c == ';') {
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && depth > 0) {
+        --depth;
+      } else if (c == ';' && depth == 0) {
         break;
       }
     }

@@ -43,6 +43,7 @@ TEST_F(StyleTextTest, ReadingAndWriting) {
       {":x; y:", ": x; y: "},
       {"a: \"q;\" ; \n\tb:2", "a: \"q;\" ; b: 2"},
       {"\xC3\xA9: 1; z: 2", "\xC3\xA9: 1; z: 2"},  // a byte of 128 or more sorts first
+      {"background: url(data:image/gif;base64,R0l=); color: red", "background: url(data:image/gif;base64,R0l=); color: red"},
   };
   for (const Case& c : cases) EXPECT_EQ(Normalised(c.text), c.normalised) << c.text;
 }
