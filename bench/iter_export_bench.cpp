@@ -54,7 +54,10 @@ const Fixture& Make(int count) {
   plat::DBHANDLE db = 0;
   if (plat::DbCreate(file.c_str(), "Iteration", &db) != 0) return f;
   const auto& notes = testsupport::FixtureNotes();
-  plat::store::BeginBulkWrite(db);
+  if (plat::store::BeginBulkWrite(db) != 0) {
+    plat::DbClose(db);
+    return f;
+  }
   for (int i = 0; i < count && !notes.empty(); ++i) {
     const testsupport::FixtureNote& note = notes[i % notes.size()];
     plat::NOTEHANDLE handle = 0;
@@ -75,7 +78,7 @@ const Fixture& Make(int count) {
     plat::NoteClose(handle);
     f.values.push_back(std::move(texts));
   }
-  plat::store::EndBulkWrite(db);
+  if (plat::store::EndBulkWrite(db) != 0) f.values.clear();
   plat::DbClose(db);
   return f;
 }
@@ -89,6 +92,7 @@ long PeakKilobytes() {
 void BM_IterExportCSV_ReadsStore(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const Fixture& f = Make(static_cast<int>(state.range(0)));
+  if (f.values.empty()) return state.SkipWithError("the documents could not be stored");
   const std::string out = (Folder() / "export.csv").string();
   uint64_t documents = 0;
   const long before = PeakKilobytes();
@@ -110,6 +114,7 @@ void BM_IterExportCSV_ReadsStore(benchmark::State& state) {
 void BM_FprintfSameValues_InMemory(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const Fixture& f = Make(static_cast<int>(state.range(0)));
+  if (f.values.empty()) return state.SkipWithError("the documents could not be stored");
   const std::string out = (Folder() / "baseline.csv").string();
   uint64_t documents = 0;
   for (auto _ : state) {

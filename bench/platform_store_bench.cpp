@@ -37,17 +37,18 @@ class StoreFixture {
     folder_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/store-bench-" + std::to_string(getpid());
     std::filesystem::remove_all(folder_);
     setenv("NOTES_DATA_DIR", folder_.c_str(), 1);
-    plat::DbCreate("bench.nsf", "Bench", &db_);
+    if (plat::DbCreate("bench.nsf", "Bench", &db_) != plat::NOERROR) return;
     plat::NOTEHANDLE note = 0;
-    plat::NoteCreate(db_, &note);
+    if (plat::NoteCreate(db_, &note) != plat::NOERROR) return;
     std::string value(kItemSize, '\0');
-    for (int i = 0; i < kItems; ++i) {
+    bool stored = true;
+    for (int i = 0; i < kItems && stored; ++i) {
       for (size_t j = 0; j < value.size(); ++j) value[j] = static_cast<char>(i + j * 7);
-      plat::ItemAppend(note, 0, kName, sizeof kName - 1, plat::TYPE_COMPOSITE, value.data(),
-                       static_cast<uint32_t>(value.size()));
+      stored = plat::ItemAppend(note, 0, kName, sizeof kName - 1, plat::TYPE_COMPOSITE, value.data(),
+                                static_cast<uint32_t>(value.size())) == plat::NOERROR;
     }
-    plat::NoteUpdate(note, 0);
-    plat::NoteGetHeader(note, plat::NOTE_ID, &note_id_);
+    ok_ = stored && plat::NoteUpdate(note, 0) == plat::NOERROR &&
+          plat::NoteGetHeader(note, plat::NOTE_ID, &note_id_) == plat::NOERROR;
     plat::NoteClose(note);
   }
   ~StoreFixture() {
@@ -56,17 +57,21 @@ class StoreFixture {
   }
   plat::DBHANDLE db() const { return db_; }
   plat::NOTEID note_id() const { return note_id_; }
+  // False when the database or its note could not be made.
+  bool ok() const { return ok_; }
 
  private:
   std::string folder_;
   plat::DBHANDLE db_ = 0;
   plat::NOTEID note_id_ = 0;
+  bool ok_ = false;
 };
 
 constexpr size_t kTotal = kItems * (kItemSize + 2);
 
 void BM_StoreOpenNoteAndReadAllValues(benchmark::State& state) {
   StoreFixture fixture;
+  if (!fixture.ok()) return state.SkipWithError("the note could not be stored");
   std::vector<char> out(kTotal);
   for (auto _ : state) {
     plat::NOTEHANDLE note = 0;
