@@ -55,7 +55,12 @@ Step StepBody(html_lexer* lexer, build_frame& frame, build_request& request) {
   frame.phase = kLoop;
   for (;;) {
     html_node* node = ReadNextToken(lexer, frame.mode);
-    if (!node) return Step::kFinished;
+    if (!node) {
+      // The input ends the body as its end tag would: a trailing blank goes
+      // either way, so that the printed body reads back the same.
+      if (!body->closed) TrimEdgeBlanks(lexer, body);
+      return Step::kFinished;
+    }
     if (IsEndOf(node, g_tags.body)) {
       DestroyNodeList(node);
       body->closed = 1;

@@ -120,7 +120,7 @@ Step StepInline(html_lexer* lexer, build_frame& frame, build_request& request) {
     html_node* node = ReadNextToken(lexer, frame.mode);
     if (!node) {
       if (!HasModel(element, kModelOptionalEnd)) ReportElementProblem(lexer, element, nullptr, kMissingEndTag);
-      return EndInline(lexer, frame, false);
+      return EndInline(lexer, frame);  // the input ends it as the printed end tag will
     }
     if (ClosesElement(node, element)) {
       if (element->tag != g_tags.a) PopInlineStack(lexer, node);

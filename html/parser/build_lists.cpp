@@ -3,6 +3,7 @@
 #include "html/parser/build_common.h"
 #include "html/parser/memory.h"
 #include "html/parser/options.h"
+#include "html/parser/strings.h"
 #include "html/parser/style_text.h"
 
 namespace {
@@ -152,10 +153,35 @@ Step StepDefinitionList(html_lexer* lexer, build_frame& frame, build_request& re
   }
 }
 
+namespace {
+
+// xmp and plaintext hold text only: markup inside them is their text, up
+// to their own end tag (a plaintext too, so that a printed page reads back
+// the same). They become a pre as listing does.
+bool HoldsTextOnly(const html_node* element) {
+  return element->tag && (HtmlStrCmp(element->tag->name, "xmp") == 0 || HtmlStrCmp(element->tag->name, "plaintext") == 0);
+}
+
+Step ReadTextOnlyPre(html_lexer* lexer, html_node* pre, bool line_end_skipped) {
+  bool closed = false;
+  html_node* text = ReadEscapableElementText(lexer, pre, kPreformatted, &closed);
+  ReplaceNodeTag(lexer, pre, g_tags.pre);
+  if (text && !line_end_skipped && lexer->text[text->start] == '\n') ++text->start;
+  if (text && text->end > text->start) AppendChildNode(pre, text);
+  else if (text) DestroyNodeList(text);
+  if (pre->last_child) DropTrailingBlank(lexer, pre, pre->last_child, false);
+  pre->closed = closed ? 1 : 0;
+  DiscardEmptyElement(lexer, pre);
+  return Step::kFinished;
+}
+
+}  // namespace
+
 // frame.held: the pre that goes on after a block moved out of the pre.
 Step StepPreformatted(html_lexer* lexer, build_frame& frame, build_request& request) {
   if (frame.phase == kPhaseStart) {
     html_node* pre = frame.element;
+    if (HoldsTextOnly(pre)) return ReadTextOnlyPre(lexer, pre, lexer->line_end_skipped == pre);
     if (HasModel(pre, kModelObsolete)) ReplaceNodeTag(lexer, pre, g_tags.pre);
     ScheduleInlineReplay(lexer, nullptr);
     if (lexer->line_end_skipped == pre) frame.flags |= kLineEndSkipped;

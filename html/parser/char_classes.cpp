@@ -63,3 +63,8 @@ int ConvertLetterCase(int c, bool upper) {
   if (g_parser_options.input_xml) return c;
   return upper ? UpperAsciiLetter(c) : LowerAsciiLetter(c);
 }
+
+uint32_t CarriableCodePoint(uint32_t c) {
+  if ((c < 32 && c != '\t' && c != '\n') || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
+  return c;
+}

@@ -52,6 +52,7 @@ const char* Matched(const html_entity& row, char* out) {
 void InitEntityTable() {
   FreeEntityTable();
   for (const html_entity* row = g_entity_list; row->name; ++row) RegisterEntity(row->name, row->code);
+  for (const html_entity_name* row = g_more_entity_names; row->name; ++row) RegisterEntity(row->name, row->code);
 }
 
 void FreeEntityTable() {

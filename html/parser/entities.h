@@ -21,6 +21,15 @@ inline constexpr uint32_t kEntityRowCount = 252;
 // The list, in the order of the HTML entity sets, ended by a row without name.
 extern html_entity g_entity_list[kEntityRowCount + 1];
 
+// One named reference that HTML defines beyond the list: read, never printed.
+struct html_entity_name {
+  const char* name;
+  uint32_t code;
+};
+inline constexpr uint32_t kMoreEntityNameCount = 1780;
+// Ended by a row without name.
+extern const html_entity_name g_more_entity_names[kMoreEntityNameCount + 1];
+
 // An installed entry of the dictionary.
 struct html_entity_node {
   html_entity_node* next;

@@ -156,6 +156,13 @@ int32_t DecodeUtf8(html_input* input, int32_t lead) {
   return code;
 }
 
+// Only ISO-2022 (where it shifts) and raw bytes keep an escape; elsewhere
+// it is a control character like the others and is dropped, as no text
+// the printers write can carry it.
+bool KeepsEscape(const html_input* input) {
+  return input->encoding == kEncodingIso2022 || input->encoding == kEncodingRaw;
+}
+
 int32_t TabSize() { return g_parser_options.tab_size >= 1 ? g_parser_options.tab_size : 1; }
 
 }  // namespace
@@ -263,7 +270,7 @@ int32_t ReadInputChar(html_input* input) {
       ++input->line;
       return c;
     }
-    if (c == kEscape || c == kEndOfInput) return c;
+    if (c == kEndOfInput || (c == kEscape && KeepsEscape(input))) return c;
     if (input->encoding != kEncodingRaw && c > 0 && c < 32) continue;
     if (input->encoding == kEncodingRaw || input->encoding == kEncodingIso2022) {
       ++input->column;

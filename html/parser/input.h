@@ -1,7 +1,8 @@
 // Input streams: the characters of an HTML source, one code point at a
 // time with its line and column, from an open file, a text in memory or the
 // text records of a rich text item. The stream decodes the source's
-// encoding, expands tabs, drops control characters, replaces the codes 128
+// encoding, expands tabs, drops control characters (an escape only
+// outside ISO-2022 and raw bytes), replaces the codes 128
 // to 159 by their Windows-1252 meaning (with a report), and lets the lexer
 // push one character back.
 #pragma once

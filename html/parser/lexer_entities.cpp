@@ -106,8 +106,7 @@ uint32_t NumericReferenceCode(uint32_t code) {
     const uint32_t mapped = Windows1252CodePoint(code);
     return mapped ? mapped : 0xFFFD;
   }
-  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0xFFFD;
-  return code;
+  return CarriableCodePoint(code);
 }
 
 // Where the reading of a reference stands. A numeric reference takes

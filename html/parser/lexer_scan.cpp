@@ -166,6 +166,10 @@ void ScanAfterLessThan(scan& s, int32_t c, html_node** token) {
     }
     lexer->state = kLexText;
     lexer->after_blank = 0;
+    if (IsWhite(next)) {  // folded as any white space in text
+      ScanText(s, next);
+      s.first_white = false;
+    }
     return;
   }
   if (s.mode == kRawText) {
@@ -206,8 +210,13 @@ void ScanAfterLessThan(scan& s, int32_t c, html_node** token) {
     *token = BeginMarkup(lexer, 2, kLexStartTag);
     return;
   }
+  // Text after all: white space after the "<" folds as any in text does.
   lexer->state = kLexText;
   lexer->after_blank = 0;
+  if (IsWhite(c)) {
+    ScanText(s, c);
+    s.first_white = false;
+  }
 }
 
 // The token ends: its last `cut` bytes (its closing characters) leave the

@@ -64,9 +64,6 @@ void SetWrapPointIfFits(int32_t indent);
 void PrintChar(html_lexer* lexer, uint32_t code_point, int32_t mode);
 void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, uint32_t start, uint32_t end);
 void PrintInsertText(html_output* out, html_lexer* lexer);
-// A code point that XML and UTF-8 cannot carry (C0 controls but tab and
-// line ends, surrogates, beyond U+10FFFF) is printed as U+FFFD.
-uint32_t CarriableCodePoint(uint32_t code_point);
 
 // Tags and attributes.
 void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node);

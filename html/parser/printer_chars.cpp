@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "html/parser/char_classes.h"
 #include "html/parser/entities.h"
 #include "html/parser/input.h"
 #include "html/parser/lexer.h"
@@ -37,12 +38,6 @@ int32_t InputEncoding(const html_lexer* lexer) {
 }
 
 }  // namespace
-
-uint32_t CarriableCodePoint(uint32_t c) {
-  if ((c < 32 && c != '\t' && c != '\n' && c != '\r') || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-    return 0xFFFD;
-  return c;
-}
 
 void PrintChar(html_lexer* lexer, uint32_t c, int32_t mode) {
   const parser_options& o = g_parser_options;
@@ -120,6 +115,7 @@ void PrintInsertText(html_output* out, html_lexer* lexer) {
     uint32_t length = 1;
     if (c > 127) length += DecodeUtf8Char(at, end, &c);
     at += length;
+    if (c == '\r') continue;  // a line end is the output's own
     if (c == '\n') EndOutputLine(out, 0);
     else PrintChar(lexer, c, kPrintUnescaped);
   }

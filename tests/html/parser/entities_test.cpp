@@ -18,10 +18,28 @@ TEST_F(EntityTest, CodesFromReferences) {
       {"&nbsp", 32},  {"&amp", 38},   {"&euro", 8364}, {"&Alpha", 913}, {"&alpha", 945},
       {"&bogus", 0},  {"&#x41", 65},  {"&#X41", 0},    {"&#65", 65},    {"&#", 0},
       {"&#x", 0},     {"&#xfF", 255}, {"&#12ab", 12},  {"amp", 0},      {"&", 0},
-      {"&AMP", 0},    {"&#4294967297", 1},
+      {"&AMP", 38},   {"&#4294967297", 1}, {"&Amacr", 256}, {"&hellip", 8230}, {"&Afr", 0x1D504},
+      {"&NotEqualTilde", 0},  // names two characters: stays text
   };
   for (const auto& [text, code] : cases) EXPECT_EQ(EntityCodeFromText(text), code) << text;
   EXPECT_EQ(EntityCodeFromText(nullptr), 0u);
+}
+
+// The list and the names beyond it are HTML's whole set of names, each
+// once; only the list's names are printed.
+TEST_F(EntityTest, TheDictionaryHoldsEveryHtmlName) {
+  std::set<std::string> names;
+  for (const html_entity* row = g_entity_list; row->name; ++row) names.insert(row->name);
+  uint32_t more = 0;
+  for (const html_entity_name* row = g_more_entity_names; row->name; ++row, ++more) {
+    EXPECT_TRUE(names.insert(row->name).second) << row->name;
+    const html_entity_node* entry = LookupEntity(row->name);
+    ASSERT_NE(entry, nullptr) << row->name;
+    EXPECT_EQ(entry->code, row->code) << row->name;
+  }
+  EXPECT_EQ(more, kMoreEntityNameCount);
+  EXPECT_EQ(names.size(), 2032u);
+  EXPECT_EQ(EntityNameFromCode(256), nullptr);  // Amacr is read, not printed
 }
 
 TEST_F(EntityTest, NamesFromCodes) {

@@ -38,11 +38,9 @@ class RoundTripTest : public TreeTest {
 };
 
 // Broken markup whose recovery does not yet read back the same: a stray
-// end tag that implies a p or a break, an inline element left open across
-// a block, a textarea left open.
+// end tag that implies a p or a break.
 constexpr const char* kNotYetReadBack[] = {
-    "<svg></p><foo>", "<p><hr></p>", "<DIV> abc <B> def", "<head></p><meta><p>", "<table><tr></strong></b>",
-    "<!DOCTYPE html><textarea>",
+    "<svg></p><foo>", "<p><hr></p>", "<head></p><meta><p>", "<table><tr></strong></b>",
 };
 
 bool NotYetReadBack(const std::string& input) {
