@@ -326,12 +326,14 @@ std::string RecordBytes(const std::vector<Bytes>& records) {
   return all;
 }
 
-// The address that begins with the prefix, up to its terminator.
+// The address that begins with the prefix, up to the first byte that no
+// address holds (the record stores it by its length).
 std::string AddressIn(const std::string& bytes, const std::string& prefix) {
   const size_t at = bytes.find(prefix);
   if (at == std::string::npos) return "";
-  const size_t end = bytes.find('\0', at);
-  return bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  size_t end = at;
+  while (end < bytes.size() && bytes[end] > ' ' && bytes[end] < 0x7F) ++end;
+  return bytes.substr(at, end - at);
 }
 
 std::string Hex(const std::string& text) {
