@@ -163,6 +163,32 @@ class TARNO_API KavelRTItem {
   uint16_t SetFooter(const char* text, const char* font_spec, const char* face_name);
   uint16_t ResetHeaderFooter(int header, const char* text, uint32_t font_id, const char* face_name);
 
+  // Copies this item's rich text into an item of a note the caller holds
+  // open (an existing item is kept when overwrite is 0), and back: the
+  // item of another open note replaces this item's content.
+  [[nodiscard]] uint16_t CopyBackend(uint32_t target_note, const char* target_name, int overwrite);
+  [[nodiscard]] uint16_t CopyFromBackend(uint32_t source_note, const char* source_name, int unused);
+  // Copies this item's rich text into an item of a document that the call
+  // opens by document-ID text, note ID or universal ID, and stores that
+  // document; the last argument is the overwrite switch of CopyBackend.
+  // This item stays connected to its own note.
+  [[nodiscard]] uint16_t CopyItem(const char* server, const char* path, const char* document_id,
+                                  const char* item_name, int overwrite);
+  [[nodiscard]] uint16_t CopyItem(const char* server, const char* path, uint32_t note_id,
+                                  const char* item_name, int overwrite);
+  [[nodiscard]] uint16_t CopyItem(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
+                                  const char* item_name, int overwrite);
+  // The names of the note's rich text items (MIME items and names beginning
+  // "$" when asked), joined by ",", into destination (4,096 bytes).
+  [[nodiscard]] uint16_t GetRTFields(char* destination, int with_mime, int with_dollar_names);
+  // The note's form name (64 bytes), or the database's default form, which
+  // sets *from_default to 1.
+  [[nodiscard]] uint16_t GetFormName(char* destination, int* from_default);
+  // Writes the item to a file: "$FileData" as the file it holds, else
+  // through the export filter for the format or extension, else as a
+  // CD-record file when the format or the path ends in ".cd".
+  [[nodiscard]] uint16_t Export(const char* file_path, const char* format);
+
   // Link matching over the whole item (the default chunk); the outcome is
   // also in Status. Codes 2801 to 2806 choose the variant; others link.
   uint16_t LinkMatching(const char* server, const char* path, const char* view, const char* field,

@@ -26,6 +26,20 @@ enum class DocumentIdKind { kRefused, kNoteId, kUniversalId };
 DocumentIdKind ReadDocumentIDText(const char* text, uint32_t* note_id,
                                   plat::UNIVERSALNOTEID* unid);
 
+// Reads the document-ID text and calls `open` with the note ID (uint32_t)
+// or the universal ID (a pointer) it names; 546 for a refused text.
+template <typename Open>
+[[nodiscard]] uint16_t ByDocumentID(const char* document_id, Open open) {
+  uint32_t note_id = 0;
+  plat::UNIVERSALNOTEID unid{};
+  switch (ReadDocumentIDText(document_id, &note_id, &unid)) {
+    case DocumentIdKind::kNoteId: return open(note_id);
+    case DocumentIdKind::kUniversalId: return open(&unid);
+    case DocumentIdKind::kRefused: break;
+  }
+  return kStatusNotFound;
+}
+
 // Closes the note and the database unless they belong to the caller; both
 // handles become 0.
 void CloseHandles(KavelRTItem* item);

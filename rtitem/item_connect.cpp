@@ -90,20 +90,6 @@ void OpenOwnNote(KavelRTItem* item, const char* server, const char* path, const 
   return kStatusBadArgument;
 }
 
-// Reads the document-ID text and calls `open` with the note ID (uint32_t)
-// or the universal ID (a pointer) it names; 546 for a refused text.
-template <typename Open>
-[[nodiscard]] uint16_t ByDocumentID(const char* document_id, Open open) {
-  uint32_t note_id = 0;
-  plat::UNIVERSALNOTEID unid{};
-  switch (ReadDocumentIDText(document_id, &note_id, &unid)) {
-    case DocumentIdKind::kNoteId: return open(note_id);
-    case DocumentIdKind::kUniversalId: return open(&unid);
-    case DocumentIdKind::kRefused: break;
-  }
-  return kStatusNotFound;
-}
-
 }  // namespace
 
 uint16_t KavelRTItem::Connect(const char* server, const char* path, uint32_t note_id,

@@ -1,5 +1,6 @@
 // Link matching and wiki matching through the chunk's and the item's
 // methods, against a lookup view of the same database.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "platform/timedate.h"
 #include "rtchunk/rtchunk.h"
 #include "session/linkcache.h"
+#include "platform/attach.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/python_reference.h"
 #include "tests/support/view_notes.h"
 
 namespace enginetest {
@@ -314,6 +317,89 @@ TEST_F(WikiMatching, WithoutDelimitersInTheTextNothingChanges) {
   EXPECT_EQ(AllText(StoredRecords()), AllText(before));
   EXPECT_EQ(Wiki(chunk, nullptr), 0);
   EXPECT_EQ(chunk->WikiMatching("", "", "Keys", "Key", nullptr, nullptr), kStatusMissingArgument);
+}
+
+// Every record's bytes, joined.
+std::string RecordBytes(const std::vector<Bytes>& records) {
+  std::string all;
+  for (const Bytes& r : records) all.append(r.begin(), r.end());
+  return all;
+}
+
+// The address that begins with the prefix, up to the first byte that no
+// address holds (the record stores it by its length).
+std::string AddressIn(const std::string& bytes, const std::string& prefix) {
+  const size_t at = bytes.find(prefix);
+  if (at == std::string::npos) return "";
+  size_t end = at;
+  while (end < bytes.size() && bytes[end] > ' ' && bytes[end] < 0x7F) ++end;
+  return bytes.substr(at, end - at);
+}
+
+std::string Hex(const std::string& text) {
+  std::string out;
+  char pair[3];
+  for (unsigned char ch : text) {
+    std::snprintf(pair, sizeof pair, "%02x", ch);
+    out += pair;
+  }
+  return out;
+}
+
+TEST_F(WikiMatching, AttachmentTextBecomesTheNotesIconOrNothing) {
+  for (const bool attached : {true, false}) {
+    SCOPED_TRACE(attached ? "attached" : "not attached");
+    UseRecords(CdStream::TextParagraphs({"[[attach:c:\\files\\report.pdf]]"}));
+    if (attached) ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Wiki(chunk), 0);
+    const std::vector<Bytes> records = StoredRecords();
+    EXPECT_EQ(AllText(records).find("attach:"), std::string::npos) << "the wiki text goes";
+    EXPECT_EQ(Links(records), attached ? 1 : 0);
+    EXPECT_EQ(RecordBytes(records).find("report.pdf") != std::string::npos, attached);
+  }
+}
+
+TEST_F(WikiMatching, AnchorsTakeUnderscoresForBlanksAndColons) {
+  AddKey("Budget");
+  UseRecords(CdStream::TextParagraphs({"[[Budget#Part 2: Intro]]"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Wiki(chunk), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(LinkTexts(records), (std::vector<std::string>{"Budget"}));
+  EXPECT_NE(RecordBytes(records).find("Part_2__Intro"), std::string::npos);
+}
+
+TEST_F(WikiMatching, QueryAddressesReadBackAsTheTextsWritten) {
+  const struct {
+    const char* wiki;      // between the delimiters
+    const char* prefix;    // of the address written
+    const char* parameter;
+    const char* text;      // the value the address is to give back
+  } cases[] = {
+      {"google:two words", "https://www.google.com/search?q=", "q", "two words"},
+      {"google:fish & chips #1 at 100%", "https://www.google.com/search?q=", "q", "fish & chips #1 at 100%"},
+      {"google:a+b=c;d/e?f", "https://www.google.com/search?q=", "q", "a+b=c;d/e?f"},
+      {"google:caf\xc3\xa9 \"na\xc3\xafve\"", "https://www.google.com/search?q=", "q", "caf\xc3\xa9 \"na\xc3\xafve\""},
+      {"tarno:link matching & wiki", "https://www.tarno.dev/", "Focus", "link matching & wiki"},
+      {"tarno:50% off #2", "https://www.tarno.dev/", "Focus", "50% off #2"},
+  };
+  std::string lines;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.wiki);
+    UseRecords(CdStream::TextParagraphs({std::string("[[") + k.wiki + "]]"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Wiki(chunk), 0);
+    const std::string address = AddressIn(RecordBytes(StoredRecords()), k.prefix);
+    ASSERT_FALSE(address.empty());
+    lines += std::string(k.parameter) + " " + Hex(address) + " " + Hex(k.text) + "\n";
+  }
+  UseRecords(CdStream::TextParagraphs({"[[google:two words]]"}));
+  EXPECT_EQ(Wiki(Chunk("Everything")), 0);
+  EXPECT_EQ(AddressIn(RecordBytes(StoredRecords()), "https://"), "https://www.google.com/search?q=two%20words");
+  const std::string checked = RunPythonReference("tests/rtchunk/reference/query_values.py", lines,
+                                                 data_dir().File("query_values.txt"));
+  EXPECT_EQ(checked, "ok\n");
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// Copies of the item's rich text into an item of another open note and back,
+// and into an item of a document that the copy opens itself. The record
+// copy is the copy engine's; a work item bound to the other note (its
+// handles borrowed) stands for the other item for one call.
+#include <cstring>
+#include <memory>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "rtitem/connection.h"
+#include "session/session.h"
+
+namespace {
+
+bool IsEmpty(const char* text) { return !text || !*text; }
+
+// A work item of the same session; deleting it closes nothing, its
+// handles being borrowed.
+std::unique_ptr<KavelRTItem> WorkItem(RAZAviZiredod* session) { return std::make_unique<KavelRTItem>(session); }
+
+bool SameNote(const KavelRTItem& a, const KavelRTItem& b) {
+  return a.DatabaseHandle == b.DatabaseHandle && a.Handle == b.Handle;
+}
+
+// A read-only outcome of the copy engine counts as success.
+uint16_t CopyOutcome(plat::STATUS status) { return status == kStatusReadOnlyDone ? 0 : uint16_t(status); }
+
+// The document that CopyItem writes into: by note ID, or by universal ID
+// when one is given.
+struct TargetDocument {
+  plat::NOTEID note_id = 0;
+  const plat::UNIVERSALNOTEID* unid = nullptr;
+};
+
+// Opens the document, copies this item into its item and stores it; the
+// document is closed again whatever the outcome.
+[[nodiscard]] uint16_t CopyIntoDocument(KavelRTItem* item, const char* server, const char* path,
+                                        const TargetDocument& target, const char* item_name, int overwrite) {
+  if (!item->IsConnected) return kStatusNotConnected;
+  plat::DBHANDLE db = 0;
+  plat::NOTEHANDLE note = 0;
+  const char* key = reinterpret_cast<const char*>(item->AttachmentKey);
+  plat::STATUS status =
+      target.unid ? OpenDatabaseAndNoteByUNID(item->Session, server, path, target.unid, &db, &note, 0,
+                                              item->AutoDecrypt, key)
+                  : OpenDatabaseAndNote(item->Session, server, path, target.note_id, nullptr, nullptr, nullptr, &db,
+                                        &note, 0, item->AutoDecrypt, key);
+  if (!status) {
+    const bool had_item = plat::ItemIsPresent(note, item_name, uint16_t(std::strlen(item_name)));
+    status = item->CopyBackend(note, item_name, overwrite);
+    // An item kept as it was (overwrite 0) leaves the document unchanged.
+    if (!status && !(had_item && !overwrite)) status = plat::NoteUpdate(note, 1);
+  }
+  if (note) (void)CloseNoteAndDatabase(db, note);  // a release
+  item->Status = uint16_t(status);
+  return item->Status;
+}
+
+[[nodiscard]] uint16_t CheckCopyItemTexts(const char* path, const char* item_name) {
+  if (IsEmpty(path) || IsEmpty(item_name)) return kStatusBadConnectionText;
+  if (std::strlen(path) > kMaxConnectionText || std::strlen(item_name) > kMaxConnectionText)
+    return kStatusBadConnectionText;
+  return 0;
+}
+
+}  // namespace
+
+uint16_t KavelRTItem::CopyBackend(uint32_t target_note, const char* target_name, int overwrite) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (!target_note || IsEmpty(target_name)) return kStatusBadArgument;
+    if (!overwrite && plat::ItemIsPresent(target_note, target_name, uint16_t(std::strlen(target_name)))) return 0;
+    std::unique_ptr<KavelRTItem> work = WorkItem(Session);
+    if (const uint16_t status = work->CreateBackend(target_note, target_name, overwrite)) return status;
+    if (!work->IsConnected) return kStatusBadInput;
+    const bool same_note = SameNote(*work, *this);
+    plat::STATUS status = CopyOutcome(CopyRichTextItem(this, work.get(), same_note, 0));
+    if (!status && same_note && AutoSave == 1) status = plat::NoteUpdate(Handle, 1);
+    return uint16_t(status);
+  });
+}
+
+uint16_t KavelRTItem::CopyFromBackend(uint32_t source_note, const char* source_name, int /*unused*/) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (!source_note || IsEmpty(source_name)) return kStatusBadArgument;
+    if (!Handle || IsEmpty(FieldName)) return kStatusNotConnected;
+    std::unique_ptr<KavelRTItem> work = WorkItem(Session);
+    if (work->ConnectBackend(source_note, source_name, 0) != 0 || !work->IsConnected) return kStatusBadInput;
+    // The engine replaces this item's items only once the copy is written
+    // whole: a failed copy leaves the item as it was.
+    return CopyOutcome(CopyRichTextItem(work.get(), this, SameNote(*work, *this), 0));
+  });
+}
+
+uint16_t KavelRTItem::CopyItem(const char* server, const char* path, uint32_t note_id, const char* item_name,
+                               int overwrite) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (const uint16_t status = CheckCopyItemTexts(path, item_name)) return status;
+    return CopyIntoDocument(this, server, path, {note_id, nullptr}, item_name, overwrite);
+  });
+}
+
+uint16_t KavelRTItem::CopyItem(const char* server, const char* path, plat::UNIVERSALNOTEID* unid,
+                               const char* item_name, int overwrite) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (const uint16_t status = CheckCopyItemTexts(path, item_name)) return status;
+    if (!unid) return kStatusBadArgument;
+    return CopyIntoDocument(this, server, path, {0, unid}, item_name, overwrite);
+  });
+}
+
+uint16_t KavelRTItem::CopyItem(const char* server, const char* path, const char* document_id,
+                               const char* item_name, int overwrite) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (const uint16_t status = CheckCopyItemTexts(path, item_name)) return status;
+    return ByDocumentID(document_id, [&](auto id) { return CopyItem(server, path, id, item_name, overwrite); });
+  });
+}
