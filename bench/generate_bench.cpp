@@ -1,6 +1,7 @@
 // GenerateHTML of real rich text (the fixture bodies repeated to 1 and 10 MB)
 // whose records are loaded, as HTML into a file, beside its plain-text
-// rendering into a file, in the same run. Throughput is in bytes of
+// rendering into a file, and the load and Commit of the same body, in the
+// same run. Throughput is in bytes of
 // records. A run that rewrote the loaded records leaves the item to load
 // them again; that load is done outside the timing.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,9 @@
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
 #include "richtext/model/rtbackend.h"
+#include "richtext/records/records.h"
+#include "tests/support/item_binding.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -48,5 +52,23 @@ BENCHMARK(BM_GenerateHTMLToFile)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)
 
 void BM_GeneratePlainText(benchmark::State& state) { Generate(state, "Plain Text", true); }
 BENCHMARK(BM_GeneratePlainText)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same body's records loaded and written back into their open note.
+void BM_GenerateBaselineLoadAndCommit(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const size_t megabytes = size_t(state.range(0));
+  const bench::StoredBody& body = bench::StoredRealBody(megabytes);
+  testsupport::OpenNote note(body.db, body.id);
+  RAZAviZiredod session;
+  for (auto _ : state) {
+    KavelRTItem item(&session);
+    testsupport::BindItem(item, note.handle(), "Body");
+    item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
+    if (item.Commit()) return state.SkipWithError("commit failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
+  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, baseline");
+}
+BENCHMARK(BM_GenerateBaselineLoadAndCommit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

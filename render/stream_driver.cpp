@@ -15,8 +15,10 @@ namespace {
 
 uint16_t g_debug_level = 0;
 
+// The trace level is read once per rendering, when the run enters at the top
+// level; nested streams of the same run keep it.
 void TraceEntry(render_info* c, uint16_t level) {
-  g_debug_level = GetDebugLevel(c->Session);
+  if (level == 0) g_debug_level = GetDebugLevel(c->Session);
   if (g_debug_level > 1) {
     char line[128];
     std::snprintf(line, sizeof line, "ProcessXMLStream - Nesting %d - Ctx_->record#=%ld", level,
