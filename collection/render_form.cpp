@@ -86,7 +86,7 @@ void FindAndOpen(KavelCollection* c, plat::DBHANDLE db, form_cache_entry* entry,
       entry->note = 0;
       return;
     }
-    plat::NoteGetHeader(entry->note, plat::NOTE_ID, &entry->note_id);
+    if (plat::NoteGetHeader(entry->note, plat::NOTE_ID, &entry->note_id) != 0) entry->note_id = 0;
     DescribeForm(entry, background);
     return;
   }
@@ -138,7 +138,10 @@ int KavelCollection::RenderingImproved(const char* filter, unsigned long* counte
           plat::NoteOpen(db, id, kOpenForStatistics, &note) != 0)
         continue;
       int32_t stats[kRenderingCategories] = {};
-      CountRenderingElements(note, filter, stats);
+      if (CountRenderingElements(note, filter, stats) != 0) {
+        plat::NoteClose(note);
+        continue;
+      }
       if (read) *read += 1;
       bool any = false;
       for (int i = 0; i < kRenderingCategories; ++i) {

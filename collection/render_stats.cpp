@@ -170,7 +170,7 @@ void TrackElement(WalkState* s, uint16_t sig, const RecordView& r) {
   const auto* value = static_cast<const char*>(plat::LockBlock(item.value));
   if (!value) return 0;
   // A value that stops making sense ends its own count only.
-  plat::CompositeEnumerate(value + 2, item.length - 2, CountRecord, context);
+  (void)plat::CompositeEnumerate(value + 2, item.length - 2, CountRecord, context);
   plat::UnlockBlock(item.value);
   return 0;
 }
@@ -181,6 +181,5 @@ void TrackElement(WalkState* s, uint16_t sig, const RecordView& r) {
   if (note == 0 || !stats) return kStatusBadInput;
   WalkState state{mask, stats, false, false};
   if (plat::ItemIsPresent(note, "$Body", 5)) Count(&state, 5);
-  plat::ItemScan(note, CountItem, &state);
-  return 0;
+  return plat::ItemScan(note, CountItem, &state);
 }

@@ -168,7 +168,7 @@ std::string CollationValue(const view_note_column* columns, const std::vector<Co
   const std::string collation = CollationValue(columns, parts);
   if (!status && !collation.empty()) status = AppendItem(note, "$Collation", kTypeCollation, collation);
   if (!status) status = plat::NoteUpdate(note, 0);
-  if (!status && note_id) plat::NoteGetHeader(note, plat::NOTE_ID, note_id);
+  if (!status && note_id) status = plat::NoteGetHeader(note, plat::NOTE_ID, note_id);
   plat::NoteClose(note);
   return status;
 }

@@ -184,9 +184,10 @@ struct Kept {
   plat::STATUS status = AppendFileItem(item->Handle, name, object_id, size, &file_item);
   if (!status) {
     status = FillAndWrite(c, name, object_id, lengths, size, first, last);
-    // No "$FILE" item is left naming an object that is gone.
-    if (status) plat::ItemDeleteByBlock(item->Handle, file_item);
+    // No "$FILE" item is left naming an object that is gone; the write's
+    // failure stays the one reported.
+    if (status) (void)plat::ItemDeleteByBlock(item->Handle, file_item);
   }
-  if (status) plat::ObjectFree(item->DatabaseHandle, object_id);
+  if (status) (void)plat::ObjectFree(item->DatabaseHandle, object_id);  // the first failure is reported
   return status;
 }

@@ -72,26 +72,29 @@ bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHead
   return status;
 }
 
-void AppendImageData(plat::NOTEHANDLE note, const uint8_t* bytes, uint32_t length) {
-  if (length == 0) return;
-  // A failed item does not stop the others (the note is still saved).
-  plat::ItemAppend(note, 0, kImageData, sizeof kImageData - 1, plat::TYPE_COMPOSITE, bytes, length);
+[[nodiscard]] plat::STATUS AppendImageData(plat::NOTEHANDLE note, const uint8_t* bytes, uint32_t length) {
+  if (length == 0) return 0;
+  return plat::ItemAppend(note, 0, kImageData, sizeof kImageData - 1, plat::TYPE_COMPOSITE, bytes, length);
 }
 
 // The picture's records packed into "$ImageData" items of at most 49,022
-// bytes each; a copied CDGRAPHIC loses its display size.
+// bytes each; a copied CDGRAPHIC loses its display size. The first item
+// that cannot be added ends the writing with its status: a picture with a
+// part missing is not stored.
 [[nodiscard]] plat::STATUS WriteImageData(plat::NOTEHANDLE note, const cdrecord_info* node) {
   plat::DHANDLE handle = 0;
   if (plat::STATUS status = plat::MemAlloc(kItemBytes, &handle)) return status;
   auto* block = static_cast<uint8_t*>(plat::MemLock(handle));
   uint32_t used = 0;
-  for (; node && IsPictureRecord(node->record_type); node = node->next) {
+  plat::STATUS status = 0;
+  for (; !status && node && IsPictureRecord(node->record_type); node = node->next) {
     const uint32_t length = node->record_length;
     const uint32_t padded = length + (length & 1);
     if (padded > kItemBytes) break;
     if (used + padded > kItemBytes) {
-      AppendImageData(note, block, used);
+      status = AppendImageData(note, block, used);
       used = 0;
+      if (status) break;
     }
     std::memcpy(block + used, node->data, length);
     if (node->record_type == kSigGraphic && length >= kGraphicLength) {
@@ -102,10 +105,10 @@ void AppendImageData(plat::NOTEHANDLE note, const uint8_t* bytes, uint32_t lengt
     if (length & 1) block[used + length] = 0;
     used += padded;
   }
-  AppendImageData(note, block, used);
+  if (!status) status = AppendImageData(note, block, used);
   plat::MemUnlock(handle);
   plat::MemFree(handle);
-  return 0;
+  return status;
 }
 
 }  // namespace
@@ -138,7 +141,8 @@ void AppendImageData(plat::NOTEHANDLE note, const uint8_t* bytes, uint32_t lengt
   plat::NOTEID existing = 0;
   if (!plat::DesignLookup(db, kResourceClass, kResourcePattern, name, uint16_t(std::strlen(name)), &existing)) {
     if (!replace) return 0;
-    plat::NoteDelete(db, existing);
+    // a resource that cannot be removed is not joined by a second of its name
+    if (plat::STATUS status = plat::NoteDelete(db, existing)) return status;
   }
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteCreate(db, &note)) return status;
@@ -148,6 +152,8 @@ void AppendImageData(plat::NOTEHANDLE note, const uint8_t* bytes, uint32_t lengt
   if (!status) status = plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
   if (!status) status = plat::NoteUpdate(note, 0);
   plat::NoteClose(note);
-  if (!status) RefreshDesignCollection(db);
+  // The note is stored: a refresh that fails leaves only the design
+  // collection behind, which does not undo the save.
+  if (!status) (void)RefreshDesignCollection(db);
   return status;
 }

@@ -138,11 +138,13 @@ struct Collecting {
   if (OleObjectName(r, signature, length, &name)) {
     c->found->objects.push_back(name);
   } else if (HotspotFileName(r, signature, length, true, &name)) {
-    ScanAttachments(c->note, [&](const AttachmentEntry& entry) {
+    const plat::STATUS status = ScanAttachments(c->note, [&](const AttachmentEntry& entry) {
       if (!AttachmentNameMatches(entry.name, name.data(), name.size())) return false;
       c->found->files.push_back(entry.item);
       return true;
     });
+    // a file the note does not hold is simply not noted
+    if (status != 0 && status != kStatusNotFound) return status;
   }
   return 0;
 }
@@ -155,8 +157,10 @@ struct Collecting {
 }
 
 void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& found) {
-  for (const plat::BLOCKID& file : found.files) plat::AttachmentDelete(note, file);
-  for (const std::string& object : found.objects) plat::OleObjectDelete(note, object.c_str());
+  // The copy is done: an object that cannot be removed stays behind in the
+  // note, unreferenced, which loses nothing.
+  for (const plat::BLOCKID& file : found.files) (void)plat::AttachmentDelete(note, file);
+  for (const std::string& object : found.objects) (void)plat::OleObjectDelete(note, object.c_str());
 }
 
 [[nodiscard]] plat::STATUS RunItemCopy(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
@@ -164,7 +168,8 @@ void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& fou
   if (!x.source || !target || !target->Backend || !x.session || !x.session->Globals || !x.source->FieldName ||
       !target->FieldName)
     return kStatusBadInput;
-  if (!x.same_note) target->MergeFontTables(x.source->Handle);
+  if (!x.same_note)
+    if (plat::STATUS status = target->MergeFontTables(x.source->Handle)) return status;
   // The objects of the old records are noted before anything is carried in,
   // so that a carried file of the same name stays.
   ReferencedObjects old_objects;

@@ -30,11 +30,13 @@
   if (!HotspotFileName(r, signature, length, true, &name)) return 0;
   plat::BLOCKID file{};
   bool found = false;
-  ScanAttachments(c->note_handle, [&](const AttachmentEntry& entry) {
+  const plat::STATUS scan = ScanAttachments(c->note_handle, [&](const AttachmentEntry& entry) {
     found = AttachmentNameMatches(entry.name, name.data(), name.size());
     if (found) file = entry.item;
     return found;
   });
+  // a file that is gone already needs no removal
+  if (scan != 0 && scan != kStatusNotFound) return scan;
   return found ? LowStatus(plat::AttachmentDelete(c->note_handle, file)) : 0;
 }
 

@@ -104,17 +104,19 @@ void AddPictureAddress(WebCopy& web, ItemCopy& x, const uint8_t* header, uint32_
 }
 
 // "/" and the database's path below the data folder, then the note's UNID
-// and the item name: "/<path>/0/<UNID>/<item>/".
-std::string ItemAddress(KavelRTItem* target) {
+// and the item name: "/<path>/0/<UNID>/<item>/"; the status of a database
+// whose path cannot be read.
+[[nodiscard]] plat::STATUS ItemAddress(KavelRTItem* target, std::string* out) {
   char path[1024] = {};
-  plat::DbGetPath(target->DatabaseHandle, path, sizeof path);
+  if (plat::STATUS status = plat::DbGetPath(target->DatabaseHandle, path, sizeof path)) return status;
   for (char* p = path; *p; ++p)
     if (*p == '\\') *p = '/';
   char unid[kUNIDTextSize];
   char address[2048];
   std::snprintf(address, sizeof address, "/%s/0/%s/%s/", path, FormatNoteUNID(target->Handle, unid),
                 target->FieldName);
-  return address;
+  *out = address;
+  return 0;
 }
 
 // The listed pictures (base64) come first, each on its own paragraph.
@@ -149,7 +151,8 @@ std::string ItemAddress(KavelRTItem* target) {
   if (!source || !target || !target->FieldName) return kStatusBadInput;
   auto web = std::make_unique<WebCopy>();
   web->pictures = pictures;
-  if (pictures) web->base = ItemAddress(target);
+  if (pictures)
+    if (plat::STATUS status = ItemAddress(target, &web->base)) return status;
   auto copy = std::make_unique<ItemCopy>();
   copy->session = target->Session;
   copy->source = source;

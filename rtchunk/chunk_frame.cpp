@@ -208,7 +208,8 @@ void UseStyleSheet(const frame_run& r) {
     if (r.c->ExportStylesheet && *r.c->ExportStylesheet)
       // the copy on disk is a convenience: the rendering uses the text read here
       (void)ExportFileDataToFile(resource.Handle, r.c->ExportStylesheet);
-    ParseStyleSheet(nullptr, r.c, text, static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size));
+    // a sheet that cannot be read is left out like one that cannot be found: the run goes on
+    (void)ParseStyleSheet(nullptr, r.c, text, static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size));
   }
   std::free(text);
 }

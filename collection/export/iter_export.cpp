@@ -210,7 +210,7 @@ void CloseDocument(iter_run& run) {
 // the note the response and linked lists read.
 void OpenFirstResponse(iter_run& run, plat::DBHANDLE db) {
   plat::NOTEID id = 0;
-  plat::NoteGetHeader(run.note, plat::NOTE_ID, &id);
+  if (plat::NoteGetHeader(run.note, plat::NOTE_ID, &id) != 0) return;
   plat::DHANDLE table = 0;
   if (plat::NoteGetResponses(db, id, &table) != 0 || !table) return;
   plat::NOTEID response_id = 0;
@@ -235,7 +235,8 @@ void OpenFirstResponse(iter_run& run, plat::DBHANDLE db) {
 
 void FormDocumentName(iter_run& run) {
   plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(run.note, plat::NOTE_OID, &oid);
+  // A header that cannot be read leaves the zero UNID: the record still gets a name.
+  (void)plat::NoteGetHeader(run.note, plat::NOTE_OID, &oid);
   snprintf(run.unid_text, sizeof run.unid_text, "%08lX%08lX%08lX%08lX",
            static_cast<unsigned long>(oid.File.Innards[1]), static_cast<unsigned long>(oid.File.Innards[0]),
            static_cast<unsigned long>(oid.Note.Innards[1]), static_cast<unsigned long>(oid.Note.Innards[0]));

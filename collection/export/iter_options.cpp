@@ -248,7 +248,8 @@ void ChooseCharset(iter_run& run) {
   } else {
     run.charset = (run.format & kExportXML) ? kCharsetUTF8 : 0;
   }
-  if (run.charset && run.session->Globals) plat::NlsLoad(run.charset, &run.session->Globals->export_converter);
+  // Without a table for the set the text is written untranslated, as the renderer does with no converter.
+  if (run.charset && run.session->Globals) (void)plat::NlsLoad(run.charset, &run.session->Globals->export_converter);
   run.bom = (run.format & kExportCSV) && PairYesNo(run, "AddBOM=", run.charset == kCharsetUTF8);
 }
 

@@ -137,7 +137,8 @@ std::string NumberList(const uint8_t* data, uint32_t length) {
 
 std::string TimeText(const plat::TIMEDATE& td) {
   char text[96] = {};
-  plat::TimeToText(&td, text, 81);
+  // a time that cannot be written as text gives an empty value
+  (void)plat::TimeToText(&td, text, 81);
   return text;
 }
 

@@ -380,8 +380,7 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
 
 namespace {
 
-// The field record renamed to its name and "_EF"; the new name appended to
-// the note's "$Fields".
+// The field record renamed to its name and "_EF".
 [[nodiscard]] plat::STATUS RenameForEditor(const uint8_t* record, uint32_t length, const FieldParts& p, rtaction_info* c,
                              ReemitRecord* out) {
   const uint32_t name_end = p.name_at + p.name_length;
@@ -400,8 +399,7 @@ namespace {
   WriteWord(whole + kRecordLengthField, uint16_t(out->length));
   WriteWord(whole + field::kNameLength, uint16_t(p.name_length + kEditorSuffixLength));
   MarkValueModified(c);
-  return plat::ItemAppendTextListEntry(c->chunk->Item->Handle, "$Fields", reinterpret_cast<const char*>(whole + p.name_at),
-                                       uint16_t(p.name_length + kEditorSuffixLength));
+  return 0;
 }
 
 }  // namespace
@@ -432,8 +430,14 @@ namespace {
   }
   const char* name = reinterpret_cast<const char*>(record + p.name_at);
   SetScratchText(c->session->ScratchText1, name, p.name_length);
-  return c->chunk->Item->SetupAlternateEditor("CKeditor", c->session->ScratchText1, uint16_t(p.name_length),
-                                              "RavelmontDefault");
+  KavelRTItem* item = c->chunk->Item;
+  if (plat::STATUS status = item->SetupAlternateEditor("CKeditor", c->session->ScratchText1, uint16_t(p.name_length),
+                                                       "RavelmontDefault"))
+    return status;
+  // The new name is listed only once the editor is set up: a refused switch
+  // leaves "$Fields" as it was.
+  if (!switching) return 0;
+  return plat::ItemAppendTextListEntry(item->Handle, "$Fields", name, uint16_t(p.name_length));
 }
 
 [[nodiscard]] plat::STATUS SwitchFieldFromMIME(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,

@@ -90,10 +90,10 @@ class StoreNoteTest : public StoreTest {
 // The number of notes in a database.
 inline int CountNotes(plat::DBHANDLE db) {
   int count = 0;
-  plat::DbScanNotes(db, plat::NOTE_CLASS_ALL, [](void* c, plat::NOTEID, uint16_t) -> plat::STATUS {
+  EXPECT_EQ(plat::DbScanNotes(db, plat::NOTE_CLASS_ALL, [](void* c, plat::NOTEID, uint16_t) -> plat::STATUS {
     ++*static_cast<int*>(c);
     return plat::NOERROR;
-  }, &count);
+  }, &count), 0);
   return count;
 }
 
@@ -123,10 +123,12 @@ inline std::string ValueOf(const plat::ItemRef& ref) {
   return value;
 }
 
-// Every item of a note as "name:type:flags:value" lines, in order.
+// Every item of a note as "name:type:flags:value" lines, in order; a note
+// whose items cannot be read (a damaged or closed one) gives the lines read
+// before the failure.
 inline std::vector<std::string> DescribeItems(plat::NOTEHANDLE note) {
   std::vector<std::string> lines;
-  plat::ItemScan(
+  (void)plat::ItemScan(
       note,
       [](void* ctx, const char* name, uint16_t name_len, const plat::ItemRef& ref) -> plat::STATUS {
         auto* out = static_cast<std::vector<std::string>*>(ctx);
@@ -149,7 +151,7 @@ inline plat::NOTEID StoreNote(plat::DBHANDLE db, uint16_t note_class,
               plat::NOERROR);
   EXPECT_EQ(plat::NoteUpdate(note, 0), plat::NOERROR);
   plat::NOTEID id = 0;
-  plat::NoteGetHeader(note, plat::NOTE_ID, &id);
+  EXPECT_EQ(plat::NoteGetHeader(note, plat::NOTE_ID, &id), 0);
   plat::NoteClose(note);
   return id;
 }

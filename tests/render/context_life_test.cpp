@@ -100,7 +100,7 @@ TEST(RenderContext, TheSessionReleasesTheContextItKeeps) {
   session->Globals->cached_render = c;
   session->PreprocessXMLProperties(c, 0, 0, "HTML", "IncludeCSSLink=x.css ImageHandling=DISK", 0,
                                    0, nullptr);
-  AttachMainBuffer(c, nullptr, 0);
+  EXPECT_EQ(AttachMainBuffer(c, nullptr, 0), 0);
   PushOpenElement(c, 0, "</body>");
   ReleaseRenderContext(c);  // a kept context stays
   EXPECT_EQ(session->Globals->cached_render, c);

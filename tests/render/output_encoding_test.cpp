@@ -221,7 +221,7 @@ TEST_F(EncodingTest, ClosingQuotes) {
     KavelCollection collection(&h_.session());
     c->CollectionBeingExported = &collection;
     WriteOutputString(c, kMainOutput, "ab");
-    RunFlushSteps(c, 0, 0);
+    EXPECT_EQ(RunFlushSteps(c, 0, 0), 0);
     EXPECT_EQ(RunFlushSteps(c, 1, 1), 0);  // the last block is empty
     EXPECT_EQ(h_.Output(), "\"ab\"");
   }

@@ -43,7 +43,7 @@ TEST(OutputRandom, EncodersAndTheWrapperStayInBounds) {
     c->OptionFlagsF |= genopt::RenderBegin;  // no part files
     KavelCollection collection(&h.session());
     if (round % 2) c->CollectionBeingExported = &collection;
-    StreamText(c, RandomBytes(random, 30000), 1 + random() % 3000);
+    EXPECT_EQ(StreamText(c, RandomBytes(random, 30000), 1 + random() % 3000), 0);
     EXPECT_LT(MainTextLength(c), kMainBufferSize);
   }
   std::vector<char> area(4096);
@@ -51,8 +51,8 @@ TEST(OutputRandom, EncodersAndTheWrapperStayInBounds) {
     const std::string text = RandomBytes(random, 5000);
     wrap_settings w{uint32_t(20 + random() % 100), bool(random() % 2), bool(random() % 2),
                     bool(random() % 2), bool(random() % 2), bool(random() % 2), bool(random() % 2)};
-    WrapLines(w, text.data(), uint32_t(text.size()), area.data(), uint32_t(area.size()), Discard,
-              nullptr);
+    EXPECT_EQ(WrapLines(w, text.data(), uint32_t(text.size()), area.data(), uint32_t(area.size()), Discard,
+              nullptr), 0);
   }
 }
 

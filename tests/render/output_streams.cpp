@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/charset.h"
 #include "render/output_buffers.h"
 #include "tests/support/temp_dir.h"
@@ -36,8 +38,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 void LoadOutputCharsets(render_info* c) {
-  if (!c->OutputCharset) plat::NlsLoad(c->CharsetNum, &c->OutputCharset);
-  if (!c->OutputCharsetInfo) plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo);
+  if (!c->OutputCharset) EXPECT_EQ(plat::NlsLoad(c->CharsetNum, &c->OutputCharset), 0);
+  if (!c->OutputCharsetInfo) EXPECT_EQ(plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo), 0);
 }
 
 uint16_t StreamText(render_info* c, const std::string& text, size_t piece) {
@@ -50,7 +52,8 @@ uint16_t StreamText(render_info* c, const std::string& text, size_t piece) {
     if (end > text.size()) end = text.size();
     WriteOutputBytes(c, kMainOutput, text.data() + at, uint32_t(end - at));
     at = end;
-    if (c->BlockSize && MainTextLength(c) > (c->BlockSize + 4) / 4 * 3) RunFlushSteps(c, 0, 0);
+    if (c->BlockSize && MainTextLength(c) > (c->BlockSize + 4) / 4 * 3)
+      if (const uint16_t status = RunFlushSteps(c, 0, 0)) return status;
   }
   return RunFlushSteps(c, 1, 1);
 }

@@ -178,12 +178,12 @@ TEST_F(TextConversionTest, TranslateTextToCharsetModes) {
   for (const Row& row : rows) {
     char dest[64];
     uint32_t size = sizeof dest;
-    TranslateTextToCharset(&session, text.data(), uint32_t(text.size()), dest, &size, row.mode);
+    EXPECT_EQ(TranslateTextToCharset(&session, text.data(), uint32_t(text.size()), dest, &size, row.mode), 0);
     EXPECT_EQ(std::string(dest, size), row.out) << row.mode;
   }
   char small[5];
   uint32_t size = sizeof small;
-  TranslateTextToCharset(&session, "abcdefgh", 8, small, &size, 0);
+  EXPECT_EQ(TranslateTextToCharset(&session, "abcdefgh", 8, small, &size, 0), 0);
   EXPECT_EQ(std::string(small, size), "abcd");
   session.Globals->export_converter = nullptr;
   plat::NlsUnload(utf8);
@@ -200,7 +200,7 @@ TEST_F(TextConversionTest, UTF8OutputWithTranslationIsTranslatedOnce) {
                             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE4\xB8\xAD\xE6\x96\x87";
   const std::string text = Lmbcs(words);
   AppendTextAsHTML(c, text.data(), uint16_t(text.size()), nullptr, 0, 0, 0, 0, 0);
-  RunFlushSteps(c, 1, 1);
+  EXPECT_EQ(RunFlushSteps(c, 1, 1), 0);
   EXPECT_EQ(h_.Output(), words);
 }
 

@@ -379,6 +379,14 @@ TEST_F(AppendElements, FieldsFromTextThatIsNotJsonGiveAnEscapedErrorObject) {
   cJSON_Delete(parsed);
 }
 
+TEST_F(AppendElements, FieldsFromJsonAreNotAddedAndTheChunkSaysSo) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const std::vector<testsupport::Bytes> stored = StoredRecords();
+  EXPECT_EQ(chunk->AppendFieldsWithJSON("{\"fields\": [{\"name\": \"A\"}]}", nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(chunk->Status, kStatusBadInput);
+  EXPECT_EQ(StoredRecords(), stored);
+}
+
 TEST_F(AppendElements, FieldsFromLongBadJsonStayWithinAScratchText) {
   std::string json = "[" + std::string(9000, '"');
   char* result = Chunk("Everything")->AppendFieldsWithJSON(json.c_str(), nullptr, nullptr, nullptr);

@@ -147,7 +147,11 @@ BuilderOutcome CheckBuilderRun(TestDatabase& db, const BuilderInput& in) {
     return outcome;
   }
   const Bytes body = CdStream::TextParagraphs({"x"}).ItemValue();
-  plat::ItemAppend(note, 0, "Body", 4, ReadWord(body.data()), body.data() + 2, uint32_t(body.size() - 2));
+  if (plat::ItemAppend(note, 0, "Body", 4, ReadWord(body.data()), body.data() + 2, uint32_t(body.size() - 2))) {
+    plat::NoteClose(note);
+    outcome.violation = "no body";
+    return outcome;
+  }
   {
     Harness h;
     h.item = std::make_unique<KavelRTItem>(&h.session);

@@ -111,7 +111,7 @@ PropertyOutcome CheckEditProperty(TestDatabase& db, const std::vector<Bytes>& va
                           " times (before: " + std::to_string(CountText(before)) + ", target " +
                           (found ? "found" : "not found") + ")";
   }
-  plat::NoteDelete(db.handle(), id);
+  if (plat::NoteDelete(db.handle(), id) && outcome.violation.empty()) outcome.violation = "the note could not be removed";
   return outcome;
 }
 

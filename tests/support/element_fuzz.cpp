@@ -139,20 +139,25 @@ ElementOutcome CheckElementRun(TestDatabase& db, const ElementInput& in) {
   }
   const uint32_t map = in.kind == ElementKind::kMapArea ? NumberAt(in, 1) : 0;
   const Bytes body = Body(map).ItemValue();
-  plat::ItemAppend(note, 0, "Body", 4, ReadWord(body.data()), body.data() + 2, uint32_t(body.size() - 2));
+  if (plat::ItemAppend(note, 0, "Body", 4, ReadWord(body.data()), body.data() + 2, uint32_t(body.size() - 2))) {
+    plat::NoteClose(note);
+    outcome.violation = "no body";
+    return outcome;
+  }
   {
     Harness h;
     h.item = std::make_unique<KavelRTItem>(&h.session);
     BindItem(*h.item, note, "Body");
     h.chunk = new KavelRTChunk(&h.session, h.item.get());
     h.chunk->DefineChunk(nullptr, "Everything");
-    ProcessRichTextAction(h.chunk, note, "Body", kActionLocate, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr,
-                          nullptr);
+    // A chunk that cannot be placed is refused input: its status is the outcome.
+    outcome.status = ProcessRichTextAction(h.chunk, note, "Body", kActionLocate, 0, 0, 0, 0, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr);
     h.context.session = &h.session;
     h.context.chunk = h.chunk;
     h.context.paragraph_record[0] = 129;
     h.context.paragraph_record[1] = 2;
-    if (InitRecordWriter(&h.context.writer, &h.session, h.item.get()) == 0) {
+    if (outcome.status == 0 && InitRecordWriter(&h.context.writer, &h.session, h.item.get()) == 0) {
       switch (in.kind) {
         case ElementKind::kMapArea: outcome.status = RunMapArea(h, in); break;
         case ElementKind::kLayer: outcome.status = RunLayer(h, in); break;

@@ -29,7 +29,9 @@ inline std::string PrintXml(const ParsedHtml& parsed) {
   html_output out{};
   g_parser_options.char_encoding = kEncodingUtf8;
   InitFileOutputStream(&out, file, kEncodingUtf8);
-  RunHtmlParserOperation([&] {
+  // A print the parser abandons leaves the file short; the round trip's
+  // comparison shows it.
+  (void)RunHtmlParserOperation([&] {
     PrintNodeAsXml(&out, 0, 0, parsed.lexer, parsed.root);
     EndOutputLineIfAny(&out, 0);
   });

@@ -102,9 +102,9 @@ render_info* RenderHarness::Prepare(const RenderSetup& setup) {
   context_->RenderedItem = item_.get();
   if (setup.buffer_capacity) {
     buffer_.assign(setup.buffer_capacity, '\0');
-    AttachMainBuffer(context_, buffer_.data(), setup.buffer_capacity);
+    CheckStatus(AttachMainBuffer(context_, buffer_.data(), setup.buffer_capacity), "attach the caller's buffer");
   } else {
-    AttachMainBuffer(context_, nullptr, 0);
+    CheckStatus(AttachMainBuffer(context_, nullptr, 0), "attach the main buffer");
   }
   PointAtRecords();
   return context_;

@@ -29,6 +29,6 @@ void InstallSigningKey(const std::string& data_dir, const std::string& pem, cons
   EXPECT_EQ(plat::EnvSetString(plat::kSigningKeySetting, file_name.c_str()), 0);
 }
 
-void RemoveSigningKey() { plat::EnvSetString(plat::kSigningKeySetting, nullptr); }
+void RemoveSigningKey() { EXPECT_EQ(plat::EnvSetString(plat::kSigningKeySetting, nullptr), 0); }
 
 }  // namespace testsupport

@@ -120,7 +120,7 @@ plat::NOTEID AddView(plat::DBHANDLE db, const ViewSpec& spec) {
   plat::NOTEHANDLE note = 0;
   Check(plat::NoteCreate(db, &note), "create view");
   const uint16_t note_class = plat::NOTE_CLASS_VIEW;
-  plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
+  Check(plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class), "view class");
   Append(note, "$TITLE", plat::TYPE_TEXT, spec.name);
   if (spec.folder) Append(note, "$Flags", plat::TYPE_TEXT, "F");
   if (!spec.selection.empty()) Append(note, "$Formula", plat::TYPE_FORMULA, Compile(spec.selection));
@@ -130,7 +130,7 @@ plat::NOTEID AddView(plat::DBHANDLE db, const ViewSpec& spec) {
   if (sorted) Append(note, "$Collation", 2, CollationValue(spec.columns));
   Check(plat::NoteUpdate(note, 0), "store view");
   plat::NOTEID id = 0;
-  plat::NoteGetHeader(note, plat::NOTE_ID, &id);
+  Check(plat::NoteGetHeader(note, plat::NOTE_ID, &id), "note ID");
   plat::NoteClose(note);
   return id;
 }
@@ -146,7 +146,7 @@ plat::NOTEID AddTextDocument(plat::DBHANDLE db,
     plat::NOTEHANDLE parent_note = 0;
     Check(plat::NoteOpen(db, parent, plat::OPEN_DEFAULT, &parent_note), "open parent");
     plat::ORIGINATORID oid{};
-    plat::NoteGetHeader(parent_note, plat::NOTE_OID, &oid);
+    Check(plat::NoteGetHeader(parent_note, plat::NOTE_OID, &oid), "parent's OID");
     plat::NoteClose(parent_note);
     std::string ref;
     Word(&ref, 1);
@@ -155,7 +155,7 @@ plat::NOTEID AddTextDocument(plat::DBHANDLE db,
   }
   Check(plat::NoteUpdate(note, 0), "store document");
   plat::NOTEID id = 0;
-  plat::NoteGetHeader(note, plat::NOTE_ID, &id);
+  Check(plat::NoteGetHeader(note, plat::NOTE_ID, &id), "note ID");
   plat::NoteClose(note);
   return id;
 }

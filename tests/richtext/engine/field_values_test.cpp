@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/item.h"
+#include "tests/platform/store_test_support.h"
 #include "tests/richtext/engine/values2_util.h"
 
 namespace enginetest {
@@ -121,7 +122,8 @@ TEST_F(FieldValues, NotSaveAsMIMEMatchesNamesInAnyCase) {
 
 TEST_F(FieldValues, HTMLEditorSwitchIsRefusedWhileTheEditorCannotBeSetUp) {
   // Setting the note up for the alternate editor is not available: the
-  // switch answers 257 and leaves the body's fields as they were.
+  // switch answers 257 and leaves the note as it was, the body's fields and
+  // "$Fields" alike.
   FieldSpec marked;
   marked.type = 1;
   marked.name = "Body";
@@ -131,8 +133,11 @@ TEST_F(FieldValues, HTMLEditorSwitchIsRefusedWhileTheEditorCannotBeSetUp) {
                   FieldRecordOf(plain)}),
           {TextListItem("$Fields", {"Body", "Notes"})});
   const std::vector<Bytes> before = StoredRecords();
+  const std::vector<std::string> items = store_test::DescribeItems(note_);
   EXPECT_EQ(Ask("Everything", kActionSwitchRTFieldsToHTMLEditor, 1), kStatusBadInput);
   EXPECT_EQ(StoredRecords(), before);
+  EXPECT_EQ(store_test::DescribeItems(note_), items);
+  EXPECT_EQ(plat::ItemTextListCount(note_, "$Fields"), 2);
 }
 
 }  // namespace
