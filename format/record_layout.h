@@ -50,7 +50,28 @@ inline constexpr uint32_t kHotspotData = 12;
 inline constexpr uint32_t kHotspotBeginLength = 12;
 
 // ---- resource records (0xFFF6 and those laid out like it)
-inline constexpr uint32_t kResourceKind = 8;
+inline constexpr uint32_t kResourceFlags = 4;        // bit 0: the URL is a formula
+inline constexpr uint32_t kResourceKind = 8;         // 1 URL, 2 Notes link
+inline constexpr uint32_t kResourceUrlLength = 12;
+inline constexpr uint32_t kResourceServerLength = 14;
+inline constexpr uint32_t kResourceFileLength = 16;
+inline constexpr uint32_t kResourceTexts = 26;       // server hint, file hint, then the URL
+
+// ---- script event (0xFFF9) and its script parts (0xFFDC)
+inline constexpr uint32_t kScriptEventType = 8;      // 1..21
+inline constexpr uint32_t kScriptEventLanguage = 10; // 3 VezuzScript, 4 JavaScript
+inline constexpr uint32_t kScriptEventLength = 12;   // u32: the whole script's length
+inline constexpr uint32_t kBlobPartLength = 6;
+inline constexpr uint32_t kBlobPartData = 18;
+
+// ---- target frame (0xFFF2)
+inline constexpr uint32_t kTargetFrameLength = 4;
+inline constexpr uint32_t kTargetFrameName = 12;
+
+// ---- button (0xFFAB)
+inline constexpr uint32_t kButtonFlags = 4;
+inline constexpr uint32_t kButtonFont = 12;
+inline constexpr uint32_t kButtonCaption = 16;
 
 // ---- graphic (153)
 inline constexpr uint32_t kGraphicLength = 28;

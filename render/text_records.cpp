@@ -114,6 +114,7 @@ struct text_writer {
   uint32_t column = 0;
   uint16_t tab_width = 0;
   uint8_t face = 0;
+  bool caption = false;  // a button's caption: no automatic links, no trailing break
   const char* nbsp = "&nbsp;";
 
   explicit text_writer(render_info* context) : c(context), out(context) {
@@ -212,7 +213,7 @@ void text_writer::Ascii(uint32_t& i) {
   switch (ch) {
     case '\0':
       CloseLink();
-      if (i + 1 == length) TrailingBreak();
+      if (!caption && i + 1 == length) TrailingBreak();
       LineBreak();
       return;
     case '\t':
@@ -243,7 +244,7 @@ void text_writer::Ascii(uint32_t& i) {
       break;
   }
   const char lower = static_cast<char>(ch | 0x20);
-  if ((lower == 'h' || lower == 'm' || lower == 's') && StartLink(i)) return;
+  if (!caption && (lower == 'h' || lower == 'm' || lower == 's') && StartLink(i)) return;
   if (LinkPending() && !IsURLCharacter(static_cast<unsigned char>(ch))) CloseLink();
   out.Put(text + i, 1);
 }
@@ -426,6 +427,8 @@ const uint8_t* RunColour(const cdrecord_info* text) {
 }
 
 // Markup identical to what stands right before it is taken back.
+}  // namespace
+
 void DropRepeatedMarkup(render_info* c, char* start) {
   char* end = CatchUpMainCursor(c);
   if (!start || !end || end <= start || start < c->MainBuffer ||
@@ -437,6 +440,8 @@ void DropRepeatedMarkup(render_info* c, char* start) {
   std::memset(start, 0, n);
   c->MainCursor = start;
 }
+
+namespace {
 
 void WriteMarkup(render_info* c, const cdrecord_info* text, int alone) {
   uint8_t font[4];
@@ -450,6 +455,8 @@ void WriteMarkup(render_info* c, const cdrecord_info* text, int alone) {
   DropRepeatedMarkup(c, start);
 }
 
+}  // namespace
+
 void WriteDisabledScriptNote(render_info* c) {
   if (!(c->OptionFlagsE & BrixLinksMode) && !(c->OptionFlagsB & RavelmontMode)) return;
   if (!c->DisabledScriptNote[0]) return;
@@ -458,7 +465,7 @@ void WriteDisabledScriptNote(render_info* c) {
   if (!italic_open) AppendOutputString(c, kMainOutput, "<i>");
   AppendOutputString(c, kMainOutput, c->DisabledScriptNote);
   if (!italic_open) AppendOutputString(c, kMainOutput, "</i>");
-  c->DisabledScriptNote[0] = '\0';
+  std::memset(c->DisabledScriptNote, 0, sizeof c->DisabledScriptNote);
 }
 
 void CloseRunMarkup(render_info* c) {
@@ -467,6 +474,17 @@ void CloseRunMarkup(render_info* c) {
       CloseOpenElements(c, 0, closing, 1, 1, nullptr, nullptr, 0, 0, 0);
   }
 }
+
+void WriteCaptionCharacters(render_info* c, const char* text, uint32_t length, uint8_t face) {
+  text_writer w(c);
+  w.caption = true;
+  w.face = face;
+  w.text = text;
+  w.length = length;
+  w.Render();
+}
+
+namespace {
 
 // Writes the run that starts at the text record and moves CurrentRecord
 // past it.

@@ -43,6 +43,10 @@ bool IsEndOf(const cdrecord_info* record, uint16_t signature);
 uint16_t RenderComputedOrPopupHotspot(render_info* context, hotspot_call* call);
 uint16_t RenderAttachmentHotspot(render_info* context, hotspot_call* call);
 uint16_t RenderButtonHotspot(render_info* context, hotspot_call* call);
+// The buttons from CurrentRecord up to the hotspot's end or a table record;
+// when the walk stopped on a hotspot end, the end records after it are
+// passed over (up to an END closing a hotspot) and the answer is true.
+bool RenderHotspotButtons(render_info* context);
 uint16_t RenderSectionRecord(render_info* context, hotspot_call* call);
 void CloseSectionContainer(render_info* context, hotspot_call* call);
 uint16_t RenderHotspotResource(render_info* context, hotspot_call* call);

@@ -55,24 +55,7 @@ void RememberAnchorStart(render_info* c, hotspot_call* h) {
 
 // Buttons of a type-3 V4 hotspot, up to the hotspot's end or a table record.
 uint16_t Buttons(render_info* c, hotspot_call* h) {
-  uint16_t status = 0;
-  while (c->CurrentRecord && !StopsWalk(c->CurrentRecord->record_type)) {
-    if (c->CurrentRecord->record_type == kSigButton) {
-      if (c->OptionFlagsD & LogImprovements) ++c->ImprovementCount;
-      CatchUpMainCursor(c);
-      status = ProcessXMLButton(c, kSigButton);
-      CatchUpMainCursor(c);
-    }
-    StepHotspot(c);
-  }
-  if (!c->CurrentRecord || !IsHotspotEnd(c->CurrentRecord->record_type)) return status;
-  for (cdrecord_info* r = c->CurrentRecord; r; r = c->CurrentRecord) {
-    const bool closes = r->record_type == kSigEnd &&
-                        (Wrapped(r) == kSigHotspotEnd || Wrapped(r) == kSigHotspotEndV4);
-    if (closes || !(IsHotspotEnd(r->record_type) || r->record_type == kSigEnd)) break;
-    StepHotspot(c);
-  }
-  EndCall(c, h);
+  if (RenderHotspotButtons(c)) EndCall(c, h);
   return 0;
 }
 

@@ -1,0 +1,239 @@
+// Attachments written to disk (DISK): the file's path and URL (plain names,
+// names led by the document's unique ID, or digest names), the extraction
+// from the note's "$FILE" items, the host's renaming, and the link. Names
+// taken from the document become single file names inside the folder.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/attach.h"
+#include "platform/environment.h"
+#include "render/elements/attachment_internal.h"
+#include "render/elements/picture_internal.h"
+#include "render/render.h"
+#include "session/session.h"
+
+using namespace genopt;
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+struct file_names {
+  std::string path;
+  std::string url;
+};
+
+bool MakeFolder(const std::string& folder) { return CreateDirectoryPath(folder.c_str()) != 0; }
+
+// The URL prefix rule: "file://" before a drive letter, the directory and "/".
+std::string URLPrefix(const char* directory) {
+  const std::string dir = directory ? directory : "";
+  std::string prefix = dir.size() > 1 && dir[1] == ':' ? "file://" : "";
+  prefix += dir;
+  if (!dir.empty()) prefix += "/";
+  return prefix;
+}
+
+std::string Extension(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  return dot ? dot : "";
+}
+
+bool AttachmentFolderReady(render_info* c, const std::string& folder) {
+  if (c->AttachmentDirectoryCreated) return true;
+  if (!MakeFolder(folder)) return false;
+  c->AttachmentDirectoryCreated = 1;
+  return true;
+}
+
+file_names FormNames(render_info* c, const std::string& folder) {
+  file_names n;
+  const std::string internal = SafeFileName(c->AttachmentName);
+  char digest[40] = {};
+  if ((c->OptionFlagsF & AttachmentMD5AsName) &&
+      DigestAttachment(AttachmentNote(c), digest, c->AttachmentName, nullptr) == 0) {
+    if (c->ImageDirectory && *c->ImageDirectory && !c->ImageDirectoryCreated && MakeFolder(c->ImageDirectory))
+      c->ImageDirectoryCreated = 1;
+    n.path = folder + kSeparator + digest;
+    n.url = URLPrefix(c->ImageURLDirectory) + digest;
+    const std::string ext = Extension(c->AttachmentNameHTML);
+    if (!ext.empty()) {
+      n.path += SafeFileName(ext);
+      n.url += ext;
+    } else {
+      n.path += "_" + internal;
+      n.url += std::string("_") + c->AttachmentNameHTML;
+    }
+    return n;
+  }
+  if (c->OptionFlagsG & (AttachmentUNIDAsFolder | AttachmentUNIDAsPrefix)) {
+    const std::string unique = SafeFileName(c->DocumentUniqueId);
+    n.path = folder + kSeparator + unique;
+    n.url = URLPrefix(c->AttachmentURLDirectory) + unique;
+    if (c->OptionFlagsG & AttachmentUNIDFldAsFolder) {
+      const std::string item =
+          SafeFileName(c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "");
+      (void)MakeFolder(n.path);  // a folder that cannot be made fails the extraction below
+      n.path += kSeparator + item;
+      (void)MakeFolder(n.path);
+      n.path += kSeparator;
+      std::string item_url;
+      EscapeForAttribute(item, &item_url);
+      n.url += "/" + item_url + "/";
+    } else if (c->OptionFlagsG & AttachmentUNIDAsFolder) {
+      (void)MakeFolder(n.path);
+      n.path += kSeparator;
+      n.url += "/";
+    } else {
+      n.path += "_";
+      n.url += "_";
+    }
+    n.path += internal;
+    n.url += c->AttachmentNameHTML;
+    return n;
+  }
+  n.path = folder + kSeparator + internal;
+  n.url = URLPrefix(c->AttachmentURLDirectory) + c->AttachmentNameHTML;
+  return n;
+}
+
+// The host may rename the file and the URL; the folders of the path are made.
+void AskHostForNames(render_info* c, file_names* n) {
+  std::string kind = "File";
+  const size_t dot = n->path.rfind('.');
+  if (dot != std::string::npos) {
+    kind += "," + n->path.substr(dot + 1);
+    if (std::strcmp(c->AttachmentName, c->AttachmentFileName) != 0) kind += std::string(",") + c->AttachmentFileName;
+  }
+  std::string path = n->path, url = n->url;
+  path.resize(path.size() + 1024, '\0');
+  url.resize(url.size() + 1024, '\0');
+  char* const* answers = nullptr;
+  if (c->CollectionBeingExported) {
+    c->CollectionBeingExported->RaiseQueryExportNames(kind.data(), path.data(), url.data());
+    answers = c->CollectionBeingExported->EventResultTexts;
+  } else if (c->RenderedChunk) {
+    c->RenderedChunk->RaiseQueryExportNames(kind.data(), path.data(), url.data());
+    answers = c->RenderedChunk->EventRetString;
+  }
+  if (answers && answers[0]) n->path = answers[0];
+  if (answers && answers[1]) n->url = answers[1];
+  const size_t last = n->path.find_last_of("/\\");
+  if (last != std::string::npos && last > 0) (void)MakeFolder(n->path.substr(0, last));
+}
+
+uint16_t Extract(render_info* c, const file_names& n) {
+  plat::AttachmentInfo info{};
+  const plat::NOTEHANDLE note = AttachmentNote(c);
+  uint16_t status = plat::AttachmentFind(note, c->AttachmentName, &info);
+  if (status == 0 && std::strlen(info.name) != std::strlen(c->AttachmentName)) status = kStatusNotFound;
+  if (c->OptionFlagsG & RaiseNamesEventFiles) {
+    file_names asked = n;
+    AskHostForNames(c, &asked);
+    if (status == 0) {
+      std::remove(asked.path.c_str());  // a file that is not there is no failure
+      return plat::AttachmentExtractToFile(note, info.item, asked.path.c_str());
+    }
+    return status;
+  }
+  if (status) return status;
+  std::remove(n.path.c_str());  // a file that is not there is no failure
+  return plat::AttachmentExtractToFile(note, info.item, n.path.c_str());
+}
+
+void WriteURL(render_info* c, const std::string& url) {
+  if (!(c->OptionFlagsB & URLEncodeFilenames)) {
+    AppendOutputString(c, kMainOutput, url.c_str());
+    return;
+  }
+  std::string encoded;
+  for (char ch : url) {
+    if (ch == '\\') encoded += '/';
+    else if (ch == ' ') encoded += "%20";
+    else encoded += ch;
+  }
+  AppendOutputString(c, kMainOutput, encoded.c_str());
+}
+
+const char* DataImageType(const char* name) {
+  if (FindNoCase(name, ".gif")) return "gif";
+  if (FindNoCase(name, ".jpg") || FindNoCase(name, ".jpeg")) return "jpeg";
+  return "png";
+}
+
+void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, const file_names& n) {
+  const std::string extra = ExtraFileHotspotParams(c);
+  if (!extra.empty())
+    AppendOutputFormat(c, kMainOutput, "%s<a %s href=\"", w.wrapper, extra.c_str());
+  else
+    AppendOutputFormat(c, kMainOutput, "%s<a href=\"", w.wrapper);
+  if ((c->OptionFlagsE & ImageAttachmentsAtBottom) && IsPictureFileName(c->AttachmentFileName)) {
+    const std::string anchor = [&] {
+      std::string a = c->AttachmentName;
+      for (char& ch : a)
+        if (ch == '/' || ch == '.') ch = '-';
+      return a;
+    }();
+    std::string safe_anchor;
+    EscapeForAttribute(anchor, &safe_anchor);
+    AppendOutputFormat(c, kMainOutput, "#%s\" name=\"%s-icon\"%s>", safe_anchor.c_str(), safe_anchor.c_str(), w.style);
+    std::string source;
+    if (c->DataImagesLimit) {
+      std::string name;
+      EscapeForAttribute(c->AttachmentName, &name);
+      source = std::string("data:image/") + DataImageType(c->AttachmentFileName) + ";base64,<[" + name + "]>";
+    } else {
+      for (char ch : n.url) {
+        if ((c->OptionFlagsB & URLEncodeFilenames) && ch == '\\') source += '/';
+        else if ((c->OptionFlagsB & URLEncodeFilenames) && ch == ' ') source += "%20";
+        else source += ch;
+      }
+    }
+    (void)AddBottomAttachment(c, anchor, source);  // an entry past the appendix's room is left out
+  } else {
+    WriteURL(c, n.url);
+    AppendOutputFormat(c, kMainOutput, "\"%s>", w.style);
+  }
+  CatchUpMainCursor(c);
+  if (c->AttachmentGraphic) {
+    std::string graphic;
+    EscapeForAttribute(c->AttachmentGraphic, &graphic);
+    AppendOutputFormat(c, kMainOutput, "<img src=\"%s\" alt=\" %s \" border=\"0\"%s>", graphic.c_str(),
+                       c->AttachmentFileNameHTML, c->EmptyTagEnd ? c->EmptyTagEnd : "");
+  }
+  if (c->AttachmentTextInLink) AppendOutputString(c, kMainOutput, c->AttachmentFileNameHTML);
+  CatchUpMainCursor(c);
+  PushOpenElement(c, 0, "</a>");
+  h->link_open = 1;
+}
+
+}  // namespace
+
+uint16_t AttachmentToDisk(render_info* c, hotspot_call* h, const attachment_wrapper& w) {
+  c->InAttachmentHotspot = 1;
+  if (!c->AttachmentURLDirectory) {
+    c->AttachmentURLDirectory = KavelAllocateString(c->Session, __LINE__, __FILE__, ".", 0);
+    if (!c->AttachmentURLDirectory) return kStatusOutOfMemory;
+  }
+  const std::string folder = c->AttachmentDirectory && *c->AttachmentDirectory ? c->AttachmentDirectory
+                                                                               : plat::TempDirectory();
+  const bool ready = AttachmentFolderReady(c, folder);
+  file_names n;
+  if (ready) n = FormNames(c, folder);
+  const uint16_t status = ready ? Extract(c, n) : kStatusNoNote;
+  CatchUpMainCursor(c);
+  if (c->OptionFlagsF & UseFileReference) {
+    std::string lead;
+    EscapeForAttribute(c->SeeAttachedMsg && *c->SeeAttachedMsg ? c->SeeAttachedMsg : "Attached file: ", &lead);
+    AppendOutputFormat(c, kMainOutput, "<i>(%s'%s')</i>", lead.c_str(), c->AttachmentFileNameHTML);
+  } else {
+    WriteLink(c, h, w, n);
+  }
+  CatchUpMainCursor(c);
+  return status;
+}

@@ -1,0 +1,41 @@
+// What the attachment modes share: the caption wrapper and link style, the
+// bottom-of-page appendix of attached pictures and the icon picture.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+#include "render/elements/hotspot_internal.h"
+#include "render/render.h"
+
+struct attachment_wrapper {
+  const char* wrapper = "";  // written before the link
+  const char* style = "";    // added to the link's tag
+};
+
+// The wrapper and link style chosen by "UseAttachCaption=".
+attachment_wrapper ChooseAttachmentWrapper(const render_info* context);
+// The file name holds ".gif", ".jpg", ".jpeg" or ".png" (any case).
+bool IsPictureFileName(const char* name);
+// The value of "ExtraFileHotspotParams=", empty when absent.
+std::string ExtraFileHotspotParams(render_info* context);
+// The link to the appendix entry of a picture attachment (anchor name
+// escaped), with the wrapper and link style.
+void WriteBottomAnchor(render_info* context, const attachment_wrapper& wrapper, const std::string& anchor);
+// Appends the appendix entry (and the heading, while the appendix is empty)
+// when the whole entry fits into BottomAttachmentsHTML; false when it does
+// not. `source` is the picture's address, already fit for an attribute.
+bool AddBottomAttachment(render_info* context, const std::string& anchor, const std::string& source);
+// The note being rendered (the item's evaluation note, else its own).
+plat::NOTEHANDLE AttachmentNote(const render_info* context);
+// The text with &, <, >, " and ' as character references.
+void EscapeForAttribute(const std::string& text, std::string* out);
+// Writes the attachment's icon picture (a GIF drawn with its file name as
+// caption) as a data URI, followed by "</a>"; the drawing's status.
+uint16_t WriteAttachmentIcon(render_info* context);
+
+// The modes that write the file beside the output (DISK), and the two of
+// mail bodies (NAME and REF).
+uint16_t AttachmentToDisk(render_info* context, hotspot_call* call, const attachment_wrapper& wrapper);
+uint16_t AttachmentByName(render_info* context, const attachment_wrapper& wrapper);
+uint16_t AttachmentByReference(render_info* context, const attachment_wrapper& wrapper);

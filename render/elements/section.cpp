@@ -1,0 +1,461 @@
+// Collapsible sections inside a hotspot: the section bar (0xFFAC) becomes a
+// section container with a header and a content element in one of eleven
+// title looks ("BrixLinksSections="), or, in the classic form, the markup of
+// the section options or expand and collapse links with icons. The
+// container is closed at the hotspot's end.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "RAZAviZiredod.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "platform/charset.h"
+#include "render/elements/elements.h"
+#include "render/elements/hotspot_internal.h"
+#include "render/render.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+using namespace genopt;
+
+namespace {
+
+constexpr uint32_t kExpanded = 0x2, kExpandOnRead = 0x10, kCollapseOnRead = 0x100, kFormulaTitle = 0x2000,
+                   kHiddenWhenExpanded = 0x4000, kColourWord = 0x4000000;
+constexpr uint32_t kBarFlags = 4, kBarFont = 8, kBarTitle = 12;
+constexpr uint16_t kStyleExtensionMark = 128;
+constexpr uint32_t kStyleExtensionLength = 14, kStyleCode = 10;
+
+struct bar {
+  const cdrecord_info* record = nullptr;
+  uint32_t flags = 0;
+  uint32_t font = 0;
+  unsigned style = 0;
+  int expanded = 1;
+  int number = 1;
+  bool hidden = false;  // the title is hidden while expanded
+  std::string title;    // as HTML
+  std::string raw_title;
+  std::string colour;
+};
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+void Put(render_info* c, const std::string& text) { AppendOutputString(c, kMainOutput, text.c_str()); }
+
+const char* Nbsp(const render_info* c) { return c->NbspText ? c->NbspText : "&nbsp;"; }
+
+bool CSS(const render_info* c) { return c->OptionFlagsB & SectionsInCSS; }
+
+std::string Converted(render_info* c, const std::string& raw, bool formula) {
+  if (raw.empty()) return {};
+  std::string out(kScratchTextSize, '\0');
+  ConvertTextToHTML(c, raw.data(), static_cast<uint16_t>(raw.size()), nullptr, out.data(),
+                    static_cast<uint32_t>(out.size()), 1, 0, formula ? 1 : 0, 0, 0, 0, 0);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+const cdrecord_info* ColourRecord(const cdrecord_info* r) {
+  const cdrecord_info* next = r->next;
+  return next && next->record_type == kSigColourMarker && next->record_length >= 7 ? next : nullptr;
+}
+
+void ReadBar(render_info* c, bar* b) {
+  const cdrecord_info* r = c->CurrentRecord;
+  b->record = r;
+  b->flags = r->record_length >= kBarFlags + 4 ? ReadDword(r->data + kBarFlags) : 0;
+  b->font = r->record_length >= kBarFont + 4 ? ReadDword(r->data + kBarFont) : 0;
+  b->style = (b->flags >> 28) & 7;
+  if ((c->OptionFlagsF & ExpandAll) || !CSS(c))
+    b->expanded = 1;
+  else if (b->flags & kCollapseOnRead)
+    b->expanded = 0;
+  else
+    b->expanded = (b->flags & (kExpanded | kExpandOnRead)) ? 1 : 0;
+  const uint32_t w = (b->flags & kColourWord) ? 2 : 0;
+  if (r->record_length > kBarTitle + w) {
+    const char* title = reinterpret_cast<const char*>(r->data + kBarTitle + w);
+    const uint32_t n = r->record_length - w - 13;
+    b->raw_title.assign(title, strnlen(title, n));
+  }
+  b->hidden = b->flags & kHiddenWhenExpanded;
+  b->number = c->SectionCount + 1;
+}
+
+std::string ColourText(const bar& b) {
+  if (const cdrecord_info* colour = ColourRecord(b.record))
+    return Format("#%02x%02x%02x", colour->data[4], colour->data[5], colour->data[6]);
+  char name[40] = "#006400";
+  (void)ColorIndexToName(static_cast<uint16_t>((b.font >> 16) & 0xFF), name, 2);  // an unknown index keeps the default
+  return name;
+}
+
+// The title look of the style-extension record after the bar; false when
+// there is none.
+bool ExtendedStyle(bar* b) {
+  const cdrecord_info* r = b->record->next;
+  for (int k = 0; k < 2 && r; ++k, r = r->next) {
+    if (r->record_type != kSigSectionStyle || r->record_length < kStyleExtensionLength) continue;
+    if (ReadWord(r->data + 4) != kStyleExtensionMark) continue;
+    const uint32_t code = ReadDword(r->data + kStyleCode) & 7;
+    b->style = code == 0 ? 7 : code == 1 ? 8 : code == 2 ? 9 : 10;
+    return true;
+  }
+  return false;
+}
+
+void FontMarkup(render_info* c, const bar& b) {
+  uint8_t font[4];
+  std::memcpy(font, &b.font, 4);
+  (void)WriteFontTags(font, nullptr, nullptr, c, 0, 0, c->ParagraphRTL, 0, 0);  // always 0
+  CatchUpMainCursor(c);
+}
+
+void CloseFontSpans(render_info* c) {
+  if (IsElementOpenBefore(c, 0, "</span>", "</td>", "</th>", "</div>"))
+    CloseOpenElements(c, 0, "</span>", 1, 1, nullptr, nullptr, 0, 0, 0);
+  CatchUpMainCursor(c);
+}
+
+std::string Marker(const render_info* c, const bar& b) {
+  if (CSS(c)) {
+    const char* text = !b.expanded ? "&#x25B6;" : b.hidden ? Nbsp(c) : "&#x25BC;";
+    return Format("<span style=\"color:%s;\" id=\"sctnc%dc\">%s</span>", b.colour.c_str(), b.number, text);
+  }
+  return Format("<span style=\"color:%s;\">%s</span>", b.colour.c_str(), b.hidden ? Nbsp(c) : "&#x25BC;");
+}
+
+std::string TitlePiece(const render_info* c, const bar& b, const std::string& title) {
+  if (!b.hidden) return title;
+  const bool inline_shown = !b.expanded || (c->OptionFlagsF & PseudoJavaScript);
+  return "<span style=\"display:" + std::string(inline_shown ? "inline" : "none") + ";\" id=\"sctnt" +
+         std::to_string(b.number) + "c\">" + title + "</span>";
+}
+
+// The open paragraph becomes the section element, or one is appended.
+void OpenSectionElement(render_info* c, hotspot_call* h, const bar& b) {
+  const std::string attributes =
+      Format("class='RTSection%u' id='sctn%d'%s", b.style, b.number, ParagraphAlignAttribute(c, c->LastParagraphID, 0));
+  char* cursor = CatchUpMainCursor(c);
+  const bool p_tags = c->OptionFlagsD & UsePTags;
+  if (p_tags) {
+    if (h->enclosing == kSigHotspotBeginV4 && IsElementOpen(c, 0, "</a>", 0)) {
+      CloseOpenElementsNoText(c, 0, "</a>", 1, 1, 0, 0, 0);
+      CatchUpMainCursor(c);
+      WriteLineBreak(c, 1, 0);
+    }
+    if (IsElementOpen(c, 0, "</p>", 0)) CloseOpenElementsNoText(c, 0, "</p>", 1, 1, 0, 0, 0);
+  } else if (IsElementOpen(c, 0, "</div>", 0)) {
+    CloseOpenElementsNoText(c, 0, "</div>", 1, 1, 0, 0, 0);
+  }
+  cursor = CatchUpMainCursor(c);
+  for (char* p = cursor - 1; p > c->MainBuffer; --p) {
+    if (*p != '<') continue;
+    if (p_tags && std::strncmp(p, "<p ", 3) == 0) {
+      *p = '\0';
+      c->MainCursor = p;
+      Put(c, "<div " + attributes + ">");
+      return;
+    }
+    if (!p_tags && std::strncmp(p, "<div", 4) == 0) {
+      const char* close = std::strchr(p, '>');
+      const char* klass = std::strstr(p, "class=");
+      if (!close || (klass && klass < close)) break;
+      const std::string head(p, static_cast<size_t>(close - p));
+      *p = '\0';
+      c->MainCursor = p;
+      Put(c, head + " " + attributes + ">");
+      return;
+    }
+    const bool passable = std::strncmp(p, "<span", 5) == 0 || std::strncmp(p, "</span", 6) == 0 ||
+                          (p_tags ? std::strncmp(p, "</p", 3) == 0 : std::strncmp(p, "</div", 5) == 0);
+    if (!passable) break;
+  }
+  Put(c, "<div " + attributes + ">");
+}
+
+const char* ContentBorder(const render_info* c, unsigned style) {
+  switch (style) {
+    case 0:
+      return "border-style:none none solid none; border-color: %s; padding:0px 0 2px 0; border-width:0px 0 2px 0;margin-bottom:8px;\" >";
+    case 1:
+      return (c->OptionFlagsF & SuppressSectionLines)
+                 ? "border-style:none; padding:2px 0 2px 0; border-width:0;margin-bottom:8px;\" >"
+                 : "border-style:dashed none dashed none; border-color:%s; padding:1px 0 1px 0; border-width:1px 0 1px 0;margin-bottom:8px;\" >";
+    case 2:
+      return "border-style:solid none solid none; border-color:%s; padding:1px 0 1px 0; border-width:1px 0 1px 0;margin-bottom:8px;\" >";
+    case 3:
+      return "border-style:solid none solid none; border-color: %s; padding:1px 0 1px 0; border-width:2px 0 2px 0;margin-bottom:8px;\" >";
+    case 4:
+      return "border-style:solid none solid none; border-color: %s; padding:1px 0 1px 0; border-width:3px 0 3px 0;margin-bottom:8px;\" >";
+    case 5:
+      return "border-style:double none double none; border-color:%s; padding:1px 0 1px 0; border-width:3px 0 3px 0;margin-bottom:8px;\" >";
+    case 6:
+    case 7:
+      return "border-style:dashed none dashed none; border-color: %s; margin: 1px 0 0px 0; padding:1px 0 1px 0; border-width:1px 0 1px 0;\" >";
+    case 8:
+    case 9:
+      return "border-style:solid none dashed none; border-color: %s; padding:2px 0 2px 0; border-width:2px 0 2px 0;margin-bottom:8px;\" >";
+    default:
+      return "border-style:none none dashed none; border-color: %s; margin: 0px 0 3px 0; padding:0px 0 1px 0; border-width:0px 0 1px 0;\" >";
+  }
+}
+
+void PlainHeader(render_info* c, const bar& b) {
+  Put(c, ">");
+  CatchUpMainCursor(c);
+  FontMarkup(c, b);
+  Put(c, Marker(c, b));
+  Put(c, TitlePiece(c, b, b.title));
+  CloseFontSpans(c);
+  Put(c, "</div>");
+}
+
+void TabHeader(render_info* c, const bar& b) {
+  Put(c, ">");
+  std::string font_css;
+  if (c->Session) {
+    c->Session->ScratchText2[0] = '\0';
+    uint8_t font[4];
+    std::memcpy(font, &b.font, 4);
+    (void)WriteFontTags(font, nullptr, nullptr, c, 1, 0, c->ParagraphRTL, 0, 1);  // always 0
+    font_css = c->Session->ScratchText2;
+  }
+  uint32_t t = b.flags & kFormulaTitle ? static_cast<uint32_t>(b.title.size()) + 1
+                                       : static_cast<uint32_t>(plat::LmbcsToUtf8(b.raw_title).size());
+  if (t < 16) t = 16;
+  Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' style=\"border:none;padding:0;border-spacing:0;width:40%%;",
+                b.style));
+  if (c->ParagraphRTL) Put(c, "direction: rtl;text-align: right;");
+  Put(c, "\">");
+  Put(c, "<tr><td bgcolor='" + b.colour + "' style='" + font_css + "border: none; background-color:" + b.colour +
+             ";'>&#x25BC;");
+  Put(c, TitlePiece(c, b, b.title));
+  CloseFontSpans(c);
+  Put(c, "</td>");
+  if (b.style == 9)
+    Put(c, Format("<td style=\"%swidth:10%%; border-bottom: %2.1fem solid %s;border-%s: 30px solid transparent;\"></td></tr></table></div>",
+                  font_css.c_str(), (t / 60 + 1) * 1.5, b.colour.c_str(), c->ParagraphRTL ? "left" : "right"));
+  else
+    Put(c, "</td></tr></table></div>");
+}
+
+void PostReplyHeader(render_info* c, const bar& b, bool extension) {
+  std::string parts[3] = {b.title, "", ""};
+  if (extension) {
+    const size_t first = b.title.find("---");
+    if (first != std::string::npos) {
+      parts[0] = b.title.substr(0, first);
+      const std::string rest = b.title.substr(first + 3);
+      const size_t second = rest.find("---");
+      parts[1] = second == std::string::npos ? rest : rest.substr(0, second);
+      parts[2] = second == std::string::npos ? "" : rest.substr(second + 3);
+      c->MailHeaderSection = 1;
+    }
+  }
+  const char* k = b.colour.c_str();
+  Put(c, " style=\"margin-top:2px;\">");
+  Put(c, "<table class='sctnht' width='100%' cellspacing='0' ");
+  Put(c, "style='border-collapse:collapse;'><tr style='vertical-align:middle;'><td width='16' ");
+  Put(c, Format("style='padding: 0.0000in 0.0403in; border-top: 1px solid %s; border-left: 1px solid %s; border-right: none; border-bottom: 1px solid %s;'>",
+                k, k, k));
+  CatchUpMainCursor(c);
+  FontMarkup(c, b);
+  Put(c, Marker(c, b));
+  CloseFontSpans(c);
+  WriteLineBreak(c, 1, 0);
+  CatchUpMainCursor(c);
+  Put(c, Format("</td><td width='22%%' style='padding: 0.0000in 0.0403in; border-top: 1px solid %s; ", k));
+  Put(c, Format("border-left: none; border-right: 1px solid %s; border-bottom: 1px solid %s;'>", k, k));
+  CatchUpMainCursor(c);
+  FontMarkup(c, b);
+  Put(c, TitlePiece(c, b, parts[0]));
+  CloseFontSpans(c);
+  Put(c, "</td><td width='53%' style='padding: 0.0000in 0.0403in; ");
+  Put(c, Format("border: 1px solid %s; border-right: none;vertical-align:middle;' ", k));
+  Put(c, "bgcolor='#e0f1ff'><span style='font-size: ");
+  Put(c, (c->OptionFlagsE & RelativePtSizePercent) ? "100%" : (c->OptionFlagsE & RelativePtSize) ? "1em" : "10pt");
+  Put(c, "; color: rgb(66,66,130); font-family: sans-serif; '>");
+  Put(c, parts[2]);
+  Put(c, Format("</span></td><td width='192' style='padding: 0.0000in 0.0403in; border: 1px solid %s; border-left: none;vertical-align:middle;' ",
+                k));
+  Put(c, "bgcolor='#e0f1ff'><div align='right'><span style='font-size: 10pt; color: rgb(66,66,130); font-family: sans-serif; '>");
+  Put(c, parts[1]);
+  Put(c, "</span></div></td></tr></table></div>");
+}
+
+void ContainerForm(render_info* c, hotspot_call* h, bar* b) {
+  if (c->OptionFlagsD & LogImprovements) ++c->ImprovementCount;
+  if (!CSS(c) && b->hidden) {
+    AppendOutputStringNoAdvance(c, kMainOutput, Nbsp(c));
+  } else {
+    b->title = Converted(c, b->raw_title, b->flags & kFormulaTitle);
+  }
+  b->colour = ColourText(*b);
+  const bool extension = ExtendedStyle(b);
+  OpenSectionElement(c, h, *b);
+  Put(c, Format("<div id='sctn%dh' ", b->number));
+  const bool pseudo = c->OptionFlagsF & PseudoJavaScript;
+  if (CSS(c))
+    Put(c, pseudo ? Format("class='expandCollapseSection_%d ", b->number)
+                  : Format("onClick=\"expandCollapseSection(%d)\" ", b->number));
+  if (!(CSS(c) && pseudo)) Put(c, "class='");
+  const cdrecord_info* colour = ColourRecord(b->record);
+  if (colour && (ReadWord(colour->data + 2) & 1))
+    Put(c, Format("sctnh-%02x%02x%02x%lu' ", colour->data[4], colour->data[5], colour->data[6],
+                  static_cast<unsigned long>(b->font)));
+  else
+    Put(c, Format("sctnh-000000%lu'", static_cast<unsigned long>(b->font)));
+  const char* k = b->colour.c_str();
+  switch (b->style) {
+    case 0:
+      Put(c, Format(" bgcolor='%s' style=\"border-style:solid; border-color: %s; padding:1px 2px 2px 1px; border-width:1px 2px 2px 1px;\"", k, k));
+      PlainHeader(c, *b);
+      break;
+    case 6:
+      Put(c, Format(" bgcolor='%s' style=\"background-color:%s;\"", k, k));
+      PlainHeader(c, *b);
+      break;
+    case 7: {
+      const char* end = FindNoCase(k, "ffffff") ? "#000000" : "#ffffff";
+      Put(c, Format(" bgcolor='%s' style=\"background:linear-gradient(%s, %s, %s); background-color:%s;\"", k,
+                    c->ParagraphRTL ? "to left" : "to right", k, end, k));
+      PlainHeader(c, *b);
+      break;
+    }
+    case 8:
+    case 9:
+      TabHeader(c, *b);
+      break;
+    case 10:
+      PostReplyHeader(c, *b, extension);
+      break;
+    default:
+      PlainHeader(c, *b);
+  }
+  if (CSS(c))
+    Put(c, Format("<div class='sctnc%u' id='sctn%dc' style=\"display:%s;", b->style, b->number,
+                  b->expanded ? "block" : "none"));
+  else
+    Put(c, Format("<div class='sctnc%u' id='sctn%dc' style=\"", b->style, b->number));
+  Put(c, Format(ContentBorder(c, b->style), k));
+  CatchUpMainCursor(c);
+}
+
+bool PairValue(render_info* c, const char* key, std::string* value) {
+  char text[kScratchTextSize] = "";
+  const option_pairs_info& p = c->OptionPairs;
+  if (!GetPairValueN(p.names, p.lengths, p.count, key, text, sizeof text - 1)) return false;
+  *value = text;
+  return true;
+}
+
+std::string Icon(const render_info* c, const char* option, const char* name) {
+  if (option && *option) return option;
+  return std::string(c->LocalDominoSymbols ? "icons/" : "/icons/") + name;
+}
+
+void ToggleLink(render_info* c, int number) {
+  Put(c, (c->OptionFlagsF & PseudoJavaScript)
+             ? Format("<a href=\"#\" class=\"expandCollapseSection_%d\">\n", number)
+             : Format("<a href=\"#\" onclick=\"expandCollapseSection(%d)\">\n", number));
+}
+
+void ClassicForm(render_info* c, bar* b) {
+  const char* end = c->EmptyTagEnd ? c->EmptyTagEnd : "";
+  std::string value;
+  bool include_title = false;
+  const bool include_option = PairValue(c, "SectionIncludeTitle=", &value) && CompareAsciiNoCase(value.c_str(), "YES") == 0;
+  if (PairValue(c, "SectionOpenTag=", &value)) {
+    Put(c, value);
+    // The title follows when the options ask for it.
+    include_title = include_option;
+  } else if (!CSS(c)) {
+    include_title = include_option;
+    Put(c, Format(include_title ? "<hr%s><h3>" : "<hr%s>", end));
+  } else {
+    if (IsElementOpen(c, 0, "</div>", 1)) CloseOpenElementsNoText(c, 0, "</div>", 1, 1, 0, 0, 1);
+    // The expand link shows while the section is collapsed; the collapse
+    // link and the content share the one element the page's script toggles.
+    Put(c, Format("\n<div id=\"sctn%dx\" style=\"display:%s;\">\n", b->number, b->expanded ? "none" : "block"));
+    ToggleLink(c, b->number);
+    Put(c, "<h3><img src='" + Icon(c, c->ExpandIconURL, "expand.gif") + "' alt='expand section' border='0'" + end + ">\n");
+    include_title = true;
+  }
+  CatchUpMainCursor(c);
+  const std::string title = Converted(c, b->raw_title, false);
+  if (include_title) Put(c, title);
+  if (PairValue(c, "SectionCloseTag=", &value)) {
+    Put(c, value);
+  } else if (!CSS(c)) {
+    if (include_option) Put(c, "</h3>");
+  } else {
+    Put(c, "</h3></a></div>\n");
+    Put(c, Format("<div id=\"sctn%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "block" : "none"));
+    ToggleLink(c, b->number);
+    Put(c, "<h3><img src='" + Icon(c, c->CollapseIconURL, "collapse.gif") + "' alt='collapse section' border='0'" + end +
+               ">\n");
+    Put(c, title);
+    Put(c, "</h3></a>\n");
+    CatchUpMainCursor(c);
+    PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);
+    c->MailHeaderSection = 0;
+  }
+  CatchUpMainCursor(c);
+}
+
+bool CloseInnermostBlock(render_info* c) {
+  static const char* const kBlocks[] = {"</div>", "</p>", "</ol>", "</ul>"};
+  for (const char* tag : kBlocks) {
+    if (!IsElementOpenBefore(c, 0, tag, "</td>", "</th>", nullptr)) continue;
+    if (!IsElementOpen(c, 0, tag, 1)) continue;
+    CloseOpenElementsNoText(c, 0, tag, 1, 1, 0, 0, 0);
+    const bool list = tag[2] == 'o' || tag[2] == 'u';
+    if (list && c->ListDepth > 0) c->ListStack[--c->ListDepth] = nullptr;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint16_t RenderSectionRecord(render_info* c, hotspot_call* h) {
+  CatchUpMainCursor(c);
+  bar b;
+  ReadBar(c, &b);
+  if (c->OptionFlagsE & BrixLinksSections) {
+    ContainerForm(c, h, &b);
+    c->HotspotBeginRecords[c->HotspotDepth] = c->CurrentRecord;
+  } else {
+    ClassicForm(c, &b);
+  }
+  ++c->SectionCount;
+  StepHotspot(c);
+  return 0;
+}
+
+void CloseSectionContainer(render_info* c, hotspot_call* /*call*/) {
+  if (!(c->OptionFlagsE & BrixLinksSections) || c->HotspotDepth == 0 || !c->HotspotBeginRecords[c->HotspotDepth])
+    return;
+  CatchUpMainCursor(c);
+  if (!c->InAttachmentHotspot) {
+    while (CloseInnermostBlock(c)) {
+    }
+  }
+  CatchUpMainCursor(c);
+  Put(c, "</div></div>");
+  CatchUpMainCursor(c);
+  c->HotspotBeginRecords[c->HotspotDepth] = nullptr;
+}

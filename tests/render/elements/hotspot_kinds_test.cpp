@@ -1,0 +1,387 @@
+// The kinds of hotspot: computed text and popups, buttons, URL links and
+// script events, collapsible sections, attachments and Notes links, each
+// rendered through the record stream driver from stored records.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/formula.h"
+#include "platform/memory.h"
+#include "render/elements/elements.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+using testsupport::ByteWriter;
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::HotspotEndRecord;
+using testsupport::Record;
+using testsupport::RenderHarness;
+using testsupport::TextRecord;
+
+constexpr uint32_t kNoBorder = 0x8, kFormula = 0x10, kComputed = 0x40000, kHighlight = 0x100000;
+
+Bytes Begin(uint16_t signature, uint16_t type, uint32_t flags, const std::string& data) {
+  ByteWriter body;
+  body.U16(type).U32(flags).U16(static_cast<uint16_t>(data.size())).Text(data);
+  return Record(signature, body.bytes());
+}
+
+Bytes HotspotA9(uint16_t type, uint32_t flags, const std::string& data) { return Begin(0xFFA9, type, flags, data); }
+Bytes HotspotV4(uint16_t type, uint32_t flags, const std::string& data) { return Begin(0xFFAD, type, flags, data); }
+
+std::string Compiled(const std::string& formula) {
+  plat::DHANDLE handle = 0;
+  uint32_t length = 0;
+  EXPECT_EQ(plat::FormulaCompile(formula.data(), static_cast<uint32_t>(formula.size()), &handle, &length), 0);
+  const auto* bytes = static_cast<const char*>(plat::MemLock(handle));
+  std::string compiled(bytes, length);
+  plat::MemUnlock(handle);
+  plat::MemFree(handle);
+  return compiled;
+}
+
+std::string Render(const std::vector<Bytes>& records, const std::string& options = "",
+                   const std::string& flavour = "HTML") {
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : records) stream.Add(r);
+  h.SetRecords(stream);
+  const testsupport::RenderResult r = h.Render({flavour, options});
+  EXPECT_EQ(r.status, 0);
+  return r.output;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// ---- computed text and popups
+
+TEST(ComputedText, ResultReplacesThePlaceholderAndEmptyLeavesIt) {
+  const std::string list = Render({HotspotA9(1, kFormula | kComputed, Compiled("\"a\":\"b\":\"c\"")),
+                                   TextRecord("placeholder"), HotspotEndRecord(false), TextRecord(" after")});
+  EXPECT_TRUE(Has(list, "a;b;c")) << list;
+  EXPECT_FALSE(Has(list, "placeholder")) << list;
+  EXPECT_TRUE(Has(list, "after"));
+  const std::string empty = Render({HotspotA9(1, kFormula | kComputed, Compiled("\"\"")), TextRecord("placeholder"),
+                                    HotspotEndRecord(false)});
+  EXPECT_TRUE(Has(empty, "placeholder")) << empty;
+}
+
+TEST(ComputedText, AFormulaThatFailsWritesNoCompiledBytes) {
+  const std::string out = Render({HotspotA9(1, kFormula | kComputed, std::string("\x01\x02garbage", 9)),
+                                  TextRecord("placeholder"), HotspotEndRecord(false)});
+  EXPECT_FALSE(Has(out, "garbage")) << out;
+  EXPECT_TRUE(Has(out, "placeholder"));
+}
+
+TEST(Popup, StylesByFlagsAndLineBreaksInTheTitle) {
+  struct Case {
+    uint32_t flags;
+    std::string options;
+    std::string expected;
+    std::string absent;
+  } cases[] = {
+      {0, "", "border:1px solid black;", "#ffff00"},
+      {0, "StandardFontTags=Yes", "bgcolor=\"#c0c0c0\"", "border:1px solid black;"},
+      {kHighlight, "", "background-color:#ffff00;", "border:1px"},
+      {kNoBorder, "", "text-decoration: none;\"", "c0c0c0"},
+  };
+  for (const Case& k : cases) {
+    const std::string out = Render({HotspotA9(1, k.flags, std::string("two\0lines", 9)), TextRecord("x"),
+                                    HotspotEndRecord(false)},
+                                   k.options);
+    EXPECT_TRUE(Has(out, k.expected)) << out;
+    EXPECT_FALSE(Has(out, k.absent)) << out;
+    EXPECT_TRUE(Has(out, "</abbr>")) << out;
+  }
+  const std::string crlf = Render({HotspotA9(1, 0, "a\r\nb \"q\""), TextRecord("x"), HotspotEndRecord(false)});
+  EXPECT_TRUE(Has(crlf, "title=\"a&#13;&#10;b &quot;q&quot;\"")) << crlf;
+}
+
+// ---- buttons
+
+Bytes Button(const std::string& caption) {
+  ByteWriter body;
+  body.U16(0).U16(0).U16(0).U16(0).U8(1).U8(1).U8(0).U8(14).Text(caption);  // bold 14 pt
+  return Record(0xFFAB, body.bytes());
+}
+
+Bytes Background() {
+  ByteWriter body;
+  body.U16(1).U8(0xE0).U8(0xE0).U8(0xE0).U8(0);
+  return Record(114, body.bytes());
+}
+
+TEST(Buttons, CaptionsTabsAndTextButtons) {
+  const std::string plain = Render({HotspotA9(3, 0, ""), Button("Go"), Background(), HotspotEndRecord(false)});
+  EXPECT_TRUE(Has(plain, "<button disabled=\"disabled\"")) << plain;
+  EXPECT_TRUE(Has(plain, "Go")) << plain;
+  EXPECT_TRUE(Has(plain, "</button>")) << plain;
+  const std::string text = Render({HotspotA9(3, 0, ""), Button("OK"), Background(), HotspotEndRecord(false)},
+                                  "TextButtons=Yes");
+  EXPECT_TRUE(Has(text, "[OK]</b></span></div>")) << text;
+  const std::string bare = Render({HotspotA9(3, 0, ""), Button("A\tB"), HotspotEndRecord(false)}, "PreserveTabs=2");
+  EXPECT_FALSE(Has(bare, "<button")) << bare;
+  EXPECT_TRUE(Has(bare, "A&#8194;&#8194;B")) << bare;
+  const std::string empty = Render({HotspotA9(3, 0, ""), Button(""), HotspotEndRecord(false)}, "BrixLinks=Yes");
+  EXPECT_TRUE(Has(empty, "<i>(disabled button)</i>")) << empty;
+}
+
+TEST(Buttons, TwoButtonsAndNoTextBetween) {
+  const std::string out = Render({HotspotA9(3, 0, ""), Button("One"), TextRecord("hidden"), Button("Two"),
+                                  HotspotEndRecord(false), TextRecord("after")});
+  EXPECT_TRUE(Has(out, "One"));
+  EXPECT_TRUE(Has(out, "Two"));
+  EXPECT_FALSE(Has(out, "hidden")) << out;
+  EXPECT_TRUE(Has(out, "after"));
+}
+
+TEST(Buttons, ACaptionPastTheBlockIsFlushedOnTheWay) {
+  RenderHarness h;
+  CdStream stream;
+  const std::string caption(3000, 'x');
+  for (const Bytes& r : {HotspotA9(3, 0, ""), Button(caption), HotspotEndRecord(false)}) stream.Add(r);
+  h.SetRecords(stream);
+  render_info* c = h.Prepare({"HTML", ""});
+  ASSERT_NE(c, nullptr);
+  c->BlockSize = 2048;
+  const testsupport::RenderResult r = h.Run();
+  EXPECT_EQ(r.status, 0);
+  // Flushed blocks are kept for the caller here: the whole caption is there.
+  EXPECT_NE(r.output.find(caption), std::string::npos);
+}
+
+// ---- links and script events
+
+Bytes ScriptEvent(uint16_t type, uint16_t language, const std::string& script) {
+  ByteWriter body;
+  body.U16(0).U16(0).U16(type).U16(language).U32(static_cast<uint32_t>(script.size())).Zeros(4);
+  Bytes event = Record(0xFFF9, body.bytes());
+  return event;
+}
+
+Bytes ScriptPart(const std::string& script) {
+  ByteWriter body;
+  body.U16(0).U16(static_cast<uint16_t>(script.size())).Zeros(10).Text(script);
+  return Record(0xFFDC, body.bytes());
+}
+
+Bytes Attributes(const std::string& klass, const std::string& title) {
+  ByteWriter body;
+  body.U16(0).U16(static_cast<uint16_t>(klass.size())).U16(0).U16(static_cast<uint16_t>(title.size())).U16(0).U16(0);
+  body.Zeros(10).Text(klass).Text(title);
+  return Record(0xFF7A, body.bytes());
+}
+
+Bytes ResourceURL(const std::string& url) {
+  ByteWriter body;
+  body.U32(0).U16(1).U16(0).U16(static_cast<uint16_t>(url.size())).U16(0).U16(0).Zeros(8).Text(url);
+  return Record(0xFFF6, body.bytes());
+}
+
+TEST(HotspotLinks, URLsFromTextAndFormula) {
+  const std::string list = Render({HotspotV4(11, 0x1000 | kFormula, Compiled("\"u1\":\"u2\"")), TextRecord("t"),
+                                   HotspotEndRecord()});
+  EXPECT_TRUE(Has(list, "<a href=\"u1;u2\">")) << list;
+  const std::string encoded = Render({HotspotV4(11, 0x1000, "a b&c\\d"), TextRecord("t"), HotspotEndRecord()},
+                                     "URLEncodeFilenames=Yes");
+  EXPECT_TRUE(Has(encoded, "href=\"a%20b&amp;c/d\"")) << encoded;
+  const std::string quoted = Render({HotspotV4(11, 0x1000, "x\"onclick=\"y"), TextRecord("t"), HotspotEndRecord()});
+  EXPECT_FALSE(Has(quoted, "\"onclick=\"")) << quoted;
+}
+
+TEST(HotspotLinks, AnEmptyResourceURLOpensNoAnchor) {
+  const std::string out = Render({HotspotV4(0, 0, ""), ResourceURL(""), TextRecord("t"), HotspotEndRecord()});
+  EXPECT_FALSE(Has(out, "<a ")) << out;
+  const std::string url = Render({HotspotV4(0, 0, ""), ResourceURL("http://x/?a=1&b=2"), TextRecord("t"),
+                                  HotspotEndRecord()});
+  EXPECT_TRUE(Has(url, "<a href=\"http://x/?a=1&amp;b=2\">")) << url;
+}
+
+TEST(HotspotLinks, TwoJavaScriptEventsShareOneAnchor) {
+  const std::string out =
+      Render({HotspotV4(2, 0x200000, ""), ScriptEvent(1, 4, "a()"), ScriptPart("a()"), ScriptEvent(5, 4, "b();"),
+              ScriptPart("b();"), TextRecord("t"), HotspotEndRecord()});
+  EXPECT_TRUE(Has(out, "<a href=\"\" OnClick=\"a(); return false;\" OnMouseOver=\"b();return false;\">")) << out;
+}
+
+TEST(HotspotLinks, WikiClassesMatchALeadingPartOfWikiLink) {
+  struct Case {
+    std::string klass;
+    bool link;
+  } cases[] = {{"wiki", true}, {"WIKILINK", true}, {"WikiLinks", false}, {"", false}};
+  for (const Case& k : cases) {
+    RenderHarness h;
+    CdStream stream;
+    for (const Bytes& r : {HotspotV4(2, kFormula, ""), Attributes(k.klass, "My Page"), TextRecord("t"),
+                           HotspotEndRecord()})
+      stream.Add(r);
+    h.SetRecords(stream);
+    render_info* c = h.Prepare({"HTML", ""});
+    char base[] = "//wiki/base?title=";
+    c->WikiBase = base;
+    const std::string out = h.Run().output;
+    c->WikiBase = nullptr;
+    EXPECT_EQ(Has(out, "class=\"WikiLink\""), k.link) << k.klass << ": " << out;
+    if (k.link) {
+      EXPECT_TRUE(Has(out, "http://wiki/base?title=My+Page")) << out;
+    }
+  }
+}
+
+// ---- sections
+
+Bytes SectionBar(uint32_t flags, const std::string& title, bool colour_word = false) {
+  ByteWriter body;
+  body.U32(flags | (colour_word ? 0x4000000u : 0u)).U8(1).U8(0).U8(0).U8(10);
+  if (colour_word) body.U16(0xABCD);
+  body.Text(title);
+  body.U8(0);
+  return Record(0xFFAC, body.bytes());
+}
+
+TEST(Sections, TitlesIdsAndExpansion) {
+  const std::string out = Render({HotspotV4(12, 0, ""), SectionBar(0x2, "First", true), TextRecord("body"),
+                                  HotspotEndRecord(), HotspotV4(12, 0, ""), SectionBar(0, "Second"),
+                                  TextRecord("more"), HotspotEndRecord()},
+                                 "BrixLinksSections=Yes");
+  EXPECT_TRUE(Has(out, "id='sctn1'")) << out;
+  EXPECT_TRUE(Has(out, "id='sctn1h'")) << out;
+  EXPECT_TRUE(Has(out, "id='sctn1c'")) << out;
+  EXPECT_TRUE(Has(out, "id='sctn2c'")) << out;
+  EXPECT_TRUE(Has(out, ">First")) << out;
+  EXPECT_FALSE(Has(out, "\xCD\xAB")) << out;
+  EXPECT_TRUE(Has(out, "&#x25BC;")) << out;
+  EXPECT_FALSE(Has(out, "&#x25B6;")) << out;
+}
+
+TEST(Sections, UntitledBarsAndTheGradientEnd) {
+  for (bool word : {false, true}) {
+    ByteWriter body;
+    body.U32(word ? 0x4000000u : 0u).U32(0);
+    if (word) body.U16(0);
+    const std::string out =
+        Render({HotspotV4(12, 0, ""), Record(0xFFAC, body.bytes()), TextRecord("b"), HotspotEndRecord()},
+               "BrixLinksSections=Yes");
+    EXPECT_TRUE(Has(out, "id='sctn1h'")) << out;
+  }
+  ByteWriter white;
+  white.U16(1).U8(0xFF).U8(0xFF).U8(0xFF).U8(0);
+  const std::string gradient = Render({HotspotV4(12, 0, ""), SectionBar(0x70000000u, "G"), Record(210, white.bytes()),
+                                       TextRecord("b"), HotspotEndRecord()},
+                                      "BrixLinksSections=Yes");
+  EXPECT_TRUE(Has(gradient, "linear-gradient(to right, #ffffff, #000000)")) << gradient;
+}
+
+// ---- Notes links
+
+Bytes InlineLink(const std::string& comment, const std::string& server, const std::string& anchor) {
+  ByteWriter body;
+  body.U32(0x11111111).U32(0x22222222);             // replica ID
+  body.U32(0xA1).U32(0xA2).U32(0xA3).U32(0xA4);     // view UNID
+  body.U32(0xB1).U32(0xB2).U32(0xB3).U32(0xB4);     // note UNID
+  body.Text(comment).U8(0).Text(server).U8(0).Text(anchor).U8(0);
+  return Record(0xFF92, body.bytes());
+}
+
+TEST(DocumentLinks, ServerModeURLAndIcon) {
+  const std::string out = Render({TextRecord("x"), InlineLink("", "", "")}, "LinkURLDirectory=");
+  EXPECT_TRUE(Has(out, "<a href=\"")) << out;
+  const std::string server = Render({TextRecord("x"), InlineLink("", "", "")});
+  EXPECT_TRUE(Has(server, "__2222222211111111.nsf/000000A2000000A1000000A4000000A3/000000B2000000B1000000B4000000B3?OpenDocument"))
+      << server;
+  EXPECT_TRUE(Has(server, "doclink.gif")) << server;
+  EXPECT_TRUE(Has(server, "</a>")) << server;
+}
+
+TEST(DocumentLinks, ServerHintsAndTitlesAreEscaped) {
+  const std::string out =
+      Render({TextRecord("x"), InlineLink("say \"hi\" <b>", "CN=Srv\"x/O=Org", "")}, "WAICompliant=Yes");
+  EXPECT_TRUE(Has(out, "/Srv&quot;x/")) << out;
+  EXPECT_FALSE(Has(out, "O=Org")) << out;
+  EXPECT_TRUE(Has(out, "title=\"say &quot;hi&quot; &lt;b&gt;\"")) << out;
+}
+
+TEST(DocumentLinks, TwoLinkRecordsInOneHotspotOpenOneAnchor) {
+  const std::string out = Render({HotspotA9(0, 0, ""), InlineLink("", "", ""), InlineLink("", "", ""),
+                                  TextRecord("t"), HotspotEndRecord(false)});
+  size_t count = 0;
+  for (size_t at = out.find("<a "); at != std::string::npos; at = out.find("<a ", at + 1)) ++count;
+  EXPECT_EQ(count, 1u) << out;
+}
+
+TEST(DocumentLinks, DisabledLinksWriteNothing) {
+  const std::string out = Render({TextRecord("x"), InlineLink("c", "", "")}, "DisableDoclinks=Yes");
+  EXPECT_FALSE(Has(out, "<a ")) << out;
+}
+
+TEST(DocumentLinks, AMissingIndexRendersTheBrokenLink) {
+  ByteWriter body;
+  body.U16(7).U8(0).U8(0).U8(0);
+  const std::string out = Render({TextRecord("x"), Record(0xFF91, body.bytes())});
+  EXPECT_TRUE(Has(out, "actn116.gif")) << out;
+}
+
+// ---- attachments
+
+TEST(Attachments, ServerLinkAndEPubPictureNames) {
+  const std::string link = Render({HotspotA9(4, 0, std::string("ATT5KQ2X.pdf\0report.pdf\0", 25)), TextRecord("icon"),
+                                   HotspotEndRecord(false)});
+  EXPECT_TRUE(Has(link, "/0/")) << link;
+  EXPECT_TRUE(Has(link, "/$FILE/ATT5KQ2X.pdf\"")) << link;
+  struct Case {
+    std::string data;
+    std::string picture;
+  } cases[] = {{std::string("ATTX\0a.doc\0", 11), "/ATTX.gif\""}, {std::string("pic.gif\0\0", 9), "/pic.gif.gif\""}};
+  for (const Case& k : cases) {
+    RenderHarness h;
+    CdStream stream;
+    for (const Bytes& r : {HotspotA9(4, 0, k.data), TextRecord("i"), HotspotEndRecord(false)}) stream.Add(r);
+    h.SetRecords(stream);
+    render_info* c = h.Prepare({"HTML", ""});
+    c->OptionFlagsE |= genopt::EPubOutput;
+    const std::string out = h.Run().output;
+    EXPECT_TRUE(Has(out, k.picture)) << out;
+  }
+}
+
+TEST(Attachments, MailBodyNotes) {
+  const std::string data("ATT1\0a b&c.txt\0", 15);
+  const std::string named = Render({HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)},
+                                   "AttachmentHandling=NAME");
+  EXPECT_TRUE(Has(named, "<div id=\"a b&amp;c.txt\"></div>")) << named;
+  const std::string referenced = Render({HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)},
+                                        "AttachmentHandling=REF");
+  EXPECT_TRUE(Has(referenced, "<i>(Attached file: 'a b&amp;c.txt')</i>")) << referenced;
+  const std::string hidden = Render({HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)},
+                                    "AttachmentHandling=REF HideAttachments=Yes");
+  EXPECT_FALSE(Has(hidden, "Attached file")) << hidden;
+}
+
+TEST(Attachments, BottomAppendixStaysWithinItsRoom) {
+  std::vector<Bytes> records;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".jpg";
+    std::string data = name;
+    data.push_back('\0');
+    data += name;
+    data.push_back('\0');
+    records.push_back(HotspotA9(4, 0, data));
+    records.push_back(TextRecord("i"));
+    records.push_back(HotspotEndRecord(false));
+  }
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : records) stream.Add(r);
+  h.SetRecords(stream);
+  render_info* c = h.Prepare({"HTML", "ImageAttachmentsAtBottom=Yes"});
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(h.Run().status, 0);
+}
+
+}  // namespace
