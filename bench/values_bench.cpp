@@ -16,7 +16,7 @@
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
 #include "platform/charset.h"
-#include "richtext/construct/text_search.h"
+#include "session/text_pattern.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/records/recordlist.h"

@@ -1,9 +1,11 @@
 // Counts of the rich text features of a note for which this library's
-// rendering improves on the plain one.
+// rendering improves on the plain one, and the session's question whether it
+// improves a note.
 #include "collection/render_stats.h"
 
 #include <cstring>
 
+#include "RAZAviZiredod.h"
 #include "platform/composite.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -182,4 +184,21 @@ void TrackElement(WalkState* s, uint16_t sig, const RecordView& r) {
   WalkState state{mask, stats, false, false};
   if (plat::ItemIsPresent(note, "$Body", 5)) Count(&state, 5);
   return plat::ItemScan(note, CountItem, &state);
+}
+
+int RAZAviZiredod::RenderingImproved(uint32_t note_handle, const char* mask, int32_t* counters,
+                                     int once) {
+  return Guarded(this, [&]() -> int {
+    if (note_handle == 0) return 0;
+    int32_t stats[kRenderingCategories] = {};
+    // a note whose items cannot be read counts nothing: the zeroed counts stand
+    (void)CountRenderingElements(note_handle, mask, stats);
+    int improved = 0;
+    for (int i = 0; i < kRenderingCategories; ++i) {
+      if (stats[i] == 0) continue;
+      improved = 1;
+      if (counters) counters[i] += once ? 1 : stats[i];
+    }
+    return improved;
+  }, 0);
 }

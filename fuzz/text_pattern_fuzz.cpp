@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_input.h"
-#include "richtext/construct/text_search.h"
+#include "session/text_pattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::InputReader input(data, size);

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "platform/design.h"
-#include "richtext/records/records.h"
+#include "richtext/cdrecord/cdrecord.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "session/image_resource.h"
 #include "session/notes_lookup.h"
 

@@ -5,7 +5,7 @@
 
 #include "RAZAviZiredod.h"
 #include "platform/environment.h"
-#include "session/font_runs.h"
+#include "session/icon_font.h"
 #include "session/options.h"
 
 namespace {

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-#include "richtext/records/records.h"
+#include "richtext/cdrecord/cdrecord.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 
 namespace {
 

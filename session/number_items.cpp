@@ -3,7 +3,9 @@
 
 #include "platform/item.h"
 #include "platform/memory.h"
-#include "richtext/records/records.h"
+#include "richtext/cdrecord/cdrecord.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "session/pool.h"
 #include "format/statuses.h"
 #include "session/value_entries.h"

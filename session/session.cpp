@@ -6,12 +6,11 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "collection/collection.h"
 #include "session/globals.h"
+#include "session/package_hook.h"
 #include "session/pool.h"
 #include "session/properties.h"
 #include "session/version.h"
-#include "zip/zip.h"
 #include "session/guarded.h"
 
 namespace {
@@ -73,8 +72,7 @@ RAZAviZiredod::~RAZAviZiredod() {
   }
   if (!Globals) return;
   if (Globals->package) {
-    Globals->package->CloseZipReader();
-    delete Globals->package;
+    ClosePackage(Globals->package);
     Globals->package = nullptr;
   }
   CleanupCachedLinkMatching();
@@ -151,23 +149,6 @@ void RAZAviZiredod::UnsetBXNameSpace() {
     Globals->name_count = 0;
     Globals->mail_domain[0] = '\0';
   });
-}
-
-int RAZAviZiredod::RenderingImproved(uint32_t note_handle, const char* mask, int32_t* counters,
-                                     int once) {
-  return Guarded(this, [&]() -> int {
-    if (note_handle == 0) return 0;
-    int32_t stats[kRenderingCategories] = {};
-    // a note whose items cannot be read counts nothing: the zeroed counts stand
-    (void)CountRenderingElements(note_handle, mask, stats);
-    int improved = 0;
-    for (int i = 0; i < kRenderingCategories; ++i) {
-      if (stats[i] == 0) continue;
-      improved = 1;
-      if (counters) counters[i] += once ? 1 : stats[i];
-    }
-    return improved;
-  }, 0);
 }
 
 void* RAZAviZiredod::KavelAllocPtr(int line, const char* file, uint32_t size, int zero) {

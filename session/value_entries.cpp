@@ -5,7 +5,9 @@
 
 #include "platform/item.h"
 #include "platform/timedate.h"
-#include "richtext/records/records.h"
+#include "richtext/cdrecord/cdrecord.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 
 namespace {
 

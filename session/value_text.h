@@ -53,7 +53,3 @@ inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list it
 [[nodiscard]] plat::STATUS AppendNumberToItem(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* name,
                                 double number, int allow_duplicates);
 
-// Writes the file segments of the note's "$FileData" items, in item order, to
-// the file at path (replaced). 0 (an empty file without "$FileData"); 257 for
-// no path, a file that does not open or an item that is not composite data.
-[[nodiscard]] plat::STATUS ExportFileDataToFile(plat::NOTEHANDLE note, const char* path);

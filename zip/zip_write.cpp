@@ -6,7 +6,6 @@
 
 #include <minizip/zip.h>
 
-#include "copy/copy.h"
 #include "session/session.h"
 #include "zip/zip.h"
 #include "zip/zip_files.h"
@@ -109,9 +108,3 @@ plat::STATUS zipstorage::WriteZipBufferToFile(const char* path) {
   return written == length && closed == 0 ? 0 : kStatusBadInput;
 }
 
-plat::STATUS zipstorage::AttachZipBufferToNote(plat::DBHANDLE db, plat::NOTEHANDLE note,
-                                               const char* file_name) {
-  if (isFile == 1) return 0;
-  if (!buffer || !length || !file_name || !*file_name) return kStatusBadInput;
-  return AttachBufferAsFile(db, note, file_name, buffer, length);
-}

@@ -7,6 +7,17 @@
 #include "zip/zip.h"
 #include "zip/zip_index.h"
 
+namespace {
+
+// How the session's destructor closes the package it still holds.
+void CloseSessionPackage(zipstorage* package) {
+  // the session is going: a reader that fails to close has nothing to tell
+  (void)package->CloseZipReader();
+  delete package;
+}
+
+}  // namespace
+
 zipstorage::zipstorage(RAZAviZiredod* session)
     : owner(session),
       buffer(nullptr),
@@ -25,6 +36,7 @@ zipstorage::zipstorage(RAZAviZiredod* session)
       index(std::make_unique<ZipIndex>()) {
   plat::TimeNow(&created);
   modified = created;
+  RegisterPackageCloser(&CloseSessionPackage);
 }
 
 zipstorage::~zipstorage() {

@@ -21,3 +21,4 @@
 #include "html/parser/style_text.h"
 #include "html/parser/tags.h"
 #include "html/parser/tree_builder.h"
+#include "html/parser/writeback_mime.h"

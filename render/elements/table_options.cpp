@@ -4,6 +4,7 @@
 
 #include "RAZAviZiredod.h"
 #include "render/elements/table_internal.h"
+#include "richtext/construct/construct.h"
 #include "session/session.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "richtext/construct/construction.h"
 #include "richtext/construct/element_attributes.h"
 #include "richtext/construct/field_definition.h"
+#include "richtext/construct/font_runs.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/keyword_frame.h"
 #include "richtext/construct/links.h"

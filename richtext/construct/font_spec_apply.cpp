@@ -1,6 +1,7 @@
 // A font specification applied to a font ID, its faces from the item's table.
 #include "richtext/construct/font_spec.h"
 #include "richtext/model/model.h"
+#include "richtext/construct/font_runs.h"
 #include "session/session.h"
 
 uint32_t FontIdWithSpec(const KavelRTItem* item, const char* spec, uint32_t font_id) {

@@ -11,6 +11,7 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "richtext/construct/font_runs.h"
 #include "session/session.h"
 
 namespace construct_detail {

@@ -17,6 +17,7 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "richtext/construct/font_runs.h"
 #include "session/session.h"
 
 using namespace construct_detail;

@@ -6,6 +6,7 @@
 #include "richtext/construct/font_spec.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
+#include "richtext/construct/font_runs.h"
 #include "session/session.h"
 
 namespace {

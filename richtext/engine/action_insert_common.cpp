@@ -10,6 +10,7 @@
 #include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "richtext/construct/construct.h"
 #include "session/session.h"
 
 bool InsertsBefore(const rtaction_info* c) { return c->chunk && c->chunk->AppendFlag == 0; }

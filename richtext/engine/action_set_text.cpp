@@ -13,6 +13,7 @@
 #include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "richtext/construct/construct.h"
 #include "session/session.h"
 
 namespace {

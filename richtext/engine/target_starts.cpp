@@ -8,6 +8,7 @@
 #include "richtext/engine/chunktype.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/target_levels.h"
+#include "richtext/construct/construct.h"
 #include "session/session.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "richtext/records/record_header.h"
-#include "richtext/construct/text_search.h"
 #include "session/session.h"
 
 int MatchTextByMode(const char* text, uint32_t text_length, const char* pattern,

@@ -15,7 +15,6 @@
 #include "richtext/records/item_replacement.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
-#include "richtext/records/writeback_mime.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -98,6 +97,17 @@ class CompositeItemWriter {
   return target.Commit();
 }
 
+}  // namespace
+
+[[nodiscard]] plat::STATUS AppendLoadedMimePart(const rtsegment_info* segment, ItemReplacement& target) {
+  constexpr uint32_t kTypeWord = 2;
+  const uint8_t* value = segment->buffer;
+  if (!value || segment->used < kTypeWord) return kStatusBadInput;
+  return target.Append(plat::TYPE_MIME_PART, value + kTypeWord, segment->used - kTypeWord);
+}
+
+namespace {
+
 // Shows the platform's text of a failed MIME write-back to the user.
 void ReportMimeFailure(RAZAviZiredod* session, plat::STATUS status) {
   if (!session) return;
@@ -110,7 +120,8 @@ void ReportMimeFailure(RAZAviZiredod* session, plat::STATUS status) {
   ItemReplacement target(list->note_handle, list->item_name);
   plat::STATUS status = target.status();
   for (rtsegment_info* segment = list->first_segment; segment && !status; segment = segment->next)
-    status = WriteMimePart(list, item, segment, target);
+    status = list->mime_part_writer ? list->mime_part_writer(list, item, segment, target)
+                                    : AppendLoadedMimePart(segment, target);
   if (!status) status = target.Commit();
   if (status) {
     ReportMimeFailure(item->Session, status);

@@ -5,8 +5,10 @@
 
 #include "platform/types.h"
 
+class ItemReplacement;
 class KavelRTItem;
 struct rtbody_info;
+struct rtsegment_info;
 
 // Largest stored item value the write-back makes (a longer record alone
 // still gets an item of its own).
@@ -25,6 +27,9 @@ inline constexpr uint32_t kMaxStoredItem = 49022;
 // are walked once. The list keeps the nodes not written yet and is to be
 // released by the caller whatever the status.
 [[nodiscard]] plat::STATUS WriteRichTextRecordsReleasing(rtbody_info* list, KavelRTItem* item);
+// Appends one stored MIME part as it was loaded (its type word left out): 0,
+// 257 for a part shorter than its type word, or the status of the append.
+[[nodiscard]] plat::STATUS AppendLoadedMimePart(const rtsegment_info* segment, ItemReplacement& target);
 
 // Fills `buffer` with the total stored length (length_digits wide) and the
 // byte sum and position-weighted byte sum (sum_digits wide each) of the

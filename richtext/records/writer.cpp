@@ -7,7 +7,6 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "html/import/import.h"
 #include "richtext/records/record_copy.h"
 #include "richtext/records/record_header.h"
 #include "richtext/records/recordlist.h"
@@ -185,7 +184,11 @@ void RememberFailure(cdwriter_info* w, plat::STATUS status) {
   // unreadable from this record on. A record of odd length may be given
   // with its pad byte.
   if (record && !HeaderSaysLength(record, length)) return kStatusBadInput;
-  if (w->alternate_sink) return AppendImportedRecord(record, signature, length, w->alternate_sink);
+  if (w->alternate_sink) {
+    assert(w->alternate_append);
+    if (!w->alternate_append) return kStatusBadInput;
+    return w->alternate_append(record, signature, length, w->alternate_sink);
+  }
   if (!w->item || !w->item->Backend) return kStatusBadInput;
   if (!record || !w->session || !w->session->Globals) return kStatusBadInput;
   if (length > kLongestConvertible) {

@@ -70,7 +70,11 @@ struct cdwriter_info {
   uint8_t saved_pabs[kWriterLevels][kPabRecordSize];
   uint8_t current_pab_ref[4];
   uint8_t saved_pab_refs[kWriterLevels][4];
-  void* alternate_sink;           // the HTML import's context while it runs
+  // While the HTML import runs: its context, and how a record is handed to
+  // it (the import lies above the record store and sets both).
+  void* alternate_sink;
+  plat::STATUS (*alternate_append)(const void* record, uint16_t signature, uint32_t length,
+                                   void* import_context);
   // Set by the owner for one operation (the repair actions): structure
   // errors pass, as they do while the item's own override is on.
   int32_t structure_check_override;

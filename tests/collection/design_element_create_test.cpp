@@ -13,6 +13,7 @@
 #include "platform/note.h"
 #include "session/messages.h"
 #include "session/notes_lookup.h"
+#include "richtext/records/file_data.h"
 #include "session/value_text.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/test_database.h"

@@ -7,7 +7,7 @@
 
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construct.h"
-#include "session/font_runs.h"
+#include "session/icon_font.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/session/session_fixture.h"
 

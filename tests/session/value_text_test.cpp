@@ -19,6 +19,7 @@
 #include "platform/status.h"
 #include "platform/timedate.h"
 #include "richtext/records/recordlist.h"
+#include "richtext/records/file_data.h"
 #include "session/value_text.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/cd_records.h"

@@ -56,6 +56,7 @@ class HtmlWriteback : public RecordStoreTest {
     ListPtr list = Load();
     list->html_document = parsed_->lexer;
     list->html_nodes = parsed_->root;
+    list->mime_part_writer = &WriteMimePart;
     EXPECT_EQ(WriteRichTextRecords(list.get(), item_.get()), 0);
     const std::vector<Bytes> values = StoredValues();
     EXPECT_EQ(values.size(), 1u);
@@ -110,6 +111,7 @@ TEST_F(HtmlWriteback, AFailedSpillIsReportedAndTheNoteKept) {
   ListPtr list = Load();
   list->html_document = parsed_->lexer;
   list->html_nodes = parsed_->root;
+  list->mime_part_writer = &WriteMimePart;
   EXPECT_NE(WriteRichTextRecords(list.get(), item_.get()), 0);
   EXPECT_EQ(StoredValues(), before);
 }

@@ -537,6 +537,7 @@ TEST_F(Writer, UnboundWritersAndTheImportSink) {
   EXPECT_EQ(AppendCDRecord(text.data(), 0xFF85, uint32_t(text.size()), &unbound), kStatusBadInput);
   html_import_context import_context{};
   writer_->alternate_sink = &import_context;
+  writer_->alternate_append = &AppendImportedRecord;
   EXPECT_EQ(Put(text), 0);
   writer_->alternate_sink = nullptr;
   EXPECT_TRUE(Out().empty()) << "records go to the import, not to the output list";

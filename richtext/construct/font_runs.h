@@ -1,9 +1,7 @@
-// Font specifications applied to and tested against the font of text runs,
-// and the font used for the captions of attachment icons.
+// Font specifications applied to and tested against the font of text runs.
 #pragma once
 #include <cstdint>
 
-class RAZAviZiredod;
 struct ColorValue;
 struct FontSpec;
 struct FontSpecGiven;
@@ -26,9 +24,3 @@ int FontMatchesSpec(uint32_t font_id, const FontSpec* spec, const FontSpecGiven*
 // The same with the run's colour and effect record (may be null).
 int FontMatchesSpecEx(uint32_t font_id, const ColorValue* record, const FontSpec* spec,
                       const FontSpecGiven* given);
-
-inline constexpr uint16_t kIconFontFileSize = 64;
-// The font file (kIconFontFileSize bytes) and point size for an icon
-// caption. 1; 0 when an output is missing.
-int GetIconFontForText(RAZAviZiredod* session, const char* caption, const char* options,
-                       int use_defaults, char* font_file, uint32_t* point_size);

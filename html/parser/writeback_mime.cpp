@@ -1,5 +1,5 @@
 // Writing MIME part items back.
-#include "richtext/records/writeback_mime.h"
+#include "html/parser/writeback_mime.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,9 +11,7 @@
 #include "platform/memory.h"
 #include "platform/odsconv.h"
 #include "platform/status.h"
-#include "richtext/records/item_replacement.h"
-#include "richtext/records/record_header.h"
-#include "richtext/records/recordlist.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {
@@ -123,5 +121,5 @@ bool HeadersNameHtml(const char* headers, uint32_t length) {
                         layout.boundary_length;
   if (layout.valid && list->html_document && HeadersNameHtml(headers, layout.headers_length))
     return WriteHtmlPart(list, item, value, layout, target);
-  return target.Append(plat::TYPE_MIME_PART, value + kTypeWord, segment->used - kTypeWord);
+  return AppendLoadedMimePart(segment, target);
 }

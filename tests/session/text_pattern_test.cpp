@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/charset.h"
-#include "richtext/construct/text_search.h"
+#include "session/text_pattern.h"
 
 namespace {
 

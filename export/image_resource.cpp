@@ -8,11 +8,7 @@
 #include "platform/design.h"
 #include "platform/note.h"
 #include "richtext/records/records.h"
-#include "session/base64.h"
-#include "session/image_records.h"
-#include "session/image_resource.h"
-#include "session/pool.h"
-#include "richtext/records/records.h"
+#include "session/session.h"
 
 namespace {
 

@@ -6,13 +6,8 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "render/render.h"
-#include "session/dates.h"
-#include "session/globals.h"
-#include "session/pool.h"
+#include "session/session.h"
 #include "format/statuses.h"
-#include "session/textlists.h"
-#include "session/value_entries.h"
-#include "session/value_text.h"
 
 namespace {
 

@@ -3,8 +3,7 @@
 
 #include "copy/copy.h"
 #include "richtext/records/records.h"
-#include "session/image_records.h"
-#include "session/md5.h"
+#include "session/session.h"
 #include "format/statuses.h"
 
 namespace {

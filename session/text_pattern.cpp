@@ -5,7 +5,7 @@
 
 #include "platform/charset.h"
 #include "platform/collate.h"
-#include "richtext/construct/text_search.h"
+#include "session/text_pattern.h"
 
 namespace {
 

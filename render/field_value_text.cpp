@@ -14,8 +14,7 @@
 #include "richtext/records/records.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
-#include "session/value_entries.h"
-#include "session/value_text.h"
+#include "session/session.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Applying font specifications to text runs and testing runs against them.
-#include "session/font_runs.h"
+#include "richtext/construct/font_runs.h"
 
 #include "richtext/construct/construct.h"
 

@@ -7,7 +7,7 @@
 #include "platform/status.h"
 #include "richtext/records/records.h"
 #include "format/statuses.h"
-#include "session/value_text.h"
+#include "richtext/records/file_data.h"
 
 namespace {
 
