@@ -62,28 +62,8 @@ void WriteExtraText(render_info* c, const char* text) {
   AppendOutputString(c, kMainOutput, text);
 }
 
-// Bare values quoted, markup characters escaped, quotes inside a value made
-// entities.
 void WriteQuotedExtra(render_info* c, const text_span& extra) {
-  std::string out = " ";
-  bool in_value = false;
-  for (uint16_t i = 0; i < extra.length; ++i) {
-    const char ch = extra.text[i];
-    const char next = i + 1 < extra.length ? extra.text[i + 1] : '\0';
-    if (ch == '<') out += "&lt;";
-    else if (ch == '>') out += "&gt;";
-    else if (in_value && ch == ' ') {
-      out += "\" ";
-      in_value = false;
-    } else if (in_value && (ch == '"' || ch == '\'')) out += "&quot;";
-    else if (!in_value && ch == '=' && next != '"' && next != '\'') {
-      out += "=\"";
-      in_value = true;
-    } else if (ch == '\0') break;
-    else out += ch;
-  }
-  if (in_value) out += "\"";
-  AppendOutputString(c, kMainOutput, out.c_str());
+  AppendOutputString(c, kMainOutput, QuotedExtraAttributes(extra.text, extra.length).c_str());
 }
 
 // Room for the style text: what is left of the context's side buffer or the
@@ -107,6 +87,28 @@ uint32_t StyleRoom(render_info* c, const char* buffer) {
 }
 
 }  // namespace
+
+std::string QuotedExtraAttributes(const char* text, uint32_t length) {
+  std::string out = " ";
+  bool in_value = false;
+  for (uint32_t i = 0; i < length; ++i) {
+    const char ch = text[i];
+    const char next = i + 1 < length ? text[i + 1] : '\0';
+    if (ch == '<') out += "&lt;";
+    else if (ch == '>') out += "&gt;";
+    else if (in_value && ch == ' ') {
+      out += "\" ";
+      in_value = false;
+    } else if (in_value && (ch == '"' || ch == '\'')) out += "&quot;";
+    else if (!in_value && ch == '=' && next != '"' && next != '\'') {
+      out += "=\"";
+      in_value = true;
+    } else if (ch == '\0') break;
+    else out += ch;
+  }
+  if (in_value) out += "\"";
+  return out;
+}
 
 uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extra_text,
                                char* style_buffer) {

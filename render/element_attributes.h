@@ -3,6 +3,7 @@
 // CSS declarations; and where a record stands inside its stored segment.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "render/render_context.h"
 
@@ -20,6 +21,10 @@ struct rtsegment_info;
 // when working memory cannot be had.
 [[nodiscard]] uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
                                char* style_buffer);
+// The extra attributes as AutoQuoteHTMLParams writes them: a blank first,
+// bare values quoted, "<" and ">" escaped, quotes inside a value made
+// entities; the text ends at its length or a NUL.
+std::string QuotedExtraAttributes(const char* text, uint32_t length);
 // The border record (0xFFFC, host layout, or null) as CSS declarations in
 // the session's second scratch text, which always begins with a blank; 0.
 uint16_t TableBorderCSS(const uint8_t* border, render_info* context);

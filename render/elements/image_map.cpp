@@ -6,7 +6,6 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "format/picture_layout.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "render/elements/elements.h"

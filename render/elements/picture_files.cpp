@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "KavelCollection.h"
@@ -14,9 +15,12 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "export/export.h"
+#include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "render/elements/picture_internal.h"
 #include "render/render.h"
+#include "platform/companion.h"
 #include "session/session.h"
 
 using namespace genopt;
@@ -52,6 +56,68 @@ std::string Location(render_info* c, const picture_group& g) {
   return text;
 }
 
+constexpr uint32_t kIconBlock = 65406;
+constexpr uint16_t kUTF8 = 171;
+constexpr uint16_t kCaptionMax = 255;
+
+// A caption record of the attachment's icon, looked for up to the group's END
+// or the hotspot's end.
+bool HasIconCaption(const render_info* c) {
+  for (const cdrecord_info* r = c->CurrentRecord; r; r = r->next) {
+    const uint16_t s = r->record_type;
+    if (s == kSigCaption) return true;
+    if (s == kSigEnd || s == kSigHotspotEnd || s == kSigHotspotEndV4) return false;
+  }
+  return false;
+}
+
+// The picture the icon is drawn on: "GIF," or "JPEG," and the base64 of the
+// icon's own image when that is a GIF or JPEG, else empty (the library's own
+// icon for the extension).
+std::string IconPicture(render_info* c) {
+  cdrecord_info* header = c->CurrentRecord ? c->CurrentRecord->next : nullptr;
+  if (!header || header->record_type != kSigImageHeader || header->record_length < image_header::kType + 2)
+    return {};
+  const uint16_t type = ReadWord(header->data + image_header::kType);
+  if (type != image_header::kGif && type != image_header::kJpeg) return {};
+  std::string text(size_t{GetImageRecordEncodedLength(header, 0, 0)} + 1, '\0');
+  text.resize(EncodeImageBase64(c->Session, text.data(), header, nullptr, 0, 0, nullptr));
+  if (text.empty()) return {};
+  return (type == image_header::kGif ? "GIF," : "JPEG,") + text;
+}
+
+// The attachment's icon drawn by the companion library with the file name
+// as its caption, when the caption is not written beside the picture. The
+// icon's bytes go to `icon` (empty when none is drawn); the drawing's status.
+uint16_t DrawAttachmentIcon(render_info* c, picture_group* g, std::vector<uint8_t>* icon) {
+  icon->clear();
+  if (!c->InAttachmentHotspot || !c->AttachmentFileNameHTML[0] || Has(c->OptionFlagsF, UseAttachCaption))
+    return 0;
+  char caption[2 * kCaptionMax + 2] = {};
+  const size_t name_length = std::strlen(c->AttachmentFileName);
+  TranslateFromLMBCS(c->Session, c->AttachmentFileName, static_cast<uint16_t>(name_length), caption,
+                     kCaptionMax + 1, kUTF8);
+  if (!HasIconCaption(c)) return 0;
+  char font[kIconFontFileSize] = {};
+  std::snprintf(font, sizeof font, "%s", c->IconFont);
+  uint32_t point_size = c->IconPtSize;
+  (void)GetIconFontForText(c->Session, c->AttachmentFileName, nullptr, 0, font, &point_size);
+  const std::string picture = IconPicture(c);
+  const char* dot = std::strrchr(c->AttachmentFileName, '.');
+  icon->resize(kIconBlock);
+  uint32_t length = kIconBlock;
+  uint16_t width = 0, height = 0;
+  const uint16_t status = static_cast<uint16_t>(plat::AnnotateGifToBuffer(
+      picture.empty() ? nullptr : picture.c_str(), caption, icon->data(), &length, 1, static_cast<int>(point_size),
+      dot, nullptr, font[0] ? font : nullptr, &width, &height));
+  icon->resize(status || length > kIconBlock ? 0 : length);
+  if (icon->empty()) return status;
+  (void)GetGIFSize(icon->data(), length, &width, &height);  // the size is not written for the icon
+  g->image_type = image_header::kGif;
+  g->no_size = true;
+  return status;
+}
+
 struct picture_names {
   std::string path;
   std::string url;
@@ -61,7 +127,8 @@ struct picture_names {
 bool MakeFolder(const std::string& folder) { return CreateDirectoryPath(folder.c_str()) != 0; }
 
 // The file and URL names by the first naming scheme that applies.
-picture_names NameByScheme(render_info* c, const picture_group& g, const std::string& folder) {
+picture_names NameByScheme(render_info* c, const picture_group& g, const std::string& folder,
+                           const std::vector<uint8_t>& icon) {
   const std::string ext = ImageExtension(g.image_type);
   const std::string prefix = ImageURLPrefix(c);
   const std::string item = SafeFileName(ItemName(c));
@@ -76,6 +143,12 @@ picture_names NameByScheme(render_info* c, const picture_group& g, const std::st
     return n;
   }
   char digest[40] = {};
+  if (Has(c->OptionFlagsF, ImageMD5AsName) && !icon.empty() &&
+      DigestBuffer(icon.data(), static_cast<uint32_t>(icon.size()), digest) == 0) {
+    n.path = folder + kSeparator + digest + ".gif";
+    n.url = prefix + digest + ".gif";
+    return n;
+  }
   if (Has(c->OptionFlagsF, ImageMD5AsName) && g.image_header &&
       DigestImageRecord(g.image_header, digest) == 0) {
     n.path = folder + kSeparator + digest + "." + ext;
@@ -149,13 +222,17 @@ void AskHostForNames(render_info* c, const picture_group& g, picture_names* n) {
 uint16_t WritePictureFileSource(render_info* c, picture_group* g) {
   std::string folder;
   picture_names n;
-  uint16_t status = 0;
+  std::vector<uint8_t> icon;
+  uint16_t status = DrawAttachmentIcon(c, g, &icon);
   if (ImageFolderReady(c, &folder)) {
-    n = NameByScheme(c, *g, folder);
+    n = NameByScheme(c, *g, folder, icon);
     AskHostForNames(c, *g, &n);
     if (!n.path.empty() && !(Has(c->OptionFlagsG, NoImageOverwrite) && FileExists(n.path))) {
       if (RendererDebugLevel() > 0) LogText(0, "DBG: Saving image to '%s'", n.path.c_str());
-      status = WriteGraphicToFile(c->RenderedItem, n.path.c_str(), g->graphic->next);
+      const uint16_t s = icon.empty()
+                             ? static_cast<uint16_t>(WriteGraphicToFile(c->RenderedItem, n.path.c_str(), g->graphic->next))
+                             : WriteBufferToFile(n.path.c_str(), icon.data(), static_cast<uint16_t>(icon.size()));
+      if (s && !status) status = s;
     }
   }
   const bool cid = Has(c->OptionFlagsF, UseImageResourceRef) && c->MimeOutput;

@@ -38,7 +38,17 @@ std::string AttributeText(const cdrecord_info* r, int index) {
   return std::string(reinterpret_cast<const char*>(r->data + at), length);
 }
 
-void Note(picture_group* g, cdrecord_info* r, int log_improvements, uint16_t* improvements) {
+// The extra-attributes copy: the extra text, or with "AutoQuoteHTMLParams="
+// its quoted form, NUL-terminated (empty when there is no extra text).
+void CopyExtra(const render_info* c, const cdrecord_info* r, picture_group* g) {
+  std::string extra = AttributeText(r, 4);
+  if (!extra.empty() && (c->OptionFlagsC & AutoQuoteHTMLParams))
+    extra = QuotedExtraAttributes(extra.data(), static_cast<uint32_t>(extra.size()));
+  g->extra.assign(extra.begin(), extra.end());
+  if (!g->extra.empty()) g->extra.push_back('\0');
+}
+
+void Note(const render_info* c, picture_group* g, cdrecord_info* r, int log_improvements, uint16_t* improvements) {
   switch (r->record_type) {
     case kSigImageHeader:
       g->image_header = r;
@@ -54,9 +64,7 @@ void Note(picture_group* g, cdrecord_info* r, int log_improvements, uint16_t* im
       break;
     case kSigHtmlAttributes: {
       g->html_attributes = r;
-      const std::string extra = AttributeText(r, 4);
-      g->extra.assign(extra.begin(), extra.end());
-      if (!g->extra.empty()) g->extra.push_back('\0');
+      CopyExtra(c, r, g);
       g->name_text = AttributeText(r, 5);
       break;
     }
@@ -75,7 +83,7 @@ void ScanPictureGroup(render_info* c, cdrecord_info* graphic, picture_group* g) 
   cdrecord_info* r = graphic;
   for (; r; r = r->next) {
     if (r != graphic && EndsGroup(r)) break;
-    Note(g, r, log, &c->ImprovementCount);
+    Note(c, g, r, log, &c->ImprovementCount);
   }
   g->end = r;
 }

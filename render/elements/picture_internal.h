@@ -68,6 +68,13 @@ std::string PictureUNID(render_info* context, uint32_t* note_high, uint32_t* not
 // The picture's location in its stored item: segment index and offset.
 void PictureLocation(render_info* context, cdrecord_info* record, uint16_t* segment, uint32_t* offset);
 
+// Hands the main buffer over (the renderer's flush steps) when its text, the
+// coming text, or both together would crowd a block; the flush status.
+uint16_t FlushPictureText(render_info* context, uint32_t coming);
+// Writes base64 text in pieces of at most 1,024 characters, handing the main
+// buffer over before a piece that would crowd it; the first flush status.
+uint16_t WriteBase64Pieces(render_info* context, const char* text, uint32_t length);
+
 // Sources: each writes the rest of the source (the opening " src=\"" is
 // written where the step says) with its closing quote and returns a status.
 uint16_t WriteResourceSources(render_info* context, picture_group* group);

@@ -4,15 +4,20 @@
 // The resource is named in the record or by a formula; names that come from
 // documents or formulas are made safe before they name a file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "KavelCollection.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "format/picture_layout.h"
+#include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "format/statuses.h"
+#include "platform/environment.h"
 #include "render/elements/picture_internal.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
@@ -23,6 +28,9 @@ using namespace genopt;
 namespace {
 
 constexpr uint32_t kFormulaResultMax = 65342;
+constexpr size_t kFileNameMax = 256;
+// The low words of the replica IDs that name the user's own databases.
+constexpr uint32_t kMailFile = 3584, kAddressBook = 3585, kHeadlines = 3586, kBookmarks = 3587;
 
 bool Has(uint32_t word, uint32_t flag) { return (word & flag) != 0; }
 
@@ -79,7 +87,7 @@ uint16_t ResourceName(render_info* c, const resource_ref_info& ref, std::string*
   uint16_t type = 0;
   const plat::STATUS status =
       EvaluateFormulaToTextEx(c->Session, note, ref.name.data(), static_cast<uint16_t>(ref.name.size()), 0,
-                              &type, result.data(), kFormulaResultMax, 0, 0, 0, 0, 1, nullptr);
+                              &type, result.data(), kFormulaResultMax, 0, 0, 1, 0, 0, nullptr);
   if (status) {
     // The formula text stands as the name; the rendering goes on.
     LogText(status, "%s", "TARNO: The name formula of an image resource could not be evaluated");
@@ -106,15 +114,88 @@ void WriteMailAltText(render_info* c, const resource_ref_info& ref, const std::s
                                         " from bookmark db"};
   Write(c, " alt=\"");
   WriteValue(c, name);
-  if (ref.replica_low >= 3584 && ref.replica_low <= 3587) Write(c, kKnown[ref.replica_low - 3584]);
+  if (ref.replica_low >= kMailFile && ref.replica_low <= kBookmarks) Write(c, kKnown[ref.replica_low - kMailFile]);
   else if (ref.replica_low || ref.replica_high)
     Write(c, " from __" + ReplicaText(ref.replica_high, ref.replica_low) + ".nsf");
   Write(c, "\"");
 }
 
-// The resource written to a file in the image folder: tried on the rendered
-// chunk's item's database.
-uint16_t WriteResourceFile(render_info* c, const std::string& name) {
+// The database that holds the resource, for writing it to disk: the file
+// hint, one of the user's own databases by the replica ID, the local replica,
+// or the exported collection's database of the rendered note.
+uint16_t ResourceDatabaseName(render_info* c, const resource_ref_info& ref, std::string* db_name) {
+  db_name->clear();
+  if (ref.replica_low == 0) {
+    const KavelCollection* collection = c->CollectionBeingExported;
+    if (collection && c->DatabaseIndex && c->DatabaseIndex <= collection->DatabaseCount) {
+      const char* path = collection->PathTexts[c->DatabaseIndex - 1];
+      if (path) *db_name = path;
+    }
+    return 0;
+  }
+  if (!ref.file_hint.empty()) {
+    *db_name = ref.file_hint;
+    return 0;
+  }
+  switch (ref.replica_low) {
+    case kMailFile: {
+      char server[256] = {}, file[256] = {};
+      if (plat::EnvGetString("MailServer", server, sizeof server) && server[0]) *db_name = std::string(server) + "!!";
+      if (plat::EnvGetString("MailFile", file, sizeof file)) *db_name += file;
+      if (db_name->size() > 255) db_name->resize(255);
+      return 0;
+    }
+    case kAddressBook: *db_name = "names.nsf"; return 0;
+    case kHeadlines: *db_name = "Headline.nsf"; return 0;
+    case kBookmarks: *db_name = "bookmark.nsf"; return 0;
+    default: {
+      plat::TIMEDATE replica{};
+      replica.Innards[0] = ref.replica_low;
+      replica.Innards[1] = ref.replica_high;
+      char path[kFileNameMax] = {};
+      const uint16_t status = static_cast<uint16_t>(GetDatabasePathForReplica(c->Session, &replica, path));
+      *db_name = path;
+      return status;
+    }
+  }
+}
+
+struct database_try {
+  std::string server;
+  std::string path;
+};
+
+// Where the resource is looked for, in order: the named database on the
+// rendered chunk's server, the collection's database of the rendered note,
+// the chunk's item's own database, then the collection's other databases.
+std::vector<database_try> ResourceDatabases(const render_info* c, const std::string& db_name, bool* in_collection) {
+  const KavelRTItem* item =
+      c->RenderedChunk && c->RenderedChunk->Item ? c->RenderedChunk->Item : c->RenderedItem;
+  const std::string server = item && item->Server ? item->Server : "";
+  const std::string own = item && item->FilePath ? item->FilePath : "";
+  const KavelCollection* collection = c->CollectionBeingExported;
+  const uint16_t index = c->DatabaseIndex;
+  std::vector<database_try> tries{{server, db_name}};
+  *in_collection = collection && index && index <= collection->DatabaseCount;
+  if (*in_collection) {
+    auto slot = [&](int i) {
+      return database_try{collection->ServerTexts[i] ? collection->ServerTexts[i] : "",
+                          collection->PathTexts[i] ? collection->PathTexts[i] : ""};
+    };
+    tries.push_back(slot(index - 1));
+    tries.push_back({server, own});
+    if (collection->DatabaseCount > 1)
+      for (int i = 0; i < collection->DatabaseCount; ++i)
+        if (i != index - 1) tries.push_back(slot(i));
+  } else {
+    tries.push_back({server, own});
+  }
+  return tries;
+}
+
+// The resource written to a file in the image folder, from the first
+// database that holds it; the status of the last try.
+uint16_t WriteResourceFile(render_info* c, const std::string& name, const std::string& db_name) {
   std::string folder;
   if (!ImageFolderReady(c, &folder)) {
     Write(c, "\"");
@@ -124,14 +205,67 @@ uint16_t WriteResourceFile(render_info* c, const std::string& name) {
   if (file.find('.') == std::string::npos) file += ".gif";
   const std::string path = folder + "/" + file;
   if (RendererDebugLevel() > 0) LogText(0, "DBG: Saving '%s' to '%s'.", name.c_str(), path.c_str());
-  KavelRTItem* item = c->RenderedChunk && c->RenderedChunk->Item ? c->RenderedChunk->Item : c->RenderedItem;
-  const uint16_t status = static_cast<uint16_t>(
-      WriteImageResourceToFile(c->Session, item && item->Server ? item->Server : "",
-                               item && item->FilePath ? item->FilePath : "", name.c_str(), path.c_str()));
+  bool in_collection = false;
+  const std::vector<database_try> tries = ResourceDatabases(c, db_name, &in_collection);
+  const int suppressed = MessagesSuppressed();
+  if (in_collection) SetMessageSuppression(1);
+  uint16_t status = 0;
+  for (size_t i = 0; i < tries.size(); ++i) {
+    status = tries[i].path.empty()
+                 ? kStatusBadInput
+                 : static_cast<uint16_t>(WriteImageResourceToFile(c->Session, tries[i].server.c_str(),
+                                                                  tries[i].path.c_str(), name.c_str(), path.c_str()));
+    if (status == 0) break;
+    if (i == 0 && !in_collection && RendererDebugLevel() > 0)
+      LogText(status, "DBG: Trouble saving '%s' to '%s'.", name.c_str(), path.c_str());
+  }
+  SetMessageSuppression(suppressed);
   const char* dir = c->ImageURLDirectory ? c->ImageURLDirectory : "";
   if (*dir) WriteValue(c, std::string(dir[1] == ':' ? "file://" : "") + dir + "/" + file);
   else WriteValue(c, file);
   Write(c, "\"");
+  return status;
+}
+
+// The data URI type of a resource by its name's extension.
+const char* ResourceDataType(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return "gif";
+  const std::string extension = name.substr(dot);
+  if (CompareAsciiNoCase(extension.c_str(), ".gif") == 0) return "gif";
+  if (extension.size() > 1 && AsciiLower(extension[1]) == 'j') return "jpeg";
+  return "png";
+}
+
+// A formula-named resource in the server forms: its picture as a data URI
+// when "DataImages=" allows the size of its base64 text (what the source
+// opened with is taken back), else its URL.
+uint16_t WriteFormulaResource(render_info* c, picture_group* g, const std::string& name, int64_t quote_at) {
+  KavelRTItem* item = c->RenderedItem;
+  const plat::DBHANDLE db = item ? item->DatabaseHandle : 0;
+  const uint32_t encoded =
+      db && c->DataImagesLimit ? GetImageResourceEncodedLength(c->Session, db, name.c_str(), 0, 0) : 0;
+  if (encoded == 0 || encoded > c->DataImagesLimit) {
+    WriteValue(c, name + OpenResourceString(c));
+    Write(c, "\"");
+    return 0;
+  }
+  if (quote_at >= 0 && static_cast<uint64_t>(quote_at) < MainTextLength(c)) {
+    c->MainBuffer[quote_at] = '\0';
+    c->MainCursor = c->MainBuffer + quote_at;
+  }
+  uint16_t status = FlushPictureText(c, encoded);
+  Write(c, std::string("\"data:image/") + ResourceDataType(name) + ";base64,");
+  uint32_t length = 0;
+  int on_heap = 0;
+  char* text = WriteImageResourceData(c->Session, db, name.c_str(), nullptr, &length, &on_heap, nullptr, 0, 0, c);
+  if (text) {
+    if (const uint16_t s = WriteBase64Pieces(c, text, length); s && !status) status = s;
+    if (on_heap) std::free(text);
+    else TARNO_FREE(c->Session, text);
+  }
+  Write(c, "\"");
+  if (!g->alt_text && Has(c->OptionFlagsA, WAICompliant)) Write(c, " alt=\"Inline data image\"");
   return status;
 }
 
@@ -142,20 +276,30 @@ uint16_t WriteResourceSource(render_info* c, picture_group* g, const resource_re
   const bool epub = Has(c->OptionFlagsE, EPubOutput);
   const bool to_disk = Has(c->OptionFlagsG, ImageResourceToDisk);
   std::string opened;
+  CatchUpMainCursor(c);
+  int64_t quote_at = -1;
   if ((brix && !c->MimeOutput) || (ravelmont && !use_ref)) {
     opened = " src=\"/__" + ReplicaText(ref.replica_high, ref.replica_low) + ".nsf/";
   } else if (c->MimeOutput || epub || to_disk) {
     if (!c->MimeOutput) opened = " src=\"";
   } else {
-    opened = " src=\"/";
-    Write(c, opened);
+    quote_at = MainTextLength(c) + 5;
+    Write(c, " src=\"/");
     WriteValue(c, g->db_path);
     opened = "/";
   }
+  if (quote_at < 0 && !opened.empty()) quote_at = MainTextLength(c) + 5;
   Write(c, opened);
   if (!opened.empty() || !c->MimeOutput) g->source_opened = true;
+  std::string db_name;
+  uint16_t status = to_disk ? ResourceDatabaseName(c, ref, &db_name) : 0;
   std::string name;
-  uint16_t status = ResourceName(c, ref, &name);
+  if (const uint16_t s = ResourceName(c, ref, &name); s && !status) status = s;
+  if ((ref.flags & resource_ref::kNameIsFormula) && !c->MimeOutput && !epub && !to_disk) {
+    if (const uint16_t s = WriteFormulaResource(c, g, name, quote_at); s && !status) status = s;
+    g->source_done = true;
+    return status;
+  }
   if (!g->source_opened) {
     Write(c, " src=\"");
     g->source_opened = true;
@@ -171,7 +315,7 @@ uint16_t WriteResourceSource(render_info* c, picture_group* g, const resource_re
       Write(c, "\"");
     }
   } else if (c->ImageHandling == HandlingDisk && to_disk) {
-    if (const uint16_t s = WriteResourceFile(c, name); s && !status) status = s;
+    if (const uint16_t s = WriteResourceFile(c, name, db_name); s && !status) status = s;
   } else if (ravelmont && !use_ref) {
     WriteValue(c, name + open);
     Write(c, "\"");

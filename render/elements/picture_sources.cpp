@@ -12,7 +12,6 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "export/export.h"
-#include "format/picture_layout.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "render/elements/picture_internal.h"
@@ -44,21 +43,6 @@ bool WantsAlt(const render_info* c, const picture_group& g) {
   return !g.alt_text && Has(c->OptionFlagsA, WAICompliant);
 }
 
-uint16_t Flush(render_info* c) {
-  const uint16_t status = RunFlushSteps(c, 0, 0);
-  CatchUpMainCursor(c);
-  return status;
-}
-
-// Flushes first when the main buffer or the coming text would crowd a block.
-uint16_t FlushBefore(render_info* c, uint32_t coming) {
-  if (!c->BlockSize) return 0;
-  const uint32_t held = MainTextLength(c);
-  const uint32_t limit = c->BlockSize > kFlushMargin ? c->BlockSize - kFlushMargin : 0;
-  if (held > limit || coming > limit || held + coming >= c->BlockSize) return Flush(c);
-  return 0;
-}
-
 // The data URI: the base64 text goes out in pieces with a flush check before
 // each, so the main buffer never holds a whole picture. False when the
 // picture is not to be a data URI.
@@ -73,20 +57,12 @@ bool WriteDataURI(render_info* c, picture_group* g, uint16_t* status) {
   } catch (...) {
     return false;
   }
-  *status = FlushBefore(c, encoded);
+  *status = FlushPictureText(c, encoded);
   Write(c, std::string("data:image/") + ImageDataType(g->image_type) + ";base64,");
   const uint32_t left = EncodeImageBase64(c->Session, block.data(), g->image_header, nullptr, 0, 0, c);
-  for (uint32_t done = 0; done < left; done += kPieceSize) {
-    const uint32_t piece = left - done < kPieceSize ? left - done : kPieceSize;
-    if (c->BlockSize && MainTextLength(c) + piece + kFlushMargin > c->BlockSize) {
-      const uint16_t s = Flush(c);
-      if (s && !*status) *status = s;
-    }
-    CatchUpMainCursor(c);
-    WriteOutputBytes(c, kMainOutput, block.data() + done, piece);
-  }
+  if (const uint16_t s = WriteBase64Pieces(c, block.data(), left); s && !*status) *status = s;
   Write(c, "\"");
-  if (const uint16_t s = FlushBefore(c, 0); s && !*status) *status = s;
+  if (const uint16_t s = FlushPictureText(c, 0); s && !*status) *status = s;
   if (WantsAlt(c, *g)) Write(c, std::string(" alt=\"Inline ") + ImageDataType(g->image_type) + " data image\"");
   return true;
 }
@@ -183,6 +159,30 @@ void WriteServerSource(render_info* c, picture_group* g) {
 }
 
 }  // namespace
+
+uint16_t FlushPictureText(render_info* c, uint32_t coming) {
+  if (!c->BlockSize) return 0;
+  const uint32_t held = MainTextLength(c);
+  const uint32_t limit = c->BlockSize > kFlushMargin ? c->BlockSize - kFlushMargin : 0;
+  if (held <= limit && coming <= limit && held + coming < c->BlockSize) return 0;
+  const uint16_t status = RunFlushSteps(c, 0, 0);
+  CatchUpMainCursor(c);
+  return status;
+}
+
+uint16_t WriteBase64Pieces(render_info* c, const char* text, uint32_t length) {
+  uint16_t status = 0;
+  for (uint32_t done = 0; done < length; done += kPieceSize) {
+    const uint32_t piece = length - done < kPieceSize ? length - done : kPieceSize;
+    if (c->BlockSize && MainTextLength(c) + piece + kFlushMargin > c->BlockSize) {
+      const uint16_t s = RunFlushSteps(c, 0, 0);
+      if (s && !status) status = s;
+    }
+    CatchUpMainCursor(c);
+    WriteOutputBytes(c, kMainOutput, text + done, piece);
+  }
+  return status;
+}
 
 uint16_t WriteStoredPictureSource(render_info* c, picture_group* g) {
   uint16_t status = 0;

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "platform/formula.h"
+#include "platform/memory.h"
 #include "render/elements/elements.h"
+#include "render/option_flags.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
@@ -141,6 +146,81 @@ TEST(Graphic, APictureWithoutDataAndSourceIsDropped) {
   const std::string out = RenderPicture({Graphic()}, "ImageHandling='DISK'");
   EXPECT_EQ(out.find("<img"), std::string::npos) << out;
   EXPECT_NE(out.find("after"), std::string::npos) << out;
+}
+
+TEST(Graphic, AutoQuotedExtraAttributesGiveTheSourceAndKeepTheRest) {
+  testsupport::HtmlAttributes a;
+  a.extra = "src=pic.gif data-x=1";
+  const std::string out = RenderPicture(GifGroup(100, {testsupport::HtmlAttributesRecord(a)}), "AutoQuoteHTMLParams=Yes");
+  EXPECT_NE(out.find(" src=\"pic.gif\""), std::string::npos) << out;
+  EXPECT_NE(out.find(" data-x=\"1\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("src=", out.find("src=") + 1), std::string::npos) << out;
+}
+
+// A compiled formula as a resource reference stores it.
+std::string Compiled(const char* formula) {
+  plat::DHANDLE handle = 0;
+  uint32_t length = 0;
+  EXPECT_EQ(plat::FormulaCompile(formula, uint32_t(std::strlen(formula)), &handle, &length), 0);
+  std::string code(static_cast<const char*>(plat::MemLock(handle)), length);
+  plat::MemUnlock(handle);
+  plat::MemFree(handle);
+  return code;
+}
+
+TEST(Graphic, AFormulaNamedResourceIsADataURIWhenDataImagesAllowsIt) {
+  RenderHarness h;
+  CdStream picture;
+  picture.Add(Graphic());
+  for (Bytes& r : Picture(1, GifBytes(300))) picture.Add(r);
+  h.SetRecords(picture);
+  ASSERT_EQ(CreateImageResourceNote("logo.gif", h.Records()[0], h.item().DatabaseHandle, 1), 0);
+  CdStream reference;
+  reference.Add(Graphic()).Add(ImageResource(Compiled("\"logo\" + \".gif\""), 1)).Add(TextRecord("after"));
+  h.SetRecords(reference);
+  const std::string data = h.Render({"HTML", "DataImages=Yes"}).output;
+  EXPECT_NE(data.find("<img src=\"data:image/gif;base64,R0lGODlh"), std::string::npos) << data;
+  EXPECT_EQ(data.find("OpenImageResource"), std::string::npos) << data;
+  const std::string url = h.Render({"HTML", ""}).output;
+  EXPECT_NE(url.find("/logo.gif?OpenImageResource\""), std::string::npos) << url;
+  EXPECT_EQ(url.find("data:"), std::string::npos) << url;
+}
+
+TEST(Graphic, AFormulasListNamesTheResourceWithItsEntriesJoined) {
+  const std::string out = RenderPicture({Graphic(), ImageResource(Compiled("\"a\" : \"b\""), 1)});
+  EXPECT_NE(out.find("/a;b?OpenImageResource\""), std::string::npos) << out;
+}
+
+TEST(Graphic, AnAttachmentIconInDiskModeIsDrawnWithItsFileName) {
+  testsupport::TempDataDir dir("pictures");
+  RenderHarness h;
+  CdStream records;
+  records.Add(Graphic());
+  const Bytes own = GifBytes(400);
+  for (Bytes& r : Picture(1, own, 32, 32)) records.Add(r);
+  records.Add(testsupport::PlainRecord(0xFF76, 28)).Add(TextRecord("after"));
+  h.SetRecords(records);
+  render_info* c = h.Prepare({"HTML", "ImageHandling='DISK' ImageDirectory='" + dir.path() + "/img'"});
+  c->AttachmentHandling = genopt::HandlingDisk;
+  c->InAttachmentHotspot = 1;
+  std::strcpy(c->AttachmentFileName, "report.pdf");
+  std::strcpy(c->AttachmentFileNameHTML, "report.pdf");
+  c->CurrentRecord = h.Records()[0];
+  CatchUpMainCursor(c);
+  EXPECT_EQ(ProcessXMLGraphic(c, 0, 0), 0);
+  const std::string out = h.Output();
+  const size_t at = out.find("src=\"");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string source = out.substr(at + 5, out.find('"', at + 5) - at - 5);
+  EXPECT_EQ(source.substr(source.size() - 4), ".gif") << out;
+  EXPECT_EQ(out.find("height="), std::string::npos) << out;
+  EXPECT_EQ(out.find("width="), std::string::npos) << out;
+  std::ifstream file(dir.path() + "/img/" + source, std::ios::binary);
+  ASSERT_TRUE(file) << source;
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  EXPECT_EQ(bytes.str().substr(0, 4), "GIF8");
+  EXPECT_NE(bytes.str(), std::string(own.begin(), own.end()));
 }
 
 TEST(ImageMap, AreasGetTheirShapesAndTheMapItsName) {

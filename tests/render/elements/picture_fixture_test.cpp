@@ -1,7 +1,9 @@
 // The real notes with their pictures and image maps: every composite value
 // renders as well-formed XHTML (xmllint) and as HTML whose tags balance
 // (html_check.py), with data URIs and in the server form; in DISK mode every
-// file written holds the image bytes of one of the value's pictures.
+// file written holds the image bytes of one of the value's pictures; every
+// image map gives one area per area record; and each picture's bytes,
+// attached to a note, come back from the attachment's base64.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -13,10 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include "RAZAviZiredod.h"
+#include "export/export.h"
+#include "platform/attach.h"
 #include "render/render.h"
+#include "session/session.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -47,15 +54,22 @@ uint16_t Kind(const Bytes& records, size_t offset) {
 struct Pictures {
   std::set<std::string> images;  // the image bytes of each picture with an image header
   size_t bitmaps = 0;
-  size_t map_areas = 0;
+  size_t map_areas = 0;  // outside layers: the layer renderer passes a layer's group over for now
   size_t graphics = 0;
 };
+
+constexpr uint16_t kLayer = 108;
+
+uint16_t Wrapped(const Bytes& records, size_t offset) {
+  return uint16_t(records[offset + 4] | records[offset + 5] << 8);
+}
 
 // The pictures of a stored value: image segments joined after their header.
 Pictures PicturesOf(const Bytes& records) {
   Pictures p;
   std::string current;
   bool in_image = false;
+  int layers = 0;
   for (const auto& [offset, length] : testsupport::RecordSpans(records)) {
     const uint16_t kind = Kind(records, offset);
     if (kind == 124 && in_image && length >= 10) {
@@ -67,7 +81,9 @@ Pictures PicturesOf(const Bytes& records) {
     in_image = kind == 125;
     current.clear();
     if (kind == 149) ++p.bitmaps;
-    if (kind == 0xFFF5) ++p.map_areas;
+    if (kind == 221 && length >= 6 && Wrapped(records, offset) == kLayer) ++layers;
+    if (kind == 222 && length >= 6 && Wrapped(records, offset) == kLayer && layers) --layers;
+    if (kind == 0xFFF5 && !layers) ++p.map_areas;
     if (kind == 153) ++p.graphics;
   }
   if (in_image) p.images.insert(current);
@@ -130,6 +146,75 @@ TEST(PictureFixtures, DiskModeFilesHoldTheImageBytes) {
     }
   }
   EXPECT_GT(files, 0u);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(PictureFixtures, EveryImageMapGivesOneAreaPerAreaRecord) {
+  TARNO_REQUIRE_FIXTURES();
+  size_t areas = 0;
+  for (const FixtureComposite& body : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    const Pictures pictures = PicturesOf(body.records);
+    if (!pictures.map_areas) continue;
+    SCOPED_TRACE(body.note->folder + " " + body.item_name);
+    testsupport::RenderHarness h;
+    h.SetComposite(body);
+    for (const char* flavour : {"HTML", "XHTML"}) {
+      const testsupport::RenderResult r = h.Render({flavour, "", false, false, "", 1u << 22});
+      EXPECT_TRUE(r.status == 0 || r.status == 546) << r.status;
+      EXPECT_EQ(Count(r.output, "<area "), pictures.map_areas) << flavour;
+    }
+    areas += pictures.map_areas;
+  }
+  EXPECT_GT(areas, 0u);
+}
+
+std::string Unbroken(std::string text) {
+  std::string out;
+  for (char ch : text)
+    if (ch != '\r' && ch != '\n') out += ch;
+  return out;
+}
+
+std::string Decoded(const std::string& text) {
+  std::string bytes(text.size() * 3 / 4 + 4, '\0');
+  bytes.resize(DecodeBase64(text.data(), reinterpret_cast<unsigned char*>(bytes.data()), uint32_t(text.size())));
+  return bytes;
+}
+
+TEST(PictureFixtures, EachAttachmentsBase64DecodesToItsBytes) {
+  TARNO_REQUIRE_FIXTURES();
+  testsupport::TempDataDir dir("picture-attachments");
+  RAZAviZiredod session;
+  testsupport::TestDatabase db("attachments.nsf");
+  const plat::NOTEID id = db.AddNote({});
+  testsupport::OpenNote note(db.handle(), id);
+  size_t attached = 0;
+  for (const FixtureComposite& body : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    for (const std::string& bytes : PicturesOf(body.records).images) {
+      if (bytes.empty()) continue;
+      const std::string name = "picture" + std::to_string(attached++) + ".bin";
+      SCOPED_TRACE(body.note->folder + " " + body.item_name + " " + name);
+      ASSERT_EQ(plat::AttachBytes(note.handle(), bytes.data(), uint32_t(bytes.size()), name.c_str(), 0), 0);
+      for (uint16_t mode : {0, 1}) {
+        std::string text(bytes.size() * 2 + 256, '\0');
+        const uint32_t n =
+            WriteAttachmentBase64(&session, note.handle(), text.data(), name.c_str(), nullptr, nullptr, mode);
+        text.resize(n);
+        EXPECT_EQ(Decoded(Unbroken(text)), bytes) << mode;
+      }
+      const std::string cache = "P" + std::to_string(attached);
+      const uint32_t streamed = StreamAttachmentBase64(&session, note.handle(), cache.c_str(), name.c_str(), nullptr, 1);
+      std::string back(streamed + 1, '\0');
+      back.resize(session.CopyFromCachedStuff(uint32_t(back.size()), cache.c_str(), back.data()));
+      EXPECT_EQ(Decoded(Unbroken(back)), bytes);
+    }
+  }
+  EXPECT_GT(attached, 0u);
 }
 
 }  // namespace
