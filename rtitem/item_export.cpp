@@ -7,6 +7,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {
