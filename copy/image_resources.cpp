@@ -116,7 +116,8 @@ void AppendImageData(plat::NOTEHANDLE note, const uint8_t* bytes, uint32_t lengt
   LoadedResource resource(session);
   if (!resource.made()) return kStatusOutOfMemory;
   const cdrecord_info* first = resource.Load(server, db_path, name);
-  if (!first) return kStatusBadArgument;
+  // The database holds no image resource of that name (or one without data).
+  if (!first) return kStatusNotFound;
   const cdrecord_info* header = first;
   while (header && header->record_type != kSigImageHeader) header = header->next;
   const cdrecord_info* segment = header ? header->next : nullptr;
