@@ -119,7 +119,8 @@ bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHead
   LoadedResource resource(session);
   if (!resource.made()) return kStatusOutOfMemory;
   const cdrecord_info* first = resource.Load(server, db_path, name);
-  if (!first) return kStatusBadArgument;
+  // The database holds no image resource of that name (or one without data).
+  if (!first) return kStatusNotFound;
   const cdrecord_info* header = first;
   while (header && header->record_type != kSigImageHeader) header = header->next;
   const cdrecord_info* segment = header ? header->next : nullptr;

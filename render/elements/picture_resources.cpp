@@ -224,6 +224,13 @@ uint16_t WriteResourceFile(render_info* c, const std::string& name, const std::s
   if (*dir) WriteValue(c, std::string(dir[1] == ':' ? "file://" : "") + dir + "/" + file);
   else WriteValue(c, file);
   Write(c, "\"");
+  // A document that names an image resource its database does not hold (the
+  // resource was removed, or the document was copied to another database)
+  // keeps its source, and the body goes on: only a failed write ends the run.
+  if (status == kStatusNotFound) {
+    LogText(status, "TARNO: The image resource '%s' is not in the database", name.c_str());
+    return 0;
+  }
   return status;
 }
 

@@ -305,7 +305,7 @@ TEST_F(ImageResources, PictureSplitIntoItemsOfAtMost49022Bytes) {
   const std::string path = data_dir().File("resource.gif");
   ASSERT_EQ(WriteImageResourceToFile(&session_, "", db_.path().c_str(), "pic.gif", path.c_str()), 0);
   EXPECT_EQ(ReadFile(path), gif);
-  EXPECT_EQ(WriteImageResourceToFile(&session_, "", db_.path().c_str(), "none.gif", path.c_str()), 1028);
+  EXPECT_EQ(WriteImageResourceToFile(&session_, "", db_.path().c_str(), "none.gif", path.c_str()), kStatusNotFound);
 }
 
 TEST_F(ImageResources, ReplaceFlagDecidesAboutAnExistingResource) {

@@ -142,6 +142,18 @@ TEST(Graphic, ImageResourcesAreReferredToWithoutTheirAlias) {
   EXPECT_EQ(out.find("Logo"), std::string::npos) << out;
 }
 
+// A document may name an image resource that its database does not hold
+// (a copied or moved document): the picture keeps its file source and the
+// body after it is still rendered.
+TEST(Graphic, AnImageResourceMissingFromTheDatabaseLeavesTheBodyWhole) {
+  testsupport::TempDataDir dir("pictures");
+  const std::string out = RenderPicture(
+      {Graphic(), ImageResource("missing.gif")},
+      "ImageHandling='DISK' ImageResourceToDisk=Yes ImageDirectory='" + dir.path() + "/img'");
+  EXPECT_NE(out.find("missing.gif\""), std::string::npos) << out;
+  EXPECT_NE(out.find("after"), std::string::npos) << out;
+}
+
 TEST(Graphic, APictureWithoutDataAndSourceIsDropped) {
   const std::string out = RenderPicture({Graphic()}, "ImageHandling='DISK'");
   EXPECT_EQ(out.find("<img"), std::string::npos) << out;
