@@ -168,8 +168,10 @@ void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& fou
   if (!x.source || !target || !target->Backend || !x.session || !x.session->Globals || !x.source->FieldName ||
       !target->FieldName)
     return kStatusBadInput;
-  if (!x.same_note)
-    if (plat::STATUS status = target->MergeFontTables(x.source->Handle)) return status;
+  // A source note whose font table cannot be read (some stored notes keep
+  // "$Fonts" in another form) is copied with the target's fonts, as on
+  // connecting to it.
+  if (!x.same_note) (void)target->MergeFontTables(x.source->Handle);
   // The objects of the old records are noted before anything is carried in,
   // so that a carried file of the same name stays.
   ReferencedObjects old_objects;

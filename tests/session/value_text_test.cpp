@@ -523,7 +523,7 @@ TEST_F(ValueText, AFullListRefusesAnotherNumber) {
 Bytes FileSegment(const std::string& data, uint16_t declared) {
   ByteWriter body;
   body.U16(declared).U16(uint16_t(data.size())).U32(0).U32(0).Text(data);
-  return Record(96, body.bytes(), HeaderForm::Long);
+  return Record(96, body.bytes(), testsupport::HeaderForm::Long);
 }
 
 class FileData : public ValueText {

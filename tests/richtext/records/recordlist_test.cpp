@@ -48,8 +48,8 @@ TEST_F(RecordList, ReleasingAListReleasesEverySideBlockOnce) {
   using namespace testsupport;
   CdStream records{TextRecord("x" + plat::Utf8ToLmbcs("\xE4\xB8\xAD")), TextRecord("plain"),
                    PreTableBeginRecord(1, 1), TableBeginRecord(), TableCellRecord({}),
-                   TableEndRecord(), Record(153, Bytes(22, 0), HeaderForm::Long),
-                   Record(149, Bytes(32, 0), HeaderForm::Long)};
+                   TableEndRecord(), Record(153, Bytes(22, 0), testsupport::HeaderForm::Long),
+                   Record(149, Bytes(32, 0), testsupport::HeaderForm::Long)};
   UseRecords(records);
   ListPtr list = Load(1);
   size_t with_side = 0;

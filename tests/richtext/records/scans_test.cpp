@@ -150,8 +150,8 @@ TEST_F(ExtractText, FileResourceData) {
   seg1.U16(4).U16(0).U32(0).U32(0).Text("abcd");
   ByteWriter seg2;
   seg2.U16(3).U16(0).U32(0).U32(0).Text("efgXX");  // only 3 bytes count
-  UseRecords(CdStream{Record(97, header.bytes(), HeaderForm::Long), Record(96, seg1.bytes(), HeaderForm::Long),
-                      Record(96, seg2.bytes(), HeaderForm::Long)});
+  UseRecords(CdStream{Record(97, header.bytes(), testsupport::HeaderForm::Long), Record(96, seg1.bytes(), testsupport::HeaderForm::Long),
+                      Record(96, seg2.bytes(), testsupport::HeaderForm::Long)});
   EXPECT_EQ(Extract(0, kExtractFileResource, 0, 0), "abcdefg");
 }
 
