@@ -119,6 +119,13 @@ bool MakeItemOf(Note& note, uint16_t flags, std::string_view name, std::vector<u
   return true;
 }
 
+// Puts a made item at the end of the note's items and tells its address.
+STATUS AddMadeItem(Note& n, NOTEHANDLE note, Item&& item, BLOCKID* item_out) {
+  if (item_out != nullptr) *item_out = BLOCKID{note, item.serial};
+  n.items.push_back(std::move(item));
+  return NOERROR;
+}
+
 }  // namespace
 
 bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, const void* value,
@@ -211,9 +218,7 @@ bool ItemIsPresent(NOTEHANDLE note, const char* name, uint16_t name_len) {
   Item item;
   if (!MakeItem(*n, flags, std::string_view(name, name_len), type, value, value_len, &item))
     return ERR_NO_MEMORY;
-  if (item_out != nullptr) *item_out = BLOCKID{note, item.serial};
-  n->items.push_back(std::move(item));
-  return NOERROR;
+  return AddMadeItem(*n, note, std::move(item), item_out);
 }
 
 STATUS ItemAppendValue(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
@@ -225,9 +230,7 @@ STATUS ItemAppendValue(NOTEHANDLE note, uint16_t flags, const char* name, uint16
   Item item;
   if (!MakeItemOf(*n, flags, std::string_view(name, name_len), std::move(value), &item))
     return ERR_NO_MEMORY;
-  if (item_out != nullptr) *item_out = BLOCKID{note, item.serial};
-  n->items.push_back(std::move(item));
-  return NOERROR;
+  return AddMadeItem(*n, note, std::move(item), item_out);
 }
 
 [[nodiscard]] STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,

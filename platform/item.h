@@ -50,7 +50,7 @@ ItemCensus ItemCount(NOTEHANDLE note);
 // The same with the stored value (type word first) handed over instead of
 // copied; a value shorter than the type word is ERR_BAD_ARGUMENT. On a
 // failure the value is left with the caller.
-STATUS ItemAppendValue(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+[[nodiscard]] STATUS ItemAppendValue(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
                        std::vector<uint8_t>&& value, BLOCKID* item_out = nullptr);
 // Replaces every item of the name by one item of that value.
 [[nodiscard]] STATUS ItemReplace(NOTEHANDLE note, uint16_t flags, const char* name, uint16_t name_len,
