@@ -175,7 +175,7 @@ void ReadRunSwitches(iter_run& run) {
   run.include_parent_unid = run.metadata;
   if (PairText(run, "IncludeParentUNID=", value, 10)) run.include_parent_unid = CompareAsciiNoCase(value, "Yes") == 0;
   if (run.format & kExportCSV) ReadSeparator(run);
-  run.pretty = PairText(run, "PrettyPrint=", value, 10) && CompareAsciiNoCase(value, "Yes") == 0;
+  run.pretty = PairYesNo(run, "PrettyPrint=", false);
   if (PairText(run, "ISODate=", value, 10)) {
     const long code = std::strtol(value, nullptr, 10);
     run.iso_date = (code >= 0 && code <= 7) ? static_cast<uint16_t>(code) : 0;
@@ -183,7 +183,7 @@ void ReadRunSwitches(iter_run& run) {
   run.raise_on_buffer_limit = PairYesNo(run, "RaiseErrorOnBufferLimit=", false);
   if (PairText(run, "MaxRowsPerFile=", value, 10)) run.max_rows = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
   run.all_items = PairYesNo(run, "AllItems=", (run.format & (kExportCSV | kExportHTMLView)) != 0);
-  run.field_titles = PairText(run, "FieldTitles=", value, 10) && CompareAsciiNoCase(value, "Yes") == 0;
+  run.field_titles = PairYesNo(run, "FieldTitles=", false);
   if (PairText(run, "XMLFormat=", value, kOptionValueMax) && Contains(value, "RSS") &&
       !(PairText(run, "ObjectName=", value, kOptionValueMax) && CleanName(value, run.root, sizeof run.root)))
     run.rss = (run.format & kExportXML) != 0;

@@ -15,11 +15,6 @@ namespace {
 constexpr uint16_t kParseErrors = 2;
 constexpr uint16_t kParseWarnings = 1;
 
-bool OptionIsYes(const char* options, const char* key) {
-  char value[kOptionValueMax + 1] = {};
-  return options && GetOptionValue(options, key, value) && CompareAsciiNoCase(value, "Yes") == 0;
-}
-
 // The "charset=" option, else the document's meta charset.
 void SetDocumentCharset(html_import_context* import) {
   char name[kOptionValueMax + 1] = {};
@@ -40,7 +35,9 @@ void ReleaseStyleSheets(html_import_context* import) {
 uint16_t ConvertCIDLinks(const char* pixel_options, rtaction_info* context, html_import_context* import) {
   if (!import) return kStatusBadInput;
   SetImportUnitFactors(import, pixel_options);
-  import->suppress_black_background = OptionIsYes(import->options, "SuppressBlackBackground=") ? 1 : 0;
+  char scratch[11];
+  import->suppress_black_background =
+      import->options && GetOptionYesNo(import->options, "SuppressBlackBackground=", scratch, 0) ? 1 : 0;
   SetDocumentCharset(import);
   if (!g_parser_options.no_markup && import->lexer && import->lexer->errors == 0) {
     import->status = 0;
