@@ -147,17 +147,7 @@ uint16_t Extract(render_info* c, const file_names& n) {
 }
 
 void WriteURL(render_info* c, const std::string& url) {
-  if (!(c->OptionFlagsB & URLEncodeFilenames)) {
-    AppendOutputString(c, kMainOutput, url.c_str());
-    return;
-  }
-  std::string encoded;
-  for (char ch : url) {
-    if (ch == '\\') encoded += '/';
-    else if (ch == ' ') encoded += "%20";
-    else encoded += ch;
-  }
-  AppendOutputString(c, kMainOutput, encoded.c_str());
+  AppendOutputString(c, kMainOutput, URLFilePath(c, url).c_str());
 }
 
 const char* DataImageType(const char* name) {
@@ -188,11 +178,7 @@ void WriteLink(render_info* c, hotspot_call* h, const attachment_wrapper& w, con
       EscapeForAttribute(c->AttachmentName, &name);
       source = std::string("data:image/") + DataImageType(c->AttachmentFileName) + ";base64,<[" + name + "]>";
     } else {
-      for (char ch : n.url) {
-        if ((c->OptionFlagsB & URLEncodeFilenames) && ch == '\\') source += '/';
-        else if ((c->OptionFlagsB & URLEncodeFilenames) && ch == ' ') source += "%20";
-        else source += ch;
-      }
+      source += URLFilePath(c, n.url);
     }
     (void)AddBottomAttachment(c, anchor, source);  // an entry past the appendix's room is left out
   } else {

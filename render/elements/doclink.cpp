@@ -34,13 +34,13 @@ struct link_state {
   std::string db_part, view_part, note_part;
 };
 
-bool Flag(const render_info* c, uint32_t word, uint32_t bit) { return (word & bit) != 0; }
+bool Flag(uint32_t word, uint32_t bit) { return (word & bit) != 0; }
 
-bool EPub(const render_info* c) { return Flag(c, c->OptionFlagsE, EPubOutput); }
-bool Brix(const render_info* c) { return Flag(c, c->OptionFlagsE, BrixLinksMode); }
-bool ICS(const render_info* c) { return Flag(c, c->OutputFormat, ICSOutput); }
+bool EPub(const render_info* c) { return Flag(c->OptionFlagsE, EPubOutput); }
+bool Brix(const render_info* c) { return Flag(c->OptionFlagsE, BrixLinksMode); }
+bool ICS(const render_info* c) { return Flag(c->OutputFormat, ICSOutput); }
 bool Accessible(const render_info* c) {
-  return Flag(c, c->OptionFlagsA, WAICompliant) || EPub(c) || Brix(c) || Flag(c, c->OptionFlagsB, RavelmontMode);
+  return Flag(c->OptionFlagsA, WAICompliant) || EPub(c) || Brix(c) || Flag(c->OptionFlagsB, RavelmontMode);
 }
 
 // An anchor name for a URL: blanks as "%20".
@@ -137,7 +137,7 @@ void AskHost(render_info* c, link_state* s, const std::string& rest) {
 
 void BuildURL(render_info* c, link_state* s) {
   KavelCollection* collection = c->CollectionBeingExported;
-  const bool relative = Flag(c, c->OptionFlagsB, DoclinksRelative);
+  const bool relative = Flag(c->OptionFlagsB, DoclinksRelative);
   if (EPub(c) || (collection && c->Capsule)) s->document = true;
   std::string prefix;
   uint32_t position = 0;
@@ -161,7 +161,7 @@ void BuildURL(render_info* c, link_state* s) {
   } else {
     if (collection && c->Capsule == 0 && c->CollectionPrefix) url += c->CollectionPrefix;
     std::string reference;
-    const int no_suffix = EPub(c) || Brix(c) || Flag(c, c->OptionFlagsA, RaiseLinkEventDoc);
+    const int no_suffix = EPub(c) || Brix(c) || Flag(c->OptionFlagsA, RaiseLinkEventDoc);
     (void)FormatLinkReference(s->link.link, &reference, kLinkURL, c->Flavour, c, &file_link, no_suffix);  // always 0
     url += reference;
     if (relative && reference.find('\\') == std::string::npos && reference.find('.') != std::string::npos)
@@ -171,7 +171,7 @@ void BuildURL(render_info* c, link_state* s) {
     s->href = url;
     return;
   }
-  if (Flag(c, c->OptionFlagsA, RaiseLinkEventDoc)) {
+  if (Flag(c->OptionFlagsA, RaiseLinkEventDoc)) {
     AskHost(c, s, url.substr(std::min(prefix.size(), url.size())));
     return;
   }
@@ -347,7 +347,7 @@ uint16_t ProcessXMLDoclink(render_info* c, uint16_t /*enclosing*/, uint16_t /*le
     CatchUpMainCursor(c);
   }
   bool link_kept = true;
-  if (Flag(c, c->OptionFlagsB, DisableDoclinks)) {
+  if (Flag(c->OptionFlagsB, DisableDoclinks)) {
     // Nothing of the link stays, when it is still in the buffer.
     char* end = CatchUpMainCursor(c);
     if (MainTextLength(c) >= start_offset && link_start >= c->MainBuffer && link_start <= end) {

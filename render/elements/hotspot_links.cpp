@@ -115,16 +115,7 @@ bool OpenURLAnchor(render_info* c, const std::string& url) {
   }
   const std::string converted = ConvertedURL(c, url);
   if (converted.empty()) return false;
-  std::string href;
-  const bool encode = c->OptionFlagsB & URLEncodeFilenames;
-  for (char ch : converted) {
-    if (encode && ch == '\\')
-      href += '/';
-    else if (encode && ch == ' ')
-      href += "%20";
-    else
-      href += ch;
-  }
+  const std::string href = URLFilePath(c, converted);
   AppendOutputString(c, kMainOutput, "<a href=\"");
   AppendOutputString(c, kMainOutput, href.c_str());
   AppendOutputString(c, kMainOutput, "\"");

@@ -108,6 +108,17 @@ std::string SafeFileName(const std::string& name) {
   return safe;
 }
 
+std::string URLFilePath(const render_info* c, const std::string& path) {
+  if (!(c->OptionFlagsB & URLEncodeFilenames)) return path;
+  std::string encoded;
+  for (char ch : path) {
+    if (ch == '\\') encoded += '/';
+    else if (ch == ' ') encoded += "%20";
+    else encoded += ch;
+  }
+  return encoded;
+}
+
 const char* ImageExtension(uint16_t type) { return type == 1 ? "gif" : type == 3 ? "png" : "jpg"; }
 const char* ImageDataType(uint16_t type) { return type == 1 ? "gif" : type == 3 ? "png" : "jpeg"; }
 const char* ImageAltName(uint16_t type) { return type == 1 ? "GIF" : type == 3 ? "PNG" : "JPEG"; }

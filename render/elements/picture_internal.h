@@ -45,6 +45,9 @@ void WriteAttributeText(render_info* context, const char* text, uint32_t length)
 // Makes a name from a document safe as one file name inside the image
 // folder: "/", "\" and ":" become "_", and "." and ".." become "_".
 std::string SafeFileName(const std::string& name);
+// A file path as a URL path when "URLEncodeFilenames" is on: "\" as "/" and
+// a blank as "%20"; the path as it is otherwise.
+std::string URLFilePath(const render_info* context, const std::string& path);
 
 // Image type names: file extension, data URI type, alternate-text name and
 // content-ID number.
