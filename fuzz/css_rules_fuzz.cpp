@@ -3,7 +3,8 @@
 // of the sheet becomes a rule of a style sheet (simple selectors of an
 // element name, #id, .class and [attribute] words, "at-rules" skipped);
 // the declaration lists become the inline styles of the elements of a
-// small tree. Every element is then asked for a set of properties through
+// small tree. The same text also goes through the import's style-sheet
+// reader into a second sheet, which every look-up consults too. Every element is then asked for a set of properties through
 // the look-ups, every value goes through the length converters, and the
 // border, paragraph and font converters run on every element and rule.
 #include <cstddef>
@@ -161,6 +162,9 @@ void Check(const std::string& css, const std::vector<std::string>& styles) {
   html_import_context import{};
   SetImportUnitFactors(&import, nullptr);
   import.style_sheet = sheet;
+  css_stylesheet* read = nullptr;
+  (void)ParseStyleSheet(nullptr, &read, css.data(), static_cast<uint32_t>(css.size()));
+  import.second_sheet = read;
   static rtaction_info action{};  // no item: family names give face 0
   testsupport::WalkTree(
       parsed->root,
@@ -168,13 +172,13 @@ void Check(const std::string& css, const std::vector<std::string>& styles) {
         auto* element = const_cast<html_node*>(node);
         for (const char* property : kProperties) {
           int32_t owned = 0;
-          char* value = GetStyleValue(element, property, &owned, sheet, nullptr);
+          char* value = GetStyleValue(element, property, &owned, sheet, read);
           if (!value) continue;
           CssLengthToInches(&import, value, 0);
           CssLengthToPixels(&import, value, 0);
           if (owned) HtmlFree(value);
         }
-        GetStyleInteger(element, "width", sheet, nullptr, 0);
+        GetStyleInteger(element, "width", sheet, read, 0);
         int32_t owned = 0;
         if (char* value = GetSectionStyleValue(element, "border-color", &owned); value && owned) HtmlFree(value);
         if (element->type == StartTag || element->type == SelfClosingTag) Convert(&import, &action, element);
@@ -183,7 +187,13 @@ void Check(const std::string& css, const std::vector<std::string>& styles) {
   ConvertRules(&import, sheet->id_rules);
   ConvertRules(&import, sheet->class_rules);
   ConvertRules(&import, sheet->element_rules);
+  if (read) {
+    ConvertRules(&import, read->id_rules);
+    ConvertRules(&import, read->class_rules);
+    ConvertRules(&import, read->element_rules);
+  }
   DeleteCssStyleSheet(sheet);
+  DeleteCssStyleSheet(read);
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ void UseStyleSheet(const frame_run& r) {
       // the copy on disk is a convenience: the rendering uses the text read here
       (void)ExportFileDataToFile(resource.Handle, r.c->ExportStylesheet);
     // a sheet that cannot be read is left out like one that cannot be found: the run goes on
-    (void)ParseStyleSheet(nullptr, r.c, text, static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size));
+    (void)ParseStyleSheet(nullptr, &r.c->RestoredStyles, text, size);
   }
   std::free(text);
 }
