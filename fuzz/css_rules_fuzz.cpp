@@ -4,7 +4,8 @@
 // element name, #id, .class and [attribute] words, "at-rules" skipped);
 // the declaration lists become the inline styles of the elements of a
 // small tree. The same text also goes through the import's style-sheet
-// reader into a second sheet, which every look-up consults too. Every element is then asked for a set of properties through
+// reader into a second sheet (whole, and as a linked sheet in cleaned
+// pieces), which every look-up consults too. Every element is then asked for a set of properties through
 // the look-ups, every value goes through the length converters, and the
 // border, paragraph and font converters run on every element and rule.
 #include <cstddef>
@@ -165,6 +166,16 @@ void Check(const std::string& css, const std::vector<std::string>& styles) {
   css_stylesheet* read = nullptr;
   (void)ParseStyleSheet(nullptr, &read, css.data(), static_cast<uint32_t>(css.size()));
   import.second_sheet = read;
+  // ... and once more as a linked sheet: cut into package chunks, cleaned
+  // and handed over a rule at a time
+  LinkedSheetFilter filter(
+      [&read](const std::string& text) {
+        return ParseStyleSheet(nullptr, &read, text.data(), static_cast<uint32_t>(text.size()));
+      },
+      "\t\n\r");
+  SplitLinkedSheetEntry(css.data(), static_cast<uint32_t>(css.size()),
+                        [&filter](const char* chunk, uint32_t length) { (void)filter.Filter(chunk, length); });
+  (void)filter.Finish();
   static rtaction_info action{};  // no item: family names give face 0
   testsupport::WalkTree(
       parsed->root,

@@ -12,6 +12,7 @@
 #include "html/import/import_context.h"
 #include "html/import/import_links.h"
 #include "html/import/import_sink.h"
+#include "html/import/linked_style_sheet.h"
 #include "html/import/list_images.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"

@@ -14,6 +14,10 @@ struct html_node;
 
 inline constexpr uint16_t kImportFaces = 10;
 inline constexpr uint32_t kImportFaceNameMax = 32;
+inline constexpr uint32_t kImportBasePathMax = 2048;
+// Import flags: the HTML was written by the alternate editor (its relative
+// paths climb out of the editor's folders).
+inline constexpr uint32_t kImportEditorPaths = 1;
 
 struct html_import_context {
   // Parse.
@@ -45,6 +49,10 @@ struct html_import_context {
   int32_t allow_zero;           // a bare 0 counts as a length
   int32_t suppress_black_background;
   int32_t table_level;          // 0 outside tables, at most 9
+  uint32_t import_flags;        // kImportEditorPaths ...
+  // The folder that the host named for relative file references ('/'
+  // separated, may end with its separator); empty when none.
+  char base_path[kImportBasePathMax];
 
   // Fonts: the faces of family names met so far and the font number the
   // item gave each, the heading fonts (h1 to h6: attribute bits and point
