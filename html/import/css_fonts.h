@@ -34,3 +34,7 @@ uint16_t NearestPaletteColor(uint32_t* colour, int replace);
 // The point size of a font-size keyword (small, x-large ...) from the
 // import's font-size table; `current` for a word that is none.
 uint8_t CssFontSizeKeywordToPoints(html_import_context* import, const char* keyword, uint8_t current);
+// The point size of an HTML font size: `sign` '+' or '-' steps `n` sizes up
+// or down from the size of `current`, any other sign names size `n`; a size
+// outside 1 to 7 gives the base point size.
+uint8_t FontSizeFromHTMLSize(html_import_context* import, uint16_t n, char sign, uint8_t current);

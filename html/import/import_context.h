@@ -64,6 +64,7 @@ struct html_import_context {
   uint8_t heading_attributes[6];
   uint8_t heading_sizes[6];
   uint8_t text_point_size;
+  uint8_t size_points[7];       // HTML sizes 1 to 7 in points; 0: the default
 };
 
 // The base point size (10 until the set-up has read one).
