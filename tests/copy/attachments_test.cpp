@@ -56,10 +56,10 @@ std::string ReadBack(plat::NOTEHANDLE note, const char* name) {
 
 std::vector<std::string> Names(plat::NOTEHANDLE note) {
   std::vector<std::string> names;
-  ScanAttachments(note, [&](const AttachmentEntry& entry) {
+  EXPECT_EQ(ScanAttachments(note, [&](const AttachmentEntry& entry) {
     names.push_back(entry.name);
     return false;
-  });
+  }), 0);
   return names;
 }
 

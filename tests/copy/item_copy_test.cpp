@@ -92,7 +92,7 @@ class ItemCopyTest : public testsupport::DataDirTest {
   }
   int AttachmentCount(plat::NOTEHANDLE note) {
     int count = 0;
-    ScanAttachments(note, [&](const AttachmentEntry&) { return ++count, false; });
+    EXPECT_EQ(ScanAttachments(note, [&](const AttachmentEntry&) { return ++count, false; }), 0);
     return count;
   }
   std::string StorageFile(const std::string& bytes) {

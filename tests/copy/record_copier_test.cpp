@@ -392,7 +392,7 @@ TEST_F(RecordCopier, BadRecordsAreRefusedOrWrittenNeverACrash) {
     WriteWord(record.data() + 2, uint16_t(record.size()));
     RecordNodeList source({record});
     c->node = source.first();
-    CopyOneRecord(record.data(), signature, uint32_t(record.size()), c);
+    EXPECT_EQ(CopyOneRecord(record.data(), signature, uint32_t(record.size()), c), 0);
     actions_.clear();
   }
 }
