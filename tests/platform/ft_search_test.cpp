@@ -82,7 +82,8 @@ class FtSearchTest : public store_test::StoreTest {
       ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
     for (const auto& [name, utf8] : fields) {
       const std::string text = Utf8ToLmbcs(utf8);
-      EXPECT_EQ(ItemDelete(note, name.c_str(), static_cast<uint16_t>(name.size())), 0);
+      // A new note has no such item yet: not-found is expected then.
+      (void)ItemDelete(note, name.c_str(), static_cast<uint16_t>(name.size()));
       if (name == "Body") {
         const std::string records = CompositeText(text);
         EXPECT_EQ(ItemAppend(note, 0, "Body", 4, TYPE_COMPOSITE, records.data(), static_cast<uint32_t>(records.size())), 0);
