@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string copy(reinterpret_cast<const char*>(data), size);
   std::FILE* file = fmemopen(copy.data(), copy.size(), "r");
   if (!file) return 0;
-  RunHtmlParserOperation([&] {
+  // An option file the parser gives up on abandons the operation (257): a
+  // refusal, not a finding.
+  (void)RunHtmlParserOperation([&] {
     InitHtmlParser();
     ReadOptionFile(file);
     ReconcileParserOptions();

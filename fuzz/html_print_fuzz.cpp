@@ -56,7 +56,9 @@ void PrintInto(bool xml, const testsupport::ParsedHtml& parsed, uint32_t capacit
   html_output out{};
   InitMemoryOutputStream(&out, block.data() + 8, capacity);
   out.encoding = kEncodingUtf8;
-  RunHtmlParserOperation([&] {
+  // A print the parser abandons (257) is a refusal; the guard bytes are
+  // checked either way.
+  (void)RunHtmlParserOperation([&] {
     if (xml) PrintNodeAsXml(&out, 0, 0, parsed.lexer, parsed.root);
     else PrintNodeAsHtml(&out, 0, 0, parsed.lexer, parsed.root);
     EndOutputLineIfAny(&out, 0);

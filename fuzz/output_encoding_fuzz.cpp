@@ -33,17 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session->PreprocessXMLProperties(c, 0, 0, (mode & 32) ? "Plain Text" : "HTML", options.c_str(),
                                    static_cast<uint16_t>(options.size()), 0, nullptr);
   if (AttachMainBuffer(c, nullptr, 0) == 0) {
-    plat::NlsLoad(c->CharsetNum, &c->OutputCharset);
-    plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo);
+    // A character set that does not load leaves the default in place; the
+    // entry looks for crashes, not for statuses.
+    (void)plat::NlsLoad(c->CharsetNum, &c->OutputCharset);
+    (void)plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo);
     c->SymbolFont = static_cast<uint16_t>((mode >> 6) * 2);
     for (size_t at = 0; at < text.size(); at += 700) {
       const std::string piece = text.substr(at, 700);
       AppendTextAsHTML(c, piece.data(), static_cast<uint16_t>(piece.size()), nullptr, 0, 0, 0,
                        mode & 64, 0);
       WriteOutputBytes(c, kMainOutput, piece.data(), static_cast<uint32_t>(piece.size()));
-      if (c->BlockSize && MainTextLength(c) > (c->BlockSize + 4) / 4 * 3) RunFlushSteps(c, 0, 0);
+      if (c->BlockSize && MainTextLength(c) > (c->BlockSize + 4) / 4 * 3) (void)RunFlushSteps(c, 0, 0);
     }
-    RunFlushSteps(c, 1, 1);
+    (void)RunFlushSteps(c, 1, 1);
   }
   ReleaseRenderContext(c);
   return 0;

@@ -97,7 +97,8 @@ plat::DBHANDLE CreateDemoDatabase(const char* name, const char* title, bool firs
   Check(plat::DbCreate(name, title, &db), std::string("cannot create ") + name);
   if (!first) return db;
   const std::string message = std::string("created ") + name + " in " + plat::DataDirectory();
-  plat::ShowHostMessage(message.c_str(), 0);
+  // the message only informs: the demo goes on whatever the host answers
+  (void)plat::ShowHostMessage(message.c_str(), 0);
   return db;
 }
 

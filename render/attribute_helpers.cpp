@@ -7,6 +7,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "render/option_flags.h"
+#include "render/paragraph_defs.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -133,15 +134,12 @@ const char* ParagraphAlignAttribute(const render_info* c, uint16_t id, int left)
   const char* otherwise = left ? " align='left'" : "";
   if (!c || !c->CurrentRecord || !c->ParagraphDefs) return otherwise;
   const uint16_t wanted = TranslatePABID(c, id);
-  // Slots 1 to ParagraphDefCount hold the definitions (slot 0 may too).
-  for (int i = c->ParagraphDefCount < kParagraphDefSlots ? c->ParagraphDefCount : kParagraphDefSlots - 1; i >= 0; --i) {
-    const cdrecord_info* def = c->ParagraphDefs[i];
-    if (!def || def->record_number > c->CurrentRecord->record_number) continue;
-    if (def->record_length < kPabJustifyAt + 2 || ReadWord(def->data + 4) != wanted) continue;
-    const uint16_t justify = ReadWord(def->data + kPabJustifyAt);
-    return justify == kJustifyRight || justify == kJustifyCenter ? " align='right'" : otherwise;
-  }
-  return otherwise;
+  const uint16_t slot = LastDefinitionSlot(c, c->CurrentRecord->record_number, [&](const cdrecord_info* def) {
+    return def->record_length >= kPabJustifyAt + 2 && ReadWord(def->data + 4) == wanted;
+  });
+  if (slot == 0) return otherwise;
+  const uint16_t justify = ReadWord(c->ParagraphDefs[slot]->data + kPabJustifyAt);
+  return justify == kJustifyRight || justify == kJustifyCenter ? " align='right'" : otherwise;
 }
 
 int IsTargetFrameWritten(const render_info* c, const char* name, uint16_t length) {

@@ -66,6 +66,7 @@ void TakeRecordTables(rtaction_info* c) {
     else if (node->record_type == kSigStyleName && r->StyleNameCount < kStyleNameSlots)
       r->StyleNameRecords[r->StyleNameCount++] = node;
   }
+  NoteParagraphDefOrder(r);
 }
 
 plat::STATUS FinishRun(rtaction_info* c) {

@@ -7,6 +7,7 @@
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "platform/status.h"
+#include "render/paragraph_defs.h"
 #include "render/attribute_helpers.h"
 #include "render/option_flags.h"
 #include "render/text_services.h"
@@ -114,15 +115,9 @@ bool IsHiddenId(const render_info* c, uint16_t id) {
 
 // Points ParagraphDefIndex at the definition of the id in force at the record.
 void SelectDefinition(render_info* c, const cdrecord_info* at, uint16_t id) {
-  if (!c->ParagraphDefs) return;
-  // Slots 1 to ParagraphDefCount hold the definitions (slot 0 may too).
-  for (int i = c->ParagraphDefCount < kParagraphDefSlots ? c->ParagraphDefCount : kParagraphDefSlots - 1; i >= 0; --i) {
-    const cdrecord_info* def = c->ParagraphDefs[i];
-    if (def && def->record_number <= at->record_number && RecordWordAt(def, 4) == id) {
-      c->ParagraphDefIndex = static_cast<uint16_t>(i);
-      return;
-    }
-  }
+  const uint16_t slot =
+      LastDefinitionSlot(c, at->record_number, [&](const cdrecord_info* def) { return RecordWordAt(def, 4) == id; });
+  if (slot) c->ParagraphDefIndex = slot;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "KavelRTItem.h"
 #include "format/statuses.h"
+#include "render/paragraph_defs.h"
 #include "render/attribute_helpers.h"
 #include "render/element_stack.h"
 #include "render/font_markup.h"
@@ -92,11 +93,10 @@ bool Drop(paragraph_ref& p) {
 cdrecord_info* DefinitionOf(const render_info* c, cdrecord_info* reference) {
   const uint16_t raw = Word(reference, 2);
   if (c->ParagraphDefs && c->ParagraphDefCount < kParagraphDefSlots - 1) {
-    for (uint16_t i = c->ParagraphDefCount; i >= 1; --i) {
-      cdrecord_info* d = c->ParagraphDefs[i];
-      if (d && d->record_number < reference->record_number && Word(d, kPabId) == raw) return d;
-    }
-    return nullptr;
+    if (reference->record_number == 0) return nullptr;
+    const uint16_t slot = LastDefinitionSlot(c, reference->record_number - 1,
+                                             [&](const cdrecord_info* d) { return Word(d, kPabId) == raw; });
+    return slot ? c->ParagraphDefs[slot] : nullptr;
   }
   for (cdrecord_info* r = reference->prev; r; r = r->prev)
     if (r->record_type == kSigPabDefinition && Word(r, kPabId) == raw) return r;

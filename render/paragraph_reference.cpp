@@ -5,6 +5,7 @@
 
 #include "KavelRTItem.h"
 #include "html/import/import.h"
+#include "render/paragraph_defs.h"
 #include "render/attribute_helpers.h"
 #include "render/element_stack.h"
 #include "render/option_flags.h"
@@ -68,16 +69,12 @@ void NoteFirstCell(render_info* c, const cdrecord_info* reference) {
 }
 
 void FindDefinition(render_info* c, paragraph_ref& p) {
-  if (!c->ParagraphDefs) return;
-  const uint16_t last = c->ParagraphDefCount < kParagraphDefSlots ? c->ParagraphDefCount : kParagraphDefSlots - 1;
-  for (uint16_t i = last; i >= 1; --i) {
-    const cdrecord_info* d = c->ParagraphDefs[i];
-    if (d && d->record_number <= p.reference->record_number && TranslatePABID(c, Word(d, kPabId)) == p.id) {
-      c->ParagraphDefIndex = i;
-      p.found = true;
-      return;
-    }
-  }
+  const uint16_t slot = LastDefinitionSlot(c, p.reference->record_number, [&](const cdrecord_info* d) {
+    return TranslatePABID(c, Word(d, kPabId)) == p.id;
+  });
+  if (slot == 0) return;
+  c->ParagraphDefIndex = slot;
+  p.found = true;
 }
 
 void TakeRestoredStyle(render_info* c, const paragraph_ref& p) {

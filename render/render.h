@@ -20,3 +20,4 @@
 #include "render/text_formula.h"
 #include "render/text_records.h"
 #include "render/paragraphs.h"
+#include "render/paragraph_defs.h"

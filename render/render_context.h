@@ -99,6 +99,7 @@ struct render_info {
   uint16_t ParagraphDefCount;
   uint16_t ParagraphDefIndex;
   uint16_t PrevParagraphDefIndex;
+  int32_t ParagraphDefsOrdered;  // kept definitions in non-decreasing record order
   cdrecord_info* StyleNameRecords[kStyleNameSlots];
   _StyleMapping_Info* CurrentStyleMapping;
   uint16_t OpenStyleMappingCount;

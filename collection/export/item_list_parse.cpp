@@ -120,10 +120,6 @@ entry_scan ScanEntry(const std::string& list, size_t start) {
   return scan;
 }
 
-bool HasChunkCall(const std::string& formula) {
-  return FindNoCase(formula.c_str(), "@ChunkStr(") || FindNoCase(formula.c_str(), "@ChunkNum(");
-}
-
 // The identifier of an entry in the JSON clash check.
 const char* Identifier(const iter_item& item) {
   if (item.group) return item.group;

@@ -1,6 +1,7 @@
 // The options of the iteration export: the switches of one run read from
 // the split option string, the definition note, the character set and the
 // option text handed to rich text renderings.
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -222,10 +223,18 @@ uint16_t RepeatItemCount(iter_run& run) {
   return n > 20 ? 20 : (n < 1 ? 1 : static_cast<uint16_t>(n));
 }
 
+// The link extension always starts with a dot; the option reads at most ten
+// characters, so the dotted form fits the run's field.
+void SetLinkExtension(iter_run& run, const char* value) {
+  const std::string dotted = value[0] == '.' ? std::string(value) : "." + std::string(value);
+  assert(dotted.size() < sizeof run.link_extension);
+  std::memcpy(run.link_extension, dotted.c_str(), dotted.size() + 1);
+}
+
 void ReadRecordSwitches(iter_run& run) {
   char value[kOptionValueMax + 1] = {};
   if (PairText(run, "IncludeLink=", value, 10) && value[0])
-    snprintf(run.link_extension, sizeof run.link_extension, "%s%s", value[0] == '.' ? "" : ".", value);
+    SetLinkExtension(run, value);
   if (!PairText(run, "LinkURLDirectory=", run.link_base, 132) || !run.link_base[0])
     PairText(run, "HREFBase=", run.link_base, 132);
   if (run.rss) {

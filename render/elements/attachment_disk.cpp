@@ -211,7 +211,7 @@ uint16_t AttachmentToDisk(render_info* c, hotspot_call* h, const attachment_wrap
   const bool ready = AttachmentFolderReady(c, folder);
   file_names n;
   if (ready) n = FormNames(c, folder);
-  const uint16_t status = ready ? Extract(c, n) : kStatusNoNote;
+  const uint16_t status = ready ? Extract(c, n) : static_cast<uint16_t>(kStatusNoNote);
   CatchUpMainCursor(c);
   if (c->OptionFlagsF & UseFileReference) {
     std::string lead;

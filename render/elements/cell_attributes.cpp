@@ -62,13 +62,10 @@ cell_width CellWidth(render_info* c, uint16_t level, cdrecord_info* cell, const 
 // The paragraph definition that a reference names, the last one before it.
 const cdrecord_info* ReferencedDefinition(const render_info* c, const cdrecord_info* reference) {
   const uint16_t id = TranslatePABID(c, RecordWord(reference, kPabRefId));
-  const cdrecord_info* found = nullptr;
-  for (uint16_t i = 1; c->ParagraphDefs && i <= c->ParagraphDefCount && i < kParagraphDefSlots; ++i) {
-    const cdrecord_info* def = c->ParagraphDefs[i];
-    if (!def || def->record_number > reference->record_number) continue;
-    if (TranslatePABID(c, RecordWord(def, kPabId)) == id) found = def;
-  }
-  return found;
+  const uint16_t slot = LastDefinitionSlot(c, reference->record_number, [&](const cdrecord_info* def) {
+    return TranslatePABID(c, RecordWord(def, kPabId)) == id;
+  });
+  return slot ? c->ParagraphDefs[slot] : nullptr;
 }
 
 // The right edge of the cell that holds a record, found backwards at its table level.

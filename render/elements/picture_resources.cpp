@@ -212,7 +212,7 @@ uint16_t WriteResourceFile(render_info* c, const std::string& name, const std::s
   uint16_t status = 0;
   for (size_t i = 0; i < tries.size(); ++i) {
     status = tries[i].path.empty()
-                 ? kStatusBadInput
+                 ? static_cast<uint16_t>(kStatusBadInput)
                  : static_cast<uint16_t>(WriteImageResourceToFile(c->Session, tries[i].server.c_str(),
                                                                   tries[i].path.c_str(), name.c_str(), path.c_str()));
     if (status == 0) break;

@@ -175,8 +175,8 @@ TEST_F(CollectionFill, ViewsNotReadHereAndBadFormulasGetStatuses) {
   const plat::NOTEID odd = test_views::AddView(db_->handle(), spec);
   plat::NOTEHANDLE note = 0;
   ASSERT_EQ(plat::NoteOpen(db_->handle(), odd, 0, &note), 0);
-  plat::ItemSetText(note, "$Flags", "G", 1);
-  plat::NoteUpdate(note, 0);
+  EXPECT_EQ(plat::ItemSetText(note, "$Flags", "G", 1), 0);
+  EXPECT_EQ(plat::NoteUpdate(note, 0), 0);
   plat::NoteClose(note);
   // Such a view is found by the UNID of its design note only.
   char unid_text[33];
@@ -232,8 +232,8 @@ TEST_F(CollectionFill, OneDocumentOpenNoteAndIDTable) {
   EXPECT_EQ(C()->AddDocBackend(note), 1);
   plat::NoteClose(note);
   plat::DHANDLE table = 0;
-  plat::IdCreate(&table);
-  for (plat::NOTEID id : memos_) plat::IdInsert(table, id);
+  EXPECT_EQ(plat::IdCreate(&table), 0);
+  for (plat::NOTEID id : memos_) EXPECT_EQ(plat::IdInsert(table, id), 0);
   EXPECT_EQ(C()->AddIDTable(db_->handle(), table), 4u);
   EXPECT_EQ(C()->AddIDTable(db_->handle(), table), 0u);
   plat::IdDestroy(table);

@@ -25,7 +25,7 @@ inline plat::UNIVERSALNOTEID UnidOfNote(plat::DBHANDLE db, plat::NOTEID id) {
   plat::NOTEHANDLE note = 0;
   plat::ORIGINATORID oid{};
   if (plat::NoteOpen(db, id, 0, &note) == 0) {
-    plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+    EXPECT_EQ(plat::NoteGetHeader(note, plat::NOTE_OID, &oid), 0);
     plat::NoteClose(note);
   }
   plat::UNIVERSALNOTEID unid{};
@@ -35,7 +35,7 @@ inline plat::UNIVERSALNOTEID UnidOfNote(plat::DBHANDLE db, plat::NOTEID id) {
 
 inline plat::TIMEDATE ReplicaOf(plat::DBHANDLE db) {
   plat::DbInfo info{};
-  plat::DbGetInfo(db, &info);
+  EXPECT_EQ(plat::DbGetInfo(db, &info), 0);
   return info.replica_id;
 }
 
@@ -48,14 +48,14 @@ inline bool SameUnid(const plat::UNIVERSALNOTEID& a, const plat::UNIVERSALNOTEID
 inline std::vector<plat::NOTEID> AddDocuments(plat::DBHANDLE db, int count, const std::string& form = "Memo",
                                               const std::string& category = "") {
   std::vector<plat::NOTEID> ids;
-  plat::store::BeginBulkWrite(db);
+  EXPECT_EQ(plat::store::BeginBulkWrite(db), 0);
   for (int i = 0; i < count; ++i) {
     std::vector<std::pair<std::string, std::string>> items = {{"Form", form},
                                                               {"Subject", "Document " + std::to_string(i)}};
     if (!category.empty()) items.push_back({"Category", category});
     ids.push_back(test_views::AddTextDocument(db, items));
   }
-  plat::store::EndBulkWrite(db);
+  EXPECT_EQ(plat::store::EndBulkWrite(db), 0);
   return ids;
 }
 

@@ -80,7 +80,7 @@ TEST_F(Objects, DatabaseWithoutPathOrFile) {
 }
 
 TEST_F(Objects, TitleIsCutAt127AndToTheBuffer) {
-  plat::DbSetTitle(db_->handle(), std::string(200, 't').c_str());
+  EXPECT_EQ(plat::DbSetTitle(db_->handle(), std::string(200, 't').c_str()), 0);
   KavelDatabase database(S(), "", "objects.nsf");
   char buffer[300];
   const uint16_t n = database.GetPropertyText("title", buffer, sizeof buffer);
@@ -242,7 +242,7 @@ TEST_F(Objects, NoteIsFiledInAFolderAndTakenOutAgain) {
   ASSERT_EQ(plat::FolderDocCount(database.Handle, folder_id, &count), 0);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(document.RemoveFromFolder("filed"), 0);
-  plat::FolderDocCount(database.Handle, folder_id, &count);
+  EXPECT_EQ(plat::FolderDocCount(database.Handle, folder_id, &count), 0);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(document.AddToFolder("No such folder"), 1028);
   EXPECT_EQ(document.AddToFolder(""), 1028);

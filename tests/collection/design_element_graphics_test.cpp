@@ -86,7 +86,7 @@ TEST_F(ImageResources, ExistingResourceGetsItsGraphicReplaced) {
   KavelRTItem* item = S()->CreateImageResource("", "images.nsf", name.data(), ("SourceFile=" + jpeg).c_str());
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(Graphics(item), 1);  // the old graphic went, the new one came
-  item->Save();
+  EXPECT_EQ(item->Save(), 0);
   delete item;
   const std::string out = (Folder() / "swap.out").string();
   ASSERT_EQ(WriteImageResourceToFile(S(), "", "images.nsf", "swap.gif", out.c_str()), 0);
@@ -101,7 +101,7 @@ TEST_F(ImageResources, BitmapSourceIsConverted) {
   std::string name = "converted.gif";
   KavelRTItem* item = S()->CreateImageResource("", "images.nsf", name.data(), ("SourceFile=" + bmp).c_str());
   ASSERT_NE(item, nullptr);
-  item->Save();
+  EXPECT_EQ(item->Save(), 0);
   delete item;
   const std::string out = (Folder() / "converted.out").string();
   ASSERT_EQ(WriteImageResourceToFile(S(), "", "images.nsf", "converted.gif", out.c_str()), 0);

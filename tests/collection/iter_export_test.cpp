@@ -232,9 +232,9 @@ uint16_t CollectBlock(void*, char* text, uint16_t length) {
 
 TEST_F(IterExport, OutputToEventHandsBlocksOfAtLeastTheBlockSize) {
   db_ = std::make_unique<TestDatabase>("many.nsf");
-  plat::store::BeginBulkWrite(db_->handle());
+  EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
   for (int i = 0; i < 300; ++i) db_->AddDocument({TextItem("Subject", "Document number " + std::to_string(i) + " of many")});
-  plat::store::EndBulkWrite(db_->handle());
+  EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
   ASSERT_EQ(C()->AddByFormula("", "many.nsf", "SELECT @All", ""), 300u);
   std::vector<std::string> blocks;
   g_blocks = &blocks;
@@ -256,9 +256,9 @@ TEST_F(IterExport, OutputToEventHandsBlocksOfAtLeastTheBlockSize) {
 
 TEST_F(IterExport, TheBufferStopsBeforeADocumentPastTheLimit) {
   db_ = std::make_unique<TestDatabase>("big.nsf");
-  plat::store::BeginBulkWrite(db_->handle());
+  EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
   for (int i = 0; i < 40; ++i) db_->AddDocument({TextItem("Subject", std::string(2000, 'a' + i % 26))});
-  plat::store::EndBulkWrite(db_->handle());
+  EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
   ASSERT_EQ(C()->AddByFormula("", "big.nsf", "SELECT @All", ""), 40u);
   char* text = C()->GenerateCSV("Subject", "", 0, "");
   ASSERT_NE(text, nullptr);
@@ -276,9 +276,9 @@ TEST_F(IterExport, TheBufferStopsBeforeADocumentPastTheLimit) {
 
 TEST_F(IterExport, TheBreakCheckEndsARunWith257) {
   db_ = std::make_unique<TestDatabase>("break.nsf");
-  plat::store::BeginBulkWrite(db_->handle());
+  EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
   for (int i = 0; i < 250; ++i) db_->AddDocument({TextItem("Subject", "d" + std::to_string(i))});
-  plat::store::EndBulkWrite(db_->handle());
+  EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
   ASSERT_EQ(C()->AddByFormula("", "break.nsf", "SELECT @All", ""), 250u);
   plat::BreakRequestAfter(0);
   const std::string path = Path("break.csv");
@@ -335,9 +335,9 @@ TEST_F(IterExport, EveryFixtureNoteGivesOneRowThatPythonReads) {
   TARNO_REQUIRE_FIXTURES();
   db_ = std::make_unique<TestDatabase>("fixtures.nsf");
   const auto& notes = testsupport::FixtureNotes();
-  plat::store::BeginBulkWrite(db_->handle());
+  EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
   for (const testsupport::FixtureNote& note : notes) db_->AddDocument(note.items);
-  plat::store::EndBulkWrite(db_->handle());
+  EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
   ASSERT_EQ(C()->AddByFormula("", "fixtures.nsf", "SELECT @All", ""), notes.size());
   const std::string path = Path("fixtures.csv");
   ASSERT_EQ(C()->ExportToCSV(path.c_str(), "*", "SystemFields=Yes RichTextFields=No FieldTitles=Yes", ""), 1)

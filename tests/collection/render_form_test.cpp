@@ -34,7 +34,7 @@ class RenderForms : public CollectionFixture {
   }
   plat::NOTEID IdOf(unsigned int note) {
     plat::NOTEID id = 0;
-    plat::NoteGetHeader(note, plat::NOTE_ID, &id);
+    EXPECT_EQ(plat::NoteGetHeader(note, plat::NOTE_ID, &id), 0);
     return id;
   }
   std::unique_ptr<TestDatabase> db_;
@@ -183,7 +183,7 @@ TEST_F(RenderingStatistics, FixtureLayoutRegionsCountOnce) {
       EXPECT_EQ(stats[5], 1) << fixture.note->folder;
     }
     int32_t none[25] = {};
-    CountRenderingElements(note, "NNNNNNNNNNNNNNNNNNNNNNNNN", none);
+    EXPECT_EQ(CountRenderingElements(note, "NNNNNNNNNNNNNNNNNNNNNNNNN", none), 0);
     for (int32_t n : none) EXPECT_EQ(n, 0);
     plat::NoteClose(note);
   }

@@ -87,16 +87,16 @@ std::string ViewFormatOf(const std::vector<RawColumn>& columns, uint8_t view_cla
 
 plat::NOTEID AddRawView(plat::DBHANDLE db, const std::string& name, const std::string& format) {
   plat::NOTEHANDLE note = 0;
-  plat::NoteCreate(db, &note);
+  EXPECT_EQ(plat::NoteCreate(db, &note), 0);
   const uint16_t note_class = plat::NOTE_CLASS_VIEW;
-  plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
-  plat::ItemAppend(note, plat::ITEM_SUMMARY, "$TITLE", 6, plat::TYPE_TEXT, name.data(),
-                   static_cast<uint32_t>(name.size()));
-  plat::ItemAppend(note, plat::ITEM_SUMMARY, "$ViewFormat", 11, plat::TYPE_VIEW_FORMAT, format.data(),
-                   static_cast<uint32_t>(format.size()));
+  EXPECT_EQ(plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class), 0);
+  EXPECT_EQ(plat::ItemAppend(note, plat::ITEM_SUMMARY, "$TITLE", 6, plat::TYPE_TEXT, name.data(),
+                   static_cast<uint32_t>(name.size())), 0);
+  EXPECT_EQ(plat::ItemAppend(note, plat::ITEM_SUMMARY, "$ViewFormat", 11, plat::TYPE_VIEW_FORMAT, format.data(),
+                   static_cast<uint32_t>(format.size())), 0);
   EXPECT_EQ(plat::NoteUpdate(note, 0), 0);
   plat::NOTEID id = 0;
-  plat::NoteGetHeader(note, plat::NOTE_ID, &id);
+  EXPECT_EQ(plat::NoteGetHeader(note, plat::NOTE_ID, &id), 0);
   plat::NoteClose(note);
   return id;
 }
@@ -131,7 +131,7 @@ TEST_F(ViewReading, ExportReadStopsAtItsLimit) {
   int read = 0;
   while (ReadNextViewEntry(S(), &it, C())) ++read;
   EXPECT_EQ(read, 5);
-  CloseViewCollection(&it);
+  EXPECT_EQ(CloseViewCollection(&it), 0);
   EXPECT_EQ(it.collection, 0);
   // Without a limit every document of the collection comes in view order,
   // over several batches.
@@ -140,13 +140,13 @@ TEST_F(ViewReading, ExportReadStopsAtItsLimit) {
   std::vector<kavel_collection*> nodes;
   while (kavel_collection* node = ReadNextViewEntry(S(), &all, C())) nodes.push_back(node);
   EXPECT_EQ(nodes.size(), 40u);
-  CloseViewCollection(&all);
+  EXPECT_EQ(CloseViewCollection(&all), 0);
   // An empty collection gives nothing.
   KavelCollection empty(S());
   view_iterator none{};
   ASSERT_EQ(OpenViewForExport(S(), &none, Db(), "All", nullptr, 5), 0);
   EXPECT_EQ(ReadNextViewEntry(S(), &none, &empty), nullptr);
-  CloseViewCollection(&none);
+  EXPECT_EQ(CloseViewCollection(&none), 0);
 }
 
 TEST_F(ViewReading, ExportReadOfACategoryAndOfBadArguments) {
@@ -160,7 +160,7 @@ TEST_F(ViewReading, ExportReadOfACategoryAndOfBadArguments) {
   int read = 0;
   while (ReadNextViewEntry(S(), &it, C())) ++read;
   EXPECT_EQ(read, 2);
-  CloseViewCollection(&it);
+  EXPECT_EQ(CloseViewCollection(&it), 0);
   view_iterator nothing{};
   EXPECT_EQ(OpenViewForExport(S(), &nothing, Db(), "ByCategory", "Green", 100), 1028);
   EXPECT_EQ(nothing.collection, 0);
@@ -222,21 +222,21 @@ TEST_F(ViewReading, ColumnFormulasAsAnItemList) {
   AddRawView(Db(), "Assign", ViewFormatOf({{"$3", "", "x := 1; x + 1", "", 0, 0}}));
   AddRawView(Db(), "Categorized", ViewFormatOf({{"Cat", "", "", "", 0x0003, 0}, {"Subject", "", "", "", 0, 0}}));
   char out[2040];
-  BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 0, 0);
+  EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 0, 0), 0);
   EXPECT_STREQ(out, "Subject,Price * 2=Net_amount,\"yes\"");
-  BuildColumnFormulas(S(), Db(), "Assign", out, sizeof out, 0, 0);
+  EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Assign", out, sizeof out, 0, 0), 0);
   EXPECT_EQ(std::string(out).rfind("@Do(", 0), 0u) << out;
   EXPECT_NE(std::string(out).find(")=Column1"), std::string::npos) << out;
-  BuildColumnFormulas(S(), Db(), "Categorized", out, sizeof out, 0, 1);
+  EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Categorized", out, sizeof out, 0, 1), 0);
   EXPECT_STREQ(out, "Subject");
-  BuildColumnFormulas(S(), Db(), "Three", out, 31, 0, 0);
+  EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Three", out, 31, 0, 0), 0);
   EXPECT_STREQ(out, "");
   // A small capacity keeps the columns that fit and never passes it.
   char small[40];
   memset(small, 'x', sizeof small);
-  BuildColumnFormulas(S(), Db(), "Three", small, 32, 0, 0);
+  EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Three", small, 32, 0, 0), 0);
   EXPECT_LT(strlen(small), 32u);
-  BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 1, 0);
+  EXPECT_EQ(BuildColumnFormulas(S(), Db(), "Three", out, sizeof out, 1, 0), 0);
   EXPECT_STREQ(out, "Subject,Price * 2=Net_amount,\"yes\"");
 }
 

@@ -127,10 +127,11 @@ class CdFiles : public testsupport::DataDirTest {
     RAZAviZiredod session;
     KavelRTItem item(&session);
     EXPECT_EQ(item.ConnectBackend(note.handle(), "Body", 1), 0);
-    plat::ItemDelete(note.handle(), "Body", 4);
+    EXPECT_EQ(plat::ItemDelete(note.handle(), "Body", 4), 0);
     for (const auto& spec : items) {
-      if (spec.name == "Body")
-        plat::ItemAppend(note.handle(), 0, "Body", 4, spec.type, spec.value.data(), uint32_t(spec.value.size()));
+      if (spec.name == "Body") {
+        EXPECT_EQ(plat::ItemAppend(note.handle(), 0, "Body", 4, spec.type, spec.value.data(), uint32_t(spec.value.size())), 0);
+      }
     }
     const std::string path = data_dir().File("item.cd");
     EXPECT_EQ(WriteItemToCDFile(&item, path.c_str()), expected);

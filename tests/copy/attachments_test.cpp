@@ -56,7 +56,8 @@ std::string ReadBack(plat::NOTEHANDLE note, const char* name) {
 
 std::vector<std::string> Names(plat::NOTEHANDLE note) {
   std::vector<std::string> names;
-  ScanAttachments(note, [&](const AttachmentEntry& entry) {
+  // A note without attachments answers not-found; the empty list says it.
+  (void)ScanAttachments(note, [&](const AttachmentEntry& entry) {
     names.push_back(entry.name);
     return false;
   });

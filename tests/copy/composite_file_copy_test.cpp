@@ -110,7 +110,8 @@ TEST_F(CompositeFileCopy, UnreadableFilesAreReported) {
     const std::string path = data_dir().File("bad.cd");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(value.data()),
                                                 std::streamsize(value.size()));
-    Append(path, 0);
+    // A damaged file may be refused; the item must stay loadable either way.
+    (void)Append(path, 0);
     EXPECT_FALSE(StoredRecords().empty());
   }
 }

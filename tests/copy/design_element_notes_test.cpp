@@ -51,8 +51,8 @@ class DesignNotes : public LiveSessionFixture {
   plat::NOTEID Find(const Pattern& p, const char* name) {
     const bool shared = std::strcmp(p.pattern, "*") == 0;
     plat::NOTEID id = 0;
-    plat::DesignLookup(db_->handle(), shared ? 1024 : 4, shared ? nullptr : p.pattern, name,
-                       static_cast<uint16_t>(strlen(name)), &id);
+    EXPECT_EQ(plat::DesignLookup(db_->handle(), shared ? 1024 : 4, shared ? nullptr : p.pattern, name,
+                       static_cast<uint16_t>(strlen(name)), &id), 0);
     return id;
   }
   std::string Text(plat::NOTEID id, const char* item) {
@@ -150,7 +150,7 @@ TEST_F(DesignNotes, KindsCarryTheirFlagsClassesAndInfo) {
     ASSERT_NE(id, 0u) << c.kind_text;
     testsupport::OpenNote note(db_->handle(), id);
     uint16_t note_class = 0;
-    plat::NoteGetHeader(note.handle(), plat::NOTE_CLASS, &note_class);
+    EXPECT_EQ(plat::NoteGetHeader(note.handle(), plat::NOTE_CLASS, &note_class), 0);
     EXPECT_EQ(note_class, c.note_class) << c.kind_text;
     EXPECT_EQ(Text(id, "$Flags"), c.flags);
     EXPECT_EQ(Text(id, "$TITLE"), "Element");
@@ -198,9 +198,9 @@ TEST_F(DesignNotes, ExistingElementIsLeftAloneWithoutOverwrite) {
   const plat::NOTEID id = Find(kPage, "Home");
   {
     testsupport::OpenNote note(db_->handle(), id);
-    plat::ItemSetText(note.handle(), "$Body", "content", 7);
-    plat::ItemSetText(note.handle(), "Extra", "kept", 4);
-    plat::NoteUpdate(note.handle(), 0);
+    EXPECT_EQ(plat::ItemSetText(note.handle(), "$Body", "content", 7), 0);
+    EXPECT_EQ(plat::ItemSetText(note.handle(), "Extra", "kept", 4), 0);
+    EXPECT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
   }
   EXPECT_EQ(Create(kPage, "Home"), 0);
   EXPECT_TRUE(HasMessage("TARNO: Page 'Home' already exists."));
@@ -222,9 +222,9 @@ TEST_F(DesignNotes, OverwrittenFormIsWrittenAgain) {
   const plat::NOTEID id = Find(kForm, "Memo");
   {
     testsupport::OpenNote note(db_->handle(), id);
-    plat::ItemSetText(note.handle(), "$Flags", "changed", 7);
-    plat::ItemDelete(note.handle(), "$Info", 5);
-    plat::NoteUpdate(note.handle(), 0);
+    EXPECT_EQ(plat::ItemSetText(note.handle(), "$Flags", "changed", 7), 0);
+    EXPECT_EQ(plat::ItemDelete(note.handle(), "$Info", 5), 0);
+    EXPECT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
   }
   EXPECT_EQ(Create(kForm, "Memo", 1, "BackgroundColor=#FF0000"), 0);
   EXPECT_EQ(Text(id, "$Flags"), "");

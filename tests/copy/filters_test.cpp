@@ -64,11 +64,11 @@ class Filters : public enginetest::EngineTest {
     plat::EnvReload();
     Shown().clear();
     plat::SetHostMessageHandler(&Capture);
-    plat::FilterModuleRegister("IBROKEN", Broken, BrokenText);
+    EXPECT_EQ(plat::FilterModuleRegister("IBROKEN", Broken, BrokenText), 0);
   }
   void TearDown() override {
     plat::SetHostMessageHandler(nullptr);
-    plat::FilterModuleUnregister("IBROKEN");
+    EXPECT_EQ(plat::FilterModuleUnregister("IBROKEN"), 0);
   }
   void Set(const char* name, const char* value) { ASSERT_EQ(plat::EnvSetString(name, value), 0) << name; }
 

@@ -124,14 +124,14 @@ class GraphicStorage : public enginetest::EngineTest {
     plat::AttachmentInfo info{};
     if (plat::AttachmentFind(note_, name, &info)) return {};
     Bytes bytes;
-    plat::AttachmentExtract(
+    EXPECT_EQ(plat::AttachmentExtract(
         note_, info.item,
         [](void* ctx, const void* data, uint32_t len) -> plat::STATUS {
           auto* out = static_cast<Bytes*>(ctx);
           out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
           return 0;
         },
-        &bytes);
+        &bytes), 0);
     return bytes;
   }
 
@@ -275,7 +275,8 @@ TEST_F(GraphicStorage, DamagedObjectsAreRefused) {
     object[0] = uint8_t(1 + random() % 3), object[1] = 0;
     auto c = Context();
     storage::Reader reader(&c->writer);
-    reader.Feed(object.data(), uint32_t(object.size()));
+    // Random objects may be refused; the reader must only never crash.
+    (void)reader.Feed(object.data(), uint32_t(object.size()));
     Output();
   }
 }

@@ -279,7 +279,7 @@ class ImageResources : public PictureTest {
   }
   plat::NOTEID Find(const char* name) {
     plat::NOTEID id = 0;
-    plat::DesignLookup(db_.handle(), plat::NOTE_CLASS_FORM, "+i", name, uint16_t(std::strlen(name)), &id);
+    EXPECT_EQ(plat::DesignLookup(db_.handle(), plat::NOTE_CLASS_FORM, "+i", name, uint16_t(std::strlen(name)), &id), 0);
     return id;
   }
 };
@@ -299,7 +299,7 @@ TEST_F(ImageResources, PictureSplitIntoItemsOfAtMost49022Bytes) {
   EXPECT_EQ(Word(records, 8), 0);
   EXPECT_EQ(Word(records, 22), 0) << "resized flag cleared";
   uint16_t note_class = 0;
-  plat::NoteGetHeader(note.handle(), plat::NOTE_CLASS, &note_class);
+  EXPECT_EQ(plat::NoteGetHeader(note.handle(), plat::NOTE_CLASS, &note_class), 0);
   EXPECT_EQ(note_class, plat::NOTE_CLASS_FORM);
 
   const std::string path = data_dir().File("resource.gif");

@@ -92,7 +92,8 @@ class ItemCopyTest : public testsupport::DataDirTest {
   }
   int AttachmentCount(plat::NOTEHANDLE note) {
     int count = 0;
-    ScanAttachments(note, [&](const AttachmentEntry&) { return ++count, false; });
+    // A note without attachments answers not-found; the count says it.
+    (void)ScanAttachments(note, [&](const AttachmentEntry&) { return ++count, false; });
     return count;
   }
   std::string StorageFile(const std::string& bytes) {

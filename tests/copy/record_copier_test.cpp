@@ -392,7 +392,8 @@ TEST_F(RecordCopier, BadRecordsAreRefusedOrWrittenNeverACrash) {
     WriteWord(record.data() + 2, uint16_t(record.size()));
     RecordNodeList source({record});
     c->node = source.first();
-    CopyOneRecord(record.data(), signature, uint32_t(record.size()), c);
+    // Random records may be refused; the copier must only never crash.
+    (void)CopyOneRecord(record.data(), signature, uint32_t(record.size()), c);
     actions_.clear();
   }
 }

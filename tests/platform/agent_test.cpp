@@ -24,7 +24,7 @@ class AgentTest : public store_test::StoreTest {
     StoreTest::SetUp();
     db_ = CreateDb();
     ASSERT_EQ(NoteCreate(db_, &doc_), NOERROR);
-    ItemSetText(doc_, "Subject", "Hello", 5);
+    EXPECT_EQ(ItemSetText(doc_, "Subject", "Hello", 5), 0);
   }
   void TearDown() override {
     NoteClose(doc_);
@@ -36,21 +36,21 @@ class AgentTest : public store_test::StoreTest {
     NOTEHANDLE note = 0;
     EXPECT_EQ(NoteCreate(db_, &note), NOERROR);
     const uint16_t note_class = NOTE_CLASS_FILTER;
-    NoteSetHeader(note, NOTE_CLASS, &note_class);
-    ItemSetText(note, "$TITLE", name.data(), static_cast<uint16_t>(name.size()));
+    EXPECT_EQ(NoteSetHeader(note, NOTE_CLASS, &note_class), 0);
+    EXPECT_EQ(ItemSetText(note, "$TITLE", name.data(), static_cast<uint16_t>(name.size())), 0);
     if (as_text) {
-      ItemSetText(note, "$Formula", formula.data(), static_cast<uint16_t>(formula.size()));
+      EXPECT_EQ(ItemSetText(note, "$Formula", formula.data(), static_cast<uint16_t>(formula.size())), 0);
     } else {
       DHANDLE compiled = 0;
       uint32_t length = 0;
       EXPECT_EQ(FormulaCompile(formula.data(), static_cast<uint32_t>(formula.size()), &compiled, &length), NOERROR);
-      ItemAppend(note, 0, "$Formula", 8, TYPE_FORMULA, MemLock(compiled), length);
+      EXPECT_EQ(ItemAppend(note, 0, "$Formula", 8, TYPE_FORMULA, MemLock(compiled), length), 0);
       MemUnlock(compiled);
       MemFree(compiled);
     }
     EXPECT_EQ(NoteUpdate(note, 0), NOERROR);
     NOTEID id = 0;
-    NoteGetHeader(note, NOTE_ID, &id);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
     NoteClose(note);
     return id;
   }
@@ -130,11 +130,11 @@ TEST_F(AgentTest, FailuresGiveStatuses) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
   const uint16_t filter = NOTE_CLASS_FILTER;
-  NoteSetHeader(note, NOTE_CLASS, &filter);
-  ItemAppend(note, 0, "$Formula", 8, TYPE_FORMULA, "\x01\x02\x03\x04", 4);
+  EXPECT_EQ(NoteSetHeader(note, NOTE_CLASS, &filter), 0);
+  EXPECT_EQ(ItemAppend(note, 0, "$Formula", 8, TYPE_FORMULA, "\x01\x02\x03\x04", 4), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NOTEID foreign = 0;
-  NoteGetHeader(note, NOTE_ID, &foreign);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &foreign), 0);
   NoteClose(note);
   EXPECT_EQ(Run(foreign, &output), ERR_NOT_SUPPORTED);
   // A note that is no agent does not open.
@@ -142,7 +142,7 @@ TEST_F(AgentTest, FailuresGiveStatuses) {
   ASSERT_EQ(NoteCreate(db_, &plain), NOERROR);
   ASSERT_EQ(NoteUpdate(plain, 0), NOERROR);
   NOTEID document = 0;
-  NoteGetHeader(plain, NOTE_ID, &document);
+  EXPECT_EQ(NoteGetHeader(plain, NOTE_ID, &document), 0);
   NoteClose(plain);
   HAGENT agent = 0;
   EXPECT_EQ(AgentOpen(db_, document, &agent), ERR_BAD_ARGUMENT);

@@ -52,7 +52,7 @@ class Attach : public store_test::StoreNoteTest {
   NOTEID Store(NOTEHANDLE note) {
     EXPECT_EQ(NoteUpdate(note, 0), NOERROR);
     NOTEID id = 0;
-    NoteGetHeader(note, NOTE_ID, &id);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
     return id;
   }
   NOTEHANDLE Reopen(NOTEID id) {
@@ -134,7 +134,7 @@ TEST_F(Attach, FileFromDiskKeepsItsNameOrTheGivenOneAndExtractsToAFile) {
 TEST_F(Attach, ListGivesEveryAttachmentInOrderAndStopsOnRequest) {
   for (const char* name : {"one.txt", "two.txt", "three.txt"})
     ASSERT_EQ(AttachBytes(note_, name, static_cast<uint32_t>(std::strlen(name)), name, 0), NOERROR);
-  store_test::Append(note_, "$FILE", TYPE_TEXT, "not an object");  // skipped
+  EXPECT_EQ(store_test::Append(note_, "$FILE", TYPE_TEXT, "not an object"), 0);  // skipped
   struct Names {
     std::vector<std::string> names;
     size_t stop_at = 99;
@@ -150,7 +150,7 @@ TEST_F(Attach, ListGivesEveryAttachmentInOrderAndStopsOnRequest) {
   EXPECT_EQ(AttachmentList(note_, list, &stopped), ERR_NO_MORE_ENTRIES);
   EXPECT_EQ(stopped.names.size(), 2u);
   NOTEHANDLE empty = 0;
-  NoteCreate(db_, &empty);
+  EXPECT_EQ(NoteCreate(db_, &empty), 0);
   EXPECT_EQ(AttachmentList(empty, list, &stopped), NOERROR);
   NoteClose(empty);
 }
@@ -184,15 +184,15 @@ TEST_F(Attach, DeletedAttachmentLeavesTheNoteAndItsObjectGoesOnUpdate) {
 
 TEST_F(Attach, CopiesCarryTheirAttachments) {
   const std::string content = Pattern(100000, 3);
-  AttachBytes(note_, content.data(), static_cast<uint32_t>(content.size()), "data.bin", 0);
+  EXPECT_EQ(AttachBytes(note_, content.data(), static_cast<uint32_t>(content.size()), "data.bin", 0), 0);
   NOTEID id = Store(note_);
   NOTEHANDLE copy = 0;
   ASSERT_EQ(NoteDuplicate(note_, &copy), NOERROR);
   ORIGINATORID oid;
-  DbNewOriginatorID(db_, &oid);
+  EXPECT_EQ(DbNewOriginatorID(db_, &oid), 0);
   NOTEID zero = 0;
-  NoteSetHeader(copy, NOTE_OID, &oid);
-  NoteSetHeader(copy, NOTE_ID, &zero);
+  EXPECT_EQ(NoteSetHeader(copy, NOTE_OID, &oid), 0);
+  EXPECT_EQ(NoteSetHeader(copy, NOTE_ID, &zero), 0);
   // Deleting the original before the copy is stored loses nothing.
   NoteClose(note_);
   note_ = 0;
@@ -206,13 +206,13 @@ TEST_F(Attach, CopiesCarryTheirAttachments) {
 }
 
 TEST_F(Attach, NoteStoredUnderANewIdTakesItsStoredObjectsAlong) {
-  AttachBytes(note_, "payload", 7, "p.txt", 0);
+  EXPECT_EQ(AttachBytes(note_, "payload", 7, "p.txt", 0), 0);
   NOTEID id = Store(note_);
   ORIGINATORID oid;
-  DbNewOriginatorID(db_, &oid);
+  EXPECT_EQ(DbNewOriginatorID(db_, &oid), 0);
   NOTEID zero = 0;
-  NoteSetHeader(note_, NOTE_OID, &oid);
-  NoteSetHeader(note_, NOTE_ID, &zero);
+  EXPECT_EQ(NoteSetHeader(note_, NOTE_OID, &oid), 0);
+  EXPECT_EQ(NoteSetHeader(note_, NOTE_ID, &zero), 0);
   NOTEID second = Store(note_);
   EXPECT_NE(second, id);
   NOTEHANDLE first = Reopen(id), other = Reopen(second);
@@ -225,7 +225,7 @@ TEST_F(Attach, NoteStoredUnderANewIdTakesItsStoredObjectsAlong) {
 TEST_F(Attach, CallbackStopIsReturnedAndAFailedExtractionKeepsTheOldFile) {
   const std::string content = Pattern(300000, 4);
   BLOCKID item;
-  AttachBytes(note_, content.data(), static_cast<uint32_t>(content.size()), "big.bin", 0, &item);
+  EXPECT_EQ(AttachBytes(note_, content.data(), static_cast<uint32_t>(content.size()), "big.bin", 0, &item), 0);
   Collected stopped;
   stopped.stop_after = 2;
   EXPECT_EQ(AttachmentExtract(note_, item, Collect, &stopped), ERR_NO_MORE_ENTRIES);
@@ -234,7 +234,7 @@ TEST_F(Attach, CallbackStopIsReturnedAndAFailedExtractionKeepsTheOldFile) {
   const std::string target = root_ + "/existing.bin";
   store_test::WriteFile(target, "old content");
   BLOCKID text;
-  store_test::Append(note_, "Plain", TYPE_TEXT, "x", 0, &text);
+  EXPECT_EQ(store_test::Append(note_, "Plain", TYPE_TEXT, "x", 0, &text), 0);
   EXPECT_EQ(AttachmentExtractToFile(note_, text, target.c_str()), ERR_ATTACHMENT);
   EXPECT_EQ(store_test::ReadFile(target), "old content");
   EXPECT_EQ(AttachmentExtractToFile(note_, item, (root_ + "/no/such/folder/x.bin").c_str()), ERR_IO);
@@ -245,9 +245,9 @@ TEST_F(Attach, CallbackStopIsReturnedAndAFailedExtractionKeepsTheOldFile) {
 
 TEST_F(Attach, DamagedFileItemsGiveStatuses) {
   BLOCKID item;
-  AttachBytes(note_, "abc", 3, "f.txt", 0, &item);
+  EXPECT_EQ(AttachBytes(note_, "abc", 3, "f.txt", 0, &item), 0);
   ItemRef ref;
-  ItemQuery(note_, item, nullptr, 0, &ref);
+  EXPECT_EQ(ItemQuery(note_, item, nullptr, 0, &ref), 0);
   std::string value = store_test::ValueOf(ref);
   struct Case {
     std::string value;
@@ -259,26 +259,26 @@ TEST_F(Attach, DamagedFileItemsGiveStatuses) {
   };
   for (const Case& c : cases) {
     BLOCKID damaged;
-    store_test::Append(note_, "$FILE", TYPE_OBJECT, c.value, 0, &damaged);
+    EXPECT_EQ(store_test::Append(note_, "$FILE", TYPE_OBJECT, c.value, 0, &damaged), 0);
     AttachmentInfo info;
     Collected out;
     EXPECT_EQ(AttachmentInfoOf(note_, damaged, &info), c.status);
     EXPECT_EQ(AttachmentExtract(note_, damaged, Collect, &out), c.status);
-    ItemDeleteByBlock(note_, damaged);
+    EXPECT_EQ(ItemDeleteByBlock(note_, damaged), 0);
   }
   // A size that disagrees with the content, and an object that is not there.
   std::string wrong_size = value;
   wrong_size[16] = 9;  // FileSize, low byte
   BLOCKID bad_size;
-  store_test::Append(note_, "$FILE", TYPE_OBJECT, wrong_size, 0, &bad_size);
+  EXPECT_EQ(store_test::Append(note_, "$FILE", TYPE_OBJECT, wrong_size, 0, &bad_size), 0);
   Collected out;
   EXPECT_EQ(AttachmentExtract(note_, bad_size, Collect, &out), ERR_CORRUPT_VALUE);
   std::string dangling = value;
   dangling[2] = 0x7F;  // RRV, low byte: no such object
   BLOCKID missing;
-  store_test::Append(note_, "$FILE", TYPE_OBJECT, dangling, 0, &missing);
+  EXPECT_EQ(store_test::Append(note_, "$FILE", TYPE_OBJECT, dangling, 0, &missing), 0);
   EXPECT_EQ(AttachmentExtract(note_, missing, Collect, &out), ERR_ATTACHMENT);
-  ItemDeleteByBlock(note_, bad_size);
+  EXPECT_EQ(ItemDeleteByBlock(note_, bad_size), 0);
   NOTEHANDLE reread = Reopen(Store(note_));
   AttachmentInfo info;
   ASSERT_EQ(AttachmentFind(reread, "f.txt", &info), NOERROR);
@@ -305,9 +305,9 @@ TEST_F(Attach, BadArgumentsAndHandles) {
   EXPECT_EQ(AttachmentInfoOf(note_, NULLBLOCKID, &info), ERR_INVALID_HANDLE);
   EXPECT_EQ(AttachmentList(note_, nullptr, nullptr), ERR_BAD_ARGUMENT);
   NOTEHANDLE closed = 0;
-  NoteCreate(db_, &closed);
+  EXPECT_EQ(NoteCreate(db_, &closed), 0);
   BLOCKID closed_item;
-  AttachBytes(closed, "x", 1, "x", 0, &closed_item);
+  EXPECT_EQ(AttachBytes(closed, "x", 1, "x", 0, &closed_item), 0);
   NoteClose(closed);
   Collected out;
   EXPECT_EQ(AttachmentExtract(closed, closed_item, Collect, &out), ERR_INVALID_HANDLE);

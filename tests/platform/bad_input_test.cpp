@@ -27,33 +27,34 @@ class BadInput : public StoreTest {
     EXPECT_EQ(DbCreate(path, "Good", &db), NOERROR);
     for (int i = 0; i < 40; ++i) {
       NOTEHANDLE note = 0;
-      NoteCreate(db, &note);
+      EXPECT_EQ(NoteCreate(db, &note), 0);
       uint16_t note_class = i % 4 == 0 ? NOTE_CLASS_FORM : NOTE_CLASS_DOCUMENT;
-      NoteSetHeader(note, NOTE_CLASS, &note_class);
+      EXPECT_EQ(NoteSetHeader(note, NOTE_CLASS, &note_class), 0);
       std::string title = "Form" + std::to_string(i);
-      ItemSetText(note, "$TITLE", title.data(), static_cast<uint16_t>(title.size()));
-      ItemCreateTextList(note, "List", "a", 1);
-      ItemAppendTextListEntry(note, "List", "bb", 2);
-      ItemSetNumber(note, "Number", i);
+      EXPECT_EQ(ItemSetText(note, "$TITLE", title.data(), static_cast<uint16_t>(title.size())), 0);
+      EXPECT_EQ(ItemCreateTextList(note, "List", "a", 1), 0);
+      EXPECT_EQ(ItemAppendTextListEntry(note, "List", "bb", 2), 0);
+      EXPECT_EQ(ItemSetNumber(note, "Number", i), 0);
       std::string body(3000, static_cast<char>('a' + i % 26));
-      store_test::Append(note, "Body", TYPE_COMPOSITE, body);
-      AttachBytes(note, body.data(), 2000, "file.txt", 0);
-      NoteUpdate(note, 0);
+      EXPECT_EQ(store_test::Append(note, "Body", TYPE_COMPOSITE, body), 0);
+      EXPECT_EQ(AttachBytes(note, body.data(), 2000, "file.txt", 0), 0);
+      EXPECT_EQ(NoteUpdate(note, 0), 0);
       NoteClose(note);
     }
     DbClose(db);
     return data_dir_ + "/" + path;
   }
 
-  // Exercises every reading operation on a database; all must return.
+  // Exercises every reading operation on a database; all must return. The
+  // database may be damaged: any status is an answer, only a crash is not.
   void ExerciseDatabase(DBHANDLE db) {
     DbInfo info;
-    DbGetInfo(db, &info);
+    (void)DbGetInfo(db, &info);
     NOTEID found;
-    DesignLookup(db, NOTE_CLASS_FORM, "-U", "Form4", 5, &found);
-    DbGetSpecialNoteID(db, 0x8004, &found);
+    (void)DesignLookup(db, NOTE_CLASS_FORM, "-U", "Form4", 5, &found);
+    (void)DbGetSpecialNoteID(db, 0x8004, &found);
     std::vector<NOTEID> ids;
-    DbScanNotes(db, NOTE_CLASS_ALL, [](void* ctx, NOTEID id, uint16_t) -> STATUS {
+    (void)DbScanNotes(db, NOTE_CLASS_ALL, [](void* ctx, NOTEID id, uint16_t) -> STATUS {
       static_cast<std::vector<NOTEID>*>(ctx)->push_back(id);
       return NOERROR;
     }, &ids);
@@ -64,18 +65,19 @@ class BadInput : public StoreTest {
       char text[64];
       ItemConvertToText(note, "List", text, sizeof text, ",");
       store_test::DescribeItems(note);
-      AttachmentList(note, [](void* ctx, const AttachmentInfo& info) -> STATUS {
-        return AttachmentExtract(static_cast<NOTEHANDLE>(reinterpret_cast<uintptr_t>(ctx)), info.item,
-                                 [](void*, const void*, uint32_t) -> STATUS { return NOERROR; }, nullptr),
-               NOERROR;
+      (void)AttachmentList(note, [](void* ctx, const AttachmentInfo& info) -> STATUS {
+        // every attachment is tried, whatever the one before answered
+        (void)AttachmentExtract(static_cast<NOTEHANDLE>(reinterpret_cast<uintptr_t>(ctx)), info.item,
+                                [](void*, const void*, uint32_t) -> STATUS { return NOERROR; }, nullptr);
+        return NOERROR;
       }, reinterpret_cast<void*>(static_cast<uintptr_t>(note)));
-      ItemSetText(note, "Changed", "x", 1);
-      NoteUpdate(note, 0);
+      (void)ItemSetText(note, "Changed", "x", 1);
+      (void)NoteUpdate(note, 0);
       NoteClose(note);
     }
     NOTEHANDLE fresh = 0;
     if (NoteCreate(db, &fresh) == NOERROR) {
-      NoteUpdate(fresh, 0);
+      (void)NoteUpdate(fresh, 0);
       NoteClose(fresh);
     }
   }
@@ -209,7 +211,7 @@ TEST_F(BadInput, FuzzedFileObjectsGiveStatuses) {
     status = AttachmentExtract(note, item, [](void*, const void*, uint32_t) -> STATUS { return NOERROR; },
                                nullptr);
     EXPECT_TRUE(status == ERR_CORRUPT_VALUE || status == ERR_ATTACHMENT) << status;
-    ItemDeleteByBlock(note, item);
+    EXPECT_EQ(ItemDeleteByBlock(note, item), 0);
   }
   NoteClose(note);
 }

@@ -67,7 +67,7 @@ class ChangedRows : public store_test::StoreTest {
   NOTEID Update(NOTEHANDLE note) {
     EXPECT_EQ(NoteUpdate(note, 0), NOERROR);
     NOTEID id = 0;
-    NoteGetHeader(note, NOTE_ID, &id);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
     EXPECT_EQ(Stored(id), DescribeItems(note));
     return id;
   }
@@ -80,7 +80,8 @@ using Seqs = std::vector<int64_t>;
 TEST_F(ChangedRows, OnlyChangedItemRowsAreWrittenAgain) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-  for (const char* name : {"A", "B", "C", "D"}) Append(note, name, TYPE_COMPOSITE, std::string(5000, name[0]));
+  for (const char* name : {"A", "B", "C", "D"})
+    ASSERT_EQ(Append(note, name, TYPE_COMPOSITE, std::string(5000, name[0])), NOERROR);
   const NOTEID id = Update(note);
   EXPECT_EQ(Written(), (Seqs{0, 1, 2, 3}));  // a new note: every row
 
@@ -88,13 +89,13 @@ TEST_F(ChangedRows, OnlyChangedItemRowsAreWrittenAgain) {
   EXPECT_EQ(Written(), Seqs{});  // unchanged: none
 
   // D's value changes in its last byte only, at the same length.
-  ItemDelete(note, "D", 1);
-  Append(note, "D", TYPE_COMPOSITE, std::string(4999, 'D') + "x");
+  EXPECT_EQ(ItemDelete(note, "D", 1), 0);
+  EXPECT_EQ(Append(note, "D", TYPE_COMPOSITE, std::string(4999, 'D') + "x"), 0);
   Update(note);
   EXPECT_EQ(Written(), Seqs{3});
 
   // B goes: the items after it move up one place and are written there.
-  ItemDelete(note, "B", 1);
+  EXPECT_EQ(ItemDelete(note, "B", 1), 0);
   Update(note);
   EXPECT_EQ(Written(), (Seqs{1, 2}));
   EXPECT_EQ(RowCount(id), 3);
@@ -104,10 +105,10 @@ TEST_F(ChangedRows, OnlyChangedItemRowsAreWrittenAgain) {
 TEST_F(ChangedRows, TypeFlagsOrNameAloneMakeARowChange) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-  Append(note, "Same", TYPE_TEXT, "value");
-  Append(note, "Flagged", TYPE_TEXT, "value");
-  Append(note, "Typed", TYPE_TEXT, "value");
-  Append(note, "Named", TYPE_TEXT, "value");
+  EXPECT_EQ(Append(note, "Same", TYPE_TEXT, "value"), 0);
+  EXPECT_EQ(Append(note, "Flagged", TYPE_TEXT, "value"), 0);
+  EXPECT_EQ(Append(note, "Typed", TYPE_TEXT, "value"), 0);
+  EXPECT_EQ(Append(note, "Named", TYPE_TEXT, "value"), 0);
   Update(note);
   Written();
   ItemRef ref{};
@@ -115,10 +116,10 @@ TEST_F(ChangedRows, TypeFlagsOrNameAloneMakeARowChange) {
   ASSERT_EQ(ItemSetFlags(note, ref.item, ITEM_SUMMARY), NOERROR);
   Update(note);
   EXPECT_EQ(Written(), Seqs{1});
-  ItemDelete(note, "Typed", 5);
-  Append(note, "Typed", TYPE_COMPOSITE, "value");  // now last, after Named
-  ItemDelete(note, "Named", 5);
-  Append(note, "named", TYPE_TEXT, "value");
+  EXPECT_EQ(ItemDelete(note, "Typed", 5), 0);
+  EXPECT_EQ(Append(note, "Typed", TYPE_COMPOSITE, "value"), 0);  // now last, after Named
+  EXPECT_EQ(ItemDelete(note, "Named", 5), 0);
+  EXPECT_EQ(Append(note, "named", TYPE_TEXT, "value"), 0);
   Update(note);
   EXPECT_EQ(Written(), (Seqs{2, 3}));
   NoteClose(note);

@@ -54,9 +54,9 @@ std::string Body(const std::vector<FieldSpec>& fields) {
 }
 
 TEST_F(FormTest, DefaultComputedAndTranslationFormulasFollowTheFieldKinds) {
-  ItemSetText(note_, "Kept", "mine", 4);
-  ItemSetText(note_, "Code", "  ab ", 5);
-  ItemSetText(note_, "Display", "old", 3);
+  EXPECT_EQ(ItemSetText(note_, "Kept", "mine", 4), 0);
+  EXPECT_EQ(ItemSetText(note_, "Code", "  ab ", 5), 0);
+  EXPECT_EQ(ItemSetText(note_, "Display", "old", 3), 0);
   FieldSpec kept{"Kept"};
   kept.default_formula = "\"default\"";
   FieldSpec missing{"Missing"};
@@ -89,7 +89,7 @@ TEST_F(FormTest, DefaultComputedAndTranslationFormulasFollowTheFieldKinds) {
   EXPECT_FALSE(ItemIsPresent(note_, "Body", 4));
   EXPECT_FALSE(ItemIsPresent(note_, "Foreign", 7));
   // Once stored, the note is no new note: composed fields stay as they are.
-  ItemDelete(note_, "Composed", 8);
+  EXPECT_EQ(ItemDelete(note_, "Composed", 8), 0);
   ASSERT_EQ(NoteUpdate(note_, 0), NOERROR);
   ASSERT_EQ(NoteComputeWithForm(note_, form_note, 0, nullptr, nullptr), NOERROR);
   EXPECT_FALSE(ItemIsPresent(note_, "Composed", 8));
@@ -146,7 +146,7 @@ TEST_F(FormTest, TheNotesOwnFormOrTheDefaultFormIsUsed) {
             NOERROR);
   ASSERT_EQ(NoteComputeWithForm(note_, 0, 0, nullptr, nullptr), NOERROR);
   EXPECT_EQ(Text("B"), "from default");
-  ItemSetText(note_, "Form", "memo", 4);
+  EXPECT_EQ(ItemSetText(note_, "Form", "memo", 4), 0);
   ASSERT_EQ(NoteComputeWithForm(note_, 0, 0, nullptr, nullptr), NOERROR);
   EXPECT_EQ(Text("A"), "from memo");
   // A body that does not parse cannot be computed; a form without one has
@@ -169,10 +169,10 @@ struct Record {
 std::vector<Record> Records(NOTEHANDLE note, const char* name, size_t* items = nullptr) {
   std::vector<Record> out;
   size_t count = 0;
-  CompositeEnumerateItems(note, name, [](void* ctx, const char* r, uint16_t sig, uint32_t len) -> STATUS {
+  EXPECT_EQ(CompositeEnumerateItems(note, name, [](void* ctx, const char* r, uint16_t sig, uint32_t len) -> STATUS {
     static_cast<std::vector<Record>*>(ctx)->push_back({sig, std::string(r, len)});
     return NOERROR;
-  }, &out);
+  }, &out), 0);
   ItemRef ref{};
   for (STATUS s = ItemFind(note, name, static_cast<uint16_t>(std::strlen(name)), &ref); s == NOERROR;
        s = ItemFindNext(note, ref.item, name, static_cast<uint16_t>(std::strlen(name)), &ref))
@@ -195,7 +195,7 @@ uint16_t IdAt(const Record& r, size_t at) {
 }
 
 TEST_F(FormTest, CompoundTextSplitsAtLineBreaksIntoParagraphs) {
-  ItemSetText(note_, "Body", "old", 3);
+  EXPECT_EQ(ItemSetText(note_, "Body", "old", 3), 0);
   HCOMPOUNDTEXT text = 0;
   ASSERT_EQ(CompoundTextCreate(note_, "Body", &text), NOERROR);
   ASSERT_EQ(CompoundTextAddText(text, "one\r\ntwo\nthree", 14, 0), NOERROR);
@@ -234,11 +234,11 @@ TEST_F(FormTest, LongTextGoesIntoWholeRecordsAndItems) {
 
 TEST_F(FormTest, ANoteRenderedThroughItsFormShowsItsValues) {
   // The note: a text field, a list, and rich text of its own.
-  ItemSetText(note_, "Name", "Ann", 3);
-  ItemCreateTextList(note_, "Tags", "red", 3);
-  ItemAppendTextListEntry(note_, "Tags", "blue", 4);
+  EXPECT_EQ(ItemSetText(note_, "Name", "Ann", 3), 0);
+  EXPECT_EQ(ItemCreateTextList(note_, "Tags", "red", 3), 0);
+  EXPECT_EQ(ItemAppendTextListEntry(note_, "Tags", "blue", 4), 0);
   const std::string rich = form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::TextRecord("hello");
-  ItemAppend(note_, 0, "Details", 7, TYPE_COMPOSITE, rich.data(), static_cast<uint32_t>(rich.size()));
+  EXPECT_EQ(ItemAppend(note_, 0, "Details", 7, TYPE_COMPOSITE, rich.data(), static_cast<uint32_t>(rich.size())), 0);
   FieldSpec name{"Name"};
   name.font_id = 0x0C010001;
   FieldSpec tags{"Tags"};
@@ -251,7 +251,7 @@ TEST_F(FormTest, ANoteRenderedThroughItsFormShowsItsValues) {
   const std::string body = form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::TextRecord("Name: ") +
                            form_test::FieldRecord(name) + ext_field + form_test::Paragraph(1) +
                            form_test::FieldRecord(tags) + form_test::Paragraph(1) + form_test::FieldRecord(details);
-  ItemSetText(note_, "Form", "Card", 4);
+  EXPECT_EQ(ItemSetText(note_, "Form", "Card", 4), 0);
   form_test::AddForm(db_, "Card", body);
   HCOMPOUNDTEXT text = 0;
   ASSERT_EQ(CompoundTextCreate(note_, "Rendered", &text), NOERROR);
@@ -279,15 +279,15 @@ TEST_F(FormTest, ANoteRenderedThroughItsFormShowsItsValues) {
 
 TEST_F(FormTest, AnUnrenderableFormGivesAStatusAndDiscardLeavesTheNote) {
   form_test::AddForm(db_, "Bare", "");
-  ItemSetText(note_, "Form", "Bare", 4);
-  ItemSetText(note_, "Body", "kept", 4);
+  EXPECT_EQ(ItemSetText(note_, "Form", "Bare", 4), 0);
+  EXPECT_EQ(ItemSetText(note_, "Body", "kept", 4), 0);
   HCOMPOUNDTEXT text = 0;
   ASSERT_EQ(CompoundTextCreate(note_, "Body", &text), NOERROR);
   EXPECT_EQ(CompoundTextAddRenderedNote(text, note_, 0, 0), ERR_NOT_RENDERABLE);
   const NOTEHANDLE broken = OpenForm(form_test::AddForm(db_, "Broken", std::string("\x85\xFF\x02\x00", 4)));
   EXPECT_EQ(CompoundTextAddRenderedNote(text, note_, broken, 0), ERR_NOT_RENDERABLE);
   NoteClose(broken);
-  ItemSetText(note_, "Form", "Nowhere", 7);
+  EXPECT_EQ(ItemSetText(note_, "Form", "Nowhere", 7), 0);
   EXPECT_EQ(CompoundTextAddRenderedNote(text, note_, 0, 0), ERR_NOTE_NOT_FOUND);
   ASSERT_EQ(CompoundTextDiscard(text), NOERROR);
   EXPECT_EQ(Text("Body"), "kept");

@@ -59,13 +59,13 @@ TEST_F(Design, NamesMatchAnyTitleEntryOrAliasWithoutCaseOrSurroundingBlanks) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
   uint16_t form_class = NOTE_CLASS_FORM;
-  NoteSetHeader(note, NOTE_CLASS, &form_class);
-  ItemCreateTextList(note, "$TITLE", "Main Topic", 10);
-  ItemAppendTextListEntry(note, "$TITLE", " Document | Doc ", 16);
-  ItemSetText(note, "$Flags", "C", 1);
+  EXPECT_EQ(NoteSetHeader(note, NOTE_CLASS, &form_class), 0);
+  EXPECT_EQ(ItemCreateTextList(note, "$TITLE", "Main Topic", 10), 0);
+  EXPECT_EQ(ItemAppendTextListEntry(note, "$TITLE", " Document | Doc ", 16), 0);
+  EXPECT_EQ(ItemSetText(note, "$Flags", "C", 1), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NOTEID id;
-  NoteGetHeader(note, NOTE_ID, &id);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
   NoteClose(note);
   for (const char* name : {"Main Topic", "main topic", "  Document", "doc", "DOC  "})
     EXPECT_EQ(Found(NOTE_CLASS_FORM, kFormPattern, name), id) << name;
@@ -77,11 +77,11 @@ TEST_F(Design, OnlyTheFirstTitleAndFlagsItemsCount) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
   uint16_t form_class = NOTE_CLASS_FORM;
-  NoteSetHeader(note, NOTE_CLASS, &form_class);
-  store_test::Append(note, "$TITLE", TYPE_TEXT, "First");
-  store_test::Append(note, "$TITLE", TYPE_TEXT, "Second");
-  store_test::Append(note, "$Flags", TYPE_TEXT, "W");
-  store_test::Append(note, "$Flags", TYPE_TEXT, "U");
+  EXPECT_EQ(NoteSetHeader(note, NOTE_CLASS, &form_class), 0);
+  EXPECT_EQ(store_test::Append(note, "$TITLE", TYPE_TEXT, "First"), 0);
+  EXPECT_EQ(store_test::Append(note, "$TITLE", TYPE_TEXT, "Second"), 0);
+  EXPECT_EQ(store_test::Append(note, "$Flags", TYPE_TEXT, "W"), 0);
+  EXPECT_EQ(store_test::Append(note, "$Flags", TYPE_TEXT, "U"), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NoteClose(note);
   EXPECT_NE(Found(NOTE_CLASS_FORM, "+W", "First"), 0u);
@@ -126,8 +126,8 @@ TEST_F(Design, TitleStoredAsAMalformedListIsSkipped) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
   uint16_t form_class = NOTE_CLASS_FORM;
-  NoteSetHeader(note, NOTE_CLASS, &form_class);
-  store_test::Append(note, "$TITLE", TYPE_TEXT_LIST, std::string("\x05\x00\x04\x00Memo", 8));
+  EXPECT_EQ(NoteSetHeader(note, NOTE_CLASS, &form_class), 0);
+  EXPECT_EQ(store_test::Append(note, "$TITLE", TYPE_TEXT_LIST, std::string("\x05\x00\x04\x00Memo", 8)), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NoteClose(note);
   EXPECT_EQ(Found(NOTE_CLASS_FORM, nullptr, "Memo"), 0u);

@@ -57,7 +57,7 @@ std::string GifOfImport(const std::string& cd) {
   }
   std::string gif;
   EXPECT_EQ(GraphicConvertRun(conversion, KeepGif, &gif), NOERROR);
-  GraphicConvertFree(conversion);
+  EXPECT_EQ(GraphicConvertFree(conversion), 0);
   return gif;
 }
 

@@ -87,7 +87,7 @@ LoadedNote StoreFixture(DBHANDLE db, const fs::path& folder) {
   NOTEHANDLE note = 0;
   EXPECT_EQ(NoteCreate(db, &note), NOERROR);
   uint16_t note_class = ClassOf(cJSON_GetStringValue(cJSON_GetObjectItem(root, "class")));
-  NoteSetHeader(note, NOTE_CLASS, &note_class);
+  EXPECT_EQ(NoteSetHeader(note, NOTE_CLASS, &note_class), 0);
   const cJSON* item;
   cJSON_ArrayForEach(item, cJSON_GetObjectItem(root, "items")) {
     const char* name = cJSON_GetStringValue(cJSON_GetObjectItem(item, "name"));
@@ -99,7 +99,7 @@ LoadedNote StoreFixture(DBHANDLE db, const fs::path& folder) {
   cJSON_Delete(root);
   loaded.items = store_test::DescribeItems(note);
   EXPECT_EQ(NoteUpdate(note, 0), NOERROR) << folder;
-  NoteGetHeader(note, NOTE_ID, &loaded.id);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &loaded.id), 0);
   NoteClose(note);
   return loaded;
 }

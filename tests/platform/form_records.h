@@ -96,14 +96,15 @@ inline std::string Paragraph(uint16_t pab_id) {
 inline plat::NOTEID AddForm(plat::DBHANDLE db, const std::string& name, const std::string& body) {
   plat::NOTEHANDLE note = 0;
   if (plat::NoteCreate(db, &note) != plat::NOERROR) return 0;
+  // Any step that fails leaves no form: the answer is 0.
   const uint16_t note_class = plat::NOTE_CLASS_FORM;
-  plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
-  plat::ItemSetText(note, "$TITLE", name.data(), static_cast<uint16_t>(name.size()));
-  if (!body.empty())
-    plat::ItemAppend(note, 0, "$Body", 5, plat::TYPE_COMPOSITE, body.data(), static_cast<uint32_t>(body.size()));
-  plat::NoteUpdate(note, 0);
+  plat::STATUS status = plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
+  if (!status) status = plat::ItemSetText(note, "$TITLE", name.data(), static_cast<uint16_t>(name.size()));
+  if (!status && !body.empty())
+    status = plat::ItemAppend(note, 0, "$Body", 5, plat::TYPE_COMPOSITE, body.data(), static_cast<uint32_t>(body.size()));
+  if (!status) status = plat::NoteUpdate(note, 0);
   plat::NOTEID id = 0;
-  plat::NoteGetHeader(note, plat::NOTE_ID, &id);
+  if (!status && plat::NoteGetHeader(note, plat::NOTE_ID, &id) != plat::NOERROR) id = 0;
   plat::NoteClose(note);
   return id;
 }

@@ -70,7 +70,7 @@ class FormulaApplications : public store_test::StoreTest {
     SetText(reply_, "Form", "Response");
     SetText(reply_, "Subject", "Looks good");
     plat::ORIGINATORID oid{};
-    plat::NoteGetHeader(memo_, plat::NOTE_OID, &oid);
+    EXPECT_EQ(plat::NoteGetHeader(memo_, plat::NOTE_OID, &oid), 0);
     std::string ref("\x01\x00", 2);
     ref.append(reinterpret_cast<const char*>(&oid), 16);
     ASSERT_EQ(store_test::Append(reply_, "$Ref", plat::TYPE_NOTEREF_LIST, ref, plat::ITEM_SUMMARY), 0);
@@ -107,7 +107,7 @@ class FormulaApplications : public store_test::StoreTest {
 
   std::string Expand(std::string text) const {
     plat::ORIGINATORID oid{};
-    plat::NoteGetHeader(memo_, plat::NOTE_OID, &oid);
+    EXPECT_EQ(plat::NoteGetHeader(memo_, plat::NOTE_OID, &oid), 0);
     char unid[40];
     std::snprintf(unid, sizeof unid, "%08X%08X%08X%08X", oid.File.Innards[1], oid.File.Innards[0],
                   oid.Note.Innards[1], oid.Note.Innards[0]);
@@ -261,8 +261,8 @@ TEST_F(FormulaApplications, ProfilesLookUpsAndViewPlaces) {
         got.push_back(bytes.substr(2));
       }
       plat::DHANDLE buffer = 0;
-      plat::ViewReadEntries(c, &pos, plat::NAVIGATE_NEXT, 1, plat::NAVIGATE_CURRENT, 1, plat::READ_MASK_NOTEID,
-                            &buffer, nullptr, nullptr, &returned, nullptr);
+      EXPECT_EQ(plat::ViewReadEntries(c, &pos, plat::NAVIGATE_NEXT, 1, plat::NAVIGATE_CURRENT, 1, plat::READ_MASK_NOTEID,
+                            &buffer, nullptr, nullptr, &returned, nullptr), 0);
       if (buffer) plat::MemFree(buffer);
     }
     plat::ViewClose(c);

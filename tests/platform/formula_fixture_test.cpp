@@ -24,8 +24,8 @@ TEST(FormulaFixtures, FormulasCompiledElsewhereAreForeign) {
   if (plat_test::FixturesDir().empty()) GTEST_SKIP() << "no fixture notes";
   std::vector<std::string> formulas;
   for (const auto& item : plat_test::FixtureItems([](const std::string&, int type) { return type == plat::TYPE_COMPOSITE; }))
-    plat::CompositeEnumerate(item.value.data(), static_cast<uint32_t>(item.value.size()), CollectHideWhen,
-                             &formulas);
+    EXPECT_EQ(plat::CompositeEnumerate(item.value.data(), static_cast<uint32_t>(item.value.size()), CollectHideWhen,
+                             &formulas), 0);
   ASSERT_FALSE(formulas.empty()) << "the fixtures hold hide-when formulas";
   for (const auto& f : formulas) {
     std::string text;

@@ -201,7 +201,7 @@ TEST_F(FormulaNote, CompiledFormulaSurvivesAFormulaItem) {
   Append(note_, "$Formula", plat::TYPE_FORMULA, c.bytes);
   ASSERT_EQ(plat::NoteUpdate(note_, 0), 0);
   plat::NOTEID id = 0;
-  plat::NoteGetHeader(note_, plat::NOTE_ID, &id);
+  EXPECT_EQ(plat::NoteGetHeader(note_, plat::NOTE_ID, &id), 0);
   plat::NoteClose(note_);
   ASSERT_EQ(plat::NoteOpen(db_, id, 0, &note_), 0);
   const std::string stored = StoredValue(note_, "$Formula");
@@ -240,7 +240,7 @@ std::string RichText(const std::vector<std::string>& paragraphs) {
 
 std::string UnidOf(plat::NOTEHANDLE note) {
   plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  EXPECT_EQ(plat::NoteGetHeader(note, plat::NOTE_OID, &oid), 0);
   char buf[40];
   std::snprintf(buf, sizeof buf, "%08X%08X%08X%08X", oid.File.Innards[1], oid.File.Innards[0],
                 oid.Note.Innards[1], oid.Note.Innards[0]);
@@ -250,7 +250,7 @@ std::string UnidOf(plat::NOTEHANDLE note) {
 // Makes `response` a response to `parent`: "$Ref" names the parent's UNID.
 void MakeResponse(plat::NOTEHANDLE response, plat::NOTEHANDLE parent) {
   plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(parent, plat::NOTE_OID, &oid);
+  EXPECT_EQ(plat::NoteGetHeader(parent, plat::NOTE_OID, &oid), 0);
   std::string ref("\x01\x00", 2);
   ref.append(reinterpret_cast<const char*>(&oid), 16);
   Append(response, "$Ref", plat::TYPE_NOTEREF_LIST, ref);
@@ -384,7 +384,7 @@ struct Found {
   f->ids.push_back(m.note_id);
   f->flags.push_back(m.match_flags);
   plat::ORIGINATORID oid{};
-  plat::NoteGetHeader(m.note, plat::NOTE_OID, &oid);
+  EXPECT_EQ(plat::NoteGetHeader(m.note, plat::NOTE_OID, &oid), 0);
   f->oids_match = f->oids_match && std::memcmp(&oid, &m.oid, sizeof oid) == 0;
   if (f->stop_after >= 0 && static_cast<int>(f->ids.size()) >= f->stop_after) return 4321;
   return 0;
@@ -399,7 +399,7 @@ TEST_F(FormulaNote, SearchCallsBackForMatchesOfTheClass) {
     ASSERT_EQ(plat::ItemSetText(n, "Form", form, static_cast<uint16_t>(std::strlen(form))), 0);
     ASSERT_EQ(plat::NoteUpdate(n, 0), 0);
     plat::NOTEID id = 0;
-    plat::NoteGetHeader(n, plat::NOTE_ID, &id);
+    EXPECT_EQ(plat::NoteGetHeader(n, plat::NOTE_ID, &id), 0);
     if (i % 3 == 0) memos.push_back(id);
     plat::NoteClose(n);
   }

@@ -65,7 +65,7 @@ inline std::string Time(const void* p) {
   std::memcpy(&td, p, 8);
   char buf[80];
   uint16_t len = 0;
-  plat::TimeToText(&td, buf, sizeof buf, &len);
+  if (plat::TimeToText(&td, buf, sizeof buf, &len) != 0) return "[time not shown]";
   return "[" + std::string(buf, len) + "]";
 }
 

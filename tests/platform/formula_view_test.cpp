@@ -207,9 +207,9 @@ class LookupTest : public FormulaViewTest {
              {"apple", 1}, {"banana", 3}, {"Apple", 2}, {"cherry", -1}}) {
       NOTEHANDLE note = 0;
       ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-      ItemSetText(note, "Key", key, static_cast<uint16_t>(std::strlen(key)));
-      ItemSetText(note, "Colour", amount > 1 ? "red" : "green", amount > 1 ? 3 : 5);
-      if (amount >= 0) ItemSetNumber(note, "Amount", amount);
+      EXPECT_EQ(ItemSetText(note, "Key", key, static_cast<uint16_t>(std::strlen(key))), 0);
+      EXPECT_EQ(ItemSetText(note, "Colour", amount > 1 ? "red" : "green", amount > 1 ? 3 : 5), 0);
+      if (amount >= 0) EXPECT_EQ(ItemSetNumber(note, "Amount", amount), 0);
       ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
       NoteClose(note);
     }
@@ -350,9 +350,9 @@ class DirectoryFormulaTest : public store_test::StoreTest {
       NOTEHANDLE note = 0;
       ASSERT_EQ(NoteCreate(names, &note), NOERROR);
       for (const auto& [name, values] : items) {
-        ItemCreateTextList(note, name, values[0].data(), static_cast<uint16_t>(values[0].size()));
+        EXPECT_EQ(ItemCreateTextList(note, name, values[0].data(), static_cast<uint16_t>(values[0].size())), 0);
         for (size_t i = 1; i < values.size(); ++i)
-          ItemAppendTextListEntry(note, name, values[i].data(), static_cast<uint16_t>(values[i].size()));
+          EXPECT_EQ(ItemAppendTextListEntry(note, name, values[i].data(), static_cast<uint16_t>(values[i].size())), 0);
       }
       ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
       NoteClose(note);

@@ -82,10 +82,11 @@ class FtSearchTest : public store_test::StoreTest {
       ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
     for (const auto& [name, utf8] : fields) {
       const std::string text = Utf8ToLmbcs(utf8);
-      ItemDelete(note, name.c_str(), static_cast<uint16_t>(name.size()));
+      // A new note has no such item yet: not-found is expected then.
+      (void)ItemDelete(note, name.c_str(), static_cast<uint16_t>(name.size()));
       if (name == "Body") {
         const std::string records = CompositeText(text);
-        ItemAppend(note, 0, "Body", 4, TYPE_COMPOSITE, records.data(), static_cast<uint32_t>(records.size()));
+        EXPECT_EQ(ItemAppend(note, 0, "Body", 4, TYPE_COMPOSITE, records.data(), static_cast<uint32_t>(records.size())), 0);
       } else if (name == "Tags") {
         // A list: entries split at ","
         size_t start = 0;
@@ -94,20 +95,20 @@ class FtSearchTest : public store_test::StoreTest {
           const size_t comma = text.find(',', start);
           const std::string entry = text.substr(start, comma == std::string::npos ? comma : comma - start);
           if (first)
-            ItemCreateTextList(note, "Tags", entry.data(), static_cast<uint16_t>(entry.size()));
+            EXPECT_EQ(ItemCreateTextList(note, "Tags", entry.data(), static_cast<uint16_t>(entry.size())), 0);
           else
-            ItemAppendTextListEntry(note, "Tags", entry.data(), static_cast<uint16_t>(entry.size()));
+            EXPECT_EQ(ItemAppendTextListEntry(note, "Tags", entry.data(), static_cast<uint16_t>(entry.size())), 0);
           first = false;
           if (comma == std::string::npos) break;
           start = comma + 1;
         }
       } else {
-        ItemSetText(note, name.c_str(), text.data(), static_cast<uint16_t>(text.size()));
+        EXPECT_EQ(ItemSetText(note, name.c_str(), text.data(), static_cast<uint16_t>(text.size())), 0);
       }
     }
     ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
     NOTEID id = 0;
-    NoteGetHeader(note, NOTE_ID, &id);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
     NoteClose(note);
     Fields& kept = docs_[id];
     for (const auto& [name, utf8] : fields) {
@@ -132,7 +133,7 @@ class FtSearchTest : public store_test::StoreTest {
     for (bool first = true; table && IdScan(table, first, &id); first = false) ids.push_back(id);
     EXPECT_EQ(ids.size(), count);
     if (table) IdDestroy(table);
-    FTCloseSearch(search);
+    EXPECT_EQ(FTCloseSearch(search), 0);
     return ids;
   }
 
@@ -216,7 +217,7 @@ TEST_F(FtSearchTest, ViewsLimitsProfilesAndTheIdTableOption) {
   Store(0, {{"Subject", "alpha three"}, {"Tags", "keep"}});
   NOTEHANDLE profile = 0;
   ASSERT_EQ(ProfileOpen(db_, "Settings", 8, nullptr, 0, true, &profile), NOERROR);
-  ItemSetText(profile, "Subject", "alpha profile", 13);
+  EXPECT_EQ(ItemSetText(profile, "Subject", "alpha profile", 13), 0);
   ASSERT_EQ(NoteUpdate(profile, 0), NOERROR);
   NoteClose(profile);
   const std::vector<NOTEID> all = Hits("alpha");
@@ -235,7 +236,7 @@ TEST_F(FtSearchTest, ViewsLimitsProfilesAndTheIdTableOption) {
   ASSERT_EQ(FTSearch(db_, &search, 0, "alpha", 0, 0, &table, &hits), NOERROR);
   EXPECT_EQ(hits, 3u);
   EXPECT_EQ(table, 0u);  // no table without the option
-  FTCloseSearch(search);
+  EXPECT_EQ(FTCloseSearch(search), 0);
 }
 
 TEST_F(FtSearchTest, BadQueriesGiveTheSyntaxStatus) {
@@ -245,13 +246,13 @@ TEST_F(FtSearchTest, BadQueriesGiveTheSyntaxStatus) {
                        "a AND AND b"};
   for (const char* query : bad) {
     HFTSEARCH search = 0;
-    FTOpenSearch(&search);
+    EXPECT_EQ(FTOpenSearch(&search), 0);
     uint32_t hits = 9;
     EXPECT_EQ(FTSearch(db_, &search, 0, query, FT_SEARCH_RET_IDTABLE, 0, nullptr, &hits),
               ERR_QUERY_SYNTAX)
         << query;
     EXPECT_EQ(hits, 0u);
-    FTCloseSearch(search);
+    EXPECT_EQ(FTCloseSearch(search), 0);
   }
   std::string deep(40, '(');
   deep += "word" + std::string(40, ')');
@@ -289,10 +290,10 @@ TEST_F(FtSearchTest, SeededQueriesGiveAStatusNeverACrash) {
     const int length = static_cast<int>(random() % 40);
     for (int k = 0; k < length; ++k) query.push_back(alphabet[random() % alphabet.size()]);
     HFTSEARCH search = 0;
-    FTOpenSearch(&search);
+    EXPECT_EQ(FTOpenSearch(&search), 0);
     const STATUS status = FTSearch(db_, &search, 0, query.c_str(), FT_SEARCH_RET_IDTABLE, 0, nullptr, nullptr);
     EXPECT_TRUE(status == NOERROR || status == ERR_QUERY_SYNTAX) << query << " " << status;
-    FTCloseSearch(search);
+    EXPECT_EQ(FTCloseSearch(search), 0);
   }
 }
 

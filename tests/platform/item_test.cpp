@@ -22,10 +22,10 @@ class Item : public store_test::StoreNoteTest {};
 }  // namespace
 
 TEST_F(Item, FindAndFindNextWalkItemsOfOneNameInOrderWithoutRegardToCase) {
-  Append(note_, "Body", TYPE_COMPOSITE, "one");
-  Append(note_, "Other", TYPE_TEXT, "x");
-  Append(note_, "BODY", TYPE_COMPOSITE, "two");
-  Append(note_, "body", TYPE_COMPOSITE, "three");
+  EXPECT_EQ(Append(note_, "Body", TYPE_COMPOSITE, "one"), 0);
+  EXPECT_EQ(Append(note_, "Other", TYPE_TEXT, "x"), 0);
+  EXPECT_EQ(Append(note_, "BODY", TYPE_COMPOSITE, "two"), 0);
+  EXPECT_EQ(Append(note_, "body", TYPE_COMPOSITE, "three"), 0);
   std::vector<std::string> values;
   ItemRef ref;
   STATUS status = ItemFind(note_, "bOdY", 4, &ref);
@@ -56,15 +56,15 @@ TEST_F(Item, LockedValueBeginsWithTheTypeWord) {
   EXPECT_EQ(value[2], 0x11);
   UnlockBlock(ref.value);
   // The pointer survives appends to the note.
-  for (int i = 0; i < 100; ++i) Append(note_, "Filler", TYPE_TEXT, std::string(100, 'f'));
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(Append(note_, "Filler", TYPE_TEXT, std::string(100, 'f')), NOERROR);
   EXPECT_EQ(LockBlock(ref.value), value);
 }
 
 TEST_F(Item, ReplaceTakesThePlaceOfTheFirstAndDropsTheRest) {
-  Append(note_, "A", TYPE_TEXT, "a");
-  Append(note_, "Body", TYPE_COMPOSITE, "old1");
-  Append(note_, "B", TYPE_TEXT, "b");
-  Append(note_, "Body", TYPE_COMPOSITE, "old2");
+  EXPECT_EQ(Append(note_, "A", TYPE_TEXT, "a"), 0);
+  EXPECT_EQ(Append(note_, "Body", TYPE_COMPOSITE, "old1"), 0);
+  EXPECT_EQ(Append(note_, "B", TYPE_TEXT, "b"), 0);
+  EXPECT_EQ(Append(note_, "Body", TYPE_COMPOSITE, "old2"), 0);
   ASSERT_EQ(ItemReplace(note_, ITEM_SUMMARY, "BODY", 4, TYPE_TEXT, "new", 3), NOERROR);
   EXPECT_EQ(DescribeItems(note_),
             (std::vector<std::string>{"A:1280:0:a", "BODY:1280:4:new", "B:1280:0:b"}));
@@ -74,9 +74,9 @@ TEST_F(Item, ReplaceTakesThePlaceOfTheFirstAndDropsTheRest) {
 
 TEST_F(Item, DeleteByNameAndByBlockLeaveStaleBlocksBehind) {
   BLOCKID first, second, other;
-  Append(note_, "Dup", TYPE_TEXT, "1", 0, &first);
-  Append(note_, "Other", TYPE_TEXT, "o", 0, &other);
-  Append(note_, "Dup", TYPE_TEXT, "2", 0, &second);
+  EXPECT_EQ(Append(note_, "Dup", TYPE_TEXT, "1", 0, &first), 0);
+  EXPECT_EQ(Append(note_, "Other", TYPE_TEXT, "o", 0, &other), 0);
+  EXPECT_EQ(Append(note_, "Dup", TYPE_TEXT, "2", 0, &second), 0);
   ASSERT_EQ(ItemDeleteByBlock(note_, second), NOERROR);
   EXPECT_EQ(ItemDeleteByBlock(note_, second), ERR_ITEM_NOT_FOUND);
   EXPECT_EQ(LockBlock(second), nullptr);
@@ -89,14 +89,14 @@ TEST_F(Item, DeleteByNameAndByBlockLeaveStaleBlocksBehind) {
   EXPECT_EQ(DescribeItems(note_), (std::vector<std::string>{"Other:1280:0:o"}));
   // A new item never takes the block of a deleted one.
   BLOCKID fresh;
-  Append(note_, "Dup", TYPE_TEXT, "3", 0, &fresh);
+  EXPECT_EQ(Append(note_, "Dup", TYPE_TEXT, "3", 0, &fresh), 0);
   EXPECT_NE(fresh.block, first.block);
   EXPECT_NE(fresh.block, second.block);
 }
 
 TEST_F(Item, QueryGivesNameFlagsAndValueAndCutsTheName) {
   BLOCKID block;
-  Append(note_, "$LongItemName", TYPE_TEXT, "v", ITEM_SIGN | ITEM_SUMMARY, &block);
+  EXPECT_EQ(Append(note_, "$LongItemName", TYPE_TEXT, "v", ITEM_SIGN | ITEM_SUMMARY, &block), 0);
   ItemRef ref;
   char name[32];
   ASSERT_EQ(ItemQuery(note_, block, name, sizeof name, &ref), NOERROR);
@@ -107,12 +107,12 @@ TEST_F(Item, QueryGivesNameFlagsAndValueAndCutsTheName) {
   EXPECT_EQ(ItemQuery(note_, block, small, sizeof small, &ref), ERR_TRUNCATED);
   EXPECT_STREQ(small, "$Lon");
   ASSERT_EQ(ItemSetFlags(note_, block, ITEM_PROTECTED), NOERROR);
-  ItemQuery(note_, block, nullptr, 0, &ref);
+  EXPECT_EQ(ItemQuery(note_, block, nullptr, 0, &ref), 0);
   EXPECT_EQ(ref.flags, ITEM_PROTECTED);
 }
 
 TEST_F(Item, ScanVisitsEveryItemAndToleratesDeletionsAndStops) {
-  for (const char* name : {"A", "B", "C", "D"}) Append(note_, name, TYPE_TEXT, name);
+  for (const char* name : {"A", "B", "C", "D"}) ASSERT_EQ(Append(note_, name, TYPE_TEXT, name), NOERROR);
   struct Ctx {
     NOTEHANDLE note;
     std::string seen;
@@ -121,16 +121,16 @@ TEST_F(Item, ScanVisitsEveryItemAndToleratesDeletionsAndStops) {
                      [](void* p, const char* name, uint16_t len, const ItemRef&) -> STATUS {
                        auto* c = static_cast<Ctx*>(p);
                        c->seen.append(name, len);
-                       if (c->seen == "A") ItemDelete(c->note, "B", 1);  // not visited then
-                       ItemDelete(c->note, name, len);                    // nor is the current one kept
+                       if (c->seen == "A") EXPECT_EQ(ItemDelete(c->note, "B", 1), 0);  // not visited then
+                       EXPECT_EQ(ItemDelete(c->note, name, len), 0);                    // nor is the current one kept
                        return NOERROR;
                      },
                      &ctx),
             NOERROR);
   EXPECT_EQ(ctx.seen, "ACD");
   EXPECT_TRUE(DescribeItems(note_).empty());
-  Append(note_, "X", TYPE_TEXT, "x");
-  Append(note_, "Y", TYPE_TEXT, "y");
+  EXPECT_EQ(Append(note_, "X", TYPE_TEXT, "x"), 0);
+  EXPECT_EQ(Append(note_, "Y", TYPE_TEXT, "y"), 0);
   int visits = 0;
   EXPECT_EQ(ItemScan(note_,
                      [](void* p, const char*, uint16_t, const ItemRef&) -> STATUS {
@@ -144,7 +144,7 @@ TEST_F(Item, ScanVisitsEveryItemAndToleratesDeletionsAndStops) {
 
 TEST_F(Item, BadArgumentsAndForeignBlocksGiveStatuses) {
   BLOCKID block;
-  Append(note_, "A", TYPE_TEXT, "a", 0, &block);
+  EXPECT_EQ(Append(note_, "A", TYPE_TEXT, "a", 0, &block), 0);
   ItemRef ref;
   EXPECT_EQ(ItemAppend(note_, 0, nullptr, 1, TYPE_TEXT, "a", 1), ERR_BAD_ARGUMENT);
   EXPECT_EQ(ItemAppend(note_, 0, "A", 0, TYPE_TEXT, "a", 1), ERR_BAD_ARGUMENT);
@@ -164,9 +164,9 @@ TEST_F(Item, BadArgumentsAndForeignBlocksGiveStatuses) {
   EXPECT_EQ(LockBlock(BLOCKID{note_, 0xFFFF}), nullptr);
 
   NOTEHANDLE closed = 0;
-  NoteCreate(db_, &closed);
+  EXPECT_EQ(NoteCreate(db_, &closed), 0);
   BLOCKID closed_block;
-  Append(closed, "A", TYPE_TEXT, "a", 0, &closed_block);
+  EXPECT_EQ(Append(closed, "A", TYPE_TEXT, "a", 0, &closed_block), 0);
   NoteClose(closed);
   EXPECT_EQ(LockBlock(closed_block), nullptr);
   EXPECT_EQ(Append(closed, "B", TYPE_TEXT, "b"), ERR_INVALID_HANDLE);
@@ -179,10 +179,10 @@ TEST_F(Item, BadArgumentsAndForeignBlocksGiveStatuses) {
 TEST_F(Item, LargeValuesSurviveAStoreAndReload) {
   std::string big(300000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + 7);
-  Append(note_, "Body", TYPE_COMPOSITE, big);
+  EXPECT_EQ(Append(note_, "Body", TYPE_COMPOSITE, big), 0);
   ASSERT_EQ(NoteUpdate(note_, 0), NOERROR);
   NOTEID id;
-  NoteGetHeader(note_, NOTE_ID, &id);
+  EXPECT_EQ(NoteGetHeader(note_, NOTE_ID, &id), 0);
   NOTEHANDLE reread = 0;
   ASSERT_EQ(NoteOpen(db_, id, 0, &reread), NOERROR);
   ItemRef ref;

@@ -141,7 +141,7 @@ TEST_F(ItemText, SettersWriteSummaryItemsThatReadBack) {
   ASSERT_EQ(ItemFind(note_, "Subject", 7, &ref), NOERROR);
   EXPECT_EQ(ref.flags, ITEM_SUMMARY);
   // A second set replaces every item of the name.
-  Append(note_, "Subject", TYPE_TEXT, "second");
+  EXPECT_EQ(Append(note_, "Subject", TYPE_TEXT, "second"), 0);
   ASSERT_EQ(ItemSetText(note_, "Subject", "Bye", 3), NOERROR);
   EXPECT_EQ(ItemFindNext(note_, ref.item, "Subject", 7, &ref), ERR_ITEM_NOT_FOUND);
   EXPECT_EQ(ItemSetText(note_, "", "x", 1), ERR_BAD_ARGUMENT);
@@ -149,10 +149,10 @@ TEST_F(ItemText, SettersWriteSummaryItemsThatReadBack) {
 }
 
 TEST_F(ItemText, ListReadersOfNumbersAndTimesTakeTheFirstEntry) {
-  Append(note_, "Nums", TYPE_NUMBER_RANGE, Word(2) + Word(0) + Num(7) + Num(8));
-  Append(note_, "Times", TYPE_TIME_RANGE, Word(1) + Word(0) + Time(kTime, kDay));
-  Append(note_, "NoSingles", TYPE_NUMBER_RANGE, Word(0) + Word(1) + Num(1) + Num(2));
-  Append(note_, "Cut", TYPE_NUMBER, "1234");
+  EXPECT_EQ(Append(note_, "Nums", TYPE_NUMBER_RANGE, Word(2) + Word(0) + Num(7) + Num(8)), 0);
+  EXPECT_EQ(Append(note_, "Times", TYPE_TIME_RANGE, Word(1) + Word(0) + Time(kTime, kDay)), 0);
+  EXPECT_EQ(Append(note_, "NoSingles", TYPE_NUMBER_RANGE, Word(0) + Word(1) + Num(1) + Num(2)), 0);
+  EXPECT_EQ(Append(note_, "Cut", TYPE_NUMBER, "1234"), 0);
   double number = 0;
   EXPECT_TRUE(ItemGetNumber(note_, "Nums", &number));
   EXPECT_EQ(number, 7);
@@ -178,7 +178,7 @@ TEST_F(ItemText, TextListsAreBuiltEntryByEntry) {
   EXPECT_STREQ(joined, "Ann, Bob, ");
 
   // A text item turns into a list; a missing item is created.
-  ItemSetText(note_, "Single", "one", 3);
+  EXPECT_EQ(ItemSetText(note_, "Single", "one", 3), 0);
   EXPECT_EQ(ItemTextListCount(note_, "Single"), 1);
   EXPECT_EQ(ItemGetTextListEntry(note_, "Single", 0, entry, sizeof entry), 3);
   ASSERT_EQ(ItemAppendTextListEntry(note_, "Single", "two", 3), NOERROR);
@@ -186,25 +186,25 @@ TEST_F(ItemText, TextListsAreBuiltEntryByEntry) {
   ASSERT_EQ(ItemAppendTextListEntry(note_, "Fresh", "first", 5), NOERROR);
   EXPECT_EQ(ItemTextListCount(note_, "Fresh"), 1);
   EXPECT_EQ(ItemTextListCount(note_, "Missing"), 0);
-  ItemSetNumber(note_, "Number", 1);
+  EXPECT_EQ(ItemSetNumber(note_, "Number", 1), 0);
   EXPECT_EQ(ItemAppendTextListEntry(note_, "Number", "x", 1), ERR_BAD_ARGUMENT);
   EXPECT_EQ(ItemTextListCount(note_, "Number"), 0);
 }
 
 TEST_F(ItemText, ACorruptListIsNotExtended) {
   std::string broken = Word(3) + Word(2) + Word(2);  // three lengths announced, two given
-  Append(note_, "Broken", TYPE_TEXT_LIST, broken);
+  EXPECT_EQ(Append(note_, "Broken", TYPE_TEXT_LIST, broken), 0);
   EXPECT_EQ(ItemAppendTextListEntry(note_, "Broken", "x", 1), ERR_CORRUPT_VALUE);
   EXPECT_EQ(ItemTextListCount(note_, "Broken"), 0);
   char entry[8];
   EXPECT_EQ(ItemGetTextListEntry(note_, "Broken", 0, entry, sizeof entry), 0);
   ItemRef ref;
-  ItemFind(note_, "Broken", 6, &ref);
+  EXPECT_EQ(ItemFind(note_, "Broken", 6, &ref), 0);
   EXPECT_EQ(store_test::ValueOf(ref), broken);
 }
 
 TEST_F(ItemText, ReadersCutToTheBufferAndHandleMissingItems) {
-  ItemSetText(note_, "Long", "abcdefghij", 10);
+  EXPECT_EQ(ItemSetText(note_, "Long", "abcdefghij", 10), 0);
   EXPECT_EQ(Text("Long", 5), "abcd");
   EXPECT_EQ(Text("Missing"), "");
   char buf[4] = "xyz";
@@ -214,7 +214,7 @@ TEST_F(ItemText, ReadersCutToTheBufferAndHandleMissingItems) {
   EXPECT_EQ(ItemGetText(0, "Long", buf, sizeof buf), 0);
   EXPECT_EQ(ItemConvertToText(note_, "Long", nullptr, 10, ";"), 0u);
   std::string list_of_long_entries = Word(2) + Word(300) + Word(300) + std::string(600, 'e');
-  Append(note_, "Big", TYPE_TEXT_LIST, list_of_long_entries);
+  EXPECT_EQ(Append(note_, "Big", TYPE_TEXT_LIST, list_of_long_entries), 0);
   char entry[16];
   EXPECT_EQ(ItemGetTextListEntry(note_, "Big", 1, entry, sizeof entry), 15);
 }

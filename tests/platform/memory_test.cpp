@@ -66,8 +66,8 @@ TEST(Memory, FreedHandlesAreNotHandedOutAgainSoon) {
 TEST(Memory, LiveCountFollowsAllocAndFree) {
   size_t before = MemLiveCount();
   DHANDLE a = 0, b = 0;
-  MemAlloc(1, &a);
-  MemAlloc(1, &b);
+  EXPECT_EQ(MemAlloc(1, &a), 0);
+  EXPECT_EQ(MemAlloc(1, &b), 0);
   EXPECT_EQ(MemLiveCount(), before + 2);
   MemFree(a);
   MemFree(a);  // a second free changes nothing

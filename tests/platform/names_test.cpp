@@ -80,9 +80,9 @@ class DirectoryTest : public store_test::StoreTest {
     ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
     for (const auto& [name, values] : items) {
       if (values.empty()) continue;
-      ItemCreateTextList(note, name, values[0].data(), static_cast<uint16_t>(values[0].size()));
+      EXPECT_EQ(ItemCreateTextList(note, name, values[0].data(), static_cast<uint16_t>(values[0].size())), 0);
       for (size_t i = 1; i < values.size(); ++i)
-        ItemAppendTextListEntry(note, name, values[i].data(), static_cast<uint16_t>(values[i].size()));
+        EXPECT_EQ(ItemAppendTextListEntry(note, name, values[i].data(), static_cast<uint16_t>(values[i].size())), 0);
     }
     ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
     NoteClose(note);

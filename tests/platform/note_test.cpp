@@ -47,7 +47,7 @@ TEST_F(Note, StoredNoteReadsBackWithItsHeaderAndItemsInOrder) {
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
   EXPECT_EQ(IdOf(note), 0u);
   uint16_t note_class = 0;
-  NoteGetHeader(note, NOTE_CLASS, &note_class);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_CLASS, &note_class), 0);
   EXPECT_EQ(note_class, NOTE_CLASS_DOCUMENT);
   note_class = NOTE_CLASS_FORM;
   uint16_t flags = 0x0040;
@@ -62,8 +62,8 @@ TEST_F(Note, StoredNoteReadsBackWithItsHeaderAndItemsInOrder) {
   EXPECT_NE(id, 0u);
   ORIGINATORID oid = OidOf(note);
   TIMEDATE created, modified;
-  NoteGetHeader(note, NOTE_CREATED, &created);
-  NoteGetHeader(note, NOTE_MODIFIED, &modified);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_CREATED, &created), 0);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_MODIFIED, &modified), 0);
   std::vector<std::string> items = DescribeItems(note);
   NoteClose(note);
 
@@ -78,28 +78,28 @@ TEST_F(Note, StoredNoteReadsBackWithItsHeaderAndItemsInOrder) {
   ORIGINATORID reread_oid = OidOf(reread);
   EXPECT_EQ(std::memcmp(&reread_oid, &oid, sizeof oid), 0);
   TIMEDATE reread_created, reread_modified;
-  NoteGetHeader(reread, NOTE_CREATED, &reread_created);
-  NoteGetHeader(reread, NOTE_MODIFIED, &reread_modified);
+  EXPECT_EQ(NoteGetHeader(reread, NOTE_CREATED, &reread_created), 0);
+  EXPECT_EQ(NoteGetHeader(reread, NOTE_MODIFIED, &reread_modified), 0);
   EXPECT_EQ(std::memcmp(&reread_created, &created, 8), 0);
   EXPECT_EQ(std::memcmp(&reread_modified, &modified, 8), 0);
-  NoteGetHeader(reread, NOTE_CLASS, &note_class);
-  NoteGetHeader(reread, NOTE_FLAGS, &flags);
+  EXPECT_EQ(NoteGetHeader(reread, NOTE_CLASS, &note_class), 0);
+  EXPECT_EQ(NoteGetHeader(reread, NOTE_FLAGS, &flags), 0);
   EXPECT_EQ(note_class, NOTE_CLASS_FORM);
   EXPECT_EQ(flags, 0x0040);
   DBHANDLE owner = 0;
-  NoteGetHeader(reread, NOTE_DB, &owner);
+  EXPECT_EQ(NoteGetHeader(reread, NOTE_DB, &owner), 0);
   EXPECT_EQ(owner, db);
   NoteClose(reread);
 }
 
 TEST_F(Note, UpdateAdvancesSequenceAndModifiedTime) {
   NOTEHANDLE note = 0;
-  NoteCreate(db_, &note);
+  EXPECT_EQ(NoteCreate(db_, &note), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   ORIGINATORID first = OidOf(note);
   EXPECT_EQ(first.Sequence, 1u);
   TIMEDATE modified;
-  NoteGetHeader(note, NOTE_MODIFIED, &modified);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_MODIFIED, &modified), 0);
   EXPECT_NE(modified.Innards[1], 0u);
   NOTEID id = IdOf(note);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
@@ -178,7 +178,7 @@ TEST_F(Note, DuplicateKeepingTheIdReplacesTheOriginal) {
   ASSERT_EQ(NoteDuplicate(note, &copy), NOERROR);
   EXPECT_EQ(IdOf(copy), id);
   EXPECT_TRUE(SameUnid(OidOf(copy), OidOf(note)));
-  ItemSetText(copy, "Subject", "copy", 4);
+  EXPECT_EQ(ItemSetText(copy, "Subject", "copy", 4), 0);
   EXPECT_EQ(DescribeItems(note), (std::vector<std::string>{"Subject:1280:4:original"}));
   ASSERT_EQ(NoteUpdate(copy, 0), NOERROR);
   NoteClose(copy);
@@ -198,7 +198,7 @@ TEST_F(Note, DuplicateWithClearedIdAndNewOidIsStoredAsANewNote) {
   NOTEID zero = 0;
   ASSERT_EQ(NoteSetHeader(copy, NOTE_OID, &oid), NOERROR);
   ASSERT_EQ(NoteSetHeader(copy, NOTE_ID, &zero), NOERROR);
-  ItemSetText(copy, "$TITLE", "Memo1", 5);
+  EXPECT_EQ(ItemSetText(copy, "$TITLE", "Memo1", 5), 0);
   ASSERT_EQ(NoteUpdate(copy, 0), NOERROR);
   NOTEID copy_id = IdOf(copy);
   EXPECT_NE(copy_id, id);
@@ -221,7 +221,7 @@ TEST_F(Note, StoringASecondNoteWithATakenUnidFailsAndChangesNothing) {
   ASSERT_EQ(NoteOpen(db_, id, 0, &note), NOERROR);
   ASSERT_EQ(NoteDuplicate(note, &copy), NOERROR);
   NOTEID zero = 0;
-  NoteSetHeader(copy, NOTE_ID, &zero);
+  EXPECT_EQ(NoteSetHeader(copy, NOTE_ID, &zero), 0);
   EXPECT_EQ(NoteUpdate(copy, 0), ERR_EXISTS);
   EXPECT_EQ(IdOf(copy), 0u);
   EXPECT_EQ(store_test::CountNotes(db_), 1);
@@ -241,11 +241,11 @@ TEST_F(Note, HeaderFieldRulesAndSealedFlag) {
   ASSERT_EQ(NoteIsSealed(note, &sealed), NOERROR);
   EXPECT_FALSE(sealed);
   uint16_t flags = NOTE_FLAG_SEALED;
-  NoteSetHeader(note, NOTE_FLAGS, &flags);
-  NoteIsSealed(note, &sealed);
+  EXPECT_EQ(NoteSetHeader(note, NOTE_FLAGS, &flags), 0);
+  EXPECT_EQ(NoteIsSealed(note, &sealed), 0);
   EXPECT_TRUE(sealed);
   EXPECT_EQ(NoteDecrypt(note, "key"), NOERROR);
-  NoteIsSealed(note, &sealed);
+  EXPECT_EQ(NoteIsSealed(note, &sealed), 0);
   EXPECT_FALSE(sealed);
   NoteClose(note);
 }
@@ -281,7 +281,7 @@ TEST_F(Note, StaleZeroAndForeignHandlesAreRefused) {
 TEST_F(Note, NoteOutlivingItsDatabaseHandleCannotBeStored) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-  ItemSetText(note, "Subject", "orphan", 6);
+  EXPECT_EQ(ItemSetText(note, "Subject", "orphan", 6), 0);
   CloseDbs();
   EXPECT_EQ(NoteUpdate(note, 0), ERR_INVALID_HANDLE);
   char text[16];

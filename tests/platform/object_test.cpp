@@ -70,10 +70,10 @@ class Objects : public store_test::StoreNoteTest {
   }
   void AsNewNote(NOTEHANDLE note) {
     ORIGINATORID oid;
-    DbNewOriginatorID(db_, &oid);
+    EXPECT_EQ(DbNewOriginatorID(db_, &oid), 0);
     NOTEID zero = 0;
-    NoteSetHeader(note, NOTE_OID, &oid);
-    NoteSetHeader(note, NOTE_ID, &zero);
+    EXPECT_EQ(NoteSetHeader(note, NOTE_OID, &oid), 0);
+    EXPECT_EQ(NoteSetHeader(note, NOTE_ID, &zero), 0);
   }
   uint32_t ObjectIdOf(NOTEHANDLE note, const char* name) {
     AttachmentInfo info;
@@ -139,7 +139,7 @@ TEST_F(Objects, AnObjectNamedByAFileItemIsThatAttachmentsContentAndGoesWithItsNo
   EXPECT_TRUE(Extract(note_, "data.bin") == bytes);  // before the note is ever stored
   ASSERT_EQ(NoteUpdate(note_, 0), NOERROR);
   NOTEID note_id = 0;
-  NoteGetHeader(note_, NOTE_ID, &note_id);
+  EXPECT_EQ(NoteGetHeader(note_, NOTE_ID, &note_id), 0);
   NoteClose(note_);
   note_ = 0;
   CloseDbs();
@@ -166,7 +166,7 @@ TEST_F(Objects, AnObjectNamedByAFileItemIsThatAttachmentsContentAndGoesWithItsNo
   EXPECT_TRUE(Extract(again, "data.bin") == bytes);
   for (NOTEHANDLE h : {copy, again}) {
     NOTEID stored = 0;
-    NoteGetHeader(h, NOTE_ID, &stored);
+    EXPECT_EQ(NoteGetHeader(h, NOTE_ID, &stored), 0);
     NoteClose(h);
     ASSERT_EQ(NoteDelete(db_, stored), NOERROR);
   }

@@ -42,7 +42,7 @@ TEST_F(OleObjects, StoragesComeBackByteIdenticalAfterTheNoteIsStored) {
     store_test::WriteFile(root_ + "/in.bin", bytes);
     ASSERT_EQ(OleObjectCreateFromFile(note_, (root_ + "/in.bin").c_str(), name.c_str(), &info, "Body"), NOERROR);
     ASSERT_EQ(NoteUpdate(note_, 0), NOERROR);
-    NoteGetHeader(note_, NOTE_ID, &id);
+    EXPECT_EQ(NoteGetHeader(note_, NOTE_ID, &id), 0);
     NOTEHANDLE reread = 0;
     ASSERT_EQ(NoteOpen(db_, id, 0, &reread), NOERROR);
     ASSERT_EQ(OleObjectExtractToFile(reread, name.c_str(), (root_ + "/out.bin").c_str()), NOERROR);

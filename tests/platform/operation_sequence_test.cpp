@@ -40,10 +40,10 @@ std::vector<std::string> Lines(const std::vector<ModelItem>& model) {
 // The blocks of a note's items, in order.
 std::vector<BLOCKID> Blocks(NOTEHANDLE note) {
   std::vector<BLOCKID> blocks;
-  ItemScan(note, [](void* ctx, const char*, uint16_t, const ItemRef& ref) -> STATUS {
+  EXPECT_EQ(ItemScan(note, [](void* ctx, const char*, uint16_t, const ItemRef& ref) -> STATUS {
     static_cast<std::vector<BLOCKID>*>(ctx)->push_back(ref.item);
     return NOERROR;
-  }, &blocks);
+  }, &blocks), 0);
   return blocks;
 }
 
@@ -107,7 +107,7 @@ TEST_F(OperationSequence, RandomOperationsMatchTheModel) {
       } else if (op < 84) {
         what = "update";
         ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
-        NoteGetHeader(note, NOTE_ID, &id);
+        EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
         stored = model;
         ever_stored = true;
       } else if (op < 94) {

@@ -36,12 +36,12 @@ TEST_F(StoreServicesTest, ProfilesAreFoundByNameAndUserAndDeleted) {
   NOTEHANDLE note = 0;
   EXPECT_EQ(ProfileOpen(db_, "CalendarProfile", 15, nullptr, 0, false, &note), ERR_NOTE_NOT_FOUND);
   ASSERT_EQ(ProfileOpen(db_, "CalendarProfile", 15, nullptr, 0, true, &note), NOERROR);
-  ItemCreateTextList(note, "Owner", "CN=Ann/O=Acme", 13);
-  ItemAppendTextListEntry(note, "Owner", "CN=Bob/O=Acme", 13);
+  EXPECT_EQ(ItemCreateTextList(note, "Owner", "CN=Ann/O=Acme", 13), 0);
+  EXPECT_EQ(ItemAppendTextListEntry(note, "Owner", "CN=Bob/O=Acme", 13), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NoteClose(note);
   ASSERT_EQ(ProfileOpen(db_, "Prefs", 5, "Ann", 3, true, &note), NOERROR);
-  ItemSetText(note, "Colour", "blue", 4);
+  EXPECT_EQ(ItemSetText(note, "Colour", "blue", 4), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NoteClose(note);
   char text[64];
@@ -76,7 +76,7 @@ TEST_F(StoreServicesTest, MessageHeaderItemsReadAsTheirUnfoldedBody) {
   ItemGetText(note, "Received", text, sizeof text);
   EXPECT_STREQ(text, "from a.example\tby b.example; Mon, 1 Jun 2026");
   // A value cut short has no text.
-  ItemAppend(note, 0, "Broken", 6, TYPE_RFC822_TEXT, "\x01\x00\x08\x00", 4);
+  EXPECT_EQ(ItemAppend(note, 0, "Broken", 6, TYPE_RFC822_TEXT, "\x01\x00\x08\x00", 4), 0);
   EXPECT_EQ(ItemGetText(note, "Broken", text, sizeof text), 0);
   NoteClose(note);
 }
@@ -85,19 +85,19 @@ TEST_F(StoreServicesTest, CopiesANoteWithItsAttachmentsIntoAnotherDatabase) {
   const DBHANDLE other = CreateDb("other.nsf", "Other");
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-  ItemSetText(note, "Subject", "copy me", 7);
+  EXPECT_EQ(ItemSetText(note, "Subject", "copy me", 7), 0);
   const std::string file = root_ + "/payload.txt";
   store_test::WriteFile(file, "attachment bytes");
   ASSERT_EQ(AttachFile(note, file.c_str(), "payload.txt", 0), NOERROR);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NOTEID id = 0;
   ORIGINATORID oid{};
-  NoteGetHeader(note, NOTE_ID, &id);
-  NoteGetHeader(note, NOTE_OID, &oid);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_OID, &oid), 0);
   NoteClose(note);
   DbInfo source{}, destination{};
-  DbGetInfo(db_, &source);
-  DbGetInfo(other, &destination);
+  EXPECT_EQ(DbGetInfo(db_, &source), 0);
+  EXPECT_EQ(DbGetInfo(other, &destination), 0);
   NOTEID copied = 0;
   uint16_t copied_class = 0;
   ASSERT_EQ(DbCopyNote(db_, &source.database_id, &source.replica_id, id, other, &destination.database_id,
@@ -107,7 +107,7 @@ TEST_F(StoreServicesTest, CopiesANoteWithItsAttachmentsIntoAnotherDatabase) {
   EXPECT_EQ(copied_class, NOTE_CLASS_DOCUMENT);
   ASSERT_EQ(NoteOpen(other, copied, OPEN_DEFAULT, &note), NOERROR);
   ORIGINATORID copy_oid{};
-  NoteGetHeader(note, NOTE_OID, &copy_oid);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_OID, &copy_oid), 0);
   EXPECT_EQ(std::memcmp(&copy_oid, &oid, sizeof(UNIVERSALNOTEID)), 0);
   const std::string extracted = root_ + "/extracted.txt";
   AttachmentInfo info{};
@@ -162,7 +162,7 @@ TEST(Clock, ASetClockAnswersTimeNowAndDelaysMoveIt) {
   TimeNow(&now);
   EXPECT_EQ(TimeDifference(&now, &at), 10.0);
   TimeFields later;
-  TimeToFields(&now, &later);
+  EXPECT_EQ(TimeToFields(&now, &later), 0);
   EXPECT_EQ(later.hour, 10);
   EXPECT_EQ(later.zone_minutes, 60);
   ClockSet(nullptr);
@@ -194,12 +194,12 @@ TEST_F(StoreServicesTest, NoteIdsSkipTheSpecialRangeAndVersionOneFilesUpgrade) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteOpen(db_, parent, OPEN_DEFAULT, &note), NOERROR);
   ORIGINATORID oid{};
-  NoteGetHeader(note, NOTE_OID, &oid);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_OID, &oid), 0);
   NoteClose(note);
   std::string ref("\x01\x00", 2);
   ref.append(reinterpret_cast<const char*>(&oid), sizeof(UNIVERSALNOTEID));
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-  ItemAppend(note, 0, "$REF", 4, TYPE_NOTEREF_LIST, ref.data(), static_cast<uint32_t>(ref.size()));
+  EXPECT_EQ(ItemAppend(note, 0, "$REF", 4, TYPE_NOTEREF_LIST, ref.data(), static_cast<uint32_t>(ref.size())), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NoteClose(note);
   CloseDbs();

@@ -44,9 +44,9 @@ class Transaction : public StoreTest {
     db_ = CreateDb();
     NOTEHANDLE note = 0;
     ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-    for (const char* name : {"A", "B", "C"}) Append(note, name, TYPE_TEXT, std::string("v1-") + name);
+    for (const char* name : {"A", "B", "C"}) ASSERT_EQ(Append(note, name, TYPE_TEXT, std::string("v1-") + name), NOERROR);
     ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
-    NoteGetHeader(note, NOTE_ID, &id_);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id_), 0);
     stored_ = Snapshot(note);
     NoteClose(note);
   }
@@ -60,8 +60,8 @@ class Transaction : public StoreTest {
     std::vector<std::string> state = DescribeItems(note);
     ORIGINATORID oid;
     TIMEDATE modified;
-    NoteGetHeader(note, NOTE_OID, &oid);
-    NoteGetHeader(note, NOTE_MODIFIED, &modified);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_OID, &oid), 0);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_MODIFIED, &modified), 0);
     state.push_back("sequence " + std::to_string(oid.Sequence));
     state.push_back("modified " + std::to_string(modified.Innards[0]) + "/" +
                     std::to_string(modified.Innards[1]));
@@ -80,9 +80,9 @@ class Transaction : public StoreTest {
   NOTEHANDLE OpenAndChange(DBHANDLE db) {
     NOTEHANDLE note = 0;
     EXPECT_EQ(NoteOpen(db, id_, 0, &note), NOERROR);
-    ItemDelete(note, "A", 1);
-    ItemSetText(note, "B", "v2-B", 4);
-    for (int i = 0; i < 5; ++i) Append(note, "D", TYPE_COMPOSITE, std::string(300, 'd'));
+    EXPECT_EQ(ItemDelete(note, "A", 1), 0);
+    EXPECT_EQ(ItemSetText(note, "B", "v2-B", 4), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Append(note, "D", TYPE_COMPOSITE, std::string(300, 'd')), NOERROR);
     return note;
   }
 
@@ -105,7 +105,7 @@ TEST_F(Transaction, UpdateFailingAtAnyStepLeavesStoredAndInMemoryNoteAsTheyWere)
     EXPECT_EQ(StoredState(db_), stored_) << "step " << step;
     EXPECT_EQ(DescribeItems(note), changed);
     ORIGINATORID oid;
-    NoteGetHeader(note, NOTE_OID, &oid);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_OID, &oid), 0);
     EXPECT_EQ(oid.Sequence, 1u) << "a failed update must not advance the sequence";
   }
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
@@ -118,18 +118,18 @@ TEST_F(Transaction, UpdateFailingAtAnyStepLeavesStoredAndInMemoryNoteAsTheyWere)
 TEST_F(Transaction, FailedFirstUpdateOfANewNoteStoresNothingAndCanBeRetried) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-  Append(note, "Subject", TYPE_TEXT, "new");
+  EXPECT_EQ(Append(note, "Subject", TYPE_TEXT, "new"), 0);
   ASSERT_EQ(AttachBytes(note, "content", 7, "a.txt", 0), NOERROR);
   FailAt fail{1};
   store::SetUpdateStepHook(FailAtStep, &fail);
   EXPECT_EQ(NoteUpdate(note, 0), kInjected);
   store::SetUpdateStepHook(nullptr, nullptr);
   NOTEID id = 1;
-  NoteGetHeader(note, NOTE_ID, &id);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
   EXPECT_EQ(id, 0u);
   EXPECT_EQ(store_test::CountNotes(db_), 1);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
-  NoteGetHeader(note, NOTE_ID, &id);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
   EXPECT_GT(id, id_);
   NoteClose(note);
   ASSERT_EQ(NoteOpen(db_, id, 0, &note), NOERROR);

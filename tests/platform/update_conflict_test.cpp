@@ -28,7 +28,7 @@ class UpdateConflict : public StoreTest {
     ASSERT_EQ(NoteCreate(db, &note), NOERROR);
     ASSERT_EQ(Append(note, "Start", TYPE_TEXT, "s"), NOERROR);
     ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
-    NoteGetHeader(note, NOTE_ID, &id_);
+    EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id_), 0);
     NoteClose(note);
   }
 

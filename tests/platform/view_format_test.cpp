@@ -141,18 +141,18 @@ TEST_F(ViewFixtureNotes, FixtureViewsOpenOverDocuments) {
     NOTEHANDLE handle = 0;
     ASSERT_EQ(NoteCreate(db, &handle), NOERROR);
     const uint16_t note_class = NOTE_CLASS_VIEW;
-    NoteSetHeader(handle, NOTE_CLASS, &note_class);
+    EXPECT_EQ(NoteSetHeader(handle, NOTE_CLASS, &note_class), 0);
     for (const auto& item : note.items)
-      ItemAppend(handle, item.flags, item.name.data(), static_cast<uint16_t>(item.name.size()), item.type,
-                 item.value.data(), static_cast<uint32_t>(item.value.size()));
+      EXPECT_EQ(ItemAppend(handle, item.flags, item.name.data(), static_cast<uint16_t>(item.name.size()), item.type,
+                 item.value.data(), static_cast<uint32_t>(item.value.size())), 0);
     ASSERT_EQ(NoteUpdate(handle, 0), NOERROR);
     NOTEID id = 0;
-    NoteGetHeader(handle, NOTE_ID, &id);
+    EXPECT_EQ(NoteGetHeader(handle, NOTE_ID, &id), 0);
     NoteClose(handle);
     HCOLLECTION collection = 0;
     ASSERT_EQ(ViewOpen(db, id, 0, &collection), NOERROR) << note.folder;
     uint32_t documents = 0;
-    ViewGetStats(collection, &documents, nullptr);
+    EXPECT_EQ(ViewGetStats(collection, &documents, nullptr), 0);
     EXPECT_TRUE(documents == 3 || documents == 0) << note.folder;  // a view, or a folder
     ViewClose(collection);
     ++opened;

@@ -143,12 +143,12 @@ TEST_F(ViewTest, CategoriesFileListValuesUnderEveryEntry) {
   // A list value: the document stands under both categories.
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
-  ItemCreateTextList(note, "Cat", "Red", 3);
-  ItemAppendTextListEntry(note, "Cat", "Blue", 4);
-  ItemSetText(note, "Subject", "two", 3);
+  EXPECT_EQ(ItemCreateTextList(note, "Cat", "Red", 3), 0);
+  EXPECT_EQ(ItemAppendTextListEntry(note, "Cat", "Blue", 4), 0);
+  EXPECT_EQ(ItemSetText(note, "Subject", "two", 3), 0);
   ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
   NOTEID two = 0;
-  NoteGetHeader(note, NOTE_ID, &two);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &two), 0);
   NoteClose(note);
   ColumnSpec cat{"Cat", "", false, true};
   ColumnSpec subject{"Subject", "Subject", true};
@@ -193,7 +193,7 @@ TEST_F(ViewTest, ResponsesStandIndentedUnderTheirParent) {
   NOTEHANDLE note = 0;
   ASSERT_EQ(NoteOpen(db_, a, OPEN_RESPONSE_IDTABLE, &note), NOERROR);
   DHANDLE responses = 0;
-  NoteGetHeader(note, NOTE_RESPONSES, &responses);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_RESPONSES, &responses), 0);
   EXPECT_EQ(IdEntries(responses), 2u);
   NoteClose(note);
 }
@@ -317,19 +317,19 @@ TEST_F(ViewTest, FoldersHoldWhatIsFiledInThem) {
   const NOTEID view = AddView(db_, ViewSpec{"All", "", false, {}});
   DHANDLE table = 0;
   ASSERT_EQ(IdCreate(&table), NOERROR);
-  IdInsert(table, b);
-  IdInsert(table, a);
+  EXPECT_EQ(IdInsert(table, b), 0);
+  EXPECT_EQ(IdInsert(table, a), 0);
   ASSERT_EQ(FolderDocAdd(db_, folder, table), NOERROR);
   EXPECT_EQ(FolderDocAdd(db_, view, table), ERR_BAD_ARGUMENT);
   uint32_t count = 0;
   ASSERT_EQ(FolderDocCount(db_, folder, &count), NOERROR);
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(Values(ReadAll(Open(folder))), (std::vector<std::string>{"a", "b"}));
-  IdDeleteEntry(table, b);
+  EXPECT_EQ(IdDeleteEntry(table, b), 0);
   ASSERT_EQ(FolderDocRemove(db_, folder, table), NOERROR);
   EXPECT_EQ(Values(ReadAll(Open(folder))), (std::vector<std::string>{"b"}));
   // An ID that is no document changes nothing.
-  IdInsert(table, folder);
+  EXPECT_EQ(IdInsert(table, folder), 0);
   EXPECT_EQ(FolderDocAdd(db_, folder, table), ERR_NOTE_NOT_FOUND);
   ASSERT_EQ(FolderDocCount(db_, folder, &count), NOERROR);
   EXPECT_EQ(count, 1u);
@@ -347,12 +347,12 @@ TEST_F(ViewTest, SpecialIdsOpenTheDefaultViewAndTheDesignCollection) {
   NOTEHANDLE note = 0;
   NOTEID id = 0;
   ASSERT_EQ(NoteOpen(db_, 0x8008, OPEN_DEFAULT, &note), NOERROR);
-  NoteGetHeader(note, NOTE_ID, &id);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
   NoteClose(note);
   EXPECT_EQ(id, first);
   ASSERT_EQ(DbSetSpecialNoteID(db_, 0x8008, second), NOERROR);
   ASSERT_EQ(NoteOpen(db_, 0x8008, OPEN_DEFAULT, &note), NOERROR);
-  NoteGetHeader(note, NOTE_ID, &id);
+  EXPECT_EQ(NoteGetHeader(note, NOTE_ID, &id), 0);
   NoteClose(note);
   EXPECT_EQ(id, second);
   EXPECT_EQ(NoteOpen(db_, 0x8004, OPEN_DEFAULT, &note), ERR_NOTE_NOT_FOUND);

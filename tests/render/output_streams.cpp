@@ -38,8 +38,12 @@ std::string ReadFile(const std::string& path) {
 }
 
 void LoadOutputCharsets(render_info* c) {
-  if (!c->OutputCharset) EXPECT_EQ(plat::NlsLoad(c->CharsetNum, &c->OutputCharset), 0);
-  if (!c->OutputCharsetInfo) EXPECT_EQ(plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo), 0);
+  if (!c->OutputCharset) {
+    EXPECT_EQ(plat::NlsLoad(c->CharsetNum, &c->OutputCharset), 0);
+  }
+  if (!c->OutputCharsetInfo) {
+    EXPECT_EQ(plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo), 0);
+  }
 }
 
 uint16_t StreamText(render_info* c, const std::string& text, size_t piece) {

@@ -82,6 +82,7 @@ void RenderHarness::PointAtRecords() {
     if (r->record_type == kSigStyleName && c->StyleNameCount < kStyleNamesKept)
       c->StyleNameRecords[++c->StyleNameCount] = r;
   }
+  NoteParagraphDefOrder(c);
   c->CurrentRecord = records.empty() ? nullptr : records.front();
   c->LastRecord = records.empty() ? nullptr : records.back();
   plat::DbInfo info{};

@@ -71,7 +71,7 @@ TEST_F(InputFixtureTest, EveryCompositeValueYieldsItsText) {
     for (const auto& [at, length] : testsupport::RecordSpans(composite.records)) {
       uint32_t record_length = 0;
       uint16_t signature = 0;
-      ReadRecordHeader(composite.records.data() + at, length, &record_length, &signature);
+      EXPECT_EQ(ReadRecordHeader(composite.records.data() + at, length, &record_length, &signature), 0);
       cdrecord_info* node = NewOwningRecordNode(composite.records.data() + at, signature, length, length);
       nodes.back()->next = node;
       node->prev = nodes.back();

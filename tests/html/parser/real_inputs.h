@@ -26,7 +26,7 @@ class RecordList {
     for (const auto& [at, length] : testsupport::RecordSpans(records)) {
       uint32_t record_length = 0;
       uint16_t signature = 0;
-      ReadRecordHeader(records.data() + at, length, &record_length, &signature);
+      if (ReadRecordHeader(records.data() + at, length, &record_length, &signature) != 0) break;
       cdrecord_info* node = NewOwningRecordNode(records.data() + at, signature, length, length);
       nodes_.back()->next = node;
       node->prev = nodes_.back();

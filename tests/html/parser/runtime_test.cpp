@@ -171,7 +171,7 @@ TEST_F(RuntimeTest, BlocksOutsideAnOperationAreTheCallersAndLastingOnesSurvive) 
 }
 
 TEST_F(RuntimeTest, ANestedParseIsRefused) {
-  EXPECT_DEATH(RunHtmlParserOperation([] { RunHtmlParserOperation([] {}); }), "another one runs");
+  EXPECT_DEATH((void)RunHtmlParserOperation([] { (void)RunHtmlParserOperation([] {}); }), "another one runs");
 }
 
 TEST(ParserStrings, Routines) {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -22,6 +21,17 @@ namespace {
 
 using testsupport::RenderHarness;
 using testsupport::TextRecord;
+
+// Hexadecimal digits only; lower-case letters only where allowed.
+bool IsHexDigits(const std::string& text, bool lower_allowed) {
+  for (const char ch : text) {
+    const bool digit = ch >= '0' && ch <= '9';
+    const bool upper = ch >= 'A' && ch <= 'F';
+    const bool lower = lower_allowed && ch >= 'a' && ch <= 'f';
+    if (!digit && !upper && !lower) return false;
+  }
+  return !text.empty();
+}
 
 // "GIF89a", the screen size, then filler up to `size` bytes.
 Bytes Gif(uint16_t width, uint16_t height, size_t size) {
@@ -134,10 +144,11 @@ TEST(BuiltPictures, TheDocumentsUniqueIdCanNameTheFolder) {
   const std::vector<Bytes> picture = BuiltPicture(h, Jpeg(40, 30, 500), 2);
   const std::string base = "ImageHandling='DISK' ImageUNIDAsFolder=Yes ImageDirectory='" + dir.path() + "/img'";
   const std::string with_url = Source(Rendered(h, {picture}, base + " ImageURLDirectory='img'"));
-  const std::regex unid_form("img/([0-9A-F]{32})/Body_0_2a\\.jpg");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(with_url, m, unid_form)) << with_url;
-  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/img/" + m[1].str() + "/Body_0_2a.jpg"));
+  ASSERT_EQ(with_url.size(), 4 + 32 + 14) << with_url;
+  const std::string unid = with_url.substr(4, 32);
+  EXPECT_EQ(with_url, "img/" + unid + "/Body_0_2a.jpg");
+  EXPECT_TRUE(IsHexDigits(unid, false)) << with_url;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/img/" + unid + "/Body_0_2a.jpg"));
   const std::string without = Source(Rendered(h, {picture}, base));
   EXPECT_EQ(without.rfind("./", 0), 0u) << without;
 }
@@ -150,7 +161,7 @@ TEST(BuiltPictures, DigestNamesGiveOneFileForTwoEqualPictures) {
                                    "ImageHandling='DISK' ImageMD5AsName=Yes NoImageOverwrite=Yes ImageDirectory='" +
                                        dir.path() + "/img'");
   const std::string first = Source(out), second = Source(out, 1);
-  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-fA-F]{32}\\.gif"))) << out;
+  EXPECT_TRUE(first.size() == 36 && first.substr(32) == ".gif" && IsHexDigits(first.substr(0, 32), true)) << out;
   EXPECT_EQ(first, second);
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/img")) {

@@ -99,8 +99,8 @@ TEST_F(AttachmentIcon, IconResourceFaceAndPointSize) {
   EXPECT_EQ(AttachmentIconResource("", "report.pdf"), "custom/fileicon/pdf.gif");
   EXPECT_EQ(AttachmentIconResource("", "README"), "");
   EXPECT_EQ(AttachmentIconResource("FileIcon='my icon.gif'", "report.pdf"), "my icon.gif");
-  plat::EnvSetString("TarnoIconFont", "");
-  plat::EnvSetString("TarnoIconPtSize", "");
+  EXPECT_EQ(plat::EnvSetString("TarnoIconFont", ""), 0);
+  EXPECT_EQ(plat::EnvSetString("TarnoIconPtSize", ""), 0);
   EXPECT_STREQ(ChooseAttachmentIconStyle("").face, "Arial");
   EXPECT_STREQ(ChooseAttachmentIconStyle("IconFont=Verdana").face, "Verdana");
   const struct {
@@ -108,10 +108,10 @@ TEST_F(AttachmentIcon, IconResourceFaceAndPointSize) {
     int size;
   } sizes[] = {{"", 12}, {"IconPtSize=5", 8}, {"IconPtSize=100", 72}, {"IconPtSize=20", 20}, {"IconPtSize=0", 12}};
   for (const auto& k : sizes) EXPECT_EQ(ChooseAttachmentIconStyle(k.options).point_size, k.size) << k.options;
-  plat::EnvSetString("TarnoIconPtSize", "30");
+  EXPECT_EQ(plat::EnvSetString("TarnoIconPtSize", "30"), 0);
   EXPECT_EQ(ChooseAttachmentIconStyle("IconPtSize=0").point_size, 30);
   EXPECT_EQ(ChooseAttachmentIconStyle("").point_size, 12) << "the setting is read only for 0";
-  plat::EnvSetString("TarnoIconPtSize", "");
+  EXPECT_EQ(plat::EnvSetString("TarnoIconPtSize", ""), 0);
 }
 
 TEST_F(AttachmentIcon, SignedWhenAKeyIsAtHand) {

@@ -82,11 +82,11 @@ TEST(GraphicProperties, HorizontalRules) {
   EXPECT_EQ(W(rule, 4), 0x4);
   EXPECT_EQ(W(rule, 8), 100);
   EXPECT_EQ(W(rule, 10), 7);
-  ParseGraphicProperties(&session, 0xFFC9, rule, "Color=Coral FitToWindow=No No3DShadow=yes GradientColor=red", 0);
+  EXPECT_EQ(ParseGraphicProperties(&session, 0xFFC9, rule, "Color=Coral FitToWindow=No No3DShadow=yes GradientColor=red", 0), 0);
   EXPECT_EQ(W(rule, 4), 0x1 | 0x2 | 0x8);
   EXPECT_EQ(W(rule, 12), 0) << "a named colour is kept as index 0";
   EXPECT_NE(W(rule, 14), 0);
-  ParseGraphicProperties(&session, 0xFFC9, rule, "Color=none FitToWindow=maybe", 0);
+  EXPECT_EQ(ParseGraphicProperties(&session, 0xFFC9, rule, "Color=none FitToWindow=maybe", 0), 0);
   EXPECT_EQ(W(rule, 12), 0xFFFF);
   EXPECT_EQ(W(rule, 4), 0x2 | 0x8);
 }

@@ -29,7 +29,7 @@ std::vector<StoredRecord> Records(const Bytes& stream) {
   for (const auto& [offset, length] : testsupport::RecordSpans(stream)) {
     uint32_t read_length = 0;
     uint16_t signature = 0;
-    ReadRecordHeader(stream.data() + offset, uint32_t(stream.size() - offset), &read_length, &signature);
+    EXPECT_EQ(ReadRecordHeader(stream.data() + offset, uint32_t(stream.size() - offset), &read_length, &signature), 0);
     records.push_back({signature, Bytes(stream.begin() + long(offset), stream.begin() + long(offset + length))});
   }
   return records;

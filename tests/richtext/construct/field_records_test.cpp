@@ -197,7 +197,7 @@ TEST_F(FieldRecords, AnUnknownEventNameRefusesTheField) {
 }
 
 TEST_F(FieldRecords, VezuzScriptEventsBecomeANoteItem) {
-  plat::ItemAppend(note_, 0, "$Note_O", 7, plat::TYPE_TEXT, "old", 3);
+  EXPECT_EQ(plat::ItemAppend(note_, 0, "$Note_O", 7, plat::TYPE_TEXT, "old", 3), 0);
   SetSlots({"VezuzScript:Exiting:Print \"bye\"", "Javascript:OnFocus:go()"}, 2);
   ASSERT_EQ(Append("Note").status, 0);
   const std::vector<Bytes> added = Added();
@@ -308,14 +308,14 @@ class FieldNameScopes : public FieldRecords, public ::testing::WithParamInterfac
       EXPECT_EQ(scope->Finish(), 0);
     }
     outcome.fields_list = FieldsList();
-    plat::ItemScan(
+    EXPECT_EQ(plat::ItemScan(
         note_,
         [](void* ctx, const char* name, uint16_t length, const plat::ItemRef& item) -> plat::STATUS {
           static_cast<std::vector<std::string>*>(ctx)->push_back(std::string(name, length) + "/" +
                                                                   std::to_string(item.flags));
           return 0;
         },
-        &outcome.items);
+        &outcome.items), 0);
     return outcome;
   }
 };

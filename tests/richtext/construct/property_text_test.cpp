@@ -224,7 +224,7 @@ void ExpectRoundTrip(const uint8_t* record, uint32_t length, uint16_t signature)
   fresh[0] = 0xFB;
   fresh[1] = 0xFF;
   fresh[2] = 44;
-  ParseTableProperties(nullptr, nullptr, signature, fresh.data(), uint32_t(fresh.size()), first.c_str(), 1);
+  EXPECT_EQ(ParseTableProperties(nullptr, nullptr, signature, fresh.data(), uint32_t(fresh.size()), first.c_str(), 1), 0);
   EXPECT_EQ(format(fresh.data(), 44), first) << "the text carries every property";
 }
 
