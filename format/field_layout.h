@@ -157,3 +157,31 @@ inline constexpr uint32_t kOwner = 4;
 inline constexpr uint32_t kDataLength = 6;
 inline constexpr uint32_t kMaximum = 8;
 }  // namespace cdblobpart
+
+// Keyword choices 0xFF8F: the font of the choice texts, the choice count n,
+// the flags, one state byte per choice ('1' selected), the text list's entry
+// count, n 16-bit text lengths, then the texts.
+namespace cdkeyword {
+inline constexpr uint32_t kFontId = 4;
+inline constexpr uint32_t kCount = 8;
+inline constexpr uint32_t kFlags = 10;
+inline constexpr uint32_t kStates = 12;
+inline constexpr uint16_t kRadio = 0x0001;          // clear: check boxes
+inline constexpr uint16_t kColumnMask = 0x000E;     // columns minus 1, from bit 1
+inline constexpr uint16_t kFrameMask = 0x0030;
+inline constexpr uint16_t kFrameNone = 0x0020;
+inline constexpr uint16_t kFieldsetBits = 0x8001;   // a combo or list box written as a fieldset
+inline constexpr uint8_t kSelected = '1';
+}  // namespace cdkeyword
+
+// Keyword frame 0xFFEA: the size of a choice control in twips.
+namespace cdkeywordframe {
+inline constexpr uint32_t kWidth = 10;
+inline constexpr uint32_t kHeight = 12;
+}  // namespace cdkeywordframe
+
+// Field hint 0xFFE9: the placeholder's length, the placeholder from 14.
+namespace cdfieldhint {
+inline constexpr uint32_t kLength = 4;
+inline constexpr uint32_t kText = 14;
+}  // namespace cdfieldhint

@@ -79,6 +79,7 @@ inline constexpr uint16_t kSigKeywordChoices = 0xFF8F;
 inline constexpr uint16_t kSigFieldFFB0 = 0xFFB0;         // records of a field's group
 inline constexpr uint16_t kSigFieldFFF7 = 0xFFF7;
 inline constexpr uint16_t kSigFieldFFFE = 0xFFFE;
+inline constexpr uint16_t kSigFieldHint = 0xFFE9;         // a field's placeholder text
 inline constexpr uint16_t kSigButton = 0xFFAB;
 inline constexpr uint16_t kSigBlobPart = 0xFFDC;           // a button's or control's data in parts
 inline constexpr uint16_t kSigCommonBlobPart = 0xFF65;
@@ -90,6 +91,7 @@ inline constexpr uint16_t kSigLayer99 = 99;                // records of a layer
 inline constexpr uint16_t kSigBoxSize = 106;              // a layer's box size
 inline constexpr uint16_t kSigPosition = 107;             // a layer's position
 inline constexpr uint16_t kSigLayer114 = 114;
+inline constexpr uint16_t kSigBackgroundColour = kSigLayer114;  // the background colour of the texts before it
 
 // ---- graphics, images, files and objects
 inline constexpr uint16_t kSigGraphic = 153;

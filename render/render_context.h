@@ -202,6 +202,7 @@ struct render_info {
   uint16_t LevelRowDisplay[kTableLevels];
   int32_t InTableCell;
   int32_t RtlTableWritten;
+  int32_t BasePathMade;  // cell backgrounds: the base path was made for this run's pictures
   uint16_t TableLevelOverflow;  // tables begun past level 9, which share level 9
   // Paragraph consolidation: the definitions it chose (a pool block).
   cdrecord_info** ConsolidatedDefs;

@@ -9,6 +9,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/statuses.h"
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/status.h"
@@ -110,15 +111,15 @@ std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) 
 
 // Compiles formula text; the compiled bytes in `compiled` (room for the
 // rewriting to grow), or false.
-bool Compile(const char* text, uint32_t length, std::string* compiled) {
+plat::STATUS Compile(const char* text, uint32_t length, std::string* compiled) {
   plat::DHANDLE handle = 0;
   uint32_t compiled_length = 0;
-  if (plat::FormulaCompile(text, length, &handle, &compiled_length) != plat::NOERROR) return false;
+  if (plat::STATUS status = plat::FormulaCompile(text, length, &handle, &compiled_length)) return status;
   const auto* bytes = static_cast<const char*>(plat::MemLock(handle));
   if (bytes) compiled->assign(bytes, compiled_length);
   plat::MemUnlock(handle);
   plat::MemFree(handle);
-  return bytes != nullptr;
+  return bytes ? plat::NOERROR : kStatusOutOfMemory;
 }
 
 // Rewrites a compiled formula in `code` for the context's FormulaTrue= flags.
@@ -159,7 +160,7 @@ formula_text EvaluateTextFormula(render_info* c, const char* text, uint16_t leng
   area[taken] = '\0';
   session->ReturnLength = static_cast<uint16_t>(taken);
   std::string code;
-  if (!Compile(area, taken, &code)) return {area, taken};
+  if (const plat::STATUS status = Compile(area, taken, &code)) return {area, taken, status};
   Prepare(c, &code);
   plat::FormulaResult result{};
   if (EvaluateFormulaUnchanged(RenderingNote(c), code.data(), uint32_t(code.size()), &result) !=

@@ -20,6 +20,7 @@
 struct formula_text {
   const char* text;
   uint32_t length;
+  plat::STATUS compile_status = 0;  // why a formula given as text did not compile
 };
 formula_text EvaluateTextFormula(render_info* context, const char* text, uint16_t length);
 // A compiled formula (a computed-text hotspot's), rewritten for the

@@ -1,4 +1,4 @@
-// Element renderers of later steps: fields and layers.
+// Element renderers of later steps: layers.
 #include "render/elements/elements.h"
 
 #include "render/render.h"
@@ -25,16 +25,6 @@ cdrecord_info* PastGroupEnd(cdrecord_info* begin) {
 
 }  // namespace
 
-
-uint16_t ProcessXMLField(render_info* context, uint16_t /*nested_kind*/) {
-  // not built yet: fields (renders nothing; a field group is passed over to its END)
-  if (!context || !context->CurrentRecord || context->CurrentRecord->record_type != kSigBegin)
-    return 0;
-  cdrecord_info* end = PastGroupEnd(context->CurrentRecord);
-  if (!end) return kStatusBadStructure;
-  context->CurrentRecord = end->next;
-  return 0;
-}
 
 uint16_t ProcessXMLLayer(render_info* context, uint16_t /*nested_kind*/, uint16_t /*level*/) {
   // not built yet: layers (renders nothing and steps past the layer's END)

@@ -22,11 +22,13 @@ uint16_t ProcessXMLDoclink(render_info* context, uint16_t enclosing, uint16_t le
                            int* same_note);
 // Renders the layout region at CurrentRecord and moves CurrentRecord past it.
 uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
-// Writes the choices of a choice field (the record given, or CurrentRecord
-// for null) as form controls; form 1 a set of choices or a drop-down list,
-// 2 a multi-row list; 257 when there is no record.
-[[nodiscard]] uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint16_t form,
-                               uint16_t kind);
+// Writes the choices of a keyword record (the record given, or CurrentRecord
+// for null: the record loop's call) as read-only form controls. Control
+// type 0 none, 1 combo box, 2 list box; selection kind 0 the selected
+// choices only, 1 single, 2 multiple selection. CurrentRecord does not move.
+// 257 when there is no record; 263 when the output did not fit; else 0.
+[[nodiscard]] uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record,
+                                             uint16_t control_type, uint16_t selection_kind);
 // Renders the picture at CurrentRecord (a graphic record, or a BEGIN that
 // wraps one); CurrentRecord is left for the caller to step past.
 uint16_t ProcessXMLGraphic(render_info* context, uint16_t nested_kind, uint16_t level);

@@ -1,5 +1,5 @@
-// Element renderers of later steps: layout regions, choice fields, cell
-// background images and embedded controls and views.
+// Element renderers of later steps: layout regions and embedded controls
+// and views.
 #include "render/elements/elements.h"
 
 #include "RAZAviZiredod.h"
@@ -10,21 +10,6 @@
 uint16_t ProcessXMLLayout(render_info* context, uint16_t /*level*/) {
   // not built yet: layout regions (renders nothing and steps past the record)
   if (context && context->CurrentRecord) context->CurrentRecord = context->CurrentRecord->next;
-  return 0;
-}
-
-uint16_t ProcessXMLChoiceField(render_info* context, cdrecord_info* record, uint16_t /*form*/,
-                               uint16_t /*kind*/) {
-  // not built yet: choice fields (writes nothing)
-  if (!context || (!record && !context->CurrentRecord)) return kStatusBadInput;
-  return 0;
-}
-
-uint16_t PrepareCellBackgroundImage(render_info* /*c*/, cdrecord_info* /*cell*/, std::string* style,
-                                    std::string* attribute) {
-  // not built yet: cell background images (prepares nothing)
-  style->clear();
-  attribute->clear();
   return 0;
 }
 

@@ -146,7 +146,7 @@ std::string ImageURLPrefix(const render_info* c) {
   return prefix;
 }
 
-uint16_t PrepareLinkDatabasePath(render_info* c) {
+std::string RenderedDatabasePath(render_info* c) {
   char* path = c->Session->ScratchText2;
   path[0] = '\0';
   KavelRTItem* item = c->RenderedItem;
@@ -162,6 +162,12 @@ uint16_t PrepareLinkDatabasePath(render_info* c) {
     if (ch == '\\') ch = '/';
   const size_t bang = rest.find("!!");
   if (bang != std::string::npos) rest.erase(0, bang + 2);
+  return rest;
+}
+
+uint16_t PrepareLinkDatabasePath(render_info* c) {
+  char* path = c->Session->ScratchText2;
+  const std::string rest = RenderedDatabasePath(c);
   std::snprintf(path, kScratchTextSize, "%s", rest.c_str());
   if (!c->ImageURLDirectory) {
     c->ImageURLDirectory = KavelAllocateString(c->Session, __LINE__, __FILE__, path, 0);

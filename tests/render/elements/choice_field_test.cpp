@@ -1,0 +1,275 @@
+// Choice fields (keyword records) and fields (field records) rendered as
+// read-only form controls.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RAZAviZiredod.h"
+#include "format/field_layout.h"
+#include "platform/item.h"
+#include "render/elements/elements.h"
+#include "render/render.h"
+#include "session/session.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+using testsupport::ByteWriter;
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::RenderHarness;
+
+struct Choice {
+  std::string text;
+  bool selected = false;
+};
+
+Bytes KeywordRecord(uint16_t flags, const std::vector<Choice>& choices) {
+  ByteWriter w;
+  w.U32(0x0A000001).U16(uint16_t(choices.size())).U16(flags);
+  for (const Choice& c : choices) w.U8(c.selected ? '1' : '0');
+  w.U16(uint16_t(choices.size()));
+  for (const Choice& c : choices) w.U16(uint16_t(c.text.size()));
+  for (const Choice& c : choices) w.Text(c.text);
+  return testsupport::Record(kSigKeywordChoices, w.Take());
+}
+
+Bytes SizeRecord(uint16_t width, uint16_t height) {
+  ByteWriter w;
+  w.Zeros(6).U16(width).U16(height).Zeros(48);
+  return testsupport::Record(kSigKeywordLayout, w.Take());
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Renders the keyword record (the first record of the stream) by a direct
+// call; `node` passes the record, else the record loop's form is used.
+struct ChoiceRun {
+  uint16_t status = 0;
+  uint32_t record_number = 0;
+  std::string output;
+};
+
+ChoiceRun RunChoice(const CdStream& records, bool node, uint16_t control, uint16_t kind,
+                    const std::string& options = "", const std::string& flavour = "HTML") {
+  RenderHarness h;
+  h.SetRecords(records);
+  render_info* c = h.Prepare({flavour, options});
+  cdrecord_info* keyword = nullptr;
+  for (cdrecord_info* r : h.Records())
+    if (r->record_type == kSigKeywordChoices) keyword = r;
+  c->CurrentRecord = keyword;
+  ChoiceRun run;
+  run.record_number = keyword->record_number;
+  run.status = ProcessXMLChoiceField(c, node ? keyword : nullptr, control, kind);
+  CloseOpenElementsNoText(c, 0, "*", 1, 0, 0, 0, 0);
+  run.output = h.Output();
+  return run;
+}
+
+TEST(ChoiceField, NothingForNoChoicesAndBadInputWithoutARecord) {
+  const ChoiceRun run = RunChoice(CdStream{KeywordRecord(1, {})}, false, 0, 0);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find("<"), std::string::npos) << run.output;
+  RenderHarness h;
+  h.SetRecords(CdStream{KeywordRecord(1, {})});
+  render_info* c = h.Prepare({"HTML", ""});
+  c->CurrentRecord = nullptr;
+  EXPECT_EQ(ProcessXMLChoiceField(c, nullptr, 0, 0), kStatusBadInput);
+}
+
+TEST(ChoiceField, StandingAloneRadioPairSharesTheGroupOfItsRecord) {
+  const ChoiceRun run = RunChoice(CdStream{KeywordRecord(1, {{"One", true}, {"Two"}})}, false, 0, 0);
+  const std::string grp = "name=\"grp" + std::to_string(run.record_number) + "\"";
+  EXPECT_EQ(Count(run.output, grp), 2u) << run.output;
+  EXPECT_EQ(Count(run.output, "<div style=\"display:inline-block;"), 1u) << run.output;
+  EXPECT_EQ(Count(run.output, " checked=\"checked\""), 1u) << run.output;
+  EXPECT_LT(run.output.find("checked"), run.output.find("value=\"Two\"")) << run.output;
+  EXPECT_EQ(Count(run.output, "</label>"), 2u) << run.output;
+  EXPECT_NE(run.output.find("<br"), std::string::npos) << run.output;  // one column
+  EXPECT_NE(run.output.find("One"), std::string::npos);
+}
+
+TEST(ChoiceField, RowsHoldAsManyChoicesAsTheRecordHasColumns) {
+  std::vector<Choice> seven;
+  for (int i = 1; i <= 7; ++i) seven.push_back({"c" + std::to_string(i)});
+  const uint16_t three_columns = 1 | (2 << 1);
+  const ChoiceRun run = RunChoice(CdStream{KeywordRecord(three_columns, seven)}, false, 0, 0);
+  ASSERT_NE(run.output.find("<table border=\"0\"><tr>"), std::string::npos) << run.output;
+  EXPECT_EQ(Count(run.output, "</tr><tr>"), 2u) << run.output;
+  // rows of three, three and one: the breaks stand before the fourth and the seventh
+  const size_t first = run.output.find("</tr><tr>"), second = run.output.find("</tr><tr>", first + 1);
+  EXPECT_LT(run.output.find("value=\"c3\""), first);
+  EXPECT_GT(run.output.find("value=\"c4\""), first);
+  EXPECT_LT(run.output.find("value=\"c6\""), second);
+  EXPECT_GT(run.output.find("value=\"c7\""), second);
+  EXPECT_EQ(Count(run.output, "<td>"), Count(run.output, "</td>")) << run.output;
+}
+
+TEST(ChoiceField, DisplayAndValueParts) {
+  struct Case {
+    const char* choice;
+    const char* value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Red|R", "value=\"R\"", ">Red<"},
+      {"Red  |  R", "value=\"R\"", ">Red<"},
+      {"|R", "value=\"|R\"", ">|R<"},
+      {"Red", "value=\"Red\"", ">Red<"},
+      {"A & B|<b>", "value=\"&lt;b&gt;\"", ">A &amp; B<"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.choice);
+    // a list box of every choice: the option shows the display part
+    const ChoiceRun run =
+        RunChoice(CdStream{KeywordRecord(0, {{k.choice, true}}), SizeRecord(2880, 1020)}, true, 2, 2);
+    EXPECT_NE(run.output.find(k.value), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(k.shown), std::string::npos) << run.output;
+  }
+}
+
+TEST(ChoiceField, ControlsOfTheCallers) {
+  const std::vector<Choice> choices = {{"Red|R", true}, {"Green|G"}, {"Blue|B", true}};
+  struct Case {
+    const char* name;
+    bool sized;
+    uint16_t control, kind;
+    std::vector<const char*> expected;
+    size_t options;
+  };
+  const Case cases[] = {
+      {"list box, multiple selection", true, 2, 2,
+       {"<select style=\"display:inline-block;width:192px;\" size=\"3\" disabled=\"disabled\" multiple=\"multiple\">",
+        "<option selected=\"selected\" value=\"R\">Red</option>", "<option value=\"G\">Green</option>", "</select>"},
+       3},
+      {"combo box: the selected choices only", false, 1, 0,
+       {"<select style=\"display:inline-block;\" disabled=\"disabled\">", "</select>"}, 2},
+      {"check boxes of a layout field", false, 0, 2, {"type=\"checkbox\" name=\"option1\"", "<br />"}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CdStream records{testsupport::HotspotBeginRecord(28), KeywordRecord(0, choices)};
+    if (k.sized) records.Add(SizeRecord(2880, 1020));
+    const ChoiceRun run = RunChoice(records, true, k.control, k.kind);
+    for (const char* e : k.expected) EXPECT_NE(run.output.find(e), std::string::npos) << e << "\n" << run.output;
+    EXPECT_EQ(Count(run.output, "<option"), k.options) << run.output;
+  }
+  const ChoiceRun open = RunChoice(CdStream{KeywordRecord(1, choices)}, false, 0, 0, "OpenFormElement=Yes");
+  EXPECT_EQ(Count(open.output, " class=\"domino-field\""), 3u) << open.output;
+}
+
+// ---- fields
+
+struct FieldSpec {
+  uint16_t flags = 0;
+  uint16_t type = cdfield::kText;
+  std::string name = "Colour";
+  std::vector<std::string> keywords;
+};
+
+Bytes FieldRecordOf(const FieldSpec& f) {
+  ByteWriter list;
+  if (!f.keywords.empty()) {
+    list.U16(uint16_t(f.keywords.size()));
+    for (const std::string& k : f.keywords) list.U16(uint16_t(k.size()));
+    for (const std::string& k : f.keywords) list.Text(k);
+  }
+  ByteWriter w;
+  w.U16(f.flags).U16(f.type).Zeros(14).U16(0).U16(0).U16(0).U16(0).U16(uint16_t(f.name.size())).U16(0);
+  w.U16(uint16_t(list.bytes().size())).Text(f.name).Raw(list.bytes());
+  return testsupport::Record(kSigField, w.Take());
+}
+
+Bytes ExtensionRecord(uint32_t flags1) {
+  ByteWriter w;
+  w.U32(flags1).U32(0).Zeros(8);
+  return testsupport::Record(kSigFieldFFB0, w.Take());
+}
+
+std::string RenderField(const CdStream& records, const std::string& options, const std::vector<std::string>& stored) {
+  RenderHarness h;
+  h.SetRecords(records);
+  render_info* c = h.Prepare({"HTML", options});
+  plat::NOTEHANDLE note = h.item().Handle;
+  if (!stored.empty()) {
+    EXPECT_EQ(plat::ItemCreateTextList(note, "Colour", stored[0].data(), uint16_t(stored[0].size())), 0);
+    for (size_t i = 1; i < stored.size(); ++i)
+      EXPECT_EQ(plat::ItemAppendTextListEntry(note, "Colour", stored[i].data(), uint16_t(stored[i].size())), 0);
+    h.session().Globals->lookup_note = note;
+  }
+  const testsupport::RenderResult r = h.Run();
+  h.session().Globals->lookup_note = 0;
+  EXPECT_EQ(r.status, 0);
+  return r.output;
+}
+
+TEST(Field, NumbersAndDatesWriteNothing) {
+  for (uint16_t type : {cdfield::kNumber, cdfield::kTime}) {
+    for (const char* options : {"", "OpenFormElement=Yes"}) {
+      FieldSpec f;
+      f.type = type;
+      const std::string out = RenderField(CdStream{FieldRecordOf(f)}, options, {});
+      EXPECT_EQ(out.find("Colour"), std::string::npos) << type << options << "\n" << out;
+      EXPECT_EQ(out.find("<input"), std::string::npos) << out;
+    }
+  }
+}
+
+TEST(Field, KeywordEntriesChosenByTheirValueInAnyCase) {
+  struct Case {
+    const char* name;
+    uint16_t flags;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"list", cdfield::kKeywords, "<option value=\"R\" selected=\"selected\">Red</option>"},
+      {"check boxes", uint16_t(cdfield::kKeywords | cdfield::kCheckBox),
+       "<input disabled=\"disabled\" checked=\"checked\" type=\"checkbox\" name=\"Colour\" value=\"R\">Red</label>"},
+      {"both interface flags give check boxes", uint16_t(cdfield::kKeywords | 0xC000), "type=\"checkbox\""},
+      {"radio buttons", uint16_t(cdfield::kKeywords | cdfield::kRadio), "type=\"radio\""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FieldSpec f;
+    f.flags = k.flags;
+    f.keywords = {"Red|R", "Green|G"};
+    const std::string out = RenderField(CdStream{FieldRecordOf(f)}, "", {"r"});
+    EXPECT_NE(out.find(k.expected), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "selected=\"selected\"") + Count(out, "checked=\"checked\""), 1u) << out;
+  }
+}
+
+TEST(Field, ThreeColumnsOfSevenEntriesBreakAfterTheThirdAndSixth) {
+  FieldSpec f;
+  f.flags = cdfield::kKeywords | cdfield::kCheckBox;
+  for (int i = 1; i <= 7; ++i) f.keywords.push_back("e" + std::to_string(i));
+  const std::string out = RenderField(CdStream{FieldRecordOf(f), ExtensionRecord(2u << cdextfield::kColumnShift)}, "", {});
+  EXPECT_EQ(Count(out, "<tr>"), 1u) << out;
+  EXPECT_EQ(Count(out, "<br"), 2u) << out;
+  const size_t first = out.find("<br"), second = out.find("<br", first + 1);
+  EXPECT_LT(out.find("value=\"e3\""), first);
+  EXPECT_GT(out.find("value=\"e4\""), first);
+  EXPECT_LT(out.find("value=\"e6\""), second);
+  EXPECT_GT(out.find("value=\"e7\""), second);
+}
+
+TEST(Field, TextFieldsShowTheirValue) {
+  FieldSpec f;
+  const std::string plain = RenderField(CdStream{FieldRecordOf(f)}, "", {"a<b"});
+  EXPECT_NE(plain.find("a&lt;b"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("<input"), std::string::npos) << plain;
+  const std::string form = RenderField(CdStream{FieldRecordOf(f)}, "OpenFormElement=Yes", {"v"});
+  EXPECT_NE(form.find("<input name=\"Colour\" value=\"v\" disabled=\"disabled\" class=\"domino-field notes-style\">"),
+            std::string::npos)
+      << form;
+}
+
+}  // namespace
