@@ -1,4 +1,4 @@
-// Element renderers of later steps: fields and layers.
+// Element renderers of later steps: fields.
 #include "render/elements/elements.h"
 
 #include "render/render.h"
@@ -35,20 +35,3 @@ uint16_t ProcessXMLField(render_info* context, uint16_t /*nested_kind*/) {
   context->CurrentRecord = end->next;
   return 0;
 }
-
-uint16_t ProcessXMLLayer(render_info* context, uint16_t /*nested_kind*/, uint16_t /*level*/) {
-  // not built yet: layers (renders nothing and steps past the layer's END)
-  if (!context || !context->CurrentRecord || context->CurrentRecord->record_type != kSigBegin)
-    return 0;
-  cdrecord_info* end = PastGroupEnd(context->CurrentRecord);
-  if (!end) return kStatusBadStructure;
-  context->CurrentRecord = end->next;
-  return 0;
-}
-
-
-
-
-
-
-

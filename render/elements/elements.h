@@ -20,8 +20,9 @@ uint16_t ProcessXMLPassthru(render_info* context, uint16_t nested_kind);
 // points into the note being rendered. Always 0.
 uint16_t ProcessXMLDoclink(render_info* context, uint16_t enclosing, uint16_t level, int complete,
                            int* same_note);
-// Renders the layout region at CurrentRecord and moves CurrentRecord past it.
-uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
+// Renders the layout region at CurrentRecord and moves CurrentRecord past
+// it; the status of the last element renderer it called (0 for none).
+[[nodiscard]] uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
 // Writes the choices of a choice field (the record given, or CurrentRecord
 // for null) as form controls; form 1 a set of choices or a drop-down list,
 // 2 a multi-row list; 257 when there is no record.
