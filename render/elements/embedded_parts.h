@@ -4,7 +4,8 @@
 #pragma once
 #include <string>
 
-#include "render/render_context.h"
+struct render_info;
+struct cdrecord_info;
 
 struct embedded_parts {
   cdrecord_info* control = nullptr;      // an embedded control record (0xFFF7)
