@@ -356,6 +356,75 @@ namespace caption {
 inline constexpr uint32_t kHead = 28;
 }  // namespace caption
 
+// ---- layers: position (107), box size (106) and background colour (114);
+// lengths are 12-byte CSS lengths (flags, a double, a unit byte)
+namespace layer_position {
+inline constexpr uint32_t kScheme = 2;        // byte: 0 static, 2 relative, 3 fixed, else absolute
+inline constexpr uint32_t kZIndex = 4;        // 32-bit
+inline constexpr uint32_t kTop = 8;
+inline constexpr uint32_t kLeft = 20;
+inline constexpr uint32_t kLengthSize = 12;
+}  // namespace layer_position
+namespace layer_size {
+inline constexpr uint32_t kWidth = 2;
+inline constexpr uint32_t kHeight = 14;
+}  // namespace layer_size
+namespace layer_background {
+inline constexpr uint32_t kFlags = 2;         // bit 0: a colour is given
+inline constexpr uint32_t kRGB = 4;           // red, green, blue bytes
+}  // namespace layer_background
+
+// ---- layout regions: the region (183), its elements (184 text box, 186
+// field, 192 graphic) and the end (185); positions and sizes in twips
+namespace layout_region {
+inline constexpr uint32_t kLeft = 2;
+inline constexpr uint32_t kWidth = 4;
+inline constexpr uint32_t kHeight = 6;
+inline constexpr uint32_t kFlags = 8;         // 32-bit
+inline constexpr uint32_t kGreyBackground = 0x8;
+}  // namespace layout_region
+namespace layout_element {
+inline constexpr uint32_t kLeft = 2;
+inline constexpr uint32_t kTop = 4;
+inline constexpr uint32_t kWidth = 6;
+inline constexpr uint32_t kHeight = 8;
+inline constexpr uint32_t kFont = 10;         // 4-byte font ID
+inline constexpr uint32_t kBackgroundFlags = 16;
+inline constexpr uint32_t kBackgroundRGB = 18;
+inline constexpr uint32_t kTextFlags = 22;    // 32-bit
+inline constexpr uint32_t kText = 42;         // a text box's own text, to the record's end
+inline constexpr uint16_t kBackgroundGiven = 0x1;
+inline constexpr uint16_t kTransparent = 0xC;
+inline constexpr uint32_t kBorder = 0x1;
+inline constexpr uint32_t kLeftToRight = 0x01000000;
+inline constexpr uint32_t kRightToLeft = 0x02000000;
+inline constexpr uint32_t kNoBorder = 0x10000000;
+inline constexpr uint32_t kCentred = 0x20000000;
+inline constexpr uint32_t kRightAligned = 0x40000000;
+inline constexpr uint32_t kVerticallyCentred = 0x80000000;
+}  // namespace layout_element
+
+// ---- embedded controls and views: the placeholder (0xFFEA) with size and
+// colours, and the embedded view (0xFFED)
+namespace placeholder {
+inline constexpr uint32_t kFlags = 6;         // 32-bit
+inline constexpr uint32_t kWidth = 10;        // twips, or percent
+inline constexpr uint32_t kHeight = 12;       // twips
+inline constexpr uint32_t kBackgroundFlags = 36;
+inline constexpr uint32_t kBackgroundRGB = 38;
+inline constexpr uint32_t kTextFlags = 42;
+inline constexpr uint32_t kTextRGB = 44;
+inline constexpr uint32_t kWidthInPercent = 0x1;
+inline constexpr uint32_t kScrolling = 0x8;
+inline constexpr uint32_t kHeightGiven = 0x4000;
+inline constexpr uint16_t kColourGiven = 0x1;
+inline constexpr uint16_t kColourOff = 0x8;
+}  // namespace placeholder
+namespace embedded_view {
+inline constexpr uint32_t kFormulaLength = 12;
+inline constexpr uint32_t kFormula = 32;
+}  // namespace embedded_view
+
 // ---- document record of a design note's "$Info" (byte signature 134)
 inline constexpr uint32_t kDocRecordBackgroundIndex = 2;
 inline constexpr uint32_t kDocRecordFlags = 4;

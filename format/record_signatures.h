@@ -45,6 +45,9 @@ inline constexpr uint16_t kSigCellBackground = 0xFFEE;     // a cell's backgroun
 inline constexpr uint16_t kSigBorder = 0xFFFC;
 inline constexpr uint16_t kSigLayoutRegion = 183;
 inline constexpr uint16_t kSigLayoutRegionEnd = 185;
+inline constexpr uint16_t kSigLayoutText = 184;            // a layout region's text box
+inline constexpr uint16_t kSigLayoutField = 186;           // a layout region's field
+inline constexpr uint16_t kSigLayoutGraphic = 192;         // a layout region's graphic
 inline constexpr uint16_t kSigDataFlags = 87;              // flag words of an element type (header cells)
 
 // ---- hotspots, links and sections
@@ -90,7 +93,7 @@ inline constexpr uint16_t kSigLayer = 108;
 inline constexpr uint16_t kSigLayer99 = 99;                // records of a layer's group
 inline constexpr uint16_t kSigBoxSize = 106;              // a layer's box size
 inline constexpr uint16_t kSigPosition = 107;             // a layer's position
-inline constexpr uint16_t kSigLayer114 = 114;
+inline constexpr uint16_t kSigLayer114 = 114;             // a layer's background colour
 inline constexpr uint16_t kSigBackgroundColour = kSigLayer114;  // the background colour of the texts before it
 
 // ---- graphics, images, files and objects

@@ -20,8 +20,9 @@ uint16_t ProcessXMLPassthru(render_info* context, uint16_t nested_kind);
 // points into the note being rendered. Always 0.
 uint16_t ProcessXMLDoclink(render_info* context, uint16_t enclosing, uint16_t level, int complete,
                            int* same_note);
-// Renders the layout region at CurrentRecord and moves CurrentRecord past it.
-uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
+// Renders the layout region at CurrentRecord and moves CurrentRecord past
+// it; the status of the last element renderer it called (0 for none).
+[[nodiscard]] uint16_t ProcessXMLLayout(render_info* context, uint16_t level);
 // Writes the choices of a keyword record (the record given, or CurrentRecord
 // for null: the record loop's call) as read-only form controls. Control
 // type 0 none, 1 combo box, 2 list box; selection kind 0 the selected

@@ -3,6 +3,8 @@
 
   html_check.py balance FILE...   prints every tag that does not balance (nothing when all do)
   html_check.py text FILE...      writes the text of each body, entities decoded, to FILE.txt
+  html_check.py styles FILE...    prints every style attribute whose declarations hold a parse
+                                  error (tinycss2); exits with 2 when tinycss2 is missing
 """
 import sys
 from html.parser import HTMLParser
@@ -62,8 +64,30 @@ class Text(HTMLParser):
             self.parts.append(data)
 
 
+class Styles(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.values = []
+
+    def handle_starttag(self, tag, attrs):
+        self.values += [value for name, value in attrs if name == "style" and value is not None]
+
+    handle_startendtag = handle_starttag
+
+
+def style_errors(value):
+    import tinycss2
+    return [node for node in tinycss2.parse_declaration_list(value, skip_comments=True, skip_whitespace=True)
+            if node.type == "error"]
+
+
 def main():
     mode = sys.argv[1]
+    if mode == "styles":
+        try:
+            import tinycss2  # noqa: F401
+        except ImportError:
+            sys.exit(2)
     for path in sys.argv[2:]:
         with open(path, encoding="utf-8", errors="replace") as f:
             html = f.read()
@@ -75,6 +99,13 @@ def main():
                 print("%s: %s" % (path, problem))
             for tag in p.stack:
                 print("%s: <%s> left open" % (path, tag))
+        elif mode == "styles":
+            p = Styles()
+            p.feed(html)
+            p.close()
+            for value in p.values:
+                for error in style_errors(value):
+                    print("%s: style=\"%s\": %s" % (path, value, error.message))
         else:
             p = Text()
             p.feed(html)

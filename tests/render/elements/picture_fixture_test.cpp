@@ -54,22 +54,15 @@ uint16_t Kind(const Bytes& records, size_t offset) {
 struct Pictures {
   std::set<std::string> images;  // the image bytes of each picture with an image header
   size_t bitmaps = 0;
-  size_t map_areas = 0;  // outside layers: the layer renderer passes a layer's group over for now
+  size_t map_areas = 0;  // inside layers too
   size_t graphics = 0;
 };
-
-constexpr uint16_t kLayer = 108;
-
-uint16_t Wrapped(const Bytes& records, size_t offset) {
-  return uint16_t(records[offset + 4] | records[offset + 5] << 8);
-}
 
 // The pictures of a stored value: image segments joined after their header.
 Pictures PicturesOf(const Bytes& records) {
   Pictures p;
   std::string current;
   bool in_image = false;
-  int layers = 0;
   for (const auto& [offset, length] : testsupport::RecordSpans(records)) {
     const uint16_t kind = Kind(records, offset);
     if (kind == 124 && in_image && length >= 10) {
@@ -81,9 +74,7 @@ Pictures PicturesOf(const Bytes& records) {
     in_image = kind == 125;
     current.clear();
     if (kind == 149) ++p.bitmaps;
-    if (kind == 221 && length >= 6 && Wrapped(records, offset) == kLayer) ++layers;
-    if (kind == 222 && length >= 6 && Wrapped(records, offset) == kLayer && layers) --layers;
-    if (kind == 0xFFF5 && !layers) ++p.map_areas;
+    if (kind == 0xFFF5) ++p.map_areas;
     if (kind == 153) ++p.graphics;
   }
   if (in_image) p.images.insert(current);

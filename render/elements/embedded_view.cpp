@@ -1,0 +1,135 @@
+// Embedded views of forms and pages: the view's documents as the HTML table
+// that a temporary collection writes, inside a div with the placeholder's
+// size and colours and the border's CSS.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "KavelCollection.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "format/statuses.h"
+#include "render/elements/elements.h"
+#include "render/elements/embedded_parts.h"
+#include "render/render.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kViewHotspot = 19;
+constexpr uint32_t kViewNameMax = 131;
+constexpr uint32_t kCategoryMax = 131;
+constexpr uint32_t kFormulaResultSize = 133;
+constexpr uint32_t kResultBlockSize = 65406;
+
+void Trace(const char* text) {
+  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+}
+
+uint16_t Word(const cdrecord_info* r, uint32_t at) {
+  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
+}
+
+void Out(render_info* c, const char* text) {
+  CatchUpMainCursor(c);
+  AppendOutputString(c, kMainOutput, text);
+}
+
+// The view's name, the hotspot's data; empty when the record is no view's
+// hotspot begin.
+std::string ViewName(const cdrecord_info* r) {
+  if (!r || r->record_type != kSigHotspotBeginV4 || Word(r, kHotspotKind) != kViewHotspot) return {};
+  const uint32_t length = std::min<uint32_t>(Word(r, kHotspotDataLength), r->record_length > kHotspotData
+                                                                             ? r->record_length - kHotspotData
+                                                                             : 0);
+  const char* data = reinterpret_cast<const char*>(r->data) + kHotspotData;
+  return std::string(data, strnlen(data, std::min(length, kViewNameMax)));
+}
+
+// "<div", the texts as one value attribute, then the placeholder's and the
+// borders' declarations as one style attribute.
+void OpenDiv(render_info* c, cdrecord_info* begin) {
+  Out(c, "<div");
+  if (FindEmbeddedParts(begin, false).text) {
+    Out(c, " value=\"");
+    WriteEmbeddedTexts(c, begin, 0);
+    Out(c, "\"");
+  }
+  std::string style;
+  for (cdrecord_info* r = begin->next; r && !EndsEmbeddedElement(r); r = r->next) {
+    if (r->record_type == kSigKeywordLayout) style += PlaceholderStyle(r);
+    if (r->record_type == kSigBorder && TableBorderCSS(r->data, c) == 0) style += c->Session->ScratchText2;
+  }
+  // The border's text may hold quotes of its own.
+  std::string escaped;
+  for (char ch : style) escaped += ch == '"' ? std::string("&quot;") : std::string(1, ch);
+  if (!escaped.empty()) Out(c, (" style=\"" + escaped + "\"").c_str());
+  Out(c, ">");
+}
+
+}  // namespace
+
+std::string EmbeddedViewCategory(render_info* c, const cdrecord_info* view) {
+  const uint16_t length = Word(view, embedded_view::kFormulaLength);
+  KavelRTItem* item = c->RenderedItem;
+  if (!length || !item || view->record_length < embedded_view::kFormula + length) return {};
+  const plat::NOTEHANDLE note = item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle;
+  char result[kFormulaResultSize] = {};
+  uint16_t type = 0;
+  if (EvaluateFormulaToText(c->Session, note, reinterpret_cast<const char*>(view->data) + embedded_view::kFormula,
+                            length, 0, &type, result, sizeof result, 0, 0, 1) != 0)
+    return {};
+  std::string category;
+  for (const char* p = result; *p && category.size() < kCategoryMax; ++p)
+    if (*p != '\'' && *p != '"') category += *p;
+  return category;
+}
+
+std::string EmbeddedViewOptions(render_info* c, const std::string& category) {
+  std::string options = c->OptionText ? c->OptionText : "";
+  const option_pairs_info& p = c->OptionPairs;
+  if (!HasPairName(p.names, p.lengths, p.count, "MaxToAdd=")) options += " MaxToAdd=30";
+  options += " EmbeddedView=Yes RichTextFields=No FieldTitles=Yes ";
+  if (!category.empty()) options += "RestrictToCategory='" + category + "' ";
+  return options;
+}
+
+uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
+  Trace("ProcessXMLEmbeddedView - IN");
+  if (!c || !c->Session) return 0;
+  cdrecord_info* begin = c->CurrentRecord;
+  const std::string view_name = ViewName(begin);
+  if (view_name.empty()) return 0;
+  const embedded_parts parts = FindEmbeddedParts(begin, false);
+  if (!parts.view) return 0;
+  OpenDiv(c, begin);
+  RAZAviZiredod* session = c->Session;
+  auto* block = static_cast<char*>(KavelAllocate(session, __LINE__, __FILE__, kResultBlockSize, 1));
+  if (!block) return kStatusOutOfMemory;
+  std::memset(block, 0, kResultBlockSize);
+  {
+    auto collection = std::make_unique<KavelCollection>(session);
+    KavelRTItem* item = c->RenderedItem;
+    const std::string category = EmbeddedViewCategory(c, parts.view);
+    const std::string options = EmbeddedViewOptions(c, category);
+    const uint16_t length = static_cast<uint16_t>(std::min<size_t>(options.size(), UINT16_MAX));
+    // Whatever the collection could select and write is shown; its
+    // statuses stay on the collection.
+    (void)collection->AddByView(item ? item->Server : nullptr, item ? item->FilePath : nullptr, view_name.c_str(),
+                                category.c_str(), options.c_str());
+    collection->GenerateHTMLView("HTML", item ? item->DatabaseHandle : 0, view_name.c_str(), "", options.c_str(),
+                                 length, block, nullptr);
+  }
+  block[kResultBlockSize - 1] = '\0';
+  CatchUpMainCursor(c);
+  WriteOutputBytes(c, kMainOutput, block, static_cast<uint32_t>(strnlen(block, kResultBlockSize - 1)));
+  KavelDeallocate(session, __LINE__, __FILE__, block);
+  Out(c, "</div>");
+  Trace("ProcessXMLEmbeddedView - OUT");
+  c->AtBlockStart = 0;
+  return 0;
+}

@@ -1,0 +1,161 @@
+// Layers: a positioned block of rich text as one div whose style holds the
+// layer's position scheme, offsets, stacking order, size and background,
+// with the layer's content rendered inside it by the record loop.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "RAZAviZiredod.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "render/elements/elements.h"
+#include "render/render.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kLayerBackgroundGroup = kSigLayer99;
+constexpr uint32_t kLengthText = 512;
+
+void Trace(const char* text) {
+  if (RendererDebugLevel() > 2) LogText(0, "%s", text);
+}
+
+uint16_t Wrapped(const cdrecord_info* r) {
+  return r && r->record_length >= kGroupSignature + 2 ? ReadWord(r->data + kGroupSignature) : 0;
+}
+
+bool IsLayerStart(const cdrecord_info* r) {
+  return r && (r->record_type == kSigLayer || (r->record_type == kSigBegin && Wrapped(r) == kSigLayer));
+}
+
+bool EndsPasses(const cdrecord_info* r) { return r->record_type == kSigEnd || r->record_type == kSigParagraph; }
+
+void Out(render_info* c, const char* text) {
+  CatchUpMainCursor(c);
+  AppendOutputString(c, kMainOutput, text);
+}
+
+// The CSS text of the 12-byte length at `at`; a record too short for it
+// reads as a length of nothing.
+std::string Length(const cdrecord_info* r, uint32_t at) {
+  CSSLength value{};
+  if (r->record_length >= at + layer_position::kLengthSize) std::memcpy(&value, r->data + at, sizeof value);
+  char text[kLengthText] = "";
+  FormatCSSLength(&value, text, sizeof text);
+  return text;
+}
+
+const char* SchemeText(uint8_t scheme) {
+  switch (scheme) {
+    case 0: return "static; ";
+    case 2: return "relative; ";
+    case 3: return "fixed; ";
+    default: return "absolute; ";
+  }
+}
+
+std::string PositionStyle(const cdrecord_info* r) {
+  const uint8_t scheme = r->record_length > layer_position::kScheme ? r->data[layer_position::kScheme] : 1;
+  const uint32_t z = r->record_length >= layer_position::kZIndex + 4 ? ReadDword(r->data + layer_position::kZIndex) : 0;
+  char z_text[48];
+  std::snprintf(z_text, sizeof z_text, "z-index: %u; ", z);
+  return std::string("position: ") + SchemeText(scheme) + "top: " + Length(r, layer_position::kTop) + "; left: " +
+         Length(r, layer_position::kLeft) + "; " + z_text;
+}
+
+std::string SizeStyle(const cdrecord_info* r) {
+  return "width: " + Length(r, layer_size::kWidth) + "; height: " + Length(r, layer_size::kHeight) + "; ";
+}
+
+std::string BackgroundStyle(const cdrecord_info* r) {
+  if (r->record_length < layer_background::kRGB + 3 ||
+      !(ReadWord(r->data + layer_background::kFlags) & 1))
+    return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "background-color: rgb(%d,%d,%d); ", r->data[layer_background::kRGB],
+                r->data[layer_background::kRGB + 1], r->data[layer_background::kRGB + 2]);
+  return text;
+}
+
+// The first HTML-attributes record before the content as attributes; its
+// style text goes to `style`, to join the layer's own in one attribute.
+uint16_t WriteAttributes(render_info* c, cdrecord_info* start, std::string* style) {
+  for (cdrecord_info* r = start->next; r && !EndsPasses(r); r = r->next) {
+    if (r->record_type != kSigHtmlAttributes || r->record_length < html_attributes::kHead) continue;
+    char buffer[kSideBufferSize] = {};
+    const uint16_t status = WriteIdNameAttributes(r->data, c, nullptr, buffer);
+    *style = buffer;
+    return status;
+  }
+  return 0;
+}
+
+// The position, size and background declarations in record order; the
+// record the pass stopped at.
+cdrecord_info* PropertyPass(cdrecord_info* start, std::string* style) {
+  cdrecord_info* r = start->next;
+  for (; r && !EndsPasses(r); r = r->next) {
+    switch (r->record_type) {
+      case kSigPosition: *style += PositionStyle(r); break;
+      case kSigBoxSize: *style += SizeStyle(r); break;
+      case kSigLayer114: *style += BackgroundStyle(r); break;
+      default: break;
+    }
+  }
+  return r;
+}
+
+bool IsEmptyContent(uint16_t s) {
+  return s == kSigPabReference || s == kSigPabDefinition || s == kSigTextCompanion || s == kSigColourMarker;
+}
+
+// True when every record after `from` up to the layer's end record is
+// paragraph formatting; *end is that end record, null when the walk did
+// not meet it.
+bool LayerIsEmpty(const cdrecord_info* from, cdrecord_info** end) {
+  *end = nullptr;
+  for (cdrecord_info* r = from ? from->next : nullptr; r; r = r->next) {
+    if (r->record_type == kSigEnd && Wrapped(r) == kSigLayer) {
+      *end = r;
+      return true;
+    }
+    if (!IsEmptyContent(r->record_type)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint16_t ProcessXMLLayer(render_info* c, uint16_t /*nested_kind*/, uint16_t level) {
+  Trace("PXMLL - IN");
+  if (!c || !IsLayerStart(c->CurrentRecord)) return 0;
+  cdrecord_info* start = c->CurrentRecord;
+  Out(c, "<div");
+  std::string record_style;
+  uint16_t status = WriteAttributes(c, start, &record_style);
+  std::string style;
+  cdrecord_info* stop = PropertyPass(start, &style);
+  // The attributes record's own style follows the layer's declarations.
+  style += record_style;
+  Out(c, (std::string(" style=\"") + (c->InlineStyleOpen ? c->InlineStyleOpen : "") + style +
+          (c->InlineStyleClose ? c->InlineStyleClose : "") + "\">")
+             .c_str());
+  c->CurrentRecord = stop && stop->record_type == kSigEnd ? stop->next : stop;
+  cdrecord_info* end = nullptr;
+  if (stop && stop->record_type == kSigEnd && Wrapped(stop) == kSigLayer) {
+    // A layer without content: its own end stopped the passes.
+  } else if (status == 0) {
+    if (c->CurrentRecord && !LayerIsEmpty(c->CurrentRecord, &end)) {
+      status = ProcessXMLStream(c, kSigLayer, level, 0);
+    } else {
+      c->CurrentRecord = end ? end->next : nullptr;
+    }
+  }
+  Out(c, "</div>");
+  Trace("PXMLL - OUT");
+  c->AtBlockStart = 0;
+  return status;
+}
