@@ -3,3 +3,13 @@
 
 #include "export/base64_writers.h"
 #include "export/mime_image_part.h"
+
+// The text handlers the exports install when the host gives none: the text
+// appended to the session's named cache "ActOnText", or to the chunk or the
+// text items an HTML export into text writes to.
+uint16_t CacheTextCallback(void* chunk, char* text, uint16_t length);
+uint16_t AppendTextCallback(void* chunk, char* text, uint16_t length);
+// The document export's entries are members of KavelRTItem
+// (include/KavelRTItem.h): SaveAsMimeInternal writes a web archive (.mht),
+// a mail message (.eml, .mbox) or MIME part items; the front ends
+// (ExportToMIME and the rest) forward to it.

@@ -185,3 +185,38 @@ namespace cdfieldhint {
 inline constexpr uint32_t kLength = 4;
 inline constexpr uint32_t kText = 14;
 }  // namespace cdfieldhint
+
+// A MIME part item (TYPE_MIME_PART): a 20-byte header, then the boundary
+// text, the headers text and the body.
+namespace mimepart {
+inline constexpr uint32_t kVersion = 0;      // 16 bits, 2
+inline constexpr uint32_t kFlags = 2;        // 32 bits
+inline constexpr uint32_t kPartType = 6;     // 8 bits
+inline constexpr uint32_t kByteCount = 8;    // 16 bits: boundary + headers + body
+inline constexpr uint32_t kBoundaryLength = 10;
+inline constexpr uint32_t kHeadersLength = 12;
+inline constexpr uint32_t kFixed = 20;
+inline constexpr uint16_t kVersionValue = 2;
+inline constexpr uint32_t kHasBoundary = 0x1;
+inline constexpr uint32_t kHasHeaders = 0x2;
+inline constexpr uint32_t kBodyInFile = 0x4;
+inline constexpr uint8_t kPrologue = 1;
+inline constexpr uint8_t kBody = 2;
+inline constexpr uint8_t kEpilogue = 3;
+}  // namespace mimepart
+
+// A message header item (TYPE_RFC822_TEXT) as the MIME export writes it: a
+// 14-byte descriptor (a 16-bit word holding the descriptor's size, a 32-bit
+// flags word, the 16-bit lengths of the native value, the header's name,
+// the delimiter and the header's body), then the four texts. The older
+// 8-byte form has the version 1 in its first word and no native value.
+namespace rfc822text {
+inline constexpr uint32_t kSizeWord = 0;
+inline constexpr uint32_t kFlags = 2;
+inline constexpr uint32_t kNativeLength = 6;
+inline constexpr uint32_t kNameLength = 8;
+inline constexpr uint32_t kDelimiterLength = 10;
+inline constexpr uint32_t kBodyLength = 12;
+inline constexpr uint32_t kFixed = 14;
+inline constexpr uint32_t kExportFlags = 10;
+}  // namespace rfc822text

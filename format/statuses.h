@@ -6,6 +6,7 @@
 enum : uint16_t {
   kStatusBadInput = 257,          // bad input, nothing to do, or interrupted
   kStatusNoNote = 259,            // no note or file
+  kStatusItemExists = 260,        // the item to create exists already (no overwrite asked)
   kStatusOutOfMemory = 263,
   kStatusTruncated = 265,         // record truncated
   kStatusFileUnreadable = 269,    // a file's status (its times) cannot be read

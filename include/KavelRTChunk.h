@@ -5,6 +5,8 @@
 
 #include "tarno_api.h"
 
+struct _Image_Offset_Info;  // the MIME export's list of written pictures
+
 class TARNO_API KavelRTChunk {
  public:
   RAZAviZiredod* Session{};
@@ -232,6 +234,20 @@ class TARNO_API KavelRTChunk {
   char* GenerateHTML(const char* sub_definition, const char* kind, const char* options,
                      uint16_t options_length, KavelCollection* collection, void* act_on_text,
                      void* query_link_data);
+  // Renders the chunk as one part of a MIME message or of an HTML file.
+  // The four icon flags (document, view, database, anchor link icon written)
+  // and the fifth word are the caller's across one export; `buffer_size` is
+  // in the capacity of `buffer`, out the result length. Without an output
+  // file, a body too long for the buffer goes into a part file attached to
+  // the item's note; its name lands in `attachment_name` (at least 8 bytes),
+  // which is otherwise zeroed.
+  void GenerateHTMLToMime(int reserved, int mime, const char* kind, const char* options,
+                          uint16_t options_length, char* buffer, uint32_t* buffer_size,
+                          uint16_t part_file_number, char* attachment_name, std::FILE* file,
+                          const char* file_name, KavelCollection* collection,
+                          ActOnTextHandler act_on_text, QueryLinkDataHandler query_link_data,
+                          int32_t* icon_flags, int32_t* fifth, _Image_Offset_Info* images,
+                          plat::ORIGINATORID* originator, uint16_t database_number);
   // Renders a design element's rich text into HTML in place ("DesignToHTML=").
   uint16_t GenerateHTMLForDesignInPlace(const char* options, uint16_t options_length);
   void ConvertInPlaceToHTML(const char* options);

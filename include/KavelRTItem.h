@@ -1,11 +1,13 @@
 // A rich text item of one note, or of a design element.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "tarno_api.h"
 
 struct pabstring_info;  // the output block of ParseParagraphString
 struct _StyleMapping_Info;
+struct timezone_ics_info;  // the time zone of an iCalendar export
 
 class TARNO_API KavelRTItem {
  public:
@@ -188,6 +190,98 @@ class TARNO_API KavelRTItem {
   // through the export filter for the format or extension, else as a
   // CD-record file when the format or the path ends in ".cd".
   [[nodiscard]] uint16_t Export(const char* file_path, const char* format);
+
+  // Exports of the item and its document: HTML, MIME messages (.eml, .mbox,
+  // .mht, or MIME part items of the note), iCalendar and EPUB. Failures stay
+  // in Status and Error. A length of 0 means the text runs to its NUL.
+  void ConvertToHTML(const char* field_name, const char* markup, const char* options,
+                     uint16_t options_length, QueryLinkDataHandler query_link_data);
+  void ConvertToHTMLText(const char* field_name, const char* markup, const char* options,
+                         uint16_t options_length, QueryLinkDataHandler query_link_data);
+  void ExportToHTML(const char* path, const char* markup, const char* options, uint16_t options_length,
+                    QueryLinkDataHandler query_link_data);
+  void ExportToHTMLAttachment(const char* file_name, const char* markup, const char* options,
+                              uint16_t options_length, QueryLinkDataHandler query_link_data);
+  void GenerateHTMLForRTItem(uint16_t sequence, const char* markup, const char* options,
+                             uint16_t options_length, char* buffer, uint32_t* length,
+                             ActOnTextHandler act_on_text, QueryLinkDataHandler query_link_data,
+                             uint16_t* attachment_count, uint16_t* graphic_count);
+  void GenerateHTMLForRTItem(uint16_t sequence, const char* markup, const char* options,
+                             uint16_t options_length, char* buffer, uint32_t* length,
+                             ActOnTextHandler act_on_text, QueryLinkDataHandler query_link_data,
+                             std::FILE* file, uint16_t* attachment_count, uint16_t* graphic_count);
+  void ConvertToMIME(const char* path, const char* body_header, const char* alternative_header,
+                     const char* markup, const char* options, uint16_t options_length,
+                     const char* generation_options, uint16_t generation_length,
+                     QueryLinkDataHandler query_link_data);
+  void ConvertToMIME(const char* path, const char* body_header, const char* alternative_header,
+                     const char* markup, const char* options, uint16_t options_length,
+                     const char* generation_options, uint16_t generation_length,
+                     QueryLinkDataHandler query_link_data, uint16_t force_mixed, std::FILE* file);
+  void ExportToMIME(const char* path, const char* body_header, const char* alternative_header,
+                    const char* markup, const char* options, uint16_t options_length,
+                    const char* generation_options, uint16_t generation_length,
+                    QueryLinkDataHandler query_link_data);
+  void GenerateMIMEForRTItem(int sequence, const char* body_header, const char* alternative_header,
+                             const char* markup, const char* options, uint16_t options_length,
+                             const char* generation_options, uint16_t generation_length, char* buffer,
+                             uint32_t* length, ActOnTextHandler act_on_text,
+                             QueryLinkDataHandler query_link_data, uint16_t* count1, uint16_t* count2);
+  void GenerateMIMEForRTItem(int sequence, const char* body_header, const char* alternative_header,
+                             const char* markup, const char* options, uint16_t options_length,
+                             const char* generation_options, uint16_t generation_length, char* buffer,
+                             uint32_t* length, ActOnTextHandler act_on_text,
+                             QueryLinkDataHandler query_link_data, std::FILE* file, uint16_t* count1,
+                             uint16_t* count2);
+  void GenerateMIMEForRTItem(int sequence, const char* body_header, const char* alternative_header,
+                             const char* markup, const char* options, uint16_t options_length,
+                             const char* generation_options, uint16_t generation_length, char* buffer,
+                             uint32_t* length, KavelCollection* collection, ActOnTextHandler act_on_text,
+                             QueryLinkDataHandler query_link_data, std::FILE* file, uint16_t* count1,
+                             uint16_t* count2);
+  void GenerateICSForRTItem(const char* markup, const char* options, uint16_t options_length,
+                            const char* generation_options, uint16_t generation_length,
+                            ActOnTextHandler act_on_text, QueryLinkDataHandler query_link_data,
+                            std::FILE* file, int* first, timezone_ics_info* time_zone, int last);
+  void ExportToEPub(const char* path, const char* markup, const char* options, uint16_t options_length,
+                    QueryLinkDataHandler query_link_data);
+  // Kept for the MIME interface: the icon every attachment reference links
+  // to, and a removal that does nothing.
+  const char* AddFileImageToMime(const char* name);
+  int RemoveFileImageFromMime(const char* name);
+  // The n-th picture of the item (from 1) as base64 in the named cache
+  // "ActOnText"; 1 when there is one, its length in *length.
+  int RetrieveImageForHTML(uint16_t n, uint32_t* length);
+
+  // The workers behind the exports. The MIME worker writes the document as
+  // a message to a file (toFile, a FILE, or "<stdout>."), into the caller's
+  // buffer (with a buffer: the path is the part number) or, with neither,
+  // as MIME part items of the note named by the path.
+  void SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,
+                          const char* markup, const char* options, uint16_t options_length,
+                          const char* generation_options, uint16_t generation_length, char* buffer,
+                          uint32_t* length, int convert_first, int to_file, KavelCollection* collection,
+                          void* act_on_text, void* query_link_data, plat::ORIGINATORID* originator,
+                          uint16_t render_index, uint16_t force_mixed, std::FILE* file, uint16_t* count1,
+                          uint16_t* count2);
+  void SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,
+                          const char* markup, const char* options, uint16_t options_length,
+                          const char* generation_options, uint16_t generation_length, char* buffer,
+                          uint32_t* length, int convert_first, int to_file, KavelCollection* collection,
+                          void* act_on_text, void* query_link_data, plat::ORIGINATORID* originator,
+                          uint16_t render_index);
+  void SaveAsHTMLInternal(const char* path, const char* markup, const char* options, uint16_t options_length,
+                          char* buffer, uint32_t* length, int to_file, KavelCollection* collection,
+                          void* act_on_text, void* query_link_data, plat::ORIGINATORID* originator,
+                          uint16_t render_index, std::FILE* file, uint16_t* attachment_count,
+                          uint16_t* graphic_count);
+  void SaveAsICSInternal(const char* path, const char* markup, const char* options, uint16_t options_length,
+                         const char* generation_options, uint16_t generation_length, int convert_first,
+                         int to_file, KavelCollection* collection, void* act_on_text, void* query_link_data,
+                         plat::ORIGINATORID* originator, uint16_t render_index, std::FILE* file, int* first,
+                         timezone_ics_info* time_zone, int last);
+  void SaveAsEPubInternal(const char* path, const char* markup, const char* options, uint16_t options_length,
+                          QueryLinkDataHandler query_link_data);
 
   // Link matching over the whole item (the default chunk); the outcome is
   // also in Status. Codes 2801 to 2806 choose the variant; others link.

@@ -71,7 +71,9 @@ ItemCensus ItemCount(NOTEHANDLE note);
 [[nodiscard]] STATUS ItemAppendTextListEntries(NOTEHANDLE note, const char* name,
                                  const std::vector<std::string_view>& entries);
 
-// A message header as it came, kept as TYPE_RFC822_TEXT: after the type
+// A message header as it came, kept as TYPE_RFC822_TEXT (the MIME export
+// writes the 14-byte descriptor form of format/field_layout.h, which reads
+// as its native value): after the type
 // word a 16-bit version (1), the 16-bit lengths of the header's name, of the
 // delimiter after it and of its body, then the three texts. It reads as text
 // as its body with folded lines unfolded. Appends such an item (named like

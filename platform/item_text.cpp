@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "format/field_layout.h"
 #include "platform/item.h"
 #include "platform/note_internal.h"
 #include "platform/status.h"
@@ -98,7 +99,21 @@ uint16_t WordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 
 
 // A message header item: its body, folded lines unfolded (a line break
 // followed by blanks or tabs is dropped). A value cut short gives no text.
+// The descriptor form of the MIME export (its first word holds the
+// descriptor's size) reads as its native value.
+bool AppendRfc822Native(TextSink& out, const uint8_t* data, size_t len) {
+  if (len < rfc822text::kFixed || WordAt(data + rfc822text::kSizeWord) != rfc822text::kFixed)
+    return false;
+  const size_t native = WordAt(data + rfc822text::kNativeLength);
+  const size_t rest = size_t{WordAt(data + rfc822text::kNameLength)} +
+                      WordAt(data + rfc822text::kDelimiterLength) + WordAt(data + rfc822text::kBodyLength);
+  if (rfc822text::kFixed + native + rest <= len)
+    out.Append(reinterpret_cast<const char*>(data) + rfc822text::kFixed, native);
+  return true;
+}
+
 void AppendRfc822Text(TextSink& out, const uint8_t* data, size_t len) {
+  if (AppendRfc822Native(out, data, len)) return;
   if (len < kRfc822Header) return;
   const size_t name = WordAt(data + 2), delimiter = WordAt(data + 4), body = WordAt(data + 6);
   if (kRfc822Header + name + delimiter + body > len) return;

@@ -2,12 +2,16 @@
 // of a run comes from (a private one, or the one the session keeps under
 // "CacheContext="), the switches a fresh context starts with, the result
 // text, and the release of the context.
+#include <cstdio>
 #include <cstring>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "platform/attach.h"
 #include "platform/database.h"
+#include "platform/note.h"
+#include "platform/status.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
@@ -220,5 +224,165 @@ void KavelRTChunk::ConvertInPlaceToHTML(const char* options) {
     GenerateHTMLForDesignInPlace(given, static_cast<uint16_t>(strnlen(given, 0xFFFF)));
     if (Item && Item->Backend && !Item->Backend->records)
       Item->Backend->records = LoadRichTextRecords(Item, nullptr, 0, 0, nullptr);
+  });
+}
+
+namespace {
+
+constexpr uint32_t kEncodedFormats = 0x123F;
+constexpr uint16_t kPartFileAttachFlags = 2304;
+constexpr size_t kAttachmentNameClear = 8;
+constexpr char kActOnTextCache[] = "ActOnText";
+constexpr size_t kMessageSize = 1024;
+
+void StartFreshForMime(render_info* c, bool mime) {
+  c->ForceFontSize = 1;
+  c->ForceFontFace = 1;
+  c->OptionFlagsA |= CSSBorders | WAICompliant | MakeURLHotspots | PreserveSpaces | ForceParagraphs;
+  c->OptionFlagsA &= ~StandardFontTags;
+  c->OptionFlagsB |= URLEncodeFilenames | RespectHiddenFormulas | DoclinksRelative;
+  c->OptionFlagsC |= FillEmptyTableCells;
+  c->OptionFlagsD |= AllowEmptyDivs;
+  c->OptionFlagsE |= BrixLinksSections | BrixLinksTabs;
+  if (mime) {
+    c->OptionFlagsA |= Fragment;
+    c->OptionFlagsE |= XPage;
+  }
+}
+
+void IconFlagsIn(render_info* c, const int32_t* flags) {
+  if (!flags) return;
+  c->DocLinkIconUsed = flags[0];
+  c->ViewLinkIconUsed = flags[1];
+  c->DbLinkIconUsed = flags[2];
+  c->AnchorLinkIconUsed = flags[3];
+}
+
+void IconFlagsOut(const render_info* c, int32_t* flags) {
+  if (!flags) return;
+  flags[0] = c->DocLinkIconUsed;
+  flags[1] = c->ViewLinkIconUsed;
+  flags[2] = c->DbLinkIconUsed;
+  flags[3] = c->AnchorLinkIconUsed;
+}
+
+void CountImprovements(RAZAviZiredod* s, const render_info* c) {
+  if (!(c->OptionFlagsD & LogImprovements) || c->ImprovementCount == 0) return;
+  ++s->MimeRenderCount1;
+  if (c->ImprovementCount > 5) ++s->MimeRenderCount2;
+}
+
+// The part file of a body too long for memory becomes a "$FILE" attachment
+// of the item's note. When it cannot be attached the file is removed and no
+// name is handed back: a name of an attachment that does not exist would
+// make a part that points at nothing.
+void AttachPartFile(KavelRTChunk* chunk, render_info* c, char* attachment_name) {
+  RAZAviZiredod* s = chunk->Session;
+  std::fclose(c->PartFile);
+  c->PartFile = nullptr;
+  const char* path = c->PartFilePath ? c->PartFilePath : c->PartFileName;
+  const uint32_t note = chunk->Item ? chunk->Item->Handle : 0;
+  const plat::STATUS status = plat::AttachFile(note, path, c->PartFileName, kPartFileAttachFlags);
+  std::remove(path);
+  if (status) {
+    char text[kMessageSize] = {};
+    plat::StatusText(status, text, sizeof text);
+    ShowStatusMessage(text);
+    chunk->Status = static_cast<uint16_t>(status);
+    if (attachment_name) std::memset(attachment_name, 0, kAttachmentNameClear);
+    return;
+  }
+  const uint32_t name_length = static_cast<uint32_t>(std::strlen(c->PartFileName));
+  if (s->CachedStuffExists(kActOnTextCache))
+    s->CopyToCachedStuff(name_length, kActOnTextCache, c->PartFileName, 1);
+  if (attachment_name) std::memcpy(attachment_name, c->PartFileName, name_length + 1);
+}
+
+// The last block of the run: to the output file (translated and encoded as
+// the format asks), into the part file that is then attached, or kept.
+void FinishMimeOutput(KavelRTChunk* chunk, render_info* c, std::FILE* file, char* attachment_name) {
+  if (file) {
+    if (c->OptionFlagsA & Translation) (void)TranslateOutputBuffer(c, 1);
+    if (c->OutputFormat & kEncodedFormats) (void)EncodeOutputBuffer(c, 1);
+    if (uint16_t status = FlushOutputBuffer(c, 1)) chunk->Status = status;
+    std::fflush(file);
+    return;
+  }
+  if (c->PartFile) {
+    if (uint16_t status = FlushOutputBuffer(c, 1)) chunk->Status = status;
+    AttachPartFile(chunk, c, attachment_name);
+    return;
+  }
+  if (attachment_name) std::memset(attachment_name, 0, kAttachmentNameClear);
+}
+
+}  // namespace
+
+void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, const char* options,
+                                      uint16_t options_length, char* buffer, uint32_t* buffer_size,
+                                      uint16_t part_file_number, char* attachment_name,
+                                      std::FILE* file, const char* file_name,
+                                      KavelCollection* collection, ActOnTextHandler act_on_text,
+                                      QueryLinkDataHandler query_link_data, int32_t* icon_flags,
+                                      int32_t* fifth, _Image_Offset_Info* /*images*/,
+                                      plat::ORIGINATORID* originator, uint16_t database_number) {
+  Guarded(this, [&] {
+    RAZAviZiredod* s = Session;
+    if (!s || !s->Globals || !Context) return;
+    Error = 0;
+    ClearSessionResult(s);
+    bool fresh = false;
+    bool kept = false;
+    render_info* c = ChooseContext(s, options, &fresh, &kept);
+    if (!c) {
+      Status = kStatusOutOfMemory;
+      return;
+    }
+    Context->Render = c;
+    uint16_t length = options_length;
+    if (length == 0 && options) length = static_cast<uint16_t>(strnlen(options, 0xFFFF));
+    const char* given_kind = kind ? kind : "HTML";
+    if (fresh) {
+      StartFreshForMime(c, mime != 0);
+      if (kept)
+        s->PreprocessXMLProperties(c, 0, mime, given_kind, options ? options : "", length,
+                                   file ? 1 : 0, file_name);
+    } else {
+      s->ResetXMLProperties(c);
+    }
+    c->DatabaseIndex = database_number;
+    IconFlagsIn(c, icon_flags);
+    c->MimeGenerationRun = 1;
+    if (originator) {
+      c->GivenOriginatorId = *originator;
+      c->HasGivenOriginatorId = 1;
+    }
+    c->CapsuleNoteOpened = 0;
+    c->ImprovementCount = 0;
+    const uint32_t eval_note = Item ? Item->EvalNoteHandle : 0;
+    const uint32_t item_note = Item ? Item->Handle : 0;
+    GenerateXML(reserved, mime, "", given_kind, options, length, buffer, buffer_size,
+                part_file_number, file, nullptr, file_name, collection, act_on_text,
+                query_link_data, nullptr);
+    CountImprovements(s, c);
+    if (c->CapsuleNoteOpened && Item) {
+      // the run's own note: closing cannot fail in a way the export could mend
+      if (Item->Handle && Item->Handle != item_note) (void)plat::NoteClose(Item->Handle);
+      Item->Handle = item_note;
+      Item->EvalNoteHandle = 0;
+      c->CapsuleNoteOpened = 0;
+    }
+    if (Item) Item->EvalNoteHandle = eval_note;
+    IconFlagsOut(c, icon_flags);
+    (void)fifth;  // the caller's word passes through unchanged
+    FinishMimeOutput(this, c, file, attachment_name);
+    if (buffer_size) *buffer_size = s->ReturnLength;
+    if (Error == 0 && c->ImageDbHandle && !(c->OptionFlagsA & ImageDbFromContext)) {
+      plat::DbClose(c->ImageDbHandle);
+      c->ImageDbHandle = 0;
+    }
+    c->MimeGenerationRun = 0;
+    c->HasGivenOriginatorId = 0;
+    Release(this, c, kept);
   });
 }

@@ -111,6 +111,8 @@ struct SessionGlobals {
   uint16_t result_count;             // also the repair count
   void* appended_item;
   const char* source_item_name;      // the item or form name lent to the copy requests (not owned)
+  const char* text_field_name;       // the text items' name of an HTML export into text items, during the call (not owned)
+  KavelRTChunk* output_chunk;        // the chunk an HTML export appends its text to, during the call (not owned)
   uint32_t TargetFirstRecord;        // the located-target counters: the first and
   uint32_t TargetLastRecord;         // last record of the chunk's target
   uint16_t record_type_result;

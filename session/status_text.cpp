@@ -15,6 +15,7 @@ struct StatusTextRow {
 constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusBadInput, "Bad input, nothing to do, or interrupted"},
     {kStatusNoNote, "No such note or file"},
+    {kStatusItemExists, "The item exists already"},
     {kStatusOutOfMemory, "Out of memory"},
     {kStatusTruncated, "Rich text record is truncated"},
     {kStatusFileUnreadable, "The file's status cannot be read"},

@@ -1,0 +1,305 @@
+// The body of a MIME export: which multipart levels the item needs, their
+// headers and boundary lines, the plain-text and HTML parts, and the
+// closing delimiters.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "export/mime_export.h"
+#include "format/field_layout.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "platform/status.h"
+#include "platform/environment.h"
+#include "platform/item.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kLeafRoom = 65394;
+constexpr size_t kAttachmentNameSize = 64;
+constexpr uint16_t kFileHotspotKinds[] = {4, 10};  // hotspot kinds of an attached file
+
+uint16_t Word(const cdrecord_info* r, uint32_t offset) {
+  if (!r->data || offset + 2 > r->record_length) return 0;
+  return static_cast<uint16_t>(r->data[offset] | r->data[offset + 1] << 8);
+}
+
+bool CheckListParagraph(const cdrecord_info* r) {
+  const uint16_t flags = Word(r, 62);
+  const uint16_t flags2 = Word(r, 68);
+  if (!(flags & 0x0400) || (flags & 0x1000)) return false;
+  return ((flags2 & 0x2000) && !(flags2 & 0x1802)) || ((flags2 & 0x0002) && !(flags2 & 0x3800));
+}
+
+bool IsResource(uint16_t s) {
+  return s == kSigResource || s == kSigResourceFF71 || s == kSigResourceFF78 || s == kSigResourceFF5A;
+}
+
+void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
+  const uint16_t s = r->record_type;
+  if (s == kSigImageHeader && !in_file_hotspot) {
+    l.related = l.images = true;
+  } else if (s == kSigHotspotBegin) {
+    const uint16_t kind = Word(r, kHotspotKind);
+    if ((kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1]) && Word(r, kHotspotDataLength)) {
+      l.mixed = true;
+      l.forced_only = false;
+      in_file_hotspot = true;
+    }
+  } else if (s == kSigHotspotEnd) {
+    in_file_hotspot = false;
+  } else if (s == kSigSectionTitle) {
+    l.related = l.images = true;
+  } else if (s == kSigRowLabel) {
+    if (r->record_length >= 140 && (Word(r, 138) & 0x0002)) l.related = l.images = true;
+  } else if (s == kSigPabDefinition) {
+    if (CheckListParagraph(r)) l.related = true;
+  } else if (s == kSigDocLinkIndexed || s == kSigDocLinkInline) {
+    l.related = l.alternative = true;
+  } else if (IsResource(s)) {
+    if (Word(r, 8) == 2) {
+      l.related = l.mixed = l.alternative = true;
+      l.forced_only = false;
+    } else if (Word(r, 10) == 19 && Word(r, 8) == 3 && Word(r, 14) == 0 && Word(r, 16) == 0 && Word(r, 12)) {
+      l.related = l.alternative = true;
+    }
+  }
+}
+
+bool HasAttachments(const mime_export& x) { return x.item->Backend && x.item->Backend->FileImages; }
+
+bool NeedsMultipartHeader(const mime_export& x) {
+  const mime_levels& l = x.levels;
+  return l.mixed || l.related || l.alternative || l.images || MimeOptionYes(x, "MultiPart=");
+}
+
+std::string MultipartValue(const mime_export& x) {
+  const std::string eol = kMimeEol;
+  const mime_levels& l = x.levels;
+  if (l.mixed && x.envelope == 1)
+    return "multipart/mixed; " + eol + "\tboundary=\"" + x.mixed_boundary + "\"; " + eol + " type=\"message/rfc822\"";
+  if (l.mixed && x.envelope == 2) return "multipart/mixed; " + eol + "\tboundary=\"" + x.mixed_boundary + "\"; ";
+  const std::string& boundary = l.mixed ? x.mixed_boundary : l.related ? x.related_boundary : x.alternative_boundary;
+  const char* kind = l.mixed ? "mixed" : l.related ? "related" : "alternative";
+  return std::string("multipart/") + kind + "; " + eol + "\tboundary=\"" + boundary + "\"; " + eol +
+         " type=\"text/html\"";
+}
+
+std::string Delimiter(const std::string& boundary) { return "--" + boundary + kMimeEol; }
+
+void OpenLevels(mime_export& x) {
+  const std::string eol = kMimeEol;
+  mime_levels& l = x.levels;
+  const bool stream = x.target == mime_target::file || (x.target == mime_target::caller && x.part_number == 0);
+  if (l.mixed) {
+    if (!x.envelope) l.related = true;
+    if (x.target == mime_target::note) {
+      AppendMimePartItem(x, mimepart::kPrologue, mimepart::kHasHeaders, "",
+                         "Content-type: multipart/mixed;" + eol + "\tboundary=\"" + x.mixed_boundary + "\"" + eol + eol,
+                         eol);
+    } else if (stream && !x.envelope) {
+      MimeWrite(x, Delimiter(x.mixed_boundary));
+      MimeWrite(x, "Content-type: multipart/related;" + eol + "\ttype=\"multipart/alternative\";" + eol +
+                       "\tboundary=\"" + x.related_boundary + "\"" + eol + eol);
+    }
+  }
+  if (l.related && x.target == mime_target::note) {
+    const bool inside = l.mixed;
+    AppendMimePartItem(x, mimepart::kPrologue,
+                       inside ? mimepart::kHasBoundary | mimepart::kHasHeaders : mimepart::kHasHeaders,
+                       inside ? Delimiter(x.mixed_boundary) : std::string(),
+                       "Content-type: multipart/related; boundary=\"" + x.related_boundary + "\"" + eol + eol, eol);
+  }
+  if (!l.alternative) return;
+  if (x.target == mime_target::note) {
+    AppendMimePartItem(x, mimepart::kPrologue, mimepart::kHasBoundary | mimepart::kHasHeaders,
+                       (l.mixed || l.related) ? Delimiter(x.related_boundary) : std::string(),
+                       "Content-type: multipart/alternative; " + eol + "\tBoundary=\"" + x.alternative_boundary +
+                           "\"" + eol,
+                       eol);
+  } else if (stream && l.related) {
+    MimeWrite(x, Delimiter(x.related_boundary));
+    MimeWrite(x, "Content-Type: multipart/alternative; " + eol + "\tboundary=\"" + x.alternative_boundary + "\"" +
+                     eol + eol);
+  }
+}
+
+// The rendered text with every line ending in CR LF.
+std::string WithCRLF(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  char previous = '\0';
+  for (char c : text) {
+    if (c == '\n' && previous != '\r') out.push_back('\r');
+    out.push_back(c);
+    previous = c;
+  }
+  return out;
+}
+
+struct rendering {
+  const char* markup;
+  const char* options;
+  uint16_t tag;
+  plat::ORIGINATORID* originator;
+};
+
+// Renders the item's default chunk for the part: into the file, the
+// caller's buffer, or `body` (the note target), where a text too long for
+// the part leaves the name of the attachment that holds it and sets
+// `in_file`.
+void Render(mime_export& x, const rendering& how, std::string* body, bool* in_file) {
+  KavelRTChunk* chunk = x.item->Everything;
+  if (!chunk || !x.item->IsConnected || chunk->Item != x.item) return;
+  const uint16_t options_length = static_cast<uint16_t>(std::strlen(how.options));
+  char attachment[kAttachmentNameSize] = {};
+  if (x.target == mime_target::file) {
+    // Rendered in memory and copied with CR LF line ends.
+    std::string text(kMimePartBlockSize, '\0');
+    uint32_t size = kMimePartBlockSize;
+    chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, text.data(), &size, how.tag,
+                              attachment, nullptr, nullptr, x.collection, x.act_on_text, x.query_link_data,
+                              x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
+    text.resize(size < kMimePartBlockSize ? size : kMimePartBlockSize);
+    MimeWrite(x, WithCRLF(text));
+    return;
+  }
+  if (x.target == mime_target::caller) {
+    uint32_t size = x.capacity > x.fill + 1 ? x.capacity - x.fill - 1 : 0;
+    chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, x.buffer + x.fill, &size, how.tag,
+                              attachment, nullptr, nullptr, x.collection, x.act_on_text, x.query_link_data,
+                              x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
+    x.fill += size;
+    MimeFlush(x);
+    return;
+  }
+  const uint32_t room = body->capacity();
+  std::string text(room, '\0');
+  uint32_t size = room;
+  chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, text.data(), &size, how.tag,
+                            attachment, nullptr, nullptr, x.collection, x.act_on_text, x.query_link_data,
+                            x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
+  if (attachment[0]) {
+    *body = attachment;
+    *in_file = true;
+    return;
+  }
+  text.resize(size < room ? size : room);
+  *body += text;
+}
+
+uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
+  const uint32_t used = mimepart::kFixed + static_cast<uint32_t>(boundary.size() + headers.size()) + 2;
+  return used < kLeafRoom ? kLeafRoom - used : 0;
+}
+
+// One leaf part: its frame, the rendering, and (note target) its item.
+void WriteLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
+               const rendering& how) {
+  const std::string eol = kMimeEol;
+  if (x.target == mime_target::note) {
+    const bool framed = !boundary.empty();
+    const std::string delimiter = framed ? eol + eol + "--" + boundary + eol : std::string();
+    const std::string headers = header_text + eol + eol;
+    std::string body = eol;
+    body.reserve(LeafRoom(delimiter, headers));
+    bool in_file = false;
+    Render(x, how, &body, &in_file);
+    uint32_t flags = mimepart::kHasHeaders | (framed ? mimepart::kHasBoundary : 0);
+    if (in_file) flags |= mimepart::kBodyInFile;
+    if (!x.status) AppendMimePartItem(x, mimepart::kBody, flags, delimiter, headers, body);
+    return;
+  }
+  MimeWrite(x, eol + "--" + boundary + eol);
+  MimeWrite(x, header_text + eol + eol);
+  Render(x, how, nullptr, nullptr);
+}
+
+void WritePlainTextPart(mime_export& x) {
+  if (x.envelope || x.alternative_header.empty()) return;
+  if (x.target == mime_target::file) return;
+  if (x.target == mime_target::caller && x.part_number != 0) return;
+  WriteLeaf(x, x.levels.alternative ? x.alternative_boundary : std::string(), x.alternative_header,
+            {"Plain Text", x.generation_options.c_str(), 2, &x.document_oid});
+}
+
+void WriteHtmlPart(mime_export& x) {
+  if (x.target != mime_target::caller && MimeOptionYes(x, "SkipHTML=")) return;
+  const std::string& boundary =
+      x.envelope ? x.mixed_boundary : (x.levels.alternative || x.target != mime_target::note) ? x.alternative_boundary
+                                                                                            : std::string();
+  if (x.convert_first) {
+    MimeFlush(x);
+    WriteLeaf(x, boundary, x.body_header,
+              {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid});
+  } else {
+    WriteLeaf(x, boundary, x.body_header, {"Plain Text", x.options.c_str(), 3, x.originator});
+    std::memset(x.icon_flags, 0, sizeof x.icon_flags);
+  }
+  if (plat::ItemIsPresent(x.document, "$Background", 11)) x.levels.related = x.levels.images = true;
+}
+
+void CloseLevel(mime_export& x, const std::string& boundary, const char* trailer_text) {
+  const std::string eol = kMimeEol;
+  if (x.target == mime_target::note) {
+    AppendMimePartItem(x, mimepart::kEpilogue, mimepart::kHasBoundary, trailer_text + ("--" + boundary + "--") + eol + eol + eol,
+                       "", "");
+    return;
+  }
+  MimeWrite(x, trailer_text + ("--" + boundary + "--") + eol + eol);
+  MimeFlush(x);
+}
+
+}  // namespace
+
+void ScanMimeLevels(mime_export& x) {
+  mime_levels& l = x.levels;
+  l = {};
+  if (x.force_mixed) l.mixed = l.forced_only = true;
+  else l.mixed = HasAttachments(x);
+  const bool calendar = x.calendar_kind != 0 && plat::EnvGetLong("TarnoInviteHandling") >= 0;
+  l.alternative = (!x.envelope && !x.alternative_header.empty()) || calendar;
+  if (plat::ItemIsPresent(x.document, "$BackgroundBody", 15)) l.related = l.images = true;
+  if (!x.envelope && x.item->Backend && x.item->Backend->records) {
+    bool in_file_hotspot = false;
+    for (const cdrecord_info* r = x.item->Backend->records->first_record; r && !(l.related && l.mixed); r = r->next)
+      ScanRecord(r, l, in_file_hotspot);
+  }
+  if (x.envelope) {
+    l.mixed = true;
+    l.related = l.alternative = false;
+    x.convert_first = 0;
+    return;
+  }
+  if (x.to_file || x.target == mime_target::caller) {
+    if (x.convert_first) l.alternative = true;
+    else l.related = true;
+  }
+  if (l.mixed) l.related = true;
+  if (l.related) l.alternative = true;
+}
+
+void WriteMimeBody(mime_export& x) {
+  const std::string eol = kMimeEol;
+  if (NeedsMultipartHeader(x) && x.target != mime_target::note) {
+    MimeWrite(x, "Content-type: " + MultipartValue(x) + eol + eol);
+    MimeFlush(x);
+  }
+  OpenLevels(x);
+  WritePlainTextPart(x);
+  WriteHtmlPart(x);
+  if (x.levels.alternative) CloseLevel(x, x.alternative_boundary, x.target == mime_target::note ? "\r\n\r\n" : "\r\n");
+  if (x.levels.images) {
+    if (uint16_t status = WriteMimeImageParts(x); status && !x.status) x.status = status;
+  }
+  if (x.levels.related) CloseLevel(x, x.related_boundary, "");
+  if (HasAttachments(x)) {
+    if (uint16_t status = WriteMimeAttachmentParts(x); status && !x.status) x.status = status;
+  }
+  if (x.levels.mixed && (x.part_number <= 0)) CloseLevel(x, x.mixed_boundary, "");
+}

@@ -1,0 +1,127 @@
+// The state of one MIME export of an item and the steps of its message:
+// options and layout, headers, body levels and parts, the note's part
+// items. Only the export's own files include this.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KavelRTItem.h"
+#include "platform/types.h"
+#include "tarno_api.h"
+
+inline constexpr char kMimeEol[] = "\r\n";
+inline constexpr uint32_t kMimePartBlockSize = 65406;
+inline constexpr uint32_t kMimeHeaderLineSize = 4096;
+inline constexpr uint32_t kMimeReceivedLineSize = 4086;
+
+enum class mime_target { file, caller, note };
+
+struct mime_levels {
+  bool mixed = false;
+  bool forced_only = false;
+  bool related = false;
+  bool images = false;
+  bool alternative = false;
+};
+
+struct mime_export {
+  KavelRTItem* item = nullptr;
+  RAZAviZiredod* session = nullptr;
+  // The call's arguments.
+  std::string path;
+  std::string body_header;
+  std::string alternative_header;
+  const char* markup = nullptr;
+  std::string options;
+  std::string generation_options;
+  char* buffer = nullptr;
+  uint32_t* length = nullptr;
+  int convert_first = 0;
+  int to_file = 0;
+  KavelCollection* collection = nullptr;
+  ActOnTextHandler act_on_text = nullptr;
+  QueryLinkDataHandler query_link_data = nullptr;
+  plat::ORIGINATORID* originator = nullptr;
+  uint16_t render_index = 0;
+  uint16_t force_mixed = 0;
+  std::FILE* given_file = nullptr;
+  uint16_t* count1 = nullptr;
+  uint16_t* count2 = nullptr;
+  // What the options and the document decide.
+  int part_number = -1;
+  mime_target target = mime_target::note;
+  std::FILE* file = nullptr;
+  bool own_file = false;  // opened here: closed at the end
+  uint32_t capacity = 0;
+  uint32_t fill = 0;
+  bool message = false;  // an RFC 822 message rather than a web archive
+  int envelope = 0;
+  int cache_journal_header = 0;
+  bool mail_fields = false;
+  bool no_mail_headers = false;
+  bool explicit_recipient = false;
+  int calendar_kind = 0;
+  std::string unid_text;  // 32 upper-case hexadecimal digits
+  std::string mixed_boundary;
+  std::string related_boundary;
+  std::string alternative_boundary;
+  plat::NOTEHANDLE document = 0;  // the note whose items feed the headers
+  plat::ORIGINATORID document_oid{};
+  mime_levels levels;
+  uint16_t status = 0;  // the first failure of a step
+  // Note target: the items the parts replace, deleted once the body is
+  // written (the item's records are read from them until then).
+  std::vector<plat::BLOCKID> replaced_items;
+  int32_t icon_flags[4] = {};
+  int32_t fifth = 0;
+};
+
+// Options and layout (mime_layout.cpp).
+std::string MimeOption(const mime_export& x, const char* key, bool* present = nullptr);
+bool MimeOptionYes(const mime_export& x, const char* key);
+std::string MimeGenerationOption(const mime_export& x, const char* key, bool* present = nullptr);
+// Fills the path, part number, message flag, envelope and calendar kind;
+// false (with the item's status set) when the export cannot go on.
+bool ReadMimeLayout(mime_export& x);
+// The UNID text and the three boundaries of the document note.
+void MakeMimeBoundaries(mime_export& x);
+// The HTML part's header lines when the caller gave none.
+void MakeMimeBodyHeader(mime_export& x);
+// Opens the file target; false (error 546 and the message) when it cannot.
+bool OpenMimeOutput(mime_export& x);
+std::string ProductLongVersion(const mime_export& x);
+std::string ProductShortVersion(const mime_export& x);
+
+// Output (mime_output.cpp): text to the file or the caller's buffer. A
+// piece the buffer cannot take, even after a flush, is refused with
+// kStatusBufferTooSmall; the buffer is never overrun.
+void MimeWrite(mime_export& x, std::string_view text);
+void MimeFlush(mime_export& x);
+
+// Headers (mime_headers.cpp): every header line of the message.
+void WriteMimeHeaders(mime_export& x);
+// A document item's text as one header line's value: every line break
+// inside becomes a blank, so the text cannot add header lines.
+std::string HeaderSafe(std::string_view text);
+
+// Body (mime_body.cpp): the content scan, the levels, the parts and the
+// closings.
+void ScanMimeLevels(mime_export& x);
+void WriteMimeBody(mime_export& x);
+
+// Pictures, icons and attachments as parts; a status when they could not
+// be written (the levels are closed all the same).
+[[nodiscard]] uint16_t WriteMimeImageParts(mime_export& x);
+[[nodiscard]] uint16_t WriteMimeAttachmentParts(mime_export& x);
+// The document's stored MIME parts of the item's name, unchanged.
+[[nodiscard]] uint16_t WriteStoredMimeItems(mime_export& x);
+
+// Note target (mime_note_items.cpp).
+[[nodiscard]] uint16_t PrepareMimeNoteTarget(mime_export& x);
+void AppendMimePartItem(mime_export& x, uint8_t part_type, uint32_t flags, std::string_view boundary,
+                        std::string_view headers, std::string_view body);
+void StoreMimeMarkers(mime_export& x);
+[[nodiscard]] uint16_t DeleteReplacedItems(mime_export& x);

@@ -1,0 +1,174 @@
+// The MIME export's options, the path and the kind of message it names,
+// the calendar form of the document, the boundaries and the HTML part's
+// header lines, and the output file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "RAZAviZiredod.h"
+#include "export/mime_export.h"
+#include "platform/environment.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr char kDefaultFile[] = "export.mht";
+constexpr char kStdoutPrefix[] = "<stdout>.";
+constexpr size_t kFormNameSize = 64;
+constexpr uint32_t kNotFoundError = 546;
+
+std::string OptionIn(const std::string& options, const char* key, bool* present) {
+  char value[kOptionValueMax + 1] = {};
+  const int found = GetOptionValueN(options.c_str(), key, value, kOptionValueMax);
+  if (present) *present = found != 0;
+  return found ? std::string(value) : std::string();
+}
+
+int ClampedNumber(const mime_export& x, const char* key) {
+  const std::string value = MimeOption(x, key);
+  if (value.empty() || !IsAsciiDigit(value[0])) return 0;
+  const int number = value[0] - '0';
+  return number > 2 ? 2 : number;
+}
+
+bool NamesMessage(const std::string& text) {
+  return FindNoCase(text.c_str(), ".eml") || FindNoCase(text.c_str(), ".mbox");
+}
+
+int CalendarKindOf(const char* form) {
+  if (CompareAsciiNoCase(form, "Task") == 0 || CompareAsciiNoCase(form, "TaskNotice") == 0) return 2;
+  if (CompareAsciiNoCase(form, "Appointment") == 0 || CompareAsciiNoCase(form, "Notice") == 0) return 1;
+  if (CompareAsciiNoCase(form, "JournalEntry") == 0) return 3;
+  return 0;
+}
+
+void ReadCalendarKind(mime_export& x) {
+  char form[kFormNameSize] = {};
+  plat::ItemGetText(x.document, "Form", form, sizeof form);
+  if (!form[0]) {
+    char fallback[kOptionValueMax + 1] = {};
+    if (GetDefaultFormName(x.item->DatabaseHandle, fallback) == 0)
+      std::snprintf(form, sizeof form, "%s", fallback);
+  }
+  x.calendar_kind = CalendarKindOf(form);
+}
+
+std::string Hex8(uint32_t word) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", word);
+  return text;
+}
+
+}  // namespace
+
+std::string MimeOption(const mime_export& x, const char* key, bool* present) {
+  return OptionIn(x.options, key, present);
+}
+
+bool MimeOptionYes(const mime_export& x, const char* key) {
+  return CompareAsciiNoCase(MimeOption(x, key).c_str(), "Yes") == 0;
+}
+
+std::string MimeGenerationOption(const mime_export& x, const char* key, bool* present) {
+  return OptionIn(x.generation_options, key, present);
+}
+
+std::string ProductLongVersion(const mime_export& x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %.2f", x.session->ProductName, x.session->Version);
+  return text;
+}
+
+std::string ProductShortVersion(const mime_export& x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", x.session->Version);
+  return text;
+}
+
+bool ReadMimeLayout(mime_export& x) {
+  const char* item_name = x.item->FieldName ? x.item->FieldName : "";
+  if (x.buffer && !x.path.empty()) {
+    x.part_number = std::atoi(x.path.c_str());
+    if (x.part_number < 0) x.part_number = 0;
+    x.path = item_name;
+  }
+  if (x.path.empty()) {
+    if (x.buffer) {
+      x.path = "0";
+      x.part_number = 0;
+    } else {
+      x.path = x.to_file ? kDefaultFile : item_name;
+    }
+  }
+  if (x.path.empty()) {
+    x.item->Status = kStatusNotFound;
+    x.item->Error = kStatusDependencyFailed;
+    return false;
+  }
+  x.message = NamesMessage(x.path) || NamesMessage(MimeOption(x, "Extension="));
+  x.envelope = ClampedNumber(x, "Envelope=");
+  if (x.envelope == 0) x.cache_journal_header = ClampedNumber(x, "CacheJournalHeader=");
+  if (x.envelope) x.convert_first = 0;
+  ReadCalendarKind(x);
+  return true;
+}
+
+void MakeMimeBoundaries(mime_export& x) {
+  x.document_oid = {};
+  (void)plat::NoteGetHeader(x.document, plat::NOTE_OID, &x.document_oid);  // a note always has one
+  x.unid_text = Hex8(x.document_oid.File.Innards[1]) + Hex8(x.document_oid.File.Innards[0]) +
+                Hex8(x.document_oid.Note.Innards[1]) + Hex8(x.document_oid.Note.Innards[0]);
+  const std::string tail = x.unid_text.substr(16) + "_";
+  const bool envelope = x.envelope != 0;
+  x.related_boundary = (envelope ? "=_relenv " : "=_rel0 ") + tail;
+  x.alternative_boundary = (envelope ? "=_altenv " : "=_alt1 ") + tail;
+  x.mixed_boundary = (envelope ? "=_mixenv " : "=_mix2 ") + tail;
+}
+
+void MakeMimeBodyHeader(mime_export& x) {
+  if (!x.body_header.empty()) return;
+  const std::string type = x.envelope ? "message/rfc822" : "text/html";
+  bool charset_given = false;
+  std::string charset = MimeOption(x, "charset=", &charset_given);
+  if (charset.empty()) charset = "us-ascii";
+  std::string encoding = MimeOption(x, "ContentTransferEncoding=");
+  if (CompareAsciiNoCase(encoding.c_str(), "Yes") == 0) encoding = "quoted-printable";
+  const std::string head = "Content-type: " + type + "; charset=\"" + charset + "\"";
+  if (MimeOptionYes(x, "QuotedPrintable=")) {
+    x.body_header = head + kMimeEol + "Content-Transfer-Encoding: quoted-printable";
+  } else if (!encoding.empty()) {
+    x.body_header = head + kMimeEol + "Content-Transfer-Encoding: " + encoding;
+  } else if (CompareAsciiNoCase(charset.c_str(), "us-ascii") != 0) {
+    x.body_header = head + kMimeEol + "Content-Transfer-Encoding: quoted-printable";
+    // the renderer then encodes the HTML that way
+    x.generation_options += " ContentTransferEncoding='quoted-printable'";
+  } else {
+    x.body_header = "Content-type: " + type + "; charset=\"us-ascii\"";
+  }
+}
+
+bool OpenMimeOutput(mime_export& x) {
+  if (x.given_file) {
+    x.file = x.given_file;
+    return true;
+  }
+  if (x.path.size() >= std::strlen(kStdoutPrefix) &&
+      CompareAsciiNoCaseUpTo(x.path.c_str(), kStdoutPrefix, std::strlen(kStdoutPrefix)) == 0) {
+    x.file = stdout;
+    return true;
+  }
+  // Binary: the message's lines end in CR LF as written.
+  x.file = std::fopen(x.path.c_str(), "wb");
+  if (!x.file) {
+    char text[kMimeHeaderLineSize];
+    std::snprintf(text, sizeof text, "TARNO: Export to MIME filename '%s' invalid", x.path.c_str());
+    ShowStatusMessage(text);
+    x.item->Error = kNotFoundError;
+    return false;
+  }
+  x.own_file = true;
+  return true;
+}

@@ -1,0 +1,52 @@
+// Where the MIME export's text goes: the output file, or the caller's
+// buffer that is handed on to the ActOnText handler whenever the export
+// starts over.
+#include <cstring>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "RAZAviZiredod.h"
+#include "export/mime_export.h"
+#include "platform/status.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr char kRestartEvent[] = "Event Restart";
+
+uint32_t Room(const mime_export& x) { return x.capacity > x.fill + 1 ? x.capacity - x.fill - 1 : 0; }
+
+}  // namespace
+
+void MimeFlush(mime_export& x) {
+  if (x.target != mime_target::caller || !x.act_on_text || x.fill == 0 || !x.buffer) return;
+  std::snprintf(x.session->ScratchText3, kScratchTextSize, "%s", kRestartEvent);
+  const uint16_t length = static_cast<uint16_t>(x.fill > 0xFFFF ? 0xFFFF : x.fill);
+  // The host's answer does not stop the export. The handler is called
+  // directly: a rendering releases the chunk's own binding when it ends.
+  if (x.collection)
+    (void)x.collection->RaiseActOnText(x.buffer, length);
+  else
+    (void)x.act_on_text(x.item->Everything, x.buffer, length);
+  x.session->ScratchText3[0] = '\0';
+  std::memset(x.buffer, 0, x.fill);
+  x.fill = 0;
+}
+
+void MimeWrite(mime_export& x, std::string_view text) {
+  if (text.empty()) return;
+  if (x.target == mime_target::file) {
+    if (x.file && std::fwrite(text.data(), 1, text.size(), x.file) != text.size() && !x.status)
+      x.status = plat::ERR_IO;
+    return;
+  }
+  if (x.target != mime_target::caller || !x.buffer) return;
+  if (text.size() > Room(x)) MimeFlush(x);
+  if (text.size() > Room(x)) {
+    if (!x.status) x.status = kStatusBufferTooSmall;
+    return;
+  }
+  std::memcpy(x.buffer + x.fill, text.data(), text.size());
+  x.fill += static_cast<uint32_t>(text.size());
+  x.buffer[x.fill] = '\0';
+}

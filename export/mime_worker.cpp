@@ -1,0 +1,201 @@
+// The MIME export of an item and the document that holds it: its frame
+// from the arguments to the result. The steps are in the files beside it.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "export/mime_export.h"
+#include "platform/charset.h"
+#include "platform/environment.h"
+#include "platform/note.h"
+#include "rtitem/rtitem.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kUtf8Charset = 171;
+
+std::string Given(const char* text, uint16_t length) {
+  if (!text) return {};
+  return length ? std::string(text, strnlen(text, length)) : std::string(text);
+}
+
+// EvalHandle= names the document whose items feed the headers: only a note
+// open in this process is taken, anything else is ignored.
+plat::NOTEHANDLE DocumentNote(const mime_export& x) {
+  const std::string value = MimeGenerationOption(x, "EvalHandle=");
+  if (!value.empty()) {
+    char* end = nullptr;
+    const unsigned long handle = std::strtoul(value.c_str(), &end, 10);
+    if (end && !*end && handle && handle <= 0xFFFFFFFFul &&
+        plat::NoteHandleValid(static_cast<plat::NOTEHANDLE>(handle)))
+      return static_cast<plat::NOTEHANDLE>(handle);
+    plat::LogWrite(kStatusBadInput, "TARNO: EvalHandle= names no open note; ignored");
+  }
+  return x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
+}
+
+bool LoadRecords(mime_export& x) {
+  KavelRTItem* item = x.item;
+  if (!item->Backend) return false;
+  if (item->Backend->records && item->CacheRecords) (void)item->Commit();  // its status stays in the item
+  if (!item->Backend->records) item->Backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
+  return item->Backend->records != nullptr;
+}
+
+void ReadMailSwitches(mime_export& x) {
+  x.no_mail_headers = !x.message;
+  x.mail_fields = false;
+  const std::string value = MimeOption(x, "UseMailFields=");
+  if (CompareAsciiNoCase(value.c_str(), "Yes") == 0) {
+    x.mail_fields = true;
+    x.no_mail_headers = false;
+  } else if (CompareAsciiNoCase(value.c_str(), "skip") == 0) {
+    x.no_mail_headers = true;
+  }
+}
+
+void InstallHandler(mime_export& x) {
+  if (!x.act_on_text) return;
+  if (x.collection)
+    x.collection->ActOnText = x.act_on_text;
+  else if (x.item->Everything)
+    x.item->Everything->SetActOnText(x.act_on_text);
+}
+
+void ChooseTarget(mime_export& x) {
+  if (!x.to_file && !x.given_file && x.part_number < 0) {
+    x.target = mime_target::note;
+  } else if (x.part_number < 0) {
+    x.target = mime_target::file;
+  } else {
+    x.target = mime_target::caller;
+    x.capacity = x.length ? *x.length : 0;
+  }
+}
+
+void CloseOutput(mime_export& x) {
+  if (!x.file) return;
+  std::fflush(x.file);
+  if (x.own_file) std::fclose(x.file);
+  x.file = nullptr;
+}
+
+void Finish(mime_export& x) {
+  KavelRTItem* item = x.item;
+  if (x.target == mime_target::note && !x.status) x.status = DeleteReplacedItems(x);
+  if (x.status) {
+    item->Status = x.status;
+    item->Error = kStatusDependencyFailed;
+  } else if (x.target == mime_target::note) {
+    // Only a body converted into part items makes the document a MIME
+    // document.
+    if (item->Backend && !x.cache_journal_header) item->Backend->container_type = kContainerMime;
+    StoreMimeMarkers(x);
+  }
+  CloseOutput(x);
+  MimeFlush(x);
+  if (item->Backend) FreeFileImageList(item->Backend);
+  if (x.length) *x.length = x.target == mime_target::caller ? x.fill : 0;
+  if (x.count2) *x.count2 = 0;
+}
+
+void Run(mime_export& x) {
+  KavelRTItem* item = x.item;
+  x.document = DocumentNote(x);
+  if (!ReadMimeLayout(x)) return;
+  MakeMimeBodyHeader(x);
+  MakeMimeBoundaries(x);
+  if (!LoadRecords(x)) {
+    item->Status = kStatusOutOfMemory;
+    item->Error = kStatusDependencyFailed;
+    return;
+  }
+  if (plat::STATUS status = ListFileAttachments(x.session, item->Handle, kUtf8Charset, &item->Backend->FileImages, 0)) {
+    item->Status = static_cast<uint16_t>(status);
+    item->Error = kStatusDependencyFailed;
+    return;
+  }
+  if (!item->Everything) item->Everything = item->DefineChunk("Everything");
+  InstallHandler(x);
+  ChooseTarget(x);
+  if (x.target == mime_target::file && !OpenMimeOutput(x)) {
+    FreeFileImageList(item->Backend);
+    return;
+  }
+  if (x.target != mime_target::note) {
+    ReadMailSwitches(x);
+    WriteMimeHeaders(x);
+    MimeFlush(x);
+  } else if (uint16_t status = PrepareMimeNoteTarget(x)) {
+    if (status != kStatusItemExists) {
+      item->Status = status;
+      item->Error = kStatusDependencyFailed;
+    }
+    FreeFileImageList(item->Backend);
+    return;
+  }
+  if (x.mail_fields && item->Backend->container_type == kContainerMime && x.part_number <= 0) {
+    if (uint16_t status = WriteStoredMimeItems(x)) x.status = status;
+    Finish(x);
+    return;
+  }
+  ScanMimeLevels(x);
+  WriteMimeBody(x);
+  Finish(x);
+}
+
+}  // namespace
+
+void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,
+                                     const char* markup, const char* options, uint16_t options_length,
+                                     const char* generation_options, uint16_t generation_length, char* buffer,
+                                     uint32_t* length, int convert_first, int to_file, KavelCollection* collection,
+                                     void* act_on_text, void* query_link_data, plat::ORIGINATORID* originator,
+                                     uint16_t render_index, uint16_t force_mixed, std::FILE* file,
+                                     uint16_t* count1, uint16_t* count2) {
+  Guarded(this, [&] {
+    if (!Session) return;
+    (void)GetDebugLevel(Session);
+    mime_export x;
+    x.item = this;
+    x.session = Session;
+    x.path = path ? path : "";
+    x.body_header = body_header ? body_header : "";
+    x.alternative_header = alternative_header ? alternative_header : "";
+    x.markup = markup;
+    x.options = Given(options, options_length);
+    x.generation_options = Given(generation_options, generation_length);
+    x.buffer = buffer;
+    x.length = length;
+    x.convert_first = convert_first;
+    x.to_file = to_file;
+    x.collection = collection;
+    x.act_on_text = reinterpret_cast<ActOnTextHandler>(act_on_text);
+    x.query_link_data = reinterpret_cast<QueryLinkDataHandler>(query_link_data);
+    x.originator = originator;
+    x.render_index = render_index;
+    x.force_mixed = force_mixed;
+    x.given_file = file;
+    x.count1 = count1;
+    x.count2 = count2;
+    Run(x);
+  });
+}
+
+void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,
+                                     const char* markup, const char* options, uint16_t options_length,
+                                     const char* generation_options, uint16_t generation_length, char* buffer,
+                                     uint32_t* length, int convert_first, int to_file, KavelCollection* collection,
+                                     void* act_on_text, void* query_link_data, plat::ORIGINATORID* originator,
+                                     uint16_t render_index) {
+  SaveAsMimeInternal(path, body_header, alternative_header, markup, options, options_length, generation_options,
+                     generation_length, buffer, length, convert_first, to_file, collection, act_on_text,
+                     query_link_data, originator, render_index, 0, nullptr, nullptr, nullptr);
+}
