@@ -329,8 +329,12 @@ TEST_F(ItemLists, ViewFormulaAnswersByViewAndBufferSize) {
                                 {"All", 256, 0, 0}, {"All", 256, 1, 0}}) {
     char buffer[256] = "untouched";
     EXPECT_EQ(GetViewFormula(S(), db.handle(), c.view, buffer, c.size, c.as_text), c.status) << c.view << c.size;
-    if (c.status != 0) EXPECT_STREQ(buffer, "untouched") << c.view << c.size;
-    if (c.status == 0 && c.as_text) EXPECT_NE(std::string(buffer).find("@All"), std::string::npos) << buffer;
+    if (c.status != 0) {
+      EXPECT_STREQ(buffer, "untouched") << c.view << c.size;
+    }
+    if (c.status == 0 && c.as_text) {
+      EXPECT_NE(std::string(buffer).find("@All"), std::string::npos) << buffer;
+    }
   }
 }
 
