@@ -32,6 +32,8 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusNoNoteGiven, "No note was given"},
     {kStatusLimitReached, "A collection limit is reached"},
     {kStatusCSVFieldCut, "A CSV field was cut at its size limit"},
+    {kStatusOutputLimit, "The output buffer limit was reached; later documents were skipped"},
+    {kStatusValueTooLarge, "The stored value does not fit the buffer"},
     {kStatusMissingArgument, "An argument is missing, empty or out of range"},
     {kStatusNotATable, "The chunk is not a table"},
     {kStatusDependencyFailed, "A look-up, open, compile, import or copy the call depends on failed"},

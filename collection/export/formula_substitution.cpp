@@ -19,7 +19,6 @@
 namespace {
 
 constexpr uint16_t kPropertyNameMax = 63;
-constexpr plat::STATUS kViewFormulaTooLarge = 563;  // the view's formula does not fit the buffer
 constexpr uint16_t kSelectionMax = 255;
 constexpr uint16_t kSelectionCapacity = 511;
 
@@ -186,7 +185,7 @@ plat::STATUS GetViewFormula(RAZAviZiredod* session, plat::DBHANDLE db, const cha
   plat::ItemRef item{};
   status = plat::ItemFind(note, "$Formula", 8, &item);
   if (status == 0 && item.type != plat::TYPE_FORMULA) status = kStatusWrongItemType;
-  if (status == 0 && item.length - 2 > size) status = kViewFormulaTooLarge;
+  if (status == 0 && item.length - 2 > size) status = kStatusValueTooLarge;
   if (status == 0) {
     std::memset(buffer, 0, size);
     const auto* value = static_cast<const char*>(plat::LockBlock(item.value)) + 2;

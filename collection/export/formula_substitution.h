@@ -21,7 +21,8 @@ uint16_t ReplaceItemReferences(RAZAviZiredod* session, plat::NOTEHANDLE note, ch
 int EvaluateSelectionFormula(RAZAviZiredod* session, KavelRTChunk* chunk, plat::NOTEHANDLE note,
                              const char* formula, uint16_t format, int plain_text, uint16_t charset);
 int EvaluateCompiledSelection(RAZAviZiredod* session, plat::NOTEHANDLE note, plat::FORMULAHANDLE compute);
-// The view's selection formula, compiled (or as text); 0, 257, 1332, 563 or the failing status.
+// The view's selection formula, compiled (or as text); 0, kStatusBadInput, kStatusWrongItemType,
+// kStatusValueTooLarge or the failing status.
 [[nodiscard]] plat::STATUS GetViewFormula(RAZAviZiredod* session, plat::DBHANDLE db, const char* view_name,
                                           char* buffer, uint16_t size, int as_text);
 bool IsJavaScriptReservedWord(const char* name);

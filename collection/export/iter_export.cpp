@@ -11,6 +11,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection.h"
 #include "collection/export/iter_run.h"
+#include "format/statuses.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -299,7 +300,7 @@ loop_end DocumentLoop(iter_run& run) {
         run.used = 0;
         run.buffer[0] = '\0';
       } else {
-        if (run.raise_on_buffer_limit) c->Error = kErrorOutputLimit;
+        if (run.raise_on_buffer_limit) c->Error = kStatusOutputLimit;
         else ShowStatusMessage("TARNO: Collection output buffer size cutoff - additional documents skipped");
         return loop_end::normal;
       }

@@ -21,9 +21,6 @@ inline constexpr uint16_t kIterFolderSize = 2048;
 inline constexpr uint16_t kExclusionMax = 50;
 inline constexpr uint16_t kIterFormatPlain = 4;
 inline constexpr uint16_t kIterFormatHTML = 8;
-// The collection's error word when the output buffer limit was reached with
-// RaiseErrorOnBufferLimit=Yes.
-inline constexpr uint16_t kErrorOutputLimit = 20035;
 
 enum class json_flavour : uint8_t { none, cloudant, domino, mongodb, salesforce, watson };
 enum class repeat_mode : uint8_t { none, chunk, item, response, attachment };

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "collection/export/export.h"
+#include "collection/export/formula_substitution.h"
 #include "collection/export/iter_run.h"
 #include "format/statuses.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/fuzz_loops.h"
+#include "tests/support/view_notes.h"
 
 #define LLVMFuzzerTestOneInput ItemListFuzzOne
 #include "fuzz/item_list_fuzz.cpp"
@@ -313,6 +315,27 @@ TEST_F(ItemLists, ItemReferencesTakeTheKeptValueFirst) {
   EXPECT_EQ(length, std::strlen(text));
   char chunkless[32] = "@ChunkStr()";
   EXPECT_EQ(ReplaceChunkFunctions(S(), nullptr, note.handle(), chunkless, sizeof chunkless, 0, 0), 11);
+}
+
+TEST_F(ItemLists, ViewFormulaAnswersByViewAndBufferSize) {
+  testsupport::TestDatabase db("viewformula.nsf");
+  test_views::ViewSpec all;
+  all.name = "All";
+  all.columns = {test_views::ColumnSpec("Subject")};
+  (void)test_views::AddView(db.handle(), all);
+  struct formula_case { const char* view; uint16_t size; int as_text; plat::STATUS status; };
+  for (const formula_case& c : {formula_case{"Missing", 256, 0, kStatusBadInput}, {"", 256, 0, kStatusBadInput},
+                                {"All", 2, 0, kStatusValueTooLarge}, {"All", 2, 1, kStatusValueTooLarge},
+                                {"All", 256, 0, 0}, {"All", 256, 1, 0}}) {
+    char buffer[256] = "untouched";
+    EXPECT_EQ(GetViewFormula(S(), db.handle(), c.view, buffer, c.size, c.as_text), c.status) << c.view << c.size;
+    if (c.status != 0) {
+      EXPECT_STREQ(buffer, "untouched") << c.view << c.size;
+    }
+    if (c.status == 0 && c.as_text) {
+      EXPECT_NE(std::string(buffer).find("@All"), std::string::npos) << buffer;
+    }
+  }
 }
 
 }  // namespace

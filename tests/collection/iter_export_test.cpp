@@ -271,7 +271,7 @@ TEST_F(IterExport, TheBufferStopsBeforeADocumentPastTheLimit) {
   KavelCollection raising(S());
   ASSERT_EQ(raising.AddByFormula("", "big.nsf", "SELECT @All", ""), 40u);
   delete[] raising.GenerateCSV("Subject", "RaiseErrorOnBufferLimit=Yes", 0, "");
-  EXPECT_EQ(raising.Error, kErrorOutputLimit);
+  EXPECT_EQ(raising.Error, kStatusOutputLimit);
 }
 
 TEST_F(IterExport, TheBreakCheckEndsARunWith257) {

@@ -266,6 +266,72 @@ TEST_F(GenerateHtml, QueryLinkDataDecodesItsTexts) {
   }
 }
 
+// The host's answer to a Notes link when links raise the event: a result
+// code and up to three texts in the chunk's result slots.
+struct LinkAnswer {
+  uint16_t code;
+  std::vector<std::string> texts;
+};
+LinkAnswer g_answer;
+std::string g_asked_note;
+uint16_t AnswerLink(void* object, uint16_t, char*, uint16_t, plat::TIMEDATE, plat::UNIVERSALNOTEID,
+                    plat::UNIVERSALNOTEID note, char*, uint16_t, char*, uint16_t, char*, uint16_t) {
+  auto* chunk = static_cast<KavelRTChunk*>(object);
+  char text[40];
+  snprintf(text, sizeof text, "%08X%08X", note.Note.Innards[1], note.Note.Innards[0]);
+  g_asked_note = text;
+  chunk->EventRetShort1 = g_answer.code;
+  for (size_t i = 0; i < g_answer.texts.size(); ++i)
+    chunk->SetEventRetString(static_cast<uint16_t>(i + 1), g_answer.texts[i].data(),
+                             static_cast<uint16_t>(g_answer.texts[i].size()));
+  return 0;
+}
+
+// A Notes link to a note of another database (replica, view and note UNIDs).
+testsupport::Bytes NoteLinkRecord(uint32_t note_word) {
+  testsupport::ByteWriter body;
+  body.U32(0x11111111).U32(0x22222222);
+  body.U32(0xA1).U32(0xA2).U32(0xA3).U32(0xA4);
+  body.U32(0xB1).U32(0xB2).U32(0xB3).U32(note_word);
+  body.U8(0).U8(0).U8(0);
+  return testsupport::Record(0xFF92, body.bytes());
+}
+
+TEST_F(GenerateHtml, RaisedNotesLinksTakeTheHostsAnswer) {
+  struct Case {
+    uint16_t code;
+    std::vector<std::string> texts;
+    const char* options;
+    const char* href;  // nullptr: the answer gives no URL
+  } cases[] = {
+      {2, {"https://host/answer?x=1"}, "RaiseLinkEvent=Doc", "href=\"https://host/answer?x=1\""},
+      {4, {"/given"}, "RaiseLinkEvent=All", "href=\"/given\""},
+      {0, {"db.nsf", "byview", "doc1"}, "RaiseLinkEvent=Doc", "href=\"/db.nsf/byview/doc1?OpenDocument\""},
+      {0, {"db.nsf", "byview", "doc1"}, "RaiseLinkEvent=Doc LinkURLDirectory=/web/",
+       "/web/db.nsf/byview/doc1?OpenDocument\""},
+      {0, {"db.nsf"}, "RaiseLinkEvent=Doc", "href=\"/db.nsf//?OpenDocument\""},
+      {2, {}, "RaiseLinkEvent=Doc", nullptr},
+      {9, {"ignored"}, "RaiseLinkEvent=Doc", nullptr},
+  };
+  for (const Case& c : cases) {
+    CdStream body = Paragraphs();
+    body.Add(NoteLinkRecord(0xB4));
+    Connect(body);
+    KavelRTChunk* chunk = Define("Everything");
+    g_answer = {c.code, c.texts};
+    g_asked_note.clear();
+    const std::string out = Take(chunk->GenerateHTML(nullptr, "HTML", c.options, 0, nullptr, nullptr, nullptr,
+                                                     reinterpret_cast<void*>(&AnswerLink), nullptr));
+    EXPECT_EQ(g_asked_note, "000000B4000000B3") << c.options;
+    if (c.href) {
+      EXPECT_NE(out.find(c.href), std::string::npos) << c.code << " " << c.options << "\n" << out;
+    } else {
+      EXPECT_EQ(out.find("ignored"), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find("__2222222211111111"), std::string::npos) << out;
+  }
+}
+
 TEST_F(GenerateHtml, EventResultSlots) {
   Connect(Paragraphs());
   KavelRTChunk* chunk = Define("Everything");

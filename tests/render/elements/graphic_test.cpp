@@ -142,6 +142,36 @@ TEST(Graphic, ImageResourcesAreReferredToWithoutTheirAlias) {
   EXPECT_EQ(out.find("Logo"), std::string::npos) << out;
 }
 
+TEST(Graphic, ImageResourcesInMailAndEPubOutput) {
+  struct Case {
+    std::string name;
+    bool mime;
+    uint16_t epub_database;  // 0: no EPUB output
+    std::string source;
+  } cases[] = {
+      {"logo.gif|Logo", true, 0, "src=\"cid:logo.gif\""},
+      {"pics/sub\\logo.gif|Logo", true, 0, "src=\"cid:pics_sub_logo.gif\""},
+      {"logo.gif", false, 2, "src=\"imageres/db2/logo.gif\""},
+      {"logo.gif", false, 0xFFFF, "src=\"imageres/logo.gif\""},
+  };
+  for (const Case& k : cases) {
+    RenderHarness h;
+    CdStream records;
+    records.Add(Graphic()).Add(ImageResource(k.name)).Add(TextRecord("after"));
+    h.SetRecords(records);
+    render_info* c = h.Prepare({"HTML", "", k.mime});
+    ASSERT_NE(c, nullptr);
+    if (k.epub_database) {
+      c->OptionFlagsE |= genopt::EPubOutput;
+      c->DatabaseIndex = k.epub_database == 0xFFFF ? 0 : k.epub_database;
+    }
+    const std::string out = h.Run().output;
+    EXPECT_NE(out.find(k.source), std::string::npos) << k.name << "\n" << out;
+    EXPECT_EQ(out.find("Logo"), std::string::npos) << out;
+    EXPECT_NE(out.find("after"), std::string::npos) << out;
+  }
+}
+
 // A document may name an image resource that its database does not hold
 // (a copied or moved document): the picture keeps its file source and the
 // body after it is still rendered.

@@ -260,6 +260,26 @@ TEST(Sections, TitlesIdsAndExpansion) {
   EXPECT_FALSE(Has(out, "&#x25B6;")) << out;
 }
 
+TEST(Sections, TheOpenParagraphBecomesTheSectionElement) {
+  for (const char* options : {"BrixLinksSections=Yes", "BrixLinksSections=Yes UsePTags=Yes"}) {
+    const std::string out =
+        Render({testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1), TextRecord("lead"),
+                testsupport::ParagraphRecord(), testsupport::PabReferenceRecord(1), HotspotV4(12, 0, ""),
+                SectionBar(0, "Title"), TextRecord("body"), HotspotEndRecord()},
+               options);
+    const size_t section = out.find("class='RTSection0' id='sctn1'");
+    ASSERT_NE(section, std::string::npos) << options << "\n" << out;
+    EXPECT_EQ(out.compare(out.rfind('<', section), 5, "<div "), 0) << options << "\n" << out;
+    EXPECT_TRUE(Has(out, "id='sctn1'")) << out;
+    size_t opened = 0, closed = 0;
+    for (size_t at = out.find("<p"); at != std::string::npos; at = out.find("<p", at + 1))
+      if (out[at + 2] == ' ' || out[at + 2] == '>') ++opened;
+    for (size_t at = out.find("</p>"); at != std::string::npos; at = out.find("</p>", at + 1)) ++closed;
+    EXPECT_EQ(opened, closed) << options << "\n" << out;
+    EXPECT_LT(out.find("lead"), out.find("Title")) << out;
+  }
+}
+
 TEST(Sections, UntitledBarsAndTheGradientEnd) {
   for (bool word : {false, true}) {
     ByteWriter body;
@@ -297,6 +317,31 @@ TEST(DocumentLinks, ServerModeURLAndIcon) {
       << server;
   EXPECT_TRUE(Has(server, "doclink.gif")) << server;
   EXPECT_TRUE(Has(server, "</a>")) << server;
+}
+
+Bytes ViewLink() {
+  ByteWriter body;
+  body.U32(0x11111111).U32(0x22222222);
+  body.U32(0xA1).U32(0xA2).U32(0xA3).U32(0xA4);
+  body.U32(0).U32(0).U32(0).U32(0);
+  body.U8(0).U8(0).U8(0);
+  return Record(0xFF92, body.bytes());
+}
+
+TEST(DocumentLinks, ViewLinksAndEPubLinksOutsideTheCollection) {
+  const std::string view = Render({TextRecord("x"), ViewLink()});
+  EXPECT_TRUE(Has(view, "__2222222211111111.nsf/000000A2000000A1000000A4000000A3?OpenView\"")) << view;
+  EXPECT_TRUE(Has(view, "viewlink.gif")) << view;
+  // EPUB: a link to a document the collection does not hold warns instead.
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {TextRecord("x"), InlineLink("", "", "")}) stream.Add(r);
+  h.SetRecords(stream);
+  render_info* c = h.Prepare({"HTML", ""});
+  c->OptionFlagsE |= genopt::EPubOutput;
+  const std::string out = h.Run().output;
+  EXPECT_TRUE(Has(out, "href=\"javascript:alert(&#39;Linked document not included in collection&#39;);\"")) << out;
+  EXPECT_FALSE(Has(out, ".nsf")) << out;
 }
 
 TEST(DocumentLinks, ServerHintsAndTitlesAreEscaped) {
@@ -361,6 +406,34 @@ TEST(Attachments, MailBodyNotes) {
   const std::string hidden = Render({HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)},
                                     "AttachmentHandling=REF HideAttachments=Yes");
   EXPECT_FALSE(Has(hidden, "Attached file")) << hidden;
+}
+
+TEST(Attachments, MailBodyReferencesByMode) {
+  const std::string data("ATT1\0a b&c.txt\0", 15);
+  struct Case {
+    std::string options;
+    bool mime;
+    bool no_images;  // the calendar output without pictures
+    std::string expected;
+  } cases[] = {
+      {"AttachmentHandling=REF BrixLinks=Yes AttachmentLinks=Yes", false, false, "src=\"ATTIMG_1.gif\""},
+      {"AttachmentHandling=REF BrixLinks=Yes AttachmentLinks=Yes", false, true, "src=\"cid:ATTIMG_1\""},
+      {"AttachmentHandling=REF BrixLinks=Yes SeeAttachedMsg='Look: '", true, false, "<i>(Look: 'a b&amp;c.txt')</i>"},
+      {"AttachmentHandling=REF Ravelmont=Yes XPage=Yes", true, false,
+       "<a href=\"xsp/.ibmmodres/domino/OpenAttachment/"},
+      {"AttachmentHandling=REF XPage=Yes", true, false, "<a href=\"cid:ATT1\" title=\"a b&amp;c.txt\""},
+  };
+  for (const Case& k : cases) {
+    RenderHarness h;
+    CdStream stream;
+    for (const Bytes& r : {HotspotA9(4, 0, data), TextRecord("i"), HotspotEndRecord(false)}) stream.Add(r);
+    h.SetRecords(stream);
+    render_info* c = h.Prepare({"HTML", k.options, k.mime});
+    ASSERT_NE(c, nullptr);
+    if (k.no_images) c->OutputFormat |= genopt::ICSNoImages;
+    const std::string out = h.Run().output;
+    EXPECT_TRUE(Has(out, k.expected)) << k.options << "\n" << out;
+  }
 }
 
 TEST(Attachments, BottomAppendixStaysWithinItsRoom) {
