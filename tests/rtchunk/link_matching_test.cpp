@@ -258,6 +258,25 @@ TEST_F(LinkMatching, VariantsWriteTheirOutput) {
   }
 }
 
+TEST_F(LinkMatching, OnlyTextInTheMatchFontIsSearched) {
+  AddKey("cat");
+  const FontId bold{1, 0x01, 0, 10};
+  UseRecords(CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a cat "), TextRecord("b cat", bold)});
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Match(chunk, "MinLength=1 MatchFont=+BOLD"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  ASSERT_EQ(LinkTexts(records), (std::vector<std::string>{"cat"}));
+  EXPECT_EQ(AllText(records), "a cat b cat");
+  // The plain text stays in front of the one link.
+  bool linked = false;
+  for (const Bytes& r : records) {
+    linked = linked || Sig(r) == kSigHotspotBeginV4 || Sig(r) == kSigHotspotBegin;
+    if (Sig(r) == kSigText && std::string(r.begin() + 8, r.end()) == "a cat ") {
+      EXPECT_FALSE(linked);
+    }
+  }
+}
+
 // Stored notes keep text as BEGIN, text, colour marker, END. The group is
 // written again around the text that stays; its marker goes out once, also
 // when nothing matches and when the lookup runs again.
