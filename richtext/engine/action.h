@@ -86,6 +86,7 @@ struct rtaction_info {
 
   // Working fields of particular actions and of the engine itself.
   cdrecord_info* group_start;     // the text group a text action is changing
+  int32_t group_tail_written;     // the group's records after its text were written with it
   cdrecord_info* copy_from_node;  // the node numbered copy_from
   uint32_t last_level_highest;    // highest number the last level has counted so far
 

@@ -46,8 +46,10 @@ bool EndsLead(const cdrecord_info* node) {
 }
 
 // With a BEGIN: skips the group's other text records and re-emits the rest
-// through its END.
+// through its END. The walk then holds those records back when it reaches
+// them, so that they are not written twice.
 [[nodiscard]] plat::STATUS EmitTail(rtaction_info* c, const cdrecord_info* node, plat::STATUS status) {
+  c->group_tail_written = 1;
   for (; node && !status; node = node->next) {
     if (node->record_type == kSigText) continue;
     status = Emit(node, c);

@@ -15,6 +15,13 @@ constexpr uint32_t kTextRecordMax = 0xFFFF - kTextHeader;
 
 bool NamesText(const uint8_t* record, uint32_t length) { return BegunSignature(record, length) == kSigText; }
 
+bool TextFollows(const cdrecord_info* node) { return node && node->next && node->next->record_type == kSigText; }
+
+void HoldGroupFrom(rtaction_info* c, cdrecord_info* node) {
+  c->group_start = node;
+  c->group_tail_written = 0;
+}
+
 }  // namespace
 
 MatchBuffers& SharedMatchBuffers() {
@@ -26,17 +33,23 @@ bool HoldTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t len
                          ReemitRecord* out) {
   if (c->node && (c->node->flags & kNodeInserted)) return true;  // re-emitted as it is
   if (signature == kSigBegin && NamesText(record, length)) {
-    if (!c->group_start) c->group_start = c->node;
+    // A BEGIN opens a group only right before its text.
+    if (!c->group_start && TextFollows(c->node)) HoldGroupFrom(c, c->node);
     out->length = 0;
     return true;
   }
   if (signature == kSigTextCompanion) {
-    if (!c->group_start) c->group_start = c->node;
+    if (!c->group_start) HoldGroupFrom(c, c->node);
     out->length = 0;
     return true;
   }
   if (signature == kSigEnd && NamesText(record, length)) {
-    c->group_start = nullptr;
+    HoldGroupFrom(c, nullptr);
+    out->length = 0;
+    return true;
+  }
+  // The group's records behind its text went out with the group.
+  if (c->group_start && c->group_tail_written && signature != kSigText) {
     out->length = 0;
     return true;
   }
@@ -50,7 +63,7 @@ plat::STATUS KeepTextRecord(const uint8_t* record, uint32_t length, rtaction_inf
     out->length = 0;
   }
   // A group opened by a text-effect record alone ends with its text.
-  if (c->group_start && c->group_start->record_type == kSigTextCompanion) c->group_start = nullptr;
+  if (c->group_start && c->group_start->record_type == kSigTextCompanion) HoldGroupFrom(c, nullptr);
   return status;
 }
 

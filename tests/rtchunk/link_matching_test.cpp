@@ -258,6 +258,51 @@ TEST_F(LinkMatching, VariantsWriteTheirOutput) {
   }
 }
 
+TEST_F(LinkMatching, OnlyTextInTheMatchFontIsSearched) {
+  AddKey("cat");
+  const FontId bold{1, 0x01, 0, 10};
+  UseRecords(CdStream{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("a cat "), TextRecord("b cat", bold)});
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Match(chunk, "MinLength=1 MatchFont=+BOLD"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  ASSERT_EQ(LinkTexts(records), (std::vector<std::string>{"cat"}));
+  EXPECT_EQ(AllText(records), "a cat b cat");
+  // The plain text stays in front of the one link.
+  bool linked = false;
+  for (const Bytes& r : records) {
+    linked = linked || Sig(r) == kSigHotspotBeginV4 || Sig(r) == kSigHotspotBegin;
+    if (Sig(r) == kSigText && std::string(r.begin() + 8, r.end()) == "a cat ") {
+      EXPECT_FALSE(linked);
+    }
+  }
+}
+
+// Stored notes keep text as BEGIN, text, colour marker, END. The group is
+// written again around the text that stays; its marker goes out once, also
+// when nothing matches and when the lookup runs again.
+TEST_F(LinkMatching, ATextGroupKeepsItsRecordsOnceOverRepeatedRuns) {
+  // The keys add up from case to case.
+  const struct {
+    const char* key;
+    int links;
+  } cases[] = {{nullptr, 0}, {"Ticket", 1}, {"Trouble", 2}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.links);
+    if (k.key) AddKey(k.key);
+    CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), BeginRecord(kSigText), TextRecord("Trouble Ticket"),
+                  PlainRecord(kSigColourMarker, 4), EndRecord(kSigText)};
+    UseRecords(body);
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Match(chunk), 0);
+    const std::vector<Bytes> first = StoredRecords();
+    EXPECT_EQ(Links(first), k.links);
+    EXPECT_EQ(Count(first, kSigColourMarker), 1);
+    EXPECT_EQ(AllText(first), "Trouble Ticket");
+    EXPECT_EQ(Match(chunk), 0);
+    EXPECT_EQ(StoredRecords(), first) << "a second run changes nothing";
+  }
+}
+
 TEST_F(LinkMatching, TheItemRunsTheSameWorkerOnItsDefaultChunk) {
   AddKey("cat");
   UseRecords(CdStream::TextParagraphs({"cat and cat"}));
