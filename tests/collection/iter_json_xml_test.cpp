@@ -1,0 +1,278 @@
+// The iteration export's JSON, XML and RSS records: frames, metadata,
+// item values as members and elements, checked by the validators jq,
+// xmllint and feedparser as well as by their texts.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "collection/export/iter_run.h"
+#include "format/statuses.h"
+#include "tests/collection/collection_fixture.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using namespace collection_test;
+using testsupport::ItemSpec;
+using testsupport::NumberItem;
+using testsupport::TestDatabase;
+using testsupport::TextItem;
+using testsupport::TextListItem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The first line a shell command prints, and its exit status.
+struct command_result {
+  int status = -1;
+  std::string output;
+};
+
+command_result Run(const std::string& command) {
+  command_result result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char line[4096];
+  while (fgets(line, sizeof line, pipe)) result.output += line;
+  result.status = pclose(pipe);
+  return result;
+}
+
+bool HaveTool(const std::string& check) { return Run(check + " >/dev/null").status == 0; }
+
+void ExpectJSON(const std::string& path) {
+  if (!HaveTool("command -v jq")) GTEST_SKIP() << "jq is not installed";
+  const command_result r = Run("jq -e . '" + path + "' >/dev/null");
+  EXPECT_EQ(r.status, 0) << r.output << ReadFile(path);
+}
+
+void ExpectXML(const std::string& path) {
+  if (!HaveTool("command -v xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  const command_result r = Run("xmllint --noout --nonet '" + path + "'");
+  EXPECT_EQ(r.status, 0) << r.output << ReadFile(path);
+}
+
+// feedparser's bozo flag of a feed file, or "skip" without feedparser.
+std::string FeedBozo(const std::string& path) {
+  if (!HaveTool("python3 -c 'import feedparser'")) return "skip";
+  const command_result r =
+      Run("python3 -c \"import feedparser,sys; d=feedparser.parse(sys.argv[1]); print(d.bozo, len(d.entries), "
+          "d.bozo_exception if d.bozo else '')\" '" + path + "'");
+  return r.output;
+}
+
+class IterJSONXML : public CollectionFixture {
+ protected:
+  void AddDocuments(const std::vector<std::vector<ItemSpec>>& documents) {
+    db_ = std::make_unique<TestDatabase>("records.nsf");
+    for (const auto& items : documents) ids_.push_back(db_->AddDocument(items));
+    ASSERT_EQ(C()->AddByFormula("", "records.nsf", "SELECT @All", ""), documents.size());
+  }
+  void AddTwoDocuments() {
+    AddDocuments({{TextItem("Form", "Memo"), TextItem("Subject", "First"), NumberItem("Count", 5),
+                   TextListItem("Tags", {"a", "b"})},
+                  {TextItem("Form", "Memo"), TextItem("Subject", "Second"), NumberItem("Count", 7),
+                   TextListItem("Tags", {"x"})}});
+  }
+  std::string Path(const std::string& name) const { return (Folder() / name).string(); }
+  std::string UnidText(size_t i) const {
+    plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), ids_[i]);
+    char text[40];
+    snprintf(text, sizeof text, "%08X%08X%08X%08X", unid.File.Innards[1], unid.File.Innards[0], unid.Note.Innards[1],
+             unid.Note.Innards[0]);
+    return text;
+  }
+  std::string JSON(const char* item_list, const char* options, const char* name = "out.json") {
+    const std::string path = Path(name);
+    EXPECT_EQ(C()->ExportToJSON(path.c_str(), item_list, options, 0, ""), 1) << options << " " << C()->Status;
+    return path;
+  }
+  std::string XML(const char* item_list, const char* options, const char* name = "out.xml") {
+    const std::string path = Path(name);
+    EXPECT_EQ(C()->ExportToXML(path.c_str(), item_list, options, 0, ""), 1) << options << " " << C()->Status;
+    return path;
+  }
+
+  std::unique_ptr<TestDatabase> db_;
+  std::vector<plat::NOTEID> ids_;
+};
+
+TEST_F(IterJSONXML, JSONWithoutOptionsHasTheFrameTheRecordsAndTheCount) {
+  AddTwoDocuments();
+  const std::string path = JSON("Subject,Count,Tags", "");
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text.rfind("{\"tarno-results\": {\n \"documents\":[{", 0), 0u) << text;
+  const std::string end = "}],\n \"Count\":2\n}}";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+  EXPECT_NE(text.find("{\"UNID\":\"" + UnidText(0) + "\",\"Subject\":\"First\",\"Count\":5,\"Tags\":[\"a\",\"b\"]},\n{"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"Tags\":\"x\""), std::string::npos) << text;
+  ExpectJSON(path);
+}
+
+TEST_F(IterJSONXML, EachFlavourOpensItsRecordsAsItSays) {
+  AddTwoDocuments();
+  struct flavour_case {
+    const char* options;
+    std::string begins;
+    std::vector<std::string> holds;
+    std::vector<std::string> lacks;
+  };
+  const std::string u0 = UnidText(0), u1 = UnidText(1);
+  const std::vector<flavour_case> cases = {
+      {"JSONFormat=Cloudant", "{\"docs\":[{\"_id\":\"" + u0 + "\"", {"},\n{\"_id\":\"" + u1 + "\""}, {"Count\":2"}},
+      {"JSONFormat=MongoDB", "[\n{\"_id\":\"" + u0 + "\"", {"},\n{\"_id\":\"" + u1 + "\""}, {}},
+      {"JSONFormat=Watson", "[\n{\"UNID\":\"", {}, {"@noteid"}},
+      {"JSONFormat=Salesforce Single=No", "[\n{\"Id\":\"\"", {"\"NotesUNID__c\":\""}, {}},
+      {"JSONFormat=Domino Single=No", "[\n{\"@unid\":\"" + u0 + "\"",
+       {"\"@noteid\":\"", "\"@created\":\"", "\"@modified\":\"", "\"@authors\":\"", "\"@form\":\"Memo\"",
+        "\"@parentunid\":\"00000000000000000000000000000000\""},
+       {"@readers"}},
+      {"JSONFormat=Domino Single=No DominoMetadata=No IncludeUNID=No", "[\n{\"Subject\"", {}, {"\"@"}},
+      {"IncludeUNID=No PrettyPrint=Yes", "{\"tarno-results\": {\n \"documents\":[{\n    \"Subject\"",
+       {",\n    \"Count\""}, {"UNID"}},
+      {"ObjectName=exports IncludeParentUNID=Yes", "{\"exports\": {", {"\"PARENTUNID\":\"0000"}, {}},
+  };
+  for (const flavour_case& c : cases) {
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
+    const std::string path = Path("flavour.json");
+    ASSERT_EQ(collection.ExportToJSON(path.c_str(), "Subject,Count", c.options, 0, ""), 1) << c.options;
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.rfind(c.begins, 0), 0u) << c.options << "\n" << text;
+    for (const std::string& h : c.holds) EXPECT_NE(text.find(h), std::string::npos) << c.options << " " << h << "\n" << text;
+    for (const std::string& l : c.lacks) EXPECT_EQ(text.find(l), std::string::npos) << c.options << " " << l << "\n" << text;
+    ExpectJSON(path);
+  }
+}
+
+TEST_F(IterJSONXML, GetDocByUNIDGivesOneObjectAndNoFrame) {
+  AddTwoDocuments();
+  char* text = C()->GetDocByUNID(UnidText(1).c_str(), "Subject", "", 0);
+  ASSERT_NE(text, nullptr) << C()->Status;
+  const std::string json(text);
+  delete[] text;
+  EXPECT_EQ(json.rfind("{", 0), 0u) << json;
+  EXPECT_EQ(json.find("tarno-results"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"@unid\":\"" + UnidText(1) + "\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Subject\":\"Second\""), std::string::npos) << json;
+  const std::string path = Path("one.json");
+  std::ofstream(path) << json;
+  ExpectJSON(path);
+}
+
+// One document, one entry each: the member or element each value gives.
+struct value_case {
+  const char* entry;
+  ItemSpec item;
+  const char* options;
+  const char* json;  // nullptr: not checked
+  const char* xml;
+};
+
+std::vector<value_case> ValueCases() {
+  return {
+      {"Tags", TextListItem("Tags", {"a", "b"}), "", "\"Tags\":[\"a\",\"b\"]", "<Tags>a</Tags>\n<Tags>b</Tags>\n"},
+      {"Tags", TextListItem("Tags", {"a", "b"}), "SeparateListEntries=No", nullptr, "<Tags>a;b</Tags>\n"},
+      {"Tags", TextListItem("Tags", {"one"}), "", "\"Tags\":\"one\"", "<Tags>one</Tags>\n"},
+      {"Plain", TextItem("Plain", "a];[b"), "", "\"Plain\":\"a];[b\"", "<Plain>a];[b</Plain>\n"},
+      {"Title", TextItem("Title", "Q&A"), "", "\"Title\":\"Q&amp;A\"", "<Title>Q&amp;A</Title>\n"},
+      {"Title{C}", TextItem("Title", "Q&A"), "", nullptr, "<Title><![CDATA[Q&amp;A]]></Title>\n"},
+      {"Title{C}", TextItem("Title", "Q&A"), "UseCDATA=No", nullptr, "<Title>Q&amp;A</Title>\n"},
+      {"Mark", TextItem("Mark", "<b>\"x\"</b>"), "", "\"Mark\":\"&lt;b&gt;&quot;x&quot;&lt;\\/b&gt;\"",
+       "<Mark>&lt;b&gt;&quot;x&quot;&lt;/b&gt;</Mark>\n"},
+      {"@LowerCase(Path)=Slash", TextItem("Path", "X/Y"), "", "\"Slash\":\"x\\/y\"", "<Slash>x/y</Slash>\n"},
+      {"Count", NumberItem("Count", 3), "", "\"Count\":3", "<Count>3</Count>\n"},
+      {"Done{B}", TextItem("Other", "x"), "", "\"Done\":false", "<Done>false</Done>\n"},
+      {"Gone{N}", TextItem("Other", "x"), "", "\"Gone\":0", "<Gone>0</Gone>\n"},
+      {"Gone", TextItem("Other", "x"), "", "\"Gone\":\"\"", "<Gone></Gone>\n"},
+      {"Street=Address/Street,City=Address/City", TextItem("Street", "Main"), "",
+       "\"Address\": {\"Street\":\"Main\",\"City\":\"\"}", "<Address><Street>Main</Street>\n<City></City>\n</Address>\n"},
+      {"Count", NumberItem("Count", 5, 0), "JSONFormat=Domino Single=No DominoMetadata=No IncludeUNID=No",
+       "\"Count\":{\"summary\":false,\"type\":\"number\", \"content\":5}", nullptr},
+      {"Count", NumberItem("Count", 5), "JSONFormat=Domino Single=No DominoMetadata=No IncludeUNID=No", "\"Count\":5}",
+       nullptr},
+  };
+}
+
+TEST_F(IterJSONXML, ValuesBecomeMembersAndElementsByTheirKind) {
+  for (const value_case& c : ValueCases()) {
+    SCOPED_TRACE(std::string(c.entry) + " " + c.options);
+    db_.reset();
+    ids_.clear();
+    std::filesystem::remove(Folder() / "records.nsf");
+    KavelCollection collection(S());
+    db_ = std::make_unique<TestDatabase>("records.nsf");
+    ids_.push_back(db_->AddDocument({c.item}));
+    ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 1u);
+    if (c.json) {
+      const std::string path = Path("value.json");
+      ASSERT_EQ(collection.ExportToJSON(path.c_str(), c.entry, c.options, 0, ""), 1);
+      const std::string text = ReadFile(path);
+      EXPECT_NE(text.find(c.json), std::string::npos) << text;
+      ExpectJSON(path);
+    }
+    if (c.xml) {
+      const std::string path = Path("value.xml");
+      ASSERT_EQ(collection.ExportToXML(path.c_str(), c.entry, c.options, 0, ""), 1);
+      const std::string text = ReadFile(path);
+      EXPECT_NE(text.find(c.xml), std::string::npos) << text;
+      ExpectXML(path);
+    }
+  }
+}
+
+TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
+  AddDocuments({{TextItem("Form", "A<&\"B"), TextItem("Subject", "One")}, {TextItem("Subject", "Two")}});
+  const std::string path =
+      XML("Subject", "DominoMetadata=Yes IncludeLink=htm LinkURLDirectory=http://h/?a=1&b=2 ObjectName=exports");
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<exports>\n<documents>\n<document unid=\"" +
+                           UnidText(0) + "\" noteid=\"",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find(" form=\"A&lt;&amp;&quot;B\" parentunid=\"00000000000000000000000000000000\">\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<linkpath>http://h/?a=1&amp;b=2" + UnidText(1) + ".htm</linkpath>\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<Subject>Two</Subject>\n</document>\n</documents>\n</exports>\n"), std::string::npos) << text;
+  ExpectXML(path);
+
+  const std::string json_path = JSON("Subject", "JSONFormat=Domino Single=No IncludeLink=.htm LinkURLDirectory=a\"b/");
+  const std::string json = ReadFile(json_path);
+  EXPECT_NE(json.find("\"@form\":\"A<&\\\"B\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"LINKPATH\":\"a\\\"b\\/" + UnidText(0) + ".htm\""), std::string::npos) << json;
+  ExpectJSON(json_path);
+}
+
+TEST_F(IterJSONXML, RSSHasAChannelItemsDatesAndTheGuidRule) {
+  AddDocuments({{TextItem("title", "First & best"), TextItem("Link", "one?a=1&b=2")},
+                {TextItem("title", "Second"), TextItem("Link", "")}});
+  const std::string path = XML("title", "XMLFormat=RSS Permalink=Link PermalinkBase=http://example.test/");
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("<rss xmlns:content=\"http://purl.org/rss/1.0/modules/content/\" version=\"2.0\">\n<channel>\n"
+                      "<pubDate>"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<item>\n<guid isPermaLink=\"true\">http://example.test/one?a=1&amp;b=2</guid>\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<guid isPermaLink=\"false\">http://example.test/" + UnidText(1) + "</guid>"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("unid="), std::string::npos) << text;
+  ExpectXML(path);
+  const std::string bozo = FeedBozo(path);
+  if (bozo != "skip") EXPECT_EQ(bozo.rfind("0 2", 0), 0u) << bozo << text;
+}
+
+}  // namespace
