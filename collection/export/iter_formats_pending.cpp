@@ -3,11 +3,6 @@
 #include "collection/export/iter_run.h"
 #include "format/statuses.h"
 
-uint16_t WriteRichTextValue(iter_run&, const iter_item&, item_value&) {
-  // not built yet: rich text and MIME values rendered through a chunk; writes nothing
-  return kStatusBadInput;
-}
-
 uint16_t WriteViewTableStart(iter_run&) {
   // not built yet: the HTML view table's page head, columns and header row; writes nothing
   return kStatusBadInput;

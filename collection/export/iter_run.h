@@ -164,6 +164,10 @@ struct item_value {
 };
 void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value, bool separator_after);
 void WriteCSVMissing(iter_run& run, const iter_item& item);
+// A rich text or MIME part value rendered, counted or written to a file,
+// in the run's format (iter_rich_text.cpp). 0, or the failure that leaves
+// the value empty.
+[[nodiscard]] uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value);
 
 // Record openings (iter_records.cpp), JSON members (iter_json.cpp) and
 // XML elements (iter_xml.cpp). Each answers 0, or the status that ends the run.
@@ -177,7 +181,11 @@ std::string EntryName(iter_run& run, const iter_item& item);
 // Whether a value is rich text or a MIME part.
 bool IsRichTextValue(const item_value& value);
 
+// Writes a rich text item as a web archive file at `path`; 0, or a failure
+// status (mht_pending.cpp).
+class KavelRTItem;
+[[nodiscard]] uint16_t ExportItemAsWebArchive(iter_run& run, KavelRTItem* item, const char* path);
+
 // The record parts another build step adds (iter_formats_pending.cpp).
-[[nodiscard]] uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value);
 [[nodiscard]] uint16_t WriteViewTableStart(iter_run& run);
 [[nodiscard]] uint16_t WriteViewRow(iter_run& run);

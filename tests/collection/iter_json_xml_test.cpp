@@ -34,7 +34,7 @@ struct command_result {
   std::string output;
 };
 
-command_result Run(const std::string& command) {
+command_result RunShell(const std::string& command) {
   command_result result;
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return result;
@@ -44,17 +44,17 @@ command_result Run(const std::string& command) {
   return result;
 }
 
-bool HaveTool(const std::string& check) { return Run(check + " >/dev/null").status == 0; }
+bool HaveTool(const std::string& check) { return RunShell(check + " >/dev/null").status == 0; }
 
 void ExpectJSON(const std::string& path) {
   if (!HaveTool("command -v jq")) GTEST_SKIP() << "jq is not installed";
-  const command_result r = Run("jq -e . '" + path + "' >/dev/null");
+  const command_result r = RunShell("jq -e . '" + path + "' >/dev/null");
   EXPECT_EQ(r.status, 0) << r.output << ReadFile(path);
 }
 
 void ExpectXML(const std::string& path) {
   if (!HaveTool("command -v xmllint")) GTEST_SKIP() << "xmllint is not installed";
-  const command_result r = Run("xmllint --noout --nonet '" + path + "'");
+  const command_result r = RunShell("xmllint --noout --nonet '" + path + "'");
   EXPECT_EQ(r.status, 0) << r.output << ReadFile(path);
 }
 
@@ -62,7 +62,7 @@ void ExpectXML(const std::string& path) {
 std::string FeedBozo(const std::string& path) {
   if (!HaveTool("python3 -c 'import feedparser'")) return "skip";
   const command_result r =
-      Run("python3 -c \"import feedparser,sys; d=feedparser.parse(sys.argv[1]); print(d.bozo, len(d.entries), "
+      RunShell("python3 -c \"import feedparser,sys; d=feedparser.parse(sys.argv[1]); print(d.bozo, len(d.entries), "
           "d.bozo_exception if d.bozo else '')\" '" + path + "'");
   return r.output;
 }
@@ -273,6 +273,117 @@ TEST_F(IterJSONXML, RSSHasAChannelItemsDatesAndTheGuidRule) {
   ExpectXML(path);
   const std::string bozo = FeedBozo(path);
   if (bozo != "skip") EXPECT_EQ(bozo.rfind("0 2", 0), 0u) << bozo << text;
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CdStream;
+using testsupport::CompositeItem;
+
+Bytes Cell(uint8_t row, uint8_t column) {
+  testsupport::TableCell cell;
+  cell.row = row;
+  cell.column = column;
+  cell.left = uint16_t(1440 * column);
+  cell.right = uint16_t(1440 * (column + 1));
+  return testsupport::TableCellRecord(cell);
+}
+
+// A paragraph, then `tables` tables of `rows` rows and one column.
+CdStream BodyWithTables(int tables, int rows) {
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                testsupport::TextRecord("Price: 12 EUR & <more>")};
+  for (int t = 0; t < tables; ++t) {
+    body.Add(testsupport::ParagraphRecord());
+    body.Add(testsupport::TableBeginRecord());
+    for (int r = 0; r < rows; ++r) {
+      body.Add(Cell(static_cast<uint8_t>(r), 0));
+      body.Add(testsupport::ParagraphRecord());
+      body.Add(testsupport::PabReferenceRecord(1));
+      body.Add(testsupport::TextRecord("cell " + std::to_string(t) + "." + std::to_string(r)));
+    }
+    body.Add(testsupport::TableEndRecord());
+  }
+  return body;
+}
+
+class IterRichText : public IterJSONXML {
+ protected:
+  void AddBodies() {
+    AddDocuments({{TextItem("Subject", "Tables"), CompositeItem("Body", BodyWithTables(3, 2))},
+                  {TextItem("Subject", "None"), CompositeItem("Body", BodyWithTables(0, 0))}});
+  }
+};
+
+TEST_F(IterRichText, BodyIsRenderedInEveryFormat) {
+  AddBodies();
+  const std::string json_path = JSON("Subject,Body", "");
+  const std::string json = ReadFile(json_path);
+  EXPECT_NE(json.find("\"Body\":{\"type\":\"html\",\n\"content\":\""), std::string::npos) << json;
+  EXPECT_NE(json.find("Price: 12 EUR &amp; &lt;more&gt;"), std::string::npos) << json;
+  ExpectJSON(json_path);
+
+  for (const char* options : {"", "UseCDATA=No"}) {
+    const std::string xml_path = XML("Subject,Body", options);
+    const std::string xml = ReadFile(xml_path);
+    const bool cdata = options[0] == '\0';
+    EXPECT_EQ(xml.find("<Body><![CDATA[") != std::string::npos, cdata) << options << xml;
+    EXPECT_NE(xml.find("cell 2.1"), std::string::npos) << xml;
+    ExpectXML(xml_path);
+  }
+
+  const std::string csv_path = Path("body.csv");
+  ASSERT_EQ(C()->ExportToCSV(csv_path.c_str(), "Subject,Body", "", ""), 1);
+  const std::string csv = ReadFile(csv_path);
+  EXPECT_NE(csv.find("cell 0.0"), std::string::npos) << csv;
+  const command_result columns = RunShell("python3 -c \"import csv,sys; print(sorted(set(len(r) for r in "
+                                     "csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig')))))\" '" + csv_path + "'");
+  EXPECT_EQ(columns.output, "[2]\n") << csv;
+}
+
+TEST_F(IterRichText, CountsOfChunksAreNumbers) {
+  AddBodies();
+  const std::string path = JSON("Body[#Table]=Tables,Body[Table 1#Row]=Rows", "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("{\"Tables\":3,\"Rows\":2}"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"Tables\":0,\"Rows\":0}"), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
+TEST_F(IterRichText, AFailingWebArchiveLeavesTheValueEmptyAndTheRunGoesOn) {
+  AddBodies();
+  const std::string path = Path("mht.json");
+  ASSERT_EQ(C()->ExportToJSON(path.c_str(), "Subject,Body", "RTFieldsToFiles=MHT Logging=All", 0, ""), 1);
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"Body\":\"\"},\n{"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Subject\":\"None\""), std::string::npos) << json;
+  const std::string log = ReadFile(Path("mht.log"));
+  EXPECT_NE(log.find("Catastrophic error while generating HTML for Body field at"), std::string::npos) << log;
+  EXPECT_NE(log.find("processed with errors"), std::string::npos) << log;
+  ExpectJSON(path);
+}
+
+TEST_F(IterRichText, FilesOfItemsStayInTheFolderWhateverTheDocumentNames) {
+  AddDocuments({{TextItem("Name", "../../etc/C:evil"), CompositeItem("Body", BodyWithTables(1, 1))}});
+  const std::string path = Path("files/out.xml");
+  std::filesystem::create_directories(Folder() / "files");
+  ASSERT_EQ(C()->ExportToXML(path.c_str(), "Body", "RTFieldsToFiles=Yes UniqueIDFormula=Name", 0, ""), 1);
+  const std::string xml = ReadFile(path);
+  EXPECT_NE(xml.find("<Body contentDisposition=\"file\">"), std::string::npos) << xml;
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder())) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 8 && name.substr(name.size() - 9) == "_Body.htm") {
+      ++files;
+      EXPECT_EQ(entry.path().parent_path(), Folder() / "files" / "out_files") << entry.path();
+      EXPECT_EQ(name, "C_evil_Body.htm");
+    }
+  }
+  EXPECT_EQ(files, 1u) << xml;
+  ExpectXML(path);
 }
 
 }  // namespace
