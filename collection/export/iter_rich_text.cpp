@@ -128,6 +128,36 @@ uint16_t WriteRichTextFile(iter_run& run, const iter_item& item, const char* mod
   return (std::fclose(file) == 0 && written) ? 0 : kStatusBadInput;
 }
 
+// The length of the UTF-8 sequence at `at`, 0 when the bytes there are not one.
+size_t SequenceLength(const std::string& text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  const size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (n == 0 || at + n > text.size()) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// JSON and XML files of the run are UTF-8: a byte of a rendering that is not
+// part of a UTF-8 sequence is written as the replacement character.
+std::string AsUTF8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t n = SequenceLength(text, at);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++at;
+    } else {
+      out.append(text, at, n);
+      at += n;
+    }
+  }
+  return out;
+}
+
 void AppendCDATAText(iter_run& run, const std::string& text) {
   // "]]>" inside the text ends one section and opens the next.
   size_t at = 0;
@@ -167,7 +197,8 @@ bool XMLCDATAOpen(iter_run& run, const iter_item& item) {
   return PairYesNo(run, "UseCDATA=", true) && !item.property && !item.compute && !RichTextToFiles(run, value);
 }
 
-void WriteResult(iter_run& run, const iter_item& item, item_value& value, const rich_result& result) {
+void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_result result) {
+  if (run.format & (kExportJSON | kExportXML)) result.text = AsUTF8(result.text);
   if (run.format & kExportJSON) {
     if (result.kind == rich_kind::number) Append(run, result.text.c_str());
     else if (result.rendered) {

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "collection/export/iter_run.h"
+#include "format/record_signatures.h"
 #include "format/statuses.h"
+#include "platform/store_testing.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/stored_records.h"
 
 namespace {
 
@@ -384,6 +387,77 @@ TEST_F(IterRichText, FilesOfItemsStayInTheFolderWhateverTheDocumentNames) {
   }
   EXPECT_EQ(files, 1u) << xml;
   ExpectXML(path);
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture notes with rich text: each note's first composite item, all
+// its segments, copied into a document's "Body"; the tables a record walk
+// of those segments finds.
+struct real_body {
+  std::vector<ItemSpec> items;
+  long tables = 0;
+};
+
+std::vector<real_body> RealBodies() {
+  std::vector<real_body> bodies;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    std::string name;
+    real_body body;
+    for (const ItemSpec& item : note.items) {
+      if (item.type != plat::TYPE_COMPOSITE) continue;
+      if (name.empty()) name = item.name;
+      if (item.name != name) continue;
+      ItemSpec copy = item;
+      copy.name = "Body";
+      body.items.push_back(copy);
+      for (const testsupport::StoredRecord& record : testsupport::SplitRecords(item.value))
+        if ((record.signature & 0xFF) == kSigTableBegin) ++body.tables;
+    }
+    if (!body.items.empty()) bodies.push_back(std::move(body));
+  }
+  return bodies;
+}
+
+class IterRealBodies : public IterJSONXML {};
+
+TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
+  TARNO_REQUIRE_FIXTURES();
+  const std::vector<real_body> bodies = RealBodies();
+  ASSERT_FALSE(bodies.empty());
+  db_ = std::make_unique<TestDatabase>("real.nsf");
+  plat::store::BeginBulkWrite(db_->handle());
+  for (const real_body& body : bodies) {
+    std::vector<ItemSpec> items = body.items;
+    items.push_back(TextItem("title", "Note"));
+    ids_.push_back(db_->AddDocument(items));
+  }
+  plat::store::EndBulkWrite(db_->handle());
+  ASSERT_EQ(C()->AddByFormula("", "real.nsf", "SELECT @All", ""), bodies.size());
+  for (const char* options : {"", "JSONFormat=Cloudant", "JSONFormat=MongoDB", "JSONFormat=Watson",
+                              "JSONFormat=Salesforce Single=No", "JSONFormat=Domino Single=No", "PrettyPrint=Yes"}) {
+    SCOPED_TRACE(options);
+    ExpectJSON(JSON("title,Body", options, "real.json"));
+  }
+  ExpectXML(XML("title,Body", "", "real.xml"));
+  ExpectXML(XML("title,Body", "UseCDATA=No", "real-escaped.xml"));
+  const std::string rss = XML("title,Body", "XMLFormat=RSS", "real.rss");
+  ExpectXML(rss);
+  const std::string bozo = FeedBozo(rss);
+  if (bozo != "skip") EXPECT_EQ(bozo.rfind("0 ", 0), 0u) << bozo;
+
+  // The table count of each document's Body, in document order.
+  const std::string counts = ReadFile(JSON("Body[#Table]=Tables", "IncludeUNID=No", "tables.json"));
+  size_t at = 0;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const std::string member = "{\"Tables\":" + std::to_string(bodies[i].tables) + "}";
+    const size_t found = counts.find("{\"Tables\":", at);
+    ASSERT_NE(found, std::string::npos) << i;
+    EXPECT_EQ(counts.compare(found, member.size(), member), 0) << "document " << i << ": " << counts.substr(found, 40);
+    at = found + 1;
+  }
 }
 
 }  // namespace
