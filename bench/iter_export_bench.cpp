@@ -1,6 +1,7 @@
 // CSV export of a collection, at 1,000 and 10,000 documents that hold the
 // fixture notes' items (documents/s), beside fprintf writing the same
-// values from memory in the same run. The export needs a fixed amount of
+// values from memory in the same run, and JSON of the same documents with
+// their real records (the fixture notes' rich text as "Body") rendered. The export needs a fixed amount of
 // memory: the growth of the process's peak during a run is shown for both
 // sizes (it should stay flat).
 #include <benchmark/benchmark.h>
@@ -27,6 +28,8 @@ namespace {
 
 struct Fixture {
   std::string name;
+  bool bodies = false;  // the notes' first composite item stored as "Body"
+
   std::vector<std::vector<std::string>> values;  // the same values as text, per document
   bool made = false;
 };
@@ -40,15 +43,16 @@ RAZAviZiredod& Session() {
 
 // Documents holding the items of the fixture notes (rich text left out),
 // the notes taken in turn.
-const Fixture& Make(int count) {
-  static std::map<int, Fixture> made;
-  Fixture& f = made[count];
+const Fixture& Make(int count, bool bodies = false) {
+  static std::map<std::pair<int, bool>, Fixture> made;
+  Fixture& f = made[{count, bodies}];
   if (f.made) return f;
   f.made = true;
+  f.bodies = bodies;
   std::filesystem::create_directories(Folder());
   setenv("NOTES_DATA_DIR", Folder().c_str(), 1);
   plat::EnvReload();
-  f.name = "iter-" + std::to_string(count) + ".nsf";
+  f.name = "iter-" + std::to_string(count) + (bodies ? "-bodies" : "") + ".nsf";
   const std::string file = (Folder() / f.name).string();
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
   plat::DBHANDLE db = 0;
@@ -63,7 +67,14 @@ const Fixture& Make(int count) {
     plat::NOTEHANDLE handle = 0;
     if (plat::NoteCreate(db, &handle) != 0) break;
     std::vector<std::string> texts;
+    std::string body;
     for (const testsupport::ItemSpec& item : note.items) {
+      if (bodies && item.type == plat::TYPE_COMPOSITE && (body.empty() || body == item.name)) {
+        body = item.name;
+        (void)plat::ItemAppend(handle, item.flags, "Body", 4, item.type, item.value.data(),
+                               static_cast<uint32_t>(item.value.size()));
+        continue;
+      }
       if (item.type == plat::TYPE_COMPOSITE || item.type == plat::TYPE_MIME_PART) continue;
       (void)plat::ItemAppend(handle, item.flags, item.name.c_str(), static_cast<uint16_t>(item.name.size()), item.type,
                              item.value.data(), static_cast<uint32_t>(item.value.size()));
@@ -111,6 +122,26 @@ void BM_IterExportCSV_ReadsStore(benchmark::State& state) {
   bench::Label(state, bench::kReadsStore, std::to_string(state.range(0)) + " documents of fixture items");
 }
 
+void BM_IterExportJSONWithBody_ReadsStore(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const Fixture& f = Make(static_cast<int>(state.range(0)), true);
+  if (f.values.empty()) return state.SkipWithError("the documents could not be stored");
+  const std::string out = (Folder() / "export.json").string();
+  uint64_t documents = 0;
+  for (auto _ : state) {
+    KavelCollection collection(&Session());
+    collection.AddByFormula("", f.name.c_str(), "SELECT @All", "");
+    collection.ExportToJSON(out.c_str(), "Form,Body", "", 0, "");
+    if (collection.Status) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    documents += collection.EntriesProcessed;
+  }
+  state.counters["documents/s"] = benchmark::Counter(static_cast<double>(documents), benchmark::Counter::kIsRate);
+  bench::Label(state, bench::kReadsStore, std::to_string(state.range(0)) + " documents, real records rendered");
+}
+
 void BM_FprintfSameValues_InMemory(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const Fixture& f = Make(static_cast<int>(state.range(0)));
@@ -133,4 +164,5 @@ void BM_FprintfSameValues_InMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_IterExportCSV_ReadsStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IterExportJSONWithBody_ReadsStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FprintfSameValues_InMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

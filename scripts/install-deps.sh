@@ -5,7 +5,7 @@ set -euo pipefail
 # libxml2-dev and libgumbo-dev serve only as baselines of the HTML parser's benchmark.
 PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsqlite3-dev libicu-dev
           libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icalendar zip unzip python3-doc libxml2-dev libgumbo-dev libxml2-utils
-          libgd-dev libcurl4-openssl-dev libfontconfig-dev python3-pil python3-tinycss2
+          libgd-dev libcurl4-openssl-dev libfontconfig-dev python3-pil python3-tinycss2 jq python3-feedparser
           fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma
           libssl-dev giflib-tools file)
 if [ "${1:-}" = "fuzz" ]; then

@@ -3,26 +3,6 @@
 #include "collection/export/iter_run.h"
 #include "format/statuses.h"
 
-uint16_t WriteRecordOpening(iter_run&) {
-  // not built yet: the record's opening and metadata (note ID, dates, form, UNID, link path); writes nothing
-  return kStatusBadInput;
-}
-
-uint16_t WriteJSONMember(iter_run&, const iter_item&, const item_value&) {
-  // not built yet: item values as JSON members; writes nothing
-  return kStatusBadInput;
-}
-
-uint16_t WriteXMLElement(iter_run&, const iter_item&, const item_value&) {
-  // not built yet: item values as XML elements; writes nothing
-  return kStatusBadInput;
-}
-
-uint16_t WriteRichTextValue(iter_run&, const iter_item&, item_value&) {
-  // not built yet: rich text and MIME values rendered through a chunk; writes nothing
-  return kStatusBadInput;
-}
-
 uint16_t WriteViewTableStart(iter_run&) {
   // not built yet: the HTML view table's page head, columns and header row; writes nothing
   return kStatusBadInput;

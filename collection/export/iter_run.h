@@ -104,6 +104,7 @@ struct iter_run {
   uint32_t checked = 0;
   uint32_t scanned = 0;
   bool separator_pending = false;
+  std::string open_group;  // the group object or element the current record has open
   plat::TIMEDATE run_start{}, interval_start{}, record_start{};
 };
 
@@ -153,16 +154,35 @@ void WriteRecordValues(iter_run& run);
 struct item_value {
   uint16_t status = 0;  // 0 read; 257 no source; else missing
   uint16_t type = 0;
+  uint16_t item_flags = 0;   // the item's flags, when read from an item
+  bool flags_known = false;
   uint32_t length = 0;
   const char* text = nullptr;
 };
 void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value, bool separator_after);
 void WriteCSVMissing(iter_run& run, const iter_item& item);
+// A rich text or MIME part value rendered, counted or written to a file,
+// in the run's format (iter_rich_text.cpp). 0, or the failure that leaves
+// the value empty.
+[[nodiscard]] uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value);
 
-// The record parts another build step adds (iter_formats_pending.cpp).
+// Record openings (iter_records.cpp), JSON members (iter_json.cpp) and
+// XML elements (iter_xml.cpp). Each answers 0, or the status that ends the run.
 [[nodiscard]] uint16_t WriteRecordOpening(iter_run& run);
 [[nodiscard]] uint16_t WriteJSONMember(iter_run& run, const iter_item& item, const item_value& value);
 [[nodiscard]] uint16_t WriteXMLElement(iter_run& run, const iter_item& item, const item_value& value);
-[[nodiscard]] uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value);
+// Closes the group object (JSON) or element (XML) the record has open.
+void CloseOpenGroup(iter_run& run);
+// The key or element name of an entry, escaped for HTML in the output set.
+std::string EntryName(iter_run& run, const iter_item& item);
+// Whether a value is rich text or a MIME part.
+bool IsRichTextValue(const item_value& value);
+
+// Writes a rich text item as a web archive file at `path`; 0, or a failure
+// status (mht_pending.cpp).
+class KavelRTItem;
+[[nodiscard]] uint16_t ExportItemAsWebArchive(iter_run& run, KavelRTItem* item, const char* path);
+
+// The record parts another build step adds (iter_formats_pending.cpp).
 [[nodiscard]] uint16_t WriteViewTableStart(iter_run& run);
 [[nodiscard]] uint16_t WriteViewRow(iter_run& run);

@@ -255,6 +255,8 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
       return value;
     }
     value.type = found->type;
+    value.item_flags = found->flags;
+    value.flags_known = true;
     if (found->type == plat::TYPE_COMPOSITE || found->type == plat::TYPE_MIME_PART) return value;
     const auto* bytes = static_cast<const uint8_t*>(plat::LockBlock(found->value));
     if (!bytes || found->length < 2) {
@@ -268,10 +270,6 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
     value.status = kStatusBadInput;
   }
   return value;
-}
-
-bool IsRichTextValue(const item_value& value) {
-  return value.type == plat::TYPE_COMPOSITE || value.type == plat::TYPE_MIME_PART;
 }
 
 // Whether the entry takes part in the row at all.
@@ -315,6 +313,10 @@ void WriteEntry(iter_run& run, iter_item& item, plat::NOTEHANDLE note, int& colu
 
 }  // namespace
 
+bool IsRichTextValue(const item_value& value) {
+  return value.type == plat::TYPE_COMPOSITE || value.type == plat::TYPE_MIME_PART;
+}
+
 void WriteRecordValues(iter_run& run) {
   int columns = 0;
   struct list_source { iter_itemlist* list; plat::NOTEHANDLE note; };
@@ -327,5 +329,6 @@ void WriteRecordValues(iter_run& run) {
       WriteEntry(run, source.list->items[i], source.note, columns);
       FlushAfterValue(run);
     }
+    CloseOpenGroup(run);
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/elements/elements.h"
 #include "render/render.h"
 
 // One picture's group: the records from the graphic record to the first END,
@@ -42,9 +43,6 @@ std::string ExtraValue(const picture_group& group, const char* key);
 // Writes the text (up to `length` bytes or its NUL) as an attribute value:
 // "&", "<", ">", the double quote and the apostrophe as character references.
 void WriteAttributeText(render_info* context, const char* text, uint32_t length);
-// Makes a name from a document safe as one file name inside the image
-// folder: "/", "\" and ":" become "_", and "." and ".." become "_".
-std::string SafeFileName(const std::string& name);
 // A file path as a URL path when "URLEncodeFilenames" is on: "\" as "/" and
 // a blank as "%20"; the path as it is otherwise.
 std::string URLFilePath(const render_info* context, const std::string& path);

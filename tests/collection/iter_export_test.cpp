@@ -325,12 +325,6 @@ TEST_F(IterExport, ABadItemListEndsTheRunWithTheParsersStatus) {
   EXPECT_NE(ReadFile(Path("bad.log")).find("Error with item parsing.\n"), std::string::npos);
 }
 
-TEST_F(IterExport, FormatsWhoseValuesAreNotBuiltFailAndSayNothingIsDone) {
-  AddExportDocuments();
-  EXPECT_EQ(C()->ExportToJSON(Path("x.json").c_str(), "Subject", "", 0, ""), 0);
-  EXPECT_EQ(C()->Status, kStatusBadInput);
-}
-
 TEST_F(IterExport, EveryFixtureNoteGivesOneRowThatPythonReads) {
   TARNO_REQUIRE_FIXTURES();
   db_ = std::make_unique<TestDatabase>("fixtures.nsf");

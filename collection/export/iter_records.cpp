@@ -1,0 +1,234 @@
+// The opening of one document record of the iteration export: the XML
+// start tag (XML and RSS), the JSON object with its metadata members, the
+// RSS guid and the CSV metadata cells. Values that come from documents or
+// options (form, the external record ID, the link, the guid) are escaped for
+// the format they land in.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelCollection.h"
+#include "RAZAviZiredod.h"
+#include "collection/collection.h"
+#include "collection/export/export_text.h"
+#include "collection/export/iter_run.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/note.h"
+#include "platform/timedate.h"
+#include "render/render.h"
+#include "session/session.h"
+
+namespace {
+
+const char kZeroUnid[] = "00000000000000000000000000000000";
+
+struct record_meta {
+  char parent[33] = {};
+  plat::NOTEID note_id = 0;
+  char created[96] = {};
+  char modified[96] = {};
+};
+
+std::string UnidText(const plat::UNIVERSALNOTEID& unid) {
+  char text[40];
+  snprintf(text, sizeof text, "%08lX%08lX%08lX%08lX", static_cast<unsigned long>(unid.File.Innards[1]),
+           static_cast<unsigned long>(unid.File.Innards[0]), static_cast<unsigned long>(unid.Note.Innards[1]),
+           static_cast<unsigned long>(unid.Note.Innards[0]));
+  return text;
+}
+
+// The first entry of "$REF", or the all-zero text.
+void ReadParentUnid(plat::NOTEHANDLE note, char* out) {
+  std::strcpy(out, kZeroUnid);
+  plat::ItemRef ref{};
+  if (!note || plat::ItemFind(note, "$REF", 4, &ref) != 0 || ref.type != plat::TYPE_NOTEREF_LIST) return;
+  const auto* bytes = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
+  if (!bytes) return;
+  uint16_t count = 0;
+  if (ref.length >= 4) std::memcpy(&count, bytes + 2, 2);
+  if (count > 0 && ref.length >= 4 + sizeof(plat::UNIVERSALNOTEID)) {
+    plat::UNIVERSALNOTEID unid{};
+    std::memcpy(&unid, bytes + 4, sizeof unid);
+    snprintf(out, 33, "%s", UnidText(unid).c_str());
+  }
+  plat::UnlockBlock(ref.value);
+}
+
+// A time in the form ISODate= selects, else its text form; empty when
+// neither can be made.
+void TimeText(const iter_run& run, const plat::TIMEDATE& td, char* out) {
+  uint16_t n = 0;
+  if (FormatISODateTime(&td, out, &n, run.iso_date)) {
+    out[n] = '\0';
+    return;
+  }
+  if (plat::TimeToText(&td, out, 81) != 0) out[0] = '\0';
+}
+
+record_meta ReadMeta(const iter_run& run) {
+  record_meta meta;
+  ReadParentUnid(run.note, meta.parent);
+  if (plat::NoteGetHeader(run.note, plat::NOTE_ID, &meta.note_id) != 0) meta.note_id = 0;
+  plat::ORIGINATORID oid{};
+  if (plat::NoteGetHeader(run.note, plat::NOTE_OID, &oid) == 0) TimeText(run, oid.Note, meta.created);
+  plat::TIMEDATE modified{};
+  if (plat::NoteGetHeader(run.note, plat::NOTE_MODIFIED, &modified) == 0) TimeText(run, modified, meta.modified);
+  return meta;
+}
+
+bool LinkWritten(const iter_run& run) { return run.link_extension[0] || run.link_base[0]; }
+
+std::string LinkText(const iter_run& run) {
+  return std::string(run.link_base) + run.document_name + run.link_extension;
+}
+
+std::string ItemText(const iter_run& run, const char* name, uint16_t size) {
+  std::string text(size, '\0');
+  const uint16_t n = plat::ItemGetText(run.note, name, text.data(), size);
+  text.resize(n);
+  return text;
+}
+
+std::string XMLEscaped(const std::string& text) {
+  std::string out(text.size() * 6 + 8, '\0');
+  std::memcpy(out.data(), text.data(), text.size());
+  EscapeXMLString(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+std::string JSONEscaped(const std::string& text) {
+  std::string out(text.size() * 6 + 8, '\0');
+  std::memcpy(out.data(), text.data(), text.size());
+  (void)EscapeJSONStringInPlace(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+std::string HTMLEscaped(const iter_run& run, const std::string& text) {
+  std::string out(text.size() * 10 + 16, '\0');
+  EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
+                    out.data(), static_cast<uint32_t>(out.size()), 0, 0, 0, 0, 0);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+void FlushBetweenDocuments(iter_run& run) {
+  if (run.rows > 0) FlushOutput(run);
+}
+
+void WriteXMLStartTag(iter_run& run, const record_meta& meta) {
+  FlushBetweenDocuments(run);
+  AppendFormat(run, "<%s", run.doc_element);
+  if (run.include_unid) AppendFormat(run, " unid=\"%s\"", run.unid_text);
+  if (run.metadata) {
+    AppendFormat(run, " noteid=\"%lX\"", static_cast<unsigned long>(meta.note_id));
+    if (meta.created[0]) AppendFormat(run, " created=\"%s\"", meta.created);
+    if (meta.modified[0]) AppendFormat(run, " modified=\"%s\"", meta.modified);
+    AppendFormat(run, " form=\"%s\"", XMLEscaped(ItemText(run, "Form", 256)).c_str());
+  }
+  if (run.include_parent_unid) AppendFormat(run, " parentunid=\"%s\"", meta.parent);
+  Append(run, ">\n");
+  if (LinkWritten(run)) AppendFormat(run, "<linkpath>%s</linkpath>\n", XMLEscaped(LinkText(run)).c_str());
+  char extra[kOptionValueMax + 1] = {};
+  if (PairText(run, "DocExtra=", extra, kOptionValueMax)) Append(run, extra);
+}
+
+struct member_names {
+  const char* unid;
+  const char* parent;
+};
+
+member_names FlavourMembers(json_flavour flavour) {
+  switch (flavour) {
+    case json_flavour::domino: return {"@unid", "@parentunid"};
+    case json_flavour::salesforce: return {"NotesUNID__c", "NotesParentUNID__c"};
+    case json_flavour::mongodb:
+    case json_flavour::cloudant: return {"_id", "_id_parent"};
+    default: return {"UNID", "PARENTUNID"};
+  }
+}
+
+// One metadata member: the separator when one was written before, the
+// line-break prefix and the member.
+void Member(iter_run& run, const std::string& member) {
+  if (run.separator_pending) Append(run, ", ");
+  if (run.pretty) Append(run, "\n    ");
+  Append(run, member.c_str(), member.size());
+  run.separator_pending = true;
+}
+
+std::string Quoted(const char* name, const std::string& value) {
+  return std::string("\"") + name + "\":\"" + value + "\"";
+}
+
+void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
+  if (run.rows > 0) {
+    Append(run, ",\n");
+    FlushOutput(run);
+  }
+  Append(run, "{");
+  run.separator_pending = false;
+  const bool domino = run.flavour == json_flavour::domino;
+  char value[kOptionValueMax + 1] = {};
+  if (run.flavour == json_flavour::salesforce) {
+    if (!PairText(run, "SalesforceIDItem=", value, 35)) std::strcpy(value, "$SFDC");
+    if (value[0]) Member(run, Quoted("Id", JSONEscaped(ItemText(run, value, 63))));
+  }
+  if (domino && PairText(run, "HREFBase=", value, kOptionValueMax)) {
+    char base[kShortEscapeLimit + 1] = {};
+    snprintf(base, sizeof base, "%.159s", value);
+    (void)EscapeJSONStringShort(base);
+    Member(run, Quoted("@href", std::string(base) + JSONEscaped(run.document_name)));
+  }
+  const member_names names = FlavourMembers(run.flavour);
+  if (run.include_unid || (domino && run.metadata)) Member(run, Quoted(names.unid, run.unid_text));
+  if (run.metadata) {
+    char id[16];
+    snprintf(id, sizeof id, "%lX", static_cast<unsigned long>(meta.note_id));
+    Member(run, Quoted("@noteid", id));
+    if (meta.created[0]) Member(run, Quoted("@created", meta.created));
+    if (meta.modified[0]) Member(run, Quoted("@modified", meta.modified));
+    Member(run, Quoted("@authors", JSONEscaped(ItemText(run, "$UpdatedBy", 2048))));
+    const std::string readers = ItemText(run, "$Readers", 2048);
+    if (!readers.empty()) Member(run, Quoted("@readers", JSONEscaped(readers)));
+    Member(run, Quoted("@form", JSONEscaped(ItemText(run, "Form", 256))));
+  }
+  if (run.include_parent_unid) Member(run, Quoted(names.parent, meta.parent));
+  if (LinkWritten(run)) Member(run, Quoted("LINKPATH", JSONEscaped(LinkText(run))));
+}
+
+void WriteCSVMetadataCells(iter_run& run, const record_meta& meta) {
+  const char* s = run.separator;
+  if (run.include_unid || run.repeat == repeat_mode::attachment) AppendFormat(run, "%s%s", run.unid_text, s);
+  if (run.include_parent_unid) AppendFormat(run, "%s%s", meta.parent, s);
+  if (LinkWritten(run)) AppendFormat(run, "%s%s", LinkText(run).c_str(), s);
+}
+
+void WriteRSSGuid(iter_run& run) {
+  char value[kOptionValueMax + 1] = {};
+  const std::string base = PairText(run, "PermalinkBase=", value, kOptionValueMax) ? HTMLEscaped(run, value) : "";
+  std::string permalink;
+  if (PairText(run, "Permalink=", value, kOptionValueMax) && value[0]) permalink = ItemText(run, value, 63);
+  if (!permalink.empty())
+    AppendFormat(run, "<guid isPermaLink=\"true\">%s%s</guid>\n", base.c_str(), HTMLEscaped(run, permalink).c_str());
+  else
+    AppendFormat(run, "<guid isPermaLink=\"false\">%s%s</guid>\n", base.c_str(), run.unid_text);
+}
+
+}  // namespace
+
+uint16_t WriteRecordOpening(iter_run& run) {
+  const record_meta meta = ReadMeta(run);
+  run.open_group.clear();
+  if (run.format & kExportXML) {
+    WriteXMLStartTag(run, meta);
+    if (run.rss) WriteRSSGuid(run);
+  } else if (run.format & kExportJSON) {
+    WriteJSONObjectStart(run, meta);
+  } else if (run.format & kExportCSV) {
+    WriteCSVMetadataCells(run, meta);
+  }
+  return 0;
+}

@@ -1,0 +1,282 @@
+// Rich text and MIME part values of the iteration export: the item opened
+// as a rich text item and rendered (whole, or the part a chunk definition
+// names) as XHTML or plain text, or its chunk counts and properties read,
+// then written in the form of the run (a CSV field, a JSON value, XML
+// element content). A failure while rendering leaves the value empty, is
+// logged, and the run goes on.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "collection/collection.h"
+#include "collection/export/export_text.h"
+#include "collection/export/iter_run.h"
+#include "platform/timedate.h"
+#include "platform/types.h"
+#include "render/elements/elements.h"
+#include "session/session.h"
+
+namespace {
+
+const char kEverything[] = "Everything";
+constexpr int kRenderPlace = 6100;
+constexpr uint16_t kPropertyTextSize = 256;
+
+enum class rich_kind : uint8_t { text, number, json_object };
+
+struct rich_result {
+  std::string text;
+  rich_kind kind = rich_kind::text;
+  bool rendered = false;  // an XHTML rendering (JSON wraps it)
+};
+
+bool RichTextToFiles(iter_run& run, char* value) {
+  return PairText(run, "RTFieldsToFiles=", value, kOptionValueMax) && value[0] && CompareAsciiNoCase(value, "No") != 0;
+}
+
+// The options handed to the renderer: the run's generation text without
+// the CSV or JSON preset, as this writer encodes the text itself.
+std::string RenderOptions(const iter_run& run) {
+  std::string options = run.generation ? run.generation : "";
+  for (const char* preset : {"CSV='Yes' ", "JSON='Yes' "})
+    if (options.rfind(preset, 0) == 0) options.erase(0, std::strlen(preset));
+  return options;
+}
+
+std::string Rendered(iter_run& run, KavelRTChunk* chunk, const char* kind) {
+  const std::string options = RenderOptions(run);
+  char* html = chunk->GenerateHTML(nullptr, kind, options.c_str(), static_cast<uint16_t>(options.size()));
+  if (!html) return std::string();
+  std::string text(html);
+  run.session->KavelDeallocPtr(html);
+  return text;
+}
+
+std::string NumberText(double number) {
+  char text[40];
+  snprintf(text, sizeof text, "%g", number);
+  return text;
+}
+
+// A count or property of the chunk.
+rich_result ChunkProperty(KavelRTChunk* chunk, const iter_item& item) {
+  rich_result result;
+  if (item.flags & kItemCount) {
+    result.kind = rich_kind::number;
+    result.text = NumberText(static_cast<double>(chunk->GetCount(item.property)));
+  } else if (item.flags & kItemPropertyNumber) {
+    result.kind = rich_kind::number;
+    result.text = NumberText(chunk->GetPropertyNumber(item.property));
+  } else {
+    char text[kPropertyTextSize] = {};
+    const uint16_t n = chunk->GetPropertyText(item.property, text, 201);
+    result.text.assign(text, std::min<size_t>(n, std::strlen(text)));
+  }
+  return result;
+}
+
+bool PlainTextWanted(const iter_run& run, const iter_item& item) {
+  return run.plain_text || (item.flags & kItemTrimmed) != 0;
+}
+
+// Renders or reads the entry's item; false when the item does not connect.
+bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
+  auto rt = std::unique_ptr<KavelRTItem>(new (std::nothrow) KavelRTItem(run.session));
+  if (!rt) return false;
+  if (rt->ConnectBackend(static_cast<uint32_t>(run.note), item.name, 0) != 0 || !rt->IsConnected) return false;
+  const bool plain_definition = item.chunk_definition && CompareAsciiNoCase(item.chunk_definition, "Plain Text") == 0;
+  const char* definition = (item.chunk_definition && !plain_definition) ? item.chunk_definition : kEverything;
+  KavelRTChunk* chunk = rt->DefineChunk(definition);
+  if (!chunk) return false;
+  if (item.property) {
+    result = ChunkProperty(chunk, item);
+    return true;
+  }
+  const bool plain = plain_definition || PlainTextWanted(run, item);
+  result.text = Rendered(run, chunk, plain ? "Plain Text" : "XHTML");
+  result.rendered = !plain;
+  return true;
+}
+
+// The file of a whole item: "<folder><document name>_<item name>.mht" (a
+// web archive) or ".htm" (its XHTML). Both names come from documents and
+// are made single file names, so that they cannot leave the folder.
+uint16_t WriteRichTextFile(iter_run& run, const iter_item& item, const char* mode, std::string& path) {
+  std::string folder = run.attachment_folder[0] ? run.attachment_folder : run.output_folder;
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  if (!folder.empty()) folder += '/';
+  const bool archive = FindNoCase(mode, "MHT") || FindNoCase(mode, "Web Archive");
+  path = folder + SafeFileName(std::string(run.document_name) + "_" + (item.name ? item.name : "")) +
+         (archive ? ".mht" : ".htm");
+  auto rt = std::unique_ptr<KavelRTItem>(new (std::nothrow) KavelRTItem(run.session));
+  if (!rt) return kStatusOutOfMemory;
+  if (rt->ConnectBackend(static_cast<uint32_t>(run.note), item.name, 0) != 0 || !rt->IsConnected) return kStatusNotFound;
+  if (archive) return ExportItemAsWebArchive(run, rt.get(), path.c_str());
+  KavelRTChunk* chunk = rt->DefineChunk(kEverything);
+  if (!chunk) return kStatusNotFound;
+  const std::string html = Rendered(run, chunk, "XHTML");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return kStatusBadInput;
+  const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
+  return (std::fclose(file) == 0 && written) ? 0 : kStatusBadInput;
+}
+
+// The length of the UTF-8 sequence at `at`, 0 when the bytes there are not one.
+size_t SequenceLength(const std::string& text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  const size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (n == 0 || at + n > text.size()) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// JSON and XML files of the run are UTF-8: a byte of a rendering that is not
+// part of a UTF-8 sequence is written as the replacement character.
+std::string AsUTF8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t n = SequenceLength(text, at);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++at;
+    } else {
+      out.append(text, at, n);
+      at += n;
+    }
+  }
+  return out;
+}
+
+void AppendCDATAText(iter_run& run, const std::string& text) {
+  // "]]>" inside the text ends one section and opens the next.
+  size_t at = 0;
+  for (size_t cut; (cut = text.find("]]>", at)) != std::string::npos; at = cut + 2) {
+    Append(run, text.data() + at, cut + 2 - at);
+    Append(run, "]]><![CDATA[");
+  }
+  Append(run, text.data() + at, text.size() - at);
+}
+
+void AppendXMLText(iter_run& run, const std::string& text) {
+  for (char c : text) {
+    switch (c) {
+      case '<': Append(run, "&lt;"); break;
+      case '>': Append(run, "&gt;"); break;
+      case '&': Append(run, "&amp;"); break;
+      default: Append(run, &c, 1);
+    }
+  }
+}
+
+void AppendJSONString(iter_run& run, const std::string& text) {
+  Append(run, "\"");
+  for (size_t at = 0; at < text.size(); at += 4096) {
+    const size_t n = std::min<size_t>(4096, text.size() - at);
+    char piece[4096 * 6 + 1];
+    std::memcpy(piece, text.data() + at, n);
+    piece[n] = '\0';
+    (void)EscapeJSONStringInPlace(piece, sizeof piece);
+    Append(run, piece);
+  }
+  Append(run, "\"");
+}
+
+bool XMLCDATAOpen(iter_run& run, const iter_item& item) {
+  char value[kOptionValueMax + 1] = {};
+  return PairYesNo(run, "UseCDATA=", true) && !item.property && !item.compute && !RichTextToFiles(run, value);
+}
+
+void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_result result) {
+  if (run.format & (kExportJSON | kExportXML)) result.text = AsUTF8(result.text);
+  if (run.format & kExportJSON) {
+    if (result.kind == rich_kind::number) Append(run, result.text.c_str());
+    else if (result.rendered) {
+      Append(run, "{\"type\":\"html\",\n\"content\":");
+      AppendJSONString(run, result.text);
+      Append(run, "}");
+    } else AppendJSONString(run, result.text);
+  } else if (run.format & kExportXML) {
+    if (XMLCDATAOpen(run, item)) AppendCDATAText(run, result.text);
+    else AppendXMLText(run, result.text);
+  } else {
+    item_value field = value;
+    field.text = result.text.c_str();
+    field.length = static_cast<uint32_t>(result.text.size());
+    field.type = result.kind == rich_kind::number ? plat::TYPE_NUMBER : plat::TYPE_TEXT;
+    WriteCSVField(run, item, field, false);
+  }
+}
+
+void LogCatastrophe(iter_run& run, const iter_item& item) {
+  run.collection->DocumentErrorMark = 42;
+  char stamp[32] = {};
+  plat::TIMEDATE now{};
+  plat::TimeNow(&now);
+  if (FormatLogTimeStamp(&now, stamp))
+    LogLine(run, "%s (%s): Catastrophic error while generating HTML for %s field at %d\n", run.unid_text, stamp,
+            item.name, kRenderPlace);
+  else
+    LogLine(run, "%s: Catastrophic error while generating HTML for %s field at %d\n", run.unid_text, item.name,
+            kRenderPlace);
+  LogText(kStatusBadInput, "%s: Catastrophic error while generating HTML for %s field. Operation aborted. [Line %d]",
+          "Tarno", item.name, kRenderPlace);
+  LogText(0, "[INF]UNID: %s", run.unid_text);
+  char shown[512];
+  snprintf(shown, sizeof shown, "Catastrophic error while generating HTML for  %s field. UNID: %s", item.name,
+           run.unid_text);
+  ShowStatusMessage(shown);
+}
+
+// Keeps the value for storing back: cut to the value area.
+void KeepValue(iter_run& run, item_value& value, const std::string& text) {
+  const size_t n = std::min<size_t>(text.size(), kItemValueMax);
+  std::memcpy(run.session->ReturnArea, text.data(), n);
+  run.session->ReturnArea[n] = '\0';
+  value.text = run.session->ReturnArea;
+  value.length = static_cast<uint32_t>(n);
+}
+
+}  // namespace
+
+uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value) {
+  rich_result result;
+  char files[kOptionValueMax + 1] = {};
+  if (!item.property && !item.chunk_definition && RichTextToFiles(run, files)) {
+    std::string path;
+    uint16_t status = kStatusBadInput;
+    try {
+      status = WriteRichTextFile(run, item, files, path);
+    } catch (...) {
+      status = kStatusBadInput;
+    }
+    if (status != 0) {
+      LogCatastrophe(run, item);
+      return kStatusBadInput;
+    }
+    result.text = path;
+  } else if (item.name && item.name[0] != '$') {
+    bool read = false;
+    try {
+      read = ReadRichText(run, item, result);
+    } catch (...) {
+      LogCatastrophe(run, item);
+      return kStatusBadInput;
+    }
+    if (!read) result = rich_result{};
+  }
+  WriteResult(run, item, value, result);
+  KeepValue(run, value, result.text);
+  FlushAfterValue(run);
+  return 0;
+}
