@@ -89,9 +89,10 @@ uint16_t ResourceName(render_info* c, const resource_ref_info& ref, std::string*
       EvaluateFormulaToTextEx(c->Session, note, ref.name.data(), static_cast<uint16_t>(ref.name.size()), 0,
                               &type, result.data(), kFormulaResultMax, 0, 0, 1, 0, 0, nullptr);
   if (status) {
-    // The formula text stands as the name; the rendering goes on.
+    // The stored formula is compiled code, not text a URL can hold: the
+    // resource has no name and the rendering goes on.
     LogText(status, "%s", "TARNO: The name formula of an image resource could not be evaluated");
-    *name = ref.name;
+    name->clear();
     return 0;
   }
   result.resize(std::strlen(result.c_str()));
