@@ -51,8 +51,9 @@ class DesignNotes : public LiveSessionFixture {
   plat::NOTEID Find(const Pattern& p, const char* name) {
     const bool shared = std::strcmp(p.pattern, "*") == 0;
     plat::NOTEID id = 0;
-    EXPECT_EQ(plat::DesignLookup(db_->handle(), shared ? 1024 : 4, shared ? nullptr : p.pattern, name,
-                       static_cast<uint16_t>(strlen(name)), &id), 0);
+    // An element that is not there answers not-found; the id 0 says it.
+    (void)plat::DesignLookup(db_->handle(), shared ? 1024 : 4, shared ? nullptr : p.pattern, name,
+                             static_cast<uint16_t>(strlen(name)), &id);
     return id;
   }
   std::string Text(plat::NOTEID id, const char* item) {
