@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KavelRTChunk append(&session, &item);
     append.DefineChunk(nullptr, "Everything");
     std::string text1 = path, text2;
-    ProcessRichTextAction(&append, note, "Body", kActionAppendImportFile, 0, 0, 0, 0, text1.data(), text2.data(),
+    // a fuzzed file may be refused; what matters is that the item stays readable
+    (void)ProcessRichTextAction(&append, note, "Body", kActionAppendImportFile, 0, 0, 0, 0, text1.data(), text2.data(),
                           nullptr, nullptr, nullptr);
     KavelRTChunk everything(&session, &item);
     everything.DefineChunk(nullptr, "Everything");
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   plat::NoteClose(note);
-  plat::NoteDelete(db.handle(), id);
+  (void)plat::NoteDelete(db.handle(), id);  // clean-up only; a leftover note does not affect the next input
   std::remove(path.c_str());
   return 0;
 }

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool after_table = input.Byte() & 1;
   const fuzzsupport::ExactText text(input.RestAsText());
   Levels table;
-  ParseChunkLevels("Table 1", nullptr, &table.list, nullptr);
+  if (ParseChunkLevels("Table 1", nullptr, &table.list, nullptr)) Fail("fixed definition refused", "Table 1");
   const chunkdef_info* predecessor = after_table ? table.list : nullptr;
 
   Levels levels;

@@ -37,15 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char out[1024] = "";
   PropertyText output{out, sizeof out};
   uint32_t flags[kPropertyFlagCount] = {};
+  // fuzzed property text is mostly refused; the formatters below must cope with whatever was kept
   switch (choice & 7) {
     case 0: {
       std::vector<uint8_t> border = Blank(0xFFFC, 58, 58);
-      ParseBorderProperties(&Session(), 0xFFFC, border.data(), text.get(), fresh);
+      (void)ParseBorderProperties(&Session(), 0xFFFC, border.data(), text.get(), fresh);
       break;
     }
     case 1: {
       std::vector<uint8_t> rule = Blank(0xFFC9, 16, 16);
-      ParseGraphicProperties(&Session(), 0xFFC9, rule.data(), text.get(), fresh);
+      (void)ParseGraphicProperties(&Session(), 0xFFC9, rule.data(), text.get(), fresh);
       break;
     }
     case 2: {
@@ -63,20 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: {
       std::vector<uint8_t> begin = Blank(163, 14, 14);
       begin[1] = 14;
-      ParseTableProperties(&Session(), nullptr, 163, begin.data(), 14, text.get(), fresh);
+      (void)ParseTableProperties(&Session(), nullptr, 163, begin.data(), 14, text.get(), fresh);
       FormatBasicTableProperties(begin.data(), 14, output, 29, flags, 0);
       break;
     }
     case 5: {
       std::vector<uint8_t> tabs = Blank(0xFF5C, 62, 62);
       tabs[40] = 14;
-      ParseTableProperties(&Session(), nullptr, 0xFF5C, tabs.data(), 62, text.get(), fresh);
+      (void)ParseTableProperties(&Session(), nullptr, 0xFF5C, tabs.data(), 62, text.get(), fresh);
       FormatTabProperties(tabs.data(), 62, nullptr, output, 29, flags, 0);
       break;
     }
     default: {
       std::vector<uint8_t> extension = Blank(0xFFFB, 44, 44 + 64);
-      ParseTableProperties(&Session(), nullptr, 0xFFFB, extension.data(), uint32_t(extension.size()), text.get(),
+      (void)ParseTableProperties(&Session(), nullptr, 0xFFFB, extension.data(), uint32_t(extension.size()), text.get(),
                            fresh);
       const uint16_t length = uint16_t(extension[2] | extension[3] << 8);
       FormatTableProperties(extension.data(), length, output, 29, flags, choice >> 7);

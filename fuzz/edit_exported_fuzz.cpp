@@ -130,6 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stored.push_back({"Body", plat::TYPE_COMPOSITE, 0, value});
   const plat::NOTEID id = db.AddDocument(stored);
   RunCalls(db, id, calls);
-  plat::NoteDelete(db.handle(), id);
+  (void)plat::NoteDelete(db.handle(), id);  // clean-up only; a leftover note does not affect the next input
   return 0;
 }

@@ -36,16 +36,16 @@ struct Store {
     if (plat::DbCreate("fuzz.nsf", "Fuzz", &db) != plat::NOERROR) return;
     plat::NOTEHANDLE note = 0;
     if (plat::NoteCreate(db, &note) != plat::NOERROR) return;
-    plat::ItemSetText(note, "Form", "Memo", 4);
-    plat::ItemSetText(note, "Subject", "Quarterly report", 16);
-    plat::ItemCreateTextList(note, "Categories", "Finance", 7);
-    plat::ItemAppendTextListEntry(note, "Categories", "Reports", 7);
-    plat::ItemSetNumber(note, "Amount", 1234.5);
+    if (plat::ItemSetText(note, "Form", "Memo", 4)) std::abort();
+    if (plat::ItemSetText(note, "Subject", "Quarterly report", 16)) std::abort();
+    if (plat::ItemCreateTextList(note, "Categories", "Finance", 7)) std::abort();
+    if (plat::ItemAppendTextListEntry(note, "Categories", "Reports", 7)) std::abort();
+    if (plat::ItemSetNumber(note, "Amount", 1234.5)) std::abort();
     plat::TIMEDATE now;
     plat::TimeNow(&now);
-    plat::ItemSetTime(note, "DueDate", &now);
-    plat::NoteUpdate(note, 0);
-    plat::NoteGetHeader(note, plat::NOTE_ID, &note_id);
+    if (plat::ItemSetTime(note, "DueDate", &now)) std::abort();
+    if (plat::NoteUpdate(note, 0)) std::abort();
+    if (plat::NoteGetHeader(note, plat::NOTE_ID, &note_id)) std::abort();
     plat::NoteClose(note);
   }
   ~Store() {

@@ -33,12 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c->writer.structure_check_override = 1;
     const size_t cut = size > 1 ? 1 + data[0] % (size - 1) : 1;
     storage::Reader reader(&c->writer);
-    if (!reader.Feed(data + 1, uint32_t(cut - 1))) reader.Feed(data + cut, uint32_t(size - cut));
+    // fuzzed bytes may be refused; only a crash or an empty record is a fault here
+    if (!reader.Feed(data + 1, uint32_t(cut - 1))) (void)reader.Feed(data + cut, uint32_t(size - cut));
     for (const cdrecord_info* n = item.Backend->OutputRecords ? item.Backend->OutputRecords->first_record : nullptr;
          n; n = n->next)
       if (!n->record_length) std::abort();
   }
   plat::NoteClose(note);
-  plat::NoteDelete(db.handle(), id);
+  (void)plat::NoteDelete(db.handle(), id);  // clean-up only; a leftover note does not affect the next input
   return 0;
 }

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   plat::NoteClose(source);
   plat::NoteClose(target);
-  plat::NoteDelete(db.handle(), source_id);
-  plat::NoteDelete(db.handle(), target_id);
+  // clean-up only; a leftover note does not affect the next input
+  (void)plat::NoteDelete(db.handle(), source_id);
+  (void)plat::NoteDelete(db.handle(), target_id);
   return 0;
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   imagesize::JpegFrameSize(input.data(), input.size(), imagesize::FrameMarkers::kFirstFour, &w, &h);
   imagesize::JpegFrameSize(input.data(), input.size(), imagesize::FrameMarkers::kAll, &w, &h);
   imagesize::PngSize(input.data(), input.size(), &w, &h, &ihdr);
-  GetGIFSize(input.data(), uint32_t(input.size()), &w, &h);
+  (void)GetGIFSize(input.data(), uint32_t(input.size()), &w, &h);  // fuzzed bytes are rarely a GIF
 
   std::vector<uint8_t> graphic(28, 0), header(28, 0), segment(10 + size + (size & 1), 0);
   WriteWord(graphic.data(), kSigGraphic);

@@ -97,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   plat::NOTEHANDLE note = 0;
   if (plat::NoteCreate(db.handle(), &note)) Fail("no note");
+  // a fuzzed value may be refused as an item; the readers then see the others
   for (const Bytes& value : Values(records, choice))
-    plat::ItemAppend(note, 0, "Body", 4, plat::TYPE_COMPOSITE, value.data(), uint32_t(value.size()));
+    (void)plat::ItemAppend(note, 0, "Body", 4, plat::TYPE_COMPOSITE, value.data(), uint32_t(value.size()));
   Exercise(note, kDefinitions[(choice >> 3) % std::size(kDefinitions)]);
   plat::NoteClose(note);
   return 0;

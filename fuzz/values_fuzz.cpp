@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   plat::NOTEHANDLE note = 0;
   if (plat::NoteCreate(db.handle(), &note)) std::abort();
-  plat::ItemAppend(note, 0, "Body", 4, plat::TYPE_COMPOSITE, records.data(), uint32_t(records.size()));
-  plat::ItemSetText(note, "Title", "abc", 3);
+  // fuzzed records may be refused as an item; the readers then see a note without them
+  (void)plat::ItemAppend(note, 0, "Body", 4, plat::TYPE_COMPOSITE, records.data(), uint32_t(records.size()));
+  if (plat::ItemSetText(note, "Title", "abc", 3)) std::abort();
   static RAZAviZiredod session;
   {
     KavelRTItem item(&session);

@@ -275,7 +275,9 @@ TEST_F(IterJSONXML, RSSHasAChannelItemsDatesAndTheGuidRule) {
   EXPECT_EQ(text.find("unid="), std::string::npos) << text;
   ExpectXML(path);
   const std::string bozo = FeedBozo(path);
-  if (bozo != "skip") EXPECT_EQ(bozo.rfind("0 2", 0), 0u) << bozo << text;
+  if (bozo != "skip") {
+    EXPECT_EQ(bozo.rfind("0 2", 0), 0u) << bozo << text;
+  }
 }
 
 }  // namespace
@@ -428,13 +430,13 @@ TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
   const std::vector<real_body> bodies = RealBodies();
   ASSERT_FALSE(bodies.empty());
   db_ = std::make_unique<TestDatabase>("real.nsf");
-  plat::store::BeginBulkWrite(db_->handle());
+  ASSERT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
   for (const real_body& body : bodies) {
     std::vector<ItemSpec> items = body.items;
     items.push_back(TextItem("title", "Note"));
     ids_.push_back(db_->AddDocument(items));
   }
-  plat::store::EndBulkWrite(db_->handle());
+  ASSERT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
   ASSERT_EQ(C()->AddByFormula("", "real.nsf", "SELECT @All", ""), bodies.size());
   for (const char* options : {"", "JSONFormat=Cloudant", "JSONFormat=MongoDB", "JSONFormat=Watson",
                               "JSONFormat=Salesforce Single=No", "JSONFormat=Domino Single=No", "PrettyPrint=Yes"}) {
@@ -446,7 +448,9 @@ TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
   const std::string rss = XML("title,Body", "XMLFormat=RSS", "real.rss");
   ExpectXML(rss);
   const std::string bozo = FeedBozo(rss);
-  if (bozo != "skip") EXPECT_EQ(bozo.rfind("0 ", 0), 0u) << bozo;
+  if (bozo != "skip") {
+    EXPECT_EQ(bozo.rfind("0 ", 0), 0u) << bozo;
+  }
 
   // The table count of each document's Body, in document order.
   const std::string counts = ReadFile(JSON("Body[#Table]=Tables", "IncludeUNID=No", "tables.json"));

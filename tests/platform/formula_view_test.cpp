@@ -209,7 +209,9 @@ class LookupTest : public FormulaViewTest {
       ASSERT_EQ(NoteCreate(db_, &note), NOERROR);
       EXPECT_EQ(ItemSetText(note, "Key", key, static_cast<uint16_t>(std::strlen(key))), 0);
       EXPECT_EQ(ItemSetText(note, "Colour", amount > 1 ? "red" : "green", amount > 1 ? 3 : 5), 0);
-      if (amount >= 0) EXPECT_EQ(ItemSetNumber(note, "Amount", amount), 0);
+      if (amount >= 0) {
+        EXPECT_EQ(ItemSetNumber(note, "Amount", amount), 0);
+      }
       ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
       NoteClose(note);
     }

@@ -121,7 +121,9 @@ TEST_F(Item, ScanVisitsEveryItemAndToleratesDeletionsAndStops) {
                      [](void* p, const char* name, uint16_t len, const ItemRef&) -> STATUS {
                        auto* c = static_cast<Ctx*>(p);
                        c->seen.append(name, len);
-                       if (c->seen == "A") EXPECT_EQ(ItemDelete(c->note, "B", 1), 0);  // not visited then
+                       if (c->seen == "A") {
+                         EXPECT_EQ(ItemDelete(c->note, "B", 1), 0);  // not visited then
+                       }
                        EXPECT_EQ(ItemDelete(c->note, name, len), 0);                    // nor is the current one kept
                        return NOERROR;
                      },

@@ -117,7 +117,7 @@ TEST_F(AppendElements, AttachedGraphicTakesAFreeNameWithItsExtension) {
   const char* expected[] = {"logo.gif", "Att0.gif", "Att1.gif"};
   for (const char* name : expected) {
     sent_.clear();
-    chunk->AppendGraphic("FILE", path.c_str(), "Attach=Yes");
+    EXPECT_EQ(chunk->AppendGraphic("FILE", path.c_str(), "Attach=Yes"), 0);
     const SentRequest r = One(kActionAppendGraphic);
     EXPECT_EQ(r.n[0], 1u);
     EXPECT_EQ(r.text1, name);
@@ -143,7 +143,7 @@ TEST_F(AppendElements, FileAttachmentLendsACopyOfItsOptions) {
   } cases[] = {{"HorizIcon=YES", 0}, {"HorizIcon=no", 1}, {nullptr, 1}};
   for (const Case& c : cases) {
     sent_.clear();
-    chunk->AppendFileAttachment(path.c_str(), "Shown.txt", c.options);
+    EXPECT_EQ(chunk->AppendFileAttachment(path.c_str(), "Shown.txt", c.options), 0);
     const SentRequest r = One(kActionAppendFileAttachment);
     EXPECT_EQ(r.n[0], c.icon_kind);
     EXPECT_EQ(r.text1, path);
@@ -199,9 +199,9 @@ TEST_F(AppendElements, HtmlOpensAndClosesTheSessionPackageByItsOptions) {
   zipstorage* package = session_.Globals->package;
   ASSERT_NE(package, nullptr);
   EXPECT_NE(package->entries, nullptr);
-  chunk->AppendHTML("URL", "http://x", options.c_str());
+  EXPECT_EQ(chunk->AppendHTML("URL", "http://x", options.c_str()), 0);
   EXPECT_EQ(session_.Globals->package, package);  // the same path keeps it
-  chunk->AppendHTML("URL", "http://x", nullptr);
+  EXPECT_EQ(chunk->AppendHTML("URL", "http://x", nullptr), 0);
   EXPECT_EQ(session_.Globals->package, nullptr);
 }
 

@@ -85,7 +85,8 @@ TEST_F(AppendMethodsFuzz, TableAndColumnOptionTexts) {
     EXPECT_EQ(chunk->AppendFlag, 1u);
     (void)status;
     EXPECT_EQ(session_.Globals->table_row_texts[0], nullptr);
-    if (Chunk("Table 1")->Exists()) Chunk("Table 1")->AppendRow(int(rng() % 2), uint16_t(rng() % 4), columns[0].c_str());
+    // a random row place may be refused; only the loads checked below matter
+    if (Chunk("Table 1")->Exists()) (void)Chunk("Table 1")->AppendRow(int(rng() % 2), uint16_t(rng() % 4), columns[0].c_str());
   }
   ExpectLoads();
 }

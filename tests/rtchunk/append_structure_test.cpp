@@ -77,7 +77,7 @@ TEST_F(AppendStructure, ColumnWidthsFromTheColumnTexts) {
 
 TEST_F(AppendStructure, TableFitAndHideFormula) {
   KavelRTChunk* chunk = Chunk("Everything");
-  chunk->InsertTable(1, 2, "TableWidth=FitToWindow HideFormula='@True'");
+  EXPECT_EQ(chunk->InsertTable(1, 2, "TableWidth=FitToWindow HideFormula='@True'"), 0);
   SentRequest r = One(kActionAppendTable);
   EXPECT_EQ(r.view_switch, 1);
   EXPECT_EQ(r.hide_switch, 1);
@@ -118,7 +118,7 @@ TEST_F(AppendStructure, RowToCopyIsLocatedAndSent) {
     SCOPED_TRACE(c.sub);
     sent_.clear();
     KavelRTChunk* chunk = Chunk(c.definition);
-    chunk->InsertRow(0, c.row, "left", nullptr, "");
+    EXPECT_EQ(chunk->InsertRow(0, c.row, "left", nullptr, ""), 0);
     const SentRequest locate = One(kActionLocate);
     EXPECT_EQ(locate.sub, c.sub);
     EXPECT_EQ(locate.n[0], 0u);
@@ -134,7 +134,7 @@ TEST_F(AppendStructure, RowToCopyIsLocatedAndSent) {
   }
   // Copying contents lends no cell texts.
   sent_.clear();
-  Chunk("Table 1")->AppendRow(1, 2, "ignored");
+  EXPECT_EQ(Chunk("Table 1")->AppendRow(1, 2, "ignored"), 0);
   const SentRequest copy = One(kActionAppendRow);
   EXPECT_EQ(copy.n[2], 1u);
   EXPECT_EQ(copy.column_texts[0], "");
@@ -162,7 +162,7 @@ TEST_F(AppendStructure, LinkKindsAndLentSlots) {
     sent_.clear();
     KavelRTChunk* chunk = Chunk("Everything");
     const uint16_t length = uint16_t(c.text ? std::strlen(c.text) : 0);
-    chunk->AppendLink(c.text, length, c.target, view, note, "pop", 3, "CN=Hint", 7, "anchor", 6);
+    EXPECT_EQ(chunk->AppendLink(c.text, length, c.target, view, note, "pop", 3, "CN=Hint", 7, "anchor", 6), 0);
     const SentRequest r = One(kActionAppendLink);
     EXPECT_EQ(r.link_kind, c.kind);
     EXPECT_EQ(r.text1, c.text ? c.text : "");
@@ -206,7 +206,7 @@ TEST_F(AppendStructure, ChunkCopyLocatesTheOtherChunk) {
   EXPECT_EQ(chunk->AppendFlag, 1u);
 
   sent_.clear();
-  chunk->AppendRTChunk(other, 1);  // respecting paragraph styles prepares nothing
+  EXPECT_EQ(chunk->AppendRTChunk(other, 1), 0);  // respecting paragraph styles prepares nothing
   EXPECT_TRUE(Of(kActionPrepareAppend).empty());
   EXPECT_EQ(One(kActionAppendRTChunk).n[1], 1u);
 
@@ -220,7 +220,7 @@ TEST_F(AppendStructure, ChunkCopyFromAnotherNote) {
   KavelRTChunk* chunk = Chunk("Everything");
   const std::string path = db_.path();
   sent_.clear();
-  chunk->AppendRTChunk("", path.c_str(), note_id_, "Body", "Text 2", 0);
+  EXPECT_EQ(chunk->AppendRTChunk("", path.c_str(), note_id_, "Body", "Text 2", 0), 0);
   const SentRequest copy = One(kActionAppendRTChunk);
   ASSERT_NE(copy.other, nullptr);
   EXPECT_NE(copy.other, chunk);

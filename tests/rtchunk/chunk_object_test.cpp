@@ -123,10 +123,10 @@ class ChunkTrace : public LiveSessionFixture {};
 
 TEST_F(ChunkTrace, ConstructionIsLoggedAboveDebugLevelTwo) {
   for (const char* level : {"2", "3"}) {
-    plat::EnvSetString("TarnoDebug", level);
+    ASSERT_EQ(plat::EnvSetString("TarnoDebug", level), 0);
     delete new KavelRTChunk(S(), nullptr);
   }
-  plat::EnvSetString("TarnoDebug", "0");
+  ASSERT_EQ(plat::EnvSetString("TarnoDebug", "0"), 0);
   const std::string log = NewLog();
   const size_t first = log.find("Inside new KavelRTChunk at ");
   ASSERT_NE(first, std::string::npos);

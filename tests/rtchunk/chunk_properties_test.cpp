@@ -160,7 +160,7 @@ TEST_F(ChunkProperties, NumbersSetFlagsAndSendTheValue) {
   EXPECT_EQ(chunk->SetPropertyNumber("Exists", 1), 0);
   EXPECT_TRUE(sent_.empty());
 
-  chunk->SetPropertyNumber("PassthruHTML", 1, "Text 1");
+  EXPECT_EQ(chunk->SetPropertyNumber("PassthruHTML", 1, "Text 1"), 1);
   ASSERT_EQ(sent_.size(), 2u);
   EXPECT_EQ(sent_[0].action, kActionPassthruSet);
   EXPECT_EQ(sent_[0].n[0], 1u);
@@ -170,7 +170,7 @@ TEST_F(ChunkProperties, NumbersSetFlagsAndSendTheValue) {
   // A text place says whether the value is set.
   for (double value : {0.0, 2.0}) {
     sent_.clear();
-    chunk->SetPropertyNumber("SectionTitle", value);
+    EXPECT_EQ(chunk->SetPropertyNumber("SectionTitle", value), 1);
     const SentRequest r = One(kActionSectionTitleSet);
     EXPECT_EQ(r.n[0], 2331u);
     EXPECT_EQ(r.n[1], uint32_t(value));

@@ -395,7 +395,9 @@ TEST_F(WikiMatching, AttachmentTextBecomesTheNotesIconOrNothing) {
   for (const bool attached : {true, false}) {
     SCOPED_TRACE(attached ? "attached" : "not attached");
     UseRecords(CdStream::TextParagraphs({"[[attach:c:\\files\\report.pdf]]"}));
-    if (attached) ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+    if (attached) {
+      ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+    }
     KavelRTChunk* chunk = Chunk("Everything");
     EXPECT_EQ(Wiki(chunk), 0);
     const std::vector<Bytes> records = StoredRecords();

@@ -28,10 +28,11 @@ TEST_F(CompoundTextLoad, RenderedCompoundTextLoadsAndPassesTheWritersChecks) {
   form_test::AddForm(db, "Card", body);
   plat::NOTEHANDLE doc = 0;
   ASSERT_EQ(plat::NoteCreate(db, &doc), plat::NOERROR);
-  plat::ItemSetText(doc, "Form", "Card", 4);
-  plat::ItemSetText(doc, "Name", "Ann", 3);
+  ASSERT_EQ(plat::ItemSetText(doc, "Form", "Card", 4), 0);
+  ASSERT_EQ(plat::ItemSetText(doc, "Name", "Ann", 3), 0);
   const std::string rich = form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::TextRecord("hello");
-  plat::ItemAppend(doc, 0, "Details", 7, plat::TYPE_COMPOSITE, rich.data(), static_cast<uint32_t>(rich.size()));
+  ASSERT_EQ(plat::ItemAppend(doc, 0, "Details", 7, plat::TYPE_COMPOSITE, rich.data(), static_cast<uint32_t>(rich.size())),
+            0);
   plat::HCOMPOUNDTEXT text = 0;
   ASSERT_EQ(plat::CompoundTextCreate(doc, "Body", &text), plat::NOERROR);
   ASSERT_EQ(plat::CompoundTextAddText(text, "first\r\nsecond", 13, 0), plat::NOERROR);

@@ -141,7 +141,7 @@ TEST_F(NotesLookup, NotesOpenByIDAndByDesignName) {
                                   &db, &note, 0, 0, nullptr),
               0);
     plat::NOTEID id = 0;
-    plat::NoteGetHeader(note, plat::NOTE_ID, &id);
+    EXPECT_EQ(plat::NoteGetHeader(note, plat::NOTE_ID, &id), 0);
     EXPECT_EQ(id, c.expected);
     CloseNoteAndDatabase(db, note);
   }
@@ -231,14 +231,14 @@ TEST_F(DesignCopies, ACopyIsANewNoteUnderAFreeName) {
   const plat::NOTEHANDLE copy = Copy("Main", "-FQMUGXWy#i:|@0nK;g~%z^", "Main");
   ASSERT_NE(copy, 0u);
   plat::NOTEID id = 1;
-  plat::NoteGetHeader(copy, plat::NOTE_ID, &id);
+  EXPECT_EQ(plat::NoteGetHeader(copy, plat::NOTE_ID, &id), 0);
   EXPECT_EQ(id, 0u);
   EXPECT_FALSE(SameUNID(UNIDOf(copy), UNIDOf(original.handle())));
   EXPECT_EQ(TextOf(copy, "$TITLE"), "Main1");  // "Main" is taken
   EXPECT_EQ(TextOf(copy, "$$ScriptName"), "Main1");
   EXPECT_EQ(TextOf(copy, "$Flags"), "n");
   ASSERT_EQ(plat::NoteUpdate(copy, 0), 0);  // stored as a new note
-  plat::NoteGetHeader(copy, plat::NOTE_ID, &id);
+  EXPECT_EQ(plat::NoteGetHeader(copy, plat::NOTE_ID, &id), 0);
   EXPECT_NE(id, form_);
   plat::NoteClose(copy);
 

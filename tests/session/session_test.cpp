@@ -67,9 +67,9 @@ TEST_F(SessionTest, CleanupOfLinkMatchingFreesTheCacheAndEmptiesTheKeys) {
   session.CleanupCachedLinkMatching();  // nothing cached: still fine
   const size_t live_before = plat::MemLiveCount();
   auto* cache = new LinkMatchingCache(&session);
-  plat::MemAlloc(100, &cache->key_lists[0]);
-  plat::MemAlloc(100, &cache->key_lists[1]);
-  plat::MemAlloc(kSegmentSize, &cache->note_id_table);
+  ASSERT_EQ(plat::MemAlloc(100, &cache->key_lists[0]), 0);
+  ASSERT_EQ(plat::MemAlloc(100, &cache->key_lists[1]), 0);
+  ASSERT_EQ(plat::MemAlloc(kSegmentSize, &cache->note_id_table), 0);
   cache->note_ids = plat::MemLock(cache->note_id_table);
   cache->matched_flags = static_cast<uint32_t*>(session.KavelAllocPtr(__LINE__, __FILE__, 300, 0));
   cache->first_letters = static_cast<uint8_t*>(session.KavelAllocPtr(__LINE__, __FILE__, 3000, 0));

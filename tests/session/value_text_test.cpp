@@ -270,7 +270,7 @@ TEST_F(FieldText, StoredValuesBecomeText) {
   Set(TextListItem("Tags", {"a", "b", "c"}));
   Set(NumberItem("Price", 12.5));
   plat::TIMEDATE when{};
-  plat::TimeFromText("2026-03-01 14:05:09 +01:00", 26, &when);
+  ASSERT_EQ(plat::TimeFromText("2026-03-01 14:05:09 +01:00", 26, &when), 0);
   ASSERT_EQ(plat::ItemSetTime(note(), "When", &when), 0);
   // The formats of the field record apply, under the international
   // settings (United States forms here).
@@ -313,7 +313,7 @@ TEST_F(FieldText, StoredValuesBecomeText) {
 // date-time formatter writes the time.
 TEST_F(FieldText, TheExtendedRecordsSettingsFormatTimes) {
   plat::TIMEDATE when{};
-  plat::TimeFromText("2026-03-01 14:05:09 +01:00", 26, &when);
+  ASSERT_EQ(plat::TimeFromText("2026-03-01 14:05:09 +01:00", 26, &when), 0);
   ASSERT_EQ(plat::ItemSetTime(note(), "When", &when), 0);
   const std::string texts = " , .";  // date separators " ", ", ", none, time "."
   Bytes ext(80);
@@ -342,8 +342,8 @@ TEST_F(FieldText, NumberAndTimeListsUseTheFieldSeparator) {
   for (double d : {1.0, 2.5, 10.0, 20.0}) numbers.Raw(&d, sizeof d);
   Set({"Numbers", plat::TYPE_NUMBER_RANGE, 0, numbers.Take()});
   plat::TIMEDATE a{}, b{};
-  plat::TimeFromText("2026-03-01", 10, &a);
-  plat::TimeFromText("2026-03-02", 10, &b);
+  ASSERT_EQ(plat::TimeFromText("2026-03-01", 10, &a), 0);
+  ASSERT_EQ(plat::TimeFromText("2026-03-02", 10, &b), 0);
   ByteWriter times;
   times.U16(2).U16(0).Raw(&a, 8).Raw(&b, 8);
   Set({"Times", plat::TYPE_TIME_RANGE, 0, times.Take()});

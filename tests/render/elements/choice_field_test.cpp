@@ -197,7 +197,7 @@ Bytes ExtensionRecord(uint32_t flags1) {
 std::string RenderField(const CdStream& records, const std::string& options, const std::vector<std::string>& stored) {
   RenderHarness h;
   h.SetRecords(records);
-  render_info* c = h.Prepare({"HTML", options});
+  h.Prepare({"HTML", options});
   plat::NOTEHANDLE note = h.item().Handle;
   if (!stored.empty()) {
     EXPECT_EQ(plat::ItemCreateTextList(note, "Colour", stored[0].data(), uint16_t(stored[0].size())), 0);

@@ -92,21 +92,21 @@ TEST(Layers, StyleHoldsPositionSizeAndBackground) {
     std::string opening;  // the div's opening as written
   };
   const Case cases[] = {
-      {"fixed", {3, {}, {Text("inside")}}, "", std::string("<div style=\"") + kFixedStyle + "\">"},
-      {"braces", {3, {}, {Text("inside")}}, "UseCurlyBracesInline=Yes",
+      {"fixed", {3, {}, {Text("inside")}, {}}, "", std::string("<div style=\"") + kFixedStyle + "\">"},
+      {"braces", {3, {}, {Text("inside")}, {}}, "UseCurlyBracesInline=Yes",
        std::string("<div style=\"{") + kFixedStyle + "}\">"},
-      {"static", {0, {}, {Text("inside")}}, "", "<div style=\"position: static; top: 10px;"},
-      {"relative", {2, {}, {Text("inside")}}, "", "<div style=\"position: relative; top: 10px;"},
-      {"absolute", {7, {}, {Text("inside")}}, "", "<div style=\"position: absolute; top: 10px;"},
+      {"static", {0, {}, {Text("inside")}, {}}, "", "<div style=\"position: static; top: 10px;"},
+      {"relative", {2, {}, {Text("inside")}, {}}, "", "<div style=\"position: relative; top: 10px;"},
+      {"absolute", {7, {}, {Text("inside")}, {}}, "", "<div style=\"position: absolute; top: 10px;"},
       {"colour", {3, {}, {Text("inside")}, {testsupport::BeginRecord(99), BackgroundRecord(1, 1, 2, 3),
                                              testsupport::EndRecord(99)}}, "",
        std::string("<div style=\"") + kFixedStyle + "background-color: rgb(1,2,3); \">"},
       {"colour off", {3, {}, {Text("inside")}, {BackgroundRecord(0, 1, 2, 3)}}, "",
        std::string("<div style=\"") + kFixedStyle + "\">"},
-      {"attributes", {3, {testsupport::HtmlAttributesRecord({"L1", "", "color:red", "", "", ""})}, {Text("inside")}},
+      {"attributes", {3, {testsupport::HtmlAttributesRecord({"L1", "", "color:red", "", "", ""})}, {Text("inside")}, {}},
        "", std::string("<div id=\"L1\" style=\"") + kFixedStyle + "color:red\">"},
       {"attributes in content",
-       {3, {}, {testsupport::HtmlAttributesRecord({"L2", "", "", "", "", ""}), Text("inside")}}, "",
+       {3, {}, {testsupport::HtmlAttributesRecord({"L2", "", "", "", "", ""}), Text("inside")}, {}}, "",
        std::string("<div style=\"") + kFixedStyle + "\">"},
   };
   for (const Case& c : cases) {
