@@ -51,7 +51,7 @@ void ReadCalendarKind(mime_export& x) {
   if (!form[0]) {
     char fallback[kOptionValueMax + 1] = {};
     if (GetDefaultFormName(x.item->DatabaseHandle, fallback) == 0)
-      std::snprintf(form, sizeof form, "%s", fallback);
+      std::snprintf(form, sizeof form, "%.*s", static_cast<int>(sizeof form - 1), fallback);  // form names are short
   }
   x.calendar_kind = CalendarKindOf(form);
 }

@@ -119,7 +119,8 @@ plat::STATUS Compile(const char* text, uint32_t length, std::string* compiled) {
   if (bytes) compiled->assign(bytes, compiled_length);
   plat::MemUnlock(handle);
   plat::MemFree(handle);
-  return bytes ? plat::NOERROR : kStatusOutOfMemory;
+  if (!bytes) return kStatusOutOfMemory;
+  return plat::NOERROR;
 }
 
 // Rewrites a compiled formula in `code` for the context's FormulaTrue= flags.
