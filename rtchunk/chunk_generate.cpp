@@ -24,15 +24,22 @@ namespace {
 
 constexpr uint32_t kDataImagesUnlimited = 0xFFFFFFFF;
 
-void StartFresh(render_info* c, bool design) {
+// The settings every fresh rendering of a chunk starts from; the page, the
+// design and the MIME renderings add their own.
+void SetFreshDefaults(render_info* c) {
   c->ForceFontSize = 1;
   c->ForceFontFace = 1;
   c->OptionFlagsA |= CSSBorders | WAICompliant | MakeURLHotspots | PreserveSpaces | ForceParagraphs;
   c->OptionFlagsA &= ~StandardFontTags;
-  c->OptionFlagsB |= URLEncodeFilenames | RespectHiddenFormulas | MoveStylesInline | DoclinksRelative;
+  c->OptionFlagsB |= URLEncodeFilenames | RespectHiddenFormulas | DoclinksRelative;
   c->OptionFlagsC |= FillEmptyTableCells;
   c->OptionFlagsD |= AllowEmptyDivs;
   c->OptionFlagsE |= BrixLinksSections | BrixLinksTabs;
+}
+
+void StartFresh(render_info* c, bool design) {
+  SetFreshDefaults(c);
+  c->OptionFlagsB |= MoveStylesInline;
   if (design) {
     c->OptionFlagsA |= Fragment;
     c->AttachmentHandling = HandlingRef;
@@ -236,14 +243,7 @@ constexpr char kActOnTextCache[] = "ActOnText";
 constexpr size_t kMessageSize = 1024;
 
 void StartFreshForMime(render_info* c, bool mime) {
-  c->ForceFontSize = 1;
-  c->ForceFontFace = 1;
-  c->OptionFlagsA |= CSSBorders | WAICompliant | MakeURLHotspots | PreserveSpaces | ForceParagraphs;
-  c->OptionFlagsA &= ~StandardFontTags;
-  c->OptionFlagsB |= URLEncodeFilenames | RespectHiddenFormulas | DoclinksRelative;
-  c->OptionFlagsC |= FillEmptyTableCells;
-  c->OptionFlagsD |= AllowEmptyDivs;
-  c->OptionFlagsE |= BrixLinksSections | BrixLinksTabs;
+  SetFreshDefaults(c);
   if (mime) {
     c->OptionFlagsA |= Fragment;
     c->OptionFlagsE |= XPage;
