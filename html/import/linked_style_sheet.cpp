@@ -21,11 +21,6 @@ constexpr uint32_t kEntryChunk = 2048;
 constexpr uint32_t kShortChunk = 100;
 constexpr uint32_t kLineMax = 2047;
 
-bool StartsNoCase(const char* text, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  return std::strlen(text) >= n && EqualNoCase(text, prefix, n);
-}
-
 bool IsRemote(const char* href) {
   return StartsNoCase(href, "http:") || StartsNoCase(href, "https:") || StartsNoCase(href, "//");
 }
