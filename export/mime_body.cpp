@@ -24,14 +24,9 @@ constexpr uint32_t kLeafRoom = 65394;
 constexpr size_t kAttachmentNameSize = 64;
 constexpr uint16_t kFileHotspotKinds[] = {4, 10};  // hotspot kinds of an attached file
 
-uint16_t Word(const cdrecord_info* r, uint32_t offset) {
-  if (!r->data || offset + 2 > r->record_length) return 0;
-  return static_cast<uint16_t>(r->data[offset] | r->data[offset + 1] << 8);
-}
-
 bool CheckListParagraph(const cdrecord_info* r) {
-  const uint16_t flags = Word(r, 62);
-  const uint16_t flags2 = Word(r, 68);
+  const uint16_t flags = RecordWord(r, 62);
+  const uint16_t flags2 = RecordWord(r, 68);
   if (!(flags & 0x0400) || (flags & 0x1000)) return false;
   return ((flags2 & 0x2000) && !(flags2 & 0x1802)) || ((flags2 & 0x0002) && !(flags2 & 0x3800));
 }
@@ -45,8 +40,8 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
   if (s == kSigImageHeader && !in_file_hotspot) {
     l.related = l.images = true;
   } else if (s == kSigHotspotBegin) {
-    const uint16_t kind = Word(r, kHotspotKind);
-    if ((kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1]) && Word(r, kHotspotDataLength)) {
+    const uint16_t kind = RecordWord(r, kHotspotKind);
+    if ((kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1]) && RecordWord(r, kHotspotDataLength)) {
       l.mixed = true;
       l.forced_only = false;
       in_file_hotspot = true;
@@ -56,16 +51,16 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
   } else if (s == kSigSectionTitle) {
     l.related = l.images = true;
   } else if (s == kSigRowLabel) {
-    if (r->record_length >= 140 && (Word(r, 138) & 0x0002)) l.related = l.images = true;
+    if (r->record_length >= 140 && (RecordWord(r, 138) & 0x0002)) l.related = l.images = true;
   } else if (s == kSigPabDefinition) {
     if (CheckListParagraph(r)) l.related = true;
   } else if (s == kSigDocLinkIndexed || s == kSigDocLinkInline) {
     l.related = l.alternative = true;
   } else if (IsResource(s)) {
-    if (Word(r, 8) == 2) {
+    if (RecordWord(r, 8) == 2) {
       l.related = l.mixed = l.alternative = true;
       l.forced_only = false;
-    } else if (Word(r, 10) == 19 && Word(r, 8) == 3 && Word(r, 14) == 0 && Word(r, 16) == 0 && Word(r, 12)) {
+    } else if (RecordWord(r, 10) == 19 && RecordWord(r, 8) == 3 && RecordWord(r, 14) == 0 && RecordWord(r, 16) == 0 && RecordWord(r, 12)) {
       l.related = l.alternative = true;
     }
   }

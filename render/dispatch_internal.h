@@ -5,13 +5,6 @@
 #include "render/render_context.h"
 #include "richtext/records/records.h"
 
-// Fields of records that may be shorter than their layout: 0 past the end.
-inline uint16_t RecordWord(const cdrecord_info* r, uint32_t offset) {
-  return r && r->record_length >= offset + 2 ? ReadWord(r->data + offset) : 0;
-}
-inline uint32_t RecordDword(const cdrecord_info* r, uint32_t offset) {
-  return r && r->record_length >= offset + 4 ? ReadDword(r->data + offset) : 0;
-}
 inline bool IsRecord(const cdrecord_info* r, uint16_t signature) {
   return r && r->record_type == signature;
 }

@@ -103,10 +103,6 @@ bool FormulaText(const char* compiled, uint16_t length, std::string* text) {
   return bytes != nullptr;
 }
 
-uint16_t RecordWordAt(const cdrecord_info* r, uint32_t offset) {
-  return r->data && r->record_length >= offset + 2 ? ReadWord(r->data + offset) : 0;
-}
-
 bool IsHiddenId(const render_info* c, uint16_t id) {
   for (uint16_t i = 0; i < c->HiddenParagraphCount && i < kHiddenIdSlots; ++i)
     if (static_cast<uint16_t>(c->HiddenParagraphIds[i]) == id) return true;
@@ -116,7 +112,7 @@ bool IsHiddenId(const render_info* c, uint16_t id) {
 // Points ParagraphDefIndex at the definition of the id in force at the record.
 void SelectDefinition(render_info* c, const cdrecord_info* at, uint16_t id) {
   const uint16_t slot =
-      LastDefinitionSlot(c, at->record_number, [&](const cdrecord_info* def) { return RecordWordAt(def, 4) == id; });
+      LastDefinitionSlot(c, at->record_number, [&](const cdrecord_info* def) { return RecordWord(def, 4) == id; });
   if (slot) c->ParagraphDefIndex = slot;
 }
 
@@ -158,7 +154,7 @@ int SkipHiddenTable(render_info* c, cdrecord_info** record) {
     } else if (IsTableEndSignature(r->record_type)) {
       if (--depth <= 0) break;
     } else if (r->record_type == kSigPabReference) {
-      const uint16_t id = TranslatePABID(c, RecordWordAt(r, 2));
+      const uint16_t id = TranslatePABID(c, RecordWord(r, 2));
       if (!IsHiddenId(c, id)) {
         SelectDefinition(c, r, id);
         return 0;

@@ -18,10 +18,6 @@ namespace {
 
 constexpr size_t kPropertyNameSize = 256;
 
-uint16_t Word(const cdrecord_info* r, uint32_t offset) {
-  return r->record_length < offset + 2 ? 0 : ReadWord(r->data + offset);
-}
-
 uint32_t Long(const cdrecord_info* r, uint32_t offset) {
   return r->record_length < offset + 4 ? 0 : ReadDword(r->data + offset);
 }
@@ -153,7 +149,7 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
     case kSigLayoutRegion:
       return ProcessXMLLayout(c, static_cast<uint16_t>(level + 1));
     case kSigIgnore:
-      c->InLargeParagraph = static_cast<int16_t>(Word(c->CurrentRecord, 6) & 1);
+      c->InLargeParagraph = static_cast<int16_t>(RecordWord(c->CurrentRecord, 6) & 1);
       StepToNextRecord(c);
       return 0;
     case kSigKeywordChoices: {

@@ -30,17 +30,9 @@ void Trace(const char* text) {
   if (RendererDebugLevel() > 2) LogText(0, "%s", text);
 }
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
-uint32_t Dword(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 4 ? ReadDword(r->data + at) : 0;
-}
-
 bool IsControlBegin(const cdrecord_info* r) {
   if (!r || r->record_type != kSigHotspotBeginV4) return false;
-  const uint16_t type = Word(r, kHotspotKind);
+  const uint16_t type = RecordWord(r, kHotspotKind);
   return type == kControlHotspot || type == kControlHotspot35;
 }
 
@@ -147,8 +139,8 @@ uint16_t ProcessXMLEmbeddedCtl(render_info* c, uint16_t /*signature*/) {
   cdrecord_info* begin = c->CurrentRecord;
   const embedded_parts p = FindEmbeddedParts(begin, true);
   if (!p.control) return 0;
-  const uint16_t type = Word(p.control, cdembeddedctl::kType);
-  const uint32_t flags = Dword(p.control, cdembeddedctl::kStyle);
+  const uint16_t type = RecordWord(p.control, cdembeddedctl::kType);
+  const uint32_t flags = RecordDword(p.control, cdembeddedctl::kStyle);
   const uint32_t text_length = p.text ? p.text->record_length : 0;
   switch (type) {
     case kComboBox:

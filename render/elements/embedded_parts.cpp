@@ -15,17 +15,9 @@ constexpr double kTwipsPerInch = 1440.0;
 constexpr uint32_t kPercentLimit = 100;
 constexpr uint32_t kTwipsAtLeast = 100;  // a twips width up to this is left out
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
-uint32_t Dword(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 4 ? ReadDword(r->data + at) : 0;
-}
-
 // A colour of the placeholder counts when it is given and not switched off.
 bool ColourUsed(const cdrecord_info* r, uint32_t flags_at) {
-  const uint16_t flags = Word(r, flags_at);
+  const uint16_t flags = RecordWord(r, flags_at);
   return (flags & placeholder::kColourGiven) && !(flags & placeholder::kColourOff);
 }
 
@@ -37,8 +29,8 @@ std::string Rgb(const char* property, const cdrecord_info* r, uint32_t at) {
 }
 
 std::string Width(const cdrecord_info* r) {
-  const uint32_t flags = Dword(r, placeholder::kFlags);
-  const uint16_t width = Word(r, placeholder::kWidth);
+  const uint32_t flags = RecordDword(r, placeholder::kFlags);
+  const uint16_t width = RecordWord(r, placeholder::kWidth);
   char text[64] = "";
   if (flags & placeholder::kWidthInPercent) {
     if (width <= kPercentLimit) std::snprintf(text, sizeof text, "width:%u%%;", width == kPercentLimit ? 99u : width);
@@ -82,8 +74,8 @@ std::string PlaceholderStyle(const cdrecord_info* r) {
   if (ColourUsed(r, placeholder::kBackgroundFlags))
     style += Rgb("background-color", r, placeholder::kBackgroundRGB);
   style += Width(r);
-  const uint32_t flags = Dword(r, placeholder::kFlags);
-  const uint16_t height = Word(r, placeholder::kHeight);
+  const uint32_t flags = RecordDword(r, placeholder::kFlags);
+  const uint16_t height = RecordWord(r, placeholder::kHeight);
   if ((flags & placeholder::kHeightGiven) && height) {
     char text[64];
     std::snprintf(text, sizeof text, "height:%4.2fin;", height / kTwipsPerInch);
@@ -94,11 +86,11 @@ std::string PlaceholderStyle(const cdrecord_info* r) {
 }
 
 int PlaceholderWidthPixels(const cdrecord_info* r) {
-  return static_cast<int>(Word(r, placeholder::kWidth) / kTwipsPerInch * 96);
+  return static_cast<int>(RecordWord(r, placeholder::kWidth) / kTwipsPerInch * 96);
 }
 
 int PlaceholderHeightPixels(const cdrecord_info* r) {
-  return static_cast<int>((Word(r, placeholder::kHeight) - 60) / kTwipsPerInch * 96);
+  return static_cast<int>((RecordWord(r, placeholder::kHeight) - 60) / kTwipsPerInch * 96);
 }
 
 void WriteEmbeddedTexts(render_info* c, cdrecord_info* begin, int line_breaks) {

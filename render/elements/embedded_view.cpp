@@ -30,10 +30,6 @@ void Trace(const char* text) {
   if (RendererDebugLevel() > 2) LogText(0, "%s", text);
 }
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
 void Out(render_info* c, const char* text) {
   CatchUpMainCursor(c);
   AppendOutputString(c, kMainOutput, text);
@@ -42,8 +38,8 @@ void Out(render_info* c, const char* text) {
 // The view's name, the hotspot's data; empty when the record is no view's
 // hotspot begin.
 std::string ViewName(const cdrecord_info* r) {
-  if (!r || r->record_type != kSigHotspotBeginV4 || Word(r, kHotspotKind) != kViewHotspot) return {};
-  const uint32_t length = std::min<uint32_t>(Word(r, kHotspotDataLength), r->record_length > kHotspotData
+  if (!r || r->record_type != kSigHotspotBeginV4 || RecordWord(r, kHotspotKind) != kViewHotspot) return {};
+  const uint32_t length = std::min<uint32_t>(RecordWord(r, kHotspotDataLength), r->record_length > kHotspotData
                                                                              ? r->record_length - kHotspotData
                                                                              : 0);
   const char* data = reinterpret_cast<const char*>(r->data) + kHotspotData;
@@ -74,7 +70,7 @@ void OpenDiv(render_info* c, cdrecord_info* begin) {
 }  // namespace
 
 std::string EmbeddedViewCategory(render_info* c, const cdrecord_info* view) {
-  const uint16_t length = Word(view, embedded_view::kFormulaLength);
+  const uint16_t length = RecordWord(view, embedded_view::kFormulaLength);
   KavelRTItem* item = c->RenderedItem;
   if (!length || !item || view->record_length < embedded_view::kFormula + length) return {};
   const plat::NOTEHANDLE note = item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle;

@@ -19,10 +19,6 @@ using namespace genopt;
 
 namespace {
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
 void Trace(const char* text) {
   if (RendererDebugLevel() > 2) LogText(0, "%s", text);
 }
@@ -90,7 +86,7 @@ cdrecord_info* ImageMapAfter(const picture_group& g) {
   if (!end || end->record_type != kSigEnd || !end->next) return nullptr;
   cdrecord_info* next = end->next;
   if (next->record_type == kSigImageMap) return next;
-  if (next->record_type == kSigBegin && Word(next, kGroupSignature) == kSigImageMap) {
+  if (next->record_type == kSigBegin && RecordWord(next, kGroupSignature) == kSigImageMap) {
     for (cdrecord_info* r = next->next; r && r->record_type != kSigEnd; r = r->next)
       if (r->record_type == kSigImageMap) return r;
   }
@@ -108,12 +104,12 @@ void WriteGraphicSize(render_info* c, picture_group* g, const char* key, uint32_
   char text[160];
   const std::string given = ExtraValue(*g, key);
   const cdrecord_info* graphic = g->graphic;
-  const uint16_t dest = Word(graphic, dest_at);
+  const uint16_t dest = RecordWord(graphic, dest_at);
   if (!given.empty()) {
     Write(c, (" " + std::string(name) + "=\"").c_str());
     WriteAttributeText(c, given.data(), static_cast<uint32_t>(given.size()));
     Write(c, "\"");
-  } else if (Word(graphic, graphic::kResized) && dest) {
+  } else if (RecordWord(graphic, graphic::kResized) && dest) {
     const bool pixels = graphic->record_length > graphic::kFlags &&
                         (graphic->data[graphic::kFlags] & graphic::kInPixels);
     std::snprintf(text, sizeof text, " %s=\"%d\"", name, pixels ? dest : dest / 15);
@@ -121,8 +117,8 @@ void WriteGraphicSize(render_info* c, picture_group* g, const char* key, uint32_
     if (pixels) std::snprintf(text, sizeof text, "%s:%dpx;", name, dest);
     else std::snprintf(text, sizeof text, "%s:%3.1fin;", name, dest / 1440.0);
     AddStyle(g, text);
-  } else if (g->bitmap_header && Word(g->bitmap_header, bitmap_at)) {
-    const uint16_t size = Word(g->bitmap_header, bitmap_at);
+  } else if (g->bitmap_header && RecordWord(g->bitmap_header, bitmap_at)) {
+    const uint16_t size = RecordWord(g->bitmap_header, bitmap_at);
     std::snprintf(text, sizeof text, " %s=\"%d\"", name, size);
     Write(c, text);
     std::snprintf(text, sizeof text, "%s:%dpx;", name, size);
@@ -144,7 +140,7 @@ void WriteHeaderSize(render_info* c, picture_group* g, const cdrecord_info* head
     bool* done;
   } sides[] = {{"height=", "height", height_at, &g->height_done}, {"width=", "width", width_at, &g->width_done}};
   for (const auto& side : sides) {
-    const uint16_t size = Word(header, side.at);
+    const uint16_t size = RecordWord(header, side.at);
     if (*side.done || size == 0) continue;
     if (ExtraValue(*g, side.key).empty()) {
       std::snprintf(text, sizeof text, " %s=\"%d\"", side.name, size);
@@ -155,7 +151,7 @@ void WriteHeaderSize(render_info* c, picture_group* g, const cdrecord_info* head
 }
 
 void WriteAltText(render_info* c, const cdrecord_info* alt) {
-  const uint16_t length = Word(alt, 4);
+  const uint16_t length = RecordWord(alt, 4);
   const uint32_t room = alt->record_length > alt_text::kHead ? alt->record_length - alt_text::kHead : 0;
   const uint32_t n = length < room ? length : room;
   const char* text = reinterpret_cast<const char*>(alt->data + alt_text::kHead);
@@ -173,14 +169,14 @@ void WriteAltText(render_info* c, const cdrecord_info* alt) {
 void WriteBorder(render_info* c, picture_group* g, const cdrecord_info* border) {
   char text[64];
   const bool log = Has(c->OptionFlagsD, LogImprovements);
-  if (Word(border, border::kStyle) == 0 && !(Word(border, border::kBorderFlags) & border::kDropShadow)) {
+  if (RecordWord(border, border::kStyle) == 0 && !(RecordWord(border, border::kBorderFlags) & border::kDropShadow)) {
     Write(c, " border=\"0\"");
   } else if (!Has(c->OptionFlagsE, EPubOutput)) {
-    std::snprintf(text, sizeof text, " border=\"%d\"", Word(border, border::kWidthLeft));
+    std::snprintf(text, sizeof text, " border=\"%d\"", RecordWord(border, border::kWidthLeft));
     Write(c, text);
   }
-  const uint16_t top = Word(border, border::kOuterTop), bottom = Word(border, border::kOuterBottom);
-  const uint16_t left = Word(border, border::kOuterLeft), right = Word(border, border::kOuterRight);
+  const uint16_t top = RecordWord(border, border::kOuterTop), bottom = RecordWord(border, border::kOuterBottom);
+  const uint16_t left = RecordWord(border, border::kOuterLeft), right = RecordWord(border, border::kOuterRight);
   if (top || bottom) {
     std::snprintf(text, sizeof text, " vspace=\"%d\"", top > bottom ? top : bottom);
     Write(c, text);
@@ -222,19 +218,19 @@ void WritePlacement(render_info* c, picture_group* g) {
   const bool rtl = c->ParagraphRTL != 0;
   if (Has(c->OptionFlagsE, EPubOutput)) {
     if (g->placement) {
-      const bool left = (Word(g->placement, placement::kValue) == 1) != rtl;
+      const bool left = (RecordWord(g->placement, placement::kValue) == 1) != rtl;
       AddStyle(g, left ? "float:left;" : "float:right;");
     }
     if (g->vertical_align) {
-      const uint16_t v = Word(g->vertical_align, placement::kValue);
+      const uint16_t v = RecordWord(g->vertical_align, placement::kValue);
       AddStyle(g, v == 1 ? "vertical-align:middle;" : v == 2 ? "vertical-align:top;"
                   : v == 5 ? "vertical-align:bottom;" : "");
     }
   } else if (g->placement) {
-    const bool left = (Word(g->placement, placement::kValue) == 1) != rtl;
+    const bool left = (RecordWord(g->placement, placement::kValue) == 1) != rtl;
     Write(c, left ? " align='left'" : " align='right'");
   } else if (g->vertical_align) {
-    const uint16_t v = Word(g->vertical_align, placement::kValue);
+    const uint16_t v = RecordWord(g->vertical_align, placement::kValue);
     Write(c, v == 1 ? " align='middle'" : v == 2 ? " align='top'" : v == 5 ? " align='bottom'" : "");
   }
   if (g->placement || g->vertical_align) c->FloatPending = 1;

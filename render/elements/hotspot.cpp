@@ -27,10 +27,6 @@ void Trace(const char* text) {
   if (RendererDebugLevel() > 2) LogText(0, "%s", text);
 }
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
 uint32_t Flags(const cdrecord_info* r) {
   return r && r->record_length >= kHotspotFlags + 4 ? ReadDword(r->data + kHotspotFlags) : 0;
 }
@@ -65,7 +61,7 @@ uint16_t HotspotBegin(render_info* c, hotspot_call* h) {
   cdrecord_info* begin = c->CurrentRecord;
   if (begin->prev && begin->prev->record_type != kSigHotspotBeginV4 && ++c->HotspotDepth > kMaxDepth)
     c->HotspotDepth = kMaxDepth;
-  const uint16_t kind = Word(begin, kHotspotKind);
+  const uint16_t kind = RecordWord(begin, kHotspotKind);
   const uint32_t flags = Flags(begin);
   const bool computed = flags & kComputed, formula = flags & kFormula;
   uint16_t status = 0;
@@ -128,7 +124,7 @@ void StepHotspot(render_info* c) {
 }
 
 bool IsEndOf(const cdrecord_info* r, uint16_t signature) {
-  return r && r->record_type == kSigEnd && Word(r, kGroupSignature) == signature;
+  return r && r->record_type == kSigEnd && RecordWord(r, kGroupSignature) == signature;
 }
 
 uint16_t NestedHotspotContent(render_info* c, hotspot_call* h) {
@@ -139,7 +135,7 @@ uint16_t NestedHotspotContent(render_info* c, hotspot_call* h) {
   if (status == 0 && c->CurrentRecord == started) StepHotspot(c);
   const cdrecord_info* r = c->CurrentRecord;
   if (h->enclosing && h->level && r && r->prev && r->prev->record_type == kSigEnd &&
-      IsMatchingEndRecord(h->enclosing, Word(r->prev, kGroupSignature))) {
+      IsMatchingEndRecord(h->enclosing, RecordWord(r->prev, kGroupSignature))) {
     h->done = true;
     h->result = 0;
     return 0;

@@ -31,10 +31,6 @@ namespace {
 constexpr uint32_t kIconCapacity = 4095;
 constexpr uint32_t kNameMax = 255;
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
 void Trace(const char* text) {
   if (RendererDebugLevel() > 0) LogText(0, "%s", text);
 }
@@ -57,7 +53,7 @@ std::string Converted(render_info* c, const std::string& text) {
 // The internal name and the file name of the record's data.
 void FillNames(render_info* c, const cdrecord_info* begin) {
   const uint32_t room = begin->record_length > kHotspotData ? begin->record_length - kHotspotData : 0;
-  const uint32_t n = std::min<uint32_t>(Word(begin, kHotspotDataLength), room);
+  const uint32_t n = std::min<uint32_t>(RecordWord(begin, kHotspotDataLength), room);
   const char* data = reinterpret_cast<const char*>(begin->data + kHotspotData);
   const std::string internal(data, strnlen(data, n));
   const size_t second = internal.size() + 1;
@@ -298,7 +294,7 @@ uint16_t RenderAttachmentHotspot(render_info* c, hotspot_call* h) {
     if (r) c->CurrentRecord = r;
     return 0;
   }
-  if (Word(begin, kHotspotDataLength) == 0) return 0;
+  if (RecordWord(begin, kHotspotDataLength) == 0) return 0;
   FillNames(c, begin);
   const attachment_wrapper w = ChooseAttachmentWrapper(c);
   switch (mode) {

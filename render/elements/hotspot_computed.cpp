@@ -19,10 +19,6 @@ namespace {
 
 constexpr uint32_t kNoBorder = 0x8, kFormula = 0x10, kComputed = 0x40000, kHighlight = 0x100000;
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
 uint32_t Flags(const cdrecord_info* r) {
   return r->record_length >= kHotspotFlags + 4 ? ReadDword(r->data + kHotspotFlags) : 0;
 }
@@ -38,7 +34,7 @@ hotspot_data DataOf(const cdrecord_info* r) {
   if (r->record_length < kHotspotData) return d;
   const uint32_t room = r->record_length - kHotspotData;
   d.bytes = reinterpret_cast<const char*>(r->data + kHotspotData);
-  d.length = static_cast<uint16_t>(std::min<uint32_t>(Word(r, kHotspotDataLength), room));
+  d.length = static_cast<uint16_t>(std::min<uint32_t>(RecordWord(r, kHotspotDataLength), room));
   return d;
 }
 
@@ -50,7 +46,7 @@ bool StopsWalk(uint16_t s) { return IsHotspotEnd(s) || IsTableEndSignature(s) ||
 
 bool IsPlaceholder(const cdrecord_info* r) {
   if (IsTextSignature(r->record_type)) return true;
-  return r->record_type == kSigBegin && IsTextSignature(Word(r, kGroupSignature));
+  return r->record_type == kSigBegin && IsTextSignature(RecordWord(r, kGroupSignature));
 }
 
 // The text of the data: the formula's result, or the data itself. A formula

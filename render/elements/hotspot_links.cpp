@@ -32,14 +32,6 @@ constexpr uint32_t kURLMax = 4095, kFormulaMax = 65341;
 // style, title, extra and name, then the texts in that order.
 constexpr uint32_t kAttrLengths = 4, kAttrTexts = 26, kAttrClass = 1, kAttrTitle = 3;
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
-uint32_t Dword(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 4 ? ReadDword(r->data + at) : 0;
-}
-
 const char* Bytes(const cdrecord_info* r, uint32_t at) { return reinterpret_cast<const char*>(r->data + at); }
 
 bool IsLinkEnd(uint16_t s) {
@@ -124,7 +116,7 @@ bool OpenURLAnchor(render_info* c, const std::string& url) {
 
 // A target frame record's attribute, when its name is accepted.
 bool WriteTarget(render_info* c, const cdrecord_info* r) {
-  const std::string name = RecordText(r, kTargetFrameName, Word(r, kTargetFrameLength));
+  const std::string name = RecordText(r, kTargetFrameName, RecordWord(r, kTargetFrameLength));
   const std::string shown(name.c_str());
   if (!IsTargetFrameWritten(c, shown.data(), static_cast<uint16_t>(shown.size()))) return false;
   AppendOutputString(c, kMainOutput, " target=\"");
@@ -164,8 +156,8 @@ void ReopenTag(render_info* c) {
 }
 
 uint16_t URLHotspot(render_info* c, hotspot_call* h, cdrecord_info* begin) {
-  const uint32_t flags = Dword(begin, kHotspotFlags);
-  const std::string data = RecordText(begin, kHotspotData, Word(begin, kHotspotDataLength));
+  const uint32_t flags = RecordDword(begin, kHotspotFlags);
+  const std::string data = RecordText(begin, kHotspotData, RecordWord(begin, kHotspotDataLength));
   const std::string url = URLText(c, data, flags & kFormula);
   c->HotspotLinkOpen = 1;
   if (!OpenURLAnchor(c, url)) return 0;
@@ -236,7 +228,7 @@ void DisabledScriptNote(render_info* c, hotspot_call* h, const cdrecord_info* be
   if (flags & kHasEvents) {
     for (const cdrecord_info* r = begin->next; r && !IsLinkEnd(r->record_type); r = r->next) {
       if (r->record_type != kSigScriptEvent) continue;
-      const uint16_t language = Word(r, kScriptEventLanguage);
+      const uint16_t language = RecordWord(r, kScriptEventLanguage);
       if (language == kJavaScript) note += "JavaScript ";
       if (language == kVezuzScript) note += "VezuzScript ";
     }
@@ -259,10 +251,10 @@ const char* EventName(uint16_t type) {
 
 // The script of an event from the parts that follow it, as attribute text.
 void WriteScript(render_info* c, const cdrecord_info* event) {
-  uint32_t remaining = Dword(event, kScriptEventLength);
+  uint32_t remaining = RecordDword(event, kScriptEventLength);
   for (const cdrecord_info* p = event->next; p && remaining && p->record_type == kSigBlobPart; p = p->next) {
     const uint32_t room = p->record_length > kBlobPartData ? p->record_length - kBlobPartData : 0;
-    const uint32_t part = std::min<uint32_t>(Word(p, kBlobPartLength), room);
+    const uint32_t part = std::min<uint32_t>(RecordWord(p, kBlobPartLength), room);
     const uint32_t n = std::min(remaining, part);
     AppendTextAsHTML(c, Bytes(p, kBlobPartData), static_cast<uint16_t>(n), nullptr, 1, 0, 0, 0, 0);
     remaining = remaining < part ? 0 : remaining - part;
@@ -271,7 +263,7 @@ void WriteScript(render_info* c, const cdrecord_info* event) {
 
 void ScriptEvents(render_info* c, hotspot_call* h, const cdrecord_info* begin) {
   for (const cdrecord_info* r = begin->next; r && !IsLinkEnd(r->record_type); r = r->next) {
-    if (r->record_type != kSigScriptEvent || Word(r, kScriptEventLanguage) != kJavaScript) continue;
+    if (r->record_type != kSigScriptEvent || RecordWord(r, kScriptEventLanguage) != kJavaScript) continue;
     CatchUpMainCursor(c);
     if (h->link_open) {
       AppendOutputString(c, kMainOutput, " ");
@@ -281,7 +273,7 @@ void ScriptEvents(render_info* c, hotspot_call* h, const cdrecord_info* begin) {
       PushOpenElement(c, 0, "</a>");
       h->link_open = 1;
     }
-    AppendOutputFormat(c, kMainOutput, "%s=\"", EventName(Word(r, kScriptEventType)));
+    AppendOutputFormat(c, kMainOutput, "%s=\"", EventName(RecordWord(r, kScriptEventType)));
     WriteScript(c, r);
     char* end = CatchUpMainCursor(c);
     if (!(end > c->MainBuffer && end[-1] == ';')) AppendOutputString(c, kMainOutput, "; ");
@@ -298,7 +290,7 @@ bool WikiTitle(const cdrecord_info* from, std::string* title) {
     uint32_t at = kAttrTexts;
     std::string texts[6];
     for (uint32_t k = 0; k < 6; ++k) {
-      const uint16_t n = Word(r, kAttrLengths + 2 * k);
+      const uint16_t n = RecordWord(r, kAttrLengths + 2 * k);
       texts[k] = RecordText(r, at, n);
       at += n;
     }
@@ -380,9 +372,9 @@ uint16_t ResourceNotesLink(render_info* c, hotspot_call* h, cdrecord_info* resou
 
 uint16_t ResourceURL(render_info* c, hotspot_call* h, cdrecord_info* r) {
   if (!(c->OptionFlagsC & SuppressLinks)) {
-    const uint32_t server = Word(r, kResourceServerLength), file = Word(r, kResourceFileLength);
-    const std::string data = RecordText(r, kResourceTexts + server + file, Word(r, kResourceUrlLength));
-    const std::string url = URLText(c, data, Dword(r, kResourceFlags) & 1);
+    const uint32_t server = RecordWord(r, kResourceServerLength), file = RecordWord(r, kResourceFileLength);
+    const std::string data = RecordText(r, kResourceTexts + server + file, RecordWord(r, kResourceUrlLength));
+    const std::string url = URLText(c, data, RecordDword(r, kResourceFlags) & 1);
     if (OpenURLAnchor(c, url)) {
       c->HotspotLinkOpen = 1;
       PushOpenElement(c, 0, "</a>");
@@ -399,8 +391,8 @@ uint16_t ResourceURL(render_info* c, hotspot_call* h, cdrecord_info* r) {
 
 uint16_t RenderHotspotLinkKinds(render_info* c, hotspot_call* h) {
   cdrecord_info* begin = c->CurrentRecord;
-  const uint16_t type = Word(begin, kHotspotKind);
-  const uint32_t flags = Dword(begin, kHotspotFlags);
+  const uint16_t type = RecordWord(begin, kHotspotKind);
+  const uint32_t flags = RecordDword(begin, kHotspotFlags);
   if (type == kLinkHotspot && (flags & kURLFlag)) return URLHotspot(c, h, begin);
   if (type == kLinkHotspot && (flags & kDocLinks)) return DocLinkHotspot(c, h, begin);
   if (type != kScriptHotspot) return 0;
@@ -417,7 +409,7 @@ uint16_t RenderHotspotLinkKinds(render_info* c, hotspot_call* h) {
 uint16_t RenderHotspotResource(render_info* c, hotspot_call* h) {
   cdrecord_info* r = c->CurrentRecord;
   uint16_t status = 0;
-  const uint16_t kind = Word(r, kResourceKind);
+  const uint16_t kind = RecordWord(r, kResourceKind);
   if (kind == kResourceURL) status = ResourceURL(c, h, r);
   if (kind == kResourceNotesLink) status = ResourceNotesLink(c, h, r);
   c->CurrentRecord = r;

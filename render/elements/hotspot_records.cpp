@@ -24,11 +24,7 @@ constexpr uint16_t kMaxDepth = 49;
 constexpr uint16_t kSectionA = 12, kSectionB = 13, kButton = 3, kControl = 28, kControl35 = 35,
                    kView = 19;
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
-uint16_t Wrapped(const cdrecord_info* r) { return Word(r, kGroupSignature); }
+uint16_t Wrapped(const cdrecord_info* r) { return RecordWord(r, kGroupSignature); }
 
 bool IsHotspotEnd(uint16_t s) {
   return s == kSigHotspotEnd || s == kSigHotspotEndV4 || s == kSigHotspotContinuationEnd;
@@ -79,7 +75,7 @@ uint16_t Embedded(render_info* c, hotspot_call* h, uint16_t type) {
 bool Visible(const cdrecord_info* r) {
   const uint16_t s = r->record_type;
   if (s == kSigHotspotBeginV4) {
-    const uint16_t type = Word(r, kHotspotKind);
+    const uint16_t type = RecordWord(r, kHotspotKind);
     return type == kSectionA || type == kSectionB || type == kButton;
   }
   if (IsTextSignature(s)) return r->record_length > kTextChars;
@@ -121,7 +117,7 @@ uint16_t HotspotBeginV4(render_info* c, hotspot_call* h) {
   RememberAnchorStart(c, h);
   if (++c->HotspotDepth > kMaxDepth) c->HotspotDepth = kMaxDepth;
   c->HotspotBeginRecords[c->HotspotDepth] = nullptr;
-  const uint16_t type = Word(begin, kHotspotKind);
+  const uint16_t type = RecordWord(begin, kHotspotKind);
   if (type == kSectionA || type == kSectionB) {
     for (cdrecord_info* r = begin->next; r && r->record_type != kSigHotspotEndV4; r = r->next) {
       if (r->record_type == kSigSectionTitle) {

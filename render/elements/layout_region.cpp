@@ -18,14 +18,6 @@ namespace {
 
 constexpr uint32_t kMargin = 1440;  // lefts below this stand at the region's edge
 
-uint16_t Word(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 2 ? ReadWord(r->data + at) : 0;
-}
-
-uint32_t Dword(const cdrecord_info* r, uint32_t at) {
-  return r && r->record_length >= at + 4 ? ReadDword(r->data + at) : 0;
-}
-
 uint32_t Pixels(uint32_t twips) { return twips * 96 / 1440; }
 
 void Out(render_info* c, const char* text) {
@@ -58,14 +50,14 @@ bool EndsElement(const cdrecord_info* r, bool graphics_too) {
 bool IsHidden(render_info* c, const cdrecord_info* element) {
   if (!c->HiddenParagraphCount) return false;
   for (const cdrecord_info* r = element->next; r && !EndsElement(r, true); r = r->next) {
-    if (r->record_type == kSigPabReference && IsHiddenParagraphID(c, Word(r, kPabRefId))) return true;
-    if (r->record_type == kSigPabDefinition && IsHiddenParagraphID(c, Word(r, kPabId))) return true;
+    if (r->record_type == kSigPabReference && IsHiddenParagraphID(c, RecordWord(r, kPabRefId))) return true;
+    if (r->record_type == kSigPabDefinition && IsHiddenParagraphID(c, RecordWord(r, kPabId))) return true;
   }
   return false;
 }
 
 uint16_t BegunSignature(const cdrecord_info* r) {
-  return r->record_type == kSigBegin ? Word(r, kGroupSignature) : 0;
+  return r->record_type == kSigBegin ? RecordWord(r, kGroupSignature) : 0;
 }
 
 bool IsFieldContent(const cdrecord_info* r) {
@@ -139,7 +131,7 @@ std::string FontStyle(render_info* c, const cdrecord_info* element) {
 }
 
 std::string TextStyles(const cdrecord_info* element) {
-  const uint32_t flags = Dword(element, layout_element::kTextFlags);
+  const uint32_t flags = RecordDword(element, layout_element::kTextFlags);
   std::string style;
   if (flags & layout_element::kCentred) style += "text-align:center; ";
   else if (flags & layout_element::kRightAligned) style += "text-align:right; ";
@@ -159,14 +151,14 @@ std::string Rgb(const cdrecord_info* element) {
 
 void Region(region_walk& w, const cdrecord_info* r) {
   render_info* c = w.c;
-  const uint16_t left = Word(r, layout_region::kLeft);
+  const uint16_t left = RecordWord(r, layout_region::kLeft);
   Out(c, "<div class=\"RTLayout\" style=\"");
   Out(c, c->InlineStyleOpen ? c->InlineStyleOpen : "");
   if (left < kMargin) Out(c, "position:relative;top:0px;left:0px;z-index:1; ");
   else OutFormat(c, "position:relative;top:0px;left:%upx;z-index:1; ", Pixels(left - kMargin));
-  Out(c, (Dword(r, layout_region::kFlags) & layout_region::kGreyBackground) ? "background-color:rgb(240,240,240);"
+  Out(c, (RecordDword(r, layout_region::kFlags) & layout_region::kGreyBackground) ? "background-color:rgb(240,240,240);"
                                                                              : "background-color:rgb(255,255,255);");
-  OutFormat(c, "width:%upx;height:%upx; ", Pixels(Word(r, layout_region::kWidth)), Pixels(Word(r, layout_region::kHeight)));
+  OutFormat(c, "width:%upx;height:%upx; ", Pixels(RecordWord(r, layout_region::kWidth)), Pixels(RecordWord(r, layout_region::kHeight)));
   Out(c, c->InlineStyleClose ? c->InlineStyleClose : "");
   Out(c, "\">");
   ++w.open_divs;
@@ -184,18 +176,18 @@ void FieldOrGraphic(region_walk& w, cdrecord_info* e) {
   ++w.open_divs;
   Out(c, graphic ? "<div class=\"RTLayoutImg\" style=\"" : "<div class=\"RTLayoutFld\" style=\"");
   Out(c, c->InlineStyleOpen ? c->InlineStyleOpen : "");
-  const uint16_t left = Word(e, layout_element::kLeft);
+  const uint16_t left = RecordWord(e, layout_element::kLeft);
   const uint32_t x = left < kMargin ? 0 : Pixels(left - kMargin);
   if (c->OptionFlagsE & genopt::SupportOutlook) {
     OutFormat(c, "position:absolute;top:auto;left:%upx;z-index:2;", x);
-    OutFormat(c, "width:%upx;", Pixels(Word(e, layout_element::kWidth)));
+    OutFormat(c, "width:%upx;", Pixels(RecordWord(e, layout_element::kWidth)));
   } else {
-    OutFormat(c, "position:absolute;top:%upx;left:%upx;z-index:2; ", Pixels(Word(e, layout_element::kTop)), x);
-    OutFormat(c, "width:%upx;height:%upx; ", Pixels(Word(e, layout_element::kWidth)),
-              Pixels(Word(e, layout_element::kHeight)));
+    OutFormat(c, "position:absolute;top:%upx;left:%upx;z-index:2; ", Pixels(RecordWord(e, layout_element::kTop)), x);
+    OutFormat(c, "width:%upx;height:%upx; ", Pixels(RecordWord(e, layout_element::kWidth)),
+              Pixels(RecordWord(e, layout_element::kHeight)));
   }
   Out(c, FontStyle(c, e).c_str());
-  const uint16_t background = Word(e, layout_element::kBackgroundFlags);
+  const uint16_t background = RecordWord(e, layout_element::kBackgroundFlags);
   if (graphic) {
     if (background & layout_element::kTransparent) Out(c, "background-color:transparent; ");
     else if (background & layout_element::kBackgroundGiven) Out(c, Rgb(e).c_str());
@@ -228,16 +220,16 @@ void TextBox(region_walk& w, cdrecord_info* e) {
   Out(c, "<div class=\"RTLayoutTxt\" style=\"");
   Out(c, c->InlineStyleOpen ? c->InlineStyleOpen : "");
   // A text box's left counts from the left of the region it stands in.
-  const uint16_t left = Word(e, layout_element::kLeft);
-  const uint32_t x = left < kMargin ? Pixels(left) : Pixels(left - kMargin + Word(w.region, layout_region::kLeft));
-  OutFormat(c, "position:absolute;top:%upx;left:%upx;z-index:2; ", Pixels(Word(e, layout_element::kTop)), x);
-  OutFormat(c, "width:%upx;height:%upx; ", Pixels(Word(e, layout_element::kWidth)), Pixels(Word(e, layout_element::kHeight)));
+  const uint16_t left = RecordWord(e, layout_element::kLeft);
+  const uint32_t x = left < kMargin ? Pixels(left) : Pixels(left - kMargin + RecordWord(w.region, layout_region::kLeft));
+  OutFormat(c, "position:absolute;top:%upx;left:%upx;z-index:2; ", Pixels(RecordWord(e, layout_element::kTop)), x);
+  OutFormat(c, "width:%upx;height:%upx; ", Pixels(RecordWord(e, layout_element::kWidth)), Pixels(RecordWord(e, layout_element::kHeight)));
   Out(c, FontStyle(c, e).c_str());
-  const uint16_t background = Word(e, layout_element::kBackgroundFlags);
+  const uint16_t background = RecordWord(e, layout_element::kBackgroundFlags);
   if ((background & layout_element::kBackgroundGiven) && !(background & layout_element::kTransparent))
     Out(c, Rgb(e).c_str());
   Out(c, TextStyles(e).c_str());
-  const uint32_t flags = Dword(e, layout_element::kTextFlags);
+  const uint32_t flags = RecordDword(e, layout_element::kTextFlags);
   if ((flags & layout_element::kBorder) && !(flags & layout_element::kNoBorder)) Out(c, "border:1px solid black;");
   Out(c, c->InlineStyleClose ? c->InlineStyleClose : "");
   Out(c, "\">");

@@ -40,8 +40,6 @@ struct table_call {
 
 // ---- record readers (0 beyond the record's length)
 uint8_t RecordByte(const cdrecord_info* record, uint32_t offset);
-uint16_t RecordWord(const cdrecord_info* record, uint32_t offset);
-uint32_t RecordDword(const cdrecord_info* record, uint32_t offset);
 bool IsGroupOf(const cdrecord_info* record, uint16_t group_signature, uint16_t element);
 bool IsEmptyText(const cdrecord_info* record);
 bool IsCell(const cdrecord_info* record);

@@ -13,14 +13,6 @@ uint8_t RecordByte(const cdrecord_info* r, uint32_t offset) {
   return r && r->data && offset < r->record_length ? r->data[offset] : 0;
 }
 
-uint16_t RecordWord(const cdrecord_info* r, uint32_t offset) {
-  return r && r->data && offset + 2 <= r->record_length ? ReadWord(r->data + offset) : 0;
-}
-
-uint32_t RecordDword(const cdrecord_info* r, uint32_t offset) {
-  return r && r->data && offset + 4 <= r->record_length ? ReadDword(r->data + offset) : 0;
-}
-
 bool IsGroupOf(const cdrecord_info* r, uint16_t group_signature, uint16_t element) {
   return r && r->record_type == group_signature && RecordWord(r, kGroupSignature) == element;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "richtext/cdrecord/record_bytes.h"
 
 class ItemReplacement;
 class KavelRTItem;
@@ -104,3 +105,11 @@ struct rtbody_info {
   // none). A list whose build failed is never written to a note.
   uint16_t build_status;
 };
+
+// Fields of a record that may be shorter than its layout: 0 past its end.
+inline uint16_t RecordWord(const cdrecord_info* r, uint32_t offset) {
+  return r && r->data && offset + 2 <= r->record_length ? ReadWord(r->data + offset) : 0;
+}
+inline uint32_t RecordDword(const cdrecord_info* r, uint32_t offset) {
+  return r && r->data && offset + 4 <= r->record_length ? ReadDword(r->data + offset) : 0;
+}
