@@ -7,7 +7,7 @@ PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsq
           libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icalendar zip unzip python3-doc libxml2-dev libgumbo-dev libxml2-utils
           libgd-dev libcurl4-openssl-dev libfontconfig-dev python3-pil python3-tinycss2 jq python3-feedparser
           fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma
-          libssl-dev giflib-tools file)
+          libssl-dev giflib-tools file lld)
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
 fi
