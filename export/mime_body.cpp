@@ -137,6 +137,28 @@ std::string WithCRLF(const std::string& text) {
   return out;
 }
 
+// The rendered file from its start to the output, line ends as CR LF.
+void CopyWithCRLF(mime_export& x, std::FILE* rendered) {
+  if (std::fflush(rendered) != 0 || std::fseek(rendered, 0, SEEK_SET) != 0) {
+    if (!x.status) x.status = plat::ERR_IO;
+    return;
+  }
+  std::string block(kMimePartBlockSize, '\0');
+  std::string previous_tail;
+  for (size_t n; (n = std::fread(block.data(), 1, block.size(), rendered)) > 0;) {
+    // A CR at the end of the last block joins an LF at the start of this one.
+    std::string text = previous_tail + block.substr(0, n);
+    previous_tail.clear();
+    if (!text.empty() && text.back() == '\r') {
+      previous_tail = "\r";
+      text.pop_back();
+    }
+    MimeWrite(x, WithCRLF(text));
+  }
+  if (std::ferror(rendered) && !x.status) x.status = plat::ERR_IO;
+  MimeWrite(x, previous_tail);
+}
+
 struct rendering {
   const char* markup;
   const char* options;
@@ -154,14 +176,18 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
   const uint16_t options_length = static_cast<uint16_t>(std::strlen(how.options));
   char attachment[kAttachmentNameSize] = {};
   if (x.target == mime_target::file) {
-    // Rendered in memory and copied with CR LF line ends.
-    std::string text(kMimePartBlockSize, '\0');
-    uint32_t size = kMimePartBlockSize;
-    chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, text.data(), &size, how.tag,
-                              attachment, nullptr, nullptr, x.collection, x.act_on_text, x.query_link_data,
+    // Rendered into an anonymous temporary file (a part of any length) and
+    // copied with CR LF line ends.
+    std::FILE* rendered = std::tmpfile();
+    if (!rendered) {
+      if (!x.status) x.status = plat::ERR_IO;
+      return;
+    }
+    chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, nullptr, nullptr, how.tag,
+                              attachment, rendered, nullptr, x.collection, x.act_on_text, x.query_link_data,
                               x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
-    text.resize(size < kMimePartBlockSize ? size : kMimePartBlockSize);
-    MimeWrite(x, WithCRLF(text));
+    CopyWithCRLF(x, rendered);
+    std::fclose(rendered);
     return;
   }
   if (x.target == mime_target::caller) {

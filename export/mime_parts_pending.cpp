@@ -10,11 +10,6 @@ uint16_t WriteMimeImageParts(mime_export& /*x*/) {
   return kStatusBadInput;
 }
 
-uint16_t WriteMimeAttachmentParts(mime_export& /*x*/) {
-  // not built yet: attachments as parts (none is written)
-  return kStatusBadInput;
-}
-
 uint16_t WriteStoredMimeItems(mime_export& /*x*/) {
   // not built yet: the stored MIME parts written out unchanged (nothing is written)
   return kStatusBadInput;

@@ -19,6 +19,7 @@
 #include "RAZAviZiredod.h"
 #include "export/export.h"
 #include "format/field_layout.h"
+#include "copy/copy.h"
 #include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -74,6 +75,45 @@ class MimeExport : public testsupport::DataDirTest {
     item_ = std::make_unique<KavelRTItem>(session_.get());
     EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
     return item_.get();
+  }
+
+  // A document with the attachments (name, bytes) and the body, connected.
+  KavelRTItem* ConnectWithAttachments(const std::vector<std::pair<std::string, std::string>>& files) {
+    note_id_ = db_.AddDocument({CompositeItem("Body", Paragraphs())});
+    {
+      testsupport::OpenNote note(db_.handle(), note_id_);
+      for (const auto& [name, bytes] : files)
+        EXPECT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), name.c_str(), bytes.data(),
+                                     static_cast<uint32_t>(bytes.size())), 0);
+      EXPECT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+    }
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    return item_.get();
+  }
+
+  // Python's list of the attachment parts of each file.
+  std::vector<std::string> Attachments(const std::vector<std::string>& paths) {
+    std::string input;
+    for (const std::string& p : paths) input += p + "\n";
+    const std::string out = testsupport::RunPythonReference("tests/export/reference/mime_attachments.py", input,
+                                                            data_dir().File("mime_attachments.txt"));
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  static std::string Hex(const std::string& bytes) {
+    std::string out;
+    char pair[3];
+    for (unsigned char c : bytes) {
+      std::snprintf(pair, sizeof pair, "%02x", c);
+      out += pair;
+    }
+    return out;
   }
 
   static CdStream Paragraphs() { return CdStream::TextParagraphs({"Alpha words", "Beta words"}); }
@@ -401,6 +441,144 @@ TEST_F(MimeExport, NoteTargetRefusesAnExistingItemWithoutOverwrite) {
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].type, mimepart::kBody);
   EXPECT_EQ(parts[0].body.rfind("\r\n", 0), 0u);
+}
+
+CdStream LongBody() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back("Line " + std::to_string(i) + " of the words");
+  return CdStream::TextParagraphs(lines);
+}
+
+TEST_F(MimeExport, LongBodiesReachTheFileWhole) {
+  Connect({}, LongBody());
+  const std::string text = Export("long.eml");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(text.find("Line 2999 "), std::string::npos) << text.size();
+}
+
+// The HTML of the item converted onto its own name, read back from the
+// saved note once the item is gone.
+TEST_F(MimeExport, OverwritingItsOwnItemKeepsTheRenderedText) {
+  for (const CdStream& body : {Paragraphs(), LongBody()})
+  for (const char* plain : {"", "Content-type: text/plain; charset=\"us-ascii\""}) {
+    Connect({}, body);
+    item_->ConvertToMIME("Body", nullptr, plain, "HTML", "Overwrite=Yes ForceSave=YES", 0, "", 0, nullptr);
+    EXPECT_EQ(item_->Status, 0);
+    item_.reset();
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    std::string html;
+    for (const PartItem& p : PartItems(note.handle(), "Body"))
+      if (p.headers.find("text/html") != std::string::npos) {
+        if (!(p.flags & mimepart::kBodyInFile)) {
+          html += p.body;
+          continue;
+        }
+        char* bytes = nullptr;
+        uint32_t size = 0;
+        EXPECT_EQ(ReadAttachmentToMemory(note.handle(), p.body.c_str(), &bytes, &size, 0), 0) << p.body;
+        if (bytes) html.append(bytes, size);
+        std::free(bytes);
+      }
+    EXPECT_NE(html.find(" words"), std::string::npos) << plain << "\n" << html.substr(0, 300);
+  }
+}
+
+TEST_F(MimeExport, MimeGenerationIntoAFileWritesTheText) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back("Line " + std::to_string(i) + " of the words");
+  Connect({}, CdStream::TextParagraphs(lines));
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  written_ = data_dir().File("chunk.html");
+  std::FILE* file = std::fopen(written_.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  int32_t icons[4] = {};
+  int32_t fifth = 0;
+  chunk->GenerateHTMLToMime(0, 1, "HTML", "", 0, nullptr, nullptr, 1, nullptr, file, nullptr, nullptr,
+                            nullptr, nullptr, icons, &fifth, nullptr, nullptr, 0);
+  std::fclose(file);
+  EXPECT_EQ(chunk->Status, 0);
+  const std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("Line 0 "), std::string::npos) << text.size();
+  EXPECT_NE(text.find("Line 2999 "), std::string::npos) << text.size();
+}
+
+std::string BinaryBytes() {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 7));
+  return bytes;
+}
+
+// Each attachment decodes to its own bytes, under its own name and type; a
+// name with a quote goes as an encoded word and cannot break its parameter.
+TEST_F(MimeExport, AttachmentsBecomePartsThatDecodeToTheirBytes) {
+  const std::string binary = BinaryBytes();
+  ConnectWithAttachments({{"notes.TXT", "plain words\n"}, {"data.bin", binary}, {"say \"hi\".pdf", "%PDF"}});
+  const std::string text = Export("attached.eml");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(text.find("Content-Type: text/plain; name=\"notes.TXT\""), std::string::npos);
+  EXPECT_NE(text.find("filename=\"=?UTF-8?B?"), std::string::npos);
+  const std::vector<std::string> parts = Attachments({written_});
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], "defects=- notes.TXT:text/plain:" + Hex("plain words\n") + " data.bin:application/octet-stream:" +
+                          Hex(binary) + " say \"hi\".pdf:application/pdf:" + Hex("%PDF"));
+}
+
+TEST_F(MimeExport, AttachmentHandlingChoosesWhichFilesGetParts) {
+  ConnectWithAttachments({{"a.txt", "one"}});
+  struct Case {
+    const char* file;
+    const char* generation;
+    bool part;
+  } cases[] = {{"h1.eml", "", true},
+               {"h2.eml", "AttachmentHandling=NAME", false},
+               {"h3.eml", "AttachmentHandling=PLACE", true},
+               {"h4.htm", "AttachmentHandling=DISK", true},
+               {"h5.mht", "", true}};
+  for (const Case& c : cases) {
+    written_ = data_dir().File(c.file);
+    item_->ExportToMIME(written_.c_str(), nullptr, nullptr, "HTML", "", 0, c.generation, 0, nullptr);
+    EXPECT_EQ(item_->Status, 0) << c.file;
+    EXPECT_EQ(ReadFile(written_).find("name=\"a.txt\"") != std::string::npos, c.part) << c.file;
+  }
+}
+
+TEST_F(MimeExport, UseAttachedImagesLeavesOutLowerCasePictureNames) {
+  ConnectWithAttachments({{"photo.jpg", "J1"}, {"PHOTO2.JPG", "J2"}});
+  const std::string text = Export("pictures.eml", "UseAttachedImages=Yes");
+  EXPECT_EQ(text.find("name=\"photo.jpg\""), std::string::npos);
+  EXPECT_NE(text.find("name=\"PHOTO2.JPG\""), std::string::npos);
+}
+
+TEST_F(MimeExport, NoteTargetAttachmentPartNamesTheDocumentsOwnFile) {
+  ConnectWithAttachments({{"report.txt", "words"}});
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+  const PartItem* attachment = nullptr;
+  for (const PartItem& p : parts)
+    if (p.flags == 15u) attachment = &p;
+  ASSERT_NE(attachment, nullptr);
+  EXPECT_EQ(attachment->type, mimepart::kBody);
+  EXPECT_EQ(attachment->body, "report.txt");
+  EXPECT_EQ(attachment->boundary.rfind("--", 0), 0u);
+  EXPECT_NE(attachment->headers.find("Content-Transfer-Encoding: binary\r\n"), std::string::npos);
+  EXPECT_NE(attachment->headers.find("Content-Type: text/plain; name=\"report.txt\""), std::string::npos);
+}
+
+TEST_F(MimeExport, CallerTargetCountsEveryAttachmentAndCachesItsName) {
+  ConnectWithAttachments({{"one.txt", "1"}, {"two.txt", "2"}, {"three.txt", "3"}});
+  std::vector<char> buffer(65406, '\0');
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  uint16_t count1 = 99, count2 = 99;
+  item_->GenerateMIMEForRTItem(0, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr,
+                               nullptr, &count1, &count2);
+  EXPECT_EQ(count1, 3);
+  std::vector<char> cached(200000, '\0');
+  const uint32_t size = session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText",
+                                                      cached.data());
+  const std::string text(cached.data(), size);
+  EXPECT_NE(text.find("name=\"two.txt\""), std::string::npos);
 }
 
 TEST_F(MimeExport, FileAndCallerTargetsSetNoMarkers) {
