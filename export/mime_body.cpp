@@ -24,13 +24,6 @@ constexpr uint32_t kLeafRoom = 65394;
 constexpr size_t kAttachmentNameSize = 64;
 constexpr uint16_t kFileHotspotKinds[] = {4, 10};  // hotspot kinds of an attached file
 
-bool CheckListParagraph(const cdrecord_info* r) {
-  const uint16_t flags = RecordWord(r, 62);
-  const uint16_t flags2 = RecordWord(r, 68);
-  if (!(flags & 0x0400) || (flags & 0x1000)) return false;
-  return ((flags2 & 0x2000) && !(flags2 & 0x1802)) || ((flags2 & 0x0002) && !(flags2 & 0x3800));
-}
-
 bool IsResource(uint16_t s) {
   return s == kSigResource || s == kSigResourceFF71 || s == kSigResourceFF78 || s == kSigResourceFF5A;
 }
@@ -53,7 +46,7 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
   } else if (s == kSigRowLabel) {
     if (r->record_length >= 140 && (RecordWord(r, 138) & 0x0002)) l.related = l.images = true;
   } else if (s == kSigPabDefinition) {
-    if (CheckListParagraph(r)) l.related = true;
+    if (CheckListStateOf(r) != check_list_state::none) l.related = true;
   } else if (s == kSigDocLinkIndexed || s == kSigDocLinkInline) {
     l.related = l.alternative = true;
   } else if (IsResource(s)) {
@@ -278,6 +271,15 @@ void CloseLevel(mime_export& x, const std::string& boundary, const char* trailer
 
 }  // namespace
 
+check_list_state CheckListStateOf(const cdrecord_info* r) {
+  const uint16_t flags = RecordWord(r, 62);
+  const uint16_t flags2 = RecordWord(r, 68);
+  if (!(flags & 0x0400) || (flags & 0x1000)) return check_list_state::none;
+  if ((flags2 & 0x0002) && !(flags2 & 0x3800)) return check_list_state::checked;
+  if ((flags2 & 0x2000) && !(flags2 & 0x1802)) return check_list_state::unchecked;
+  return check_list_state::none;
+}
+
 void ScanMimeLevels(mime_export& x) {
   mime_levels& l = x.levels;
   l = {};
@@ -315,10 +317,10 @@ void WriteMimeBody(mime_export& x) {
   WritePlainTextPart(x);
   WriteHtmlPart(x);
   if (x.levels.alternative) CloseLevel(x, x.alternative_boundary, x.target == mime_target::note ? "\r\n\r\n" : "\r\n");
-  if (x.levels.images) {
+  if (x.levels.related) {
     if (uint16_t status = WriteMimeImageParts(x); status && !x.status) x.status = status;
+    CloseLevel(x, x.related_boundary, "");
   }
-  if (x.levels.related) CloseLevel(x, x.related_boundary, "");
   if (HasAttachments(x)) {
     if (uint16_t status = WriteMimeAttachmentParts(x); status && !x.status) x.status = status;
   }

@@ -75,7 +75,10 @@ struct mime_export {
   // Note target: the items the parts replace, deleted once the body is
   // written (the item's records are read from them until then).
   std::vector<plat::BLOCKID> replaced_items;
-  int32_t icon_flags[4] = {};
+  int32_t icon_flags[4] = {};  // link icons the rendering used: document, view, database, anchor
+  uint32_t image_counter = 0;  // the running number of the image parts
+  bool wrote_checked = false;
+  bool wrote_unchecked = false;
   int32_t fifth = 0;
 };
 
@@ -110,6 +113,10 @@ std::string HeaderSafe(std::string_view text);
 // Body (mime_body.cpp): the content scan, the levels, the parts and the
 // closings.
 void ScanMimeLevels(mime_export& x);
+// The state of a check-list paragraph definition (0xFF82).
+enum class check_list_state { none, checked, unchecked };
+struct cdrecord_info;
+check_list_state CheckListStateOf(const cdrecord_info* r);
 void WriteMimeBody(mime_export& x);
 
 // Pictures, icons and attachments as parts; a status when they could not

@@ -5,11 +5,6 @@
 #include "export/mime_export.h"
 #include "session/session.h"
 
-uint16_t WriteMimeImageParts(mime_export& /*x*/) {
-  // not built yet: pictures and built-in icons as parts (none is written)
-  return kStatusBadInput;
-}
-
 uint16_t WriteStoredMimeItems(mime_export& /*x*/) {
   // not built yet: the stored MIME parts written out unchanged (nothing is written)
   return kStatusBadInput;

@@ -24,6 +24,8 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "session/session.h"
+#include "tests/render/elements/picture_records.h"
+#include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/python_reference.h"
@@ -579,6 +581,69 @@ TEST_F(MimeExport, CallerTargetCountsEveryAttachmentAndCachesItsName) {
                                                       cached.data());
   const std::string text(cached.data(), size);
   EXPECT_NE(text.find("name=\"two.txt\""), std::string::npos);
+}
+
+CdStream WithPicture(const testsupport::Bytes& gif) {
+  CdStream body = CdStream::TextParagraphs({"Before the picture"});
+  body.Add(picturetest::Graphic(16, 16));
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) body.Add(r);
+  body.Add(testsupport::TextRecord("After"));
+  return body;
+}
+
+// The picture's part decodes to its bytes, under the content ID the HTML
+// part names with "cid:".
+TEST_F(MimeExport, PicturesBecomePartsTheHtmlNames) {
+  const testsupport::Bytes gif = picturetest::GifBytes(500);
+  Connect({}, WithPicture(gif));
+  const std::string text = Export("picture.mht");
+  EXPECT_EQ(item_->Status, 0);
+  const size_t cid = text.find("src=\"cid:");
+  ASSERT_NE(cid, std::string::npos) << text;
+  const std::string id = text.substr(cid + 9, text.find('"', cid + 9) - cid - 9);
+  const std::vector<std::string> parts = Attachments({written_});
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end())));
+}
+
+TEST_F(MimeExport, LargePicturesOfTheNoteTargetGoAsAttachments) {
+  const testsupport::Bytes gif = picturetest::GifBytes(30000);  // 40,000 base64 characters and more
+  Connect({}, WithPicture(gif));
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const PartItem* picture = nullptr;
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+  for (const PartItem& p : parts)
+    if (p.headers.find("image/gif") != std::string::npos) picture = &p;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->flags, mimepart::kHasBoundary | mimepart::kHasHeaders | mimepart::kBodyInFile);
+  EXPECT_EQ(picture->body.rfind("mime", 0), 0u) << picture->body;
+  EXPECT_EQ(picture->body.size(), std::string("mime_12345678.gif").size() + picture->body.find('_') - 4);
+  char* bytes = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(ReadAttachmentToMemory(item_->Handle, picture->body.c_str(), &bytes, &size, 0), 0);
+  EXPECT_GT(size, 40000u);
+  EXPECT_EQ(std::string(bytes, 6), "R0lGOD");
+  std::free(bytes);
+}
+
+TEST_F(MimeExport, CheckListBoxesGiveOnePartEach) {
+  testsupport::ParagraphDefinition checked, unchecked;
+  checked.id = 2;
+  checked.flags = 0x0400;
+  checked.flags2 = 0x0496;
+  unchecked.id = 3;
+  unchecked.flags = 0x0400;
+  unchecked.flags2 = 0x2494;
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(checked)).Add(testsupport::PabDefinitionRecord(unchecked));
+  body.Add(testsupport::PabDefinitionRecord(checked)).Add(Paragraphs());
+  Connect({}, body);
+  const std::string text = Export("boxes.mht");
+  EXPECT_EQ(CountOf(text, "Content-ID: <_a_checked>"), 1u);
+  EXPECT_EQ(CountOf(text, "Content-ID: <_a_unchecked>"), 1u);
+  EXPECT_LT(text.find("<_a_checked>"), text.find("<_a_unchecked>"));
+  EXPECT_EQ(Attachments({written_})[0].rfind("defects=- ", 0), 0u);
 }
 
 TEST_F(MimeExport, FileAndCallerTargetsSetNoMarkers) {

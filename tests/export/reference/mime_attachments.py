@@ -1,9 +1,10 @@
-"""Lists the attachment parts of the messages the MIME export tests wrote,
-as the standard library's email parser (policy default) reads them.
+"""Lists the attachment and picture parts of the messages the MIME export
+tests wrote, as the standard library's email parser (policy default) reads
+them.
 
 Input: one path per line. Output: one line per file, "defects=<names or ->"
-followed by " <filename>:<content type>:<hex of the decoded bytes>" for
-every part with a filename, in message order.
+followed by " <filename or content ID>:<content type>:<hex of the decoded
+bytes>" for every part with a filename or a content ID, in message order.
 """
 import email
 import email.policy
@@ -17,7 +18,9 @@ def describe(path):
     parts = []
     for part in message.walk():
         found.extend(type(d).__name__ for d in part.defects)
-        name = None if part.is_multipart() else part.get_filename()
+        if part.is_multipart():
+            continue
+        name = part.get_filename() or part.get("Content-ID")
         if name is None:
             continue
         data = part.get_payload(decode=True) or b""
