@@ -82,6 +82,17 @@ struct mime_export {
   int32_t fifth = 0;
 };
 
+// Commits cached records of the item, or loads them; false when the item
+// has none (mime_worker.cpp).
+bool LoadExportRecords(KavelRTItem* item);
+// The stored MIME parts of the item name on the note: to the FILE, or to
+// the session's "ActOnText" cache; mode 1 the HTML body only, 0 the whole
+// stream. A status, nonzero when nothing could be written.
+[[nodiscard]] uint16_t WriteMIMEItemsToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+                                            std::FILE* file, int mode);
+[[nodiscard]] uint16_t WriteMIMEItemsToCache(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+                                             int mode);
+
 // Options and layout (mime_layout.cpp).
 std::string MimeOption(const mime_export& x, const char* key, bool* present = nullptr);
 bool MimeOptionYes(const mime_export& x, const char* key);

@@ -41,14 +41,6 @@ plat::NOTEHANDLE DocumentNote(const mime_export& x) {
   return x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
 }
 
-bool LoadRecords(mime_export& x) {
-  KavelRTItem* item = x.item;
-  if (!item->Backend) return false;
-  if (item->Backend->records && item->CacheRecords) (void)item->Commit();  // its status stays in the item
-  if (!item->Backend->records) item->Backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
-  return item->Backend->records != nullptr;
-}
-
 void ReadMailSwitches(mime_export& x) {
   x.no_mail_headers = !x.message;
   x.mail_fields = false;
@@ -112,7 +104,7 @@ void Run(mime_export& x) {
   if (!ReadMimeLayout(x)) return;
   MakeMimeBodyHeader(x);
   MakeMimeBoundaries(x);
-  if (!LoadRecords(x)) {
+  if (!LoadExportRecords(item)) {
     item->Status = kStatusOutOfMemory;
     item->Error = kStatusDependencyFailed;
     return;
@@ -152,6 +144,13 @@ void Run(mime_export& x) {
 }
 
 }  // namespace
+
+bool LoadExportRecords(KavelRTItem* item) {
+  if (!item->Backend) return false;
+  if (item->Backend->records && item->CacheRecords) (void)item->Commit();  // its status stays in the item
+  if (!item->Backend->records) item->Backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
+  return item->Backend->records != nullptr;
+}
 
 void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,
                                      const char* markup, const char* options, uint16_t options_length,

@@ -646,6 +646,69 @@ TEST_F(MimeExport, CheckListBoxesGiveOnePartEach) {
   EXPECT_EQ(Attachments({written_})[0].rfind("defects=- ", 0), 0u);
 }
 
+TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
+  Connect();
+  written_ = data_dir().File("item.htm");
+  item_->ExportToHTML(written_.c_str(), "HTML", "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
+  EXPECT_NE(text.find("Beta"), std::string::npos) << text;
+  item_->ExportToHTML(data_dir().File("no/such/folder/x.htm").c_str(), "HTML", "", 0, nullptr);
+  EXPECT_EQ(item_->Error, kStatusNotFound);
+}
+
+// The note target: an existing item only with Overwrite=Yes; the new rich
+// text item holds the HTML source as its text.
+TEST_F(MimeExport, HtmlIntoTheNoteReplacesAnItemOnlyWhenAsked) {
+  Connect({TextItem("Html", "old")});
+  item_->ConvertToHTML("Html", "HTML", "", 0, nullptr);
+  EXPECT_EQ(item_->Status, kStatusItemExists);
+  item_->Status = item_->Error = 0;
+  item_->ConvertToHTML("Html", "HTML", "Overwrite=Yes", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  KavelRTItem html(session_.get());
+  ASSERT_EQ(html.ConnectBackend(item_->Handle, "Html", 0), 0);
+  std::vector<char> plain(65536, '\0');
+  html.DefineChunk("Everything")->GetTextValue(nullptr, plain.data(), static_cast<uint32_t>(plain.size() - 1), 0, "");
+  const std::string text = plain.data();
+  EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
+  EXPECT_NE(text.find("<span"), std::string::npos) << text;
+  EXPECT_EQ(CountOf(text, "Alpha words"), 1u) << text;
+}
+
+TEST_F(MimeExport, HtmlAsOneCompositeItemBetweenPassthroughRecords) {
+  Connect();
+  item_->ConvertToHTML("Html", "HTML", "CreateRTItem=No PassthruHTML=Yes", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Html");
+  ASSERT_EQ(values.size(), 1u);
+  const testsupport::Bytes& v = values[0];
+  auto word = [&](size_t at) { return uint16_t(v[at] | v[at + 1] << 8); };
+  ASSERT_GT(v.size(), 2u + 8 + 8 + 8);
+  EXPECT_EQ(word(0), plat::TYPE_COMPOSITE);
+  EXPECT_EQ(word(2), 0xFFCC);
+  EXPECT_EQ(word(4), 8);
+  EXPECT_EQ(word(10), 0xFF85);
+  const uint16_t text_length = word(12);
+  const size_t end = 10 + text_length + (text_length & 1);
+  ASSERT_EQ(v.size(), end + 8);
+  EXPECT_EQ(word(end), 0xFFCD);
+  const std::string text(v.begin() + 18, v.begin() + 10 + text_length);
+  EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
+}
+
+TEST_F(MimeExport, HtmlCountersCountGraphicsAndFileHotspots) {
+  Connect({}, WithPicture(picturetest::GifBytes(50)));
+  std::vector<char> buffer(65406, '\0');
+  uint32_t length = 5;
+  uint16_t attachments = 9, graphics = 9;
+  item_->GenerateHTMLForRTItem(0, "HTML", "", 0, buffer.data(), &length, nullptr, nullptr, &attachments, &graphics);
+  EXPECT_EQ(graphics, 1);
+  EXPECT_EQ(attachments, 0);
+  EXPECT_EQ(length, 0u);
+}
+
 TEST_F(MimeExport, FileAndCallerTargetsSetNoMarkers) {
   Connect();
   Export("markers.mht");
