@@ -777,6 +777,29 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
     EXPECT_NE(parsed[i].find("text/html"), std::string::npos) << parsed[i];
     if (parsed[i].find("missing=-") == std::string::npos) ++without_words;
   }
+  // Every picture the HTML names by a graphic content ID has one part, each
+  // part is named by the HTML and holds a picture of its type.
+  std::string input;
+  std::vector<std::string> archives;
+  for (const std::string& r : requests)
+    if (r.find(".mht\t") != std::string::npos) archives.push_back(r.substr(0, r.find('\t')));
+  for (const std::string& a : archives) input += a + "\n";
+  std::istringstream pictures(testsupport::RunPythonReference("tests/export/reference/mime_pictures.py", input,
+                                                              data_dir().File("mime_pictures.txt")));
+  // Graphics without an image header (stored bitmaps) are named by the HTML
+  // but give no part: they are counted, not failed.
+  size_t checked = 0, with_pictures = 0, with_missing = 0;
+  for (std::string line; std::getline(pictures, line); ++checked) {
+    EXPECT_NE(line.find("defects=- "), std::string::npos) << archives[checked] << "\n" << line;
+    EXPECT_NE(line.find(" duplicates=- unnamed=- "), std::string::npos) << archives[checked] << "\n" << line;
+    EXPECT_NE(line.find(" magic=-"), std::string::npos) << archives[checked] << "\n" << line;
+    if (line.find(" pictures=0 ") == std::string::npos) ++with_pictures;
+    if (line.find(" missing=- ") == std::string::npos) ++with_missing;
+  }
+  EXPECT_EQ(checked, archives.size());
+  RecordProperty("archives_with_unwritten_pictures", static_cast<int>(with_missing));
+  std::printf("real notes: %zu of %zu web archives carry pictures, %zu name pictures without a part\n",
+              with_pictures, checked, with_missing);
   // Items whose HTML part holds none of the words their text value gives.
   RecordProperty("without_words", static_cast<int>(without_words));
   std::printf("real notes: %zu of %zu messages hold none of their sampled words\n", without_words, parsed.size());
