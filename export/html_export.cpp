@@ -27,7 +27,6 @@ constexpr char kStdoutPrefix[] = "<stdout>.";
 constexpr uint32_t kCapacity = 65394;
 constexpr uint32_t kBufferTextOffset = 8;
 constexpr uint32_t kBlockTextOffset = 16;
-constexpr uint16_t kFileHotspotKinds[] = {4, 10};
 constexpr uint16_t kTextHeaderSize = 8;
 constexpr uint16_t kPassthruRecordSize = 8;
 
@@ -80,10 +79,7 @@ void Count(KavelRTItem* item, uint16_t* attachment_count, uint16_t* graphic_coun
   if (!attachment_count || !graphic_count || !item->Backend || !item->Backend->records) return;
   for (const cdrecord_info* r = item->Backend->records->first_record; r; r = r->next) {
     if (r->record_type == kSigGraphic) ++*graphic_count;
-    if (r->record_type == kSigHotspotBegin && RecordWord(r, 10) != 0) {
-      const uint16_t kind = RecordWord(r, 4);
-      if (kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1]) ++*attachment_count;
-    }
+    if (IsFileHotspot(r)) ++*attachment_count;
   }
 }
 

@@ -27,7 +27,6 @@ constexpr size_t kNameMax = 255;
 constexpr size_t kWordSize = 512;  // "=?UTF-8?B?" + base64 of 255 bytes + "?="
 constexpr size_t kHandlingSize = 63;
 constexpr size_t kDateSize = 64;
-constexpr uint16_t kFileHotspotKinds[] = {4, 10};
 constexpr char kActOnTextCache[] = "ActOnText";
 constexpr uint16_t kCacheAttachmentName = 2;  // a cache entry naming an attachment to expand later
 constexpr uint32_t kPartFlags =
@@ -97,12 +96,6 @@ attachment_names NodeNames(const mime_file_image* node) {
   return n;
 }
 
-bool IsFileHotspot(const cdrecord_info* r) {
-  if (r->record_type != kSigHotspotBegin || !RecordWord(r, kHotspotDataLength)) return false;
-  const uint16_t kind = RecordWord(r, kHotspotKind);
-  return kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1];
-}
-
 // UseAttachedImages=Yes: pictures go as pictures, not as attachments (the
 // extension from the last "." compared exactly).
 bool SkippedPicture(const mime_export& x, const std::string& display) {
@@ -124,17 +117,11 @@ bool NamesMessageFile(const mime_export& x) {
   return PathHas(x, ".mht") || PathHas(x, ".eml") || PathHas(x, ".mbox") || x.message;
 }
 
-// The FILE the parts go to: the output file, or one the host gave.
-std::FILE* PartFile(const mime_export& x) {
-  if (x.target == mime_target::file) return x.file;
-  return x.given_file;
-}
-
 enum class part_road { none, file, note, caller };
 
 part_road RoadOf(const mime_export& x, const attachment_names& n, bool from_hotspot) {
   const std::string handling = MimeGenerationOption(x, "AttachmentHandling=").substr(0, kHandlingSize);
-  if (PartFile(x)) {
+  if (MimePartFile(x)) {
     if (handling.empty()) return part_road::file;
     const bool place = FindNoCase(handling.c_str(), "PLACE") != nullptr;
     const bool disk = FindNoCase(handling.c_str(), "DISK") != nullptr;
@@ -181,20 +168,16 @@ const char* Key(const mime_export& x) {
   return nullptr;
 }
 
-void WriteToFile(mime_export& x, std::FILE* file, const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && !x.status) x.status = plat::ERR_IO;
-}
-
 void WriteFilePart(mime_export& x, const attachment_names& n, const std::string& type) {
   const std::string eol = kMimeEol;
-  std::FILE* file = PartFile(x);
-  WriteToFile(x, file, "--" + x.mixed_boundary + eol);
-  WriteToFile(x, file, "Content-Type: " + type + "; " + NameLines(x, n) + eol +
+  std::FILE* file = MimePartFile(x);
+  WriteToPartFile(x, "--" + x.mixed_boundary + eol);
+  WriteToPartFile(x, "Content-Type: " + type + "; " + NameLines(x, n) + eol +
                            "Content-Transfer-Encoding: base64" + eol + "Content-ID: <" + ContentId(x, n) + ">" +
                            eol + eol);
   // The writer's failures are its own; the part's header lines stand.
   (void)WriteAttachmentBase64(x.session, x.document, nullptr, n.a.c_str(), Key(x), file, kBase64CRLF);
-  WriteToFile(x, file, eol);
+  WriteToPartFile(x, eol);
 }
 
 void WriteNotePart(mime_export& x, const attachment_names& n, const std::string& type) {
@@ -270,7 +253,7 @@ void WriteOtherAttachments(mime_export& x) {
 
 uint16_t WriteMimeAttachmentParts(mime_export& x) {
   if (!x.levels.mixed || x.levels.forced_only || !x.item->Backend) return 0;
-  if (x.target == mime_target::caller && !x.act_on_text && !PartFile(x)) return 0;
+  if (x.target == mime_target::caller && !x.act_on_text && !MimePartFile(x)) return 0;
   if (x.count1) *x.count1 = 0;
   WriteHotspotAttachments(x);
   WriteOtherAttachments(x);

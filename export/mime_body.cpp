@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kLeafRoom = 65394;
 constexpr size_t kAttachmentNameSize = 64;
-constexpr uint16_t kFileHotspotKinds[] = {4, 10};  // hotspot kinds of an attached file
 
 bool IsResource(uint16_t s) {
   return s == kSigResource || s == kSigResourceFF71 || s == kSigResourceFF78 || s == kSigResourceFF5A;
@@ -32,13 +31,10 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
   const uint16_t s = r->record_type;
   if (s == kSigImageHeader && !in_file_hotspot) {
     l.related = l.images = true;
-  } else if (s == kSigHotspotBegin) {
-    const uint16_t kind = RecordWord(r, kHotspotKind);
-    if ((kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1]) && RecordWord(r, kHotspotDataLength)) {
-      l.mixed = true;
-      l.forced_only = false;
-      in_file_hotspot = true;
-    }
+  } else if (IsFileHotspot(r)) {
+    l.mixed = true;
+    l.forced_only = false;
+    in_file_hotspot = true;
   } else if (s == kSigHotspotEnd) {
     in_file_hotspot = false;
   } else if (s == kSigSectionTitle) {

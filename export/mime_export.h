@@ -17,6 +17,8 @@ inline constexpr uint32_t kMimePartBlockSize = 65406;
 inline constexpr uint32_t kMimeHeaderLineSize = 4096;
 inline constexpr uint32_t kMimeReceivedLineSize = 4086;
 
+struct cdrecord_info;
+
 enum class mime_target { file, caller, note };
 
 struct mime_levels {
@@ -114,6 +116,12 @@ std::string ProductShortVersion(const mime_export& x);
 // kStatusBufferTooSmall; the buffer is never overrun.
 void MimeWrite(mime_export& x, std::string_view text);
 void MimeFlush(mime_export& x);
+// The FILE that picture and attachment parts go to: the output file, or
+// one the host gave (null without one); a short write sets the status.
+std::FILE* MimePartFile(const mime_export& x);
+void WriteToPartFile(mime_export& x, std::string_view text);
+// A hotspot begin record of an attached file (kinds 4 and 10 with data).
+bool IsFileHotspot(const cdrecord_info* r);
 
 // Headers (mime_headers.cpp): every header line of the message.
 void WriteMimeHeaders(mime_export& x);
@@ -126,7 +134,6 @@ std::string HeaderSafe(std::string_view text);
 void ScanMimeLevels(mime_export& x);
 // The state of a check-list paragraph definition (0xFF82).
 enum class check_list_state { none, checked, unchecked };
-struct cdrecord_info;
 check_list_state CheckListStateOf(const cdrecord_info* r);
 void WriteMimeBody(mime_export& x);
 

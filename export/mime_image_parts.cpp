@@ -30,25 +30,16 @@ constexpr size_t kBackgroundSize = 64318;
 constexpr uint32_t kCallerIconRoom = 133;  // free buffer bytes the background and link icons need
 constexpr size_t kLineLength = 76;
 constexpr size_t kHandlingSize = 63;
-constexpr uint16_t kFileHotspotKinds[] = {4, 10};
 constexpr char kActOnTextCache[] = "ActOnText";
 constexpr char kDataPrefix[] = "data:image/gif;base64,";
 
 // The targets an image part can take.
 enum class image_road { file, note, caller };
 
-std::FILE* PartFile(const mime_export& x) { return x.target == mime_target::file ? x.file : x.given_file; }
-
 image_road RoadOf(const mime_export& x) {
   if (x.target == mime_target::caller && x.part_number == 0) return image_road::caller;
-  if (PartFile(x)) return image_road::file;
+  if (MimePartFile(x)) return image_road::file;
   return x.target == mime_target::note ? image_road::note : image_road::caller;
-}
-
-void WriteToFile(mime_export& x, const std::string& text) {
-  std::FILE* file = PartFile(x);
-  if (!file || text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && !x.status) x.status = plat::ERR_IO;
 }
 
 // A base64 text held in one line, in lines of 76 characters.
@@ -67,7 +58,7 @@ void WriteTextPart(mime_export& x, const std::string& type, const std::string& c
   ++x.image_counter;
   switch (RoadOf(x)) {
     case image_road::file:
-      WriteToFile(x, "--" + x.related_boundary + eol + "Content-Type: " + type + eol +
+      WriteToPartFile(x, "--" + x.related_boundary + eol + "Content-Type: " + type + eol +
                          "Content-Transfer-Encoding: base64" + eol + "Content-ID: " + content_id + eol + eol +
                          base64 + eol);
       break;
@@ -221,9 +212,9 @@ void WriteGraphicPart(mime_export& x, const cdrecord_info* graphic, const cdreco
                               "Content-ID: " + content_id + eol + eol;
   switch (RoadOf(x)) {
     case image_road::file:
-      WriteToFile(x, "--" + x.related_boundary + eol + headers);
-      (void)EncodeImageBase64(x.session, nullptr, node, PartFile(x), kBase64CRLF, 1, nullptr);
-      WriteToFile(x, eol);
+      WriteToPartFile(x, "--" + x.related_boundary + eol + headers);
+      (void)EncodeImageBase64(x.session, nullptr, node, MimePartFile(x), kBase64CRLF, 1, nullptr);
+      WriteToPartFile(x, eol);
       break;
     case image_road::note: {
       const std::string note_headers = headers + eol;
@@ -280,12 +271,6 @@ void LookAtGraphic(mime_export& x, const cdrecord_info* r, walk_state& w) {
   // with its own picture.
   if (pass_allows && !empty && g.header) WriteGraphicPart(x, r, g.header);
   w.in_file_hotspot = false;
-}
-
-bool IsFileHotspot(const cdrecord_info* r) {
-  if (r->record_type != kSigHotspotBegin || !RecordWord(r, kHotspotDataLength)) return false;
-  const uint16_t kind = RecordWord(r, kHotspotKind);
-  return kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1];
 }
 
 void MarkShown(mime_export& x, const cdrecord_info* r) {
