@@ -79,6 +79,17 @@ void CloseOutput(mime_export& x) {
   x.file = nullptr;
 }
 
+// Converted onto its own name, the item's content is the part items now:
+// its loaded records go, so that no commit writes them back over the parts.
+void ForgetOwnRecords(mime_export& x) {
+  KavelRTItem* item = x.item;
+  if (!item->Backend || !item->Backend->records || !item->FieldName) return;
+  if (CompareAsciiNoCase(x.path.c_str(), item->FieldName) != 0) return;
+  ReleaseRecordList(x.session, item->Backend->records);
+  item->Backend->records = nullptr;
+  item->Modified = 0;
+}
+
 void Finish(mime_export& x) {
   KavelRTItem* item = x.item;
   if (x.target == mime_target::note && !x.status) x.status = DeleteReplacedItems(x);
@@ -89,6 +100,7 @@ void Finish(mime_export& x) {
     // Only a body converted into part items makes the document a MIME
     // document.
     if (item->Backend && !x.cache_journal_header) item->Backend->container_type = kContainerMime;
+    ForgetOwnRecords(x);
     StoreMimeMarkers(x);
   }
   CloseOutput(x);

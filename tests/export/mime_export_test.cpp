@@ -458,6 +458,19 @@ TEST_F(MimeExport, LongBodiesReachTheFileWhole) {
   EXPECT_NE(text.find("Line 2999 "), std::string::npos) << text.size();
 }
 
+// Converted onto its own name, the item no longer writes its old records
+// back over the part items when it is saved.
+TEST_F(MimeExport, SavingAnItemConvertedOntoItselfKeepsTheParts) {
+  Connect();
+  item_->CacheRecords = 1;
+  item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(item_->Save(), 0);
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "Body");
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos);
+}
+
 // The HTML of the item converted onto its own name, read back from the
 // saved note once the item is gone.
 TEST_F(MimeExport, OverwritingItsOwnItemKeepsTheRenderedText) {
