@@ -711,6 +711,20 @@ TEST_F(MimeExport, HtmlAsOneCompositeItemBetweenPassthroughRecords) {
   EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
 }
 
+TEST_F(MimeExport, HtmlAsAnAttachmentOrAField) {
+  Connect();
+  item_->ExportToHTMLAttachment("page.htm", "HTML", "", 0, nullptr);
+  char* bytes = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(ReadAttachmentToMemory(item_->Handle, "page.htm", &bytes, &size, 0), 0);
+  EXPECT_NE(std::string(bytes, size).find("Alpha words"), std::string::npos);
+  std::free(bytes);
+  item_->ExportToHTMLAttachment("page.htm", "HTML", "IncludeAsField=Yes", 0, nullptr);
+  std::vector<char> field(65536, '\0');
+  plat::ItemGetText(item_->Handle, "HTML", field.data(), 65535);
+  EXPECT_NE(std::string(field.data()).find("Alpha words"), std::string::npos);
+}
+
 TEST_F(MimeExport, HtmlCountersCountGraphicsAndFileHotspots) {
   Connect({}, WithPicture(picturetest::GifBytes(50)));
   std::vector<char> buffer(65406, '\0');
