@@ -671,6 +671,17 @@ TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
   EXPECT_EQ(item_->Error, kStatusNotFound);
 }
 
+TEST_F(MimeExport, HtmlExportWithoutAPathWritesExportHtm) {
+  Connect();
+  char here[4096] = {};
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(data_dir().File("").c_str()), 0);
+  item_->ExportToHTML("", "HTML", "", 0, nullptr);
+  const std::string text = ReadFile("export.htm");
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_NE(text.find("Alpha words"), std::string::npos);
+}
+
 // The note target: an existing item only with Overwrite=Yes; the new rich
 // text item holds the HTML source as its text.
 TEST_F(MimeExport, HtmlIntoTheNoteReplacesAnItemOnlyWhenAsked) {
