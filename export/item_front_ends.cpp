@@ -18,6 +18,7 @@ namespace {
 constexpr char kActOnTextCache[] = "ActOnText";
 constexpr char kAttachmentIcon[] = "/icons/fileatt.gif";
 constexpr uint32_t kHtmlBlockSize = 65406;
+constexpr uint32_t kBufferTextOffset = 8;
 
 std::string Decimal(long value) { return std::to_string(value); }
 
@@ -80,10 +81,12 @@ void KavelRTItem::ExportToHTMLAttachment(const char* file_name, const char* mark
       if (block) KavelReleaseBlock(Session, block);
       return;
     }
-    char* text = static_cast<char*>(block->data);
-    SaveAsHTMLInternal(file_name, markup, options, options_length, text, nullptr, 0, nullptr, nullptr,
+    char* data = static_cast<char*>(block->data);
+    SaveAsHTMLInternal(file_name, markup, options, options_length, data, nullptr, 0, nullptr, nullptr,
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, nullptr, nullptr, nullptr);
-    const uint32_t length = static_cast<uint32_t>(strnlen(text, kHtmlBlockSize));
+    // The worker writes a caller's buffer from its ninth byte.
+    char* text = data + kBufferTextOffset;
+    const uint32_t length = static_cast<uint32_t>(strnlen(text, kHtmlBlockSize - kBufferTextOffset));
     if (length) {
       char value[16] = {};
       const bool as_field = GetOptionValueN(options, "IncludeAsField=", value, 10) &&

@@ -22,14 +22,6 @@ namespace {
 
 constexpr uint32_t kLeafRoom = 65394;
 constexpr size_t kAttachmentNameSize = 64;
-constexpr uint16_t kFileHotspotKinds[] = {4, 10};  // hotspot kinds of an attached file
-
-bool CheckListParagraph(const cdrecord_info* r) {
-  const uint16_t flags = RecordWord(r, 62);
-  const uint16_t flags2 = RecordWord(r, 68);
-  if (!(flags & 0x0400) || (flags & 0x1000)) return false;
-  return ((flags2 & 0x2000) && !(flags2 & 0x1802)) || ((flags2 & 0x0002) && !(flags2 & 0x3800));
-}
 
 bool IsResource(uint16_t s) {
   return s == kSigResource || s == kSigResourceFF71 || s == kSigResourceFF78 || s == kSigResourceFF5A;
@@ -39,13 +31,10 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
   const uint16_t s = r->record_type;
   if (s == kSigImageHeader && !in_file_hotspot) {
     l.related = l.images = true;
-  } else if (s == kSigHotspotBegin) {
-    const uint16_t kind = RecordWord(r, kHotspotKind);
-    if ((kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1]) && RecordWord(r, kHotspotDataLength)) {
-      l.mixed = true;
-      l.forced_only = false;
-      in_file_hotspot = true;
-    }
+  } else if (IsFileHotspot(r)) {
+    l.mixed = true;
+    l.forced_only = false;
+    in_file_hotspot = true;
   } else if (s == kSigHotspotEnd) {
     in_file_hotspot = false;
   } else if (s == kSigSectionTitle) {
@@ -53,7 +42,7 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
   } else if (s == kSigRowLabel) {
     if (r->record_length >= 140 && (RecordWord(r, 138) & 0x0002)) l.related = l.images = true;
   } else if (s == kSigPabDefinition) {
-    if (CheckListParagraph(r)) l.related = true;
+    if (CheckListStateOf(r) != check_list_state::none) l.related = true;
   } else if (s == kSigDocLinkIndexed || s == kSigDocLinkInline) {
     l.related = l.alternative = true;
   } else if (IsResource(s)) {
@@ -137,6 +126,28 @@ std::string WithCRLF(const std::string& text) {
   return out;
 }
 
+// The rendered file from its start to the output, line ends as CR LF.
+void CopyWithCRLF(mime_export& x, std::FILE* rendered) {
+  if (std::fflush(rendered) != 0 || std::fseek(rendered, 0, SEEK_SET) != 0) {
+    if (!x.status) x.status = plat::ERR_IO;
+    return;
+  }
+  std::string block(kMimePartBlockSize, '\0');
+  std::string previous_tail;
+  for (size_t n; (n = std::fread(block.data(), 1, block.size(), rendered)) > 0;) {
+    // A CR at the end of the last block joins an LF at the start of this one.
+    std::string text = previous_tail + block.substr(0, n);
+    previous_tail.clear();
+    if (!text.empty() && text.back() == '\r') {
+      previous_tail = "\r";
+      text.pop_back();
+    }
+    MimeWrite(x, WithCRLF(text));
+  }
+  if (std::ferror(rendered) && !x.status) x.status = plat::ERR_IO;
+  MimeWrite(x, previous_tail);
+}
+
 struct rendering {
   const char* markup;
   const char* options;
@@ -154,14 +165,18 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
   const uint16_t options_length = static_cast<uint16_t>(std::strlen(how.options));
   char attachment[kAttachmentNameSize] = {};
   if (x.target == mime_target::file) {
-    // Rendered in memory and copied with CR LF line ends.
-    std::string text(kMimePartBlockSize, '\0');
-    uint32_t size = kMimePartBlockSize;
-    chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, text.data(), &size, how.tag,
-                              attachment, nullptr, nullptr, x.collection, x.act_on_text, x.query_link_data,
+    // Rendered into an anonymous temporary file (a part of any length) and
+    // copied with CR LF line ends.
+    std::FILE* rendered = std::tmpfile();
+    if (!rendered) {
+      if (!x.status) x.status = plat::ERR_IO;
+      return;
+    }
+    chunk->GenerateHTMLToMime(0, 1, how.markup, how.options, options_length, nullptr, nullptr, how.tag,
+                              attachment, rendered, nullptr, x.collection, x.act_on_text, x.query_link_data,
                               x.icon_flags, &x.fifth, nullptr, how.originator, x.render_index);
-    text.resize(size < kMimePartBlockSize ? size : kMimePartBlockSize);
-    MimeWrite(x, WithCRLF(text));
+    CopyWithCRLF(x, rendered);
+    std::fclose(rendered);
     return;
   }
   if (x.target == mime_target::caller) {
@@ -252,6 +267,15 @@ void CloseLevel(mime_export& x, const std::string& boundary, const char* trailer
 
 }  // namespace
 
+check_list_state CheckListStateOf(const cdrecord_info* r) {
+  const uint16_t flags = RecordWord(r, 62);
+  const uint16_t flags2 = RecordWord(r, 68);
+  if (!(flags & 0x0400) || (flags & 0x1000)) return check_list_state::none;
+  if ((flags2 & 0x0002) && !(flags2 & 0x3800)) return check_list_state::checked;
+  if ((flags2 & 0x2000) && !(flags2 & 0x1802)) return check_list_state::unchecked;
+  return check_list_state::none;
+}
+
 void ScanMimeLevels(mime_export& x) {
   mime_levels& l = x.levels;
   l = {};
@@ -289,10 +313,10 @@ void WriteMimeBody(mime_export& x) {
   WritePlainTextPart(x);
   WriteHtmlPart(x);
   if (x.levels.alternative) CloseLevel(x, x.alternative_boundary, x.target == mime_target::note ? "\r\n\r\n" : "\r\n");
-  if (x.levels.images) {
+  if (x.levels.related) {
     if (uint16_t status = WriteMimeImageParts(x); status && !x.status) x.status = status;
+    CloseLevel(x, x.related_boundary, "");
   }
-  if (x.levels.related) CloseLevel(x, x.related_boundary, "");
   if (HasAttachments(x)) {
     if (uint16_t status = WriteMimeAttachmentParts(x); status && !x.status) x.status = status;
   }

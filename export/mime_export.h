@@ -17,6 +17,8 @@ inline constexpr uint32_t kMimePartBlockSize = 65406;
 inline constexpr uint32_t kMimeHeaderLineSize = 4096;
 inline constexpr uint32_t kMimeReceivedLineSize = 4086;
 
+struct cdrecord_info;
+
 enum class mime_target { file, caller, note };
 
 struct mime_levels {
@@ -75,9 +77,23 @@ struct mime_export {
   // Note target: the items the parts replace, deleted once the body is
   // written (the item's records are read from them until then).
   std::vector<plat::BLOCKID> replaced_items;
-  int32_t icon_flags[4] = {};
+  int32_t icon_flags[4] = {};  // link icons the rendering used: document, view, database, anchor
+  uint32_t image_counter = 0;  // the running number of the image parts
+  bool wrote_checked = false;
+  bool wrote_unchecked = false;
   int32_t fifth = 0;
 };
+
+// Commits cached records of the item, or loads them; false when the item
+// has none (mime_worker.cpp).
+bool LoadExportRecords(KavelRTItem* item);
+// The stored MIME parts of the item name on the note: to the FILE, or to
+// the session's "ActOnText" cache; mode 1 the HTML body only, 0 the whole
+// stream. A status, nonzero when nothing could be written.
+[[nodiscard]] uint16_t WriteMIMEItemsToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+                                            std::FILE* file, int mode);
+[[nodiscard]] uint16_t WriteMIMEItemsToCache(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+                                             int mode);
 
 // Options and layout (mime_layout.cpp).
 std::string MimeOption(const mime_export& x, const char* key, bool* present = nullptr);
@@ -100,6 +116,12 @@ std::string ProductShortVersion(const mime_export& x);
 // kStatusBufferTooSmall; the buffer is never overrun.
 void MimeWrite(mime_export& x, std::string_view text);
 void MimeFlush(mime_export& x);
+// The FILE that picture and attachment parts go to: the output file, or
+// one the host gave (null without one); a short write sets the status.
+std::FILE* MimePartFile(const mime_export& x);
+void WriteToPartFile(mime_export& x, std::string_view text);
+// A hotspot begin record of an attached file (kinds 4 and 10 with data).
+bool IsFileHotspot(const cdrecord_info* r);
 
 // Headers (mime_headers.cpp): every header line of the message.
 void WriteMimeHeaders(mime_export& x);
@@ -110,6 +132,9 @@ std::string HeaderSafe(std::string_view text);
 // Body (mime_body.cpp): the content scan, the levels, the parts and the
 // closings.
 void ScanMimeLevels(mime_export& x);
+// The state of a check-list paragraph definition (0xFF82).
+enum class check_list_state { none, checked, unchecked };
+check_list_state CheckListStateOf(const cdrecord_info* r);
 void WriteMimeBody(mime_export& x);
 
 // Pictures, icons and attachments as parts; a status when they could not

@@ -7,6 +7,9 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "export/mime_export.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "richtext/records/records.h"
 #include "platform/status.h"
 #include "session/session.h"
 
@@ -49,4 +52,19 @@ void MimeWrite(mime_export& x, std::string_view text) {
   std::memcpy(x.buffer + x.fill, text.data(), text.size());
   x.fill += static_cast<uint32_t>(text.size());
   x.buffer[x.fill] = '\0';
+}
+
+std::FILE* MimePartFile(const mime_export& x) { return x.target == mime_target::file ? x.file : x.given_file; }
+
+void WriteToPartFile(mime_export& x, std::string_view text) {
+  std::FILE* file = MimePartFile(x);
+  if (!file || text.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && !x.status) x.status = plat::ERR_IO;
+}
+
+bool IsFileHotspot(const cdrecord_info* r) {
+  constexpr uint16_t kFileHotspotKinds[] = {4, 10};
+  if (r->record_type != kSigHotspotBegin || !RecordWord(r, kHotspotDataLength)) return false;
+  const uint16_t kind = RecordWord(r, kHotspotKind);
+  return kind == kFileHotspotKinds[0] || kind == kFileHotspotKinds[1];
 }

@@ -1,35 +1,21 @@
 // Parts of the MIME export that are not built yet. Each writes nothing and
-// answers a bad-input status; the export closes its levels all the same and
-// reports the status.
-#include "KavelRTItem.h"
+// answers a bad-input status, which its caller reports.
 #include "export/mime_export.h"
 #include "session/session.h"
-
-uint16_t WriteMimeImageParts(mime_export& /*x*/) {
-  // not built yet: pictures and built-in icons as parts (none is written)
-  return kStatusBadInput;
-}
-
-uint16_t WriteMimeAttachmentParts(mime_export& /*x*/) {
-  // not built yet: attachments as parts (none is written)
-  return kStatusBadInput;
-}
 
 uint16_t WriteStoredMimeItems(mime_export& /*x*/) {
   // not built yet: the stored MIME parts written out unchanged (nothing is written)
   return kStatusBadInput;
 }
 
-void KavelRTItem::SaveAsHTMLInternal(const char* /*path*/, const char* /*markup*/, const char* /*options*/,
-                                     uint16_t /*options_length*/, char* /*buffer*/, uint32_t* length,
-                                     int /*to_file*/, KavelCollection* /*collection*/, void* /*act_on_text*/,
-                                     void* /*query_link_data*/, plat::ORIGINATORID* /*originator*/,
-                                     uint16_t /*render_index*/, std::FILE* /*file*/,
-                                     uint16_t* /*attachment_count*/, uint16_t* /*graphic_count*/) {
-  Guarded(this, [&] {
-    // not built yet: the HTML export of an item (nothing is written; the item reports bad input)
-    if (length) *length = 0;
-    Status = kStatusBadInput;
-    Error = kStatusDependencyFailed;
-  });
+uint16_t WriteMIMEItemsToFile(RAZAviZiredod* /*session*/, plat::NOTEHANDLE /*note*/, const char* /*item_name*/,
+                              std::FILE* /*file*/, int /*mode*/) {
+  // not built yet: the stored MIME parts of an item to a file (nothing is written)
+  return kStatusBadInput;
+}
+
+uint16_t WriteMIMEItemsToCache(RAZAviZiredod* /*session*/, plat::NOTEHANDLE /*note*/, const char* /*item_name*/,
+                               int /*mode*/) {
+  // not built yet: the stored MIME parts of an item to the "ActOnText" cache (nothing is written)
+  return kStatusBadInput;
 }

@@ -41,14 +41,6 @@ plat::NOTEHANDLE DocumentNote(const mime_export& x) {
   return x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
 }
 
-bool LoadRecords(mime_export& x) {
-  KavelRTItem* item = x.item;
-  if (!item->Backend) return false;
-  if (item->Backend->records && item->CacheRecords) (void)item->Commit();  // its status stays in the item
-  if (!item->Backend->records) item->Backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
-  return item->Backend->records != nullptr;
-}
-
 void ReadMailSwitches(mime_export& x) {
   x.no_mail_headers = !x.message;
   x.mail_fields = false;
@@ -87,6 +79,17 @@ void CloseOutput(mime_export& x) {
   x.file = nullptr;
 }
 
+// Converted onto its own name, the item's content is the part items now:
+// its loaded records go, so that no commit writes them back over the parts.
+void ForgetOwnRecords(mime_export& x) {
+  KavelRTItem* item = x.item;
+  if (!item->Backend || !item->Backend->records || !item->FieldName) return;
+  if (CompareAsciiNoCase(x.path.c_str(), item->FieldName) != 0) return;
+  ReleaseRecordList(x.session, item->Backend->records);
+  item->Backend->records = nullptr;
+  item->Modified = 0;
+}
+
 void Finish(mime_export& x) {
   KavelRTItem* item = x.item;
   if (x.target == mime_target::note && !x.status) x.status = DeleteReplacedItems(x);
@@ -97,6 +100,7 @@ void Finish(mime_export& x) {
     // Only a body converted into part items makes the document a MIME
     // document.
     if (item->Backend && !x.cache_journal_header) item->Backend->container_type = kContainerMime;
+    ForgetOwnRecords(x);
     StoreMimeMarkers(x);
   }
   CloseOutput(x);
@@ -112,7 +116,7 @@ void Run(mime_export& x) {
   if (!ReadMimeLayout(x)) return;
   MakeMimeBodyHeader(x);
   MakeMimeBoundaries(x);
-  if (!LoadRecords(x)) {
+  if (!LoadExportRecords(item)) {
     item->Status = kStatusOutOfMemory;
     item->Error = kStatusDependencyFailed;
     return;
@@ -152,6 +156,13 @@ void Run(mime_export& x) {
 }
 
 }  // namespace
+
+bool LoadExportRecords(KavelRTItem* item) {
+  if (!item->Backend) return false;
+  if (item->Backend->records && item->CacheRecords) (void)item->Commit();  // its status stays in the item
+  if (!item->Backend->records) item->Backend->records = LoadRichTextRecords(item, nullptr, 0, 0, nullptr);
+  return item->Backend->records != nullptr;
+}
 
 void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, const char* alternative_header,
                                      const char* markup, const char* options, uint16_t options_length,

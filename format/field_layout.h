@@ -200,6 +200,7 @@ inline constexpr uint16_t kVersionValue = 2;
 inline constexpr uint32_t kHasBoundary = 0x1;
 inline constexpr uint32_t kHasHeaders = 0x2;
 inline constexpr uint32_t kBodyInFile = 0x4;
+inline constexpr uint32_t kSharedAttachment = 0x8;  // the body's $FILE is the document's own attachment
 inline constexpr uint8_t kPrologue = 1;
 inline constexpr uint8_t kBody = 2;
 inline constexpr uint8_t kEpilogue = 3;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "render/elements/link_icons.h"
+
 struct render_info;
 struct cdrecord_info;
 

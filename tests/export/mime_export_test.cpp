@@ -19,10 +19,13 @@
 #include "RAZAviZiredod.h"
 #include "export/export.h"
 #include "format/field_layout.h"
+#include "copy/copy.h"
 #include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "session/session.h"
+#include "tests/render/elements/picture_records.h"
+#include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/python_reference.h"
@@ -74,6 +77,45 @@ class MimeExport : public testsupport::DataDirTest {
     item_ = std::make_unique<KavelRTItem>(session_.get());
     EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
     return item_.get();
+  }
+
+  // A document with the attachments (name, bytes) and the body, connected.
+  KavelRTItem* ConnectWithAttachments(const std::vector<std::pair<std::string, std::string>>& files) {
+    note_id_ = db_.AddDocument({CompositeItem("Body", Paragraphs())});
+    {
+      testsupport::OpenNote note(db_.handle(), note_id_);
+      for (const auto& [name, bytes] : files)
+        EXPECT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), name.c_str(), bytes.data(),
+                                     static_cast<uint32_t>(bytes.size())), 0);
+      EXPECT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+    }
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    return item_.get();
+  }
+
+  // Python's list of the attachment parts of each file.
+  std::vector<std::string> Attachments(const std::vector<std::string>& paths) {
+    std::string input;
+    for (const std::string& p : paths) input += p + "\n";
+    const std::string out = testsupport::RunPythonReference("tests/export/reference/mime_attachments.py", input,
+                                                            data_dir().File("mime_attachments.txt"));
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  static std::string Hex(const std::string& bytes) {
+    std::string out;
+    char pair[3];
+    for (unsigned char c : bytes) {
+      std::snprintf(pair, sizeof pair, "%02x", c);
+      out += pair;
+    }
+    return out;
   }
 
   static CdStream Paragraphs() { return CdStream::TextParagraphs({"Alpha words", "Beta words"}); }
@@ -403,6 +445,310 @@ TEST_F(MimeExport, NoteTargetRefusesAnExistingItemWithoutOverwrite) {
   EXPECT_EQ(parts[0].body.rfind("\r\n", 0), 0u);
 }
 
+CdStream LongBody() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back("Line " + std::to_string(i) + " of the words");
+  return CdStream::TextParagraphs(lines);
+}
+
+TEST_F(MimeExport, LongBodiesReachTheFileWhole) {
+  Connect({}, LongBody());
+  const std::string text = Export("long.eml");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(text.find("Line 2999 "), std::string::npos) << text.size();
+}
+
+// Converted onto its own name, the item no longer writes its old records
+// back over the part items when it is saved.
+TEST_F(MimeExport, SavingAnItemConvertedOntoItselfKeepsTheParts) {
+  Connect();
+  item_->CacheRecords = 1;
+  item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(item_->Save(), 0);
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "Body");
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos);
+}
+
+// The HTML of the item converted onto its own name, read back from the
+// saved note once the item is gone.
+TEST_F(MimeExport, OverwritingItsOwnItemKeepsTheRenderedText) {
+  for (const CdStream& body : {Paragraphs(), LongBody()})
+  for (const char* plain : {"", "Content-type: text/plain; charset=\"us-ascii\""}) {
+    Connect({}, body);
+    item_->ConvertToMIME("Body", nullptr, plain, "HTML", "Overwrite=Yes ForceSave=YES", 0, "", 0, nullptr);
+    EXPECT_EQ(item_->Status, 0);
+    item_.reset();
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    std::string html;
+    for (const PartItem& p : PartItems(note.handle(), "Body"))
+      if (p.headers.find("text/html") != std::string::npos) {
+        if (!(p.flags & mimepart::kBodyInFile)) {
+          html += p.body;
+          continue;
+        }
+        char* bytes = nullptr;
+        uint32_t size = 0;
+        EXPECT_EQ(ReadAttachmentToMemory(note.handle(), p.body.c_str(), &bytes, &size, 0), 0) << p.body;
+        if (bytes) html.append(bytes, size);
+        std::free(bytes);
+      }
+    EXPECT_NE(html.find(" words"), std::string::npos) << plain << "\n" << html.substr(0, 300);
+  }
+}
+
+TEST_F(MimeExport, MimeGenerationIntoAFileWritesTheText) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back("Line " + std::to_string(i) + " of the words");
+  Connect({}, CdStream::TextParagraphs(lines));
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  written_ = data_dir().File("chunk.html");
+  std::FILE* file = std::fopen(written_.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  int32_t icons[4] = {};
+  int32_t fifth = 0;
+  chunk->GenerateHTMLToMime(0, 1, "HTML", "", 0, nullptr, nullptr, 1, nullptr, file, nullptr, nullptr,
+                            nullptr, nullptr, icons, &fifth, nullptr, nullptr, 0);
+  std::fclose(file);
+  EXPECT_EQ(chunk->Status, 0);
+  const std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("Line 0 "), std::string::npos) << text.size();
+  EXPECT_NE(text.find("Line 2999 "), std::string::npos) << text.size();
+}
+
+std::string BinaryBytes() {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 7));
+  return bytes;
+}
+
+// Each attachment decodes to its own bytes, under its own name and type; a
+// name with a quote goes as an encoded word and cannot break its parameter.
+TEST_F(MimeExport, AttachmentsBecomePartsThatDecodeToTheirBytes) {
+  const std::string binary = BinaryBytes();
+  ConnectWithAttachments({{"notes.TXT", "plain words\n"}, {"data.bin", binary}, {"say \"hi\".pdf", "%PDF"}});
+  const std::string text = Export("attached.eml");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(text.find("Content-Type: text/plain; name=\"notes.TXT\""), std::string::npos);
+  EXPECT_NE(text.find("filename=\"=?UTF-8?B?"), std::string::npos);
+  const std::vector<std::string> parts = Attachments({written_});
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], "defects=- notes.TXT:text/plain:" + Hex("plain words\n") + " data.bin:application/octet-stream:" +
+                          Hex(binary) + " say \"hi\".pdf:application/pdf:" + Hex("%PDF"));
+}
+
+TEST_F(MimeExport, AttachmentHandlingChoosesWhichFilesGetParts) {
+  ConnectWithAttachments({{"a.txt", "one"}});
+  struct Case {
+    const char* file;
+    const char* generation;
+    bool part;
+  } cases[] = {{"h1.eml", "", true},
+               {"h2.eml", "AttachmentHandling=NAME", false},
+               {"h3.eml", "AttachmentHandling=PLACE", true},
+               {"h4.htm", "AttachmentHandling=DISK", true},
+               {"h5.mht", "", true}};
+  for (const Case& c : cases) {
+    written_ = data_dir().File(c.file);
+    item_->ExportToMIME(written_.c_str(), nullptr, nullptr, "HTML", "", 0, c.generation, 0, nullptr);
+    EXPECT_EQ(item_->Status, 0) << c.file;
+    EXPECT_EQ(ReadFile(written_).find("name=\"a.txt\"") != std::string::npos, c.part) << c.file;
+  }
+}
+
+TEST_F(MimeExport, UseAttachedImagesLeavesOutLowerCasePictureNames) {
+  ConnectWithAttachments({{"photo.jpg", "J1"}, {"PHOTO2.JPG", "J2"}});
+  const std::string text = Export("pictures.eml", "UseAttachedImages=Yes");
+  EXPECT_EQ(text.find("name=\"photo.jpg\""), std::string::npos);
+  EXPECT_NE(text.find("name=\"PHOTO2.JPG\""), std::string::npos);
+}
+
+TEST_F(MimeExport, NoteTargetAttachmentPartNamesTheDocumentsOwnFile) {
+  ConnectWithAttachments({{"report.txt", "words"}});
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+  const PartItem* attachment = nullptr;
+  for (const PartItem& p : parts)
+    if (p.flags == 15u) attachment = &p;
+  ASSERT_NE(attachment, nullptr);
+  EXPECT_EQ(attachment->type, mimepart::kBody);
+  EXPECT_EQ(attachment->body, "report.txt");
+  EXPECT_EQ(attachment->boundary.rfind("--", 0), 0u);
+  EXPECT_NE(attachment->headers.find("Content-Transfer-Encoding: binary\r\n"), std::string::npos);
+  EXPECT_NE(attachment->headers.find("Content-Type: text/plain; name=\"report.txt\""), std::string::npos);
+}
+
+TEST_F(MimeExport, CallerTargetCountsEveryAttachmentAndCachesItsName) {
+  ConnectWithAttachments({{"one.txt", "1"}, {"two.txt", "2"}, {"three.txt", "3"}});
+  std::vector<char> buffer(65406, '\0');
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  uint16_t count1 = 99, count2 = 99;
+  item_->GenerateMIMEForRTItem(0, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr,
+                               nullptr, &count1, &count2);
+  EXPECT_EQ(count1, 3);
+  std::vector<char> cached(200000, '\0');
+  const uint32_t size = session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText",
+                                                      cached.data());
+  const std::string text(cached.data(), size);
+  EXPECT_NE(text.find("name=\"two.txt\""), std::string::npos);
+}
+
+CdStream WithPicture(const testsupport::Bytes& gif) {
+  CdStream body = CdStream::TextParagraphs({"Before the picture"});
+  body.Add(picturetest::Graphic(16, 16));
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) body.Add(r);
+  body.Add(testsupport::TextRecord("After"));
+  return body;
+}
+
+// The picture's part decodes to its bytes, under the content ID the HTML
+// part names with "cid:".
+TEST_F(MimeExport, PicturesBecomePartsTheHtmlNames) {
+  const testsupport::Bytes gif = picturetest::GifBytes(500);
+  Connect({}, WithPicture(gif));
+  const std::string text = Export("picture.mht");
+  EXPECT_EQ(item_->Status, 0);
+  const size_t cid = text.find("src=\"cid:");
+  ASSERT_NE(cid, std::string::npos) << text;
+  const std::string id = text.substr(cid + 9, text.find('"', cid + 9) - cid - 9);
+  const std::vector<std::string> parts = Attachments({written_});
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end())));
+}
+
+TEST_F(MimeExport, LargePicturesOfTheNoteTargetGoAsAttachments) {
+  const testsupport::Bytes gif = picturetest::GifBytes(30000);  // 40,000 base64 characters and more
+  Connect({}, WithPicture(gif));
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const PartItem* picture = nullptr;
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+  for (const PartItem& p : parts)
+    if (p.headers.find("image/gif") != std::string::npos) picture = &p;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->flags, mimepart::kHasBoundary | mimepart::kHasHeaders | mimepart::kBodyInFile);
+  EXPECT_EQ(picture->body.rfind("mime", 0), 0u) << picture->body;
+  EXPECT_EQ(picture->body.size(), std::string("mime_12345678.gif").size() + picture->body.find('_') - 4);
+  char* bytes = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(ReadAttachmentToMemory(item_->Handle, picture->body.c_str(), &bytes, &size, 0), 0);
+  EXPECT_GT(size, 40000u);
+  EXPECT_EQ(std::string(bytes, 6), "R0lGOD");
+  std::free(bytes);
+}
+
+TEST_F(MimeExport, CheckListBoxesGiveOnePartEach) {
+  testsupport::ParagraphDefinition checked, unchecked;
+  checked.id = 2;
+  checked.flags = 0x0400;
+  checked.flags2 = 0x0496;
+  unchecked.id = 3;
+  unchecked.flags = 0x0400;
+  unchecked.flags2 = 0x2494;
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(checked)).Add(testsupport::PabDefinitionRecord(unchecked));
+  body.Add(testsupport::PabDefinitionRecord(checked)).Add(Paragraphs());
+  Connect({}, body);
+  const std::string text = Export("boxes.mht");
+  EXPECT_EQ(CountOf(text, "Content-ID: <_a_checked>"), 1u);
+  EXPECT_EQ(CountOf(text, "Content-ID: <_a_unchecked>"), 1u);
+  EXPECT_LT(text.find("<_a_checked>"), text.find("<_a_unchecked>"));
+  EXPECT_EQ(Attachments({written_})[0].rfind("defects=- ", 0), 0u);
+}
+
+TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
+  Connect();
+  written_ = data_dir().File("item.htm");
+  item_->ExportToHTML(written_.c_str(), "HTML", "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
+  EXPECT_NE(text.find("Beta"), std::string::npos) << text;
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+    EXPECT_EQ(std::system(("xmllint --html --noout --nonet '" + written_ + "'").c_str()), 0) << text;
+  item_->ExportToHTML(data_dir().File("no/such/folder/x.htm").c_str(), "HTML", "", 0, nullptr);
+  EXPECT_EQ(item_->Error, kStatusNotFound);
+}
+
+TEST_F(MimeExport, HtmlExportWithoutAPathWritesExportHtm) {
+  Connect();
+  char here[4096] = {};
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(data_dir().File("").c_str()), 0);
+  item_->ExportToHTML("", "HTML", "", 0, nullptr);
+  const std::string text = ReadFile("export.htm");
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_NE(text.find("Alpha words"), std::string::npos);
+}
+
+// The note target: an existing item only with Overwrite=Yes; the new rich
+// text item holds the HTML source as its text.
+TEST_F(MimeExport, HtmlIntoTheNoteReplacesAnItemOnlyWhenAsked) {
+  Connect({TextItem("Html", "old")});
+  item_->ConvertToHTML("Html", "HTML", "", 0, nullptr);
+  EXPECT_EQ(item_->Status, kStatusItemExists);
+  item_->Status = item_->Error = 0;
+  item_->ConvertToHTML("Html", "HTML", "Overwrite=Yes", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  KavelRTItem html(session_.get());
+  ASSERT_EQ(html.ConnectBackend(item_->Handle, "Html", 0), 0);
+  std::vector<char> plain(65536, '\0');
+  html.DefineChunk("Everything")->GetTextValue(nullptr, plain.data(), static_cast<uint32_t>(plain.size() - 1), 0, "");
+  const std::string text = plain.data();
+  EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
+  EXPECT_NE(text.find("<span"), std::string::npos) << text;
+  EXPECT_EQ(CountOf(text, "Alpha words"), 1u) << text;
+}
+
+TEST_F(MimeExport, HtmlAsOneCompositeItemBetweenPassthroughRecords) {
+  Connect();
+  item_->ConvertToHTML("Html", "HTML", "CreateRTItem=No PassthruHTML=Yes", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::vector<testsupport::Bytes> values = testsupport::StoredValues(item_->Handle, "Html");
+  ASSERT_EQ(values.size(), 1u);
+  const testsupport::Bytes& v = values[0];
+  auto word = [&](size_t at) { return uint16_t(v[at] | v[at + 1] << 8); };
+  ASSERT_GT(v.size(), 2u + 8 + 8 + 8);
+  EXPECT_EQ(word(0), plat::TYPE_COMPOSITE);
+  EXPECT_EQ(word(2), 0xFFCC);
+  EXPECT_EQ(word(4), 8);
+  EXPECT_EQ(word(10), 0xFF85);
+  const uint16_t text_length = word(12);
+  const size_t end = 10 + text_length + (text_length & 1);
+  ASSERT_EQ(v.size(), end + 8);
+  EXPECT_EQ(word(end), 0xFFCD);
+  const std::string text(v.begin() + 18, v.begin() + 10 + text_length);
+  EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
+}
+
+TEST_F(MimeExport, HtmlAsAnAttachmentOrAField) {
+  Connect();
+  item_->ExportToHTMLAttachment("page.htm", "HTML", "", 0, nullptr);
+  char* bytes = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(ReadAttachmentToMemory(item_->Handle, "page.htm", &bytes, &size, 0), 0);
+  EXPECT_NE(std::string(bytes, size).find("Alpha words"), std::string::npos);
+  std::free(bytes);
+  item_->ExportToHTMLAttachment("page.htm", "HTML", "IncludeAsField=Yes", 0, nullptr);
+  std::vector<char> field(65536, '\0');
+  plat::ItemGetText(item_->Handle, "HTML", field.data(), 65535);
+  EXPECT_NE(std::string(field.data()).find("Alpha words"), std::string::npos);
+}
+
+TEST_F(MimeExport, HtmlCountersCountGraphicsAndFileHotspots) {
+  Connect({}, WithPicture(picturetest::GifBytes(50)));
+  std::vector<char> buffer(65406, '\0');
+  uint32_t length = 5;
+  uint16_t attachments = 9, graphics = 9;
+  item_->GenerateHTMLForRTItem(0, "HTML", "", 0, buffer.data(), &length, nullptr, nullptr, &attachments, &graphics);
+  EXPECT_EQ(graphics, 1);
+  EXPECT_EQ(attachments, 0);
+  EXPECT_EQ(length, 0u);
+}
+
 TEST_F(MimeExport, FileAndCallerTargetsSetNoMarkers) {
   Connect();
   Export("markers.mht");
@@ -471,6 +817,29 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
     EXPECT_NE(parsed[i].find("text/html"), std::string::npos) << parsed[i];
     if (parsed[i].find("missing=-") == std::string::npos) ++without_words;
   }
+  // Every picture the HTML names by a graphic content ID has one part, each
+  // part is named by the HTML and holds a picture of its type.
+  std::string input;
+  std::vector<std::string> archives;
+  for (const std::string& r : requests)
+    if (r.find(".mht\t") != std::string::npos) archives.push_back(r.substr(0, r.find('\t')));
+  for (const std::string& a : archives) input += a + "\n";
+  std::istringstream pictures(testsupport::RunPythonReference("tests/export/reference/mime_pictures.py", input,
+                                                              data_dir().File("mime_pictures.txt")));
+  // Graphics without an image header (stored bitmaps) are named by the HTML
+  // but give no part: they are counted, not failed.
+  size_t checked = 0, with_pictures = 0, with_missing = 0;
+  for (std::string line; std::getline(pictures, line); ++checked) {
+    EXPECT_NE(line.find("defects=- "), std::string::npos) << archives[checked] << "\n" << line;
+    EXPECT_NE(line.find(" duplicates=- unnamed=- "), std::string::npos) << archives[checked] << "\n" << line;
+    EXPECT_NE(line.find(" magic=-"), std::string::npos) << archives[checked] << "\n" << line;
+    if (line.find(" pictures=0 ") == std::string::npos) ++with_pictures;
+    if (line.find(" missing=- ") == std::string::npos) ++with_missing;
+  }
+  EXPECT_EQ(checked, archives.size());
+  RecordProperty("archives_with_unwritten_pictures", static_cast<int>(with_missing));
+  std::printf("real notes: %zu of %zu web archives carry pictures, %zu name pictures without a part\n",
+              with_pictures, checked, with_missing);
   // Items whose HTML part holds none of the words their text value gives.
   RecordProperty("without_words", static_cast<int>(without_words));
   std::printf("real notes: %zu of %zu messages hold none of their sampled words\n", without_words, parsed.size());

@@ -1,0 +1,293 @@
+// The HTML export of an item: rendered through its default chunk into a
+// file, through the caller's buffer to its text handler, or into an item
+// of the document (a new rich text item holding the HTML as text, text
+// items, or one composite item); a MIME item gives its stored HTML part.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "export/export.h"
+#include "export/mime_export.h"
+#include "format/record_signatures.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "richtext/records/records.h"
+#include "rtitem/rtitem.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr char kDefaultFile[] = "export.htm";
+constexpr char kStdoutPrefix[] = "<stdout>.";
+constexpr uint32_t kCapacity = 65394;
+constexpr uint32_t kBufferTextOffset = 8;
+constexpr uint32_t kBlockTextOffset = 16;
+constexpr uint16_t kTextHeaderSize = 8;
+constexpr uint16_t kPassthruRecordSize = 8;
+
+struct html_export {
+  KavelRTItem* item = nullptr;
+  std::string path;
+  const char* markup = nullptr;
+  std::string options;
+  char* buffer = nullptr;
+  bool to_file = false;
+  std::FILE* given_file = nullptr;
+  std::FILE* file = nullptr;
+  bool own_file = false;
+  std::string block;  // the memory block of the note target
+  char* area = nullptr;
+  ActOnTextHandler act_on_text = nullptr;
+  std::unique_ptr<KavelRTItem> new_item;
+};
+
+std::string Option(const html_export& h, const char* key) {
+  char value[kOptionValueMax + 1] = {};
+  return GetOptionValueN(h.options.c_str(), key, value, kOptionValueMax) ? std::string(value) : std::string();
+}
+
+bool OptionIs(const html_export& h, const char* key, const char* word) {
+  return CompareAsciiNoCase(Option(h, key).c_str(), word) == 0;
+}
+
+void Fail(KavelRTItem* item, uint16_t status) {
+  item->Status = status;
+  item->Error = kStatusDependencyFailed;
+}
+
+// EvalHandle= names the document note: only a note open in this process.
+void ChooseDocument(const html_export& h) {
+  KavelRTItem* item = h.item;
+  const std::string value = Option(h, "EvalHandle=");
+  if (!value.empty()) {
+    char* end = nullptr;
+    const unsigned long handle = std::strtoul(value.c_str(), &end, 10);
+    if (end && !*end && handle && handle <= 0xFFFFFFFFul && plat::NoteHandleValid(static_cast<plat::NOTEHANDLE>(handle))) {
+      item->EvalNoteHandle = static_cast<uint32_t>(handle);
+      return;
+    }
+  }
+  if (!item->EvalNoteHandle) item->EvalNoteHandle = item->Handle;
+}
+
+void Count(KavelRTItem* item, uint16_t* attachment_count, uint16_t* graphic_count) {
+  if (!attachment_count || !graphic_count || !item->Backend || !item->Backend->records) return;
+  for (const cdrecord_info* r = item->Backend->records->first_record; r; r = r->next) {
+    if (r->record_type == kSigGraphic) ++*graphic_count;
+    if (IsFileHotspot(r)) ++*attachment_count;
+  }
+}
+
+// A MIME item is not rendered: its stored HTML part is written out. A
+// failure of the writer is reported.
+void ExportMimeItem(html_export& h) {
+  KavelRTItem* item = h.item;
+  const char* name = item->FieldName ? item->FieldName : "";
+  const uint16_t status = h.given_file ? WriteMIMEItemsToFile(item->Session, item->Handle, name, h.given_file, 1)
+                                       : WriteMIMEItemsToCache(item->Session, item->Handle, name, 1);
+  if (h.given_file) std::fflush(h.given_file);
+  if (status) Fail(item, status);
+}
+
+bool OpenFile(html_export& h) {
+  if (h.given_file) {
+    h.file = h.given_file;
+    return true;
+  }
+  if (CompareAsciiNoCaseUpTo(h.path.c_str(), kStdoutPrefix, sizeof kStdoutPrefix - 1) == 0) {
+    h.file = stdout;
+    return true;
+  }
+  h.file = std::fopen(h.path.c_str(), "w");
+  if (!h.file) {
+    char text[kOptionValueMax + 64];
+    std::snprintf(text, sizeof text, "TARNO: Export to HTML filename '%.*s' invalid", kOptionValueMax,
+                  h.path.c_str());
+    ShowStatusMessage(text);
+    h.item->Error = kStatusNotFound;
+    return false;
+  }
+  h.own_file = true;
+  return true;
+}
+
+// The note target: the item named by the path is replaced only with
+// Overwrite=Yes; the HTML goes to text items, one composite item, or a new
+// rich text item whose default chunk receives it as text.
+bool PrepareNoteTarget(html_export& h) {
+  KavelRTItem* item = h.item;
+  RAZAviZiredod* s = item->Session;
+  const plat::NOTEHANDLE note = item->EvalNoteHandle;
+  const uint16_t length = static_cast<uint16_t>(h.path.size());
+  if (plat::ItemIsPresent(note, h.path.c_str(), length)) {
+    if (!OptionIs(h, "Overwrite=", "Yes")) {
+      Fail(item, kStatusItemExists);
+      return false;
+    }
+    if (plat::STATUS status = plat::ItemDelete(note, h.path.c_str(), length)) {
+      Fail(item, static_cast<uint16_t>(status));
+      return false;
+    }
+  }
+  if (s->Globals->text_field_name) {
+    h.act_on_text = AppendTextCallback;
+    return true;
+  }
+  if (item->Backend) item->Backend->container_type = kContainerRichText;
+  h.act_on_text = nullptr;
+  if (OptionIs(h, "CreateRTItem=", "No")) return true;
+  h.new_item = std::make_unique<KavelRTItem>(s);
+  if (uint16_t status = h.new_item->CreateBackend(note, h.path.c_str(), 1)) {
+    Fail(item, status);
+    return false;
+  }
+  KavelRTChunk* chunk = h.new_item->DefineChunk("Everything");
+  if (!chunk) return false;
+  s->Globals->output_chunk = chunk;
+  h.new_item->CacheRecords = 1;
+  h.act_on_text = AppendTextCallback;
+  return true;
+}
+
+void PutWord(std::string& out, uint16_t word) {
+  out.push_back(static_cast<char>(word & 0xFF));
+  out.push_back(static_cast<char>(word >> 8));
+}
+
+// One composite item: the HTML as one text record, between pass-through
+// records when PassthruHTML= asks for them.
+void StoreComposite(html_export& h, const char* text, uint32_t length) {
+  KavelRTItem* item = h.item;
+  if (length > 0xFFFF - kTextHeaderSize) length = 0xFFFF - kTextHeaderSize;
+  const std::string passthru = Option(h, "PassthruHTML=");
+  const bool marked = !passthru.empty() && CompareAsciiNoCase(passthru.c_str(), "No") != 0;
+  std::string value;
+  if (marked) {
+    PutWord(value, kSigPassthruBegin);
+    PutWord(value, kPassthruRecordSize);
+    value.append(4, '\0');
+  }
+  PutWord(value, kSigText);
+  PutWord(value, static_cast<uint16_t>(length + kTextHeaderSize));
+  value.push_back(static_cast<char>(item->DefaultFont[3]));
+  value.push_back(static_cast<char>(item->DefaultFont[2]));
+  value.push_back(static_cast<char>(item->DefaultFont[1]));
+  value.push_back(static_cast<char>(item->DefaultFont[0]));
+  value.append(text, length);
+  if (length & 1) value.push_back('\0');
+  if (marked) {
+    PutWord(value, kSigPassthruEnd);
+    PutWord(value, kPassthruRecordSize);
+    value.append(4, '\0');
+  }
+  if (plat::STATUS status = plat::ItemAppend(item->EvalNoteHandle, 0, h.path.c_str(),
+                                             static_cast<uint16_t>(h.path.size()), plat::TYPE_COMPOSITE,
+                                             value.data(), static_cast<uint32_t>(value.size())))
+    Fail(item, static_cast<uint16_t>(status));
+}
+
+void MarkPassthru(html_export& h) {
+  const std::string value = Option(h, "PassthruHTML=");
+  if (value.empty() || !h.new_item) return;
+  if (CompareAsciiNoCase(value.c_str(), "ALL") == 0) {
+    if (KavelRTChunk* chunk = h.new_item->Everything) (void)chunk->SetPropertyNumber("PassthruHTML", -1);
+  } else if (CompareAsciiNoCase(value.c_str(), "Text") == 0) {
+    KavelRTChunk* text = h.new_item->DefineChunk("NonBlankText 1");
+    if (!text) return;
+    for (int more = text->Exists(); more; more = text->GetNextTarget())
+      (void)text->SetPropertyNumber("PassthruHTML", -1);  // a target that refuses keeps its text
+  }
+}
+
+void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query_link_data,
+         plat::ORIGINATORID* originator, uint16_t render_index, uint16_t* attachment_count,
+         uint16_t* graphic_count) {
+  KavelRTItem* item = h.item;
+  RAZAviZiredod* s = item->Session;
+  if (h.path.empty()) h.path = h.to_file ? kDefaultFile : (item->FieldName ? item->FieldName : "");
+  if (h.path.empty()) {
+    Fail(item, kStatusNotFound);
+    return;
+  }
+  ChooseDocument(h);
+  if (!LoadExportRecords(item)) {
+    Fail(item, kStatusOutOfMemory);
+    return;
+  }
+  const bool mime = item->Backend->container_type == kContainerMime;
+  const bool note_target = !h.to_file && !h.buffer;
+  if (mime) {
+    ExportMimeItem(h);
+    return;
+  }
+  if (!item->Everything) item->Everything = item->DefineChunk("Everything");
+  KavelRTChunk* chunk = item->Everything;
+  if (h.to_file && !OpenFile(h)) return;
+  if (!h.to_file) h.file = h.given_file;
+  if (note_target && !PrepareNoteTarget(h)) return;
+  if (h.buffer) {
+    h.area = h.to_file && h.file ? h.buffer : h.buffer + kBufferTextOffset;
+  } else if (!(h.to_file && h.file)) {
+    // Room for the whole capacity behind the offset and its closing zero.
+    h.block.assign(kBlockTextOffset + kCapacity + 1, '\0');
+    h.area = h.block.data() + kBlockTextOffset;
+  }
+  if (h.area) h.area[0] = '\0';
+  if (chunk && item->IsConnected && chunk->Item == item) {
+    Count(item, attachment_count, graphic_count);
+    uint32_t size = h.area ? kCapacity : 0;
+    chunk->GenerateHTMLToMime(0, 2, h.markup, h.options.c_str(), static_cast<uint16_t>(h.options.size()), h.area,
+                              h.area ? &size : nullptr, 0, nullptr, h.file, h.path.c_str(), collection,
+                              h.act_on_text, query_link_data, nullptr, nullptr, nullptr, originator, render_index);
+    if (chunk->Status) Fail(item, chunk->Status);
+    // The text the rendering left in the block goes to the target as well.
+    if (note_target && h.act_on_text && h.area && h.area[0]) {
+      const size_t left = strnlen(h.area, kCapacity);
+      (void)h.act_on_text(chunk, h.area, static_cast<uint16_t>(left > 0xFFFF ? 0xFFFF : left));
+    }
+    if (note_target && !s->Globals->text_field_name && OptionIs(h, "CreateRTItem=", "No") && h.area &&
+        !item->Status)
+      StoreComposite(h, h.area, static_cast<uint32_t>(strnlen(h.area, kCapacity)));
+    MarkPassthru(h);
+  }
+  if (h.file) {
+    std::fflush(h.file);
+    if (h.own_file) std::fclose(h.file);  // the caller's FILE and standard output stay open
+    h.file = nullptr;
+  }
+  if (h.new_item) {
+    if (uint16_t status = h.new_item->Commit(); status && !item->Status) Fail(item, status);
+    h.new_item.reset();
+  }
+  if (note_target) s->Globals->output_chunk = nullptr;
+}
+
+}  // namespace
+
+void KavelRTItem::SaveAsHTMLInternal(const char* path, const char* markup, const char* options,
+                                     uint16_t options_length, char* buffer, uint32_t* length, int to_file,
+                                     KavelCollection* collection, void* act_on_text, void* query_link_data,
+                                     plat::ORIGINATORID* originator, uint16_t render_index, std::FILE* file,
+                                     uint16_t* attachment_count, uint16_t* graphic_count) {
+  Guarded(this, [&] {
+    if (attachment_count && graphic_count) *attachment_count = *graphic_count = 0;
+    if (!Session || !Session->Globals) return;
+    html_export h;
+    h.item = this;
+    h.path = path ? path : "";
+    h.markup = markup ? markup : "HTML";
+    if (options) h.options = options_length ? std::string(options, strnlen(options, options_length)) : options;
+    h.buffer = buffer;
+    h.to_file = to_file != 0;
+    h.given_file = file;
+    h.act_on_text = reinterpret_cast<ActOnTextHandler>(act_on_text);
+    Run(h, collection, reinterpret_cast<QueryLinkDataHandler>(query_link_data), originator, render_index,
+        attachment_count, graphic_count);
+    if (length) *length = 0;
+  });
+}
