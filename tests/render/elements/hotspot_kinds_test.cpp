@@ -195,6 +195,29 @@ TEST(HotspotLinks, URLsFromTextAndFormula) {
   EXPECT_FALSE(Has(quoted, "\"onclick=\"")) << quoted;
 }
 
+TEST(HotspotLinks, ALinkOverTwoParagraphsIsReopenedInTheSecond) {
+  using testsupport::PabReferenceRecord;
+  using testsupport::ParagraphRecord;
+  const Bytes definition = testsupport::PabDefinitionRecord({});
+  const std::vector<Bytes> variants[] = {
+      {definition, PabReferenceRecord(1), HotspotV4(11, 0x1000, "http://x/"), TextRecord("one"), ParagraphRecord(),
+       PabReferenceRecord(1), TextRecord("two"), HotspotEndRecord()},
+      {definition, PabReferenceRecord(1), testsupport::BeginRecord(0xFFAD), HotspotV4(11, 0x1000, "http://x/"),
+       TextRecord("one"), ParagraphRecord(), PabReferenceRecord(1), TextRecord("two"), HotspotEndRecord(),
+       testsupport::EndRecord(0xFFAD)},
+  };
+  for (const std::vector<Bytes>& records : variants) {
+    const std::string out = Render(records);
+    const size_t two = out.find("two");
+    ASSERT_NE(two, std::string::npos) << out;
+    const size_t last_open = out.rfind("<a href=\"http://x/\">", two);
+    ASSERT_NE(last_open, std::string::npos) << out;
+    EXPECT_LT(out.find("one"), last_open) << out;
+    EXPECT_EQ(out.find("</a>", last_open), out.find("</a>", two)) << out;
+    EXPECT_NE(out.find("</a>", two), std::string::npos) << out;
+  }
+}
+
 TEST(HotspotLinks, AnEmptyResourceURLOpensNoAnchor) {
   const std::string out = Render({HotspotV4(0, 0, ""), ResourceURL(""), TextRecord("t"), HotspotEndRecord()});
   EXPECT_FALSE(Has(out, "<a ")) << out;
@@ -434,6 +457,28 @@ TEST(Attachments, MailBodyReferencesByMode) {
     const std::string out = h.Run().output;
     EXPECT_TRUE(Has(out, k.expected)) << k.options << "\n" << out;
   }
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Attachments, PicturesGoToTheBottomUnderOneHeading) {
+  std::vector<Bytes> records;
+  for (const std::string name : {"photo.jpg", "b.png"}) {
+    records.push_back(HotspotA9(4, 0, name + '\0' + name + '\0'));
+    records.push_back(TextRecord("i"));
+    records.push_back(HotspotEndRecord(false));
+  }
+  const std::string out = Render(records, "ImageAttachmentsAtBottom=Yes");
+  EXPECT_TRUE(Has(out, "<a href=\"#photo-jpg\" name=\"photo-jpg-icon\"")) << out;
+  EXPECT_EQ(Count(out, "<h2>Attached images</h2>"), 1u) << out;
+  EXPECT_EQ(Count(out, "<a name=\"photo-jpg\" />"), 1u) << out;
+  EXPECT_EQ(Count(out, "<a name=\"b-png\" />"), 1u) << out;
+  EXPECT_LT(out.find("<h2>Attached images</h2>"), out.find("<a name=\"photo-jpg\" />")) << out;
+  EXPECT_TRUE(Has(out, "/$FILE/photo.jpg\"")) << out;
 }
 
 TEST(Attachments, BottomAppendixStaysWithinItsRoom) {
