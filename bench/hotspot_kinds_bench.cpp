@@ -89,6 +89,12 @@ std::string Compiled(const char* formula) {
 
 enum class element { kText, kComputed, kLink };
 
+long g_handed_over = 0;
+uint16_t CountBlock(void*, char*, uint16_t length) {
+  g_handed_over += length;
+  return 0;
+}
+
 void RenderMany(benchmark::State& state, element kind, const char* detail) {
   const int count = int(state.range(0));
   const std::string compiled = Compiled("\"computed\"");
@@ -106,11 +112,18 @@ void RenderMany(benchmark::State& state, element kind, const char* detail) {
   }
   testsupport::RenderHarness h;
   h.SetRecords(stream);
+  // The blocks go to the chunk's ActOnText handler, so that the whole run is
+  // rendered whatever the main buffer holds.
+  KavelRTChunk chunk(&h.session(), &h.item());
+  chunk.SetActOnText(CountBlock);
   long output = 0;
   for (auto _ : state) {
-    h.Prepare({"HTML", ""});
+    render_info* c = h.Prepare({"HTML", "OutputToEvent=Yes OutputAllToEvent=Yes"});
+    c->RenderedChunk = &chunk;
+    g_handed_over = 0;
     const testsupport::RenderResult r = h.Run();
-    output = long(r.output.size());
+    if (r.status) return state.SkipWithError("the rendering failed");
+    output = g_handed_over + long(r.output.size());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
   state.counters["output_bytes"] = double(output);

@@ -298,6 +298,15 @@ uint16_t CssIndexOf(const render_info* c, uint16_t id) {
 
 void StepPast(render_info* c, cdrecord_info* reference) { c->CurrentRecord = reference->next; }
 
+// Inside a hotspot whose anchor closing the previous block closed, the new
+// block opens the anchor again, so that the rest of the hotspot stays a link.
+void ReopenHotspotAnchor(render_info* c) {
+  if (!c->HotspotAnchorTag || !*c->HotspotAnchorTag || IsElementOpen(c, 0, "</a>", 0)) return;
+  CatchUpMainCursor(c);
+  AppendOutputString(c, kMainOutput, c->HotspotAnchorTag);
+  PushOpenElement(c, 0, "</a>");
+}
+
 }  // namespace
 
 uint16_t ProcessXMLParagraphReference(render_info* c, uint16_t nested, uint16_t /*level*/,
@@ -335,6 +344,7 @@ uint16_t ProcessXMLParagraphReference(render_info* c, uint16_t nested, uint16_t 
     else if (!local_skip)
       OpenParagraphBlock(p);
   }
+  ReopenHotspotAnchor(c);
   c->LastParagraphID = p.id;
   CatchUpMainCursor(c);
   StepPast(c, p.reference);

@@ -74,6 +74,10 @@ struct render_info {
   char* EPubEntryName;
   int32_t EPubFirstBlock;
   int32_t HotspotLinkOpen;
+  // While a hotspot's content renders: the opening tag of its anchor, which
+  // a new paragraph block writes again when closing the previous block
+  // closed the anchor (owned by the hotspot renderer).
+  const char* HotspotAnchorTag;
   uint16_t RecordOutput;
   cdrecord_info* HotspotBeginRecords[kHotspotDepthSlots];
   uint16_t HighestParagraphDefId;

@@ -127,10 +127,20 @@ bool IsEndOf(const cdrecord_info* r, uint16_t signature) {
   return r && r->record_type == kSigEnd && RecordWord(r, kGroupSignature) == signature;
 }
 
+void RememberAnchorEnd(hotspot_call* h, char* end) {
+  if (!h->anchor_start || !end || end <= h->anchor_start) return;
+  h->anchor_end = end;
+  h->anchor_text.assign(h->anchor_start, end);
+}
+
 uint16_t NestedHotspotContent(render_info* c, hotspot_call* h) {
   const int was_open = IsElementOpen(c, 0, "</a>", 0);
   const cdrecord_info* started = c->CurrentRecord;
+  // A paragraph block that the content opens takes the anchor in again.
+  const char* const outer_tag = c->HotspotAnchorTag;
+  if (was_open && h->link_open && !h->anchor_text.empty()) c->HotspotAnchorTag = h->anchor_text.c_str();
   const uint16_t status = ProcessXMLStream(c, h->enclosing, static_cast<uint16_t>(h->level + 1), 0);
+  c->HotspotAnchorTag = outer_tag;
   // A run that took nothing leaves the loop a record further on.
   if (status == 0 && c->CurrentRecord == started) StepHotspot(c);
   const cdrecord_info* r = c->CurrentRecord;

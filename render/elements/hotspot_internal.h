@@ -15,6 +15,7 @@ struct hotspot_call {
   int started_at_begin = 0;  // the call began on a BEGIN record
   char* anchor_start = nullptr;  // the last anchor opening tag written for the hotspot
   char* anchor_end = nullptr;
+  std::string anchor_text;  // the text of that tag, kept when its end is set
   int target_written = 0;
   int same_note = 0;
   bool done = false;  // a step ended the call with `result`
@@ -24,6 +25,10 @@ struct hotspot_call {
 // Set when a wiki link is written and cleared at the next hotspot end that
 // closes a link.
 extern int g_wiki_popup;
+
+// Sets the end of the remembered anchor tag (when it has a start) and keeps
+// its text.
+void RememberAnchorEnd(hotspot_call* call, char* end);
 
 // The loop's steps; each leaves CurrentRecord where the loop goes on, or
 // sets `done`.

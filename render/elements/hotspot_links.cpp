@@ -141,8 +141,7 @@ void WriteTargetsAndAttributes(render_info* c, hotspot_call* h, const cdrecord_i
 
 void EndOpeningTag(render_info* c, hotspot_call* h) {
   AppendOutputString(c, kMainOutput, ">");
-  char* end = CatchUpMainCursor(c);
-  if (h->anchor_start) h->anchor_end = end;
+  RememberAnchorEnd(h, CatchUpMainCursor(c));
 }
 
 // The output ends with ">" of a tag just written: it is taken back so that
@@ -345,7 +344,7 @@ void WikiLink(render_info* c, hotspot_call* h, const cdrecord_info* from, bool r
   g_wiki_popup = 1;
   PushOpenElement(c, 0, "</a>");
   h->link_open = 1;
-  if (remember_end && h->anchor_start) h->anchor_end = end;
+  if (remember_end) RememberAnchorEnd(h, end);
 }
 
 // A Notes link of a resource record: the link's opening with the targets

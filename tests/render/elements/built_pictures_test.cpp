@@ -12,6 +12,7 @@
 #include "KavelRTChunk.h"
 #include "copy/copy.h"
 #include "export/export.h"
+#include "richtext/model/chunk_context.h"
 #include "tests/render/elements/built_records.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/temp_dir.h"
@@ -169,6 +170,35 @@ TEST(BuiltPictures, DigestNamesGiveOneFileForTwoEqualPictures) {
     ++files;
   }
   EXPECT_EQ(files, 1u);
+}
+
+std::string g_answer_path;
+std::string g_asked_kind;
+uint16_t AnswerPath(void* chunk, char* kind, char*, char*) {
+  g_asked_kind = kind;
+  static_cast<KavelRTChunk*>(chunk)->SetEventRetString(1, g_answer_path.c_str(),
+                                                        static_cast<uint16_t>(g_answer_path.size()));
+  return 0;
+}
+
+TEST(BuiltPictures, TheHostsAnswerToQueryExportNamesGetsItsFoldersMade) {
+  testsupport::TempDataDir dir("built-pictures");
+  RenderHarness h;
+  const Bytes jpeg = Jpeg(40, 30, 600);
+  h.SetRecords(StreamOf({{TextRecord("tttt")}, BuiltPicture(h, jpeg, 2), {TextRecord("after")}}));
+  render_info* c = h.Prepare(
+      {"HTML", "ImageHandling='DISK' RaiseNamesEvent=Images ImageDirectory='" + dir.path() + "/img'"});
+  ASSERT_NE(c, nullptr);
+  KavelRTChunk chunk(&h.session(), &h.item());
+  ASSERT_NE(chunk.Context, nullptr);
+  chunk.Context->QueryExportNames = AnswerPath;
+  c->RenderedChunk = &chunk;
+  g_answer_path = dir.path() + "/by/host/picture.jpg";
+  const testsupport::RenderResult r = h.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(g_asked_kind, "Image,jpg");
+  EXPECT_EQ(ReadFile(g_answer_path), std::string(jpeg.begin(), jpeg.end()));
+  EXPECT_EQ(Source(r.output), "Body_0_2a.jpg") << r.output;  // no URL answer: the URL stays
 }
 
 std::vector<std::string>* g_blocks = nullptr;

@@ -92,6 +92,38 @@ TEST(Graphic, DataImagesTakesSmallPicturesOnly) {
   EXPECT_NE(large.find("?OpenElement&amp;FieldElemFormat=gif\""), std::string::npos) << large;
 }
 
+// In a mail body a stored picture is a content id: its type number, the
+// item segment, the offset as six upper-case hex digits and the note part of
+// the document's id.
+TEST(Graphic, AMailBodyRefersToAStoredPictureByContentId) {
+  const struct {
+    uint16_t type;
+    const char* prefix;
+  } cases[] = {{1, "src=\"cid:_1_0000000001A4"}, {3, "src=\"cid:_3_0000000001A4"}, {2, "src=\"cid:_2_0000000001A4"}};
+  for (const auto& k : cases) {
+    RenderHarness h;
+    CdStream records;
+    records.Add(Graphic());
+    for (Bytes& r : Picture(k.type, GifBytes(60))) records.Add(r);
+    records.Add(TextRecord("after"));
+    h.SetRecords(records);
+    render_info* c = h.Prepare({"HTML", "", true});
+    ASSERT_NE(c, nullptr);
+    cdrecord_info* graphic = h.Records().at(0);
+    auto* location = static_cast<offset_side_block*>(graphic->side_block);  // the loader's
+    ASSERT_NE(location, nullptr);
+    location->offset = 0x1A4;
+    location->segment_index = 0;
+    const std::string out = h.Run().output;
+    const size_t at = out.find(k.prefix);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t end = out.find('"', at + 5);
+    const std::string id = out.substr(at + 5, end - at - 5);
+    EXPECT_EQ(id.size(), 35u) << id;  // "cid:_1_", 12 location digits, 16 id digits
+    EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF", 19), std::string::npos) << id;
+  }
+}
+
 TEST(Graphic, ImageTypesNameTheDataURIAndTheFile) {
   const struct {
     uint16_t type;

@@ -1,7 +1,11 @@
 // The kinds of hotspot: computed text and popups, buttons, URL links and
 // script events, collapsible sections, attachments and Notes links, each
 // rendered through the record stream driver from stored records.
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -195,6 +200,29 @@ TEST(HotspotLinks, URLsFromTextAndFormula) {
   EXPECT_FALSE(Has(quoted, "\"onclick=\"")) << quoted;
 }
 
+TEST(HotspotLinks, ALinkOverTwoParagraphsIsReopenedInTheSecond) {
+  using testsupport::PabReferenceRecord;
+  using testsupport::ParagraphRecord;
+  const Bytes definition = testsupport::PabDefinitionRecord({});
+  const std::vector<Bytes> variants[] = {
+      {definition, PabReferenceRecord(1), HotspotV4(11, 0x1000, "http://x/"), TextRecord("one"), ParagraphRecord(),
+       PabReferenceRecord(1), TextRecord("two"), HotspotEndRecord()},
+      {definition, PabReferenceRecord(1), testsupport::BeginRecord(0xFFAD), HotspotV4(11, 0x1000, "http://x/"),
+       TextRecord("one"), ParagraphRecord(), PabReferenceRecord(1), TextRecord("two"), HotspotEndRecord(),
+       testsupport::EndRecord(0xFFAD)},
+  };
+  for (const std::vector<Bytes>& records : variants) {
+    const std::string out = Render(records);
+    const size_t two = out.find("two");
+    ASSERT_NE(two, std::string::npos) << out;
+    const size_t last_open = out.rfind("<a href=\"http://x/\">", two);
+    ASSERT_NE(last_open, std::string::npos) << out;
+    EXPECT_LT(out.find("one"), last_open) << out;
+    EXPECT_EQ(out.find("</a>", last_open), out.find("</a>", two)) << out;
+    EXPECT_NE(out.find("</a>", two), std::string::npos) << out;
+  }
+}
+
 TEST(HotspotLinks, AnEmptyResourceURLOpensNoAnchor) {
   const std::string out = Render({HotspotV4(0, 0, ""), ResourceURL(""), TextRecord("t"), HotspotEndRecord()});
   EXPECT_FALSE(Has(out, "<a ")) << out;
@@ -344,6 +372,65 @@ TEST(DocumentLinks, ViewLinksAndEPubLinksOutsideTheCollection) {
   EXPECT_FALSE(Has(out, ".nsf")) << out;
 }
 
+// Written to page files, a link to a document names the note's page file
+// with the output's extension; "Extension=none" leaves it off.
+TEST(DocumentLinks, PageFilesEndInTheExtension) {
+  const struct {
+    const char* options;
+    const char* href;
+  } cases[] = {{"Extension=.htm", "000000B2000000B1000000B4000000B3.htm\""},
+               {"Extension=.html", "000000B2000000B1000000B4000000B3.html\""}};
+  for (const auto& k : cases) {
+    RenderHarness h;
+    CdStream stream;
+    for (const Bytes& r : {TextRecord("x"), InlineLink("", "", "")}) stream.Add(r);
+    h.SetRecords(stream);
+    render_info* c = h.Prepare({"HTML", k.options, false, true, "/out/page.htm"});
+    ASSERT_NE(c, nullptr);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    c->OutputFile = file;
+    const testsupport::RenderResult r = h.Run();
+    std::string out;
+    std::rewind(file);
+    for (int ch; (ch = std::fgetc(file)) != EOF;) out.push_back(char(ch));
+    std::fclose(file);
+    c->OutputFile = nullptr;
+    out += r.output;
+    EXPECT_TRUE(Has(out, k.href)) << k.options << "\n" << out;
+    EXPECT_FALSE(Has(out, "?OpenDocument")) << out;
+    EXPECT_FALSE(Has(out, "000000A2000000A1")) << out;  // no view part
+  }
+}
+
+// A link icon goes to the image folder's icons folder once per run: a run
+// that already wrote it leaves the file alone.
+TEST(DocumentLinks, IconsAreWrittenOncePerRun) {
+  testsupport::TempDataDir dir("link-icons-once");
+  const std::string images = dir.path() + "/img";
+  const std::string icon = images + "/icons/doclink.gif";
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const bool already_written : {false, true}) {
+    std::filesystem::create_directories(images + "/icons");
+    std::ofstream(icon, std::ios::binary) << "old";
+    RenderHarness h;
+    CdStream stream;
+    for (const Bytes& r : {TextRecord("x"), InlineLink("", "", ""), InlineLink("", "", "")}) stream.Add(r);
+    h.SetRecords(stream);
+    render_info* c = h.Prepare({"HTML", "LocalDominoSymbols=Yes ImageDirectory='" + images + "'"});
+    ASSERT_NE(c, nullptr);
+    c->DocLinkIconUsed = already_written ? 1 : 0;
+    const testsupport::RenderResult r = h.Run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(c->DocLinkIconUsed, 1);
+    EXPECT_EQ(read(icon).rfind("GIF89a", 0) == 0, !already_written) << read(icon);
+    EXPECT_TRUE(Has(r.output, "src=\"icons/doclink.gif\"")) << r.output;
+  }
+}
+
 TEST(DocumentLinks, ServerHintsAndTitlesAreEscaped) {
   const std::string out =
       Render({TextRecord("x"), InlineLink("say \"hi\" <b>", "CN=Srv\"x/O=Org", "")}, "WAICompliant=Yes");
@@ -434,6 +521,28 @@ TEST(Attachments, MailBodyReferencesByMode) {
     const std::string out = h.Run().output;
     EXPECT_TRUE(Has(out, k.expected)) << k.options << "\n" << out;
   }
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Attachments, PicturesGoToTheBottomUnderOneHeading) {
+  std::vector<Bytes> records;
+  for (const std::string name : {"photo.jpg", "b.png"}) {
+    records.push_back(HotspotA9(4, 0, name + '\0' + name + '\0'));
+    records.push_back(TextRecord("i"));
+    records.push_back(HotspotEndRecord(false));
+  }
+  const std::string out = Render(records, "ImageAttachmentsAtBottom=Yes");
+  EXPECT_TRUE(Has(out, "<a href=\"#photo-jpg\" name=\"photo-jpg-icon\"")) << out;
+  EXPECT_EQ(Count(out, "<h2>Attached images</h2>"), 1u) << out;
+  EXPECT_EQ(Count(out, "<a name=\"photo-jpg\" />"), 1u) << out;
+  EXPECT_EQ(Count(out, "<a name=\"b-png\" />"), 1u) << out;
+  EXPECT_LT(out.find("<h2>Attached images</h2>"), out.find("<a name=\"photo-jpg\" />")) << out;
+  EXPECT_TRUE(Has(out, "/$FILE/photo.jpg\"")) << out;
 }
 
 TEST(Attachments, BottomAppendixStaysWithinItsRoom) {
