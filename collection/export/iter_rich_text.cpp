@@ -92,7 +92,9 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   if (!rt) return false;
   if (rt->ConnectBackend(static_cast<uint32_t>(run.note), item.name, 0) != 0 || !rt->IsConnected) return false;
   const bool plain_definition = item.chunk_definition && CompareAsciiNoCase(item.chunk_definition, "Plain Text") == 0;
-  const char* definition = (item.chunk_definition && !plain_definition) ? item.chunk_definition : kEverything;
+  const std::string row_definition = RowChunkDefinition(run, item);
+  const char* definition = !row_definition.empty() ? row_definition.c_str()
+                           : (item.chunk_definition && !plain_definition) ? item.chunk_definition : kEverything;
   KavelRTChunk* chunk = rt->DefineChunk(definition);
   if (!chunk) return false;
   if (item.property) {
@@ -252,7 +254,7 @@ void KeepValue(iter_run& run, item_value& value, const std::string& text) {
 uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value) {
   rich_result result;
   char files[kOptionValueMax + 1] = {};
-  if (!item.property && !item.chunk_definition && RichTextToFiles(run, files)) {
+  if (!item.property && !item.chunk_definition && RowChunkDefinition(run, item).empty() && RichTextToFiles(run, files)) {
     std::string path;
     uint16_t status = kStatusBadInput;
     try {

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "collection/export/item_lists.h"
+#include "platform/attach.h"
 #include "platform/formula.h"
 #include "platform/types.h"
 
 class KavelCollection;
+class KavelRTChunk;
+class KavelRTItem;
 class RAZAviZiredod;
 struct kavel_collection;
 
@@ -24,6 +28,28 @@ inline constexpr uint16_t kIterFormatHTML = 8;
 
 enum class json_flavour : uint8_t { none, cloudant, domino, mongodb, salesforce, watson };
 enum class repeat_mode : uint8_t { none, chunk, item, response, attachment };
+
+// Rows repeated by chunk, item, response or attachment: the options, read
+// once, and the state of the current document (see iter_repeat.cpp).
+struct repeat_rows {
+  char chunk[128] = {};      // RepeatChunk=
+  char body[64] = "Body";    // RepeatBody=
+  char selection[256] = {};  // RepeatChunkSelection=
+  uint16_t items = 1;        // RepeatItems=
+  bool at_least_once = false, info = false, hash = false, no_attachments = false;
+  bool skip_attachment_only = false, skip_extracts = true, unid_as_folder = true;
+
+  uint32_t count = 0;  // rows of the document
+  uint32_t row = 0;    // the current row, from 1
+  bool writing = false;  // item rows: the entries are collected, rows are written
+  KavelRTItem* item = nullptr;     // the repeated field (chunk rows)
+  KavelRTChunk* row_chunk = nullptr;  // the current row's chunk
+  std::string definition;          // the current row's chunk definition
+  std::vector<std::vector<std::string>> entries;  // item rows: the pieces of each repeated item
+  std::vector<plat::AttachmentInfo> files;        // attachment rows: the document's "$FILE" items
+  std::vector<const iter_item*> saved;            // attachment rows: the fields saved to files
+  std::vector<plat::NOTEID> responses;            // response rows: the usable responses
+};
 
 struct iter_run {
   KavelCollection* collection = nullptr;
@@ -105,6 +131,9 @@ struct iter_run {
   uint32_t scanned = 0;
   bool separator_pending = false;
   std::string open_group;  // the group object or element the current record has open
+  repeat_rows repeat_state;
+  bool chunk_row = false;     // the record is a chunk row: its header names the UNID
+  std::string tag_extra;      // attributes the next XML start tag carries
   plat::TIMEDATE run_start{}, interval_start{}, record_start{};
 };
 
@@ -177,6 +206,25 @@ void CloseOpenGroup(iter_run& run);
 std::string EntryName(iter_run& run, const iter_item& item);
 // Whether a value is rich text or a MIME part.
 bool IsRichTextValue(const item_value& value);
+
+// Repeated rows (iter_repeat.cpp). The options; the rows of the opened
+// document (0 when it writes none); the start of row n (false when the row
+// is skipped); the step to the next row; the release after the document.
+void ReadRepeatOptions(iter_run& run);
+uint32_t PrepareRows(iter_run& run, plat::DBHANDLE db);
+[[nodiscard]] bool StartRow(iter_run& run, uint32_t n);
+// The repeat members of a JSON row, after its header.
+void WriteRowMembers(iter_run& run);
+void EndRow(iter_run& run);
+void ReleaseRows(iter_run& run);
+// Item rows: the current piece of a repeated entry, or null when the entry
+// does not repeat in this row.
+const std::string* RepeatedPiece(const iter_run& run, const iter_item& item);
+// Chunk rows: the chunk definition the entry renders in this row, or empty
+// when the entry is not the repeated field.
+std::string RowChunkDefinition(const iter_run& run, const iter_item& item);
+// The converted text of an entry, as the item-row pass collects it.
+std::string EntryText(iter_run& run, iter_item& item, plat::NOTEHANDLE note);
 
 // Writes a rich text item as a web archive file at `path`; 0, or a failure
 // status (mht_pending.cpp).

@@ -2,6 +2,7 @@
 // item values as members and elements, checked by the validators jq,
 // xmllint and feedparser as well as by their texts.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,9 @@
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stored_records.h"
+#include "tests/support/view_notes.h"
+#include "platform/attach.h"
+#include "platform/note.h"
 
 namespace {
 
@@ -462,6 +466,160 @@ TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
     EXPECT_EQ(counts.compare(found, member.size(), member), 0) << "document " << i << ": " << counts.substr(found, 40);
     at = found + 1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::CompositeItem;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class IterRepeat : public IterJSONXML {
+ protected:
+  void AddBodies() {
+    AddDocuments({{TextItem("Subject", "Tables"), CompositeItem("Body", BodyWithTables(3, 2))},
+                  {TextItem("Subject", "None"), CompositeItem("Body", BodyWithTables(0, 0))}});
+  }
+  std::string CSV(const char* item_list, const char* options, const char* name = "out.csv") {
+    const std::string path = Path(name);
+    EXPECT_EQ(C()->ExportToCSV(path.c_str(), item_list, options, ""), 1) << options << " " << C()->Status;
+    return path;
+  }
+  void Attach(size_t document, const std::string& name, const std::string& content) {
+    plat::NOTEHANDLE note = 0;
+    ASSERT_EQ(plat::NoteOpen(db_->handle(), ids_[document], 0, &note), 0);
+    ASSERT_EQ(plat::AttachBytes(note, content.data(), static_cast<uint32_t>(content.size()), name.c_str(), 0), 0);
+    ASSERT_EQ(plat::NoteUpdate(note, 0), 0);
+    plat::NoteClose(note);
+  }
+};
+
+TEST_F(IterRepeat, ChunkRowsGiveOneRecordPerTableAndNoneForADocumentWithout) {
+  AddBodies();
+  const std::string json_path = JSON("Subject,Body", "RepeatBy=Chunk RepeatChunk=Table");
+  const std::string json = ReadFile(json_path);
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_NE(json.find("\"chunkdef\":{\"rtfield\":\"Body\", \"target\": \"Table " + std::to_string(n) + "\"}"),
+              std::string::npos)
+        << json;
+  EXPECT_EQ(Occurrences(json, "\"chunkdef\""), 3u) << json;
+  EXPECT_EQ(Occurrences(json, "},\n{"), 2u) << json;
+  EXPECT_EQ(Occurrences(json, "\"Subject\":\"None\""), 0u) << json;
+  EXPECT_NE(json.find("\"Count\":3"), std::string::npos) << json;
+  // Each row's Body is its own table.
+  EXPECT_NE(json.find("cell 1.0"), std::string::npos) << json;
+  EXPECT_EQ(Occurrences(json, "cell 1.0"), 1u) << json;
+  ExpectJSON(json_path);
+
+  const std::string xml_path = XML("Subject,Body", "RepeatBy=Chunk RepeatChunk=Table");
+  const std::string xml = ReadFile(xml_path);
+  EXPECT_NE(xml.find(" chunkrtfield=\"Body\" chunktarget=\"Table 2\">"), std::string::npos) << xml;
+  EXPECT_EQ(Occurrences(xml, "<chunk "), 3u) << xml;
+  ExpectXML(xml_path);
+
+  const std::vector<std::string> csv = Lines(ReadFile(CSV("Subject", "RepeatBy=Chunk RepeatChunk=Table FieldTitles=Yes")));
+  ASSERT_EQ(csv.size(), 4u);
+  EXPECT_EQ(csv[0], "CHUNKRTFIELD,CHUNKTARGET,Subject");
+  EXPECT_EQ(csv[2].rfind("Body,Table 2,", 0), 0u) << csv[2];
+}
+
+TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
+  AddDocuments({{TextListItem("Tags", {"a", "b", "c"}), TextItem("Subject", "One"), TextItem("Other", "o")},
+                {TextItem("Tags", ""), TextItem("Subject", ""), TextItem("Other", "p")}});
+  const std::vector<std::string> csv =
+      Lines(ReadFile(CSV("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes")));
+  ASSERT_EQ(csv.size(), 3u) << ReadFile(Path("out.csv"));
+  EXPECT_EQ(csv[0], "1,a,One,o");
+  EXPECT_EQ(csv[1], "2,b,,o");
+  EXPECT_EQ(csv[2], "3,c,,o");
+  const std::vector<std::string> once =
+      Lines(ReadFile(CSV("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 RepeatAtLeastOnce=Yes", "once.csv")));
+  EXPECT_EQ(once.size(), 4u);
+  const std::string json_path = JSON("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes");
+  const std::string json = ReadFile(json_path);
+  EXPECT_NE(json.find("\"@itempos\":3,\"Tags\":\"c\""), std::string::npos) << json;
+  ExpectJSON(json_path);
+  ExpectXML(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes"));
+}
+
+TEST_F(IterRepeat, AttachmentRowsNameEachFile) {
+  AddBodies();
+  Attach(0, "a,b.txt", "first");
+  Attach(0, "c.txt", "second");
+  const std::string csv_path = CSV("Subject", "RepeatBy=Attachments FieldTitles=Yes IncludeHash=Yes");
+  const std::vector<std::string> csv = Lines(ReadFile(csv_path));
+  // The second document has no attachment and so no row.
+  ASSERT_EQ(csv.size(), 3u) << ReadFile(csv_path);
+  EXPECT_EQ(csv[0], "ATTNAME,ATTPOS,ATTCOUNT,MD5HASH,UNID,Subject");
+  EXPECT_EQ(csv[1].rfind("a-b.txt,1,2,", 0), 0u) << csv[1];
+  EXPECT_EQ(csv[2].rfind("c.txt,2,2,", 0), 0u) << csv[2];
+  EXPECT_EQ(csv[1].substr(csv[1].size() - 39), UnidText(0) + ",Tables");
+  EXPECT_EQ(csv[1].find("00000000000000000000000000000000"), std::string::npos) << csv[1];
+  const std::string json_path = JSON("Subject", "RepeatBy=Attachments");
+  const std::string json = ReadFile(json_path);
+  EXPECT_NE(json.find("\"attname\":\"c.txt\", \"attpos\":2, \"attcount\":2"), std::string::npos) << json;
+  ExpectJSON(json_path);
+  ExpectJSON(JSON("Subject,Body", "RepeatBy=Attachments JSONFormat=Domino Single=No", "domino.json"));
+  const std::string xml_path = XML("Subject,Body", "RepeatBy=Attachments");
+  EXPECT_NE(ReadFile(xml_path).find(" attname=\"a-b.txt\" attpos=\"1\" attcount=\"2\">"), std::string::npos);
+  ExpectXML(xml_path);
+}
+
+TEST_F(IterRepeat, ADocumentWithoutAttachmentsHasARowOnlyWhenAsked) {
+  AddDocuments({{TextItem("Subject", "Plain")}});
+  EXPECT_TRUE(Lines(ReadFile(CSV("Subject", "RepeatBy=Attachments"))).empty());
+  const std::vector<std::string> csv =
+      Lines(ReadFile(CSV("Subject", "RepeatBy=Attachments IncludeNoAttachments=Yes IncludeHash=Yes", "none.csv")));
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0], "-NoAttachments-,0,0,00000000000000000000000000000000," + UnidText(0) + ",Plain");
+}
+
+TEST_F(IterRepeat, ExtractedAttachmentsStayInTheFolderWhateverTheNames) {
+  AddDocuments({{TextItem("Name", "../../up"), TextItem("Subject", "S")}});
+  Attach(0, "../x,y.txt", "content");
+  for (const char* options : {"RepeatBy=Attachments SkipExtracts=No UniqueIDFormula=Name",
+                              "RepeatBy=Attachments SkipExtracts=No UNIDAsFolder=No UniqueIDFormula=Name"}) {
+    SCOPED_TRACE(options);
+    (void)CSV("Subject", options);
+  }
+  size_t found = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder())) {
+    const std::string path = entry.path().string();
+    for (const auto& part : entry.path().lexically_relative(Folder())) EXPECT_NE(part.string(), "..") << path;
+    if (entry.is_regular_file() && ReadFile(path) == "content") ++found;
+  }
+  EXPECT_EQ(found, 2u);
+  EXPECT_FALSE(std::filesystem::exists(Folder().parent_path() / "x-y.txt"));
+}
+
+TEST_F(IterRepeat, ResponseRowsKeepToTheNamedForm) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  const plat::NOTEID parent = test_views::AddTextDocument(db_->handle(), {{"Form", "Main"}, {"Subject", "Top"}});
+  (void)test_views::AddTextDocument(db_->handle(), {{"Form", "Reply"}, {"Subject", "R1"}}, parent);
+  (void)test_views::AddTextDocument(db_->handle(), {{"Form", "Other"}, {"Subject", "R2"}}, parent);
+  ASSERT_EQ(C()->AddByFormula("", "records.nsf", "SELECT Form = \"Main\"", ""), 1u);
+  const std::string path = Path("resp.csv");
+  ASSERT_EQ(C()->ExportToCSV(path.c_str(), "Subject", "RepeatBy=Response RestrictRelatedToForm=Reply", "Subject"), 1);
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(Lines(text).size(), 1u) << text;
+  EXPECT_NE(text.find("R1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("R2"), std::string::npos) << text;
 }
 
 }  // namespace
