@@ -346,6 +346,7 @@ void Release(iter_run& run) {
     plat::NlsUnload(run.session->Globals->export_converter);
     run.session->Globals->export_converter = nullptr;
   }
+  ReleaseViewTable(run);
   if (run.lists) {
     (void)FreeItemLists(run.lists);
     TARNO_FREE(run.session, run.lists);
@@ -458,6 +459,7 @@ void KavelCollection::SaveAsIterInternal(const char* path, const char* markup, c
     run->to_file = to_file;
     run->unid = unid;
     run->has_path = path && path[0];
+    if (format & kExportHTMLView) run->view_name = linked_item_list;
     if (run->has_path) run->path = path;
     const std::string options =
         properties ? std::string(properties, properties_length ? strnlen(properties, properties_length) : std::strlen(properties))

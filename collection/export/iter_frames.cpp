@@ -188,10 +188,13 @@ void WriteRecordClosing(iter_run& run, bool more_rows) {
   } else if (run.format & kExportJSON) {
     if (run.pretty) Append(run, "\n");
     Append(run, more_rows ? "}," : "}");
+  } else if (run.format & kExportHTMLView) {
+    ViewRowEnd(run);
   }
 }
 
 void WriteClosing(iter_run& run) {
+  if (run.format & kExportHTMLView) ViewTableEnd(run);
   if (run.format & kExportJSON) {
     if (run.pretty) Append(run, "\n");
     if (run.single && FlavourIs(run, json_flavour::domino, json_flavour::salesforce)) return;

@@ -51,6 +51,24 @@ struct repeat_rows {
   std::vector<plat::NOTEID> responses;            // response rows: the usable responses
 };
 
+// The HTML view table: the view's columns and colours, and where the
+// current row and cell stand (see iter_view_table.cpp).
+struct view_column;
+struct view_table {
+  view_column* columns = nullptr;  // from the session's pool
+  uint16_t link_column = 0;
+  char background[8] = "#ffffff", alternate[8] = "#ffffff";
+  bool alternate_rows = false, toggle = false, embedded = false;
+  bool row_open = false, cell_open = false, link_pending = false, link_open = false;
+  uint32_t link_at = 0;               // output position after the open link's start tag
+  const view_column* column = nullptr;       // the current cell's column
+  const view_column* next_column = nullptr;  // the next cell's column
+  uint32_t category_at = 0, value_at = 0;    // the category cell's "<td" and value
+  char last_category[64] = {};
+  std::string link_base;       // escaped for an attribute, ending in "/"
+  std::string link_extension;  // without its dot
+};
+
 struct iter_run {
   KavelCollection* collection = nullptr;
   RAZAviZiredod* session = nullptr;
@@ -132,6 +150,8 @@ struct iter_run {
   bool separator_pending = false;
   std::string open_group;  // the group object or element the current record has open
   repeat_rows repeat_state;
+  view_table view;
+  const char* view_name = nullptr;
   bool chunk_row = false;     // the record is a chunk row: its header names the UNID
   std::string tag_extra;      // attributes the next XML start tag carries
   plat::TIMEDATE run_start{}, interval_start{}, record_start{};
@@ -231,6 +251,14 @@ std::string EntryText(iter_run& run, iter_item& item, plat::NOTEHANDLE note);
 class KavelRTItem;
 [[nodiscard]] uint16_t ExportItemAsWebArchive(iter_run& run, KavelRTItem* item, const char* path);
 
-// The record parts another build step adds (iter_formats_pending.cpp).
+// The HTML view table (iter_view_table.cpp): the page head, columns and
+// title row; the start of a document's row; a cell before its value and
+// after it (`written`: a value was written, else the value was missing);
+// the row's end; the table's end; the release of the columns.
 [[nodiscard]] uint16_t WriteViewTableStart(iter_run& run);
 [[nodiscard]] uint16_t WriteViewRow(iter_run& run);
+void ViewCellStart(iter_run& run);
+void ViewCellEnd(iter_run& run, bool written);
+void ViewRowEnd(iter_run& run);
+void ViewTableEnd(iter_run& run);
+void ReleaseViewTable(iter_run& run);

@@ -305,13 +305,18 @@ void WriteEntry(iter_run& run, iter_item& item, plat::NOTEHANDLE note, int& colu
   }
   plat::ItemRef found{};
   item_value value = Obtain(run, item, note, &found);
-  if (value.status == kStatusBadInput) return;  // no source: nothing is written
+  const bool view = (run.format & kExportHTMLView) != 0;
+  if (value.status == kStatusBadInput) {  // no source: nothing is written
+    if (view) ViewCellStart(run);         // its cell stays open; the next start ends it
+    return;
+  }
   if (value.status == 0) StoreBack(note, item, value);
   if (item.flags & kItemKeep) return;  // kept, not written
   const bool gathered = !(item.flags & kItemListed);
   if (value.status != 0 && gathered && !run.all_items) return;
   if (run.format & (kExportCSV | kExportHTMLView)) {
     if (columns++ > 0 && (run.format & kExportCSV)) Append(run, run.separator);
+    if (view) ViewCellStart(run);
     if (value.status == 0 && IsRichTextValue(value)) {
       if (WriteRichTextValue(run, item, value) != 0) {
         run.collection->DocumentErrorMark = 42;  // the field stays empty
@@ -319,10 +324,12 @@ void WriteEntry(iter_run& run, iter_item& item, plat::NOTEHANDLE note, int& colu
         run.session->ReturnArea[0] = '\0';
       }
       StoreBack(note, item, value);
+      if (view) ViewCellEnd(run, true);
       return;
     }
     if (value.status == 0) WriteCSVField(run, item, value, false);
     else WriteCSVMissing(run, item);
+    if (view) ViewCellEnd(run, value.status == 0);
   } else {
     const uint16_t status = (run.format & kExportJSON) ? WriteJSONMember(run, item, value)
                                                        : WriteXMLElement(run, item, value);

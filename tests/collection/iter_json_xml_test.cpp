@@ -18,6 +18,8 @@
 #include "tests/support/view_notes.h"
 #include "platform/attach.h"
 #include "platform/note.h"
+#include "platform/item.h"
+#include "platform/odsconv.h"
 
 namespace {
 
@@ -620,6 +622,77 @@ TEST_F(IterRepeat, ResponseRowsKeepToTheNamedForm) {
   EXPECT_EQ(Lines(text).size(), 1u) << text;
   EXPECT_NE(text.find("R1"), std::string::npos) << text;
   EXPECT_EQ(text.find("R2"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+class IterViewTable : public IterJSONXML {
+ protected:
+  // A view over Cat (categorized), Subject and Other, whose background is
+  // palette entry `background` and whose rows alternate with entry 3 when asked.
+  void AddViewAndDocuments(uint16_t background, bool alternate) {
+    AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
+                  {TextItem("Cat", "A"), TextItem("Subject", "Second"), TextItem("Other", "2")},
+                  {TextItem("Cat", "B"), TextItem("Subject", ""), TextItem("Other", "3")}});
+    const std::vector<test_views::ColumnSpec> columns = {
+        test_views::ColumnSpec("Cat", "Category", true, true), test_views::ColumnSpec("Subject", "Subject & more"),
+        test_views::ColumnSpec("Other", "Other")};
+    const plat::NOTEID view = test_views::AddView(db_->handle(), {"Cats", "SELECT @All", false, columns});
+    std::string format = test_views::ViewFormatValue(columns);
+    const size_t table2 = format.size() - plat::OdsLength(428) * columns.size() - plat::OdsLength(43);
+    format[table2 + 2] = static_cast<char>(background);
+    format[table2 + 20] = 3;
+    if (alternate) format[6] = static_cast<char>(format[6] | 0x80);
+    plat::NOTEHANDLE note = 0;
+    ASSERT_EQ(plat::NoteOpen(db_->handle(), view, 0, &note), 0);
+    ASSERT_EQ(plat::ItemReplace(note, 0, "$ViewFormat", 11, plat::TYPE_VIEW_FORMAT, format.data(),
+                                static_cast<uint32_t>(format.size())),
+              0);
+    ASSERT_EQ(plat::NoteUpdate(note, 0), 0);
+    plat::NoteClose(note);
+  }
+  std::string Table(const char* options) {
+    const std::string path = Path("view.html");
+    EXPECT_EQ(C()->ExportToHTMLView(path.c_str(), "HTML", 0, "Cats", "Cat,Subject,Other", options, 0), 1)
+        << C()->Status;
+    if (HaveTool("command -v xmllint")) {
+      const command_result r = RunShell("xmllint --html --noout '" + path + "'");
+      EXPECT_EQ(r.status, 0) << r.output << ReadFile(path);
+      EXPECT_EQ(r.output, "") << ReadFile(path);
+    }
+    return ReadFile(path);
+  }
+};
+
+TEST_F(IterViewTable, CategoriesStandInRowsOfTheirOwnAndLinksFindTheirCell) {
+  AddViewAndDocuments(2, false);
+  const std::string html = Table("FieldTitles=Yes");
+  EXPECT_EQ(html.find("<html><head><title>Cats (view)</title>"), html.find("<html>")) << html;
+  EXPECT_NE(html.find("charset=UTF-8"), std::string::npos) << html;
+  EXPECT_NE(html.find("font-weight:bold;\">Subject &amp; more</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<tr bgcolor=\"#f0f0f0\"><td style=\"width: 0.09in;font-size:10pt;font-weight:bold;\">&nbsp;</td>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(Occurrences(html, " colspan=3>A</td></tr>"), 1u) << html;
+  EXPECT_EQ(Occurrences(html, " colspan=3>B</td></tr>"), 1u) << html;
+  EXPECT_EQ(Occurrences(html, "<tr bgcolor=\"#ff0000\">"), 5u) << html;  // three documents, two categories
+  EXPECT_EQ(Occurrences(html, ">&nbsp;</td>"), 3u + 1u) << html;        // and the title's category cell
+  EXPECT_NE(html.find("<a href=\"" + UnidText(0) + ".html\">First</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a href=\"" + UnidText(2) + ".html\">[Link]</a>"), std::string::npos) << html;
+  EXPECT_EQ(html.substr(html.size() - 22), "</table></body></html>");
+}
+
+TEST_F(IterViewTable, RowsAlternateTheirColoursWhenTheViewSays) {
+  AddViewAndDocuments(1, true);
+  const std::string html = Table("HREFBase=http://host/db");
+  EXPECT_EQ(Occurrences(html, "<tr bgcolor=\"#ffffff\">"), 3u) << html;
+  EXPECT_EQ(Occurrences(html, "<tr bgcolor=\"#00ff00\">"), 2u) << html;
+  EXPECT_NE(html.find("<a href=\"http://host/db/" + UnidText(1) + "\">Second</a>"), std::string::npos) << html;
+  const std::string embedded = Table("EmbeddedView=Yes");
+  EXPECT_EQ(embedded.rfind("<table", 0), 0u) << embedded;
+  EXPECT_EQ(embedded.substr(embedded.size() - 8), "</table>");
 }
 
 }  // namespace
