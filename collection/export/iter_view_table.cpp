@@ -13,7 +13,6 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection.h"
 #include "collection/export/iter_run.h"
-#include "collection/view_reading.h"
 #include "format/statuses.h"
 #include "render/render.h"
 #include "session/session.h"

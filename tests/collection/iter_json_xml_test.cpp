@@ -364,16 +364,19 @@ TEST_F(IterRichText, CountsOfChunksAreNumbers) {
   ExpectJSON(path);
 }
 
-TEST_F(IterRichText, AFailingWebArchiveLeavesTheValueEmptyAndTheRunGoesOn) {
+TEST_F(IterRichText, WebArchiveFilesHoldEachBody) {
   AddBodies();
   const std::string path = Path("mht.json");
-  ASSERT_EQ(C()->ExportToJSON(path.c_str(), "Subject,Body", "RTFieldsToFiles=MHT Logging=All", 0, ""), 1);
+  ASSERT_EQ(C()->ExportToJSON(path.c_str(), "Subject,Body", "RTFieldsToFiles=MHT", 0, ""), 1);
   const std::string json = ReadFile(path);
-  EXPECT_NE(json.find("\"Body\":\"\"},\n{"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"Subject\":\"None\""), std::string::npos) << json;
-  const std::string log = ReadFile(Path("mht.log"));
-  EXPECT_NE(log.find("Catastrophic error while generating HTML for Body field at"), std::string::npos) << log;
-  EXPECT_NE(log.find("processed with errors"), std::string::npos) << log;
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string name = UnidText(i) + "_Body.mht";
+    EXPECT_NE(json.find(name + "\""), std::string::npos) << json;
+    const std::string archive = ReadFile(Path("mht_files/" + name));
+    EXPECT_NE(archive.find("MIME-Version: 1.0"), std::string::npos) << name << archive.substr(0, 400);
+    EXPECT_NE(archive.find("text/html"), std::string::npos) << name;
+  }
+  EXPECT_NE(ReadFile(Path("mht_files/" + UnidText(0) + "_Body.mht")).find("cell 2.1"), std::string::npos);
   ExpectJSON(path);
 }
 
