@@ -364,6 +364,14 @@ TEST_F(IterRichText, CountsOfChunksAreNumbers) {
   ExpectJSON(path);
 }
 
+TEST_F(IterRichText, AGivenGenerationOutweighsTheXMLPreset) {
+  AddBodies();
+  EXPECT_NE(ReadFile(XML("Subject,Body", "")).find("<html"), std::string::npos);
+  const std::string fragment = ReadFile(XML("Subject,Body", "Generation=Fragment", "fragment.xml"));
+  EXPECT_EQ(fragment.find("<html"), std::string::npos) << fragment;
+  EXPECT_NE(fragment.find("cell 2.1"), std::string::npos) << fragment;
+}
+
 TEST_F(IterRichText, WebArchiveFilesHoldEachBody) {
   AddBodies();
   const std::string path = Path("mht.json");
