@@ -425,6 +425,7 @@ void RunIteration(iter_run& run, const char* item_list, const char* linked_item_
   if (!OpenRunDatabase(run)) return;
   ReadRelatedAndEvents(run);
   ReadRepeatOptions(run);
+  PrepareAnswerUnits(run);
   if (!FillItemLists(run, item_list, linked_item_list)) {
     CloseLogWith(run, nullptr);
     return;

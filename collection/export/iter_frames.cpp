@@ -185,6 +185,8 @@ void WriteRecordClosing(iter_run& run, bool more_rows) {
     Append(run, LineEnd(run));
   } else if (run.format & kExportXML) {
     AppendFormat(run, "</%s>\n", run.doc_element);
+  } else if ((run.format & kExportJSON) && run.answer_units) {
+    WriteAnswerUnits(run);
   } else if (run.format & kExportJSON) {
     if (run.pretty) Append(run, "\n");
     Append(run, more_rows ? "}," : "}");

@@ -151,6 +151,10 @@ struct iter_run {
   std::string open_group;  // the group object or element the current record has open
   repeat_rows repeat_state;
   view_table view;
+  // Answer units (Watson flavour with a definition note): the two
+  // templates, prepared once; empty when absent.
+  std::string body_template, iteration_template;
+  bool answer_units = false;
   const char* view_name = nullptr;
   bool chunk_row = false;     // the record is a chunk row: its header names the UNID
   std::string tag_extra;      // attributes the next XML start tag carries
@@ -245,6 +249,11 @@ const std::string* RepeatedPiece(const iter_run& run, const iter_item& item);
 std::string RowChunkDefinition(const iter_run& run, const iter_item& item);
 // The converted text of an entry, as the item-row pass collects it.
 std::string EntryText(iter_run& run, iter_item& item, plat::NOTEHANDLE note);
+
+// Answer units (iter_answer_units.cpp): the templates, read once; the
+// record's end with its units, in place of the JSON record closing.
+void PrepareAnswerUnits(iter_run& run);
+void WriteAnswerUnits(iter_run& run);
 
 // Writes a rich text item as a web archive file at `path`; 0, or a failure
 // status (mht_pending.cpp).

@@ -707,3 +707,53 @@ TEST_F(IterViewTable, RowsAlternateTheirColoursWhenTheViewSays) {
 }
 
 }  // namespace
+
+namespace {
+
+class IterAnswerUnits : public IterJSONXML {
+ protected:
+  void AddDocumentsAndDefinition(const char* fmt, const char* body_header) {
+    AddDocuments({{TextItem("Subject", "First"), TextItem("Other", "one")},
+                  {TextItem("Subject", ""), TextItem("Other", "two")}});
+    definition_ = std::make_unique<testsupport::OpenNote>(
+        db_->handle(), db_->AddDocument({TextItem("Fmt", fmt), TextItem("Main1Name", "Other"),
+                                         TextItem("FormatBody", "Body of $$Subject"),
+                                         TextItem("FormatIteration", "Iter \"$$Other\""), TextItem("DocTitle", "Subject"),
+                                         TextItem("BodyTitle", "Subject"), TextItem("BodyHdr", body_header)}));
+  }
+  std::string Options() const { return "JSONFormat=Watson DirectHandle=" + std::to_string(definition_->handle()); }
+  std::unique_ptr<testsupport::OpenNote> definition_;
+};
+
+TEST_F(IterAnswerUnits, InlineUnitsStandInsideEachRecord) {
+  AddDocumentsAndDefinition("JSON", "h1");
+  const std::string path = JSON("Other", Options().c_str());
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"answer_units\":[{\"id\":\"" + UnidText(0) + "-1-1-m\", \"type\":\"body\",\"parent_id\":\"\","
+                      "\"title\":\"First\",\"direction\":\"ltr\",\"content\":[{\"media_type\":\"text/html\","
+                      "\"text\":\"Body of First\"}]},{\"id\":\"" + UnidText(0) + "-1-1-i\", \"type\":\"h2\""),
+            std::string::npos)
+      << json;
+  // The second document's body expands to more than nothing only by its fixed text.
+  EXPECT_NE(json.find("\"text\":\"Iter \\\"two\\\"\"}]}]}"), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
+TEST_F(IterAnswerUnits, HTMLFileModeWritesOneFilePerDocument) {
+  AddDocumentsAndDefinition("JSON HTML", "none");
+  const std::string path = JSON("Other", Options().c_str());
+  const std::string json = ReadFile(path);
+  const std::string file = Path(UnidText(0) + ".htm");
+  std::string escaped;
+  for (char c : file) escaped += c == '/' ? std::string("\\/") : std::string(1, c);
+  EXPECT_NE(json.find("\"answer_units\":[{\"pathname\":\"" + escaped + "\"}]}"), std::string::npos) << json;
+  const std::string html = ReadFile(file);
+  EXPECT_EQ(html.rfind("<?xml version='1.0' encoding='UTF-8' standalone='yes'?><html>\n", 0), 0u) << html;
+  EXPECT_NE(html.find("<title>First</title>\n</head>\n<body>\nFirst\nBody of First<h2>no-title</h2>\nIter"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.substr(html.size() - 15), "</body></html>\n");
+  ExpectJSON(path);
+}
+
+}  // namespace
