@@ -65,19 +65,56 @@ std::string NumberText(double number) {
   return text;
 }
 
-// A count or property of the chunk.
-rich_result ChunkProperty(KavelRTChunk* chunk, const iter_item& item) {
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// The value between the entry's start and end markers: after the first
+// start marker (empty when there is none), before the first end marker,
+// with the blanks at the cut ends trimmed.
+std::string BetweenMarkers(const iter_item& item, std::string text) {
+  if (item.start_marker && item.start_marker[0]) {
+    const size_t at = text.find(item.start_marker);
+    if (at == std::string::npos) return std::string();
+    text.erase(0, at + std::strlen(item.start_marker));
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  }
+  if (item.end_marker && item.end_marker[0]) {
+    const size_t at = text.find(item.end_marker);
+    if (at != std::string::npos) text.erase(at);
+    size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    text.erase(0, first);
+  }
+  while (!text.empty() && IsBlank(text.back()) && item.start_marker && item.start_marker[0]) text.pop_back();
+  return text;
+}
+
+std::string NumberOrBoolean(const iter_item& item, double number) {
+  if (item.flags & kItemBoolean) return static_cast<long long>(number) != 0 ? "true" : "false";
+  return NumberText(number);
+}
+
+// A count or property of the chunk; "Convertible" tells whether the item
+// holds no button, action hotspot or OLE object.
+rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item& item) {
   rich_result result;
   if (item.flags & kItemCount) {
     result.kind = rich_kind::number;
-    result.text = NumberText(static_cast<double>(chunk->GetCount(item.property)));
+    const long count = chunk->GetCount(item.property);
+    result.text = std::to_string(count < 0 ? 0 : count);
+  } else if (CompareAsciiNoCase(item.property, "Convertible") == 0) {
+    result.kind = rich_kind::number;
+    result.text = NumberOrBoolean(item, ScanItemForIterExport(rt, "+", nullptr) != 0 ? 0 : 1);
   } else if (item.flags & kItemPropertyNumber) {
     result.kind = rich_kind::number;
-    result.text = NumberText(chunk->GetPropertyNumber(item.property));
+    result.text = NumberOrBoolean(item, chunk->GetPropertyNumber(item.property));
   } else {
     char text[kPropertyTextSize] = {};
     const uint16_t n = chunk->GetPropertyText(item.property, text, 201);
     result.text.assign(text, std::min<size_t>(n, std::strlen(text)));
+  }
+  if ((item.start_marker && item.start_marker[0]) || (item.end_marker && item.end_marker[0])) {
+    result.text = BetweenMarkers(item, result.text);
+    if (result.kind == rich_kind::number && result.text.empty()) result.text = "0";
   }
   return result;
 }
@@ -98,7 +135,7 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   KavelRTChunk* chunk = rt->DefineChunk(definition);
   if (!chunk) return false;
   if (item.property) {
-    result = ChunkProperty(chunk, item);
+    result = ChunkProperty(rt.get(), chunk, item);
     return true;
   }
   const bool plain = plain_definition || PlainTextWanted(run, item);

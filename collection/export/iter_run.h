@@ -250,6 +250,12 @@ std::string RowChunkDefinition(const iter_run& run, const iter_item& item);
 // The converted text of an entry, as the item-row pass collects it.
 std::string EntryText(iter_run& run, iter_item& item, plat::NOTEHANDLE note);
 
+// Whether the rich text item holds an element the code text names ("+":
+// buttons, action hotspots, OLE objects): 1 found, 0 not, 257 for no item
+// or code, 263 without memory. The element's name goes to `result` when
+// given (item_element_scan.cpp).
+[[nodiscard]] uint16_t ScanItemForIterExport(KavelRTItem* item, const char* code, char* result);
+
 // Answer units (iter_answer_units.cpp): the templates, read once; the
 // record's end with its units, in place of the JSON record closing.
 void PrepareAnswerUnits(iter_run& run);

@@ -102,6 +102,11 @@ class IterJSONXML : public CollectionFixture {
     EXPECT_EQ(C()->ExportToJSON(path.c_str(), item_list, options, 0, ""), 1) << options << " " << C()->Status;
     return path;
   }
+  std::string CSV(const char* item_list, const char* options, const char* name = "out.csv") {
+    const std::string path = Path(name);
+    EXPECT_EQ(C()->ExportToCSV(path.c_str(), item_list, options, ""), 1) << options << " " << C()->Status;
+    return path;
+  }
   std::string XML(const char* item_list, const char* options, const char* name = "out.xml") {
     const std::string path = Path(name);
     EXPECT_EQ(C()->ExportToXML(path.c_str(), item_list, options, 0, ""), 1) << options << " " << C()->Status;
@@ -509,11 +514,6 @@ class IterRepeat : public IterJSONXML {
     AddDocuments({{TextItem("Subject", "Tables"), CompositeItem("Body", BodyWithTables(3, 2))},
                   {TextItem("Subject", "None"), CompositeItem("Body", BodyWithTables(0, 0))}});
   }
-  std::string CSV(const char* item_list, const char* options, const char* name = "out.csv") {
-    const std::string path = Path(name);
-    EXPECT_EQ(C()->ExportToCSV(path.c_str(), item_list, options, ""), 1) << options << " " << C()->Status;
-    return path;
-  }
   void Attach(size_t document, const std::string& name, const std::string& content) {
     plat::NOTEHANDLE note = 0;
     ASSERT_EQ(plat::NoteOpen(db_->handle(), ids_[document], 0, &note), 0);
@@ -754,6 +754,28 @@ TEST_F(IterAnswerUnits, HTMLFileModeWritesOneFilePerDocument) {
       << html;
   EXPECT_EQ(html.substr(html.size() - 15), "</body></html>\n");
   ExpectJSON(path);
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::CompositeItem;
+
+TEST_F(IterRichText, ConvertibleAndMarkersReadTheItem) {
+  CdStream with_button = BodyWithTables(0, 0);
+  with_button.Add(testsupport::HotspotBeginRecord(3));
+  with_button.Add(testsupport::TextRecord("Press"));
+  with_button.Add(testsupport::HotspotEndRecord());
+  AddDocuments({{TextItem("Subject", "Button"), CompositeItem("Body", with_button)},
+                {TextItem("Subject", "Plain"), CompositeItem("Body", BodyWithTables(1, 1))}});
+  const std::string path = CSV("Subject,Body[%Convertible]", "");
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("Button,0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Plain,1"), std::string::npos) << text;
+  const std::string marked = ReadFile(CSV("Body[Everything$Text>Price:><EUR<]", "", "marked.csv"));
+  EXPECT_NE(marked.find("12"), std::string::npos) << marked;
+  EXPECT_EQ(marked.find("Price"), std::string::npos) << marked;
 }
 
 }  // namespace
