@@ -767,8 +767,11 @@ TEST_F(IterRichText, ConvertibleAndMarkersReadTheItem) {
   with_button.Add(testsupport::HotspotBeginRecord(3));
   with_button.Add(testsupport::TextRecord("Press"));
   with_button.Add(testsupport::HotspotEndRecord());
-  AddDocuments({{TextItem("Subject", "Button"), CompositeItem("Body", with_button)},
-                {TextItem("Subject", "Plain"), CompositeItem("Body", BodyWithTables(1, 1))}});
+  // The button stands in the second stored segment of the item.
+  std::vector<ItemSpec> first = testsupport::CompositeItems("Body", with_button, 120);
+  ASSERT_GE(first.size(), 2u);
+  first.push_back(TextItem("Subject", "Button"));
+  AddDocuments({first, {TextItem("Subject", "Plain"), CompositeItem("Body", BodyWithTables(1, 1))}});
   const std::string path = CSV("Subject,Body[%Convertible]", "");
   const std::string text = ReadFile(path);
   EXPECT_NE(text.find("Button,0"), std::string::npos) << text;
