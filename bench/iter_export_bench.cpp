@@ -122,7 +122,9 @@ void BM_IterExportCSV_ReadsStore(benchmark::State& state) {
   bench::Label(state, bench::kReadsStore, std::to_string(state.range(0)) + " documents of fixture items");
 }
 
-void BM_IterExportJSONWithBody_ReadsStore(benchmark::State& state) {
+// JSON of the documents with their real records: whole Body items rendered,
+// or one row per table of the Body (RepeatBy=Chunk), each row its table.
+void RunJSONWithBody(benchmark::State& state, const char* item_list, const char* options, const char* label) {
   if (!bench::HaveFixtures(state)) return;
   const Fixture& f = Make(static_cast<int>(state.range(0)), true);
   if (f.values.empty()) return state.SkipWithError("the documents could not be stored");
@@ -131,7 +133,7 @@ void BM_IterExportJSONWithBody_ReadsStore(benchmark::State& state) {
   for (auto _ : state) {
     KavelCollection collection(&Session());
     collection.AddByFormula("", f.name.c_str(), "SELECT @All", "");
-    collection.ExportToJSON(out.c_str(), "Form,Body", "", 0, "");
+    collection.ExportToJSON(out.c_str(), item_list, options, 0, "");
     if (collection.Status) {
       state.SkipWithError("the export failed");
       break;
@@ -139,7 +141,15 @@ void BM_IterExportJSONWithBody_ReadsStore(benchmark::State& state) {
     documents += collection.EntriesProcessed;
   }
   state.counters["documents/s"] = benchmark::Counter(static_cast<double>(documents), benchmark::Counter::kIsRate);
-  bench::Label(state, bench::kReadsStore, std::to_string(state.range(0)) + " documents, real records rendered");
+  bench::Label(state, bench::kReadsStore, std::to_string(state.range(0)) + " documents, " + label);
+}
+
+void BM_IterExportJSONWithBody_ReadsStore(benchmark::State& state) {
+  RunJSONWithBody(state, "Form,Body", "", "real records rendered");
+}
+
+void BM_IterExportJSONChunkRows_ReadsStore(benchmark::State& state) {
+  RunJSONWithBody(state, "Form,Body", "RepeatBy=Chunk RepeatChunk=Table", "a row per table of the real records");
 }
 
 void BM_FprintfSameValues_InMemory(benchmark::State& state) {
@@ -165,4 +175,5 @@ void BM_FprintfSameValues_InMemory(benchmark::State& state) {
 
 BENCHMARK(BM_IterExportCSV_ReadsStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterExportJSONWithBody_ReadsStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IterExportJSONChunkRows_ReadsStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FprintfSameValues_InMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -85,6 +85,9 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 [[nodiscard]] STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle) {
   STATUS status = AddObjectTables(db->conn);
   if (status != NOERROR) return status;
+  // A file that cannot take the index (read-only) is read without it: design
+  // look-ups then walk every note.
+  (void)AddClassIndex(db->conn);
   std::string file = db->file_path;
   DBHANDLE h = Databases().Add(std::move(db));
   if (h == 0) return ERR_NO_MEMORY;

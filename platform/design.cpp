@@ -67,11 +67,19 @@ struct Candidate {
   if (name == nullptr || note_id == nullptr || note_class == 0) return ERR_BAD_ARGUMENT;
   std::string_view wanted = Trimmed(std::string_view(name, name_len));
   if (wanted.empty()) return ERR_NOTE_NOT_FOUND;
+  // Design classes are above the document class: their notes are found by
+  // the class index without passing over the documents (the notes lead the
+  // join, and the order is made after the look-up).
+  const bool documents = (note_class & NOTE_CLASS_DOCUMENT) != 0;
   Sql query(*database,
-            "SELECT i.note_id, i.name, i.type, i.value FROM notes n JOIN items i "
-            "ON i.note_id = n.note_id WHERE (n.class & ?1) != 0 AND "
-            "(i.name = '$TITLE' COLLATE NOCASE OR i.name = '$Flags' COLLATE NOCASE) "
-            "ORDER BY i.note_id, i.seq");
+            documents ? "SELECT i.note_id, i.name, i.type, i.value FROM notes n JOIN items i "
+                        "ON i.note_id = n.note_id WHERE (n.class & ?1) != 0 AND "
+                        "(i.name = '$TITLE' COLLATE NOCASE OR i.name = '$Flags' COLLATE NOCASE) "
+                        "ORDER BY i.note_id, i.seq"
+                      : "SELECT i.note_id, i.name, i.type, i.value FROM notes n CROSS JOIN items i "
+                        "ON i.note_id = n.note_id WHERE n.class > 1 AND (n.class & ?1) != 0 AND "
+                        "(i.name = '$TITLE' COLLATE NOCASE OR i.name = '$Flags' COLLATE NOCASE) "
+                        "ORDER BY +n.note_id, i.seq");
   query.Int(1, note_class);
   Candidate current;
   int rc;

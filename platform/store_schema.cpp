@@ -29,6 +29,9 @@
 //                               'last_object_id' (the last object ID given out:
 //                               IDs are unique within the database), by
 //                               AddObjectTables (store_dbobjects.cpp) on open.
+//   notes_class                 an index of the notes by class, so that
+//                               design look-ups pass over the documents; made
+//                               by AddClassIndex on open when missing.
 //   special_notes(which, note_id)
 //                               special notes such as the default form (0x8004).
 //   deleted_notes(note_id, unid, deleted)
@@ -164,6 +167,18 @@ static_assert(kApplicationId == 1416516401, "kCreateTables names the application
   // rollback after a failure: the first failure is what is answered
   if (status != NOERROR) (void)SqlExec(conn, "ROLLBACK");
   return status;
+}
+
+[[nodiscard]] STATUS AddClassIndex(sqlite3* conn) {
+  // Only a file without it is written to, so an open takes no write lock.
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(conn, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'notes_class'", -1,
+                              &statement, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (rc == SQLITE_ROW) return NOERROR;
+  if (rc != SQLITE_DONE) return SqlStatus(rc);
+  return SqlExec(conn, "CREATE INDEX IF NOT EXISTS notes_class ON notes(class)");
 }
 
 [[nodiscard]] STATUS CheckSchema(sqlite3* conn) {

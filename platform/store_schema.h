@@ -14,6 +14,8 @@ inline constexpr int kSchemaVersion = 2;
 // Checks that an opened file is one of ours, of a version this code reads;
 // a file of version 1 is upgraded.
 [[nodiscard]] STATUS CheckSchema(sqlite3* conn);
+// Adds the index of the notes by class when the file lacks it.
+[[nodiscard]] STATUS AddClassIndex(sqlite3* conn);
 // Connection settings applied on every open (WAL, foreign keys, busy wait).
 [[nodiscard]] STATUS ConfigureConnection(sqlite3* conn);
 

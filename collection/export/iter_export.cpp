@@ -207,33 +207,6 @@ void CloseDocument(iter_run& run) {
   run.note = run.response = 0;
 }
 
-// The first response that opens (and matches the form restriction), as
-// the note the response and linked lists read.
-void OpenFirstResponse(iter_run& run, plat::DBHANDLE db) {
-  plat::NOTEID id = 0;
-  if (plat::NoteGetHeader(run.note, plat::NOTE_ID, &id) != 0) return;
-  plat::DHANDLE table = 0;
-  if (plat::NoteGetResponses(db, id, &table) != 0 || !table) return;
-  plat::NOTEID response_id = 0;
-  uint32_t seen = 0;
-  for (bool first = true; plat::IdScan(table, first, &response_id) && seen < 1000; first = false, ++seen) {
-    plat::NOTEHANDLE response = 0;
-    if (plat::NoteOpen(db, response_id, 0, &response) != 0) continue;
-    if (!run.restrict_form[0]) {
-      run.response = response;
-      break;
-    }
-    char form[132] = {};
-    plat::ItemGetText(response, "Form", form, sizeof form);
-    if (form[0] && FindNoCase(run.restrict_form, form)) {
-      run.response = response;
-      break;
-    }
-    plat::NoteClose(response);
-  }
-  (void)plat::IdDestroy(table);
-}
-
 void FormDocumentName(iter_run& run) {
   plat::ORIGINATORID oid{};
   // A header that cannot be read leaves the zero UNID: the record still gets a name.
@@ -255,22 +228,38 @@ void FormDocumentName(iter_run& run) {
   snprintf(run.document_name, sizeof run.document_name, "%.63s", name);
 }
 
-// One record of the document, with its closing and log line.
-void WriteRecord(iter_run& run, bool more_rows) {
+// One row: its opening and repeat cells, its values and its closing.
+// False when the run ends.
+bool WriteRow(iter_run& run) {
   const bool opening = (run.format & (kExportJSON | kExportXML)) ||
                        ((run.format & kExportCSV) && (run.include_unid || run.include_parent_unid ||
-                                                      run.link_extension[0] || run.link_base[0]));
+                                                      run.link_extension[0] || run.link_base[0] ||
+                                                      run.repeat == repeat_mode::attachment));
   if (opening && WriteRecordOpening(run) != 0) {
     run.collection->Error = kStatusBadInput;
-    return;
+    return false;
   }
+  WriteRowMembers(run);
   if ((run.format & kExportHTMLView) && WriteViewRow(run) != 0) {
     run.collection->Error = kStatusBadInput;
-    return;
+    return false;
   }
   WriteRecordValues(run);
-  WriteRecordClosing(run, more_rows);
+  WriteRecordClosing(run, false);
   ++run.rows;
+  return true;
+}
+
+// The rows of the document (one, or its repeated rows), then its log line.
+void WriteRecord(iter_run& run, plat::DBHANDLE db) {
+  const uint32_t count = PrepareRows(run, db);
+  for (uint32_t n = 1; n <= count && !run.collection->Error; ++n) {
+    if (!StartRow(run, n)) continue;
+    const bool written = WriteRow(run);
+    EndRow(run);
+    if (!written) break;
+  }
+  ReleaseRows(run);
   LogRecordDone(run);
 }
 
@@ -331,7 +320,6 @@ loop_end DocumentLoop(iter_run& run) {
         return loop_end::abort;
       }
       if (ListsGiven(run) && run.processed <= 100) CheckRichTextItems(run.note, run.lists);
-      if (run.include_responses) OpenFirstResponse(run, db);
       ReportProgress(run, false);
       if (!SplitFile(run)) {
         CloseDocument(run);
@@ -339,7 +327,7 @@ loop_end DocumentLoop(iter_run& run) {
       }
       c->EntriesProcessed += 1;
       c->DocumentErrorMark = 0;
-      WriteRecord(run, false);
+      WriteRecord(run, db);
     }
     CloseDocument(run);
     if (!(run.format & (kExportJSON | kExportXML))) FlushOutput(run);
@@ -358,6 +346,7 @@ void Release(iter_run& run) {
     plat::NlsUnload(run.session->Globals->export_converter);
     run.session->Globals->export_converter = nullptr;
   }
+  ReleaseViewTable(run);
   if (run.lists) {
     (void)FreeItemLists(run.lists);
     TARNO_FREE(run.session, run.lists);
@@ -435,6 +424,8 @@ void RunIteration(iter_run& run, const char* item_list, const char* linked_item_
   run.buffer[0] = '\0';
   if (!OpenRunDatabase(run)) return;
   ReadRelatedAndEvents(run);
+  ReadRepeatOptions(run);
+  PrepareAnswerUnits(run);
   if (!FillItemLists(run, item_list, linked_item_list)) {
     CloseLogWith(run, nullptr);
     return;
@@ -469,6 +460,7 @@ void KavelCollection::SaveAsIterInternal(const char* path, const char* markup, c
     run->to_file = to_file;
     run->unid = unid;
     run->has_path = path && path[0];
+    if (format & kExportHTMLView) run->view_name = linked_item_list;
     if (run->has_path) run->path = path;
     const std::string options =
         properties ? std::string(properties, properties_length ? strnlen(properties, properties_length) : std::strlen(properties))
@@ -478,6 +470,7 @@ void KavelCollection::SaveAsIterInternal(const char* path, const char* markup, c
     if (query_link_data) QueryLinkData = query_link_data;
     if (act_on_text) ActOnText = act_on_text;
     RunIteration(*run, item_list, linked_item_list, buffer);
+    ReleaseRows(*run);
     CloseDocument(*run);
     Release(*run);
   });

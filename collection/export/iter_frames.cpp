@@ -51,11 +51,14 @@ bool PassedOver(const iter_item& item) { return (item.flags & kItemPassedOver) !
 // after the last main or linked entry.
 void WriteCSVHead(iter_run& run) {
   const char* s = run.separator;
-  if (run.repeat == repeat_mode::attachment) AppendFormat(run, "ATTNAME%sATTPOS%sATTCOUNT%s", s, s, s);
-  else if (run.repeat == repeat_mode::chunk) AppendFormat(run, "CHUNKRTFIELD%sCHUNKTARGET%s", s, s);
-  if ((run.repeat == repeat_mode::attachment || run.repeat == repeat_mode::chunk) && PairYesNo(run, "IncludeHash=", false))
-    AppendFormat(run, "MD5HASH%s", s);
-  if (run.include_unid) AppendFormat(run, "UNID%s", s);
+  // The head has the columns every row writes: attachment rows always
+  // carry their three cells and the UNID, chunk rows their two cells with
+  // IncludeRepeatInfo=, and only attachment rows a digest.
+  const bool attachments = run.repeat == repeat_mode::attachment;
+  if (attachments) AppendFormat(run, "ATTNAME%sATTPOS%sATTCOUNT%s", s, s, s);
+  else if (run.repeat == repeat_mode::chunk && run.repeat_state.info) AppendFormat(run, "CHUNKRTFIELD%sCHUNKTARGET%s", s, s);
+  if (attachments && run.repeat_state.hash) AppendFormat(run, "MD5HASH%s", s);
+  if (run.include_unid || attachments) AppendFormat(run, "UNID%s", s);
   if (run.include_parent_unid) AppendFormat(run, "PARENTUNID%s", s);
   if (run.link_extension[0] || run.link_base[0]) AppendFormat(run, "LINKPATH%s", s);
   // Titles go between the written ones only, so that the head has as many
@@ -182,13 +185,18 @@ void WriteRecordClosing(iter_run& run, bool more_rows) {
     Append(run, LineEnd(run));
   } else if (run.format & kExportXML) {
     AppendFormat(run, "</%s>\n", run.doc_element);
+  } else if ((run.format & kExportJSON) && run.answer_units) {
+    WriteAnswerUnits(run);
   } else if (run.format & kExportJSON) {
     if (run.pretty) Append(run, "\n");
     Append(run, more_rows ? "}," : "}");
+  } else if (run.format & kExportHTMLView) {
+    ViewRowEnd(run);
   }
 }
 
 void WriteClosing(iter_run& run) {
+  if (run.format & kExportHTMLView) ViewTableEnd(run);
   if (run.format & kExportJSON) {
     if (run.pretty) Append(run, "\n");
     if (run.single && FlavourIs(run, json_flavour::domino, json_flavour::salesforce)) return;

@@ -268,7 +268,13 @@ void ChooseCharset(iter_run& run) {
 bool BuildGenerationText(iter_run& run) {
   std::string text;
   if (!(run.format & (kIterFormatPlain | kIterFormatHTML))) {
-    if (run.format & kExportXML) text = "XML='Yes' UseXMLEntities='yes' Generation='whole' AllowRemoteImages='yes' ";
+    // The first setting of an option counts: the XML preset's whole
+    // documents give way to a Generation= of the caller.
+    char given[16] = {};
+    const bool generation_given = PairText(run, "Generation=", given, 15) != nullptr;
+    if (run.format & kExportXML)
+      text = generation_given ? "XML='Yes' UseXMLEntities='yes' AllowRemoteImages='yes' "
+                              : "XML='Yes' UseXMLEntities='yes' Generation='whole' AllowRemoteImages='yes' ";
     else if (run.format & kExportJSON) text = "JSON='Yes' ";
     else if (run.format & kExportCSV) text = "CSV='Yes' ";
   }

@@ -83,6 +83,12 @@ std::string LinkText(const iter_run& run) {
   return std::string(run.link_base) + run.document_name + run.link_extension;
 }
 
+// The link of an XML chunk row names the UNID, not the document.
+std::string RowLinkText(const iter_run& run) {
+  if (!run.chunk_row) return LinkText(run);
+  return std::string(run.link_base) + run.unid_text + run.link_extension;
+}
+
 std::string ItemText(const iter_run& run, const char* name, uint16_t size) {
   std::string text(size, '\0');
   const uint16_t n = plat::ItemGetText(run.note, name, text.data(), size);
@@ -129,8 +135,9 @@ void WriteXMLStartTag(iter_run& run, const record_meta& meta) {
     AppendFormat(run, " form=\"%s\"", XMLEscaped(ItemText(run, "Form", 256)).c_str());
   }
   if (run.include_parent_unid) AppendFormat(run, " parentunid=\"%s\"", meta.parent);
+  Append(run, run.tag_extra.c_str(), run.tag_extra.size());
   Append(run, ">\n");
-  if (LinkWritten(run)) AppendFormat(run, "<linkpath>%s</linkpath>\n", XMLEscaped(LinkText(run)).c_str());
+  if (LinkWritten(run)) AppendFormat(run, "<linkpath>%s</linkpath>\n", XMLEscaped(RowLinkText(run)).c_str());
   char extra[kOptionValueMax + 1] = {};
   if (PairText(run, "DocExtra=", extra, kOptionValueMax)) Append(run, extra);
 }
@@ -180,22 +187,25 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
     char base[kShortEscapeLimit + 1] = {};
     snprintf(base, sizeof base, "%.159s", value);
     (void)EscapeJSONStringShort(base);
-    Member(run, Quoted("@href", std::string(base) + JSONEscaped(run.document_name)));
+    Member(run, Quoted("@href", std::string(base) + JSONEscaped(run.chunk_row ? run.unid_text : run.document_name)));
   }
   const member_names names = FlavourMembers(run.flavour);
-  if (run.include_unid || (domino && run.metadata)) Member(run, Quoted(names.unid, run.unid_text));
-  if (run.metadata) {
+  // A chunk row of the Domino flavour carries its metadata whatever the switch says.
+  const bool metadata = run.metadata || (run.chunk_row && domino);
+  if (run.include_unid || (domino && metadata)) Member(run, Quoted(names.unid, run.unid_text));
+  if (metadata) {
     char id[16];
     snprintf(id, sizeof id, "%lX", static_cast<unsigned long>(meta.note_id));
     Member(run, Quoted("@noteid", id));
     if (meta.created[0]) Member(run, Quoted("@created", meta.created));
     if (meta.modified[0]) Member(run, Quoted("@modified", meta.modified));
     Member(run, Quoted("@authors", JSONEscaped(ItemText(run, "$UpdatedBy", 2048))));
-    const std::string readers = ItemText(run, "$Readers", 2048);
+    const std::string readers = run.chunk_row ? std::string() : ItemText(run, "$Readers", 2048);
     if (!readers.empty()) Member(run, Quoted("@readers", JSONEscaped(readers)));
     Member(run, Quoted("@form", JSONEscaped(ItemText(run, "Form", 256))));
   }
-  if (run.include_parent_unid) Member(run, Quoted(names.parent, meta.parent));
+  const bool zero_parent = std::strcmp(meta.parent, kZeroUnid) == 0;
+  if (run.include_parent_unid && !(run.chunk_row && domino && zero_parent)) Member(run, Quoted(names.parent, meta.parent));
   if (LinkWritten(run)) Member(run, Quoted("LINKPATH", JSONEscaped(LinkText(run))));
 }
 

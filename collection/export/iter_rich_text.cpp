@@ -65,19 +65,56 @@ std::string NumberText(double number) {
   return text;
 }
 
-// A count or property of the chunk.
-rich_result ChunkProperty(KavelRTChunk* chunk, const iter_item& item) {
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// The value between the entry's start and end markers: after the first
+// start marker (empty when there is none), before the first end marker,
+// with the blanks at the cut ends trimmed.
+std::string BetweenMarkers(const iter_item& item, std::string text) {
+  if (item.start_marker && item.start_marker[0]) {
+    const size_t at = text.find(item.start_marker);
+    if (at == std::string::npos) return std::string();
+    text.erase(0, at + std::strlen(item.start_marker));
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  }
+  if (item.end_marker && item.end_marker[0]) {
+    const size_t at = text.find(item.end_marker);
+    if (at != std::string::npos) text.erase(at);
+    size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    text.erase(0, first);
+  }
+  while (!text.empty() && IsBlank(text.back()) && item.start_marker && item.start_marker[0]) text.pop_back();
+  return text;
+}
+
+std::string NumberOrBoolean(const iter_item& item, double number) {
+  if (item.flags & kItemBoolean) return static_cast<long long>(number) != 0 ? "true" : "false";
+  return NumberText(number);
+}
+
+// A count or property of the chunk; "Convertible" tells whether the item
+// holds no button, action hotspot or OLE object.
+rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item& item) {
   rich_result result;
   if (item.flags & kItemCount) {
     result.kind = rich_kind::number;
-    result.text = NumberText(static_cast<double>(chunk->GetCount(item.property)));
+    const long count = chunk->GetCount(item.property);
+    result.text = std::to_string(count < 0 ? 0 : count);
+  } else if (CompareAsciiNoCase(item.property, "Convertible") == 0) {
+    result.kind = rich_kind::number;
+    result.text = NumberOrBoolean(item, ScanItemForIterExport(rt, "+", nullptr) != 0 ? 0 : 1);
   } else if (item.flags & kItemPropertyNumber) {
     result.kind = rich_kind::number;
-    result.text = NumberText(chunk->GetPropertyNumber(item.property));
+    result.text = NumberOrBoolean(item, chunk->GetPropertyNumber(item.property));
   } else {
     char text[kPropertyTextSize] = {};
     const uint16_t n = chunk->GetPropertyText(item.property, text, 201);
     result.text.assign(text, std::min<size_t>(n, std::strlen(text)));
+  }
+  if ((item.start_marker && item.start_marker[0]) || (item.end_marker && item.end_marker[0])) {
+    result.text = BetweenMarkers(item, result.text);
+    if (result.kind == rich_kind::number && result.text.empty()) result.text = "0";
   }
   return result;
 }
@@ -92,11 +129,13 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   if (!rt) return false;
   if (rt->ConnectBackend(static_cast<uint32_t>(run.note), item.name, 0) != 0 || !rt->IsConnected) return false;
   const bool plain_definition = item.chunk_definition && CompareAsciiNoCase(item.chunk_definition, "Plain Text") == 0;
-  const char* definition = (item.chunk_definition && !plain_definition) ? item.chunk_definition : kEverything;
+  const std::string row_definition = RowChunkDefinition(run, item);
+  const char* definition = !row_definition.empty() ? row_definition.c_str()
+                           : (item.chunk_definition && !plain_definition) ? item.chunk_definition : kEverything;
   KavelRTChunk* chunk = rt->DefineChunk(definition);
   if (!chunk) return false;
   if (item.property) {
-    result = ChunkProperty(chunk, item);
+    result = ChunkProperty(rt.get(), chunk, item);
     return true;
   }
   const bool plain = plain_definition || PlainTextWanted(run, item);
@@ -252,7 +291,7 @@ void KeepValue(iter_run& run, item_value& value, const std::string& text) {
 uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value) {
   rich_result result;
   char files[kOptionValueMax + 1] = {};
-  if (!item.property && !item.chunk_definition && RichTextToFiles(run, files)) {
+  if (!item.property && !item.chunk_definition && RowChunkDefinition(run, item).empty() && RichTextToFiles(run, files)) {
     std::string path;
     uint16_t status = kStatusBadInput;
     try {

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "collection/export/item_lists.h"
+#include "platform/attach.h"
 #include "platform/formula.h"
 #include "platform/types.h"
 
 class KavelCollection;
+class KavelRTChunk;
+class KavelRTItem;
 class RAZAviZiredod;
 struct kavel_collection;
 
@@ -24,6 +28,46 @@ inline constexpr uint16_t kIterFormatHTML = 8;
 
 enum class json_flavour : uint8_t { none, cloudant, domino, mongodb, salesforce, watson };
 enum class repeat_mode : uint8_t { none, chunk, item, response, attachment };
+
+// Rows repeated by chunk, item, response or attachment: the options, read
+// once, and the state of the current document (see iter_repeat.cpp).
+struct repeat_rows {
+  char chunk[128] = {};      // RepeatChunk=
+  char body[64] = "Body";    // RepeatBody=
+  char selection[256] = {};  // RepeatChunkSelection=
+  uint16_t items = 1;        // RepeatItems=
+  bool at_least_once = false, info = false, hash = false, no_attachments = false;
+  bool skip_attachment_only = false, skip_extracts = true, unid_as_folder = true;
+
+  uint32_t count = 0;  // rows of the document
+  uint32_t row = 0;    // the current row, from 1
+  bool writing = false;  // item rows: the entries are collected, rows are written
+  KavelRTItem* item = nullptr;     // the repeated field (chunk rows)
+  KavelRTChunk* row_chunk = nullptr;  // the current row's chunk
+  std::string definition;          // the current row's chunk definition
+  std::vector<std::vector<std::string>> entries;  // item rows: the pieces of each repeated item
+  std::vector<plat::AttachmentInfo> files;        // attachment rows: the document's "$FILE" items
+  std::vector<const iter_item*> saved;            // attachment rows: the fields saved to files
+  std::vector<plat::NOTEID> responses;            // response rows: the usable responses
+};
+
+// The HTML view table: the view's columns and colours, and where the
+// current row and cell stand (see iter_view_table.cpp).
+struct view_column;
+struct view_table {
+  view_column* columns = nullptr;  // from the session's pool
+  uint16_t link_column = 0;
+  char background[8] = "#ffffff", alternate[8] = "#ffffff";
+  bool alternate_rows = false, toggle = false, embedded = false;
+  bool row_open = false, cell_open = false, link_pending = false, link_open = false;
+  uint32_t link_at = 0;               // output position after the open link's start tag
+  const view_column* column = nullptr;       // the current cell's column
+  const view_column* next_column = nullptr;  // the next cell's column
+  uint32_t category_at = 0, value_at = 0;    // the category cell's "<td" and value
+  char last_category[64] = {};
+  std::string link_base;       // escaped for an attribute, ending in "/"
+  std::string link_extension;  // without its dot
+};
 
 struct iter_run {
   KavelCollection* collection = nullptr;
@@ -105,6 +149,15 @@ struct iter_run {
   uint32_t scanned = 0;
   bool separator_pending = false;
   std::string open_group;  // the group object or element the current record has open
+  repeat_rows repeat_state;
+  view_table view;
+  // Answer units (Watson flavour with a definition note): the two
+  // templates, prepared once; empty when absent.
+  std::string body_template, iteration_template;
+  bool answer_units = false;
+  const char* view_name = nullptr;
+  bool chunk_row = false;     // the record is a chunk row: its header names the UNID
+  std::string tag_extra;      // attributes the next XML start tag carries
   plat::TIMEDATE run_start{}, interval_start{}, record_start{};
 };
 
@@ -178,11 +231,49 @@ std::string EntryName(iter_run& run, const iter_item& item);
 // Whether a value is rich text or a MIME part.
 bool IsRichTextValue(const item_value& value);
 
+// Repeated rows (iter_repeat.cpp). The options; the rows of the opened
+// document (0 when it writes none); the start of row n (false when the row
+// is skipped); the step to the next row; the release after the document.
+void ReadRepeatOptions(iter_run& run);
+uint32_t PrepareRows(iter_run& run, plat::DBHANDLE db);
+[[nodiscard]] bool StartRow(iter_run& run, uint32_t n);
+// The repeat members of a JSON row, after its header.
+void WriteRowMembers(iter_run& run);
+void EndRow(iter_run& run);
+void ReleaseRows(iter_run& run);
+// Item rows: the current piece of a repeated entry, or null when the entry
+// does not repeat in this row.
+const std::string* RepeatedPiece(const iter_run& run, const iter_item& item);
+// Chunk rows: the chunk definition the entry renders in this row, or empty
+// when the entry is not the repeated field.
+std::string RowChunkDefinition(const iter_run& run, const iter_item& item);
+// The converted text of an entry, as the item-row pass collects it.
+std::string EntryText(iter_run& run, iter_item& item, plat::NOTEHANDLE note);
+
+// Whether the rich text item holds an element the code text names ("+":
+// buttons, action hotspots, OLE objects): 1 found, 0 not, 257 for no item
+// or code, 263 without memory. The element's name goes to `result` when
+// given (item_element_scan.cpp).
+[[nodiscard]] uint16_t ScanItemForIterExport(KavelRTItem* item, const char* code, char* result);
+
+// Answer units (iter_answer_units.cpp): the templates, read once; the
+// record's end with its units, in place of the JSON record closing.
+void PrepareAnswerUnits(iter_run& run);
+void WriteAnswerUnits(iter_run& run);
+
 // Writes a rich text item as a web archive file at `path`; 0, or a failure
 // status (mht_pending.cpp).
 class KavelRTItem;
 [[nodiscard]] uint16_t ExportItemAsWebArchive(iter_run& run, KavelRTItem* item, const char* path);
 
-// The record parts another build step adds (iter_formats_pending.cpp).
+// The HTML view table (iter_view_table.cpp): the page head, columns and
+// title row; the start of a document's row; a cell before its value and
+// after it (`written`: a value was written, else the value was missing);
+// the row's end; the table's end; the release of the columns.
 [[nodiscard]] uint16_t WriteViewTableStart(iter_run& run);
 [[nodiscard]] uint16_t WriteViewRow(iter_run& run);
+void ViewCellStart(iter_run& run);
+void ViewCellEnd(iter_run& run, bool written);
+void ViewRowEnd(iter_run& run);
+void ViewTableEnd(iter_run& run);
+void ReleaseViewTable(iter_run& run);

@@ -11,6 +11,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection.h"
 #include "collection/export/export_text.h"
+#include "collection/export/formula_substitution.h"
 #include "collection/export/iter_run.h"
 #include "platform/database.h"
 #include "platform/item.h"
@@ -226,16 +227,34 @@ uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_
   }
 }
 
+// A formula with chunk calls, evaluated for the row's chunk into the value area.
+uint16_t EvaluateChunkFormula(iter_run& run, const iter_item& item, plat::NOTEHANDLE note, uint16_t& type) {
+  if (!note) return kStatusNotFound;
+  std::string formula(kFormulaValueMax + 1, '\0');
+  snprintf(formula.data(), formula.size(), "%s", item.name);
+  (void)ReplaceChunkFunctions(run.session, run.repeat_state.row_chunk, note, formula.data(),
+                              static_cast<uint16_t>(std::min<size_t>(formula.size(), 0xFFFF)), run.format,
+                              run.plain_text ? 1 : 0);
+  return EvaluateFormulaToText(run.session, note, formula.c_str(), 0, 0, &type, run.session->ReturnArea,
+                               kFormulaValueMax + 1, 0, run.iso_date, 0);
+}
+
 // Reads the entry's value into the session's return area.
 item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::ItemRef* found) {
   item_value value;
   RAZAviZiredod* session = run.session;
   value.text = session->ReturnArea;
   session->ReturnArea[0] = '\0';
-  if (item.flags & kItemLiteral) {
+  if (const std::string* piece = RepeatedPiece(run, item)) {
+    value.type = plat::TYPE_TEXT;
+    value.length = Put(session, *piece);
+  } else if (item.flags & kItemLiteral) {
     value.length = Put(session, item.argument ? item.argument : "");
   } else if (item.flags & kItemSpecial) {
     value.length = Put(session, SpecialValue(run, item));
+  } else if ((item.flags & kItemChunkFormula) && run.chunk_row && run.repeat_state.row_chunk && item.name) {
+    value.status = EvaluateChunkFormula(run, item, note, value.type);
+    value.length = static_cast<uint32_t>(std::strlen(session->ReturnArea));
   } else if (item.compute) {
     if (!note) {
       value.status = kStatusNotFound;
@@ -274,7 +293,7 @@ item_value Obtain(iter_run& run, iter_item& item, plat::NOTEHANDLE note, plat::I
 
 // Whether the entry takes part in the row at all.
 bool TakesPart(const iter_run& run, const iter_item& item) {
-  (void)run;
+  if (run.repeat == repeat_mode::attachment && (item.flags & kItemRichText)) return false;  // saved as files
   return !(item.flags & kItemPassedOver);
 }
 
@@ -286,13 +305,18 @@ void WriteEntry(iter_run& run, iter_item& item, plat::NOTEHANDLE note, int& colu
   }
   plat::ItemRef found{};
   item_value value = Obtain(run, item, note, &found);
-  if (value.status == kStatusBadInput) return;  // no source: nothing is written
+  const bool view = (run.format & kExportHTMLView) != 0;
+  if (value.status == kStatusBadInput) {  // no source: nothing is written
+    if (view) ViewCellStart(run);         // its cell stays open; the next start ends it
+    return;
+  }
   if (value.status == 0) StoreBack(note, item, value);
   if (item.flags & kItemKeep) return;  // kept, not written
   const bool gathered = !(item.flags & kItemListed);
   if (value.status != 0 && gathered && !run.all_items) return;
   if (run.format & (kExportCSV | kExportHTMLView)) {
     if (columns++ > 0 && (run.format & kExportCSV)) Append(run, run.separator);
+    if (view) ViewCellStart(run);
     if (value.status == 0 && IsRichTextValue(value)) {
       if (WriteRichTextValue(run, item, value) != 0) {
         run.collection->DocumentErrorMark = 42;  // the field stays empty
@@ -300,10 +324,12 @@ void WriteEntry(iter_run& run, iter_item& item, plat::NOTEHANDLE note, int& colu
         run.session->ReturnArea[0] = '\0';
       }
       StoreBack(note, item, value);
+      if (view) ViewCellEnd(run, true);
       return;
     }
     if (value.status == 0) WriteCSVField(run, item, value, false);
     else WriteCSVMissing(run, item);
+    if (view) ViewCellEnd(run, value.status == 0);
   } else {
     const uint16_t status = (run.format & kExportJSON) ? WriteJSONMember(run, item, value)
                                                        : WriteXMLElement(run, item, value);
@@ -317,6 +343,22 @@ bool IsRichTextValue(const item_value& value) {
   return value.type == plat::TYPE_COMPOSITE || value.type == plat::TYPE_MIME_PART;
 }
 
+std::string EntryText(iter_run& run, iter_item& item, plat::NOTEHANDLE note) {
+  plat::ItemRef found{};
+  const item_value value = Obtain(run, item, note, &found);
+  if (value.status != 0 || IsRichTextValue(value) || !value.text) return std::string();
+  return std::string(value.text, value.length);
+}
+
+// CSV item rows with their repeat information: the row number opens each list.
+void WriteRowNumberCell(iter_run& run, const iter_itemlist& list, int& columns) {
+  if (!(run.format & kExportCSV) || run.repeat != repeat_mode::item || !run.repeat_state.info || list.count == 0)
+    return;
+  if (columns > 0) Append(run, run.separator);
+  AppendFormat(run, "%u%s", run.repeat_state.row, run.separator);
+  columns = 0;
+}
+
 void WriteRecordValues(iter_run& run) {
   int columns = 0;
   struct list_source { iter_itemlist* list; plat::NOTEHANDLE note; };
@@ -325,6 +367,7 @@ void WriteRecordValues(iter_run& run) {
                                  {&run.lists->Prnt, run.response},
                                  {&run.lists->Link, run.response}};
   for (const list_source& source : sources) {
+    WriteRowNumberCell(run, *source.list, columns);
     for (uint16_t i = 0; i < source.list->count && !run.collection->Error; ++i) {
       WriteEntry(run, source.list->items[i], source.note, columns);
       FlushAfterValue(run);

@@ -167,11 +167,9 @@ TEST_F(ExportFronts, HTMLViewOpensTheCurrentSlotByItsPath) {
   ASSERT_EQ(C()->AddByFormula("", "viewdb.nsf", "SELECT @All", ""), 2u);
   C()->CloseAllDatabases();
   ASSERT_EQ(C()->DatabaseHandles[C()->CurrentSlot], 0u);
-  EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 0);
-  EXPECT_EQ(C()->Status, kStatusBadInput);  // the view table's rows are not built yet
+  EXPECT_EQ(C()->ExportToHTMLView("v.html", "HTML", 0, "All", "", "", 0), 1);
+  EXPECT_EQ(C()->Status, 0);
   EXPECT_NE(C()->DatabaseHandles[C()->CurrentSlot], 0u);
-  C()->ExportToHTMLView("v.html", "HTML", 0, "Missing view", "", "", 0);
-  EXPECT_EQ(C()->Status, kStatusBadInput);  // the earlier failure stays
 }
 
 TEST_F(ExportFronts, GenerateTextsAreNewEmptyTextsUntilTheWriterFillsThem) {

@@ -2,6 +2,7 @@
 // item values as members and elements, checked by the validators jq,
 // xmllint and feedparser as well as by their texts.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,11 @@
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/stored_records.h"
+#include "tests/support/view_notes.h"
+#include "platform/attach.h"
+#include "platform/note.h"
+#include "platform/item.h"
+#include "platform/odsconv.h"
 
 namespace {
 
@@ -94,6 +100,11 @@ class IterJSONXML : public CollectionFixture {
   std::string JSON(const char* item_list, const char* options, const char* name = "out.json") {
     const std::string path = Path(name);
     EXPECT_EQ(C()->ExportToJSON(path.c_str(), item_list, options, 0, ""), 1) << options << " " << C()->Status;
+    return path;
+  }
+  std::string CSV(const char* item_list, const char* options, const char* name = "out.csv") {
+    const std::string path = Path(name);
+    EXPECT_EQ(C()->ExportToCSV(path.c_str(), item_list, options, ""), 1) << options << " " << C()->Status;
     return path;
   }
   std::string XML(const char* item_list, const char* options, const char* name = "out.xml") {
@@ -358,16 +369,27 @@ TEST_F(IterRichText, CountsOfChunksAreNumbers) {
   ExpectJSON(path);
 }
 
-TEST_F(IterRichText, AFailingWebArchiveLeavesTheValueEmptyAndTheRunGoesOn) {
+TEST_F(IterRichText, AGivenGenerationOutweighsTheXMLPreset) {
+  AddBodies();
+  EXPECT_NE(ReadFile(XML("Subject,Body", "")).find("<html"), std::string::npos);
+  const std::string fragment = ReadFile(XML("Subject,Body", "Generation=Fragment", "fragment.xml"));
+  EXPECT_EQ(fragment.find("<html"), std::string::npos) << fragment;
+  EXPECT_NE(fragment.find("cell 2.1"), std::string::npos) << fragment;
+}
+
+TEST_F(IterRichText, WebArchiveFilesHoldEachBody) {
   AddBodies();
   const std::string path = Path("mht.json");
-  ASSERT_EQ(C()->ExportToJSON(path.c_str(), "Subject,Body", "RTFieldsToFiles=MHT Logging=All", 0, ""), 1);
+  ASSERT_EQ(C()->ExportToJSON(path.c_str(), "Subject,Body", "RTFieldsToFiles=MHT", 0, ""), 1);
   const std::string json = ReadFile(path);
-  EXPECT_NE(json.find("\"Body\":\"\"},\n{"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"Subject\":\"None\""), std::string::npos) << json;
-  const std::string log = ReadFile(Path("mht.log"));
-  EXPECT_NE(log.find("Catastrophic error while generating HTML for Body field at"), std::string::npos) << log;
-  EXPECT_NE(log.find("processed with errors"), std::string::npos) << log;
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string name = UnidText(i) + "_Body.mht";
+    EXPECT_NE(json.find(name + "\""), std::string::npos) << json;
+    const std::string archive = ReadFile(Path("mht_files/" + name));
+    EXPECT_NE(archive.find("MIME-Version: 1.0"), std::string::npos) << name << archive.substr(0, 400);
+    EXPECT_NE(archive.find("text/html"), std::string::npos) << name;
+  }
+  EXPECT_NE(ReadFile(Path("mht_files/" + UnidText(0) + "_Body.mht")).find("cell 2.1"), std::string::npos);
   ExpectJSON(path);
 }
 
@@ -462,6 +484,301 @@ TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
     EXPECT_EQ(counts.compare(found, member.size(), member), 0) << "document " << i << ": " << counts.substr(found, 40);
     at = found + 1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::CompositeItem;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class IterRepeat : public IterJSONXML {
+ protected:
+  void AddBodies() {
+    AddDocuments({{TextItem("Subject", "Tables"), CompositeItem("Body", BodyWithTables(3, 2))},
+                  {TextItem("Subject", "None"), CompositeItem("Body", BodyWithTables(0, 0))}});
+  }
+  void Attach(size_t document, const std::string& name, const std::string& content) {
+    plat::NOTEHANDLE note = 0;
+    ASSERT_EQ(plat::NoteOpen(db_->handle(), ids_[document], 0, &note), 0);
+    ASSERT_EQ(plat::AttachBytes(note, content.data(), static_cast<uint32_t>(content.size()), name.c_str(), 0), 0);
+    ASSERT_EQ(plat::NoteUpdate(note, 0), 0);
+    plat::NoteClose(note);
+  }
+};
+
+TEST_F(IterRepeat, ChunkRowsGiveOneRecordPerTableAndNoneForADocumentWithout) {
+  AddBodies();
+  const std::string json_path = JSON("Subject,Body", "RepeatBy=Chunk RepeatChunk=Table");
+  const std::string json = ReadFile(json_path);
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_NE(json.find("\"chunkdef\":{\"rtfield\":\"Body\", \"target\": \"Table " + std::to_string(n) + "\"}"),
+              std::string::npos)
+        << json;
+  EXPECT_EQ(Occurrences(json, "\"chunkdef\""), 3u) << json;
+  EXPECT_EQ(Occurrences(json, "},\n{"), 2u) << json;
+  EXPECT_EQ(Occurrences(json, "\"Subject\":\"None\""), 0u) << json;
+  EXPECT_NE(json.find("\"Count\":3"), std::string::npos) << json;
+  // Each row's Body is its own table.
+  EXPECT_NE(json.find("cell 1.0"), std::string::npos) << json;
+  EXPECT_EQ(Occurrences(json, "cell 1.0"), 1u) << json;
+  ExpectJSON(json_path);
+
+  const std::string xml_path = XML("Subject,Body", "RepeatBy=Chunk RepeatChunk=Table");
+  const std::string xml = ReadFile(xml_path);
+  EXPECT_NE(xml.find(" chunkrtfield=\"Body\" chunktarget=\"Table 2\">"), std::string::npos) << xml;
+  EXPECT_EQ(Occurrences(xml, "<chunk "), 3u) << xml;
+  ExpectXML(xml_path);
+
+  const std::vector<std::string> csv = Lines(ReadFile(CSV("Subject", "RepeatBy=Chunk RepeatChunk=Table FieldTitles=Yes")));
+  ASSERT_EQ(csv.size(), 4u);
+  EXPECT_EQ(csv[0], "CHUNKRTFIELD,CHUNKTARGET,Subject");
+  EXPECT_EQ(csv[2].rfind("Body,Table 2,", 0), 0u) << csv[2];
+}
+
+TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
+  AddDocuments({{TextListItem("Tags", {"a", "b", "c"}), TextItem("Subject", "One"), TextItem("Other", "o")},
+                {TextItem("Tags", ""), TextItem("Subject", ""), TextItem("Other", "p")}});
+  const std::vector<std::string> csv =
+      Lines(ReadFile(CSV("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes")));
+  ASSERT_EQ(csv.size(), 3u) << ReadFile(Path("out.csv"));
+  EXPECT_EQ(csv[0], "1,a,One,o");
+  EXPECT_EQ(csv[1], "2,b,,o");
+  EXPECT_EQ(csv[2], "3,c,,o");
+  const std::vector<std::string> once =
+      Lines(ReadFile(CSV("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 RepeatAtLeastOnce=Yes", "once.csv")));
+  EXPECT_EQ(once.size(), 4u);
+  const std::string json_path = JSON("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes");
+  const std::string json = ReadFile(json_path);
+  EXPECT_NE(json.find("\"@itempos\":3,\"Tags\":\"c\""), std::string::npos) << json;
+  ExpectJSON(json_path);
+  ExpectXML(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes"));
+}
+
+TEST_F(IterRepeat, AttachmentRowsNameEachFile) {
+  AddBodies();
+  Attach(0, "a,b.txt", "first");
+  Attach(0, "c.txt", "second");
+  const std::string csv_path = CSV("Subject", "RepeatBy=Attachments FieldTitles=Yes IncludeHash=Yes");
+  const std::vector<std::string> csv = Lines(ReadFile(csv_path));
+  // The second document has no attachment and so no row.
+  ASSERT_EQ(csv.size(), 3u) << ReadFile(csv_path);
+  EXPECT_EQ(csv[0], "ATTNAME,ATTPOS,ATTCOUNT,MD5HASH,UNID,Subject");
+  EXPECT_EQ(csv[1].rfind("a-b.txt,1,2,", 0), 0u) << csv[1];
+  EXPECT_EQ(csv[2].rfind("c.txt,2,2,", 0), 0u) << csv[2];
+  EXPECT_EQ(csv[1].substr(csv[1].size() - 39), UnidText(0) + ",Tables");
+  EXPECT_EQ(csv[1].find("00000000000000000000000000000000"), std::string::npos) << csv[1];
+  const std::string json_path = JSON("Subject", "RepeatBy=Attachments");
+  const std::string json = ReadFile(json_path);
+  EXPECT_NE(json.find("\"attname\":\"c.txt\", \"attpos\":2, \"attcount\":2"), std::string::npos) << json;
+  ExpectJSON(json_path);
+  ExpectJSON(JSON("Subject,Body", "RepeatBy=Attachments JSONFormat=Domino Single=No", "domino.json"));
+  const std::string xml_path = XML("Subject,Body", "RepeatBy=Attachments");
+  EXPECT_NE(ReadFile(xml_path).find(" attname=\"a-b.txt\" attpos=\"1\" attcount=\"2\">"), std::string::npos);
+  ExpectXML(xml_path);
+}
+
+TEST_F(IterRepeat, ADocumentWithoutAttachmentsHasARowOnlyWhenAsked) {
+  AddDocuments({{TextItem("Subject", "Plain")}});
+  EXPECT_TRUE(Lines(ReadFile(CSV("Subject", "RepeatBy=Attachments"))).empty());
+  const std::vector<std::string> csv =
+      Lines(ReadFile(CSV("Subject", "RepeatBy=Attachments IncludeNoAttachments=Yes IncludeHash=Yes", "none.csv")));
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0], "-NoAttachments-,0,0,00000000000000000000000000000000," + UnidText(0) + ",Plain");
+}
+
+TEST_F(IterRepeat, ExtractedAttachmentsStayInTheFolderWhateverTheNames) {
+  AddDocuments({{TextItem("Name", "../../up"), TextItem("Subject", "S")}});
+  Attach(0, "../x,y.txt", "content");
+  for (const char* options : {"RepeatBy=Attachments SkipExtracts=No UniqueIDFormula=Name",
+                              "RepeatBy=Attachments SkipExtracts=No UNIDAsFolder=No UniqueIDFormula=Name"}) {
+    SCOPED_TRACE(options);
+    (void)CSV("Subject", options);
+  }
+  size_t found = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder())) {
+    const std::string path = entry.path().string();
+    for (const auto& part : entry.path().lexically_relative(Folder())) EXPECT_NE(part.string(), "..") << path;
+    if (entry.is_regular_file() && ReadFile(path) == "content") ++found;
+  }
+  EXPECT_EQ(found, 2u);
+  EXPECT_FALSE(std::filesystem::exists(Folder().parent_path() / "x-y.txt"));
+}
+
+TEST_F(IterRepeat, ResponseRowsKeepToTheNamedForm) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  const plat::NOTEID parent = test_views::AddTextDocument(db_->handle(), {{"Form", "Main"}, {"Subject", "Top"}});
+  (void)test_views::AddTextDocument(db_->handle(), {{"Form", "Reply"}, {"Subject", "R1"}}, parent);
+  (void)test_views::AddTextDocument(db_->handle(), {{"Form", "Other"}, {"Subject", "R2"}}, parent);
+  ASSERT_EQ(C()->AddByFormula("", "records.nsf", "SELECT Form = \"Main\"", ""), 1u);
+  const std::string path = Path("resp.csv");
+  ASSERT_EQ(C()->ExportToCSV(path.c_str(), "Subject", "RepeatBy=Response RestrictRelatedToForm=Reply", "Subject"), 1);
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(Lines(text).size(), 1u) << text;
+  EXPECT_NE(text.find("R1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("R2"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+class IterViewTable : public IterJSONXML {
+ protected:
+  // A view over Cat (categorized), Subject and Other, whose background is
+  // palette entry `background` and whose rows alternate with entry 3 when asked.
+  void AddViewAndDocuments(uint16_t background, bool alternate) {
+    AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
+                  {TextItem("Cat", "A"), TextItem("Subject", "Second"), TextItem("Other", "2")},
+                  {TextItem("Cat", "B"), TextItem("Subject", ""), TextItem("Other", "3")}});
+    const std::vector<test_views::ColumnSpec> columns = {
+        test_views::ColumnSpec("Cat", "Category", true, true), test_views::ColumnSpec("Subject", "Subject & more"),
+        test_views::ColumnSpec("Other", "Other")};
+    const plat::NOTEID view = test_views::AddView(db_->handle(), {"Cats", "SELECT @All", false, columns});
+    std::string format = test_views::ViewFormatValue(columns);
+    const size_t table2 = format.size() - plat::OdsLength(428) * columns.size() - plat::OdsLength(43);
+    format[table2 + 2] = static_cast<char>(background);
+    format[table2 + 20] = 3;
+    if (alternate) format[6] = static_cast<char>(format[6] | 0x80);
+    plat::NOTEHANDLE note = 0;
+    ASSERT_EQ(plat::NoteOpen(db_->handle(), view, 0, &note), 0);
+    ASSERT_EQ(plat::ItemReplace(note, 0, "$ViewFormat", 11, plat::TYPE_VIEW_FORMAT, format.data(),
+                                static_cast<uint32_t>(format.size())),
+              0);
+    ASSERT_EQ(plat::NoteUpdate(note, 0), 0);
+    plat::NoteClose(note);
+  }
+  std::string Table(const char* options) {
+    const std::string path = Path("view.html");
+    EXPECT_EQ(C()->ExportToHTMLView(path.c_str(), "HTML", 0, "Cats", "Cat,Subject,Other", options, 0), 1)
+        << C()->Status;
+    if (HaveTool("command -v xmllint")) {
+      const command_result r = RunShell("xmllint --html --noout '" + path + "'");
+      EXPECT_EQ(r.status, 0) << r.output << ReadFile(path);
+      EXPECT_EQ(r.output, "") << ReadFile(path);
+    }
+    return ReadFile(path);
+  }
+};
+
+TEST_F(IterViewTable, CategoriesStandInRowsOfTheirOwnAndLinksFindTheirCell) {
+  AddViewAndDocuments(2, false);
+  const std::string html = Table("FieldTitles=Yes");
+  EXPECT_EQ(html.find("<html><head><title>Cats (view)</title>"), html.find("<html>")) << html;
+  EXPECT_NE(html.find("charset=UTF-8"), std::string::npos) << html;
+  EXPECT_NE(html.find("font-weight:bold;\">Subject &amp; more</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<tr bgcolor=\"#f0f0f0\"><td style=\"width: 0.09in;font-size:10pt;font-weight:bold;\">&nbsp;</td>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(Occurrences(html, " colspan=3>A</td></tr>"), 1u) << html;
+  EXPECT_EQ(Occurrences(html, " colspan=3>B</td></tr>"), 1u) << html;
+  EXPECT_EQ(Occurrences(html, "<tr bgcolor=\"#ff0000\">"), 5u) << html;  // three documents, two categories
+  EXPECT_EQ(Occurrences(html, ">&nbsp;</td>"), 3u + 1u) << html;        // and the title's category cell
+  EXPECT_NE(html.find("<a href=\"" + UnidText(0) + ".html\">First</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a href=\"" + UnidText(2) + ".html\">[Link]</a>"), std::string::npos) << html;
+  EXPECT_EQ(html.substr(html.size() - 22), "</table></body></html>");
+}
+
+TEST_F(IterViewTable, RowsAlternateTheirColoursWhenTheViewSays) {
+  AddViewAndDocuments(1, true);
+  const std::string html = Table("HREFBase=http://host/db");
+  EXPECT_EQ(Occurrences(html, "<tr bgcolor=\"#ffffff\">"), 3u) << html;
+  EXPECT_EQ(Occurrences(html, "<tr bgcolor=\"#00ff00\">"), 2u) << html;
+  EXPECT_NE(html.find("<a href=\"http://host/db/" + UnidText(1) + "\">Second</a>"), std::string::npos) << html;
+  const std::string embedded = Table("EmbeddedView=Yes");
+  EXPECT_EQ(embedded.rfind("<table", 0), 0u) << embedded;
+  EXPECT_EQ(embedded.substr(embedded.size() - 8), "</table>");
+}
+
+}  // namespace
+
+namespace {
+
+class IterAnswerUnits : public IterJSONXML {
+ protected:
+  void AddDocumentsAndDefinition(const char* fmt, const char* body_header) {
+    AddDocuments({{TextItem("Subject", "First"), TextItem("Other", "one")},
+                  {TextItem("Subject", ""), TextItem("Other", "two")}});
+    definition_ = std::make_unique<testsupport::OpenNote>(
+        db_->handle(), db_->AddDocument({TextItem("Fmt", fmt), TextItem("Main1Name", "Other"),
+                                         TextItem("FormatBody", "Body of $$Subject"),
+                                         TextItem("FormatIteration", "Iter \"$$Other\""), TextItem("DocTitle", "Subject"),
+                                         TextItem("BodyTitle", "Subject"), TextItem("BodyHdr", body_header)}));
+  }
+  std::string Options() const { return "JSONFormat=Watson DirectHandle=" + std::to_string(definition_->handle()); }
+  std::unique_ptr<testsupport::OpenNote> definition_;
+};
+
+TEST_F(IterAnswerUnits, InlineUnitsStandInsideEachRecord) {
+  AddDocumentsAndDefinition("JSON", "h1");
+  const std::string path = JSON("Other", Options().c_str());
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"answer_units\":[{\"id\":\"" + UnidText(0) + "-1-1-m\", \"type\":\"body\",\"parent_id\":\"\","
+                      "\"title\":\"First\",\"direction\":\"ltr\",\"content\":[{\"media_type\":\"text/html\","
+                      "\"text\":\"Body of First\"}]},{\"id\":\"" + UnidText(0) + "-1-1-i\", \"type\":\"h2\""),
+            std::string::npos)
+      << json;
+  // The second document's body expands to more than nothing only by its fixed text.
+  EXPECT_NE(json.find("\"text\":\"Iter \\\"two\\\"\"}]}]}"), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
+TEST_F(IterAnswerUnits, HTMLFileModeWritesOneFilePerDocument) {
+  AddDocumentsAndDefinition("JSON HTML", "none");
+  const std::string path = JSON("Other", Options().c_str());
+  const std::string json = ReadFile(path);
+  const std::string file = Path(UnidText(0) + ".htm");
+  std::string escaped;
+  for (char c : file) escaped += c == '/' ? std::string("\\/") : std::string(1, c);
+  EXPECT_NE(json.find("\"answer_units\":[{\"pathname\":\"" + escaped + "\"}]}"), std::string::npos) << json;
+  const std::string html = ReadFile(file);
+  EXPECT_EQ(html.rfind("<?xml version='1.0' encoding='UTF-8' standalone='yes'?><html>\n", 0), 0u) << html;
+  EXPECT_NE(html.find("<title>First</title>\n</head>\n<body>\nFirst\nBody of First<h2>no-title</h2>\nIter"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.substr(html.size() - 15), "</body></html>\n");
+  ExpectJSON(path);
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::CompositeItem;
+
+TEST_F(IterRichText, ConvertibleAndMarkersReadTheItem) {
+  CdStream with_button = BodyWithTables(0, 0);
+  with_button.Add(testsupport::HotspotBeginRecord(3));
+  with_button.Add(testsupport::TextRecord("Press"));
+  with_button.Add(testsupport::HotspotEndRecord());
+  // The button stands in the second stored segment of the item.
+  std::vector<ItemSpec> first = testsupport::CompositeItems("Body", with_button, 120);
+  ASSERT_GE(first.size(), 2u);
+  first.push_back(TextItem("Subject", "Button"));
+  AddDocuments({first, {TextItem("Subject", "Plain"), CompositeItem("Body", BodyWithTables(1, 1))}});
+  const std::string path = CSV("Subject,Body[%Convertible]", "");
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("Button,0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Plain,1"), std::string::npos) << text;
+  const std::string marked = ReadFile(CSV("Body[Everything$Text>Price:><EUR<]", "", "marked.csv"));
+  EXPECT_NE(marked.find("12"), std::string::npos) << marked;
+  EXPECT_EQ(marked.find("Price"), std::string::npos) << marked;
 }
 
 }  // namespace
