@@ -40,9 +40,9 @@ inline size_t Count(const std::vector<Bytes>& records, uint16_t signature) {
   return n;
 }
 
-class ConstructTest : public enginetest::EngineTest {
+class GatewayTest : public enginetest::EngineTest {
  protected:
-  ~ConstructTest() override {
+  ~GatewayTest() override {
     SetTableViewSwitch(0);
     SetTableHideFormulaSwitch(0);
     std::memset(session_.Globals->table_row_texts, 0, sizeof session_.Globals->table_row_texts);

@@ -77,7 +77,7 @@ TEST(PropertyText, BasicTable) {
   EXPECT_EQ(basic(0, 4), "CellBorderStyle=SOLID ");
 }
 
-class TabText : public ConstructTest {};
+class TabText : public GatewayTest {};
 
 TEST_F(TabText, ThreePairs) {
   UseRecords(CdStream::TextParagraphs({"x"}));

@@ -8,7 +8,7 @@
 namespace constructtest {
 namespace {
 
-class Section : public ConstructTest {
+class Section : public GatewayTest {
  protected:
   void SetUp() override { UseRecords(CdStream::TextParagraphs({"one", "two"})); }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint16_t kText = 0xFF85;
 
-class TableCreate : public ConstructTest {
+class TableCreate : public GatewayTest {
  protected:
   void SetUp() override { UseRecords(CdStream::TextParagraphs({"before"})); }
   static constexpr size_t kOwnRecords = 3;  // definition, reference, text
