@@ -1,4 +1,4 @@
-# Wraps CMake. `make demo` builds and runs the host's demo; `make test` builds
+# Wraps CMake. `make demo` builds the host and runs the demo script through it; `make test` builds
 # under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
@@ -22,10 +22,11 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The demo needs the host alone (and the libraries it links); the build's
-# progress is shown as it goes.
+# progress is shown as it goes. It runs the demo script on the demo's
+# document and prints the responses.
 demo: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tarno
-	@./$(BUILD_DIR)/tarno demo
+	@./$(BUILD_DIR)/tarno run host/scripts/demo.json
 
 test: deps
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTARNO_SANITIZE=ON >/dev/null

@@ -38,4 +38,7 @@ enum : uint16_t {
   kStatusBadConnectionText = 20012,   // a missing or too long server, path or item name
   kStatusNotRichText = 20026,     // the item to copy is not rich text
   kStatusTextFileUnreadable = 20029,  // a text file to insert cannot be read
+  kStatusPropertyReadOnly = 20015,    // a script set a property that only reports a state
+  kStatusChunkWithoutItem = 20028,    // a script request on a chunk that has no item
+  kStatusFormulaValueTooLong = 1150,  // a formula's value does not fit the session's return area
 };

@@ -120,6 +120,12 @@ plat::DBHANDLE OpenDemoDatabase(const char* name, const char* title, bool afresh
   return CreateDemoDatabase(name, title, false);
 }
 
+DemoDocument PrepareDemoDocument() {
+  EnsureDataDirectory(plat::DataDirectory());
+  DatabaseGuard db{OpenDemoDatabase(kDemoDatabase, kDemoTitle, false)};
+  return {kDemoDatabase, StoreDemoDocument(db.db, FindDemoDocument(db.db))};
+}
+
 int RunDemo() {
   const std::string data_dir = plat::DataDirectory();
   EnsureDataDirectory(data_dir);

@@ -73,6 +73,16 @@ bool ParseNoteName(const std::string& text, NoteName* out);
 std::string DatabasePathArgument(const std::string& text);
 
 int RunDemo();  // the `demo` verb
+// The demo's database and document, made when missing and with the demo's
+// body stored afresh.
+struct DemoDocument {
+  std::string database;
+  plat::NOTEID note_id = 0;
+};
+DemoDocument PrepareDemoDocument();
+// The `run` verb: a JSON-RPC script (a file, or - for standard input) run
+// on the demo's document, or on --db and --doc; --save saves the document.
+int RunScript(int argc, char** argv);
 // A database of the demo in the data directory, open: created (and the
 // creation shown) when missing, else the one there, made afresh when
 // `afresh`. A database of that name the demo did not make (its title is not

@@ -23,6 +23,8 @@ int RunDemoVerb(int argc, char**) {
 }
 
 constexpr Verb kVerbs[] = {
+    {"run", "run a JSON-RPC 2.0 script (a file, or - for standard input) on a document; print the responses",
+     "[--db <database> [--doc <note ID or UNID>]] [--save] <script.json | ->", &host::RunScript},
     {"demo", "create (or reuse) demo.nsf in the data directory, store a document and list it",
      "", &RunDemoVerb},
     {"render", "render a note's rich text item to a file (HTML or XHTML) and print its path",
@@ -43,8 +45,11 @@ void PrintUsage(std::FILE* out) {
                "/tmp/x.nsf) is taken from the working directory.\n"
                "A note is named by its note ID in decimal (32) or hexadecimal (0x20), as the\n"
                "demo lists it, or by its universal ID (32 hexadecimal digits).\n"
+               "Without --db, run works on the demo's document in demo.nsf (made when missing,\n"
+               "its body stored afresh); --save saves the document after the script.\n"
                "\n"
-               "exit status: 0 done; 1 failed (the message says what and why); 2 wrong usage;\n"
+               "exit status: 0 done; 1 failed (the message says what and why; for run: the script\n"
+               "does not parse or a response is an error); 2 wrong usage;\n"
                "3 rendered in part: the item is damaged and the output holds what could be read.\n");
 }
 

@@ -306,6 +306,10 @@ class TARNO_API KavelRTChunk {
   // with the session's KavelDeallocPtr), or null.
   char* AppendFieldsWithJSON(const char* json_definition, const char* text1, const char* text2,
                              const char* text3);
+  // Runs a JSON-RPC 2.0 script on this chunk and its item; with
+  // save_on_finish the item is saved afterwards. The responses as one text
+  // (give it back with the session's KavelDeallocPtr), or null.
+  char* JSONScript(const char* script, int save_on_finish, const char* properties);
   [[nodiscard]] uint16_t AppendFileAttachment(const char* path, const char* display_name, const char* options);
   uint16_t InsertFileAttachment(const char* path, const char* display_name, const char* options);
   [[nodiscard]] uint16_t AppendFileAttachment(const char* path, const char* display_name, int icon_kind,

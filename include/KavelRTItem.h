@@ -325,6 +325,13 @@ class TARNO_API KavelRTItem {
   char* ConvertToCanonicalData(char* record, uint16_t signature, uint32_t* length);
   [[nodiscard]] uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
   uint16_t ConvertCIDToDisk(const char* directory, int* converted);
+  // Runs a JSON-RPC 2.0 script on this item and a chunk of it: one defined
+  // from the definition for the run (when given and not "Everything"), else
+  // the item's default chunk; with save_on_finish the item is saved
+  // afterwards. The responses as one text (give it back with the session's
+  // KavelDeallocPtr), or null.
+  char* JSONScript(const char* script, int save_on_finish, const char* properties, const char* definition);
+  char* JSONScript(const char* script, int save_on_finish, const char* properties);
 
  private:
   uint16_t MapFontTable(char* unused1, uint16_t unused2, uint32_t unused3, void* unused4);

@@ -131,4 +131,13 @@ class TARNO_API RAZAviZiredod {
                                    const char* properties);
   KavelRTItem* CreateFileResource(const char* server, const char* database, char* name,
                                   const char* properties);
+
+  // Runs a JSON-RPC 2.0 script (one request or a batch) on the database and,
+  // when a document is named (a universal ID of 32 hexadecimal digits, else
+  // a note ID in decimal), on that note; with save_on_finish the note is
+  // updated afterwards. The responses as one text (give it back with
+  // KavelDeallocPtr), or null when none was collected or the database or
+  // note cannot be opened. The properties are not read.
+  char* JSONScript(const char* server, const char* database, const char* document, const char* script,
+                   int save_on_finish, const char* properties);
 };

@@ -257,3 +257,18 @@ uint16_t KavelRTChunk::InsertRow(int copy_contents, uint16_t row_to_copy, char**
     return AppendRow(copy_contents, row_to_copy, cells, 0);
   });
 }
+
+uint16_t AppendTableOverLayout(KavelRTChunk* chunk, uint16_t rows, uint16_t columns, int fit,
+                               const char* properties) {
+  if (!chunk || !chunk->Item) return kStatusBadInput;
+  if (rows < 1 || rows > kMaxRows || columns < 1 || columns > kMaxColumns) return kStatusMissingArgument;
+  chunk->Session->Globals->table_columns = columns;
+  SetTableViewSwitch(fit);
+  SetTableHideFormulaSwitch(0);
+  chunk->Status = 0;
+  chunk->Session->ReturnLength = 0;
+  SendAppendRequest(chunk, int(chunk->AppendFlag), kActionAppendTable, columns, rows, 0, 0, properties, nullptr);
+  SetTableViewSwitch(0);
+  chunk->Session->ReturnLength = 0;
+  return chunk->Status;
+}

@@ -5,4 +5,5 @@
 #include "richtext/model/model.h"
 #include "rtchunk/chunk_repairs.h"
 #include "rtchunk/chunk_search.h"
+#include "rtchunk/chunk_table_layout.h"
 #include "rtchunk/link_matching.h"

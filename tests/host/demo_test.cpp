@@ -233,4 +233,54 @@ TEST_F(HostDemoTest, TheRenderVerbOnFixtureNotes) {
   }
 }
 
+
+// The demo script beside this test's source: host/scripts/demo.json.
+std::string DemoScriptPath() { return std::string(TARNO_SOURCE_DIR) + "/host/scripts/demo.json"; }
+
+// Every response is a JSON-RPC 2.0 response: "jsonrpc", an "id" and either
+// a "result" or an "error" with a number code and a text message. False
+// without jq (the check is then left out).
+bool ShapeChecked(const testsupport::TempDataDir& dir, const std::string& responses, bool* checked) {
+  *checked = std::system("command -v jq >/dev/null 2>&1") == 0;
+  if (!*checked) return true;
+  const std::string file = dir.path() + "/responses.json";
+  std::ofstream(file) << responses;
+  const std::string shape =
+      "(if type == \"array\" then . else [.] end) | length > 0 and all(.[]; .jsonrpc == \"2.0\" and has(\"id\") "
+      "and ((has(\"result\") and (has(\"error\") | not)) or (.error.code | type == \"number\") and "
+      "(.error.message | type == \"string\")))";
+  return std::system(("jq -e . " + Quoted(file) + " >/dev/null && jq -e '" + shape + "' " + Quoted(file) +
+                      " >/dev/null").c_str()) == 0;
+}
+
+TEST_F(HostDemoTest, TheRunVerbRunsTheDemoScriptOnTheDemoDocument) {
+  HostRun run = RunHost(data_dir(), "run " + Quoted(DemoScriptPath()));
+  ASSERT_EQ(run.exit_code, 0) << run.err << run.out;
+  EXPECT_NE(run.out.find("\"result\": \"Written by a script\", \"id\": 4"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("<table"), std::string::npos) << run.out;
+  bool checked = false;
+  EXPECT_TRUE(ShapeChecked(data_dir(), run.out, &checked)) << run.out;
+  if (!checked) std::fprintf(stderr, "jq is not installed: the responses' shape is not checked\n");
+  // Without --save the document keeps its body: a second run answers the same.
+  HostRun again = RunHost(data_dir(), "run " + Quoted(DemoScriptPath()));
+  EXPECT_EQ(again.out, run.out);
+}
+
+TEST_F(HostDemoTest, TheRunVerbFailsOnABadScriptOrAnErrorResponse) {
+  const std::string bad = data_dir().path() + "/bad.json";
+  std::ofstream(bad) << "{\"method\": ";
+  HostRun unparsed = RunHost(data_dir(), "run " + Quoted(bad));
+  EXPECT_EQ(unparsed.exit_code, 1);
+  EXPECT_NE(unparsed.out.find("-32700"), std::string::npos) << unparsed.out;
+  const std::string unknown = data_dir().path() + "/unknown.json";
+  std::ofstream(unknown) << R"({"method": "rtc.AppendTxt", "params": ["x"], "id": "u"})";
+  HostRun failed = RunHost(data_dir(), "run - < " + Quoted(unknown));
+  EXPECT_EQ(failed.exit_code, 1);
+  bool checked = false;
+  EXPECT_TRUE(ShapeChecked(data_dir(), failed.out, &checked)) << failed.out;
+  EXPECT_NE(failed.out.find("AppendTxt"), std::string::npos) << failed.out;
+  HostRun usage = RunHost(data_dir(), "run --doc 4 x.json");
+  EXPECT_EQ(usage.exit_code, 2);
+}
+
 }  // namespace

@@ -24,7 +24,8 @@ constexpr uint16_t kLibraryStatuses[] = {
     kStatusLimitReached,    kStatusCSVFieldCut,     kStatusMissingArgument, kStatusNotATable,
     kStatusDependencyFailed, kStatusNotTableOrRow,  kStatusNotConnected,   kStatusWalkRestart,
     kStatusListFull,        kStatusRecordSkipped,   kStatusNoNoteHandle,   kStatusReadOnlyProperty,
-    kStatusBadConnectionText, kStatusNotRichText,   kStatusTextFileUnreadable,
+    kStatusBadConnectionText, kStatusNotRichText,   kStatusTextFileUnreadable, kStatusPropertyReadOnly,
+    kStatusChunkWithoutItem, kStatusFormulaValueTooLong,
 };
 
 TEST(StatusTextTest, EveryLibraryStatusHasATextOfItsOwn) {

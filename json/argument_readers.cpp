@@ -1,0 +1,255 @@
+// Reading a request's arguments by position (or by name from a params
+// object), with "@evaluate" formulas run on the request's note.
+#include "json/argument_readers.h"
+
+#include <cjson/cJSON.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "platform/formula.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "session/session.h"
+
+namespace {
+
+// Room a numeric reader gives a formula's text.
+constexpr uint16_t kNumberFormulaRoom = 20;
+
+// The "@evaluate" formula of an object argument, or nullptr.
+const char* EvaluateFormulaOf(const cJSON* item) {
+  if (!cJSON_IsObject(item) || !item->child || !item->child->string) return nullptr;
+  if (std::strcmp(item->child->string, "@evaluate") != 0) return nullptr;
+  return cJSON_IsString(item->child) && item->child->valuestring ? item->child->valuestring : "";
+}
+
+// An object whose first member is named (and is not "@evaluate"): the
+// arguments are its members by name.
+bool IsNamedArguments(const cJSON* item) {
+  return cJSON_IsObject(item) && item->child && item->child->string &&
+         std::strcmp(item->child->string, "@evaluate") != 0;
+}
+
+// The item a numeric read converts; moves the cursor past it.
+const cJSON* NextNumericItem(cJSON** cursor, const char* name, bool* by_name) {
+  *by_name = false;
+  if (!cursor || !*cursor) return nullptr;
+  cJSON* at = *cursor;
+  if (name && IsNamedArguments(at)) {
+    *by_name = true;
+    return cJSON_GetObjectItem(at, name);
+  }
+  *cursor = at->next;
+  if (cJSON_IsArray(at) && at->child) {
+    // The cursor moves into the array, past its first element.
+    *cursor = at->child->next;
+    return at->child;
+  }
+  return at;
+}
+
+// A formula argument's text for a numeric reader: empty when the formula
+// gives nothing or does not fit its small room.
+const char* NumericFormulaText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item) {
+  const char* formula = EvaluateFormulaOf(item);
+  if (!formula || note == 0 || !session) return nullptr;
+  session->ReturnArea[0] = '\0';
+  EvaluateArgFormula(session, note, formula, uint16_t(std::strlen(formula)), nullptr, session->ReturnArea,
+                     kNumberFormulaRoom);
+  return *session->ReturnArea ? session->ReturnArea : nullptr;
+}
+
+bool IsFalseText(const char* text) {
+  return !*text || CompareAsciiNoCase(text, "false") == 0 || CompareAsciiNoCase(text, "no") == 0;
+}
+
+// Converts the item into the buffer; false when it is not found.
+bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item, char* buffer, uint16_t size) {
+  if (!item) return false;
+  switch (item->type & 0xFF) {
+    case cJSON_False:
+      if (size >= 6) std::memcpy(buffer, "false", 6);
+      return true;
+    case cJSON_True:
+      if (size >= 5) std::memcpy(buffer, "true", 5);
+      return true;
+    case cJSON_Number:
+      if (size >= 10) std::snprintf(buffer, size, "%f", item->valuedouble);
+      return true;
+    case cJSON_String: {
+      const char* text = item->valuestring ? item->valuestring : "";
+      const size_t n = strnlen(text, size - 1u);
+      std::memcpy(buffer, text, n);
+      buffer[n] = '\0';
+      return true;
+    }
+    default:
+      break;
+  }
+  const char* formula = EvaluateFormulaOf(item);
+  if (!formula || note == 0) return false;
+  buffer[0] = '\0';
+  EvaluateArgFormula(session, note, formula, uint16_t(strnlen(formula, 0xFFFF)), nullptr, buffer, uint16_t(size - 1));
+  return true;
+}
+
+}  // namespace
+
+char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                 const char* default_text, uint16_t* length, char* buffer, uint16_t size) {
+  if (length) *length = 0;
+  const cJSON* item = nullptr;
+  if (cursor && *cursor) {
+    cJSON* at = *cursor;
+    if (cJSON_IsArray(at) && at->string && CompareAsciiNoCase(at->string, "params") == 0 && at->child) {
+      item = at->child;
+      *cursor = at->child->next;
+    } else if (!cJSON_IsObject(at)) {
+      item = at;
+      *cursor = at->next;
+    } else {
+      item = at;
+      // An "@evaluate" object is one argument: the cursor moves past it.
+      if (EvaluateFormulaOf(at) && note != 0) *cursor = at->next;
+    }
+  }
+  if (!buffer || size == 0) return nullptr;
+  buffer[0] = '\0';
+  if (name && IsNamedArguments(item)) item = cJSON_GetObjectItem(item, name);
+  const bool found = ItemAsText(session, note, item, buffer, size);
+  if (!found && default_text) {
+    const size_t n = strnlen(default_text, size - 1u);
+    std::memcpy(buffer, default_text, n);
+    buffer[n] = '\0';
+  }
+  const size_t n = std::strlen(buffer);
+  const bool properties = name && CompareAsciiNoCase(name, "properties") == 0 && n + 132 < size;
+  char* text = static_cast<char*>(properties ? std::calloc(n + 133, 1) : std::malloc(n + 1));
+  if (!text) return nullptr;
+  std::memcpy(text, buffer, n + 1);
+  if (length) *length = uint16_t(n);
+  return text;
+}
+
+void FreeArgText(char** text) {
+  if (!text || !*text) return;
+  std::free(*text);
+  *text = nullptr;
+}
+
+int32_t GetArgBoolean(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                      int32_t default_value) {
+  bool by_name = false;
+  const cJSON* item = NextNumericItem(cursor, name, &by_name);
+  if (!item) return default_value;
+  if (cJSON_IsBool(item)) return cJSON_IsTrue(item) ? 1 : 0;
+  if (cJSON_IsNumber(item)) return item->valuedouble != 0 ? 1 : 0;
+  if (cJSON_IsString(item)) return item->valuestring && !IsFalseText(item->valuestring) ? 1 : 0;
+  if (const char* text = NumericFormulaText(session, note, item)) return std::atol(text) != 0 ? 1 : 0;
+  return default_value;
+}
+
+uint16_t GetArgWord(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                    uint16_t default_value) {
+  bool by_name = false;
+  const cJSON* item = NextNumericItem(cursor, name, &by_name);
+  if (!item) return default_value;
+  if (cJSON_IsBool(item)) return cJSON_IsTrue(item) ? 1 : 0;
+  if (cJSON_IsNumber(item)) return uint16_t(item->valueint);
+  if (const char* text = NumericFormulaText(session, note, item)) return uint16_t(std::atoi(text));
+  return default_value;
+}
+
+double GetArgNumber(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                    double default_value) {
+  bool by_name = false;
+  const cJSON* item = NextNumericItem(cursor, name, &by_name);
+  if (!item) return default_value;
+  if (cJSON_IsBool(item)) return cJSON_IsTrue(item) ? 1 : 0;
+  if (cJSON_IsNumber(item)) return item->valuedouble;
+  if (const char* text = NumericFormulaText(session, note, item)) return std::atof(text);
+  return default_value;
+}
+
+int ArgIsNumeric(const cJSON* item, const char* name) {
+  if (name && IsNamedArguments(item)) item = cJSON_GetObjectItem(item, name);
+  if (cJSON_IsArray(item)) item = item->child;
+  return cJSON_IsNumber(item) || cJSON_IsBool(item) ? 1 : 0;
+}
+
+int ArgIsText(const cJSON* item, const char* name) {
+  if (name && IsNamedArguments(item)) item = cJSON_GetObjectItem(item, name);
+  if (cJSON_IsArray(item)) item = item->child;
+  return cJSON_IsString(item) ? 1 : 0;
+}
+
+void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula, uint16_t length,
+                        uint16_t* type, char* buffer, uint16_t size) {
+  (void)session;
+  if (note == 0 || !buffer || size == 0 || !formula) return;
+  plat::DHANDLE compiled = 0;
+  uint32_t compiled_length = 0;
+  if (plat::FormulaCompile(formula, length, &compiled, &compiled_length) != 0) return;
+  plat::FORMULAHANDLE compute = 0;
+  const plat::STATUS started = plat::FormulaComputeStart(plat::MemLock(compiled), compiled_length, &compute);
+  plat::MemUnlock(compiled);
+  plat::MemFree(compiled);
+  if (started != 0) return;
+  plat::FormulaResult result{};
+  if (plat::FormulaComputeEvaluate(compute, note, &result) != 0) {
+    plat::FormulaComputeEnd(compute);
+    return;
+  }
+  buffer[0] = '\0';
+  const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
+  if (value && result.length >= 2 && result.length - 2 < size && !result.is_error) {
+    if (type) *type = result.type;
+    plat::ValueToText(value, result.length, buffer, size, ";");
+  }
+  plat::MemUnlock(result.value);
+  plat::MemFree(result.value);
+  plat::FormulaComputeEnd(compute);
+}
+
+uint16_t EvaluateFormulaValue(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula,
+                              uint16_t length, uint16_t* type) {
+  if (!session || note == 0 || !formula) return kStatusBadInput;
+  plat::DHANDLE compiled = 0;
+  uint32_t compiled_length = 0;
+  if (const plat::STATUS status = plat::FormulaCompile(formula, length, &compiled, &compiled_length)) return status;
+  plat::FORMULAHANDLE compute = 0;
+  const plat::STATUS started = plat::FormulaComputeStart(plat::MemLock(compiled), compiled_length, &compute);
+  plat::MemUnlock(compiled);
+  plat::MemFree(compiled);
+  if (started != 0) return started;
+  plat::FormulaResult result{};
+  if (const plat::STATUS status = plat::FormulaComputeEvaluate(compute, note, &result)) {
+    plat::FormulaComputeEnd(compute);
+    return status;
+  }
+  uint16_t status = 0;
+  const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
+  if (!value || result.length < 2) {
+    session->ReturnLength = 0;
+    status = kStatusFormulaValueTooLong;
+  } else {
+    uint16_t value_type = 0;
+    std::memcpy(&value_type, value, 2);
+    if (type) *type = value_type;
+    const uint32_t value_length = result.length - 2;
+    if (value_length >= kReturnAreaSize) {
+      session->ReturnLength = 0;
+      status = kStatusFormulaValueTooLong;
+    } else {
+      std::memcpy(session->ReturnArea, value + 2, value_length);
+      session->ReturnLength = uint16_t(value_length);
+    }
+  }
+  plat::MemUnlock(result.value);
+  plat::MemFree(result.value);
+  plat::FormulaComputeEnd(compute);
+  return status;
+}

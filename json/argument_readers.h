@@ -1,0 +1,46 @@
+// The arguments of one script request, read one after the other from its
+// params and converted to what the called method needs. An argument may be
+// {"@evaluate": "formula"}: the formula runs on the note and its result is
+// read as the argument's text.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+class RAZAviZiredod;
+struct cJSON;
+
+// The text of the next argument in a new heap block (the caller gives it
+// back with FreeArgText), or the default (empty when none); nullptr only
+// without a work buffer. The work buffer holds the text on the way (cut at
+// size - 1 bytes). With a name, a params object is read by that member.
+char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                 const char* default_text, uint16_t* length, char* buffer, uint16_t size);
+void FreeArgText(char** text);
+
+// The next argument as a truth value (1 or 0), a 16-bit word or a floating
+// number; the default when it is missing or of another kind.
+int32_t GetArgBoolean(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                      int32_t default_value);
+uint16_t GetArgWord(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                    uint16_t default_value);
+double GetArgNumber(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                    double default_value);
+
+// Whether the argument is a number or truth value (a text), or an array
+// whose first element is one. The cursor does not move.
+int ArgIsNumeric(const cJSON* item, const char* name);
+int ArgIsText(const cJSON* item, const char* name);
+
+// Evaluates the formula on the note; its result as text in the buffer
+// (lists joined by ";"). Nothing is written when the formula does not
+// compile or evaluate, or its value does not fit the buffer.
+void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula, uint16_t length,
+                        uint16_t* type, char* buffer, uint16_t size);
+
+// Evaluates the formula on the note and leaves its raw value (without the
+// type word) in the session's return area, its length in ReturnLength and
+// its type where asked. 0; 257 for a missing session, note or formula; 1150
+// for a value too long for the return area; else the platform's status.
+[[nodiscard]] uint16_t EvaluateFormulaValue(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula,
+                                            uint16_t length, uint16_t* type);

@@ -1,0 +1,40 @@
+// The script interface of the chunk: a resolved request's ID, with its
+// params, carried out on the run's current chunk.
+#pragma once
+#include <cstdint>
+
+#include "json/script_tables.h"
+#include "platform/types.h"
+
+class KavelRTChunk;
+class KavelRTItem;
+class RAZAviZiredod;
+struct cJSON;
+
+// What a handler needs of the request to answer it with a value.
+struct script_request {
+  const cJSON* id;         // the request's "id" member, or nullptr
+  ScriptMode mode;         // method, property get or property set
+  int save;                // store typed results in an item named by a text id
+  plat::NOTEHANDLE note;   // where such results are stored
+  uint16_t failed_status;  // out: the chunk's error or status word of a failed request
+};
+
+// Result codes of the dispatch: 0 done without a value (the runner answers
+// a null result), 1 done and answered with a value; any other value is the
+// JSON-RPC error code of a failed request (a refused argument: -32602;
+// another failure: -32603; a method that cannot run over a script: -32601).
+inline constexpr int32_t kDispatchDone = 0;
+inline constexpr int32_t kDispatchAnswered = 1;
+
+int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChunk* chunk, uint32_t id,
+                          cJSON* params, script_request* request);
+
+// The chunk's property of that ID read (answered through the typed result
+// writers) or set from the first argument. 0 when done, 1 when the chunk
+// has no item (error word 20028); a read-only property leaves error 20015.
+uint16_t ChunkPropertyGet(KavelRTChunk* chunk, uint32_t id, script_request* request);
+uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params);
+
+// The scope flags of a replace request's include filter.
+uint32_t ReplaceFilterFlags(const char* include_filter);

@@ -1,0 +1,29 @@
+#include "json/script_arguments.h"
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+
+namespace {
+
+// A text argument is read through the return area, up to this many bytes.
+constexpr uint16_t kTextArgumentRoom = 65341;
+
+}  // namespace
+
+ScriptArguments::ScriptArguments(KavelRTChunk* chunk, cJSON* params)
+    : session_(chunk->Session),
+      note_(chunk->Item ? (chunk->Item->EvalNoteHandle ? chunk->Item->EvalNoteHandle : chunk->Item->Handle) : 0),
+      cursor_(params) {}
+
+ScriptArguments::~ScriptArguments() {
+  for (char*& text : texts_) FreeArgText(&text);
+}
+
+const char* ScriptArguments::Text(const char* default_text, uint16_t* length) {
+  char* text = GetArgText(session_, note_, &cursor_, nullptr, default_text, length, session_->ReturnArea,
+                          kTextArgumentRoom);
+  if (!text) throw std::bad_alloc();
+  texts_.push_back(text);
+  return text;
+}

@@ -1,0 +1,32 @@
+// The positional arguments of one request as a handler reads them: texts
+// come back owned by the reader and are given back when it goes.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "json/argument_readers.h"
+
+class KavelRTChunk;
+
+class ScriptArguments {
+ public:
+  ScriptArguments(KavelRTChunk* chunk, cJSON* params);
+  ~ScriptArguments();
+  ScriptArguments(const ScriptArguments&) = delete;
+  ScriptArguments& operator=(const ScriptArguments&) = delete;
+
+  // The next text (never null: an unreadable one reads as the default or
+  // empty); its length in *length when asked.
+  const char* Text(const char* default_text = nullptr, uint16_t* length = nullptr);
+  int32_t Boolean() { return GetArgBoolean(session_, note_, &cursor_, nullptr, 0); }
+  uint16_t Word() { return GetArgWord(session_, note_, &cursor_, nullptr, 0); }
+  double Number(double default_value) { return GetArgNumber(session_, note_, &cursor_, nullptr, default_value); }
+  bool NextIsNumeric() const { return ArgIsNumeric(cursor_, nullptr) != 0; }
+  bool NextIsText() const { return ArgIsText(cursor_, nullptr) != 0; }
+
+ private:
+  RAZAviZiredod* session_;
+  plat::NOTEHANDLE note_;
+  cJSON* cursor_;
+  std::vector<char*> texts_;
+};

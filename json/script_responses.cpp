@@ -1,0 +1,195 @@
+// Response texts of a script run. Each response is formatted whole in a
+// growing text, so ids and details of any length go out complete.
+#include "json/script_responses.h"
+
+#include <cjson/cJSON.h>
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+
+#include "RAZAviZiredod.h"
+#include "platform/item.h"
+#include "platform/status.h"
+#include "session/session.h"
+
+namespace {
+
+struct RpcMessage {
+  int32_t code;
+  const char* text;
+};
+
+constexpr RpcMessage kMessages[] = {
+    {-32700, "Error parsing JSON request"},
+    {-32603, "Internal error while fulfilling JSON request"},
+    {-32602, "Invalid parameters for request method"},
+    {-32601, "Request method does not exist or is not available"},
+    {-32600, "Invalid JSON request object"},
+    {-32021, "Earlier error prevents fulfillment of JSON request"},
+    {-32016, "Orvanti RTChunk object could not be created"},
+    {-32015, "Orvanti RTItem object could not be created"},
+    {-32014, "Orvanti Collection object could not be created"},
+    {-32013, "Orvanti Document object could not be created"},
+    {-32012, "Orvanti Database object could not be created"},
+    {-32011, "Orvanti Session object could not be created"},
+    {-32006, "Orvanti RTChunk object not available"},
+    {-32005, "Orvanti RTItem object not available"},
+    {-32004, "Orvanti Collection object not available"},
+    {-32003, "Orvanti Document object not available"},
+    {-32002, "Orvanti Database object not available"},
+    {-32001, "Orvanti Session object not available"},
+    {-32000, "Return value for request is inaccessible"},
+};
+
+// Text results are escaped in pieces of this many bytes.
+constexpr size_t kTextPiece = 2048;
+
+uint32_t AppendToResults(RAZAviZiredod* session, const std::string& response) {
+  return session->CopyToCachedStuff(uint32_t(response.size()), kScriptResultCache, response.data(), 0);
+}
+
+// Whether the id names an item a typed result may be stored in.
+const char* StorableIdName(const cJSON* id, int save, plat::NOTEHANDLE note) {
+  if (!save || note == 0 || !cJSON_IsString(id) || !id->valuestring || !*id->valuestring) return nullptr;
+  if (!IsScriptStorableItemName(id->valuestring)) return nullptr;
+  return id->valuestring;
+}
+
+uint16_t StoreNumber(const cJSON* id, double value, int save, plat::NOTEHANDLE note) {
+  const char* name = StorableIdName(id, save, note);
+  return name ? plat::ItemSetNumber(note, name, value) : 0;
+}
+
+// Opens a typed response: the value as JSON text.
+uint16_t WriteValueResponse(RAZAviZiredod* session, const cJSON* id, const std::string& value) {
+  std::string response = "{\"jsonrpc\": \"2.0\", \"result\": ";
+  response += value;
+  response += ", \"id\": ";
+  AppendRpcId(response, id);
+  response += "},";
+  AppendToResults(session, response);
+  return 0;
+}
+
+bool HasAnswerableId(const cJSON* id) { return id && !cJSON_IsNull(id); }
+
+}  // namespace
+
+const char* RpcErrorMessage(int32_t code) {
+  for (const RpcMessage& m : kMessages)
+    if (m.code == code) return m.text;
+  return "Unknown internal error while fulfilling JSON request";
+}
+
+void AppendJsonString(std::string& out, const char* text) {
+  out += '"';
+  if (text) {
+    // Escaping grows a byte to at most six.
+    char piece[kTextPiece * 6 + 1];
+    for (size_t length = std::strlen(text); length > 0;) {
+      const size_t take = length < kTextPiece ? length : kTextPiece;
+      std::memcpy(piece, text, take);
+      piece[take] = '\0';
+      const int whole = EscapeJSONStringInPlace(piece, uint16_t(sizeof piece));
+      assert(whole);
+      (void)whole;
+      out += piece;
+      text += take;
+      length -= take;
+    }
+  }
+  out += '"';
+}
+
+void AppendRpcId(std::string& out, const cJSON* id) {
+  if (cJSON_IsString(id) && id->valuestring) {
+    AppendJsonString(out, id->valuestring);
+  } else if (cJSON_IsTrue(id)) {
+    out += "true";
+  } else if (cJSON_IsFalse(id)) {
+    out += "false";
+  } else if (cJSON_IsNumber(id)) {
+    out += std::to_string(id->valueint);
+  } else {
+    out += "null";
+  }
+}
+
+uint32_t JSONRPCError(RAZAviZiredod* session, int32_t code, const cJSON* id, const char* detail) {
+  std::string response = "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": ";
+  response += std::to_string(code);
+  response += ", \"message\": ";
+  std::string message = RpcErrorMessage(code);
+  if (detail && *detail) {
+    message += ": ";
+    message += detail;
+  }
+  AppendJsonString(response, message.c_str());
+  response += "}, \"id\": ";
+  AppendRpcId(response, id);
+  response += "},";
+  return AppendToResults(session, response);
+}
+
+uint32_t JSONRPCNullResult(RAZAviZiredod* session, const cJSON* id) {
+  std::string response = "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": ";
+  AppendRpcId(response, id);
+  response += "},";
+  return AppendToResults(session, response);
+}
+
+uint16_t JSONRPCBoolResult(RAZAviZiredod* session, const cJSON* id, int value, int save, plat::NOTEHANDLE note) {
+  if (!HasAnswerableId(id)) return 0;
+  const uint16_t status = StoreNumber(id, value ? 1 : 0, save, note);
+  WriteValueResponse(session, id, value ? "true" : "false");
+  return status;
+}
+
+uint16_t JSONRPCDoubleResult(RAZAviZiredod* session, const cJSON* id, double value, int save,
+                             plat::NOTEHANDLE note) {
+  if (!HasAnswerableId(id)) return 0;
+  const uint16_t status = StoreNumber(id, value, save, note);
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  // JSON has no spelling for infinities and NaN.
+  WriteValueResponse(session, id, std::strpbrk(text, "ni") ? "null" : text);
+  return status;
+}
+
+uint16_t JSONRPCUnsignedResult(RAZAviZiredod* session, const cJSON* id, uint32_t value, int save,
+                               plat::NOTEHANDLE note) {
+  if (!HasAnswerableId(id)) return 0;
+  const uint16_t status = StoreNumber(id, value, save, note);
+  WriteValueResponse(session, id, std::to_string(value));
+  return status;
+}
+
+uint16_t JSONRPCLongResult(RAZAviZiredod* session, const cJSON* id, int32_t value, int save,
+                           plat::NOTEHANDLE note) {
+  if (!HasAnswerableId(id)) return 0;
+  const uint16_t status = StoreNumber(id, value, save, note);
+  WriteValueResponse(session, id, std::to_string(value));
+  return status;
+}
+
+uint16_t JSONRPCTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, int save,
+                           plat::NOTEHANDLE note) {
+  if (!HasAnswerableId(id)) return 0;
+  uint16_t status = 0;
+  if (const char* name = StorableIdName(id, save, note)) {
+    const size_t length = text ? std::strlen(text) : 0;
+    const uint16_t stored = uint16_t(length < 65342 ? length : 65342);
+    status = plat::ItemDelete(note, name, uint16_t(std::strlen(name)));
+    if (status == plat::ERR_ITEM_NOT_FOUND) status = 0;
+    if (status == 0)
+      status = plat::ItemAppend(note, length < 16384 ? plat::ITEM_SUMMARY : 0, name, uint16_t(std::strlen(name)),
+                                plat::TYPE_TEXT, text ? text : "", stored);
+  }
+  std::string value;
+  AppendJsonString(value, text);
+  WriteValueResponse(session, id, value);
+  return status;
+}
+
+bool IsScriptStorableItemName(const char* name) { return name && *name && *name != '$'; }

@@ -1,0 +1,293 @@
+// The script runner: resolves each request, makes the item, chunk or
+// collection it needs when the caller gave none, hands it to the chunk
+// dispatcher and writes its response. After the first failure every later
+// request with an id is refused.
+#include "json/script_runner.h"
+
+#include <cjson/cJSON.h>
+
+#include <cstring>
+#include <string>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "json/chunk_dispatch.h"
+#include "json/script_responses.h"
+#include "json/script_tables.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr size_t kNameLimit = 63;
+// Trace lines of a run are written at this debug level and above.
+constexpr uint16_t kTraceLevel = 3;
+
+struct RunState {
+  RAZAviZiredod* session;
+  plat::DBHANDLE db;
+  plat::NOTEHANDLE note;
+  uint16_t default_class;
+  KavelRTItem* item;
+  bool item_made;
+  KavelRTChunk* chunk;
+  KavelCollection* collection;
+  bool collection_made;
+  bool failed;
+  int32_t last_code;
+  int save_results;
+  bool trace;
+};
+
+void Trace(const RunState& run, const char* step) {
+  if (run.trace) LogText(0, "DBG JSONScriptMethod Step %s retcode=%ld", step, long(run.last_code));
+}
+
+bool NamedNoCase(const cJSON* member, const char* name) {
+  return member && member->string && CompareAsciiNoCase(member->string, name) == 0;
+}
+
+// The class a method text's prefix selects, or the run's default class.
+uint16_t ClassOfPrefix(const std::string& prefix, uint16_t default_class) {
+  const char* p = prefix.c_str();
+  if (StartsNoCase(p, "rti") || StartsNoCase(p, "rtf")) return kScriptItem;
+  if (StartsNoCase(p, "rtc")) return kScriptChunk;
+  if (StartsNoCase(p, "coll")) return kScriptCollection;
+  if (CompareAsciiNoCase(p, "db") == 0 || StartsNoCase(p, "datab")) return kScriptDatabase;
+  if (StartsNoCase(p, "doc")) return kScriptDocument;
+  return default_class;
+}
+
+const char* NonEmptyText(cJSON* request, const char* name) {
+  const cJSON* member = cJSON_GetObjectItem(request, name);
+  return cJSON_IsString(member) && member->valuestring && *member->valuestring ? member->valuestring : nullptr;
+}
+
+bool Connected(const KavelRTItem* item) { return item && item->IsConnected; }
+
+void MakeItem(RunState& run, const char* field_name) {
+  if (run.item) return;
+  run.item = new KavelRTItem(run.session);
+  run.item_made = true;
+  // A failed connection shows as an item that is not connected.
+  (void)run.item->ConnectBackend(run.note, field_name ? field_name : "Body", 1);
+}
+
+void UseItemDefaultChunk(RunState& run) {
+  if (!Connected(run.item)) return;
+  if (!run.item->Everything) run.item->Everything = run.item->DefineChunk("Everything");
+  run.chunk = run.item->Everything;
+}
+
+void ForgetMadeObjects(RunState& run) {
+  if (run.item_made) {
+    if (run.chunk == run.item->Everything) run.chunk = nullptr;
+    delete run.item;
+    run.item = nullptr;
+    run.item_made = false;
+  }
+  if (run.collection_made) {
+    delete run.collection;
+    run.collection = nullptr;
+    run.collection_made = false;
+  }
+}
+
+// Makes what a resolved request of the class needs.
+void MakeObjects(RunState& run, uint16_t klass, cJSON* request) {
+  const char* field_name = klass == kScriptItem || klass == kScriptChunk ? NonEmptyText(request, "rtitem") : nullptr;
+  if (klass == kScriptItem) {
+    MakeItem(run, field_name);
+    UseItemDefaultChunk(run);
+  } else if (klass == kScriptChunk) {
+    if (!run.item && run.chunk) run.item = run.chunk->Item;
+    MakeItem(run, field_name);
+    if (Connected(run.item) && !run.chunk) UseItemDefaultChunk(run);
+  } else if (klass == kScriptCollection && !run.collection) {
+    run.collection = new KavelCollection(run.session);
+    run.collection_made = true;
+  }
+}
+
+// The code a resolved request fails with when its class lacks what it needs;
+// 0 when it can be dispatched.
+int32_t MissingObject(const RunState& run, uint16_t klass) {
+  switch (klass) {
+    case kScriptItem:
+    case kScriptChunk:
+      if (klass == kScriptChunk && !run.chunk) return kRpcNoChunk;
+      if (!run.item) return kRpcNoItem;
+      if (!Connected(run.item) || !run.chunk) return kRpcInternalError;
+      return 0;
+    case kScriptCollection: return run.collection ? 0 : kRpcNoCollection;
+    case kScriptDatabase: return run.db ? 0 : kRpcInternalError;
+    case kScriptDocument: return run.note ? 0 : kRpcInternalError;
+    default: return 0;
+  }
+}
+
+void Fail(RunState& run, int32_t code, const cJSON* id, const std::string& detail) {
+  JSONRPCError(run.session, code, id, detail.c_str());
+  run.failed = true;
+  run.last_code = code;
+}
+
+void RunRequest(RunState& run, cJSON* request) {
+  const char* method = nullptr;
+  cJSON* params = nullptr;
+  cJSON* id = nullptr;
+  if (!GetJSONRPCRequestParts(request, &method, &params, &id)) method = "";
+  if (run.failed) {
+    if (id) {
+      JSONRPCError(run.session, kRpcEarlierError, id, method);
+      run.last_code = kRpcEarlierError;
+    }
+    return;
+  }
+  const std::string text(method);
+  const size_t stop = text.find('.');
+  const uint16_t klass = stop == std::string::npos ? run.default_class
+                                                   : ClassOfPrefix(text.substr(0, stop), run.default_class);
+  const std::string name = (stop == std::string::npos ? text : text.substr(stop + 1)).substr(0, kNameLimit);
+  const bool needs_note = klass == kScriptItem || klass == kScriptChunk;
+  ScriptMode mode = ScriptMode::kMethod;
+  const uint32_t resolved = name.empty() || (needs_note && !run.note) ? 0 : ResolveScriptName(klass, name.c_str(), &mode);
+  if (resolved) MakeObjects(run, klass, request);
+  int32_t code = resolved ? MissingObject(run, klass) : kRpcMethodNotFound;
+  if (code == 0) {
+    script_request req{id, mode, run.save_results, run.note, 0};
+    // Only the chunk has handlers; the other classes' names resolve but are
+    // not offered over a script.
+    code = klass == kScriptItem || klass == kScriptChunk
+               ? ChunkJSONDispatch(run.session, run.item, run.chunk, resolved, params, &req)
+               : kRpcMethodNotFound;
+    if (code == kDispatchDone) {
+      if (id) JSONRPCNullResult(run.session, id);
+      run.last_code = 0;
+      return;
+    }
+    if (code == kDispatchAnswered) {
+      run.last_code = 0;
+      return;
+    }
+    std::string detail = name;
+    if (req.failed_status) detail += " (status " + std::to_string(req.failed_status) + ")";
+    Fail(run, code, id, detail);
+    return;
+  }
+  ForgetMadeObjects(run);
+  Fail(run, code, id, name);
+}
+
+void JSONScriptMethod(RunState& run, cJSON* first) {
+  if (!run.session || !first) return;
+  if (run.chunk) {
+    if (!Connected(run.chunk->Item)) return;
+    run.item = run.chunk->Item;
+    run.default_class = kScriptChunk;
+  } else if (Connected(run.item)) {
+    run.default_class = kScriptItem;
+    UseItemDefaultChunk(run);
+  } else {
+    run.default_class = run.collection ? kScriptCollection : kScriptSession;
+  }
+  for (cJSON* request = first; request; request = request->next) RunRequest(run, request);
+  if (run.item_made) {
+    Trace(run, "3");
+    if (run.chunk == run.item->Everything) Trace(run, "3a");
+  } else if (run.item) {
+    Trace(run, "4a (rtitem exists but was not created)");
+  }
+  ForgetMadeObjects(run);
+  Trace(run, "7");
+}
+
+char* GatherResults(RAZAviZiredod* session, bool batch) {
+  const uint32_t length = session->LengthOfCachedStuff(kScriptResultCache);
+  char* result = nullptr;
+  if (length >= 3) {
+    result = static_cast<char*>(TARNO_ALLOC(session, length + 2, 0));
+    if (result) {
+      const uint32_t copied = session->CopyFromCachedStuff(length, kScriptResultCache, result);
+      uint32_t end = copied;
+      if (end > 0 && result[end - 1] == ',') --end;
+      if (batch) result[end++] = ']';
+      result[end] = '\0';
+    }
+  }
+  session->CleanUpCachedStuff(kScriptResultCache);
+  return result;
+}
+
+}  // namespace
+
+cJSON* FindJSONRPCShorthandMember(cJSON* request) {
+  if (!cJSON_IsObject(request)) return nullptr;
+  for (cJSON* member = request->child; member; member = member->next) {
+    if (NamedNoCase(member, "params") || NamedNoCase(member, "method")) return nullptr;
+    if (!NamedNoCase(member, "jsonrpc") && !NamedNoCase(member, "id")) return member;
+  }
+  return nullptr;
+}
+
+int GetJSONRPCRequestParts(cJSON* request, const char** method, cJSON** params, cJSON** id) {
+  if (!cJSON_IsObject(request)) return 0;
+  const cJSON* text = cJSON_GetObjectItem(request, "method");
+  const char* found = nullptr;
+  cJSON* found_params = nullptr;
+  if (cJSON_IsString(text) && text->valuestring) {
+    found = text->valuestring;
+    found_params = cJSON_GetObjectItem(request, "params");
+  } else if (cJSON* member = FindJSONRPCShorthandMember(request)) {
+    found = member->string;
+    found_params = member;
+  }
+  if (!found) return 0;
+  if (method) *method = found;
+  if (params) *params = found_params;
+  if (id) *id = cJSON_GetObjectItem(request, "id");
+  return 1;
+}
+
+int IsJSONRPC2Request(const cJSON* request) {
+  const cJSON* version = cJSON_GetObjectItem(request, "jsonrpc");
+  return cJSON_IsString(version) && version->valuestring && std::strcmp(version->valuestring, "2.0") == 0;
+}
+
+char* RunJSONScript(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE note, KavelCollection* collection,
+                    KavelRTItem* item, KavelRTChunk* chunk, const char* script, cJSON* requests,
+                    const char* properties, const script_run_options* options) {
+  (void)properties;
+  if (!session) return nullptr;
+  session->CleanUpCachedStuff(kScriptResultCache);
+  cJSON* parsed = requests ? requests : cJSON_Parse(script ? script : "");
+  bool batch = false;
+  if (!parsed) {
+    JSONRPCError(session, kRpcParseError, nullptr, nullptr);
+    return GatherResults(session, false);
+  }
+  cJSON* first = nullptr;
+  if (cJSON_IsArray(parsed) && parsed->child) {
+    batch = true;
+    session->CopyToCachedStuff(1, kScriptResultCache, "[", 0);
+    first = parsed->child;
+  } else if (cJSON_IsObject(parsed)) {
+    first = parsed;
+  }
+  if (!first || !first->child) {
+    JSONRPCError(session, kRpcInvalidRequest, nullptr, nullptr);
+  } else {
+    while (first && !cJSON_IsObject(first)) {
+      JSONRPCError(session, kRpcInvalidRequest, nullptr, nullptr);
+      first = first->next;
+    }
+    if (first) {
+      RunState run{session, db, note, kScriptSession, item, false, chunk, collection, false, false, 0,
+                   options ? options->save_results : 0, GetDebugLevel(session) >= kTraceLevel};
+      JSONScriptMethod(run, first);
+    }
+  }
+  if (!requests) cJSON_Delete(parsed);
+  return GatherResults(session, batch);
+}

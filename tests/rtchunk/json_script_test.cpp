@@ -1,0 +1,350 @@
+// Scripts run on the session, an item and a chunk: the class tables, the
+// response texts byte for byte, the chunk's handlers and argument readers.
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "format/statuses.h"
+#include "json/argument_readers.h"
+#include "json/chunk_dispatch.h"
+#include "json/script_responses.h"
+#include "json/script_runner.h"
+#include "json/script_tables.h"
+#include "platform/item.h"
+#include "session/globals.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using testsupport::CdStream;
+using testsupport::CompositeItem;
+
+// ---- tables
+
+struct ClassShape {
+  uint16_t number;
+  size_t properties, methods;
+};
+
+TEST(ScriptTables, EveryClassHasItsRowsAndEveryNameListOneEntryPerArgument) {
+  const ClassShape shapes[] = {{kScriptSession, 4, 19}, {kScriptItem, 40, 55}, {kScriptChunk, 96, 134},
+                               {kScriptCollection, 5, 25}, {kScriptDatabase, 5, 5}, {kScriptDocument, 2, 6}};
+  for (const ClassShape& shape : shapes) {
+    SCOPED_TRACE(shape.number);
+    const script_class_info* tables = ScriptClassTables(shape.number);
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(tables->properties.size(), shape.properties);
+    EXPECT_EQ(tables->methods.size(), shape.methods);
+    EXPECT_EQ(tables->methods[0].flags, 0x30);
+    for (const method_info& row : tables->methods) {
+      if (!row.argument_names) continue;
+      SCOPED_TRACE(row.id);
+      for (int i = 0; i < row.count - 1; ++i) EXPECT_NE(row.argument_names[i], nullptr);
+      EXPECT_EQ(row.types[1], 0xffff8209u);
+    }
+  }
+  EXPECT_EQ(ScriptClassTables(4), nullptr);
+}
+
+TEST(ScriptTables, IdRangesOfTheChunkAndArgumentDescriptorsByPointer) {
+  const script_class_info* chunk = ScriptClassTables(kScriptChunk);
+  for (const property_info& row : chunk->properties)
+    EXPECT_TRUE((row.id >= 2301 && row.id <= 2348) || (row.id >= 2601 && row.id <= 2632) ||
+                (row.id >= 2644 && row.id <= 2659)) << row.id;
+  for (const method_info& row : chunk->methods)
+    EXPECT_TRUE((row.id >= 2350 && row.id <= 2449 && row.id != 2408) || (row.id >= 2801 && row.id <= 2835))
+        << row.id;
+  // AppendText's first argument is the descriptor Text itself.
+  ScriptMode mode{};
+  const uint32_t id = ResolveScriptName(kScriptChunk, "AppendText", &mode);
+  for (const method_info& row : chunk->methods) {
+    if (row.id != id) continue;
+    const argument_info* text = FindArgumentInfo(row.argument_names[0]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text->name), u"Text");
+  }
+  const std::u16string copy = u"Definition";
+  EXPECT_EQ(FindArgumentInfo(copy.c_str()), nullptr);
+}
+
+struct NameCase {
+  uint16_t klass;
+  const char* name;
+  uint32_t id;
+  ScriptMode mode;
+};
+
+TEST(ScriptTables, NamesResolvePropertiesFirstThenMethods) {
+  const NameCase cases[] = {
+      {kScriptChunk, "getText", 2332, ScriptMode::kGet},
+      {kScriptChunk, "GETTEXT", 2332, ScriptMode::kGet},
+      {kScriptChunk, "GetTextValue", 2371, ScriptMode::kMethod},
+      {kScriptChunk, "GetUnformattedText", 2610, ScriptMode::kGet},
+      {kScriptChunk, "SetCellColor", 2606, ScriptMode::kSet},
+      {kScriptChunk, "GetNextTarget", 2369, ScriptMode::kMethod},
+      {kScriptChunk, "getGraphicRatio", 2619, ScriptMode::kGet},
+      {kScriptItem, "getFieldName", 1804, ScriptMode::kGet},
+      {kScriptItem, "FieldName", 0, ScriptMode::kMethod},
+      {kScriptItem, "GetAsText", 2143, ScriptMode::kMethod},
+      {kScriptSession, "New", 1710, ScriptMode::kMethod},
+      {kScriptChunk, "AppendTex", 0, ScriptMode::kMethod},
+  };
+  for (const NameCase& c : cases) {
+    ScriptMode mode = ScriptMode::kMethod;
+    EXPECT_EQ(ResolveScriptName(c.klass, c.name, &mode), c.id) << c.name;
+    if (c.id) {
+      EXPECT_EQ(mode, c.mode) << c.name;
+    }
+  }
+}
+
+// ---- responses
+
+TEST(ScriptResponses, ErrorsNullResultsAndIdsByteForByte) {
+  RAZAviZiredod session;
+  cJSON* three = cJSON_CreateNumber(3);
+  cJSON* decimal = cJSON_CreateNumber(7.9);
+  cJSON* quoted = cJSON_CreateString("a\"b");
+  JSONRPCError(&session, -32601, three, "AppendTxt");
+  JSONRPCError(&session, -1, nullptr, "");
+  JSONRPCNullResult(&session, decimal);
+  JSONRPCNullResult(&session, quoted);
+  JSONRPCError(&session, -32700, nullptr, "say \"x\"");
+  std::string all(session.LengthOfCachedStuff(kScriptResultCache), '\0');
+  session.CopyFromCachedStuff(uint32_t(all.size()), kScriptResultCache, all.data());
+  EXPECT_EQ(all,
+            "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not exist or is "
+            "not available: AppendTxt\"}, \"id\": 3},"
+            "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -1, \"message\": \"Unknown internal error while fulfilling "
+            "JSON request\"}, \"id\": null},"
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 7},"
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": \"a\\\"b\"},"
+            "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32700, \"message\": \"Error parsing JSON request: say "
+            "\\\"x\\\"\"}, \"id\": null},");
+  session.CleanUpCachedStuff(kScriptResultCache);
+  cJSON_Delete(three);
+  cJSON_Delete(decimal);
+  cJSON_Delete(quoted);
+}
+
+TEST(ScriptResponses, ALongTextResultGoesOutWholeAndEscaped) {
+  RAZAviZiredod session;
+  cJSON* id = cJSON_CreateNumber(1);
+  std::string text(5000, 'x');
+  text[2047] = '"';
+  text[4999] = '\n';
+  JSONRPCTextResult(&session, id, text.c_str(), 0, 0);
+  EXPECT_EQ(JSONRPCTextResult(&session, nullptr, "nothing", 0, 0), 0);
+  std::string all(session.LengthOfCachedStuff(kScriptResultCache), '\0');
+  session.CopyFromCachedStuff(uint32_t(all.size()), kScriptResultCache, all.data());
+  std::string escaped = text.substr(0, 2047) + "\\\"" + text.substr(2048, 2951) + "\\n";
+  EXPECT_EQ(all, "{\"jsonrpc\": \"2.0\", \"result\": \"" + escaped + "\", \"id\": 1},");
+  session.CleanUpCachedStuff(kScriptResultCache);
+  cJSON_Delete(id);
+}
+
+// ---- runs on a stored document
+
+class JSONScripts : public testsupport::DataDirTest {
+ protected:
+  JSONScripts() : db_("scripts.nsf") {
+    note_id_ = db_.AddDocument({CompositeItem("Body", CdStream::TextParagraphs({"one", "two"}))});
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    if (!item_->Everything) item_->Everything = item_->DefineChunk("Everything");
+    chunk_ = item_->Everything;
+  }
+  std::string RunOnChunk(const char* script, KavelRTChunk* chunk = nullptr) {
+    char* result = (chunk ? chunk : chunk_)->JSONScript(script, 0, nullptr);
+    std::string text = result ? result : "(null)";
+    if (result) session_.KavelDeallocPtr(result);
+    return text;
+  }
+  std::string Text() {
+    char* result = chunk_->JSONScript(R"({"jsonrpc":"2.0","method":"GetUnformattedText","id":9})", 0, nullptr);
+    cJSON* parsed = cJSON_Parse(result);
+    std::string text = parsed && cJSON_IsString(cJSON_GetObjectItem(parsed, "result"))
+                           ? cJSON_GetObjectItem(parsed, "result")->valuestring
+                           : "(none)";
+    cJSON_Delete(parsed);
+    session_.KavelDeallocPtr(result);
+    return text;
+  }
+
+  testsupport::TestDatabase db_;
+  plat::NOTEID note_id_ = 0;
+  RAZAviZiredod session_;
+  std::unique_ptr<KavelRTItem> item_;
+  KavelRTChunk* chunk_ = nullptr;
+};
+
+TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
+  EXPECT_EQ(RunOnChunk(R"({"jsonrpc":"2.0","method":"AppendText","params":["x"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(RunOnChunk(R"([{"method":"AppendText","params":["y"],"id":1},{"method":"xyz.AppendText","params":["z"],"id":"b"}])"),
+            "[{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1},{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": \"b\"}]");
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendText","params":["n"]})"), "(null)");
+  EXPECT_EQ(RunOnChunk("[]"),
+            "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32600, \"message\": \"Invalid JSON request object\"}, \"id\": null}");
+  EXPECT_EQ(RunOnChunk("{nope"),
+            "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32700, \"message\": \"Error parsing JSON request\"}, \"id\": null}");
+  EXPECT_EQ(Text(), "onetwoxyzn");
+}
+
+TEST_F(JSONScripts, AfterAFailureLaterRequestsWithIdsAreRefused) {
+  const std::string out = RunOnChunk(
+      R"([{"method":"AppendTxt","id":3},{"method":"rtc.AppendText","params":["q"],"id":4},{"method":"AppendText","params":["r"]}])");
+  EXPECT_EQ(out,
+            "[{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not exist or is "
+            "not available: AppendTxt\"}, \"id\": 3},"
+            "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32021, \"message\": \"Earlier error prevents fulfillment of "
+            "JSON request: rtc.AppendText\"}, \"id\": 4}]");
+  EXPECT_EQ(Text(), "onetwo");
+}
+
+TEST_F(JSONScripts, InsertAndAppendTextAndValuesComeBackAsResults) {
+  EXPECT_EQ(RunOnChunk(R"([{"method":"InsertText","params":["<"]},{"method":"AppendText","params":[">","+Bold"]}])"),
+            "(null)");
+  EXPECT_EQ(chunk_->AppendFlag, 1u);
+  EXPECT_EQ(Text(), "<onetwo>");
+  // The value is the chunk's own GetTextValue.
+  char value[256];
+  chunk_->GetTextValue("", value, sizeof value, 0, nullptr);
+  cJSON* expected = cJSON_CreateString(value);
+  char* quoted = cJSON_PrintUnformatted(expected);
+  EXPECT_EQ(RunOnChunk(R"({"method":"GetTextValue","params":[""],"id":2})"),
+            std::string("{\"jsonrpc\": \"2.0\", \"result\": ") + quoted + ", \"id\": 2}");
+  cJSON_free(quoted);
+  cJSON_Delete(expected);
+  EXPECT_EQ(RunOnChunk(R"({"method":"GetCount","params":["Paragraph"],"id":2})"),
+            "{\"jsonrpc\": \"2.0\", \"result\": 2, \"id\": 2}");
+}
+
+TEST_F(JSONScripts, ARefusedArgumentAnswersAnErrorWithTheChunksWord) {
+  for (const char* script : {R"({"method":"AppendTable","params":[0,2],"id":1})",
+                             R"({"method":"AppendTable","params":[256,2],"id":1})",
+                             R"({"method":"AppendTable","params":[2,65],"id":1})",
+                             R"({"method":"ReplaceText","params":["","x"],"id":1})"}) {
+    const std::string out = RunOnChunk(script);
+    EXPECT_NE(out.find("\"code\": -32602"), std::string::npos) << script << out;
+    EXPECT_NE(out.find("(status 20017)"), std::string::npos) << out;
+  }
+}
+
+TEST_F(JSONScripts, TableColumnsFromNumbersAndTexts) {
+  item_->DefaultTableWidth = 8640;
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendTable","params":[2,3,"",1.5,-2,"Width=50%"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  SessionGlobals* g = session_.Globals;
+  EXPECT_EQ(TableColumnWidth(g, 0), 2160);
+  EXPECT_EQ(TableColumnFixed(g, 0), 0);
+  EXPECT_EQ(TableColumnWidth(g, 1), 2880);
+  EXPECT_EQ(TableColumnFixed(g, 1), 1);
+  EXPECT_EQ(TableColumnWidth(g, 2), 6840);
+  KavelRTChunk* table = item_->DefineChunk("Table 1");
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->Exists());
+  delete table;
+}
+
+TEST_F(JSONScripts, PropertiesGetAndSetThroughTheScript) {
+  chunk_->CaseSensitive = 1;
+  EXPECT_EQ(RunOnChunk(R"({"method":"getCaseSensitive","id":1})"),
+            "{\"jsonrpc\": \"2.0\", \"result\": -1, \"id\": 1}");
+  chunk_->CaseSensitive = 0;
+  EXPECT_EQ(RunOnChunk(R"({"method":"setCaseSensitive","params":[5],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(chunk_->CaseSensitive, 1);
+  const std::string out = RunOnChunk(R"({"method":"setExists","params":[0],"id":1})");
+  EXPECT_NE(out.find("(status 20015)"), std::string::npos) << out;
+  EXPECT_EQ(chunk_->Error, kStatusPropertyReadOnly);
+  EXPECT_EQ(RunOnChunk(R"({"method":"setText","params":["new"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(Text(), "new");
+}
+
+TEST_F(JSONScripts, MethodsNotOfferedOverAScriptAnswerAnError) {
+  const std::string out = RunOnChunk(R"({"method":"AppendLink","params":["a","b"],"id":1})");
+  EXPECT_NE(out.find("\"code\": -32601"), std::string::npos) << out;
+}
+
+TEST_F(JSONScripts, ReplaceFilters) {
+  struct { const char* filter; uint32_t flags; } cases[] = {
+      {"nontext", 2}, {"NONTEXT, TEXT", 2}, {"text", 1}, {"everything", 31}, {"", 1}, {"url text", 17}};
+  for (const auto& c : cases) EXPECT_EQ(ReplaceFilterFlags(c.filter), c.flags) << c.filter;
+  EXPECT_EQ(RunOnChunk(R"({"method":"ReplaceText","params":["one","uno"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(Text(), "unotwo");
+}
+
+TEST_F(JSONScripts, ArgumentReadersByPositionAndFormulas) {
+  cJSON* request = cJSON_Parse(R"({"params":["a",2,true,2.5,{"@evaluate":"1+1"},{"@evaluate":"1+1"}]})");
+  cJSON* cursor = cJSON_GetObjectItem(request, "params");
+  char buffer[64];
+  const plat::NOTEHANDLE note = item_->Handle;
+  char* text = GetArgText(&session_, note, &cursor, nullptr, "d", nullptr, buffer, sizeof buffer);
+  EXPECT_STREQ(text, "a");
+  FreeArgText(&text);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(GetArgWord(&session_, note, &cursor, nullptr, 0), 2);
+  EXPECT_EQ(GetArgBoolean(&session_, note, &cursor, nullptr, 0), 1);
+  text = GetArgText(&session_, note, &cursor, nullptr, nullptr, nullptr, buffer, sizeof buffer);
+  EXPECT_STREQ(text, "2.500000");
+  FreeArgText(&text);
+  EXPECT_EQ(GetArgNumber(&session_, note, &cursor, nullptr, 0), 2);
+  text = GetArgText(&session_, note, &cursor, nullptr, nullptr, nullptr, buffer, sizeof buffer);
+  EXPECT_STREQ(text, "2");
+  FreeArgText(&text);
+  EXPECT_EQ(cursor, nullptr);
+  // Without a note a formula is no value: the default.
+  cJSON* formula = cJSON_Parse(R"({"@evaluate":"1+1"})");
+  cursor = formula;
+  EXPECT_EQ(GetArgNumber(&session_, 0, &cursor, nullptr, 7), 7);
+  for (const char* s : {"\"0\"", "\"yes\""}) {
+    cJSON* v = cJSON_Parse(s);
+    cursor = v;
+    EXPECT_EQ(GetArgBoolean(&session_, 0, &cursor, nullptr, 9), 1) << s;
+    cJSON_Delete(v);
+  }
+  for (const char* s : {"\"No\"", "\"FALSE\"", "\"\""}) {
+    cJSON* v = cJSON_Parse(s);
+    cursor = v;
+    EXPECT_EQ(GetArgBoolean(&session_, 0, &cursor, nullptr, 9), 0) << s;
+    cJSON_Delete(v);
+  }
+  cJSON_Delete(formula);
+  cJSON_Delete(request);
+}
+
+TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
+  const std::string id = std::to_string(note_id_);
+  char* result = session_.JSONScript(
+      "", db_.path().c_str(), id.c_str(),
+      R"([{"method":"rtc.AppendText","params":["!"],"id":1},{"method":"rtc.GetTextValue","params":[""],"id":"Copy"},)"
+      R"({"method":"rtc.GetTextValue","params":[""],"id":"$Readers"},{"method":"AppendText","id":5}])",
+      1, nullptr);
+  ASSERT_NE(result, nullptr);
+  cJSON* parsed = cJSON_Parse(result);
+  ASSERT_TRUE(cJSON_IsArray(parsed)) << result;
+  EXPECT_EQ(cJSON_GetArraySize(parsed), 4);
+  const std::string value = cJSON_GetObjectItem(cJSON_GetArrayItem(parsed, 1), "result")->valuestring;
+  EXPECT_STREQ(cJSON_GetObjectItem(cJSON_GetArrayItem(parsed, 2), "result")->valuestring, value.c_str());
+  EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetArrayItem(parsed, 3), "error"), "code")->valueint,
+            -32601);
+  cJSON_Delete(parsed);
+  session_.KavelDeallocPtr(result);
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  char copy[64] = {};
+  EXPECT_GT(plat::ItemGetText(note.handle(), "Copy", copy, sizeof copy), 0);
+  EXPECT_EQ(std::string(copy), value);
+  EXPECT_EQ(plat::ItemGetText(note.handle(), "$Readers", copy, sizeof copy), 0);
+}
+
+}  // namespace
