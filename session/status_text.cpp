@@ -36,7 +36,7 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusValueTooLarge, "The stored value does not fit the buffer"},
     {kStatusMissingArgument, "An argument is missing, empty or out of range"},
     {kStatusNotATable, "The chunk is not a table"},
-    {kStatusPropertyReadOnly, "The property is read-only"},
+    {kStatusPropertyReadOnly, "The property only reports a state and cannot be set by a script"},
     {kStatusChunkWithoutItem, "The chunk has no rich text item"},
     {kStatusFormulaValueTooLong, "The formula's value is too long"},
     {kStatusDependencyFailed, "A look-up, open, compile, import or copy the call depends on failed"},

@@ -589,8 +589,12 @@ TEST_F(IterRepeat, AttachmentRowsNameEachFile) {
   EXPECT_NE(json.find("\"attname\":\"c.txt\", \"attpos\":2, \"attcount\":2"), std::string::npos) << json;
   ExpectJSON(json_path);
   ExpectJSON(JSON("Subject,Body", "RepeatBy=Attachments JSONFormat=Domino Single=No", "domino.json"));
+  // A rich text field named in the list is saved as a page of its own and
+  // counts as one more file of its document.
   const std::string xml_path = XML("Subject,Body", "RepeatBy=Attachments");
-  EXPECT_NE(ReadFile(xml_path).find(" attname=\"a-b.txt\" attpos=\"1\" attcount=\"2\">"), std::string::npos);
+  const std::string xml = ReadFile(xml_path);
+  EXPECT_NE(xml.find(" attname=\"a-b.txt\" attpos=\"1\" attcount=\"3\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(" attname=\"" + UnidText(0) + "_Body.htm\" attpos=\"3\" attcount=\"3\">"), std::string::npos) << xml;
   ExpectXML(xml_path);
 }
 
