@@ -53,6 +53,22 @@ bool ListGetEntry(const void* list, size_t size, bool with_type_word, uint16_t i
   return true;
 }
 
+void ListVisitEntries(const void* list, size_t size, bool with_type_word,
+                      void (*visit)(void* state, uint16_t index, const char* text, uint16_t len), void* state) {
+  const char* p = static_cast<const char*>(list);
+  const size_t header = HeaderSize(with_type_word);
+  if (p == nullptr || size < header || !HasListType(p, with_type_word)) return;
+  const uint16_t count = Count(p, with_type_word);
+  const size_t texts_at = header + static_cast<size_t>(count) * 2;
+  if (texts_at > size) return;
+  size_t offset = texts_at;
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint16_t entry_len = ReadWord(p + header + i * 2);
+    if (offset + entry_len <= size) visit(state, i, p + offset, entry_len);
+    offset += entry_len;
+  }
+}
+
 size_t ListSize(const void* list, bool with_type_word) {
   const char* p = static_cast<const char*>(list);
   if (p == nullptr || !HasListType(p, with_type_word)) return 0;

@@ -17,6 +17,10 @@ uint16_t ListEntryCount(const void* list, bool with_type_word);  // 0 when malfo
 // (entries running past `size`).
 bool ListGetEntry(const void* list, size_t size, bool with_type_word, uint16_t index,
                   const char** text, uint16_t* len);
+// Every entry in order, as ListGetEntry answers them one by one (an entry it
+// would refuse is passed over), in one walk: visit(state, index, text, len).
+void ListVisitEntries(const void* list, size_t size, bool with_type_word,
+                      void (*visit)(void* state, uint16_t index, const char* text, uint16_t len), void* state);
 // Bytes in use, 0 when malformed. It trusts the count and lengths: use it on
 // lists built here, and ListGetEntry with a size on values read from outside.
 size_t ListSize(const void* list, bool with_type_word);

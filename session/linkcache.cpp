@@ -6,12 +6,13 @@
 
 LinkMatchingCache::LinkMatchingCache(RAZAviZiredod* owner)
     : session(owner), key_lists{}, note_id_table(0), note_ids(nullptr), matched_flags(nullptr),
-      min_key_length(0), match_mode(0), single_match(0), replace_extra(0), letter_positions{},
+      min_key_length(0), match_mode(0), single_match(0), replace_extra(0),
       first_letters(nullptr) {}
 
 LinkMatchingCache::~LinkMatchingCache() { Release(); }
 
 void LinkMatchingCache::ReleaseKeys() {
+  key_index.reset();
   for (uint32_t& list : key_lists) {
     if (!list) break;
     plat::MemFree(list);

@@ -3,6 +3,9 @@
 // engine keeps per key while it matches.
 #pragma once
 #include <cstdint>
+#include <memory>
+
+#include "session/link_key_index.h"
 
 class RAZAviZiredod;
 
@@ -19,8 +22,8 @@ struct LinkMatchingCache {
   uint16_t match_mode;                // 1 whole word, 2 starts a word, 3 ends a word, 4 anywhere
   uint32_t single_match;              // one match per key (and one pass)
   uint32_t replace_extra;             // widen starts/ends matches to the whole word
-  uint16_t letter_positions[26];      // per record: where a word starting with each letter first stands
   uint8_t* first_letters;             // pool block of kMaxLookupKeys: each key's first letter, lowered (0: none)
+  std::unique_ptr<LinkKeyIndex> key_index;  // the keys' trie, made by the first search over them
 
   explicit LinkMatchingCache(RAZAviZiredod* owner);
   ~LinkMatchingCache();

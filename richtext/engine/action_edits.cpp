@@ -1,6 +1,6 @@
 // The element family's bodies by action code: the text, font, paragraph,
-// replacement, removal and link edits; the other element actions go on to
-// their own bodies.
+// replacement, removal and link edits; codes without a body pass the records
+// on unchanged.
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
@@ -26,19 +26,6 @@ bool IsTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t lengt
   out->length = 0;
   return status;
 }
-
-namespace {
-
-// Read-only actions, and the edits done at the target's edges (the
-// inserting actions, sections, text values) or on re-emission (link
-// matching), have nothing to do with the records they walk past.
-bool PassesRecordsOn(const rtaction_info* c) {
-  const uint16_t code = c->action_code;
-  return !c->modifies || IsInsertingAction(code) || code == kActionMakeSection || code == kActionSetTextValue ||
-         code == kActionLinkMatching;
-}
-
-}  // namespace
 
 [[nodiscard]] plat::STATUS PerformElementAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                   ReemitRecord* out) {
@@ -89,10 +76,11 @@ bool PassesRecordsOn(const rtaction_info* c) {
     case kActionLinkMatching:
       return PerformLinkMatching(record, signature, length, c, out);
     default:
-      // Actions that change nothing here, or whose work is done at the
-      // target's edges, pass every record on unchanged; the others have no
-      // body yet and are refused.
-      if (PassesRecordsOn(c)) return 0;
-      return PerformLaterElementAction(record, signature, length, c, out);
+      // Codes without a branch do nothing here: read-only actions, the
+      // edits done at the target's edges (inserting actions, sections, text
+      // values), and the methods whose handler writes nothing (property and
+      // resource changes, XML and MIME parts). Every record passes on
+      // unchanged.
+      return 0;
   }
 }

@@ -57,7 +57,3 @@ inline constexpr const char* kObsoletedPabMessage = "TARNO: Unable to save addit
 inline constexpr const char* kDeletedPabMessage = "TARNO: Unable to save additional deleted PAB definitions.";
 int SaveParagraphCopy(rtaction_info* context, const uint8_t* pab, const char* full_message, plat::STATUS* status);
 
-// The element editing actions the bodies above do not answer: refused
-// (257) until they are built.
-[[nodiscard]] plat::STATUS PerformLaterElementAction(const uint8_t* record, uint16_t signature, uint32_t length,
-                                       rtaction_info* context, ReemitRecord* out);

@@ -5,8 +5,11 @@
 // occurrence in the highlight font, content of the key's document before,
 // after or instead of it, or (KeywordMatching) the key collected into the
 // keyword buffer.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -17,7 +20,6 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
-#include "platform/textlist.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
@@ -35,6 +37,34 @@ constexpr size_t kTwitterIdMax = 64;
 
 bool IsLetterAt(const char* text, uint32_t at) { return IsAsciiLetter(text[at]); }
 
+// Where each letter stands in a record: at every position, and where it
+// starts a word.
+struct LetterPlaces {
+  std::vector<uint16_t> anywhere[26];
+  std::vector<uint16_t> word_starts[26];
+};
+
+// An occurrence of a key text at a position of the record, accepted under
+// the match mode.
+struct KeyHit {
+  uint32_t end_id;
+  uint32_t at;
+};
+
+// A key to try, with the occurrences of its text.
+struct KeyTry {
+  const LinkKeyIndex::Key* key;
+  const KeyHit* hits_begin;
+  const KeyHit* hits_end;
+};
+
+// What one record's search reuses from the record before.
+struct SearchScratch {
+  std::vector<KeyHit> hits;
+  std::vector<KeyTry> tries;
+  LetterPlaces letters;
+};
+
 // The state of one searched text record.
 struct RecordSearch {
   rtaction_info* c;
@@ -45,22 +75,39 @@ struct RecordSearch {
   uint32_t start;     // the search start: text before it is written
   int32_t variant;
   bool found;
+  // The first-letter test: letters from this position on, only where they
+  // start a word when `letters_at_word_starts`.
+  uint32_t letters_from;
+  bool letters_at_word_starts;
+  const LetterPlaces* letters;
 };
 
-// The first position of each letter from `from` on where the letter starts
-// a word (or, without the word test, stands at all).
-void FindLetterPositions(RecordSearch& s, uint32_t from, bool word_starts) {
-  uint16_t* positions = s.cache->letter_positions;
-  for (int i = 0; i < 26; ++i) positions[i] = kNoPosition;
-  const uint32_t min_length = s.cache->min_key_length ? s.cache->min_key_length : 1;
-  if (s.length < min_length) return;
-  const uint32_t last = s.length - min_length;
-  for (uint32_t at = from; at <= last && at < s.length; ++at) {
-    if (!IsLetterAt(s.text, at)) continue;
-    if (word_starts && at > kTextStart && IsLetterAt(s.text, at - 1)) continue;
-    uint16_t& slot = positions[AsciiLower(s.text[at]) - 'a'];
-    if (slot == kNoPosition) slot = uint16_t(at);
+void FindLetterPlaces(const RecordSearch& s, LetterPlaces& places) {
+  for (int i = 0; i < 26; ++i) {
+    places.anywhere[i].clear();
+    places.word_starts[i].clear();
   }
+  for (uint32_t at = kTextStart; at < s.length; ++at) {
+    if (!IsLetterAt(s.text, at)) continue;
+    const int letter = AsciiLower(s.text[at]) - 'a';
+    places.anywhere[letter].push_back(uint16_t(at));
+    if (at == kTextStart || !IsLetterAt(s.text, at - 1)) places.word_starts[letter].push_back(uint16_t(at));
+  }
+}
+
+// The first position of the letter from the letter test's start on where
+// the letter starts a word (or, without the word test, stands at all), up to
+// where the shortest key still fits.
+uint32_t FirstLetterPosition(const RecordSearch& s, char lowered) {
+  const uint32_t min_length = s.cache->min_key_length ? s.cache->min_key_length : 1;
+  if (s.length < min_length) return kNoPosition;
+  const uint32_t last = s.length - min_length;
+  const int letter = lowered - 'a';
+  const std::vector<uint16_t>& places =
+      s.letters_at_word_starts ? s.letters->word_starts[letter] : s.letters->anywhere[letter];
+  const auto found = std::lower_bound(places.begin(), places.end(), s.letters_from);
+  if (found == places.end() || *found > last) return kNoPosition;
+  return *found;
 }
 
 // Whether the occurrence of `key_length` bytes at `at` is one under the
@@ -271,69 +318,110 @@ plat::STATUS ActOnOccurrence(RecordSearch& s, uint32_t key_index, uint32_t first
   return status;
 }
 
-// Scans the record for one key from `from`; every accepted occurrence is
-// acted on. A failed write is dropped: the scan goes on after the candidate.
-void ScanForKey(RecordSearch& s, uint32_t key_index, const char* key, uint32_t key_length, uint32_t from) {
+// Scans the record's occurrences of one key from `from`; every accepted
+// occurrence is acted on. A failed write is dropped: the scan goes on after
+// the candidate.
+void ScanForKey(RecordSearch& s, uint32_t key_index, uint32_t key_length, const KeyTry& key, uint32_t from) {
   LinkMatchingCache* cache = s.cache;
   uint32_t at = from;
-  while (at + key_length <= s.length && !(cache->single_match && cache->matched_flags[key_index])) {
+  const KeyHit* next = key.hits_begin;
+  while (!(cache->single_match && cache->matched_flags[key_index])) {
+    while (next != key.hits_end && next->at < at) ++next;
+    if (next == key.hits_end) return;
     uint32_t first = 0;
     uint32_t end = 0;
-    if (!EqualNoCase(s.text + at, key, key_length) || !AcceptCandidate(s, at, key_length, &first, &end)) {
-      ++at;
-      continue;
-    }
+    (void)AcceptCandidate(s, next->at, key_length, &first, &end);  // accepted when found: only the bounds
     if (ActOnOccurrence(s, key_index, first, end) != 0) {
-      ++at;
+      at = next->at + 1;
       continue;
     }
     s.found = true;
     if (ChunkContext* context = s.c->chunk ? s.c->chunk->Context : nullptr) context->Matched = 1;
     s.start = end;
-    FindLetterPositions(s, s.start, false);
+    s.letters_from = s.start;
+    s.letters_at_word_starts = false;
     at = s.start;
   }
 }
 
 // Tries one key at the search start.
-void TryKey(RecordSearch& s, uint32_t key_index, const char* entry, uint16_t entry_length) {
+void TryKey(RecordSearch& s, const KeyTry& key, const char* entry) {
   LinkMatchingCache* cache = s.cache;
+  const uint32_t key_index = key.key->number;
+  const uint16_t entry_length = key.key->length;
   const uint8_t letter = cache->first_letters ? cache->first_letters[key_index] : 0;
-  if (letter >= 'a' && letter <= 'z' && cache->letter_positions[letter - 'a'] == kNoPosition) return;
+  if (letter >= 'a' && letter <= 'z' && FirstLetterPosition(s, char(letter)) == kNoPosition) return;
   if (cache->single_match && cache->matched_flags[key_index]) return;
   if (s.start + entry_length > s.length) return;
-  uint32_t key_length = entry_length > kMatchTextMax ? kMatchTextMax : entry_length;
-  if (key_length < 2) return;
+  const uint32_t key_length = entry_length > kMatchTextMax ? kMatchTextMax : entry_length;
   MatchBuffers& buffers = SharedMatchBuffers();
   std::memcpy(buffers.key, entry, key_length);
   buffers.key[key_length] = 0;
   std::memcpy(buffers.matched, entry, key_length);
   buffers.matched[key_length] = 0;
   buffers.note_id = static_cast<const plat::NOTEID*>(cache->note_ids)[key_index];
-  const uint32_t from = IsAsciiLetter(entry[0]) ? cache->letter_positions[AsciiLower(entry[0]) - 'a'] : s.start;
+  const uint32_t from = IsAsciiLetter(entry[0]) ? FirstLetterPosition(s, AsciiLower(entry[0])) : s.start;
   if (from == kNoPosition) return;
-  ScanForKey(s, key_index, buffers.key, key_length, from < s.start ? s.start : from);
+  ScanForKey(s, key_index, key_length, key, from < s.start ? s.start : from);
 }
 
+const LinkKeyIndex& KeyIndexOf(LinkMatchingCache* cache) {
+  if (!cache->key_index || !cache->key_index->BuiltFrom(cache->key_lists, kKeyListCount)) {
+    cache->key_index = std::make_unique<LinkKeyIndex>();
+    cache->key_index->Build(cache->key_lists, kKeyListCount, kMaxLookupKeys, kMatchTextMax);
+  }
+  return *cache->key_index;
+}
+
+// The accepted occurrences of every key text in the record, grouped by key
+// text, by position within. Under "Ends" and "Substr" a key may begin
+// inside a word; else only where a word starts.
+void FindKeyHits(const RecordSearch& s, const LinkKeyIndex& index, std::vector<KeyHit>& hits) {
+  hits.clear();
+  const bool word_starts_only = s.cache->match_mode != 3 && s.cache->match_mode != 4;
+  for (uint32_t at = kTextStart; at < s.length; ++at) {
+    if (word_starts_only && at > kTextStart && IsLetterAt(s.text, at - 1)) continue;
+    index.Walk(s.text, at, s.length, [&](uint32_t end_id, uint32_t depth) {
+      uint32_t first = 0;
+      uint32_t end = 0;
+      if (AcceptCandidate(s, at, depth, &first, &end)) hits.push_back({end_id, at});
+    });
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const KeyHit& a, const KeyHit& b) { return a.end_id < b.end_id; });
+}
+
+// The keys whose texts occur, by rising number: the order the keys are
+// tried in.
+void KeysToTry(const LinkKeyIndex& index, const std::vector<KeyHit>& hits, std::vector<KeyTry>& tries) {
+  tries.clear();
+  for (size_t i = 0; i < hits.size();) {
+    size_t j = i;
+    while (j < hits.size() && hits[j].end_id == hits[i].end_id) ++j;
+    for (const LinkKeyIndex::Key* key = index.KeysBegin(hits[i].end_id); key != index.KeysEnd(hits[i].end_id); ++key)
+      tries.push_back({key, hits.data() + i, hits.data() + j});
+    i = j;
+  }
+  std::sort(tries.begin(), tries.end(), [](const KeyTry& a, const KeyTry& b) { return a.key->number < b.key->number; });
+}
+
+// Tries the keys in the order of the look-up; a key is searched for from
+// the search start, which each match moves past it. Only keys whose text
+// occurs in the record are looked at.
 plat::STATUS SearchTextRecord(RecordSearch& s) {
-  LinkMatchingCache* cache = s.cache;
-  // Under "Ends" and "Substr" a key may begin inside a word.
-  FindLetterPositions(s, kTextStart, cache->match_mode != 3 && cache->match_mode != 4);
+  thread_local SearchScratch scratch;
+  s.letters_from = kTextStart;
+  s.letters_at_word_starts = s.cache->match_mode != 3 && s.cache->match_mode != 4;
+  s.letters = &scratch.letters;
   s.start = kTextStart;
   s.c->session->ReturnArea[0] = 0;
-  uint32_t key_index = 0;
-  for (int list = 0; list < kKeyListCount && cache->key_lists[list] && s.start < s.length; ++list) {
-    const void* data = plat::MemLock(cache->key_lists[list]);
-    const uint16_t count = data ? plat::ListEntryCount(data, true) : 0;
-    const size_t size = data ? plat::ListSize(data, true) : 0;
-    for (uint16_t i = 0; i < count && s.start < s.length; ++i, ++key_index) {
-      if (key_index >= kMaxLookupKeys) break;
-      const char* entry = nullptr;
-      uint16_t entry_length = 0;
-      if (!plat::ListGetEntry(data, size, true, i, &entry, &entry_length)) continue;  // unreadable: empty
-      TryKey(s, key_index, entry, entry_length);
-    }
-    plat::MemUnlock(cache->key_lists[list]);
+  const LinkKeyIndex& index = KeyIndexOf(s.cache);
+  FindKeyHits(s, index, scratch.hits);
+  if (scratch.hits.empty()) return 0;
+  KeysToTry(index, scratch.hits, scratch.tries);
+  FindLetterPlaces(s, scratch.letters);
+  for (const KeyTry& key : scratch.tries) {
+    if (s.start >= s.length) break;
+    TryKey(s, key, index.KeyText(*key.key));
   }
   return 0;
 }
@@ -360,7 +448,8 @@ plat::STATUS PerformLinkMatching(const uint8_t* record, uint16_t signature, uint
   if (HoldTextGroupRecord(record, signature, length, c, out)) return 0;
   if (signature != kSigText || length < kTextStart) return 0;
   const int32_t variant = c->action_code == kActionLinkMatching ? c->number1 : c->action_code;
-  RecordSearch s{c, c->link_cache, record, reinterpret_cast<const char*>(record), length, kTextStart, variant, false};
+  RecordSearch s{c, c->link_cache, record, reinterpret_cast<const char*>(record), length, kTextStart, variant,
+                 false, kTextStart, false, nullptr};
   if (!MaySearch(s)) return KeepTextRecord(record, length, c, out);
   out->length = 0;
   (void)SearchTextRecord(s);

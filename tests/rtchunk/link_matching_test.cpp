@@ -120,6 +120,30 @@ TEST_F(LinkMatching, MatchModesAndSingleMatch) {
   }
 }
 
+// Keys are tried in the look-up's order: "new york" comes before "york" and
+// takes "New York" whole; the text left around the links is searched again,
+// so every occurrence gets its link whatever the order of the occurrences.
+TEST_F(LinkMatching, KeysAreTriedInTheLookupsOrder) {
+  for (const char* key : {"apple", "new york", "york"}) AddKey(key);
+  const struct {
+    const char* text;
+    std::vector<std::string> links;
+  } cases[] = {
+      {"apple, York and New York", {"apple", "York", "New York"}},
+      {"York, New York and apple", {"York", "New York", "apple"}},
+      {"New York, apple", {"New York", "apple"}},
+      {"york York", {"york", "York"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    UseRecords(CdStream::TextParagraphs({k.text}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(Match(chunk), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()), k.links);
+    EXPECT_EQ(AllText(StoredRecords()), k.text);
+  }
+}
+
 TEST_F(LinkMatching, ArgumentAndFormulaErrors) {
   AddKey("cat");
   UseRecords(CdStream::TextParagraphs({"the cat"}));
