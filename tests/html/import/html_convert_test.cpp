@@ -322,3 +322,19 @@ TEST_F(HtmlConvert, DeepTreesAreWalkedWithoutRecursion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Style text past 65,535 bytes is read whole: the rule behind a long
+// comment is filed.
+TEST_F(HtmlConvert, LongStyleTextsAreReadWhole) {
+  Parse("<html><head><style>/*" + std::string(70000, 'c') + "*/ p{color:red}</style></head><body></body></html>");
+  ConvertHTMLHead(action_.get(), import_, LocateHeadElement(import_->root), 1);
+  ASSERT_NE(import_->style_sheet, nullptr);
+  ASSERT_NE(import_->style_sheet->element_rules, nullptr);
+  EXPECT_STREQ(import_->style_sheet->element_rules->declaration_text, "color:red");
+  EXPECT_EQ(import_->in_head, 0);
+  EXPECT_EQ(import_->in_style, 0);
+}
+
+}  // namespace
