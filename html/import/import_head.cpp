@@ -37,7 +37,8 @@ void StoreTitle(rtaction_info* context, html_import_context* import, html_node* 
   const html_node* text = title->first_child;
   uint32_t length = 0;
   const char* start = "";
-  if (text && import->lexer && text->end > text->start) {
+  if (text && text->type == TextNode && import->lexer && text->end > text->start &&
+      text->end <= import->lexer->buffer_length) {
     start = import->lexer->text + text->start;
     length = std::min<uint32_t>(text->end - text->start, kTitleMax);
   }

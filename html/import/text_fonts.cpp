@@ -60,7 +60,9 @@ bool Named(const html_node* node, const char* name) { return IsStart(node) && No
 bool IsFontOrSpan(const html_node* node) { return Named(node, "font") || Named(node, "span"); }
 
 std::string_view TextOf(const html_import_context* import, const html_node* node) {
-  if (!node || node->type != TextNode || !import->lexer || node->end <= node->start) return {};
+  if (!node || node->type != TextNode || !import->lexer || node->end <= node->start ||
+      node->end > import->lexer->buffer_length)
+    return {};
   return {import->lexer->text + node->start, node->end - node->start};
 }
 

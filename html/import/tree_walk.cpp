@@ -151,7 +151,8 @@ bool IsCssStyleElement(const html_node* node) {
 
 void ConvertTextNode(rtaction_info* context, html_import_context* import, html_node* node) {
   if (import->debug_level > kTraceLevel) LogText(0, "TextNode in");
-  if (node->end > 0 && node->end > node->start && (!import->in_head || import->in_style)) {
+  const bool has_text = import->lexer && node->end > node->start && node->end <= import->lexer->buffer_length;
+  if (has_text && (!import->in_head || import->in_style)) {
     if (import->in_style) {
       // The whole text: no 16-bit cut.
       import->status = ParseStyleSheet(import, nullptr, import->lexer->text + node->start, node->end - node->start);

@@ -338,3 +338,24 @@ TEST_F(HtmlConvert, LongStyleTextsAreReadWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HtmlConvert, OnlyCssStyleElementsAreRead) {
+  Parse("<html><head><style type=\"text/javascript\">b{x:1}</style><style type=\"TEXT/CSS\">i{y:2}</style>"
+        "<style>u{z:3}</style></head><body></body></html>");
+  ConvertHTMLHead(action_.get(), import_, LocateHeadElement(import_->root), 1);
+  ASSERT_NE(import_->style_sheet, nullptr);
+  std::string elements;
+  for (const css_rule* rule = import_->style_sheet->element_rules; rule; rule = rule->next)
+    elements += std::string(rule->selector->element) + " ";
+  EXPECT_EQ(elements.find("b "), std::string::npos) << elements;
+  EXPECT_NE(elements.find("i "), std::string::npos) << elements;
+  EXPECT_NE(elements.find("u "), std::string::npos) << elements;
+}
+
+TEST_F(HtmlConvert, ScriptsAndCommentsGiveNothing) {
+  EXPECT_EQ(Runs("<body><script>var x = 1;</script><!-- note --><b>b</b></body>"), "T1,1,0,10:b");
+}
+
+}  // namespace
