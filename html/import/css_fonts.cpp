@@ -85,19 +85,6 @@ uint8_t FontSizePoints(html_import_context* import, const char* value, uint8_t c
   return uint8_t(whole);
 }
 
-uint32_t WithFace(uint32_t id, uint8_t face) { return (id & ~0xFFu) | face; }
-uint32_t WithAttributes(uint32_t id, uint8_t attributes) { return (id & ~0xFF00u) | (uint32_t(attributes) << 8); }
-uint32_t WithColour(uint32_t id, uint8_t colour) { return (id & ~0xFF0000u) | (uint32_t(colour) << 16); }
-uint32_t WithSize(uint32_t id, uint8_t size) { return (id & 0xFFFFFFu) | (uint32_t(size) << 24); }
-uint32_t SetAttribute(uint32_t id, uint8_t bits) { return WithAttributes(id, FontIdAttributes(id) | bits); }
-uint32_t ClearAttribute(uint32_t id, uint8_t bits) { return WithAttributes(id, FontIdAttributes(id) & ~bits); }
-
-uint32_t TextDecoration(uint32_t id, const char* value) {
-  if (FindNoCase(value, "none")) return ClearAttribute(id, kFontUnderline | kFontStrike);
-  if (FindNoCase(value, "underline")) id = SetAttribute(id, kFontUnderline);
-  if (FindNoCase(value, "line-through")) id = SetAttribute(id, kFontStrike);
-  return id;
-}
 
 void SetColourValue(ColorValue* colour, uint16_t flags, uint32_t rgb) {
   if (!colour) return;
@@ -138,8 +125,7 @@ bool TakeWord(std::string& text, const char* word) {
   return found;
 }
 
-// The font shorthand: weight and style words, a size and the family.
-uint32_t FontShorthand(rtaction_info* context, html_import_context* import, const char* value, uint32_t id) {
+uint32_t FontShorthandOf(rtaction_info* context, html_import_context* import, const char* value, uint32_t id) {
   std::string text = std::string(value).substr(0, kFontShorthandMax);
   if (TakeWord(text, "none")) id = ClearAttribute(id, kFontUnderline | kFontStrike);
   const bool normal = TakeWord(text, "normal");
@@ -173,6 +159,21 @@ uint32_t FontShorthand(rtaction_info* context, html_import_context* import, cons
 }
 
 }  // namespace
+
+uint32_t TextDecoration(uint32_t id, const char* value) {
+  if (FindNoCase(value, "none")) return ClearAttribute(id, kFontUnderline | kFontStrike);
+  if (FindNoCase(value, "underline")) id = SetAttribute(id, kFontUnderline);
+  if (FindNoCase(value, "line-through")) id = SetAttribute(id, kFontStrike);
+  return id;
+}
+
+uint32_t FontShorthand(rtaction_info* context, html_import_context* import, const char* value, uint32_t id) {
+  return FontShorthandOf(context, import, value, id);
+}
+
+uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint8_t current) {
+  return FontSizePoints(import, value, current, false);
+}
 
 uint8_t CssFamilyFace(rtaction_info* context, html_import_context* import, const char* family) {
   std::string name = std::string(family ? family : "").substr(0, kImportFaceNameMax);

@@ -11,6 +11,27 @@ struct html_import_context;
 struct html_node;
 struct rtaction_info;
 
+// The four bytes of a font ID.
+inline uint32_t WithFace(uint32_t id, uint8_t face) { return (id & ~0xFFu) | face; }
+inline uint32_t WithAttributes(uint32_t id, uint8_t attributes) {
+  return (id & ~0xFF00u) | (uint32_t(attributes) << 8);
+}
+inline uint32_t WithColour(uint32_t id, uint8_t colour) { return (id & ~0xFF0000u) | (uint32_t(colour) << 16); }
+inline uint32_t WithSize(uint32_t id, uint8_t size) { return (id & 0xFFFFFFu) | (uint32_t(size) << 24); }
+inline uint32_t SetAttribute(uint32_t id, uint8_t bits) { return WithAttributes(id, uint8_t(((id >> 8) & 0xFF) | bits)); }
+inline uint32_t ClearAttribute(uint32_t id, uint8_t bits) {
+  return WithAttributes(id, uint8_t(((id >> 8) & 0xFF) & ~bits));
+}
+
+// A text-decoration value: "none" clears underline and strikeout, else
+// "underline" and "line-through" add them.
+uint32_t TextDecoration(uint32_t id, const char* value);
+// The font shorthand: weight and style words, a size and the family.
+uint32_t FontShorthand(rtaction_info* context, html_import_context* import, const char* value, uint32_t id);
+// The point size of a CSS font-size value (px, pt, pc, em, %, a keyword or
+// a number) over the current size.
+uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint8_t current);
+
 // The face of a family text (its first family, blanks and quotes trimmed):
 // a standard face, else the item's font number for the name, remembered in
 // the import's face table.

@@ -15,6 +15,8 @@ struct html_node;
 inline constexpr uint16_t kImportFaces = 10;
 inline constexpr uint32_t kImportFaceNameMax = 32;
 inline constexpr uint32_t kImportBasePathMax = 2048;
+inline constexpr uint16_t kImportFontStack = 10;
+inline constexpr uint32_t kImportFontColourMax = 63;
 // Import flags: the HTML was written by the alternate editor (its relative
 // paths climb out of the editor's folders).
 inline constexpr uint32_t kImportEditorPaths = 1;
@@ -48,6 +50,7 @@ struct html_import_context {
   float point_factor;           // inches per point
   int32_t allow_zero;           // a bare 0 counts as a length
   int32_t suppress_black_background;
+  int32_t retrieve_url_images;  // images named by URL are fetched for their size
   int32_t table_level;          // 0 outside tables, at most 9
   uint32_t import_flags;        // kImportEditorPaths ...
   // The folder that the host named for relative file references ('/'
@@ -65,6 +68,38 @@ struct html_import_context {
   uint8_t heading_sizes[6];
   uint8_t text_point_size;
   uint8_t size_points[7];       // HTML sizes 1 to 7 in points; 0: the default
+
+  // The tree walk. `current_node` is the node being converted (the link
+  // builders write a text node through it); the flags hold as the walker
+  // and the head converter set and clear them.
+  html_node* current_node;
+  int32_t skip_children;        // the current node's children are not walked
+  int32_t in_head;              // text produces nothing
+  int32_t in_style;             // text nodes are CSS
+  int32_t in_pre;               // preformatted text
+  int32_t in_link;              // a link hotspot is open
+  int32_t skip_link_text;       // the link converter wrote the link's text
+  int32_t body_first_paragraph; // the write-out marks the first record
+  uint16_t walk_control;        // kWalk...: set by a start phase
+  uint16_t debug_level;
+  // Fonts in force: the nested font elements' font IDs (entry 0 the font at
+  // the start), the colour text of the innermost font element, and the font
+  // a heading put in force.
+  uint32_t font_stack[kImportFontStack];
+  uint16_t font_depth;
+  char font_colour[kImportFontColourMax + 1];
+  int32_t heading_restore;
+  uint32_t saved_font;
+  uint16_t heading_size;        // point size of the heading in force, 0 when none
+  int32_t chunk_sheet_read;     // the chunk's style sheet was read
+  int32_t owns_options;         // the option copy is released with the context
+};
+
+// What a start phase asks of the walk.
+enum : uint16_t {
+  kWalkOn = 0,          // descend into the children, then the closing phase
+  kWalkNextSibling = 1, // go on with the next sibling at once
+  kWalkEndLevel = 2,    // leave the sibling chain
 };
 
 // The base point size (10 until the set-up has read one).

@@ -203,8 +203,9 @@ Step StepPreformatted(html_lexer* lexer, build_frame& frame, build_request& requ
       return Step::kFinished;
     }
     if (ClosesElement(node, pre)) {
+      // Every blank of preformatted text is content: the end tag keeps the
+      // last ones, as the end of the input does.
       DestroyNodeList(node);
-      DropTrailingBlank(lexer, pre, pre->last_child, false);
       pre->closed = 1;
       DiscardEmptyElement(lexer, pre);
       return Step::kFinished;

@@ -443,7 +443,10 @@ html_node* ScanEndOfInput(scan& s) {
   if (lexer->state == kLexText) {
     lexer->token_end = lexer->buffer_length;
     if (!HasPendingText(lexer)) return nullptr;
-    if (lexer->text[lexer->buffer_length - 1] == ' ') EndTextAt(lexer, lexer->buffer_length - 1);
+    // Preformatted text keeps its last blanks: the printed end tag gives
+    // them back as they are.
+    if (s.mode != kPreformatted && lexer->text[lexer->buffer_length - 1] == ' ')
+      EndTextAt(lexer, lexer->buffer_length - 1);
     return HasPendingText(lexer) ? PendingText(lexer) : nullptr;
   }
   if (lexer->state == kLexComment) {

@@ -20,6 +20,8 @@ enum : int32_t {
   kPrintNoWrap = 8,
   kPrintUnescaped = 16,    // markup characters are not turned into references
   kPrintInline = 32,       // inside content holding text: lines break only at blanks
+  kPrintText = 64,         // a text node's characters: a tab or line end a reader
+                           // would fold or expand goes out as a reference
 };
 
 // The wrap option while a construct must not be broken.

@@ -33,6 +33,16 @@ void AddNamedOrNumericReference(uint32_t c) {
   AddReference("&#%u;", c);
 }
 
+// A tab or line end of a text that a reader would not give back as it
+// stands: outside preformatted content white space folds into one blank;
+// inside it a tab is expanded into blanks. Only a reference (or the
+// builder) puts such a character into a text, so a reference gives it back.
+bool NeedsWhiteSpaceReference(uint32_t c, int32_t mode) {
+  if (!(mode & kPrintText) || (mode & (kPrintUnescaped | kPrintComment))) return false;
+  if (c == '\t') return true;
+  return c == '\n' && !(mode & kPrintPreformatted);
+}
+
 int32_t InputEncoding(const html_lexer* lexer) {
   return lexer && lexer->input ? lexer->input->encoding : g_parser_options.char_encoding;
 }
@@ -44,6 +54,7 @@ void PrintChar(html_lexer* lexer, uint32_t c, int32_t mode) {
   const int32_t encoding = o.char_encoding;
   const bool bytes_as_they_are = encoding == kEncodingRaw || encoding == kEncodingIso2022;
   if (!bytes_as_they_are) c = CarriableCodePoint(c);
+  if (NeedsWhiteSpaceReference(c, mode)) return AddReference("&#%u;", c);
   if (c == ' ' && !(mode & (kPrintPreformatted | kPrintComment | kPrintAttributeValue))) {
     if (mode & kPrintNoWrap) {
       AddLineText(o.numeric_entities || o.input_xml ? "&#160;" : "&nbsp;");
@@ -97,7 +108,7 @@ void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* 
     uint32_t length = 1;
     if (c > 127) length += DecodeUtf8Char(text + at, text + end, &c);
     at += length;
-    if (c == '\n') {
+    if (c == '\n' && !NeedsWhiteSpaceReference(c, mode)) {
       EndOutputLine(out, indent);
       if (mode & kPrintPreformatted) g_printer.unindented = true;
     } else {

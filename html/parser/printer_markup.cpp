@@ -303,7 +303,7 @@ void PrintPhpBlock(html_output* out, int32_t indent, html_lexer* lexer, html_nod
 
 bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   switch (node->type) {
-    case TextNode: PrintTextRange(out, mode, indent, lexer, node->start, node->end); return true;
+    case TextNode: PrintTextRange(out, mode | kPrintText, indent, lexer, node->start, node->end); return true;
     case DoctypeNode: PrintDoctype(out, indent, lexer, node); return true;
     case PiNode: PrintProcIns(out, indent, lexer, node); return true;
     case CDataNode: PrintCDataNode(out, indent, lexer, node); return true;

@@ -117,14 +117,14 @@ TEST(HtmlParserFuzz, PassesAndPrinters) {
     ADD_FAILURE() << "left behind: " << entry.path();  // every spill's part file is removed
 }
 
-// Few random rounds yet: a preformatted text cut short by an unfinished
-// tag, and a blank before an unknown element at the start of a paragraph,
-// do not yet read back the same (the first such input is round 42).
+// Few random rounds yet: blanks next to an inline element that recovery
+// left empty or dropped (two in a row, or one at the start of a paragraph)
+// do not yet read back the same (the first such input is round 66).
 TEST(HtmlParserFuzz, PrintedRoundTrip) {
   const std::vector<std::string> corpus = Corpus("html_roundtrip");
   ASSERT_FALSE(corpus.empty());
   const size_t before = HtmlLiveBlockCount();
-  RunSeeded(HtmlRoundTripFuzzOne, corpus, 4701, 40, "<>/=\"'&;! \n\tabeiloprstuxABP#\x1b\x0d\xA0\xC3", 200);
+  RunSeeded(HtmlRoundTripFuzzOne, corpus, 4701, 60, "<>/=\"'&;! \n\tabeiloprstuxABP#\x1b\x0d\xA0\xC3", 200);
   ShutdownHtmlParser();
   EXPECT_EQ(HtmlLiveBlockCount(), before);
   g_parser_runtime = parser_runtime{};

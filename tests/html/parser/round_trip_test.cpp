@@ -49,6 +49,30 @@ bool NotYetReadBack(const std::string& input) {
   return false;
 }
 
+// Inputs whose text or blanks once changed on the way back.
+struct RoundTripCase {
+  const char* what;
+  const char* input;
+};
+
+const RoundTripCase kRoundTripCases[] = {
+    {"a tab after a reference ended early stays a tab", "<p>&#x80; &#x9=F; x</p>"},
+    {"referenced tabs among blanks stay tabs", "<p>a &#9; b &#9;c</p>"},
+    {"referenced line ends stay line ends", "<p>a&#10;b &#10; c</p>"},
+    {"a referenced tab in a pre is not expanded", "<pre>a&#9;b&#10;c</pre>"},
+    {"a referenced tab in a textarea is not expanded", "<textarea>a&#9;b&#10;c</textarea>"},
+    {"trailing blanks of an unclosed pre are kept", "<div><pre>a\n  \x9c" "b\n  "},
+    {"blanks before the end tag of a pre are kept", "<pre>a  </pre>"},
+    {"blanks before the end tag of an xmp are kept", "<xmp>a  </xmp>"},
+};
+
+class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTripTable, ReadsBackTheSame) { EXPECT_TRUE(Check(GetParam().what, GetParam().input)); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTable, ::testing::ValuesIn(kRoundTripCases),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(RoundTripTest, Html5libInputs) {
   const auto inputs = Html5libInputs();
   if (inputs.empty()) GTEST_SKIP() << "no html5lib tests under ../shared/fixtures/html5lib";

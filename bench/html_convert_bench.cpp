@@ -1,0 +1,85 @@
+// Converting the renderer's HTML of real records (about 1 and 10 MB of
+// records) back into records, with 500 CSS rules keyed by the elements and
+// class words the renderer writes, beside parsing the same HTML alone.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "RAZAviZiredod.h"
+#include "bench/real_bodies.h"
+#include "html/import/import.h"
+#include "html/parser/parser.h"
+#include "richtext/engine/engine.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+const std::string& RenderedHtml(size_t megabytes) {
+  static std::map<size_t, std::string> pages;
+  std::string& page = pages[megabytes];
+  if (!page.empty()) return page;
+  testsupport::RenderHarness harness;
+  harness.SetRecords(bench::RealBody(megabytes));
+  page = harness.Render({"HTML", "", false, false, "", 1u << 27}).output;
+  return page;
+}
+
+// 500 rules of the renderer's elements and class-like words.
+const std::string& FiveHundredRules() {
+  static std::string css;
+  if (!css.empty()) return css;
+  static const char* const kElements[] = {"p", "div", "span", "font", "td", "table", "b", "i", "a", "li"};
+  static const char* const kValues[] = {"color:#336699", "font-size:12px", "font-weight:bold",
+                                        "background-color:yellow", "font-family:Arial", "text-decoration:underline"};
+  std::mt19937 rng(48);
+  for (int i = 0; i < 500; ++i) {
+    const char* element = kElements[rng() % 10];
+    css += i % 3 == 0 ? std::string(element) : i % 3 == 1 ? ".c" + std::to_string(rng() % 200)
+                                                         : std::string("div ") + element;
+    css += std::string("{") + kValues[rng() % 6] + "}\n";
+  }
+  return css;
+}
+
+plat::STATUS CountRecord(const void*, uint16_t, uint32_t, void* sink) {
+  ++*static_cast<size_t*>(sink);
+  return 0;
+}
+
+void BM_ConvertRenderedHtml(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const std::string& html = RenderedHtml(size_t(state.range(0)));
+  const bool convert = state.range(1) != 0;
+  RAZAviZiredod session;
+  size_t records = 0;
+  for (auto _ : state) {
+    auto parsed = testsupport::ParseHtmlText(html);
+    if (!convert) {
+      benchmark::DoNotOptimize(parsed->root);
+      continue;
+    }
+    rtaction_info action{};
+    action.session = &session;
+    action.writer.alternate_sink = &records;
+    action.writer.alternate_append = CountRecord;
+    html_import_context* import = CreateImportContext(&session);
+    (void)ParseStyleSheet(import, nullptr, FiveHundredRules().data(), uint32_t(FiveHundredRules().size()));
+    import->root = parsed->root;
+    import->lexer = parsed->lexer;
+    parsed->root = nullptr;
+    parsed->lexer = nullptr;
+    benchmark::DoNotOptimize(ConvertHTMLToRichText("indent", &action, import));
+    ReleaseImportContext(&action, import, true);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(html.size()));
+  bench::Label(state, bench::kInMemory,
+               std::to_string(state.range(0)) + " MB of records, " + std::to_string(html.size()) + " bytes of HTML, " +
+                   (convert ? "parsed and converted with 500 rules" : "parsed alone (baseline)"));
+}
+BENCHMARK(BM_ConvertRenderedHtml)->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
+
+}  // namespace

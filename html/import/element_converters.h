@@ -1,0 +1,45 @@
+// The start and closing phases of the elements that the tree walk hands
+// over: each answers the status of its step, which the walk keeps in the
+// context; a start phase may ask the walk to move on (walk_control).
+#pragma once
+#include "platform/types.h"
+
+struct html_import_context;
+struct html_node;
+struct rtaction_info;
+
+using ElementPhase = plat::STATUS (*)(rtaction_info* context, html_import_context* import, html_node* node);
+
+// Inline elements: line breaks, font elements, pass-through spans, Notes
+// tabs, definition lists and text pop-ups.
+[[nodiscard]] plat::STATUS StartLineBreak(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartFontElement(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseFontElement(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartPassthruSpan(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS ClosePassthruSpan(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartNotesTabs(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartDefinitionList(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseDefinitionList(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartTextPopup(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseTextPopup(rtaction_info* context, html_import_context* import, html_node* node);
+// Paragraphs, blocks and headings.
+[[nodiscard]] plat::STATUS StartBlockElement(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseBlockElement(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartHeading(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseHeading(rtaction_info* context, html_import_context* import, html_node* node);
+// Lists.
+[[nodiscard]] plat::STATUS StartList(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseList(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartListItem(rtaction_info* context, html_import_context* import, html_node* node);
+// Tables.
+[[nodiscard]] plat::STATUS StartTable(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseTable(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartTableRow(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartTableCell(rtaction_info* context, html_import_context* import, html_node* node);
+// Links, the page background, images, rules and fields.
+[[nodiscard]] plat::STATUS StartLink(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS CloseLink(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartBody(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartImage(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartHorizontalRule(rtaction_info* context, html_import_context* import, html_node* node);
+[[nodiscard]] plat::STATUS StartField(rtaction_info* context, html_import_context* import, html_node* node);

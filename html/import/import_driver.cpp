@@ -1,0 +1,101 @@
+// The driver of an HTML import: settles the unit factors, the options of the
+// conversion and the document's character set, converts the head and the
+// body, writes the collected records out and releases the parse.
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "html/import/css_rules.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/import/node_helpers.h"
+#include "html/parser/parser.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kWordOptionCopy = 2048;
+constexpr uint16_t kUtf8 = 171;
+constexpr uint16_t kParseErrors = 2;
+constexpr uint16_t kParseWarnings = 1;
+constexpr uint16_t kSummaryDebugLevel = 3;
+
+// Without a copy of its own the context reads the word text as its options
+// when it holds a key.
+void BorrowWordOptions(html_import_context* import, const char* words) {
+  if (import->options) return;
+  char* copy = static_cast<char*>(std::calloc(kWordOptionCopy, 1));
+  if (!copy) return;  // the options read as absent
+  if (words && std::strchr(words, '=')) std::strncpy(copy, words, kWordOptionCopy - 1);
+  import->options = copy;
+  import->owns_options = 2;
+}
+
+void ReturnWordOptions(html_import_context* import) {
+  if (import->owns_options != 2) return;
+  std::free(import->options);
+  import->options = nullptr;
+  import->owns_options = 0;
+}
+
+void ReadConversionOptions(html_import_context* import, const char* words) {
+  SetImportUnitFactors(import, words);
+  char scratch[16];
+  import->suppress_black_background = GetOptionYesNo(import->options, "SuppressBlackBackground=", scratch, 0);
+  import->retrieve_url_images = GetOptionYesNo(import->options, "RetrieveURLImages=", scratch, 0);
+}
+
+void SettleCharset(html_import_context* import) {
+  char name[kOptionValueMax + 1] = "";
+  if (!GetOptionValueN(import->options, "charset=", name, kMetaCharsetMax) || !name[0]) {
+    char declared[kMetaCharsetMax + 1] = "";
+    if (GetMetaCharset(import->root, declared)) std::memcpy(name, declared, sizeof declared);
+  }
+  import->charset = name[0] ? CharsetNameToID(name, kUtf8) : kUtf8;
+}
+
+[[nodiscard]] plat::STATUS Convert(rtaction_info* context, html_import_context* import) {
+  import->status = 0;
+  html_node* head = LocateHeadElement(import->root);
+  ConvertHTMLHead(context, import, head ? head : import->root, 1);
+  html_node* body = GetBodyElement(import->root);
+  ConvertHTMLNode(context, import, body ? body : import->root, 1);
+  if (context->chunk && context->chunk->Item) context->chunk->Item->AutoSave = 0;
+  const plat::STATUS written = WriteImportedRecords(context, import);
+  DeleteCssStyleSheet(import->style_sheet);
+  DeleteCssStyleSheet(import->second_sheet);
+  import->style_sheet = import->second_sheet = nullptr;
+  return written ? written : import->status;
+}
+
+void ReleaseParse(rtaction_info* context, html_import_context* import) {
+  if (import->lexer && GetDebugLevel(import->session) >= kSummaryDebugLevel) ReportParseSummary(import->lexer);
+  DestroyNodeList(import->root);
+  import->root = nullptr;
+  DestroyLexer(import->lexer);
+  import->lexer = nullptr;
+  ReturnWordOptions(import);
+  EndRecordWriterDiversion(context, import);
+  if (g_parser_runtime.total_warnings || g_parser_runtime.total_errors) ReportGeneralInfo();
+  ShutdownHtmlParser();
+}
+
+}  // namespace
+
+[[nodiscard]] uint16_t ConvertHTMLToRichText(const char* words, rtaction_info* context, html_import_context* import) {
+  assert(context && import);
+  BorrowWordOptions(import, words);
+  ReadConversionOptions(import, words);
+  SettleCharset(import);
+  plat::STATUS converted = 0;
+  const bool errors = g_parser_runtime.total_errors || (import->lexer && import->lexer->errors);
+  if (!errors && import->root) converted = Convert(context, import);
+  ReleaseParse(context, import);
+  if (errors) return kParseErrors;
+  // A failure of the walk or of the write-out is never hidden by warnings.
+  if (converted) return converted;
+  return g_parser_runtime.total_warnings ? kParseWarnings : 0;
+}

@@ -1,0 +1,134 @@
+// The document head of an HTML import: its style sheets (style elements,
+// linked sheets), the title into the "TitleField=" item and the meta data
+// into items of the note. The head gives no records.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/import/import_walk.h"
+#include "html/import/linked_style_sheet.h"
+#include "html/import/node_helpers.h"
+#include "html/import/style_sheet.h"
+#include "html/parser/parser.h"
+#include "platform/item.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kTitleMax = 1024;
+constexpr uint16_t kTraceLevel = 2;
+constexpr uint16_t kEntryMax = 65535;
+
+plat::NOTEHANDLE NoteOf(rtaction_info* context) {
+  KavelRTItem* item = context->chunk ? context->chunk->Item : context->writer.item;
+  return item ? item->Handle : 0;
+}
+
+void StoreTitle(rtaction_info* context, html_import_context* import, html_node* title) {
+  char field[kOptionValueMax + 1] = "";
+  if (!GetOptionValue(import->options, "TitleField=", field) || !field[0]) return;
+  const plat::NOTEHANDLE note = NoteOf(context);
+  if (!note) return;
+  const html_node* text = title->first_child;
+  uint32_t length = 0;
+  const char* start = "";
+  if (text && text->type == TextNode && import->lexer && text->end > text->start &&
+      text->end <= import->lexer->buffer_length) {
+    start = import->lexer->text + text->start;
+    length = std::min<uint32_t>(text->end - text->start, kTitleMax);
+  }
+  (void)plat::ItemSetText(note, field, start, uint16_t(length));  // a title the note refuses is left out
+}
+
+bool HoldsEntry(plat::NOTEHANDLE note, const char* name, const char* entry) {
+  const uint16_t count = plat::ItemTextListCount(note, name);
+  std::vector<char> buffer(std::strlen(entry) + 2);
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint16_t length = plat::ItemGetTextListEntry(note, name, i, buffer.data(), uint16_t(buffer.size()));
+    if (length == std::strlen(entry) && std::memcmp(buffer.data(), entry, length) == 0) return true;
+  }
+  return false;
+}
+
+// The content joins the item of the meta name as a further entry (one it
+// holds already is not added); the first meta of a name makes the item with
+// its content.
+void StoreMeta(rtaction_info* context, html_import_context* import, html_node* meta) {
+  const char* name = GetAttributeValue(meta, "name");
+  const char* content = GetAttributeValue(meta, "content");
+  if (!name || !*name || !content || !*content) return;
+  char store[kOptionValueMax + 1] = "";
+  if (!GetOptionValue(import->options, "StoreMetaData=", store) || CompareAsciiNoCase(store, "Yes") != 0) return;
+  const plat::NOTEHANDLE note = NoteOf(context);
+  const size_t length = std::strlen(content);
+  if (!note || length > kEntryMax || std::strlen(name) > kEntryMax) return;
+  // The statuses of the item calls are not kept: the import goes on.
+  if (!plat::ItemIsPresent(note, name, uint16_t(std::strlen(name)))) {
+    (void)plat::ItemCreateTextList(note, name, content, uint16_t(length));
+  } else if (!HoldsEntry(note, name, content)) {
+    (void)plat::ItemAppendTextListEntry(note, name, content, uint16_t(length));
+  }
+}
+
+void StartHeadElement(rtaction_info* context, html_import_context* import, html_node* node, uint16_t level) {
+  if (import->debug_level > kTraceLevel) LogText(0, "StartTag in with %s", node->element);
+  import->in_style = 0;
+  const html_tag* tag = node->tag;
+  if (tag == g_tags.style) import->in_style = IsCssStyleElement(node);
+  else if (tag == g_tags.link) import->status = LoadLinkedStyleSheet(context, import, node, level + 1);
+  else if (tag == g_tags.head) import->in_head = node->first_child ? 1 : import->in_head;
+  else if (tag == g_tags.script) import->skip_children = 1;
+  else if (tag == g_tags.title) StoreTitle(context, import, node);
+  else if (tag == g_tags.meta) StoreMeta(context, import, node);
+}
+
+void StartHeadNode(rtaction_info* context, html_import_context* import, html_node* node, uint16_t level) {
+  import->skip_children = 0;
+  import->current_node = node;
+  if (node->type == CommentNode || node->type == PiNode) import->skip_children = 1;
+  else if (node->type == TextNode) ConvertTextNode(context, import, node);
+  else if ((node->type == StartTag || node->type == SelfClosingTag) && node->element && node->tag)
+    StartHeadElement(context, import, node, level);
+}
+
+// After a node's children: whether the head is done.
+bool CloseHeadNode(html_import_context* import, html_node* node) {
+  if (node->type == StartTag && node->tag == g_tags.head) import->in_head = 0;
+  if (node->type == StartTag && node->tag == g_tags.style) import->in_style = 0;
+  const bool head_or_body = node->tag && (node->tag == g_tags.head || node->tag == g_tags.body);
+  const bool body_next = node->next && node->next->tag == g_tags.body;
+  if (!head_or_body && !body_next) return false;
+  import->in_head = 0;
+  return true;
+}
+
+}  // namespace
+
+void ConvertHTMLHead(rtaction_info* context, html_import_context* import, html_node* node, uint16_t level) {
+  if (level == 1) ReadChunkStyleSheet(context, import);
+  import->debug_level = GetDebugLevel(import->session);
+  std::vector<html_node*> open;  // elements whose children are being read
+  while (true) {
+    if (!node) {
+      if (open.empty()) break;
+      node = open.back();
+      open.pop_back();
+      // The level ends as the recursive form returns from it.
+      node = CloseHeadNode(import, node) ? nullptr : node->next;
+      continue;
+    }
+    StartHeadNode(context, import, node, uint16_t(level + open.size()));
+    if (node->first_child && !import->skip_children) {
+      open.push_back(node);
+      node = node->first_child;
+      continue;
+    }
+    node = CloseHeadNode(import, node) ? nullptr : node->next;
+  }
+  import->current_node = nullptr;
+}

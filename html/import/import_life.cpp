@@ -1,0 +1,117 @@
+// The life of an import context: its option copy, the diversion of the
+// record writer, the write-out of the collected records and the release.
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "html/import/css_rules.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/import/import_sink.h"
+#include "html/parser/parser.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kLongOptions = 800;
+constexpr uint32_t kOptionCopy = 1024;
+constexpr uint32_t kOptionRoom = 201;
+constexpr uint32_t kRichTextOptionCopy = 2048;
+constexpr uint32_t kRichTextOptionRoom = 1401;
+constexpr char kRichTextWord[] = " indent";
+
+uint32_t EvenLength(uint32_t length) { return length + (length & 1); }
+
+void FreeCollectedRecords(html_import_context* import) {
+  cdrecord_info* node = import->list_tail;
+  while (node && node->next) node = node->next;
+  while (node) {
+    cdrecord_info* before = node->prev;
+    FreeRecordNode(import->session, node);
+    node = before;
+  }
+  import->list_head = import->list_tail = import->last_record = import->insertion_point = nullptr;
+}
+
+}  // namespace
+
+html_import_context* CreateImportContext(RAZAviZiredod* session) {
+  auto* import = static_cast<html_import_context*>(std::calloc(1, sizeof(html_import_context)));
+  if (!import) {
+    LogOutOfMemory(__LINE__, __FILE__);
+    return nullptr;
+  }
+  import->session = session;
+  return import;
+}
+
+uint32_t ImportOptionCopySize(uint32_t length, bool rich_text) {
+  if (rich_text) return length > kLongOptions ? length + kRichTextOptionRoom : kRichTextOptionCopy;
+  return length > kLongOptions ? length + kOptionRoom : kOptionCopy;
+}
+
+[[nodiscard]] plat::STATUS CopyImportOptions(html_import_context* import, const char* options, bool rich_text) {
+  assert(import);
+  const uint32_t length = options ? uint32_t(std::strlen(options)) : 0;
+  const uint32_t size = ImportOptionCopySize(length, rich_text);
+  char* copy = static_cast<char*>(std::calloc(size, 1));
+  if (!copy) {
+    LogOutOfMemory(__LINE__, __FILE__);
+    return kStatusOutOfMemory;
+  }
+  if (length) std::memcpy(copy, options, length);
+  if (rich_text) std::memcpy(copy + length, kRichTextWord, sizeof kRichTextWord);
+  if (import->owns_options) std::free(import->options);
+  import->options = copy;
+  import->owns_options = 1;
+  return 0;
+}
+
+void DivertRecordWriter(rtaction_info* context, html_import_context* import) {
+  context->writer.alternate_sink = import;
+  context->writer.alternate_append = AppendImportedRecord;
+}
+
+void EndRecordWriterDiversion(rtaction_info* context, html_import_context* import) {
+  if (!context || context->writer.alternate_sink != import) return;
+  context->writer.alternate_sink = nullptr;
+  context->writer.alternate_append = nullptr;
+}
+
+[[nodiscard]] plat::STATUS WriteImportedRecords(rtaction_info* context, html_import_context* import) {
+  EndRecordWriterDiversion(context, import);
+  cdrecord_info* node = import->list_tail;
+  while (node && node->prev) node = node->prev;
+  import->list_head = import->list_tail = import->last_record = import->insertion_point = nullptr;
+  plat::STATUS first_failure = 0;
+  while (node) {
+    cdrecord_info* next = node->next;
+    const plat::STATUS status =
+        AppendCDRecord(node->data, node->record_type, EvenLength(node->record_length), &context->writer);
+    if (status && !first_failure) first_failure = status;
+    node->next = nullptr;
+    if (next) next->prev = nullptr;
+    FreeRecordNode(import->session, node);
+    node = next;
+  }
+  return first_failure;
+}
+
+void ReleaseImportContext(rtaction_info* context, html_import_context* import, bool owned) {
+  if (!import) return;
+  EndRecordWriterDiversion(context, import);
+  FreeCollectedRecords(import);
+  if (import->root) DestroyNodeList(import->root);
+  import->root = nullptr;
+  if (import->lexer) DestroyLexer(import->lexer);
+  import->lexer = nullptr;
+  if (import->owns_options) std::free(import->options);
+  import->options = nullptr;
+  import->owns_options = 0;
+  DeleteCssStyleSheet(import->style_sheet);
+  DeleteCssStyleSheet(import->second_sheet);
+  import->style_sheet = import->second_sheet = nullptr;
+  if (owned) std::free(import);
+}

@@ -1,0 +1,451 @@
+// Text nodes as text runs in the fonts their elements give: headings, font
+// elements, decorations and the CSS of the ancestors decide the face,
+// attributes, colour and size; a colour or highlight goes in a colour
+// record around the run.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KavelRTItem.h"
+#include "html/import/css_fonts.h"
+#include "html/import/css_lookup.h"
+#include "html/import/import_context.h"
+#include "html/import/import_links.h"
+#include "html/import/import_sink.h"
+#include "html/import/node_helpers.h"
+#include "html/import/paragraph_spacing.h"
+#include "html/import/style_value.h"
+#include "html/parser/parser.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint8_t kDefaultFace = 1;
+constexpr uint8_t kSerifFace = 0;
+constexpr uint8_t kMonospaceFace = 4;
+constexpr uint8_t kLinkColour = 4;
+constexpr uint8_t kHeadingSizes[6] = {20, 16, 12, 10, 9, 7};
+constexpr uint8_t kHeadingSizeMax = 64;
+constexpr uint8_t kShadow = 0x80, kEmboss = 0x90, kExtrude = 0xA0;
+constexpr uint32_t kRoundtripFlag = 2;
+constexpr uint16_t kUtf8 = 171;
+// Input bytes converted at once: their output always fits the 16-bit
+// lengths of the translation.
+constexpr uint32_t kTranslatePiece = 16000;
+constexpr uint16_t kTranslateOut = 65342;
+constexpr uint32_t kColourRecordLength = 8;
+
+struct TextFont {
+  uint32_t id = 0;
+  bool colour_record = false;   // a colour record goes around the run
+  uint16_t colour_flags = 0;
+  uint32_t rgb = 0;
+  bool found = false;           // something gave the font a value
+};
+
+uint32_t DefaultFont(const html_import_context* import) {
+  return WithSize(WithFace(0, kDefaultFace), ImportBasePointSize(import));
+}
+
+uint8_t SizeOf(uint32_t id) { return uint8_t(id >> 24); }
+uint8_t FaceOf(uint32_t id) { return uint8_t(id & 0xFF); }
+
+bool IsStart(const html_node* node) { return node && node->type == StartTag && node->element; }
+bool Named(const html_node* node, const char* name) { return IsStart(node) && NodeNamed(node, name); }
+bool IsFontOrSpan(const html_node* node) { return Named(node, "font") || Named(node, "span"); }
+
+std::string_view TextOf(const html_import_context* import, const html_node* node) {
+  if (!node || node->type != TextNode || !import->lexer || node->end <= node->start ||
+      node->end > import->lexer->buffer_length)
+    return {};
+  return {import->lexer->text + node->start, node->end - node->start};
+}
+
+bool AllBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// Blanks between two styled runs take the font of the run before them.
+const html_node* AncestorBase(const html_import_context* import, const html_node* node) {
+  const std::string_view text = TextOf(import, node);
+  const html_node* before = node->previous;
+  if (!text.empty() && AllBlanks(text) && IsFontOrSpan(before) && before->first_child) return before->first_child;
+  return node;
+}
+
+// A single blank after a font or span whose first child holds text ends
+// that element's text instead.
+bool JoinsRunBefore(const html_import_context* import, const html_node* node) {
+  const html_node* before = node->previous;
+  return TextOf(import, node) == " " && IsFontOrSpan(before) && !TextOf(import, before->first_child).empty();
+}
+
+bool TakesBlankAfter(const html_import_context* import, const html_node* node) {
+  const html_node* parent = node->parent;
+  return IsFontOrSpan(parent) && parent->last_child == node && parent->next &&
+         TextOf(import, parent->next) == " ";
+}
+
+int HeadingLevel(const html_node* node) {
+  const char* e = node->element;
+  if (!IsStart(node) || (e[0] != 'h' && e[0] != 'H') || e[1] < '1' || e[1] > '6' || e[2]) return 0;
+  return e[1] - '0';
+}
+
+void ApplyHeading(const html_import_context* import, const html_node* base, TextFont& font) {
+  for (const html_node* n = base->parent; n; n = n->parent) {
+    const int level = HeadingLevel(n);
+    if (!level) continue;
+    font.id = SetAttribute(font.id, kFontBold);
+    const uint8_t size = import->heading_sizes[level - 1];
+    if (size >= 1 && size <= kHeadingSizeMax)
+      font.id = WithSize(WithAttributes(font.id, import->heading_attributes[level - 1]), size);
+    else
+      font.id = WithSize(font.id, kHeadingSizes[level - 1]);
+    return;
+  }
+}
+
+void ApplyFontElement(rtaction_info* context, html_import_context* import, html_node* element, TextFont& font,
+                      bool& size_reset) {
+  std::vector<const html_attribute*> attributes;  // the list holds them last first
+  for (const html_attribute* a = element->attributes; a; a = a->next) attributes.insert(attributes.begin(), a);
+  for (const html_attribute* a : attributes) {
+    if (!a->name || !a->value) continue;
+    const bool face = CompareAsciiNoCase(a->name, "face") == 0;
+    const bool size = CompareAsciiNoCase(a->name, "size") == 0;
+    if ((face || size) && !size_reset) {
+      font.id = WithSize(font.id, ImportBasePointSize(import));
+      size_reset = true;
+    }
+    if (face) {
+      const StyleValue own = InlineStyleOf(element, "font-family");
+      font.id = WithFace(font.id, CssFamilyFace(context, import, own ? own.get() : a->value));
+    } else if (size) {
+      const char* digits = a->value + (a->value[0] == '+' || a->value[0] == '-');
+      font.id = WithSize(font.id, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), a->value[0], SizeOf(font.id)));
+    } else if (CompareAsciiNoCase(a->name, "color") == 0) {
+      std::snprintf(import->font_colour, sizeof import->font_colour, "%s", a->value);
+    }
+  }
+}
+
+// Every font ancestor, outermost first, each pushed on the font stack.
+void ApplyFontElements(rtaction_info* context, html_import_context* import, const html_node* base, TextFont& font) {
+  std::vector<html_node*> fonts;
+  for (html_node* n = base->parent; n; n = n->parent)
+    if (Named(n, "font")) fonts.insert(fonts.begin(), n);
+  import->font_depth = 0;
+  import->font_colour[0] = '\0';
+  bool size_reset = false;
+  for (html_node* element : fonts) {
+    ApplyFontElement(context, import, element, font, size_reset);
+    import->font_depth = uint16_t(std::min<int>(import->font_depth + 1, kImportFontStack - 1));
+    import->font_stack[import->font_depth] = font.id;
+    font.found = true;
+  }
+}
+
+void ApplyDecoration(html_import_context* import, const html_node* base, TextFont& font) {
+  bool valued = false;
+  for (html_node* n = base->parent; n; n = n->parent) {
+    if (Named(n, "u") || Named(n, "a")) {
+      font.id = SetAttribute(font.id, kFontUnderline);
+    } else if (Named(n, "s") || Named(n, "strike")) {
+      font.id = SetAttribute(font.id, kFontStrike);
+    } else if (!valued) {
+      const StyleValue value = ElementStyleOf(import, n, "text-decoration");
+      if (!value) continue;
+      font.id = TextDecoration(font.id, value.get());
+      valued = font.found = true;
+    }
+  }
+}
+
+void ApplyEffects(html_import_context* import, const html_node* base, TextFont& font) {
+  if (!(import->import_flags & kRoundtripFlag)) return;
+  for (html_node* n = base->parent; n; n = n->parent) {
+    const StyleValue value = ElementStyleOf(import, n, "text-shadow");
+    if (!value) continue;
+    const double lead = std::strtod(value.get(), nullptr);
+    uint8_t effect = 0;
+    if (std::strstr(value.get(), ",-1px") && lead > 0) effect = kEmboss;
+    else if (lead < 0) effect = kExtrude;
+    else if (lead > 0) effect = kShadow;
+    font.id = SetAttribute(font.id, effect);
+    font.found = true;
+    return;
+  }
+}
+
+StyleValue Lookup(html_import_context* import, html_node* node, const char* property, const char* attribute,
+                  const char* e1, const char* e2, const char* e3, const char* e4, int inherit) {
+  uint16_t source = 0;
+  int32_t owned = 0;
+  char* text = StyleAttrElem(node, property, attribute, e1, e2, e3, e4, &source, inherit, &owned,
+                             import->style_sheet, import->second_sheet);
+  return StyleValue(text, owned, source);
+}
+
+void ApplyWeightAndStyle(html_import_context* import, html_node* parent, TextFont& font) {
+  const StyleValue weight = Lookup(import, parent, "font-weight", nullptr, "b", "strong", nullptr, nullptr, 1);
+  if (weight) {
+    font.found = true;
+    if (weight.source() >= kStyleFromElementName || FindNoCase(weight.get(), "bold"))
+      font.id = SetAttribute(font.id, kFontBold);
+    else if (FindNoCase(weight.get(), "lighter"))
+      font.id = ClearAttribute(font.id, kFontBold);
+  }
+  const StyleValue style = Lookup(import, parent, "font-style", nullptr, "i", "em", "var", "dfn", 1);
+  if (!style) return;
+  if (style.source() >= kStyleFromElementName) {
+    font.id = SetAttribute(font.id, kFontItalic);
+    if (style.source() >= kStyleFromElementName + 2 && FaceOf(font.id) == kDefaultFace)
+      font.id = WithFace(font.id, kSerifFace);
+  } else {
+    font.found = true;
+    if (FindNoCase(style.get(), "italic")) font.id = SetAttribute(font.id, kFontItalic);
+  }
+}
+
+// Sub- and superscript: the nearest of the two elements.
+void ApplyPosition(const html_node* base, TextFont& font) {
+  for (const html_node* n = base->parent; n; n = n->parent) {
+    if (Named(n, "sub")) font.id = SetAttribute(font.id, kFontSubscript);
+    else if (Named(n, "sup")) font.id = SetAttribute(font.id, kFontSuperscript);
+    else continue;
+    return;
+  }
+}
+
+void ApplySize(html_import_context* import, const html_node* base, TextFont& font) {
+  if (import->heading_size) {
+    font.id = WithSize(font.id, uint8_t(import->heading_size & 0xFF));
+    return;
+  }
+  for (html_node* n = base->parent; n; n = n->parent) {
+    if (Named(n, "font") && GetAttributeValue(n, "size")) return;
+    const StyleValue value = ElementStyleOf(import, n, "font-size");
+    if (!value) continue;
+    font.found = true;
+    uint8_t size = CssFontSizeToPoints(import, value.get(), SizeOf(font.id));
+    const bool shifted = FontIdAttributes(font.id) & (kFontSubscript | kFontSuperscript);
+    if ((import->import_flags & kRoundtripFlag) && shifted && FindNoCase(value.get(), "pt") &&
+        !FindNoCase(value.get(), "px"))
+      size = uint8_t(size * 5 / 4);
+    font.id = WithSize(font.id, size);
+    return;
+  }
+}
+
+bool ParseColourInto(const char* text, TextFont& font, uint16_t* index) {
+  uint32_t rgb = 0;
+  uint16_t flags = 0;
+  *index = 0;
+  if (ParseColor(text, index, &rgb, &flags) != 0) return false;
+  font.rgb = rgb;
+  font.colour_flags = flags;
+  return true;
+}
+
+void ApplyColourOf(html_import_context* import, html_node* parent, const html_node* base, TextFont& font) {
+  const int inherit = Named(parent, "a") ? 0 : 1;
+  const StyleValue value = Lookup(import, parent, "color", "color", nullptr, nullptr, nullptr, nullptr, inherit);
+  uint16_t index = 0;
+  if (!value || !*value.get()) {
+    if (FindAncestorNamed(base, "a") || Named(parent, "a")) {
+      font.id = WithColour(font.id, kLinkColour);
+    } else if (import->font_colour[0] && ParseColourInto(import->font_colour, font, &index)) {
+      font.id = WithColour(font.id, uint8_t(index));
+      font.colour_record = true;
+    }
+    return;
+  }
+  font.found = true;
+  if (!ParseColourInto(value.get(), font, &index)) return;
+  if (font.rgb == 0 && import->font_colour[0] && !ParseColourInto(import->font_colour, font, &index)) return;
+  font.id = WithColour(font.id, uint8_t(index));
+  font.colour_record = font.rgb != 0;
+}
+
+void ApplyDirection(html_import_context* import, html_node* parent, TextFont& font) {
+  const StyleValue value = Lookup(import, parent, "direction", "dir", nullptr, nullptr, nullptr, nullptr, 1);
+  import->right_to_left = value && CompareAsciiNoCase(value.get(), "rtl") == 0;
+  if (value) font.found = true;
+}
+
+void ApplyFamily(rtaction_info* context, html_import_context* import, const html_node* base, TextFont& font) {
+  bool monospace = false;
+  std::string family;
+  for (html_node* n = base->parent; n; n = n->parent) {
+    if (Named(n, "font") && GetAttributeValue(n, "face")) break;
+    const bool fixed = Named(n, "tt") || Named(n, "samp") || Named(n, "code") || Named(n, "kbd");
+    monospace = monospace || fixed;
+    const StyleValue value = ElementStyleOf(import, n, "font-family");
+    if (value) {
+      family = value.get();
+      break;
+    }
+    if (fixed) break;
+  }
+  if (monospace || !family.empty()) font.found = true;
+  if (family.empty()) {
+    if (monospace || import->in_pre) font.id = WithFace(font.id, kMonospaceFace);
+    return;
+  }
+  if (StartsNoCase(family.c_str(), "monotype")) {
+    font.id = WithFace(font.id, kMonospaceFace);
+    return;
+  }
+  std::string first = family.substr(0, family.find(','));
+  if (CompareAsciiNoCase(first.c_str(), "monospace") == 0) {
+    font.id = WithFace(font.id, kMonospaceFace);
+    return;
+  }
+  font.id = WithFace(font.id, CssFamilyFace(context, import, first.c_str()));
+}
+
+uint16_t HighlightFlags(const char* value) {
+  static const struct {
+    uint16_t flags;
+    const char* values[6];
+  } kHighlights[] = {
+      {0x8000, {"#ffffc2", "rgb(255,255,194)", "rgba(255,255,194,0.7)", "rgb(255, 255, 194)", "yellow", "green"}},
+      {0x4000, {"#ffe0e6", "rgb(255,224,230)", "rgba(255,224,230,0.7)", "rgb(255, 224, 230)", "pink", "red"}},
+      {0x2000, {"#e0ffff", "rgb(224,255,255)", "rgb(224,255,255,0.7)", "rgb(224, 255, 255)", "blue", "aqua"}},
+  };
+  for (const auto& row : kHighlights)
+    for (const char* v : row.values)
+      if (CompareAsciiNoCase(value, v) == 0) return row.flags;
+  return 0;
+}
+
+// The highlight of the nearest background colour below the cell.
+bool ApplyHighlight(html_import_context* import, const html_node* base, TextFont& font) {
+  for (html_node* n = base->parent; n && !Named(n, "td") && !Named(n, "th"); n = n->parent) {
+    const StyleValue value = ElementStyleOf(import, n, "background-color");
+    if (!value) continue;
+    font.found = true;
+    const uint16_t flags = HighlightFlags(value.get());
+    if (!flags) return false;
+    const bool made = !font.colour_record;
+    if (made) font.rgb = 0;
+    font.colour_record = true;
+    font.colour_flags = flags;
+    return made;
+  }
+  return false;
+}
+
+void ApplyShorthand(rtaction_info* context, html_import_context* import, html_node* parent,
+                    const html_node* base, TextFont& font) {
+  const StyleValue value = Lookup(import, parent, "font", nullptr, nullptr, nullptr, nullptr, nullptr, 1);
+  if (value) {
+    font.id = FontShorthand(context, import, value.get(), font.id);
+    return;
+  }
+  if (const char* size = GetAttributeValue(base, "size")) {
+    const char* digits = size + (size[0] == '+' || size[0] == '-');
+    font.id = WithSize(font.id, FontSizeFromHTMLSize(import, uint16_t(std::atoi(digits)), size[0], SizeOf(font.id)));
+  }
+}
+
+TextFont WorkOutFont(rtaction_info* context, html_import_context* import, html_node* node) {
+  TextFont font;
+  if (import->heading_restore) {
+    font.id = import->saved_font;
+    return font;
+  }
+  font.id = DefaultFont(import);
+  const html_node* base = AncestorBase(import, node);
+  html_node* parent = base->parent;
+  ApplyHeading(import, base, font);
+  ApplyFontElements(context, import, base, font);
+  ApplyDecoration(import, base, font);
+  ApplyEffects(import, base, font);
+  if (!parent) return font;
+  ApplyWeightAndStyle(import, parent, font);
+  ApplyPosition(base, font);
+  ApplySize(import, base, font);
+  ApplyColourOf(import, parent, base, font);
+  ApplyDirection(import, parent, font);
+  ApplyFamily(context, import, base, font);
+  const bool made = ApplyHighlight(import, base, font);
+  if (!font.found || made) ApplyShorthand(context, import, parent, base, font);
+  if (import->heading_size) font.id = SetAttribute(font.id, kFontBold);
+  return font;
+}
+
+// Pieces that end on a UTF-8 character boundary.
+uint32_t PieceLength(std::string_view text) {
+  if (text.size() <= kTranslatePiece) return uint32_t(text.size());
+  uint32_t end = kTranslatePiece;
+  while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+  return end ? end : kTranslatePiece;
+}
+
+// The text as the runs carry it: line breaks as zero bytes in pre, else
+// converted from UTF-8 (raw bytes where the conversion fails).
+std::string RunText(const html_import_context* import, std::string_view text) {
+  std::string out;
+  if (import->in_pre) {
+    out.assign(text);
+    std::replace(out.begin(), out.end(), '\n', '\0');
+    std::replace(out.begin(), out.end(), '\r', '\0');
+    return out;
+  }
+  if (import->charset && import->charset != kUtf8) return std::string(text);
+  std::vector<char> buffer(kTranslateOut);
+  while (!text.empty()) {
+    const uint32_t piece = PieceLength(text);
+    const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(piece), buffer.data(), kTranslateOut, kUtf8);
+    if (n) out.append(buffer.data(), n);
+    else out.append(text.data(), piece);
+    text.remove_prefix(piece);
+  }
+  return out;
+}
+
+[[nodiscard]] plat::STATUS WriteRun(html_import_context* import, html_node* node, const TextFont& font) {
+  const uint16_t signature = import->right_to_left ? kSigTextRtl : kSigText;
+  std::string text = RunText(import, TextOf(import, node));
+  if (!import->in_pre && TakesBlankAfter(import, node)) text += ' ';
+  plat::STATUS status = 0;
+  if (font.colour_record && (status = AppendImportedBegin(signature, 0, import))) return status;
+  uint8_t header[8] = {};
+  WriteDword(header + 4, font.id);
+  if ((status = AppendImportedText(text.data(), uint32_t(text.size()), header, import))) return status;
+  if (!font.colour_record) return 0;
+  uint8_t colour[kColourRecordLength] = {uint8_t(kSigColourMarker), uint8_t(kColourRecordLength)};
+  WriteWord(colour + 2, font.colour_flags);
+  colour[4] = uint8_t(font.rgb & 0xFF);
+  colour[5] = uint8_t((font.rgb >> 8) & 0xFF);
+  colour[6] = uint8_t((font.rgb >> 16) & 0xFF);
+  if ((status = AppendImportedRecord(colour, kSigColourMarker, kColourRecordLength, import))) return status;
+  return AppendImportedEnd(signature, 0, import);
+}
+
+}  // namespace
+
+html_node* ImportCurrentTextNode(html_import_context* import) {
+  html_node* node = import ? import->current_node : nullptr;
+  return node && node->type == TextNode ? node : nullptr;
+}
+
+const char* ImportLinkColour(html_import_context* import) { return import ? import->font_colour : ""; }
+
+[[nodiscard]] plat::STATUS CalcFontFromHTML(rtaction_info* context, html_import_context* import, html_node* node) {
+  if (!import || !node || TextOf(import, node).empty()) return 0;
+  const uint16_t depth_on_entry = import->heading_restore ? 0 : import->font_depth;
+  const TextFont font = WorkOutFont(context, import, node);
+  plat::STATUS status = 0;
+  if (import->in_pre || !JoinsRunBefore(import, node)) status = WriteRun(import, node, font);
+  if (import->font_depth) {
+    import->font_stack[import->font_depth] = font.id;
+    import->font_depth = depth_on_entry;
+  }
+  return status;
+}

@@ -1,0 +1,361 @@
+// The conversion of a parsed page: the context's option copy, the write-out
+// of the collected records, the driver's answers, the head's items and the
+// text runs of the walk with their fonts and colour records.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "html/import/css_rules.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/import/import_sink.h"
+#include "html/parser/parser.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/item_binding.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+// Records the writer is handed, each as its bytes.
+struct Captured {
+  std::vector<std::vector<uint8_t>> records;
+  plat::STATUS fail = 0;
+};
+
+plat::STATUS Capture(const void* record, uint16_t, uint32_t length, void* sink) {
+  auto* captured = static_cast<Captured*>(sink);
+  const auto* bytes = static_cast<const uint8_t*>(record);
+  captured->records.emplace_back(bytes, bytes + length);
+  return captured->fail;
+}
+
+uint16_t Word(const std::vector<uint8_t>& r, size_t at) { return uint16_t(r[at] | (r[at + 1] << 8)); }
+
+// "T<face>,<attributes>,<colour>,<size>:<text>" for text records, "B" and
+// "E" for begin and end, "C<flags>" for colour records.
+std::string Describe(const std::vector<uint8_t>& r) {
+  char out[64];
+  const uint16_t signature = Word(r, 0);
+  if (signature == kSigText || signature == kSigTextRtl) {
+    std::snprintf(out, sizeof out, "%sT%u,%u,%u,%u:", signature == kSigTextRtl ? "R" : "", r[4], r[5], r[6], r[7]);
+    std::string text(r.begin() + 8, r.begin() + Word(r, 2));
+    for (char& c : text)
+      if (c == '\0') c = '|';
+    return out + text;
+  }
+  if (r[0] == kSigBegin) return "B";
+  if (r[0] == kSigEnd) return "E";
+  if (r[0] == kSigColourMarker) {
+    std::snprintf(out, sizeof out, "C%x", Word(r, 2));
+    return out;
+  }
+  std::snprintf(out, sizeof out, "?%x", signature);
+  return out;
+}
+
+class HtmlConvert : public testsupport::DataDirTest {
+ protected:
+  HtmlConvert() : db_("html_convert.nsf") {
+    const plat::NOTEID id = db_.AddDocument({testsupport::TextItem("Subject", "x")});
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note_), "open note");
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    testsupport::BindItem(*item_, note_, "Body");
+    item_->IsConnected = 1;
+    action_.reset(new rtaction_info{});
+    action_->session = &session_;
+    action_->writer.item = item_.get();
+    action_->writer.alternate_sink = &captured_;
+    action_->writer.alternate_append = Capture;
+    import_ = CreateImportContext(&session_);
+  }
+  ~HtmlConvert() override {
+    ReleaseImportContext(action_.get(), import_, true);
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+  }
+
+  // Parses the page into the context, as a set-up leaves it.
+  void Parse(const std::string& html) {
+    auto parsed = testsupport::ParseHtmlText(html);
+    ASSERT_EQ(parsed->status, 0);
+    import_->root = parsed->root;
+    import_->lexer = parsed->lexer;
+    parsed->root = nullptr;
+    parsed->lexer = nullptr;
+  }
+  uint16_t Convert(const std::string& html, const char* options = nullptr) {
+    if (options) EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
+    Parse(html);
+    return ConvertHTMLToRichText("indent", action_.get(), import_);
+  }
+  // The text runs and colour records written, blank-separated.
+  std::string Runs(const std::string& html, const char* options = nullptr) {
+    captured_.records.clear();
+    (void)Convert(html, options);  // the converters still to come answer failures
+    std::string out;
+    for (const auto& r : captured_.records) out += (out.empty() ? "" : " ") + Describe(r);
+    return out;
+  }
+  std::string NoteText(const char* name) {
+    char buffer[4096] = "";
+    plat::ItemConvertToText(note_, name, buffer, sizeof buffer, ";");
+    return buffer;
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEHANDLE note_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+  std::unique_ptr<rtaction_info> action_;
+  html_import_context* import_ = nullptr;
+  Captured captured_;
+};
+
+TEST(ImportOptionCopy, HasRoomBehindTheText) {
+  struct Case {
+    uint32_t length;
+    bool rich_text;
+    uint32_t size;
+  } cases[] = {{0, false, 1024}, {800, false, 1024}, {801, false, 1002},
+               {0, true, 2048},  {800, true, 2048},  {801, true, 2202}};
+  for (const Case& c : cases) EXPECT_EQ(ImportOptionCopySize(c.length, c.rich_text), c.size) << c.length;
+}
+
+TEST_F(HtmlConvert, OptionCopiesOfEachSource) {
+  ASSERT_EQ(CopyImportOptions(import_, nullptr, false), 0);
+  EXPECT_STREQ(import_->options, "");
+  ASSERT_EQ(CopyImportOptions(import_, "A=1", true), 0);
+  EXPECT_STREQ(import_->options, "A=1 indent");
+}
+
+TEST_F(HtmlConvert, WriteOutKeepsListOrderPadsOddRecordsAndEmptiesTheList) {
+  const uint8_t first[4] = {1, 4, 0, 0};
+  const uint8_t odd[7] = {2, 7, 1, 2, 3, 4, 5};
+  const uint8_t last[4] = {3, 4, 0, 0};
+  ASSERT_EQ(AppendImportedRecord(first, 1, 4, import_), 0);
+  ASSERT_EQ(AppendImportedRecord(last, 3, 4, import_), 0);
+  import_->insertion_point = import_->list_head;
+  ASSERT_EQ(AppendImportedRecord(odd, 2, 7, import_), 0);
+  EXPECT_EQ(WriteImportedRecords(action_.get(), import_), 0);
+  ASSERT_EQ(captured_.records.size(), 3u);
+  EXPECT_EQ(captured_.records[0][0], 1);
+  EXPECT_EQ(captured_.records[1], (std::vector<uint8_t>{2, 7, 1, 2, 3, 4, 5, 0}));
+  EXPECT_EQ(captured_.records[2][0], 3);
+  EXPECT_EQ(import_->list_head, nullptr);
+  EXPECT_EQ(import_->list_tail, nullptr);
+}
+
+TEST_F(HtmlConvert, AFailedWriteIsAnsweredAndEveryRecordStillOffered) {
+  const uint8_t record[4] = {1, 4, 0, 0};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(AppendImportedRecord(record, 1, 4, import_), 0);
+  captured_.fail = kStatusOutOfMemory;
+  EXPECT_EQ(WriteImportedRecords(action_.get(), import_), kStatusOutOfMemory);
+  EXPECT_EQ(captured_.records.size(), 3u);
+  EXPECT_EQ(import_->list_tail, nullptr);
+}
+
+TEST_F(HtmlConvert, TheDiversionEndsWithTheWriteOut) {
+  DivertRecordWriter(action_.get(), import_);
+  EXPECT_EQ(action_->writer.alternate_sink, import_);
+  EXPECT_EQ(WriteImportedRecords(action_.get(), import_), 0);
+  EXPECT_EQ(action_->writer.alternate_sink, nullptr);
+}
+
+TEST_F(HtmlConvert, ParseErrorsConvertNothingAndGiveTheWriterBack) {
+  DivertRecordWriter(action_.get(), import_);
+  Parse("<b>text</b>");
+  import_->lexer->errors = 1;
+  EXPECT_EQ(ConvertHTMLToRichText("indent", action_.get(), import_), 2);
+  EXPECT_EQ(action_->writer.alternate_sink, nullptr);
+  EXPECT_EQ(import_->root, nullptr);
+  EXPECT_EQ(import_->lexer, nullptr);
+}
+
+TEST_F(HtmlConvert, APageWithoutRecordsWritesNothing) {
+  DivertRecordWriter(action_.get(), import_);
+  (void)Convert("<html><head><title>t</title></head></html>");
+  EXPECT_EQ(action_->writer.alternate_sink, nullptr);
+  EXPECT_EQ(import_->list_head, nullptr);
+}
+
+TEST_F(HtmlConvert, AFailedWriteOutIsNotHiddenByWarnings) {
+  captured_.fail = kStatusOutOfMemory;
+  EXPECT_EQ(Convert("<b>x</b><zzz>"), kStatusOutOfMemory);
+}
+
+TEST_F(HtmlConvert, CharacterSetOfTheOptionsOrTheDocument) {
+  (void)Convert("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\"></head>"
+                "<body>x</body></html>");
+  EXPECT_EQ(import_->charset, 80);
+  (void)Convert("<html><body>x</body></html>");
+  EXPECT_EQ(import_->charset, 171);
+  (void)Convert("<html><body>x</body></html>", "charset=latin1");
+  EXPECT_EQ(import_->charset, CharsetNameToID("latin1", 0));
+}
+
+TEST_F(HtmlConvert, EmMultiplierOutsideItsRangeGivesTheDefault) {
+  struct Case {
+    const char* options;
+    float em;
+  } cases[] = {{"EMMultiplier=0.04", 0.15f}, {"EMMultiplier=1", 1.0f}, {"EMMultiplier=0.05", 0.05f}};
+  for (const Case& c : cases) {
+    (void)Convert("x", c.options);
+    EXPECT_FLOAT_EQ(import_->em_multiplier, c.em) << c.options;
+  }
+}
+
+TEST_F(HtmlConvert, FontsOfTheTextRuns) {
+  struct Case {
+    const char* html;
+    const char* runs;
+  } cases[] = {
+      {"<b>bold</b> <i>it</i>", "T1,1,0,10:bold T1,0,0,10:  T1,2,0,10:it"},
+      {"<a href=\"x.html\">link</a>", "T1,4,4,10:link"},
+      {"<span style=\"background-color:yellow\">y</span>", "B T1,0,0,10:y C8000 E"},
+      {"<span style=\"background-color:#ffff00\">y</span>", "T1,0,0,10:y"},
+      {"<span style=\"font-size:12px\">s</span>", "T1,0,0,9:s"},
+      {"<span style=\"font-size:2em\">s</span>", "T1,0,0,20:s"},
+      {"<span style=\"font-size:150%\">s</span>", "T1,0,0,15:s"},
+      {"<font size=\"3\"><span style=\"font-size:smaller\">s</span></font>", "T1,0,0,10:s"},
+      {"<font size=\"5\"><span style=\"font-size:larger\">s</span></font>", "T1,0,0,32:s"},
+      {"<span style=\"color:#ff0000\">r</span>", "B T1,0,2,10:r C1 E"},
+      {"<tt>m</tt><span style=\"font-family:serif\">s</span>", "T4,0,0,10:m T0,0,0,10:s"},
+      {"<h2>head</h2>", "T1,1,0,16:head"},
+      {"<sub>2</sub><u>u</u><strike>s</strike>", "T1,32,0,10:2 T1,4,0,10:u T1,8,0,10:s"},
+      {"<unknownelement>kept</unknownelement>", "T1,0,0,10:kept"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
+}
+
+TEST_F(HtmlConvert, FontSizeKeywords) {
+  const char* keywords[] = {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"};
+  const int sizes[] = {8, 9, 10, 12, 14, 18, 24};
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(Runs(std::string("<span style=\"font-size:") + keywords[i] + "\">k</span>"),
+              "T1,0,0," + std::to_string(sizes[i]) + ":k")
+        << keywords[i];
+}
+
+// The inline colour of the div beats the rule of the span's class.
+TEST_F(HtmlConvert, InlineStylesBeatRules) {
+  EXPECT_EQ(Runs("<html><head><style>.x{color:blue} p b{font-weight:bold}</style></head>"
+                 "<body><div style=\"color:red\"><span class=\"x\">c</span></div></body></html>"),
+            "B T1,0,2,10:c C0 E");
+}
+
+TEST_F(HtmlConvert, HeadAndStyleTextGiveNoRecords) {
+  EXPECT_EQ(Runs("<html><head><title>T</title><style>b{x:1}</style></head><body>body</body></html>"),
+            "T1,0,0,10:body");
+}
+
+TEST_F(HtmlConvert, TextAfterAStyleElementIsNoCss) {
+  import_->in_head = 0;
+  EXPECT_EQ(Runs("<body><b>a</b><style>i{x:1}</style>after</body>"), "T1,1,0,10:a T1,0,0,10:after");
+}
+
+TEST_F(HtmlConvert, PreformattedTextKeepsItsLineBreaks) {
+  import_->in_pre = 1;
+  EXPECT_EQ(Runs("<body><pre>a\nb</pre></body>"), "T4,0,0,10:a|b");
+}
+
+TEST_F(HtmlConvert, TextPastOneRecordIsSplitIntoRuns) {
+  const std::string text(70000, 'a');
+  (void)Convert("<b>" + text + "</b>");
+  size_t total = 0;
+  for (const auto& r : captured_.records) {
+    ASSERT_EQ(Word(r, 0), kSigText);
+    total += Word(r, 2) - 8u;
+  }
+  EXPECT_GT(captured_.records.size(), 1u);
+  EXPECT_EQ(total, text.size());
+}
+
+TEST_F(HtmlConvert, TitleIntoTheNamedItemCutAt1024Bytes) {
+  (void)Convert("<html><head><title>" + std::string(1500, 't') + "</title></head><body></body></html>",
+                "TitleField=PageTitle");
+  EXPECT_EQ(NoteText("PageTitle"), std::string(1024, 't'));
+}
+
+TEST_F(HtmlConvert, MetaContentsAppendedInOrderOnce) {
+  const std::string page =
+      "<html><head><meta name=\"keywords\" content=\"one\"><meta name=\"keywords\" content=\"two\">"
+      "<meta name=\"keywords\" content=\"one\"></head><body></body></html>";
+  (void)Convert(page, "StoreMetaData=yes");
+  EXPECT_EQ(NoteText("keywords"), "one;two");
+}
+
+TEST_F(HtmlConvert, MetaDataOnlyWhenAsked) {
+  (void)Convert("<html><head><meta name=\"author\" content=\"me\"></head><body></body></html>",
+                "StoreMetaData=No");
+  EXPECT_FALSE(plat::ItemIsPresent(note_, "author", 6));
+}
+
+// A tree far deeper than any call stack would carry is walked.
+TEST_F(HtmlConvert, DeepTreesAreWalkedWithoutRecursion) {
+  constexpr int kDepth = 200000;
+  Parse("<b>x</b>");
+  html_node* body = GetBodyElement(import_->root);
+  ASSERT_NE(body, nullptr);
+  html_node* parent = body;
+  for (int i = 0; i < kDepth; ++i) {
+    html_node* child = AllocateNode();
+    child->type = StartTag;
+    child->element = HtmlStrDup("i");
+    child->tag = g_tags.i;
+    parent = AppendChildNode(parent, child);
+  }
+  ConvertHTMLNode(action_.get(), import_, body, 1);
+  EXPECT_EQ(import_->list_head != nullptr, true);
+  ShutdownHtmlParser();
+}
+
+}  // namespace
+
+namespace {
+
+// Style text past 65,535 bytes is read whole: the rule behind a long
+// comment is filed.
+TEST_F(HtmlConvert, LongStyleTextsAreReadWhole) {
+  Parse("<html><head><style>/*" + std::string(70000, 'c') + "*/ p{color:red}</style></head><body></body></html>");
+  ConvertHTMLHead(action_.get(), import_, LocateHeadElement(import_->root), 1);
+  ASSERT_NE(import_->style_sheet, nullptr);
+  ASSERT_NE(import_->style_sheet->element_rules, nullptr);
+  EXPECT_STREQ(import_->style_sheet->element_rules->declaration_text, "color:red");
+  EXPECT_EQ(import_->in_head, 0);
+  EXPECT_EQ(import_->in_style, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HtmlConvert, OnlyCssStyleElementsAreRead) {
+  Parse("<html><head><style type=\"text/javascript\">b{x:1}</style><style type=\"TEXT/CSS\">i{y:2}</style>"
+        "<style>u{z:3}</style></head><body></body></html>");
+  ConvertHTMLHead(action_.get(), import_, LocateHeadElement(import_->root), 1);
+  ASSERT_NE(import_->style_sheet, nullptr);
+  std::string elements;
+  for (const css_rule* rule = import_->style_sheet->element_rules; rule; rule = rule->next)
+    elements += std::string(rule->selector->element) + " ";
+  EXPECT_EQ(elements.find("b "), std::string::npos) << elements;
+  EXPECT_NE(elements.find("i "), std::string::npos) << elements;
+  EXPECT_NE(elements.find("u "), std::string::npos) << elements;
+}
+
+TEST_F(HtmlConvert, ScriptsAndCommentsGiveNothing) {
+  EXPECT_EQ(Runs("<body><script>var x = 1;</script><!-- note --><b>b</b></body>"), "T1,1,0,10:b");
+}
+
+}  // namespace
