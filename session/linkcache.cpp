@@ -2,6 +2,7 @@
 #include "session/linkcache.h"
 
 #include "platform/memory.h"
+#include "session/link_key_index.h"
 #include "session/pool.h"
 
 LinkMatchingCache::LinkMatchingCache(RAZAviZiredod* owner)

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "session/link_key_index.h"
-
+class LinkKeyIndex;
 class RAZAviZiredod;
 
 inline constexpr int kKeyListCount = 10;

@@ -13,6 +13,7 @@
 #include "session/guarded.h"
 #include "session/image_records.h"
 #include "session/image_resource.h"
+#include "session/link_key_index.h"
 #include "session/linkcache.h"
 #include "session/md5.h"
 #include "session/messages.h"
