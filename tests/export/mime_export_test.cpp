@@ -667,8 +667,9 @@ TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
   const std::string text = ReadFile(written_);
   EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
   EXPECT_NE(text.find("Beta"), std::string::npos) << text;
-  if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("xmllint --html --noout --nonet '" + written_ + "'").c_str()), 0) << text;
+  }
   item_->ExportToHTML(data_dir().File("no/such/folder/x.htm").c_str(), "HTML", "", 0, nullptr);
   EXPECT_EQ(item_->Error, kStatusNotFound);
 }

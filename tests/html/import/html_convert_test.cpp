@@ -96,7 +96,9 @@ class HtmlConvert : public testsupport::DataDirTest {
     parsed->lexer = nullptr;
   }
   uint16_t Convert(const std::string& html, const char* options = nullptr) {
-    if (options) EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
+    if (options) {
+      EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
+    }
     Parse(html);
     return ConvertHTMLToRichText("indent", action_.get(), import_);
   }
