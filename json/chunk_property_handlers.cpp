@@ -13,25 +13,13 @@
 #include "json/chunk_dispatch.h"
 #include "json/script_arguments.h"
 #include "json/script_responses.h"
+#include "rtchunk/rtchunk.h"
 #include "session/session.h"
 
 namespace {
 
 constexpr uint32_t kReadOnlyProperty = 0x10000;
 constexpr uint32_t kPropertyExists = 2315;
-
-// The chunk's switch of a search-flag property, or nullptr.
-uint16_t* SearchSwitch(KavelRTChunk* chunk, uint32_t id) {
-  switch (id) {
-    case 2334: return &chunk->TextWildcards;
-    case 2611: return &chunk->CaseSensitive;
-    case 2613: return &chunk->SearchWordBoundaries;
-    case 2616: return &chunk->SetImpliedProperties;
-    case 2622: return &chunk->AccentSensitive;
-    case 2632: return &chunk->RegularExpression;
-    default: return nullptr;
-  }
-}
 
 uint32_t KindOf(const property_info* row) { return row->type & 0xF; }
 
@@ -49,7 +37,7 @@ uint16_t ChunkPropertyGet(KavelRTChunk* chunk, uint32_t id, script_request* requ
     JSONRPCLongResult(s, request->id, 0, request->save, request->note);
     return 0;
   }
-  if (uint16_t* flag = SearchSwitch(chunk, id)) {
+  if (uint16_t* flag = ChunkSearchSwitch(chunk, id)) {
     JSONRPCLongResult(s, request->id, *flag ? -1 : 0, request->save, request->note);
   } else if (id == kPropertyExists) {
     JSONRPCLongResult(s, request->id, chunk->Exists() ? -1 : 0, request->save, request->note);
@@ -83,7 +71,7 @@ uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params) {
     return 0;
   }
   ScriptArguments arguments(chunk, params);
-  if (uint16_t* flag = SearchSwitch(chunk, id)) {
+  if (uint16_t* flag = ChunkSearchSwitch(chunk, id)) {
     *flag = arguments.Number(0) != 0 ? 1 : 0;
   } else if (KindOf(row) == 1 || KindOf(row) == 2 || KindOf(row) == 3) {
     chunk->Status = chunk->SetPropertyNumber(row->name, arguments.Number(0));

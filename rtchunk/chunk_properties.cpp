@@ -15,6 +15,7 @@
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_levels.h"
 #include "rtchunk/chunk_requests.h"
+#include "rtchunk/chunk_search.h"
 #include "session/session.h"
 
 namespace {
@@ -58,17 +59,6 @@ enum : uint16_t {
 constexpr size_t kErrorText = 1024;
 constexpr uint16_t kNumberMode = 1;
 
-uint16_t* ChunkFlag(KavelRTChunk* chunk, uint16_t id) {
-  switch (id) {
-    case 2334: return &chunk->TextWildcards;
-    case 2611: return &chunk->CaseSensitive;
-    case 2613: return &chunk->SearchWordBoundaries;
-    case 2616: return &chunk->SetImpliedProperties;
-    case 2622: return &chunk->AccentSensitive;
-    case 2632: return &chunk->RegularExpression;
-    default: return nullptr;
-  }
-}
 
 char* ScratchOf(RAZAviZiredod* session, uint16_t kind) {
   switch (kind) {
@@ -211,7 +201,7 @@ size_t BytesOfCharacters(RAZAviZiredod* session, const char* text, size_t length
 bool OwnAnswer(KavelRTChunk* chunk, const chunkproperty_info& row, const char* text2, const char* sub_definition,
                uint16_t size, Answer* answer) {
   RAZAviZiredod* session = chunk->Session;
-  if (uint16_t* flag = ChunkFlag(chunk, row.id)) {
+  if (uint16_t* flag = ChunkSearchSwitch(chunk, row.id)) {
     *answer = NumberAnswer(*flag ? 1 : 0);
     return true;
   }
@@ -419,7 +409,7 @@ uint16_t KavelRTChunk::SetPropertyNumber(const char* name, double value, const c
     if (!row || !Session) return 0;
     if (RefusedForSetting(Session, *row)) return 0;
     if (row->id == kIdExists) return 0;
-    if (uint16_t* flag = ChunkFlag(this, row->id)) {
+    if (uint16_t* flag = ChunkSearchSwitch(this, row->id)) {
       *flag = uint16_t(int(value));
       return 1;
     }
@@ -458,4 +448,16 @@ int KavelRTChunk::SetPropertyText(const char* name, const char* value, uint16_t 
     if (!row || RefusedForSetting(Session, *row)) return 0;
     return SetRow(this, *row, value, length ? length : std::strlen(value), sub_definition);
   }, 0);
+}
+
+uint16_t* ChunkSearchSwitch(KavelRTChunk* chunk, uint32_t id) {
+  switch (id) {
+    case 2334: return &chunk->TextWildcards;
+    case 2611: return &chunk->CaseSensitive;
+    case 2613: return &chunk->SearchWordBoundaries;
+    case 2616: return &chunk->SetImpliedProperties;
+    case 2622: return &chunk->AccentSensitive;
+    case 2632: return &chunk->RegularExpression;
+    default: return nullptr;
+  }
 }

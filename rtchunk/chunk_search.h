@@ -15,6 +15,11 @@ struct FontSpecGiven;
 // 4 "SUBSTR", 5 "EVENT", 8 "FONT", 9 "NOTFONT", else 0.
 uint16_t SearchKindOf(const char* word);
 
+// The chunk's switch behind a search-flag property (text wildcards, case,
+// word boundaries, implied properties, accents, regular expressions), or
+// nullptr for any other property ID.
+uint16_t* ChunkSearchSwitch(KavelRTChunk* chunk, uint32_t id);
+
 // The walks behind FindNamedChunk and FindTextChunk over the item's loaded
 // records: the ordinal in the whole item of the first element of the type
 // (1 Table, 3 Button, 29 Layer) whose name, or of the first text run whose
