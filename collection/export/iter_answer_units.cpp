@@ -67,14 +67,6 @@ std::string Prepared(const iter_run& run, const std::string& raw) {
   return out;
 }
 
-std::string JSONText(const std::string& text) {
-  std::string out(text.size() * 6 + 8, '\0');
-  std::memcpy(out.data(), text.data(), text.size());
-  (void)EscapeJSONStringInPlace(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
 std::string HTMLText(iter_run& run, const std::string& text) {
   std::string out(text.size() * 10 + 16, '\0');
   EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
@@ -89,7 +81,7 @@ std::string Title(iter_run& run, const char* naming_item, const char* fallback) 
   const std::string name = NoteText(run.definition_note, naming_item, 255);
   std::string title = name.empty() ? std::string() : NoteText(run.note, name.c_str(), 256);
   if (title.empty()) title = fallback;
-  return Mode(run) == unit_mode::inline_json ? JSONText(title)
+  return Mode(run) == unit_mode::inline_json ? JSONEscaped(title)
          : Mode(run) == unit_mode::html_file ? HTMLText(run, title)
                                               : title;
 }
@@ -135,7 +127,7 @@ bool WriteUnit(iter_run& run, const std::string& prepared, const char* title_ite
       AppendFormat(run,
                    "{\"id\":\"%s\", \"type\":\"%s\",\"parent_id\":\"\",\"title\":\"%s\",\"direction\":\"ltr\","
                    "\"content\":[{\"media_type\":\"text/html\",\"text\":\"",
-                   UnitId(run, kind).c_str(), kind == 'm' ? "body" : JSONText(heading).c_str(), title.c_str());
+                   UnitId(run, kind).c_str(), kind == 'm' ? "body" : JSONEscaped(heading).c_str(), title.c_str());
       break;
     case unit_mode::text_file: AppendFormat(run, "%s\n\n", title.c_str()); break;
     case unit_mode::html_file:
@@ -164,7 +156,7 @@ void WriteAnswerUnits(iter_run& run) {
   if (run.separator_pending) Append(run, ",");
   Append(run, "\"answer_units\":[");
   if (mode != unit_mode::inline_json)
-    AppendFormat(run, "{\"pathname\":\"%s\"}]}", JSONText(DocumentFile(run)).c_str());
+    AppendFormat(run, "{\"pathname\":\"%s\"}]}", JSONEscaped(DocumentFile(run)).c_str());
   FlushOutput(run);
   FILE* kept = run.file;
   FILE* document = nullptr;

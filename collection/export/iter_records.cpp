@@ -96,22 +96,6 @@ std::string ItemText(const iter_run& run, const char* name, uint16_t size) {
   return text;
 }
 
-std::string XMLEscaped(const std::string& text) {
-  std::string out(text.size() * 6 + 8, '\0');
-  std::memcpy(out.data(), text.data(), text.size());
-  EscapeXMLString(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
-std::string JSONEscaped(const std::string& text) {
-  std::string out(text.size() * 6 + 8, '\0');
-  std::memcpy(out.data(), text.data(), text.size());
-  (void)EscapeJSONStringInPlace(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
 std::string HTMLEscaped(const iter_run& run, const std::string& text) {
   std::string out(text.size() * 10 + 16, '\0');
   EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
@@ -157,15 +141,6 @@ member_names FlavourMembers(json_flavour flavour) {
   }
 }
 
-// One metadata member: the separator when one was written before, the
-// line-break prefix and the member.
-void Member(iter_run& run, const std::string& member) {
-  if (run.separator_pending) Append(run, ", ");
-  if (run.pretty) Append(run, "\n    ");
-  Append(run, member.c_str(), member.size());
-  run.separator_pending = true;
-}
-
 std::string Quoted(const char* name, const std::string& value) {
   return std::string("\"") + name + "\":\"" + value + "\"";
 }
@@ -181,32 +156,32 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
   char value[kOptionValueMax + 1] = {};
   if (run.flavour == json_flavour::salesforce) {
     if (!PairText(run, "SalesforceIDItem=", value, 35)) std::strcpy(value, "$SFDC");
-    if (value[0]) Member(run, Quoted("Id", JSONEscaped(ItemText(run, value, 63))));
+    if (value[0]) RowMember(run, Quoted("Id", JSONEscaped(ItemText(run, value, 63))));
   }
   if (domino && PairText(run, "HREFBase=", value, kOptionValueMax)) {
     char base[kShortEscapeLimit + 1] = {};
     snprintf(base, sizeof base, "%.159s", value);
     (void)EscapeJSONStringShort(base);
-    Member(run, Quoted("@href", std::string(base) + JSONEscaped(run.chunk_row ? run.unid_text : run.document_name)));
+    RowMember(run, Quoted("@href", std::string(base) + JSONEscaped(run.chunk_row ? run.unid_text : run.document_name)));
   }
   const member_names names = FlavourMembers(run.flavour);
   // A chunk row of the Domino flavour carries its metadata whatever the switch says.
   const bool metadata = run.metadata || (run.chunk_row && domino);
-  if (run.include_unid || (domino && metadata)) Member(run, Quoted(names.unid, run.unid_text));
+  if (run.include_unid || (domino && metadata)) RowMember(run, Quoted(names.unid, run.unid_text));
   if (metadata) {
     char id[16];
     snprintf(id, sizeof id, "%lX", static_cast<unsigned long>(meta.note_id));
-    Member(run, Quoted("@noteid", id));
-    if (meta.created[0]) Member(run, Quoted("@created", meta.created));
-    if (meta.modified[0]) Member(run, Quoted("@modified", meta.modified));
-    Member(run, Quoted("@authors", JSONEscaped(ItemText(run, "$UpdatedBy", 2048))));
+    RowMember(run, Quoted("@noteid", id));
+    if (meta.created[0]) RowMember(run, Quoted("@created", meta.created));
+    if (meta.modified[0]) RowMember(run, Quoted("@modified", meta.modified));
+    RowMember(run, Quoted("@authors", JSONEscaped(ItemText(run, "$UpdatedBy", 2048))));
     const std::string readers = run.chunk_row ? std::string() : ItemText(run, "$Readers", 2048);
-    if (!readers.empty()) Member(run, Quoted("@readers", JSONEscaped(readers)));
-    Member(run, Quoted("@form", JSONEscaped(ItemText(run, "Form", 256))));
+    if (!readers.empty()) RowMember(run, Quoted("@readers", JSONEscaped(readers)));
+    RowMember(run, Quoted("@form", JSONEscaped(ItemText(run, "Form", 256))));
   }
   const bool zero_parent = std::strcmp(meta.parent, kZeroUnid) == 0;
-  if (run.include_parent_unid && !(run.chunk_row && domino && zero_parent)) Member(run, Quoted(names.parent, meta.parent));
-  if (LinkWritten(run)) Member(run, Quoted("LINKPATH", JSONEscaped(LinkText(run))));
+  if (run.include_parent_unid && !(run.chunk_row && domino && zero_parent)) RowMember(run, Quoted(names.parent, meta.parent));
+  if (LinkWritten(run)) RowMember(run, Quoted("LINKPATH", JSONEscaped(LinkText(run))));
 }
 
 void WriteCSVMetadataCells(iter_run& run, const record_meta& meta) {
@@ -228,6 +203,29 @@ void WriteRSSGuid(iter_run& run) {
 }
 
 }  // namespace
+
+std::string XMLEscaped(const std::string& text) {
+  std::string out(text.size() * 6 + 8, '\0');
+  std::memcpy(out.data(), text.data(), text.size());
+  EscapeXMLString(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+std::string JSONEscaped(const std::string& text) {
+  std::string out(text.size() * 6 + 8, '\0');
+  std::memcpy(out.data(), text.data(), text.size());
+  (void)EscapeJSONStringInPlace(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+void RowMember(iter_run& run, const std::string& member) {
+  if (run.separator_pending) Append(run, ", ");
+  if (run.pretty) Append(run, "\n    ");
+  Append(run, member.c_str(), member.size());
+  run.separator_pending = true;
+}
 
 uint16_t WriteRecordOpening(iter_run& run) {
   const record_meta meta = ReadMeta(run);

@@ -40,29 +40,7 @@ bool IsCSV(const iter_run& run) { return (run.format & kExportCSV) != 0; }
 bool IsJSON(const iter_run& run) { return (run.format & kExportJSON) != 0; }
 bool IsXML(const iter_run& run) { return (run.format & kExportXML) != 0; }
 
-// One member of the row's JSON object, after the members already written.
-void Member(iter_run& run, const std::string& member) {
-  if (run.separator_pending) Append(run, ", ");
-  if (run.pretty) Append(run, "\n    ");
-  Append(run, member.c_str(), member.size());
-  run.separator_pending = true;
-}
-
-std::string JSONString(const std::string& text) {
-  std::string out(text.size() * 6 + 8, '\0');
-  std::memcpy(out.data(), text.data(), text.size());
-  (void)EscapeJSONStringInPlace(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
-  out.resize(std::strlen(out.c_str()));
-  return "\"" + out + "\"";
-}
-
-std::string XMLAttribute(const std::string& text) {
-  std::string out(text.size() * 6 + 8, '\0');
-  std::memcpy(out.data(), text.data(), text.size());
-  EscapeXMLString(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
+std::string JSONString(const std::string& text) { return "\"" + JSONEscaped(text) + "\""; }
 
 std::string Folder(const iter_run& run) {
   std::string folder = run.output_folder;
@@ -163,7 +141,7 @@ void WriteChunkInfo(iter_run& run, uint32_t n) {
   const std::string target = std::string(s.chunk) + " " + std::to_string(n);
   if (IsJSON(run)) {
     const char* at = run.flavour == json_flavour::domino ? "@" : "";
-    Member(run, std::string("\"") + at + "chunkdef\":{\"rtfield\":" + JSONString(s.body) +
+    RowMember(run, std::string("\"") + at + "chunkdef\":{\"rtfield\":" + JSONString(s.body) +
                     ", \"target\": " + JSONString(target) + "}");
   } else if (IsCSV(run)) {
     AppendFormat(run, "%s%s%s%s", s.body, run.separator, s.definition.c_str(), run.separator);
@@ -289,13 +267,13 @@ void WriteAttachmentCells(iter_run& run, const std::string& name, uint32_t n, ui
     AppendFormat(run, "%s%s%u%s%u%s", name.c_str(), sep, n, sep, count, sep);
     if (s.hash) AppendFormat(run, "%s%s", file ? Digest(run, file).c_str() : kZeroDigest, sep);
   } else if (IsJSON(run)) {
-    Member(run, "\"attname\":" + JSONString(name) + ", \"attpos\":" + std::to_string(n) +
+    RowMember(run, "\"attname\":" + JSONString(name) + ", \"attpos\":" + std::to_string(n) +
                     ", \"attcount\":" + std::to_string(count));
   }
 }
 
 void AttachmentTagExtra(iter_run& run, const std::string& name, uint32_t n, uint32_t count) {
-  run.tag_extra = " attname=\"" + XMLAttribute(name) + "\" attpos=\"" + std::to_string(n) + "\" attcount=\"" +
+  run.tag_extra = " attname=\"" + XMLEscaped(name) + "\" attpos=\"" + std::to_string(n) + "\" attcount=\"" +
                   std::to_string(count) + "\"";
 }
 
@@ -394,7 +372,7 @@ uint32_t PrepareItemRows(iter_run& run) {
 
 void WriteItemInfo(iter_run& run, uint32_t n) {
   if (!State(run).info) return;
-  if (IsJSON(run)) Member(run, "\"@itempos\":" + std::to_string(n));
+  if (IsJSON(run)) RowMember(run, "\"@itempos\":" + std::to_string(n));
   else if (IsXML(run)) run.tag_extra = " iteration-type=\"item\" itempos=\"" + std::to_string(n) + "\"";
 }
 
@@ -459,8 +437,8 @@ bool StartRow(iter_run& run, uint32_t n) {
       if (!DefineRowChunk(run, n)) return false;
       run.chunk_row = true;
       if (IsXML(run) && s.info)
-        run.tag_extra = " chunkrtfield=\"" + XMLAttribute(s.body) + "\" chunktarget=\"" +
-                        XMLAttribute(std::string(s.chunk) + " " + std::to_string(n)) + "\"";
+        run.tag_extra = " chunkrtfield=\"" + XMLEscaped(s.body) + "\" chunktarget=\"" +
+                        XMLEscaped(std::string(s.chunk) + " " + std::to_string(n)) + "\"";
       if (IsCSV(run)) WriteChunkInfo(run, n);
       break;
     }
