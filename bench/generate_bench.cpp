@@ -29,12 +29,11 @@ void Generate(benchmark::State& state, const char* kind, bool to_file) {
   KavelRTChunk* chunk = loaded.Chunk("Everything");
   long output = 0;
   for (auto _ : state) {
-    std::FILE* file = to_file ? std::tmpfile() : nullptr;
-    char* text = chunk->GenerateHTML(nullptr, kind, "", 0, nullptr, file, nullptr, nullptr, nullptr);
-    if (text) loaded.session()->KavelDeallocPtr(text);
-    if (file) {
-      output = std::ftell(file);
-      std::fclose(file);
+    if (to_file) {
+      output = bench::GenerateHTMLToTemporaryFile(loaded, chunk, kind);
+    } else {
+      char* text = chunk->GenerateHTML(nullptr, kind, "", 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (text) loaded.session()->KavelDeallocPtr(text);
     }
     state.PauseTiming();
     if (!loaded.item()->Backend->records) loaded.Reload();
@@ -43,7 +42,7 @@ void Generate(benchmark::State& state, const char* kind, bool to_file) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
   state.counters["output_bytes"] = double(output);
   state.counters["status"] = chunk->Status;
-  bench::Label(state, bench::kInMemory,
+  bench::Label(state, bench::kReadsStore,
                std::to_string(megabytes) + " MB" +  ", output to a file");
 }
 

@@ -40,18 +40,14 @@ void Generate(benchmark::State& state, const char* flavour, const char* detail) 
   KavelRTChunk* chunk = loaded.Chunk("Everything");
   long output = 0;
   for (auto _ : state) {
-    std::FILE* file = std::tmpfile();
-    char* text = chunk->GenerateHTML(nullptr, flavour, "", 0, nullptr, file, nullptr, nullptr, nullptr);
-    if (text) loaded.session()->KavelDeallocPtr(text);
-    output = std::ftell(file);
-    std::fclose(file);
+    output = bench::GenerateHTMLToTemporaryFile(loaded, chunk, flavour);
     state.PauseTiming();
     if (!loaded.item()->Backend->records) loaded.Reload();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
   state.counters["output_bytes"] = double(output);
-  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, " + detail);
+  bench::Label(state, bench::kReadsStore, std::to_string(megabytes) + " MB, " + detail);
 }
 
 void BM_GenerateHTMLRealBodies(benchmark::State& state) { Generate(state, "HTML", "HTML to a file"); }

@@ -31,7 +31,7 @@ void BM_ExportToMIME(benchmark::State& state) {
   std::remove(path.c_str());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
   state.counters["status"] = loaded.item()->Status;
-  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, web archive to a file");
+  bench::Label(state, bench::kReadsStore, std::to_string(megabytes) + " MB, web archive to a file");
 }
 BENCHMARK(BM_ExportToMIME)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
@@ -44,16 +44,13 @@ void BM_ExportToMIMEBaselineGenerateHTML(benchmark::State& state) {
   if (!loaded.ok()) return state.SkipWithError("the body did not load");
   KavelRTChunk* chunk = loaded.Chunk("Everything");
   for (auto _ : state) {
-    std::FILE* file = std::tmpfile();
-    char* text = chunk->GenerateHTML(nullptr, "HTML", "", 0, nullptr, file, nullptr, nullptr, nullptr);
-    if (text) loaded.session()->KavelDeallocPtr(text);
-    if (file) std::fclose(file);
+    benchmark::DoNotOptimize(bench::GenerateHTMLToTemporaryFile(loaded, chunk, "HTML"));
     state.PauseTiming();
     if (!loaded.item()->Backend->records) loaded.Reload();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
-  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, baseline GenerateHTML");
+  bench::Label(state, bench::kReadsStore, std::to_string(megabytes) + " MB, baseline GenerateHTML");
 }
 BENCHMARK(BM_ExportToMIMEBaselineGenerateHTML)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 

@@ -36,12 +36,7 @@ void Generate(benchmark::State& state, const std::string& options, const char* d
   KavelRTChunk* chunk = loaded.Chunk("Everything");
   long output = 0;
   for (auto _ : state) {
-    std::FILE* file = std::tmpfile();
-    char* text = chunk->GenerateHTML(nullptr, "HTML", options.c_str(), uint16_t(options.size()), nullptr, file,
-                                     nullptr, nullptr, nullptr);
-    if (text) loaded.session()->KavelDeallocPtr(text);
-    output = std::ftell(file);
-    std::fclose(file);
+    output = bench::GenerateHTMLToTemporaryFile(loaded, chunk, "HTML", options);
     state.PauseTiming();
     if (!loaded.item()->Backend->records) loaded.Reload();
     state.ResumeTiming();
@@ -49,7 +44,7 @@ void Generate(benchmark::State& state, const std::string& options, const char* d
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
   state.counters["output_bytes"] = double(output);
   state.counters["status"] = chunk->Status;
-  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, " + detail);
+  bench::Label(state, bench::kReadsStore, std::to_string(megabytes) + " MB, " + detail);
 }
 
 const std::string& ImageFolder() {

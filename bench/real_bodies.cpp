@@ -1,5 +1,6 @@
 #include "bench/real_bodies.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -138,6 +139,18 @@ void LoadAndFreeLists(RAZAviZiredod* session, const StoredBody& body, int count)
   std::vector<rtbody_info*> lists;
   for (int i = 0; i < count; ++i) lists.push_back(LoadRichTextRecords(&item, nullptr, 0, 0, nullptr));
   for (rtbody_info*& list : lists) ReleaseRecordList(session, list);
+}
+
+long GenerateHTMLToTemporaryFile(LoadedBody& loaded, KavelRTChunk* chunk, const char* kind,
+                                 const std::string& options) {
+  std::FILE* file = std::tmpfile();
+  char* text = chunk->GenerateHTML(nullptr, kind, options.c_str(), uint16_t(options.size()), nullptr, file, nullptr,
+                                   nullptr, nullptr);
+  if (text) loaded.session()->KavelDeallocPtr(text);
+  if (!file) return 0;
+  const long output = std::ftell(file);
+  std::fclose(file);
+  return output;
 }
 
 }  // namespace bench

@@ -70,6 +70,12 @@ class LoadedBody {
   std::unique_ptr<KavelRTItem> item_;
 };
 
+// GenerateHTML of the chunk, of kind `kind` with `options`, into a temporary
+// file: the bytes written (0 when no file could be made). The returned text,
+// if any, is freed.
+long GenerateHTMLToTemporaryFile(LoadedBody& loaded, KavelRTChunk* chunk, const char* kind,
+                                 const std::string& options = "");
+
 // Loads `count` lists of a stored body into the session and frees them all
 // again, as a session that worked on other items before.
 void LoadAndFreeLists(RAZAviZiredod* session, const StoredBody& body, int count);
