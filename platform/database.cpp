@@ -11,6 +11,7 @@
 #include "platform/handles.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "platform/store_connections.h"
 #include "platform/store_db.h"
 #include "platform/store_dbobjects.h"
 #include "platform/store_paths.h"
@@ -82,18 +83,37 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
   return NOERROR;
 }
 
-[[nodiscard]] STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle) {
-  STATUS status = AddObjectTables(db->conn);
-  if (status != NOERROR) return status;
-  // A file that cannot take the index (read-only) is read without it: design
-  // look-ups then walk every note.
-  (void)AddClassIndex(db->conn);
+[[nodiscard]] STATUS AddHandle(std::unique_ptr<Database> db, DBHANDLE* handle) {
   std::string file = db->file_path;
   DBHANDLE h = Databases().Add(std::move(db));
   if (h == 0) return ERR_NO_MEMORY;
   CountOpenFile(file, +1);
   *handle = h;
   return NOERROR;
+}
+
+[[nodiscard]] STATUS RegisterDatabase(std::unique_ptr<Database> db, DBHANDLE* handle, bool share) {
+  STATUS status = AddObjectTables(db->conn);
+  if (status != NOERROR) return status;
+  // A file that cannot take the index (read-only) is read without it: design
+  // look-ups then walk every note.
+  (void)AddClassIndex(db->conn);
+  if (share) db->shared = ShareConnection(db->file_path, db->conn);
+  return AddHandle(std::move(db), handle);
+}
+
+// A handle on a file that another handle holds open: it shares that
+// handle's connection, whose file was checked when it was opened.
+[[nodiscard]] bool OpenSharedHandle(const DatabasePath& path, DBHANDLE* handle, STATUS* status) {
+  std::shared_ptr<sqlite3> shared = OpenConnectionOf(path.file);
+  if (!shared) return false;
+  auto db = std::make_unique<Database>();
+  db->path = path.relative;
+  db->file_path = path.file;
+  db->conn = shared.get();
+  db->shared = std::move(shared);
+  *status = AddHandle(std::move(db), handle);
+  return true;
 }
 
 TIMEDATE NewDatabaseId() {
@@ -144,13 +164,14 @@ using namespace store;
   if (status != NOERROR) return status;
   std::error_code error;
   if (!std::filesystem::is_regular_file(resolved.file, error)) return ERR_NO_SUCH_DATABASE;
+  if (OpenSharedHandle(resolved, db, &status)) return status;
   status = CheckFileHeader(resolved.file);
   if (status != NOERROR) return status;
   std::unique_ptr<Database> database;
   status = OpenConnection(resolved, SQLITE_OPEN_READWRITE, &database);
   if (status == NOERROR) status = CheckSchema(database->conn);
   if (status != NOERROR) return status;
-  return RegisterDatabase(std::move(database), db);
+  return RegisterDatabase(std::move(database), db, true);
 }
 
 [[nodiscard]] STATUS DbCreate(const char* path, const char* title, DBHANDLE* db) {
@@ -173,7 +194,7 @@ using namespace store;
       std::filesystem::remove(resolved.file + suffix, error);
     return status;
   }
-  return RegisterDatabase(std::move(database), db);
+  return RegisterDatabase(std::move(database), db, true);
 }
 
 STATUS DbClose(DBHANDLE db) {
@@ -194,7 +215,8 @@ STATUS DbClose(DBHANDLE db) {
   STATUS status = OpenConnection(path, SQLITE_OPEN_READWRITE, &again);
   if (status == NOERROR) status = CheckSchema(again->conn);
   if (status != NOERROR) return status;
-  return RegisterDatabase(std::move(again), reopened);
+  // a reopened handle keeps a connection of its own
+  return RegisterDatabase(std::move(again), reopened, false);
 }
 
 [[nodiscard]] STATUS DbDelete(const char* path) {

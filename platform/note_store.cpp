@@ -159,13 +159,17 @@ void SetUpdateStepHook(UpdateStepHook hook, void* ctx) {
 [[nodiscard]] STATUS BeginBulkWrite(DBHANDLE db) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
-  return SqlExec(database->conn, "BEGIN IMMEDIATE");
+  STATUS status = SqlExec(database->conn, "BEGIN IMMEDIATE");
+  if (status == NOERROR) database->bulk_write = true;
+  return status;
 }
 
 [[nodiscard]] STATUS EndBulkWrite(DBHANDLE db) {
   Database* database = GetDatabase(db);
   if (database == nullptr) return ERR_INVALID_HANDLE;
-  return SqlExec(database->conn, "COMMIT");
+  STATUS status = SqlExec(database->conn, "COMMIT");
+  if (status == NOERROR) database->bulk_write = false;
+  return status;
 }
 
 [[nodiscard]] STATUS MissingNoteStatus(Database& db, NOTEID id) {

@@ -8,6 +8,11 @@ namespace plat::store {
 
 Database::~Database() {
   for (auto& entry : statements) sqlite3_finalize(entry.second);
+  // A bulk write left open ends with its handle, as it would with a
+  // connection of its own; the handles that share the file go on.
+  if (bulk_write && conn != nullptr && sqlite3_get_autocommit(conn) == 0)
+    (void)SqlExec(conn, "ROLLBACK");
+  if (shared) return;  // the last handle of the file closes the connection
   if (conn != nullptr) sqlite3_close_v2(conn);
 }
 

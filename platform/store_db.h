@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,9 +12,13 @@
 
 namespace plat::store {
 
-// One open database: its own SQLite connection and cached statements.
+// One open database handle: the SQLite connection of its file (shared by
+// every handle of the process that has the file open) and its own cached
+// statements.
 struct Database {
   sqlite3* conn = nullptr;
+  std::shared_ptr<sqlite3> shared;  // owns `conn` once the open succeeded
+  bool bulk_write = false;          // this handle opened a bulk write that is not ended yet
   std::string path;       // as the caller named it, relative to the data directory when inside it
   std::string file_path;  // full file-system path
   std::unordered_map<const char*, sqlite3_stmt*> statements;  // keyed by the SQL text's address
