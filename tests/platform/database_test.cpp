@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "platform/store_testing.h"
 #include "store_test_support.h"
 
 using namespace plat;
@@ -260,4 +261,33 @@ TEST_F(Database, NewOriginatorIdsAreUnique) {
     unids.insert(std::string(reinterpret_cast<const char*>(&oid), sizeof(UNIVERSALNOTEID)));
   }
   EXPECT_EQ(unids.size(), 200u);
+}
+
+// Handles on one file share its open state: what one writes the other reads,
+// each keeps working when another closes, and a bulk write left open by a
+// handle that closes is undone without ending the other handles' work.
+TEST_F(Database, HandlesOnOneFileShareItsStateAndOutliveEachOther) {
+  DBHANDLE first = CreateDb("shared.nsf", "Before");
+  DBHANDLE second = 0;
+  ASSERT_EQ(DbOpen("shared.nsf", &second), NOERROR);
+  ASSERT_EQ(DbSetTitle(first, "After"), NOERROR);
+  DbInfo info;
+  ASSERT_EQ(DbGetInfo(second, &info), NOERROR);
+  EXPECT_STREQ(info.title, "After");
+
+  ASSERT_EQ(store::BeginBulkWrite(second), NOERROR);
+  ASSERT_EQ(DbSetTitle(second, "Never kept"), NOERROR);
+  EXPECT_EQ(DbClose(second), NOERROR);
+  ASSERT_EQ(DbGetInfo(first, &info), NOERROR);
+  EXPECT_STREQ(info.title, "After");
+  ASSERT_EQ(DbSetTitle(first, "Kept"), NOERROR);
+
+  DBHANDLE third = 0;
+  ASSERT_EQ(DbOpen("shared.nsf", &third), NOERROR);
+  CloseDbs();  // closes `first`; `third` goes on
+  ASSERT_EQ(DbGetInfo(third, &info), NOERROR);
+  EXPECT_STREQ(info.title, "Kept");
+  EXPECT_EQ(DbDelete("shared.nsf"), ERR_DB_BUSY);
+  EXPECT_EQ(DbClose(third), NOERROR);
+  EXPECT_EQ(DbDelete("shared.nsf"), NOERROR);
 }
