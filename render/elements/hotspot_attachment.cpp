@@ -3,6 +3,7 @@
 // attachment on the Notes web server with its EPUB and bottom-of-page forms,
 // and the attachment icon drawn with its caption as a data URI.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -252,7 +253,7 @@ uint16_t WriteAttachmentIcon(render_info* c) {
   if (caption.size() > kNameMax) caption.resize(kNameMax);
   std::memcpy(s->ScratchText2, caption.c_str(), caption.size() + 1);
   char font[kIconFontFileSize] = "";
-  std::strncpy(font, c->IconFont, sizeof font - 1);
+  std::snprintf(font, sizeof font, "%s", c->IconFont);
   uint32_t point_size = c->IconPtSize;
   (void)GetIconFontForText(s, caption.c_str(), nullptr, 0, font, &point_size);  // keeps the face on 0
   const char* dot = std::strrchr(caption.c_str(), '.');
