@@ -27,6 +27,9 @@ inline constexpr uint32_t kImportImageNotes = 4;
 inline constexpr uint32_t kImportIconFontMax = 63;
 inline constexpr uint32_t kImportImageViewMax = 131;
 inline constexpr uint32_t kImportReplicaTextMax = 27;
+// Lists open at once whose paragraphs are remembered; deeper ones share
+// the last entry.
+inline constexpr uint16_t kImportListLevels = 50;
 
 struct html_import_context {
   // Parse.
@@ -121,6 +124,20 @@ struct html_import_context {
   char* source_extra;           // and the caller's second word
   char* passthru_start;         // delimiters of pass-through HTML, during the rich-text set-up
   char* passthru_end;
+
+  // Paragraphs and lists of the walk.
+  int32_t in_passthru;          // a pass-through HTML run is open
+  int32_t page_break_pending;   // the next paragraph starts a new page
+  int32_t popup_open;           // a text pop-up hotspot waits for its end
+  uint16_t pab_id;              // the paragraph definition in force
+  uint16_t largest_pab_id;      // the largest ID in use (0: not looked up yet)
+  uint16_t saved_pab;           // the paragraph a heading saved
+  void* pab_index;              // the definitions written so far, for sharing equal ones
+  uint16_t list_depth;          // lists open around the current node
+  int32_t list_item_pending;    // the next li's paragraph is written already
+  uint16_t list_pab_ids[kImportListLevels];  // the paragraph of each list; entry 0 the one outside
+  uint8_t list_pabs[kImportListLevels][90];  // their definitions
+  int32_t heading_saved;        // a heading saved the paragraph in force
 };
 
 // What a start phase asks of the walk.

@@ -7,6 +7,7 @@
 #include "html/import/css_rules.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
+#include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
 #include "html/parser/parser.h"
 #include "platform/database.h"
@@ -131,5 +132,6 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   DeleteCssStyleSheet(import->second_sheet);
   import->style_sheet = import->second_sheet = nullptr;
   ReleaseImportTexts(import);
+  ReleaseParagraphIndex(import);
   if (owned) std::free(import);
 }
