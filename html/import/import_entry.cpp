@@ -16,6 +16,7 @@
 #include "html/import/import_entry.h"
 #include "html/import/parse_setup.h"
 #include "html/import/style_sheet.h"
+#include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -130,7 +131,7 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
   uint32_t size = 0;
   if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0) == 0 && text && size)
     // A sheet that cannot be read adds no rules; the import goes on.
-    (void)ParseStyleSheet(import, nullptr, text, uint16_t(size));
+    (void)ParseStyleSheet(import, nullptr, text, size);
   std::free(text);
   import->status = 0;
 }
@@ -198,6 +199,16 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
   import->base_pab_id = 1;
   plat::STATUS status = CopyImportOptions(import, options, true);
   if (!status) status = ReadSharedImportOptions(context, import);
+  // Without a cursor of the caller's the item's own loaded records are the source.
+  html_record_cursor own{};
+  if (!text) {
+    KavelRTItem* item = ItemOf(context);
+    const rtbody_info* loaded = item && item->Backend ? item->Backend->records : nullptr;
+    if (loaded && loaded->first_record) {
+      own.record = loaded->first_record;
+      text = reinterpret_cast<char*>(&own);
+    }
+  }
   if (!status) {
     DivertRecordWriter(context, import);
     ResetParagraphDefinitions(context);

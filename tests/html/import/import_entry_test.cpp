@@ -18,7 +18,9 @@
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "format/record_signatures.h"
 #include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/stored_records.h"
@@ -88,6 +90,12 @@ TEST_F(ImportEntry, InlineTextIsStoredAndReadBack) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "before");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "imported words"), texts.end());
+}
+
+TEST_F(ImportEntry, TheItemsOwnTextIsASource) {
+  ASSERT_EQ(Everything()->AppendHTML("BodyContext", nullptr, ""), 0);
+  const std::vector<std::string> texts = StoredTexts();
+  EXPECT_GE(std::count(texts.begin(), texts.end(), "before"), 2) << "the item's text read as HTML and appended";
 }
 
 TEST_F(ImportEntry, FileAndPackageEntryAreSources) {
@@ -235,6 +243,48 @@ TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
   EXPECT_EQ(Append("FILE", page, "errors"), 0);
   const std::vector<std::string> texts = StoredTexts();
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "not converted"), texts.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The rich-text set-up reads the text records under a cursor, marking the
+// delimited sections first when the options ask for it.
+TEST(RichTextSetUp, MarkedSectionsParseAsLiteralText) {
+  RAZAviZiredod session;
+  std::string record(8, '\0');
+  record[0] = char(kSigText & 0xFF);
+  record[1] = char(kSigText >> 8);
+  record += "<p>a{{<b>x</b>}}b</p>";
+  record[2] = char(record.size());
+  cdrecord_info* node = NewOwningRecordNode(record.data(), kSigText, uint32_t(record.size()), uint32_t(record.size() + 2));
+  ASSERT_NE(node, nullptr);
+  // The stream starts reading after the cursor's record.
+  const uint8_t paragraph[2] = {uint8_t(kSigParagraph), 2};
+  cdrecord_info* first = NewOwningRecordNode(paragraph, kSigParagraph, 2, 2);
+  ASSERT_NE(first, nullptr);
+  LinkRecordNodeAfter(first, node);
+  html_record_cursor cursor{first, nullptr};
+  for (const char* options : {"MarkPassthruHTML=Yes PassthruHTMLStart={{ PassthruHTMLEnd=}}"}) {
+    html_import_context* import = CreateImportContext(&session);
+    ASSERT_EQ(CopyImportOptions(import, options, true), 0);
+    ASSERT_EQ(ParseHTMLRichText(&cursor, nullptr, import->options, import), 0);
+    const std::string tree = testsupport::DumpHtmlTree(import->lexer, import->root);
+    EXPECT_NE(tree.find("\"a[<b>x</b>]b\""), std::string::npos) << tree;
+    EXPECT_EQ(import->passthru_start, nullptr);
+    ReleaseImportContext(nullptr, import, true);
+    ShutdownHtmlParser();
+  }
+  html_import_context* none = CreateImportContext(&session);
+  EXPECT_EQ(ParseHTMLRichText(nullptr, nullptr, "", none), kStatusNoNote);
+  ReleaseImportContext(nullptr, none, true);
+  ShutdownHtmlParser();
+  for (cdrecord_info* n = first; n;) {
+    cdrecord_info* next = n->next;
+    ReleaseRecordNode(&session, n);
+    n = next;
+  }
 }
 
 }  // namespace
