@@ -90,8 +90,9 @@ class fields_run {
   void Run(const cJSON* root) {
     design_ = mode_.on_item || (item_->Backend && IsDesignBody());
     const cJSON* node = root;
-    if (!mode_.on_item) {
-      node = JSONChildOfNode(root, properties_, json_path_arrays::kIntoFirstObject);
+    std::string path(kOptionValueMax + 1, '\0');
+    if (!mode_.on_item && GetOptionValueN(properties_, "ChildOf=", path.data(), kOptionValueMax) && path[0]) {
+      node = JSONPathNode(root, path.c_str(), json_path_arrays::kIntoFirstObject);
       while (cJSON_IsArray(node) && node->child && !cJSON_IsObject(node->child)) node = node->child;
     }
     const cJSON* source = ChooseForm(node);

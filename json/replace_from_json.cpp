@@ -46,10 +46,14 @@ replace_options ReadOptions(const char* properties) {
 
 // The object whose members give the values, or null.
 const cJSON* ValueObject(const cJSON* json, const char* properties) {
-  const cJSON* node = JSONChildOfNode(json, properties, json_path_arrays::kIntoFirstObject);
-  while (cJSON_IsArray(node) && node->child && !cJSON_IsObject(node->child)) node = node->child;
+  const cJSON* node = json;
+  std::string path(kOptionValueMax + 1, '\0');
+  if (properties && GetOptionValueN(properties, "ChildOf=", path.data(), kOptionValueMax) && path[0]) {
+    node = JSONPathNode(json, path.c_str(), json_path_arrays::kIntoFirstObject);
+    while (cJSON_IsArray(node) && node->child && !cJSON_IsObject(node->child)) node = node->child;
+  }
   if (cJSON_IsArray(node)) return cJSON_IsObject(node->child) ? node->child : nullptr;
-  return node;
+  return cJSON_IsObject(node) ? node : nullptr;
 }
 
 bool Replaces(const cJSON* member, const replace_options& o) {
