@@ -282,8 +282,8 @@ class fields_run {
       return;
     }
     if (layout_ == layout::kDown && position < entries_.size()) {
-      const char* cells[2] = {col1_, col2_};
-      (void)table_->AppendRow(0, 1, const_cast<char**>(cells), 1);
+      char* cells[kColumnTexts] = {const_cast<char*>(col1_), const_cast<char*>(col2_)};  // the row reads 20 cells
+      (void)table_->AppendRow(0, 1, cells, 1);
     }
     if (e.name.empty() && !e.label_only) return;
     std::string label = e.label;

@@ -10,6 +10,7 @@
 
 #include "KavelCollection.h"
 #include "KavelDatabase.h"
+#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "json/json.h"
 #include "json/json_import.h"
@@ -21,6 +22,7 @@
 #include "platform/view_format.h"
 #include "session/session.h"
 #include "tests/collection/collection_fixture.h"
+#include "tests/support/fuzz_loops.h"
 
 namespace {
 
@@ -291,6 +293,99 @@ TEST_F(JSONImport, PropertyStringToJSON) {
   EXPECT_STREQ(PropertyStringToJSON("", out, sizeof out), "{}");
   EXPECT_STREQ(PropertyStringToJSON(R"(Q='say "hi"\' Off=NO)", out, sizeof out), R"({"Q":"say \"hi\"\\","Off":false})");
   EXPECT_STREQ(PropertyStringToJSON("Long=abcdefghij", out, 12), "{}");
+}
+
+// ---- the item's twins
+
+// jq accepts the text as JSON; a test without jq skips.
+void ExpectJqAccepts(const std::string& text, const std::string& folder) {
+  if (std::system("command -v jq >/dev/null 2>&1") != 0) GTEST_SKIP() << "jq is not installed";
+  const std::string path = folder + "/jq-input.json";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  EXPECT_EQ(std::system(("jq -e . '" + path + "' >/dev/null 2>&1").c_str()), 0) << text;
+}
+
+TEST_F(JSONImport, ItemUpdatesItsNoteAndWritesItAsJSON) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":2})", ""), 1u);
+  const plat::NOTEID id = Documents().at(0);
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, id, "Body", 1, ""), 0);
+  ASSERT_TRUE(item.IsConnected);
+  EXPECT_EQ(item.UpdateWithJSON("bogus", R"({"Subject":"x"})", ""), 1028);
+  EXPECT_EQ(item.UpdateWithJSON("inline", R"([{"@unid":"0000"},{"Subject":"not this one"}])", ""), 0);
+  EXPECT_EQ(Text(id, "Subject"), "old");  // an array with no object naming the note writes nothing
+  EXPECT_EQ(item.UpdateWithJSON("inline", R"({"Subject":"new \"quoted\"","List":["a","b"]})", ""), 0);
+  EXPECT_EQ(Text(id, "Subject"), "new \"quoted\"");
+  EXPECT_EQ(Text(id, "List"), "a,b");
+  char* all = item.GetJSON("*", "");
+  ASSERT_NE(all, nullptr);
+  const std::string text = all;
+  S()->KavelDeallocPtr(all);
+  EXPECT_NE(text.find("quoted"), std::string::npos) << text;
+  ExpectJqAccepts(text, Folder().string());
+  char* own = item.GetJSON("", "");
+  if (own) {
+    ExpectJqAccepts(own, Folder().string());
+    EXPECT_NE(std::string(own).find("\"Body\""), std::string::npos) << own;  // the item's own item only
+    EXPECT_EQ(std::string(own).find("\"Subject\""), std::string::npos) << own;
+    S()->KavelDeallocPtr(own);
+  }
+  char out[128];
+  ExpectJqAccepts(PropertyStringToJSON(R"(A='x\y' B="q" C=no)", out, sizeof out), Folder().string());
+  char* error = item.AppendFieldsWithJSON(R"(["a", )", "", "", "");
+  ASSERT_NE(error, nullptr);
+  ExpectJqAccepts(error, Folder().string());
+  S()->KavelDeallocPtr(error);
+  EXPECT_EQ(item.AppendFieldsWithJSON(R"(["firstName","e_mail",{"Text":"No name"}])", "AsTable=down", "", ""), nullptr);
+  EXPECT_EQ(item.AppendFieldsWithJSON(R"({"root":"object"})", "", "", ""), nullptr);
+}
+
+// The session the seeded loop imports through.
+RAZAviZiredod*& ImportSession() {
+  static RAZAviZiredod* session = nullptr;
+  return session;
+}
+
+// The import entry points over seeded garbage: statuses, never a crash.
+int ImportOne(const uint8_t* data, size_t size) {
+  RAZAviZiredod* session = ImportSession();
+  if (!session) return 0;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t line = input.find('\n');
+  const std::string properties = input.substr(0, line);
+  const std::string json = line == std::string::npos ? "" : input.substr(line + 1);
+  switch (size % 4) {
+    case 0:
+      (void)session->AddDocsWithJSON("", kPath, "IN", json.c_str(), properties.c_str());
+      break;
+    case 1:
+      (void)session->UpdateWithJSON("", kPath, "IN", json.c_str(), properties.c_str());
+      break;
+    case 2:
+      (void)session->AddViewWithJSON("", kPath, "V", "IN", json.c_str(), properties.c_str());
+      break;
+    default: {
+      char out[256];
+      cJSON* parsed = cJSON_Parse(PropertyStringToJSON(properties.c_str(), out, sizeof out));
+      EXPECT_NE(parsed, nullptr) << properties;
+      cJSON_Delete(parsed);
+    }
+  }
+  return 0;
+}
+
+TEST_F(JSONImport, ImportsSurviveSeededGarbage) {
+  const std::vector<std::string> corpus = {
+      "ChildOf=data Form=M\n{\"data\":[{\"a\":1,\"b\":[true,\"x\"],\"c\":{\"d\":null}}]}",
+      "AllowNewItems=No\n[{\"@unid\":\"0123456789ABCDEF0123456789ABCDEF\",\"a\":\"b\"}]",
+      "Key=a Cats=1 Form=\"q\n{\"a\":\"x\",\"b\":2,\"c\":false}",
+      "Name='A B' Active=yes Q=\"x\\\"\n"};
+  ImportSession() = S();
+  testsupport::RunSeeded(ImportOne, corpus, 0x71, 150, "{}[]\":,. ab1@=\n");
+  ImportSession() = nullptr;
 }
 
 }  // namespace
