@@ -1,75 +1,101 @@
-// Fuzz entry point of the HTML import's conversion. The input is an option
-// line, then the page: the page is parsed as a set-up parses it, and the
-// driver converts it (head, body, fonts, CSS) into records handed to a
-// writer that only collects them. Any answer is fine; a crash, a leak or a
+// Fuzz entry point of the HTML import. The input is an option line, then
+// the page. The page is appended to the body of a fresh note through the
+// chunk's AppendHTML with those options, the note is saved and read back;
+// and the page, cut into text records, has its sections between the
+// delimiters of the options ("PassthruHTMLStart=", "PassthruHTMLEnd=", by
+// default "{{" and "}}") marked as for an import from rich text. Any status
+// is fine; a crash, a leak, a note that does not load again or a marked
 // record whose header disagrees with its length is not.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/record_signatures.h"
 #include "fuzz/support/fuzz_store.h"
 #include "html/import/import.h"
 #include "html/parser/parser.h"
-#include "platform/note.h"
-#include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "tests/support/html_trees.h"
-#include "tests/support/item_binding.h"
+#include "session/session.h"
 
 namespace {
 
-plat::STATUS Collect(const void* record, uint16_t, uint32_t length, void* sink) {
-  const auto* bytes = static_cast<const uint8_t*>(record);
-  const uint32_t said = uint32_t(bytes[0] == 0xFF || bytes[1] == 0xFF ? (bytes[2] | (bytes[3] << 8)) : length);
-  if (length < 2 || (said != length && said + 1 != length)) std::abort();
-  ++*static_cast<size_t*>(sink);
-  return 0;
+constexpr size_t kPiece = 100;
+
+void AppendAndReload(const std::string& options, const std::string& page) {
+  testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+  const plat::NOTEID id = db.AddDocument({testsupport::TextItem("Subject", "fuzz")});
+  {
+    RAZAviZiredod session;
+    KavelRTItem item(&session);
+    if (item.Connect("", db.path().c_str(), id, "Body", 1, "") != 0) return;
+    KavelRTChunk* chunk = item.DefineChunk("Everything");
+    if (!chunk) std::abort();
+    (void)chunk->AppendHTML("INLINE", page.c_str(), options.c_str());  // any answer will do
+    if (item.Save() != 0) return;                                       // a body refused is not stored
+  }
+  RAZAviZiredod session;
+  KavelRTItem again(&session);
+  if (again.Connect("", db.path().c_str(), id, "Body", 0, "") != 0) std::abort();
 }
 
-struct FuzzNote {
+std::string OptionOr(const std::string& options, const char* key, const char* fallback) {
+  char value[kOptionValueMax + 1];
+  return GetOptionValue(options.c_str(), key, value) && value[0] ? value : fallback;
+}
+
+void MarkPieces(const std::string& options, const std::string& page) {
   RAZAviZiredod session;
-  plat::NOTEHANDLE note = 0;
-  std::unique_ptr<KavelRTItem> item;
-  FuzzNote() {
-    testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
-    const plat::NOTEID id = db.AddDocument({testsupport::TextItem("Subject", "fuzz")});
-    if (plat::NoteOpen(db.handle(), id, 0, &note) != 0) std::abort();
-    item = std::make_unique<KavelRTItem>(&session);
-    testsupport::BindItem(*item, note, "Body");
-    item->IsConnected = 1;
+  cdrecord_info* first = nullptr;
+  cdrecord_info* last = nullptr;
+  for (size_t at = 0; at < page.size(); at += kPiece) {
+    std::string record(8, '\0');
+    record[0] = char(kSigText & 0xFF);
+    record[1] = char(kSigText >> 8);
+    record[4] = 1;
+    record[7] = 10;
+    record += page.substr(at, kPiece);
+    record[2] = char(record.size());
+    cdrecord_info* node = NewOwningRecordNode(record.data(), kSigText, uint32_t(record.size()), uint32_t(record.size() + 2));
+    if (!node) std::abort();
+    if (last) LinkRecordNodeAfter(last, node);
+    else first = node;
+    last = node;
   }
-};
+  std::string start = OptionOr(options, "PassthruHTMLStart=", "{{");
+  std::string end = OptionOr(options, "PassthruHTMLEnd=", "}}");
+  html_import_context* import = CreateImportContext(&session);
+  if (!import) std::abort();
+  import->passthru_start = start.data();
+  import->passthru_end = end.data();
+  html_record_cursor cursor{first, nullptr};
+  (void)MarkDelimitedPassthruHTML(import, &cursor);  // 0 or out of memory
+  import->passthru_start = import->passthru_end = nullptr;
+  ReleaseImportContext(nullptr, import, true);
+  for (cdrecord_info* node = cursor.record; node;) {
+    const uint32_t said = uint32_t(node->data[2] | (node->data[3] << 8));
+    if (said != node->record_length) std::abort();
+    cdrecord_info* next = node->next;
+    ReleaseRecordNode(&session, node);
+    node = next;
+  }
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzNote* fuzz_note = new FuzzNote();  // lives as long as the process
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const size_t line = bytes.find('\n');
   const std::string options = line == std::string::npos ? "" : bytes.substr(0, line);
-  const std::string page = line == std::string::npos ? bytes : bytes.substr(line + 1);
-  auto parsed = testsupport::ParseHtmlText(page);
-  if (parsed->status) return 0;
-  auto action = std::make_unique<rtaction_info>();
-  action->session = &fuzz_note->session;
-  action->writer.item = fuzz_note->item.get();
-  size_t written = 0;
-  action->writer.alternate_sink = &written;
-  action->writer.alternate_append = Collect;
-  html_import_context* import = CreateImportContext(&fuzz_note->session);
-  if (!import) return 0;
-  if (CopyImportOptions(import, options.c_str(), false) == 0) {
-    import->root = parsed->root;
-    import->lexer = parsed->lexer;
-    parsed->root = nullptr;
-    parsed->lexer = nullptr;
-    (void)ConvertHTMLToRichText("indent", action.get(), import);  // any answer will do
-    if (import->root || import->lexer || import->list_head) std::abort();
-  }
-  ReleaseImportContext(action.get(), import, true);
+  // The page is a zero-terminated text, as AppendHTML takes it.
+  std::string page = line == std::string::npos ? bytes : bytes.substr(line + 1);
+  page = page.substr(0, std::strlen(page.c_str()));
+  AppendAndReload(options, page);
+  MarkPieces(options, page);
   return 0;
 }

@@ -20,6 +20,16 @@ inline constexpr uint32_t kImportFontColourMax = 63;
 // Import flags: the HTML was written by the alternate editor (its relative
 // paths climb out of the editor's folders).
 inline constexpr uint32_t kImportEditorPaths = 1;
+// The caller asked for records that carry their HTML for the way back
+// ("SupportRoundtrip=") and for the notes of images ("PreserveImageNotes=").
+inline constexpr uint32_t kImportRoundtrip = 2;
+inline constexpr uint32_t kImportImageNotes = 4;
+inline constexpr uint32_t kImportIconFontMax = 63;
+inline constexpr uint32_t kImportImageViewMax = 131;
+inline constexpr uint32_t kImportReplicaTextMax = 27;
+// Lists open at once whose paragraphs are remembered; deeper ones share
+// the last entry.
+inline constexpr uint16_t kImportListLevels = 50;
 
 struct html_import_context {
   // Parse.
@@ -93,6 +103,41 @@ struct html_import_context {
   uint16_t heading_size;        // point size of the heading in force, 0 when none
   int32_t chunk_sheet_read;     // the chunk's style sheet was read
   int32_t owns_options;         // the option copy is released with the context
+
+  // Set up by the entry points and the parse set-ups.
+  int32_t word_html;            // the page was saved by a word processor
+  int32_t editor_html;          // the page comes from an alternate browser editor
+  int32_t resolve_doclinks;     // "ResolveDoclinks="
+  int32_t resolve_local_resources;  // "ResolveLocalResources="
+  int32_t auto_attach_files;    // "AutoAttachFiles=": files named by the page are attached
+  char* doclink_text;           // marks an anchor as a document link; null: "Link"
+  char* local_resource_prefix;  // "LocalResourcePrefix=", "/images/" by default
+  char* blank_alt_text;         // "BlankAltString=", "*" by default (memory source)
+  char* db_resource;            // "DBResource=" when its database opened, else null
+  plat::DBHANDLE resource_db;   // that database, else the item's (closed only when opened here)
+  char replica_id_text[kImportReplicaTextMax + 1];  // "ReplicaID=" and 16 hex digits, or empty
+  char image_view[kImportImageViewMax + 1];
+  char icon_font[kImportIconFontMax + 1];  // captions of attachment icons (editor pages)
+  int32_t icon_point_size;
+  uint16_t base_pab_id;         // paragraph definition given back to the writer after a table
+  void* source_records;         // rich-text source: the record cursor the page was read from
+  char* source_extra;           // and the caller's second word
+  char* passthru_start;         // delimiters of pass-through HTML, during the rich-text set-up
+  char* passthru_end;
+
+  // Paragraphs and lists of the walk.
+  int32_t in_passthru;          // a pass-through HTML run is open
+  int32_t page_break_pending;   // the next paragraph starts a new page
+  int32_t popup_open;           // a text pop-up hotspot waits for its end
+  uint16_t pab_id;              // the paragraph definition in force
+  uint16_t largest_pab_id;      // the largest ID in use (0: not looked up yet)
+  uint16_t saved_pab;           // the paragraph a heading saved
+  void* pab_index;              // the definitions written so far, for sharing equal ones
+  uint16_t list_depth;          // lists open around the current node
+  int32_t list_item_pending;    // the next li's paragraph is written already
+  uint16_t list_pab_ids[kImportListLevels];  // the paragraph of each list; entry 0 the one outside
+  uint8_t list_pabs[kImportListLevels][90];  // their definitions
+  int32_t heading_saved;        // a heading saved the paragraph in force
 };
 
 // What a start phase asks of the walk.

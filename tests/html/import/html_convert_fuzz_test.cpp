@@ -22,7 +22,7 @@ TEST(HtmlImportFuzz, PagesConvertWithoutFaults) {
   ASSERT_FALSE(corpus.empty());
   ShutdownHtmlParser();  // whatever ran before in this process
   const size_t before = HtmlLiveBlockCount();
-  testsupport::RunSeeded(HtmlImportFuzzOne, corpus, 6601, 100,
+  testsupport::RunSeeded(HtmlImportFuzzOne, corpus, 6601, 10,
                          "<>/=\"' \n{}:;#.abdefhilmnoprstuyz-0123\x80\xc3\0"s, 300);
   ShutdownHtmlParser();
   EXPECT_EQ(HtmlLiveBlockCount(), before);

@@ -65,6 +65,10 @@ std::string Describe(const std::vector<uint8_t>& r) {
   return out;
 }
 
+bool IsParagraphRecord(const std::vector<uint8_t>& r) {
+  return Word(r, 0) == kSigPabDefinition || r[0] == kSigParagraph || r[0] == kSigPabReference;
+}
+
 class HtmlConvert : public testsupport::DataDirTest {
  protected:
   HtmlConvert() : db_("html_convert.nsf") {
@@ -107,7 +111,10 @@ class HtmlConvert : public testsupport::DataDirTest {
     captured_.records.clear();
     (void)Convert(html, options);  // the converters still to come answer failures
     std::string out;
-    for (const auto& r : captured_.records) out += (out.empty() ? "" : " ") + Describe(r);
+    for (const auto& r : captured_.records) {
+      if (IsParagraphRecord(r)) continue;  // the block converters' records
+      out += (out.empty() ? "" : " ") + Describe(r);
+    }
     return out;
   }
   std::string NoteText(const char* name) {
@@ -254,7 +261,8 @@ TEST_F(HtmlConvert, FontSizeKeywords) {
 TEST_F(HtmlConvert, InlineStylesBeatRules) {
   EXPECT_EQ(Runs("<html><head><style>.x{color:blue} p b{font-weight:bold}</style></head>"
                  "<body><div style=\"color:red\"><span class=\"x\">c</span></div></body></html>"),
-            "B T1,0,2,10:c C0 E");
+            "T1,0,0,10: B T1,0,2,10:c C0 E")
+      << "the div's paragraph starts with an empty run in its font";
 }
 
 TEST_F(HtmlConvert, HeadAndStyleTextGiveNoRecords) {

@@ -1,0 +1,70 @@
+// Headings h1 to h6: a paragraph of their own whose text takes the level's
+// font (the text converter reads the heading size), and the paragraph in
+// force before the heading back for what follows it.
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "format/record_layout.h"
+#include "html/import/block_paragraphs.h"
+#include "html/import/element_converters.h"
+#include "html/import/import_context.h"
+#include "html/import/import_paragraphs.h"
+#include "html/import/paragraph_spacing.h"
+#include "html/parser/parser.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr size_t kWordsSize = 2048;
+constexpr uint8_t kBuiltInSizes[6] = {20, 16, 12, 10, 9, 7};
+constexpr uint8_t kSizeMax = 64;
+
+int LevelOf(const html_node* node) {
+  const char* n = node && node->element ? node->element : nullptr;
+  return n && (n[0] == 'h' || n[0] == 'H') && n[1] >= '1' && n[1] <= '6' && !n[2] ? n[1] - '0' : 0;
+}
+
+bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
+
+// What follows a heading in a paragraph of its own anyway.
+bool FollowedByBlock(const html_node* next) {
+  return IsTag(next, g_tags.div) || IsTag(next, g_tags.p) || IsTag(next, g_tags.blockquote) ||
+         IsTag(next, g_tags.table) || IsTag(next, g_tags.center) || LevelOf(next);
+}
+
+}  // namespace
+
+[[nodiscard]] plat::STATUS StartHeading(rtaction_info* context, html_import_context* import, html_node* node) {
+  const int level = LevelOf(node);
+  if (!level) return 0;
+  if (!LevelOf(node->previous)) {
+    import->saved_pab = import->pab_id;
+    import->heading_saved = 1;
+  }
+  const uint8_t option_size = import->heading_sizes[level - 1];
+  import->heading_size = option_size >= 1 && option_size <= kSizeMax ? option_size : kBuiltInSizes[level - 1];
+  ResetParagraphSettings(context, import);
+  context->paragraph_change.flags_set = 0;
+  char words[kWordsSize];
+  CalcParagraphFromHTML(import, node, words, sizeof words);
+  if (words[0]) ParseParagraphWords(context, words);
+  alignas(4) uint8_t pab[kPabRecordSize];
+  NewParagraphDefinition(context, import, pab, false);
+  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+  if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
+  return WriteParagraphReference(import);
+}
+
+[[nodiscard]] plat::STATUS CloseHeading(rtaction_info*, html_import_context* import, html_node* node) {
+  import->heading_size = 0;
+  if (import->heading_saved) {
+    import->pab_id = import->saved_pab;
+    import->heading_saved = 0;
+  }
+  if (!node->next || FollowedByBlock(node->next)) return 0;
+  const plat::STATUS status = StartNextParagraph(import);
+  import->saved_pab = 0;
+  return status;
+}

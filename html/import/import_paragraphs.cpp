@@ -1,0 +1,182 @@
+// Paragraph records of the import: settings, shared definitions,
+// paragraph records, references and font-carrying empty runs.
+#include "html/import/import_paragraphs.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "format/statuses.h"
+#include "html/import/import_context.h"
+#include "html/import/import_sink.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kTableFlagsMask = 134;
+constexpr uint16_t kFifthMask = 4;
+constexpr uint16_t kDefaultFace = 1;
+constexpr uint16_t kClearedFlags = 0x07FE;
+
+// The written definitions by their bytes without the ID.
+struct PabIndex {
+  std::unordered_map<std::string, uint16_t> ids;
+  std::unordered_map<uint16_t, std::string> definitions;
+};
+
+std::string KeyOf(const uint8_t* pab, uint16_t length) {
+  std::string key(reinterpret_cast<const char*>(pab), length);
+  key[kPabId] = key[kPabId + 1] = 0;
+  return key;
+}
+
+uint16_t LengthOf(const uint8_t* pab) {
+  const uint16_t length = uint16_t(pab[2] | (pab[3] << 8));
+  return length < kPabFixedLength || length > kPabRecordSize ? uint16_t(kPabRecordSize) : length;
+}
+
+void WriteWord(uint8_t* at, uint16_t value) {
+  at[0] = uint8_t(value);
+  at[1] = uint8_t(value >> 8);
+}
+
+}  // namespace
+
+void ResetParagraphSettings(rtaction_info* context, const html_import_context* import) {
+  pabstring_info* p = &context->paragraph_change;
+  p->definitions[0].Flags = p->definitions[1].Flags = 0;
+  p->definitions[0].Flags2 = p->definitions[1].Flags2 = 0;
+  p->flags_set = import->table_level ? kTableFlagsMask : 0;
+  p->flags_clear = p->flags2_set = p->flags2_clear = p->flags3_clear = 0;
+  p->flags3_set = kFifthMask;
+  p->list_set[0] = p->list_set[1] = p->list_clear[0] = p->list_clear[1] = 0;
+  p->shift_left_offset = p->shift_right_offset = p->shift_left_percent = p->shift_right_percent = 0;
+  std::memset(p->markers, 0, sizeof p->markers);
+}
+
+void ParseParagraphWords(rtaction_info* context, const char* words) {
+  // A refused string leaves the settings as they were: the paragraph is still written.
+  (void)ParseParagraphStrings(words, nullptr, &context->paragraph_change);
+}
+
+void NewParagraphDefinition(rtaction_info* context, html_import_context* import, uint8_t* pab, bool clear_flags,
+                            const uint8_t* from) {
+  if (!import->largest_pab_id) {
+    // The item's own definitions are looked at once per import.
+    FindLargestPABID(context);
+    import->largest_pab_id = context->max_pab_id > import->base_pab_id ? context->max_pab_id : import->base_pab_id;
+    if (!import->largest_pab_id) import->largest_pab_id = 1;
+  }
+  if (from) std::memcpy(pab, from, kPabRecordSize);
+  else DefaultParagraphDefinition(pab);
+  auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
+  if (clear_flags) definition->Flags = uint16_t(definition->Flags & ~kClearedFlags);
+  pabstring_info* p = &context->paragraph_change;
+  AdjustParagraphDefinition(definition, &p->definitions[0], p->flags_set, p->flags_clear, p->flags2_set,
+                            p->flags2_clear, p->flags3_set, p->flags3_clear, p->list_set[0], p->list_clear[0],
+                            p->shift_left_offset, p->shift_right_offset, p->shift_left_percent,
+                            p->shift_right_percent, p->markers[0], uint32_t(context->implied_properties), 0);
+  definition->PABID = ++import->largest_pab_id;
+  context->max_pab_id = import->largest_pab_id;
+}
+
+[[nodiscard]] plat::STATUS WriteSharedDefinition(html_import_context* import, uint8_t* pab) {
+  if (!import->pab_index) import->pab_index = new PabIndex;
+  auto* index = static_cast<PabIndex*>(import->pab_index);
+  const uint16_t length = LengthOf(pab);
+  WriteWord(pab + 2, length);
+  const std::string key = KeyOf(pab, length);
+  const uint16_t id = uint16_t(pab[kPabId] | (pab[kPabId + 1] << 8));
+  auto found = index->ids.find(key);
+  if (found != index->ids.end()) {
+    import->pab_id = found->second;
+    return 0;
+  }
+  if (plat::STATUS status = AppendImportedRecord(pab, kSigPabDefinition, length, import)) return status;
+  index->ids.emplace(key, id);
+  index->definitions.emplace(id, std::string(reinterpret_cast<const char*>(pab), kPabRecordSize));
+  import->pab_id = id;
+  return 0;
+}
+
+[[nodiscard]] plat::STATUS WriteParagraphRecord(html_import_context* import) {
+  const cdrecord_info* anchor = ImportAnchorRecord(import);
+  if (anchor && anchor->record_type == kSigParagraph) return 0;
+  const uint8_t record[2] = {uint8_t(kSigParagraph), 2};
+  return AppendImportedRecord(record, kSigParagraph, 2, import);
+}
+
+[[nodiscard]] plat::STATUS WriteParagraphReference(html_import_context* import) {
+  const uint16_t id = import->pab_id ? import->pab_id : (import->base_pab_id ? import->base_pab_id : 1);
+  const uint8_t record[4] = {uint8_t(kSigPabReference), 4, uint8_t(id), uint8_t(id >> 8)};
+  return AppendImportedRecord(record, kSigPabReference, 4, import);
+}
+
+void CurrentFontHeader(const html_import_context* import, uint8_t* header) {
+  const uint32_t font = import->font_stack[import->font_depth < kImportFontStack ? import->font_depth : 0];
+  std::memset(header, 0, 8);
+  header[4] = font ? uint8_t(font) : kDefaultFace;
+  header[5] = uint8_t(font >> 8);
+  header[6] = uint8_t(font >> 16);
+  header[7] = font ? uint8_t(font >> 24) : ImportBasePointSize(import);
+}
+
+[[nodiscard]] plat::STATUS WriteEmptyRun(html_import_context* import) {
+  uint8_t header[8];
+  CurrentFontHeader(import, header);
+  const plat::STATUS status = AppendImportedText("", 0, header, import);
+  import->paragraph_text = 0;
+  return status;
+}
+
+[[nodiscard]] plat::STATUS StartNextParagraph(html_import_context* import) {
+  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+  if (plat::STATUS status = WriteParagraphReference(import)) return status;
+  return WriteEmptyRun(import);
+}
+
+void ReleaseParagraphIndex(html_import_context* import) {
+  delete static_cast<PabIndex*>(import->pab_index);
+  import->pab_index = nullptr;
+}
+
+void ApplyNotesTabs(uint8_t* pab, const char* words) {
+  auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
+  uint16_t count = 0;
+  uint32_t types = 0;
+  const char* at = words;
+  while (at && *at) {
+    while (*at == ' ') ++at;
+    if (!*at) break;
+    const char kind = *at;
+    char* end = nullptr;
+    const double inches = std::strtod(at + 1, &end);
+    if (count < kImportTabStops) {
+      // More stops than the definition holds are left out.
+      const uint32_t type = kind == 'C' ? 3 : kind == 'D' ? 2 : kind == 'R' ? 1 : 0;
+      definition->Tab[count] = int16_t(inches * 1440);
+      types |= type << (2 * (count % 16));
+      ++count;
+    }
+    at = end && end > at + 1 ? end : at + 1;
+    while (*at && *at != ' ') ++at;
+  }
+  definition->Tabs = count;
+  definition->TabTypes = types;
+}
+
+bool FindWrittenDefinition(const html_import_context* import, uint16_t id, uint8_t* pab) {
+  const auto* index = static_cast<const PabIndex*>(import->pab_index);
+  if (!index) return false;
+  auto found = index->definitions.find(id);
+  if (found == index->definitions.end()) return false;
+  std::memcpy(pab, found->second.data(), kPabRecordSize);
+  return true;
+}

@@ -1,0 +1,254 @@
+// Lists: ul and ol become list paragraphs (bullet, circle, square,
+// numbered, alphabetic, roman and check lists) with their indentation and
+// spacing; each li a paragraph of its list; the paragraph in force before
+// the outermost list comes back after it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "format/record_layout.h"
+#include "html/import/element_converters.h"
+#include "html/import/import_context.h"
+#include "html/import/import_paragraphs.h"
+#include "html/import/node_helpers.h"
+#include "html/import/style_value.h"
+#include "html/parser/parser.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr char kCheckedIcon[] = "vwicn201";
+constexpr char kUncheckedIcon[] = "vwicn200";
+constexpr char kCheckedData[] = "data:image/gif;base64,R0lGODlhBwAHA";  // the renderer's check-box icons begin alike
+constexpr size_t kCheckedDataLength = 350;
+constexpr size_t kUncheckedDataLength = 94;
+constexpr uint16_t kSecondFlagsNoMargins = 0x0008 | 0x0020;
+
+bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
+bool IsList(const html_node* node) { return IsTag(node, g_tags.ul) || IsTag(node, g_tags.ol); }
+bool StartsParagraph(const html_node* node) { return node && node->tag && (node->tag->model & kModelStartsParagraph); }
+
+uint16_t Slot(uint16_t depth) { return depth < kImportListLevels ? depth : kImportListLevels - 1; }
+
+bool Contains(const char* text, const char* word) { return text && FindNoCase(text, word); }
+
+// A check type from a class or a list-style-image value; null without one.
+const char* CheckWord(const char* type, const char* image) {
+  if (type && std::strcmp(type, "checked") == 0) return "+CHECKED_LIST";
+  if (type && std::strcmp(type, "unchecked") == 0) return "+UNCHECKED_LIST";
+  if (!image) return nullptr;
+  const size_t length = std::strlen(image);
+  if (Contains(image, kCheckedIcon)) return "+CHECKED_LIST";
+  if (Contains(image, kUncheckedIcon)) return "+UNCHECKED_LIST";
+  if (std::strstr(image, kCheckedData)) {
+    if (length >= kCheckedDataLength) return "+CHECKED_LIST";
+    if (length >= kUncheckedDataLength) return "+UNCHECKED_LIST";
+  }
+  return nullptr;
+}
+
+const char* BulletByDepth(uint16_t depth) {
+  if (depth == 2) return "+CIRCLE_LIST";
+  if (depth == 3) return "+SQUARE_LIST";
+  return "+BULLET";
+}
+
+// The type word of a list style for a ul or an ol.
+const char* StyleWord(const char* style, bool unordered, uint16_t depth) {
+  if (unordered) {
+    if (!style) return BulletByDepth(depth);
+    if (Contains(style, "unchecked")) return "+UNCHECKED_LIST";
+    if (Contains(style, "checked")) return "+CHECKED_LIST";
+    if (Contains(style, "disc")) return "+BULLET";
+    if (Contains(style, "circle")) return "+CIRCLE_LIST";
+    if (Contains(style, "square")) return "+SQUARE_LIST";
+    return BulletByDepth(depth);
+  }
+  if (!style) return "+NUMBERED_LIST";
+  if (Contains(style, "decimal")) return "+NUMBERED_LIST";
+  if (Contains(style, "upper-roman")) return "+UPPER_ROMAN_LIST";
+  if (Contains(style, "lower-roman")) return "+LOWER_ROMAN_LIST";
+  if (Contains(style, "upper-latin") || Contains(style, "upper-alpha")) return "+UPPER_ALPHA_LIST";
+  if (Contains(style, "lower-latin") || Contains(style, "lower-alpha")) return "+LOWER_ALPHA_LIST";
+  if (std::strcmp(style, "a") == 0) return "+LOWER_ALPHA_LIST";
+  if (std::strcmp(style, "A") == 0) return "+UPPER_ALPHA_LIST";
+  if (std::strcmp(style, "i") == 0) return "+LOWER_ROMAN_LIST";
+  if (std::strcmp(style, "I") == 0) return "+UPPER_ROMAN_LIST";
+  return "+NUMBERED_LIST";
+}
+
+// The list style of a node: list-style-type, list-style, else the type attribute.
+std::string ListStyleOf(const html_import_context* import, html_node* node) {
+  for (const char* property : {"list-style-type", "list-style"}) {
+    const StyleValue value = StyleOf(import, node, property, nullptr, 0);
+    if (value && value.get()[0]) return value.get();
+  }
+  const char* type = GetAttributeValue(node, "type");
+  return type ? type : "";
+}
+
+std::string ImageOf(const html_import_context* import, html_node* node) {
+  const StyleValue value = StyleOf(import, node, "list-style-image", nullptr, 0);
+  return value ? value.get() : "";
+}
+
+const char* ListTypeWord(const html_import_context* import, html_node* list, uint16_t depth) {
+  const bool unordered = IsTag(list, g_tags.ul);
+  if (unordered) {
+    const char* type = GetAttributeValue(list, "class");
+    if (!type && list->first_child) type = GetAttributeValue(list->first_child, "class");
+    std::string image = ImageOf(import, list);
+    if (image.empty() && import->editor_html && IsTag(list->first_child, g_tags.li))
+      image = ImageOf(import, list->first_child);
+    if (const char* check = CheckWord(type, image.empty() ? nullptr : image.c_str())) return check;
+  }
+  const std::string style = ListStyleOf(import, list);
+  return StyleWord(style.empty() ? nullptr : style.c_str(), unordered, depth);
+}
+
+const char* ItemTypeWord(const html_import_context* import, html_node* item, uint16_t depth) {
+  html_node* list = item->parent;
+  if (!IsList(list)) return nullptr;
+  const bool unordered = IsTag(list, g_tags.ul);
+  if (unordered) {
+    const char* type = GetAttributeValue(item, "class");
+    if (!type) type = GetAttributeValue(list, "class");
+    std::string image = ImageOf(import, item);
+    if (image.empty() && import->editor_html) image = ImageOf(import, list);
+    if (const char* check = CheckWord(type, image.empty() ? nullptr : image.c_str())) return check;
+  }
+  std::string style = ListStyleOf(import, item);
+  if (style.empty()) style = ListStyleOf(import, list);
+  return StyleWord(style.empty() ? nullptr : style.c_str(), unordered, depth);
+}
+
+// Spacing words of a property: 0.25 inch or more double, from 0.1 one and a half.
+void AddSpacing(const html_import_context* import, html_node* list, const char* property, const char* word,
+                std::string& words) {
+  auto inches = [import, property](html_node* node) -> float {
+    const StyleValue value = StyleOf(import, node, property, nullptr, 0);
+    if (!value || CompareAsciiNoCase(value.get(), "normal") == 0) return 0;
+    if (std::strcmp(value.get(), "1.5em") == 0) return 0.25f;
+    if (std::strcmp(value.get(), "0.5em") == 0) return 0.15f;
+    return CssLengthToInches(import, value.get(), 0);
+  };
+  float total = inches(list);
+  html_node* parent = list->parent;
+  if (!list->next && (IsTag(parent, g_tags.div) || IsTag(parent, g_tags.p))) total += inches(parent);
+  if (total >= 0.25f) words += std::string(" ") + word + "=DOUBLE";
+  else if (total >= 0.1f) words += std::string(" ") + word + "='1.5'";
+}
+
+// Indentation by the lists around the list (margins of the list itself in
+// inches or percent).
+void AddIndentation(const html_import_context* import, html_node* list, std::string& words, uint16_t* flags2_clear) {
+  char text[256];
+  const StyleValue margin = StyleOf(import, list, "margin-left", nullptr, 0);
+  const int enclosing = CountAncestorElements(list, "ul", "ol");
+  if (!margin) {
+    const double inches = enclosing * 0.25 + 1.25;
+    const double offset = import->table_level ? enclosing * 0.25 + 0.25 : inches;
+    std::snprintf(text, sizeof text,
+                  " LeftMargin='%f' LeftMarginFirst='%f' LeftMarginOffset='%f' FirstLineLeftMarginOffset='%f'", inches,
+                  inches, offset, offset);
+    *flags2_clear = kSecondFlagsNoMargins;
+  } else if (std::strchr(margin.get(), '%')) {
+    const double percent = std::atof(margin.get()) + 0.25;
+    std::snprintf(text, sizeof text, " LeftMarginPercent='%3.0f%%' FirstLineLeftMarginPercent='%3.0f%%'", percent,
+                  percent);
+    *flags2_clear = 0x0004 | 0x0010;
+  } else {
+    const StyleValue padding = StyleOf(import, list, "padding-left", nullptr, 0);
+    double m = CssLengthToInches(import, margin.get(), 0) + (padding ? CssLengthToInches(import, padding.get(), 0) : 0);
+    const double floor = (enclosing + 1) * 0.25;
+    if (m > floor) m = m - 0.13 < floor ? floor : m - 0.13;
+    const double inner = import->table_level ? m : m + 1;
+    std::snprintf(text, sizeof text,
+                  " LeftMargin='%3.2fin' LeftMarginFirst='%3.2fin' LeftMarginOffset='%3.2fin' "
+                  "FirstLineLeftMarginOffset='%3.2fin'",
+                  m + 1, m + 1, inner, inner);
+    *flags2_clear = kSecondFlagsNoMargins;
+  }
+  words += text;
+}
+
+void MarkItemModified(rtaction_info* context) {
+  if (context->chunk && context->chunk->Item) context->chunk->Item->Modified = 1;
+}
+
+}  // namespace
+
+[[nodiscard]] plat::STATUS StartList(rtaction_info* context, html_import_context* import, html_node* node) {
+  const char* type = GetAttributeValue(node, "class");
+  if (IsTag(node, g_tags.ul) && type && CompareAsciiNoCase(type, "RTTabUL") == 0) {
+    import->skip_children = 1;
+    return 0;
+  }
+  if (import->list_depth == 0) {
+    import->list_pab_ids[0] = import->pab_id;
+    if (!FindWrittenDefinition(import, import->pab_id, import->list_pabs[0])) DefaultParagraphDefinition(import->list_pabs[0]);
+  }
+  ++import->list_depth;
+  ResetParagraphSettings(context, import);
+  context->session->ReturnLength = 0;
+  std::string words = ListTypeWord(import, node, import->list_depth);
+  AddSpacing(import, node, "margin-bottom", "Below", words);
+  AddSpacing(import, node, "margin-top", "Above", words);
+  AddSpacing(import, node, "line-height", "InterLine", words);
+  uint16_t flags2_clear = 0;
+  AddIndentation(import, node, words, &flags2_clear);
+  ParseParagraphWords(context, words.c_str());
+  context->paragraph_change.definitions[0].Flags2 &= uint16_t(~flags2_clear);
+  alignas(4) uint8_t pab[kPabRecordSize];
+  NewParagraphDefinition(context, import, pab, false);
+  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+  import->list_item_pending = 1;
+  if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
+  const uint16_t slot = Slot(import->list_depth);
+  import->list_pab_ids[slot] = import->pab_id;
+  std::memcpy(import->list_pabs[slot], pab, kPabRecordSize);
+  if (plat::STATUS status = WriteParagraphReference(import)) return status;
+  import->paragraph_text = 0;
+  MarkItemModified(context);
+  return 0;
+}
+
+[[nodiscard]] plat::STATUS StartListItem(rtaction_info* context, html_import_context* import, html_node* node) {
+  if (import->list_item_pending) {
+    import->list_item_pending = 0;
+    return 0;
+  }
+  const uint16_t slot = Slot(import->list_depth);
+  ResetParagraphSettings(context, import);
+  if (const char* word = ItemTypeWord(import, node, import->list_depth)) ParseParagraphWords(context, word);
+  alignas(4) uint8_t pab[kPabRecordSize];
+  // The list's own definition is the template: an item of the same type shares it.
+  NewParagraphDefinition(context, import, pab, false, import->list_depth ? import->list_pabs[slot] : nullptr);
+  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+  if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
+  if (plat::STATUS status = WriteParagraphReference(import)) return status;
+  MarkItemModified(context);
+  import->list_item_pending = 0;
+  return WriteEmptyRun(import);
+}
+
+[[nodiscard]] plat::STATUS CloseList(rtaction_info*, html_import_context* import, html_node* node) {
+  plat::STATUS status = 0;
+  if (import->list_depth <= 1) {
+    import->pab_id = import->list_pab_ids[0];
+    if (!import->list_item_pending && node->next && !StartsParagraph(node->next)) status = StartNextParagraph(import);
+    import->list_item_pending = 0;
+  } else if (!import->list_item_pending && node->next && !StartsParagraph(node->next) &&
+             !IsTag(node->next, g_tags.div) && !IsTag(node->next, g_tags.table)) {
+    // Text after a nested list goes on in the enclosing list's paragraph.
+    import->pab_id = import->list_pab_ids[Slot(import->list_depth - 1)];
+    status = StartNextParagraph(import);
+    import->list_item_pending = IsTag(node->next, g_tags.li);
+  }
+  if (import->list_depth > 0) --import->list_depth;
+  return status;
+}

@@ -1,0 +1,320 @@
+// Paragraphs, inline elements, headings and lists of a converted page as
+// records, and the marking of delimited pass-through sections in text
+// records before a rich-text import.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "html/import/import.h"
+#include "html/parser/parser.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "tests/support/html_trees.h"
+
+namespace {
+
+using Record = std::vector<uint8_t>;
+
+uint16_t Word(const Record& r, size_t at) { return uint16_t(r[at] | (r[at + 1] << 8)); }
+uint16_t SignatureOf(const Record& r) { return r[1] == 0xFF ? Word(r, 0) : r[0]; }
+
+plat::STATUS Capture(const void* record, uint16_t, uint32_t length, void* sink) {
+  const auto* bytes = static_cast<const uint8_t*>(record);
+  static_cast<std::vector<Record>*>(sink)->emplace_back(bytes, bytes + length);
+  return 0;
+}
+
+class Converters : public ::testing::Test {
+ protected:
+  // The records a page converts to.
+  std::vector<Record> Convert(const std::string& html, const char* options = "") {
+    std::vector<Record> records;
+    auto action = std::make_unique<rtaction_info>();
+    action->session = &session_;
+    action->writer.alternate_sink = &records;
+    action->writer.alternate_append = Capture;
+    html_import_context* import = CreateImportContext(&session_);
+    EXPECT_EQ(CopyImportOptions(import, options, false), 0);
+    char scratch[16];
+    import->import_flags = GetOptionFlag(options, "SupportRoundtrip=", scratch, kImportRoundtrip, 0);
+    auto parsed = testsupport::ParseHtmlText(html, {.passes = kImportMemoryText});
+    EXPECT_EQ(parsed->status, 0);
+    import->root = parsed->root;
+    import->lexer = parsed->lexer;
+    parsed->root = nullptr;
+    parsed->lexer = nullptr;
+    (void)ConvertHTMLToRichText("indent", action.get(), import);  // converters still to come answer failures
+    ReleaseImportContext(action.get(), import, true);
+    return records;
+  }
+  static std::vector<Record> Only(const std::vector<Record>& records, uint16_t signature) {
+    std::vector<Record> out;
+    for (const Record& r : records)
+      if (SignatureOf(r) == signature) out.push_back(r);
+    return out;
+  }
+  static std::string Text(const Record& r) { return std::string(r.begin() + 8, r.begin() + Word(r, 2)); }
+  static const CDPABDEFEXT* Pab(const Record& r) { return reinterpret_cast<const CDPABDEFEXT*>(r.data()); }
+  // The list style of every definition referenced, in order.
+  static std::vector<uint32_t> ListStyles(const std::vector<Record>& records) {
+    std::vector<uint32_t> out;
+    std::vector<Record> pabs = Only(records, kSigPabDefinition);
+    for (const Record& r : records) {
+      if (SignatureOf(r) != kSigPabReference) continue;
+      for (const Record& pab : pabs) {
+        if (Pab(pab)->PABID != Word(r, 2)) continue;
+        uint32_t style = 0;
+        for (uint32_t s : {kListBullet, kListCircle, kListSquare, kListNumbers, kListLowerAlpha, kListChecked,
+                           kListUnchecked, kListUpperRoman})
+          if (ParagraphHasListStyle(Pab(pab), s)) style = s;
+        out.push_back(style);
+      }
+    }
+    return out;
+  }
+
+  RAZAviZiredod session_;
+};
+
+TEST_F(Converters, EqualParagraphsShareOneDefinition) {
+  const auto records = Convert("<body><p style='margin-left:1in'>a</p><p style='margin-left:1in'>b</p></body>");
+  EXPECT_EQ(Only(records, kSigPabDefinition).size(), 1u);
+  const auto references = Only(records, kSigPabReference);
+  ASSERT_EQ(references.size(), 2u);
+  EXPECT_EQ(Word(references[0], 2), Word(references[1], 2));
+  EXPECT_EQ(Only(records, kSigParagraph).size(), 1u) << "the body's first block writes no paragraph record";
+}
+
+TEST_F(Converters, PageBreaks) {
+  const auto after = Convert("<p>x</p><p style='page-break-after:always'>a</p><p>b</p>");
+  const auto pabs = Only(after, kSigPabDefinition);
+  ASSERT_FALSE(pabs.empty());
+  EXPECT_TRUE(Pab(pabs.back())->Flags & kPabFlagPageBreak) << "the paragraph after it starts a page";
+  const auto before = Convert("<p>x</p><p style='page-break-before:always'>a</p>");
+  EXPECT_TRUE(Pab(Only(before, kSigPabDefinition).back())->Flags & kPabFlagPageBreak);
+}
+
+TEST_F(Converters, RightToLeftBlocks) {
+  const auto records = Convert("<p>x</p><div dir='rtl'>text</div>");
+  bool rtl = false;
+  for (const Record& r : Only(records, kSigTextRtl)) rtl = rtl || Text(r) == "text";
+  EXPECT_TRUE(rtl);
+}
+
+TEST_F(Converters, BlockFontSizes) {
+  struct Case {
+    const char* size;
+    uint8_t points;
+  } cases[] = {{"12pt", 12}, {"16px", 12}, {"2em", 20}, {"0.1em", 2}};
+  for (const Case& c : cases) {
+    const auto records = Convert(std::string("<p>x</p><p style='font-size:") + c.size + "'>y<br>z</p>");
+    // The block's size is the current font's: the line break is written in it.
+    const Record* run = nullptr;
+    for (const Record& r : records)
+      if (SignatureOf(r) == kSigText && Word(r, 2) == 9) run = &r;
+    ASSERT_NE(run, nullptr) << c.size;
+    EXPECT_EQ((*run)[7], c.points) << c.size;
+  }
+}
+
+TEST_F(Converters, LongParagraphsBreakIntoNewOnes) {
+  const std::string words(16100, 'w');
+  const auto records = Convert("<p>x</p><p>" + words + "<br>y</p>");
+  size_t paragraphs_after_text = 0;
+  bool seen = false;
+  for (const Record& r : records) {
+    if (SignatureOf(r) == kSigText && Text(r).size() > 1000) seen = true;
+    else if (seen && SignatureOf(r) == kSigParagraph) ++paragraphs_after_text;
+  }
+  EXPECT_EQ(paragraphs_after_text, 1u);
+  const auto short_one = Convert("<p>x</p><p>a<br>b</p>");
+  bool line_break = false;
+  for (const Record& r : Only(short_one, kSigText)) line_break = line_break || Text(r) == std::string(1, '\0');
+  EXPECT_TRUE(line_break);
+}
+
+TEST_F(Converters, NotesTabsBecomeOneRun) {
+  const std::string page = "<p>a<kbd class='NotesTab'>x</kbd><kbd class='NotesTab'>x</kbd><kbd class='NotesTab'>x</kbd>b</p>";
+  int runs = 0;
+  for (const Record& r : Only(Convert(page, "SupportRoundtrip=Yes"), kSigText)) runs += Text(r) == "\t\t\t";
+  EXPECT_EQ(runs, 1);
+  for (const Record& r : Only(Convert(page), kSigText)) EXPECT_EQ(Text(r).find('\t'), std::string::npos);
+}
+
+TEST_F(Converters, NestedPassthruSpansMarkOnce) {
+  const auto records = Convert(
+      "<p><span class='NotesPassthruHTML'>a<span class='NotesPassthruHTML'>b</span>c</span>d</p>");
+  EXPECT_EQ(Only(records, kSigPassthruBegin).size(), 1u);
+  EXPECT_EQ(Only(records, kSigPassthruEnd).size(), 1u);
+}
+
+TEST_F(Converters, NestedUnorderedListsCycleBullets) {
+  const auto records = Convert("<p>x</p><ul><li>1<ul><li>2<ul><li>3<ul><li>4</li></ul></li></ul></li></ul></li></ul>");
+  const std::vector<uint32_t> styles = ListStyles(records);
+  const std::vector<uint32_t> expected = {kListBullet, kListCircle, kListSquare, kListBullet};
+  std::vector<uint32_t> lists;
+  for (uint32_t s : styles)
+    if (s) lists.push_back(s);
+  ASSERT_GE(lists.size(), 4u);
+  EXPECT_EQ(std::vector<uint32_t>(lists.begin(), lists.begin() + 4), expected);
+}
+
+TEST_F(Converters, ListTypes) {
+  struct Case {
+    const char* html;
+    uint32_t style;
+  } cases[] = {{"<ol type='a'><li>x</li><li>y</li></ol>", kListLowerAlpha},
+               {"<ol style='list-style-type:upper-roman'><li>x</li></ol>", kListUpperRoman},
+               {"<ul class='checked'><li>x</li><li>y</li></ul>", kListChecked},
+               {"<ul style='list-style-image:url(vwicn200.gif)'><li>x</li></ul>", kListUnchecked},
+               {"<ol><li>x</li></ol>", kListNumbers}};
+  for (const Case& c : cases) {
+    const std::vector<uint32_t> styles = ListStyles(Convert(std::string("<p>x</p>") + c.html + "<p>after</p>"));
+    ASSERT_GE(styles.size(), 2u) << c.html;
+    EXPECT_EQ(styles[0], c.style) << c.html;
+    EXPECT_EQ(styles.back(), 0u) << "the paragraph after the list is no list paragraph: " << c.html;
+  }
+}
+
+TEST_F(Converters, ListItemsShareTheListsDefinition) {
+  const auto records = Convert("<p>x</p><ul><li>a</li><li>b</li><li>c</li></ul>");
+  // The first p joins the body's paragraph; the list writes the first
+  // item's paragraph, the later items their own, all in one definition.
+  const auto references = Only(records, kSigPabReference);
+  ASSERT_EQ(references.size(), 3u);
+  EXPECT_EQ(Word(references[0], 2), Word(references[1], 2));
+  EXPECT_EQ(Word(references[1], 2), Word(references[2], 2));
+  EXPECT_EQ(Only(records, kSigPabDefinition).size(), 1u);
+}
+
+TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
+  std::string page = "<p>x</p>";
+  for (int i = 0; i < 60; ++i) page += "<ul><li>d";
+  for (int i = 0; i < 60; ++i) page += "</li></ul>";
+  const auto records = Convert(page);
+  EXPECT_GE(Only(records, kSigPabReference).size(), 60u);
+}
+
+TEST_F(Converters, HeadingsTakeTheirLevelsFont) {
+  const auto records = Convert("<p>x</p><h2>Title</h2>after");
+  bool heading = false, after = false;
+  for (const Record& r : Only(records, kSigText)) {
+    if (Text(r) == "Title") heading = r[7] == 16 && (r[5] & 1);
+    if (Text(r) == "after") after = r[7] == 10 && !(r[5] & 1);
+  }
+  EXPECT_TRUE(heading);
+  EXPECT_TRUE(after);
+}
+
+TEST(NotesTabStops, MoreThanTheDefinitionHoldsAreLeftOut) {
+  alignas(4) uint8_t pab[kPabRecordSize] = {};
+  std::string words;
+  for (int i = 0; i < 25; ++i) words += "R" + std::to_string(i + 1) + " ";
+  ApplyNotesTabs(pab, words.c_str());
+  const auto* definition = reinterpret_cast<const CDPABDEFEXT*>(pab);
+  EXPECT_EQ(definition->Tabs, kImportTabStops);
+  EXPECT_EQ(definition->Tab[19], 20 * 1440);
+  ApplyNotesTabs(pab, "C0.5 D1 L1.5 X2");
+  EXPECT_EQ(definition->Tabs, 4);
+  EXPECT_EQ(definition->Tab[0], 720);
+  EXPECT_EQ(definition->TabTypes, 3u | (2u << 2));
+}
+
+// The marking of delimited sections in a list of text records.
+class Marking : public ::testing::Test {
+ protected:
+  ~Marking() override {
+    for (cdrecord_info* node = first_; node;) {
+      cdrecord_info* next = node->next;
+      ReleaseRecordNode(&session_, node);
+      node = next;
+    }
+  }
+  void Add(uint16_t signature, const std::string& text = "") {
+    std::string record(8, '\0');
+    record[0] = char(signature);
+    record[1] = char(signature >> 8);
+    record[4] = 1;
+    record[7] = 10;
+    record += text;
+    record[2] = char(record.size());
+    record[3] = char(record.size() >> 8);
+    cdrecord_info* node = NewOwningRecordNode(record.data(), signature, uint32_t(record.size()), uint32_t(record.size() + 2));
+    ASSERT_NE(node, nullptr);
+    if (last_) LinkRecordNodeAfter(last_, node);
+    else first_ = node;
+    last_ = node;
+  }
+  // Signatures and texts after the marking: "T:text", "B", "E".
+  std::vector<std::string> Mark(const char* start = "{{", const char* end = "}}") {
+    html_import_context* import = CreateImportContext(&session_);
+    import->passthru_start = const_cast<char*>(start);
+    import->passthru_end = const_cast<char*>(end);
+    html_record_cursor cursor{first_, nullptr};
+    EXPECT_EQ(MarkDelimitedPassthruHTML(import, &cursor), 0);
+    first_ = cursor.record;
+    import->passthru_start = import->passthru_end = nullptr;
+    std::free(import);
+    std::vector<std::string> out;
+    for (const cdrecord_info* node = first_; node; node = node->next) {
+      if (node->record_type == kSigPassthruBegin) out.push_back("B");
+      else if (node->record_type == kSigPassthruEnd) out.push_back("E");
+      else {
+        const uint16_t length = uint16_t(node->data[2] | (node->data[3] << 8));
+        EXPECT_EQ(length, node->record_length);
+        out.push_back("T:" + std::string(reinterpret_cast<const char*>(node->data) + 8, length - 8));
+      }
+    }
+    return out;
+  }
+
+  RAZAviZiredod session_;
+  cdrecord_info* first_ = nullptr;
+  cdrecord_info* last_ = nullptr;
+};
+
+TEST_F(Marking, SectionsBecomeLiteralText) {
+  Add(kSigText, "a{{<b>x</b>}}b");
+  Add(kSigText, "{{}}");
+  Add(kSigText, "{{x & \"y\"}}");
+  Add(kSigText, "plain {{ text");  // an open section runs on
+  Add(kSigText, "more}} end");
+  Add(kSigText, "[[not]]");
+  EXPECT_EQ(Mark(), (std::vector<std::string>{"T:a[&lt;b&gt;x&lt;/b&gt;]b", "T:[<!-- -->]",
+                                              "T:[<!-- -->x &amp; &quot;y&quot;]", "T:plain [<!-- --> text",
+                                              "T:more] end", "T:[[not]]"}));
+}
+
+TEST_F(Marking, SectionsInsidePassthruLeaveIt) {
+  Add(kSigPassthruBegin);
+  Add(kSigText, "x{{<i>}}y");
+  Add(kSigPassthruEnd);
+  EXPECT_EQ(Mark(), (std::vector<std::string>{"B", "E", "T:x[&lt;i&gt;]y", "B", "E"}));
+}
+
+TEST_F(Marking, DelimitersCompareWithCaseAndRightToLeftStays) {
+  Add(kSigText, "<<AB>>");
+  Add(kSigTextRtl, "<<ab>>");
+  EXPECT_EQ(Mark("<<ab", ">>"), (std::vector<std::string>{"T:<<AB>>", "T:<<ab>>"}));
+}
+
+TEST_F(Marking, EscapedTextLongerThanARecordGoesOnInMoreRecords) {
+  Add(kSigText, "{{" + std::string(30000, '<') + "}}");
+  const std::vector<std::string> texts = Mark();
+  ASSERT_EQ(texts.size(), 2u) << "a record holds at most 65,534 bytes";
+  std::string joined;
+  for (const std::string& t : texts) joined += t.substr(2);
+  EXPECT_EQ(joined.size(), 30000u * 4 + 2);
+  EXPECT_EQ(joined.front(), '[');
+  EXPECT_EQ(joined.back(), ']');
+}
+
+}  // namespace
