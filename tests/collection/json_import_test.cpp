@@ -22,6 +22,7 @@
 #include "platform/view_format.h"
 #include "session/session.h"
 #include "tests/collection/collection_fixture.h"
+#include "tests/support/cd_stream.h"
 #include "tests/support/fuzz_loops.h"
 
 namespace {
@@ -191,6 +192,28 @@ TEST_F(JSONItems, ShapesOfValues) {
   uint16_t status = 0;
   EXPECT_FALSE(Write(R"({"Missing": "x"})", false, &status));
   EXPECT_EQ(status, 1028);
+}
+
+TEST_F(JSONImport, AStringOntoRichTextImportsItAsHTML) {
+  const plat::NOTEID id =
+      db_->AddDocument({testsupport::CompositeItem("Rich", testsupport::CdStream::TextParagraphs({"old words"}))});
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+  cJSON* tree = cJSON_Parse(R"({"Rich": "<p><b>New</b> words</p>"})");
+  bool changed = false;
+  EXPECT_EQ(UpdateItemFromJSON(S(), note, tree->child, true, &changed), 0);
+  cJSON_Delete(tree);
+  EXPECT_TRUE(changed);
+  std::string bytes;
+  for (plat::ItemRef ref{}; plat::ItemFind(note, "Rich", 4, &ref) == 0;) {
+    EXPECT_EQ(ref.type, plat::TYPE_COMPOSITE);
+    bytes.assign(static_cast<const char*>(plat::LockBlock(ref.value)), ref.length);
+    plat::UnlockBlock(ref.value);
+    break;
+  }
+  plat::NoteClose(note);
+  EXPECT_NE(bytes.find("New"), std::string::npos);
+  EXPECT_EQ(bytes.find("old words"), std::string::npos);
 }
 
 // ---- views
