@@ -1,6 +1,7 @@
 // Documents, items, views and statistics imported from JSON through the
 // session, the database object and the item.
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "session/session.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/fuzz_loops.h"
 
 namespace {
@@ -364,6 +366,84 @@ TEST_F(JSONImport, ItemUpdatesItsNoteAndWritesItAsJSON) {
   S()->KavelDeallocPtr(error);
   EXPECT_EQ(item.AppendFieldsWithJSON(R"(["firstName","e_mail",{"Text":"No name"}])", "AsTable=down", "", ""), nullptr);
   EXPECT_EQ(item.AppendFieldsWithJSON(R"({"root":"object"})", "", "", ""), nullptr);
+}
+
+// The text and text-list items of a note, name (lower case: names are
+// compared without regard to case) and text (entries joined by ",").
+std::map<std::string, std::string> TextItems(plat::NOTEHANDLE note) {
+  std::map<std::string, std::string> items;
+  auto visit = [](void* ctx, const char* name, uint16_t length, const plat::ItemRef& ref) -> plat::STATUS {
+    auto* out = static_cast<std::map<std::string, std::string>*>(ctx);
+    const std::string item(name, length);
+    if ((ref.type == plat::TYPE_TEXT || ref.type == plat::TYPE_TEXT_LIST) && item[0] != '$') (*out)[item] = "";
+    return 0;
+  };
+  EXPECT_EQ(plat::ItemScan(note, visit, &items), 0);
+  std::map<std::string, std::string> folded;
+  for (const auto& [name, text] : items) {
+    std::string buffer(65536, '\0');
+    buffer.resize(plat::ItemConvertToText(note, name.c_str(), buffer.data(), uint32_t(buffer.size()), ","));
+    std::string key = name;
+    for (char& c : key) c = AsciiLower(c);
+    folded[key] = buffer;
+  }
+  return folded;
+}
+
+TEST_F(JSONImport, RealDocumentsKeepTheirTextThroughTheirOwnJSON) {
+  TARNO_REQUIRE_FIXTURES();
+  std::vector<testsupport::FixtureNote> documents;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes())
+    if (note.note_class == plat::NOTE_CLASS_DOCUMENT) documents.push_back(note);
+  if (documents.empty()) GTEST_SKIP() << "the fixtures hold no documents";
+  const auto imported = testsupport::ImportFixtures(*db_, documents);
+  TestDatabase copies("jsoncopies.nsf", "Copies");
+  size_t checked = 0;
+  for (const testsupport::ImportedFixture& fixture : imported) {
+    plat::NOTEHANDLE note = 0;
+    ASSERT_EQ(plat::NoteOpen(Db(), fixture.id, 0, &note), 0);
+    const std::map<std::string, std::string> before = TextItems(note);
+    plat::NoteClose(note);
+    if (before.empty()) continue;
+    std::string list;
+    for (const auto& [name, text] : before) list += (list.empty() ? "" : ",") + name;
+    KavelRTItem item(S());
+    ASSERT_EQ(item.Connect("", kPath, fixture.id, "JSONBody", 1, ""), 0) << fixture.note->folder;
+    char* json = item.GetJSON(list.c_str(), "JSONFormat=Domino");
+    if (!json) continue;
+    const std::string text = json;
+    S()->KavelDeallocPtr(json);
+    cJSON* parsed = cJSON_Parse(text.c_str());
+    if (!parsed) continue;  // a note too large for the writer's block
+    cJSON_Delete(parsed);
+    EXPECT_EQ(item.UpdateWithJSON("IN", text.c_str(), ""), 0) << fixture.note->folder;
+    ASSERT_EQ(plat::NoteOpen(Db(), fixture.id, 0, &note), 0);
+    EXPECT_EQ(TextItems(note), before) << fixture.note->folder;
+    plat::NoteClose(note);
+    ASSERT_EQ(S()->AddDocsWithJSON("", "jsoncopies.nsf", "IN", text.c_str(), ""), 1u) << fixture.note->folder;
+    ++checked;
+  }
+  // Every copy holds the text items of its original.
+  size_t copied = 0;
+  for (plat::NOTEID id = 1; id < 4000 && copied < checked; ++id) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(copies.handle(), id, 0, &note) != 0) continue;
+    const std::map<std::string, std::string> items = TextItems(note);
+    plat::NoteClose(note);
+    if (items.empty()) continue;
+    ++copied;
+    bool matched = false;
+    for (const testsupport::ImportedFixture& fixture : imported) {
+      plat::NOTEHANDLE original = 0;
+      ASSERT_EQ(plat::NoteOpen(Db(), fixture.id, 0, &original), 0);
+      matched = matched || TextItems(original) == items;
+      plat::NoteClose(original);
+    }
+    std::string shown;
+    for (const auto& [name, text] : items) shown += name + "=" + text.substr(0, 40) + "|";
+    EXPECT_TRUE(matched) << "copy " << id << " " << shown;
+  }
+  EXPECT_EQ(copied, checked);
 }
 
 // The session the seeded loop imports through.
