@@ -56,7 +56,7 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
 }
 
 [[nodiscard]] uint16_t AddOneDocument(RAZAviZiredod* session, plat::DBHANDLE db, const cJSON* document,
-                                      const char* form, uint32_t* count) {
+                                      const char* form, uint32_t* count, plat::UNIVERSALNOTEID* unid = nullptr) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteCreate(db, &note)) return static_cast<uint16_t>(status);
   bool changed = false;
@@ -66,6 +66,8 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
       status = static_cast<uint16_t>(plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(strlen(form))));
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
     if (saved == 0) *count += 1;
+    plat::ORIGINATORID oid{};
+    if (saved == 0 && unid && plat::NoteGetHeader(note, plat::NOTE_OID, &oid) == 0) *unid = {oid.File, oid.Note};
     status = static_cast<uint16_t>(saved ? saved : status);
   }
   plat::NoteClose(note);
@@ -163,4 +165,21 @@ uint16_t UpdateNoteFromJSON(RAZAviZiredod* session, KavelRTItem* item, plat::DBH
     if (saved) status = saved;
   }
   return status;
+}
+
+uint16_t AddScriptedDocFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
+                                const char* properties, plat::UNIVERSALNOTEID* unid, bool* parse_failed) {
+  if (!KnownSourceKind(source_kind) || !db || !source) return kStatusBadInput;
+  json_tree tree = ParseSource(source, parse_failed);
+  if (!tree) return kStatusBadInput;
+  const cJSON* node = JSONChildOfNode(tree.get(), properties, json_path_arrays::kKeep);
+  const cJSON* document = cJSON_IsArray(node) ? node->child : node;
+  if (!cJSON_IsObject(document) || !document->child) return 0;
+  char form[kFormNameMax + 1] = {};
+  if (properties) GetOptionValueN(properties, "Form=", form, kFormNameMax);
+  // A member {"type":"html","content":...} becomes rich text through the
+  // item import; a "script" beside it is never run: the JSON comes from
+  // outside and must not drive the library.
+  uint32_t saved = 0;
+  return AddOneDocument(session, db, document, form, &saved, unid);
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/types.h"
+
 class KavelRTChunk;
 class RAZAviZiredod;
 struct cJSON;
@@ -70,3 +72,11 @@ char* PropertyStringToJSON(const char* options, char* destination, size_t size);
 // object {"@parser":{"@error":"..."}} in the session's pool (null when none
 // can be had).
 char* JSONParseFailure(RAZAviZiredod* session, const char* text, const char* error_at);
+
+// Creates one document from the first document of the node, its members
+// {"type":"html"|"richtext","content":...} as rich text from HTML; a
+// "script" member is not run (outside data must not drive the library).
+// The status of the last step; the new note's UNID through unid when saved.
+[[nodiscard]] uint16_t AddScriptedDocFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind,
+                                              const char* source, const char* properties,
+                                              plat::UNIVERSALNOTEID* unid, bool* parse_failed);

@@ -218,6 +218,29 @@ TEST_F(JSONImport, AStringOntoRichTextImportsItAsHTML) {
   EXPECT_EQ(bytes.find("old words"), std::string::npos);
 }
 
+TEST_F(JSONImport, ScriptedDocumentImportsRichTextAndRunsNoScript) {
+  plat::UNIVERSALNOTEID unid{};
+  const char* json = R"([{"Subject":"s","Body":{"type":"html","content":"<p>Hello</p>",
+      "script":[{"jsonrpc":"2.0","method":"AppendText","params":["ran"]}]}},{"Subject":"second"}])";
+  EXPECT_EQ(AddScriptedDocFromJSON(S(), Db(), 3, json, "Form=Memo", &unid, nullptr), 0);
+  const std::vector<plat::NOTEID> ids = Documents();
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(Text(ids[0], "Form"), "Memo");
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpenByUNID(Db(), &unid, 0, &note), 0);
+  plat::ItemRef ref{};
+  ASSERT_EQ(plat::ItemFind(note, "Body", 4, &ref), 0);
+  EXPECT_EQ(ref.type, plat::TYPE_COMPOSITE);
+  const std::string bytes(static_cast<const char*>(plat::LockBlock(ref.value)), ref.length);
+  plat::UnlockBlock(ref.value);
+  plat::NoteClose(note);
+  EXPECT_NE(bytes.find("Hello"), std::string::npos);
+  EXPECT_EQ(bytes.find("ran"), std::string::npos);
+  bool failed = false;
+  EXPECT_EQ(AddScriptedDocFromJSON(S(), Db(), 3, "{x", "", nullptr, &failed), 257);
+  EXPECT_TRUE(failed);
+}
+
 // ---- views
 
 TEST_F(JSONImport, ViewFromASampleObject) {
