@@ -3,6 +3,7 @@
 #pragma once
 
 #include "collection/collection_node.h"
+#include "collection/database_package.h"
 #include "collection/export_checks.h"
 #include "collection/design_collection.h"
 #include "collection/note_selection.h"

@@ -28,12 +28,17 @@ struct view_note_column {
   int sorted;
   int categorized;
   int descending;
+  // Left zero by callers that want a text column in the default font.
+  uint32_t font_id = 0;   // 0: 10 points, the first face
+  uint16_t flags2 = 0;    // the column's second flags word
+  int number = 0;         // a number column: data type number, two digits shown
 };
 
 // Writes a view note: "$TITLE", "$Formula" (the selection formula with the
 // column formulas as summary items), "$ViewFormat" and "$Collation" (one key
 // per sorted column), and stores it. 0 and its note ID, 257 for a missing
-// argument, or the status of a formula that does not compile or the store.
+// argument, 563 when "$ViewFormat" would outgrow the 65,406-byte block it is
+// read back in, or the status of a formula that does not compile or the store.
 [[nodiscard]] plat::STATUS CreateViewNote(RAZAviZiredod* session, plat::DBHANDLE db, const char* title,
                             const char* selection, const view_note_column* columns, uint16_t column_count,
                             plat::NOTEID* note_id);

@@ -27,6 +27,9 @@ enum : uint16_t {
   kColumnDescending = 0x0004,
   kTableFlags = 0x001A,
   kDataTypeText = 2,
+  kDataTypeNumber = 0,
+  kNumberDigits = 2,
+  kNumberAttributes = 1,
   kListSeparatorComma = 0x3004,
 };
 inline constexpr uint32_t kDefaultFont = 0x0A000001;  // 10 points, the first face
@@ -36,6 +39,8 @@ inline constexpr uint8_t kDescriptorSignature = 0x66;
 inline constexpr uint8_t kCollateCategoryKey = 7;
 inline constexpr uint8_t kDescriptorFlags = 0x08;
 inline constexpr uint8_t kDescriptorDescending = 0x01;
+// "$ViewFormat" is read back in one block of this size.
+inline constexpr size_t kViewFormatBlock = 65406;
 
 void Word(std::string* out, uint16_t value) {
   out->push_back(static_cast<char>(value & 0xFF));
@@ -93,11 +98,14 @@ std::string ViewFormatValue(const view_note_column* columns, const std::vector<C
     Word(&v, static_cast<uint16_t>(parts[i].formula.size()));
     Word(&v, 0);  // no constant
     Word(&v, c.width ? c.width : 10);
-    Dword(&v, kDefaultFont);
-    Word(&v, 0);
+    Dword(&v, c.font_id ? c.font_id : kDefaultFont);
+    Word(&v, c.flags2);
+    v.push_back(static_cast<char>(c.number ? kNumberDigits : 0));
+    v.push_back(0);
+    v.push_back(static_cast<char>(c.number ? kNumberAttributes : 0));
+    v.push_back(0);
     Dword(&v, 0);
-    Dword(&v, 0);
-    Word(&v, kDataTypeText);
+    Word(&v, c.number ? kDataTypeNumber : kDataTypeText);
     Word(&v, kListSeparatorComma);
   }
   for (const ColumnParts& p : parts) v += p.item_name + p.title + p.formula;
@@ -158,13 +166,15 @@ std::string CollationValue(const view_note_column* columns, const std::vector<Co
   }
   std::string formula;
   if (plat::STATUS status = Compile(Given(selection) ? selection : "SELECT @All", &formula)) return status;
+  const std::string view_format = ViewFormatValue(columns, parts);
+  if (view_format.size() > kViewFormatBlock) return kStatusValueTooLarge;
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteCreate(db, &note)) return status;
   const uint16_t note_class = plat::NOTE_CLASS_VIEW;
   plat::STATUS status = plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
   if (!status) status = AppendItem(note, "$TITLE", plat::TYPE_TEXT, title);
   if (!status) status = AppendItem(note, "$Formula", plat::TYPE_FORMULA, formula);
-  if (!status) status = AppendItem(note, "$ViewFormat", plat::TYPE_VIEW_FORMAT, ViewFormatValue(columns, parts));
+  if (!status) status = AppendItem(note, "$ViewFormat", plat::TYPE_VIEW_FORMAT, view_format);
   const std::string collation = CollationValue(columns, parts);
   if (!status && !collation.empty()) status = AppendItem(note, "$Collation", kTypeCollation, collation);
   if (!status) status = plat::NoteUpdate(note, 0);

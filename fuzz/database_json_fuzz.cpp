@@ -1,22 +1,97 @@
-// The database object's JSON statistics on any input: the first line is the
-// member to count (empty: the elements themselves), the second the
-// properties, the rest the JSON text.
+// The JSON imports on any input: the first byte picks the entry point
+// (statistics, documents added or updated, a view, an item's note updated,
+// fields at an item or a chunk, placeholders replaced, an option string
+// turned into JSON), the first line is the member to count or the view name,
+// the second the properties, the rest the JSON text. Every entry answers a
+// status or text; the text it answers is JSON.
+#include <cjson/cJSON.h>
+
 #include <cstdint>
+#include <string>
 
 #include "KavelDatabase.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/fuzz_store.h"
+#include "json/json.h"
+#include "tests/support/cd_stream.h"
+
+namespace {
+
+void CheckJSON(RAZAviZiredod& session, char* text) {
+  if (!text) return;
+  cJSON* parsed = cJSON_Parse(text);
+  if (!parsed) __builtin_trap();
+  cJSON_Delete(parsed);
+  session.KavelDeallocPtr(text);
+}
+
+void Calculate(RAZAviZiredod& session, const char* item, const char* properties, const char* json, size_t size) {
+  KavelDatabase database(&session, "", nullptr);
+  double sum = 0, average = 0, maximum = 0, minimum = 0;
+  const uint32_t count = database.CalculateFromJSON("IN", json, item, &sum, &average, &maximum, &minimum, properties);
+  if (count > size || session.CalculateFromJSON("IN", json, item, &sum, &average, &maximum, &minimum, properties) != count)
+    __builtin_trap();
+}
+
+void OnItem(RAZAviZiredod& session, uint8_t entry, const char* properties, const char* json) {
+  testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+  const plat::NOTEID id =
+      db.AddDocument({testsupport::CompositeItem(entry & 0x10 ? "$Body" : "Body",
+                                                 testsupport::CdStream::TextParagraphs({"{{Name}} one", "two"}))});
+  KavelRTItem item(&session);
+  if (item.Connect("", db.path().c_str(), id, entry & 0x10 ? "$Body" : "Body", 0, "") != 0 || !item.Everything) return;
+  switch (entry % 16) {
+    case 4:
+      (void)item.UpdateWithJSON("IN", json, properties);
+      break;
+    case 5:
+      CheckJSON(session, item.AppendFieldsWithJSON(json, properties, "", ""));
+      break;
+    case 6:
+      CheckJSON(session, item.Everything->AppendFieldsWithJSON(json, properties, "", ""));
+      break;
+    default:
+      (void)item.Everything->ReplaceTextWithJSON(json, properties, "");
+      break;
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static RAZAviZiredod session;
-  static KavelDatabase database(&session, "", nullptr);
   fuzzsupport::InputReader input(data, size);
-  const fuzzsupport::ExactText item(input.Line());
+  const uint8_t entry = input.Byte();
+  const fuzzsupport::ExactText name(input.Line());
   const fuzzsupport::ExactText properties(input.Line());
   const fuzzsupport::ExactText json(input.RestAsText());
-  double sum = 0, average = 0, maximum = 0, minimum = 0;
-  const uint32_t count = database.CalculateFromJSON("IN", json.get(), item.get(), &sum, &average, &maximum,
-                                                    &minimum, properties.get());
-  if (count > size) __builtin_trap();
+  const std::string path = fuzzsupport::FuzzDatabase().path();
+  switch (entry % 16) {
+    case 0:
+      Calculate(session, name.get(), properties.get(), json.get(), size);
+      break;
+    case 1:
+      if (session.AddDocsWithJSON("", path.c_str(), "IN", json.get(), properties.get()) > size) __builtin_trap();
+      break;
+    case 2:
+      (void)session.UpdateWithJSON("", path.c_str(), "IN", json.get(), properties.get());
+      break;
+    case 3:
+      (void)session.AddViewWithJSON("", path.c_str(), name.get(), "IN", json.get(), properties.get());
+      break;
+    case 8: {
+      char out[512];
+      cJSON* parsed = cJSON_Parse(PropertyStringToJSON(properties.get(), out, sizeof out));
+      if (!parsed) __builtin_trap();
+      cJSON_Delete(parsed);
+      break;
+    }
+    default:
+      OnItem(session, entry, properties.get(), json.get());
+      break;
+  }
   return 0;
 }

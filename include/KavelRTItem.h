@@ -332,6 +332,20 @@ class TARNO_API KavelRTItem {
   // KavelDeallocPtr), or null.
   char* JSONScript(const char* script, int save_on_finish, const char* properties, const char* definition);
   char* JSONScript(const char* script, int save_on_finish, const char* properties);
+  // Updates the item's note from JSON (the object whose "@unid" names the
+  // note, else the members of a root object); the source type words are the
+  // session's. The status, also kept in Status; 1028 for a refused word.
+  [[nodiscard]] uint16_t UpdateWithJSON(const char* source_type, const char* source, const char* properties);
+  // Appends labelled editable text fields, or a table of them ("AsTable="),
+  // at the end of the item from a JSON list of field names or descriptions.
+  // Null, or on a JSON parse error a JSON error object (give it back with
+  // the session's KavelDeallocPtr).
+  char* AppendFieldsWithJSON(const char* script, const char* properties, const char* label_properties,
+                             const char* field_properties);
+  // The item's note as JSON (the item list: empty for the item itself, "*"
+  // for the writer's own choice), in memory of the session (KavelDeallocPtr),
+  // or null.
+  char* GetJSON(const char* item_list, const char* properties);
 
  private:
   uint16_t MapFontTable(char* unused1, uint16_t unused2, uint32_t unused3, void* unused4);

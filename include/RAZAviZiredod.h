@@ -140,4 +140,23 @@ class TARNO_API RAZAviZiredod {
   // note cannot be opened. The properties are not read.
   char* JSONScript(const char* server, const char* database, const char* document, const char* script,
                    int save_on_finish, const char* properties);
+
+  // JSON imports on the database at server and path, opened for the call.
+  // The source type is "FILE" (also null or empty), a word beginning with
+  // "IN" or "BodyContext" (Source is the JSON text), "URL" (cannot be read:
+  // nothing is imported, 1028 in Status) or "NONE" (only "Package=" is
+  // handled); any other word is refused. AddDocsWithJSON answers the number
+  // of documents created and saved, UpdateWithJSON the status (also kept in
+  // Status), AddViewWithJSON 1 when the view was made or already exists.
+  uint32_t AddDocsWithJSON(const char* server, const char* path, const char* source_type, const char* source,
+                           const char* properties);
+  [[nodiscard]] uint16_t UpdateWithJSON(const char* server, const char* path, const char* source_type,
+                                        const char* source, const char* properties);
+  int AddViewWithJSON(const char* server, const char* path, const char* view_name, const char* source_type,
+                      const char* source, const char* properties);
+  // Count, sum, average, maximum and minimum of the numbers of a JSON array
+  // of objects (the member named item of each, or the elements); 1028 for a
+  // source type word that is refused.
+  uint32_t CalculateFromJSON(const char* source_type, const char* source, const char* item, double* sum,
+                             double* average, double* maximum, double* minimum, const char* properties);
 };

@@ -1,6 +1,9 @@
 // JSON scripting and import: what the rest of the library calls.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/types.h"
 
 class KavelRTChunk;
 class RAZAviZiredod;
@@ -16,13 +19,64 @@ struct cJSON;
 // text (from the session's pool, the caller releases it) or null.
 char* AppendFieldsFromJSON(KavelRTChunk* chunk, cJSON* json, const char* text1, const char* text2,
                            const char* text3);
-// The JSON imports of a database (source kind: 0 NONE, 1 FILE, 2 URL, 3 IN,
-// 4 BodyContext). Documents created from the JSON (counted through count),
-// a view of that name from a parsed description, documents updated by
-// their UNIDs. Each answers a status; 257 on failure.
+// Where the JSON of an import comes from, read from the source type word
+// (no case): none or "FILE", "URL", a word beginning with "IN",
+// "BodyContext", "NONE". kJSONSourceRefused for any other word.
+enum : int {
+  kJSONSourceNone = 0,
+  kJSONSourceFile = 1,
+  kJSONSourceURL = 2,
+  kJSONSourceInline = 3,
+  kJSONSourceBody = 4,
+  kJSONSourceRefused = -1,
+};
+[[nodiscard]] int JSONSourceKind(const char* word);
+
+// The JSON imports of a database. Documents created from the JSON (counted
+// through count), a view of that name from a parsed description, documents
+// updated by their UNIDs. Each answers a status; 257 for a text that does
+// not parse (and *parse_failed set when given).
 [[nodiscard]] uint16_t AddDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
-                         const char* key, const char* properties, uint32_t* count, void* reserved);
+                                       const char* key, const char* properties, uint32_t* count, bool* parse_failed);
 [[nodiscard]] uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_name, cJSON* tree,
-                         const char* properties);
-[[nodiscard]] uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind, const char* source,
-                            const char* key, const char* properties, void* reserved);
+                                       const char* properties);
+[[nodiscard]] uint16_t UpdateDocsFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind,
+                                          const char* source, const char* key, const char* properties,
+                                          bool* parse_failed);
+
+// The fronts every owner of a database shares (the session opens one, the
+// database object has one): the package step ("Package=" keeps, replaces or
+// drops the session's package), then the import by the source kind. "NONE"
+// runs the package step alone (status 0); "URL" cannot be read and answers
+// 1028 with nothing imported.
+[[nodiscard]] uint16_t AddDocsWithJSONFront(RAZAviZiredod* session, uint32_t db, int source_kind,
+                                            const char* source, const char* properties, uint32_t* count);
+[[nodiscard]] uint16_t UpdateWithJSONFront(RAZAviZiredod* session, uint32_t db, int source_kind,
+                                           const char* source, const char* properties);
+// 0 when the view was built or already exists; 257 for a text that does not
+// parse, 1028 for "URL" and "NONE" (no view is built); else the build's status.
+[[nodiscard]] uint16_t AddViewWithJSONFront(RAZAviZiredod* session, uint32_t db, const char* view_name,
+                                            int source_kind, const char* source, const char* properties);
+// Counts the values of a JSON array of objects (or of one object): the
+// member named item of each, or the elements themselves. 1028 for a source
+// type word outside the table; 0 for JSON that does not parse.
+uint32_t CalculateWithJSON(const char* source_type, const char* source, const char* item, double* sum,
+                           double* average, double* maximum, double* minimum, const char* properties);
+
+// An option string as the text of a JSON object ("yes"/"no" as true/false),
+// at most size - 5 bytes of pairs; returns destination.
+char* PropertyStringToJSON(const char* options, char* destination, size_t size);
+
+// Logs a JSON text that does not parse ("JSON parse error '%s' in %s", the
+// text from the point of failure and the whole text) and answers the error
+// object {"@parser":{"@error":"..."}} in the session's pool (null when none
+// can be had).
+char* JSONParseFailure(RAZAviZiredod* session, const char* text, const char* error_at);
+
+// Creates one document from the first document of the node, its members
+// {"type":"html"|"richtext","content":...} as rich text from HTML; a
+// "script" member is not run (outside data must not drive the library).
+// The status of the last step; the new note's UNID through unid when saved.
+[[nodiscard]] uint16_t AddScriptedDocFromJSON(RAZAviZiredod* session, uint32_t db, uint16_t source_kind,
+                                              const char* source, const char* properties,
+                                              plat::UNIVERSALNOTEID* unid, bool* parse_failed);

@@ -19,23 +19,6 @@ namespace {
 const char* OrDefault(const char* text, const char* fallback) { return text && *text ? text : fallback; }
 uint16_t LengthOf(const char* text, uint16_t length) { return text ? length : 0; }
 
-// The error object of a JSON text that does not parse, in a new block of
-// the session's pool: {"@parser":{"@error":"<text from the error on>"}},
-// the text escaped and cut so that the object fits a scratch text.
-char* ParseErrorObject(RAZAviZiredod* session, const char* error_text) {
-  static constexpr char kHead[] = "{\"@parser\":{\"@error\":\"";
-  static constexpr char kTail[] = "\"}}";
-  char* escaped = session->ScratchText1;
-  constexpr size_t kRoom = kScratchTextSize - sizeof kHead - sizeof kTail + 1;
-  std::snprintf(escaped, kRoom, "%s", error_text ? error_text : "");
-  EscapeJSONStringInPlace(escaped, uint16_t(kRoom));
-  const size_t length = sizeof kHead - 1 + std::strlen(escaped) + sizeof kTail - 1;
-  auto* object = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + 1), 0));
-  if (!object) return nullptr;
-  std::snprintf(object, length + 1, "%s%s%s", kHead, escaped, kTail);
-  return object;
-}
-
 }  // namespace
 
 uint16_t KavelRTChunk::AppendField(const char* field_name, const char* field_type, const char* edit_type,
@@ -95,8 +78,6 @@ char* KavelRTChunk::AppendFieldsWithJSON(const char* json_definition, const char
       cJSON_Delete(json);
       return result;
     }
-    if (!error_at) error_at = json_definition;
-    LogText(kStatusBadInput, "JSON parse error '%s' in %s", error_at, json_definition);
-    return ParseErrorObject(Session, error_at);
+    return JSONParseFailure(Session, json_definition, error_at);
   }, nullptr);
 }

@@ -314,7 +314,8 @@ TEST_F(Objects, JSONOperationsCheckTheirSourceKindFirst) {
   EXPECT_EQ(database.AddViewWithJSON("v", "IN", "", ""), 0);
   EXPECT_EQ(database.AddViewWithJSON("v", "Inline", "{not json", ""), 0);
   EXPECT_EQ(database.UpdateWithJSON("bogus", "[]", ""), 1028);
-  EXPECT_EQ(database.UpdateWithJSON("URL", "[]", ""), 0);
+  EXPECT_EQ(database.UpdateWithJSON("URL", "[]", ""), 1028);  // a URL cannot be read: nothing imported
+  EXPECT_EQ(database.UpdateWithJSON("NONE", "[]", ""), 0);
   KavelDatabase closed(S(), "", nullptr);
   EXPECT_EQ(closed.UpdateWithJSON("IN", "[]", ""), 1028);  // no path to open it by
   EXPECT_TRUE(HasMessage("TARNO: Invalid database name"));

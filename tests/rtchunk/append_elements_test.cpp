@@ -379,12 +379,53 @@ TEST_F(AppendElements, FieldsFromTextThatIsNotJsonGiveAnEscapedErrorObject) {
   cJSON_Delete(parsed);
 }
 
-TEST_F(AppendElements, FieldsFromJsonAreNotAddedAndTheChunkSaysSo) {
-  KavelRTChunk* chunk = Chunk("Everything");
-  const std::vector<testsupport::Bytes> stored = StoredRecords();
-  EXPECT_EQ(chunk->AppendFieldsWithJSON("{\"fields\": [{\"name\": \"A\"}]}", nullptr, nullptr, nullptr), nullptr);
-  EXPECT_EQ(chunk->Status, kStatusBadInput);
-  EXPECT_EQ(StoredRecords(), stored);
+std::string AllRunText(const std::vector<testsupport::Bytes>& records) {
+  std::string text;
+  for (const testsupport::Bytes& r : records)
+    if (r.size() > 8 && r[0] == 0x85 && r[1] == 0xFF) text.append(r.begin() + 8, r.end());
+  return text;
+}
+
+std::string AllBytes(const std::vector<testsupport::Bytes>& records) {
+  std::string bytes;
+  for (const testsupport::Bytes& r : records) bytes.append(r.begin(), r.end());
+  return bytes;
+}
+
+TEST_F(AppendElements, FieldsFromJsonOnADocumentShowTheValues) {
+  UseItems({testsupport::CompositeItem("Body", CdStream::TextParagraphs({"x"})), testsupport::TextItem("firstName", "Ann")});
+  const std::string value_form = R"({"active":true,"count":3,"ratio":0.5,"name":"Bo","@skip":1})";
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(value_form.c_str(), nullptr, nullptr, nullptr), nullptr);
+  // Each field ends with a line break (a zero byte in the text).
+  EXPECT_EQ(AllRunText(StoredRecords()), std::string("xActive? True\0Count: 3\0Ratio: 0.5\0Name: Bo\0", 43));
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(R"(["firstName"])", nullptr, nullptr, nullptr), nullptr);
+  EXPECT_NE(AllRunText(StoredRecords()).find("First Name: Ann"), std::string::npos) << AllRunText(StoredRecords());
+}
+
+TEST_F(AppendElements, FieldsFromJsonOnAFormBodyAreRealFields) {
+  UseRecords(CdStream::TextParagraphs({"x"}), "$Body");
+  const std::string value_form = R"({"active":true,"count":3,"ratio":0.5,"name":"Bo"})";
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(value_form.c_str(), nullptr, nullptr, nullptr), nullptr);
+  const std::string bytes = AllBytes(StoredRecords());
+  for (const char* name : {"active", "count", "ratio", "name", "true", "false"})
+    EXPECT_NE(bytes.find(name), std::string::npos) << name;
+  EXPECT_NE(AllRunText(StoredRecords()).find("Active? "), std::string::npos);
+}
+
+TEST_F(AppendElements, FieldsFromJsonAcrossATable) {
+  UseRecords(CdStream::TextParagraphs({"x"}), "$Body");
+  std::string names = "[";
+  for (int i = 0; i < 22; ++i) names += std::string(i ? "," : "") + "\"f" + std::to_string(i) + "\"";
+  names += "]";
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(names.c_str(), "AsTable=horizontal", nullptr, nullptr), nullptr);
+  const std::vector<testsupport::Bytes> records = StoredRecords();
+  const std::string text = AllRunText(records);
+  EXPECT_NE(text.find("F19"), std::string::npos);
+  EXPECT_EQ(text.find("F20"), std::string::npos);  // at most 20 columns across
+  size_t cells = 0;
+  for (const testsupport::Bytes& r : records)
+    if (r.size() > 1 && r[0] == kSigTableCell) ++cells;
+  EXPECT_EQ(cells, 40u);
 }
 
 TEST_F(AppendElements, FieldsFromLongBadJsonStayWithinAScratchText) {

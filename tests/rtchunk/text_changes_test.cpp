@@ -112,10 +112,39 @@ TEST_F(TextChanges, ReplaceTextWithJsonChecksItsArguments) {
   EXPECT_EQ(chunk->ReplaceTextWithJSON(nullptr, nullptr, nullptr), kStatusMissingArgument);
   EXPECT_EQ(chunk->ReplaceTextWithJSON("", nullptr, nullptr), kStatusMissingArgument);
   EXPECT_EQ(chunk->ReplaceTextWithJSON("{\"name\": ", nullptr, nullptr), kStatusBadInput);
-  // Filling the placeholders is not there yet: the call reports it as not done.
-  EXPECT_EQ(chunk->ReplaceTextWithJSON("{\"name\": \"x\"}", nullptr, nullptr), kStatusBadInput);
+  EXPECT_EQ(chunk->ReplaceTextWithJSON("{\"name\": \"x\"}", nullptr, nullptr), 0);
+  EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"x"}));
+  for (const char* nothing : {"[]", "{}", "3", "[1, 2]"})
+    EXPECT_EQ(chunk->ReplaceTextWithJSON(nothing, nullptr, nullptr), kStatusBadInput) << nothing;
   KavelRTChunk unconnected(&session_, nullptr);
   EXPECT_EQ(unconnected.ReplaceTextWithJSON("{}", nullptr, nullptr), kStatusBadInput);
+}
+
+std::string Joined(const std::vector<Bytes>& records) {
+  std::string text;
+  for (const std::string& run : Runs(records)) text += run;
+  return text;
+}
+
+TEST_F(TextChanges, ReplaceTextWithJsonFillsPlaceholdersByType) {
+  const struct {
+    const char* json;
+    const char* options;
+    const char* after;
+  } cases[] = {
+      {R"({"Name":"Smith"})", "", "Smith and Smith; [[Name]] {{flag}} {{n}} {{gone}} {{list}}"},
+      {R"({"Name":"Smith"})", "StartDelim=[[ EndDelim=]]", "{{Name}} and {{Name}}; Smith {{flag}} {{n}} {{gone}} {{list}}"},
+      {R"({"flag":true,"n":2.5,"gone":null,"list":[1],"@Name":"x"})", "TrueString=Yes",
+       "{{Name}} and {{Name}}; [[Name]] Yes 2.5  {{list}}"},
+      {R"({"flag":false,"n":3})", "", "{{Name}} and {{Name}}; [[Name]] false 3 {{gone}} {{list}}"},
+      {R"([{"Name":"First"},{"Name":"Second"}])", "", "First and First; [[Name]] {{flag}} {{n}} {{gone}} {{list}}"},
+      {R"({"data":[{"Name":"Deep"}]})", "ChildOf=data", "Deep and Deep; [[Name]] {{flag}} {{n}} {{gone}} {{list}}"},
+  };
+  for (const auto& c : cases) {
+    UseRecords(CdStream::TextParagraphs({"{{Name}} and {{Name}}; [[Name]] {{flag}} {{n}} {{gone}} {{list}}"}));
+    EXPECT_EQ(Chunk("Everything")->ReplaceTextWithJSON(c.json, c.options, nullptr), 0) << c.json;
+    EXPECT_EQ(Joined(StoredRecords()), c.after) << c.json << " " << c.options;
+  }
 }
 
 CdStream TwoLinks() {

@@ -1,0 +1,106 @@
+// Walking and reading parsed JSON for the imports.
+#include "json/json_nodes.h"
+
+#include <cjson/cJSON.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kUTF8 = 171;
+constexpr size_t kPathMax = kOptionValueMax;
+// The Notes character set takes at most three bytes for each byte of UTF-8.
+constexpr size_t kLMBCSGrowth = 3;
+constexpr size_t kTranslationMax = 0xFFFF;
+
+bool IsPathSeparator(char c) { return c == '.' || c == '/' || c == '\\'; }
+
+const cJSON* FirstObjectOf(const cJSON* node) {
+  return cJSON_IsArray(node) && cJSON_IsObject(node->child) ? node->child : node;
+}
+
+}  // namespace
+
+const cJSON* JSONMember(const cJSON* object, const char* name) {
+  if (!object || !name || !(cJSON_IsObject(object) || cJSON_IsArray(object))) return nullptr;
+  for (const cJSON* member = object->child; member; member = member->next)
+    if (member->string && CompareAsciiNoCase(member->string, name) == 0) return member;
+  return nullptr;
+}
+
+const cJSON* JSONPathNode(const cJSON* root, const char* path, json_path_arrays arrays) {
+  const cJSON* node = root;
+  if (!path || !*path) return node;
+  std::string name;
+  for (const char* p = path;; ++p) {
+    if (*p && !IsPathSeparator(*p)) {
+      name.push_back(*p);
+      continue;
+    }
+    if (!name.empty()) {
+      if (arrays == json_path_arrays::kIntoFirstObject) node = FirstObjectOf(node);
+      if (const cJSON* member = JSONMember(node, name.c_str())) node = member;
+      name.clear();
+    }
+    if (!*p) break;
+  }
+  return node;
+}
+
+const cJSON* JSONChildOfNode(const cJSON* root, const char* properties, json_path_arrays arrays) {
+  std::string path(kPathMax + 1, '\0');
+  if (!properties || !GetOptionValueN(properties, "ChildOf=", path.data(), kPathMax)) return root;
+  return JSONPathNode(root, path.c_str(), arrays);
+}
+
+char* JSONNumberText(double value, char* text, size_t size) {
+  const bool whole = std::isfinite(value) && value >= -9.2e18 && value <= 9.2e18 &&
+                     static_cast<double>(static_cast<long>(value)) == value;
+  if (whole)
+    snprintf(text, size, "%ld", static_cast<long>(value));
+  else
+    snprintf(text, size, "%g", value);
+  return text;
+}
+
+std::string JSONTextToLMBCS(const char* text) {
+  if (!text || !*text) return std::string();
+  const size_t length = std::min(strlen(text), size_t{0xFFFE});
+  const size_t room = std::min(length * kLMBCSGrowth + 1, kTranslationMax);
+  std::string out(room, '\0');
+  const uint16_t written = TranslateToLMBCS(nullptr, text, static_cast<uint16_t>(length), out.data(),
+                                            static_cast<uint16_t>(room), kUTF8);
+  out.resize(written);
+  return out;
+}
+
+std::string LabelFromName(const char* name, const label_rules& rules) {
+  std::string label;
+  if (!name) return label;
+  const size_t length = strnlen(name, rules.read_max);
+  auto is_lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  for (size_t i = 0; i < length && label.size() < rules.read_max; ++i) {
+    const char c = name[i];
+    if (i == 0 && rules.raise_first && is_lower(c) && !is_upper(name[1])) {
+      label.push_back(AsciiUpper(c));
+      continue;
+    }
+    if (i == 0 && rules.drop_first_sign && !IsAsciiAlnum(c)) continue;
+    if (c == '_' || c == '$') {
+      label.push_back(' ');
+      continue;
+    }
+    if (i > 0 && is_upper(c) && is_lower(name[i - 1]) && label.size() + 1 < rules.read_max) label.push_back(' ');
+    label.push_back(c);
+  }
+  const size_t n = label.size();
+  if (rules.drop_custom_suffix && n > 4 && label.compare(n - 3, 2, "  ") == 0 && AsciiLower(label[n - 1]) == 'c')
+    label.resize(n - 3);
+  return label;
+}

@@ -1,0 +1,142 @@
+// Template filling from JSON: each {{name}} placeholder of a chunk's text is
+// replaced by the value of the member of that name.
+#include <cjson/cJSON.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "json/json.h"
+#include "json/json_nodes.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kDelimiterMax = 15;
+constexpr uint16_t kWordMax = 131;
+constexpr int kNameMax = 99;
+constexpr size_t kReplacementMax = 131;
+
+struct replace_options {
+  char start[kDelimiterMax + 1] = "{{";
+  char end[kDelimiterMax + 1] = "}}";
+  char true_word[kWordMax + 1] = "true";
+  char false_word[kWordMax + 1] = "false";
+};
+
+// An option present but empty keeps its default.
+void ReadOption(const char* properties, const char* key, char* value, uint16_t maximum) {
+  char read[kWordMax + 1] = {};
+  if (GetOptionValueN(properties, key, read, maximum) && *read) snprintf(value, maximum + 1u, "%s", read);
+}
+
+replace_options ReadOptions(const char* properties) {
+  replace_options o;
+  if (!properties) return o;
+  ReadOption(properties, "StartDelim=", o.start, kDelimiterMax);
+  ReadOption(properties, "EndDelim=", o.end, kDelimiterMax);
+  ReadOption(properties, "TrueString=", o.true_word, kWordMax);
+  ReadOption(properties, "FalseString=", o.false_word, kWordMax);
+  return o;
+}
+
+// The object whose members give the values, or null.
+const cJSON* ValueObject(const cJSON* json, const char* properties) {
+  const cJSON* node = json;
+  std::string path(kOptionValueMax + 1, '\0');
+  if (properties && GetOptionValueN(properties, "ChildOf=", path.data(), kOptionValueMax) && path[0]) {
+    node = JSONPathNode(json, path.c_str(), json_path_arrays::kIntoFirstObject);
+    while (cJSON_IsArray(node) && node->child && !cJSON_IsObject(node->child)) node = node->child;
+  }
+  if (cJSON_IsArray(node)) return cJSON_IsObject(node->child) ? node->child : nullptr;
+  return cJSON_IsObject(node) ? node : nullptr;
+}
+
+bool Replaces(const cJSON* member, const replace_options& o) {
+  const char* name = member->string;
+  if (!name || !*name || name[0] == '@' || cJSON_IsArray(member) || cJSON_IsObject(member)) return false;
+  return !strstr(name, o.start) && !strstr(name, o.end);
+}
+
+std::string ReplacementOf(const cJSON* member, const replace_options& o) {
+  char number[64];
+  std::string text;
+  if (cJSON_IsFalse(member)) text = o.false_word;
+  else if (cJSON_IsTrue(member)) text = o.true_word;
+  else if (cJSON_IsNumber(member)) text = JSONNumberText(member->valuedouble, number, sizeof number);
+  else if (cJSON_IsString(member)) text = JSONTextToLMBCS(member->valuestring);
+  if (text.size() > kReplacementMax) text.resize(kReplacementMax);
+  return text;
+}
+
+// The value as the inside of a JSON string.
+std::string Escaped(const std::string& value) {
+  constexpr size_t kGrowth = 6;  // the longest escape, \u00XX, for one byte
+  std::string buffer(value);
+  buffer.resize(std::min(value.size() * kGrowth + 1, size_t{0xFFFF}), '\0');
+  EscapeJSONStringInPlace(buffer.data(), static_cast<uint16_t>(buffer.size()));
+  buffer.resize(strlen(buffer.c_str()));
+  return buffer;
+}
+
+}  // namespace
+
+uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* properties, uint32_t scope_flags) {
+  if (!chunk || !chunk->Item || !chunk->Item->Backend) return kStatusBadInput;
+  if (!(cJSON_IsArray(json) || cJSON_IsObject(json)) || !json->child) return kStatusBadInput;
+  const cJSON* object = ValueObject(json, properties);
+  if (!object) return kStatusBadInput;
+  const replace_options o = ReadOptions(properties);
+  for (const cJSON* member = object->child; member; member = member->next) {
+    if (!Replaces(member, o)) continue;
+    char placeholder[2 * kDelimiterMax + kNameMax + 1];
+    snprintf(placeholder, sizeof placeholder, "%s%.*s%s", o.start, kNameMax, member->string, o.end);
+    const std::string replacement = ReplacementOf(member, o);
+    chunk->Status = 0;
+    chunk->AlterRichText(kActionReplaceText, static_cast<uint32_t>(replacement.size()),
+                         static_cast<uint32_t>(strlen(placeholder)), scope_flags, 0,
+                         const_cast<char*>(replacement.c_str()), placeholder, nullptr, nullptr);
+  }
+  return 0;
+}
+
+char* PropertyStringToJSON(const char* options, char* destination, size_t size) {
+  if (!destination || size == 0) return destination;
+  std::string out = "{";
+  const size_t limit = size > 5 ? size - 5 : 0;
+  const char* p = options ? options : "";
+  while (*p) {
+    if (!IsAsciiLetter(*p)) {
+      ++p;
+      continue;
+    }
+    const char* name = p;
+    while (IsAsciiAlnum(*p)) ++p;
+    const std::string key(name, p);
+    if (*p != '=') continue;
+    ++p;
+    std::string value;
+    if (*p == '"' || *p == '\'' || *p == '|' || *p == '~') {
+      const char quote = *p++;
+      while (*p && *p != quote) value.push_back(*p++);
+      if (*p) ++p;
+    } else {
+      while (*p && *p != ' ') value.push_back(*p++);
+    }
+    std::string pair = "\"" + key + "\":";
+    if (CompareAsciiNoCase(value.c_str(), "yes") == 0) pair += "true";
+    else if (CompareAsciiNoCase(value.c_str(), "no") == 0) pair += "false";
+    else pair += "\"" + Escaped(value) + "\"";
+    pair += ",";
+    if (out.size() + pair.size() > limit) break;
+    out += pair;
+  }
+  if (out.back() == ',') out.back() = '}';
+  else out += "}";
+  snprintf(destination, size, "%s", out.c_str());
+  return destination;
+}

@@ -1,0 +1,120 @@
+// A view design note made from a sample JSON object: one column for each
+// member, showing the item of that name.
+#include <cjson/cJSON.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collection/collection.h"
+#include "json/json.h"
+#include "json/json_nodes.h"
+#include "platform/view.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kNameMax = 63;
+constexpr uint16_t kFormMax = kOptionValueMax;
+constexpr uint16_t kNarrowWidth = 64;
+constexpr uint16_t kCharacterWidth = 8;
+constexpr uint16_t kWideViewWidthMax = 112;
+constexpr size_t kWideViewColumns = 5;
+constexpr uint16_t kCategoryWidth = 4;
+constexpr uint16_t kTruthFlags2 = 0x0082;
+
+struct column_text {
+  std::string item_name;
+  std::string title;
+};
+
+bool MakesColumn(const cJSON* member) {
+  return member->string && member->string[0] != '@' && !cJSON_IsObject(member) && !cJSON_IsNull(member);
+}
+
+std::string ItemNameOf(const char* name) {
+  std::string item = JSONTextToLMBCS(name);
+  if (item.size() > kNameMax) item.resize(kNameMax);
+  return item;
+}
+
+uint16_t WidthOf(const std::string& title, const cJSON* member, size_t column_count) {
+  size_t w = title.size();
+  if (cJSON_IsString(member) && member->valuestring) w = std::max(w, strlen(member->valuestring));
+  uint32_t width = w <= 8 ? kNarrowWidth : static_cast<uint32_t>(kCharacterWidth * w);
+  if (column_count > kWideViewColumns && width > kWideViewWidthMax) width = kWideViewWidthMax;
+  return static_cast<uint16_t>(std::min<uint32_t>(width, 0xFFFF));
+}
+
+// The form name as a formula string: backslashes and double quotes escaped,
+// so that the name cannot end the string and change the formula.
+std::string SelectionFor(const char* form) {
+  if (!form || !*form) return std::string();
+  std::string quoted;
+  for (const char* p = form; *p; ++p) {
+    if (*p == '"' || *p == '\\') quoted.push_back('\\');
+    quoted.push_back(*p);
+  }
+  return "SELECT Form = \"" + quoted + "\"";
+}
+
+bool ViewExists(RAZAviZiredod* session, plat::DBHANDLE db, const char* name) {
+  plat::NOTEID id = 0;
+  return FindViewNote(session, db, name, &id) || plat::ViewFindByName(db, name, &id) == 0;
+}
+
+}  // namespace
+
+uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_name, cJSON* tree,
+                         const char* properties) {
+  if (!db || !tree) return kStatusBadInput;
+  if (!view_name || !*view_name) return kStatusBadArgument;
+  if (ViewExists(session, db, view_name)) {
+    LogText(0, "View '%s' already exists. To overwrite, delete existing view first.", view_name);
+    return 0;
+  }
+  char key[kNameMax + 1] = {};
+  char cats[kOptionValueMax + 1] = {};
+  std::string form(kFormMax + 1, '\0');
+  if (properties) {
+    GetOptionValueN(properties, "Key=", key, kNameMax);
+    GetOptionValueN(properties, "Cats=", cats, kOptionValueMax);
+    GetOptionValueN(properties, "Form=", form.data(), kFormMax);
+  }
+  const bool categorized = atoi(cats) > 0;
+  const cJSON* node = JSONChildOfNode(tree, properties, json_path_arrays::kKeep);
+  if (cJSON_IsArray(node) && cJSON_IsObject(node->child)) node = node->child;
+  std::vector<const cJSON*> members;
+  for (const cJSON* member = node ? node->child : nullptr; member && cJSON_IsObject(node); member = member->next)
+    if (MakesColumn(member)) members.push_back(member);
+  if (members.size() > 0xFFFF) return kStatusValueTooLarge;
+  std::vector<column_text> texts(members.size());
+  std::vector<view_note_column> columns(members.size());
+  std::string sort_key = key;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const cJSON* member = members[i];
+    texts[i].item_name = ItemNameOf(member->string);
+    texts[i].title = LabelFromName(texts[i].item_name.c_str(), label_rules{});
+    if (sort_key.empty()) sort_key = texts[i].item_name;
+    view_note_column& c = columns[i];
+    c.sorted = !texts[i].item_name.empty() && CompareAsciiNoCase(texts[i].item_name.c_str(), sort_key.c_str()) == 0;
+    c.categorized = c.sorted && categorized;
+    if (c.categorized) texts[i].title.clear();
+    c.width = c.categorized ? kCategoryWidth : WidthOf(texts[i].title, member, members.size());
+    c.flags2 = cJSON_IsBool(member) ? kTruthFlags2 : 0;
+    c.number = cJSON_IsNumber(member);
+  }
+  for (size_t i = 0; i < members.size(); ++i) {
+    columns[i].item_name = texts[i].item_name.c_str();
+    columns[i].title = texts[i].title.c_str();
+  }
+  const std::string selection = SelectionFor(form.c_str());
+  plat::NOTEID id = 0;
+  const plat::STATUS status = CreateViewNote(session, db, view_name, selection.empty() ? nullptr : selection.c_str(),
+                                             columns.data(), static_cast<uint16_t>(columns.size()), &id);
+  if (status) return static_cast<uint16_t>(status);
+  return static_cast<uint16_t>(RefreshDesignCollection(db));
+}

@@ -1,0 +1,517 @@
+// Documents, items, views and statistics imported from JSON through the
+// session, the database object and the item.
+#include <cmath>
+#include <map>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cjson/cJSON.h>
+
+#include "KavelCollection.h"
+#include "KavelDatabase.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "json/json.h"
+#include "json/json_import.h"
+#include "platform/database.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "platform/memory.h"
+#include "platform/view.h"
+#include "platform/view_format.h"
+#include "session/session.h"
+#include "tests/collection/collection_fixture.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/fuzz_loops.h"
+
+namespace {
+
+using testsupport::TestDatabase;
+
+constexpr char kPath[] = "jsonimport.nsf";
+
+class JSONImport : public LiveSessionFixture {
+ protected:
+  void SetUp() override {
+    LiveSessionFixture::SetUp();
+    db_ = std::make_unique<TestDatabase>(kPath, "JSON import");
+  }
+  void TearDown() override {
+    db_.reset();
+    LiveSessionFixture::TearDown();
+  }
+  plat::DBHANDLE Db() { return db_->handle(); }
+
+  // The notes of class document, in note ID order.
+  std::vector<plat::NOTEID> Documents() {
+    std::vector<plat::NOTEID> ids;
+    for (plat::NOTEID id = 1; id < 400; ++id) {
+      plat::NOTEHANDLE note = 0;
+      if (plat::NoteOpen(Db(), id, 0, &note) != 0) continue;
+      uint16_t note_class = 0;
+      EXPECT_EQ(plat::NoteGetHeader(note, plat::NOTE_CLASS, &note_class), 0);
+      if (note_class == plat::NOTE_CLASS_DOCUMENT) ids.push_back(id);
+      plat::NoteClose(note);
+    }
+    return ids;
+  }
+  std::string Text(plat::NOTEID id, const char* item) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(Db(), id, 0, &note) != 0) return "<no note>";
+    char buffer[4096] = {};
+    if (!plat::ItemIsPresent(note, item, uint16_t(strlen(item)))) strcpy(buffer, "<none>");
+    else plat::ItemConvertToText(note, item, buffer, sizeof buffer, ",");
+    plat::NoteClose(note);
+    return buffer;
+  }
+  std::unique_ptr<TestDatabase> db_;
+};
+
+// ---- documents
+
+TEST_F(JSONImport, ThreeObjectsMakeThreeDocumentsAndEmptyOrNullOnesAreSkipped) {
+  const char* json = R"([{"Subject":"a"},{},{"Subject":"b","Form":"Own"},{"x":null},{"Subject":"c"}])";
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "INLINE", json, "Form=Memo"), 3u);
+  EXPECT_EQ(S()->Status, 0);
+  const std::vector<plat::NOTEID> ids = Documents();
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(Text(ids[0], "Form"), "Memo");
+  EXPECT_EQ(Text(ids[1], "Form"), "Own");  // Form= only where no member set one
+  EXPECT_EQ(Text(ids[2], "Subject"), "c");
+}
+
+TEST_F(JSONImport, SourceWordsAndChildOf) {
+  for (const char* word : {"inline", "Input", "FILE", "", "BodyContext"})
+    EXPECT_EQ(S()->AddDocsWithJSON("", kPath, word, R"({"data":{"Subject":"x"}})", "ChildOf=data"), 1u) << word;
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "bogus", R"({"a":1})", ""), 0u);
+  EXPECT_EQ(S()->UpdateWithJSON("", kPath, "bogus", R"({"a":1})", ""), 1028);
+  EXPECT_EQ(S()->UpdateWithJSON("", kPath, "IN", "{not json", ""), 257);
+  EXPECT_EQ(S()->Status, 257);
+  // A URL cannot be read: nothing is imported and that is not reported as success.
+  EXPECT_EQ(S()->UpdateWithJSON("", kPath, "url", R"({"a":1})", ""), 1028);
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "URL", R"({"a":1})", ""), 0u);
+  EXPECT_EQ(S()->Status, 1028);
+  EXPECT_EQ(S()->UpdateWithJSON("", kPath, "NONE", R"({"a":1})", ""), 0);
+  EXPECT_EQ(S()->AddDocsWithJSON("", "missing.nsf", "IN", R"({"a":1})", ""), 0u);
+  EXPECT_EQ(Documents().size(), 5u);
+}
+
+TEST_F(JSONImport, UpdateByUnidReadsFromTheUnidOnAndKeepsToExistingItemsWhenAsked) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":1})", ""), 1u);
+  const plat::NOTEID id = Documents().at(0);
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+  char unid[kUNIDTextSize];
+  FormatNoteUNID(note, unid);
+  plat::NoteClose(note);
+  const std::string json = std::string(R"([{"Before":"x","@unid":")") + unid +
+                           R"(","Subject":"new","Extra":"e"},{"@unid":"00"}])";
+  EXPECT_EQ(S()->UpdateWithJSON("", kPath, "IN", json.c_str(), "AllowNewItems=No"), 1028);
+  EXPECT_EQ(Text(id, "Subject"), "new");
+  EXPECT_EQ(Text(id, "Extra"), "<none>");
+  EXPECT_EQ(Text(id, "Before"), "<none>");
+  KavelDatabase database(S(), "", kPath);
+  EXPECT_EQ(database.UpdateWithJSON("IN", json.c_str(), ""), 0);
+  EXPECT_EQ(Text(id, "Extra"), "e");
+  EXPECT_EQ(Text(id, "Before"), "<none>");
+}
+
+// ---- items
+
+class JSONItems : public JSONImport {
+ protected:
+  void SetUp() override {
+    JSONImport::SetUp();
+    ASSERT_EQ(plat::NoteCreate(Db(), &note_), 0);
+    ASSERT_EQ(plat::ItemSetNumber(note_, "Zero", 0), 0);
+    ASSERT_EQ(plat::ItemSetText(note_, "Twelve", "12", 2), 0);
+    ASSERT_EQ(plat::ItemSetNumber(note_, "Five", 5), 0);
+    ASSERT_EQ(plat::ItemSetNumber(note_, "Half", 2.5), 0);
+    ASSERT_EQ(plat::ItemSetText(note_, "Name", "Ann", 3), 0);
+  }
+  void TearDown() override {
+    plat::NoteClose(note_);
+    JSONImport::TearDown();
+  }
+  // Writes the members of the object; whether any write happened.
+  bool Write(const char* object, bool allow_new = true, uint16_t* status = nullptr) {
+    cJSON* tree = cJSON_Parse(object);
+    EXPECT_NE(tree, nullptr) << object;
+    bool changed = false;
+    uint16_t last = 0;
+    for (const cJSON* member = tree ? tree->child : nullptr; member; member = member->next)
+      last = UpdateItemFromJSON(S(), note_, member, allow_new, &changed);
+    if (status) *status = last;
+    cJSON_Delete(tree);
+    return changed;
+  }
+  uint16_t Type(const char* name) {
+    plat::ItemRef ref{};
+    return plat::ItemFind(note_, name, uint16_t(strlen(name)), &ref) == 0 ? ref.type : 0;
+  }
+  std::string Read(const char* name) {
+    char buffer[8192] = {};
+    plat::ItemConvertToText(note_, name, buffer, sizeof buffer, ",");
+    return buffer;
+  }
+  plat::NOTEHANDLE note_ = 0;
+};
+
+TEST_F(JSONItems, EqualValuesWriteNothing) {
+  struct Case {
+    const char* object;
+    bool changes;
+  } cases[] = {
+      {R"({"Zero": false})", false},  {R"({"Twelve": 12})", false}, {R"({"Five": "5"})", false},
+      {R"({"Half": 2.5})", false},    {R"({"Name": "Ann"})", false}, {R"({"Name": "Anna"})", true},
+      {R"({"Name": "An"})", true},    {R"({"Zero": true})", true},  {R"({"Twelve": 12.5})", true},
+      {R"({"Empty": []})", false},    {R"({"Nothing": null})", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Write(c.object), c.changes) << c.object;
+  EXPECT_EQ(Type("Five"), plat::TYPE_NUMBER);
+  EXPECT_EQ(Type("Twelve"), plat::TYPE_NUMBER);  // 12.5 was written as a number
+}
+
+TEST_F(JSONItems, ShapesOfValues) {
+  EXPECT_TRUE(Write(R"({"addr": {"City": "Rome", "Zip": 100}, "list": [true, 1, 1.5, "t", null], "@form": "Memo"})"));
+  EXPECT_EQ(Read("addr.City"), "Rome");
+  EXPECT_EQ(Read("addr.Zip"), "100");
+  EXPECT_EQ(Type("list"), plat::TYPE_TEXT_LIST);
+  EXPECT_EQ(Read("list"), "true,1,1.5,t");
+  EXPECT_EQ(Read("form"), "Memo");
+  const std::string long_name(70, 'n');
+  EXPECT_TRUE(Write(("{\"" + long_name + "\": \"v\"}").c_str()));
+  EXPECT_EQ(Read(long_name.substr(0, 62).c_str()), "v");
+  const std::string long_text(5000, 'x');
+  EXPECT_TRUE(Write(("{\"Long\": \"" + long_text + "\"}").c_str()));
+  EXPECT_EQ(Read("Long"), long_text);  // kept whole, not cut at 2,039 bytes
+  EXPECT_FALSE(Write(("{\"Long\": \"" + long_text + "\"}").c_str()));
+  EXPECT_TRUE(Write(R"({"Accent": "caf\u00e9"})"));
+  EXPECT_FALSE(Write(R"({"Accent": "caf\u00e9"})"));  // compared after translation
+  uint16_t status = 0;
+  EXPECT_FALSE(Write(R"({"Missing": "x"})", false, &status));
+  EXPECT_EQ(status, 1028);
+}
+
+TEST_F(JSONImport, AStringOntoRichTextImportsItAsHTML) {
+  const plat::NOTEID id =
+      db_->AddDocument({testsupport::CompositeItem("Rich", testsupport::CdStream::TextParagraphs({"old words"}))});
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+  cJSON* tree = cJSON_Parse(R"({"Rich": "<p><b>New</b> words</p>"})");
+  bool changed = false;
+  EXPECT_EQ(UpdateItemFromJSON(S(), note, tree->child, true, &changed), 0);
+  cJSON_Delete(tree);
+  EXPECT_TRUE(changed);
+  std::string bytes;
+  for (plat::ItemRef ref{}; plat::ItemFind(note, "Rich", 4, &ref) == 0;) {
+    EXPECT_EQ(ref.type, plat::TYPE_COMPOSITE);
+    bytes.assign(static_cast<const char*>(plat::LockBlock(ref.value)), ref.length);
+    plat::UnlockBlock(ref.value);
+    break;
+  }
+  plat::NoteClose(note);
+  EXPECT_NE(bytes.find("New"), std::string::npos);
+  EXPECT_EQ(bytes.find("old words"), std::string::npos);
+}
+
+TEST_F(JSONImport, ScriptedDocumentImportsRichTextAndRunsNoScript) {
+  plat::UNIVERSALNOTEID unid{};
+  const char* json = R"([{"Subject":"s","Body":{"type":"html","content":"<p>Hello</p>",
+      "script":[{"jsonrpc":"2.0","method":"AppendText","params":["ran"]}]}},{"Subject":"second"}])";
+  EXPECT_EQ(AddScriptedDocFromJSON(S(), Db(), 3, json, "Form=Memo", &unid, nullptr), 0);
+  const std::vector<plat::NOTEID> ids = Documents();
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(Text(ids[0], "Form"), "Memo");
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpenByUNID(Db(), &unid, 0, &note), 0);
+  plat::ItemRef ref{};
+  ASSERT_EQ(plat::ItemFind(note, "Body", 4, &ref), 0);
+  EXPECT_EQ(ref.type, plat::TYPE_COMPOSITE);
+  const std::string bytes(static_cast<const char*>(plat::LockBlock(ref.value)), ref.length);
+  plat::UnlockBlock(ref.value);
+  plat::NoteClose(note);
+  EXPECT_NE(bytes.find("Hello"), std::string::npos);
+  EXPECT_EQ(bytes.find("ran"), std::string::npos);
+  bool failed = false;
+  EXPECT_EQ(AddScriptedDocFromJSON(S(), Db(), 3, "{x", "", nullptr, &failed), 257);
+  EXPECT_TRUE(failed);
+}
+
+// ---- views
+
+TEST_F(JSONImport, ViewFromASampleObject) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN",
+                                 R"([{"firstName":"Cy","age":30,"active":true},{"firstName":"Al","age":20,"active":false}])",
+                                 ""),
+            2u);
+  const char* sample = R"({"firstName":"Al","age":20,"active":true,"@unid":"x","nested":{},"none":null})";
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "People", "IN", sample, ""), 1);
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "People", "IN", sample, ""), 1);  // exists: left alone
+  EXPECT_NE(NewLog().find("View 'People' already exists."), std::string::npos);
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "ByAge", "IN", sample, "Key=age Cats=1"), 1);
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "", "IN", sample, ""), 0);
+  EXPECT_EQ(S()->AddViewWithJSON("", "jsonimport.txt", "Other", "IN", sample, ""), 0);
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "Other", "URL", sample, ""), 0);
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "Other", "IN", "{x", ""), 0);
+
+  for (const char* name : {"People", "ByAge"}) {
+    plat::NOTEID id = 0;
+    ASSERT_EQ(plat::ViewFindByName(Db(), name, &id), 0) << name;
+    plat::NOTEHANDLE note = 0;
+    ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+    plat::ItemRef ref{};
+    ASSERT_EQ(plat::ItemFind(note, "$ViewFormat", 11, &ref), 0);
+    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
+    plat::ViewFormat format;
+    ASSERT_EQ(plat::ParseViewFormat(value + 2, ref.length - 2, &format), 0);
+    plat::UnlockBlock(ref.value);
+    plat::NoteClose(note);
+    ASSERT_EQ(format.columns.size(), 3u);
+    const bool by_age = std::string(name) == "ByAge";
+    EXPECT_EQ(format.columns[0].item_name, "firstName");
+    EXPECT_EQ(format.columns[0].title, "First Name");
+    EXPECT_EQ(format.columns[0].flags, by_age ? 0 : plat::VCF_SORTED);
+    EXPECT_EQ(format.columns[1].title, by_age ? "" : "Age");
+    EXPECT_EQ(format.columns[1].flags, by_age ? plat::VCF_SORTED | plat::VCF_CATEGORIZED : 0);
+    if (by_age) {
+      EXPECT_EQ(format.columns[1].display_width, 4);
+    }
+    EXPECT_EQ(format.columns[1].data_type, 0);
+    EXPECT_EQ(format.columns[1].number_format[0], 2);
+    EXPECT_EQ(format.columns[2].title, "Active");
+    EXPECT_EQ(format.columns[2].flags2, 0x0082);
+  }
+  KavelCollection collection(S());
+  ASSERT_EQ(collection.AddByView("", kPath, "People", "", ""), 2u);
+  std::unique_ptr<char[]> first(collection.GetFirstDoc("firstName", "", 0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(std::string(first.get()).find("\"Al\""), std::string::npos);  // sorted by first name
+}
+
+TEST_F(JSONImport, FormNameCannotSteerTheSelection) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"([{"Form":"A","n":1},{"Form":"B","n":2}])", ""), 2u);
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "OnlyA", "IN", R"({"n":1})", R"(Form='A" | Form="B')"), 1);
+  KavelCollection collection(S());
+  EXPECT_EQ(collection.AddByView("", kPath, "OnlyA", "", ""), 0u);
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "A", "IN", R"({"n":1})", "Form=A"), 1);
+  KavelCollection second(S());
+  EXPECT_EQ(second.AddByView("", kPath, "A", "", ""), 1u);
+}
+
+TEST_F(JSONImport, AViewFormatTooLargeForItsBlockIsRefused) {
+  std::string sample = "{";
+  for (int i = 0; i < 400; ++i) {
+    if (i) sample += ",";
+    sample += "\"m" + std::to_string(i) + std::string(150, 'x') + "\":\"v\"";
+  }
+  sample += "}";
+  EXPECT_EQ(S()->AddViewWithJSON("", kPath, "Huge", "IN", sample.c_str(), ""), 0);
+  EXPECT_EQ(S()->Status, kStatusValueTooLarge);
+}
+
+// ---- statistics and option strings
+
+TEST_F(JSONImport, CalculateInEveryTwin) {
+  const char* prices = R"([{"Price":10},{"Price":20},{"Price":30},{"Price":"5"},{"Other":1}])";
+  KavelDatabase database(S(), "", kPath);
+  for (bool session : {true, false}) {
+    double sum = 0, average = 0, maximum = 0, minimum = 0;
+    auto calculate = [&](const char* properties) {
+      return session ? S()->CalculateFromJSON("IN", prices, "Price", &sum, &average, &maximum, &minimum, properties)
+                     : database.CalculateFromJSON("IN", prices, "Price", &sum, &average, &maximum, &minimum,
+                                                  properties);
+    };
+    EXPECT_EQ(calculate(""), 4u);
+    EXPECT_EQ(sum, 65);
+    EXPECT_EQ(calculate("SkipInvalid=Yes"), 3u);
+    EXPECT_EQ(sum, 60);
+    EXPECT_EQ(average, 20);
+    EXPECT_EQ(maximum, 30);
+  }
+  EXPECT_EQ(S()->CalculateFromJSON("bogus", prices, "Price", nullptr, nullptr, nullptr, nullptr, ""), 1028u);
+}
+
+TEST_F(JSONImport, PropertyStringToJSON) {
+  char out[256];
+  EXPECT_STREQ(PropertyStringToJSON("Name='A B' Active=yes", out, sizeof out), R"({"Name":"A B","Active":true})");
+  EXPECT_STREQ(PropertyStringToJSON("", out, sizeof out), "{}");
+  EXPECT_STREQ(PropertyStringToJSON(R"(Q='say "hi"\' Off=NO)", out, sizeof out), R"({"Q":"say \"hi\"\\","Off":false})");
+  EXPECT_STREQ(PropertyStringToJSON("Long=abcdefghij", out, 12), "{}");
+}
+
+// ---- the item's twins
+
+// jq accepts the text as JSON; a test without jq skips.
+void ExpectJqAccepts(const std::string& text, const std::string& folder) {
+  if (std::system("command -v jq >/dev/null 2>&1") != 0) GTEST_SKIP() << "jq is not installed";
+  const std::string path = folder + "/jq-input.json";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  EXPECT_EQ(std::system(("jq -e . '" + path + "' >/dev/null 2>&1").c_str()), 0) << text;
+}
+
+TEST_F(JSONImport, ItemUpdatesItsNoteAndWritesItAsJSON) {
+  ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":2})", ""), 1u);
+  const plat::NOTEID id = Documents().at(0);
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, id, "Body", 1, ""), 0);
+  ASSERT_TRUE(item.IsConnected);
+  EXPECT_EQ(item.UpdateWithJSON("bogus", R"({"Subject":"x"})", ""), 1028);
+  EXPECT_EQ(item.UpdateWithJSON("inline", R"([{"@unid":"0000"},{"Subject":"not this one"}])", ""), 0);
+  EXPECT_EQ(Text(id, "Subject"), "old");  // an array with no object naming the note writes nothing
+  EXPECT_EQ(item.UpdateWithJSON("inline", R"({"Subject":"new \"quoted\"","List":["a","b"]})", ""), 0);
+  EXPECT_EQ(Text(id, "Subject"), "new \"quoted\"");
+  EXPECT_EQ(Text(id, "List"), "a,b");
+  char* all = item.GetJSON("*", "");
+  ASSERT_NE(all, nullptr);
+  const std::string text = all;
+  S()->KavelDeallocPtr(all);
+  EXPECT_NE(text.find("quoted"), std::string::npos) << text;
+  ExpectJqAccepts(text, Folder().string());
+  char* own = item.GetJSON("", "");
+  if (own) {
+    ExpectJqAccepts(own, Folder().string());
+    EXPECT_NE(std::string(own).find("\"Body\""), std::string::npos) << own;  // the item's own item only
+    EXPECT_EQ(std::string(own).find("\"Subject\""), std::string::npos) << own;
+    S()->KavelDeallocPtr(own);
+  }
+  char out[128];
+  ExpectJqAccepts(PropertyStringToJSON(R"(A='x\y' B="q" C=no)", out, sizeof out), Folder().string());
+  char* error = item.AppendFieldsWithJSON(R"(["a", )", "", "", "");
+  ASSERT_NE(error, nullptr);
+  ExpectJqAccepts(error, Folder().string());
+  S()->KavelDeallocPtr(error);
+  EXPECT_EQ(item.AppendFieldsWithJSON(R"(["firstName","e_mail",{"Text":"No name"}])", "AsTable=down", "", ""), nullptr);
+  EXPECT_EQ(item.AppendFieldsWithJSON(R"({"root":"object"})", "", "", ""), nullptr);
+}
+
+// The text and text-list items of a note, name (lower case: names are
+// compared without regard to case) and text (entries joined by ",").
+std::map<std::string, std::string> TextItems(plat::NOTEHANDLE note) {
+  std::map<std::string, std::string> items;
+  auto visit = [](void* ctx, const char* name, uint16_t length, const plat::ItemRef& ref) -> plat::STATUS {
+    auto* out = static_cast<std::map<std::string, std::string>*>(ctx);
+    const std::string item(name, length);
+    if ((ref.type == plat::TYPE_TEXT || ref.type == plat::TYPE_TEXT_LIST) && item[0] != '$') (*out)[item] = "";
+    return 0;
+  };
+  EXPECT_EQ(plat::ItemScan(note, visit, &items), 0);
+  std::map<std::string, std::string> folded;
+  for (const auto& [name, text] : items) {
+    std::string buffer(65536, '\0');
+    buffer.resize(plat::ItemConvertToText(note, name.c_str(), buffer.data(), uint32_t(buffer.size()), ","));
+    std::string key = name;
+    for (char& c : key) c = AsciiLower(c);
+    folded[key] = buffer;
+  }
+  return folded;
+}
+
+TEST_F(JSONImport, RealDocumentsKeepTheirTextThroughTheirOwnJSON) {
+  TARNO_REQUIRE_FIXTURES();
+  std::vector<testsupport::FixtureNote> documents;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes())
+    if (note.note_class == plat::NOTE_CLASS_DOCUMENT) documents.push_back(note);
+  if (documents.empty()) GTEST_SKIP() << "the fixtures hold no documents";
+  const auto imported = testsupport::ImportFixtures(*db_, documents);
+  TestDatabase copies("jsoncopies.nsf", "Copies");
+  size_t checked = 0;
+  for (const testsupport::ImportedFixture& fixture : imported) {
+    plat::NOTEHANDLE note = 0;
+    ASSERT_EQ(plat::NoteOpen(Db(), fixture.id, 0, &note), 0);
+    const std::map<std::string, std::string> before = TextItems(note);
+    plat::NoteClose(note);
+    if (before.empty()) continue;
+    std::string list;
+    for (const auto& [name, text] : before) list += (list.empty() ? "" : ",") + name;
+    KavelRTItem item(S());
+    ASSERT_EQ(item.Connect("", kPath, fixture.id, "JSONBody", 1, ""), 0) << fixture.note->folder;
+    char* json = item.GetJSON(list.c_str(), "JSONFormat=Domino");
+    if (!json) continue;
+    const std::string text = json;
+    S()->KavelDeallocPtr(json);
+    cJSON* parsed = cJSON_Parse(text.c_str());
+    if (!parsed) continue;  // a note too large for the writer's block
+    cJSON_Delete(parsed);
+    EXPECT_EQ(item.UpdateWithJSON("IN", text.c_str(), ""), 0) << fixture.note->folder;
+    ASSERT_EQ(plat::NoteOpen(Db(), fixture.id, 0, &note), 0);
+    EXPECT_EQ(TextItems(note), before) << fixture.note->folder;
+    plat::NoteClose(note);
+    ASSERT_EQ(S()->AddDocsWithJSON("", "jsoncopies.nsf", "IN", text.c_str(), ""), 1u) << fixture.note->folder;
+    ++checked;
+  }
+  // Every copy holds the text items of its original.
+  size_t copied = 0;
+  for (plat::NOTEID id = 1; id < 4000 && copied < checked; ++id) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(copies.handle(), id, 0, &note) != 0) continue;
+    const std::map<std::string, std::string> items = TextItems(note);
+    plat::NoteClose(note);
+    if (items.empty()) continue;
+    ++copied;
+    bool matched = false;
+    for (const testsupport::ImportedFixture& fixture : imported) {
+      plat::NOTEHANDLE original = 0;
+      ASSERT_EQ(plat::NoteOpen(Db(), fixture.id, 0, &original), 0);
+      matched = matched || TextItems(original) == items;
+      plat::NoteClose(original);
+    }
+    std::string shown;
+    for (const auto& [name, text] : items) shown += name + "=" + text.substr(0, 40) + "|";
+    EXPECT_TRUE(matched) << "copy " << id << " " << shown;
+  }
+  EXPECT_EQ(copied, checked);
+}
+
+// The session the seeded loop imports through.
+RAZAviZiredod*& ImportSession() {
+  static RAZAviZiredod* session = nullptr;
+  return session;
+}
+
+// The import entry points over seeded garbage: statuses, never a crash.
+int ImportOne(const uint8_t* data, size_t size) {
+  RAZAviZiredod* session = ImportSession();
+  if (!session) return 0;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t line = input.find('\n');
+  const std::string properties = input.substr(0, line);
+  const std::string json = line == std::string::npos ? "" : input.substr(line + 1);
+  switch (size % 4) {
+    case 0:
+      (void)session->AddDocsWithJSON("", kPath, "IN", json.c_str(), properties.c_str());
+      break;
+    case 1:
+      (void)session->UpdateWithJSON("", kPath, "IN", json.c_str(), properties.c_str());
+      break;
+    case 2:
+      (void)session->AddViewWithJSON("", kPath, "V", "IN", json.c_str(), properties.c_str());
+      break;
+    default: {
+      char out[256];
+      cJSON* parsed = cJSON_Parse(PropertyStringToJSON(properties.c_str(), out, sizeof out));
+      EXPECT_NE(parsed, nullptr) << properties;
+      cJSON_Delete(parsed);
+    }
+  }
+  return 0;
+}
+
+TEST_F(JSONImport, ImportsSurviveSeededGarbage) {
+  const std::vector<std::string> corpus = {
+      "ChildOf=data Form=M\n{\"data\":[{\"a\":1,\"b\":[true,\"x\"],\"c\":{\"d\":null}}]}",
+      "AllowNewItems=No\n[{\"@unid\":\"0123456789ABCDEF0123456789ABCDEF\",\"a\":\"b\"}]",
+      "Key=a Cats=1 Form=\"q\n{\"a\":\"x\",\"b\":2,\"c\":false}",
+      "Name='A B' Active=yes Q=\"x\\\"\n"};
+  ImportSession() = S();
+  testsupport::RunSeeded(ImportOne, corpus, 0x71, 150, "{}[]\":,. ab1@=\n");
+  ImportSession() = nullptr;
+}
+
+}  // namespace
