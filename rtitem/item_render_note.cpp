@@ -9,6 +9,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/record_signatures.h"
 #include "platform/compound_text.h"
 #include "platform/design.h"
 #include "platform/item.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr uint16_t kFieldNameSize = 132;
 constexpr const char* kDefaultFormPattern = "-U-W";
-constexpr uint8_t kSigPaperColour = 210;
 // Each handled field is gone, so the passes end; the bound keeps a field
 // that comes back from running forever.
 constexpr int kFieldPassMax = 10000;
@@ -90,7 +90,7 @@ void WriteBackground(plat::NOTEHANDLE target, plat::NOTEHANDLE form) {
   }
   if ((colour.flags & kColorRGB) && !Has(target, "$PaperColorEx")) {
     uint8_t record[2 + sizeof colour];
-    record[0] = kSigPaperColour;
+    record[0] = uint8_t(kSigColourMarker);
     record[1] = uint8_t(sizeof record);
     std::memcpy(record + 2, &colour, sizeof colour);
     (void)plat::ItemAppend(target, 0, "$PaperColorEx", 13, plat::TYPE_COMPOSITE, record,
