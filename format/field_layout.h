@@ -158,6 +158,19 @@ inline constexpr uint32_t kDataLength = 6;
 inline constexpr uint32_t kMaximum = 8;
 }  // namespace cdblobpart
 
+// The event entry 0xFF5F of a form's "$HTMLCode", 16 bytes: platform,
+// event, action type, a reserved word, 32-bit flags.
+namespace cdevententry {
+inline constexpr uint32_t kLength = 16;
+inline constexpr uint32_t kPlatform = 4;
+inline constexpr uint32_t kEvent = 6;
+inline constexpr uint32_t kActionType = 8;
+inline constexpr uint16_t kPlatformWeb = 2;
+inline constexpr uint16_t kActionJavaScriptEvent = 7;
+inline constexpr uint16_t kEventLoad = 13;
+inline constexpr uint16_t kEventSubmit = 16;
+}  // namespace cdevententry
+
 // Keyword choices 0xFF8F: the font of the choice texts, the choice count n,
 // the flags, one state byte per choice ('1' selected), the text list's entry
 // count, n 16-bit text lengths, then the texts.

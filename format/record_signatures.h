@@ -84,6 +84,7 @@ inline constexpr uint16_t kSigFieldFFF7 = 0xFFF7;
 inline constexpr uint16_t kSigFieldFFFE = 0xFFFE;
 inline constexpr uint16_t kSigFieldHint = 0xFFE9;         // a field's placeholder text
 inline constexpr uint16_t kSigButton = 0xFFAB;
+inline constexpr uint16_t kSigEventEntry = 0xFF5F;         // an HTML event of a form and its action kind
 inline constexpr uint16_t kSigBlobPart = 0xFFDC;           // a button's or control's data in parts
 inline constexpr uint16_t kSigCommonBlobPart = 0xFF65;
 inline constexpr uint16_t kSigCommonEvent = 0xFF66;

@@ -28,6 +28,7 @@ enum : uint16_t {
   kStatusMissingArgument = 20017, // a missing, empty or out-of-range argument of a chunk method
   kStatusNotATable = 20020,       // a table method on a chunk whose last level is not a table
   kStatusDependencyFailed = 20014,  // a lookup, open, compile, import or copy a method depends on failed
+  kStatusNativeContextFailed = 20033,  // the platform's rendering context could not be opened
   kStatusNotTableOrRow = 20016,   // a row asked of a chunk that is neither a table nor a row
   kStatusNotConnected = 551,      // an item operation on an item that is not connected
   kStatusWalkRestart = 772,       // a record walk must begin again (the item changed under it)

@@ -314,9 +314,28 @@ class TARNO_API KavelRTItem {
   // The name of the face of that ID in the item's font table, leading blanks
   // skipped, into destination (32 bytes or more): 1, or 0 when none.
   uint32_t FindFaceByID(uint8_t face_id, char* destination);
+  // Replaces every subform reference of the item (a form's body) by the
+  // subform's body; computed subforms are dropped. Formulas see the
+  // evaluation note meanwhile; with a form note both notes are computed
+  // with it first. Always 0.
+  uint16_t FlattenForm(uint32_t note_handle);
   uint16_t FlattenForm(uint32_t note_handle, uint32_t form_note_handle);
+  // The document as its form shows it: the form's body (subforms inlined)
+  // with each rich text field replaced by the document's item of that name,
+  // the form's background and the document's links ("NativeRender=Yes":
+  // the platform's rendering; "FormulaTrue=" as in the generation options).
+  // The form is the given note, the one named, or the document's own (0 or
+  // no name). The item's Status.
   uint16_t RenderNoteBackend(uint32_t note_handle, uint32_t form_note_handle,
                              const char* options);
+  uint16_t RenderNoteBackend(uint32_t note_handle, const char* form_name, const char* options);
+  // Removes the stored-form items from the connected note (options of
+  // UnstoreFormItems, rtitem/stored_form.h).
+  uint16_t UnstoreForm(const char* options);
+  // Writes the form's HTML events ("$HTMLCode") and head formula
+  // ("$HTMLHeadTag") for a browser editor of the field (toolbar set null:
+  // "RavelmontDefault"). 1028 for a name that cannot stand inside the
+  // formula's script.
   uint16_t SetupAlternateEditor(const char* editor_name, const char* field_name,
                                 uint16_t name_length, const char* default_text);
   uint16_t CanonicalLength(uint16_t signature, uint16_t length);

@@ -171,6 +171,9 @@ enum : uint32_t {
   FormulaTrueThis = 128,
   FormulaTrueAll = 191,
 };
+// The FormulaTrue flags of a "FormulaTrue=" value ("all", "none", or words
+// such as "new,save" found without regard to case); 0 for no value.
+uint32_t FormulaTrueMask(const char* value);
 
 // CSS3Features.
 enum : uint16_t {

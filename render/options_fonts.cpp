@@ -65,22 +65,7 @@ void ReadSuppressFonts(option_run& r) {
 }
 
 void ReadFormulaTrue(option_run& r) {
-  render_info* c = r.c;
-  const char* value = r.Text("FormulaTrue=");
-  if (!value) return;
-  c->FormulaTrueFlags = FormulaTrueGiven;
-  if (EqualsNoCase(value, "all")) {
-    c->FormulaTrueFlags = FormulaTrueAll;
-  } else if (!EqualsNoCase(value, "none")) {
-    if (ContainsNoCase(value, "new")) c->FormulaTrueFlags |= FormulaTrueNew;
-    if (ContainsNoCase(value, "load")) c->FormulaTrueFlags |= FormulaTrueLoad;
-    if (ContainsNoCase(value, "calc") || ContainsNoCase(value, "comput"))
-      c->FormulaTrueFlags |= FormulaTrueCalc;
-    if (ContainsNoCase(value, "mail")) c->FormulaTrueFlags |= FormulaTrueMail;
-    if (ContainsNoCase(value, "save")) c->FormulaTrueFlags |= FormulaTrueSave;
-    if (ContainsNoCase(value, "edit")) c->FormulaTrueFlags |= FormulaTrueEdit;
-    if (ContainsNoCase(value, "this")) c->FormulaTrueFlags |= FormulaTrueThis;
-  }
+  if (const char* value = r.Text("FormulaTrue=")) r.c->FormulaTrueFlags = FormulaTrueMask(value);
 }
 
 // "Font1=" to "Font6=": the largest point size of each font-tag size.
@@ -189,4 +174,19 @@ void ReadFontNames(option_run& r) {
   }
   if (const char* value = r.Text("SymbolFont=")) CopyCut(c->FontFamilies[5], 32, value);
   ReadIconFont(r);
+}
+
+uint32_t genopt::FormulaTrueMask(const char* value) {
+  if (!value) return 0;
+  if (EqualsNoCase(value, "all")) return FormulaTrueAll;
+  uint32_t mask = FormulaTrueGiven;
+  if (EqualsNoCase(value, "none")) return mask;
+  if (ContainsNoCase(value, "new")) mask |= FormulaTrueNew;
+  if (ContainsNoCase(value, "load")) mask |= FormulaTrueLoad;
+  if (ContainsNoCase(value, "calc") || ContainsNoCase(value, "comput")) mask |= FormulaTrueCalc;
+  if (ContainsNoCase(value, "mail")) mask |= FormulaTrueMail;
+  if (ContainsNoCase(value, "save")) mask |= FormulaTrueSave;
+  if (ContainsNoCase(value, "edit")) mask |= FormulaTrueEdit;
+  if (ContainsNoCase(value, "this")) mask |= FormulaTrueThis;
+  return mask;
 }

@@ -40,6 +40,7 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusChunkWithoutItem, "The chunk has no rich text item"},
     {kStatusFormulaValueTooLong, "The formula's value is too long"},
     {kStatusDependencyFailed, "A look-up, open, compile, import or copy the call depends on failed"},
+    {kStatusNativeContextFailed, "The platform's rendering context could not be opened"},
     {kStatusNotTableOrRow, "The chunk is neither a table nor a row"},
     {kStatusNotConnected, "The item is not connected"},
     {kStatusWalkRestart, "The item changed during a record walk"},

@@ -120,10 +120,7 @@ TEST_F(FieldValues, NotSaveAsMIMEMatchesNamesInAnyCase) {
   EXPECT_EQ(WordAt(fields[2], 6), 1280);
 }
 
-TEST_F(FieldValues, HTMLEditorSwitchIsRefusedWhileTheEditorCannotBeSetUp) {
-  // Setting the note up for the alternate editor is not available: the
-  // switch answers 257 and leaves the note as it was, the body's fields and
-  // "$Fields" alike.
+TEST_F(FieldValues, HTMLEditorSwitchRenamesTheMarkedFieldAndSetsTheEditorUp) {
   FieldSpec marked;
   marked.type = 1;
   marked.name = "Body";
@@ -132,12 +129,30 @@ TEST_F(FieldValues, HTMLEditorSwitchIsRefusedWhileTheEditorCannotBeSetUp) {
   UseForm(Around({FieldExtension(0, 0x10040), FieldRecordOf(marked), TextRecord("x"), FieldExtension(0, 0),
                   FieldRecordOf(plain)}),
           {TextListItem("$Fields", {"Body", "Notes"})});
+  EXPECT_EQ(Ask("Everything", kActionSwitchRTFieldsToHTMLEditor, 1), 0);
+  const std::vector<Bytes> fields = OfSignature(StoredRecords(), 0xFF8A);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_NE(std::string(fields[0].begin(), fields[0].end()).find("Body_EF"), std::string::npos);
+  EXPECT_EQ(std::string(fields[1].begin(), fields[1].end()).find("_EF"), std::string::npos);
+  EXPECT_EQ(plat::ItemTextListCount(note_, "$Fields"), 3);
+  EXPECT_TRUE(plat::ItemIsPresent(note_, "$HTMLCode", 9));
+  EXPECT_TRUE(plat::ItemIsPresent(note_, "$HTMLHeadTag", 12));
+}
+
+TEST_F(FieldValues, HTMLEditorSwitchIsRefusedForANameThatCannotStandInTheScript) {
+  // The editor cannot be set up for the name: the switch answers 1028 and
+  // leaves the note as it was, the body's fields and "$Fields" alike.
+  FieldSpec marked;
+  marked.type = 1;
+  marked.name = "Bo'dy";
+  UseForm(Around({FieldExtension(0, 0x10040), FieldRecordOf(marked), TextRecord("x")}),
+          {TextListItem("$Fields", {"Bo'dy"})});
   const std::vector<Bytes> before = StoredRecords();
   const std::vector<std::string> items = store_test::DescribeItems(note_);
-  EXPECT_EQ(Ask("Everything", kActionSwitchRTFieldsToHTMLEditor, 1), kStatusBadInput);
+  EXPECT_EQ(Ask("Everything", kActionSwitchRTFieldsToHTMLEditor, 1), kStatusBadArgument);
   EXPECT_EQ(StoredRecords(), before);
   EXPECT_EQ(store_test::DescribeItems(note_), items);
-  EXPECT_EQ(plat::ItemTextListCount(note_, "$Fields"), 2);
+  EXPECT_EQ(plat::ItemTextListCount(note_, "$Fields"), 1);
 }
 
 }  // namespace
