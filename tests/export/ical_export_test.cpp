@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "KavelCollection.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "collection/export/export.h"
 #include "copy/copy.h"
 #include "export/export.h"
 #include "platform/item.h"
@@ -158,6 +160,31 @@ TEST_F(ICalExport, TimeZonesGiveTheirStandardAndDaylightParts) {
   const plat::NOTEID plain = AddDocument({TextItem("StartTimeZone", "Eastern")});
   testsupport::OpenNote note(db_.handle(), plain);
   EXPECT_EQ(BuildTimeZoneEntry(session_.get(), note.handle()), nullptr);
+}
+
+TEST_F(ICalExport, ACollectionGivesOneEntryAndOneBlockPerZone) {
+  KavelCollection collection(session_.get());
+  for (const char* zone : {kEastern, kEastern, "Z=0$DO=0$ZN=GMT", "no zone"}) {
+    const plat::NOTEID id = AddDocument({TextItem("StartTimeZone", zone)});
+    testsupport::OpenNote note(db_.handle(), id);
+    char unid[kUNIDTextSize] = {};
+    (void)collection.AddDoc("", db_.path().c_str(), FormatNoteUNID(note.handle(), unid));
+  }
+  ASSERT_EQ(collection.Count, 4u);
+  const std::string path = data_dir().File("zones.ics");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  timezone_ics_info* list = CollectTimeZones(&collection, file);
+  std::fclose(file);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->zone_name, "GMT");
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_STREQ(list->next->zone_name, "Eastern");
+  EXPECT_EQ(list->next->next, nullptr);
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(CountOf(text, "BEGIN:VTIMEZONE\r\nTZID:Eastern\r\n"), 1u) << text;
+  EXPECT_EQ(CountOf(text, "BEGIN:VTIMEZONE\r\nTZID:GMT\r\n"), 1u) << text;
+  FreeICalNodeList(session_.get(), list);
 }
 
 TEST_F(ICalExport, DocumentsShareOneCalendarAndOneBlockPerZone) {
