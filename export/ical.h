@@ -37,6 +37,9 @@ bool ReadTimeZoneName(plat::NOTEHANDLE note, char* name);
 // A new entry (session pool) for the note's zone; null when the note names
 // no zone or memory is short.
 timezone_ics_info* BuildTimeZoneEntry(RAZAviZiredod* session, plat::NOTEHANDLE note);
+// The same from the item's text (at most 200 characters are read); null
+// when it holds no "=".
+timezone_ics_info* BuildTimeZoneFromText(RAZAviZiredod* session, const char* zone_text);
 // The entry of the list whose name equals the note's zone name (case
 // counts), or null.
 timezone_ics_info* FindTimeZoneEntry(plat::NOTEHANDLE note, timezone_ics_info* list);

@@ -41,6 +41,10 @@ void RewriteAsOptions(const char* text, char* out) {
   out[n] = 0;
 }
 
+// Numbers of the text held to a range no field of a zone passes, so that
+// no arithmetic on them can overflow.
+int Bounded(long number) { return static_cast<int>(number < -99 ? -99 : number > 99 ? 99 : number); }
+
 struct zone_rule {
   int month;
   int week;
@@ -89,17 +93,25 @@ bool ReadTimeZoneName(plat::NOTEHANDLE note, char* name) {
   char text[kZoneTextSize];
   name[0] = 0;
   if (!ReadZoneText(note, text)) return false;
-  // Names are kept and compared cut to the entry's 31 characters.
   std::snprintf(name, sizeof(timezone_ics_info::zone_name), "%s", std::strrchr(text, '=') + 1);
   return true;
 }
 
 timezone_ics_info* BuildTimeZoneEntry(RAZAviZiredod* session, plat::NOTEHANDLE note) {
   char text[kZoneTextSize];
-  if (!session || !ReadZoneText(note, text)) return nullptr;
+  if (!ReadZoneText(note, text)) return nullptr;
+  return BuildTimeZoneFromText(session, text);
+}
+
+timezone_ics_info* BuildTimeZoneFromText(RAZAviZiredod* session, const char* zone_text) {
+  const char* last = zone_text ? std::strrchr(zone_text, '=') : nullptr;
+  if (!session || !last) return nullptr;
+  char text[kZoneTextSize];
+  std::snprintf(text, sizeof text, "%s", zone_text);
   auto* entry = static_cast<timezone_ics_info*>(TARNO_ALLOC(session, sizeof(timezone_ics_info), 1));
   if (!entry) return nullptr;
-  if (!ReadTimeZoneName(note, entry->zone_name)) entry->zone_name[0] = 0;
+  // Names are kept and compared cut to the entry's 31 characters.
+  std::snprintf(entry->zone_name, sizeof entry->zone_name, "%s", last + 1);
   char options[kRewrittenSize];
   RewriteAsOptions(text, options);
   char value[kOptionValueMax + 1] = {};
@@ -108,13 +120,13 @@ timezone_ics_info* BuildTimeZoneEntry(RAZAviZiredod* session, plat::NOTEHANDLE n
     char* at = value;
     for (int i = 0; i < 6 && *at; ++i) {
       char* end = nullptr;
-      numbers[i] = static_cast<int>(std::strtol(at, &end, 10));
+      numbers[i] = Bounded(std::strtol(at, &end, 10));
       if (end == at) break;
       at = end;
     }
   }
   value[0] = 0;
-  const int zone = GetOptionValue(options, "Z=", value) ? -std::atoi(value) : 0;
+  const int zone = GetOptionValue(options, "Z=", value) ? -Bounded(std::strtol(value, nullptr, 10)) : 0;
   value[0] = 0;
   const bool daylight = GetOptionValue(options, "DO=", value) && value[0] == '1';
   const zone_rule begin{numbers[0] ? numbers[0] : 3, numbers[1], numbers[2]};
