@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
+#include "export/ical.h"
 #include "export/mime_export.h"
 #include "platform/environment.h"
 #include "platform/item.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr char kDefaultFile[] = "export.mht";
 constexpr char kStdoutPrefix[] = "<stdout>.";
-constexpr size_t kFormNameSize = 64;
 constexpr uint32_t kNotFoundError = 546;
 
 std::string OptionIn(const std::string& options, const char* key, bool* present) {
@@ -38,23 +38,7 @@ bool NamesMessage(const std::string& text) {
   return FindNoCase(text.c_str(), ".eml") || FindNoCase(text.c_str(), ".mbox");
 }
 
-int CalendarKindOf(const char* form) {
-  if (CompareAsciiNoCase(form, "Task") == 0 || CompareAsciiNoCase(form, "TaskNotice") == 0) return 2;
-  if (CompareAsciiNoCase(form, "Appointment") == 0 || CompareAsciiNoCase(form, "Notice") == 0) return 1;
-  if (CompareAsciiNoCase(form, "JournalEntry") == 0) return 3;
-  return 0;
-}
-
-void ReadCalendarKind(mime_export& x) {
-  char form[kFormNameSize] = {};
-  plat::ItemGetText(x.document, "Form", form, sizeof form);
-  if (!form[0]) {
-    char fallback[kOptionValueMax + 1] = {};
-    if (GetDefaultFormName(x.item->DatabaseHandle, fallback) == 0)
-      std::snprintf(form, sizeof form, "%.*s", static_cast<int>(sizeof form - 1), fallback);  // form names are short
-  }
-  x.calendar_kind = CalendarKindOf(form);
-}
+void ReadCalendarKind(mime_export& x) { x.calendar_kind = CalendarKindOfNote(x.item->DatabaseHandle, x.document); }
 
 std::string Hex8(uint32_t word) {
   char text[9];

@@ -248,6 +248,17 @@ class TARNO_API KavelRTChunk {
                           ActOnTextHandler act_on_text, QueryLinkDataHandler query_link_data,
                           int32_t* icon_flags, int32_t* fifth, _Image_Offset_Info* images,
                           plat::ORIGINATORID* originator, uint16_t database_number);
+  // Renders the chunk as an XHTML content document into the package entry
+  // of that name (CR LF line ends), with a context of its own. The four
+  // icon flags (document, view, database, anchor link icon used) and the
+  // fifth word are the caller's across one export; the originator ID and
+  // the database number (slot + 1, 0 for none) name the page's document.
+  // The text and the counter are not read. An empty text.
+  const char* GenerateHTMLToEPub(zipstorage* package, const char* entry_name, const char* options,
+                                 uint16_t options_length, const char* unused_text, uint32_t* unused_counter,
+                                 KavelCollection* collection, QueryLinkDataHandler query_link_data,
+                                 int32_t* icon_flags, int32_t* fifth, _Image_Offset_Info* images,
+                                 plat::ORIGINATORID* originator, uint16_t database_number);
   // Renders a design element's rich text into HTML in place ("DesignToHTML=").
   uint16_t GenerateHTMLForDesignInPlace(const char* options, uint16_t options_length);
   void ConvertInPlaceToHTML(const char* options);

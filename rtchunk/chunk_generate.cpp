@@ -4,6 +4,7 @@
 // text, and the release of the context.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -385,4 +386,56 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
     c->HasGivenOriginatorId = 0;
     Release(this, c, kept);
   });
+}
+
+const char* KavelRTChunk::GenerateHTMLToEPub(zipstorage* package, const char* entry_name, const char* options,
+                                             uint16_t options_length, const char* /*unused_text*/,
+                                             uint32_t* /*unused_counter*/, KavelCollection* collection,
+                                             QueryLinkDataHandler query_link_data, int32_t* icon_flags,
+                                             int32_t* fifth, _Image_Offset_Info* /*images*/,
+                                             plat::ORIGINATORID* originator, uint16_t database_number) {
+  Guarded(this, [&] {
+    RAZAviZiredod* s = Session;
+    if (!s || !s->Globals || !Context || !package || !entry_name) return;
+    if (query_link_data) Context->QueryLinkData = query_link_data;
+    Error = 0;
+    ClearSessionResult(s);
+    // A private context always: the session's kept one is not used.
+    render_info* c = AllocateRenderContext(s);
+    if (!c) {
+      Status = kStatusOutOfMemory;
+      return;
+    }
+    Context->Render = c;
+    uint16_t length = options_length;
+    if (length == 0 && options) length = static_cast<uint16_t>(strnlen(options, 0xFFFF));
+    std::string entry = entry_name;
+    c->EPubZip = package;
+    c->EPubEntryName = entry.data();
+    c->EPubFirstBlock = 1;
+    SetFreshDefaults(c);
+    c->OptionFlagsA |= NewlineCRLF;
+    c->OptionFlagsC |= UseXMLEntities;
+    c->OptionFlagsE |= EPubOutput | RelativePtSize | RelativePtSizePercent;
+    if (c->MaxLineLength == 0) c->MaxLineLength = 72;
+    c->NbspText = "&#160;";
+    c->DatabaseIndex = database_number;
+    IconFlagsIn(c, icon_flags);
+    if (originator) {
+      c->GivenOriginatorId = *originator;
+      c->HasGivenOriginatorId = 1;
+    }
+    GenerateXML(1, 0, "", "XHTML", options, length, nullptr, nullptr, 0, nullptr, nullptr, nullptr, collection,
+                nullptr, query_link_data, nullptr);
+    IconFlagsOut(c, icon_flags);
+    (void)fifth;  // the caller's word passes through unchanged
+    if (c->ImageDbHandle && !(c->OptionFlagsA & ImageDbFromContext)) {
+      plat::DbClose(c->ImageDbHandle);
+      c->ImageDbHandle = 0;
+    }
+    c->EPubZip = nullptr;
+    c->EPubEntryName = nullptr;
+    Release(this, c, false);
+  });
+  return "";
 }

@@ -3,9 +3,10 @@
 # `install-deps.sh fuzz` adds clang and its runtime for the fuzz build.
 set -euo pipefail
 # libxml2-dev and libgumbo-dev serve only as baselines of the HTML parser's benchmark.
+# epubcheck (a Java program, run as "java -jar /usr/share/java/epubcheck.jar") checks the EPUB books of the tests.
 PACKAGES=(cmake g++ make pkg-config zlib1g-dev libminizip-dev libcjson-dev libsqlite3-dev libicu-dev
           libgtest-dev libgmock-dev libbenchmark-dev python3 python3-icalendar zip unzip python3-doc libxml2-dev libgumbo-dev libxml2-utils
-          libgd-dev libcurl4-openssl-dev libfontconfig-dev python3-pil python3-tinycss2 jq python3-feedparser
+          libgd-dev libcurl4-openssl-dev libfontconfig-dev python3-pil python3-tinycss2 jq python3-feedparser epubcheck
           fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma
           libssl-dev giflib-tools file lld)
 if [ "${1:-}" = "fuzz" ]; then

@@ -155,7 +155,9 @@ void BuildURL(render_info* c, link_state* s) {
   std::string url = prefix;
   int file_link = 0;
   if (EPub(c) && !(collection && position)) {
-    url = c->BrokenLinkURL ? c->BrokenLinkURL : "javascript:alert('Linked document not included in collection');";
+    // A book holds no script URLs: a link to a document outside the book
+    // goes nowhere unless the options name a place.
+    url = c->BrokenLinkURL ? c->BrokenLinkURL : "#";
   } else if (collection && position && c->Capsule == 1) {
     url = "#capsuleDoc" + std::to_string(position);
   } else {
@@ -237,6 +239,7 @@ std::string IconText(render_info* c, link_icon_kind kind) {
     return kCid[static_cast<int>(kind)];
   }
   if (ICS(c)) return icon.file_name;
+  if (EPub(c)) *IconUsed(c, kind) = 1;  // the package adds the icons its pages use
   if (EPub(c) || local) return std::string("icons/") + icon.file_name;
   return std::string("/icons/") + icon.file_name;
 }

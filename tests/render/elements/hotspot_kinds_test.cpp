@@ -360,7 +360,8 @@ TEST(DocumentLinks, ViewLinksAndEPubLinksOutsideTheCollection) {
   const std::string view = Render({TextRecord("x"), ViewLink()});
   EXPECT_TRUE(Has(view, "__2222222211111111.nsf/000000A2000000A1000000A4000000A3?OpenView\"")) << view;
   EXPECT_TRUE(Has(view, "viewlink.gif")) << view;
-  // EPUB: a link to a document the collection does not hold warns instead.
+  // EPUB: a link to a document the collection does not hold goes nowhere (a
+  // book holds no script URLs).
   RenderHarness h;
   CdStream stream;
   for (const Bytes& r : {TextRecord("x"), InlineLink("", "", "")}) stream.Add(r);
@@ -368,7 +369,8 @@ TEST(DocumentLinks, ViewLinksAndEPubLinksOutsideTheCollection) {
   render_info* c = h.Prepare({"HTML", ""});
   c->OptionFlagsE |= genopt::EPubOutput;
   const std::string out = h.Run().output;
-  EXPECT_TRUE(Has(out, "href=\"javascript:alert(&#39;Linked document not included in collection&#39;);\"")) << out;
+  EXPECT_TRUE(Has(out, "href=\"#\"")) << out;
+  EXPECT_FALSE(Has(out, "javascript:")) << out;
   EXPECT_FALSE(Has(out, ".nsf")) << out;
 }
 

@@ -1,0 +1,49 @@
+// The iCalendar export of the document that holds an item: the calendar
+// kind from the document's form, the item's records loaded, and one entry
+// written by the entry writer.
+#include <cstdio>
+
+#include "KavelRTItem.h"
+#include "export/ical.h"
+#include "export/mime_export.h"
+#include "platform/item.h"
+#include "session/session.h"
+
+uint16_t CalendarKindOfNote(plat::DBHANDLE database, plat::NOTEHANDLE note) {
+  char form[kFormNameSize] = {};
+  plat::ItemGetText(note, "Form", form, sizeof form);
+  if (!form[0]) {
+    char fallback[kOptionValueMax + 1] = {};
+    if (GetDefaultFormName(database, fallback) == 0)
+      std::snprintf(form, sizeof form, "%.*s", static_cast<int>(sizeof form - 1), fallback);
+  }
+  if (CompareAsciiNoCase(form, "Task") == 0 || CompareAsciiNoCase(form, "TaskNotice") == 0) return kCalendarTask;
+  if (CompareAsciiNoCase(form, "Appointment") == 0 || CompareAsciiNoCase(form, "Notice") == 0)
+    return kCalendarEvent;
+  if (CompareAsciiNoCase(form, "JournalEntry") == 0) return kCalendarJournal;
+  return kCalendarNone;
+}
+
+void KavelRTItem::SaveAsICSInternal(const char* path, const char* /*markup*/, const char* options,
+                                    uint16_t /*options_length*/, const char* /*generation_options*/,
+                                    uint16_t /*generation_length*/, int /*convert_first*/, int to_file,
+                                    KavelCollection* /*collection*/, void* /*act_on_text*/,
+                                    void* /*query_link_data*/, plat::ORIGINATORID* /*originator*/,
+                                    uint16_t /*render_index*/, std::FILE* file, int* first,
+                                    timezone_ics_info* time_zone, int last) {
+  Guarded(this, [&] {
+    (void)GetDebugLevel(Session);
+    const char* target = path && path[0] ? path : to_file ? "export.mht" : FieldName;
+    if (!target || !target[0]) {
+      Status = kStatusNotFound;
+      Error = kStatusDependencyFailed;
+      return;
+    }
+    const uint16_t kind = CalendarKindOfNote(DatabaseHandle, Handle);
+    // A document without the item's records still gets its entry, with an
+    // empty description.
+    if (LoadExportRecords(this) && !Everything) Everything = DefineChunk("Everything");
+    // The entry's own failures do not change the item's status.
+    (void)WriteICalendarEntry(this, nullptr, 0, file, kind, options, first, 1, time_zone, last, nullptr);
+  });
+}

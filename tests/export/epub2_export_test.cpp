@@ -1,0 +1,168 @@
+// The EPUB 2 package of one item: the "mimetype" entry first and stored,
+// the package document's metadata and its manifest of every file, the page
+// named by the document's UNID, the NCX, and what epubcheck says of the
+// books written from made-up and real notes.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/names.h"
+#include "session/session.h"
+#include "tests/support/cd_records_edits.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using testsupport::CdStream;
+using testsupport::CompositeItem;
+using testsupport::ItemSpec;
+using testsupport::TextItem;
+
+constexpr char kEpubCheckJar[] = "/usr/share/java/epubcheck.jar";
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, pipe)) > 0) out.append(block, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string Entry(const std::string& book, const std::string& name) {
+  return Shell("unzip -p '" + book + "' '" + name + "'");
+}
+
+size_t CountOf(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+bool HaveEpubCheck() {
+  return std::ifstream(kEpubCheckJar).good() && std::system("java -version >/dev/null 2>&1") == 0;
+}
+
+// epubcheck's verdict: empty when the book passes, else its messages. The
+// checker costs seconds a book (the JVM's quick compiler alone is enough).
+std::string EpubCheckFailures(const std::string& book) {
+  const std::string out = Shell("java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar " + std::string(kEpubCheckJar) +
+                                " -q '" + book + "'");
+  return out.find("ERROR") == std::string::npos && out.find("FATAL") == std::string::npos ? "" : out;
+}
+
+class Epub2Export : public testsupport::DataDirTest {
+ protected:
+  Epub2Export() : db_("epub2.nsf"), session_(std::make_unique<RAZAviZiredod>()) {}
+
+  // The book of a document with the items and a body with a document link.
+  std::string Book(const std::string& name, std::vector<ItemSpec> items, const char* options = "") {
+    CdStream body = CdStream::TextParagraphs({"Alpha & words", "Beta"});
+    body.Add(testsupport::IndexedLinkRecord(0, std::string("Comment\0\0\0", 10)));
+    items.push_back(CompositeItem("Body", body));
+    items.push_back(testsupport::LinkTableItem({testsupport::LinkBytes(1)}));
+    const plat::NOTEID id = db_.AddDocument(items);
+    KavelRTItem item(session_.get());
+    EXPECT_EQ(item.Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+    const std::string path = data_dir().File(name);
+    item.ExportToEPub(path.c_str(), "", options, 0, nullptr);
+    EXPECT_EQ(item.Status, 0);
+    char unid[kUNIDTextSize] = {};
+    unid_ = FormatNoteUNID(item.Handle, unid);
+    return path;
+  }
+
+  testsupport::TestDatabase db_;
+  std::unique_ptr<RAZAviZiredod> session_;
+  std::string unid_;
+};
+
+TEST_F(Epub2Export, PackageDocumentsAndLayout) {
+  const std::string book = Book("titled.epub", {TextItem("Title", "Report <Q1>"), TextItem("Subject", "S")});
+  // "mimetype" first: its name at byte 30 of the file, stored (method 0).
+  std::ifstream in(book, std::ios::binary);
+  std::string head(58, '\0');
+  in.read(head.data(), 58);
+  EXPECT_EQ(head.substr(30, 8), "mimetype");
+  EXPECT_EQ(head[8], 0);
+  EXPECT_EQ(head.substr(38, 20), "application/epub+zip");
+  EXPECT_NE(Shell("unzip -t '" + book + "'").find("No errors detected"), std::string::npos);
+  const std::string listing = Shell("unzip -l '" + book + "'");
+  EXPECT_NE(listing.find(unid_ + ".html"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("icons/doclink.gif"), std::string::npos) << listing;
+
+  const std::string opf = Entry(book, "content.opf");
+  char user[256] = {}, canonical[256] = {}, abbreviated[256] = {};
+  uint16_t n = 0;
+  ASSERT_EQ(plat::UserNameGet(user, sizeof user, &n), 0);
+  ASSERT_EQ(plat::NameCanonicalize(user, canonical, sizeof canonical, &n), 0);
+  ASSERT_EQ(plat::NameAbbreviate(canonical, abbreviated, sizeof abbreviated, &n), 0);
+  for (const std::string& want :
+       {std::string("<dc:publisher>Tarno LSX</dc:publisher>\r\n"), std::string("<dc:language>en</dc:language>"),
+        "<dc:creator opf:role=\"aut\">" + std::string(abbreviated) + "</dc:creator>",
+        std::string("<dc:title>Report &lt;Q1&gt;</dc:title>"),
+        "<item href=\"" + unid_ + ".html\" id=\"html1\" media-type=\"application/xhtml+xml\"/>",
+        std::string("href=\"icons/doclink.gif\""), "opf:scheme=\"uuid\">" + unid_.substr(0, 8) + "-"})
+    EXPECT_NE(opf.find(want), std::string::npos) << want << "\n" << opf;
+  EXPECT_NE(Entry(book, "toc.ncx").find("<text>Report &lt;Q1&gt;</text>"), std::string::npos);
+
+  // dc:title= is the package document's alone; without Title and Subject
+  // the book is "Document 1".
+  const std::string retitled = Book("retitled.epub", {TextItem("Title", "Kept")}, "dc:title='Given title'");
+  EXPECT_NE(Entry(retitled, "content.opf").find("<dc:title>Given title</dc:title>"), std::string::npos);
+  EXPECT_NE(Entry(retitled, "toc.ncx").find("<text>Kept</text>"), std::string::npos);
+  const std::string untitled = Book("untitled.epub", {});
+  EXPECT_NE(Entry(untitled, "content.opf").find("<dc:title>Document 1</dc:title>"), std::string::npos);
+  EXPECT_NE(Entry(untitled, "toc.ncx").find("<text>Document 1</text>"), std::string::npos);
+
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(book), "") << book;
+}
+
+TEST_F(Epub2Export, RealCompositeItemsMakeValidBooks) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  std::vector<std::string> books;
+  int n = 0;
+  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    const plat::NOTEID id = db_.AddDocument(composite.note->items);
+    KavelRTItem item(session_.get());
+    if (item.Connect("", db_.path().c_str(), id, composite.item_name.c_str(), 0, "") != 0) continue;
+    const std::string path = data_dir().File("real" + std::to_string(n++) + ".epub");
+    item.ExportToEPub(path.c_str(), "", "", 0, nullptr);
+    EXPECT_EQ(item.Status, 0) << path;
+    books.push_back(path);
+  }
+  ASSERT_FALSE(books.empty());
+  // One unzip tests every book (it takes a wildcard of archives).
+  const std::string tested = Shell("unzip -tq '" + data_dir().File("real*.epub") + "'");
+  EXPECT_EQ(CountOf(tested, "No errors detected"), books.size()) << tested;
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  // epubcheck takes seconds a book: the largest book is checked, every book
+  // with TARNO_EPUBCHECK_ALL set.
+  if (std::getenv("TARNO_EPUBCHECK_ALL")) {
+    for (const std::string& b : books) EXPECT_EQ(EpubCheckFailures(b), "") << b;
+    return;
+  }
+  size_t largest = 0;
+  std::streamoff most = -1;
+  for (size_t i = 0; i < books.size(); ++i) {
+    std::ifstream file(books[i], std::ios::binary | std::ios::ate);
+    if (file.tellg() > most) most = file.tellg(), largest = i;
+  }
+  EXPECT_EQ(EpubCheckFailures(books[largest]), "") << books[largest];
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The iCalendar export of calendar documents: time zones, the calendar's
+// head and end across documents, the component by form, summaries, dates
+// in a zone and in UTC, UIDs, link icons and attachments as ATTACH
+// properties, escaping, folding and line ends, and what the icalendar
+// package makes of the files.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KavelCollection.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "collection/export/export.h"
+#include "copy/copy.h"
+#include "export/export.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "platform/timedate.h"
+#include "session/session.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_records_edits.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/python_reference.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using testsupport::CdStream;
+using testsupport::CompositeItem;
+using testsupport::ItemSpec;
+using testsupport::TextItem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t CountOf(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+constexpr char kEastern[] = "Z=5$DO=1$DL=3 2 1 11 1 1$ZX=18$ZN=Eastern";
+
+bool HavePythonICalendar() { return std::system("python3 -c 'import icalendar' 2>/dev/null") == 0; }
+
+class ICalExport : public testsupport::DataDirTest {
+ protected:
+  ICalExport() : db_("ical.nsf"), session_(std::make_unique<RAZAviZiredod>()) {}
+  ~ICalExport() override {
+    if (zones_) FreeICalNodeList(session_.get(), zones_);
+  }
+
+  // A document with the items, a two-paragraph body and, when given, a
+  // start time 2026-03-01 14:05:09 in the zone (minutes east of GMT).
+  plat::NOTEID AddDocument(std::vector<ItemSpec> items, int start_zone = 1, const CdStream* body = nullptr) {
+    items.push_back(CompositeItem("Body", body ? *body : CdStream::TextParagraphs({"Alpha, words", "Beta"})));
+    const plat::NOTEID id = db_.AddDocument(items);
+    if (start_zone != 1) {
+      testsupport::OpenNote note(db_.handle(), id);
+      plat::TimeFields f;
+      f.year = 2026, f.month = 3, f.day = 1, f.hour = 14, f.minute = 5, f.second = 9;
+      f.zone_minutes = start_zone;
+      plat::TIMEDATE td{};
+      EXPECT_EQ(plat::TimeFromFields(&f, &td), 0);
+      EXPECT_EQ(plat::ItemSetTime(note.handle(), "StartDateTime", &td), 0);
+      EXPECT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+    }
+    return id;
+  }
+
+  KavelRTItem* Item(plat::NOTEID id) {
+    items_.push_back(std::make_unique<KavelRTItem>(session_.get()));
+    EXPECT_EQ(items_.back()->Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+    return items_.back().get();
+  }
+
+  // Writes the documents as one calendar into a file; its text.
+  std::string Export(const std::vector<plat::NOTEID>& ids, const std::string& name = "out.ics",
+                     const char* options = "", bool shared_zones = false) {
+    path_ = data_dir().File(name);
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    int first = 1;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      KavelRTItem* item = Item(ids[i]);
+      if (shared_zones && !zones_) {
+        zones_ = BuildTimeZoneEntry(session_.get(), item->Handle);
+      }
+      item->GenerateICSForRTItem("", options, 0, "", 0, nullptr, nullptr, file, &first, zones_,
+                                 i + 1 == ids.size());
+      EXPECT_EQ(first, 0);
+    }
+    std::fclose(file);
+    return ReadFile(path_);
+  }
+
+  // The icalendar package's description of each file.
+  std::vector<std::string> Parse(const std::vector<std::string>& paths) {
+    std::string input;
+    for (const std::string& p : paths) input += p + "\n";
+    const std::string out = testsupport::RunPythonReference("tests/export/reference/ical_check.py", input,
+                                                            data_dir().File("ical_check.txt"));
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  testsupport::TestDatabase db_;
+  std::unique_ptr<RAZAviZiredod> session_;
+  std::vector<std::unique_ptr<KavelRTItem>> items_;
+  timezone_ics_info* zones_ = nullptr;
+  std::string path_;
+};
+
+TEST_F(ICalExport, TimeZonesGiveTheirStandardAndDaylightParts) {
+  struct zone_case {
+    const char* text;
+    const char* name;
+    const char* standard;
+    const char* daylight;
+  } cases[] = {
+      {kEastern, "Eastern",
+       "DTSTART:19501105T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=11\n"
+       "TZOFFSETFROM:-0400\nTZOFFSETTO:-0500\n",
+       "DTSTART:19500312T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=2SU;BYMONTH=3\n"
+       "TZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"},
+      {"Z=-1$DO=1$DL=3 -1 1 10 -1 1$ZN=Central Europe", "Central Europe",
+       "DTSTART:19501001T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=-1SU;BYMONTH=10\n"
+       "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\n",
+       "DTSTART:19500305T020000\nRRULE:FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=-1SU;BYMONTH=3\n"
+       "TZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"},
+      // Without daylight saving time the zone has no change to repeat: one
+      // STANDARD part with its (equal) offsets, which iCalendar requires.
+      {"Z=0$DO=0$ZN=GMT", "GMT", "DTSTART:19501104T020000\nTZOFFSETFROM:+0000\nTZOFFSETTO:+0000\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const plat::NOTEID id = AddDocument({TextItem("StartTimeZone", c.text)});
+    testsupport::OpenNote note(db_.handle(), id);
+    timezone_ics_info* zone = BuildTimeZoneEntry(session_.get(), note.handle());
+    ASSERT_NE(zone, nullptr);
+    EXPECT_STREQ(zone->zone_name, c.name);
+    EXPECT_STREQ(zone->standard, c.standard);
+    EXPECT_STREQ(zone->daylight, c.daylight);
+    EXPECT_EQ(FindTimeZoneEntry(note.handle(), zone), zone);
+    FreeICalNodeList(session_.get(), zone);
+  }
+  const plat::NOTEID plain = AddDocument({TextItem("StartTimeZone", "Eastern")});
+  testsupport::OpenNote note(db_.handle(), plain);
+  EXPECT_EQ(BuildTimeZoneEntry(session_.get(), note.handle()), nullptr);
+}
+
+TEST_F(ICalExport, ACollectionGivesOneEntryAndOneBlockPerZone) {
+  KavelCollection collection(session_.get());
+  for (const char* zone : {kEastern, kEastern, "Z=0$DO=0$ZN=GMT", "no zone"}) {
+    const plat::NOTEID id = AddDocument({TextItem("StartTimeZone", zone)});
+    testsupport::OpenNote note(db_.handle(), id);
+    char unid[kUNIDTextSize] = {};
+    (void)collection.AddDoc("", db_.path().c_str(), FormatNoteUNID(note.handle(), unid));
+  }
+  ASSERT_EQ(collection.Count, 4u);
+  const std::string path = data_dir().File("zones.ics");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  timezone_ics_info* list = CollectTimeZones(&collection, file);
+  std::fclose(file);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->zone_name, "GMT");
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_STREQ(list->next->zone_name, "Eastern");
+  EXPECT_EQ(list->next->next, nullptr);
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(CountOf(text, "BEGIN:VTIMEZONE\r\nTZID:Eastern\r\n"), 1u) << text;
+  EXPECT_EQ(CountOf(text, "BEGIN:VTIMEZONE\r\nTZID:GMT\r\n"), 1u) << text;
+  FreeICalNodeList(session_.get(), list);
+}
+
+TEST_F(ICalExport, DocumentsShareOneCalendarAndOneBlockPerZone) {
+  const plat::NOTEID a = AddDocument({TextItem("Form", "notice"), TextItem("Subject", "Planning"),
+                                      TextItem("StartTimeZone", kEastern)},
+                                     -300);
+  const plat::NOTEID b = AddDocument({TextItem("Form", "Appointment"), TextItem("Topic", "Review"),
+                                      TextItem("StartTimeZone", kEastern)},
+                                     -300);
+  const std::string text = Export({a, b}, "two.ics", "", true);
+  EXPECT_EQ(CountOf(text, "BEGIN:VCALENDAR"), 1u);
+  EXPECT_EQ(CountOf(text, "END:VCALENDAR"), 1u);
+  EXPECT_EQ(CountOf(text, "BEGIN:VTIMEZONE"), 1u);
+  EXPECT_EQ(CountOf(text, "BEGIN:VEVENT"), 2u);
+  EXPECT_NE(text.find("METHOD:REQUEST\r\n"), std::string::npos);
+  // The start in the zone's own digits, named by the zone.
+  EXPECT_EQ(CountOf(text, "DTSTART;TZID=\"Eastern\":20260301T140509\r\n"), 2u);
+  EXPECT_NE(text.find("SUMMARY:Planning\r\n"), std::string::npos);
+  EXPECT_NE(text.find("SUMMARY:Review\r\n"), std::string::npos);
+}
+
+TEST_F(ICalExport, KindsSummariesDatesAndUIDs) {
+  const std::string uid71(71, 'u');
+  const std::string uid70(70, 'v');
+  struct entry_case {
+    std::vector<ItemSpec> items;
+    int zone;
+    std::vector<std::string> present;
+  } cases[] = {
+      {{TextItem("Form", "Task")}, 1, {"METHOD:PUBLISH\r\n", "BEGIN:VTODO\r\n", "SUMMARY:Untitled Task\r\n"}},
+      {{TextItem("Form", "Task"), TextItem("Subject", "Pay; now, please")},
+       1,
+       {"SUMMARY:Pay\\; now\\, please\r\n"}},
+      {{TextItem("Form", "JournalEntry")}, 1, {"BEGIN:VJOURNAL\r\n", "SUMMARY:Untitled Journal\r\n"}},
+      {{TextItem("Form", "Memo")}, 1, {"SUMMARY:Untitled\r\n", "METHOD:PUBLISH\r\n"}},
+      // Without a zone the start is in UTC.
+      {{TextItem("Form", "Appointment")}, 60, {"DTSTART:20260301T130509Z\r\n", "BEGIN:VEVENT\r\n"}},
+      {{TextItem("Form", "Appointment"), TextItem("$ICAL_UID", uid71)},
+       1,
+       {"UID:" + uid71.substr(0, 68) + "\r\n " + uid71.substr(68) + "\r\n"}},
+      {{TextItem("Form", "Appointment"), TextItem("$ICAL_UID", uid70)}, 1, {"UID:" + uid70 + "\r\n"}},
+      {{TextItem("Form", "Appointment"), TextItem("Location", "Room 1, floor 2")},
+       1,
+       {"LOCATION:Room 1\\, floor 2\r\n", "-Vezuz_Notes_Generated\r\n", "X-VEZUZ-CHILD-UID:"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string text = Export({AddDocument(c.items, c.zone)}, "kind" + std::to_string(n++) + ".ics");
+    for (const std::string& want : c.present) EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    EXPECT_EQ(text.find("BEGIN:VTIMEZONE"), std::string::npos);
+  }
+}
+
+// Every physical line ends with CR LF and holds at most 75 octets.
+void ExpectRfcLines(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_GT(end, at);
+    EXPECT_EQ(text[end - 1], '\r') << text.substr(at, end - at);
+    EXPECT_LE(end - at - 1, 75u) << text.substr(at, end - at);
+    at = end + 1;
+  }
+}
+
+TEST_F(ICalExport, LinkIconsAttachmentsAndLinesAsICalendarWantsThem) {
+  const auto texts = [](const char* anchor) { return std::string("Comment\0\0", 9) + anchor + std::string(1, '\0'); };
+  CdStream body = CdStream::TextParagraphs({"See the links"});
+  body.Add(testsupport::IndexedLinkRecord(0, texts("")))
+      .Add(testsupport::IndexedLinkRecord(1, texts("")))
+      .Add(testsupport::IndexedLinkRecord(2, texts("anchor")));
+  const plat::NOTEID id = AddDocument(
+      {TextItem("Form", "Appointment"), TextItem("Subject", std::string(120, 's')),
+       testsupport::LinkTableItem({testsupport::LinkBytes(1), testsupport::LinkBytes(2), testsupport::LinkBytes(3)})},
+      60, &body);
+  const std::string links = Export({id}, "links.ics");
+  EXPECT_EQ(CountOf(links, "X-FILENAME=\"doclink.gif\""), 1u);
+  EXPECT_EQ(CountOf(links, "X-FILENAME=\"textlink.gif\""), 1u);
+  ExpectRfcLines(links);
+
+  const plat::NOTEID with_file = AddDocument({TextItem("Form", "Appointment")}, 60);
+  const std::string bytes(3000, 'x');
+  {
+    testsupport::OpenNote note(db_.handle(), with_file);
+    ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "notes.txt", bytes.data(),
+                                 static_cast<uint32_t>(bytes.size())),
+              0);
+    ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+  }
+  const std::string attached = Export({with_file}, "file.ics");
+  EXPECT_NE(attached.find("X-VEZUZ-HASATTACH:TRUE\r\n"), std::string::npos);
+  EXPECT_NE(attached.find("ATTACH;ENCODING=BASE64;VALUE=BINARY;X-FILENAME=\"notes.txt\":\r\n "), std::string::npos);
+  ExpectRfcLines(attached);
+
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const std::string first = path_;
+  const std::vector<std::string> parsed = Parse({data_dir().File("links.ics"), first});
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_NE(parsed[0].find("VCALENDAR VEVENT[" + std::string(120, 's') + "]"), std::string::npos) << parsed[0];
+  EXPECT_NE(parsed[0].find("doclink.gif:"), std::string::npos) << parsed[0];
+  EXPECT_NE(parsed[1].find("notes.txt:3000"), std::string::npos) << parsed[1];
+}
+
+TEST_F(ICalExport, ICalendarPackageReadsEveryCalendar) {
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const plat::NOTEID a = AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "One"),
+                                      TextItem("StartTimeZone", kEastern), TextItem("$ICAL_UID", std::string(90, 'k'))},
+                                     -300);
+  const plat::NOTEID b = AddDocument({TextItem("Form", "Task"), TextItem("Subject", "Two")}, 60);
+  const plat::NOTEID c = AddDocument({TextItem("Form", "Appointment"), TextItem("StartTimeZone", "Z=0$DO=0$ZN=GMT")},
+                                     0);
+  Export({a, b}, "pair.ics", "", true);
+  FreeICalNodeList(session_.get(), zones_);
+  zones_ = nullptr;
+  Export({c}, "gmt.ics");
+  const std::vector<std::string> parsed = Parse({data_dir().File("pair.ics"), data_dir().File("gmt.ics")});
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0].rfind("VCALENDAR VTIMEZONE STANDARD DAYLIGHT VEVENT[One]{" + std::string(90, 'k') +
+                                "} VTODO[Two]",
+                            0),
+            0u)
+      << parsed[0];
+  EXPECT_EQ(parsed[1].rfind("VCALENDAR VTIMEZONE STANDARD VEVENT[Untitled Event]", 0), 0u) << parsed[1];
+}
+
+TEST_F(ICalExport, AnEntryWrittenIntoABufferEndsEveryLineWithCRLF) {
+  KavelRTItem* item = Item(AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "Buffered")}, 60));
+  item->Everything = item->DefineChunk("Everything");
+  std::vector<char> buffer(8192, 'z');
+  int first = 1;
+  ASSERT_EQ(WriteICalendarEntry(item, buffer.data(), static_cast<uint32_t>(buffer.size()), nullptr, 1, "", &first, 0,
+                                nullptr, 1, "cid-1"),
+            0);
+  const std::string text(buffer.data());
+  EXPECT_EQ(text.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+  EXPECT_NE(text.find("DESCRIPTION;ALTREP=\"CID:<cid-1>\":"), std::string::npos);
+  EXPECT_NE(text.find("Alpha\\, words"), std::string::npos) << text;
+  EXPECT_NE(text.find("END:VCALENDAR\r\n"), std::string::npos);
+  ExpectRfcLines(text);
+  // A buffer too small for the entry is reported, never overrun.
+  std::vector<char> small(64, 'z');
+  first = 1;
+  EXPECT_EQ(WriteICalendarEntry(item, small.data(), static_cast<uint32_t>(small.size()), nullptr, 1, "", &first, 0,
+                                nullptr, 1, nullptr),
+            kStatusBufferTooSmall);
+  EXPECT_EQ(std::strlen(small.data()), 63u);
+}
+
+}  // namespace
