@@ -12,6 +12,7 @@
 #include "RAZAviZiredod.h"
 #include "export/mime_export.h"
 #include "platform/charset.h"
+#include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/names.h"
 #include "platform/note.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr char kDefaultPath[] = "c:\\temp\\export.epub";
+constexpr char kDefaultFile[] = "export.epub";  // in the temporary folder
 constexpr char kEol[] = "\r\n";
 
 // The stylesheet every EPUB book of the library carries.
@@ -204,7 +205,7 @@ void AddIcons(RAZAviZiredod* session, zipstorage& zip, const int32_t* used) {
 void KavelRTItem::SaveAsEPubInternal(const char* path, const char* /*markup*/, const char* options,
                                      uint16_t options_length, QueryLinkDataHandler query_link_data) {
   Guarded(this, [&] {
-    const char* target = path && path[0] ? path : kDefaultPath;
+    const std::string target = path && path[0] ? std::string(path) : plat::TempDirectory() + kDefaultFile;
     const std::string option_text =
         options ? std::string(options, options_length ? strnlen(options, options_length) : std::strlen(options)) : "";
     const std::string eval = OptionText(option_text.c_str(), "EvalHandle=");
@@ -250,7 +251,7 @@ void KavelRTItem::SaveAsEPubInternal(const char* path, const char* /*markup*/, c
     AddText(zip, "content.opf", PackageDocument(b, option_text.c_str(), zip));
     AddText(zip, "toc.ncx", Ncx(b));
     const int closed = zip.CloseZipWriter();
-    const plat::STATUS written = zip.WriteZipBufferToFile(target);
+    const plat::STATUS written = zip.WriteZipBufferToFile(target.c_str());
     if (closed || written) {
       // The book could not be written whole: said, not taken for success.
       Status = written ? static_cast<uint16_t>(written) : static_cast<uint16_t>(kStatusBadInput);

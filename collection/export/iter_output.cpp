@@ -3,7 +3,6 @@
 // the export log and the progress texts.
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,20 +11,13 @@
 #include "collection/collection.h"
 #include "collection/export/export_text.h"
 #include "collection/export/iter_run.h"
+#include "platform/environment.h"
 #include "platform/timedate.h"
 #include "session/session.h"
 
 namespace {
 
 const char kDashes[] = "--------------------------------------------------";
-
-std::string TemporaryFolder() {
-  for (const char* name : {"TEMP", "TMP"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return value;
-  }
-  return "c:\\temp\\";
-}
 
 // The part of the path from its last "." (npos when it has none).
 size_t ExtensionAt(const std::string& path) { return path.rfind('.'); }
@@ -123,7 +115,7 @@ void ChooseFolders(iter_run& run) {
     if (cut == std::string::npos) cut = run.path.rfind('/');
     if (cut != std::string::npos) folder = run.path.substr(0, cut + 1);
   }
-  if (folder.empty()) folder = TemporaryFolder();
+  if (folder.empty()) folder = plat::TempDirectory();
   CopyFolder(run.output_folder, folder);
 
   std::string attachments;

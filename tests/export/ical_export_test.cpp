@@ -52,7 +52,9 @@ size_t CountOf(const std::string& text, const std::string& word) {
 
 constexpr char kEastern[] = "Z=5$DO=1$DL=3 2 1 11 1 1$ZX=18$ZN=Eastern";
 
-bool HavePythonICalendar() { return std::system("python3 -c 'import icalendar' 2>/dev/null") == 0; }
+bool HavePythonICalendar() {
+  return std::system((testsupport::PythonCommand() + " -c 'import icalendar' 2>/dev/null").c_str()) == 0;
+}
 
 class ICalExport : public testsupport::DataDirTest {
  protected:

@@ -4,7 +4,13 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace testsupport {
+
+std::string PythonCommand() {
+  return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
 
 std::string RunPythonReference(const std::string& script, const std::string& input,
                                const std::string& work_file) {
@@ -14,7 +20,7 @@ std::string RunPythonReference(const std::string& script, const std::string& inp
     if (!out) throw std::runtime_error("cannot write " + work_file);
   }
   const std::string command =
-      "python3 '" + std::string(TARNO_SOURCE_DIR) + "/" + script + "' '" + work_file + "'";
+      PythonCommand() + " '" + std::string(TARNO_SOURCE_DIR) + "/" + script + "' '" + work_file + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
   std::string output;
