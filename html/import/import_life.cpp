@@ -8,6 +8,7 @@
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
 #include "html/import/import_sink.h"
+#include "html/import/table_state.h"
 #include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -113,5 +114,6 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   DeleteCssStyleSheet(import->style_sheet);
   DeleteCssStyleSheet(import->second_sheet);
   import->style_sheet = import->second_sheet = nullptr;
+  ReleaseImportTables(import);
   if (owned) std::free(import);
 }

@@ -1,0 +1,272 @@
+// Tables, rules and the page colour of an imported page: the cell grid of
+// merged areas, the record skeleton, the cells completed as the walk meets
+// them, and tables whose spans and sizes exceed what a table can hold.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/import/table_state.h"
+#include "html/parser/parser.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+#include "tests/html/import/css_test_rules.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/item_binding.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+uint16_t Word(const cdrecord_info* r, size_t at) { return uint16_t(r->data[at] | (r->data[at + 1] << 8)); }
+
+class TableImport : public testsupport::DataDirTest {
+ protected:
+  TableImport() : db_("table_import.nsf") {
+    const plat::NOTEID id = db_.AddDocument({testsupport::TextItem("Subject", "x")});
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note_), "open note");
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    testsupport::BindItem(*item_, note_, "Body");
+    item_->IsConnected = 1;
+    action_.reset(new rtaction_info{});
+    action_->session = &session_;
+    action_->writer.item = item_.get();
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+  }
+  ~TableImport() override {
+    ReleaseImportContext(action_.get(), import_, true);
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+  }
+
+  // Walks the page's body into the import's list (nothing written out).
+  plat::STATUS Walk(const std::string& html, const char* options = "") {
+    EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
+    parsed_ = testsupport::ParseHtmlText(html);
+    EXPECT_EQ(parsed_->status, 0);
+    import_->root = parsed_->root;
+    import_->lexer = parsed_->lexer;
+    SetImportUnitFactors(import_, import_->options);
+    html_node* body = csstest::FindElement(parsed_->root, "body");
+    ConvertHTMLNode(action_.get(), import_, body, 1);
+    import_->root = nullptr;
+    import_->lexer = nullptr;
+    return import_->status;
+  }
+  std::vector<cdrecord_info*> Records() const {
+    std::vector<cdrecord_info*> out;
+    cdrecord_info* node = import_->list_tail;
+    while (node && node->prev) node = node->prev;
+    for (; node; node = node->next) out.push_back(node);
+    return out;
+  }
+  std::vector<cdrecord_info*> Of(uint16_t signature) const {
+    std::vector<cdrecord_info*> out;
+    for (cdrecord_info* r : Records())
+      if (r->record_type == signature) out.push_back(r);
+    return out;
+  }
+  // Signatures in order: "P" paragraph, "R" reference, "D" definition,
+  // "X" table extension, "B"/"C"/"E" table begin, cell, end (nested: b c e),
+  // "T" text (with its characters), "?<n>" others.
+  std::string Shape() const {
+    std::string out;
+    for (cdrecord_info* r : Records()) {
+      switch (r->record_type) {
+        case kSigParagraph: out += "P"; break;
+        case kSigPabReference: out += "R"; break;
+        case kSigPabDefinition: out += "D"; break;
+        case kSigPreTable: out += "X"; break;
+        case kSigTableBegin: out += "B"; break;
+        case kSigTableCell: out += "C"; break;
+        case kSigTableEnd: out += "E"; break;
+        case kSigNestedTableBegin: out += "b"; break;
+        case kSigNestedTableCell: out += "c"; break;
+        case kSigNestedTableEnd: out += "e"; break;
+        case kSigText: out += "T" + std::string(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8); break;
+        default: out += "?" + std::to_string(r->record_type);
+      }
+      out += ' ';
+    }
+    return out;
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEHANDLE note_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+  std::unique_ptr<rtaction_info> action_;
+  html_import_context* import_ = nullptr;
+  std::unique_ptr<testsupport::ParsedHtml> parsed_;
+};
+
+TEST_F(TableImport, GridOfAMergedArea) {
+  auto parsed = testsupport::ParseHtmlText(
+      "<table><tr><td colspan=2 rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>");
+  html_node* table = csstest::FindElement(parsed->root, "table");
+  import_->table_level = 1;
+  FillTableSpanGrid(import_, table->first_child);
+  const table_grid& grid = import_->tables->grids[1];
+  EXPECT_EQ(grid.cells[0][0].flags, kGridAreaStart | kGridUnderRowSpan);
+  EXPECT_EQ(grid.cells[0][1].flags, kGridUnderRowSpan);
+  EXPECT_EQ(grid.cells[1][0].flags, kGridUnderColumnSpan);
+  EXPECT_EQ(grid.cells[1][1].column_span, 2);
+  EXPECT_EQ(grid.cells[1][1].row_span, 2);
+  uint8_t column = 0xFF;
+  (void)LocateCellRecord(csstest::FindElement(parsed->root, "td", 2), import_, nullptr, &column);
+  EXPECT_EQ(column, 2);
+}
+
+TEST_F(TableImport, RowsAndColumnsCounted) {
+  struct Case {
+    const char* html;
+    int rows, columns;
+  } cases[] = {
+      {"<table><tr><td>1<td>2<td>3</tr><tr><td>1<td>2</tr><tr><td>1<td>2<td>3<td>4</tr></table>", 3, 4},
+      {"<table><tr><td>1<td colspan=3>2</tr></table>", 1, 4},
+      {"<table><tr><td rowspan=2>1<td rowspan=2>2</tr><tr><td></td></tr><tr><td>x</tr></table>", 3, 2},
+      {"<table><caption>c</caption></table>", 0, 1},
+      {"<table><tr><td colspan=1000>x</tr></table>", 1, 64},
+  };
+  for (const Case& c : cases) {
+    auto parsed = testsupport::ParseHtmlText(c.html);
+    uint8_t rows = 0, columns = 0;
+    CountTableRowsAndColumns(import_, csstest::FindElement(parsed->root, "table")->first_child, &rows, &columns);
+    EXPECT_EQ(rows, c.rows) << c.html;
+    EXPECT_EQ(columns, c.columns) << c.html;
+  }
+}
+
+TEST_F(TableImport, BorderlessTwoByTwoSkeleton) {
+  ASSERT_EQ(Walk("<body><table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table></body>"), 0);
+  EXPECT_EQ(Shape(),
+            "P R X B C P D R Ta C P D R Tb C P D R Tc C P D R Td E P R T ");
+  const auto cells = Of(kSigTableCell);
+  ASSERT_EQ(cells.size(), 4u);
+  const uint16_t column = kFullTableWidth / 2;
+  EXPECT_EQ(Word(cells[1], table_cell::kLeft) - Word(cells[0], table_cell::kLeft), column + kCellGap);
+  EXPECT_EQ(Word(cells[0], table_cell::kRight) - Word(cells[0], table_cell::kLeft), column);
+  EXPECT_EQ(cells[3]->data[table_cell::kRow], 1);
+  EXPECT_EQ(cells[3]->data[table_cell::kColumn], 1);
+}
+
+TEST_F(TableImport, FixedWidthScalesTheGivenColumns) {
+  ASSERT_EQ(Walk("<body><table width=6in><tr><td width=50%>a</td><td>b</td><td>c</td></tr></table></body>"), 0);
+  const uint16_t* widths = import_->tables->column_widths[1];
+  EXPECT_EQ(widths[0], 3702);
+  EXPECT_EQ(widths[1], 2468);
+  EXPECT_EQ(widths[2], 2468);
+}
+
+TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
+  ASSERT_EQ(Walk("<body><table><tr><td>a</td></tr></table></body>", "CellBorder=SD"), 0);
+  cdrecord_info* cell = Of(kSigTableCell).at(0);
+  // top single, bottom double, left double, right double
+  EXPECT_EQ(cell->data[table_cell::kBorders], (1 << 4) | (2 << 6) | 2 | (2 << 2));
+  ReleaseImportContext(action_.get(), import_, true);
+  import_ = CreateImportContext(&session_);
+  DivertRecordWriter(action_.get(), import_);
+  ASSERT_EQ(Walk("<body><table border=1><tr><td>a</td><td style='border-top-width:2px'>b</td>"
+                 "<td style='border-bottom-width:thick'>c</td><td style='border-left-width:40px'>d</td></tr></table></body>"),
+            0);
+  const auto cells = Of(kSigTableCell);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(Word(cells[0], table_cell::kBorderWidths), table_cell::kCreatedWidths);
+  EXPECT_EQ(cells[0]->data[table_cell::kBorders], table_cell::kCreatedBorders);
+  EXPECT_EQ(Word(cells[1], table_cell::kBorderWidths), 0x1211);
+  EXPECT_EQ(Word(cells[2], table_cell::kBorderWidths), 0x4111);
+  EXPECT_EQ(Word(cells[3], table_cell::kBorderWidths), 0x111F);  // a side never spills into the next
+}
+
+TEST_F(TableImport, HeaderScopeColourAndVerticalAlignment) {
+  ASSERT_EQ(Walk("<body><table><tr valign=bottom><th scope=row>a</th><td style='background-color:#ff0000'>b</td>"
+                 "<td style='background-color:transparent'>c</td></tr></table></body>"),
+            0);
+  const auto markers = Of(kSigDataFlags);
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0]->data[10], 2);
+  const auto colours = Of(kSigCellColour);
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_EQ(colours[0]->data[4], 0xFF);
+  EXPECT_EQ(colours[0]->data[5], 0);
+  const auto cells = Of(kSigTableCell);
+  EXPECT_TRUE(cells[0]->data[table_cell::kFlags] & table_cell::kBottom);
+  EXPECT_TRUE(cells[1]->data[table_cell::kFlags] & 0x10);
+  EXPECT_FALSE(cells[2]->data[table_cell::kFlags] & 0x10);
+}
+
+TEST_F(TableImport, NestedTablesUseTheNestedRecords) {
+  ASSERT_EQ(Walk("<body><table><tr><td>a<table><tr><td>in</td></tr></table>z</td><td>b</td></tr></table></body>"), 0);
+  EXPECT_EQ(Of(kSigNestedTableBegin).size(), 1u);
+  EXPECT_EQ(Of(kSigNestedTableCell).size(), 1u);
+  EXPECT_EQ(Of(kSigNestedTableEnd).size(), 1u);
+  const std::string shape = Shape();
+  // The nested table and the text after it stay in the first cell.
+  EXPECT_LT(shape.find("Tin"), shape.find("Tz"));
+  EXPECT_LT(shape.find("Tz"), shape.find("Tb"));
+  EXPECT_LT(shape.find(" e "), shape.find("Tz"));
+}
+
+TEST_F(TableImport, OversizedTablesAreClamped) {
+  std::string wide = "<body><table><tr>";
+  for (int i = 0; i < 100; ++i) wide += "<td colspan=" + std::to_string(i * 10) + " rowspan=" + std::to_string(1000 - i) + ">x</td>";
+  wide += "</tr>";
+  for (int r = 0; r < 300; ++r) wide += "<tr><td>r</td><td rowspan=300 colspan=300>s</td></tr>";
+  wide += "</table></body>";
+  (void)Walk(wide);
+  const auto extension = Of(kSigPreTable);
+  ASSERT_EQ(extension.size(), 1u);
+  EXPECT_LE(extension[0]->data[table_extension::kRows], kTableRowsMax);
+  EXPECT_EQ(extension[0]->data[table_extension::kColumns], kTableColumnsMax);
+  for (cdrecord_info* cell : Of(kSigTableCell)) EXPECT_LT(cell->data[table_cell::kColumn], kGridColumns);
+}
+
+TEST_F(TableImport, HorizontalRules) {
+  struct Case {
+    const char* html;
+    uint32_t flags;
+    uint16_t width, height;
+    size_t rules;
+  } cases[] = {
+      {"<hr>", 5, 100, 25, 1},
+      {"<hr style='width:50%'>", 5, 50, 25, 1},
+      {"<hr style='width:200px;height:2px' noshade=noshade>", 9, 3000, 30, 1},
+      {"<hr class=RTSectionX>", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+    ASSERT_EQ(Walk(std::string("<body>") + c.html + "</body>"), 0) << c.html;
+    const auto rules = Of(kSigHorizontalRule);
+    ASSERT_EQ(rules.size(), c.rules) << c.html;
+    if (!c.rules) continue;
+    EXPECT_EQ(rules[0]->data[rule::kFlags], c.flags) << c.html;
+    EXPECT_EQ(Word(rules[0], rule::kWidth), c.width) << c.html;
+    EXPECT_EQ(Word(rules[0], rule::kHeight), c.height) << c.html;
+  }
+}
+
+TEST_F(TableImport, ColouredRuleIsGrouped) {
+  ASSERT_EQ(Walk("<body><hr style='background-color:red'></body>"), 0);
+  EXPECT_EQ(Shape(), "T ?221 ?65481 ?210 ?222 T ");
+}
+
+TEST_F(TableImport, PageColourItems) {
+  ASSERT_EQ(Walk("<body bgcolor=transparent>x</body>"), 0);
+  EXPECT_FALSE(plat::ItemIsPresent(note_, "$PaperColor", 11));
+  ASSERT_EQ(Walk("<body bgcolor='#ffffff'>x</body>"), 0);
+  EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColorEx", 13));
+  EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColor", 11));
+}
+
+}  // namespace
