@@ -21,6 +21,13 @@ inline constexpr uint32_t kImportFontColourMax = 63;
 // Import flags: the HTML was written by the alternate editor (its relative
 // paths climb out of the editor's folders).
 inline constexpr uint32_t kImportEditorPaths = 1;
+// The caller asked for records that carry their HTML for the way back
+// ("SupportRoundtrip=") and for the notes of images ("PreserveImageNotes=").
+inline constexpr uint32_t kImportRoundtrip = 2;
+inline constexpr uint32_t kImportImageNotes = 4;
+inline constexpr uint32_t kImportIconFontMax = 63;
+inline constexpr uint32_t kImportImageViewMax = 131;
+inline constexpr uint32_t kImportReplicaTextMax = 27;
 
 struct html_import_context {
   // Parse.
@@ -96,6 +103,27 @@ struct html_import_context {
   int32_t owns_options;         // the option copy is released with the context
   // Tables: the grids, widths and per-level state, made at the first table.
   import_table_state* tables;
+
+  // Set up by the entry points and the parse set-ups.
+  int32_t word_html;            // the page was saved by a word processor
+  int32_t editor_html;          // the page comes from an alternate browser editor
+  int32_t resolve_doclinks;     // "ResolveDoclinks="
+  int32_t resolve_local_resources;  // "ResolveLocalResources="
+  int32_t auto_attach_files;    // "AutoAttachFiles=": files named by the page are attached
+  char* doclink_text;           // marks an anchor as a document link; null: "Link"
+  char* local_resource_prefix;  // "LocalResourcePrefix=", "/images/" by default
+  char* blank_alt_text;         // "BlankAltString=", "*" by default (memory source)
+  char* db_resource;            // "DBResource=" when its database opened, else null
+  plat::DBHANDLE resource_db;   // that database, else the item's (closed only when opened here)
+  char replica_id_text[kImportReplicaTextMax + 1];  // "ReplicaID=" and 16 hex digits, or empty
+  char image_view[kImportImageViewMax + 1];
+  char icon_font[kImportIconFontMax + 1];  // captions of attachment icons (editor pages)
+  int32_t icon_point_size;
+  uint16_t base_pab_id;         // paragraph definition given back to the writer after a table
+  void* source_records;         // rich-text source: the record cursor the page was read from
+  char* source_extra;           // and the caller's second word
+  char* passthru_start;         // delimiters of pass-through HTML, during the rich-text set-up
+  char* passthru_end;
 };
 
 // What a start phase asks of the walk.

@@ -92,7 +92,8 @@ void ReleaseParse(rtaction_info* context, html_import_context* import) {
   SettleCharset(import);
   plat::STATUS converted = 0;
   const bool errors = g_parser_runtime.total_errors || (import->lexer && import->lexer->errors);
-  if (!errors && import->root) converted = Convert(context, import);
+  // The parse word "errors" asks for the parser's reports alone.
+  if (!errors && !g_parser_options.no_markup && import->root) converted = Convert(context, import);
   ReleaseParse(context, import);
   if (errors) return kParseErrors;
   // A failure of the walk or of the write-out is never hidden by warnings.

@@ -10,6 +10,7 @@
 #include "html/import/import_sink.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
+#include "platform/database.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -34,6 +35,22 @@ void FreeCollectedRecords(html_import_context* import) {
     node = before;
   }
   import->list_head = import->list_tail = import->last_record = import->insertion_point = nullptr;
+}
+
+// The texts the entry points copied, and the resource database they opened.
+void ReleaseImportTexts(html_import_context* import) {
+  for (char** text : {&import->doclink_text, &import->local_resource_prefix, &import->blank_alt_text,
+                      &import->passthru_start, &import->passthru_end}) {
+    if (*text) TARNO_FREE(import->session, *text);
+    *text = nullptr;
+  }
+  if (import->db_resource) {
+    // A release: its status need not be looked at.
+    (void)plat::DbClose(import->resource_db);
+    TARNO_FREE(import->session, import->db_resource);
+    import->db_resource = nullptr;
+    import->resource_db = 0;
+  }
 }
 
 }  // namespace
@@ -115,5 +132,6 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   DeleteCssStyleSheet(import->second_sheet);
   import->style_sheet = import->second_sheet = nullptr;
   ReleaseImportTables(import);
+  ReleaseImportTexts(import);
   if (owned) std::free(import);
 }

@@ -1,0 +1,214 @@
+// The entry points of an HTML import, one per source: a text in memory (or
+// an entry of the session's package), a file, and the text records of the
+// item being edited. Each makes the context, reads the options, diverts the
+// record writer, has the HTML parsed and converted, and releases it all.
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "format/record_layout.h"
+#include "format/statuses.h"
+#include "html/import/html_import.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/import/import_entry.h"
+#include "html/import/parse_setup.h"
+#include "html/import/style_sheet.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr char kIndent[] = "indent";
+constexpr uint16_t kNoHtmlError = 20029;
+constexpr uint16_t kParseWarnings = 1;
+constexpr uint16_t kParseErrors = 2;
+constexpr char kBlankAlt[] = "*";
+
+enum : int32_t { kParseAndConvert = 0, kParseOnly = 1, kConvertParsed = 2 };
+
+KavelRTItem* ItemOf(rtaction_info* context) {
+  return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+}
+
+// The driver's answer as the entry points give it.
+plat::STATUS MapDriverAnswer(uint16_t answer) {
+  if (answer == kParseWarnings) return 0;
+  if (answer == kParseErrors) return kStatusBadInput;
+  return answer;
+}
+
+void SetNoHtmlError(rtaction_info* context) {
+  if (context->chunk) context->chunk->Error = kNoHtmlError;
+}
+
+[[nodiscard]] plat::STATUS Convert(rtaction_info* context, html_import_context* import) {
+  return MapDriverAnswer(ConvertHTMLToRichText(kIndent, context, import));
+}
+
+// The standard paragraph definition the rich-text source starts from.
+void ResetParagraphDefinitions(rtaction_info* context) {
+  uint8_t pab[kPabRecordSize] = {};
+  LayOutStandardImportPab(pab);
+  std::memcpy(context->writer.current_pab, pab, sizeof pab);
+  context->writer.last_pab_id = 1;
+}
+
+[[nodiscard]] plat::STATUS ReadMemoryOptions(rtaction_info* context, html_import_context* import) {
+  char scratch[kOptionValueMax + 1];
+  const char* options = import->options;
+  if (plat::STATUS failed = ReadEditorOption(import, EditorNameOf(options, scratch), false)) return failed;
+  ReadSwitch(options, "ResolveLocalResources=", &import->resolve_local_resources);
+  ReadSwitch(options, "ResolveDoclinks=", &import->resolve_doclinks);
+  ReadSwitch(options, "AllowZeroSize=", &import->allow_zero);
+  ReadAutoAttach(import);
+  ReadBasePathname(import, ItemOf(context), true);
+  const char* alt = GetOptionValue(options, "BlankAltString=", scratch) ? scratch : kBlankAlt;
+  import->blank_alt_text = KavelAllocateString(import->session, __LINE__, __FILE__, alt, uint32_t(std::strlen(alt)));
+  return import->blank_alt_text ? 0 : kStatusOutOfMemory;
+}
+
+[[nodiscard]] plat::STATUS ReadRichTextOptions(rtaction_info* context, html_import_context* import) {
+  char scratch[kOptionValueMax + 1];
+  const char* options = import->options;
+  if (plat::STATUS failed = ReadEditorOption(import, EditorNameOf(options, scratch), false)) return failed;
+  ReadSwitch(options, "ResolveLocalResources=", &import->resolve_local_resources);
+  ReadSwitch(options, "ResolveDoclinks=", &import->resolve_doclinks);
+  ReadSwitch(options, "AllowZeroSize=", &import->allow_zero);
+  ReadAutoAttach(import);
+  ReadBasePathname(import, ItemOf(context), false);
+  return 0;
+}
+
+[[nodiscard]] plat::STATUS ReadFileOptions(html_import_context* import) {
+  char scratch[kOptionValueMax + 1];
+  const char* options = import->options;
+  ReadSwitch(options, "ResolveDoclinks=", &import->resolve_doclinks);
+  ReadSwitch(options, "AllowZeroSize=", &import->allow_zero);
+  ReadAutoAttach(import);
+  return ReadEditorOption(import, FileEditorNameOf(options, scratch), true);
+}
+
+// The folder of the file: up to its last '\\' or else its last '/'.
+void SetFileBasePath(html_import_context* import, const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  if (!slash) slash = std::strrchr(path, '/');
+  const size_t length = slash ? size_t(slash - path) + 1 : 0;
+  const size_t kept = length < kImportBasePathMax - 1 ? length : kImportBasePathMax - 1;
+  std::memcpy(import->base_path, path, kept);
+  import->base_path[kept] = '\0';
+}
+
+}  // namespace
+
+void LayOutStandardImportPab(uint8_t* pab) {
+  LayOutParagraphDefinition(pab, uint16_t(kPabExtendedLength), 1);
+  auto word = [pab](size_t at, uint16_t value) {
+    pab[at] = uint8_t(value);
+    pab[at + 1] = uint8_t(value >> 8);
+  };
+  word(kPabFlags, 0x0100);
+  word(kPabFlags2, 0x0494);
+  word(kPabExtension, 1440);
+  word(kPabExtension + 4, 1440);
+  word(kPabExtension + 10, 100);
+}
+
+void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
+  char name[kOptionValueMax + 1];
+  KavelRTItem* item = ItemOf(context);
+  if (!item || !GetOptionValue(import->options, "UseStyleSheet=", name) || !name[0]) return;
+  KavelRTItem resource(import->session);
+  resource.SuppressMessages = 1;
+  if (resource.ConnectFileResource(item->Server, item->FilePath, name, nullptr) != 0 || !resource.IsConnected ||
+      !resource.Handle)
+    return;
+  char* text = nullptr;
+  uint32_t size = 0;
+  if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0) == 0 && text && size)
+    // A sheet that cannot be read adds no rules; the import goes on.
+    (void)ParseStyleSheet(import, nullptr, text, uint16_t(size));
+  std::free(text);
+  import->status = 0;
+}
+
+[[nodiscard]] plat::STATUS ImportHTMLFromMemory(const char* text, uint32_t length, const char* options,
+                                                rtaction_info* context, void* caller_context, int32_t mode) {
+  assert(context);
+  auto* import = static_cast<html_import_context*>(caller_context);
+  const bool owned = !import;
+  plat::STATUS status = 0;
+  if (mode != kConvertParsed) {
+    if (import) {
+      std::memset(import, 0, sizeof *import);
+      import->session = context->session;
+    } else if (!(import = CreateImportContext(context->session))) {
+      return kStatusOutOfMemory;
+    }
+    status = CopyImportOptions(import, options, false);
+    if (!status) status = ParseHTMLString(text, length, kIndent, 1, import, context);
+    if (status == kStatusNoNote && mode == kParseAndConvert) SetNoHtmlError(context);
+    if (mode == kParseOnly) {
+      ReleaseImportContext(context, import, owned);
+      return status;
+    }
+  }
+  if (!import) return kStatusBadArgument;
+  if (!status) status = ReadSharedImportOptions(context, import);
+  if (!status) status = ReadMemoryOptions(context, import);
+  if (!status) {
+    DivertRecordWriter(context, import);
+    ReadNamedStyleSheet(context, import);
+    status = Convert(context, import);
+  }
+  ReleaseImportContext(context, import, owned);
+  return status;
+}
+
+[[nodiscard]] plat::STATUS ImportHTMLFromFile(const char* path, const char* options, rtaction_info* context) {
+  assert(context);
+  html_import_context* import = CreateImportContext(context->session);
+  if (!import) return kStatusOutOfMemory;
+  import->base_pab_id = context->writer.last_pab_id ? context->writer.last_pab_id : 1;
+  plat::STATUS status = CopyImportOptions(import, options, false);
+  if (!status) status = ReadSharedImportOptions(context, import);
+  if (!status) status = ReadFileOptions(import);
+  if (!status) {
+    DivertRecordWriter(context, import);
+    ReadNamedStyleSheet(context, import);
+    status = ParseHTMLFile(path, import->options, import);
+    if (status == kStatusNoNote) SetNoHtmlError(context);
+  }
+  if (!status) {
+    SetFileBasePath(import, path);
+    status = Convert(context, import);
+  }
+  ReleaseImportContext(context, import, true);
+  return status;
+}
+
+[[nodiscard]] plat::STATUS ImportHTMLFromRichText(char* text, char* second, const char* options,
+                                                  rtaction_info* context) {
+  assert(context);
+  html_import_context* import = CreateImportContext(context->session);
+  if (!import) return kStatusOutOfMemory;
+  import->base_pab_id = 1;
+  plat::STATUS status = CopyImportOptions(import, options, true);
+  if (!status) status = ReadSharedImportOptions(context, import);
+  if (!status) {
+    DivertRecordWriter(context, import);
+    ResetParagraphDefinitions(context);
+    import->source_records = text;
+    import->source_extra = second;
+    ReadNamedStyleSheet(context, import);
+    status = ParseHTMLRichText(text, second, import->options, import);
+    if (status == kStatusNoNote) SetNoHtmlError(context);
+  }
+  if (!status) status = ReadRichTextOptions(context, import);
+  if (!status) status = Convert(context, import);
+  ReleaseImportContext(context, import, true);
+  return status;
+}

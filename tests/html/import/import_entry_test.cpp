@@ -1,0 +1,240 @@
+// The entry points of an HTML import, through the chunk's AppendHTML and
+// directly: the sources, the options every source reads, the parse
+// set-ups' checks and marks, and records read back from the stored note.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "format/statuses.h"
+#include "html/import/import.h"
+#include "platform/environment.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "richtext/engine/engine.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/stored_records.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+#include "zip/zip.h"
+
+namespace {
+
+using testsupport::CdStream;
+
+std::string Nested(int tables, const std::string& inner) {
+  std::string html;
+  for (int i = 0; i < tables; ++i) html += "<table><tr><td>";
+  html += inner;
+  for (int i = 0; i < tables; ++i) html += "</td></tr></table>";
+  return html;
+}
+
+class ImportEntry : public testsupport::DataDirTest {
+ protected:
+  ImportEntry() : db_("import_entry.nsf") { Connect(); }
+
+  void Connect() {
+    note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                testsupport::CompositeItem("Body", CdStream::TextParagraphs({"before"}))});
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    chunk_ = item_->DefineChunk("Everything");
+    ASSERT_NE(chunk_, nullptr);
+  }
+  KavelRTChunk* Everything() { return chunk_; }
+  uint16_t Append(const char* type, const std::string& source, const char* options = "") {
+    return Everything()->AppendHTML(type, source.c_str(), options);
+  }
+  // The texts of the stored body, as a fresh session reads them back.
+  std::vector<std::string> StoredTexts() {
+    EXPECT_EQ(item_->Save(), 0);
+    item_.reset();
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    std::vector<std::string> texts;
+    for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body")))
+      if (!r.Text().empty()) texts.push_back(r.Text());
+    return texts;
+  }
+  // An action context over the item's default chunk, as the engine makes one.
+  std::unique_ptr<rtaction_info> Action() {
+    auto action = std::make_unique<rtaction_info>();
+    action->session = session_.get();
+    action->chunk = Everything();
+    action->writer.item = item_.get();
+    return action;
+  }
+
+  testsupport::TestDatabase db_;
+  plat::NOTEID note_id_ = 0;
+  std::unique_ptr<RAZAviZiredod> session_;
+  std::unique_ptr<KavelRTItem> item_;
+  KavelRTChunk* chunk_ = nullptr;
+};
+
+TEST_F(ImportEntry, InlineTextIsStoredAndReadBack) {
+  ASSERT_EQ(Append("INLINE", "<html><body>imported words</body></html>"), 0);
+  const std::vector<std::string> texts = StoredTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "before");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "imported words"), texts.end());
+}
+
+TEST_F(ImportEntry, FileAndPackageEntryAreSources) {
+  const std::string page = data_dir().File("page.htm");
+  {
+    std::FILE* file = std::fopen(page.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("from a file", file);
+    std::fclose(file);
+  }
+  ASSERT_EQ(Append("FILE", page), 0);
+  const std::string zip = data_dir().File("pages.zip");
+  {
+    zipstorage writer(session_.get());
+    ASSERT_EQ(writer.OpenZipForWriting(0, zip.c_str()), 0);
+    ASSERT_EQ(writer.AddDataToZip("in/page.htm", "from a package", 14, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CloseZipWriter(), 0);
+  }
+  const std::string options = "Package=" + zip;
+  ASSERT_EQ(Append("FILE", "in/page.htm", options.c_str()), 0);
+  EXPECT_EQ(Append("FILE", "in/missing.htm", options.c_str()), kStatusBadArgument);
+  EXPECT_EQ(Append("FILE", data_dir().File("absent.htm")), kStatusNoNote);
+  const std::vector<std::string> texts = StoredTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "from a file"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "from a package"), texts.end());
+}
+
+TEST_F(ImportEntry, NullTextSetsTheChunkErrorOnlyWhenConverting) {
+  auto action = Action();
+  Everything()->Error = 0;
+  EXPECT_EQ(ImportHTMLFromMemory(nullptr, 0, "", action.get(), nullptr, 1), kStatusNoNote);
+  EXPECT_EQ(Everything()->Error, 0);
+  EXPECT_EQ(ImportHTMLFromMemory(nullptr, 0, "", action.get(), nullptr, 0), kStatusNoNote);
+  EXPECT_EQ(Everything()->Error, 20029);
+}
+
+TEST_F(ImportEntry, TablesNestedTenDeepAreRefused) {
+  auto action = Action();
+  const std::string nine = Nested(9, "deep"), ten = Nested(10, "deep");
+  EXPECT_EQ(ImportHTMLFromMemory(nine.c_str(), 0, "", action.get(), nullptr, 1), 0);
+  EXPECT_EQ(ImportHTMLFromMemory(ten.c_str(), 0, "", action.get(), nullptr, 1), kStatusTablesTooDeep);
+  EXPECT_EQ(Append("INLINE", ten), kStatusTablesTooDeep);
+  EXPECT_EQ(Everything()->Error, kStatusTablesTooDeep);
+  const std::vector<std::string> texts = StoredTexts();
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "deep"), texts.end()) << "nothing is converted";
+}
+
+TEST(ParseChecks, NestingCountsTablesAboveEachNode) {
+  auto nine = testsupport::ParseHtmlText(Nested(9, "x"));
+  auto empty_tenth = testsupport::ParseHtmlText(Nested(9, "<table></table>"));
+  auto ten = testsupport::ParseHtmlText(Nested(10, "x"));
+  EXPECT_EQ(TablesNestedTooDeep(nine->root, kImportTableNestingLimit, 0), 0);
+  EXPECT_EQ(TablesNestedTooDeep(empty_tenth->root, kImportTableNestingLimit, 0), 0);
+  EXPECT_EQ(TablesNestedTooDeep(ten->root, kImportTableNestingLimit, 0), 1);
+  EXPECT_EQ(TablesNestedTooDeep(nine->root, 0, 0), 1) << "limit 0 means 8";
+}
+
+TEST(ParseChecks, RemoteImagesAreThoseOfAServer) {
+  struct Case {
+    const char* html;
+    int remote;
+  } cases[] = {{"<img src='HTTPS://x/a.png'>", 1}, {"<p><img src='http:a.png'></p>", 1},
+               {"<img src='a.png'>", 0},          {"<img src='ftp://x/a.png'>", 0}};
+  for (const Case& c : cases) {
+    auto parsed = testsupport::ParseHtmlText(c.html);
+    EXPECT_EQ(HasRemoteImages(parsed->root), c.remote) << c.html;
+  }
+}
+
+TEST_F(ImportEntry, RemoteImagesMarkTheNoteUnlessItAllowsThem) {
+  const std::string page = "<body>a<img src='https://example.invalid/a.png'></body>";
+  (void)Append("INLINE", page);  // the image converter decides the status
+  double delayed = 0;
+  ASSERT_TRUE(plat::ItemGetNumber(item_->Handle, "$DelayedImages", &delayed));
+  EXPECT_EQ(delayed, 17);
+  ASSERT_EQ(plat::ItemSetText(item_->Handle, "$DelayedImagesOK", "ok", 2), 0);
+  (void)Append("INLINE", page);
+  EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "$DelayedImages", 14));
+}
+
+TEST_F(ImportEntry, SharedOptions) {
+  struct Case {
+    const char* options;
+    uint8_t base;
+  } cases[] = {{"", 10}, {"BasePtSize=0", 10}, {"BasePtSize=5", 8}, {"BasePtSize=40", 16}, {"BasePtSize=300", 16}};
+  auto action = Action();
+  for (const Case& c : cases) {
+    html_import_context* import = CreateImportContext(session_.get());
+    ASSERT_EQ(CopyImportOptions(import, c.options, false), 0);
+    ASSERT_EQ(ReadSharedImportOptions(action.get(), import), 0);
+    EXPECT_EQ(import->base_point_size, c.base) << c.options;
+    EXPECT_EQ(item_->DefaultFont[0], c.base) << "the item's default font takes the size";
+    ReleaseImportContext(action.get(), import, true);
+  }
+  html_import_context* import = CreateImportContext(session_.get());
+  ASSERT_EQ(CopyImportOptions(import, "H2Fmt= Size3=300 LocalResourcePrefix= SupportRoundtrip=Yes", false), 0);
+  ASSERT_EQ(ReadSharedImportOptions(action.get(), import), 0);
+  EXPECT_EQ(import->heading_sizes[1], 16);
+  EXPECT_EQ(import->heading_attributes[1], 1) << "bold";
+  EXPECT_EQ(import->size_points[2], 44) << "a size is kept in 8 bits";
+  EXPECT_STREQ(import->local_resource_prefix, "/images/");
+  EXPECT_STREQ(import->image_view, "$RvmIV");
+  EXPECT_EQ(import->import_flags & kImportRoundtrip, kImportRoundtrip);
+  ReadAutoAttach(import);
+  EXPECT_EQ(import->auto_attach_files, 1) << "absent";
+  ReleaseImportContext(action.get(), import, true);
+  import = CreateImportContext(session_.get());
+  ASSERT_EQ(CopyImportOptions(import, "H1Fmt='Italic 14' AutoAttachFiles=No RavelmontEditor=FCKeditor", false), 0);
+  ASSERT_EQ(ReadSharedImportOptions(action.get(), import), 0);
+  EXPECT_EQ(import->heading_sizes[0], 14);
+  ReadAutoAttach(import);
+  EXPECT_EQ(import->auto_attach_files, 0);
+  char scratch[kOptionValueMax + 1];
+  ASSERT_EQ(ReadEditorOption(import, EditorNameOf(import->options, scratch), false), 0);
+  EXPECT_STREQ(import->local_resource_prefix, "/FCKeditor/");
+  EXPECT_EQ(import->resolve_doclinks, 1);
+  ReleaseImportContext(action.get(), import, true);
+}
+
+TEST_F(ImportEntry, DoclinkTextFromTheSettingOrTheWords) {
+  html_import_context* import = CreateImportContext(session_.get());
+  ASSERT_EQ(ReadDoclinkText(import, "DoclinkText='Go'"), 0);
+  EXPECT_STREQ(import->doclink_text, "Go");
+  auto action = Action();
+  ReleaseImportContext(action.get(), import, true);
+  const std::string seventy(70, 'd');
+  ASSERT_EQ(plat::EnvSetString("BrixLinksDocLinkText", ("\"" + seventy + "\"").c_str()), 0);
+  import = CreateImportContext(session_.get());
+  ASSERT_EQ(ReadDoclinkText(import, "DoclinkText='Go'"), 0);
+  EXPECT_EQ(std::string(import->doclink_text), std::string(64, 'd')) << "unquoted, cut to 64";
+  ReleaseImportContext(action.get(), import, true);
+  ASSERT_EQ(plat::EnvSetString("BrixLinksDocLinkText", nullptr), 0);
+  import = CreateImportContext(session_.get());
+  ASSERT_EQ(ReadDoclinkText(import, "DoclinkText=Link"), 0);
+  EXPECT_EQ(import->doclink_text, nullptr);
+  ReleaseImportContext(action.get(), import, true);
+}
+
+TEST_F(ImportEntry, TheWordErrorsConvertsNothing) {
+  const std::string page = data_dir().File("errors.htm");
+  std::FILE* file = std::fopen(page.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("not converted", file);
+  std::fclose(file);
+  EXPECT_EQ(Append("FILE", page, "errors"), 0);
+  const std::vector<std::string> texts = StoredTexts();
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "not converted"), texts.end());
+}
+
+}  // namespace
