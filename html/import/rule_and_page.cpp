@@ -14,6 +14,7 @@
 #include "html/parser/parser.h"
 #include "platform/item.h"
 #include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -75,9 +76,9 @@ void PutRgb(uint8_t* at, uint32_t rgb) {
   at[2] = uint8_t((rgb >> 16) & 0xFF);
 }
 
-plat::NOTEHANDLE NoteOf(rtaction_info* context) {
-  KavelRTItem* item = context->chunk ? context->chunk->Item : context->writer.item;
-  return item ? item->Handle : 0;
+// The item the import writes into.
+KavelRTItem* TargetItem(rtaction_info* context) {
+  return context->chunk ? context->chunk->Item : context->writer.item;
 }
 
 }  // namespace
@@ -143,9 +144,9 @@ plat::NOTEHANDLE NoteOf(rtaction_info* context) {
   uint16_t index = 0, flags = 0;
   uint32_t rgb = 0;
   if (ParseColor(bgcolor, &index, &rgb, &flags) != 0) return 0;
-  const plat::NOTEHANDLE note = NoteOf(context);
-  KavelRTItem* item = context->chunk ? context->chunk->Item : context->writer.item;
-  if (!note || !item) return 0;
+  KavelRTItem* item = TargetItem(context);
+  const plat::NOTEHANDLE note = item ? item->Handle : 0;
+  if (!note) return 0;
   char record[kPageColourLength] = {char(kSigColourMarker), char(kPageColourLength)};
   WriteWord(record + 2, flags);
   PutRgb(reinterpret_cast<uint8_t*>(record) + 4, rgb);

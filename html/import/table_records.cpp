@@ -138,10 +138,11 @@ void CellBorderCode(const html_import_context* import, int code[4]) {
   for (int i = 0; i < 4; ++i) code[i] = -1;
   char value[kOptionValueMax + 1];
   if (!import->options || !GetOptionValue(import->options, "CellBorder=", value)) return;
+  const size_t length = std::strlen(value);
   int previous = -1;
   bool ended = false;
   for (int i = 0; i < 4; ++i) {
-    const char c = ended || !value[i] ? '\0' : value[i];
+    const char c = size_t(i) < length ? value[i] : '\0';
     int position = -1;
     if (c == '0' || c == 'N' || c == 'n') position = 0;
     else if (c == '1' || c == 'S' || c == 's') position = 1;
@@ -150,7 +151,6 @@ void CellBorderCode(const html_import_context* import, int code[4]) {
       if (i == 0 || previous < 0) ended = true;
       position = ended ? -1 : previous;
     }
-    if (!value[i]) ended = true;
     code[i] = position;
     previous = position;
   }

@@ -121,9 +121,16 @@ TEST_F(TableImport, GridOfAMergedArea) {
   EXPECT_EQ(grid.cells[1][0].flags, kGridUnderColumnSpan);
   EXPECT_EQ(grid.cells[1][1].column_span, 2);
   EXPECT_EQ(grid.cells[1][1].row_span, 2);
-  uint8_t column = 0xFF;
-  (void)LocateCellRecord(csstest::FindElement(parsed->root, "td", 2), import_, nullptr, &column);
-  EXPECT_EQ(column, 2);
+}
+
+TEST_F(TableImport, ACellBesideARowSpanTakesTheNextColumn) {
+  auto parsed = testsupport::ParseHtmlText("<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>");
+  import_->table_level = 1;
+  FillTableSpanGrid(import_, csstest::FindElement(parsed->root, "table")->first_child);
+  uint8_t row = 0xFF, column = 0xFF;
+  (void)LocateCellRecord(csstest::FindElement(parsed->root, "td", 2), import_, &row, &column);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(column, 1);
 }
 
 TEST_F(TableImport, RowsAndColumnsCounted) {
