@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "html/import/import_context.h"
@@ -20,7 +21,9 @@
 #include "session/session.h"
 #include "tests/html/import/css_test_rules.h"
 #include "tests/support/html_trees.h"
+#include "tests/support/cd_stream.h"
 #include "tests/support/item_binding.h"
+#include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -274,6 +277,44 @@ TEST_F(TableImport, PageColourItems) {
   ASSERT_EQ(Walk("<body bgcolor='#ffffff'>x</body>"), 0);
   EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColorEx", 13));
   EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColor", 11));
+}
+
+class TableAppend : public testsupport::DataDirTest {
+ protected:
+  TableAppend() : db_("table_append.nsf") {
+    note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+  }
+  // The stored body's records as signatures, "T<text>" for texts with text.
+  std::string Stored() {
+    EXPECT_EQ(item_->Save(), 0);
+    item_.reset();
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    std::string out;
+    for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"))) {
+      if (r.signature == kSigTableBegin) out += "B ";
+      else if (r.signature == kSigTableCell) out += "C ";
+      else if (r.signature == kSigTableEnd) out += "E ";
+      else if (!r.Text().empty()) out += "T" + r.Text() + " ";
+    }
+    return out;
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEID note_id_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+};
+
+TEST_F(TableAppend, AppendedTableKeepsItsCellTexts) {
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><table border=1><tr><td>a</td><td>b</td></tr>"
+                                        "<tr><td colspan=2>c</td></tr></table></body></html>", ""), 0);
+  // A merged area's content goes into its last cell, which holds the spans.
+  EXPECT_EQ(Stored(), "Tbefore B C Ta C Tb C C Tc E ");
 }
 
 }  // namespace
