@@ -42,5 +42,3 @@
 [[nodiscard]] plat::STATUS CloseLink(rtaction_info*, html_import_context*, html_node*) { return kStatusBadInput; }
 // not built yet: images (nothing is written; refused with a bad-input status)
 [[nodiscard]] plat::STATUS StartImage(rtaction_info*, html_import_context*, html_node*) { return kStatusBadInput; }
-// not built yet: fields (nothing is written; refused with a bad-input status)
-[[nodiscard]] plat::STATUS StartField(rtaction_info*, html_import_context*, html_node*) { return kStatusBadInput; }

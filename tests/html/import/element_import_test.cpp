@@ -1,6 +1,7 @@
-// Tables, rules and the page colour of an imported page: the cell grid of
-// merged areas, the record skeleton, the cells completed as the walk meets
-// them, and tables whose spans and sizes exceed what a table can hold.
+// Tables, rules, form fields and the page colour of an imported page: the
+// cell grid of merged areas, the record skeleton, the cells completed as the
+// walk meets them, tables whose spans and sizes exceed what a table can
+// hold, the edit controls of input and textarea elements.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -277,6 +278,53 @@ TEST_F(TableImport, PageColourItems) {
   ASSERT_EQ(Walk("<body bgcolor='#ffffff'>x</body>"), 0);
   EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColorEx", 13));
   EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColor", 11));
+}
+
+TEST_F(TableImport, ABareInputIsAnEditControl) {
+  ASSERT_EQ(Walk("<body><input></body>"), 0);
+  // The hotspot begin is handed over as 0xFFA9 with its header saying 0xFFAD.
+  EXPECT_EQ(Shape(), "?221 ?65449 T ?65514 ?65527 ?174 ?222 ");
+  EXPECT_EQ(Word(Of(kSigHotspotBegin).at(0), 0), kSigHotspotBeginV4);
+  const auto frames = Of(kSigKeywordLayout);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->record_length, 62u);
+  EXPECT_EQ(Word(frames[0], 6), 0x40A);
+  EXPECT_EQ(Word(frames[0], 10), 0);
+  EXPECT_EQ(std::vector<uint8_t>(frames[0]->data + 36, frames[0]->data + 48),
+            (std::vector<uint8_t>{9, 0, 255, 255, 255, 0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Of(0xFFF7).at(0)->data[4], 0);
+  EXPECT_EQ(import_->in_link, 0);  // the control closes its own hotspot
+}
+
+TEST_F(TableImport, FieldKindsTextsAndSizes) {
+  struct Case {
+    const char* html;
+    uint8_t style;
+    std::string text;
+    uint32_t flags;
+    uint16_t width, height;
+  } cases[] = {
+      {"<input type=PASSWORD value=pw>", 4, "pw", 0x40A, 0, 0},
+      {"<textarea>one\r\ntwo</textarea>", 1, std::string("one\0two", 7), 0x40A, 0, 0},
+      {"<input style='width:150%;height:50%'>", 0, "", 0x40B, 100, 50},
+      {"<input style='height:100%'>", 0, "", 0x440A, 0, 360},
+      {"<input value='", 0, "", 0x40A, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+    std::string html = c.html;
+    if (html.back() == '\'') html += std::string(3000, 'v') + "'>";
+    ASSERT_EQ(Walk("<body>" + html + "</body>"), 0) << c.html;
+    EXPECT_EQ(Of(0xFFF7).at(0)->data[4], c.style) << c.html;
+    cdrecord_info* text = Of(kSigText).at(0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text->data) + 8, text->record_length - 8), c.text) << c.html;
+    cdrecord_info* frame = Of(kSigKeywordLayout).at(0);
+    EXPECT_EQ(Word(frame, 6) | (Word(frame, 8) << 16), c.flags) << c.html;
+    EXPECT_EQ(Word(frame, 10), c.width) << c.html;
+    EXPECT_EQ(Word(frame, 12), c.height) << c.html;
+  }
 }
 
 class TableAppend : public testsupport::DataDirTest {
