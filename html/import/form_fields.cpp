@@ -34,8 +34,6 @@ constexpr uint16_t kTranslated = 4095;
 constexpr uint16_t kUtf8 = 171;
 constexpr float kTwipsPerInch = 1440.0f;
 
-bool Is(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag; }
-
 // Line ends become the platform's line break (a zero byte); a carriage
 // return and line feed make one.
 std::string WithLineBreaks(const char* text, size_t length) {
@@ -49,7 +47,7 @@ std::string WithLineBreaks(const char* text, size_t length) {
 
 std::string InitialText(const html_import_context* import, html_node* node) {
   std::string raw;
-  if (Is(node, g_tags.textarea) && node->first_child) {
+  if (IsElementOf(node, g_tags.textarea) && node->first_child) {
     const html_node* text = FindNonBlankTextNode(import->lexer, node->first_child, nullptr, 0);
     if (text && import->lexer && text->end > text->start && text->end <= import->lexer->buffer_length)
       raw = WithLineBreaks(import->lexer->text + text->start, text->end - text->start);
@@ -117,7 +115,7 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
 }  // namespace
 
 [[nodiscard]] plat::STATUS StartField(rtaction_info* context, html_import_context* import, html_node* node) {
-  if (!node || !(Is(node, g_tags.input) || Is(node, g_tags.textarea))) return 0;
+  if (!node || !(IsElementOf(node, g_tags.input) || IsElementOf(node, g_tags.textarea))) return 0;
   // Record statuses are kept, the first failure answered.
   plat::STATUS first = AppendCDBegin(kSigHotspotBeginV4, 0, &context->writer);
   auto keep = [&first](plat::STATUS status) {
@@ -147,7 +145,7 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
   WriteWord(control, kSigFieldFFF7);
   WriteWord(control + 2, kControlLength);
   const char* type = GetAttributeValue(node, "type");
-  const uint32_t style = Is(node, g_tags.textarea) ? kTextareaStyle
+  const uint32_t style = IsElementOf(node, g_tags.textarea) ? kTextareaStyle
                          : type && CompareAsciiNoCase(type, "password") == 0 ? kPasswordStyle
                                                                               : 0;
   WriteDword(control + 4, style);

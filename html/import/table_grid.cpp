@@ -12,12 +12,9 @@
 
 namespace {
 
-bool Is(const html_node* node, const html_tag* tag) {
-  return node && tag && node->tag == tag && (node->type == StartTag || node->type == SelfClosingTag);
-}
-bool IsCell(const html_node* node) { return Is(node, g_tags.td) || Is(node, g_tags.th); }
+bool IsCell(const html_node* node) { return IsElementOf(node, g_tags.td) || IsElementOf(node, g_tags.th); }
 bool IsRowGroup(const html_node* node) {
-  return Is(node, g_tags.tbody) || Is(node, g_tags.thead) || Is(node, g_tags.tfoot);
+  return IsElementOf(node, g_tags.tbody) || IsElementOf(node, g_tags.thead) || IsElementOf(node, g_tags.tfoot);
 }
 
 // The rows of a table in order: row groups are entered, colgroup and
@@ -39,7 +36,7 @@ class RowWalk {
         node_ = here->first_child;
         continue;
       }
-      if (Is(here, g_tags.tr)) return here;
+      if (IsElementOf(here, g_tags.tr)) return here;
     }
     return nullptr;
   }
@@ -58,7 +55,7 @@ struct RowCells {
 RowCells CountRowCells(html_node* first) {
   RowCells row;
   for (html_node* node = first; node; node = node->next) {
-    if (Is(node, g_tags.tr)) break;
+    if (IsElementOf(node, g_tags.tr)) break;
     if (!IsCell(node)) continue;
     row.cells += CellSpan(node, "colspan");
     const char* rowspan = GetAttributeValue(node, "rowspan");
@@ -211,18 +208,18 @@ void FillTableSpanGrid(html_import_context* import, html_node* first) {
 cdrecord_info* LocateCellRecord(html_node* cell, html_import_context* import, uint8_t* row_out,
                                 uint8_t* column_out) {
   html_node* tr = cell ? cell->parent : nullptr;
-  if (!Is(tr, g_tags.tr) || !IsCell(cell)) return nullptr;
+  if (!IsElementOf(tr, g_tags.tr) || !IsCell(cell)) return nullptr;
   html_node* table = tr->parent;
-  if (table && !Is(table, g_tags.table)) table = table->parent;
-  if (!Is(table, g_tags.table)) return nullptr;
+  if (table && !IsElementOf(table, g_tags.table)) table = table->parent;
+  if (!IsElementOf(table, g_tags.table)) return nullptr;
   int row = 0;
   for (html_node* node = tr->previous; node; node = node->previous)
-    if (Is(node, g_tags.tr)) ++row;
+    if (IsElementOf(node, g_tags.tr)) ++row;
   if (IsRowGroup(tr->parent))
     for (html_node* group = tr->parent->previous; group; group = group->previous)
       if (IsRowGroup(group))
         for (html_node* node = group->first_child; node; node = node->next)
-          if (Is(node, g_tags.tr)) ++row;
+          if (IsElementOf(node, g_tags.tr)) ++row;
   int column = 0;
   for (html_node* node = cell->previous; node; node = node->previous)
     if (IsCell(node)) column += CellSpan(node, "colspan");

@@ -56,12 +56,9 @@ struct Writer {
   void EmptyText() { Keep(AppendImportedText("", 0, nullptr, import)); }
 };
 
-bool Is(const html_node* node, const html_tag* tag) {
-  return node && tag && node->tag == tag && (node->type == StartTag || node->type == SelfClosingTag);
-}
 bool IsEither(const html_node* node, std::initializer_list<const html_tag*> tags) {
   for (const html_tag* tag : tags)
-    if (Is(node, tag)) return true;
+    if (IsElementOf(node, tag)) return true;
   return false;
 }
 
@@ -185,8 +182,8 @@ uint16_t MinimumRowHeight(const html_import_context* import, html_node* table) {
 uint16_t TableAlignment(html_node* table) {
   const char* align = GetAttributeValue(table, "align");
   html_node* parent = table->parent;
-  if (!align && Is(parent, g_tags.center)) return kTableCentred;
-  if (!align && Is(parent, g_tags.div)) align = GetAttributeValue(parent, "align");
+  if (!align && IsElementOf(parent, g_tags.center)) return kTableCentred;
+  if (!align && IsElementOf(parent, g_tags.div)) align = GetAttributeValue(parent, "align");
   if (!align) return 0;
   if (CompareAsciiNoCase(align, "center") == 0) return kTableCentred;
   if (CompareAsciiNoCase(align, "right") == 0) return kTableRightAligned;

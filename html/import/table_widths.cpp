@@ -16,10 +16,6 @@ namespace {
 constexpr float kTwipsPerInch = 1440.0f;
 constexpr float kUnreadableInches = 6.0f;
 
-bool Is(const html_node* node, const html_tag* tag) {
-  return node && tag && node->tag == tag && (node->type == StartTag || node->type == SelfClosingTag);
-}
-
 // CSS width first, then the attribute; empty when neither.
 std::string WidthOf(const html_import_context* import, html_node* node) {
   const StyleValue css = ElementStyleOf(import, node, "width");
@@ -55,7 +51,7 @@ void ComputeColumnWidths(html_import_context* import, html_node* table, uint8_t 
   bool given[kGridColumns] = {};
   html_node* colgroup = nullptr;
   for (html_node* child = table->first_child; child && !colgroup; child = child->next)
-    if (Is(child, g_tags.colgroup)) colgroup = child;
+    if (IsElementOf(child, g_tags.colgroup)) colgroup = child;
   const std::string width = WidthOf(import, table);
   const bool fixed = !width.empty() && width.find('%') == std::string::npos;
   for (int k = 0; k < kGridColumns; ++k) widths[k] = uint16_t(table_width / columns);
@@ -69,10 +65,10 @@ void ComputeColumnWidths(html_import_context* import, html_node* table, uint8_t 
   };
   if (colgroup) {
     const char* group_span = GetAttributeValue(colgroup, "span");
-    if (Is(colgroup->first_child, g_tags.col) || !group_span) {
+    if (IsElementOf(colgroup->first_child, g_tags.col) || !group_span) {
       int k = 0;
       for (html_node* col = colgroup->first_child; col && k < columns; col = col->next) {
-        if (!Is(col, g_tags.col)) continue;
+        if (!IsElementOf(col, g_tags.col)) continue;
         const char* span = GetAttributeValue(col, "span");
         const long n = span ? std::strtol(span, nullptr, 10) : 1;
         for (long i = 0; i < (n < 1 ? 1 : n) && k < columns; ++i) give(k++, col);
@@ -86,9 +82,9 @@ void ComputeColumnWidths(html_import_context* import, html_node* table, uint8_t 
   {
     html_node* row = FindNamedNode(table->first_child, "tr", nullptr, nullptr, nullptr);
     for (; row && given_count < columns; row = row->next) {
-      if (!Is(row, g_tags.tr)) continue;
+      if (!IsElementOf(row, g_tags.tr)) continue;
       for (html_node* cell = row->first_child; cell; cell = cell->next) {
-        if (!Is(cell, g_tags.td) && !Is(cell, g_tags.th)) continue;
+        if (!IsElementOf(cell, g_tags.td) && !IsElementOf(cell, g_tags.th)) continue;
         uint8_t column = 0xFF;
         (void)LocateCellRecord(cell, import, nullptr, &column);
         if (column >= kGridColumns) break;
