@@ -227,6 +227,22 @@ TEST_F(TableImport, NestedTablesUseTheNestedRecords) {
   EXPECT_LT(shape.find(" e "), shape.find("Tz"));
 }
 
+TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
+  (void)Walk("<body><table><tr><td>a</td></tr></table><p>x</p></body>", "TableWidth=FIT_TO_WINDOW");  // p: another converter
+  cdrecord_info* extension = Of(kSigPreTable).at(0);
+  EXPECT_EQ(extension->data[table_extension::kFlags] & table_extension::kFit, table_extension::kFit);
+  EXPECT_EQ(Word(Of(kSigTableBegin).at(0), table_begin::kLeftMargin), 1080);
+  // A table followed by a paragraph element ends without a paragraph of its own.
+  const std::string shape = Shape();
+  EXPECT_EQ(shape.substr(shape.find(" E ")), " E Tx ");
+}
+
+TEST_F(TableImport, ANestedTableIsNoWiderThanItsTable) {
+  ASSERT_EQ(Walk("<body><table width=2in><tr><td><table width=5in><tr><td>in</td></tr></table></td></tr></table></body>"), 0);
+  EXPECT_EQ(import_->tables->table_width[1], 2880);
+  EXPECT_EQ(import_->tables->table_width[2], 2880);
+}
+
 TEST_F(TableImport, OversizedTablesAreClamped) {
   std::string wide = "<body><table><tr>";
   for (int i = 0; i < 100; ++i) wide += "<td colspan=" + std::to_string(i * 10) + " rowspan=" + std::to_string(1000 - i) + ">x</td>";
