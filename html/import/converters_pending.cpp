@@ -36,9 +36,5 @@
 [[nodiscard]] plat::STATUS CloseList(rtaction_info*, html_import_context*, html_node*) { return kStatusBadInput; }
 // not built yet: list items (nothing is written; refused with a bad-input status)
 [[nodiscard]] plat::STATUS StartListItem(rtaction_info*, html_import_context*, html_node*) { return kStatusBadInput; }
-// not built yet: links and anchors (nothing is written; refused with a bad-input status)
-[[nodiscard]] plat::STATUS StartLink(rtaction_info*, html_import_context*, html_node*) { return kStatusBadInput; }
-// not built yet: the end of links (nothing is written; refused with a bad-input status)
-[[nodiscard]] plat::STATUS CloseLink(rtaction_info*, html_import_context*, html_node*) { return kStatusBadInput; }
 // not built yet: images (nothing is written; refused with a bad-input status)
 [[nodiscard]] plat::STATUS StartImage(rtaction_info*, html_import_context*, html_node*) { return kStatusBadInput; }

@@ -13,6 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
+#include "html/import/link_kinds.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
 #include "platform/item.h"
@@ -361,6 +362,9 @@ class TableAppend : public testsupport::DataDirTest {
       if (r.signature == kSigTableBegin) out += "B ";
       else if (r.signature == kSigTableCell) out += "C ";
       else if (r.signature == kSigTableEnd) out += "E ";
+      else if (r.signature == kSigAnchor) out += "A" + std::string(r.bytes.begin() + 10, r.bytes.end()) + " ";
+      else if (r.signature == kSigHotspotBeginV4) out += "H" + std::string(reinterpret_cast<const char*>(r.bytes.data()) + 12) + " ";
+      else if (r.signature == kSigHotspotEndV4) out += "/H ";
       else if (!r.Text().empty()) out += "T" + r.Text() + " ";
     }
     return out;
@@ -379,6 +383,30 @@ TEST_F(TableAppend, AppendedTableKeepsItsCellTexts) {
                                         "<tr><td colspan=2>c</td></tr></table></body></html>", ""), 0);
   // A merged area's content goes into its last cell, which holds the spans.
   EXPECT_EQ(Stored(), "Tbefore B C Ta C Tb C C Tc E ");
+}
+
+TEST_F(TableAppend, AnchorsAndUrlLinks) {
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><a name=top>hidden</a><a href='http://h/x'>go <a href='http://i/'>in</a></a>"
+                                        "<a href='javascript:alert(1)'>js</a><a href='page.html'>rel</a></body></html>",
+                              "BasePathname=/base"), 0);
+  // The inner link joins the outer; a script href is no link; a relative
+  // href joins the base path with one separator.
+  EXPECT_EQ(Stored(), "Tbefore Atop Hhttp://h/x Tgo  Tin /H Tjs H/base/page.html Trel /H ");
+}
+
+TEST(LinkParts, AnchorsAndFontSizes) {
+  EXPECT_EQ(AnchorOfHref("#sec%202"), "sec 2");
+  EXPECT_EQ(AnchorOfHref("x.html#"), "");
+  RAZAviZiredod session;
+  html_import_context* import = CreateImportContext(&session);
+  const struct {
+    const char* css;
+    const char* word;
+  } cases[] = {{"14px", " 11pt"}, {"1.5em", " 15pt"}, {"0.1pc", " 2pt"}, {"12", " 12pt"}, {"9pt", " 9pt"}};
+  for (const auto& c : cases) EXPECT_EQ(LinkFontSizeWord(import, c.css), c.word) << c.css;
+  ReleaseImportContext(nullptr, import, true);
 }
 
 }  // namespace
