@@ -13,6 +13,8 @@
 #include "RAZAviZiredod.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
+#include "html/import/layers.h"
+#include "html/import/style_sheet.h"
 #include "html/import/link_kinds.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
@@ -242,6 +244,26 @@ TEST_F(TableImport, ANestedTableIsNoWiderThanItsTable) {
   ASSERT_EQ(Walk("<body><table width=2in><tr><td><table width=5in><tr><td>in</td></tr></table></td></tr></table></body>"), 0);
   EXPECT_EQ(import_->tables->table_width[1], 2880);
   EXPECT_EQ(import_->tables->table_width[2], 2880);
+}
+
+TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
+  auto parsed = testsupport::ParseHtmlText(
+      "<div style='width:100px;top:20px;position:absolute;left:10px'>a</div><div style='z-index:5'>b</div>"
+      "<div style='z-index:999'>c</div><div class=r>d</div><div style='left:1px' class=\"it's\">e</div>"
+      "<div style='left:1px' class='a\"b&#39;c' id=i>f</div>");
+  import_->lexer = parsed->lexer;
+  ASSERT_EQ(ParseStyleSheet(import_, nullptr, ".r{position:absolute}", 21), 0);
+  html_node* divs[6];
+  for (int i = 0; i < 6; ++i) divs[i] = csstest::FindElement(parsed->root, "div", i);
+  EXPECT_EQ(IsPositionedElement(import_, divs[0], 0), 1);
+  EXPECT_EQ(IsPositionedElement(import_, divs[1], 0), 1);
+  EXPECT_EQ(IsPositionedElement(import_, divs[2], 0), 0);
+  EXPECT_EQ(IsPositionedElement(import_, divs[3], 0), 0);  // only a style-sheet rule positions it
+  EXPECT_EQ(IsPositionedElement(import_, divs[3], 1), 1);
+  EXPECT_EQ(LayerProperties(import_, divs[0]), "position='absolute' left='10px' top='20px' width='100px' ");
+  EXPECT_EQ(LayerProperties(import_, divs[4]), "left='1px' LayerHTMLClass=\"it's\" ");
+  EXPECT_EQ(LayerProperties(import_, divs[5]), "left='1px' LayerHTMLClass=|a\"b'c| LayerHTMLID='i' ");
+  import_->lexer = nullptr;
 }
 
 TEST_F(TableImport, OversizedTablesAreClamped) {
