@@ -144,6 +144,48 @@ cdrecord_info* LastRecordOfCell(cdrecord_info* cell) {
   return last;
 }
 
+// The row's index among the table's rows, counted on from the row placed
+// last when that is the row before it.
+int RowIndex(import_table_state* tables, int level, html_node* tr) {
+  int row = 0;
+  html_node* before = tr->previous;
+  while (before && !IsElementOf(before, g_tags.tr)) before = before->previous;
+  if (before && before == tables->last_row_node[level]) {
+    row = tables->last_row_index[level] + 1;
+  } else if (tr != tables->last_row_node[level]) {
+    for (html_node* node = tr->previous; node; node = node->previous)
+      if (IsElementOf(node, g_tags.tr)) ++row;
+    if (IsRowGroup(tr->parent))
+      for (html_node* group = tr->parent->previous; group; group = group->previous)
+        if (IsRowGroup(group))
+          for (html_node* node = group->first_child; node; node = node->next)
+            if (IsElementOf(node, g_tags.tr)) ++row;
+  } else {
+    row = tables->last_row_index[level];
+  }
+  tables->last_row_node[level] = tr;
+  tables->last_row_index[level] = row;
+  return row;
+}
+
+// The columns the cells before the cell take, counted on the same way.
+int ColumnIndex(import_table_state* tables, int level, html_node* cell) {
+  html_node* before = cell->previous;
+  while (before && !IsCell(before)) before = before->previous;
+  int column = 0;
+  if (before && before == tables->last_cell_node[level]) {
+    column = tables->last_cell_column[level] + CellSpan(before, "colspan");
+  } else if (cell == tables->last_cell_node[level]) {
+    column = tables->last_cell_column[level];
+  } else {
+    for (html_node* node = cell->previous; node; node = node->previous)
+      if (IsCell(node)) column += CellSpan(node, "colspan");
+  }
+  tables->last_cell_node[level] = cell;
+  tables->last_cell_column[level] = column;
+  return column;
+}
+
 }  // namespace
 
 import_table_state* ImportTables(html_import_context* import) {
@@ -212,20 +254,11 @@ cdrecord_info* LocateCellRecord(html_node* cell, html_import_context* import, ui
   html_node* table = tr->parent;
   if (table && !IsElementOf(table, g_tags.table)) table = table->parent;
   if (!IsElementOf(table, g_tags.table)) return nullptr;
-  int row = 0;
-  for (html_node* node = tr->previous; node; node = node->previous)
-    if (IsElementOf(node, g_tags.tr)) ++row;
-  if (IsRowGroup(tr->parent))
-    for (html_node* group = tr->parent->previous; group; group = group->previous)
-      if (IsRowGroup(group))
-        for (html_node* node = group->first_child; node; node = node->next)
-          if (IsElementOf(node, g_tags.tr)) ++row;
-  int column = 0;
-  for (html_node* node = cell->previous; node; node = node->previous)
-    if (IsCell(node)) column += CellSpan(node, "colspan");
   import_table_state* tables = ImportTables(import);
   const int level = import->table_level;
   if (!tables || level < 1 || level >= kTableLevels) return nullptr;
+  const int row = RowIndex(tables, level, tr);
+  const int column = ColumnIndex(tables, level, cell);
   const int target_row = row + CellSpan(cell, "rowspan") - 1;
   const int target_column = column + CellSpan(cell, "colspan") - 1 + CoveredBefore(tables->grids[level], row, column);
   const bool placed = target_row < kTableRowsMax && target_column < kTableColumnsMax;

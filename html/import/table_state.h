@@ -47,6 +47,12 @@ struct import_table_state {
   // The cell record found last at each level and its place: the next cell
   // of the same table is looked for from there on.
   cdrecord_info* last_cell[kTableLevels];
+  // The row and the cell placed last at each level, with their row and
+  // column: the next ones count on from them.
+  html_node* last_row_node[kTableLevels];
+  int last_row_index[kTableLevels];
+  html_node* last_cell_node[kTableLevels];
+  int last_cell_column[kTableLevels];
   uint8_t rows;
   uint8_t columns;
   int32_t full_width;                          // the table being converted is "100%" wide

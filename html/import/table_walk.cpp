@@ -229,6 +229,7 @@ uint32_t HeaderScope(const html_node* cell) {
   tables->saved_pab[level] = context->writer.last_pab_id;
   std::memset(&tables->grids[level], 0, sizeof(table_grid));
   tables->last_cell[level] = nullptr;
+  tables->last_row_node[level] = tables->last_cell_node[level] = nullptr;
   FillTableSpanGrid(import, node->first_child);
   std::string options = TableOptions(import, node);
   char* caller_options = import->options;
@@ -247,6 +248,7 @@ uint32_t HeaderScope(const html_node* cell) {
     if (tables->saved_insertion[level]) import->insertion_point = tables->saved_insertion[level];
     tables->saved_insertion[level] = nullptr;
     tables->last_cell[level] = nullptr;
+    tables->last_row_node[level] = tables->last_cell_node[level] = nullptr;
     --import->table_level;
   }
   if (import->table_level == 0) import->insertion_point = nullptr;
