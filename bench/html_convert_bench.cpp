@@ -83,3 +83,43 @@ void BM_ConvertRenderedHtml(benchmark::State& state) {
 BENCHMARK(BM_ConvertRenderedHtml)->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A table of the given rows and columns, a short text in every cell.
+std::string TablePage(int rows, int columns) {
+  std::string html = "<html><body><table border=1>";
+  for (int r = 0; r < rows; ++r) {
+    html += "<tr>";
+    for (int c = 0; c < columns; ++c) html += "<td>r" + std::to_string(r) + "c" + std::to_string(c) + "</td>";
+    html += "</tr>";
+  }
+  return html + "</table></body></html>";
+}
+
+// The cells are found in the table's records as the walk meets them: the
+// time grows with the cells, not with their square.
+void BM_ConvertTable(benchmark::State& state) {
+  const int rows = int(state.range(0)), columns = int(state.range(1));
+  const std::string html = TablePage(rows, columns);
+  RAZAviZiredod session;
+  for (auto _ : state) {
+    auto parsed = testsupport::ParseHtmlText(html);
+    rtaction_info action{};
+    action.session = &session;
+    html_import_context* import = CreateImportContext(&session);
+    DivertRecordWriter(&action, import);
+    import->root = parsed->root;
+    import->lexer = parsed->lexer;
+    parsed->root = nullptr;
+    parsed->lexer = nullptr;
+    ConvertHTMLNode(&action, import, import->root, 1);  // the records stay in the import's list
+    benchmark::DoNotOptimize(import->list_tail);
+    ReleaseImportContext(&action, import, true);
+  }
+  bench::Label(state, bench::kInMemory,
+               std::to_string(rows) + " x " + std::to_string(columns) + " cells, parsed and converted");
+}
+BENCHMARK(BM_ConvertTable)->Args({100, 20})->Args({200, 40})->Unit(benchmark::kMillisecond);
+
+}  // namespace

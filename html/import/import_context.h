@@ -11,6 +11,7 @@ struct cdrecord_info;
 struct css_stylesheet;
 struct html_lexer;
 struct html_node;
+struct import_table_state;
 
 inline constexpr uint16_t kImportFaces = 10;
 inline constexpr uint32_t kImportFaceNameMax = 32;
@@ -103,6 +104,8 @@ struct html_import_context {
   uint16_t heading_size;        // point size of the heading in force, 0 when none
   int32_t chunk_sheet_read;     // the chunk's style sheet was read
   int32_t owns_options;         // the option copy is released with the context
+  // Tables: the grids, widths and per-level state, made at the first table.
+  import_table_state* tables;
 
   // Set up by the entry points and the parse set-ups.
   int32_t word_html;            // the page was saved by a word processor

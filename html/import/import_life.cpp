@@ -9,6 +9,7 @@
 #include "html/import/import_driver.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
+#include "html/import/table_state.h"
 #include "html/parser/parser.h"
 #include "platform/database.h"
 #include "richtext/engine/engine.h"
@@ -131,6 +132,7 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   DeleteCssStyleSheet(import->style_sheet);
   DeleteCssStyleSheet(import->second_sheet);
   import->style_sheet = import->second_sheet = nullptr;
+  ReleaseImportTables(import);
   ReleaseImportTexts(import);
   ReleaseParagraphIndex(import);
   if (owned) std::free(import);

@@ -142,3 +142,7 @@ const char* ScanCssIdentifier(const char* position, const char* text, uint16_t l
   buffer[n] = '\0';
   return position;
 }
+
+bool IsElementOf(const html_node* node, const html_tag* tag) {
+  return node && tag && node->tag == tag && (node->type == StartTag || node->type == SelfClosingTag);
+}

@@ -7,9 +7,12 @@
 
 struct html_node;
 struct html_attribute;
+struct html_tag;
 
 // The node has an element name equal to `name` without regard to case.
 bool NodeNamed(const html_node* node, const char* name);
+// The node is an element (start tag, or self-closing) of that tag entry.
+bool IsElementOf(const html_node* node, const html_tag* tag);
 // The node's first attribute of that name; null for a null node or none.
 html_attribute* FindAttributeRecord(const html_node* node, const char* name);
 // Its value: "" when written without one; null when absent.

@@ -1,0 +1,157 @@
+// Form fields: every input and textarea becomes an edit control inside an
+// embedded-control hotspot, showing the element's initial text, sized and
+// coloured from its CSS.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "html/import/element_converters.h"
+#include "html/import/import_context.h"
+#include "html/import/import_sink.h"
+#include "html/import/node_helpers.h"
+#include "html/import/style_value.h"
+#include "html/parser/parser.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kEmbeddedControlHotspot = 28;
+constexpr uint32_t kControlHotspotFlags = 8;
+constexpr uint32_t kControlFrameLength = 62;
+constexpr uint16_t kControlFrameVersion = 28;
+constexpr uint32_t kFrameFlags = 0x40A;
+constexpr uint32_t kFramePercentWidth = 0x1;
+constexpr uint32_t kFrameFixedHeight = 0x4000;
+constexpr uint32_t kControlLength = 36;
+constexpr uint32_t kTextareaStyle = 1;
+constexpr uint32_t kPasswordStyle = 4;
+constexpr uint16_t kControlWidthShare = 100;
+constexpr size_t kValueMax = 2048;
+constexpr uint16_t kTranslated = 4095;
+constexpr uint16_t kUtf8 = 171;
+constexpr float kTwipsPerInch = 1440.0f;
+
+// Line ends become the platform's line break (a zero byte); a carriage
+// return and line feed make one.
+std::string WithLineBreaks(const char* text, size_t length) {
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
+    out += text[i] == '\r' || text[i] == '\n' ? '\0' : text[i];
+  }
+  return out;
+}
+
+std::string InitialText(const html_import_context* import, html_node* node) {
+  std::string raw;
+  if (IsElementOf(node, g_tags.textarea) && node->first_child) {
+    const html_node* text = FindNonBlankTextNode(import->lexer, node->first_child, nullptr, 0);
+    if (text && import->lexer && text->end > text->start && text->end <= import->lexer->buffer_length)
+      raw = WithLineBreaks(import->lexer->text + text->start, text->end - text->start);
+  } else if (const char* value = GetAttributeValue(node, "value")) {
+    const size_t length = std::strlen(value);
+    if (length < kValueMax) raw = WithLineBreaks(value, length);
+  }
+  if (raw.empty()) return raw;
+  // Line by line: the translation ends at a zero byte.
+  std::string out;
+  char translated[kTranslated + 1];
+  size_t start = 0;
+  while (start <= raw.size() && out.size() < kTranslated) {
+    size_t end = raw.find('\0', start);
+    if (end == std::string::npos) end = raw.size();
+    const size_t room = kTranslated - out.size();
+    const uint16_t length = uint16_t(end - start > room ? room : end - start);
+    const uint16_t n = length ? TranslateToLMBCS(nullptr, raw.data() + start, length, translated, uint16_t(room), kUtf8) : 0;
+    out.append(n ? translated : raw.data() + start, n ? n : length);
+    if (end < raw.size() && out.size() < kTranslated) out += '\0';
+    start = end + 1;
+  }
+  return out;
+}
+
+void PutColour(uint8_t* at, const char* text) {
+  uint16_t index = 0, flags = 0;
+  uint32_t rgb = 0;
+  if (!text || ParseColor(text, &index, &rgb, &flags) != 0) return;
+  WriteWord(at, flags);
+  at[2] = uint8_t(rgb & 0xFF);
+  at[3] = uint8_t((rgb >> 8) & 0xFF);
+  at[4] = uint8_t((rgb >> 16) & 0xFF);
+}
+
+uint16_t Twips(float inches) {
+  const float twips = inches * kTwipsPerInch;
+  return uint16_t(twips < 0 ? 0 : twips > 65535 ? 65535 : twips);
+}
+
+void FrameSize(const html_import_context* import, html_node* node, uint8_t* frame) {
+  uint32_t flags = kFrameFlags;
+  if (const StyleValue width = ElementStyleOf(import, node, "width")) {
+    if (std::strchr(width.get(), '%')) {
+      long percent = std::strtol(width.get(), nullptr, 10);
+      if (percent <= 0 || percent > 100) percent = 100;
+      flags |= kFramePercentWidth;
+      WriteWord(frame + 10, uint16_t(percent));
+    } else {
+      WriteWord(frame + 10, Twips(CssLengthToInches(import, width.get(), 1.0f)));
+    }
+  }
+  if (const StyleValue height = ElementStyleOf(import, node, "height")) {
+    const long percent = std::strtol(height.get(), nullptr, 10);
+    if (std::strchr(height.get(), '%') && percent < 100) {
+      WriteWord(frame + 12, uint16_t(percent > 0 ? percent : 100));
+    } else {
+      flags |= kFrameFixedHeight;
+      WriteWord(frame + 12, Twips(CssLengthToInches(import, height.get(), 0.25f)));
+    }
+  }
+  WriteDword(frame + 6, flags);
+}
+
+}  // namespace
+
+[[nodiscard]] plat::STATUS StartField(rtaction_info* context, html_import_context* import, html_node* node) {
+  if (!node || !(IsElementOf(node, g_tags.input) || IsElementOf(node, g_tags.textarea))) return 0;
+  // Record statuses are kept, the first failure answered.
+  plat::STATUS first = AppendCDBegin(kSigHotspotBeginV4, 0, &context->writer);
+  auto keep = [&first](plat::STATUS status) {
+    if (status && !first) first = status;
+  };
+  uint8_t begin[kHotspotBeginLength] = {};
+  WriteWord(begin, kSigHotspotBeginV4);
+  WriteWord(begin + 2, kHotspotBeginLength);
+  WriteWord(begin + 4, kEmbeddedControlHotspot);
+  WriteDword(begin + ::kHotspotFlags, kControlHotspotFlags);
+  keep(AppendCDRecord(begin, kSigHotspotBegin, kHotspotBeginLength, &context->writer));
+  const std::string text = InitialText(import, node);
+  keep(AppendImportedText(text.data(), uint32_t(text.size()), nullptr, import));
+  uint8_t frame[kControlFrameLength] = {};
+  WriteWord(frame, kSigKeywordLayout);
+  WriteWord(frame + 2, kControlFrameLength);
+  WriteWord(frame + 4, kControlFrameVersion);
+  FrameSize(import, node, frame);
+  const uint8_t background[6] = {9, 0, 255, 255, 255, 0};
+  const uint8_t foreground[6] = {1, 0, 0, 0, 0, 0};
+  std::memcpy(frame + 36, background, sizeof background);
+  std::memcpy(frame + 42, foreground, sizeof foreground);
+  if (const StyleValue colour = ElementStyleOf(import, node, "color")) PutColour(frame + 42, colour.get());
+  if (const StyleValue colour = ElementStyleOf(import, node, "background-color")) PutColour(frame + 36, colour.get());
+  keep(AppendCDRecord(frame, kSigKeywordLayout, kControlFrameLength, &context->writer));
+  uint8_t control[kControlLength] = {};
+  WriteWord(control, kSigFieldFFF7);
+  WriteWord(control + 2, kControlLength);
+  const char* type = GetAttributeValue(node, "type");
+  const uint32_t style = IsElementOf(node, g_tags.textarea) ? kTextareaStyle
+                         : type && CompareAsciiNoCase(type, "password") == 0 ? kPasswordStyle
+                                                                              : 0;
+  WriteDword(control + 4, style);
+  WriteWord(control + 22, kControlWidthShare);
+  keep(AppendCDRecord(control, kSigFieldFFF7, kControlLength, &context->writer));
+  keep(AppendHotspotEnd(context, kSigHotspotEndV4, 0));
+  // The control's own hotspot is closed: no link is left open.
+  return first;
+}

@@ -1,0 +1,29 @@
+// The kinds of link an a element's href makes, beside URL links: links to
+// anchors of the same document, Notes links to documents, views and
+// databases, and file attachment links.
+#pragma once
+#include <string>
+
+#include "platform/types.h"
+
+struct html_import_context;
+struct html_node;
+struct rtaction_info;
+
+// The anchor an href names after its first "#", with every "%20" (any
+// case) a blank; empty when nothing follows the "#".
+std::string AnchorOfHref(const char* href);
+// The size word (" 11pt") of a link's CSS font-size.
+std::string LinkFontSizeWord(html_import_context* import, const char* value);
+// The href is a Notes link to resolve ("ResolveDoclinks=": one "/" and a
+// database path, "/__" and a replica, "notes://") or names a file
+// attachment ("$FILE").
+bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href);
+
+// A link to an anchor of the document being written; its text written once,
+// inside the hotspot.
+[[nodiscard]] plat::STATUS ConvertSameDocumentLink(rtaction_info* context, html_import_context* import, html_node* node,
+                                                   const std::string& anchor);
+// A Notes link or a file attachment link.
+[[nodiscard]] plat::STATUS ConvertNotesOrAttachmentLink(rtaction_info* context, html_import_context* import,
+                                                        html_node* node, const char* href);

@@ -1,0 +1,206 @@
+// Links and anchors of the walk: a named anchor for an element's name, and
+// for its href a URL link hotspot that stays open while the element's
+// content is written into it. Hrefs of a scheme that runs script become no
+// link (their text still comes out).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "html/import/css_fonts.h"
+#include "html/import/element_converters.h"
+#include "html/import/import_context.h"
+#include "html/import/import_links.h"
+#include "html/import/import_sink.h"
+#include "html/import/link_kinds.h"
+#include "html/import/node_helpers.h"
+#include "html/import/style_value.h"
+#include "html/parser/parser.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kAnchorHead = 10;
+constexpr uint32_t kTargetHead = 12;
+constexpr char kClipboardPrefix[] = "~clipbrd.ncf";
+constexpr float kPixelPoints = 0.77f;
+
+// Schemes whose links would run code when followed.
+bool RunsScript(const std::string& href) {
+  size_t i = 0;
+  while (i < href.size() && (href[i] == ' ' || href[i] == '\t')) ++i;
+  for (const char* scheme : {"javascript:", "vbscript:", "data:", "livescript:"})
+    if (StartsNoCase(href.c_str() + i, scheme)) return true;
+  return false;
+}
+
+struct LinkText {
+  const char* text = nullptr;
+  uint16_t length = 0;
+};
+
+LinkText TextOf(const html_import_context* import, html_node* node) {
+  LinkText out;
+  if (!import->lexer || !node->first_child) return out;
+  html_node* first = FindTextNodeAfter(node->first_child, nullptr, 0);
+  if (!first || first->end > import->lexer->buffer_length) return out;
+  uint32_t end = first->end;
+  for (html_node* t = first; (t = FindTextNodeAfter(node->first_child, t, end));) {
+    if (t->end > import->lexer->buffer_length || t->end <= end) break;
+    end = t->end;
+  }
+  out.text = import->lexer->text + first->start;
+  out.length = uint16_t(end - first->start > 65535 ? 65535 : end - first->start);
+  return out;
+}
+
+[[nodiscard]] plat::STATUS WriteNamedRecord(uint16_t signature, uint32_t head, const std::string& text,
+                                            html_import_context* import) {
+  std::string record(head + text.size(), '\0');
+  auto* data = reinterpret_cast<uint8_t*>(record.data());
+  WriteWord(data, signature);
+  WriteWord(data + 2, uint16_t(record.size()));
+  WriteWord(data + 4, uint16_t(text.size()));
+  std::memcpy(data + head, text.data(), text.size());
+  return AppendImportedRecord(data, signature, uint32_t(record.size()), import);
+}
+
+// The URL of an href: as it stands when it names a scheme, else joined to
+// the base path (one separator between them).
+std::string UrlOf(const html_import_context* import, const std::string& href) {
+  const std::string base = import->base_path;
+  if (href.find(':') != std::string::npos || base.empty()) return href;
+  auto join = [&base](const std::string& rest) {
+    const bool base_ends = base.back() == '/';
+    const bool rest_starts = !rest.empty() && rest.front() == '/';
+    if (base_ends && rest_starts) return base + rest.substr(1);
+    return base_ends || rest_starts ? base + rest : base + "/" + rest;
+  };
+  if (href.size() > 1 && href[0] == '/' && href[1] != '/') {
+    if (StartsNoCase(href.c_str() + 1, base.c_str()) || StartsNoCase(href.c_str(), base.c_str())) return href;
+    return join(href);
+  }
+  if (!href.empty() && IsAsciiAlnum(href[0])) return join(href);
+  return href;
+}
+
+int RoundHalfUp(double value) { return int(std::floor(value + 0.5)); }
+
+std::string FontSizeWord(html_import_context* import, const char* value) {
+  const double number = std::strtod(value, nullptr);
+  int points;
+  if (std::strstr(value, "px")) points = RoundHalfUp(number * kPixelPoints);
+  else if (std::strstr(value, "em")) points = RoundHalfUp(std::max(2.0, number * ImportBasePointSize(import)));
+  else if (std::strstr(value, "pt")) points = int(std::strtol(value, nullptr, 10));
+  else if (std::strstr(value, "pc")) points = RoundHalfUp(std::max(2.0, number * 12));
+  else if (IsAsciiLetter(value[0])) points = CssFontSizeKeywordToPoints(import, value, ImportTextPointSize(import));
+  else points = int(std::strtol(value, nullptr, 10));
+  return " " + std::to_string(points) + "pt";
+}
+
+// The font spec of the link's text, from its CSS.
+std::string LinkFontSpec(html_import_context* import, html_node* node) {
+  std::string spec;
+  if (const StyleValue colour = ElementStyleOf(import, node, "color")) spec = colour.get();
+  else if (const char* link = GetAttributeValue(node, "link")) spec = link;
+  else spec = "Blue";
+  if (spec.size() > kImportFontColourMax) spec.resize(kImportFontColourMax);
+  if (const StyleValue decoration = ElementStyleOf(import, node, "text-decoration")) {
+    const char* d = decoration.get();
+    if (CompareAsciiNoCase(d, "none") == 0) spec += " -Underline -Strikethrough";
+    else if (FindNoCase(d, "underline")) spec += " +Underline";
+    if (FindNoCase(d, "line-through")) {
+      spec += " +Strikethrough";
+      if (import->in_link && !FindNoCase(d, "underline")) spec += " -Underline";
+    }
+  } else {
+    spec += " +Underline";
+  }
+  if (const StyleValue size = ElementStyleOf(import, node, "font-size")) spec += FontSizeWord(import, size.get());
+  if (const StyleValue style = ElementStyleOf(import, node, "font-style")) {
+    if (FindNoCase(style.get(), "normal")) spec += " -italic";
+    else if (FindNoCase(style.get(), "italic")) spec += " +italic";
+  }
+  if (const StyleValue weight = ElementStyleOf(import, node, "font-weight")) {
+    if (FindNoCase(weight.get(), "normal") || FindNoCase(weight.get(), "lighter")) spec += " -bold";
+    else if (FindNoCase(weight.get(), "bold")) spec += " +bold";
+  }
+  return spec;
+}
+
+}  // namespace
+
+std::string AnchorOfHref(const char* href) {
+  const char* hash = href ? std::strchr(href, '#') : nullptr;
+  if (!hash || !hash[1]) return {};
+  std::string anchor;
+  for (const char* p = hash + 1; *p; ++p) {
+    if (StartsNoCase(p, "%20")) {
+      anchor += ' ';
+      p += 2;
+    } else {
+      anchor += *p;
+    }
+  }
+  return anchor;
+}
+
+std::string LinkFontSizeWord(html_import_context* import, const char* value) { return FontSizeWord(import, value); }
+
+bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href) {
+  if (FindNoCase(href, "$FILE")) return true;
+  if (!import->resolve_doclinks) return false;
+  return (href[0] == '/' && href[1] != '/') || std::strstr(href, "/__") || StartsNoCase(href, "notes:");
+}
+
+[[nodiscard]] plat::STATUS StartLink(rtaction_info* context, html_import_context* import, html_node* node) {
+  if (import->in_link) return 0;  // a link inside an open link: its text joins the open one
+  const char* href_value = GetAttributeValue(node, "href");
+  std::string href = href_value ? href_value : "";
+  if (StartsNoCase(href.c_str(), kClipboardPrefix)) href.erase(0, sizeof kClipboardPrefix - 1);
+  const char* name = GetAttributeValue(node, "name");
+  plat::STATUS status = 0;
+  if (name && *name) {
+    if ((status = WriteNamedRecord(kSigAnchor, kAnchorHead, name, import))) return status;
+    if ((status = AppendImportedText("", 0, nullptr, import))) return status;
+  }
+  if (!href_value) {
+    import->skip_children = 1;
+    return 0;
+  }
+  if (!node->first_child && !FindNoCase(href.c_str(), "$FILE")) return 0;
+  if (import->import_flags & kImportEditorPaths) {
+    if (href.rfind("../../", 0) == 0) href.erase(0, 5);
+    else if (href.rfind("../", 0) == 0) href.erase(0, 2);
+  }
+  if (!href.empty() && href[0] == '#') return ConvertSameDocumentLink(context, import, node, AnchorOfHref(href.c_str()));
+  if (IsNotesOrAttachmentLink(import, href.c_str())) return ConvertNotesOrAttachmentLink(context, import, node, href.c_str());
+  if (RunsScript(href)) return 0;  // no hotspot: followed, such a link would run code
+  const std::string url = UrlOf(import, href);
+  const LinkText text = TextOf(import, node);
+  const std::string spec = LinkFontSpec(import, node);
+  std::snprintf(import->font_colour, sizeof import->font_colour, "%s", spec.c_str());
+  if ((status = CreateURLLinkRun(text.text, text.length, url.c_str(), uint16_t(url.size()), context, 1))) return status;
+  import->in_link = 1;
+  if (const char* target = GetAttributeValue(node, "target"))
+    if ((status = WriteNamedRecord(kSigTargetFrame, kTargetHead, target, import))) return status;
+  if (!text.length) status = AppendImportedText("", 0, nullptr, import);
+  return status;
+}
+
+[[nodiscard]] plat::STATUS CloseLink(rtaction_info* context, html_import_context* import, html_node*) {
+  plat::STATUS status = 0;
+  if (import->in_link) {
+    status = AppendHotspotEnd(context, kSigHotspotEndV4, 0);
+    if (!status) status = AppendImportedText("", 0, nullptr, import);
+    import->in_link = 0;
+  }
+  import->font_colour[0] = '\0';
+  import->skip_link_text = 0;
+  return status;
+}

@@ -1,0 +1,434 @@
+// Tables, rules, form fields and the page colour of an imported page: the
+// cell grid of merged areas, the record skeleton, the cells completed as the
+// walk meets them, tables whose spans and sizes exceed what a table can
+// hold, the edit controls of input and textarea elements.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/import/layers.h"
+#include "html/import/style_sheet.h"
+#include "html/import/link_kinds.h"
+#include "html/import/table_state.h"
+#include "html/parser/parser.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+#include "tests/html/import/css_test_rules.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/item_binding.h"
+#include "tests/support/stored_records.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+uint16_t Word(const cdrecord_info* r, size_t at) { return uint16_t(r->data[at] | (r->data[at + 1] << 8)); }
+
+class TableImport : public testsupport::DataDirTest {
+ protected:
+  TableImport() : db_("table_import.nsf") {
+    const plat::NOTEID id = db_.AddDocument({testsupport::TextItem("Subject", "x")});
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note_), "open note");
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    testsupport::BindItem(*item_, note_, "Body");
+    item_->IsConnected = 1;
+    action_.reset(new rtaction_info{});
+    action_->session = &session_;
+    action_->writer.item = item_.get();
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+  }
+  ~TableImport() override {
+    ReleaseImportContext(action_.get(), import_, true);
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+  }
+
+  // Walks the page's body into the import's list (nothing written out).
+  plat::STATUS Walk(const std::string& html, const char* options = "") {
+    EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
+    parsed_ = testsupport::ParseHtmlText(html);
+    EXPECT_EQ(parsed_->status, 0);
+    import_->root = parsed_->root;
+    import_->lexer = parsed_->lexer;
+    SetImportUnitFactors(import_, import_->options);
+    html_node* body = csstest::FindElement(parsed_->root, "body");
+    ConvertHTMLNode(action_.get(), import_, body, 1);
+    import_->root = nullptr;
+    import_->lexer = nullptr;
+    return import_->status;
+  }
+  std::vector<cdrecord_info*> Records() const {
+    std::vector<cdrecord_info*> out;
+    cdrecord_info* node = import_->list_tail;
+    while (node && node->prev) node = node->prev;
+    for (; node; node = node->next) out.push_back(node);
+    return out;
+  }
+  std::vector<cdrecord_info*> Of(uint16_t signature) const {
+    std::vector<cdrecord_info*> out;
+    for (cdrecord_info* r : Records())
+      if (r->record_type == signature) out.push_back(r);
+    return out;
+  }
+  // Signatures in order: "P" paragraph, "R" reference, "D" definition,
+  // "X" table extension, "B"/"C"/"E" table begin, cell, end (nested: b c e),
+  // "T" text (with its characters), "?<n>" others.
+  std::string Shape() const {
+    std::string out;
+    for (cdrecord_info* r : Records()) {
+      switch (r->record_type) {
+        case kSigParagraph: out += "P"; break;
+        case kSigPabReference: out += "R"; break;
+        case kSigPabDefinition: out += "D"; break;
+        case kSigPreTable: out += "X"; break;
+        case kSigTableBegin: out += "B"; break;
+        case kSigTableCell: out += "C"; break;
+        case kSigTableEnd: out += "E"; break;
+        case kSigNestedTableBegin: out += "b"; break;
+        case kSigNestedTableCell: out += "c"; break;
+        case kSigNestedTableEnd: out += "e"; break;
+        case kSigText: out += "T" + std::string(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8); break;
+        default: out += "?" + std::to_string(r->record_type);
+      }
+      out += ' ';
+    }
+    return out;
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEHANDLE note_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+  std::unique_ptr<rtaction_info> action_;
+  html_import_context* import_ = nullptr;
+  std::unique_ptr<testsupport::ParsedHtml> parsed_;
+};
+
+TEST_F(TableImport, GridOfAMergedArea) {
+  auto parsed = testsupport::ParseHtmlText(
+      "<table><tr><td colspan=2 rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>");
+  html_node* table = csstest::FindElement(parsed->root, "table");
+  import_->table_level = 1;
+  FillTableSpanGrid(import_, table->first_child);
+  const table_grid& grid = import_->tables->grids[1];
+  EXPECT_EQ(grid.cells[0][0].flags, kGridAreaStart | kGridUnderRowSpan);
+  EXPECT_EQ(grid.cells[0][1].flags, kGridUnderRowSpan);
+  EXPECT_EQ(grid.cells[1][0].flags, kGridUnderColumnSpan);
+  EXPECT_EQ(grid.cells[1][1].column_span, 2);
+  EXPECT_EQ(grid.cells[1][1].row_span, 2);
+}
+
+TEST_F(TableImport, ACellBesideARowSpanTakesTheNextColumn) {
+  auto parsed = testsupport::ParseHtmlText("<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>");
+  import_->table_level = 1;
+  FillTableSpanGrid(import_, csstest::FindElement(parsed->root, "table")->first_child);
+  uint8_t row = 0xFF, column = 0xFF;
+  (void)LocateCellRecord(csstest::FindElement(parsed->root, "td", 2), import_, &row, &column);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(column, 1);
+}
+
+TEST_F(TableImport, RowsAndColumnsCounted) {
+  struct Case {
+    const char* html;
+    int rows, columns;
+  } cases[] = {
+      {"<table><tr><td>1<td>2<td>3</tr><tr><td>1<td>2</tr><tr><td>1<td>2<td>3<td>4</tr></table>", 3, 4},
+      {"<table><tr><td>1<td colspan=3>2</tr></table>", 1, 4},
+      {"<table><tr><td rowspan=2>1<td rowspan=2>2</tr><tr><td></td></tr><tr><td>x</tr></table>", 3, 2},
+      {"<table><caption>c</caption></table>", 0, 1},
+      {"<table><tr><td colspan=1000>x</tr></table>", 1, 64},
+  };
+  for (const Case& c : cases) {
+    auto parsed = testsupport::ParseHtmlText(c.html);
+    uint8_t rows = 0, columns = 0;
+    CountTableRowsAndColumns(import_, csstest::FindElement(parsed->root, "table")->first_child, &rows, &columns);
+    EXPECT_EQ(rows, c.rows) << c.html;
+    EXPECT_EQ(columns, c.columns) << c.html;
+  }
+}
+
+TEST_F(TableImport, BorderlessTwoByTwoSkeleton) {
+  ASSERT_EQ(Walk("<body><table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table></body>"), 0);
+  EXPECT_EQ(Shape(),
+            "P R X B C P D R Ta C P D R Tb C P D R Tc C P D R Td E P R T ");
+  const auto cells = Of(kSigTableCell);
+  ASSERT_EQ(cells.size(), 4u);
+  const uint16_t column = kFullTableWidth / 2;
+  EXPECT_EQ(Word(cells[1], table_cell::kLeft) - Word(cells[0], table_cell::kLeft), column + kCellGap);
+  EXPECT_EQ(Word(cells[0], table_cell::kRight) - Word(cells[0], table_cell::kLeft), column);
+  EXPECT_EQ(cells[3]->data[table_cell::kRow], 1);
+  EXPECT_EQ(cells[3]->data[table_cell::kColumn], 1);
+}
+
+TEST_F(TableImport, FixedWidthScalesTheGivenColumns) {
+  ASSERT_EQ(Walk("<body><table width=6in><tr><td width=50%>a</td><td>b</td><td>c</td></tr></table></body>"), 0);
+  const uint16_t* widths = import_->tables->column_widths[1];
+  EXPECT_EQ(widths[0], 3702);
+  EXPECT_EQ(widths[1], 2468);
+  EXPECT_EQ(widths[2], 2468);
+}
+
+TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
+  ASSERT_EQ(Walk("<body><table><tr><td>a</td></tr></table></body>", "CellBorder=SD"), 0);
+  cdrecord_info* cell = Of(kSigTableCell).at(0);
+  // top single, bottom double, left double, right double
+  EXPECT_EQ(cell->data[table_cell::kBorders], (1 << 4) | (2 << 6) | 2 | (2 << 2));
+  ReleaseImportContext(action_.get(), import_, true);
+  import_ = CreateImportContext(&session_);
+  DivertRecordWriter(action_.get(), import_);
+  ASSERT_EQ(Walk("<body><table border=1><tr><td>a</td><td style='border-top-width:2px'>b</td>"
+                 "<td style='border-bottom-width:thick'>c</td><td style='border-left-width:40px'>d</td></tr></table></body>"),
+            0);
+  const auto cells = Of(kSigTableCell);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(Word(cells[0], table_cell::kBorderWidths), table_cell::kCreatedWidths);
+  EXPECT_EQ(cells[0]->data[table_cell::kBorders], table_cell::kCreatedBorders);
+  EXPECT_EQ(Word(cells[1], table_cell::kBorderWidths), 0x1211);
+  EXPECT_EQ(Word(cells[2], table_cell::kBorderWidths), 0x4111);
+  EXPECT_EQ(Word(cells[3], table_cell::kBorderWidths), 0x111F);  // a side never spills into the next
+}
+
+TEST_F(TableImport, HeaderScopeColourAndVerticalAlignment) {
+  ASSERT_EQ(Walk("<body><table><tr valign=bottom><th scope=row>a</th><td style='background-color:#ff0000'>b</td>"
+                 "<td style='background-color:transparent'>c</td></tr></table></body>"),
+            0);
+  const auto markers = Of(kSigDataFlags);
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0]->data[10], 2);
+  const auto colours = Of(kSigCellColour);
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_EQ(colours[0]->data[4], 0xFF);
+  EXPECT_EQ(colours[0]->data[5], 0);
+  const auto cells = Of(kSigTableCell);
+  EXPECT_TRUE(cells[0]->data[table_cell::kFlags] & table_cell::kBottom);
+  EXPECT_TRUE(cells[1]->data[table_cell::kFlags] & 0x10);
+  EXPECT_FALSE(cells[2]->data[table_cell::kFlags] & 0x10);
+}
+
+TEST_F(TableImport, NestedTablesUseTheNestedRecords) {
+  ASSERT_EQ(Walk("<body><table><tr><td>a<table><tr><td>in</td></tr></table>z</td><td>b</td></tr></table></body>"), 0);
+  EXPECT_EQ(Of(kSigNestedTableBegin).size(), 1u);
+  EXPECT_EQ(Of(kSigNestedTableCell).size(), 1u);
+  EXPECT_EQ(Of(kSigNestedTableEnd).size(), 1u);
+  const std::string shape = Shape();
+  // The nested table and the text after it stay in the first cell.
+  EXPECT_LT(shape.find("Tin"), shape.find("Tz"));
+  EXPECT_LT(shape.find("Tz"), shape.find("Tb"));
+  EXPECT_LT(shape.find(" e "), shape.find("Tz"));
+}
+
+TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
+  (void)Walk("<body><table><tr><td>a</td></tr></table><p>x</p></body>", "TableWidth=FIT_TO_WINDOW");  // p: another converter
+  cdrecord_info* extension = Of(kSigPreTable).at(0);
+  EXPECT_EQ(extension->data[table_extension::kFlags] & table_extension::kFit, table_extension::kFit);
+  EXPECT_EQ(Word(Of(kSigTableBegin).at(0), table_begin::kLeftMargin), 1080);
+  // A table followed by a paragraph element ends without a paragraph of its own.
+  const std::string shape = Shape();
+  EXPECT_EQ(shape.substr(shape.find(" E ")), " E Tx ");
+}
+
+TEST_F(TableImport, ANestedTableIsNoWiderThanItsTable) {
+  ASSERT_EQ(Walk("<body><table width=2in><tr><td><table width=5in><tr><td>in</td></tr></table></td></tr></table></body>"), 0);
+  EXPECT_EQ(import_->tables->table_width[1], 2880);
+  EXPECT_EQ(import_->tables->table_width[2], 2880);
+}
+
+TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
+  auto parsed = testsupport::ParseHtmlText(
+      "<div style='width:100px;top:20px;position:absolute;left:10px'>a</div><div style='z-index:5'>b</div>"
+      "<div style='z-index:999'>c</div><div class=r>d</div><div style='left:1px' class=\"it's\">e</div>"
+      "<div style='left:1px' class='a\"b&#39;c' id=i>f</div>");
+  import_->lexer = parsed->lexer;
+  ASSERT_EQ(ParseStyleSheet(import_, nullptr, ".r{position:absolute}", 21), 0);
+  html_node* divs[6];
+  for (int i = 0; i < 6; ++i) divs[i] = csstest::FindElement(parsed->root, "div", i);
+  EXPECT_EQ(IsPositionedElement(import_, divs[0], 0), 1);
+  EXPECT_EQ(IsPositionedElement(import_, divs[1], 0), 1);
+  EXPECT_EQ(IsPositionedElement(import_, divs[2], 0), 0);
+  EXPECT_EQ(IsPositionedElement(import_, divs[3], 0), 0);  // only a style-sheet rule positions it
+  EXPECT_EQ(IsPositionedElement(import_, divs[3], 1), 1);
+  EXPECT_EQ(LayerProperties(import_, divs[0]), "position='absolute' left='10px' top='20px' width='100px' ");
+  EXPECT_EQ(LayerProperties(import_, divs[4]), "left='1px' LayerHTMLClass=\"it's\" ");
+  EXPECT_EQ(LayerProperties(import_, divs[5]), "left='1px' LayerHTMLClass=|a\"b'c| LayerHTMLID='i' ");
+  import_->lexer = nullptr;
+}
+
+TEST_F(TableImport, OversizedTablesAreClamped) {
+  std::string wide = "<body><table><tr>";
+  for (int i = 0; i < 100; ++i) wide += "<td colspan=" + std::to_string(i * 10) + " rowspan=" + std::to_string(1000 - i) + ">x</td>";
+  wide += "</tr>";
+  for (int r = 0; r < 300; ++r) wide += "<tr><td>r</td><td rowspan=300 colspan=300>s</td></tr>";
+  wide += "</table></body>";
+  (void)Walk(wide);
+  const auto extension = Of(kSigPreTable);
+  ASSERT_EQ(extension.size(), 1u);
+  EXPECT_LE(extension[0]->data[table_extension::kRows], kTableRowsMax);
+  EXPECT_EQ(extension[0]->data[table_extension::kColumns], kTableColumnsMax);
+  for (cdrecord_info* cell : Of(kSigTableCell)) EXPECT_LT(cell->data[table_cell::kColumn], kGridColumns);
+}
+
+TEST_F(TableImport, HorizontalRules) {
+  struct Case {
+    const char* html;
+    uint32_t flags;
+    uint16_t width, height;
+    size_t rules;
+  } cases[] = {
+      {"<hr>", 5, 100, 25, 1},
+      {"<hr style='width:50%'>", 5, 50, 25, 1},
+      {"<hr style='width:200px;height:2px' noshade=noshade>", 9, 3000, 30, 1},
+      {"<hr class=RTSectionX>", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+    ASSERT_EQ(Walk(std::string("<body>") + c.html + "</body>"), 0) << c.html;
+    const auto rules = Of(kSigHorizontalRule);
+    ASSERT_EQ(rules.size(), c.rules) << c.html;
+    if (!c.rules) continue;
+    EXPECT_EQ(rules[0]->data[rule::kFlags], c.flags) << c.html;
+    EXPECT_EQ(Word(rules[0], rule::kWidth), c.width) << c.html;
+    EXPECT_EQ(Word(rules[0], rule::kHeight), c.height) << c.html;
+  }
+}
+
+TEST_F(TableImport, ColouredRuleIsGrouped) {
+  ASSERT_EQ(Walk("<body><hr style='background-color:red'></body>"), 0);
+  EXPECT_EQ(Shape(), "T ?221 ?65481 ?210 ?222 T ");
+}
+
+TEST_F(TableImport, PageColourItems) {
+  ASSERT_EQ(Walk("<body bgcolor=transparent>x</body>"), 0);
+  EXPECT_FALSE(plat::ItemIsPresent(note_, "$PaperColor", 11));
+  ASSERT_EQ(Walk("<body bgcolor='#ffffff'>x</body>"), 0);
+  EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColorEx", 13));
+  EXPECT_TRUE(plat::ItemIsPresent(note_, "$PaperColor", 11));
+}
+
+TEST_F(TableImport, ABareInputIsAnEditControl) {
+  ASSERT_EQ(Walk("<body><input></body>"), 0);
+  // The hotspot begin is handed over as 0xFFA9 with its header saying 0xFFAD.
+  EXPECT_EQ(Shape(), "?221 ?65449 T ?65514 ?65527 ?174 ?222 ");
+  EXPECT_EQ(Word(Of(kSigHotspotBegin).at(0), 0), kSigHotspotBeginV4);
+  const auto frames = Of(kSigKeywordLayout);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->record_length, 62u);
+  EXPECT_EQ(Word(frames[0], 6), 0x40A);
+  EXPECT_EQ(Word(frames[0], 10), 0);
+  EXPECT_EQ(std::vector<uint8_t>(frames[0]->data + 36, frames[0]->data + 48),
+            (std::vector<uint8_t>{9, 0, 255, 255, 255, 0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Of(0xFFF7).at(0)->data[4], 0);
+  EXPECT_EQ(import_->in_link, 0);  // the control closes its own hotspot
+}
+
+TEST_F(TableImport, FieldKindsTextsAndSizes) {
+  struct Case {
+    const char* html;
+    uint8_t style;
+    std::string text;
+    uint32_t flags;
+    uint16_t width, height;
+  } cases[] = {
+      {"<input type=PASSWORD value=pw>", 4, "pw", 0x40A, 0, 0},
+      {"<textarea>one\r\ntwo</textarea>", 1, std::string("one\0two", 7), 0x40A, 0, 0},
+      {"<input style='width:150%;height:50%'>", 0, "", 0x40B, 100, 50},
+      {"<input style='height:100%'>", 0, "", 0x440A, 0, 360},
+      {"<input value='", 0, "", 0x40A, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+    std::string html = c.html;
+    if (html.back() == '\'') html += std::string(3000, 'v') + "'>";
+    ASSERT_EQ(Walk("<body>" + html + "</body>"), 0) << c.html;
+    EXPECT_EQ(Of(0xFFF7).at(0)->data[4], c.style) << c.html;
+    cdrecord_info* text = Of(kSigText).at(0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text->data) + 8, text->record_length - 8), c.text) << c.html;
+    cdrecord_info* frame = Of(kSigKeywordLayout).at(0);
+    EXPECT_EQ(Word(frame, 6) | (Word(frame, 8) << 16), c.flags) << c.html;
+    EXPECT_EQ(Word(frame, 10), c.width) << c.html;
+    EXPECT_EQ(Word(frame, 12), c.height) << c.html;
+  }
+}
+
+class TableAppend : public testsupport::DataDirTest {
+ protected:
+  TableAppend() : db_("table_append.nsf") {
+    note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+  }
+  // The stored body's records as signatures, "T<text>" for texts with text.
+  std::string Stored() {
+    EXPECT_EQ(item_->Save(), 0);
+    item_.reset();
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    std::string out;
+    for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"))) {
+      if (r.signature == kSigTableBegin) out += "B ";
+      else if (r.signature == kSigTableCell) out += "C ";
+      else if (r.signature == kSigTableEnd) out += "E ";
+      else if (r.signature == kSigAnchor) out += "A" + std::string(r.bytes.begin() + 10, r.bytes.end()) + " ";
+      else if (r.signature == kSigHotspotBeginV4) out += "H" + std::string(reinterpret_cast<const char*>(r.bytes.data()) + 12) + " ";
+      else if (r.signature == kSigHotspotEndV4) out += "/H ";
+      else if (!r.Text().empty()) out += "T" + r.Text() + " ";
+    }
+    return out;
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEID note_id_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+};
+
+TEST_F(TableAppend, AppendedTableKeepsItsCellTexts) {
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><table border=1><tr><td>a</td><td>b</td></tr>"
+                                        "<tr><td colspan=2>c</td></tr></table></body></html>", ""), 0);
+  // A merged area's content goes into its last cell, which holds the spans.
+  EXPECT_EQ(Stored(), "Tbefore B C Ta C Tb C C Tc E ");
+}
+
+TEST_F(TableAppend, AnchorsAndUrlLinks) {
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><a name=top>hidden</a><a href='http://h/x'>go <a href='http://i/'>in</a></a>"
+                                        "<a href='javascript:alert(1)'>js</a><a href='page.html'>rel</a></body></html>",
+                              "BasePathname=/base"), 0);
+  // The inner link joins the outer; a script href is no link; a relative
+  // href joins the base path with one separator.
+  EXPECT_EQ(Stored(), "Tbefore Atop Hhttp://h/x Tgo  Tin /H Tjs H/base/page.html Trel /H ");
+}
+
+TEST(LinkParts, AnchorsAndFontSizes) {
+  EXPECT_EQ(AnchorOfHref("#sec%202"), "sec 2");
+  EXPECT_EQ(AnchorOfHref("x.html#"), "");
+  RAZAviZiredod session;
+  html_import_context* import = CreateImportContext(&session);
+  const struct {
+    const char* css;
+    const char* word;
+  } cases[] = {{"14px", " 11pt"}, {"1.5em", " 15pt"}, {"0.1pc", " 2pt"}, {"12", " 12pt"}, {"9pt", " 9pt"}};
+  for (const auto& c : cases) EXPECT_EQ(LinkFontSizeWord(import, c.css), c.word) << c.css;
+  ReleaseImportContext(nullptr, import, true);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The renderer's HTML of the real notes converted back: for each composite
+// item with tables (no tabbed, caption or click tables and no fields, whose
+// markup the renderer writes in its own form), the tables come back in the same order
+// with the same rows and columns and the same cell spans.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RAZAviZiredod.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+uint16_t WordAt(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+// Each table, nested ones included, as "rows x columns" and the spans of
+// its cells ("r,c:rs,cs") in record order.
+struct TableShapes {
+  std::vector<std::string> tables;
+  std::vector<std::string> open;
+  std::vector<int> rows, columns;
+  bool special = false;
+
+  void Record(const uint8_t* r, uint16_t signature, uint32_t length) {
+    if (signature == kSigPreTable && length > table_extension::kDisplay && r[table_extension::kDisplay])
+      special = true;
+    if (signature == kSigField) special = true;  // choice fields are rendered as tables of their options
+    if (signature == kSigTableBegin || signature == kSigNestedTableBegin) {
+      open.emplace_back();
+      rows.push_back(0);
+      columns.push_back(0);
+    } else if ((signature == kSigTableCell || signature == kSigNestedTableCell) && !open.empty() &&
+               length >= table_cell::kLength) {
+      rows.back() = std::max(rows.back(), r[table_cell::kRow] + 1);
+      columns.back() = std::max(columns.back(), r[table_cell::kColumn] + 1);
+      if (r[table_cell::kRowSpan] > 1 || r[table_cell::kColumnSpan] > 1)
+        open.back() += " " + std::to_string(r[table_cell::kRow]) + "," + std::to_string(r[table_cell::kColumn]) +
+                       ":" + std::to_string(r[table_cell::kRowSpan]) + "," + std::to_string(r[table_cell::kColumnSpan]);
+    } else if ((signature == kSigTableEnd || signature == kSigNestedTableEnd) && !open.empty()) {
+      tables.push_back(std::to_string(rows.back()) + "x" + std::to_string(columns.back()) + open.back());
+      open.pop_back();
+      rows.pop_back();
+      columns.pop_back();
+    }
+  }
+};
+
+plat::STATUS CollectShape(const void* record, uint16_t, uint32_t length, void* sink) {
+  const auto* r = static_cast<const uint8_t*>(record);
+  const uint16_t signature = r[1] == 0xFF ? WordAt(r) : r[0];
+  static_cast<TableShapes*>(sink)->Record(r, signature, length);
+  return 0;
+}
+
+TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
+  TARNO_REQUIRE_FIXTURES();
+  size_t checked = 0;
+  testsupport::RenderHarness harness;
+  for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    TableShapes expected;
+    for (const auto& [at, length] : testsupport::RecordSpans(value.records)) {
+      const uint8_t* r = value.records.data() + at;
+      expected.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
+    }
+    if (expected.tables.empty() || expected.special) continue;
+    SCOPED_TRACE(value.note->folder + " " + value.item_name);
+    harness.SetComposite(value);
+    const testsupport::RenderResult rendered = harness.Render({"HTML", "", false, false, "", 1u << 22});
+    if (rendered.status != 0) continue;
+    auto parsed = testsupport::ParseHtmlText(rendered.output);
+    if (parsed->status != 0) continue;  // nested deeper than an import takes
+    RAZAviZiredod session;
+    auto action = std::make_unique<rtaction_info>();
+    TableShapes shapes;
+    action->session = &session;
+    html_import_context* import = CreateImportContext(&session);
+    ASSERT_NE(import, nullptr);
+    DivertRecordWriter(action.get(), import);
+    import->root = parsed->root;
+    import->lexer = parsed->lexer;
+    parsed->root = nullptr;
+    parsed->lexer = nullptr;
+    ConvertHTMLNode(action.get(), import, import->root, 1);
+    cdrecord_info* node = import->list_tail;
+    while (node && node->prev) node = node->prev;
+    for (; node; node = node->next) shapes.Record(node->data, node->record_type, node->record_length);
+    ReleaseImportContext(action.get(), import, true);
+    EXPECT_EQ(shapes.tables, expected.tables);
+    ++checked;
+  }
+  if (!checked) GTEST_SKIP() << "no item with plain tables among the notes";
+}
+
+}  // namespace
