@@ -35,3 +35,13 @@ uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* 
                         const char* item_name, const char* address_item, char* output, uint32_t size,
                         int resolve_level, int resolve_groups, int bare, int display_mode, int header_lines,
                         const char* label, std::FILE* file, int* continued);
+// One name as an address into the output (size bytes): a pair of the lent
+// name space, else the directory's "InternetAddress" of the person looked
+// up in the view, or in group mode a group's members, each expanded in
+// turn (a group met again adds nothing). 0 when written, 257 without
+// room, 725 when a group was expanded, 1028 when the directory does not
+// know the name (its name stays written).
+uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* view, const char* name,
+                     const char* address_item, char* output, uint32_t size, int group_mode, int bare,
+                     int display_mode, int header_lines, const char* label, const char* group_address,
+                     int reserved, int* continued, std::FILE* file);
