@@ -2,6 +2,7 @@
 #pragma once
 
 #include "export/base64_writers.h"
+#include "export/mail_file.h"
 #include "export/mail_names.h"
 #include "export/mime_image_part.h"
 

@@ -13,9 +13,7 @@
 #include "export/mail_names.h"
 #include "platform/item.h"
 #include "platform/timedate.h"
-#include "session/escape.h"
 #include "session/session.h"
-#include "session/text_nocase.h"
 
 namespace {
 

@@ -11,18 +11,15 @@
 
 #include "RAZAviZiredod.h"
 #include "export/mail_names.h"
+#include "format/statuses.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/names.h"
 #include "platform/status.h"
 #include "session/session.h"
-#include "session/text_nocase.h"
 
 namespace {
 
-constexpr uint16_t kStatusNoRoom = 257;
-constexpr uint16_t kStatusGroup = 725;
-constexpr uint16_t kStatusUnknown = 1028;
 constexpr size_t kNameSize = 256;
 constexpr size_t kPairSize = 64;
 constexpr uint16_t kPairsMax = 25;
@@ -187,13 +184,13 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
     if (e.continued) *e.continued = 1;
     e.Flush();
   }
-  return kStatusGroup;
+  return kStatusGroupExpanded;
 }
 
 uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const char* group_address) {
   std::string copy = given.substr(0, kNameSize - 1);
   if (e.header_lines || e.display) copy = Mailbox(copy, e.display);
-  if (!Fits(e, copy)) return kStatusNoRoom;
+  if (!Fits(e, copy)) return kStatusBadInput;
   const uint32_t mark = e.used();
   WriteEntry(e, copy, group_address, false);
   const bool cn = StartsNoCase(copy.c_str(), "cn=");
@@ -208,7 +205,7 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
       std::string text = replacement;
       if (e.header_lines || e.display) text = Mailbox(text, e.display);
       e.Cut(mark);
-      if (!Fits(e, text)) return kStatusNoRoom;
+      if (!Fits(e, text)) return kStatusBadInput;
       WriteEntry(e, text, group_address, false);
       if (e.continued) *e.continued = 1;
       e.Flush();
@@ -219,14 +216,14 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
   if (!LookUp(e, Lower(copy), group_mode, &found)) {
     if (e.continued) *e.continued = 1;
     e.Flush();
-    return kStatusUnknown;
+    return kStatusBadArgument;
   }
   const bool person = CompareAsciiNoCase(found.form.c_str(), "Person") == 0;
   const bool group = CompareAsciiNoCase(found.form.c_str(), "Group") == 0;
   if (group_mode && group) {
     if (!e.groups_seen.insert(Lower(copy)).second) {
       e.Cut(mark);  // a group met again adds nothing
-      return kStatusGroup;
+      return kStatusGroupExpanded;
     }
     return ExpandGroup(e, given, found, mark);
   }
@@ -238,7 +235,7 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
     }
     if (e.header_lines || e.display) address = Mailbox(address, e.display);
     e.Cut(mark);
-    if (!Fits(e, address)) return kStatusNoRoom;
+    if (!Fits(e, address)) return kStatusBadInput;
     WriteEntry(e, address, group_address, false);
     if (e.header_lines && e.used() && e.out[e.used() - 1] != '\n') e.Append(e.eol());
   }
@@ -253,9 +250,9 @@ uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* vie
                      const char* /*address_item*/, char* output, uint32_t size, int group_mode, int bare,
                      int display_mode, int header_lines, const char* label, const char* group_address,
                      int /*reserved*/, int* continued, std::FILE* file) {
-  if (!output || size == 0) return kStatusNoRoom;
+  if (!output || size == 0) return kStatusBadInput;
   output[0] = '\0';
-  if (!name) return kStatusUnknown;
+  if (!name) return kStatusBadArgument;
   expansion e;
   e.session = session;
   e.server = server;
@@ -320,7 +317,7 @@ uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* 
         inner.size = size - mark;
         inner.out[0] = '\0';
         const uint16_t status = Expand(inner, name, directory ? resolve_groups != 0 : true, nullptr);
-        if (status != 0 && status != kStatusGroup) {
+        if (status != 0 && status != kStatusGroupExpanded) {
           e.Cut(mark);
           WriteEntry(e, entry, nullptr, false);
         }

@@ -20,7 +20,6 @@
 #include "platform/note.h"
 #include "platform/status.h"
 #include "session/session.h"
-#include "session/text_nocase.h"
 
 namespace {
 
