@@ -12,8 +12,6 @@
 namespace {
 
 constexpr size_t kLineRunMax = 4096;
-constexpr uint16_t kAttachmentContent = 1;
-constexpr uint16_t kAttachmentBase64 = 2;
 
 plat::BLOCKID AttachmentItem(plat::NOTEHANDLE note, const char* name, plat::STATUS* status) {
   plat::BLOCKID item{};
@@ -90,9 +88,9 @@ void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink) {
   plat::STATUS result = 0;
   for (cachedstuff_info* segment = session->GetNextCache(cache_name, nullptr); segment;
        segment = session->GetNextCache(cache_name, segment)) {
-    if (segment->replace_code == kAttachmentContent) {
+    if (segment->replace_code == kCacheAttachmentContent) {
       result = WriteAttachmentToFile(note, SegmentText(segment).c_str(), nullptr, file);
-    } else if (segment->replace_code == kAttachmentBase64) {
+    } else if (segment->replace_code == kCacheAttachmentBase64) {
       WriteAttachmentBase64(session, note, nullptr, SegmentText(segment).c_str(), nullptr, file, kBase64LF);
     } else if (segment->buffer && segment->used) {
       // The segment is written without its carriage returns; the cache keeps them.

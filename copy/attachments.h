@@ -72,6 +72,11 @@ int HasOwnAttachments(plat::NOTEHANDLE note);
 // bytes and whether a line feed follows it.
 using LineRunSink = std::function<void(const char* bytes, size_t length, bool line_feed)>;
 void SplitLineRuns(const char* data, size_t length, const LineRunSink& sink);
+// Kinds of a named cache's reference segment: the segment holds an
+// attachment's name, and the attachment's content (1) or its base64 (2)
+// takes its place when the cache is written out.
+inline constexpr uint16_t kCacheAttachmentContent = 1;
+inline constexpr uint16_t kCacheAttachmentBase64 = 2;
 [[nodiscard]] plat::STATUS WriteCacheToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, std::FILE* file,
                               const char* cache_name);
 [[nodiscard]] plat::STATUS WriteItemToCDFile(KavelRTItem* item, const char* path);

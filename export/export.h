@@ -3,6 +3,7 @@
 
 #include "export/base64_writers.h"
 #include "export/ical.h"
+#include "export/mail_file.h"
 #include "export/mail_names.h"
 #include "export/mime_image_part.h"
 

@@ -84,10 +84,19 @@ void Count(KavelRTItem* item, uint16_t* attachment_count, uint16_t* graphic_coun
 }
 
 // A MIME item is not rendered: its stored HTML part is written out. A
-// failure of the writer is reported.
+// failure of the writer is reported. Into a file, the memo frame is built
+// first, which places its pictures beside BasePathname= (nothing without
+// one: no folder is guessed).
 void ExportMimeItem(html_export& h) {
   KavelRTItem* item = h.item;
   const char* name = item->FieldName ? item->FieldName : "";
+  if (h.given_file) {
+    const std::string base = Option(h, "BasePathname=");
+    RAZAviZiredod* s = item->Session;
+    if (!base.empty()) (void)item->WrapMailFields(base.c_str(), s->ReturnArea, nullptr, 0);
+    s->ReturnArea[0] = '\0';
+    s->ReturnLength = 0;
+  }
   const uint16_t status = h.given_file ? WriteMIMEItemsToFile(item->Session, item->Handle, name, h.given_file, 1)
                                        : WriteMIMEItemsToCache(item->Session, item->Handle, name, 1);
   if (h.given_file) std::fflush(h.given_file);

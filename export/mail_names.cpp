@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/names.h"
+#include "platform/status.h"
 #include "session/session.h"
 
 namespace {
@@ -101,4 +103,31 @@ int ExtractMailAddress(char* text, const char* display_name, int display_mode) {
     if (dotted && address.size() + name.size() + 6 < kTextSize) return Replace(text, "\"" + name + "\" <" + address + ">");
   }
   return Replace(text, address);
+}
+
+uint16_t AbbreviateName(char* name, char* output, uint16_t size) {
+  constexpr uint16_t kLargest = 256;
+  if (!name || size == 0) return 0;
+  if (size > kLargest) size = kLargest;
+  char shortened[kLargest] = {};
+  uint16_t length = 0;
+  const plat::STATUS status = plat::NameAbbreviate(name, shortened, size, &length);
+  if (status && status != plat::ERR_TRUNCATED) return 0;
+  length = static_cast<uint16_t>(strnlen(shortened, size - 1));
+  char* target = output ? output : name;
+  std::memcpy(target, shortened, length);
+  target[length] = '\0';
+  return length;
+}
+
+uint16_t GetCommonName(const char* name, char* output, uint16_t size) {
+  if (!name || !output || size == 0) return 0;
+  std::string copy = name;
+  copy.push_back('\0');
+  const uint16_t length = AbbreviateName(copy.data(), output, size);
+  if (char* slash = static_cast<char*>(std::memchr(output, '/', length))) {
+    *slash = '\0';
+    return static_cast<uint16_t>(slash - output);
+  }
+  return length;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/types.h"
+
 class RAZAviZiredod;
 
 // Of the text's first 256 characters keeps letters, digits, "_" and "-",
@@ -16,13 +18,30 @@ char* ScrubName(char* text);
 // text was rewritten; 0 for an empty text, one of 256 characters or more,
 // or one that has nothing to take out.
 int ExtractMailAddress(char* text, const char* display_name, int display_mode);
-
-// The Internet address of a person or the members of a group, looked up
-// in the directory's name space `view` (on the server, or locally) and
-// written into `output` (`size` bytes): bare, or as a header line with its
-// label. 0 written; 257 no room; 725 a group was expanded; 1028 the
-// directory has no match (the entry written before the look-up stays).
+// The abbreviated form of a hierarchical name (keys and "=" dropped, parts
+// joined by "/") into the output, or in place without one; sizes above 256
+// count as 256 and the text is cut to size - 1. The length written; 0 for a
+// null name, a size of 0 or a failure of the platform.
+uint16_t AbbreviateName(char* name, char* output, uint16_t size);
+// The abbreviated form cut at its first "/"; its length.
+uint16_t GetCommonName(const char* name, char* output, uint16_t size);
+// The entries of a text-list item of the note written as addresses into
+// the output (size bytes) or, entry by entry, to the file: names looked up
+// in the directory's view for their Internet address with the resolve
+// level, groups expanded to their members with resolve groups, as a list,
+// as header lines with the label, or as display names. The length of the
+// text left in the output; 0 without a note or entries.
+uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* view, plat::NOTEHANDLE note,
+                        const char* item_name, const char* address_item, char* output, uint32_t size,
+                        int resolve_level, int resolve_groups, int bare, int display_mode, int header_lines,
+                        const char* label, std::FILE* file, int* continued);
+// One name as an address into the output (size bytes): a pair of the lent
+// name space, else the directory's "InternetAddress" of the person looked
+// up in the view, or in group mode a group's members, each expanded in
+// turn (a group met again adds nothing). 0 when written, 257 without
+// room, 725 when a group was expanded, 1028 when the directory does not
+// know the name (its name stays written).
 [[nodiscard]] uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* view, const char* name,
-                                   const char* address_item, char* output, uint16_t size, int group_mode, int bare,
-                                   int display_mode, int header_lines, const char* label, char* group_address,
-                                   void* reserved, int* continuation, std::FILE* file);
+                     const char* address_item, char* output, uint32_t size, int group_mode, int bare,
+                     int display_mode, int header_lines, const char* label, const char* group_address,
+                     int reserved, int* continued, std::FILE* file);

@@ -95,6 +95,21 @@ bool LoadExportRecords(KavelRTItem* item);
 [[nodiscard]] uint16_t WriteMIMEItemsToCache(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
                                              int mode);
 
+// The stored MIME part items of a name written as text (stored_mime.cpp):
+// to the file with LF line ends, or to the "ActOnText" cache with CR LF;
+// html_only writes only the bodies of the HTML body parts. A lone body
+// part is wrapped in a one-part "multipart/alternative". The stored values
+// stay as they are. Nothing is reported: each returns 0.
+uint16_t WriteStoredMimeItemToFile(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+                                   std::FILE* file, uint32_t html_only);
+uint16_t WriteStoredMimeItemToCache(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+                                    uint32_t html_only);
+// One part item (its value block, its length, the walk's part counter or
+// null), to the file or, without one, to the cache.
+uint16_t WriteStoredMimePart(RAZAviZiredod* session, plat::NOTEHANDLE note, plat::BLOCKID item,
+                             plat::BLOCKID value, uint32_t length, uint16_t* counter, std::FILE* file,
+                             uint32_t html_only);
+
 // Options and layout (mime_layout.cpp).
 std::string MimeOption(const mime_export& x, const char* key, bool* present = nullptr);
 bool MimeOptionYes(const mime_export& x, const char* key);

@@ -32,6 +32,7 @@ enum : uint16_t {
   kStatusNotTableOrRow = 20016,   // a row asked of a chunk that is neither a table nor a row
   kStatusNotConnected = 551,      // an item operation on an item that is not connected
   kStatusWalkRestart = 772,       // a record walk must begin again (the item changed under it)
+  kStatusGroupExpanded = 725,     // a name was a group and was expanded into its members (not a failure)
   kStatusListFull = 1095,         // a number list holds its maximum
   kStatusRecordSkipped = 1540,    // a record walk's callback passed a record over, or ended the walk
   kStatusNoNoteHandle = 5051,     // a number appended to an item without a note

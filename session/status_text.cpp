@@ -44,6 +44,7 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusNotTableOrRow, "The chunk is neither a table nor a row"},
     {kStatusNotConnected, "The item is not connected"},
     {kStatusWalkRestart, "The item changed during a record walk"},
+    {kStatusGroupExpanded, "A group was expanded into its members"},
     {kStatusListFull, "The number list is full"},
     {kStatusRecordSkipped, "A record walk passed a record over or ended"},
     {kStatusNoNoteHandle, "No note to append the number to"},

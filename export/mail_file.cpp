@@ -1,0 +1,275 @@
+// A mail file read into a note: its "From " line, the header lines the
+// note keeps as items, and its multipart body as MIME part items "Body".
+#include "export/mail_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "RAZAviZiredod.h"
+#include "format/field_layout.h"
+#include "format/statuses.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint32_t kLogicalLineMax = 65341;
+constexpr uint32_t kBodyMax = 63358;
+constexpr size_t kBoundaryMax = 131;
+constexpr uint32_t kPartBlockSize = 65406;
+
+struct header_map_entry {
+  const char* header;
+  const char* item;
+  bool list;
+};
+
+constexpr header_map_entry kHeaderMap[] = {
+    {"Bcc", "BlindCopyTo", true}, {"Cc", "CopyTo", true},     {"From", "Principal", false},
+    {"Sender", "From", false},    {"Subject", "Subject", false}, {"To", "SendTo", true},
+};
+
+// The boundaries of the three multipart kinds met so far.
+struct boundaries {
+  std::string mixed, alternative, related;
+};
+
+// The value of "boundary=" in a content-type line (quotes taken off, at
+// most 131 characters); false without one.
+bool BoundaryOf(const std::string& line, std::string* boundary) {
+  const char* at = FindNoCase(line.c_str(), "boundary=");
+  if (!at) return false;
+  std::string value = at + 9;
+  if (!value.empty() && value[0] == '"') {
+    const size_t close = value.find('"', 1);
+    value = value.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  }
+  const size_t end = value.find_first_of(";\r\n");
+  if (end != std::string::npos) value.resize(end);
+  *boundary = value.substr(0, kBoundaryMax);
+  return !boundary->empty();
+}
+
+// Keeps the boundary of the line's multipart kind; false for another kind.
+bool KeepBoundary(const std::string& line, boundaries& b) {
+  std::string value;
+  if (!BoundaryOf(line, &value)) return false;
+  if (FindNoCase(line.c_str(), "multipart/alternative")) b.alternative = value;
+  else if (FindNoCase(line.c_str(), "multipart/mixed")) b.mixed = value;
+  else if (FindNoCase(line.c_str(), "multipart/related")) b.related = value;
+  else return false;
+  return true;
+}
+
+bool IsContentType(const std::string& line) { return StartsNoCase(line.c_str(), "Content-Type:"); }
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void SetHeaderItem(plat::NOTEHANDLE note, const std::string& line) {
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return;
+  const std::string name = Trimmed(line.substr(0, colon));
+  for (const header_map_entry& h : kHeaderMap) {
+    if (CompareAsciiNoCase(name.c_str(), h.header) != 0) continue;
+    std::string value = Trimmed(line.substr(colon + 1));
+    if (value.size() > 0xFFFF) value.resize(0xFFFF);
+    const uint16_t length = static_cast<uint16_t>(value.size());
+    const plat::STATUS status = h.list ? plat::ItemCreateTextList(note, h.item, value.c_str(), length)
+                                       : plat::ItemSetText(note, h.item, value.c_str(), length);
+    if (status) LogText(status, "DBG: Unable to set '%s'", h.item);
+    else LogText(0, "DBG: Setting value of '%s' because '%s' was found", h.item, h.header);
+    return;
+  }
+  LogText(0, "DBG: Unable to find mime field for '%.*s'", static_cast<int>(name.size() > 200 ? 200 : name.size()),
+          name.c_str());
+}
+
+void PutWord(std::string& out, size_t at, uint16_t word) {
+  out[at] = static_cast<char>(word & 0xFF);
+  out[at + 1] = static_cast<char>(word >> 8);
+}
+
+// One part item: header, boundary line, headers and body, cut to the block.
+plat::STATUS AppendPart(plat::NOTEHANDLE note, uint8_t type, uint32_t flags, std::string boundary,
+                        std::string headers, std::string body) {
+  const size_t room = kPartBlockSize - mimepart::kFixed;
+  boundary = boundary.substr(0, room);
+  headers = headers.substr(0, room - boundary.size());
+  body = body.substr(0, room - boundary.size() - headers.size());
+  std::string value(mimepart::kFixed, '\0');
+  PutWord(value, mimepart::kVersion, mimepart::kVersionValue);
+  PutWord(value, mimepart::kFlags, static_cast<uint16_t>(flags));
+  value[mimepart::kPartType] = static_cast<char>(type);
+  PutWord(value, mimepart::kByteCount, static_cast<uint16_t>(boundary.size() + headers.size() + body.size()));
+  PutWord(value, mimepart::kBoundaryLength, static_cast<uint16_t>(boundary.size()));
+  PutWord(value, mimepart::kHeadersLength, static_cast<uint16_t>(headers.size()));
+  value += boundary + headers + body;
+  return plat::ItemAppend(note, plat::ITEM_SIGN | plat::ITEM_SEAL, "Body", 4, plat::TYPE_MIME_PART, value.data(),
+                          static_cast<uint32_t>(value.size()));
+}
+
+// The boundary a "--" line opens or closes, and whether it closes.
+const std::string* DelimiterOf(const std::string& line, const boundaries& b, bool* closing) {
+  for (const std::string* known : {&b.mixed, &b.alternative, &b.related}) {
+    if (known->empty() || line.compare(2, known->size(), *known) != 0) continue;
+    *closing = line.compare(2 + known->size(), 2, "--") == 0;
+    return known;
+  }
+  return nullptr;
+}
+
+std::string MultipartHeaders(const std::string& boundary, const boundaries& b) {
+  const char* kind = &boundary == &b.mixed ? "mixed" : &boundary == &b.alternative ? "alternative" : "related";
+  return std::string("Content-type: multipart/") + kind + ";\r\n\tboundary=\"" + boundary + "\"\r\n\r\n";
+}
+
+// The next physical line into the second scratch text; false at the end.
+bool NextPhysicalLine(RAZAviZiredod* session, std::FILE* file, int* ahead) {
+  if (*ahead) {
+    *ahead = 0;
+    return true;
+  }
+  return std::fgets(session->ScratchText2, kScratchTextSize, file) != nullptr;
+}
+
+// The physical line the next read begins with, read ahead and left there;
+// null at the end of the file.
+const char* Peek(RAZAviZiredod* session, std::FILE* file, int* ahead) {
+  if (!*ahead) {
+    if (!std::fgets(session->ScratchText2, kScratchTextSize, file)) return nullptr;
+    *ahead = 1;
+  }
+  return session->ScratchText2;
+}
+
+// The body of the file after its message headers, part by part.
+plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat::NOTEHANDLE note, boundaries& b) {
+  bool first = true;
+  for (const char* line = ReadMimeHeaderLine(session, file, ahead); line;
+       line = ReadMimeHeaderLine(session, file, ahead)) {
+    const std::string text(line, session->ReturnLength);
+    if (IsContentType(text)) {
+      (void)KeepBoundary(text, b);
+      continue;
+    }
+    bool closing = false;
+    const std::string* boundary = text.rfind("--", 0) == 0 ? DelimiterOf(text, b, &closing) : nullptr;
+    if (!boundary) continue;
+    const std::string delimiter = b.mixed.empty() ? std::string() : "--" + b.mixed + "\r\n";
+    plat::STATUS status = 0;
+    if (closing) {
+      status = AppendPart(note, mimepart::kEpilogue, mimepart::kHasBoundary, text, "", "");
+    } else {
+      const uint32_t flags = mimepart::kHasHeaders | (first ? 0 : mimepart::kHasBoundary);
+      const char* next = Peek(session, file, ahead);
+      if (next && StartsNoCase(next, "Content-Type:")) {
+        const char* type_line = ReadMimeHeaderLine(session, file, ahead);
+        std::string headers(type_line, session->ReturnLength);
+        if (KeepBoundary(headers, b)) {
+          status = AppendPart(note, mimepart::kPrologue, flags, delimiter, headers + "\r\n", "");
+        } else {
+          next = Peek(session, file, ahead);
+          if (next && StartsNoCase(next, "Content-Disposition:")) {
+            const char* disposition = ReadMimeHeaderLine(session, file, ahead);
+            headers.append(disposition, session->ReturnLength);
+          }
+          int all_kept = 1;
+          std::string body(kBodyMax + 1, '\0');
+          body.resize(ReadMimePartBody(session, file, ahead, body.data(), &all_kept));
+          status = AppendPart(note, mimepart::kPrologue, flags, delimiter, headers, body);
+        }
+      } else {
+        status = AppendPart(note, mimepart::kPrologue, flags, delimiter, MultipartHeaders(*boundary, b), "");
+      }
+      first = false;
+    }
+    if (status) return status;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const char* ReadMimeHeaderLine(RAZAviZiredod* session, std::FILE* file, int* ahead) {
+  if (!session || !file || !ahead) return nullptr;
+  session->ReturnLength = 0;
+  session->ReturnArea[0] = '\0';
+  bool first = true;
+  while (NextPhysicalLine(session, file, ahead)) {
+    const char* line = session->ScratchText2;
+    const size_t blanks = std::strspn(line, " \t");
+    if (!first && blanks == 0) {
+      *ahead = 1;
+      return session->ReturnArea;
+    }
+    first = false;
+    const size_t length = strnlen(line + blanks, kScratchTextSize);
+    if (session->ReturnLength + length < kLogicalLineMax) {
+      std::memcpy(session->ReturnArea + session->ReturnLength, line + blanks, length);
+      session->ReturnLength = static_cast<uint16_t>(session->ReturnLength + length);
+      session->ReturnArea[session->ReturnLength] = '\0';
+    }
+  }
+  return session->ReturnLength ? session->ReturnArea : nullptr;
+}
+
+uint32_t ReadMimePartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, char* output, int* all_kept) {
+  if (!session || !file || !ahead || !output) return 0;
+  uint32_t total = 0;
+  output[0] = '\0';
+  // A line beginning with "--" is looked at, not taken: it stays for the
+  // next read, and so does the line read ahead of it.
+  for (const char* next = Peek(session, file, ahead); next && std::strncmp(next, "--", 2) != 0;
+       next = Peek(session, file, ahead)) {
+    if (!ReadMimeHeaderLine(session, file, ahead)) break;
+    if (total + session->ReturnLength <= kBodyMax) {
+      std::memcpy(output + total, session->ReturnArea, session->ReturnLength);
+      total += session->ReturnLength;
+      output[total] = '\0';
+    } else if (all_kept) {
+      *all_kept = 0;
+    }
+  }
+  return total;
+}
+
+uint16_t ImportMimeFileToNote(RAZAviZiredod* session, int create, plat::NOTEHANDLE note, const char* path) {
+  if (!session || !path || !*path || (!create && !note)) return kStatusBadArgument;
+  if (!note) return kStatusBadArgument;  // the note to create belongs to a database this call is not given
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return kStatusNoNote;
+  int ahead = 0;
+  const char* line = nullptr;
+  while ((line = ReadMimeHeaderLine(session, file, &ahead)) && !StartsNoCase(line, "From ")) {
+  }
+  std::string content_type;
+  while ((line = ReadMimeHeaderLine(session, file, &ahead))) {
+    const std::string text(line, session->ReturnLength);
+    if (IsContentType(text)) {
+      content_type = text;
+      break;
+    }
+    SetHeaderItem(note, text);
+  }
+  boundaries b;
+  plat::STATUS status = 0;
+  if (content_type.empty()) {
+    LogText(0, "DBG: Missing Content-Type line");
+  } else if (!KeepBoundary(content_type, b)) {
+    LogText(0, "DBG: Missing boundary in '%.*s'", 200, content_type.c_str());
+  } else {
+    status = ReadParts(session, file, &ahead, note, b);
+    if (!status) status = plat::NoteUpdate(note, 0);
+  }
+  std::fclose(file);
+  session->ReturnLength = 0;
+  session->ReturnArea[0] = '\0';
+  return static_cast<uint16_t>(status);
+}

@@ -1,0 +1,101 @@
+// A mail file read into a note: header lines joined, the mapped headers as
+// items, the parts of the multipart body as part items that write out as
+// the message's parts again; the refusals of a missing path, note or file.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RAZAviZiredod.h"
+#include "export/export.h"
+#include "export/mime_export.h"
+#include "format/statuses.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "session/session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+class MailFile : public testsupport::DataDirTest {
+ protected:
+  MailFile() : db_("mail.nsf") {}
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = data_dir().File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  std::string Text(plat::NOTEHANDLE note, const char* item) {
+    char text[512] = {};
+    (void)plat::ItemGetText(note, item, text, sizeof text);
+    return text;
+  }
+
+  testsupport::TestDatabase db_;
+  RAZAviZiredod session_;
+};
+
+TEST_F(MailFile, ReadingContinuationLines) {
+  const std::string path = Write("lines.txt", "Subject: one\n  two\n\tthree\nNext: x\n");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int ahead = 0;
+  ASSERT_NE(ReadMimeHeaderLine(&session_, file, &ahead), nullptr);
+  EXPECT_EQ(std::string(session_.ReturnArea, session_.ReturnLength), "Subject: one\ntwo\nthree\n");
+  EXPECT_STREQ(ReadMimeHeaderLine(&session_, file, &ahead), "Next: x\n");
+  EXPECT_EQ(ReadMimeHeaderLine(&session_, file, &ahead), nullptr);
+  std::fclose(file);
+
+  const std::string body = Write("body.txt", "a\nb\nc\n--b1\nafter\n");
+  file = std::fopen(body.c_str(), "rb");
+  char out[128] = {};
+  int all_kept = 1;
+  ahead = 0;
+  EXPECT_EQ(ReadMimePartBody(&session_, file, &ahead, out, &all_kept), 6u);
+  EXPECT_STREQ(out, "a\nb\nc\n");
+  EXPECT_EQ(all_kept, 1);
+  EXPECT_STREQ(ReadMimeHeaderLine(&session_, file, &ahead), "--b1\n");
+  std::fclose(file);
+}
+
+TEST_F(MailFile, AMailFileBecomesItemsAndParts) {
+  std::ifstream corpus(std::string(TARNO_SOURCE_DIR) + "/fuzz/corpus/mime_file/mail_multipart", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(corpus)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  const std::string path = Write("mail.eml", text);
+  const plat::NOTEID id = db_.AddDocument({});
+  testsupport::OpenNote note(db_.handle(), id);
+  ASSERT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
+  EXPECT_EQ(Text(note.handle(), "SendTo"), "jane@example.com, bob@example.com");
+  EXPECT_EQ(Text(note.handle(), "CopyTo"), "carl@example.com");
+  EXPECT_EQ(Text(note.handle(), "Subject"), "A long\nsubject line");
+  EXPECT_FALSE(plat::ItemIsPresent(note.handle(), "X-Other", 7));
+  const auto parts = testsupport::StoredValues(note.handle(), "Body");
+  ASSERT_EQ(parts.size(), 3u);
+  std::FILE* out = std::tmpfile();
+  ASSERT_EQ(WriteMIMEItemsToFile(&session_, note.handle(), "Body", out, 0), 0);
+  std::string written(4096, '\0');
+  std::rewind(out);
+  written.resize(std::fread(written.data(), 1, written.size(), out));
+  std::fclose(out);
+  EXPECT_NE(written.find("Content-Type: text/plain\n\nFirst line\nSecond line\n--mix1\nContent-Type: application/octet-stream\n"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("Content-Disposition: attachment; filename=\"a.bin\"\n\nQUJD\n"), std::string::npos);
+  EXPECT_NE(written.find("--mix1--"), std::string::npos);
+}
+
+TEST_F(MailFile, RefusalsAndFilesWithoutAType) {
+  const plat::NOTEID id = db_.AddDocument({});
+  testsupport::OpenNote note(db_.handle(), id);
+  EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), ""), kStatusBadArgument);
+  EXPECT_EQ(ImportMimeFileToNote(&session_, 0, 0, "x.eml"), kStatusBadArgument);
+  EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), data_dir().File("absent.eml").c_str()), kStatusNoNote);
+  const std::string path = Write("plain.eml", "Subject: no From line\nContent-Type: text/plain\n\nbody\n");
+  EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
+  EXPECT_FALSE(plat::ItemIsPresent(note.handle(), "Body", 4));
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// Stored MIME part items written out as text: a lone body wrapped in a
+// one-part multipart, multipart items part by part, the HTML bodies alone,
+// binary bodies as base64, bodies held in attachments, to a file and to the
+// "ActOnText" cache; the stored values stay as they were, and values whose
+// lengths do not fit write nothing.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "export/export.h"
+#include "export/mime_export.h"
+#include "format/field_layout.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "session/session.h"
+#include "tests/support/python_reference.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::ItemSpec;
+
+void PutWord(Bytes& out, size_t at, uint16_t word) {
+  out[at] = static_cast<uint8_t>(word & 0xFF);
+  out[at + 1] = static_cast<uint8_t>(word >> 8);
+}
+
+struct Part {
+  uint8_t type;
+  uint32_t flags;
+  std::string boundary, headers, body;
+};
+
+ItemSpec PartItem(const std::string& name, const Part& p) {
+  Bytes value(mimepart::kFixed, 0);
+  PutWord(value, mimepart::kVersion, mimepart::kVersionValue);
+  PutWord(value, mimepart::kFlags, static_cast<uint16_t>(p.flags & 0xFFFF));
+  PutWord(value, mimepart::kFlags + 2, static_cast<uint16_t>(p.flags >> 16));
+  value[mimepart::kPartType] = p.type;
+  PutWord(value, mimepart::kByteCount, static_cast<uint16_t>(p.boundary.size() + p.headers.size() + p.body.size()));
+  PutWord(value, mimepart::kBoundaryLength, static_cast<uint16_t>(p.boundary.size()));
+  PutWord(value, mimepart::kHeadersLength, static_cast<uint16_t>(p.headers.size()));
+  for (const std::string* text : {&p.boundary, &p.headers, &p.body}) value.insert(value.end(), text->begin(), text->end());
+  ItemSpec spec;
+  spec.name = name;
+  spec.type = plat::TYPE_MIME_PART;
+  spec.flags = plat::ITEM_SIGN | plat::ITEM_SEAL;
+  spec.value = value;
+  return spec;
+}
+
+constexpr uint32_t kBoundaryAndHeaders = mimepart::kHasBoundary | mimepart::kHasHeaders;
+
+const std::vector<Part>& Multipart() {
+  static const std::vector<Part> parts = {
+      {mimepart::kPrologue, mimepart::kHasHeaders, "",
+       "Content-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n", ""},
+      {mimepart::kBody, kBoundaryAndHeaders, "\r\n--b1\r\n", "Content-Type: text/plain\r\n\r\n",
+       std::string("plain\0text\r\n", 12)},
+      {mimepart::kBody, kBoundaryAndHeaders, "\r\n--b1\r\n", "Content-Type: text/HTML; charset=UTF-8\r\n\r\n",
+       "<p>html body</p>\r\n"},
+      {mimepart::kEpilogue, mimepart::kHasBoundary, "\r\n--b1--\r\n", "", ""},
+  };
+  return parts;
+}
+
+std::string Base64Of(const std::string& bytes) {
+  std::string out(bytes.size() * 2 + 8, '\0');
+  out.resize(EncodeBase64(nullptr, out.data(), bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
+                          kBase64LF, 0));
+  return out;
+}
+
+class StoredMime : public testsupport::DataDirTest {
+ protected:
+  StoredMime() : db_("stored.nsf") {}
+
+  void Make(const std::vector<Part>& parts, const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    std::vector<ItemSpec> items;
+    for (const Part& p : parts) items.push_back(PartItem("Body", p));
+    note_id_ = db_.AddDocument(items);
+    note_ = std::make_unique<testsupport::OpenNote>(db_.handle(), note_id_);
+    for (const auto& [name, bytes] : files)
+      ASSERT_EQ(AttachBufferAsFile(db_.handle(), note_->handle(), name.c_str(), bytes.data(),
+                                   static_cast<uint32_t>(bytes.size())), 0);
+  }
+
+  std::string ToFile(uint32_t html_only) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_EQ(WriteStoredMimeItemToFile(&session_, note_->handle(), "Body", file, html_only), 0);
+    std::string text;
+    std::rewind(file);
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+    std::fclose(file);
+    return text;
+  }
+
+  // The cache's segments: (kind, text).
+  std::vector<std::pair<uint16_t, std::string>> ToCache(uint32_t html_only) {
+    EXPECT_EQ(WriteStoredMimeItemToCache(&session_, note_->handle(), "Body", html_only), 0);
+    std::vector<std::pair<uint16_t, std::string>> segments;
+    for (cachedstuff_info* s = session_.GetNextCache("ActOnText", nullptr); s;
+         s = session_.GetNextCache("ActOnText", s)) {
+      const std::string text(s->buffer, s->replace_code ? s->capacity - 1 : s->used);
+      if (!segments.empty() && !s->replace_code && !segments.back().first)
+        segments.back().second += text;
+      else
+        segments.emplace_back(s->replace_code, text);
+    }
+    return segments;
+  }
+
+  std::string Digits() {
+    plat::ORIGINATORID oid{};
+    EXPECT_EQ(plat::NoteGetHeader(note_->handle(), plat::NOTE_OID, &oid), 0);
+    char text[20];
+    std::snprintf(text, sizeof text, "%08X%08X", oid.Note.Innards[1], oid.Note.Innards[0]);
+    return text;
+  }
+
+  std::string Wrapper(const std::string& eol) {
+    const std::string d = Digits();
+    return "Content-type: multipart/alternative; " + eol + "\tBoundary=\"_alt1 " + d + "_\"" + eol + eol +
+           "--_alt1 " + d + "_" + eol;
+  }
+
+  testsupport::TestDatabase db_;
+  plat::NOTEID note_id_ = 0;
+  std::unique_ptr<testsupport::OpenNote> note_;
+  RAZAviZiredod session_;
+};
+
+TEST_F(StoredMime, ALoneBodyIsWrappedInOnePartMultipart) {
+  Make({{mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/plain\r\n\r\n", "one line\r\n"}});
+  const std::string d = Digits();
+  EXPECT_EQ(ToFile(0), Wrapper("\n") + "Content-Type: text/plain\n\none line\n--_alt1 " + d + "_--");
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache[0].second,
+            Wrapper("\r\n") + "Content-Type: text/plain\r\n\r\none line\r\n--_alt1 " + d + "_--");
+}
+
+// The closing delimiter must start a line even when the body does not end
+// with a line break: glued to the body's last line it would close nothing.
+TEST_F(StoredMime, TheClosingDelimiterStartsItsOwnLine) {
+  Make({{mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/plain\r\n\r\n", "no break"}});
+  const std::string written = ToFile(0);
+  EXPECT_EQ(written, Wrapper("\n") + "Content-Type: text/plain\n\nno break\n--_alt1 " + Digits() + "_--");
+  const std::string path = data_dir().File("lone.eml");
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs(("MIME-Version: 1.0\n" + written).c_str(), out);
+  std::fclose(out);
+  const std::string verdict = testsupport::RunPythonReference("tests/export/reference/mime_check.py", path + "\n",
+                                                              data_dir().File("check.txt"));
+  EXPECT_NE(verdict.find("multipart/alternative(text/plain) defects=-"), std::string::npos) << verdict;
+}
+
+TEST_F(StoredMime, MultipartItemsAreWrittenPartByPartWithoutAWrapper) {
+  Make(Multipart());
+  EXPECT_EQ(ToFile(0),
+            "Content-Type: multipart/alternative; boundary=\"b1\"\n\n"
+            "\n--b1\nContent-Type: text/plain\n\nplain text\n"
+            "\n--b1\nContent-Type: text/HTML; charset=UTF-8\n\n<p>html body</p>\n"
+            "\n--b1--\n");
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache[0].second.find("_alt1"), std::string::npos);
+  EXPECT_NE(cache[0].second.find("\r\n--b1\r\nContent-Type: text/plain\r\n\r\nplain text\r\n"), std::string::npos);
+}
+
+TEST_F(StoredMime, HtmlOnlyWritesTheBodiesOfHtmlParts) {
+  Make(Multipart());
+  EXPECT_EQ(ToFile(1), "<p>html body</p>\n");
+  const auto cache = ToCache(1);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache[0].second, "<p>html body</p>\r\n");
+}
+
+TEST_F(StoredMime, ABareBodyHtmlPartNeedsAHeaderCharacterAfterHtml) {
+  Make({{mimepart::kBody, mimepart::kHasHeaders, "", "Content-Type: text/html", "<b>x</b>"}});
+  EXPECT_EQ(ToFile(1), "");
+}
+
+// The writer works on a copy: the NUL bytes, the line ends and the
+// "binary" it rewrites stay in the note as stored.
+TEST_F(StoredMime, TheStoredValuesStayAsTheyWere) {
+  const std::string binary("\x00\x01\xFF\r\nbytes", 9);
+  Make({{mimepart::kBody, mimepart::kHasHeaders, "",
+         "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n", binary}});
+  const std::vector<Bytes> before = testsupport::StoredValues(note_->handle(), "Body");
+  const std::string written = ToFile(0);
+  (void)ToCache(0);
+  EXPECT_EQ(testsupport::StoredValues(note_->handle(), "Body"), before);
+  EXPECT_NE(written.find("Content-Transfer-Encoding: base64\n\n" + Base64Of(binary) + "\n--_alt1 "),
+            std::string::npos)
+      << written;
+}
+
+TEST_F(StoredMime, BinaryBodiesBecomeBase64InLinesOf76) {
+  std::string binary;
+  for (int i = 0; i < 200; ++i) binary.push_back(static_cast<char>(i * 7));
+  const std::string headers = "Content-Type: image/gif\r\nContent-Transfer-Encoding: binary\r\n\r\n";
+  Make({Multipart()[0], {mimepart::kBody, kBoundaryAndHeaders, "\r\n--b1\r\n", headers, binary},
+        Multipart()[3]});
+  const std::string text = Base64Of(binary);
+  std::string lf, crlf;
+  for (size_t at = 0; at < text.size(); at += 76) {
+    lf += text.substr(at, 76) + "\n";
+    crlf += text.substr(at, 76) + "\r\n";
+  }
+  const std::string file = ToFile(0);
+  EXPECT_NE(file.find("Content-Transfer-Encoding: base64\n\n" + lf + "\n--b1--\n"), std::string::npos) << file;
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_NE(cache[0].second.find("Content-Transfer-Encoding: base64\r\n\r\n" + crlf), std::string::npos);
+}
+
+TEST_F(StoredMime, BodiesHeldInAttachmentsComeFromTheAttachment) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 13 + 1));
+  Make({Multipart()[0],
+        {mimepart::kBody, kBoundaryAndHeaders | mimepart::kBodyInFile, "\r\n--b1\r\n",
+         "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n", "pic.png"},
+        Multipart()[3]},
+       {{"pic.png", bytes}});
+  const std::string file = ToFile(0);
+  const std::string text = Base64Of(bytes);
+  std::string lf;
+  for (size_t at = 0; at < text.size(); at += 76) lf += text.substr(at, 76) + "\n";
+  EXPECT_NE(file.find("Content-Transfer-Encoding: base64\n\n" + lf + "\n--b1--\n"), std::string::npos) << file;
+  const auto cache = ToCache(0);
+  ASSERT_EQ(cache.size(), 3u);
+  EXPECT_EQ(cache[1], std::make_pair(kCacheAttachmentContent, std::string("pic.png")));
+}
+
+TEST_F(StoredMime, ValuesWhoseLengthsDoNotFitWriteNothing) {
+  Make({});
+  Part p{mimepart::kBody, kBoundaryAndHeaders, "--b\r\n", "Content-Type: text/plain\r\n\r\n", "body"};
+  ItemSpec spec = PartItem("Body", p);
+  for (const auto& [at, word] : std::vector<std::pair<size_t, uint16_t>>{
+           {mimepart::kByteCount, 0xFFFF}, {mimepart::kBoundaryLength, 0xFFF0}, {mimepart::kHeadersLength, 0xFFF0}}) {
+    Bytes value = spec.value;
+    PutWord(value, at, word);
+    (void)plat::ItemDelete(note_->handle(), "Body", 4);
+    ASSERT_EQ(plat::ItemAppend(note_->handle(), 0, "Body", 4, plat::TYPE_MIME_PART, value.data(),
+                               static_cast<uint32_t>(value.size())), 0);
+    EXPECT_EQ(ToFile(0), "") << at;
+  }
+  Bytes cut(spec.value.begin(), spec.value.begin() + 7);
+  ASSERT_EQ(plat::ItemDelete(note_->handle(), "Body", 4), 0);
+  ASSERT_EQ(plat::ItemAppend(note_->handle(), 0, "Body", 4, plat::TYPE_MIME_PART, cut.data(),
+                             static_cast<uint32_t>(cut.size())), 0);
+  EXPECT_EQ(ToFile(0), "");
+}
+
+TEST_F(StoredMime, TheServicesReportAMissingItem) {
+  Make(Multipart());
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(WriteMIMEItemsToFile(&session_, note_->handle(), "Nothing", file, 0), 0);
+  EXPECT_EQ(WriteMIMEItemsToFile(&session_, note_->handle(), "Body", file, 1), 0);
+  EXPECT_NE(WriteMIMEItemsToCache(&session_, note_->handle(), "Nothing", 1), 0);
+  EXPECT_EQ(std::ftell(file), static_cast<long>(std::string("<p>html body</p>\n").size()));
+  std::fclose(file);
+  EXPECT_EQ(WriteStoredMimeItemToFile(&session_, note_->handle(), "Nothing", nullptr, 0), 0);
+}
+
+}  // namespace
