@@ -343,7 +343,7 @@ class TARNO_API KavelRTItem {
   char* ConvertFromCanonicalData(char* record, uint16_t signature, uint32_t* length);
   char* ConvertToCanonicalData(char* record, uint16_t signature, uint32_t* length);
   [[nodiscard]] uint16_t CalculateRTItemCRC(char* buffer, uint16_t length_digits, uint16_t sum_digits);
-  uint16_t ConvertCIDToDisk(const char* directory, int* converted);
+  [[nodiscard]] uint16_t ConvertCIDToDisk(const char* directory, int* converted);
   // The memo frame of a mail document (banner, summary row, address table)
   // into the buffer from its start and, with a file, to the file (the
   // buffer's bytes then cleared); the logo and spacer pictures go beside the

@@ -11,3 +11,11 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/,
     return uint16_t(kStatusBadInput);
   });
 }
+
+// not built yet: writing the item's "cid:" pictures to disk; nothing is written.
+uint16_t KavelRTItem::ConvertCIDToDisk(const char* /*directory*/, int* converted) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (converted) *converted = 0;
+    return uint16_t(kStatusBadInput);
+  });
+}
