@@ -57,11 +57,6 @@ bool AttributeIs(const html_attribute* a, const char* name, const char* value) {
   return a->name && CompareAsciiNoCase(a->name, name) == 0 && a->value && CompareAsciiNoCase(a->value, value) == 0;
 }
 
-bool IsHeadingNode(const html_node* node) {
-  const char* n = node && node->element ? node->element : nullptr;
-  return n && (n[0] == 'h' || n[0] == 'H') && n[1] >= '1' && n[1] <= '6' && !n[2];
-}
-
 // The block's font size over the current one (px at 0.77 a point, pt, pc,
 // em over the base size, a keyword, a percentage, a bare number).
 uint8_t BlockFontSize(html_import_context* import, const char* value, uint8_t current) {

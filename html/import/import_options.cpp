@@ -48,7 +48,7 @@ void ReadPointSizes(html_import_context* import, KavelRTItem* item, char* scratc
     item->DefaultFont[3] = 1;
   }
   for (int i = 0; i < 7; ++i) {
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof key, "Size%d=", i + 1);
     const uint8_t points = ByteOption(options, key, scratch, &present);
     if (present) import->size_points[i] = points;
@@ -59,7 +59,7 @@ void ReadHeadingFormats(html_import_context* import, KavelRTItem* item, char* sc
   for (int i = 0; i < 6; ++i) {
     import->heading_attributes[i] = kBold;
     import->heading_sizes[i] = kHeadingPoints[i];
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof key, "H%dFmt=", i + 1);
     if (!GetOptionValue(import->options, key, scratch) || !scratch[0]) continue;
     // A format that does not parse leaves the heading's font as it was.
@@ -84,7 +84,7 @@ void WriteReplicaText(html_import_context* import) {
   char view[kOptionValueMax + 1] = "";
   const bool has_view = GetOptionValue(import->options, "ImageView=", view) && view[0];
   if (!GetOptionValue(import->options, "DBResource=", scratch) || !scratch[0]) {
-    std::snprintf(import->image_view, sizeof import->image_view, "%s", has_view ? view : kDefaultImageView);
+    std::snprintf(import->image_view, sizeof import->image_view, "%.*s", int(kImportImageViewMax), has_view ? view : kDefaultImageView);
     return 0;
   }
   plat::DBHANDLE db = 0;
@@ -97,8 +97,8 @@ void WriteReplicaText(html_import_context* import) {
     import->resource_db = db;
   }
   WriteReplicaText(import);
-  if (has_view) std::snprintf(import->image_view, sizeof import->image_view, "%s", view);
-  else std::snprintf(import->image_view, sizeof import->image_view, "%s/$RvmIV", scratch);
+  if (has_view) std::snprintf(import->image_view, sizeof import->image_view, "%.*s", int(kImportImageViewMax), view);
+  else std::snprintf(import->image_view, sizeof import->image_view, "%.*s/$RvmIV", int(kImportImageViewMax - 7), scratch);
   return 0;
 }
 
@@ -174,7 +174,7 @@ const char* FileEditorNameOf(const char* options, char* scratch) {
 void ReadBasePathname(html_import_context* import, KavelRTItem* item, bool from_database) {
   char value[kOptionValueMax + 1] = "";
   if (GetOptionValue(import->options, "BasePathname=", value) && value[0]) {
-    std::snprintf(import->base_path, sizeof import->base_path, "%s", value);
+    std::snprintf(import->base_path, sizeof import->base_path, "%.*s", int(sizeof import->base_path - 1), value);
   } else if (from_database && item && item->DatabaseHandle) {
     char relative[kImportBasePathMax] = "";
     if (plat::DbGetPath(item->DatabaseHandle, relative, sizeof relative) == 0) {

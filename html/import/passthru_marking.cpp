@@ -31,8 +31,8 @@ struct MarkState {
   bool fresh = false;     // nothing of it written yet
   bool passthru = false;  // inside pass-through HTML
   bool reopen = false;    // pass-through HTML was closed before the section
-  html_record_cursor* cursor;
-  RAZAviZiredod* session;
+  html_record_cursor* cursor = nullptr;
+  RAZAviZiredod* session = nullptr;
 };
 
 bool At(const uint8_t* text, size_t position, size_t length, const char* word, size_t word_length) {

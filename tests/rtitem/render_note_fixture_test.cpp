@@ -69,7 +69,9 @@ TEST_F(RenderNoteFixtures, EveryFormRendersADocumentBuiltForIt) {
     const std::string text = TextOf(target, "Rendered");
     size_t filled = 0;
     for (const std::string& name : fields) filled += text.find("value of " + name) != std::string::npos;
-    if (!fields.empty()) EXPECT_GT(filled, 0u);
+    if (!fields.empty()) {
+      EXPECT_GT(filled, 0u);
+    }
     ++rendered;
   }
   EXPECT_GT(rendered, 0);

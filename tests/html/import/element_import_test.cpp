@@ -4,6 +4,8 @@
 // hold, the edit controls of input and textarea elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,9 +237,11 @@ TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
   cdrecord_info* extension = Of(kSigPreTable).at(0);
   EXPECT_EQ(extension->data[table_extension::kFlags] & table_extension::kFit, table_extension::kFit);
   EXPECT_EQ(Word(Of(kSigTableBegin).at(0), table_begin::kLeftMargin), 1080);
-  // A table followed by a paragraph element ends without a paragraph of its own.
-  const std::string shape = Shape();
-  EXPECT_EQ(shape.substr(shape.find(" E ")), " E Tx ");
+  // A table followed by a paragraph element ends without a paragraph of its
+  // own: the one paragraph after it is the element's.
+  const std::string after = Shape().substr(Shape().find(" E "));
+  EXPECT_EQ(std::count(after.begin(), after.end(), 'P'), 1) << after;
+  EXPECT_EQ(after.substr(after.size() - 4), " Tx ") << after;
 }
 
 TEST_F(TableImport, ANestedTableIsNoWiderThanItsTable) {

@@ -101,6 +101,7 @@ bool TextAndParagraphRuns(const testsupport::Bytes& records, std::vector<TextRun
 
 plat::STATUS CollectRun(const void* record, uint16_t, uint32_t length, void* sink) {
   const auto* r = static_cast<const uint8_t*>(record);
+  if (length < 8) return 0;  // no text record (a short one-byte-header record)
   const uint32_t said = WordAt(r + 2);
   if (WordAt(r) == kSigText && said > 8 && said <= length)
     AddRun(*static_cast<std::vector<TextRun>*>(sink), std::string(reinterpret_cast<const char*>(r + 8), said - 8),

@@ -54,13 +54,6 @@ struct TableShapes {
   }
 };
 
-plat::STATUS CollectShape(const void* record, uint16_t, uint32_t length, void* sink) {
-  const auto* r = static_cast<const uint8_t*>(record);
-  const uint16_t signature = r[1] == 0xFF ? WordAt(r) : r[0];
-  static_cast<TableShapes*>(sink)->Record(r, signature, length);
-  return 0;
-}
-
 TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
   TARNO_REQUIRE_FIXTURES();
   size_t checked = 0;
