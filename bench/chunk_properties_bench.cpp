@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -77,7 +78,7 @@ void AppendTables(benchmark::State& state, Append append) {
 
 void BM_AppendTableThroughChunk(benchmark::State& state) {
   AppendTables(state, [](RAZAviZiredod*, KavelRTChunk* chunk, uint16_t rows, uint16_t columns) {
-    chunk->AppendTable(rows, columns, "TableWidth=Fixed");
+    bench::Require(chunk->AppendTable(rows, columns, "TableWidth=Fixed"));
   });
 }
 BENCHMARK(BM_AppendTableThroughChunk)->Args({16, 8})->Args({255, 64})->Unit(benchmark::kMillisecond);

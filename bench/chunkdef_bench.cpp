@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "bench/require.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunkdef.h"
 #include "bench/real_bodies.h"
@@ -44,7 +45,7 @@ void BM_ParseAndPrintChunkDefinition(benchmark::State& state) {
   for (auto _ : state) {
     for (const char* definition : kDefinitions) {
       chunkdef_info* levels = ParseChunkDefinition(nullptr, nullptr, definition, nullptr);
-      CalculateDefinitionText(levels, text, sizeof text, nullptr);
+      bench::Require(CalculateDefinitionText(levels, text, sizeof text, nullptr));
       benchmark::DoNotOptimize(text);
       FreeChunkDefinitions(levels);
     }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/require.h"
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
@@ -50,13 +51,13 @@ const Fixture& Make(int count) {
   const std::string file = (dir / f.name).string();
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
   if (plat::DbCreate(file.c_str(), "Fill", &f.db) != plat::NOERROR) return f;
-  plat::store::BeginBulkWrite(f.db);
+  bench::Require(plat::store::BeginBulkWrite(f.db));
   for (int i = 0; i < count; ++i) {
     char subject[24];
     std::snprintf(subject, sizeof subject, "s%07d", (i * 7919) % count);
     test_views::AddTextDocument(f.db, {{"Form", "Memo"}, {"Subject", subject}});
   }
-  plat::store::EndBulkWrite(f.db);
+  bench::Require(plat::store::EndBulkWrite(f.db));
   f.view = test_views::AddView(f.db, {"BySubject", "", false, {test_views::ColumnSpec("Subject", "Subject", true)}});
   return f;
 }
@@ -83,7 +84,7 @@ void BM_CollectionAddByFormula_ReadsStore(benchmark::State& state) {
 void BM_PlatformFormulaSearchAll_ReadsStore(benchmark::State& state) {
   const Fixture& f = Make(static_cast<int>(state.range(0)));
   uint64_t documents = 0;
-  for (auto _ : state) plat::FormulaSearch(f.db, nullptr, 0, plat::NOTE_CLASS_DOCUMENT, 0, CountMatch, &documents);
+  for (auto _ : state) bench::Require(plat::FormulaSearch(f.db, nullptr, 0, plat::NOTE_CLASS_DOCUMENT, 0, CountMatch, &documents));
   Rate(state, documents);
 }
 
@@ -113,10 +114,10 @@ void BM_PlatformViewOpenAndRead_ReadsStore(benchmark::State& state) {
       plat::DHANDLE buffer = 0;
       uint32_t returned = 0;
       uint16_t signal = 0;
-      plat::ViewReadEntries(c, &pos, first ? plat::NAVIGATE_CURRENT : plat::NAVIGATE_NEXT, first ? 0 : 1,
+      bench::Require(plat::ViewReadEntries(c, &pos, first ? plat::NAVIGATE_CURRENT : plat::NAVIGATE_NEXT, first ? 0 : 1,
                             plat::NAVIGATE_NEXT, plat::VIEW_ALL_ENTRIES,
                             plat::READ_MASK_NOTEUNID | plat::READ_MASK_NOTECLASS | plat::READ_MASK_INDENTLEVELS,
-                            &buffer, nullptr, nullptr, &returned, &signal);
+                            &buffer, nullptr, nullptr, &returned, &signal));
       first = false;
       documents += returned;
       if (buffer) plat::MemFree(buffer);

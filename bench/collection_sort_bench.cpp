@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
 #include "collection/collection_node.h"
@@ -46,7 +47,7 @@ const Fixture& Make(int count) {
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
   plat::DBHANDLE db = 0;
   if (plat::DbCreate(file.c_str(), "Sort", &db) != 0) return f;
-  plat::store::BeginBulkWrite(db);
+  bench::Require(plat::store::BeginBulkWrite(db));
   for (int i = 0; i < count; ++i) {
     char subject[24], category[8];
     std::snprintf(subject, sizeof subject, "Title %07d", (i * 7919) % count);
@@ -54,7 +55,7 @@ const Fixture& Make(int count) {
     f.titles.push_back(subject);
     test_views::AddTextDocument(db, {{"Subject", subject}, {"Category", category}});
   }
-  plat::store::EndBulkWrite(db);
+  bench::Require(plat::store::EndBulkWrite(db));
   plat::DbClose(db);
   return f;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -44,7 +45,7 @@ struct Builder {
     context->chunk = chunk.get();
     context->paragraph_record[0] = 129;
     context->paragraph_record[1] = 2;
-    InitRecordWriter(&context->writer, &session, &item);
+    bench::Require(InitRecordWriter(&context->writer, &session, &item));
     DefaultParagraphDefinition(context->writer.current_pab);
   }
   ~Builder() {
@@ -57,7 +58,7 @@ struct Builder {
 std::vector<std::vector<uint8_t>> TableRecords(uint16_t columns, uint16_t rows) {
   Builder b(columns);
   b.Reset();
-  CreateTable(columns, rows, b.context.get());
+  bench::Require(CreateTable(columns, rows, b.context.get()));
   std::vector<std::vector<uint8_t>> records;
   for (const cdrecord_info* n = b.item.Backend->OutputRecords->first_record; n; n = n->next)
     records.emplace_back(n->data, n->data + n->record_length);
@@ -89,7 +90,7 @@ void BM_ReemitTableRecordsInMemory(benchmark::State& state) {
     state.ResumeTiming();
     for (const auto& r : records) {
       const uint16_t signature = r[1] == 0xFF ? uint16_t(r[0] | r[1] << 8) : r[0];
-      AppendCDRecord(r.data(), signature, uint32_t(r.size()), &b.context->writer);
+      bench::Require(AppendCDRecord(r.data(), signature, uint32_t(r.size()), &b.context->writer));
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * columns * rows);
@@ -118,7 +119,7 @@ void BM_ParseTablePropertiesInMemory(benchmark::State& state) {
       record[0] = 0xFB;
       record[1] = 0xFF;
       record[2] = 44;
-      ParseTableProperties(&session, nullptr, 0xFFFB, record, sizeof record, text, 1);
+      bench::Require(ParseTableProperties(&session, nullptr, 0xFFFB, record, sizeof record, text, 1));
       benchmark::DoNotOptimize(record);
     }
   state.SetItemsProcessed(int64_t(state.iterations()) * 3);
@@ -132,7 +133,7 @@ void BM_ParseBorderPropertiesInMemory(benchmark::State& state) {
   for (auto _ : state)
     for (const char* text : kBorderStrings) {
       std::memset(record, 0, sizeof record);
-      ParseBorderProperties(&session, 0xFFFC, record, text, 1);
+      bench::Require(ParseBorderProperties(&session, 0xFFFC, record, text, 1));
       benchmark::DoNotOptimize(record);
     }
   state.SetItemsProcessed(int64_t(state.iterations()) * 3);

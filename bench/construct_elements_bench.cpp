@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -48,9 +49,9 @@ class Workbench {
                         testsupport::ImageHeaderRecord(300, 200), testsupport::EndRecord(153)});
       note_id_ = db_.AddDocument({testsupport::CompositeItem("Body", body)});
     }
-    plat::NoteOpen(db_.handle(), note_id_, 0, &note_);
+    bench::Require(plat::NoteOpen(db_.handle(), note_id_, 0, &note_));
     item_ = std::make_unique<KavelRTItem>(&session_);
-    item_->ConnectBackend(note_, "Body", 0);
+    bench::Require(item_->ConnectBackend(note_, "Body", 0));
   }
   void Close() {
     ReleaseChunks();
@@ -116,7 +117,7 @@ void BM_ImportImage(benchmark::State& state) {
   Workbench bench;
   bench.Open();
   KavelRTChunk* chunk = bench.Chunk("Everything");
-  bench.Locate(chunk);
+  bench::Require(bench.Locate(chunk));
   rtaction_info context{};
   context.session = &bench.session_;
   context.chunk = chunk;
@@ -124,7 +125,7 @@ void BM_ImportImage(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ReleaseRecordList(&bench.session_, bench.item_->Backend->OutputRecords);
-    InitRecordWriter(&context.writer, &bench.session_, bench.item_.get());
+    bench::Require(InitRecordWriter(&context.writer, &bench.session_, bench.item_.get()));
     state.ResumeTiming();
     plat::STATUS status = 0;
     for (int i = 0; i < count && !status; ++i)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -41,9 +42,9 @@ class Workbench {
 
   void Open() {
     Close();
-    plat::NoteCreate(db_.handle(), &note_);
+    bench::Require(plat::NoteCreate(db_.handle(), &note_));
     const Bytes body = testsupport::CdStream::TextParagraphs({"body"}).ItemValue();
-    plat::ItemAppend(note_, 0, "Body", 4, ReadWord(body.data()), body.data() + 2, uint32_t(body.size() - 2));
+    bench::Require(plat::ItemAppend(note_, 0, "Body", 4, ReadWord(body.data()), body.data() + 2, uint32_t(body.size() - 2)));
     item_ = std::make_unique<KavelRTItem>(&session_);
     testsupport::BindItem(*item_, note_, "Body");
     chunk_ = new KavelRTChunk(&session_, item_.get());
@@ -51,7 +52,7 @@ class Workbench {
     context_ = rtaction_info{};
     context_.session = &session_;
     context_.chunk = chunk_;
-    InitRecordWriter(&context_.writer, &session_, item_.get());
+    bench::Require(InitRecordWriter(&context_.writer, &session_, item_.get()));
   }
   void Close() {
     if (!item_) return;
@@ -65,7 +66,7 @@ class Workbench {
   // Starts the output afresh (the note keeps its items).
   void RestartOutput() {
     ReleaseRecordList(&session_, item_->Backend->OutputRecords);
-    InitRecordWriter(&context_.writer, &session_, item_.get());
+    bench::Require(InitRecordWriter(&context_.writer, &session_, item_.get()));
   }
   std::vector<Bytes> Output() const {
     std::vector<Bytes> out;
@@ -74,7 +75,7 @@ class Workbench {
     return out;
   }
   void Reemit(const std::vector<Bytes>& records) {
-    for (const Bytes& r : records) AppendCDRecord(r.data(), node_signature(r), uint32_t(r.size()), &context_.writer);
+    for (const Bytes& r : records) bench::Require(AppendCDRecord(r.data(), node_signature(r), uint32_t(r.size()), &context_.writer));
   }
   static uint16_t node_signature(const Bytes& r) { return r[1] == 0xFF ? uint16_t(r[0] | 0xFF00) : r[0]; }
 
@@ -96,14 +97,14 @@ void Fields(benchmark::State& state, bool one_name, bool one_copy = false) {
   for (auto _ : state) {
     state.PauseTiming();
     bench.Open();
-    AllocateFieldBlocks(bench.chunk_);
+    bench::Require(AllocateFieldBlocks(bench.chunk_));
     FieldArguments field{};
     field.name = "Total";
     field.type = "Number";
     field.kind = "Editable";
     field.description = "";
     field.properties = "NumberFormat=Fixed NumberDigits=2";
-    BuildFieldDefinition(nullptr, field, bench.chunk_);
+    bench::Require(BuildFieldDefinition(nullptr, field, bench.chunk_));
     state.ResumeTiming();
     auto scope = one_copy ? std::make_unique<FieldNameScope>(bench.chunk_->Item->Handle) : nullptr;
     for (int i = 0; i < count; ++i) {
@@ -135,7 +136,7 @@ BENCHMARK(BM_FieldsOfDistinctNamesInOneCopy)->Arg(100)->Arg(1000)->Unit(benchmar
 std::string CompiledFormula(const char* text) {
   plat::DHANDLE handle = 0;
   uint32_t length = 0;
-  plat::FormulaCompile(text, uint32_t(std::strlen(text)), &handle, &length);
+  bench::Require(plat::FormulaCompile(text, uint32_t(std::strlen(text)), &handle, &length));
   std::string code(static_cast<const char*>(plat::MemLock(handle)), length);
   plat::MemUnlock(handle);
   plat::MemFree(handle);

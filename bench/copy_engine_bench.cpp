@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -36,7 +37,7 @@ namespace {
   c->action_code = kActionAppendRTItem;
   c->modifies = 1;
   state.PauseTiming();
-  InitRecordWriter(&c->writer, session, target.item());
+  bench::Require(InitRecordWriter(&c->writer, session, target.item()));
   state.ResumeTiming();
   const plat::STATUS status = CopyForeignRecords(c->chunk, c.get(), 3);
   state.PauseTiming();

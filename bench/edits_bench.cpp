@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -112,7 +113,7 @@ void BM_ReplaceTextInMemory(benchmark::State& state) {
   LoadedItem e(TenMegabytes(targets));
   // The first replacement splits the runs; after it every round finds the
   // same number of matches in runs of the same shape.
-  e.Run(kActionReplaceText, 6, 6, 1, "target", "target");
+  bench::Require(e.Run(kActionReplaceText, 6, 6, 1, "target", "target"));
   bool forth = true;
   for (auto _ : state) {
     if (e.Run(kActionReplaceText, 6, 6, 1, forth ? "tarjet" : "target", forth ? "target" : "tarjet"))

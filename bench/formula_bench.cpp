@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/require.h"
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/formula.h"
@@ -29,12 +30,12 @@ plat::DBHANDLE Database() {
     if (plat::DbCreate((dir / "search.nsf").string().c_str(), "Search", &h) != 0) return plat::DBHANDLE{0};
     for (int i = 0; i < kNotes; ++i) {
       plat::NOTEHANDLE n = 0;
-      plat::NoteCreate(h, &n);
+      bench::Require(plat::NoteCreate(h, &n));
       const char* form = i % 3 == 0 ? "Memo" : "Reply";
-      plat::ItemSetText(n, "Form", form, static_cast<uint16_t>(std::strlen(form)));
-      plat::ItemSetText(n, "Subject", "A subject line of ordinary length", 33);
-      plat::ItemSetNumber(n, "Size", i);
-      plat::NoteUpdate(n, 0);
+      bench::Require(plat::ItemSetText(n, "Form", form, static_cast<uint16_t>(std::strlen(form))));
+      bench::Require(plat::ItemSetText(n, "Subject", "A subject line of ordinary length", 33));
+      bench::Require(plat::ItemSetNumber(n, "Size", i));
+      bench::Require(plat::NoteUpdate(n, 0));
       plat::NoteClose(n);
     }
     return h;
@@ -60,7 +61,7 @@ void BM_FormulaSearchMemo(benchmark::State& state) {
   int matches = 0;
   for (auto _ : state) {
     matches = 0;
-    plat::FormulaSearch(db, bytes, len, plat::NOTE_CLASS_DOCUMENT, 0, CountMatch, &matches);
+    bench::Require(plat::FormulaSearch(db, bytes, len, plat::NOTE_CLASS_DOCUMENT, 0, CountMatch, &matches));
   }
   plat::MemUnlock(compiled);
   plat::MemFree(compiled);
@@ -95,7 +96,7 @@ void BM_ScanReadFormBaseline(benchmark::State& state) {
   }
   for (auto _ : state) {
     s.matches = 0;
-    plat::DbScanNotes(s.db, plat::NOTE_CLASS_DOCUMENT, ReadForm, &s);
+    bench::Require(plat::DbScanNotes(s.db, plat::NOTE_CLASS_DOCUMENT, ReadForm, &s));
   }
   state.counters["matches"] = s.matches;
   state.SetItemsProcessed(state.iterations() * kNotes);
@@ -109,11 +110,11 @@ void BM_FormulaCompileAndEvaluate(benchmark::State& state) {
   for (auto _ : state) {
     plat::DHANDLE compiled = 0;
     uint32_t len = 0;
-    plat::FormulaCompile(text, sizeof text - 1, &compiled, &len);
+    bench::Require(plat::FormulaCompile(text, sizeof text - 1, &compiled, &len));
     plat::FORMULAHANDLE compute = 0;
-    plat::FormulaComputeStart(plat::MemLock(compiled), len, &compute);
+    bench::Require(plat::FormulaComputeStart(plat::MemLock(compiled), len, &compute));
     plat::FormulaResult result{};
-    plat::FormulaComputeEvaluate(compute, 0, &result);
+    bench::Require(plat::FormulaComputeEvaluate(compute, 0, &result));
     benchmark::DoNotOptimize(result.length);
     plat::MemFree(result.value);
     plat::FormulaComputeEnd(compute);
@@ -129,7 +130,7 @@ void BM_MemAllocCopyBaseline(benchmark::State& state) {
   const char text[] = "x := @Explode(\"a b c d\"); @Implode(@UpperCase(x); \",\") + @Text(@Sum(1 : 2 : 3))";
   for (auto _ : state) {
     plat::DHANDLE h = 0;
-    plat::MemAlloc(sizeof text, &h);
+    bench::Require(plat::MemAlloc(sizeof text, &h));
     std::memcpy(plat::MemLock(h), text, sizeof text);
     plat::MemUnlock(h);
     plat::MemFree(h);

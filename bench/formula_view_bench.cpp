@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench/require.h"
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/formula.h"
@@ -35,22 +36,22 @@ plat::DBHANDLE Database(int count) {
   plat::TimeNow(&when);
   for (int i = 0; i < count; ++i) {
     plat::NOTEHANDLE n = 0;
-    plat::NoteCreate(db, &n);
+    bench::Require(plat::NoteCreate(db, &n));
     const bool response = i % 4 == 3;
     const char* form = response ? "Reply" : "Memo";
-    plat::ItemSetText(n, "Form", form, static_cast<uint16_t>(std::strlen(form)));
-    plat::ItemSetText(n, "Subject", "A subject line of ordinary length", 33);
-    plat::ItemSetNumber(n, "Amount", 1000.0 + i * 1.25);
-    plat::ItemSetTime(n, "DueDate", &when);
+    bench::Require(plat::ItemSetText(n, "Form", form, static_cast<uint16_t>(std::strlen(form))));
+    bench::Require(plat::ItemSetText(n, "Subject", "A subject line of ordinary length", 33));
+    bench::Require(plat::ItemSetNumber(n, "Amount", 1000.0 + i * 1.25));
+    bench::Require(plat::ItemSetTime(n, "DueDate", &when));
     if (response) {
       std::string ref("\x01\x00", 2);
       ref.append(reinterpret_cast<const char*>(&parent), 16);
-      plat::ItemAppend(n, plat::ITEM_SUMMARY, "$Ref", 4, plat::TYPE_NOTEREF_LIST, ref.data(),
-                       static_cast<uint32_t>(ref.size()));
+      bench::Require(plat::ItemAppend(n, plat::ITEM_SUMMARY, "$Ref", 4, plat::TYPE_NOTEREF_LIST, ref.data(),
+                       static_cast<uint32_t>(ref.size())));
     } else {
-      plat::NoteGetHeader(n, plat::NOTE_OID, &parent);
+      bench::Require(plat::NoteGetHeader(n, plat::NOTE_OID, &parent));
     }
-    plat::NoteUpdate(n, 0);
+    bench::Require(plat::NoteUpdate(n, 0));
     plat::NoteClose(n);
   }
   return made[count] = db;
@@ -60,7 +61,7 @@ struct Compiled {
   plat::DHANDLE handle = 0;
   uint32_t length = 0;
   explicit Compiled(const char* text) {
-    plat::FormulaCompile(text, static_cast<uint32_t>(std::strlen(text)), &handle, &length);
+    bench::Require(plat::FormulaCompile(text, static_cast<uint32_t>(std::strlen(text)), &handle, &length));
   }
   ~Compiled() {
     if (handle) plat::MemFree(handle);
@@ -89,7 +90,7 @@ void BM_ViewSelectionIsResponseDoc(benchmark::State& state) {
   int matches = 0;
   for (auto _ : state) {
     matches = 0;
-    plat::FormulaSearch(db, selection.bytes(), selection.length, plat::NOTE_CLASS_DOCUMENT, 0, Count, &matches);
+    bench::Require(plat::FormulaSearch(db, selection.bytes(), selection.length, plat::NOTE_CLASS_DOCUMENT, 0, Count, &matches));
   }
   state.counters["matches"] = matches;
   state.SetItemsProcessed(state.iterations() * count);
@@ -127,7 +128,7 @@ void BM_ViewColumnTextFormat(benchmark::State& state) {
   }
   for (auto _ : state) {
     c.rows = 0;
-    plat::FormulaSearch(db, all.bytes(), all.length, plat::NOTE_CLASS_DOCUMENT, 0, EvaluateColumn, &c);
+    bench::Require(plat::FormulaSearch(db, all.bytes(), all.length, plat::NOTE_CLASS_DOCUMENT, 0, EvaluateColumn, &c));
   }
   plat::FormulaComputeEnd(c.compute);
   state.counters["rows"] = c.rows;
@@ -160,7 +161,7 @@ void BM_ViewPlainScanBaseline(benchmark::State& state) {
   }
   for (auto _ : state) {
     s.responses = 0;
-    plat::DbScanNotes(s.db, plat::NOTE_CLASS_DOCUMENT, ReadRef, &s);
+    bench::Require(plat::DbScanNotes(s.db, plat::NOTE_CLASS_DOCUMENT, ReadRef, &s));
   }
   state.counters["matches"] = s.responses;
   state.SetItemsProcessed(state.iterations() * count);

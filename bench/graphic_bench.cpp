@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "platform/bitmap.h"
 #include "platform/companion.h"
 #include "platform/graphic.h"
@@ -69,7 +70,7 @@ const std::vector<Group>& Groups() {
         if (signature == 151) parts.colors = view;
         if (signature == 152) parts.patterns = view;
       }
-      plat::bitmap::DecodeBitmap(parts, &group.image);
+      bench::Require(plat::bitmap::DecodeBitmap(parts, &group.image));
     }
     return found;
   }();
@@ -106,9 +107,9 @@ void BM_BitmapConversionToGif(benchmark::State& state) {
   for (auto _ : state) {
     plat::GRAPHICHANDLE conversion = 0;
     for (const auto& [signature, bytes] : group.records)
-      plat::GraphicConvertAddRecord(&conversion, signature, bytes.data(), static_cast<uint32_t>(bytes.size()));
-    plat::GraphicConvertRun(conversion, Count, &out);
-    plat::GraphicConvertFree(conversion);
+      bench::Require(plat::GraphicConvertAddRecord(&conversion, signature, bytes.data(), static_cast<uint32_t>(bytes.size())));
+    bench::Require(plat::GraphicConvertRun(conversion, Count, &out));
+    bench::Require(plat::GraphicConvertFree(conversion));
   }
   benchmark::DoNotOptimize(out);
   Label(state, group, "bitmap records to GIF");
@@ -141,8 +142,8 @@ void BM_AttachmentIcon(benchmark::State& state) {
   const char* caption = kCaptions[state.range(0)];
   for (auto _ : state) {
     uint32_t length = static_cast<uint32_t>(buffer.size());
-    plat::AnnotateGifToBuffer(nullptr, caption, buffer.data(), &length, 1, 12, ".pdf", nullptr, "Arial", nullptr,
-                              nullptr);
+    bench::Require(plat::AnnotateGifToBuffer(nullptr, caption, buffer.data(), &length, 1, 12, ".pdf", nullptr, "Arial", nullptr,
+                              nullptr));
     benchmark::DoNotOptimize(length);
   }
   state.SetItemsProcessed(state.iterations());
@@ -154,8 +155,8 @@ BENCHMARK(BM_AttachmentIcon)->Arg(0)->Arg(1);
 void BM_LibgdGifOfSameIcon(benchmark::State& state) {
   std::vector<uint8_t> buffer(65406);
   uint32_t length = static_cast<uint32_t>(buffer.size());
-  plat::AnnotateGifToBuffer(nullptr, kCaptions[state.range(0)], buffer.data(), &length, 1, 12, ".pdf", nullptr,
-                            "Arial", nullptr, nullptr);
+  bench::Require(plat::AnnotateGifToBuffer(nullptr, kCaptions[state.range(0)], buffer.data(), &length, 1, 12, ".pdf", nullptr,
+                            "Arial", nullptr, nullptr));
   gdImagePtr im = gdImageCreateFromGifPtr(static_cast<int>(length), buffer.data());
   for (auto _ : state) {
     int size = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -108,13 +109,13 @@ void Run(benchmark::State& state, bool check) {
       for (cdrecord_info* n = list->first_record; n; n = n->next) {
         if (n->record_type != kSigGraphic) continue;
         c.node = n;
-        RepairGraphics(n->data, n->record_type, n->record_length, &c);
+        bench::Require(RepairGraphics(n->data, n->record_type, n->record_length, &c));
       }
     } else {
-      InitRecordWriter(&c.writer, &loaded->session, loaded->item.get());
+      bench::Require(InitRecordWriter(&c.writer, &loaded->session, loaded->item.get()));
       c.writer.structure_check_override = 1;
       for (cdrecord_info* n = list->first_record; n; n = n->next)
-        AppendCDRecord(n->data, n->record_type, n->record_length, &c.writer);
+        bench::Require(AppendCDRecord(n->data, n->record_type, n->record_length, &c.writer));
       state.PauseTiming();
       ReleaseRecordList(&loaded->session, loaded->item->Backend->OutputRecords);
       state.ResumeTiming();

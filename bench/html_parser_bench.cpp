@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/require.h"
 #include "html/parser/parser.h"
 
 namespace {
@@ -17,14 +18,14 @@ namespace {
 // added to lengthen the chains.
 void BuildDictionaries(int declared) {
   ShutdownHtmlParser();
-  RunHtmlParserOperation([&] {
+  bench::Require(RunHtmlParserOperation([&] {
     InitHtmlParser();
     for (int i = 0; i < declared; ++i) {
       const std::string name = "x-tag-" + std::to_string(i);
       DeclareBlockTag(name.c_str());
       MarkAttribute(name.c_str());
     }
-  });
+  }));
 }
 
 std::vector<std::string> TagNames() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "html/parser/parser.h"
 #include "tests/support/html_round_trip.h"
 #include "tests/support/html_trees.h"
@@ -112,10 +113,10 @@ void BM_ParsePassesPrintXhtml(benchmark::State& state) {
     auto parsed = testsupport::ParseHtmlText(input, settings);
     html_output out{};
     InitFileOutputStream(&out, sink, kEncodingUtf8);
-    RunHtmlParserOperation([&] {
+    bench::Require(RunHtmlParserOperation([&] {
       PrintNodeAsXml(&out, 0, 0, parsed->lexer, parsed->root);
       EndOutputLineIfAny(&out, 0);
-    });
+    }));
     peak = HtmlPeakBytes() - live;
   }
   std::fclose(sink);

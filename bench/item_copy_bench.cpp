@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -28,8 +29,8 @@ namespace {
 // A new note of the body's database with an empty "Copy" item.
 struct TargetNote {
   explicit TargetNote(RAZAviZiredod* session, plat::DBHANDLE db) : item(session) {
-    plat::NoteCreate(db, &note);
-    item.ConnectBackend(note, "Copy", 1);
+    bench::Require(plat::NoteCreate(db, &note));
+    bench::Require(item.ConnectBackend(note, "Copy", 1));
   }
   ~TargetNote() {
     if (note) plat::NoteClose(note);
@@ -108,7 +109,7 @@ void CopyDefinitions(benchmark::State& state, uint16_t offset) {
     c->action_code = kActionAppendRTItem;
     c->pab_id_offset = offset;
     ReleaseRecordList(target.session(), target.item()->Backend->OutputRecords);
-    InitRecordWriter(&c->writer, target.session(), target.item());
+    bench::Require(InitRecordWriter(&c->writer, target.session(), target.item()));
     ClearParagraphIdMap();
     state.ResumeTiming();
     for (cdrecord_info* node = source.first(); node; node = node->next) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/require.h"
 #include "RAZAviZiredod.h"
 #include "platform/design.h"
 #include "platform/note.h"
@@ -59,8 +60,8 @@ void BM_CopyDesignNoteUnderFreeName(benchmark::State& state) {
   const char* copy_name = state.range(0) ? "Form" : "Other X";
   for (auto _ : state) {
     plat::NOTEHANDLE copy = 0;
-    FindNoteOrDesignElement(f.session(), f.db(), 0, "Other 0", nullptr, copy_name, &copy, 0, 0,
-                            nullptr);
+    bench::Require(FindNoteOrDesignElement(f.session(), f.db(), 0, "Other 0", nullptr, copy_name, &copy, 0, 0,
+                            nullptr));
     plat::NoteClose(copy);
   }
   bench::Label(state, bench::kReadsStore, state.range(0) ? "50 names taken" : "first name free");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/require.h"
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
@@ -58,8 +59,8 @@ void OverBlocks(benchmark::State& state, const encoding_case& setup, Step step) 
   const std::string text = TextOf(size_t(state.range(0)));
   testsupport::RenderHarness h;
   render_info* c = h.Prepare({setup.flavour, setup.options});
-  plat::NlsLoad(c->CharsetNum, &c->OutputCharset);
-  plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo);
+  bench::Require(plat::NlsLoad(c->CharsetNum, &c->OutputCharset));
+  bench::Require(plat::NlsLoad(plat::CS_UTF8, &c->OutputCharsetInfo));
   KavelCollection collection(&h.session());
   if (setup.collection) c->CollectionBeingExported = &collection;
   for (auto _ : state) {
@@ -102,8 +103,8 @@ void BM_EncodeICS(benchmark::State& s) { Encode(s, {"ICS=Yes", "Plain Text"}); }
 void BM_WrapLines(benchmark::State& state) {
   OverBlocks(state, {"MaxLineLength=76", "HTML"}, [](render_info* c) {
     static char area[kMainBufferSize];
-    WrapLines(WrapSettingsOf(c), c->MainBuffer, uint32_t(c->MainCursor - c->MainBuffer), area,
-              sizeof area, [](void*, const char*, uint32_t) -> uint16_t { return 0; }, nullptr);
+    bench::Require(WrapLines(WrapSettingsOf(c), c->MainBuffer, uint32_t(c->MainCursor - c->MainBuffer), area,
+              sizeof area, [](void*, const char*, uint32_t) -> uint16_t { return 0; }, nullptr));
   });
 }
 
@@ -116,8 +117,8 @@ void BM_PlatformTranslationAlone(benchmark::State& state) {
   OverBlocks(state, {"CharsetNum=171", "HTML"}, [](render_info* c) {
     static char out[kMainBufferSize];
     uint32_t length = sizeof out;
-    plat::NlsTranslate(c->MainBuffer, uint32_t(c->MainCursor - c->MainBuffer), out, &length,
-                       plat::XLATE_SOURCE_IS_LMBCS, c->OutputCharset);
+    bench::Require(plat::NlsTranslate(c->MainBuffer, uint32_t(c->MainCursor - c->MainBuffer), out, &length,
+                       plat::XLATE_SOURCE_IS_LMBCS, c->OutputCharset));
   });
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "bench/require.h"
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/ftsearch.h"
@@ -53,16 +54,16 @@ const Fixture& Make(int count) {
   f.file = (dir / ("views-" + std::to_string(count) + ".nsf")).string();
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(f.file + suffix);
   if (plat::DbCreate(f.file.c_str(), "Views", &f.db) != plat::NOERROR) return f;
-  plat::store::BeginBulkWrite(f.db);
+  bench::Require(plat::store::BeginBulkWrite(f.db));
   for (int i = 0; i < count; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "k%07d", (i * 7919) % count);  // stored out of order
     const std::string body = std::string(kWords[i % 8]) + " " + kWords[(i / 8) % 8] + " number " + std::to_string(i);
     test_views::AddTextDocument(f.db, {{"Key", key}, {"Body", body}});
   }
-  plat::store::EndBulkWrite(f.db);
+  bench::Require(plat::store::EndBulkWrite(f.db));
   f.view = test_views::AddView(f.db, {"ByKey", "", false, {test_views::ColumnSpec("Key", "Key", true)}});
-  plat::FTIndex(f.db, nullptr);
+  bench::Require(plat::FTIndex(f.db, nullptr));
   return f;
 }
 
@@ -82,9 +83,9 @@ void BM_ViewOpenAndReadAll_ReadsStore(benchmark::State& state) {
       plat::DHANDLE buffer = 0;
       uint32_t returned = 0;
       uint16_t signal = 0;
-      plat::ViewReadEntries(c, &pos, skip, skip == plat::NAVIGATE_NEXT, plat::NAVIGATE_NEXT,
+      bench::Require(plat::ViewReadEntries(c, &pos, skip, skip == plat::NAVIGATE_NEXT, plat::NAVIGATE_NEXT,
                             plat::VIEW_ALL_ENTRIES, plat::READ_MASK_NOTEID | plat::READ_MASK_SUMMARYVALUES,
-                            &buffer, nullptr, nullptr, &returned, &signal);
+                            &buffer, nullptr, nullptr, &returned, &signal));
       entries += returned;
       if (buffer) plat::MemFree(buffer);
       if (!(signal & plat::SIGNAL_MORE_TO_DO)) break;
@@ -124,7 +125,7 @@ void BM_ViewKeyLookups_InMemory(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const Fixture& f = Make(count);
   plat::HCOLLECTION c = 0;
-  plat::ViewOpen(f.db, f.view, 0, &c);
+  bench::Require(plat::ViewOpen(f.db, f.view, 0, &c));
   int i = 0;
   for (auto _ : state) {
     char key[16];
@@ -145,14 +146,14 @@ void BM_ViewKeyLookupsNoCase_InMemory(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const Fixture& f = Make(count);
   plat::HCOLLECTION c = 0;
-  plat::ViewOpen(f.db, f.view, 0, &c);
+  bench::Require(plat::ViewOpen(f.db, f.view, 0, &c));
   int i = 0;
   for (auto _ : state) {
     char key[16];
     std::snprintf(key, sizeof key, "K%07d", (i++ * 31) % count);
     plat::COLLECTIONPOSITION pos{};
     uint32_t matches = 0;
-    plat::ViewFindByKey(c, key, 8, plat::FIND_CASE_INSENSITIVE, &pos, &matches);
+    bench::Require(plat::ViewFindByKey(c, key, 8, plat::FIND_CASE_INSENSITIVE, &pos, &matches));
   }
   plat::ViewClose(c);
   state.counters["lookups/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -187,11 +188,11 @@ void BM_FtQueryToIdTable_ReadsStore(benchmark::State& state) {
   uint32_t hits = 0;
   for (auto _ : state) {
     plat::HFTSEARCH search = 0;
-    plat::FTOpenSearch(&search);
+    bench::Require(plat::FTOpenSearch(&search));
     plat::DHANDLE table = 0;
-    plat::FTSearch(f.db, &search, 0, "budget", plat::FT_SEARCH_RET_IDTABLE, 0, &table, &hits);
+    bench::Require(plat::FTSearch(f.db, &search, 0, "budget", plat::FT_SEARCH_RET_IDTABLE, 0, &table, &hits));
     plat::IdDestroy(table);
-    plat::FTCloseSearch(search);
+    bench::Require(plat::FTCloseSearch(search));
   }
   state.counters["hits"] = hits;
   state.SetLabel("reads the store");

@@ -1,3 +1,4 @@
+#include "bench/require.h"
 #include "bench/real_bodies.h"
 
 #include <cstdio>
@@ -59,10 +60,10 @@ BodyStore& Store() {
 void StoreAsWrittenBack(const StoredBody& body) {
   RAZAviZiredod session;
   KavelRTItem item(&session);
-  item.Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr);
+  bench::Require(item.Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr));
   item.Backend->records = LoadRichTextRecords(&item, nullptr, 0, 0, nullptr);
   item.CacheRecords = 1;
-  item.Save();
+  bench::Require(item.Save());
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ LoadedBody::LoadedBody(const StoredBody& body, RAZAviZiredod* session)
     : own_session_(session ? nullptr : std::make_unique<RAZAviZiredod>()),
       session_(session ? session : own_session_.get()),
       item_(std::make_unique<KavelRTItem>(session_)) {
-  item_->Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr);
+  bench::Require(item_->Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr));
   item_->CacheRecords = 1;
   // The fixtures' values are joined end to end, so the structure checks of
   // the record writer would refuse edits where one value's table or group

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
@@ -26,7 +27,7 @@ void BM_SaveUnchangedRealBody(benchmark::State& state) {
     state.PauseTiming();
     auto session = std::make_unique<RAZAviZiredod>();
     auto item = std::make_unique<KavelRTItem>(session.get());
-    item->Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr);
+    bench::Require(item->Connect("", body.database.c_str(), uint32_t(body.id), "Body", 0, nullptr));
     item->Backend->records = LoadRichTextRecords(item.get(), nullptr, 0, 0, nullptr);
     item->CacheRecords = 1;
     state.ResumeTiming();

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
+#include "bench/require.h"
 #include "platform/charset.h"
 #include "platform/environment.h"
 #include "session/base64.h"
@@ -110,9 +111,9 @@ void BM_MD5(benchmark::State& state) {
   char text[kMD5TextSize];
   for (auto _ : state) {
     MD5Context ctx;
-    MD5Init(&ctx);
-    MD5Update(&ctx, data.data(), uint32_t(data.size()));
-    MD5Final(&ctx, text);
+    bench::Require(MD5Init(&ctx));
+    bench::Require(MD5Update(&ctx, data.data(), uint32_t(data.size())));
+    bench::Require(MD5Final(&ctx, text));
     benchmark::DoNotOptimize(text);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));

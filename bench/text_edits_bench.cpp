@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -87,7 +88,7 @@ void BM_WriterReemitsRealBody(benchmark::State& state) {
   KavelRTItem* item = loaded.item();
   for (auto _ : state) {
     cdwriter_info writer;
-    InitRecordWriter(&writer, loaded.session(), item);
+    bench::Require(InitRecordWriter(&writer, loaded.session(), item));
     for (const cdrecord_info* n = item->Backend->records->first_record; n && n->record_length; n = n->next)
       if (AppendCDRecord(n->data, n->record_type, n->record_length, &writer))
         return state.SkipWithError("append failed");

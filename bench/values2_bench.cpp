@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -150,12 +151,12 @@ void BM_ImageBytesMD5InMemory(benchmark::State& state) {
   char digest[kMD5TextSize];
   for (auto _ : state) {
     MD5Context context;
-    MD5Init(&context);
+    bench::Require(MD5Init(&context));
     for (size_t at = 0; at < image.size(); at += kSegmentBytes) {
       const size_t n = image.size() - at < kSegmentBytes ? image.size() - at : kSegmentBytes;
-      MD5Update(&context, image.data() + at, uint32_t(n));
+      bench::Require(MD5Update(&context, image.data() + at, uint32_t(n)));
     }
-    MD5Final(&context, digest);
+    bench::Require(MD5Final(&context, digest));
     benchmark::DoNotOptimize(digest[0]);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));

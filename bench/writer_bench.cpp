@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/require.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/records/recordlist.h"
@@ -30,7 +31,7 @@ void BM_WriterAppendsAMillionRecords(benchmark::State& state) {
   for (auto _ : state) {
     KavelRTItem item(&session);
     auto writer = std::make_unique<cdwriter_info>();
-    InitRecordWriter(writer.get(), &session, &item);
+    bench::Require(InitRecordWriter(writer.get(), &session, &item));
     for (int i = 0; i < kRecords; ++i) {
       const auto& r = mix[size_t(i) % mix.size()];
       const uint16_t signature = r[1] == 0xFF ? uint16_t(r[0] | (r[1] << 8)) : r[0];
