@@ -17,7 +17,6 @@
 #include "html/import/import.h"
 #include "html/parser/parser.h"
 #include "tests/support/html_trees.h"
-#include "tests/support/render_harness.h"
 
 namespace {
 
@@ -32,11 +31,9 @@ const RenderedTree& TreeOf(size_t megabytes) {
   auto& tree = trees[megabytes];
   if (tree) return *tree;
   tree = std::make_unique<RenderedTree>();
-  testsupport::RenderHarness harness;
-  harness.SetRecords(bench::RealBody(megabytes));
-  const testsupport::RenderResult rendered = harness.Render({"HTML", "", false, false, "", 1u << 27});
-  tree->html_bytes = rendered.output.size();
-  tree->parsed = testsupport::ParseHtmlText(rendered.output);
+  const std::string& html = bench::RenderedHTML(megabytes);
+  tree->html_bytes = html.size();
+  tree->parsed = testsupport::ParseHtmlText(html);
   testsupport::WalkTree(
       tree->parsed->root,
       [&](const html_node* node) {

@@ -4,7 +4,6 @@
 // parsing the same HTML alone.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -14,20 +13,9 @@
 #include "bench/real_bodies.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/html_trees.h"
-#include "tests/support/render_harness.h"
 #include "tests/support/test_database.h"
 
 namespace {
-
-const std::string& RenderedPage(size_t megabytes) {
-  static std::map<size_t, std::string> pages;
-  std::string& page = pages[megabytes];
-  if (!page.empty()) return page;
-  testsupport::RenderHarness harness;
-  harness.SetRecords(bench::RealBody(megabytes));
-  page = harness.Render({"HTML", "", false, false, "", 1u << 27}).output;
-  return page;
-}
 
 struct TargetNote {
   testsupport::TestDatabase db{"append_html_bench.nsf"};
@@ -36,7 +24,7 @@ struct TargetNote {
 
 void BM_AppendRenderedHtml(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
-  const std::string& html = RenderedPage(size_t(state.range(0)));
+  const std::string& html = bench::RenderedHTML(size_t(state.range(0)));
   const bool append = state.range(1) != 0;
   static TargetNote* target = new TargetNote;
   uint16_t status = 0;

@@ -3,7 +3,6 @@
 // class words the renderer writes, beside parsing the same HTML alone.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,19 +13,8 @@
 #include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
 #include "tests/support/html_trees.h"
-#include "tests/support/render_harness.h"
 
 namespace {
-
-const std::string& RenderedHtml(size_t megabytes) {
-  static std::map<size_t, std::string> pages;
-  std::string& page = pages[megabytes];
-  if (!page.empty()) return page;
-  testsupport::RenderHarness harness;
-  harness.SetRecords(bench::RealBody(megabytes));
-  page = harness.Render({"HTML", "", false, false, "", 1u << 27}).output;
-  return page;
-}
 
 // 500 rules of the renderer's elements and class-like words.
 const std::string& FiveHundredRules() {
@@ -52,7 +40,7 @@ plat::STATUS CountRecord(const void*, uint16_t, uint32_t, void* sink) {
 
 void BM_ConvertRenderedHtml(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
-  const std::string& html = RenderedHtml(size_t(state.range(0)));
+  const std::string& html = bench::RenderedHTML(size_t(state.range(0)));
   const bool convert = state.range(1) != 0;
   RAZAviZiredod session;
   size_t records = 0;

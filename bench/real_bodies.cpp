@@ -1,4 +1,3 @@
-#include "bench/require.h"
 #include "bench/real_bodies.h"
 
 #include <cstdio>
@@ -11,9 +10,11 @@
 #include "RAZAviZiredod.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
+#include "bench/require.h"
 #include "session/session.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/item_binding.h"
+#include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -140,6 +141,16 @@ void LoadAndFreeLists(RAZAviZiredod* session, const StoredBody& body, int count)
   std::vector<rtbody_info*> lists;
   for (int i = 0; i < count; ++i) lists.push_back(LoadRichTextRecords(&item, nullptr, 0, 0, nullptr));
   for (rtbody_info*& list : lists) ReleaseRecordList(session, list);
+}
+
+const std::string& RenderedHTML(size_t megabytes) {
+  static std::map<size_t, std::string> pages;
+  std::string& page = pages[megabytes];
+  if (!page.empty()) return page;
+  testsupport::RenderHarness harness;
+  harness.SetRecords(RealBody(megabytes));
+  page = harness.Render({"HTML", "", false, false, "", 1u << 27}).output;
+  return page;
 }
 
 long GenerateHTMLToTemporaryFile(LoadedBody& loaded, KavelRTChunk* chunk, const char* kind,

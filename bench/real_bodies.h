@@ -76,6 +76,9 @@ class LoadedBody {
 long GenerateHTMLToTemporaryFile(LoadedBody& loaded, KavelRTChunk* chunk, const char* kind,
                                  const std::string& options = "");
 
+// The renderer's HTML of RealBody(megabytes), made once per size.
+const std::string& RenderedHTML(size_t megabytes);
+
 // Loads `count` lists of a stored body into the session and frees them all
 // again, as a session that worked on other items before.
 void LoadAndFreeLists(RAZAviZiredod* session, const StoredBody& body, int count);

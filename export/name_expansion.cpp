@@ -244,16 +244,11 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
   return 0;
 }
 
-}  // namespace
-
-uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* view, const char* name,
-                     const char* /*address_item*/, char* output, uint32_t size, int group_mode, int bare,
-                     int display_mode, int header_lines, const char* label, const char* group_address,
-                     int /*reserved*/, int* continued, std::FILE* file) {
-  if (!output || size == 0) return kStatusBadInput;
-  output[0] = '\0';
-  if (!name) return kStatusBadArgument;
-  expansion e;
+// The expansion's settings from the caller's arguments (the directory's
+// "$Users" view when none is named).
+void SetUpExpansion(expansion& e, RAZAviZiredod* session, const char* server, const char* view, char* output,
+                    uint32_t size, int bare, int display_mode, int header_lines, const char* label, std::FILE* file,
+                    int* continued) {
   e.session = session;
   e.server = server;
   e.view = view ? view : kUsers;
@@ -265,6 +260,19 @@ uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* vie
   e.label = label;
   e.file = file;
   e.continued = continued;
+}
+
+}  // namespace
+
+uint16_t ExpandNames(RAZAviZiredod* session, const char* server, const char* view, const char* name,
+                     const char* /*address_item*/, char* output, uint32_t size, int group_mode, int bare,
+                     int display_mode, int header_lines, const char* label, const char* group_address,
+                     int /*reserved*/, int* continued, std::FILE* file) {
+  if (!output || size == 0) return kStatusBadInput;
+  output[0] = '\0';
+  if (!name) return kStatusBadArgument;
+  expansion e;
+  SetUpExpansion(e, session, server, view, output, size, bare, display_mode, header_lines, label, file, continued);
   return Expand(e, name, group_mode != 0, group_address);
 }
 
@@ -277,17 +285,8 @@ uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* 
   if (!note || !item_name) return 0;
   int own_flag = 0;
   expansion e;
-  e.session = session;
-  e.server = server;
-  e.view = view ? view : kUsers;
-  e.out = output;
-  e.size = size;
-  e.bare = bare != 0;
-  e.display = display_mode;
-  e.header_lines = header_lines != 0;
-  e.label = label;
-  e.file = file;
-  e.continued = continued ? continued : &own_flag;
+  SetUpExpansion(e, session, server, view, output, size, bare, display_mode, header_lines, label, file,
+                 continued ? continued : &own_flag);
   const uint16_t entries = plat::ItemTextListCount(note, item_name);
   for (uint16_t i = 0; i < entries; ++i) {
     if (e.used() + 10 > size) break;

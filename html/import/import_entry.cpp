@@ -58,7 +58,10 @@ void ResetParagraphDefinitions(rtaction_info* context) {
   context->writer.last_pab_id = 1;
 }
 
-[[nodiscard]] plat::STATUS ReadMemoryOptions(rtaction_info* context, html_import_context* import) {
+// The options the memory and rich-text sources share; the base path falls
+// back to the database's folder for HTML held in memory only.
+[[nodiscard]] plat::STATUS ReadSourceOptions(rtaction_info* context, html_import_context* import,
+                                             bool base_from_database) {
   char scratch[kOptionValueMax + 1];
   const char* options = import->options;
   if (plat::STATUS failed = ReadEditorOption(import, EditorNameOf(options, scratch), false)) return failed;
@@ -66,22 +69,20 @@ void ResetParagraphDefinitions(rtaction_info* context) {
   ReadSwitch(options, "ResolveDoclinks=", &import->resolve_doclinks);
   ReadSwitch(options, "AllowZeroSize=", &import->allow_zero);
   ReadAutoAttach(import);
-  ReadBasePathname(import, ItemOf(context), true);
-  const char* alt = GetOptionValue(options, "BlankAltString=", scratch) ? scratch : kBlankAlt;
+  ReadBasePathname(import, ItemOf(context), base_from_database);
+  return 0;
+}
+
+[[nodiscard]] plat::STATUS ReadMemoryOptions(rtaction_info* context, html_import_context* import) {
+  if (plat::STATUS failed = ReadSourceOptions(context, import, true)) return failed;
+  char scratch[kOptionValueMax + 1];
+  const char* alt = GetOptionValue(import->options, "BlankAltString=", scratch) ? scratch : kBlankAlt;
   import->blank_alt_text = KavelAllocateString(import->session, __LINE__, __FILE__, alt, uint32_t(std::strlen(alt)));
   return import->blank_alt_text ? 0 : kStatusOutOfMemory;
 }
 
 [[nodiscard]] plat::STATUS ReadRichTextOptions(rtaction_info* context, html_import_context* import) {
-  char scratch[kOptionValueMax + 1];
-  const char* options = import->options;
-  if (plat::STATUS failed = ReadEditorOption(import, EditorNameOf(options, scratch), false)) return failed;
-  ReadSwitch(options, "ResolveLocalResources=", &import->resolve_local_resources);
-  ReadSwitch(options, "ResolveDoclinks=", &import->resolve_doclinks);
-  ReadSwitch(options, "AllowZeroSize=", &import->allow_zero);
-  ReadAutoAttach(import);
-  ReadBasePathname(import, ItemOf(context), false);
-  return 0;
+  return ReadSourceOptions(context, import, false);
 }
 
 [[nodiscard]] plat::STATUS ReadFileOptions(html_import_context* import) {
