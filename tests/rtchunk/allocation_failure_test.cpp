@@ -127,14 +127,10 @@ void Count(uint64_t) { plat::CountAllocations(); }
 void FailAfter(uint64_t n) { plat::ArmAllocFailure(n, plat::AllocFailMode::kFail); }
 void ThrowAfter(uint64_t n) { plat::ArmAllocFailure(n, plat::AllocFailMode::kThrow); }
 
-// Every N below the count, 0..20 and the last few always; a stride between.
+// Every N below the count: the calls take a few dozen allocations each.
 std::vector<uint64_t> FailurePoints(uint64_t count) {
   std::vector<uint64_t> points;
-  const uint64_t stride = std::max<uint64_t>(1, count / 30);
-  for (uint64_t n = 0; n < count; n += (n < 20 || n + 5 >= count) ? 1 : stride) points.push_back(n);
-  for (uint64_t n = count > 5 ? count - 5 : 0; n < count; ++n) points.push_back(n);
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
+  for (uint64_t n = 0; n < count; ++n) points.push_back(n);
   return points;
 }
 
