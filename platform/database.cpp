@@ -105,12 +105,12 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 // A handle on a file that another handle holds open: it shares that
 // handle's connection, whose file was checked when it was opened.
 [[nodiscard]] bool OpenSharedHandle(const DatabasePath& path, DBHANDLE* handle, STATUS* status) {
-  std::shared_ptr<sqlite3> shared = OpenConnectionOf(path.file);
+  std::shared_ptr<SharedConnection> shared = OpenConnectionOf(path.file);
   if (!shared) return false;
   auto db = std::make_unique<Database>();
   db->path = path.relative;
   db->file_path = path.file;
-  db->conn = shared.get();
+  db->conn = shared->conn;
   db->shared = std::move(shared);
   *status = AddHandle(std::move(db), handle);
   return true;

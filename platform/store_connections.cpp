@@ -8,17 +8,25 @@ namespace plat::store {
 namespace {
 
 std::mutex connections_mutex;
-std::map<std::string, std::weak_ptr<sqlite3>>& Connections() {
-  static std::map<std::string, std::weak_ptr<sqlite3>> connections;
+std::map<std::string, std::weak_ptr<SharedConnection>>& Connections() {
+  static std::map<std::string, std::weak_ptr<SharedConnection>> connections;
   return connections;
 }
 
-void CloseConnection(sqlite3* conn) { sqlite3_close_v2(conn); }
-
 }  // namespace
 
-std::shared_ptr<sqlite3> ShareConnection(const std::string& file, sqlite3* conn) {
-  std::shared_ptr<sqlite3> shared(conn, CloseConnection);
+void FinalizeStatements(StatementCache& statements) {
+  for (auto& entry : statements) sqlite3_finalize(entry.second);
+  statements.clear();
+}
+
+SharedConnection::~SharedConnection() {
+  FinalizeStatements(statements);
+  sqlite3_close_v2(conn);
+}
+
+std::shared_ptr<SharedConnection> ShareConnection(const std::string& file, sqlite3* conn) {
+  auto shared = std::make_shared<SharedConnection>(conn);
   std::lock_guard<std::mutex> lock(connections_mutex);
   auto& connections = Connections();
   // forget the files whose last handle closed
@@ -28,7 +36,7 @@ std::shared_ptr<sqlite3> ShareConnection(const std::string& file, sqlite3* conn)
   return shared;
 }
 
-std::shared_ptr<sqlite3> OpenConnectionOf(const std::string& file) {
+std::shared_ptr<SharedConnection> OpenConnectionOf(const std::string& file) {
   std::lock_guard<std::mutex> lock(connections_mutex);
   auto& connections = Connections();
   auto it = connections.find(file);

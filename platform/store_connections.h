@@ -7,13 +7,32 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace plat::store {
 
+// Prepared statements keyed by the address of their SQL text (a literal).
+using StatementCache = std::unordered_map<const char*, sqlite3_stmt*>;
+
+// A connection that handles share, with the statements prepared on it: a
+// handle opened for a moment (a picture, a form of the note being rendered)
+// finds them prepared already. Finalized and closed with the last holder.
+struct SharedConnection {
+  sqlite3* conn = nullptr;
+  StatementCache statements;
+  explicit SharedConnection(sqlite3* c) : conn(c) {}
+  SharedConnection(const SharedConnection&) = delete;
+  SharedConnection& operator=(const SharedConnection&) = delete;
+  ~SharedConnection();
+};
+
 // Takes ownership of a configured connection of `file` (closed when the last
 // holder lets go) and remembers it for later opens of the same file.
-std::shared_ptr<sqlite3> ShareConnection(const std::string& file, sqlite3* conn);
+std::shared_ptr<SharedConnection> ShareConnection(const std::string& file, sqlite3* conn);
 // The connection of `file` while a handle still holds it, else null.
-std::shared_ptr<sqlite3> OpenConnectionOf(const std::string& file);
+std::shared_ptr<SharedConnection> OpenConnectionOf(const std::string& file);
+
+// Finalizes every statement of a cache.
+void FinalizeStatements(StatementCache& statements);
 
 }  // namespace plat::store

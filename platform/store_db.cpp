@@ -7,7 +7,7 @@
 namespace plat::store {
 
 Database::~Database() {
-  for (auto& entry : statements) sqlite3_finalize(entry.second);
+  FinalizeStatements(statements);
   // A bulk write left open ends with its handle, as it would with a
   // connection of its own; the handles that share the file go on.
   if (bulk_write && conn != nullptr && sqlite3_get_autocommit(conn) == 0)
@@ -45,22 +45,27 @@ Database::~Database() {
 }
 
 Sql::Sql(Database& db, const char* sql) {
-  auto found = db.statements.find(sql);
-  if (found != db.statements.end()) {
+  StatementCache& cache = db.Statements();
+  auto found = cache.find(sql);
+  if (found != cache.end() && !sqlite3_stmt_busy(found->second)) {
     statement_ = found->second;
     return;
   }
-  error_ = sqlite3_prepare_v3(db.conn, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+  owned_ = found != cache.end();  // the cached one is in use by an outer query
+  error_ = sqlite3_prepare_v3(db.conn, sql, -1, owned_ ? 0 : SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
   if (error_ == SQLITE_OK) {
-    db.statements.emplace(sql, statement_);
+    if (!owned_) cache.emplace(sql, statement_);
   } else {
     sqlite3_finalize(statement_);
     statement_ = nullptr;
+    owned_ = false;
   }
 }
 
 Sql::~Sql() {
-  if (statement_ != nullptr) {
+  if (owned_) {
+    sqlite3_finalize(statement_);
+  } else if (statement_ != nullptr) {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
   }

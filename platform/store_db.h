@@ -8,20 +8,22 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/store_connections.h"
 #include "platform/types.h"
 
 namespace plat::store {
 
-// One open database handle: the SQLite connection of its file (shared by
-// every handle of the process that has the file open) and its own cached
-// statements.
+// One open database handle: the SQLite connection of its file, shared by
+// every handle of the process that has the file open, with the statements
+// prepared on it (a handle with a connection of its own keeps its own).
 struct Database {
   sqlite3* conn = nullptr;
-  std::shared_ptr<sqlite3> shared;  // owns `conn` once the open succeeded
+  std::shared_ptr<SharedConnection> shared;  // owns `conn` once the open succeeded
   bool bulk_write = false;          // this handle opened a bulk write that is not ended yet
   std::string path;       // as the caller named it, relative to the data directory when inside it
   std::string file_path;  // full file-system path
-  std::unordered_map<const char*, sqlite3_stmt*> statements;  // keyed by the SQL text's address
+  StatementCache statements;  // a connection of its own's statements
+  StatementCache& Statements() { return shared ? shared->statements : statements; }
   ~Database();
 };
 
@@ -32,8 +34,9 @@ Database* GetDatabase(DBHANDLE db);
 [[nodiscard]] STATUS SqlStatus(int rc);
 
 // A cached prepared statement, bound by position (1-based) and reset when
-// it goes out of scope. Binding or preparing errors are kept and returned by
-// Step() and Run().
+// it goes out of scope. While the cached one is being stepped by an outer
+// query, a statement of its own is prepared and finalized at the end.
+// Binding or preparing errors are kept and returned by Step() and Run().
 class Sql {
  public:
   Sql(Database& db, const char* sql);
@@ -56,6 +59,7 @@ class Sql {
 
  private:
   sqlite3_stmt* statement_ = nullptr;
+  bool owned_ = false;  // not in the cache: finalized by this object
   int error_ = SQLITE_OK;
 };
 

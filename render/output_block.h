@@ -31,10 +31,14 @@ void EmptyMainBlock(render_info* context);
 // The character set the block is in now: the output set once Translation
 // has run, else the platform's.
 plat::NlsInfo* BlockCharset(const render_info* context);
+// A byte from 0x20 to 0x7F: a character of its own in every block set.
+inline bool IsPlainAscii(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x80;
+}
 // Bytes of the character at p (avail bytes readable, at least 1).
 inline uint32_t BlockCharBytes(plat::NlsInfo* info, const char* p, uint32_t avail) {
-  const auto byte = static_cast<unsigned char>(*p);
-  if (byte >= 0x20 && byte < 0x80) return 1;
+  if (IsPlainAscii(*p)) return 1;
   const uint32_t n = info ? plat::NlsCharBytes(info, p, avail) : 1;
   return n == 0 ? 1 : (n > avail ? avail : n);
 }

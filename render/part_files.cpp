@@ -64,11 +64,24 @@ uint16_t WriteBlockToFile(render_info* c, std::FILE* file, const char* bytes, ui
       ok = ok && std::fwrite(piece, 1, used, file) == used;
       used = 0;
     }
+    if (n >= sizeof piece) {
+      ok = ok && std::fwrite(p, 1, n, file) == n;
+      return;
+    }
     std::memcpy(piece + used, p, n);
     used += n;
   };
   uint32_t i = 0;
   while (i < length) {
+    // A run of printable ASCII is copied as it stands: one byte a character
+    // in every block set, and no line end in it.
+    uint32_t run = i;
+    while (run < length && IsPlainAscii(bytes[run])) ++run;
+    if (run > i) {
+      put(bytes + i, run - i);
+      i = run;
+      continue;
+    }
     const uint32_t n = BlockCharBytes(info, bytes + i, length - i);
     const char byte = bytes[i];
     if (n == 1 && byte == '\r' && i + 1 < length && bytes[i + 1] == '\n' && convert_pairs) {

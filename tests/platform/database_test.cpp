@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "platform/store_db.h"
 #include "platform/store_testing.h"
 #include "store_test_support.h"
 
@@ -290,4 +291,35 @@ TEST_F(Database, HandlesOnOneFileShareItsStateAndOutliveEachOther) {
   EXPECT_EQ(DbDelete("shared.nsf"), ERR_DB_BUSY);
   EXPECT_EQ(DbClose(third), NOERROR);
   EXPECT_EQ(DbDelete("shared.nsf"), NOERROR);
+}
+
+// Statements are prepared once per shared connection; a query that another
+// handle (or an outer loop) is still stepping is not reset under it.
+TEST_F(Database, AQueryInUseByAnotherHandleIsNotResetUnderIt) {
+  DBHANDLE first = CreateDb("nested.nsf", "Nested");
+  for (int i = 0; i < 3; ++i) {
+    NOTEHANDLE note = 0;
+    ASSERT_EQ(NoteCreate(first, &note), NOERROR);
+    ASSERT_EQ(NoteUpdate(note, 0), NOERROR);
+    ASSERT_EQ(NoteClose(note), NOERROR);
+  }
+  DBHANDLE second = 0;
+  ASSERT_EQ(DbOpen("nested.nsf", &second), NOERROR);
+  static const char kNotes[] = "SELECT note_id FROM notes ORDER BY note_id";
+  int outer_rows = 0;
+  {
+    store::Sql outer(*store::GetDatabase(first), kNotes);
+    while (outer.Step() == SQLITE_ROW) {
+      ++outer_rows;
+      store::Sql inner(*store::GetDatabase(second), kNotes);
+      int inner_rows = 0;
+      while (inner.Step() == SQLITE_ROW) ++inner_rows;
+      EXPECT_GE(inner_rows, 3);
+    }
+  }
+  EXPECT_GE(outer_rows, 3) << "the outer query ran to its end";
+  // Afterwards the cached statement serves both handles again.
+  store::Sql again(*store::GetDatabase(second), kNotes);
+  EXPECT_EQ(again.Step(), SQLITE_ROW);
+  EXPECT_EQ(DbClose(second), NOERROR);
 }
