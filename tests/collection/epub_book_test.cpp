@@ -245,6 +245,13 @@ TEST_F(EpubBook, NoDocumentsMeansNoBook) {
   EXPECT_FALSE(std::ifstream(book).good());
 }
 
+TEST_F(EpubBook, ABookThatCannotBeCreatedIsReported) {
+  FillNumbered(1);
+  Book("missing/folder/x.epub", "RenderWithForm=No");
+  EXPECT_NE(C()->Status, 0);
+  EXPECT_EQ(C()->Error, 20014);
+}
+
 // Image resources the pages name go into the package once per database,
 // whatever case their names are written in and whatever follows a "|".
 TEST_F(EpubBook, AnImageResourceNamedTwiceIsWrittenOnce) {
