@@ -7,5 +7,6 @@
 #include "collection/export_checks.h"
 #include "collection/design_collection.h"
 #include "collection/note_selection.h"
+#include "collection/page_colour.h"
 #include "collection/render_stats.h"
 #include "collection/view_reading.h"

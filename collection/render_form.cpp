@@ -10,7 +10,9 @@
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
 #include "collection/collection_node.h"
+#include "collection/page_colour.h"
 #include "collection/render_stats.h"
+#include "render/render.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
@@ -172,4 +174,10 @@ unsigned long KavelCollection::RenderingImproved(const char* properties, unsigne
       if (counters && counters[i]) *counters[i] = working[i];
     return improved;
   }, 0);
+}
+
+void NotePageColourText(plat::NOTEHANDLE note, char* text) {
+  std::strcpy(text, kWhite);
+  if (plat::ItemIsPresent(note, "$Info", 5)) GetFormBackgroundColorText(note, text);
+  else PaperColorToHTML(note, text);
 }

@@ -10,6 +10,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "export/export.h"
 #include "export/mime_export.h"
 #include "platform/charset.h"
 #include "platform/environment.h"

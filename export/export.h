@@ -12,6 +12,9 @@
 // text items an HTML export into text writes to.
 uint16_t CacheTextCallback(void* chunk, char* text, uint16_t length);
 uint16_t AppendTextCallback(void* chunk, char* text, uint16_t length);
+// Commits cached records of the item, or loads them; false when the item
+// has none (mime_worker.cpp).
+bool LoadExportRecords(KavelRTItem* item);
 // The document export's entries are members of KavelRTItem
 // (include/KavelRTItem.h): SaveAsMimeInternal writes a web archive (.mht),
 // a mail message (.eml, .mbox) or MIME part items; the front ends

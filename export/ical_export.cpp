@@ -5,6 +5,7 @@
 
 #include "KavelRTItem.h"
 #include "export/ical.h"
+#include "export/export.h"
 #include "export/mime_export.h"
 #include "platform/item.h"
 #include "session/session.h"

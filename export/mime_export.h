@@ -84,9 +84,6 @@ struct mime_export {
   int32_t fifth = 0;
 };
 
-// Commits cached records of the item, or loads them; false when the item
-// has none (mime_worker.cpp).
-bool LoadExportRecords(KavelRTItem* item);
 // The stored MIME parts of the item name on the note: to the FILE, or to
 // the session's "ActOnText" cache; mode 1 the HTML body only, 0 the whole
 // stream. A status, nonzero when nothing could be written.

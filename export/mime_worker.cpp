@@ -9,6 +9,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "export/export.h"
 #include "export/mime_export.h"
 #include "platform/charset.h"
 #include "platform/environment.h"

@@ -2,14 +2,6 @@
 #include "KavelCollection.h"
 #include "session/session.h"
 
-void KavelCollection::SaveAsEPubInternal(const char*, const char*, const char*, uint16_t,
-                                         QueryLinkDataHandler, KavelRTItem*, KavelRTItem*) {
-  Guarded(this, [&] {
-    // not built yet: the EPUB 3 writer; writes nothing
-    if (!Status) Status = Error = kStatusBadInput;  // an earlier failure stays the one reported
-  });
-}
-
 void KavelCollection::SaveAsMIMEInternal(const char*, uint16_t, const char*, const char*, const char*,
                                          uint16_t, const char*, uint16_t, char*, uint32_t*, int,
                                          ActOnTextHandler, QueryLinkDataHandler, KavelRTItem*,

@@ -98,7 +98,10 @@ void Popup(render_info* c, hotspot_call* h, const hotspot_data& d, uint32_t flag
   const formula_text text = TextOf(c, d, flags & kFormula);
   CatchUpMainCursor(c);
   AppendOutputString(c, kMainOutput, "<abbr");
-  if (flags & kHighlight)
+  // An EPUB page is XHTML 5, which has no colour attribute: its style alone
+  // colours the popup there.
+  if (c->OptionFlagsE & EPubOutput) {
+  } else if (flags & kHighlight)
     AppendOutputString(c, kMainOutput, " bgcolor=\"#ffff00\"");
   else if (!(flags & kNoBorder))
     AppendOutputString(c, kMainOutput, " bgcolor=\"#c0c0c0\"");

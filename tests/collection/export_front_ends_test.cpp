@@ -68,13 +68,20 @@ std::string Upper(std::string s) {
 
 class ExportFronts : public CollectionFixture {};
 
-// The status an export of an accepted path leaves on an empty collection:
-// ExportAsView writes nothing by design, the iteration writer leaves the
-// status as it was, the other writers are not there yet.
+// The status and error an export of an accepted path leaves on an empty
+// collection: ExportAsView writes nothing by design, the iteration writer
+// leaves the status as it was, the EPUB writer finds no database to write
+// from, the other writers are not there yet.
 [[nodiscard]] uint16_t AcceptedStatus(const Front& front) {
   for (const char* name : {"ExportAsView", "ExportToCSV", "ExportToJSON", "ExportToXML", "ExportToHTMLView"})
     if (std::string(front.name) == name) return 0;
+  if (std::string(front.name) == "ExportToEPub") return kStatusNotFound;
   return uint16_t(kStatusBadInput);
+}
+
+[[nodiscard]] uint16_t AcceptedError(const Front& front) {
+  if (std::string(front.name) == "ExportToEPub") return kStatusDependencyFailed;
+  return AcceptedStatus(front);
 }
 
 TEST_F(ExportFronts, EveryRuleRefusesItsExtensionsOnlyInAnyCase) {
@@ -112,7 +119,7 @@ TEST_F(ExportFronts, PathsWithoutAFileExtensionPassEveryRule) {
       KavelCollection c(S());
       front.run(c, path);
       EXPECT_EQ(c.Status, AcceptedStatus(front)) << front.name << (path ? path : "null");
-      EXPECT_EQ(c.Error, AcceptedStatus(front));
+      EXPECT_EQ(c.Error, AcceptedError(front));
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "collection/export/export.h"
 #include "copy/copy.h"
 #include "export/export.h"
+#include "export/file_type_icons.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/timedate.h"
@@ -335,6 +336,60 @@ TEST_F(ICalExport, AnEntryWrittenIntoABufferEndsEveryLineWithCRLF) {
                                 nullptr, 1, nullptr),
             kStatusBufferTooSmall);
   EXPECT_EQ(std::strlen(small.data()), 63u);
+}
+
+// The first bytes of a base64 text.
+std::string DecodedHead(const std::string& base64, size_t count) {
+  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int n = 0;
+  for (char c : base64) {
+    const size_t v = kAlphabet.find(c);
+    if (v == std::string::npos) break;
+    bits = bits << 6 | uint32_t(v);
+    if ((n += 6) >= 8) out += char(bits >> (n -= 8) & 0xFF);
+    if (out.size() == count) break;
+  }
+  return out;
+}
+
+TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {
+  const std::string fallback = GetFileTypeIconBase64("no extension");
+  const struct {
+    const char* name;
+    const char* same_as;  // null: an icon of its own, not the default
+  } cases[] = {
+      {"report.pdf", nullptr},         {"REPORT.PdF", "report.pdf"}, {"archive.tar.zip", "x.zip"},
+      {"x.zip", nullptr},              {"page.htm", nullptr},        {"page.html", nullptr},
+      {"x.", "no extension"},          {"x.unknown", "no extension"}, {"x.abcdefghijk", "no extension"},
+      {"x.abcdefghij", "no extension"}, {".c", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string icon = GetFileTypeIconBase64(c.name);
+    if (c.same_as) {
+      EXPECT_EQ(icon, GetFileTypeIconBase64(c.same_as)) << c.name;
+    } else {
+      EXPECT_NE(icon, fallback) << c.name;
+    }
+  }
+  EXPECT_NE(std::string(GetFileTypeIconBase64("a.htm")), GetFileTypeIconBase64("a.html"));
+  // Every icon is a GIF of 22 to 39 by 26 to 39 pixels.
+  for (const char* ext : {"no extension", "a.avi", "a.bat", "a.bmp", "a.c", "a.cpp", "a.css", "a.doc", "a.docm", "a.docx",
+                          "a.dotm", "a.dotx", "a.gif", "a.h", "a.htm", "a.html", "a.hpp", "a.ics", "a.ini", "a.jpeg",
+                          "a.jpg", "a.js", "a.lic", "a.mak", "a.mht", "a.mpeg", "a.mpg", "a.ndl", "a.odp", "a.ods",
+                          "a.odt", "a.otp", "a.ots", "a.pdf", "a.png", "a.potm", "a.potx", "a.pps", "a.ppsm", "a.ppsx",
+                          "a.ppt", "a.pptm", "a.pptx", "a.tif", "a.tiff", "a.txt", "a.wmf", "a.xhtml", "a.xls",
+                          "a.xlsx", "a.xml", "a.zip"}) {
+    const std::string head = DecodedHead(GetFileTypeIconBase64(ext), 10);
+    ASSERT_EQ(head.size(), 10u) << ext;
+    EXPECT_EQ(head.substr(0, 6), "GIF89a") << ext;
+    const int width = uint8_t(head[6]) | uint8_t(head[7]) << 8, height = uint8_t(head[8]) | uint8_t(head[9]) << 8;
+    EXPECT_TRUE(width >= 22 && width <= 39 && height >= 26 && height <= 39) << ext << " " << width << "x" << height;
+    if (std::string(ext) != "no extension") {
+      EXPECT_NE(GetFileTypeIconBase64(ext), fallback) << ext;
+    }
+  }
 }
 
 }  // namespace

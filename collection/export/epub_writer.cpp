@@ -1,0 +1,440 @@
+// The EPUB 3 book of a collection: a ZIP written straight to its file, one
+// XHTML page per document (rendered through its form, or from its own
+// item), front and end pages, the pictures the pages use, then the package
+// documents that list what was written.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "collection/collection.h"
+#include "collection/export/epub_book.h"
+#include "export/export.h"
+#include "platform/charset.h"
+#include "platform/compound_text.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+#include "zip/zip.h"
+
+namespace {
+
+constexpr char kDefaultPath[] = "c:\\temp\\export.epub";
+constexpr char kWhite[] = "#ffffff";
+constexpr size_t kAttachmentManifestSize = 4096;
+constexpr uint32_t kBreakEvery = 100;
+constexpr uint32_t kFreeEvery = 1000;
+constexpr uint32_t kPoolCutoff = 4096;
+constexpr size_t kImageNameMost = 131;
+constexpr uint16_t kFormNameSize = 133;
+constexpr size_t kMessageMost = 1024;
+
+std::string UnidText(const plat::UNIVERSALNOTEID& unid) {
+  char text[kUNIDTextSize] = {};
+  return FormatUNID(&unid, text);
+}
+
+long Number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+// The documents in collection order, with what the collection knows of them.
+void GatherDocuments(epub_book& book) {
+  KavelCollection* c = book.collection;
+  for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
+       node = kavel_collection::GetNext(node, 0, 1)) {
+    epub_document d;
+    d.unid = node->key.note_unid;
+    d.replica = node->key.replica_id;
+    d.unid_text = UnidText(d.unid);
+    d.level = node->response_level;
+    if (collection_document* record = node->Document()) {
+      d.title = plat::LmbcsToUtf8(record->title);
+      d.linked = record->linked_from != nullptr;
+      d.category = record->category;
+    }
+    book.documents.push_back(std::move(d));
+  }
+}
+
+bool TitlesMissing(const KavelCollection* c) {
+  auto untitled = [](const kavel_collection* node) {
+    const collection_document* record = node ? node->Document() : nullptr;
+    return !record || !record->title[0];
+  };
+  return untitled(c->FirstNode) && untitled(c->LastNode);
+}
+
+// IncludeTOC=, and whether the collection holds enough documents for it.
+void ReadContentsOptions(epub_book& book) {
+  bool present = false;
+  const std::string include = book.Option("IncludeTOC=", &present);
+  long threshold = 1;
+  if (present) {
+    if (CompareAsciiNoCase(include.c_str(), "No") == 0) threshold = 0;
+    else if (CompareAsciiNoCase(include.c_str(), "Yes") == 0) threshold = 1;
+    else if (Number(include) > 0) threshold = Number(include);
+  }
+  book.contents = threshold != 0 && book.collection->Count >= static_cast<unsigned long>(threshold);
+  if (book.contents) {
+    const long after = Number(book.Option("TOCPositionAfter="));
+    book.contents_after = after > 0 ? static_cast<uint32_t>(after) : 0;
+  }
+  const long expand = Number(book.Option("Expand="));
+  book.expand = expand > 0 ? static_cast<int>(expand) : 1;
+  if (book.contents) {
+    const std::string threadmap = book.Option("Threadmap=", &present);
+    book.threadmap = present && CompareAsciiNoCase(threadmap.c_str(), "No") != 0;
+  }
+}
+
+// The name of an image resource a record names; a formula is evaluated on
+// the note. Empty for anything that gives no text.
+std::string ResourceNameOf(const uint8_t* record, uint32_t length, RAZAviZiredod* session, plat::NOTEHANDLE note) {
+  namespace rr = resource_ref;
+  auto word = [&](uint32_t at) -> uint32_t { return at + 2 <= length ? uint32_t(record[at] | record[at + 1] << 8) : 0; };
+  const uint32_t flags = word(rr::kFlags) | word(rr::kFlags + 2) << 16;
+  const uint32_t start = rr::kTexts + rr::kReplicaIdSize + word(rr::kServerHintLength) + word(rr::kFileHintLength);
+  const uint32_t n = word(rr::kNameLength);
+  if (start >= length) return {};
+  std::string text(reinterpret_cast<const char*>(record + start), std::min<uint32_t>(n, length - start));
+  if (flags & rr::kNameIsFormula) {
+    std::string result(65343, '\0');
+    uint16_t type = 0;
+    if (EvaluateFormulaToText(session, note, text.c_str(), uint16_t(text.size()), 0, &type, result.data(),
+                              uint32_t(result.size()), 0, 0, 0) != 0)
+      return {};
+    text = result.c_str();
+  }
+  const size_t bar = text.find('|');
+  return bar == std::string::npos ? text : text.substr(0, bar);
+}
+
+void AddResourceNode(epub_book& book, const std::string& name, uint16_t slot) {
+  for (const epub_image& image : book.images)
+    if (image.kind == 1 && image.slot == slot &&
+        EqualsNoCase(image.name.c_str(), image.name.size(), name.c_str(), name.size()))
+      return;
+  book.images.push_back({1, name, slot});
+}
+
+// The image resources the item's records name, each once per database.
+void ScanItem(epub_book& book, KavelRTItem* item, uint16_t slot) {
+  if (!item->Handle || !item->FieldName) return;
+  const plat::NOTEHANDLE eval = item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle;
+  const uint16_t name_length = uint16_t(std::strlen(item->FieldName));
+  plat::ItemRef ref{};
+  for (plat::STATUS s = plat::ItemFind(item->Handle, item->FieldName, name_length, &ref); s == plat::NOERROR;
+       s = plat::ItemFindNext(item->Handle, ref.item, item->FieldName, name_length, &ref)) {
+    if (ref.type != plat::TYPE_COMPOSITE || ref.length < 2) continue;
+    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
+    for (uint32_t at = 2; at < ref.length;) {
+      uint32_t length = 0;
+      uint16_t signature = 0;
+      if (ReadRecordHeader(value + at, ref.length - at, &length, &signature) != 0 || length == 0 ||
+          length > ref.length - at)
+        break;
+      const uint8_t* record = value + at;
+      const bool reference = signature == 0xFFF6 || signature == 0xFF71 || signature == 0xFF78 || signature == 0xFF5A;
+      if (reference && length > resource_ref::kClass + 2 &&
+          (record[resource_ref::kType] | record[resource_ref::kType + 1] << 8) == resource_ref::kTypeNamedElement &&
+          (record[resource_ref::kClass] | record[resource_ref::kClass + 1] << 8) == resource_ref::kClassImage)
+        AddResourceNode(book, ResourceNameOf(record, length, book.session, eval), slot);
+      at += length + (length & 1);
+    }
+    plat::UnlockBlock(ref.value);
+  }
+}
+
+// The pictures of the page: one entry per JPEG, GIF or PNG graphic.
+void AddPagePictures(epub_book& book, KavelRTItem* item, const std::string& unid, uint16_t slot) {
+  KavelRTChunk* graphic = item->DefineChunk("Graphic 1");
+  if (!graphic) return;
+  char format[32] = {}, offset[64] = {};
+  for (int more = graphic->Exists(); more; more = graphic->GetNextTarget()) {
+    graphic->GetPropertyText("GraphicFormat", format, sizeof format);
+    const char* ext = CompareAsciiNoCase(format, "JPEG") == 0 ? ".jpg"
+                      : CompareAsciiNoCase(format, "GIF") == 0 ? ".gif"
+                      : CompareAsciiNoCase(format, "PNG") == 0 ? ".png"
+                                                               : nullptr;
+    if (!ext) continue;
+    graphic->GetPropertyText("GraphicOffset", offset, sizeof offset);
+    std::string name = "EPUB/images/" + unid + "-" + item->FieldName + offset;
+    for (char& ch : name)
+      if (ch == '.') ch = '_';
+    name += ext;
+    name.resize(std::min(name.size(), kImageNameMost));
+    book.images.push_back({0, name, slot});
+    if (graphic->AddImageToZip(book.zip, name.c_str()) == 0) book.written.insert(name);
+  }
+}
+
+// Loads the item's records, with its default chunk and its pictures made
+// renderable; false when there is nothing to render.
+bool PrepareItem(KavelRTItem* item) {
+  item->SuppressMessages = 1;
+  SetMessageSuppression(1);
+  if (!item->Everything) item->Everything = item->DefineChunk("Everything");
+  if (!item->Everything) return false;
+  item->Everything->ConvertBitmaps("");
+  return LoadExportRecords(item);
+}
+
+struct page_state {
+  std::string options;       // the options the pages are rendered with
+  std::string page_colour;   // " bgcolor='...'" of the last front or end page
+};
+
+std::string ColourOption(const char* colour) {
+  if (std::strlen(colour) != 7 || CompareAsciiNoCase(colour, kWhite) == 0) return {};
+  return std::string(" bgcolor='") + colour + "'";
+}
+
+// A front or end page.
+void WriteOuterPage(epub_book& book, KavelRTItem* item, const char* entry, page_state& state,
+                    QueryLinkDataHandler query_link_data) {
+  if (!item || !item->IsConnected || !PrepareItem(item)) return;
+  ScanItem(book, item, book.collection->CurrentSlot);
+  char unid[kUNIDTextSize] = {};
+  AddPagePictures(book, item, FormatNoteUNID(item->Handle, unid), 0);
+  char colour[8] = {};
+  NotePageColourText(item->Handle, colour);
+  state.page_colour = ColourOption(colour);
+  const std::string options = book.options + state.page_colour;
+  plat::ORIGINATORID oid{};
+  (void)plat::NoteGetHeader(item->Handle, plat::NOTE_OID, &oid);  // a zero ID names no document
+  (void)item->Everything->GenerateHTMLToEPub(book.zip, entry, options.c_str(), uint16_t(options.size()), nullptr, nullptr,
+                                             book.collection, query_link_data, book.icons, &book.collapse, nullptr, &oid, 0);
+  book.written.insert(entry);
+}
+
+void ShowRenderFailure(const std::string& title, plat::STATUS status) {
+  char error[512] = {};
+  (void)plat::StatusText(status, error, sizeof error);
+  std::string message = title.empty() ? "RenderWithForm: " : "RenderWithForm [" + title + "]: ";
+  message += error;
+  message.resize(std::min(message.size(), kMessageMost));
+  ShowStatusMessage(message.c_str());
+}
+
+struct form_state {
+  bool on = true;
+  std::string suffix = "-EPUB";
+  std::string options;  // the options of the last form looked up
+  plat::NOTEHANDLE form = 0;
+};
+
+// The document rendered through its form into a new note's "Body"; the new
+// note, or 0 when the document gets no page.
+plat::NOTEHANDLE RenderThroughForm(epub_book& book, form_state& f, const page_state& pages, plat::NOTEHANDLE note,
+                                   const std::string& title) {
+  KavelCollection* c = book.collection;
+  plat::NOTEHANDLE rendered = 0;
+  if (plat::NoteCreate(c->DatabaseHandles[0], &rendered) != 0) return 0;
+  plat::HCOMPOUNDTEXT text = 0;
+  if (const plat::STATUS status = plat::CompoundTextCreate(rendered, "Body", &text)) {
+    ShowRenderFailure(title, status);
+    (void)plat::NoteClose(rendered);
+    return 0;
+  }
+  char form_name[kFormNameSize] = {};
+  (void)plat::ItemGetText(note, "Form", form_name, sizeof form_name);
+  if (form_name[0] || (c->RenderWithFormPattern && c->RenderWithFormPattern[0])) {
+    char colour[8] = {}, background[32] = {};
+    f.form = c->RenderFormHandle(form_name, f.suffix.c_str(), colour, background);
+    f.options = book.options + ColourOption(colour);
+    if (background[0]) f.options += std::string(" BackgroundImgNoteID='") + background + "'";
+  } else if (f.options.empty()) {
+    f.options = book.options + pages.page_colour;
+  }
+  plat::STATUS status = plat::CompoundTextAddRenderedNote(text, note, f.form, 0);
+  if (status) {
+    ShowRenderFailure(title, status);
+    (void)plat::CompoundTextDiscard(text);
+    (void)plat::NoteClose(rendered);
+    return 0;
+  }
+  if (plat::CompoundTextClose(text) != 0) {
+    (void)plat::CompoundTextDiscard(text);
+    (void)plat::NoteClose(rendered);
+    return 0;
+  }
+  return rendered;
+}
+
+void ReportProgress(const epub_book& book, uint32_t count, uint32_t interval) {
+  const uint32_t total = book.collection->Count;
+  if (!interval || (count % interval != 0 && count != total)) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%ld of %ld rendered to EPUB", long(count), long(total));
+  ShowStatusMessage(text);
+  LogText(0, "%s", text);
+}
+
+bool BreakRequested() {
+  const InterruptionHook hook = GetInterruptionHook();
+  return hook && hook() != 0;
+}
+
+// One document's page; false when the loop is to end.
+bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_state& pages, uint32_t* count,
+                   uint32_t interval, QueryLinkDataHandler query_link_data) {
+  KavelCollection* c = book.collection;
+  if (!c->GetAvailableDatabase(&d.replica, 1)) return true;
+  const uint16_t slot = c->CurrentSlot;
+  const plat::DBHANDLE db = c->DatabaseHandles[slot];
+  plat::NOTEHANDLE note = 0;
+  if (!db || plat::NoteOpenByUNID(db, &d.unid, 0, &note) != 0) return true;
+  ++*count;
+  ReportProgress(book, *count, interval);
+  if (*count % kBreakEvery == 0 && BreakRequested()) {
+    (void)plat::NoteClose(note);
+    return false;
+  }
+  if (*count % kFreeEvery == 0) KavelFreeUpExcess(book.session, 0, kPoolCutoff);
+  auto item = std::make_unique<KavelRTItem>(book.session);
+  plat::NOTEHANDLE rendered = 0;
+  std::string options = book.options + pages.page_colour;
+  bool connected = false;
+  if (f.on) {
+    rendered = RenderThroughForm(book, f, pages, note, d.title);
+    if (rendered && item->ConnectBackend(rendered, "Body", 0) == 0 && item->IsConnected) {
+      item->EvalNoteHandle = note;
+      options = f.options;
+      connected = true;
+    }
+  } else {
+    const char* name = plat::ItemIsPresent(note, "BodyEpub", 8) ? "BodyEpub" : "Body";
+    connected = item->ConnectBackend(note, name, 0) == 0 && item->IsConnected;
+  }
+  if (connected && PrepareItem(item.get())) {
+    c->RaiseActOnResult(item.get());
+    ScanItem(book, item.get(), slot);
+    if (!book.icons[0] && !book.icons[1] && !book.icons[2] && !book.icons[3]) {
+      if (KavelRTChunk* link = item->DefineChunk("Doclink 1"); link && link->Exists())
+        book.icons[0] = book.icons[1] = book.icons[2] = book.icons[3] = 1;
+    }
+    AddPagePictures(book, item.get(), d.unid_text, slot);
+    std::string manifest(kAttachmentManifestSize, '\0');
+    book.session->Globals->epub_manifest = manifest.data();
+    (void)item->Everything->AddAttachmentsToZip(book.zip, ("EPUB/xhtml/" + d.unid_text).c_str());
+    book.session->Globals->epub_manifest = nullptr;
+    book.attachments += manifest.c_str();
+    plat::ORIGINATORID oid{};
+    (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // a zero ID names no document
+    const std::string page = d.Page();
+    (void)item->Everything->GenerateHTMLToEPub(book.zip, page.c_str(), options.c_str(), uint16_t(options.size()), nullptr,
+                                               nullptr, c, query_link_data, book.icons, &book.collapse, nullptr, &oid,
+                                               uint16_t(slot + 1));
+    d.written = true;
+    book.written.insert(page);
+  }
+  item.reset();
+  if (rendered) (void)plat::NoteClose(rendered);
+  (void)plat::NoteClose(note);
+  return true;
+}
+
+// The cover from disk and the image resources the pages named, where the
+// pages find them.
+void WriteCoverAndResources(epub_book& book) {
+  const std::string cover = book.Option("CoverImg=");
+  for (const char* kind : {".jp", ".png", ".gif"}) {
+    if (cover.empty() || !FindNoCase(cover.c_str(), kind)) continue;
+    const std::string entry = std::string("EPUB/images/cover.") + (kind[1] == 'j' ? "jpg" : kind + 1);
+    if (zipstorage::AddDiskFileToZip(book.session, book.zip, entry.c_str(), cover.c_str()) == 0) book.written.insert(entry);
+    break;
+  }
+  KavelCollection* c = book.collection;
+  for (const epub_image& image : book.images) {
+    if (image.kind != 1 || image.slot >= kCollectionDatabases || !c->PathTexts[image.slot] || image.name.empty()) continue;
+    const std::string entry = "EPUB/xhtml/imageres/db" + std::to_string(image.slot + 1) + "/" + image.name;
+    if (zipstorage::AddImageResourceToZip(book.session, book.zip, entry.c_str(), c->ServerTexts[image.slot],
+                                          c->PathTexts[image.slot], image.name.c_str()) == 0)
+      book.written.insert(entry);
+  }
+}
+
+}  // namespace
+
+void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*/, const char* properties,
+                                         uint16_t properties_length, QueryLinkDataHandler query_link_data,
+                                         KavelRTItem* front_pages, KavelRTItem* end_pages) {
+  Guarded(this, [&] {
+    epub_book book;
+    book.collection = this;
+    book.session = Session;
+    book.path = path && path[0] ? path : kDefaultPath;
+    if (properties)
+      book.options.assign(properties, properties_length ? strnlen(properties, properties_length) : std::strlen(properties));
+    if (FirstNode && TitlesMissing(this)) (void)SortCollection(nullptr, nullptr, nullptr, book.options.c_str());
+    GatherDocuments(book);
+    ReadContentsOptions(book);
+    if (!FirstNode || !GetAvailableDatabase(&FirstNode->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) {
+      Status = kStatusNotFound;
+      Error = kStatusDependencyFailed;
+      return;
+    }
+    const uint32_t interval = uint32_t(std::max(0L, Number(book.Option("ReportInterval="))));
+    book.theme = book.Option("UseTheme=").substr(0, 63);
+    if (!book.contents) book.theme.clear();
+    form_state form;
+    bool present = false;
+    const std::string with_form = book.Option("RenderWithForm=", &present);
+    if (present && CompareAsciiNoCase(with_form.c_str(), "No") == 0) form.on = false;
+    else if (present && CompareAsciiNoCase(with_form.c_str(), "Exact") == 0) form.suffix.clear();
+    else if (present && !with_form.empty() && CompareAsciiNoCase(with_form.c_str(), "Yes") != 0) {
+      free(RenderWithFormPattern);
+      RenderWithFormPattern = strdup(with_form.c_str());
+    }
+    zipstorage zip(Session);
+    book.zip = &zip;
+    if (zip.OpenZipForWriting(0, book.path.c_str()) != 0) {
+      // Nothing can be written: said, not taken for a book.
+      Status = kStatusBadInput;
+      Error = kStatusDependencyFailed;
+      CloseAllDatabases();
+      return;
+    }
+    (void)zip.AddDataToZip("mimetype", "application/epub+zip", 20, 1, 1, 1);  // a failure shows in the close
+    page_state pages;
+    if (front_pages && front_pages->IsConnected) {
+      book.front = true;
+      WriteOuterPage(book, front_pages, "EPUB/xhtml/FrontPages.xhtml", pages, query_link_data);
+    }
+    if (end_pages && end_pages->IsConnected) {
+      book.end = true;
+      WriteOuterPage(book, end_pages, "EPUB/xhtml/EndPages.xhtml", pages, query_link_data);
+    }
+    book.front = book.written.count("EPUB/xhtml/FrontPages.xhtml") != 0;
+    book.end = book.written.count("EPUB/xhtml/EndPages.xhtml") != 0;
+    uint32_t count = 0;
+    for (epub_document& d : book.documents)
+      if (d.HasUnid() && !WriteDocument(book, d, form, pages, &count, interval, query_link_data)) break;
+    WriteEpubContainer(book);
+    WriteEpubStyleSheet(book);
+    WriteCoverAndResources(book);
+    WriteEpubIcons(book);
+    WriteEpubTitlePage(book);
+    WriteEpubPackageDocument(book);
+    WriteEpubContentsPages(book);
+    WriteEpubNavigation(book);
+    WriteEpubNcx(book);
+    const int closed = zip.CloseZipWriter();
+    const plat::STATUS written = zip.WriteZipBufferToFile(book.path.c_str());
+    CloseAllDatabases();
+    KavelFreeUpExcess(Session, 1, kPoolCutoff);
+    if (closed || written) {
+      Status = written ? uint16_t(written) : uint16_t(kStatusBadInput);
+      Error = kStatusDependencyFailed;
+    }
+  });
+}

@@ -1,0 +1,360 @@
+// The EPUB 3 book of a collection: the package's layout, where the contents
+// goes, the titles, the NCX tree, the rendering choices, and what epubcheck
+// and unzip say of books made from made-up and real notes.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "collection/export/epub_book.h"
+#include "tests/collection/collection_fixture.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_records_edits.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using namespace collection_test;
+using testsupport::ByteWriter;
+using testsupport::CdStream;
+using testsupport::CompositeItem;
+using testsupport::ItemSpec;
+using testsupport::TestDatabase;
+using testsupport::TextItem;
+
+constexpr char kEpubCheckJar[] = "/usr/share/java/epubcheck.jar";
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, pipe)) > 0) out.append(block, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string Entry(const std::string& book, const std::string& name) {
+  return Shell("unzip -p '" + book + "' '" + name + "'");
+}
+
+bool HaveEpubCheck() {
+  return std::ifstream(kEpubCheckJar).good() && std::system("java -version >/dev/null 2>&1") == 0;
+}
+
+// Empty when every book passes, else epubcheck's messages. The checker
+// costs seconds a book: the books are checked side by side.
+std::string EpubCheckFailures(const std::vector<std::string>& books) {
+  std::string command;
+  for (const std::string& book : books)
+    command += "java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar " + std::string(kEpubCheckJar) + " -q '" + book + "' & ";
+  const std::string out = Shell(command + "wait");
+  return out.find("ERROR") == std::string::npos && out.find("FATAL") == std::string::npos ? "" : out;
+}
+
+size_t At(const std::string& text, const std::string& word) { return text.find(word); }
+
+class EpubBook : public CollectionFixture {
+ protected:
+  // Documents with a subject and a body; the collection holds them all.
+  void Fill(const std::vector<std::vector<ItemSpec>>& documents) {
+    db_ = std::make_unique<TestDatabase>("epub3.nsf");
+    for (std::vector<ItemSpec> items : documents) {
+      bool has_body = false;
+      for (const ItemSpec& i : items) has_body = has_body || i.name == "Body";
+      if (!has_body) items.push_back(CompositeItem("Body", CdStream::TextParagraphs({"Body text & more"})));
+      ids_.push_back(db_->AddDocument(items));
+    }
+    ASSERT_EQ(C()->AddByFormula("", "epub3.nsf", "SELECT @All", ""), documents.size());
+  }
+  void FillNumbered(int n) {
+    std::vector<std::vector<ItemSpec>> documents;
+    for (int i = 1; i <= n; ++i) documents.push_back({TextItem("Subject", "Doc " + std::to_string(i))});
+    Fill(documents);
+  }
+  std::string Book(const std::string& name, const std::string& options, KavelCollection* c = nullptr) {
+    const std::string path = (Folder() / name).string();
+    const std::string all = "Title=Subject " + options;
+    (c ? c : C())->ExportToEPub(path.c_str(), "", all.c_str(), 0, nullptr, nullptr, nullptr);
+    return path;
+  }
+  // The idrefs of the spine, in order, joined by spaces.
+  static std::string Spine(const std::string& opf) {
+    std::string out;
+    const size_t start = opf.find("<spine"), end = opf.find("</spine>");
+    for (size_t at = opf.find("idref=\"", start); at < end; at = opf.find("idref=\"", at + 1)) {
+      const size_t from = at + 7;
+      out += (out.empty() ? "" : " ") + opf.substr(from, opf.find('"', from) - from);
+    }
+    return out;
+  }
+
+  // The page entry of the i-th document added.
+  std::string Page(size_t i) const {
+    const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), ids_[i]);
+    char text[64];
+    std::snprintf(text, sizeof text, "EPUB/xhtml/%08X%08X%08X%08X.xhtml", unid.File.Innards[1], unid.File.Innards[0],
+                  unid.Note.Innards[1], unid.Note.Innards[0]);
+    return text;
+  }
+
+  std::unique_ptr<TestDatabase> db_;
+  std::vector<plat::NOTEID> ids_;
+};
+
+TEST_F(EpubBook, MimetypeComesFirstStoredAndTheRestDeflated) {
+  FillNumbered(2);
+  const std::string book = Book("layout.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  std::ifstream in(book, std::ios::binary);
+  std::string head(58, '\0');
+  in.read(head.data(), 58);
+  EXPECT_EQ(head.substr(30, 8), "mimetype");
+  EXPECT_EQ(head[8], 0);                       // stored
+  EXPECT_EQ(static_cast<unsigned char>(head[18]), 20);  // 20 bytes
+  EXPECT_EQ(head.substr(38, 20), "application/epub+zip");
+  const std::string verbose = Shell("unzip -v '" + book + "'");
+  size_t stored = 0;
+  for (size_t at = verbose.find(" Stored "); at != std::string::npos; at = verbose.find(" Stored ", at + 1)) ++stored;
+  EXPECT_EQ(stored, 1u) << verbose;
+  EXPECT_NE(Shell("unzip -t '" + book + "'").find("No errors detected"), std::string::npos);
+}
+
+TEST_F(EpubBook, TheContentsGoesAfterTheDocumentsTheOptionSays) {
+  FillNumbered(3);
+  const struct {
+    const char* options;
+    const char* spine;
+  } cases[] = {
+      {"", "html_toc html1 html2 html3"},
+      {"TOCPositionAfter=0", "html_toc html1 html2 html3"},
+      {"TOCPositionAfter=1", "html1 html_toc html2 html3"},
+      {"TOCPositionAfter=3", "html1 html2 html3 html_toc"},
+      {"TOCPositionAfter=5", "html1 html2 html3 html_toc"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string book = Book("toc" + std::to_string(n++) + ".epub", std::string("RenderWithForm=No ") + c.options);
+    const std::string opf = Entry(book, "EPUB/content.opf");
+    EXPECT_EQ(Spine(opf), c.spine) << c.options;
+    // The manifest holds the block once, in the spine's order.
+    EXPECT_LT(At(opf, "id=\"html_toc\""), At(opf, "<spine"));
+    EXPECT_EQ(opf.find("id=\"html_toc\"", At(opf, "id=\"html_toc\"") + 1), std::string::npos);
+  }
+}
+
+TEST_F(EpubBook, AContentsThresholdAboveTheCountLeavesTheTreeOnly) {
+  FillNumbered(2);
+  const std::string book = Book("threshold.epub", "RenderWithForm=No IncludeTOC=3");
+  const std::string listing = Shell("unzip -l '" + book + "'");
+  EXPECT_EQ(listing.find("nav.xhtml"), std::string::npos) << listing;
+  const std::string opf = Entry(book, "EPUB/content.opf");
+  EXPECT_EQ(opf.find("html_toc"), std::string::npos);
+  EXPECT_EQ(Spine(opf), "html1 html2");
+  const std::string ncx = Entry(book, "EPUB/toc.ncx");
+  EXPECT_EQ(ncx.find("xhtml/nav.xhtml"), std::string::npos);
+  EXPECT_NE(ncx.find("<text>Doc 1</text>"), std::string::npos) << ncx;
+  EXPECT_NE(ncx.find("<text>Doc 2</text>"), std::string::npos);
+  EXPECT_NE(ncx.find("playOrder=\"2\""), std::string::npos);
+}
+
+TEST_F(EpubBook, TitlesOfTheBookAndTheContents) {
+  FillNumbered(2);
+  KavelCollection one(S());
+  ASSERT_EQ(one.AddByFormula("", "epub3.nsf", "SELECT Subject = \"Doc 1\"", ""), 1u);
+  const struct {
+    KavelCollection* c;
+    const char* options;
+    std::string opf_title, ncx_title;
+  } cases[] = {
+      {&one, "", "Doc 1", "Doc 1"},
+      {C(), "", "EPub File: " + (Folder() / "t1.epub").string(), "Untitled collection"},
+      {C(), "dc:title=", "Untitled collection", "Untitled collection"},
+      {C(), "dc:title='A <b> & c'", "A &lt;b&gt; &amp; c", "A &lt;b&gt; &amp; c"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string book = Book("t" + std::to_string(n++) + ".epub", std::string("RenderWithForm=No ") + c.options, c.c);
+    EXPECT_NE(Entry(book, "EPUB/content.opf").find("<dc:title>" + c.opf_title + "</dc:title>"), std::string::npos)
+        << c.options << Entry(book, "EPUB/content.opf");
+    EXPECT_NE(Entry(book, "EPUB/toc.ncx").find("<text>" + c.ncx_title + "</text>"), std::string::npos) << c.options;
+  }
+  const std::string amp = Book("amp.epub", "RenderWithForm=No TOCTitle='Q&A'");
+  EXPECT_NE(Entry(amp, "EPUB/xhtml/nav.xhtml").find("<h1>Q&amp;A</h1>"), std::string::npos);
+  EXPECT_NE(Entry(amp, "EPUB/toc.ncx").find("<text>Q&amp;A</text>"), std::string::npos);
+  // The NCX and the package name the book by one identifier.
+  const std::string opf = Entry(amp, "EPUB/content.opf");
+  const size_t id = opf.find("<dc:identifier id=\"uuid_id\">") + 28;
+  EXPECT_NE(Entry(amp, "EPUB/toc.ncx").find("content=\"" + opf.substr(id, 36) + "\" name=\"dtb:uid\""), std::string::npos);
+}
+
+TEST(EpubShownText, LongTitlesAreCutWithAnEllipsis) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {std::string(72, 'a'), std::string(72, 'a')},
+      {std::string(73, 'a'), std::string(70, 'a') + "&#8230;"},
+      {std::string(80, 'b'), std::string(70, 'b') + "&#8230;"},
+      {"a<b", "a&lt;b"},
+      // Characters, not bytes: 80 two-byte characters keep 70 whole ones.
+      {[] { std::string s; for (int i = 0; i < 80; ++i) s += "\xC3\xA9"; return s; }(),
+       [] { std::string s; for (int i = 0; i < 70; ++i) s += "\xC3\xA9"; return s + "&#8230;"; }()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EpubShownText(c.in), c.out) << c.in;
+}
+
+TEST_F(EpubBook, TwoCategoriesGiveTheirPointsInTheNcx) {
+  Fill({{TextItem("Subject", "One"), TextItem("C1", "Alpha")},
+        {TextItem("Subject", "Two"), TextItem("C1", "Beta"), TextItem("C2", "Sub")}});
+  ASSERT_EQ(C()->SortCollection("Subject", "C1", "C2", ""), 1u);
+  const std::string book = Book("categories.epub", "RenderWithForm=No");
+  const std::string ncx = Entry(book, "EPUB/toc.ncx");
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_NE(ncx.find("id=\"tlsx-" + std::to_string(k) + "\" playOrder=\"" + std::to_string(k) + "\""), std::string::npos)
+        << k << ncx;
+  EXPECT_EQ(ncx.find("tlsx-5"), std::string::npos);
+  EXPECT_LT(At(ncx, "<text>Alpha</text>"), At(ncx, "<text>Beta</text>"));
+  EXPECT_LT(At(ncx, "<text>Beta</text>"), At(ncx, "<text>Sub</text>"));
+  const std::string listing = Shell("unzip -l '" + book + "'");
+  EXPECT_NE(listing.find("EPUB/xhtml/toc2.xhtml"), std::string::npos);
+  // Two points of different order never lead to one place.
+  EXPECT_NE(ncx.find("<content src=\"xhtml/toc2.xhtml#toc\"/>"), std::string::npos);
+}
+
+TEST_F(EpubBook, WithoutAFormTheEpubItemIsRenderedBeforeTheBody) {
+  Fill({{TextItem("Subject", "Both"), CompositeItem("Body", CdStream::TextParagraphs({"plain body"})),
+         CompositeItem("BodyEpub", CdStream::TextParagraphs({"book body"}))}});
+  const std::string book = Book("bodyepub.epub", "RenderWithForm=No");
+  const std::string listing = Shell("unzip -Z1 '" + book + "'");
+  const size_t page = listing.find("EPUB/xhtml/");
+  ASSERT_NE(page, std::string::npos) << listing;
+  std::string name = listing.substr(page, listing.find('\n', page) - page);
+  const std::string xhtml = Entry(book, name);
+  EXPECT_NE(xhtml.find("book body"), std::string::npos) << xhtml;
+  EXPECT_EQ(xhtml.find("plain body"), std::string::npos);
+}
+
+TEST_F(EpubBook, NoDocumentsMeansNoBook) {
+  const std::string book = Book("empty.epub", "");
+  EXPECT_EQ(C()->Status, 546);
+  EXPECT_EQ(C()->Error, 20014);
+  EXPECT_FALSE(std::ifstream(book).good());
+}
+
+TEST_F(EpubBook, ABookThatCannotBeCreatedIsReported) {
+  FillNumbered(1);
+  Book("missing/folder/x.epub", "RenderWithForm=No");
+  EXPECT_NE(C()->Status, 0);
+  EXPECT_EQ(C()->Error, 20014);
+}
+
+// Image resources the pages name go into the package once per database,
+// whatever case their names are written in and whatever follows a "|".
+TEST_F(EpubBook, AnImageResourceNamedTwiceIsWrittenOnce) {
+  auto body = [](const std::vector<std::string>& names) {
+    CdStream records = CdStream::TextParagraphs({"Pictures"});
+    for (const std::string& name : names)
+      records.Add(testsupport::ResourceRecord(0, 3, 19, "", "", testsupport::Bytes(8, 0), name));
+    return CompositeItem("Body", records);
+  };
+  Fill({{TextItem("Subject", "One"), body({"logo.gif", "LOGO.GIF|shown"})}, {TextItem("Subject", "Two"), body({"logo.gif"})}});
+  const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                        35);
+  ByteWriter header;
+  header.U16(1).U16(1).U16(1).U32(uint32_t(gif.size())).U32(0).Zeros(6);
+  CdStream image{testsupport::Record(125, header.bytes(), testsupport::HeaderForm::Long)};
+  ByteWriter segment;
+  segment.U16(uint16_t(gif.size())).U16(uint16_t(gif.size())).Text(gif);
+  image.Add(testsupport::Record(124, segment.bytes(), testsupport::HeaderForm::Long));
+  db_->AddDesignNote(testsupport::DesignKind::ImageResource, "logo.gif", {CompositeItem("$ImageData", image)});
+  const std::string book = Book("resources.epub", "RenderWithForm=No");
+  const std::string opf = Entry(book, "EPUB/content.opf");
+  size_t items = 0;
+  for (size_t at = opf.find("id=\"imgres"); at != std::string::npos; at = opf.find("id=\"imgres", at + 1)) ++items;
+  EXPECT_EQ(items, 1u) << opf;
+  EXPECT_NE(opf.find("href=\"xhtml/imageres/db1/logo.gif\""), std::string::npos) << opf;
+  EXPECT_EQ(Entry(book, "EPUB/xhtml/imageres/db1/logo.gif"), gif);
+}
+
+// Through forms: each document's form with "-EPUB", a document without a
+// form through the form before it, and a form that cannot be rendered
+// leaves its document out with a message.
+TEST_F(EpubBook, DocumentsRenderThroughTheirForms) {
+  Fill({{TextItem("Subject", "A"), TextItem("Form", "Memo")},
+        {TextItem("Subject", "B")},
+        {TextItem("Subject", "C"), TextItem("Form", "Broken")}});
+  db_->AddDesignNote(testsupport::DesignKind::Form, "Memo-EPUB",
+                     {CompositeItem("$Body", CdStream::TextParagraphs({"Shown by the form"}))});
+  db_->AddDesignNote(testsupport::DesignKind::Form, "Broken-EPUB");
+  Messages().clear();
+  const std::string book = Book("forms.epub", "Sort=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string opf = Entry(book, "EPUB/content.opf");
+  EXPECT_EQ(Spine(opf), "html_toc html1 html2") << opf;
+  size_t shown = 0;
+  for (const std::string& name : {Page(0), Page(1)}) {
+    const std::string page = Entry(book, name);
+    EXPECT_NE(page.find("Shown by the form"), std::string::npos) << name << page;
+    shown += opf.find(name.substr(5)) != std::string::npos;
+  }
+  EXPECT_EQ(shown, 2u);
+  EXPECT_EQ(Shell("unzip -l '" + book + "'").find(Page(2)), std::string::npos);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("RenderWithForm [C]: ", 0), 0u) << Messages()[0];
+}
+
+// Every fixture document as one book, through its own form with a
+// contents and from its own item without one: both pass epubcheck, and the
+// package lists exactly the pages written, one per document that has one.
+// Through a form, a document whose form is not in the database gets no page
+// and a message; from its own item, a document without a body gets none.
+TEST_F(EpubBook, RealNotesMakeValidBooks) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  db_ = std::make_unique<TestDatabase>("real3.nsf");
+  size_t documents = 0, with_body = 0;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    db_->AddNote(note.Spec());  // forms too: documents render through them
+    if (note.class_name != "document") continue;
+    ++documents;
+    bool body = false;
+    for (const ItemSpec& item : note.items) body = body || item.name == "Body" || item.name == "BodyEpub";
+    with_body += body;
+  }
+  ASSERT_EQ(C()->AddByFormula("", "real3.nsf", "SELECT @All", ""), documents);
+  std::vector<std::string> books;
+  for (const char* with_form : {"Yes", "No"}) {
+    Messages().clear();
+    const std::string options = std::string("RenderWithForm=") + with_form + (with_form[0] == 'N' ? " IncludeTOC=No" : "");
+    const std::string book = Book(std::string("real-") + with_form + ".epub", options);
+    books.push_back(book);
+    EXPECT_EQ(C()->Status, 0) << with_form;
+    const std::string listing = Shell("unzip -Z1 '" + book + "'");
+    size_t pages = 0;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+      pages += line.size() == 11 + 32 + 6 && line.rfind("EPUB/xhtml/", 0) == 0 && line.find("toc") == std::string::npos;
+    const std::string opf = Entry(book, "EPUB/content.opf");
+    size_t listed = 0;
+    for (size_t at = opf.find("<itemref idref=\"html"); at != std::string::npos;
+         at = opf.find("<itemref idref=\"html", at + 1))
+      listed += opf.compare(at + 20, 4, "_toc") != 0;
+    EXPECT_EQ(listed, pages) << with_form;
+    size_t refused = 0;
+    for (const std::string& m : Messages()) refused += m.rfind("RenderWithForm", 0) == 0;
+    if (with_form[0] == 'Y') {
+      EXPECT_EQ(pages + refused, documents);
+    } else {
+      EXPECT_EQ(pages, with_body);
+      EXPECT_EQ(refused, 0u);
+    }
+    EXPECT_NE(Shell("unzip -t '" + book + "'").find("No errors detected"), std::string::npos);
+  }
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures(books), "");
+}
+
+}  // namespace
