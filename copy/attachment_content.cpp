@@ -29,8 +29,7 @@ constexpr size_t kShortNameLimit = 24;
 // "Error reading attached file" in the log, with the note's universal ID.
 void LogReadError(plat::STATUS status, const char* name, plat::NOTEHANDLE note) {
   plat::ORIGINATORID oid{};
-  // for the log line only: a note without one logs the zero ID
-  (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // a note without one logs the zero ID
   char unid[40];
   std::snprintf(unid, sizeof unid, "%08" PRIX32 "%08" PRIX32 "%08" PRIX32 "%08" PRIX32, oid.File.Innards[1],
                 oid.File.Innards[0], oid.Note.Innards[1], oid.Note.Innards[0]);
@@ -85,17 +84,18 @@ std::string LowerAscii(std::string text) {
 }
 
 // A name the target does not have yet. The numbers go on past 999 until one
-// is free, so a copy never takes a name the target already holds.
-std::string FreeName(plat::NOTEHANDLE target, const std::string& name) {
+// is free, so a copy never takes a name the target already holds; a scan
+// that fails before the names ran out chooses none and answers its status.
+[[nodiscard]] plat::STATUS FreeName(plat::NOTEHANDLE target, const std::string& name, std::string* chosen) {
   std::unordered_set<std::string> taken;
-  // a scan that stops early knows the names read so far
-  (void)ScanAttachments(target, [&](const AttachmentEntry& entry) {
+  const plat::STATUS status = ScanResult(ScanAttachments(target, [&](const AttachmentEntry& entry) {
     taken.insert(LowerAscii(entry.name));
     return false;
-  });
-  std::string chosen = name.size() > kNewNameMax ? name.substr(0, kNewNameMax) : name;
-  for (int n = 2; taken.count(LowerAscii(chosen)); ++n) chosen = NumberedName(name, n);
-  return chosen;
+  }));
+  if (status) return status;
+  *chosen = name.size() > kNewNameMax ? name.substr(0, kNewNameMax) : name;
+  for (int n = 2; taken.count(LowerAscii(*chosen)); ++n) *chosen = NumberedName(name, n);
+  return 0;
 }
 
 // Copies the stored bytes between objects in pieces.
@@ -129,8 +129,7 @@ std::string FreeName(plat::NOTEHANDLE target, const std::string& name) {
   if (!block) return kStatusOutOfMemory;
   std::memset(block, 0, static_cast<size_t>(file_size) + 1);
   plat::DBHANDLE db = 0;
-  // without the database the object read below fails and is answered
-  (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);
+  (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);  // without it the read below fails and is answered
   plat::DHANDLE object = 0;
   status = plat::ObjectRead(db, entry.descriptor.Header.RRV, 0, plat::kObjectReadToEnd, &object);
   if (status != 0) {
@@ -158,8 +157,7 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
   const std::string wanted = name;
   AttachmentEntry found{};
   bool any = false;
-  // a scan that stops early finds among the entries read so far
-  (void)ScanAttachments(note, [&](const AttachmentEntry& entry) {
+  (void)ScanAttachments(note, [&](const AttachmentEntry& entry) {  // a scan that stops early finds among the entries read
     if (wanted.empty()) {
       any = take_first != 0;
     } else if (wanted.find('.') == std::string::npos) {
@@ -192,8 +190,7 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
   descriptor.FileModified = descriptor.FileCreated;
   status = AppendFileItem(note, descriptor, file_name);
   if (status != 0) {
-    // cleanup after a failure: the first failure is what is answered
-    (void)plat::ObjectFree(db, object_id);
+    (void)plat::ObjectFree(db, object_id);  // the first failure is the answer
     return status;
   }
   if (length == 0) return 0;
@@ -204,7 +201,8 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
                                   const char* name, char* new_name) {
   AttachmentEntry entry{};
   if (!name || FindEntry(source, name, &entry) != 0) return kStatusBadArgument;
-  const std::string chosen = FreeName(target, entry.name);
+  std::string chosen;
+  if (plat::STATUS status = FreeName(target, entry.name, &chosen)) return status;
   if (new_name) std::snprintf(new_name, kNewNameMax + 1, "%s", chosen.c_str());
   uint32_t stored_size = 0;
   plat::STATUS status = plat::ObjectGetSize(db, entry.descriptor.Header.RRV, entry.descriptor.Header.ObjectType,
@@ -225,14 +223,12 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first) {
   status = CopyObjectBytes(db, entry.descriptor.Header.RRV, object_id, stored_size);
   if (status != 0) {
     LogReadError(status, entry.name.c_str(), source);
-    // cleanup after a failure: the first failure is what is answered
-    (void)plat::ObjectFree(db, object_id);
+    (void)plat::ObjectFree(db, object_id);  // the first failure is the answer
     return LowStatus(status);
   }
   status = AppendFileItem(target, descriptor, chosen);
   if (status != 0) {
-    // cleanup after a failure: the first failure is what is answered
-    (void)plat::ObjectFree(db, object_id);
+    (void)plat::ObjectFree(db, object_id);  // the first failure is the answer
     return status;
   }
   return LowStatus(plat::NoteUpdate(target, 1));

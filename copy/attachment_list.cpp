@@ -70,8 +70,6 @@ void FreeList(mime_file_image* node) {
   }
 }
 
-[[nodiscard]] plat::STATUS ScanResult(plat::STATUS status) { return status == kStatusNotFound ? 0 : status; }
-
 }  // namespace
 
 [[nodiscard]] plat::STATUS ListFileAttachments(RAZAviZiredod* session, plat::NOTEHANDLE note, uint16_t charset,
@@ -93,8 +91,8 @@ void FreeList(mime_file_image* node) {
     tail = &node->next;
     return false;
   });
-  // cleanup after a failure: the first failure is what is answered
-  for (const plat::BLOCKID& item : leftovers) (void)plat::AttachmentDelete(note, item);
+  for (const plat::BLOCKID& item : leftovers)
+    (void)plat::AttachmentDelete(note, item);  // a leftover that stays is left out all the same
   if (out_of_memory) {
     FreeList(*list);
     *list = nullptr;
@@ -116,9 +114,13 @@ int HasOwnAttachments(plat::NOTEHANDLE note) {
     if (IsEmptyLeftover(entry)) leftovers.push_back(entry.item);
     return false;
   });
-  // cleanup after a failure: the first failure is what is answered
-  for (const plat::BLOCKID& item : leftovers) (void)plat::AttachmentDelete(note, item);
-  return ScanResult(status);
+  // A leftover that cannot be removed fails the call: the first failure is answered.
+  status = ScanResult(status);
+  for (const plat::BLOCKID& item : leftovers) {
+    const plat::STATUS removed = plat::AttachmentDelete(note, item);
+    if (removed && !status) status = removed;
+  }
+  return status;
 }
 
 [[nodiscard]] plat::STATUS DescribeAttachments(plat::NOTEHANDLE note) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "format/statuses.h"
 #include "platform/attach.h"
 #include "platform/types.h"
 
@@ -24,6 +25,8 @@ struct AttachmentEntry {
 // Returns 0 when the visit stopped, 546 when the items ran out, or the
 // platform status of a failed look-up (low 14 bits).
 [[nodiscard]] plat::STATUS ScanAttachments(plat::NOTEHANDLE note, const std::function<bool(const AttachmentEntry&)>& visit);
+// A scan's status with the items running out taken as the normal end: 0.
+[[nodiscard]] inline plat::STATUS ScanResult(plat::STATUS status) { return status == kStatusNotFound ? 0 : status; }
 // Equal byte lengths and equal without regard to ASCII case.
 bool AttachmentNameMatches(const std::string& stored, const char* wanted, size_t wanted_length);
 // The status with its two top flag bits cleared.
@@ -50,7 +53,8 @@ int AttachmentExists(plat::NOTEHANDLE note, char* name, int take_first, int from
 // 1 when an attachment was removed (see the name rules in the source), else 0.
 int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first);
 // Copies the attachment to the target under a name free there (returned in
-// new_name, at most 2,047 bytes and a NUL) and stores the target.
+// new_name, at most 2,047 bytes and a NUL) and stores the target. A failed
+// scan of the target's names is answered before anything is copied.
 [[nodiscard]] plat::STATUS CopyAttachmentToNote(plat::DBHANDLE db, plat::NOTEHANDLE source, plat::NOTEHANDLE target,
                                   const char* name, char* new_name);
 // Lists the attachments for the MIME conversion (nodes from std::calloc).
@@ -59,7 +63,8 @@ int RemoveAttachmentByName(plat::NOTEHANDLE note, char* name, int take_first);
 // Nonzero when the note holds an attachment other than MIME body parts and
 // "unchecked.gif".
 int HasOwnAttachments(plat::NOTEHANDLE note);
-// Removes the empty attachments whose names do not end in a letter.
+// Removes the empty attachments whose names do not end in a letter; 0, or
+// the first failure of the scan or of a removal.
 [[nodiscard]] plat::STATUS RemoveEmptyNumberedAttachments(plat::NOTEHANDLE note);
 // Formats a line per attachment (name and size) and keeps nothing of it.
 [[nodiscard]] plat::STATUS DescribeAttachments(plat::NOTEHANDLE note);

@@ -80,9 +80,9 @@ bool IsConvertible(const cdrecord_info* node) {
                      bool needs_segment) {
   if (!IsConvertible(node)) return kStatusBadArgument;
   const plat::STATUS added = AddRecords(c, node);
-  // the first failure is kept in the conversion and answered below
-  if (!added && (!needs_segment || c->segments > 0)) (void)c->Note(plat::GraphicConvertRun(c->handle, write, context));
-  if (c->handle) (void)c->Note(plat::GraphicConvertFree(c->handle));
+  if (!added && (!needs_segment || c->segments > 0))
+    (void)c->Note(plat::GraphicConvertRun(c->handle, write, context));  // kept in the conversion, answered below
+  if (c->handle) (void)c->Note(plat::GraphicConvertFree(c->handle));  // kept in the conversion, answered below
   return c->first ? c->first : added;
 }
 

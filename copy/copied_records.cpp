@@ -192,9 +192,9 @@ bool HotspotFileName(const uint8_t* record, uint16_t signature, uint32_t length,
 }
 
 void CarriedObjects::Undo(plat::NOTEHANDLE target) const {
-  // cleanup after a failure: the first failure is what is answered
-  for (const plat::BLOCKID& file : files) (void)plat::AttachmentDelete(target, file);
-  for (const std::string& object : objects) (void)plat::OleObjectDelete(target, object.c_str());
+  for (const plat::BLOCKID& file : files) (void)plat::AttachmentDelete(target, file);  // cleanup: the first failure is the answer
+  for (const std::string& object : objects)
+    (void)plat::OleObjectDelete(target, object.c_str());  // cleanup: the first failure is the answer
 }
 
 [[nodiscard]] plat::STATUS CarryOleObject(plat::NOTEHANDLE source, plat::NOTEHANDLE target, const std::string& name,

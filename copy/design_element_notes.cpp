@@ -10,6 +10,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/odsconv.h"
+#include "platform/status.h"
 #include "platform/timedate.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
@@ -217,15 +218,17 @@ uint16_t CreateDesignElementInternal(RAZAviZiredod* session, const char* kind_na
   // Items of the old form that cannot be unstored stay in the note: the
   // rewrite below replaces its design items all the same, so overwriting a
   // form never fails on them.
-  if (exists && rewrite) (void)UnstoreFormItems(session, open.note, "RemoveFields='yes' ");
+  if (exists && rewrite) (void)UnstoreFormItems(session, open.note, "RemoveFields='yes' ");  // items that stay are replaced below
   if (rewrite) {
     status = WriteDesignItems(session, open.note, *kind, name, properties);
     if (status != 0) return static_cast<uint16_t>(status);
     status = plat::NoteSetHeader(open.note, plat::NOTE_CLASS, &note_class);
     if (status != 0) return static_cast<uint16_t>(status);
   } else if (content_item) {
-    // The content item may be missing: there is nothing to delete then.
-    (void)plat::ItemDelete(open.note, content_item, static_cast<uint16_t>(strlen(content_item)));
+    // The content item may be missing: there is nothing to delete then; any
+    // other failure is answered rather than storing the old content.
+    status = plat::ItemDelete(open.note, content_item, static_cast<uint16_t>(strlen(content_item)));
+    if (status != 0 && status != plat::ERR_ITEM_NOT_FOUND) return static_cast<uint16_t>(status);
   }
   return static_cast<uint16_t>(plat::NoteUpdate(open.note, 0));
 }

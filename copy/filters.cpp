@@ -66,8 +66,7 @@ bool FillWorkBuffer(char* buffer, size_t size, const char* path) {
                         plat::FilterEntry* entry) {
   if (plat::STATUS status = plat::FilterModuleLoad(module, handle, entry)) return status;
   if (FillWorkBuffer(work, size, path)) return 0;
-  // a release: the module goes whatever it answers
-  (void)plat::FilterModuleUnload(*handle);
+  (void)plat::FilterModuleUnload(*handle);  // a release: the module goes whatever it answers
   return kStatusBadArgument;
 }
 
@@ -131,8 +130,7 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   } else {
     CopyPath(work_file_out, work);
   }
-  // a release: the module goes whatever it answers
-  (void)plat::FilterModuleUnload(handle);
+  (void)plat::FilterModuleUnload(handle);  // a release: the module goes whatever it answers
   return status;
 }
 
@@ -147,13 +145,11 @@ int FindImportExportFilter(RAZAviZiredod* session, const char* text, char* modul
   if (status) {
     plat::FilterModuleMessage(handle, status, c->session->ScratchText1, kScratchTextSize);
     ShowStatusMessage(c->session->ScratchText1);
-    // a release: the module goes whatever it answers
-    (void)plat::FilterModuleUnload(handle);
+    (void)plat::FilterModuleUnload(handle);  // a release: the module goes whatever it answers
     return status;
   }
   CopyPath(cd_file_out, work);
-  // a release: the module goes whatever it answers
-  (void)plat::FilterModuleUnload(handle);
+  (void)plat::FilterModuleUnload(handle);  // a release: the module goes whatever it answers
   if (native_images) UseNativeImage(path, module, cd_file_out);
   return 0;
 }

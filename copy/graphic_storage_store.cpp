@@ -186,7 +186,7 @@ struct Kept {
     status = FillAndWrite(c, name, object_id, lengths, size, first, last);
     // No "$FILE" item is left naming an object that is gone; the write's
     // failure stays the one reported.
-    if (status) (void)plat::ItemDeleteByBlock(item->Handle, file_item);
+    if (status) (void)plat::ItemDeleteByBlock(item->Handle, file_item);  // the write's failure is the answer
   }
   if (status) (void)plat::ObjectFree(item->DatabaseHandle, object_id);  // the first failure is reported
   return status;

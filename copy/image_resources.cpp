@@ -153,8 +153,6 @@ bool IsPictureRecord(uint16_t s) { return s == kSigGraphic || s == kSigImageHead
   if (!status) status = plat::NoteSetHeader(note, plat::NOTE_CLASS, &note_class);
   if (!status) status = plat::NoteUpdate(note, 0);
   plat::NoteClose(note);
-  // The note is stored: a refresh that fails leaves only the design
-  // collection behind, which does not undo the save.
-  if (!status) (void)RefreshDesignCollection(db);
+  if (!status) (void)RefreshDesignCollection(db);  // the note is stored: a stale collection does not undo it
   return status;
 }

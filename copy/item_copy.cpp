@@ -159,8 +159,9 @@ struct Collecting {
 void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& found) {
   // The copy is done: an object that cannot be removed stays behind in the
   // note, unreferenced, which loses nothing.
-  for (const plat::BLOCKID& file : found.files) (void)plat::AttachmentDelete(note, file);
-  for (const std::string& object : found.objects) (void)plat::OleObjectDelete(note, object.c_str());
+  for (const plat::BLOCKID& file : found.files) (void)plat::AttachmentDelete(note, file);  // unreferenced, it loses nothing
+  for (const std::string& object : found.objects)
+    (void)plat::OleObjectDelete(note, object.c_str());  // unreferenced, it loses nothing
 }
 
 [[nodiscard]] plat::STATUS RunItemCopy(ItemCopy& x, plat::STATUS (*prepare)(ItemCopy&)) {
@@ -171,7 +172,7 @@ void RemoveReferencedObjects(plat::NOTEHANDLE note, const ReferencedObjects& fou
   // A source note whose font table cannot be read (some stored notes keep
   // "$Fonts" in another form) is copied with the target's fonts, as on
   // connecting to it.
-  if (!x.same_note) (void)target->MergeFontTables(x.source->Handle);
+  if (!x.same_note) (void)target->MergeFontTables(x.source->Handle);  // unread, the target's fonts serve
   // The objects of the old records are noted before anything is carried in,
   // so that a carried file of the same name stays.
   ReferencedObjects old_objects;

@@ -23,15 +23,13 @@ cdrecord_info* FirstImageSegment(cdrecord_info* header) {
   cdrecord_info* segment = FirstImageSegment(image_header);
   if (!segment) return kStatusBadInput;
   MD5Context ctx;
-  // a context on the stack: the start cannot be refused
-  (void)MD5Init(&ctx);
+  (void)MD5Init(&ctx);  // a context on the stack: never refused
   uint32_t offset = 0;
   uint8_t chunk[kImagePeekSize];
   for (uint32_t left = size; left > 0;) {
     PeekImageSegmentBytes(&segment, &offset, chunk);
     const uint32_t take = left < kImagePeekSize ? left : kImagePeekSize;
-    // a chunk on the stack: the update cannot be refused
-    (void)MD5Update(&ctx, chunk, take);
+    (void)MD5Update(&ctx, chunk, take);  // a chunk on the stack: never refused
     left -= take;
   }
   return MD5Final(&ctx, digest_text);

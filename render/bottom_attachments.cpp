@@ -32,8 +32,7 @@ const char* DecryptionKey(const render_info* c) {
 }
 
 void WriteAttachmentData(render_info* c, const std::string& name) {
-  // a failed flush is kept as the run's write status
-  if (c->BlockSize != 0) (void)RunFlushSteps(c, 0, 0);
+  if (c->BlockSize != 0) (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
   if (c->OutputFile) {
     WriteAttachmentBase64(c->Session, RenderingNote(c), nullptr, name.c_str(), nullptr,
                           c->OutputFile, 1);

@@ -137,7 +137,11 @@ uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* c, char* extr
     } else {
       auto* copy = static_cast<char*>(
           KavelAllocate(c->Session, __LINE__, __FILE__, t[kExtra].length + 1u, 1));
-      if (!copy) return kStatusOutOfMemory;
+      if (!copy) {
+        // the run ends with the shortage, as a write that did not fit does
+        if (!c->WriteStatus) c->WriteStatus = kStatusOutOfMemory;
+        return kStatusOutOfMemory;
+      }
       std::memcpy(copy, t[kExtra].text, t[kExtra].length);
       copy[t[kExtra].length] = '\0';
       RemoveLibraryKeys(copy);

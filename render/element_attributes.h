@@ -18,7 +18,7 @@ struct rtsegment_info;
 // text instead of a style attribute: inside one of the context's side
 // buffers or the session's scratch texts it has the room left there, any
 // other buffer is taken to hold kSideBufferSize bytes. 0, or 263
-// when working memory cannot be had.
+// when working memory cannot be had (kept as the run's write status too).
 [[nodiscard]] uint16_t WriteIdNameAttributes(const uint8_t* record, render_info* context, char* extra_text,
                                char* style_buffer);
 // The extra attributes as AutoQuoteHTMLParams writes them: a blank first,

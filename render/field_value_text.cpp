@@ -137,9 +137,8 @@ class FieldValue {
       return;
     }
     if (store)
-      // storing the value is a side copy for later formulas: the value taken is what is answered
-      (void)plat::ItemAppend(note, StoredItemFlags(field.flags), field.name, field.name_length, type_,
-                       data_, length_);
+      (void)plat::ItemAppend(  // a side copy for later formulas: the value taken is the answer
+          note, StoredItemFlags(field.flags), field.name, field.name_length, type_, data_, length_);
   }
 
   bool taken() const { return data_ != nullptr; }

@@ -48,16 +48,14 @@ void WriteText(formulaout_info& out, const char* text, uint32_t length) {
     char* translated = static_cast<char*>(TARNO_ALLOC(out.session, kTranslationCapacity, 0));
     if (!translated) return;
     uint32_t translated_length = kTranslationCapacity;
-    // text that does not translate whole is taken as far as it went
-    (void)TranslateTextToCharset(out.session, text, length, translated, &translated_length,
-                           out.translation_mode);
+    (void)TranslateTextToCharset(  // always 0: the text as far as it translated
+        out.session, text, length, translated, &translated_length, out.translation_mode);
     const uint32_t room = out.text.size - 1;
     AppendBounded(&out.text, translated, translated_length < room ? translated_length : room);
     TARNO_FREE(out.session, translated);
   }
   if (out.result_item)
-    // the result item only mirrors the text answered, which stays the result
-    (void)plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(out.text.length));
+    (void)plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(out.text.length));  // a mirror only
 }
 
 void WriteTextList(formulaout_info& out, const uint8_t* list) {
@@ -75,22 +73,20 @@ void WriteNumber(formulaout_info& out, double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", number);
   AppendBounded(&out.text, text);
-  // the result item only mirrors the text answered, which stays the result
-  if (out.result_item) (void)plat::ItemSetNumber(out.note, out.result_item, number);
+  if (out.result_item) (void)plat::ItemSetNumber(out.note, out.result_item, number);  // the item only mirrors the text answered
 }
 
 void WriteNumberList(formulaout_info& out, const rangelist_info& list) {
   if (out.result_item)
-    // the result item may not be there yet: there is nothing to delete then
-    (void)plat::ItemDelete(out.note, out.result_item, uint16_t(std::strlen(out.result_item)));
+    (void)plat::ItemDelete(out.note, out.result_item, uint16_t(std::strlen(out.result_item)));  // a missing item needs no delete
   for (uint32_t i = 0; i < list.single_count; ++i) {
     if (out.text.length + kNumberRoom >= out.text.size) return;
     char text[32];
     const double number = NumberEntry(list, i);
     std::snprintf(text, sizeof text, "%s%g", i ? "," : "", number);
     if (!AppendBounded(&out.text, text)) return;
-    // the result item only mirrors the text answered, which stays the result
-    if (out.result_item) (void)AppendNumberToItem(out.session, out.note, out.result_item, number, 1);
+    if (out.result_item)
+      (void)AppendNumberToItem(out.session, out.note, out.result_item, number, 1);  // the item only mirrors the text answered
   }
 }
 

@@ -160,8 +160,7 @@ int FindBackgroundImage(RAZAviZiredod* s, plat::NOTEHANDLE note, plat::NOTEID fo
   int found = 0;
   {
     KavelRTItem item(s);
-    // whether it connected is read from IsConnected below
-    (void)item.ConnectBackend(source, name, 0);
+    (void)item.ConnectBackend(source, name, 0);  // whether it connected is read from IsConnected
     if (item.IsConnected) {
       KavelRTChunk* whole = item.DefineChunk("Everything");
       if (whole && whole->GetCount("Graphic") > 0) {

@@ -74,8 +74,7 @@ bool FlushToMakeRoom(render_info* c, const Landing& where) {
   if (!where.main || c->BlockSize == 0 || c->CaptureBuffer || c->FlushRunning) return false;
   const uint32_t before = MainTextLength(c);
   c->FlushRunning = 1;
-  // a failed flush is kept as the run's write status
-  (void)RunFlushSteps(c, 0, 0);
+  (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
   c->FlushRunning = 0;
   // A pending automatic link whose start the flush moved out is left behind.
   if (c->PendingLinkStart && !Inside(c->PendingLinkStart, c->MainBuffer, CatchUpMainCursor(c)))

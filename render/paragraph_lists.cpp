@@ -181,8 +181,7 @@ void OpenList(paragraph_ref& p) {
     if (numbered && ravelmont_xpage) Add(c, " class=\"domino-par-list\" ");
     Add(c, " style=\"");
     Add(c, open);
-    // a reference that is not a list's writes no margins
-    (void)WriteListMarginStyle(c, p.reference, css ? css : "");
+    (void)WriteListMarginStyle(c, p.reference, css ? css : "");  // a reference that is not a list's writes no margins
     Add(c, TinyTextLineHeight(c, p.reference, height));
     if (css) Add(c, css);
     Add(c, close);

@@ -129,6 +129,5 @@ void RunPlainTextLoop(render_info* c) {
     }
   }
   out.Flush();
-  // a failed flush is kept as the run's write status
-  if (MainTextLength(c) > 0) (void)RunFlushSteps(c, 1, 1);
+  if (MainTextLength(c) > 0) (void)RunFlushSteps(c, 1, 1);  // a failed flush stays the run's write status
 }

@@ -39,8 +39,7 @@ const char* LineEndOf(uint16_t mode) {
     std::memcpy(dest, text, used);
   } else if (mode == 0) {
     used = room;
-    // used says how much was translated
-    (void)plat::NlsTranslate(text, length, dest, &used, plat::XLATE_SOURCE_IS_LMBCS, target);
+    (void)plat::NlsTranslate(text, length, dest, &used, plat::XLATE_SOURCE_IS_LMBCS, target);  // used says how much was translated
     if (used >= room) used = room - 1;
   } else {
     const char* line_end = LineEndOf(mode);

@@ -76,8 +76,7 @@ void FlushWhenFull(render_info* c, text_sink& out) {
   out.Drain();
   if (MainTextLength(c) <= (c->BlockSize + 4) / 4 * 3) return;
   if (c->PendingLinkStart) CloseAutomaticLink(c);
-  // a failed flush is kept as the run's write status
-  (void)RunFlushSteps(c, 0, 0);
+  (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
 }
 
 uint16_t TabWidth(const render_info* c, const _StyleMapping_Info* mapping) {

@@ -110,9 +110,8 @@ void EscapeTextForHTML(RAZAviZiredod* /*session*/, uint16_t charset, const char*
   const bool utf8 = charset == plat::CS_UTF8;
   plat::NlsInfo* unicode = nullptr;
   plat::NlsInfo* target = nullptr;
-  // a table that does not load stays null, which the loop below handles
-  (void)plat::NlsLoad(plat::CS_UTF8, &unicode);
-  if (!utf8) (void)plat::NlsLoad(charset, &target);
+  (void)plat::NlsLoad(plat::CS_UTF8, &unicode);  // a table that does not load stays null, as the loop handles
+  if (!utf8) (void)plat::NlsLoad(charset, &target);  // a table that does not load stays null, as the loop handles
   for (uint32_t i = 0; i < length; ++i) {
     const uint32_t n = TextCharBytes(text + i, length - i);
     const auto byte = static_cast<unsigned char>(text[i]);

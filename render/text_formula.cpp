@@ -78,8 +78,7 @@ std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) 
       {
         plat::TIMEDATE time;
         std::memcpy(&time, data, sizeof time);
-        // an unconvertible time gives the empty text
-        (void)plat::TimeToText(&time, text, kTimeTextMax + 1);
+        (void)plat::TimeToText(&time, text, kTimeTextMax + 1);  // an unconvertible time gives the empty text
       }
       return text;
     case plat::TYPE_TIME_RANGE: {
@@ -87,8 +86,7 @@ std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) 
       std::string joined;
       for (uint32_t i = 0; i < list.single_count; ++i) {
         const plat::TIMEDATE time = TimeEntry(list, i);
-        // an unconvertible time gives the empty text
-        (void)plat::TimeToText(&time, text, kTimeTextMax + 1);
+        (void)plat::TimeToText(&time, text, kTimeTextMax + 1);  // an unconvertible time gives the empty text
         if (!joined.empty()) joined += ';';
         joined += text;
       }
@@ -96,9 +94,8 @@ std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) 
         const uint32_t at = list.single_count + 2 * r;
         const plat::TIMEDATE lower = TimeEntry(list, at), upper = TimeEntry(list, at + 1);
         char low[kTimeTextMax + 1], high[kTimeTextMax + 1];
-        // an unconvertible time gives the empty text
-        (void)plat::TimeToText(&lower, low, sizeof low);
-        (void)plat::TimeToText(&upper, high, sizeof high);
+        (void)plat::TimeToText(&lower, low, sizeof low);  // an unconvertible time gives the empty text
+        (void)plat::TimeToText(&upper, high, sizeof high);  // an unconvertible time gives the empty text
         std::snprintf(text, sizeof text, "%s - %s", low, high);
         if (!joined.empty()) joined += ';';
         joined += text;

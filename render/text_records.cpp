@@ -134,8 +134,7 @@ struct text_writer {
   }
   void Flush() {
     out.Drain();
-    // a failed flush is kept as the run's write status
-    (void)RunFlushSteps(c, 0, 0);
+    (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
   }
   // The text written since the last flush (text that earlier flushes kept
   // for the caller does not count) passes three quarters of a block. The

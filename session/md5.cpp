@@ -165,8 +165,7 @@ void DigestRecordBody(MD5Context* ctx, const unsigned char* p, uint16_t signatur
   if (signature != kImageSegment || length < kImageSegmentFixed) return;
   uint64_t data_size = LoadLE16(p + 6);
   if (data_size > length - kImageSegmentFixed) data_size = length - kImageSegmentFixed;
-  // the context and the bytes are this routine's own: the update cannot be refused
-  (void)MD5Update(ctx, p + kImageSegmentFixed, uint32_t(data_size));
+  (void)MD5Update(ctx, p + kImageSegmentFixed, uint32_t(data_size));  // own context and bytes: never refused
 }
 
 void ConsumeSegmentBytes(MD5Context* ctx, uint64_t bytes) {
@@ -318,8 +317,7 @@ void DropCarry(MD5Context* ctx) {
   const size_t used = ctx->byte_count & 63;
   const size_t pad = used < 56 ? 56 - used : 120 - used;
   for (int i = 0; i < 8; ++i) tail[pad + i] = static_cast<unsigned char>(bits >> (8 * i));
-  // the context and the padding are this routine's own: the update cannot be refused
-  (void)MD5Update(ctx, tail, uint32_t(pad + 8));
+  (void)MD5Update(ctx, tail, uint32_t(pad + 8));  // own context and padding: never refused
   unsigned char digest[16];
   for (int i = 0; i < 16; ++i) digest[i] = static_cast<unsigned char>(ctx->state[i / 4] >> (8 * (i % 4)));
   if (digest_text) WriteDigestText(digest, digest_text);
@@ -329,10 +327,8 @@ void DropCarry(MD5Context* ctx) {
 [[nodiscard]] plat::STATUS DigestBuffer(const void* bytes, uint32_t length, char* digest_text) {
   if (!bytes || !digest_text || length == 0) return kBadInput;
   MD5Context ctx;
-  // a context on the stack: the start cannot be refused
-  (void)MD5Init(&ctx);
-  // bytes checked above: the update cannot be refused
-  (void)MD5Update(&ctx, bytes, length);
+  (void)MD5Init(&ctx);  // a context on the stack: never refused
+  (void)MD5Update(&ctx, bytes, length);  // bytes checked above: never refused
   return MD5Final(&ctx, digest_text);
 }
 
@@ -359,14 +355,12 @@ void DropCarry(MD5Context* ctx) {
   if (status == kStatusNotFound) return kBadArgument;
   if (status) return status;
   MD5Context ctx;
-  // a context on the stack: the start cannot be refused
-  (void)MD5Init(&ctx);
+  (void)MD5Init(&ctx);  // a context on the stack: never refused
   // A failed extraction leaves a digest of part of the file: report the
   // failure rather than hand that out as the attachment's digest.
   status = plat::AttachmentExtract(note, item.item, chunk_callback, &ctx);
   if (status) {
-    // the digest is dropped: the extraction's failure is the answer
-    (void)MD5Final(&ctx, nullptr);
+    (void)MD5Final(&ctx, nullptr);  // the extraction's failure is the answer
     return status;
   }
   return MD5Final(&ctx, digest_text);

@@ -29,8 +29,7 @@ void StatusToMessageText(RAZAviZiredod* session, plat::STATUS status) {
 void DecryptWhenSealed(plat::NOTEHANDLE note, int auto_decrypt, const char* key) {
   if (!auto_decrypt) return;
   bool sealed = false;
-  // a note that cannot be decrypted is read as it is stored, its encrypted items unreadable
-  if (plat::NoteIsSealed(note, &sealed) == 0 && sealed) (void)plat::NoteDecrypt(note, key);
+  if (plat::NoteIsSealed(note, &sealed) == 0 && sealed) (void)plat::NoteDecrypt(note, key);  // undecrypted, it is read as stored
 }
 
 [[nodiscard]] plat::STATUS LookUpDesignName(RAZAviZiredod* session, plat::DBHANDLE db, const char* name,

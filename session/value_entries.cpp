@@ -64,7 +64,6 @@ uint32_t NumberToText(double number, char* text, uint32_t size) {
 
 uint32_t TimeStampToText(const plat::TIMEDATE& time, char* text, uint32_t size) {
   uint16_t length = 0;
-  // an unconvertible time gives the empty text
-  (void)plat::TimeToText(&time, text, size, &length);
+  (void)plat::TimeToText(&time, text, size, &length);  // an unconvertible time gives the empty text
   return length;
 }

@@ -19,8 +19,8 @@ void TimeToTimedate(std::time_t time, plat::TIMEDATE* timedate) {
   fields.minute = local.tm_min;
   fields.second = local.tm_sec;
   fields.hundredth = 0;
-  // fields out of range leave the zero time
-  (void)plat::TimeFromLocalFields(&fields, timedate);
+  *timedate = plat::TIMEDATE{};
+  (void)plat::TimeFromLocalFields(&fields, timedate);  // fields out of range leave the zero time
 }
 
 int SetFileTimeFromDos(const char* path, uint32_t dos_date_time) {

@@ -11,8 +11,7 @@ namespace {
 
 // How the session's destructor closes the package it still holds.
 void CloseSessionPackage(zipstorage* package) {
-  // the session is going: a reader that fails to close has nothing to tell
-  (void)package->CloseZipReader();
+  (void)package->CloseZipReader();  // the session is going: nobody to tell
   delete package;
 }
 

@@ -80,13 +80,13 @@ file_names FormNames(render_info* c, const std::string& folder) {
           SafeFileName(c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "");
       (void)MakeFolder(n.path);  // a folder that cannot be made fails the extraction below
       n.path += kSeparator + item;
-      (void)MakeFolder(n.path);
+      (void)MakeFolder(n.path);  // a folder that cannot be made fails the extraction below
       n.path += kSeparator;
       std::string item_url;
       EscapeForAttribute(item, &item_url);
       n.url += "/" + item_url + "/";
     } else if (c->OptionFlagsG & AttachmentUNIDAsFolder) {
-      (void)MakeFolder(n.path);
+      (void)MakeFolder(n.path);  // a folder that cannot be made fails the extraction below
       n.path += kSeparator;
       n.url += "/";
     } else {
@@ -124,7 +124,8 @@ void AskHostForNames(render_info* c, file_names* n) {
   if (answers && answers[0]) n->path = answers[0];
   if (answers && answers[1]) n->url = answers[1];
   const size_t last = n->path.find_last_of("/\\");
-  if (last != std::string::npos && last > 0) (void)MakeFolder(n->path.substr(0, last));
+  if (last != std::string::npos && last > 0)
+    (void)MakeFolder(n->path.substr(0, last));  // a folder that cannot be made fails the extraction
 }
 
 uint16_t Extract(render_info* c, const file_names& n) {

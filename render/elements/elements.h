@@ -54,7 +54,9 @@ uint16_t ProcessXMLGraphic(render_info* context, uint16_t nested_kind, uint16_t 
 // or its text form.
 [[nodiscard]] uint16_t ProcessXMLButton(render_info* context, uint16_t signature);
 // Render the embedded control or the embedded view whose hotspot begin
-// record (signature given) is CurrentRecord.
+// record (signature given) is CurrentRecord. 0; for the view 263 when
+// working memory cannot be had (kept as the run's write status too), for the
+// control a bad-input status when its records do not read.
 [[nodiscard]] uint16_t ProcessXMLEmbeddedCtl(render_info* context, uint16_t signature);
 [[nodiscard]] uint16_t ProcessXMLEmbeddedView(render_info* context, uint16_t signature);
 

@@ -148,7 +148,8 @@ uint16_t ProcessXMLEmbeddedCtl(render_info* c, uint16_t /*signature*/) {
       if (!p.choices) return kStatusBadInput;
       CatchUpMainCursor(c);
       // The choices write what they can; a bad keyword record writes nothing.
-      (void)ProcessXMLChoiceField(c, p.choices, type, type == kComboBox ? 0 : (flags & kReadOnly) ? 2 : 1);
+      (void)ProcessXMLChoiceField(  // its failure is already the run's write status
+          c, p.choices, type, type == kComboBox ? 0 : (flags & kReadOnly) ? 2 : 1);
       c->AtBlockStart = 0;
       return 0;
     case kColour:

@@ -102,10 +102,14 @@ uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
   if (view_name.empty()) return 0;
   const embedded_parts parts = FindEmbeddedParts(begin, false);
   if (!parts.view) return 0;
-  OpenDiv(c, begin);
   RAZAviZiredod* session = c->Session;
   auto* block = static_cast<char*>(KavelAllocate(session, __LINE__, __FILE__, kResultBlockSize, 1));
-  if (!block) return kStatusOutOfMemory;
+  if (!block) {
+    // the run ends with the shortage, as a write that did not fit does
+    if (!c->WriteStatus) c->WriteStatus = kStatusOutOfMemory;
+    return kStatusOutOfMemory;
+  }
+  OpenDiv(c, begin);
   std::memset(block, 0, kResultBlockSize);
   {
     auto collection = std::make_unique<KavelCollection>(session);
@@ -115,8 +119,9 @@ uint16_t ProcessXMLEmbeddedView(render_info* c, uint16_t /*signature*/) {
     const uint16_t length = static_cast<uint16_t>(std::min<size_t>(options.size(), UINT16_MAX));
     // Whatever the collection could select and write is shown; its
     // statuses stay on the collection.
-    (void)collection->AddByView(item ? item->Server : nullptr, item ? item->FilePath : nullptr, view_name.c_str(),
-                                category.c_str(), options.c_str());
+    (void)collection->AddByView(  // its statuses stay on the collection
+        item ? item->Server : nullptr, item ? item->FilePath : nullptr, view_name.c_str(), category.c_str(),
+        options.c_str());
     collection->GenerateHTMLView("HTML", item ? item->DatabaseHandle : 0, view_name.c_str(), "", options.c_str(),
                                  length, block, nullptr);
   }

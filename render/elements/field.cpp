@@ -236,8 +236,7 @@ void WriteTextField(render_info* c, const field_records& f, const field_texts& t
   RAZAviZiredod* s = c->Session;
   const plat::NOTEHANDLE note = s->Globals ? s->Globals->lookup_note : 0;
   if (note) {
-    // A value that cannot be read leaves the return area empty: the field shows nothing.
-    (void)FormatItemValueText(s, 0, note, f.field, f.extension, 0);
+    (void)FormatItemValueText(s, 0, note, f.field, f.extension, 0);  // a value that cannot be read leaves the return area empty
   }
   const bool open_form = c->OptionFlagsB & OpenFormElement;
   const bool input = open_form || in_control;

@@ -188,7 +188,7 @@ void WriteBorder(render_info* c, picture_group* g, const cdrecord_info* border) 
     if (log) ++c->ImprovementCount;
   }
   if (border->record_length >= border::kLength) {
-    (void)TableBorderCSS(border->data, c);
+    (void)TableBorderCSS(border->data, c);  // always 0
     std::string css = c->Session->ScratchText2;
     while (!css.empty() && css.front() == ' ') css.erase(0, 1);
     if (!css.empty()) {

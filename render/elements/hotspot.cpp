@@ -47,8 +47,8 @@ uint16_t EmbeddedElement(render_info* c, hotspot_call* h, uint16_t kind) {
   if (c->OptionFlagsD & LogImprovements) ++c->ImprovementCount;
   CatchUpMainCursor(c);
   const uint16_t signature = c->CurrentRecord->record_type;
-  (void)(kind == kEmbeddedControl ? ProcessXMLEmbeddedCtl(c, signature)
-                                  : ProcessXMLEmbeddedView(c, signature));  // its status is not the hotspot's
+  (void)(kind == kEmbeddedControl ? ProcessXMLEmbeddedCtl(c, signature)  // passed over when it does not read;
+                                  : ProcessXMLEmbeddedView(c, signature));  // the run keeps a shortage
   while (c->CurrentRecord && !StopsEmbedded(c->CurrentRecord->record_type)) StepHotspot(c);
   if (c->HotspotDepth > 0) --c->HotspotDepth;
   if (h->started_at_begin && IsEndOf(c->CurrentRecord, kSigHotspotEndV4)) StepHotspot(c);

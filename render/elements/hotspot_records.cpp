@@ -64,7 +64,8 @@ uint16_t Embedded(render_info* c, hotspot_call* h, uint16_t type) {
   if (c->OptionFlagsD & LogImprovements) ++c->ImprovementCount;
   CatchUpMainCursor(c);
   const uint16_t signature = c->CurrentRecord->record_type;
-  (void)(type == kView ? ProcessXMLEmbeddedView(c, signature) : ProcessXMLEmbeddedCtl(c, signature));
+  (void)(type == kView ? ProcessXMLEmbeddedView(c, signature)  // the run keeps a shortage;
+                       : ProcessXMLEmbeddedCtl(c, signature));  // a control that does not read is passed over
   while (c->CurrentRecord && !StopsWalk(c->CurrentRecord->record_type)) StepHotspot(c);
   while (c->CurrentRecord && PassedAfterEmbedded(c->CurrentRecord->record_type)) StepHotspot(c);
   EndCall(c, h);

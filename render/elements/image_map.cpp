@@ -109,7 +109,7 @@ cdrecord_info* WriteArea(render_info* c, cdrecord_info* area) {
   for (; r && !Ends(r); r = r->next) {
     switch (r->record_type) {
       case kSigHtmlAttributes:
-        (void)WriteIdNameAttributes(r->data, c, nullptr, nullptr);
+        (void)WriteIdNameAttributes(r->data, c, nullptr, nullptr);  // a shortage is already the run's write status
         break;
       case kSigResource: {
         const std::string url = LinkURL(r);

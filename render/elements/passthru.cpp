@@ -34,8 +34,7 @@ void FlushWhenFull(passthru_copy& p) {
   render_info* c = p.c;
   if (c->BlockSize == 0 || MainTextLength(c) <= (c->BlockSize + 4) / 4 * 3) return;
   if (c->PendingLinkStart) CloseAutomaticLink(c);
-  // a failed flush is kept as the run's write status
-  (void)RunFlushSteps(c, 0, 0);
+  (void)RunFlushSteps(c, 0, 0);  // a failed flush stays the run's write status
 }
 
 // A stored line break or a paragraph end inside marked text. The text is

@@ -101,7 +101,7 @@ uint16_t DrawAttachmentIcon(render_info* c, picture_group* g, std::vector<uint8_
   char font[kIconFontFileSize] = {};
   std::snprintf(font, sizeof font, "%s", c->IconFont);
   uint32_t point_size = c->IconPtSize;
-  (void)GetIconFontForText(c->Session, c->AttachmentFileName, nullptr, 0, font, &point_size);
+  (void)GetIconFontForText(c->Session, c->AttachmentFileName, nullptr, 0, font, &point_size);  // outputs given: always 1
   const std::string picture = IconPicture(c);
   const char* dot = std::strrchr(c->AttachmentFileName, '.');
   icon->resize(kIconBlock);
@@ -160,14 +160,14 @@ picture_names NameByScheme(render_info* c, const picture_group& g, const std::st
     n.path = folder;
     if (!FindNoCase(n.path.c_str(), unique.c_str())) {
       n.path += kSeparator + unique;
-      (void)MakeFolder(n.path);
+      (void)MakeFolder(n.path);  // a folder that cannot be made fails the write below
     }
     const char* dir = c->ImageURLDirectory && *c->ImageURLDirectory ? c->ImageURLDirectory : ".";
     n.url = std::string(dir[0] && dir[1] == ':' ? "file://" : "") + dir;
     if (!FindNoCase(n.url.c_str(), unique.c_str())) n.url += "/" + unique;
     if (Has(c->OptionFlagsG, ImageUNIDFldAsFolder)) {
       n.path += kSeparator + item;
-      (void)MakeFolder(n.path);
+      (void)MakeFolder(n.path);  // a folder that cannot be made fails the write below
       n.path += kSeparator + location + "." + ext;
       n.url += "/" + item + "/" + location + "." + ext;
     } else {
@@ -214,7 +214,8 @@ void AskHostForNames(render_info* c, const picture_group& g, picture_names* n) {
   if (answers && answers[0]) n->path = answers[0];
   if (answers && answers[1]) n->url = answers[1];
   const size_t last = n->path.find_last_of("/\\");
-  if (last != std::string::npos && last > 0) (void)MakeFolder(n->path.substr(0, last));
+  if (last != std::string::npos && last > 0)
+    (void)MakeFolder(n->path.substr(0, last));  // a folder that cannot be made fails the write
 }
 
 }  // namespace

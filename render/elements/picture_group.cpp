@@ -150,7 +150,8 @@ std::string RenderedDatabasePath(render_info* c) {
   char* path = c->Session->ScratchText2;
   path[0] = '\0';
   KavelRTItem* item = c->RenderedItem;
-  if (item && item->DatabaseHandle) (void)plat::DbGetPath(item->DatabaseHandle, path, kScratchTextSize);
+  if (item && item->DatabaseHandle)
+    (void)plat::DbGetPath(item->DatabaseHandle, path, kScratchTextSize);  // no path: the relative path is empty
   else if (item && item->FilePath) std::snprintf(path, kScratchTextSize, "%s", item->FilePath);
   const std::string data = plat::DataDirectory();
   std::string rest = path;
@@ -185,7 +186,7 @@ std::string PictureUNID(render_info* c, uint32_t* note_high, uint32_t* note_low)
   } else if (c->RenderedItem) {
     const plat::NOTEHANDLE note =
         c->RenderedItem->EvalNoteHandle ? c->RenderedItem->EvalNoteHandle : c->RenderedItem->Handle;
-    (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+    (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // no header: the zero ID names the picture
   }
   uint32_t words[4];
   std::memcpy(words, &oid, sizeof words);

@@ -58,8 +58,7 @@ void TaggedText(table_call& t, bool begins) {
     c->LanguageActive = 0;
     return;
   }
-  // A cell goes on whatever the language look-up answers.
-  static_cast<void>(BeginLanguageRun(c));
+  (void)BeginLanguageRun(c);  // a cell goes on whatever the language look-up answers
 }
 
 // An END: the end of a pre-table group goes on in a call that began at the

@@ -122,8 +122,7 @@ void FreeIconSource(RAZAviZiredod* session, char* text, int heap) {
   plat::STATUS status = plat::AnnotateGifToBuffer(icon, utf8, picture, &length, annotate, style.point_size, dot,
                                                   nullptr, style.face, nullptr, nullptr);
   uint16_t width = 0, height = 0;
-  // a picture whose size cannot be read keeps the default size set above
-  (void)GetGIFSize(picture, length, &width, &height);
+  (void)GetGIFSize(picture, length, &width, &height);  // an unreadable size keeps the default set above
   FreeIconSource(session, icon, heap);
   if (!status) status = AppendGraphicFromMemory(picture, length, 1, &c->writer, width, height, nullptr, nullptr, nullptr,
                                                 nullptr, nullptr, 0);
@@ -223,8 +222,8 @@ void FreeIconSource(RAZAviZiredod* session, char* text, int heap) {
   const std::string caption = shown_name && *shown_name ? shown_name : FileNamePart(path);
   const plat::STATUS status = WriteIconHotspot(stored_name, caption, annotate, options, c);
   // A failed edit leaves no attachment of its own on the note.
-  // cleanup after a failure: the first failure is what is answered
-  if (status && !attached_already) (void)plat::AttachmentDelete(c->chunk->Item->Handle, attachment);
+  if (status && !attached_already)
+    (void)plat::AttachmentDelete(c->chunk->Item->Handle, attachment);  // the first failure is the answer
   return status;
 }
 

@@ -4,6 +4,7 @@
 
 #include "KavelRTChunk.h"
 #include "platform/item.h"
+#include "platform/status.h"
 #include "richtext/construct/event_records.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/records/records.h"
@@ -82,6 +83,13 @@ std::string ScriptText(const std::string* entering, const std::string* exiting) 
   return text;
 }
 
+// An item of the field's script goes before the new script is stored; one
+// that is missing needs nothing, one that stays would sit beside the new.
+[[nodiscard]] plat::STATUS DeleteScriptItem(plat::NOTEHANDLE note, const std::string& name) {
+  const plat::STATUS status = plat::ItemDelete(note, name.data(), uint16_t(name.size()));
+  return status == plat::ERR_ITEM_NOT_FOUND ? 0 : status;
+}
+
 }  // namespace
 
 uint16_t FieldEventType(const char* text, size_t* name_length) {
@@ -130,9 +138,8 @@ std::string ScriptSourceItem(const std::string& field_name) { return "$$" + fiel
 [[nodiscard]] plat::STATUS StoreFieldScript(plat::NOTEHANDLE note, const std::string& field_name, const std::string& script) {
   const std::string compiled = ScriptCompiledItem(field_name);
   const std::string source = ScriptSourceItem(field_name);
-  // the items may be missing: there is nothing to delete then
-  (void)plat::ItemDelete(note, compiled.data(), uint16_t(compiled.size()));
-  (void)plat::ItemDelete(note, source.data(), uint16_t(source.size()));
+  if (plat::STATUS status = DeleteScriptItem(note, compiled)) return status;
+  if (plat::STATUS status = DeleteScriptItem(note, source)) return status;
   return plat::ItemAppend(note, plat::ITEM_SIGN, source.data(), uint16_t(source.size()), plat::TYPE_TEXT,
                           script.data(), uint32_t(script.size()));
 }

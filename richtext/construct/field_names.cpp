@@ -63,8 +63,7 @@ bool OnlyAdded(const plat::ItemCensus& before, const plat::ItemCensus& now) {
 
 void FieldNameIndex::Scan(uint32_t skip) {
   NameScan scan{&names_, skip};
-  // a scan that stops early knows the names seen so far
-  (void)plat::ItemScan(note_, AddScannedName, &scan);
+  (void)plat::ItemScan(note_, AddScannedName, &scan);  // the callback never stops it: only a bad note fails
 }
 
 // Brings the names up to the note's items, once they were read.
@@ -198,8 +197,7 @@ FieldNameScope::FieldNameScope(plat::NOTEHANDLE note) : index_(nullptr) {
   construct_detail::open_indexes.push_back(index_);
 }
 
-// a destructor cannot answer: callers that need the status call Finish themselves
-FieldNameScope::~FieldNameScope() { (void)Finish(); }
+FieldNameScope::~FieldNameScope() { (void)Finish(); }  // callers that need the status call Finish
 
 plat::STATUS FieldNameScope::Finish() {
   if (!index_) return 0;

@@ -87,8 +87,7 @@ void FreeSortArray(RAZAviZiredod* session, rowsort_info* entries, uint16_t count
 
 [[nodiscard]] plat::STATUS FindAppendParagraphId(rtaction_info* c) {
   if (plat::STATUS status = EnsureLoaded(c)) return status;
-  // without a definition found the id stays 0 and the default (50) is taken
-  (void)FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);
+  (void)FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);  // always 0: a miss leaves the id 0, so 50 is taken
   c->session->Globals->pab_id = c->found_pab_id ? c->found_pab_id : 50;
   return 0;
 }
@@ -139,8 +138,7 @@ void ReleaseSortEntries(rtaction_info* c) {
   c->previous_record_type = 0;
   const uint16_t code = c->action_code;
   if (code == kActionParagraphHideFormula || code == kActionChangeParagraph || code == kActionAppendParagraph) {
-    // without a definition found the highest id stays 0
-    (void)FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);
+    (void)FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);  // always 0: a miss leaves the highest id 0
     c->max_pab_id = c->found_pab_id;
   }
   if (code == kActionPassthruHTML) TidyPassthruRecords(c);

@@ -225,8 +225,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
     value = RecordWord(record, length, IsHeight(code) ? gr::kImageHeight : gr::kImageWidth);
   } else if (s == kSigImageSegment) {
     uint16_t width = 0, height = 0;
-    // an image whose size cannot be read answers 0
-    (void)GetGraphicSize(c->node, &width, &height);
+    (void)GetGraphicSize(c->node, &width, &height);  // an image whose size cannot be read answers 0
     value = IsHeight(code) ? height : width;
     std::snprintf(slot, kScratchTextSize, "%ld", long(value));
     c->done = 1;
@@ -328,8 +327,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
     height = RecordWord(record, length, gr::kImageHeight);
   } else if (s == kSigImageSegment) {
     uint16_t w = 0, h = 0;
-    // an image whose size cannot be read has size 0
-    (void)GetGraphicSize(c->node, &w, &h);
+    (void)GetGraphicSize(c->node, &w, &h);  // an image whose size cannot be read is 0 by 0
     width = w;
     height = h;
   }

@@ -105,8 +105,8 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
 // A hidden copy of the definition in force for the ID, under an ID of its
 // own; that ID.
 [[nodiscard]] plat::STATUS WriteHiddenCopy(uint16_t id, rtaction_info* c, uint16_t* new_id) {
-  // without a definition found the id stays 0, as handled below
-  (void)FindCurrentParagraphDefinition(id, kPabSearchBackward | kPabSearchFromCurrent | kPabSearchFirstHit, c);
+  (void)FindCurrentParagraphDefinition(  // always 0: a miss copies the default definition
+      id, kPabSearchBackward | kPabSearchFromCurrent | kPabSearchFirstHit, c);
   uint8_t* pab = c->found_pab;
   *new_id = uint16_t(c->found_pab_id + c->max_pab_id + kBeyondSavedIds);
   WriteWord(pab + vr::kPabId, *new_id);

@@ -140,7 +140,8 @@ bool AcceptCandidate(const RecordSearch& s, uint32_t at, uint32_t key_length, ui
 void EvaluateInto(RAZAviZiredod* session, plat::FORMULAHANDLE formula, plat::NOTEHANDLE note, char* text,
                   uint32_t size) {
   text[0] = 0;
-  (void)EvaluateFormulaToText(session, note, nullptr, 0, formula, nullptr, text, size, 0, 0, 0);
+  (void)EvaluateFormulaToText(  // a formula that fails answers the empty text
+      session, note, nullptr, 0, formula, nullptr, text, size, 0, 0, 0);
 }
 
 // Replaces the lent properties text by the properties formula's value on
@@ -452,7 +453,7 @@ plat::STATUS PerformLinkMatching(const uint8_t* record, uint16_t signature, uint
                  false, kTextStart, false, nullptr};
   if (!MaySearch(s)) return KeepTextRecord(record, length, c, out);
   out->length = 0;
-  (void)SearchTextRecord(s);
+  (void)SearchTextRecord(s);  // always 0: a failed write stays the writer's first failure
   if (!s.found) {
     out->length = length;  // nothing matched: the record stays as it is
     return KeepTextRecord(record, length, c, out);

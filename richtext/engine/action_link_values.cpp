@@ -172,9 +172,10 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
   KavelRTItem* item = c->chunk->Item;
   if (item->EvalNoteHandle) {
     uint16_t type = 0;
-    // a formula that does not evaluate leaves the empty name
-    (void)EvaluateFormulaToText(c->session, item->EvalNoteHandle, reinterpret_cast<const char*>(formula),
-                          uint16_t(length), 0, &type, text, kComputedNameSize, 0, 0, 1);
+    text[0] = 0;
+    (void)EvaluateFormulaToText(  // a formula that fails leaves the empty name
+        c->session, item->EvalNoteHandle, reinterpret_cast<const char*>(formula), uint16_t(length), 0, &type, text,
+        kComputedNameSize, 0, 0, 1);
     return;
   }
   static constexpr char kPrefix[] = "Formula: ";

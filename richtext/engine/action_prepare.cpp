@@ -51,8 +51,7 @@ const char* OrDefault(const char* text, const char* fallback) { return text && *
   char* scratch = c->session->ScratchText2;
   scratch[0] = 0;
   if (g->current_options) GetOptionValueN(g->current_options, "MatchFont=", scratch, kScratchTextSize - 1);
-  // a font specification that cannot be read leaves the default font
-  (void)ParseFonts(c, font, scratch[0] ? scratch : nullptr);
+  (void)ParseFonts(c, font, scratch[0] ? scratch : nullptr);  // only a null spec fails: the default font stays
   return 0;
 }
 
@@ -62,8 +61,8 @@ const char* OrDefault(const char* text, const char* fallback) { return text && *
   const char* target = c->chunk->EventRetString[0];
   const char* link_text = c->text1;
   const bool url = link_text && target && std::strpbrk(target, ":/.");
-  // a font specification that cannot be read leaves the default font
-  (void)ParseFonts(c, OrDefault(url ? item->URLFont : item->HyperlinkFont, "BLUE +UNDERLINE"));
+  const char* font = OrDefault(url ? item->URLFont : item->HyperlinkFont, "BLUE +UNDERLINE");
+  (void)ParseFonts(c, font);  // only a null spec fails: the default font stays
   return 0;
 }
 
@@ -117,13 +116,11 @@ void ForgetFieldHandles(rtaction_info* c) {
   KavelRTItem* item = c->chunk->Item;
   switch (c->action_code) {
     case kActionRenderNote:
-      // without the merged table the rendering names faces by the item's own table
-      (void)item->MergeFontTables(c->session->Globals->lookup_note);
+      (void)item->MergeFontTables(c->session->Globals->lookup_note);  // unmerged, faces are named by the item's own table
       return 0;
     case kActionSetText: case kActionAppendNewLines: case kActionAppendTabs: case kActionAppendText:
     case kActionReplaceText: case kActionSetTextValue: case kActionUserReplaceText:
-      // a font specification that cannot be read leaves the default font: the text is still written
-      (void)PrepareTextFont(c);
+      (void)PrepareTextFont(c);  // the spec is never null: the text is written all the same
       return 0;
     case kActionLinkMatching: case kActionWikiMatching: case kActionRegexLink:
     case kActionAppendMatching: case kActionHighlightMatching: case kActionInsertMatching:
@@ -132,12 +129,10 @@ void ForgetFieldHandles(rtaction_info* c) {
     case kActionAppendLink:
       return PrepareAppendLink(c);
     case kActionHighlight: case kActionHighlightText:
-      // a font specification that cannot be read leaves the default font
-      (void)ParseFonts(c, OrDefault(item->HighlightFont, "RED +BOLD"));
+      (void)ParseFonts(c, OrDefault(item->HighlightFont, "RED +BOLD"));  // only a null spec fails: the default font stays
       return 0;
     case kActionAppendHotspot:
-      // a font specification that cannot be read leaves the default font
-      (void)ParseFonts(c, OrDefault(item->ActionHotspotFont, "DARKGREEN +UNDERLINE"));
+      (void)ParseFonts(c, OrDefault(item->ActionHotspotFont, "DARKGREEN +UNDERLINE"));  // only a null spec fails
       return 0;
     case kActionAppendRow:
       c->writer.harmonise_borders = 1;
@@ -145,8 +140,7 @@ void ForgetFieldHandles(rtaction_info* c) {
     case kActionChangeFont: {
       const char* font_specs = c->text1;
       const char* match_font_specs = c->text2;
-      // a font specification that cannot be read changes nothing
-      (void)ParseFonts(c, font_specs, match_font_specs);
+      (void)ParseFonts(c, font_specs, match_font_specs);  // only a null spec fails: nothing changes then
       return 0;
     }
     case kActionChangeParagraph: {
@@ -162,24 +156,21 @@ void ForgetFieldHandles(rtaction_info* c) {
     }
     case kActionMakeSection: {
       const char* font_specs = c->text2;
-      // a font specification that cannot be read leaves the default font
-      (void)ParseFonts(c, font_specs);
+      (void)ParseFonts(c, font_specs);  // only a null spec fails: the default font stays
       return 0;
     }
     case kActionAppendParagraph: {
       const char* paragraph_style = c->text1;
       const char* font_specs = c->text2;
-      // specifications that cannot be read leave the default paragraph and font
-      (void)ParseParagraphs(c, paragraph_style, font_specs);
-      (void)ParseFonts(c, font_specs);
+      (void)ParseParagraphs(c, paragraph_style, font_specs);  // only a null spec fails: the default paragraph stays
+      (void)ParseFonts(c, font_specs);  // only a null spec fails: the default font stays
       return 0;
     }
     case kActionAppendLayer: {
       const char* position = c->text2;
       if (const char* paragraph = AfterFourthSemicolon(position)) {
-        // specifications that cannot be read leave the default paragraph and font
-        (void)ParseParagraphs(c, paragraph, nullptr);
-        (void)ParseFonts(c, position);
+        (void)ParseParagraphs(c, paragraph, nullptr);  // only a null spec fails: the default paragraph stays
+        (void)ParseFonts(c, position);  // only a null spec fails: the default font stays
       }
       return 0;
     }

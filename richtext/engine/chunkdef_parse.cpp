@@ -297,7 +297,6 @@ uint16_t ParseChunkLevels(const char* text, const chunkdef_info* predecessor,
 chunkdef_info* ParseChunkDefinition(RAZAviZiredod* /*session*/, const chunkdef_info* predecessor,
                                     const char* text, uint32_t* single_target) {
   chunkdef_info* levels = nullptr;
-  // a definition that does not parse answers null, which the callers refuse
-  (void)ParseChunkLevels(text, predecessor, &levels, single_target);
+  (void)ParseChunkLevels(text, predecessor, &levels, single_target);  // a failed parse answers null, which the callers refuse
   return levels;
 }

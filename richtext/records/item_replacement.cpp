@@ -39,8 +39,8 @@ ItemReplacement::ItemReplacement(plat::NOTEHANDLE note, const char* name)
 
 ItemReplacement::~ItemReplacement() {
   if (committed_) return;
-  // rollback after a failure: the first failure is what is answered
-  for (const plat::BLOCKID& block : new_items_) (void)plat::ItemDeleteByBlock(note_, block);
+  for (const plat::BLOCKID& block : new_items_)
+    (void)plat::ItemDeleteByBlock(note_, block);  // rollback: the first failure is the answer
 }
 
 plat::STATUS ItemReplacement::Append(uint16_t type, const void* value, uint32_t length) {
@@ -55,8 +55,7 @@ plat::STATUS ItemReplacement::Append(std::vector<uint8_t>&& value) {
 
 plat::STATUS ItemReplacement::Added(plat::STATUS status, const plat::BLOCKID& block) {
   if (status == 0 && !new_items_.Add(block)) {
-    // the old items go once the new ones are in place; one that is already gone needs nothing
-    (void)plat::ItemDeleteByBlock(note_, block);
+    (void)plat::ItemDeleteByBlock(note_, block);  // untracked, it goes at once: the shortage is the answer
     return kStatusOutOfMemory;
   }
   return status;

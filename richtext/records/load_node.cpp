@@ -65,10 +65,11 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
     } else {
       char* units = session->ScratchText1;
       uint32_t unit_length = 10;
-      // a character that does not translate leaves a length other than 2: it is copied as it stands below
-      (void)plat::NlsTranslate(run.text + i, bytes, units, &unit_length,
-                         plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE, utf16);
-      if (unit_length == 2) {
+      // a character that does not translate is copied as it stands below
+      const plat::STATUS translated = plat::NlsTranslate(run.text + i, bytes, units, &unit_length,
+                                                         plat::XLATE_SOURCE_IS_LMBCS | plat::XLATE_NO_NULL_TERMINATE,
+                                                         utf16);
+      if (translated == 0 && unit_length == 2) {
         TARNO_RECORDS_TRACE(2, "SBR_1 - Step 11c");
         const unsigned code = uint8_t(units[0]) | (uint8_t(units[1]) << 8);
         written += uint32_t(std::snprintf(out + written, count + 2 - written, "&#%u;", code));
@@ -102,8 +103,7 @@ uint32_t WriteWithReferences(RAZAviZiredod* session, const TextRun& run, uint32_
     return kStatusOutOfMemory;
   }
   plat::NlsInfo* utf16 = nullptr;
-  // without the table the text is left untranslated, as the null check below handles
-  (void)plat::NlsLoad(plat::CS_UNICODE, &utf16);
+  (void)plat::NlsLoad(plat::CS_UNICODE, &utf16);  // without the table each character is copied as it stands
   const uint32_t length = WriteWithReferences(ctx->session, run, count, buffer, lmbcs, utf16);
   if (utf16) plat::NlsUnload(utf16);
   side->text = buffer;

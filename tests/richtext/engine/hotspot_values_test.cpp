@@ -324,6 +324,26 @@ TEST_F(HotspotValues, FormulaURLsAndSubformNamesReadAsFormulaText) {
   EXPECT_STREQ(session_.ScratchText3, "http://plain");
 }
 
+// With a formula note the subform name is the formula's value; a formula
+// that does not evaluate names none, whatever the scratch text held before.
+TEST_F(HotspotValues, SubformFormulasEvaluateOnTheFormulaNote) {
+  const struct {
+    std::string data;
+    const char* name;
+  } cases[] = {{Compiled("\"Sub\" + \"form\""), "Subform"}, {"no compiled formula", ""}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    UseRecords(Around({Hotspot(14, 0x10, k.data), HotspotEndRecord()}));
+    item_->EvalNoteHandle = note_;
+    KavelRTChunk* chunk = Chunk("Everything");
+    std::strcpy(session_.ScratchText1, "left over");
+    chunk->AlterRichText(kActionResourceName, uint32_t(kPropertySubformName), 0, 0, 0, nullptr, nullptr, nullptr,
+                         nullptr);
+    ASSERT_EQ(chunk->Status, 0);
+    EXPECT_STREQ(session_.ScratchText1, k.name);
+  }
+}
+
 TEST_F(HotspotValues, LinkURLChangesOnlyURLLinks) {
   UseRecords(Around({Hotspot(11, 0x1000, "http://old"), TextRecord("x"), HotspotEndRecord(),
                      Hotspot(1, 0, "pop"), TextRecord("y"), HotspotEndRecord()}));
