@@ -152,6 +152,11 @@ std::string AnchorOfHref(const char* href) {
 
 std::string LinkFontSizeWord(html_import_context* import, const char* value) { return FontSizeWord(import, value); }
 
+std::string LinkTextOf(const html_import_context* import, html_node* node) {
+  const LinkText text = TextOf(import, node);
+  return text.text ? std::string(text.text, text.length) : std::string();
+}
+
 bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href) {
   if (FindNoCase(href, "$FILE")) return true;
   if (!import->resolve_doclinks) return false;

@@ -1,0 +1,235 @@
+// Pictures of an imported page: the element's size and texts, the sources a
+// picture may come from (data URIs, MIME parts, attachments, web addresses,
+// local paths that the page must not reach), the image map after it, and
+// links to anchors of the same document.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "export/mime_image_part.h"
+#include "format/record_signatures.h"
+#include "html/import/image_attributes.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/parser/parser.h"
+#include "platform/attach.h"
+#include "platform/note.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+#include "tests/html/import/css_test_rules.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/item_binding.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+// A 1 x 1 GIF.
+const uint8_t kGif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                        0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+constexpr char kGifBase64[] = "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
+
+uint16_t Word(const cdrecord_info* r, size_t at) { return uint16_t(r->data[at] | (r->data[at + 1] << 8)); }
+
+class ImageImport : public testsupport::DataDirTest {
+ protected:
+  ImageImport() : db_("image_import.nsf") {
+    const plat::NOTEID id = db_.AddDocument({testsupport::TextItem("Subject", "x")});
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note_), "open note");
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    testsupport::BindItem(*item_, note_, "Body");
+    item_->IsConnected = 1;
+    action_.reset(new rtaction_info{});
+    action_->session = &session_;
+    action_->writer.item = item_.get();
+    action_->writer.session = &session_;
+    action_->chunk = item_->DefineChunk("Everything");
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+  }
+  ~ImageImport() override {
+    ReleaseImportContext(action_.get(), import_, true);
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+  }
+
+  plat::STATUS Walk(const std::string& html, const char* options = "") {
+    EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
+    parsed_ = testsupport::ParseHtmlText(html);
+    EXPECT_EQ(parsed_->status, 0);
+    import_->root = parsed_->root;
+    import_->lexer = parsed_->lexer;
+    SetImportUnitFactors(import_, import_->options);
+    ConvertHTMLNode(action_.get(), import_, csstest::FindElement(parsed_->root, "body"), 1);
+    import_->root = nullptr;
+    import_->lexer = nullptr;
+    return import_->status;
+  }
+  std::vector<cdrecord_info*> Of(uint16_t signature) const {
+    std::vector<cdrecord_info*> out;
+    cdrecord_info* node = import_->list_tail;
+    while (node && node->prev) node = node->prev;
+    for (; node; node = node->next)
+      if (node->record_type == signature) out.push_back(node);
+    return out;
+  }
+  // The image types of the image headers written, in order.
+  std::vector<uint16_t> ImageTypes() const {
+    std::vector<uint16_t> out;
+    for (cdrecord_info* r : Of(kSigImageHeader)) out.push_back(Word(r, 6));
+    return out;
+  }
+  bool AnyRecordHolds(const std::string& text) const {
+    cdrecord_info* node = import_->list_tail;
+    while (node && node->prev) node = node->prev;
+    for (; node; node = node->next)
+      if (std::string(reinterpret_cast<char*>(node->data), node->record_length).find(text) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEHANDLE note_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+  std::unique_ptr<rtaction_info> action_;
+  html_import_context* import_ = nullptr;
+  std::unique_ptr<testsupport::ParsedHtml> parsed_;
+};
+
+TEST_F(ImageImport, ElementAttributes) {
+  struct Case {
+    const char* img;
+    const char* options;
+    uint16_t width;
+    bool width_given;
+    const char* alt;  // null: absent
+  } cases[] = {
+      {"<img src='a.gif' width='50%' alt=''>", "", 100, true, "*"},
+      {"<img src='a.gif' width='0'>", "", 100, true, nullptr},
+      {"<img src='a.gif' width='0'>", "AllowZeroSize=1", 0, true, nullptr},
+      {"<img src='a.gif' style='width:30px' width='80' alt='pic'>", "", 30, true, "pic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.img);
+    EXPECT_EQ(CopyImportOptions(import_, c.options, false), 0);
+    import_->allow_zero = std::strstr(c.options, "AllowZeroSize=1") ? 1 : 0;
+    import_->blank_alt_text = const_cast<char*>("*");
+    auto parsed = testsupport::ParseHtmlText(std::string("<html><body>") + c.img + "</body></html>");
+    SetImportUnitFactors(import_, import_->options);
+    const image_attributes image = ReadImageAttributes(import_, csstest::FindElement(parsed->root, "img"));
+    import_->blank_alt_text = nullptr;
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.width_given, c.width_given);
+    ASSERT_EQ(bool(image.alt), c.alt != nullptr);
+    if (c.alt) {
+      EXPECT_EQ(*image.alt, c.alt);
+    }
+  }
+}
+
+TEST_F(ImageImport, DataUriAndEmptySources) {
+  const std::string html = std::string("<html><body><img src=''><img src='  '><img>") +
+                           "<img src='data:image/gif;base64," + kGifBase64 + "'>" +
+                           "<img src='data:image/gif;base64,'><img src='data:text/plain,abc'></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  EXPECT_EQ(ImageTypes(), std::vector<uint16_t>{1});
+  ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {
+  const std::string html = std::string("<html><body><img alt='x' border='2' src='data:image/gif;base64,") +
+                           kGifBase64 + "'></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  ASSERT_EQ(Of(kSigBegin).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigBegin)[0], 4), kSigGraphic);
+  EXPECT_EQ(Of(kSigBorder).size(), 1u);
+  ASSERT_EQ(Of(kSigEnd).size(), 1u);
+}
+
+TEST_F(ImageImport, LocalPathsOfThePageAreNotRead) {
+  // A picture file beside the base folder that the host gave: no form of
+  // local path in the page reads it (the parser makes backslashes slashes,
+  // so "\\..." arrives as a network path and stays a web reference). A
+  // drive path inside the base folder is tried (and, on this platform, not
+  // found: 259).
+  const std::string root = data_dir().path();
+  const std::string out = root + "/out.gif";
+  FILE* f = std::fopen(out.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(kGif, 1, sizeof kGif, f);
+  std::fclose(f);
+  struct Case {
+    std::string src;
+    plat::STATUS status;
+  } cases[] = {
+      {"C:" + out, 0},
+      {"C:" + root + "/pages/../out.gif", 0},
+      {"\\" + out, 0},
+      {"\\" + root + "/pages/../out.gif", 0},
+      {"C:" + root + "/pages/in.gif", 259},
+  };
+  std::snprintf(import_->base_path, sizeof import_->base_path, "C:%s/pages", root.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    EXPECT_EQ(Walk("<html><body><img src='" + c.src + "'></body></html>"), c.status);
+  }
+  EXPECT_TRUE(ImageTypes().empty());
+}
+
+TEST_F(ImageImport, MimePartsByContentIdAndNames) {
+  std::vector<uint8_t> bytes(kGif, kGif + sizeof kGif);
+  mime_image_part second{bytes.data(), uint32_t(bytes.size()), 1, 0, nullptr, nullptr, const_cast<char*>("b.gif"),
+                         nullptr};
+  mime_image_part first{bytes.data(), uint32_t(bytes.size()), 1, 0, const_cast<char*>("part1@x"), nullptr, nullptr,
+                        &second};
+  import_->image_parts = &first;
+  EXPECT_EQ(Walk("<html><body><img src='cid:PART1@x'><img src='cid:b.gif'><img src='cid:none'>"
+                 "<img src='cid:_a_doclink'></body></html>"),
+            0);
+  import_->image_parts = nullptr;
+  EXPECT_EQ(ImageTypes(), (std::vector<uint16_t>{1, 1}));
+}
+
+TEST_F(ImageImport, AttachmentOfTheDocument) {
+  ASSERT_EQ(plat::AttachBytes(note_, kGif, sizeof kGif, "photo.gif", 0), 0);
+  EXPECT_EQ(Walk("<html><body><img src='./$File/photo.gif'><img src='$File/missing.gif'></body></html>"), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+TEST_F(ImageImport, SkipNextImageIsClearedAtTheSkippedPicture) {
+  import_->skip_next_image = 1;
+  const std::string img = std::string("<img src='data:image/gif;base64,") + kGifBase64 + "'>";
+  EXPECT_EQ(Walk("<html><body>" + img + img + "</body></html>"), 0);
+  EXPECT_EQ(import_->skip_next_image, 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+TEST_F(ImageImport, WebAddressIsKeptAsALinkAndNotFetchedByDefault) {
+  EXPECT_EQ(Walk("<html><body><img src='http://127.0.0.1:9/a.gif'></body></html>"), 0);
+  EXPECT_EQ(import_->retrieve_url_images, 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+  EXPECT_TRUE(AnyRecordHolds("http://127.0.0.1:9/a.gif"));
+}
+
+TEST_F(ImageImport, InsideALinkTheLinkIconIsNoPicture) {
+  EXPECT_EQ(Walk("<html><body><a href='http://h/x'><img src='../icons/doclink.gif'>t</a></body></html>"), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 0u);
+}
+
+TEST_F(ImageImport, SameDocumentLinkNamesTheDecodedAnchor) {
+  EXPECT_EQ(Walk("<html><body><a href='#sec%202'>to section</a></body></html>"), 0);
+  EXPECT_TRUE(AnyRecordHolds("sec 2"));
+  EXPECT_EQ(import_->in_link, 0);
+}
+
+}  // namespace
