@@ -24,8 +24,11 @@
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
+#include "session/globals.h"
+#include "zip/zip.h"
 #include "session/session.h"
 #include "tests/html/import/css_test_rules.h"
+#include "tests/platform/http_server.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
@@ -219,6 +222,69 @@ TEST_F(ImageImport, WebAddressIsKeptAsALinkAndNotFetchedByDefault) {
   EXPECT_EQ(import_->retrieve_url_images, 0);
   EXPECT_EQ(Of(kSigGraphic).size(), 1u);
   EXPECT_TRUE(AnyRecordHolds("http://127.0.0.1:9/a.gif"));
+}
+
+// A GIF header of 200 x 100 pixels.
+std::string GifOf200By100() {
+  std::string gif(kGif, kGif + sizeof kGif);
+  gif[6] = char(200);
+  gif[8] = char(100);
+  return gif;
+}
+
+TEST_F(ImageImport, RemoteSizeOnlyWhenAsked) {
+  http_test::Server server({{"/p.gif", {200, {"Content-Type: image/gif"}, GifOf200By100()}}});
+  const std::string html = "<html><body><img height='40' src='" + server.Url("/p.gif") + "'></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  EXPECT_EQ(server.requests(), 0);
+  ASSERT_EQ(Of(kSigBitmapHeader).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigBitmapHeader)[0], 22), 100);  // no width known: the default
+  import_->retrieve_url_images = 1;  // as the conversion sets it from "RetrieveURLImages=1"
+  EXPECT_EQ(Walk(html), 0);
+  EXPECT_EQ(server.requests(), 1);
+  ASSERT_EQ(Of(kSigBitmapHeader).size(), 2u);
+  EXPECT_EQ(Word(Of(kSigBitmapHeader)[1], 22), 80);
+  EXPECT_EQ(Word(Of(kSigBitmapHeader)[1], 24), 40);
+}
+
+TEST_F(ImageImport, PackageEntryTypeFromItsName) {
+  const std::string zip = data_dir().File("pics.zip");
+  {
+    zipstorage writer(&session_);
+    ASSERT_EQ(writer.OpenZipForWriting(0, zip.c_str()), 0);
+    // GIF bytes under a PNG name: the name decides the type.
+    ASSERT_EQ(writer.AddDataToZip("img/a.PNG", reinterpret_cast<const char*>(kGif), sizeof kGif, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CloseZipWriter(), 0);
+  }
+  auto* package = new zipstorage(&session_);
+  ASSERT_EQ(package->LoadDiskFile(zip.c_str()), 0);
+  ASSERT_EQ(package->OpenZipForReading(), 0);
+  package->entries = package->ReadZipDirectory();
+  session_.Globals->package = package;
+  const plat::STATUS status = Walk("<html><body><img src='img/a.PNG'></body></html>");
+  session_.Globals->package = nullptr;
+  (void)package->CloseZipReader();
+  delete package;
+  (void)status;
+  EXPECT_EQ(ImageTypes(), std::vector<uint16_t>{3});
+}
+
+TEST_F(ImageImport, MapAreasGetFirstAndLastFlags) {
+  // Areas on lines of their own, an area without a link between them: one
+  // map, opened at the first area and closed after the last.
+  const std::string html = std::string("<html><body><img usemap='#M' src='data:image/gif;base64,") + kGifBase64 +
+                           "'>\n<map name='m'>\n<area shape='rect' coords='0,0,1,1' href='http://a/'>\n"
+                           "<area shape='rect' coords='1,1,2,2' onclick='x()'>\n"
+                           "<area shape='rect' coords='2,2,3,3' href='http://b/'>\n"
+                           "<area shape='circle' coords='5,5,2' href='http://c/'>\n</map></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  auto naming = [this](uint16_t signature, uint16_t element) {
+    size_t n = 0;
+    for (cdrecord_info* r : Of(signature)) n += Word(r, 4) == element;
+    return n;
+  };
+  EXPECT_EQ(naming(kSigBegin, kSigImageMapArea), 3u);
+  EXPECT_EQ(naming(kSigEnd, kSigImageMap), 1u);
 }
 
 TEST_F(ImageImport, InsideALinkTheLinkIconIsNoPicture) {
