@@ -92,6 +92,7 @@ struct html_import_context {
   int32_t in_link;              // a link hotspot is open
   int32_t skip_link_text;       // the link converter wrote the link's text
   int32_t skip_next_image;      // a Notes link stands for the next img met; cleared there
+  int32_t attachment_icon;      // the open file hotspot shows an icon drawn for it
   int32_t body_first_paragraph; // the write-out marks the first record
   uint16_t walk_control;        // kWalk...: set by a start phase
   uint16_t debug_level;

@@ -26,6 +26,15 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
 // inside the hotspot.
 [[nodiscard]] plat::STATUS ConvertSameDocumentLink(rtaction_info* context, html_import_context* import, html_node* node,
                                                    const std::string& anchor);
-// A Notes link or a file attachment link.
+// A Notes link or a file attachment link; `claimed` is cleared when the
+// href is none of those kinds (the caller makes it a URL link).
 [[nodiscard]] plat::STATUS ConvertNotesOrAttachmentLink(rtaction_info* context, html_import_context* import,
-                                                        html_node* node, const char* href);
+                                                        html_node* node, const char* href, bool* claimed);
+// A link to a file attached to this document ("$File/name" with the
+// document's ID): a file hotspot left open, with a drawn icon in place of
+// the link's content. `claimed` tells whether the href was one.
+[[nodiscard]] plat::STATUS ConvertOwnFileLink(rtaction_info* context, html_import_context* import, html_node* node,
+                                              const char* href, bool* claimed);
+// The universal ID of the item's document, 32 upper-case hexadecimal
+// digits (zeros when it has none).
+std::string OwnDocumentUnid(rtaction_info* context);

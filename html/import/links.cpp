@@ -184,7 +184,11 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
     else if (href.rfind("../", 0) == 0) href.erase(0, 2);
   }
   if (!href.empty() && href[0] == '#') return ConvertSameDocumentLink(context, import, node, AnchorOfHref(href.c_str()));
-  if (IsNotesOrAttachmentLink(import, href.c_str())) return ConvertNotesOrAttachmentLink(context, import, node, href.c_str());
+  if (IsNotesOrAttachmentLink(import, href.c_str())) {
+    bool claimed = false;
+    status = ConvertNotesOrAttachmentLink(context, import, node, href.c_str(), &claimed);
+    if (claimed || status) return status;
+  }
   if (RunsScript(href)) return 0;  // no hotspot: followed, such a link would run code
   const std::string url = UrlOf(import, href);
   const LinkText text = TextOf(import, node);
@@ -207,5 +211,6 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
   }
   import->font_colour[0] = '\0';
   import->skip_link_text = 0;
+  import->skip_next_image = 0;  // only a picture inside the link is the link's own
   return status;
 }

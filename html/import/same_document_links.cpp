@@ -55,6 +55,11 @@ std::string DefaultViewUnid(plat::DBHANDLE db) {
 
 }  // namespace
 
+std::string OwnDocumentUnid(rtaction_info* context) {
+  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return NoteUnid(item ? item->Handle : 0);
+}
+
 [[nodiscard]] plat::STATUS ConvertSameDocumentLink(rtaction_info* context, html_import_context* import,
                                                    html_node* node, const std::string& anchor) {
   KavelRTChunk* chunk = context->chunk;

@@ -19,6 +19,7 @@
 #include "html/import/image_attributes.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
+#include "html/import/link_kinds.h"
 #include "html/parser/parser.h"
 #include "platform/attach.h"
 #include "platform/note.h"
@@ -296,6 +297,41 @@ TEST_F(ImageImport, SameDocumentLinkNamesTheDecodedAnchor) {
   EXPECT_EQ(Walk("<html><body><a href='#sec%202'>to section</a></body></html>"), 0);
   EXPECT_TRUE(AnyRecordHolds("sec 2"));
   EXPECT_EQ(import_->in_link, 0);
+}
+
+// The data of the file hotspots written: stored name and label.
+std::vector<std::string> FileHotspots(const std::vector<cdrecord_info*>& begins) {
+  std::vector<std::string> out;
+  for (cdrecord_info* r : begins)
+    if (Word(r, 4) == 4) out.emplace_back(reinterpret_cast<char*>(r->data) + 12, Word(r, 10));
+  return out;
+}
+
+TEST_F(ImageImport, LinksToFilesOfTheDocument) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a_1.pdf", 0), 0);
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a.pdf", 0), 0);
+  mime_file_image entry{};
+  std::strcpy(entry.name, "a.pdf");
+  std::strcpy(entry.second_name, "a_1.pdf");
+  item_->Backend->FileImages = &entry;
+  import_->auto_attach_files = 1;
+  const std::string unid = OwnDocumentUnid(action_.get());
+  const std::string base = "/db.nsf/0/" + unid + "/$File/";
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "report.pdf'>report.pdf</a> and <a href='" + base +
+                 "a.pdf'>a.pdf</a> and <a href='" + base + "none.pdf'>gone</a></body></html>"),
+            0);
+  item_->Backend->FileImages = nullptr;
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            (std::vector<std::string>{std::string("report.pdf\0report.pdf\0", 22), std::string("a_1.pdf\0a.pdf\0", 14)}));
+  EXPECT_EQ(entry.in_use, 1);
+  // Each file link shows a drawn icon in place of its text.
+  EXPECT_EQ(Of(kSigGraphic).size(), 2u);
+  for (cdrecord_info* text : Of(kSigText))
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text->data) + 8, text->record_length - 8).find(".pdf"),
+              std::string::npos);
+  // An attachment the document lacks leaves a web link.
+  EXPECT_TRUE(AnyRecordHolds("none.pdf"));
 }
 
 }  // namespace
