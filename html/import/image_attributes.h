@@ -43,6 +43,12 @@ uint16_t ImageTypeOfBytes(const uint8_t* bytes, uint32_t length);
                                            const image_attributes& image, const uint8_t* bytes, uint32_t length,
                                            uint16_t type);
 
+// The graphic that the renderer's image URL in src names in the source
+// item's loaded records, copied with the element's size and texts; `found`
+// is cleared when the src names none (the loaded records are not changed).
+[[nodiscard]] plat::STATUS CopyRenderedGraphic(rtaction_info* context, html_import_context* import,
+                                               html_node* element, const image_attributes& image, bool* found);
+
 // The areas of the map that usemap names ("#name") as image-map hotspots
 // after the picture: the status of the last hotspot, 0 with none.
 [[nodiscard]] plat::STATUS ConvertImageMap(rtaction_info* context, html_import_context* import,

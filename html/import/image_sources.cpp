@@ -304,6 +304,9 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
   if ((Begins(src, "$File/") || Begins(src, "./$File/")) &&
       (Contains(src, ".gif") || Contains(src, ".jp") || Contains(src, ".png")))
     return WriteOwnAttachment(context, image);
+  bool found = false;
+  const plat::STATUS copied = CopyRenderedGraphic(context, import, node, image, &found);
+  if (found) return copied;
   return WriteUrlImage(context, import, node, image);
 }
 

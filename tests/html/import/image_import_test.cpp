@@ -25,6 +25,7 @@
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
+#include "richtext/model/rtbackend.h"
 #include "session/globals.h"
 #include "zip/zip.h"
 #include "session/session.h"
@@ -297,6 +298,93 @@ TEST_F(ImageImport, SameDocumentLinkNamesTheDecodedAnchor) {
   EXPECT_EQ(Walk("<html><body><a href='#sec%202'>to section</a></body></html>"), 0);
   EXPECT_TRUE(AnyRecordHolds("sec 2"));
   EXPECT_EQ(import_->in_link, 0);
+}
+
+// A hand-built source record list: records and their places in the item.
+struct SourceList {
+  std::vector<std::vector<uint8_t>> bytes;
+  std::vector<cdrecord_info> nodes;
+  offset_side_block place{0x1a4, 0};
+  rtbody_info list{};
+
+  void Add(uint16_t signature, std::vector<uint8_t> record) { bytes.push_back(std::move(record)), sigs.push_back(signature); }
+  void Link() {
+    nodes.resize(bytes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      nodes[i] = cdrecord_info{sigs[i], uint32_t(bytes[i].size()), uint32_t(i + 1), 0, bytes[i].data(), nullptr,
+                               i + 1 < nodes.size() ? &nodes[i + 1] : nullptr, i ? &nodes[i - 1] : nullptr};
+      if (sigs[i] == kSigGraphic) nodes[i].side_block = &place;
+    }
+    list.item_name = "Body";
+    list.first_record = &nodes[0];
+  }
+  std::vector<uint16_t> sigs;
+};
+
+std::vector<uint8_t> Marker(uint16_t signature, uint16_t element) {
+  return {uint8_t(signature), 6, 1, 0, uint8_t(element), uint8_t(element >> 8)};
+}
+std::vector<uint8_t> GraphicRecord() {
+  std::vector<uint8_t> r(28);
+  r[0] = kSigGraphic;
+  r[2] = 28;
+  return r;
+}
+std::vector<uint8_t> AltRecord(const std::string& text) {
+  std::vector<uint8_t> r(12 + text.size());
+  r[0] = 0xCA, r[1] = 0xFF, r[2] = uint8_t(r.size()), r[4] = uint8_t(text.size());
+  std::memcpy(r.data() + 12, text.data(), text.size());
+  return r;
+}
+
+TEST_F(ImageImport, RenderedGraphicIsCopiedFromTheSourceRecords) {
+  SourceList framed;
+  framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
+  framed.Add(kSigGraphic, GraphicRecord());
+  framed.Add(kSigAltText, AltRecord("old"));
+  framed.Add(kSigVerticalAlign, {uint8_t(kSigVerticalAlign), 4, 2, 0});
+  framed.Add(kSigEnd, Marker(kSigEnd, kSigGraphic));
+  framed.Add(kSigText, {0x85, 0xFF, 8, 0, 0, 0, 0, 0});
+  framed.Link();
+  item_->Backend->HtmlSourceRecords = &framed.list;
+  EXPECT_EQ(Walk("<html><body><img width=50 height=40 alt=new align=left "
+                 "src='http://h/db.nsf/0/x/Body/0.1A4?OpenElement&amp;FieldElemFormat=gif'></body></html>"),
+            0);
+  item_->Backend->HtmlSourceRecords = nullptr;
+  ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+  const cdrecord_info* graphic = Of(kSigGraphic)[0];
+  EXPECT_EQ(Word(graphic, 6), 50);
+  EXPECT_EQ(Word(graphic, 8), 40);
+  EXPECT_EQ(Word(graphic, 22), 1);
+  EXPECT_EQ(graphic->data[24], 2);
+  EXPECT_EQ(graphic->data[25] & 1, 1);
+  EXPECT_EQ(Of(kSigBegin).size(), 1u);  // the group's own begin, no new one
+  EXPECT_EQ(Of(kSigEnd).size(), 1u);
+  EXPECT_TRUE(AnyRecordHolds("new"));
+  EXPECT_FALSE(AnyRecordHolds("old"));
+  EXPECT_TRUE(Of(kSigVerticalAlign).empty());  // "left" is no vertical alignment
+  ASSERT_EQ(Of(kSigFloatPosition).size(), 1u);
+  EXPECT_EQ(Of(kSigFloatPosition)[0]->data[2], 1);
+  // The loaded records stay as they were.
+  EXPECT_EQ(framed.bytes[1], GraphicRecord());
+  EXPECT_EQ(framed.bytes[2], AltRecord("old"));
+}
+
+TEST_F(ImageImport, UnframedRenderedGraphicGetsItsOwnGroup) {
+  SourceList bare;
+  bare.Add(kSigGraphic, GraphicRecord());
+  bare.Add(kSigAltText, AltRecord("kept"));
+  bare.Add(kSigText, {0x85, 0xFF, 8, 0, 0, 0, 0, 0});
+  bare.Add(kSigAltText, AltRecord("after"));
+  bare.Link();
+  item_->Backend->HtmlSourceRecords = &bare.list;
+  EXPECT_EQ(Walk("<html><body><img src='Body/0.1a4?OpenElement&amp;FieldElemFormat=gif'></body></html>"), 0);
+  item_->Backend->HtmlSourceRecords = nullptr;
+  ASSERT_EQ(Of(kSigBegin).size(), 1u);
+  ASSERT_EQ(Of(kSigEnd).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigGraphic)[0], 6), 0);  // no size given: left as it was
+  EXPECT_TRUE(AnyRecordHolds("kept"));
+  EXPECT_FALSE(AnyRecordHolds("after"));
 }
 
 // The data of the file hotspots written: stored name and label.
