@@ -3,7 +3,11 @@
 #include "html/import/import_context.h"
 #include "html/import/link_kinds.h"
 
+#include <string>
+
 [[nodiscard]] plat::STATUS ConvertNotesOrAttachmentLink(rtaction_info* context, html_import_context* import,
                                                         html_node* node, const char* href, bool* claimed) {
+  const plat::STATUS status = ConvertNotesLink(context, import, node, href, AnchorOfHref(href), claimed);
+  if (*claimed) return status;
   return ConvertOwnFileLink(context, import, node, href, claimed);
 }

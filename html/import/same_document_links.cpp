@@ -60,19 +60,39 @@ std::string OwnDocumentUnid(rtaction_info* context) {
   return NoteUnid(item ? item->Handle : 0);
 }
 
-[[nodiscard]] plat::STATUS ConvertSameDocumentLink(rtaction_info* context, html_import_context* import,
-                                                   html_node* node, const std::string& anchor) {
+std::string OwnReplicaId(rtaction_info* context) {
+  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return ReplicaOf(item ? item->DatabaseHandle : 0);
+}
+
+std::string DefaultViewId(rtaction_info* context) {
+  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return DefaultViewUnid(item ? item->DatabaseHandle : 0);
+}
+
+[[nodiscard]] plat::STATUS WriteNotesLink(rtaction_info* context, const NotesLinkFields& fields, uint16_t mode,
+                                          const std::string* text) {
   KavelRTChunk* chunk = context->chunk;
   if (!chunk || !chunk->Item) return kStatusBadInput;
-  KavelRTItem* item = chunk->Item;
-  const std::string text = LinkTextOf(import, node);
-  const std::string slots[6] = {ReplicaOf(item->DatabaseHandle), DefaultViewUnid(item->DatabaseHandle),
-                                NoteUnid(item->Handle), text, kNoServer, anchor};
+  const std::string* slots[6] = {&fields.replica, &fields.view, &fields.note, &fields.comment, &fields.server,
+                                 &fields.anchor};
   for (uint16_t slot = 1; slot <= 6; ++slot)
-    chunk->SetEventRetString(slot, slots[slot - 1].c_str(), uint16_t(slots[slot - 1].size()));
-  chunk->LinkKind = kLinkWithText;
-  const plat::STATUS status = AppendNotesLinkHotspot(text.c_str(), uint16_t(text.size()), context, 1);
+    chunk->SetEventRetString(slot, slots[slot - 1]->c_str(), uint16_t(slots[slot - 1]->size()));
+  chunk->LinkKind = mode;
+  context->number2 = context->number3 = context->number4 = 0;
+  const plat::STATUS status =
+      AppendNotesLinkHotspot(text ? text->c_str() : nullptr, text ? uint16_t(text->size()) : 0, context, 1);
   for (uint16_t slot = 1; slot <= 6; ++slot) chunk->CleanupEventRetString(slot);
+  return status;
+}
+
+[[nodiscard]] plat::STATUS ConvertSameDocumentLink(rtaction_info* context, html_import_context* import,
+                                                   html_node* node, const std::string& anchor) {
+  if (!context->chunk || !context->chunk->Item) return kStatusBadInput;
+  const std::string text = LinkTextOf(import, node);
+  const NotesLinkFields fields{OwnReplicaId(context), DefaultViewId(context), OwnDocumentUnid(context), text, kNoServer,
+                               anchor};
+  const plat::STATUS status = WriteNotesLink(context, fields, kLinkWithText, &text);
   import->in_link = 0;
   import->skip_link_text = 1;
   return status;

@@ -387,6 +387,25 @@ TEST_F(ImageImport, UnframedRenderedGraphicGetsItsOwnGroup) {
   EXPECT_FALSE(AnyRecordHolds("after"));
 }
 
+TEST_F(ImageImport, NotesLinksByReplicaAndTheirPictures) {
+  import_->resolve_doclinks = 1;
+  const std::string view(32, 'a'), doc(32, 'b');
+  const std::string img = std::string("<img src='data:image/gif;base64,") + kGifBase64 + "'>";
+  // A text link, a picture link (its picture is the link's icon) and a
+  // picture after both, which stays.
+  EXPECT_EQ(Walk("<html><body><a href='/__0123456789ABCDEF.nsf/" + view + "/" + doc +
+                 "?OpenDocument'>text</a><a href='notes://srv/0123456789ABCDEF/" + view + "?OpenView'>" + img +
+                 "</a>" + img + "</body></html>"),
+            0);
+  EXPECT_EQ(import_->skip_next_image, 0);
+  EXPECT_EQ(Of(kSigImageHeader).size(), 1u);  // the picture after the links
+  size_t links = 0;
+  for (cdrecord_info* begin : Of(kSigBegin)) links += Word(begin, 4) == kSigDocLinkInline;
+  EXPECT_EQ(links, 2u);
+  EXPECT_TRUE(AnyRecordHolds("text"));
+  EXPECT_EQ(import_->in_link, 0);
+}
+
 // The data of the file hotspots written: stored name and label.
 std::vector<std::string> FileHotspots(const std::vector<cdrecord_info*>& begins) {
   std::vector<std::string> out;
