@@ -18,6 +18,7 @@
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
+#include "html/import/layers.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
 #include "html/import/style_value.h"
@@ -224,6 +225,13 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   if (IsTag(node, g_tags.pre)) import->in_pre = 1;
   if (import->debug_level > kDebugStepLevel) LogText(0, "%s: Step 1", node->element);
   SetDirection(import, node);
+  // A div that its own style positions is a layer (a hidden one writes
+  // nothing of its own); either way it starts no paragraph.
+  if (IsTag(node, g_tags.div) && IsPositionedElement(import, node, 0)) {
+    const StyleValue visibility = ElementStyleOf(import, node, "visibility");
+    if (visibility && StartsNoCase(visibility.get(), "hid")) return 0;
+    return ConvertLayer(context, import, node);
+  }
   if (JoinsParagraph(import, node)) return 0;
   return StartBlockParagraph(context, import, node);
 }

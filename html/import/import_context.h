@@ -12,6 +12,7 @@ struct css_stylesheet;
 struct html_lexer;
 struct html_node;
 struct import_table_state;
+struct mime_image_part;
 
 inline constexpr uint16_t kImportFaces = 10;
 inline constexpr uint32_t kImportFaceNameMax = 32;
@@ -90,6 +91,8 @@ struct html_import_context {
   int32_t in_pre;               // preformatted text
   int32_t in_link;              // a link hotspot is open
   int32_t skip_link_text;       // the link converter wrote the link's text
+  int32_t skip_next_image;      // a Notes link stands for the next img met; cleared there
+  int32_t attachment_icon;      // the open file hotspot shows an icon drawn for it
   int32_t body_first_paragraph; // the write-out marks the first record
   uint16_t walk_control;        // kWalk...: set by a start phase
   uint16_t debug_level;
@@ -141,6 +144,10 @@ struct html_import_context {
   uint16_t list_pab_ids[kImportListLevels];  // the paragraph of each list; entry 0 the one outside
   uint8_t list_pabs[kImportListLevels][90];  // their definitions
   int32_t heading_saved;        // a heading saved the paragraph in force
+
+  // The image parts of the MIME message the page came in, which "cid:"
+  // sources name; set by the caller of a MIME conversion, not owned.
+  const mime_image_part* image_parts;
 };
 
 // What a start phase asks of the walk.

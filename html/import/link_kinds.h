@@ -13,6 +13,8 @@ struct rtaction_info;
 // The anchor an href names after its first "#", with every "%20" (any
 // case) a blank; empty when nothing follows the "#".
 std::string AnchorOfHref(const char* href);
+// The characters of the link's text nodes, from its first to its last.
+std::string LinkTextOf(const html_import_context* import, html_node* node);
 // The size word (" 11pt") of a link's CSS font-size.
 std::string LinkFontSizeWord(html_import_context* import, const char* value);
 // The href is a Notes link to resolve ("ResolveDoclinks=": one "/" and a
@@ -24,6 +26,33 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
 // inside the hotspot.
 [[nodiscard]] plat::STATUS ConvertSameDocumentLink(rtaction_info* context, html_import_context* import, html_node* node,
                                                    const std::string& anchor);
-// A Notes link or a file attachment link.
+// A Notes link or a file attachment link; `claimed` is cleared when the
+// href is none of those kinds (the caller makes it a URL link).
 [[nodiscard]] plat::STATUS ConvertNotesOrAttachmentLink(rtaction_info* context, html_import_context* import,
-                                                        html_node* node, const char* href);
+                                                        html_node* node, const char* href, bool* claimed);
+// A link to a file attached to this document ("$File/name" with the
+// document's ID): a file hotspot left open, with a drawn icon in place of
+// the link's content. `claimed` tells whether the href was one.
+[[nodiscard]] plat::STATUS ConvertOwnFileLink(rtaction_info* context, html_import_context* import, html_node* node,
+                                              const char* href, bool* claimed);
+// The fields of a Notes link: replica ID (16 hexadecimal digits), view and
+// note IDs (32 each), comment, server hint and anchor.
+struct NotesLinkFields {
+  std::string replica, view, note, comment, server, anchor;
+};
+// Writes the Notes link through the chunk's link fields: mode 1 the link
+// icon alone, 3 a hotspot around the text, closed at once.
+[[nodiscard]] plat::STATUS WriteNotesLink(rtaction_info* context, const NotesLinkFields& fields, uint16_t mode,
+                                          const std::string* text);
+// The Notes links of ResolveDoclinks=: to a document or view of this
+// database by path, or of another database by replica ID ("/__" or
+// "notes://"). `claimed` tells whether the href was one.
+[[nodiscard]] plat::STATUS ConvertNotesLink(rtaction_info* context, html_import_context* import, html_node* node,
+                                            const char* href, const std::string& anchor, bool* claimed);
+// The replica ID of the item's database and the universal ID of its
+// default view (zeros when it has none).
+std::string OwnReplicaId(rtaction_info* context);
+std::string DefaultViewId(rtaction_info* context);
+// The universal ID of the item's document, 32 upper-case hexadecimal
+// digits (zeros when it has none).
+std::string OwnDocumentUnid(rtaction_info* context);

@@ -152,6 +152,11 @@ std::string AnchorOfHref(const char* href) {
 
 std::string LinkFontSizeWord(html_import_context* import, const char* value) { return FontSizeWord(import, value); }
 
+std::string LinkTextOf(const html_import_context* import, html_node* node) {
+  const LinkText text = TextOf(import, node);
+  return text.text ? std::string(text.text, text.length) : std::string();
+}
+
 bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href) {
   if (FindNoCase(href, "$FILE")) return true;
   if (!import->resolve_doclinks) return false;
@@ -179,7 +184,11 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
     else if (href.rfind("../", 0) == 0) href.erase(0, 2);
   }
   if (!href.empty() && href[0] == '#') return ConvertSameDocumentLink(context, import, node, AnchorOfHref(href.c_str()));
-  if (IsNotesOrAttachmentLink(import, href.c_str())) return ConvertNotesOrAttachmentLink(context, import, node, href.c_str());
+  if (IsNotesOrAttachmentLink(import, href.c_str())) {
+    bool claimed = false;
+    status = ConvertNotesOrAttachmentLink(context, import, node, href.c_str(), &claimed);
+    if (claimed || status) return status;
+  }
   if (RunsScript(href)) return 0;  // no hotspot: followed, such a link would run code
   const std::string url = UrlOf(import, href);
   const LinkText text = TextOf(import, node);
@@ -202,5 +211,6 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
   }
   import->font_colour[0] = '\0';
   import->skip_link_text = 0;
+  import->skip_next_image = 0;  // only a picture inside the link is the link's own
   return status;
 }

@@ -270,6 +270,31 @@ TEST_F(TableImport, PositionedDivsAndTheirLayerWords) {
   import_->lexer = nullptr;
 }
 
+TEST_F(TableImport, TheWalkMakesPositionedDivsLayers) {
+  action_->chunk = item_->DefineChunk("Everything");  // the layer builder writes through the item's chunk
+  action_->writer.session = &session_;
+  struct Case {
+    const char* html;
+    size_t layers;
+  } cases[] = {
+      {"<body><div style='position:absolute;left:10px'>a</div></body>", 1},
+      {"<body><div style='z-index:3;visibility:hidden'>a</div></body>", 0},
+      {"<body><style>.r{position:absolute}</style><div class=r>a</div></body>", 0},
+      {"<body><p style='position:absolute'>a</p></body>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+    EXPECT_EQ(Walk(c.html), 0);
+    size_t layers = 0;
+    for (cdrecord_info* begin : Of(kSigBegin)) layers += Word(begin, 4) == kSigLayer;
+    EXPECT_EQ(layers, c.layers);
+    EXPECT_TRUE(Shape().find("Ta ") != std::string::npos);  // the content comes out either way
+  }
+}
+
 TEST_F(TableImport, OversizedTablesAreClamped) {
   std::string wide = "<body><table><tr>";
   for (int i = 0; i < 100; ++i) wide += "<td colspan=" + std::to_string(i * 10) + " rowspan=" + std::to_string(1000 - i) + ">x</td>";

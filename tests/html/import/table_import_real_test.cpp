@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
+#include "richtext/model/rtbackend.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/render_harness.h"
@@ -54,15 +58,32 @@ struct TableShapes {
   }
 };
 
+// The targets of the URL hotspots, in order (those that would run script
+// are no links after an import).
+struct LinkTargets {
+  std::vector<std::string> urls;
+  void Record(const uint8_t* r, uint16_t signature, uint32_t length) {
+    if ((signature != kSigHotspotBegin && signature != kSigHotspotBeginV4) || length < 12) return;
+    const uint32_t flags = uint32_t(r[6] | (r[7] << 8) | (r[8] << 16) | (uint32_t(r[9]) << 24));
+    if (!(flags & 0x1000)) return;  // no URL link
+    const uint32_t size = std::min<uint32_t>(WordAt(r + 10), length - 12);
+    const std::string url(reinterpret_cast<const char*>(r) + 12, strnlen(reinterpret_cast<const char*>(r) + 12, size));
+    if (url.rfind("javascript:", 0) == 0) return;
+    urls.push_back(url);
+  }
+};
+
 TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
   TARNO_REQUIRE_FIXTURES();
   size_t checked = 0;
   testsupport::RenderHarness harness;
   for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
     TableShapes expected;
+    LinkTargets expected_links;
     for (const auto& [at, length] : testsupport::RecordSpans(value.records)) {
       const uint8_t* r = value.records.data() + at;
       expected.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
+      expected_links.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
     }
     if (expected.tables.empty() || expected.special) continue;
     SCOPED_TRACE(value.note->folder + " " + value.item_name);
@@ -72,8 +93,16 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     auto parsed = testsupport::ParseHtmlText(rendered.output);
     if (parsed->status != 0) continue;  // nested deeper than an import takes
     RAZAviZiredod session;
+    // An unbound item and its chunk: the link builders write through them.
+    KavelRTItem item(&session);
+    ASSERT_TRUE(CreateItemBackend(&item));
+    KavelRTChunk chunk(&session, &item);
     auto action = std::make_unique<rtaction_info>();
+    action->chunk = &chunk;
+    action->writer.item = &item;
+    action->writer.session = &session;
     TableShapes shapes;
+    LinkTargets links;
     action->session = &session;
     html_import_context* import = CreateImportContext(&session);
     ASSERT_NE(import, nullptr);
@@ -85,9 +114,13 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     ConvertHTMLNode(action.get(), import, import->root, 1);
     cdrecord_info* node = import->list_tail;
     while (node && node->prev) node = node->prev;
-    for (; node; node = node->next) shapes.Record(node->data, node->record_type, node->record_length);
+    for (; node; node = node->next) {
+      shapes.Record(node->data, node->record_type, node->record_length);
+      links.Record(node->data, node->record_type, node->record_length);
+    }
     ReleaseImportContext(action.get(), import, true);
     EXPECT_EQ(shapes.tables, expected.tables);
+    EXPECT_EQ(links.urls, expected_links.urls);
     ++checked;
   }
   if (!checked) GTEST_SKIP() << "no item with plain tables among the notes";

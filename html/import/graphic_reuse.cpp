@@ -1,0 +1,234 @@
+// A picture of the rich text the page was rendered from: the renderer's
+// image URL names the item, the segment and the offset of the graphic, so
+// its records are copied from the source item's loaded records (copies
+// edited, the loaded records untouched) with the element's new size, alt
+// text, border and alignment.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "html/import/borders.h"
+#include "html/import/image_attributes.h"
+#include "html/import/import_context.h"
+#include "html/import/import_sink.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kGraphicBeginVersion = 1;
+constexpr uint32_t kDestWidth = 6;
+constexpr uint32_t kDestHeight = 8;
+constexpr uint32_t kResized = 22;
+constexpr uint32_t kVersion = 24;
+constexpr uint32_t kFlags = 25;
+constexpr uint8_t kInPixels = 0x01;
+constexpr uint8_t kVersion2 = 2;
+constexpr uint32_t kAltHead = 12;
+constexpr uint32_t kAltCut = 256;
+constexpr uint32_t kBorderWordsMax = 1024;
+constexpr uint32_t kIdNameHead = 26;
+
+struct CopyState {
+  bool alt_written = false;
+  bool border_handled = false;
+  bool valign_handled = false;
+  bool float_handled = false;
+  bool attributes_handled = false;
+};
+
+bool BeginNaming(const cdrecord_info* r, uint16_t kind, uint16_t element) {
+  return r && r->record_type == kind && r->record_length >= 6 && ReadWord(r->data + 4) == element;
+}
+
+// The vertical alignment word of align: 2 top, 1 middle, 5 bottom, 0
+// baseline; -1 when none fits.
+int VerticalOf(const std::string& align) {
+  if (FindNoCase(align.c_str(), "TOP")) return 2;
+  if (FindNoCase(align.c_str(), "middle")) return 1;
+  if (FindNoCase(align.c_str(), "bottom")) return 5;
+  if (FindNoCase(align.c_str(), "baseline")) return 0;
+  return -1;
+}
+int FloatOf(const std::string& align) {
+  if (FindNoCase(align.c_str(), "left")) return 1;
+  if (FindNoCase(align.c_str(), "right")) return 2;
+  return 0;
+}
+
+[[nodiscard]] plat::STATUS Append(rtaction_info* context, uint16_t signature, const std::vector<uint8_t>& bytes) {
+  return AppendCDRecord(bytes.data(), signature, uint32_t(bytes.size()), &context->writer);
+}
+
+[[nodiscard]] plat::STATUS AppendAlt(rtaction_info* context, const std::string& alt, bool cut) {
+  const size_t n = cut && alt.size() > kAltCut ? kAltCut : alt.size();
+  std::vector<uint8_t> record(kAltHead + n);
+  WriteWord(record.data(), kSigAltText);
+  WriteWord(record.data() + 2, uint16_t(record.size()));
+  WriteWord(record.data() + 4, uint16_t(n));
+  std::memcpy(record.data() + kAltHead, alt.data(), n);
+  return Append(context, kSigAltText, record);
+}
+
+[[nodiscard]] plat::STATUS AppendByteRecord(rtaction_info* context, uint16_t signature, int value) {
+  const std::vector<uint8_t> record = {uint8_t(signature), 4, uint8_t(value), 0};
+  return Append(context, signature, record);
+}
+
+void SetBorder(uint8_t* record, const image_attributes& image) {
+  const uint16_t style = ReadWord(record + border::kStyle);
+  WriteWord(record + border::kStyle, image.border == 0 ? 0 : style == 0 ? 1 : style);
+  for (uint32_t at : {border::kWidthTop, border::kWidthLeft, border::kWidthBottom, border::kWidthTop + 6})
+    WriteWord(record + at, image.border);
+}
+
+// The edited copy of one record; false when the copy is dropped.
+bool EditCopy(rtaction_info* context, html_import_context* import, const image_attributes& image, bool framed,
+              const cdrecord_info* node, std::vector<uint8_t>* copy, CopyState* state, plat::STATUS* status) {
+  copy->assign(node->data, node->data + node->record_length);
+  uint8_t* r = copy->data();
+  switch (node->record_type) {
+    case kSigGraphic:
+      if (copy->size() > kFlags && ((image.width > 0 && image.height > 0) || import->allow_zero)) {
+        r[kFlags] |= kInPixels;
+        r[kVersion] = kVersion2;
+        WriteWord(r + kDestWidth, image.width);
+        WriteWord(r + kDestHeight, image.height);
+        WriteWord(r + kResized, image.width && image.height ? 1 : 0);
+      }
+      return true;
+    case kSigAltText:
+      if (!image.alt) return true;
+      if (!state->alt_written && !image.alt->empty()) *status = AppendAlt(context, *image.alt, framed);
+      state->alt_written = true;
+      return false;
+    case kSigBorder:
+      if (image.border_text && !state->border_handled && copy->size() >= border::kLength) {
+        SetBorder(r, image);
+        state->border_handled = true;
+      }
+      return true;
+    case kSigVerticalAlign:
+      if (!image.align || state->valign_handled || copy->size() < 4) return true;
+      state->valign_handled = true;
+      if (VerticalOf(*image.align) < 0) return false;
+      WriteWord(r + 2, uint16_t(VerticalOf(*image.align)));
+      return true;
+    case kSigFloatPosition:
+      if (!image.align || state->float_handled || copy->size() < 4) return true;
+      state->float_handled = true;
+      WriteWord(r + 2, uint16_t(FloatOf(*image.align)));
+      return FloatOf(*image.align) != 0;
+    case kSigHtmlAttributes:
+      if (framed) state->attributes_handled = true;  // kept as it stands
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool EndsUnframedCopy(const cdrecord_info* node) {
+  const uint16_t s = node->record_type;
+  return IsTextSignature(s) || s == kSigParagraph || s == kSigHotspotEnd || s == kSigHotspotEndV4 ||
+         s == kSigImageMap || s == kSigIgnore || BeginNaming(node, kSigBegin, kSigImageMap);
+}
+
+[[nodiscard]] plat::STATUS AppendMissing(rtaction_info* context, html_import_context* import, html_node* element,
+                                         const image_attributes& image, bool framed, const CopyState& state) {
+  plat::STATUS status = 0;
+  if (!state.alt_written && image.alt && !image.alt->empty())
+    if ((status = AppendAlt(context, *image.alt, false))) return status;
+  char borders[kBorderWordsMax];
+  CalcBorderSetFromHTML(import, element, borders, sizeof borders, 0);
+  if (!state.border_handled && (image.border_text || *borders)) {
+    std::vector<uint8_t> record(border::kLength);
+    WriteWord(record.data(), kSigBorder);
+    WriteWord(record.data() + 2, uint16_t(border::kLength));
+    if (image.border_text) {
+      WriteWord(record.data() + border::kStyle, image.border == 0 && !*borders ? 0 : image.border > 0 ? 1 : 0);
+      for (uint32_t at : {border::kWidthTop, border::kWidthLeft, border::kWidthBottom, border::kWidthTop + 6})
+        WriteWord(record.data() + at, image.border);
+    }
+    if (*borders && (status = ParseBorderProperties(import->session, kSigBorder, record.data(), borders, 0))) return status;
+    if ((status = Append(context, kSigBorder, record))) return status;
+  }
+  if (!state.valign_handled && image.align && VerticalOf(*image.align) >= 0)
+    if ((status = AppendByteRecord(context, kSigVerticalAlign, VerticalOf(*image.align)))) return status;
+  auto append_float = [&]() -> plat::STATUS {
+    if (state.float_handled || !image.align || !FloatOf(*image.align)) return 0;
+    return AppendByteRecord(context, kSigFloatPosition, FloatOf(*image.align));
+  };
+  auto append_spacing = [&]() -> plat::STATUS {
+    if (state.attributes_handled || (!image.hspace && !image.vspace)) return 0;
+    std::string extra;
+    if (image.hspace) extra += "hspace='" + *image.hspace + "' ";
+    if (image.vspace) extra += "vspace='" + *image.vspace + "'";
+    std::vector<uint8_t> record(kIdNameHead + extra.size() + (extra.size() & 1));
+    WriteWord(record.data(), kSigHtmlAttributes);
+    WriteWord(record.data() + 2, uint16_t(kIdNameHead + extra.size()));
+    WriteWord(record.data() + 12, uint16_t(extra.size()));
+    std::memcpy(record.data() + kIdNameHead, extra.data(), extra.size());
+    return Append(context, kSigHtmlAttributes, record);
+  };
+  if (framed) {
+    if ((status = append_float())) return status;
+    return append_spacing();
+  }
+  if ((status = append_spacing())) return status;
+  return append_float();
+}
+
+// The graphic whose place the src names ("item/segment.offset?").
+const cdrecord_info* FindNamedGraphic(const rtbody_info* list, const std::string& src) {
+  const char* item = list->item_name ? list->item_name : "";
+  for (const cdrecord_info* node = list->first_record; node; node = node->next) {
+    if ((node->record_type != kSigGraphic && node->record_type != kSigBitmapHeader) || !node->side_block) continue;
+    const auto* place = static_cast<const offset_side_block*>(node->side_block);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s/%d.%x?", item, place->segment_index, place->offset);
+    if (!FindNoCase(src.c_str(), text)) continue;
+    while (node->record_type != kSigGraphic && node->prev) node = node->prev;
+    return node->record_type == kSigGraphic ? node : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+[[nodiscard]] plat::STATUS CopyRenderedGraphic(rtaction_info* context, html_import_context* import,
+                                               html_node* element, const image_attributes& image, bool* found) {
+  *found = false;
+  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  const rtbody_info* list = item && item->Backend ? item->Backend->HtmlSourceRecords : nullptr;
+  if (!list || !FindNoCase(image.src.c_str(), "?OpenElement") || !FindNoCase(image.src.c_str(), "FieldElemFormat"))
+    return 0;
+  const cdrecord_info* graphic = FindNamedGraphic(list, image.src);
+  if (!graphic) return 0;
+  *found = true;
+  const bool framed = BeginNaming(graphic->prev, kSigBegin, kSigGraphic);
+  plat::STATUS status = 0;
+  if (!framed && (status = AppendImportedBegin(kSigGraphic, kGraphicBeginVersion, import))) return status;
+  CopyState state;
+  const cdrecord_info* end = nullptr;
+  std::vector<uint8_t> copy;
+  for (const cdrecord_info* node = framed ? graphic->prev : graphic; node; node = node->next) {
+    if (framed && BeginNaming(node, kSigEnd, kSigGraphic)) {
+      end = node;
+      break;
+    }
+    if (!framed && node != graphic && EndsUnframedCopy(node)) break;
+    const bool keep = EditCopy(context, import, image, framed, node, &copy, &state, &status);
+    if (status) return status;
+    if (keep && (status = Append(context, node->record_type, copy))) return status;
+  }
+  if ((status = AppendMissing(context, import, element, image, framed, state))) return status;
+  if (end) return AppendCDRecord(end->data, end->record_type, end->record_length, &context->writer);
+  return framed ? 0 : AppendImportedEnd(kSigGraphic, kGraphicBeginVersion, import);
+}

@@ -1,0 +1,101 @@
+// Notes links from the URL forms of rendered pages: a path of this database
+// ("/<base path>/<view>/<document>?OpenDocument") or a database named by its
+// replica ID ("/__<replica>.nsf/...", "notes://server/<replica>/...").
+// The IDs are read from the href only; no database or note is opened for
+// them.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "html/import/import_context.h"
+#include "html/import/link_kinds.h"
+#include "html/import/node_helpers.h"
+#include "html/parser/parser.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kLinkIcon = 1;
+constexpr uint16_t kLinkWithText = 3;
+constexpr size_t kIdDigits = 32;
+constexpr size_t kReplicaDigits = 16;
+const std::string kNoId(kIdDigits, '0');
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return text;
+}
+
+bool Has(const char* href, const char* word) { return FindNoCase(href, word) != nullptr; }
+
+std::string DropSlash(std::string rest) { return !rest.empty() && rest[0] == '/' ? rest.substr(1) : rest; }
+
+char At(const std::string& text, size_t i) { return i < text.size() ? text[i] : '\0'; }
+
+// The view and document IDs after the database part of the href.
+void ReadIds(rtaction_info* context, const char* href, std::string rest, NotesLinkFields* fields) {
+  bool view_taken = false;
+  const char mark = At(rest, kIdDigits);
+  if (rest.size() > kIdDigits && ((Has(href, "OpenDocument") && mark == '/') ||
+                                  (Has(href, "OpenView") && (mark == '?' || mark == '!')) ||
+                                  (rest.size() >= 65 && mark == '/' && (rest.size() == 65 || rest[65] == '#')))) {
+    rest = Upper(rest);
+    fields->view = rest.substr(0, kIdDigits);
+    rest = rest.substr(kIdDigits + 1);
+    view_taken = true;
+  } else if (Has(href, "OpenDocument") && rest.rfind("0/", 0) == 0) {
+    fields->view = DefaultViewId(context);
+    rest = rest.substr(2);
+    view_taken = true;
+  }
+  if (!view_taken || rest.size() < kIdDigits) return;
+  const char after = At(rest, kIdDigits);
+  if ((Has(href, "OpenDocument") && (after == '?' || after == '!' || after == '#')) || after == '\0' || after == '#')
+    fields->note = Upper(rest.substr(0, kIdDigits));
+}
+
+bool IsHex(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return IsAsciiHexDigit(c); });
+}
+
+}  // namespace
+
+[[nodiscard]] plat::STATUS ConvertNotesLink(rtaction_info* context, html_import_context* import, html_node* node,
+                                            const char* href, const std::string& anchor, bool* claimed) {
+  *claimed = false;
+  if (!import->resolve_doclinks || Has(href, "$FILE")) return 0;
+  const std::string text = href;
+  const std::string base = import->base_path;
+  NotesLinkFields fields{{}, kNoId, kNoId, {}, {}, anchor};
+  std::string rest;
+  if (text.size() > 1 && text[0] == '/' && text[1] != '/' && !base.empty() && StartsNoCase(href + 1, base.c_str())) {
+    fields.replica = OwnReplicaId(context);
+    rest = DropSlash(text.size() > base.size() + 2 ? text.substr(base.size() + 2) : std::string());
+  } else if (const size_t at = text.find("/__"); at != std::string::npos && text.size() - at >= 22 &&
+                                                  EqualsNoCase(text.c_str() + at + 19, 4, ".nsf", 4)) {
+    fields.replica = text.substr(at + 3, kReplicaDigits);
+    rest = DropSlash(text.substr(at + 23));
+  } else if (StartsNoCase(href, "notes://")) {
+    const size_t slash = text.find('/', 8);
+    if (slash == std::string::npos || text.size() - slash < 17) return 0;
+    fields.replica = text.substr(slash + 1, kReplicaDigits);
+    rest = DropSlash(text.substr(std::min(text.size(), slash + 17)));
+  } else {
+    return 0;
+  }
+  if (!IsHex(fields.replica)) return 0;
+  *claimed = true;
+  ReadIds(context, href, rest, &fields);
+  if (const char* title = GetAttributeValue(node, "title"); title && *title) fields.comment = title;
+  const bool picture = node->first_child && NodeNamed(node->first_child, "img");
+  const std::string link_text = LinkTextOf(import, node);
+  const bool with_text = node->first_child && !picture && !link_text.empty();
+  const plat::STATUS status =
+      WriteNotesLink(context, fields, with_text ? kLinkWithText : kLinkIcon, with_text ? &link_text : nullptr);
+  if (with_text) import->skip_link_text = 1;
+  import->in_link = 0;
+  // The link's icon stands for a picture inside the link, not for one after it.
+  if (FindNamedNode(node->first_child, "img", nullptr, nullptr, nullptr)) import->skip_next_image = 1;
+  return status;
+}

@@ -1,0 +1,13 @@
+// The link kinds of an href that names a Notes target or a file: tried in
+// order, the first that claims the href writes it.
+#include "html/import/import_context.h"
+#include "html/import/link_kinds.h"
+
+#include <string>
+
+[[nodiscard]] plat::STATUS ConvertNotesOrAttachmentLink(rtaction_info* context, html_import_context* import,
+                                                        html_node* node, const char* href, bool* claimed) {
+  const plat::STATUS status = ConvertNotesLink(context, import, node, href, AnchorOfHref(href), claimed);
+  if (*claimed) return status;
+  return ConvertOwnFileLink(context, import, node, href, claimed);
+}

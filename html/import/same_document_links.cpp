@@ -1,0 +1,99 @@
+// Links to an anchor of the document being written: a Notes link to this
+// document (its database's replica, the default view, its own ID) that
+// names the anchor, with the link's text written once inside the hotspot.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "format/statuses.h"
+#include "html/import/import_context.h"
+#include "html/import/link_kinds.h"
+#include "platform/database.h"
+#include "platform/note.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kLinkWithText = 3;
+constexpr uint16_t kDefaultView = 0x8008;
+constexpr char kNoId[] = "00000000000000000000000000000000";
+constexpr char kNoServer[] = "*NONE*";
+
+std::string UnidOf(const plat::ORIGINATORID& oid) {
+  char text[33];
+  std::snprintf(text, sizeof text, "%08X%08X%08X%08X", oid.File.Innards[1], oid.File.Innards[0],
+                oid.Note.Innards[1], oid.Note.Innards[0]);
+  return text;
+}
+
+std::string NoteUnid(plat::NOTEHANDLE note) {
+  plat::ORIGINATORID oid{};
+  if (!note || plat::NoteGetHeader(note, plat::NOTE_OID, &oid)) return kNoId;
+  return UnidOf(oid);
+}
+
+std::string ReplicaOf(plat::DBHANDLE db) {
+  plat::DbInfo info{};
+  if (!db || plat::DbGetInfo(db, &info)) return std::string(16, '0');
+  char text[17];
+  std::snprintf(text, sizeof text, "%08X%08X", info.replica_id.Innards[1], info.replica_id.Innards[0]);
+  return text;
+}
+
+std::string DefaultViewUnid(plat::DBHANDLE db) {
+  plat::NOTEID id = 0;
+  plat::NOTEHANDLE view = 0;
+  if (!db || plat::DbGetSpecialNoteID(db, kDefaultView, &id) || plat::NoteOpen(db, id, 0, &view)) return kNoId;
+  const std::string unid = NoteUnid(view);
+  plat::NoteClose(view);
+  return unid;
+}
+
+}  // namespace
+
+std::string OwnDocumentUnid(rtaction_info* context) {
+  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return NoteUnid(item ? item->Handle : 0);
+}
+
+std::string OwnReplicaId(rtaction_info* context) {
+  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return ReplicaOf(item ? item->DatabaseHandle : 0);
+}
+
+std::string DefaultViewId(rtaction_info* context) {
+  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return DefaultViewUnid(item ? item->DatabaseHandle : 0);
+}
+
+[[nodiscard]] plat::STATUS WriteNotesLink(rtaction_info* context, const NotesLinkFields& fields, uint16_t mode,
+                                          const std::string* text) {
+  KavelRTChunk* chunk = context->chunk;
+  if (!chunk || !chunk->Item) return kStatusBadInput;
+  const std::string* slots[6] = {&fields.replica, &fields.view, &fields.note, &fields.comment, &fields.server,
+                                 &fields.anchor};
+  for (uint16_t slot = 1; slot <= 6; ++slot)
+    chunk->SetEventRetString(slot, slots[slot - 1]->c_str(), uint16_t(slots[slot - 1]->size()));
+  chunk->LinkKind = mode;
+  context->number2 = context->number3 = context->number4 = 0;
+  const plat::STATUS status =
+      AppendNotesLinkHotspot(text ? text->c_str() : nullptr, text ? uint16_t(text->size()) : 0, context, 1);
+  for (uint16_t slot = 1; slot <= 6; ++slot) chunk->CleanupEventRetString(slot);
+  return status;
+}
+
+[[nodiscard]] plat::STATUS ConvertSameDocumentLink(rtaction_info* context, html_import_context* import,
+                                                   html_node* node, const std::string& anchor) {
+  if (!context->chunk || !context->chunk->Item) return kStatusBadInput;
+  const std::string text = LinkTextOf(import, node);
+  const NotesLinkFields fields{OwnReplicaId(context), DefaultViewId(context), OwnDocumentUnid(context), text, kNoServer,
+                               anchor};
+  const plat::STATUS status = WriteNotesLink(context, fields, kLinkWithText, &text);
+  import->in_link = 0;
+  import->skip_link_text = 1;
+  return status;
+}

@@ -1,0 +1,444 @@
+// Pictures of an imported page: the element's size and texts, the sources a
+// picture may come from (data URIs, MIME parts, attachments, web addresses,
+// local paths that the page must not reach), the image map after it, and
+// links to anchors of the same document.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "export/mime_image_part.h"
+#include "format/record_signatures.h"
+#include "html/import/image_attributes.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "html/import/link_kinds.h"
+#include "html/parser/parser.h"
+#include "platform/attach.h"
+#include "platform/note.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "richtext/model/rtbackend.h"
+#include "session/globals.h"
+#include "zip/zip.h"
+#include "session/session.h"
+#include "tests/html/import/css_test_rules.h"
+#include "tests/platform/http_server.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/item_binding.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+// A 1 x 1 GIF.
+const uint8_t kGif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                        0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+constexpr char kGifBase64[] = "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
+
+uint16_t Word(const cdrecord_info* r, size_t at) { return uint16_t(r->data[at] | (r->data[at + 1] << 8)); }
+
+class ImageImport : public testsupport::DataDirTest {
+ protected:
+  ImageImport() : db_("image_import.nsf") {
+    const plat::NOTEID id = db_.AddDocument({testsupport::TextItem("Subject", "x")});
+    testsupport::CheckStatus(plat::NoteOpen(db_.handle(), id, 0, &note_), "open note");
+    item_ = std::make_unique<KavelRTItem>(&session_);
+    testsupport::BindItem(*item_, note_, "Body");
+    item_->IsConnected = 1;
+    action_.reset(new rtaction_info{});
+    action_->session = &session_;
+    action_->writer.item = item_.get();
+    action_->writer.session = &session_;
+    action_->chunk = item_->DefineChunk("Everything");
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+  }
+  ~ImageImport() override {
+    ReleaseImportContext(action_.get(), import_, true);
+    item_.reset();
+    if (note_) plat::NoteClose(note_);
+  }
+
+  plat::STATUS Walk(const std::string& html, const char* options = "") {
+    EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
+    parsed_ = testsupport::ParseHtmlText(html);
+    EXPECT_EQ(parsed_->status, 0);
+    import_->root = parsed_->root;
+    import_->lexer = parsed_->lexer;
+    SetImportUnitFactors(import_, import_->options);
+    ConvertHTMLNode(action_.get(), import_, csstest::FindElement(parsed_->root, "body"), 1);
+    import_->root = nullptr;
+    import_->lexer = nullptr;
+    return import_->status;
+  }
+  std::vector<cdrecord_info*> Of(uint16_t signature) const {
+    std::vector<cdrecord_info*> out;
+    cdrecord_info* node = import_->list_tail;
+    while (node && node->prev) node = node->prev;
+    for (; node; node = node->next)
+      if (node->record_type == signature) out.push_back(node);
+    return out;
+  }
+  // The image types of the image headers written, in order.
+  std::vector<uint16_t> ImageTypes() const {
+    std::vector<uint16_t> out;
+    for (cdrecord_info* r : Of(kSigImageHeader)) out.push_back(Word(r, 6));
+    return out;
+  }
+  bool AnyRecordHolds(const std::string& text) const {
+    cdrecord_info* node = import_->list_tail;
+    while (node && node->prev) node = node->prev;
+    for (; node; node = node->next)
+      if (std::string(reinterpret_cast<char*>(node->data), node->record_length).find(text) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  RAZAviZiredod session_;
+  testsupport::TestDatabase db_;
+  plat::NOTEHANDLE note_ = 0;
+  std::unique_ptr<KavelRTItem> item_;
+  std::unique_ptr<rtaction_info> action_;
+  html_import_context* import_ = nullptr;
+  std::unique_ptr<testsupport::ParsedHtml> parsed_;
+};
+
+TEST_F(ImageImport, ElementAttributes) {
+  struct Case {
+    const char* img;
+    const char* options;
+    uint16_t width;
+    bool width_given;
+    const char* alt;  // null: absent
+  } cases[] = {
+      {"<img src='a.gif' width='50%' alt=''>", "", 100, true, "*"},
+      {"<img src='a.gif' width='0'>", "", 100, true, nullptr},
+      {"<img src='a.gif' width='0'>", "AllowZeroSize=1", 0, true, nullptr},
+      {"<img src='a.gif' style='width:30px' width='80' alt='pic'>", "", 30, true, "pic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.img);
+    EXPECT_EQ(CopyImportOptions(import_, c.options, false), 0);
+    import_->allow_zero = std::strstr(c.options, "AllowZeroSize=1") ? 1 : 0;
+    import_->blank_alt_text = const_cast<char*>("*");
+    auto parsed = testsupport::ParseHtmlText(std::string("<html><body>") + c.img + "</body></html>");
+    SetImportUnitFactors(import_, import_->options);
+    const image_attributes image = ReadImageAttributes(import_, csstest::FindElement(parsed->root, "img"));
+    import_->blank_alt_text = nullptr;
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.width_given, c.width_given);
+    ASSERT_EQ(bool(image.alt), c.alt != nullptr);
+    if (c.alt) {
+      EXPECT_EQ(*image.alt, c.alt);
+    }
+  }
+}
+
+TEST_F(ImageImport, DataUriAndEmptySources) {
+  const std::string html = std::string("<html><body><img src=''><img src='  '><img>") +
+                           "<img src='data:image/gif;base64," + kGifBase64 + "'>" +
+                           "<img src='data:image/gif;base64,'><img src='data:text/plain,abc'></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  EXPECT_EQ(ImageTypes(), std::vector<uint16_t>{1});
+  ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {
+  const std::string html = std::string("<html><body><img alt='x' border='2' src='data:image/gif;base64,") +
+                           kGifBase64 + "'></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  ASSERT_EQ(Of(kSigBegin).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigBegin)[0], 4), kSigGraphic);
+  EXPECT_EQ(Of(kSigBorder).size(), 1u);
+  ASSERT_EQ(Of(kSigEnd).size(), 1u);
+}
+
+TEST_F(ImageImport, LocalPathsOfThePageAreNotRead) {
+  // A picture file beside the base folder that the host gave: no form of
+  // local path in the page reads it (the parser makes backslashes slashes,
+  // so "\\..." arrives as a network path and stays a web reference). A
+  // drive path inside the base folder is tried (and, on this platform, not
+  // found: 259).
+  const std::string root = data_dir().path();
+  const std::string out = root + "/out.gif";
+  FILE* f = std::fopen(out.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(kGif, 1, sizeof kGif, f);
+  std::fclose(f);
+  struct Case {
+    std::string src;
+    plat::STATUS status;
+  } cases[] = {
+      {"C:" + out, 0},
+      {"C:" + root + "/pages/../out.gif", 0},
+      {"\\" + out, 0},
+      {"\\" + root + "/pages/../out.gif", 0},
+      {"C:" + root + "/pages/in.gif", 259},
+  };
+  std::snprintf(import_->base_path, sizeof import_->base_path, "C:%s/pages", root.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    EXPECT_EQ(Walk("<html><body><img src='" + c.src + "'></body></html>"), c.status);
+  }
+  EXPECT_TRUE(ImageTypes().empty());
+}
+
+TEST_F(ImageImport, MimePartsByContentIdAndNames) {
+  std::vector<uint8_t> bytes(kGif, kGif + sizeof kGif);
+  mime_image_part second{bytes.data(), uint32_t(bytes.size()), 1, 0, nullptr, nullptr, const_cast<char*>("b.gif"),
+                         nullptr};
+  mime_image_part first{bytes.data(), uint32_t(bytes.size()), 1, 0, const_cast<char*>("part1@x"), nullptr, nullptr,
+                        &second};
+  import_->image_parts = &first;
+  EXPECT_EQ(Walk("<html><body><img src='cid:PART1@x'><img src='cid:b.gif'><img src='cid:none'>"
+                 "<img src='cid:_a_doclink'></body></html>"),
+            0);
+  import_->image_parts = nullptr;
+  EXPECT_EQ(ImageTypes(), (std::vector<uint16_t>{1, 1}));
+}
+
+TEST_F(ImageImport, AttachmentOfTheDocument) {
+  ASSERT_EQ(plat::AttachBytes(note_, kGif, sizeof kGif, "photo.gif", 0), 0);
+  EXPECT_EQ(Walk("<html><body><img src='./$File/photo.gif'><img src='$File/missing.gif'></body></html>"), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+TEST_F(ImageImport, SkipNextImageIsClearedAtTheSkippedPicture) {
+  import_->skip_next_image = 1;
+  const std::string img = std::string("<img src='data:image/gif;base64,") + kGifBase64 + "'>";
+  EXPECT_EQ(Walk("<html><body>" + img + img + "</body></html>"), 0);
+  EXPECT_EQ(import_->skip_next_image, 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+TEST_F(ImageImport, WebAddressIsKeptAsALinkAndNotFetchedByDefault) {
+  EXPECT_EQ(Walk("<html><body><img src='http://127.0.0.1:9/a.gif'></body></html>"), 0);
+  EXPECT_EQ(import_->retrieve_url_images, 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+  EXPECT_TRUE(AnyRecordHolds("http://127.0.0.1:9/a.gif"));
+}
+
+// A GIF header of 200 x 100 pixels.
+std::string GifOf200By100() {
+  std::string gif(kGif, kGif + sizeof kGif);
+  gif[6] = char(200);
+  gif[8] = char(100);
+  return gif;
+}
+
+TEST_F(ImageImport, RemoteSizeOnlyWhenAsked) {
+  http_test::Server server({{"/p.gif", {200, {"Content-Type: image/gif"}, GifOf200By100()}}});
+  const std::string html = "<html><body><img height='40' src='" + server.Url("/p.gif") + "'></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  EXPECT_EQ(server.requests(), 0);
+  ASSERT_EQ(Of(kSigBitmapHeader).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigBitmapHeader)[0], 22), 100);  // no width known: the default
+  import_->retrieve_url_images = 1;  // as the conversion sets it from "RetrieveURLImages=1"
+  EXPECT_EQ(Walk(html), 0);
+  EXPECT_EQ(server.requests(), 1);
+  ASSERT_EQ(Of(kSigBitmapHeader).size(), 2u);
+  EXPECT_EQ(Word(Of(kSigBitmapHeader)[1], 22), 80);
+  EXPECT_EQ(Word(Of(kSigBitmapHeader)[1], 24), 40);
+}
+
+TEST_F(ImageImport, PackageEntryTypeFromItsName) {
+  const std::string zip = data_dir().File("pics.zip");
+  {
+    zipstorage writer(&session_);
+    ASSERT_EQ(writer.OpenZipForWriting(0, zip.c_str()), 0);
+    // GIF bytes under a PNG name: the name decides the type.
+    ASSERT_EQ(writer.AddDataToZip("img/a.PNG", reinterpret_cast<const char*>(kGif), sizeof kGif, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CloseZipWriter(), 0);
+  }
+  auto* package = new zipstorage(&session_);
+  ASSERT_EQ(package->LoadDiskFile(zip.c_str()), 0);
+  ASSERT_EQ(package->OpenZipForReading(), 0);
+  package->entries = package->ReadZipDirectory();
+  session_.Globals->package = package;
+  const plat::STATUS status = Walk("<html><body><img src='img/a.PNG'></body></html>");
+  session_.Globals->package = nullptr;
+  (void)package->CloseZipReader();
+  delete package;
+  (void)status;
+  EXPECT_EQ(ImageTypes(), std::vector<uint16_t>{3});
+}
+
+TEST_F(ImageImport, MapAreasGetFirstAndLastFlags) {
+  // Areas on lines of their own, an area without a link between them: one
+  // map, opened at the first area and closed after the last.
+  const std::string html = std::string("<html><body><img usemap='#M' src='data:image/gif;base64,") + kGifBase64 +
+                           "'>\n<map name='m'>\n<area shape='rect' coords='0,0,1,1' href='http://a/'>\n"
+                           "<area shape='rect' coords='1,1,2,2' onclick='x()'>\n"
+                           "<area shape='rect' coords='2,2,3,3' href='http://b/'>\n"
+                           "<area shape='circle' coords='5,5,2' href='http://c/'>\n</map></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  auto naming = [this](uint16_t signature, uint16_t element) {
+    size_t n = 0;
+    for (cdrecord_info* r : Of(signature)) n += Word(r, 4) == element;
+    return n;
+  };
+  EXPECT_EQ(naming(kSigBegin, kSigImageMapArea), 3u);
+  EXPECT_EQ(naming(kSigEnd, kSigImageMap), 1u);
+}
+
+TEST_F(ImageImport, InsideALinkTheLinkIconIsNoPicture) {
+  EXPECT_EQ(Walk("<html><body><a href='http://h/x'><img src='../icons/doclink.gif'>t</a></body></html>"), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 0u);
+}
+
+TEST_F(ImageImport, SameDocumentLinkNamesTheDecodedAnchor) {
+  EXPECT_EQ(Walk("<html><body><a href='#sec%202'>to section</a></body></html>"), 0);
+  EXPECT_TRUE(AnyRecordHolds("sec 2"));
+  EXPECT_EQ(import_->in_link, 0);
+}
+
+// A hand-built source record list: records and their places in the item.
+struct SourceList {
+  std::vector<std::vector<uint8_t>> bytes;
+  std::vector<cdrecord_info> nodes;
+  offset_side_block place{0x1a4, 0};
+  rtbody_info list{};
+
+  void Add(uint16_t signature, std::vector<uint8_t> record) { bytes.push_back(std::move(record)), sigs.push_back(signature); }
+  void Link() {
+    nodes.resize(bytes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      nodes[i] = cdrecord_info{sigs[i], uint32_t(bytes[i].size()), uint32_t(i + 1), 0, bytes[i].data(), nullptr,
+                               i + 1 < nodes.size() ? &nodes[i + 1] : nullptr, i ? &nodes[i - 1] : nullptr};
+      if (sigs[i] == kSigGraphic) nodes[i].side_block = &place;
+    }
+    list.item_name = "Body";
+    list.first_record = &nodes[0];
+  }
+  std::vector<uint16_t> sigs;
+};
+
+std::vector<uint8_t> Marker(uint16_t signature, uint16_t element) {
+  return {uint8_t(signature), 6, 1, 0, uint8_t(element), uint8_t(element >> 8)};
+}
+std::vector<uint8_t> GraphicRecord() {
+  std::vector<uint8_t> r(28);
+  r[0] = kSigGraphic;
+  r[2] = 28;
+  return r;
+}
+std::vector<uint8_t> AltRecord(const std::string& text) {
+  std::vector<uint8_t> r(12 + text.size());
+  r[0] = 0xCA, r[1] = 0xFF, r[2] = uint8_t(r.size()), r[4] = uint8_t(text.size());
+  std::memcpy(r.data() + 12, text.data(), text.size());
+  return r;
+}
+
+TEST_F(ImageImport, RenderedGraphicIsCopiedFromTheSourceRecords) {
+  SourceList framed;
+  framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
+  framed.Add(kSigGraphic, GraphicRecord());
+  framed.Add(kSigAltText, AltRecord("old"));
+  framed.Add(kSigVerticalAlign, {uint8_t(kSigVerticalAlign), 4, 2, 0});
+  framed.Add(kSigEnd, Marker(kSigEnd, kSigGraphic));
+  framed.Add(kSigText, {0x85, 0xFF, 8, 0, 0, 0, 0, 0});
+  framed.Link();
+  item_->Backend->HtmlSourceRecords = &framed.list;
+  EXPECT_EQ(Walk("<html><body><img width=50 height=40 alt=new align=left "
+                 "src='http://h/db.nsf/0/x/Body/0.1A4?OpenElement&amp;FieldElemFormat=gif'></body></html>"),
+            0);
+  item_->Backend->HtmlSourceRecords = nullptr;
+  ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+  const cdrecord_info* graphic = Of(kSigGraphic)[0];
+  EXPECT_EQ(Word(graphic, 6), 50);
+  EXPECT_EQ(Word(graphic, 8), 40);
+  EXPECT_EQ(Word(graphic, 22), 1);
+  EXPECT_EQ(graphic->data[24], 2);
+  EXPECT_EQ(graphic->data[25] & 1, 1);
+  EXPECT_EQ(Of(kSigBegin).size(), 1u);  // the group's own begin, no new one
+  EXPECT_EQ(Of(kSigEnd).size(), 1u);
+  EXPECT_TRUE(AnyRecordHolds("new"));
+  EXPECT_FALSE(AnyRecordHolds("old"));
+  EXPECT_TRUE(Of(kSigVerticalAlign).empty());  // "left" is no vertical alignment
+  ASSERT_EQ(Of(kSigFloatPosition).size(), 1u);
+  EXPECT_EQ(Of(kSigFloatPosition)[0]->data[2], 1);
+  // The loaded records stay as they were.
+  EXPECT_EQ(framed.bytes[1], GraphicRecord());
+  EXPECT_EQ(framed.bytes[2], AltRecord("old"));
+}
+
+TEST_F(ImageImport, UnframedRenderedGraphicGetsItsOwnGroup) {
+  SourceList bare;
+  bare.Add(kSigGraphic, GraphicRecord());
+  bare.Add(kSigAltText, AltRecord("kept"));
+  bare.Add(kSigText, {0x85, 0xFF, 8, 0, 0, 0, 0, 0});
+  bare.Add(kSigAltText, AltRecord("after"));
+  bare.Link();
+  item_->Backend->HtmlSourceRecords = &bare.list;
+  EXPECT_EQ(Walk("<html><body><img src='Body/0.1a4?OpenElement&amp;FieldElemFormat=gif'></body></html>"), 0);
+  item_->Backend->HtmlSourceRecords = nullptr;
+  ASSERT_EQ(Of(kSigBegin).size(), 1u);
+  ASSERT_EQ(Of(kSigEnd).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigGraphic)[0], 6), 0);  // no size given: left as it was
+  EXPECT_TRUE(AnyRecordHolds("kept"));
+  EXPECT_FALSE(AnyRecordHolds("after"));
+}
+
+TEST_F(ImageImport, NotesLinksByReplicaAndTheirPictures) {
+  import_->resolve_doclinks = 1;
+  const std::string view(32, 'a'), doc(32, 'b');
+  const std::string img = std::string("<img src='data:image/gif;base64,") + kGifBase64 + "'>";
+  // A text link, a picture link (its picture is the link's icon) and a
+  // picture after both, which stays.
+  EXPECT_EQ(Walk("<html><body><a href='/__0123456789ABCDEF.nsf/" + view + "/" + doc +
+                 "?OpenDocument'>text</a><a href='notes://srv/0123456789ABCDEF/" + view + "?OpenView'>" + img +
+                 "</a>" + img + "</body></html>"),
+            0);
+  EXPECT_EQ(import_->skip_next_image, 0);
+  EXPECT_EQ(Of(kSigImageHeader).size(), 1u);  // the picture after the links
+  size_t links = 0;
+  for (cdrecord_info* begin : Of(kSigBegin)) links += Word(begin, 4) == kSigDocLinkInline;
+  EXPECT_EQ(links, 2u);
+  EXPECT_TRUE(AnyRecordHolds("text"));
+  EXPECT_EQ(import_->in_link, 0);
+}
+
+// The data of the file hotspots written: stored name and label.
+std::vector<std::string> FileHotspots(const std::vector<cdrecord_info*>& begins) {
+  std::vector<std::string> out;
+  for (cdrecord_info* r : begins)
+    if (Word(r, 4) == 4) out.emplace_back(reinterpret_cast<char*>(r->data) + 12, Word(r, 10));
+  return out;
+}
+
+TEST_F(ImageImport, LinksToFilesOfTheDocument) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a_1.pdf", 0), 0);
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "a.pdf", 0), 0);
+  mime_file_image entry{};
+  std::strcpy(entry.name, "a.pdf");
+  std::strcpy(entry.second_name, "a_1.pdf");
+  item_->Backend->FileImages = &entry;
+  import_->auto_attach_files = 1;
+  const std::string unid = OwnDocumentUnid(action_.get());
+  const std::string base = "/db.nsf/0/" + unid + "/$File/";
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "report.pdf'>report.pdf</a> and <a href='" + base +
+                 "a.pdf'>a.pdf</a> and <a href='" + base + "none.pdf'>gone</a></body></html>"),
+            0);
+  item_->Backend->FileImages = nullptr;
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            (std::vector<std::string>{std::string("report.pdf\0report.pdf\0", 22), std::string("a_1.pdf\0a.pdf\0", 14)}));
+  EXPECT_EQ(entry.in_use, 1);
+  // Each file link shows a drawn icon in place of its text.
+  EXPECT_EQ(Of(kSigGraphic).size(), 2u);
+  for (cdrecord_info* text : Of(kSigText))
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text->data) + 8, text->record_length - 8).find(".pdf"),
+              std::string::npos);
+  // An attachment the document lacks leaves a web link.
+  EXPECT_TRUE(AnyRecordHolds("none.pdf"));
+}
+
+}  // namespace
