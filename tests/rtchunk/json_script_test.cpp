@@ -150,6 +150,50 @@ TEST(ScriptResponses, ALongTextResultGoesOutWholeAndEscaped) {
   cJSON_Delete(id);
 }
 
+TEST(ScriptResponses, SixteenBitResultsAnswerAsTheirWideForms) {
+  RAZAviZiredod session;
+  cJSON* id = cJSON_CreateNumber(4);
+  JSONRPCShortResult(&session, id, int16_t(-2), 0, 0);
+  JSONRPCWordResult(&session, id, uint16_t(65535), 0, 0);
+  JSONRPCShortResult(&session, nullptr, 1, 0, 0);
+  std::string all(session.LengthOfCachedStuff(kScriptResultCache), '\0');
+  session.CopyFromCachedStuff(uint32_t(all.size()), kScriptResultCache, all.data());
+  EXPECT_EQ(all, "{\"jsonrpc\": \"2.0\", \"result\": -2, \"id\": 4},{\"jsonrpc\": \"2.0\", \"result\": 65535, \"id\": 4},");
+  session.CleanUpCachedStuff(kScriptResultCache);
+  cJSON_Delete(id);
+}
+
+TEST(ScriptResponses, AJSONObjectAsAnOptionText) {
+  RAZAviZiredod session;
+  struct {
+    const char* json;
+    size_t capacity;
+    const char* expected;  // nullptr: no text
+  } cases[] = {
+      {R"({"A":false,"B":true,"C":null,"D":2.5,"E":"x"})", 200, "A='No' B='Yes' C='' D='2.5' E='x' "},
+      {R"([{"Q":"it's"},{"R":1}])", 200, "Q=|it's| "},
+      {R"({"Q":"a'b|c"})", 200, "Q=\"a'b|c\" "},
+      {R"({"Q":"a'b|c\"d"})", 200, "Q=~a'b|c\"d~ "},
+      {R"({"":1,"L":[1],"O":{},"N":3})", 200, "N='3' "},
+      {R"({"Long":"value","S":1})", 24, "Long='value' "},
+      {R"({"A":1})", 2, nullptr},
+      {"[1]", 100, nullptr},
+      {"{}", 100, nullptr},
+      {"{nope", 100, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string out(c.capacity, '#');
+    const char* text = JSONObjectToPropertyString(&session, c.json, out.data(), c.capacity);
+    if (!c.expected) {
+      EXPECT_EQ(text, nullptr) << c.json;
+      continue;
+    }
+    ASSERT_NE(text, nullptr) << c.json;
+    EXPECT_STREQ(text, c.expected) << c.json;
+  }
+  EXPECT_EQ(JSONObjectToPropertyString(&session, nullptr, nullptr, 10), nullptr);
+}
+
 // ---- runs on a stored document
 
 class JSONScripts : public testsupport::DataDirTest {
@@ -251,6 +295,19 @@ TEST_F(JSONScripts, TableColumnsFromNumbersAndTexts) {
   KavelRTChunk* table = item_->DefineChunk("Table 1");
   ASSERT_NE(table, nullptr);
   EXPECT_TRUE(table->Exists());
+  // Without a "TableWidth=" the table fits the window, also with an empty
+  // option text; a width in inches does not.
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTableFitToWindow","id":1})", table),
+            "{\"jsonrpc\": \"2.0\", \"result\": -1, \"id\": 1}");
+  delete table;
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendTable","params":[1,2,"TableWidth=6in",null,3],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(TableColumnWidth(g, 0), 4320);
+  EXPECT_EQ(TableColumnWidth(g, 1), 4320);
+  table = item_->DefineChunk("Table 2");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTableFitToWindow","id":1})", table),
+            "{\"jsonrpc\": \"2.0\", \"result\": 0, \"id\": 1}");
   delete table;
 }
 
@@ -268,6 +325,73 @@ TEST_F(JSONScripts, PropertiesGetAndSetThroughTheScript) {
   EXPECT_EQ(RunOnChunk(R"({"method":"setText","params":["new"],"id":1})"),
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
   EXPECT_EQ(Text(), "new");
+}
+
+// What a get request answers, by the property's family.
+TEST_F(JSONScripts, PropertiesAnswerByTheirFamily) {
+  chunk_->EventRetShort1 = uint16_t(-3);
+  struct {
+    const char* name;
+    const char* result;
+  } cases[] = {
+      {"Text", "\"one\""},  // the formatted reading stops at the first text run
+      {"UnformattedText", "\"onetwo\""},
+      {"Definition", "\"Everything\""},
+      {"Exists", "-1"},
+      {"ContainsText", "-1"},
+      {"EventRetshort1", "-3"},
+      {"EventretString1", "\"\""},
+      {"Graphicratio", "1"},
+      {"TableFitToWindow", "0"},
+      {"RTItem", "0"},
+      {"ListType", "0"},
+      {"TargetNth", "0"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string(R"({"method":"get)") + c.name + R"(","id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str()), std::string("{\"jsonrpc\": \"2.0\", \"result\": ") + c.result + ", \"id\": 1}")
+        << c.name;
+  }
+  KavelRTChunk* second = item_->DefineChunk("Paragraph 2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTargetNth","id":1})", second),
+            "{\"jsonrpc\": \"2.0\", \"result\": 2, \"id\": 1}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTargetType","id":1})", second),
+            "{\"jsonrpc\": \"2.0\", \"result\": \"Paragraph\", \"id\": 1}");
+  delete second;
+  // The located records of the chunk are those of its text.
+  cJSON* first = cJSON_Parse(RunOnChunk(R"({"method":"getFirstRecord","id":1})").c_str());
+  cJSON* last = cJSON_Parse(RunOnChunk(R"({"method":"getLastRecord","id":1})").c_str());
+  ASSERT_TRUE(first && last);
+  EXPECT_GT(cJSON_GetObjectItem(first, "result")->valueint, 0);
+  EXPECT_GE(cJSON_GetObjectItem(last, "result")->valueint, cJSON_GetObjectItem(first, "result")->valueint);
+  cJSON_Delete(first);
+  cJSON_Delete(last);
+}
+
+TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
+  EXPECT_EQ(RunOnChunk(R"([{"method":"setEventRetshort2","params":[7]},{"method":"setEventretString2","params":["kept"]}])"),
+            "(null)");
+  EXPECT_EQ(chunk_->EventRetShort2, 7);
+  ASSERT_NE(chunk_->EventRetString[1], nullptr);
+  EXPECT_STREQ(chunk_->EventRetString[1], "kept");
+  // Read-only properties refuse, whatever their value.
+  for (const char* name : {"TextLen", "FirstRecord", "TargetType", "CellIsMerged"}) {
+    const std::string script = std::string(R"({"method":"set)") + name + R"(","params":[1],"id":1})";
+    const std::string out = RunOnChunk(script.c_str());
+    EXPECT_NE(out.find("(status 20015)"), std::string::npos) << name << out;
+  }
+  // A point size from 1 to 98 changes the font; 0 and 99 do nothing.
+  struct { int size; const char* read; } sizes[] = {{12, "12"}, {0, "12"}, {99, "12"}, {9, "9"}};
+  for (const auto& c : sizes) {
+    const std::string script = R"([{"method":"setPointSize","params":[)" + std::to_string(c.size) +
+                               R"(]},{"method":"getPointSize","id":1}])";
+    EXPECT_EQ(RunOnChunk(script.c_str()), std::string("[{\"jsonrpc\": \"2.0\", \"result\": ") + c.read + ", \"id\": 1}]")
+        << c.size;
+  }
+  // Setting the text without a value empties the chunk.
+  EXPECT_EQ(RunOnChunk(R"({"method":"setText","id":1})"), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(Text(), "");
 }
 
 TEST_F(JSONScripts, MethodsNotOfferedOverAScriptAnswerAnError) {
@@ -321,6 +445,53 @@ TEST_F(JSONScripts, ArgumentReadersByPositionAndFormulas) {
   }
   cJSON_Delete(formula);
   cJSON_Delete(request);
+}
+
+TEST(ArgumentReaders, WholeNumbersAndCounts) {
+  RAZAviZiredod session;
+  struct {
+    const char* json;
+    int32_t long_value;
+    uint32_t dword_value;
+    uint16_t word_value;
+  } cases[] = {
+      {"2.9", 2, 2, 2},
+      {"-2.9", -2, 4294967294u, 65534},
+      {"70000", 70000, 70000, 4464},
+      {"4294967297", 1, 1, 1},
+      {"true", 1, 1, 1},
+      {"false", 0, 0, 0},
+      {"\"5\"", 9, 9, 9},
+      {"null", 9, 9, 9},
+      {"[6,7]", 6, 6, 6},
+      {"{\"@evaluate\":\"1+1\"}", 9, 9, 9},
+  };
+  for (const auto& c : cases) {
+    cJSON* value = cJSON_Parse(c.json);
+    ASSERT_NE(value, nullptr) << c.json;
+    cJSON* cursor = value;
+    EXPECT_EQ(GetArgLong(&session, 0, &cursor, nullptr, 9), c.long_value) << c.json;
+    cursor = value;
+    EXPECT_EQ(GetArgDword(&session, 0, &cursor, nullptr, 9), c.dword_value) << c.json;
+    cursor = value;
+    EXPECT_EQ(GetArgNumberWord(&session, 0, &cursor, nullptr, 9), c.word_value) << c.json;
+    cJSON_Delete(value);
+  }
+  // By name from a params object, the cursor staying on it.
+  cJSON* named = cJSON_Parse(R"({"Count":3.5,"Other":1})");
+  cJSON* cursor = named;
+  EXPECT_EQ(GetArgLong(&session, 0, &cursor, "count", 0), 3);
+  EXPECT_EQ(GetArgDword(&session, 0, &cursor, "missing", 8), 8u);
+  EXPECT_EQ(cursor, named);
+  cJSON_Delete(named);
+  struct { const char* json; int count; } counts[] = {
+      {"[1,2,3]", 3}, {"{\"a\":1,\"b\":2}", 2}, {"[]", 0}, {"{}", 0}, {"5", 1}, {"\"x\"", 1}, {"null", 1}};
+  for (const auto& c : counts) {
+    cJSON* value = cJSON_Parse(c.json);
+    EXPECT_EQ(CountArgItems(value), c.count) << c.json;
+    cJSON_Delete(value);
+  }
+  EXPECT_EQ(CountArgItems(nullptr), 0);
 }
 
 TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
