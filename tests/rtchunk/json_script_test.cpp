@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -15,6 +16,7 @@
 #include "json/script_responses.h"
 #include "json/script_runner.h"
 #include "json/script_tables.h"
+#include "json/value_lists.h"
 #include "platform/item.h"
 #include "session/globals.h"
 #include "tests/support/cd_stream.h"
@@ -192,6 +194,65 @@ TEST(ScriptResponses, AJSONObjectAsAnOptionText) {
     EXPECT_STREQ(text, c.expected) << c.json;
   }
   EXPECT_EQ(JSONObjectToPropertyString(&session, nullptr, nullptr, 10), nullptr);
+}
+
+
+// Packed values: type word, then the type's own layout.
+std::vector<uint8_t> Packed(uint16_t type, std::initializer_list<uint8_t> body) {
+  std::vector<uint8_t> out{uint8_t(type), uint8_t(type >> 8)};
+  out.insert(out.end(), body);
+  return out;
+}
+
+TEST(ValueLists, UnpackAndPackAgain) {
+  RAZAviZiredod session;
+  const std::vector<uint8_t> eight(8, 7), pair(16, 9);
+  std::vector<uint8_t> time_range = Packed(plat::TYPE_TIME_RANGE, {1, 0, 1, 0});
+  time_range.insert(time_range.end(), eight.begin(), eight.end());
+  time_range.insert(time_range.end(), pair.begin(), pair.end());
+  std::vector<uint8_t> number = Packed(plat::TYPE_NUMBER, {});
+  number.insert(number.end(), eight.begin(), eight.end());
+  std::vector<uint8_t> notes = Packed(plat::TYPE_NOTEREF_LIST, {2, 0});
+  notes.insert(notes.end(), 32, 5);
+  struct {
+    const char* name;
+    std::vector<uint8_t> packed;
+    uint16_t list_type;
+    uint16_t count;
+    uint32_t total;
+  } cases[] = {
+      {"text", Packed(plat::TYPE_TEXT, {'x', 'y', 'z'}), plat::TYPE_TEXT_LIST, 1, 7},
+      {"text list", Packed(plat::TYPE_TEXT_LIST, {2, 0, 2, 0, 1, 0, 'a', 'b', 'c'}), plat::TYPE_TEXT_LIST, 2, 11},
+      {"number", number, plat::TYPE_NUMBER_RANGE, 1, 14},
+      {"time range", time_range, plat::TYPE_TIME_RANGE, 2, 30},
+      {"note references", notes, plat::TYPE_NOTEREF_LIST, 2, 36},
+  };
+  for (const auto& c : cases) {
+    valuelist_info list{};
+    ASSERT_EQ(UnpackValueList(&session, c.packed.data(), uint32_t(c.packed.size()), &list), 0) << c.name;
+    EXPECT_EQ(list.type, c.list_type) << c.name;
+    EXPECT_EQ(list.count, c.count) << c.name;
+    EXPECT_EQ(list.total_length, c.total) << c.name;
+    std::vector<uint8_t> out(list.total_length, 0xEE);
+    uint32_t length = 0;
+    ASSERT_EQ(PackValueList(&session, &list, out.data(), &length), 0) << c.name;
+    out.resize(length);
+    // A list of one goes out as the single value it came from.
+    EXPECT_EQ(out, c.packed) << c.name;
+    FreeValueList(&session, &list, 0, 1);
+    EXPECT_EQ(list.entries, nullptr);
+  }
+  valuelist_info list{};
+  const std::vector<uint8_t> other = Packed(plat::TYPE_COMPOSITE, {1, 2});
+  EXPECT_EQ(UnpackValueList(&session, other.data(), uint32_t(other.size()), &list), kStatusValueTypeNotListed);
+  const std::vector<uint8_t> cut = Packed(plat::TYPE_TEXT_LIST, {2, 0, 5, 0, 1, 0, 'a'});
+  EXPECT_EQ(UnpackValueList(&session, cut.data(), uint32_t(cut.size()), &list), kStatusBadStructure);
+  ASSERT_EQ(SetValueListText(&session, "hello", 5, &list), 0);
+  std::vector<uint8_t> out(list.total_length);
+  uint32_t length = 0;
+  ASSERT_EQ(PackValueList(&session, &list, out.data(), &length), 0);
+  EXPECT_EQ(out, Packed(plat::TYPE_TEXT, {'h', 'e', 'l', 'l', 'o'}));
+  FreeValueList(&session, &list, 0, 1);
 }
 
 // ---- runs on a stored document
