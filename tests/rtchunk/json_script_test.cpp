@@ -372,6 +372,28 @@ TEST_F(JSONScripts, TableColumnsFromNumbersAndTexts) {
   delete table;
 }
 
+TEST_F(JSONScripts, RowsCopyTheNamedRowWithTheirCellTexts) {
+  ASSERT_EQ(RunOnChunk(R"({"method":"AppendTable","params":[2,2,"TableWidth=6in"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  KavelRTChunk* table = item_->DefineChunk("Table 1");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendRow","params":[false,2,"a","b"],"id":1})", table),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendRow","params":[true,0,"ignored"],"id":2})", table),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 2}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"GetCount","params":["Row"],"id":3})", table),
+            "{\"jsonrpc\": \"2.0\", \"result\": 4, \"id\": 3}");
+  KavelRTChunk* cell = item_->DefineChunk("Table 1; Row 3; Column 2");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"GetUnformattedText","params":[""],"id":4})", cell),
+            "{\"jsonrpc\": \"2.0\", \"result\": \"b\", \"id\": 4}");
+  delete cell;
+  delete table;
+  // The whole body is neither a table nor a row.
+  const std::string out = RunOnChunk(R"({"method":"AppendRow","params":[false,1,"x"],"id":5})");
+  EXPECT_NE(out.find("(status 20020)"), std::string::npos) << out;
+}
+
 TEST_F(JSONScripts, PropertiesGetAndSetThroughTheScript) {
   chunk_->CaseSensitive = 1;
   EXPECT_EQ(RunOnChunk(R"({"method":"getCaseSensitive","id":1})"),
