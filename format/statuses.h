@@ -40,6 +40,8 @@ enum : uint16_t {
   kStatusBadConnectionText = 20012,   // a missing or too long server, path or item name
   kStatusNotRichText = 20026,     // the item to copy is not rich text
   kStatusTextFileUnreadable = 20029,  // a text file to insert cannot be read
+  kStatusValueTypeNotListed = 12552,  // an item value of a type that is not split into entries
+  kStatusNoEntryTable = 12583,        // the entry table of an item value cannot be had
   kStatusPropertyReadOnly = 20015,    // a script set a property that only reports a state
   kStatusChunkWithoutItem = 20028,    // a script request on a chunk that has no item
   kStatusFormulaValueTooLong = 1150,  // a formula's value does not fit the session's return area

@@ -4,6 +4,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,15 @@ const char* NumericFormulaText(RAZAviZiredod* session, plat::NOTEHANDLE note, co
   EvaluateArgFormula(session, note, formula, uint16_t(std::strlen(formula)), nullptr, session->ReturnArea,
                      kNumberFormulaRoom);
   return *session->ReturnArea ? session->ReturnArea : nullptr;
+}
+
+// A floating value truncated toward zero, held to the range of a 64-bit
+// whole number (a value beyond it, or not a number, would be undefined).
+int64_t TruncatedWhole(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 9.2e18) return INT64_MAX;
+  if (value <= -9.2e18) return INT64_MIN;
+  return int64_t(value);
 }
 
 bool IsFalseText(const char* text) {
@@ -172,6 +182,39 @@ double GetArgNumber(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** curso
   if (cJSON_IsNumber(item)) return item->valuedouble;
   if (const char* text = NumericFormulaText(session, note, item)) return std::atof(text);
   return default_value;
+}
+
+int32_t GetArgLong(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                   int32_t default_value) {
+  bool by_name = false;
+  const cJSON* item = NextNumericItem(cursor, name, &by_name);
+  if (!item) return default_value;
+  if (cJSON_IsBool(item)) return cJSON_IsTrue(item) ? 1 : 0;
+  if (cJSON_IsNumber(item)) return int32_t(TruncatedWhole(item->valuedouble));
+  if (const char* text = NumericFormulaText(session, note, item)) return int32_t(std::atol(text));
+  return default_value;
+}
+
+uint32_t GetArgDword(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                     uint32_t default_value) {
+  bool by_name = false;
+  const cJSON* item = NextNumericItem(cursor, name, &by_name);
+  if (!item) return default_value;
+  if (cJSON_IsBool(item)) return cJSON_IsTrue(item) ? 1 : 0;
+  if (cJSON_IsNumber(item)) return uint32_t(uint64_t(TruncatedWhole(item->valuedouble)));
+  if (const char* text = NumericFormulaText(session, note, item)) return uint32_t(std::atol(text));
+  return default_value;
+}
+
+uint16_t GetArgNumberWord(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                          uint16_t default_value) {
+  return uint16_t(uint32_t(GetArgLong(session, note, cursor, name, int32_t(default_value))));
+}
+
+int CountArgItems(const cJSON* item) {
+  if (!item) return 0;
+  if (!cJSON_IsArray(item) && !cJSON_IsObject(item)) return 1;
+  return cJSON_GetArraySize(item);
 }
 
 int ArgIsNumeric(const cJSON* item, const char* name) {

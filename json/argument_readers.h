@@ -27,6 +27,18 @@ uint16_t GetArgWord(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** curso
 double GetArgNumber(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
                     double default_value);
 
+// The next argument as a 32-bit whole number (signed or not; a floating
+// value truncated toward zero) or a 16-bit one cut from the signed reading.
+int32_t GetArgLong(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                   int32_t default_value);
+uint32_t GetArgDword(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                     uint32_t default_value);
+uint16_t GetArgNumberWord(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                          uint16_t default_value);
+// The members of an array or object (0 when empty), 1 for any other item,
+// 0 for none.
+int CountArgItems(const cJSON* item);
+
 // Whether the argument is a number or truth value (a text), or an array
 // whose first element is one. The cursor does not move.
 int ArgIsNumeric(const cJSON* item, const char* name);

@@ -189,18 +189,47 @@ int32_t Table(Handler& h) {
     }
   }
   g->table_width = uint16_t(t.total > 65535 ? 65535 : t.total);
-  h.chunk->Status = AppendTableOverLayout(h.chunk, rows, columns, fit, properties);
+  // An empty option text is no option text: the table builder then takes
+  // the fit-to-window switch into the table's begin record.
+  h.chunk->Status = AppendTableOverLayout(h.chunk, rows, columns, fit, *properties ? properties : nullptr);
   ReleaseColumnTexts(s);
   return kDispatchDone;
 }
 
+// The row a new row copies: "Row n" of a table (Row 1 for 0); a Row chunk
+// is that row itself.
+void RowToCopyName(KavelRTChunk* chunk, uint16_t row, char* name, size_t size) {
+  name[0] = '\0';
+  if (chunk->LastLevelType == CHUNK_TABLE) std::snprintf(name, size, "Row %u", unsigned(row ? row : 1));
+}
+
 int32_t Row(Handler& h) {
   ClearEventSlots(h.chunk);
+  RAZAviZiredod* s = h.session;
+  SessionGlobals* g = s->Globals;
   const int32_t copy = h.args.Boolean();
   const uint16_t row = h.args.Word();
-  const char* cells[kRowTextSlots] = {};
-  for (int i = 0; i < kRowTextSlots && !copy; ++i) cells[i] = h.args.Text();
-  h.chunk->Status = h.chunk->AppendRow(copy, row, const_cast<char**>(cells), h.insert ? 0 : 1);
+  char name[32];
+  RowToCopyName(h.chunk, row, name, sizeof name);
+  ReleaseColumnTexts(s);
+  for (int i = 0; i < kRowTextSlots && !copy; ++i) {
+    const char* cell = h.args.Text();
+    if (!*cell) continue;
+    g->table_row_texts[i] = KavelAllocateString(s, __LINE__, __FILE__, cell, uint32_t(std::strlen(cell)));
+    if (!g->table_row_texts[i]) {
+      ReleaseColumnTexts(s);
+      h.chunk->Status = kStatusOutOfMemory;
+      return kDispatchDone;
+    }
+  }
+  g->TargetFirstRecord = 0;
+  g->TargetLastRecord = 0;
+  h.chunk->AlterRichText(kActionLocate, 0, 0, 0, 0, nullptr, nullptr, *name ? name : nullptr, nullptr);
+  h.chunk->Status = 0;
+  if (g->TargetFirstRecord)
+    h.chunk->AlterRichText(kActionAppendRow, g->TargetFirstRecord, g->TargetLastRecord, uint32_t(copy), 0, nullptr,
+                           nullptr, nullptr, nullptr);
+  if (!copy) ReleaseColumnTexts(s);
   return kDispatchDone;
 }
 
@@ -294,10 +323,10 @@ int32_t RunMethod(Handler& h, uint32_t id) {
       const char* choices = a.Text(nullptr, &l8);
       const char* description = a.Text();
       const char* properties = a.Text();
-      c->Status = h.insert ? c->InsertField(name, type, edit, formula, l4, translation, l5, validation, l6, font,
-                                            choices, l8, description, properties)
-                           : c->AppendField(name, type, edit, formula, l4, translation, l5, validation, l6, font,
-                                            choices, l8, description, properties);
+      // The field method builds the field in the chunk's field buffers and
+      // adds it under the append flag as the dispatch set it.
+      c->Status = c->AppendField(name, type, edit, formula, l4, translation, l5, validation, l6, font, choices, l8,
+                                 description, properties);
       return kDispatchDone;
     }
     case 2808: case 2810: case 2809: case 2811: case 2358: case 2381:

@@ -1,9 +1,11 @@
-// The chunk's properties over a script, by property ID: the six search
-// switches and Exists are the chunk's own; every other property is read and
-// written through the chunk's property methods by name, which carry it out
-// through the chunk's gateway with the property's action.
+// The chunk's properties over a script, by property ID: each family is read
+// or written where the engine answers it (the return area, a scratch text,
+// the answer word, a located record), through the chunk's gateway with the
+// property's action.
 #include <cjson/cJSON.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,15 +15,274 @@
 #include "json/chunk_dispatch.h"
 #include "json/script_arguments.h"
 #include "json/script_responses.h"
+#include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "session/session.h"
 
 namespace {
 
 constexpr uint32_t kReadOnlyProperty = 0x10000;
-constexpr uint32_t kPropertyExists = 2315;
+// Bytes of the MD5 texts cleared before they are read.
+constexpr size_t kDigestRoom = 64;
+// The smallest image ratio that is believed.
+constexpr double kSmallestRatio = 0.001;
 
-uint32_t KindOf(const property_info* row) { return row->type & 0xF; }
+// A property's value as the getter found it.
+struct PropertyValue {
+  enum Kind { kLong, kShort, kDouble, kText } kind = kLong;
+  int32_t number = 0;
+  double real = 0;
+  std::string text;
+};
+
+PropertyValue Long(int32_t n) { return {PropertyValue::kLong, n, 0, {}}; }
+PropertyValue Truth(bool on) { return Long(on ? -1 : 0); }
+PropertyValue Real(double r) { return {PropertyValue::kDouble, 0, r, {}}; }
+PropertyValue Text(const char* t) { return {PropertyValue::kText, 0, 0, t ? t : ""}; }
+
+void Act(KavelRTChunk* c, uint16_t action, uint32_t n1, uint32_t n2 = 0, const char* text1 = nullptr) {
+  c->AlterRichText(action, n1, n2, 0, 0, const_cast<char*>(text1), nullptr, nullptr, nullptr);
+}
+
+// The item holds an open note and is connected.
+bool Connected(const KavelRTChunk* c) { return c->Item && c->Item->Handle && c->Item->IsConnected; }
+
+PropertyValue ReturnAreaText(RAZAviZiredod* s) {
+  const size_t length = s->ReturnLength < kReturnAreaSize ? s->ReturnLength : kReturnAreaSize - 1;
+  s->ReturnArea[length] = '\0';
+  return Text(s->ReturnArea);
+}
+
+// A text the engine leaves in the return area.
+PropertyValue ReturnAreaAnswer(KavelRTChunk* c, uint16_t action, uint32_t id, uint32_t n2 = 0) {
+  RAZAviZiredod* s = c->Session;
+  std::memset(s->ReturnArea, 0, 100);
+  s->ReturnLength = 0;
+  Act(c, action, id, n2);
+  return ReturnAreaText(s);
+}
+
+PropertyValue Scratch(char* scratch) {
+  scratch[kScratchTextSize - 1] = '\0';
+  return Text(scratch);
+}
+
+// A text the engine leaves in the first scratch text.
+PropertyValue Scratch1Answer(KavelRTChunk* c, uint16_t action, uint32_t id) {
+  RAZAviZiredod* s = c->Session;
+  s->ScratchText1[0] = '\0';
+  Act(c, action, id);
+  return Scratch(s->ScratchText1);
+}
+
+// A text the engine leaves in the third scratch text, read only on a
+// connected item; otherwise the placeholder.
+PropertyValue Scratch3Answer(KavelRTChunk* c, uint16_t action, uint32_t id, const char* placeholder,
+                             uint32_t n2 = 0) {
+  RAZAviZiredod* s = c->Session;
+  if (Connected(c)) {
+    s->ScratchText3[0] = '\0';
+    Act(c, action, id, n2);
+  } else {
+    std::snprintf(s->ScratchText3, kScratchTextSize, "%s", placeholder);
+  }
+  return Scratch(s->ScratchText3);
+}
+
+bool IsTrueText(const char* text) { return EqualsNoCase(text, std::strlen(text), "TRUE", 4); }
+
+PropertyValue TruthFromScratch1(KavelRTChunk* c, uint16_t action, uint32_t id, bool clear_status) {
+  RAZAviZiredod* s = c->Session;
+  s->ScratchText1[0] = '\0';
+  Act(c, action, id);
+  if (clear_status) c->Status = 0;
+  return Truth(IsTrueText(s->ScratchText1));
+}
+
+// The answer word of the test actions, which run by the property's ID.
+PropertyValue TruthFromAnswerWord(KavelRTChunk* c, uint32_t id) {
+  c->Session->Globals->result_count = 0;
+  Act(c, uint16_t(id), id);
+  c->Status = 0;
+  return Truth(c->Session->Globals->result_count != 0);
+}
+
+PropertyValue NumberFromScratch3(KavelRTChunk* c, uint16_t action, uint32_t id, bool needs_connection) {
+  RAZAviZiredod* s = c->Session;
+  if (needs_connection && !Connected(c)) return Long(0);
+  std::snprintf(s->ScratchText3, kScratchTextSize, "0");
+  Act(c, action, id);
+  return Long(int32_t(std::atol(s->ScratchText3)));
+}
+
+PropertyValue RealFromScratch3(KavelRTChunk* c, uint16_t action, uint32_t id) {
+  RAZAviZiredod* s = c->Session;
+  if (!Connected(c)) return Real(0);
+  s->ScratchText3[0] = '\0';
+  Act(c, action, id);
+  return Real(std::atof(s->ScratchText3));
+}
+
+PropertyValue LocatedRecord(KavelRTChunk* c, bool last) {
+  SessionGlobals* g = c->Session->Globals;
+  g->TargetFirstRecord = 0;
+  g->TargetLastRecord = 0;
+  Act(c, kActionLocate, 0);
+  return Long(int32_t(last ? g->TargetLastRecord : g->TargetFirstRecord));
+}
+
+bool PlainLevel(const chunkdef_info* level) {
+  return level && (level->relation == CHUNK_REL_CONTAINS || level->relation == CHUNK_REL_STARTS_WITH);
+}
+
+// The index the last level names, when it names one.
+PropertyValue TargetNth(KavelRTChunk* c) {
+  const chunkdef_info* last = LastChunkLevel(c);
+  char* scratch = c->Session->ScratchText3;
+  std::snprintf(scratch, kScratchTextSize, "0");
+  if (PlainLevel(last) && last->range_count > 0)
+    std::snprintf(scratch, kScratchTextSize, "%ld", long(last->range_from[0]));
+  return Long(int32_t(std::atol(scratch)));
+}
+
+// The column or row of a cell named by a Row and a Column level.
+PropertyValue TargetCell(KavelRTChunk* c, uint32_t id) {
+  char* scratch = c->Session->ScratchText3;
+  std::snprintf(scratch, kScratchTextSize, "0");
+  const chunkdef_info* last = LastChunkLevel(c);
+  const chunkdef_info* before = nullptr;
+  for (const chunkdef_info* level = c->Context ? c->Context->Levels : nullptr; level && level != last;
+       level = level->next)
+    before = level;
+  if (PlainLevel(last) && PlainLevel(before) &&
+      ((last->type == CHUNK_ROW && before->type == CHUNK_COLUMN) ||
+       (last->type == CHUNK_COLUMN && before->type == CHUNK_ROW)))
+    Act(c, uint16_t(id), id);
+  return Long(int32_t(std::atoi(scratch)));
+}
+
+PropertyValue Formula(KavelRTChunk* c, uint16_t action, uint32_t id) {
+  RAZAviZiredod* s = c->Session;
+  if (!Connected(c)) return Text("");
+  s->ReturnLength = 0;
+  Act(c, action, id);
+  if (s->ReturnLength) DecompileReturnArea(s);
+  return ReturnAreaText(s);
+}
+
+PropertyValue Digest(KavelRTChunk* c, bool rich) {
+  (void)(rich ? c->GetRichTextMD5(nullptr) : c->GetTextMD5(nullptr));
+  return Scratch(c->Session->ScratchText1);
+}
+
+PropertyValue ReadProperty(KavelRTChunk* c, uint32_t id, const char* name) {
+  RAZAviZiredod* s = c->Session;
+  if (uint16_t* flag = ChunkSearchSwitch(c, id)) return Truth(*flag != 0);
+  switch (id) {
+    case 2306: return Text(c->Definition);
+    case 2335: return Text(c->UnzoomedDefinition ? c->UnzoomedDefinition : c->Definition);
+    case 2309: case 2310: case 2311: case 2312: case 2313: case 2314: return Text(c->EventRetString[id - 2309]);
+    case 2307: return {PropertyValue::kShort, int16_t(c->EventRetShort1), 0, {}};
+    case 2308: return {PropertyValue::kShort, int16_t(c->EventRetShort2), 0, {}};
+    case 2303: return ReturnAreaAnswer(c, kActionButtonTextRead, id);
+    case 2329: return ReturnAreaAnswer(c, kActionPopupTextRead, id);
+    case 2332: return ReturnAreaAnswer(c, kActionTextRead, id);
+    case 2610: return ReturnAreaAnswer(c, kActionTextRead, id, 1);
+    case 2625: return Connected(c) ? ReturnAreaAnswer(c, kActionClientJavaScriptRead, id) : Text("");
+    case 2626: return Connected(c) ? ReturnAreaAnswer(c, kActionWebJavaScriptRead, id) : Text("");
+    case 2627: case 2628: return ReturnAreaAnswer(c, kActionFileTime, id);
+    case 2326: case 2337: case 2621: return Scratch1Answer(c, kActionFileNames, id);
+    case 2331: return Scratch1Answer(c, kActionSectionTitleRead, id);
+    case 2344: return Scratch1Answer(c, kActionStyleName, id);
+    case 2608: case 2609: {
+      PropertyValue v = Scratch1Answer(c, id == 2608 ? kActionRowLabelRead : kActionTargetFrameRead, id);
+      c->Status = 0;
+      return v;
+    }
+    case 2617: return Scratch1Answer(c, kActionGraphicFormat, id);
+    case 2618: return Scratch1Answer(c, kActionGraphicOffset, id);
+    case 2624: return Scratch1Answer(c, kActionGraphicContentId, id);
+    case 2630: return Scratch1Answer(c, kActionGraphicStorageRead, id);
+    case 2654: {
+      PropertyValue v = Scratch1Answer(c, kActionFileCompression, id);
+      s->ReturnLength = 0;
+      return v;
+    }
+    case 2648: case 2649:
+      std::memset(s->ScratchText1, 0, kDigestRoom);
+      return Scratch1Answer(c, id == 2648 ? kActionGraphicMD5 : kActionAttachmentMD5, id);
+    case 2656: case 2657: return Scratch1Answer(c, kActionResourceName, id);
+    case 2317: case 2318: case 2319: case 2333: return Scratch3Answer(c, kActionTextFont, id, "Undefined");
+    case 2328: return Long(int32_t(std::atol(Scratch3Answer(c, kActionTextFont, id, "Undefined").text.c_str())));
+    case 2322: case 2323: case 2324: case 2338: case 2339: case 2340: case 2341:
+      return Scratch3Answer(c, kActionLinkValue, id, "Not available");
+    case 2327: return Scratch3Answer(c, kActionParagraphStyle, id, "Undefined");
+    case 2614: return Scratch3Answer(c, kActionParagraphStyle, id, "Undefined", 1);
+    case 2645: case 2646: return Scratch3Answer(c, kActionLanguageRead, id, "");
+    case 2320: return TruthFromScratch1(c, kActionHotspotBorderRead, id, false);
+    case 2347: return TruthFromScratch1(c, kActionTableFitToWindowRead, id, false);
+    case 2607: return TruthFromScratch1(c, kActionImageInPixelsRead, id, true);
+    case 2612: return TruthFromScratch1(c, kActionPassthruRead, id, false);
+    case 2601:
+      std::snprintf(s->ScratchText3, kScratchTextSize, "FALSE");
+      s->Globals->TargetFirstRecord = 0;
+      Act(c, kActionCellIsMerged, id);
+      c->Status = 0;
+      return Truth(IsTrueText(s->ScratchText3));
+    case 2304: case 2305: case 2644: case 2615: case 2647: return TruthFromAnswerWord(c, id);
+    case 2316: case 2321: return LocatedRecord(c, id == 2321);
+    case 2330:
+      s->Globals->record_type_result = 0;
+      Act(c, kActionRecordType, id);
+      return Long(s->Globals->record_type_result);
+    case 2343:
+      s->Globals->pab_id = 0;
+      Act(c, kActionParagraphId, id);
+      return Long(s->Globals->pab_id);
+    case 2652: return NumberFromScratch3(c, kActionTextLength, id, false);
+    case 2653: return NumberFromScratch3(c, kActionRichTextLength, id, false);
+    case 2655: return NumberFromScratch3(c, kActionGraphicLength, id, false);
+    case 2629: return NumberFromScratch3(c, kActionFileSize, id, true);
+    case 2631: return NumberFromScratch3(c, kActionCompressedFileSize, id, true);
+    case 2623: return TargetNth(c);
+    case 2602: case 2603: return TargetCell(c, id);
+    case 2345: return RealFromScratch3(c, kActionGraphicHeightRead, id);
+    case 2346: return RealFromScratch3(c, kActionGraphicWidthRead, id);
+    case 2604: case 2605: return RealFromScratch3(c, kActionMarginsRead, id);
+    case 2619: {
+      const double ratio = RealFromScratch3(c, kActionGraphicRatio, id).real;
+      return Real(Connected(c) && ratio > kSmallestRatio ? ratio : 1);
+    }
+    case 2301: return Formula(c, kActionActionFormulaRead, id);
+    case 2342: return Formula(c, kActionHideFormulaRead, id);
+    case 2315: return Truth(c->Exists() != 0);
+    case 2348: {
+      const chunkdef_info* last = LastChunkLevel(c);
+      return Text(PlainLevel(last) ? ChunkTypeName(c->LastLevelType, "") : "");
+    }
+    case 2650: case 2651: return Digest(c, id == 2651);
+    case 2302:
+      if (!Connected(c)) return Text("Not available");
+      return ReturnAreaAnswer(c, kActionAnchorTextRead, id);
+    case 2606: {
+      // The cell colour as the chunk's own property reading names it.
+      std::string text(kScratchTextSize, '\0');
+      const uint16_t n = c->GetPropertyText(name, text.data(), uint16_t(text.size()));
+      text.resize(n < text.size() ? n : text.size() - 1);
+      return Text(text.c_str());
+    }
+    default: return Long(0);
+  }
+}
+
+void Answer(RAZAviZiredod* s, const PropertyValue& v, script_request* r) {
+  switch (v.kind) {
+    case PropertyValue::kLong: JSONRPCLongResult(s, r->id, v.number, r->save, r->note); break;
+    case PropertyValue::kShort: JSONRPCShortResult(s, r->id, int16_t(v.number), r->save, r->note); break;
+    case PropertyValue::kDouble: JSONRPCDoubleResult(s, r->id, v.real, r->save, r->note); break;
+    case PropertyValue::kText: JSONRPCTextResult(s, r->id, v.text.c_str(), r->save, r->note); break;
+  }
+}
 
 }  // namespace
 
@@ -31,31 +292,105 @@ uint16_t ChunkPropertyGet(KavelRTChunk* chunk, uint32_t id, script_request* requ
     return 1;
   }
   chunk->Error = 0;
-  RAZAviZiredod* s = chunk->Session;
   const property_info* row = FindScriptProperty(kScriptChunk, id);
-  if (!row || !row->name) {
-    JSONRPCLongResult(s, request->id, 0, request->save, request->note);
-    return 0;
-  }
-  if (uint16_t* flag = ChunkSearchSwitch(chunk, id)) {
-    JSONRPCLongResult(s, request->id, *flag ? -1 : 0, request->save, request->note);
-  } else if (id == kPropertyExists) {
-    JSONRPCLongResult(s, request->id, chunk->Exists() ? -1 : 0, request->save, request->note);
-  } else if (KindOf(row) == 3) {
-    JSONRPCDoubleResult(s, request->id, chunk->GetPropertyNumber(row->name), request->save, request->note);
-  } else if (KindOf(row) == 1 || KindOf(row) == 2) {
-    JSONRPCLongResult(s, request->id, int32_t(chunk->GetPropertyNumber(row->name)), request->save, request->note);
-  } else {
-    std::string text(kReturnAreaSize, '\0');
-    const uint16_t length = chunk->GetPropertyText(row->name, text.data(), uint16_t(text.size()));
-    text.resize(strnlen(text.data(), length < text.size() ? length : text.size() - 1));
-    JSONRPCTextResult(s, request->id, text.c_str(), request->save, request->note);
-  }
+  const PropertyValue value = row ? ReadProperty(chunk, id, row->name) : Long(0);
+  Answer(chunk->Session, value, request);
   // The property's reading leaves its outcome in the status word; only a
   // refusal counts as a failure of the request.
   chunk->Status = 0;
   return 0;
 }
+
+namespace {
+
+// The set families whose value is a text handed to an action with the
+// property's ID and the text's length.
+uint16_t TextSetAction(uint32_t id) {
+  switch (id) {
+    case 2303: return kActionButtonTextSet;
+    case 2332: case 2610: return kActionSetText;
+    case 2608: return kActionRowLabel;
+    case 2609: return kActionTargetFrameSet;
+    case 2331: return kActionSectionTitleSet;
+    case 2329: return kActionPopupTextSet;
+    default: return 0;
+  }
+}
+
+// A point size as the font change's text; sizes outside 1 to 98 do nothing.
+void SetPointSize(KavelRTChunk* c, int32_t size) {
+  c->Status = 0;
+  if (size < 1 || size > 98) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", long(size));
+  Act(c, kActionChangeFont, 0, 0, text);
+}
+
+void SetGraphicSize(KavelRTChunk* c, uint16_t action, int32_t value) {
+  const bool pixels = c->Context && c->Context->ImageInPixels;
+  c->AlterRichText(action, 0, uint32_t(uint16_t(pixels ? value : value * 1440)), 0, 0, nullptr, nullptr, nullptr,
+                   nullptr);
+}
+
+void WriteProperty(KavelRTChunk* c, uint32_t id, const char* name, ScriptArguments& args) {
+  if (uint16_t* flag = ChunkSearchSwitch(c, id)) {
+    *flag = args.Long(0) != 0 ? 1 : 0;
+    return;
+  }
+  switch (id) {
+    case 2307: c->EventRetShort1 = uint16_t(args.Long(0)); return;
+    case 2308: c->EventRetShort2 = uint16_t(args.Long(0)); return;
+    case 2309: case 2310: case 2311: case 2312: case 2313: case 2314: {
+      uint16_t length = 0;
+      const char* text = args.Text(nullptr, &length);
+      c->SetEventRetString(uint16_t(id - 2308), text, length);
+      return;
+    }
+    case 2320: Act(c, kActionHotspotBorderSet, id, uint32_t(args.Long(0))); return;
+    case 2347: Act(c, kActionTableFitToWindowSet, id, uint32_t(args.Long(0))); return;
+    case 2607: {
+      const int32_t on = args.Long(0);
+      if (on && c->Context) c->Context->ImageInPixels = 1;
+      Act(c, kActionImageInPixelsSet, id, uint32_t(on));
+      return;
+    }
+    case 2345: SetGraphicSize(c, kActionGraphicHeightSet, args.Long(0)); return;
+    case 2346: SetGraphicSize(c, kActionGraphicWidthSet, args.Long(0)); return;
+    case 2328: SetPointSize(c, args.Long(0)); return;
+    case 2612:
+      Act(c, kActionPassthruSet, uint32_t(args.Long(0)));
+      Act(c, kActionPassthruHTML, 0);
+      return;
+    default: break;
+  }
+  uint16_t length = 0;
+  const char* text = args.Text(nullptr, &length);
+  if (const uint16_t action = TextSetAction(id)) {
+    Act(c, action, id, length, text);
+    return;
+  }
+  if (!*text) return;
+  switch (id) {
+    case 2625: Act(c, kActionClientJavaScriptSet, id, uint32_t(std::strlen(text)), text); return;
+    case 2626: Act(c, kActionWebJavaScriptSet, id, uint32_t(std::strlen(text)), text); return;
+    case 2302: Act(c, kActionAnchorTextSet, id, 0, text); return;
+    case 2317: case 2318: case 2319: case 2333:
+      c->Status = 0;
+      Act(c, kActionChangeFont, 0, 0, text);
+      return;
+    case 2327: case 2614: Act(c, kActionChangeParagraph, 0, 0, text); return;
+    case 2645: case 2646: Act(c, kActionChangeLanguage, 0, 0, text); return;
+    case 2341: Act(c, kActionLinkURLSet, id, 0, text); return;
+    case 2630: Act(c, kActionGraphicStorageSet, id, 0, text); return;
+    default:
+      // Link retargeting, formulas and the cell colour go through the
+      // chunk's own property writing, which prepares what their actions read.
+      (void)c->SetPropertyText(name, text, length);
+      return;
+  }
+}
+
+}  // namespace
 
 uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params) {
   if (!chunk->Item) {
@@ -65,20 +400,15 @@ uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params) {
   chunk->Error = 0;
   chunk->Session->Globals->insertion_marking = 0;
   const property_info* row = FindScriptProperty(kScriptChunk, id);
-  if (!row || !row->name) return 0;
+  if (!row || !row->name) {
+    if (row && (row->flags & kReadOnlyProperty)) chunk->Error = kStatusPropertyReadOnly;
+    return 0;
+  }
   if (row->flags & kReadOnlyProperty) {
     chunk->Error = kStatusPropertyReadOnly;
     return 0;
   }
   ScriptArguments arguments(chunk, params);
-  if (uint16_t* flag = ChunkSearchSwitch(chunk, id)) {
-    *flag = arguments.Number(0) != 0 ? 1 : 0;
-  } else if (KindOf(row) == 1 || KindOf(row) == 2 || KindOf(row) == 3) {
-    chunk->Status = chunk->SetPropertyNumber(row->name, arguments.Number(0));
-  } else {
-    uint16_t length = 0;
-    const char* text = arguments.Text("", &length);
-    (void)chunk->SetPropertyText(row->name, text, length);
-  }
+  WriteProperty(chunk, id, row->name, arguments);
   return 0;
 }

@@ -20,6 +20,7 @@ class ScriptArguments {
   const char* Text(const char* default_text = nullptr, uint16_t* length = nullptr);
   int32_t Boolean() { return GetArgBoolean(session_, note_, &cursor_, nullptr, 0); }
   uint16_t Word() { return GetArgWord(session_, note_, &cursor_, nullptr, 0); }
+  int32_t Long(int32_t default_value) { return GetArgLong(session_, note_, &cursor_, nullptr, default_value); }
   double Number(double default_value) { return GetArgNumber(session_, note_, &cursor_, nullptr, default_value); }
   bool NextIsNumeric() const { return ArgIsNumeric(cursor_, nullptr) != 0; }
   bool NextIsText() const { return ArgIsText(cursor_, nullptr) != 0; }

@@ -173,6 +173,16 @@ uint16_t JSONRPCLongResult(RAZAviZiredod* session, const cJSON* id, int32_t valu
   return status;
 }
 
+uint16_t JSONRPCShortResult(RAZAviZiredod* session, const cJSON* id, int16_t value, int save,
+                            plat::NOTEHANDLE note) {
+  return JSONRPCLongResult(session, id, value, save, note);
+}
+
+uint16_t JSONRPCWordResult(RAZAviZiredod* session, const cJSON* id, uint16_t value, int save,
+                           plat::NOTEHANDLE note) {
+  return JSONRPCUnsignedResult(session, id, value, save, note);
+}
+
 uint16_t JSONRPCTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, int save,
                            plat::NOTEHANDLE note) {
   if (!HasAnswerableId(id)) return 0;

@@ -2,6 +2,7 @@
 // to the session's named cache "JSONresult", from which the runner gathers
 // the run's result text.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,9 +52,22 @@ uint16_t JSONRPCUnsignedResult(RAZAviZiredod* session, const cJSON* id, uint32_t
                                plat::NOTEHANDLE note);
 uint16_t JSONRPCLongResult(RAZAviZiredod* session, const cJSON* id, int32_t value, int save,
                            plat::NOTEHANDLE note);
+// A 16-bit value answers as its 32-bit form.
+uint16_t JSONRPCShortResult(RAZAviZiredod* session, const cJSON* id, int16_t value, int save,
+                            plat::NOTEHANDLE note);
+uint16_t JSONRPCWordResult(RAZAviZiredod* session, const cJSON* id, uint16_t value, int save,
+                           plat::NOTEHANDLE note);
 uint16_t JSONRPCTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, int save,
                            plat::NOTEHANDLE note);
 
 // Whether an item of that name may be written from a script's id: names
 // beginning "$" are the system's own ($Readers, $Authors, $UpdatedBy ...).
 bool IsScriptStorableItemName(const char* name);
+
+// A JSON object (or an array whose first element is one) as an option text
+// in the destination: false, true, null, numbers and texts as Name='value'
+// and a blank, a text value translated into the Notes character set and
+// delimited by the first of ' | " ~ it does not hold. Members stop being
+// added once name and value would not fit. nullptr when there is nothing to
+// convert or no room.
+char* JSONObjectToPropertyString(RAZAviZiredod* session, const char* json, char* destination, size_t capacity);

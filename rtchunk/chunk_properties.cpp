@@ -155,27 +155,6 @@ void Request(KavelRTChunk* chunk, uint16_t action, uint32_t n1, uint32_t n2, con
                        nullptr);
 }
 
-// The compiled formula of the return area turned back into its text there;
-// "*** Error: " and the platform's text when that fails.
-void DecompileReturnArea(RAZAviZiredod* session) {
-  plat::DHANDLE text = 0;
-  uint32_t length = 0;
-  const plat::STATUS status = plat::FormulaDecompile(session->ReturnArea, session->ReturnLength, &text, &length);
-  if (status) {
-    char message[kErrorText + 1];
-    plat::StatusText(plat::STATUS(status & 0x3FFF), message, sizeof message);
-    std::snprintf(session->ReturnArea, kReturnAreaSize, "*** Error: %s", message);
-  } else {
-    const char* formula = static_cast<const char*>(plat::MemLock(text));
-    if (length >= kReturnAreaSize) length = kReturnAreaSize - 1;
-    if (formula) std::memcpy(session->ReturnArea, formula, length);
-    session->ReturnArea[formula ? length : 0] = '\0';
-    plat::MemUnlock(text);
-    plat::MemFree(text);
-  }
-  session->ReturnLength = uint16_t(std::strlen(session->ReturnArea));
-}
-
 Answer CellColorAnswer(KavelRTChunk* chunk, const chunkproperty_info& row, const char* sub_definition) {
   RAZAviZiredod* session = chunk->Session;
   SessionGlobals* g = session->Globals;
@@ -321,6 +300,27 @@ const chunkproperty_info* FirstListedRow(RAZAviZiredod* session, const char* lis
 }
 
 }  // namespace
+
+// The compiled formula of the return area turned back into its text there;
+// "*** Error: " and the platform's text when that fails.
+void DecompileReturnArea(RAZAviZiredod* session) {
+  plat::DHANDLE text = 0;
+  uint32_t length = 0;
+  const plat::STATUS status = plat::FormulaDecompile(session->ReturnArea, session->ReturnLength, &text, &length);
+  if (status) {
+    char message[kErrorText + 1];
+    plat::StatusText(plat::STATUS(status & 0x3FFF), message, sizeof message);
+    std::snprintf(session->ReturnArea, kReturnAreaSize, "*** Error: %s", message);
+  } else {
+    const char* formula = static_cast<const char*>(plat::MemLock(text));
+    if (length >= kReturnAreaSize) length = kReturnAreaSize - 1;
+    if (formula) std::memcpy(session->ReturnArea, formula, length);
+    session->ReturnArea[formula ? length : 0] = '\0';
+    plat::MemUnlock(text);
+    plat::MemFree(text);
+  }
+  session->ReturnLength = uint16_t(std::strlen(session->ReturnArea));
+}
 
 uint16_t KavelRTChunk::GetPropertyInternal(const char* name, char* buffer, uint16_t size, double* number,
                                            uint16_t mode, const char* text2, const char* sub_definition) {

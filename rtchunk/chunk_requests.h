@@ -28,6 +28,9 @@ void NotifyChunkRequest(KavelRTChunk* chunk, const ChunkRequest& request);
 [[nodiscard]] uint16_t CompileFormulaToReturnArea(RAZAviZiredod* session, const char* formula, uint32_t length);
 // Shows "Tarno: " and the platform's text for the status (low 14 bits).
 void ShowFormulaError(RAZAviZiredod* session, uint16_t status);
+// The compiled formula of the return area turned back into its text there;
+// "*** Error: " and the platform's text when that fails.
+void DecompileReturnArea(RAZAviZiredod* session);
 
 // Sends one request with the append flag given; the flag is 1 afterwards.
 // The chunk's Status on return.

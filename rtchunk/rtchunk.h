@@ -3,7 +3,9 @@
 #pragma once
 
 #include "richtext/model/model.h"
+#include "rtchunk/chunk_levels.h"
 #include "rtchunk/chunk_repairs.h"
+#include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_search.h"
 #include "rtchunk/chunk_table_layout.h"
 #include "rtchunk/link_matching.h"

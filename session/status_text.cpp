@@ -36,6 +36,8 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusValueTooLarge, "The stored value does not fit the buffer"},
     {kStatusMissingArgument, "An argument is missing, empty or out of range"},
     {kStatusNotATable, "The chunk is not a table"},
+    {kStatusValueTypeNotListed, "The item value's type cannot be split into entries"},
+    {kStatusNoEntryTable, "No room for the entries of an item value"},
     {kStatusPropertyReadOnly, "The property only reports a state and cannot be set by a script"},
     {kStatusChunkWithoutItem, "The chunk has no rich text item"},
     {kStatusFormulaValueTooLong, "The formula's value is too long"},

@@ -1,10 +1,13 @@
-// Scripts on every real body: the table count a script reads is the
-// chunk's, and text appended by a script into the first cell of the first
+// Scripts on every real body: the table count a script reads is the number
+// of outermost tables a walk of the stored records finds, and text appended by a script into the first cell of the first
 // table reads back from that cell through the script.
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "format/record_signatures.h"
 
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
@@ -25,6 +28,15 @@ class JSONScriptsOnFixtures : public enginetest::EngineTest {
   }
 };
 
+// Outermost tables: their begin records (nested tables begin with a record
+// of their own signature).
+long OutermostTables(const std::vector<testsupport::StoredRecord>& records) {
+  long tables = 0;
+  for (const testsupport::StoredRecord& record : records)
+    if (record.signature == kSigTableBegin) ++tables;
+  return tables;
+}
+
 const cJSON* ResultOf(const cJSON* responses, int index) {
   return cJSON_GetObjectItem(cJSON_GetArrayItem(responses, index), "result");
 }
@@ -34,9 +46,10 @@ TEST_F(JSONScriptsOnFixtures, TheScriptCountsTablesAndWritesIntoANamedCell) {
   int bodies = 0, tables = 0;
   for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
-    UseRecords(testsupport::StreamOf(testsupport::SplitRecords(composite.records)), composite.item_name);
+    const std::vector<testsupport::StoredRecord> records = testsupport::SplitRecords(composite.records);
+    UseRecords(testsupport::StreamOf(records), composite.item_name);
     ++bodies;
-    const long count = Chunk("Everything")->GetCount("Table");
+    const long count = OutermostTables(records);
     cJSON* counted = Run(R"([{"method":"GetCount","params":["Table"],"id":1}])");
     ASSERT_NE(counted, nullptr);
     ASSERT_TRUE(cJSON_IsNumber(ResultOf(counted, 0)));

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -15,6 +16,7 @@
 #include "json/script_responses.h"
 #include "json/script_runner.h"
 #include "json/script_tables.h"
+#include "json/value_lists.h"
 #include "platform/item.h"
 #include "session/globals.h"
 #include "tests/support/cd_stream.h"
@@ -150,6 +152,109 @@ TEST(ScriptResponses, ALongTextResultGoesOutWholeAndEscaped) {
   cJSON_Delete(id);
 }
 
+TEST(ScriptResponses, SixteenBitResultsAnswerAsTheirWideForms) {
+  RAZAviZiredod session;
+  cJSON* id = cJSON_CreateNumber(4);
+  JSONRPCShortResult(&session, id, int16_t(-2), 0, 0);
+  JSONRPCWordResult(&session, id, uint16_t(65535), 0, 0);
+  JSONRPCShortResult(&session, nullptr, 1, 0, 0);
+  std::string all(session.LengthOfCachedStuff(kScriptResultCache), '\0');
+  session.CopyFromCachedStuff(uint32_t(all.size()), kScriptResultCache, all.data());
+  EXPECT_EQ(all, "{\"jsonrpc\": \"2.0\", \"result\": -2, \"id\": 4},{\"jsonrpc\": \"2.0\", \"result\": 65535, \"id\": 4},");
+  session.CleanUpCachedStuff(kScriptResultCache);
+  cJSON_Delete(id);
+}
+
+TEST(ScriptResponses, AJSONObjectAsAnOptionText) {
+  RAZAviZiredod session;
+  struct {
+    const char* json;
+    size_t capacity;
+    const char* expected;  // nullptr: no text
+  } cases[] = {
+      {R"({"A":false,"B":true,"C":null,"D":2.5,"E":"x"})", 200, "A='No' B='Yes' C='' D='2.5' E='x' "},
+      {R"([{"Q":"it's"},{"R":1}])", 200, "Q=|it's| "},
+      {R"({"Q":"a'b|c"})", 200, "Q=\"a'b|c\" "},
+      {R"({"Q":"a'b|c\"d"})", 200, "Q=~a'b|c\"d~ "},
+      {R"({"":1,"L":[1],"O":{},"N":3})", 200, "N='3' "},
+      {R"({"Long":"value","S":1})", 24, "Long='value' "},
+      {R"({"A":1})", 2, nullptr},
+      {"[1]", 100, nullptr},
+      {"{}", 100, nullptr},
+      {"{nope", 100, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string out(c.capacity, '#');
+    const char* text = JSONObjectToPropertyString(&session, c.json, out.data(), c.capacity);
+    if (!c.expected) {
+      EXPECT_EQ(text, nullptr) << c.json;
+      continue;
+    }
+    ASSERT_NE(text, nullptr) << c.json;
+    EXPECT_STREQ(text, c.expected) << c.json;
+  }
+  EXPECT_EQ(JSONObjectToPropertyString(&session, nullptr, nullptr, 10), nullptr);
+}
+
+
+// Packed values: type word, then the type's own layout.
+std::vector<uint8_t> Packed(uint16_t type, std::initializer_list<uint8_t> body) {
+  std::vector<uint8_t> out{uint8_t(type), uint8_t(type >> 8)};
+  out.insert(out.end(), body);
+  return out;
+}
+
+TEST(ValueLists, UnpackAndPackAgain) {
+  RAZAviZiredod session;
+  const std::vector<uint8_t> eight(8, 7), pair(16, 9);
+  std::vector<uint8_t> time_range = Packed(plat::TYPE_TIME_RANGE, {1, 0, 1, 0});
+  time_range.insert(time_range.end(), eight.begin(), eight.end());
+  time_range.insert(time_range.end(), pair.begin(), pair.end());
+  std::vector<uint8_t> number = Packed(plat::TYPE_NUMBER, {});
+  number.insert(number.end(), eight.begin(), eight.end());
+  std::vector<uint8_t> notes = Packed(plat::TYPE_NOTEREF_LIST, {2, 0});
+  notes.insert(notes.end(), 32, 5);
+  struct {
+    const char* name;
+    std::vector<uint8_t> packed;
+    uint16_t list_type;
+    uint16_t count;
+    uint32_t total;
+  } cases[] = {
+      {"text", Packed(plat::TYPE_TEXT, {'x', 'y', 'z'}), plat::TYPE_TEXT_LIST, 1, 7},
+      {"text list", Packed(plat::TYPE_TEXT_LIST, {2, 0, 2, 0, 1, 0, 'a', 'b', 'c'}), plat::TYPE_TEXT_LIST, 2, 11},
+      {"number", number, plat::TYPE_NUMBER_RANGE, 1, 14},
+      {"time range", time_range, plat::TYPE_TIME_RANGE, 2, 30},
+      {"note references", notes, plat::TYPE_NOTEREF_LIST, 2, 36},
+  };
+  for (const auto& c : cases) {
+    valuelist_info list{};
+    ASSERT_EQ(UnpackValueList(&session, c.packed.data(), uint32_t(c.packed.size()), &list), 0) << c.name;
+    EXPECT_EQ(list.type, c.list_type) << c.name;
+    EXPECT_EQ(list.count, c.count) << c.name;
+    EXPECT_EQ(list.total_length, c.total) << c.name;
+    std::vector<uint8_t> out(list.total_length, 0xEE);
+    uint32_t length = 0;
+    ASSERT_EQ(PackValueList(&session, &list, out.data(), &length), 0) << c.name;
+    out.resize(length);
+    // A list of one goes out as the single value it came from.
+    EXPECT_EQ(out, c.packed) << c.name;
+    FreeValueList(&session, &list, 0, 1);
+    EXPECT_EQ(list.entries, nullptr);
+  }
+  valuelist_info list{};
+  const std::vector<uint8_t> other = Packed(plat::TYPE_COMPOSITE, {1, 2});
+  EXPECT_EQ(UnpackValueList(&session, other.data(), uint32_t(other.size()), &list), kStatusValueTypeNotListed);
+  const std::vector<uint8_t> cut = Packed(plat::TYPE_TEXT_LIST, {2, 0, 5, 0, 1, 0, 'a'});
+  EXPECT_EQ(UnpackValueList(&session, cut.data(), uint32_t(cut.size()), &list), kStatusBadStructure);
+  ASSERT_EQ(SetValueListText(&session, "hello", 5, &list), 0);
+  std::vector<uint8_t> out(list.total_length);
+  uint32_t length = 0;
+  ASSERT_EQ(PackValueList(&session, &list, out.data(), &length), 0);
+  EXPECT_EQ(out, Packed(plat::TYPE_TEXT, {'h', 'e', 'l', 'l', 'o'}));
+  FreeValueList(&session, &list, 0, 1);
+}
+
 // ---- runs on a stored document
 
 class JSONScripts : public testsupport::DataDirTest {
@@ -251,7 +356,42 @@ TEST_F(JSONScripts, TableColumnsFromNumbersAndTexts) {
   KavelRTChunk* table = item_->DefineChunk("Table 1");
   ASSERT_NE(table, nullptr);
   EXPECT_TRUE(table->Exists());
+  // Without a "TableWidth=" the table fits the window, also with an empty
+  // option text; a width in inches does not.
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTableFitToWindow","id":1})", table),
+            "{\"jsonrpc\": \"2.0\", \"result\": -1, \"id\": 1}");
   delete table;
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendTable","params":[1,2,"TableWidth=6in",null,3],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(TableColumnWidth(g, 0), 4320);
+  EXPECT_EQ(TableColumnWidth(g, 1), 4320);
+  table = item_->DefineChunk("Table 2");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTableFitToWindow","id":1})", table),
+            "{\"jsonrpc\": \"2.0\", \"result\": 0, \"id\": 1}");
+  delete table;
+}
+
+TEST_F(JSONScripts, RowsCopyTheNamedRowWithTheirCellTexts) {
+  ASSERT_EQ(RunOnChunk(R"({"method":"AppendTable","params":[2,2,"TableWidth=6in"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  KavelRTChunk* table = item_->DefineChunk("Table 1");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendRow","params":[false,2,"a","b"],"id":1})", table),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendRow","params":[true,0,"ignored"],"id":2})", table),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 2}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"GetCount","params":["Row"],"id":3})", table),
+            "{\"jsonrpc\": \"2.0\", \"result\": 4, \"id\": 3}");
+  KavelRTChunk* cell = item_->DefineChunk("Table 1; Row 3; Column 2");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"GetUnformattedText","params":[""],"id":4})", cell),
+            "{\"jsonrpc\": \"2.0\", \"result\": \"b\", \"id\": 4}");
+  delete cell;
+  delete table;
+  // The whole body is neither a table nor a row.
+  const std::string out = RunOnChunk(R"({"method":"AppendRow","params":[false,1,"x"],"id":5})");
+  EXPECT_NE(out.find("(status 20020)"), std::string::npos) << out;
 }
 
 TEST_F(JSONScripts, PropertiesGetAndSetThroughTheScript) {
@@ -268,6 +408,73 @@ TEST_F(JSONScripts, PropertiesGetAndSetThroughTheScript) {
   EXPECT_EQ(RunOnChunk(R"({"method":"setText","params":["new"],"id":1})"),
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
   EXPECT_EQ(Text(), "new");
+}
+
+// What a get request answers, by the property's family.
+TEST_F(JSONScripts, PropertiesAnswerByTheirFamily) {
+  chunk_->EventRetShort1 = uint16_t(-3);
+  struct {
+    const char* name;
+    const char* result;
+  } cases[] = {
+      {"Text", "\"one\""},  // the formatted reading stops at the first text run
+      {"UnformattedText", "\"onetwo\""},
+      {"Definition", "\"Everything\""},
+      {"Exists", "-1"},
+      {"ContainsText", "-1"},
+      {"EventRetshort1", "-3"},
+      {"EventretString1", "\"\""},
+      {"Graphicratio", "1"},
+      {"TableFitToWindow", "0"},
+      {"RTItem", "0"},
+      {"ListType", "0"},
+      {"TargetNth", "0"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string(R"({"method":"get)") + c.name + R"(","id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str()), std::string("{\"jsonrpc\": \"2.0\", \"result\": ") + c.result + ", \"id\": 1}")
+        << c.name;
+  }
+  KavelRTChunk* second = item_->DefineChunk("Paragraph 2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTargetNth","id":1})", second),
+            "{\"jsonrpc\": \"2.0\", \"result\": 2, \"id\": 1}");
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTargetType","id":1})", second),
+            "{\"jsonrpc\": \"2.0\", \"result\": \"Paragraph\", \"id\": 1}");
+  delete second;
+  // The located records of the chunk are those of its text.
+  cJSON* first = cJSON_Parse(RunOnChunk(R"({"method":"getFirstRecord","id":1})").c_str());
+  cJSON* last = cJSON_Parse(RunOnChunk(R"({"method":"getLastRecord","id":1})").c_str());
+  ASSERT_TRUE(first && last);
+  EXPECT_GT(cJSON_GetObjectItem(first, "result")->valueint, 0);
+  EXPECT_GE(cJSON_GetObjectItem(last, "result")->valueint, cJSON_GetObjectItem(first, "result")->valueint);
+  cJSON_Delete(first);
+  cJSON_Delete(last);
+}
+
+TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
+  EXPECT_EQ(RunOnChunk(R"([{"method":"setEventRetshort2","params":[7]},{"method":"setEventretString2","params":["kept"]}])"),
+            "(null)");
+  EXPECT_EQ(chunk_->EventRetShort2, 7);
+  ASSERT_NE(chunk_->EventRetString[1], nullptr);
+  EXPECT_STREQ(chunk_->EventRetString[1], "kept");
+  // Read-only properties refuse, whatever their value.
+  for (const char* name : {"TextLen", "FirstRecord", "TargetType", "CellIsMerged"}) {
+    const std::string script = std::string(R"({"method":"set)") + name + R"(","params":[1],"id":1})";
+    const std::string out = RunOnChunk(script.c_str());
+    EXPECT_NE(out.find("(status 20015)"), std::string::npos) << name << out;
+  }
+  // A point size from 1 to 98 changes the font; 0 and 99 do nothing.
+  struct { int size; const char* read; } sizes[] = {{12, "12"}, {0, "12"}, {99, "12"}, {9, "9"}};
+  for (const auto& c : sizes) {
+    const std::string script = R"([{"method":"setPointSize","params":[)" + std::to_string(c.size) +
+                               R"(]},{"method":"getPointSize","id":1}])";
+    EXPECT_EQ(RunOnChunk(script.c_str()), std::string("[{\"jsonrpc\": \"2.0\", \"result\": ") + c.read + ", \"id\": 1}]")
+        << c.size;
+  }
+  // Setting the text without a value empties the chunk.
+  EXPECT_EQ(RunOnChunk(R"({"method":"setText","id":1})"), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(Text(), "");
 }
 
 TEST_F(JSONScripts, MethodsNotOfferedOverAScriptAnswerAnError) {
@@ -321,6 +528,53 @@ TEST_F(JSONScripts, ArgumentReadersByPositionAndFormulas) {
   }
   cJSON_Delete(formula);
   cJSON_Delete(request);
+}
+
+TEST(ArgumentReaders, WholeNumbersAndCounts) {
+  RAZAviZiredod session;
+  struct {
+    const char* json;
+    int32_t long_value;
+    uint32_t dword_value;
+    uint16_t word_value;
+  } cases[] = {
+      {"2.9", 2, 2, 2},
+      {"-2.9", -2, 4294967294u, 65534},
+      {"70000", 70000, 70000, 4464},
+      {"4294967297", 1, 1, 1},
+      {"true", 1, 1, 1},
+      {"false", 0, 0, 0},
+      {"\"5\"", 9, 9, 9},
+      {"null", 9, 9, 9},
+      {"[6,7]", 6, 6, 6},
+      {"{\"@evaluate\":\"1+1\"}", 9, 9, 9},
+  };
+  for (const auto& c : cases) {
+    cJSON* value = cJSON_Parse(c.json);
+    ASSERT_NE(value, nullptr) << c.json;
+    cJSON* cursor = value;
+    EXPECT_EQ(GetArgLong(&session, 0, &cursor, nullptr, 9), c.long_value) << c.json;
+    cursor = value;
+    EXPECT_EQ(GetArgDword(&session, 0, &cursor, nullptr, 9), c.dword_value) << c.json;
+    cursor = value;
+    EXPECT_EQ(GetArgNumberWord(&session, 0, &cursor, nullptr, 9), c.word_value) << c.json;
+    cJSON_Delete(value);
+  }
+  // By name from a params object, the cursor staying on it.
+  cJSON* named = cJSON_Parse(R"({"Count":3.5,"Other":1})");
+  cJSON* cursor = named;
+  EXPECT_EQ(GetArgLong(&session, 0, &cursor, "count", 0), 3);
+  EXPECT_EQ(GetArgDword(&session, 0, &cursor, "missing", 8), 8u);
+  EXPECT_EQ(cursor, named);
+  cJSON_Delete(named);
+  struct { const char* json; int count; } counts[] = {
+      {"[1,2,3]", 3}, {"{\"a\":1,\"b\":2}", 2}, {"[]", 0}, {"{}", 0}, {"5", 1}, {"\"x\"", 1}, {"null", 1}};
+  for (const auto& c : counts) {
+    cJSON* value = cJSON_Parse(c.json);
+    EXPECT_EQ(CountArgItems(value), c.count) << c.json;
+    cJSON_Delete(value);
+  }
+  EXPECT_EQ(CountArgItems(nullptr), 0);
 }
 
 TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
