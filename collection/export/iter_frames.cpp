@@ -67,7 +67,9 @@ void WriteCSVHead(iter_run& run) {
   // number, so its title stands there too.
   const bool item_numbers = run.repeat == repeat_mode::item && run.repeat_state.info;
   bool first = true;
-  for (const iter_itemlist* list : {&run.lists->Main, &run.lists->Link}) {
+  // Every list a row writes, in the order of the row: the response and
+  // parent lists of a definition note too.
+  for (const iter_itemlist* list : {&run.lists->Main, &run.lists->Resp, &run.lists->Prnt, &run.lists->Link}) {
     if (item_numbers && list->count > 0) {
       if (!first) Append(run, s);
       AppendFormat(run, "ITEMPOS%s", s);

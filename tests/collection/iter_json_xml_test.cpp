@@ -1,6 +1,7 @@
 // The iteration export's JSON, XML and RSS records: frames, metadata,
 // item values as members and elements, checked by the validators jq,
 // xmllint and feedparser as well as by their texts.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -863,6 +864,19 @@ TEST_F(IterRichText, PropertiesOfEveryTargetMakeAnArrayOrObject) {
   EXPECT_NE(xml.find("<Texts><Text>cell 0.0</Text><Text>cell 0.1</Text></Texts>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<Whole><Obj Exists=\"1\">Price: 12 EUR &amp; &lt;more&gt;</Obj></Whole>"), std::string::npos) << xml;
   ExpectXML(xml_path);
+}
+
+TEST_F(IterJSONXML, TheCSVHeadNamesTheColumnsOfEveryListOfADefinitionNote) {
+  AddDocuments({{TextItem("Subject", "First"), TextItem("Other", "one")}});
+  const testsupport::OpenNote definition(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "CSV"), TextItem("Main1Name", "Subject"),
+                                       TextItem("Resp1Name", "Other"), TextItem("Prnt1Name", "Subject")}));
+  const std::vector<std::string> csv = Lines(ReadFile(
+      CSV("Subject", ("FieldTitles=Yes DirectHandle=" + std::to_string(definition.handle())).c_str())));
+  ASSERT_EQ(csv.size(), 2u);
+  EXPECT_EQ(csv[0], "Subject,Other,Subject");
+  // Outside response rows the other lists have no document: empty cells.
+  EXPECT_EQ(std::count(csv[1].begin(), csv[1].end(), ','), 2) << csv[1];
 }
 
 }  // namespace
