@@ -29,7 +29,7 @@ namespace {
 
 const char kEverything[] = "Everything";
 constexpr int kRenderPlace = 6100;
-constexpr uint16_t kPropertyTextSize = 256;
+constexpr size_t kPropertyTextMax = 2048;
 
 enum class rich_kind : uint8_t { text, number, structured };  // structured: written as it is
 
@@ -110,9 +110,15 @@ rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item&
     result.kind = rich_kind::number;
     result.text = NumberOrBoolean(item, chunk->GetPropertyNumber(item.property));
   } else {
-    char text[kPropertyTextSize] = {};
-    const uint16_t n = chunk->GetPropertyText(item.property, text, 201);
-    result.text.assign(text, std::min<size_t>(n, std::strlen(text)));
+    // At most 2,048 characters, and fewer than the entry's maximum length.
+    const size_t kept = item.max_length >= 1 && item.max_length <= kItemValueMax
+                            ? std::min<size_t>(item.max_length - 1, kPropertyTextMax)
+                            : kPropertyTextMax;
+    std::string text(kPropertyTextMax + 1, '\0');
+    // The answer is a length, or a status when the read failed: the text
+    // never runs past its terminator either way.
+    const uint16_t n = chunk->GetPropertyText(item.property, text.data(), static_cast<uint16_t>(text.size()));
+    result.text.assign(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept}));
   }
   if ((item.start_marker && item.start_marker[0]) || (item.end_marker && item.end_marker[0])) {
     result.text = BetweenMarkers(item, result.text);

@@ -879,4 +879,18 @@ TEST_F(IterJSONXML, TheCSVHeadNamesTheColumnsOfEveryListOfADefinitionNote) {
   EXPECT_EQ(std::count(csv[1].begin(), csv[1].end(), ','), 2) << csv[1];
 }
 
+TEST_F(IterRichText, TextPropertiesKeepUpTo2048Characters) {
+  std::string long_text;
+  for (int i = 0; long_text.size() < 2100; ++i) long_text += "word" + std::to_string(i) + " ";
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                testsupport::TextRecord(long_text)};
+  AddDocuments({{CompositeItem("Body", body)}});
+  const std::vector<std::string> csv = Lines(ReadFile(CSV("Body[Everything$Text]", "")));
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0], long_text.substr(0, 2048));
+  const std::vector<std::string> short_csv = Lines(ReadFile(CSV("Body[Everything$Text]{T11}", "", "short.csv")));
+  ASSERT_EQ(short_csv.size(), 1u);
+  EXPECT_EQ(short_csv[0], "word0 word");  // fewer than the 11 the entry allows
+}
+
 }  // namespace
