@@ -63,8 +63,18 @@ void WriteCSVHead(iter_run& run) {
   if (run.link_extension[0] || run.link_base[0]) AppendFormat(run, "LINKPATH%s", s);
   // Titles go between the written ones only, so that the head has as many
   // columns as every row.
+  // Item rows with their repeat information open each list with the row
+  // number, so its title stands there too.
+  const bool item_numbers = run.repeat == repeat_mode::item && run.repeat_state.info;
   bool first = true;
-  for (const iter_itemlist* list : {&run.lists->Main, &run.lists->Link}) {
+  // Every list a row writes, in the order of the row: the response and
+  // parent lists of a definition note too.
+  for (const iter_itemlist* list : {&run.lists->Main, &run.lists->Resp, &run.lists->Prnt, &run.lists->Link}) {
+    if (item_numbers && list->count > 0) {
+      if (!first) Append(run, s);
+      AppendFormat(run, "ITEMPOS%s", s);
+      first = true;
+    }
     for (uint16_t i = 0; i < list->count; ++i) {
       const iter_item& item = list->items[i];
       if (PassedOver(item) || (item.flags & kItemKeep) || !item.name) continue;

@@ -6,6 +6,7 @@
 // logged, and the run goes on.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 #include "collection/collection.h"
 #include "collection/export/export_text.h"
 #include "collection/export/iter_run.h"
+#include "platform/item.h"
 #include "platform/timedate.h"
 #include "platform/types.h"
 #include "render/elements/elements.h"
@@ -27,9 +29,9 @@ namespace {
 
 const char kEverything[] = "Everything";
 constexpr int kRenderPlace = 6100;
-constexpr uint16_t kPropertyTextSize = 256;
+constexpr size_t kPropertyTextMax = 2048;
 
-enum class rich_kind : uint8_t { text, number, json_object };
+enum class rich_kind : uint8_t { text, number, structured };  // structured: written as it is
 
 struct rich_result {
   std::string text;
@@ -108,15 +110,38 @@ rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item&
     result.kind = rich_kind::number;
     result.text = NumberOrBoolean(item, chunk->GetPropertyNumber(item.property));
   } else {
-    char text[kPropertyTextSize] = {};
-    const uint16_t n = chunk->GetPropertyText(item.property, text, 201);
-    result.text.assign(text, std::min<size_t>(n, std::strlen(text)));
+    // At most 2,048 characters, and fewer than the entry's maximum length.
+    const size_t kept = item.max_length >= 1 && item.max_length <= kItemValueMax
+                            ? std::min<size_t>(item.max_length - 1, kPropertyTextMax)
+                            : kPropertyTextMax;
+    std::string text(kPropertyTextMax + 1, '\0');
+    // The answer is a length, or a status when the read failed: the text
+    // never runs past its terminator either way.
+    const uint16_t n = chunk->GetPropertyText(item.property, text.data(), static_cast<uint16_t>(text.size()));
+    result.text.assign(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept}));
   }
   if ((item.start_marker && item.start_marker[0]) || (item.end_marker && item.end_marker[0])) {
     result.text = BetweenMarkers(item, result.text);
     if (result.kind == rich_kind::number && result.text.empty()) result.text = "0";
   }
   return result;
+}
+
+// With RichTextEvent= on, the host sees the connected item, its images
+// converted, before it is exported, and may change it.
+void RaiseRichTextEvent(iter_run& run, KavelRTItem* rt) {
+  char value[kOptionValueMax + 1] = {};
+  if (!PairText(run, "RichTextEvent=", value, kOptionValueMax) || !value[0] || CompareAsciiNoCase(value, "No") == 0)
+    return;
+  if (KavelRTChunk* whole = rt->DefineChunk(kEverything)) whole->ConvertBitmaps("");
+  run.collection->RaiseActOnResult(rt);
+}
+
+// Chunk properties read from the chunk a definition names (the entry's, or
+// the row's in chunk rows); item properties from the whole item.
+bool ReadsChunkProperties(const iter_run& run, const iter_item& item) {
+  const bool plain_definition = item.chunk_definition && CompareAsciiNoCase(item.chunk_definition, "Plain Text") == 0;
+  return (item.chunk_definition && !plain_definition) || run.repeat == repeat_mode::chunk;
 }
 
 bool PlainTextWanted(const iter_run& run, const iter_item& item) {
@@ -128,12 +153,19 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   auto rt = std::unique_ptr<KavelRTItem>(new (std::nothrow) KavelRTItem(run.session));
   if (!rt) return false;
   if (rt->ConnectBackend(static_cast<uint32_t>(run.note), item.name, 0) != 0 || !rt->IsConnected) return false;
+  RaiseRichTextEvent(run, rt.get());
   const bool plain_definition = item.chunk_definition && CompareAsciiNoCase(item.chunk_definition, "Plain Text") == 0;
   const std::string row_definition = RowChunkDefinition(run, item);
   const char* definition = !row_definition.empty() ? row_definition.c_str()
                            : (item.chunk_definition && !plain_definition) ? item.chunk_definition : kEverything;
   KavelRTChunk* chunk = rt->DefineChunk(definition);
   if (!chunk) return false;
+  if (item.property && WantsPropertyList(run, item)) {
+    result.text = ReadsChunkProperties(run, item) ? ChunkPropertyList(run, chunk, item, definition)
+                                                  : ItemPropertyList(run, chunk, item);
+    result.kind = rich_kind::structured;
+    return true;
+  }
   if (item.property) {
     result = ChunkProperty(rt.get(), chunk, item);
     return true;
@@ -157,6 +189,7 @@ uint16_t WriteRichTextFile(iter_run& run, const iter_item& item, const char* mod
   auto rt = std::unique_ptr<KavelRTItem>(new (std::nothrow) KavelRTItem(run.session));
   if (!rt) return kStatusOutOfMemory;
   if (rt->ConnectBackend(static_cast<uint32_t>(run.note), item.name, 0) != 0 || !rt->IsConnected) return kStatusNotFound;
+  RaiseRichTextEvent(run, rt.get());
   if (archive) return ExportItemAsWebArchive(run, rt.get(), path.c_str());
   KavelRTChunk* chunk = rt->DefineChunk(kEverything);
   if (!chunk) return kStatusNotFound;
@@ -238,7 +271,9 @@ bool XMLCDATAOpen(iter_run& run, const iter_item& item) {
 
 void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_result result) {
   if (run.format & (kExportJSON | kExportXML)) result.text = AsUTF8(result.text);
-  if (run.format & kExportJSON) {
+  if (result.kind == rich_kind::structured) {
+    Append(run, result.text.c_str());
+  } else if (run.format & kExportJSON) {
     if (result.kind == rich_kind::number) Append(run, result.text.c_str());
     else if (result.rendered) {
       Append(run, "{\"type\":\"html\",\n\"content\":");
@@ -286,7 +321,48 @@ void KeepValue(iter_run& run, item_value& value, const std::string& text) {
   value.length = static_cast<uint32_t>(n);
 }
 
+// The "$$" item a kept property goes into: "$$<name>.<property>".
+std::string PropertyKeepName(const iter_item& item) {
+  return std::string("$$") + ItemOutputName(item) + "." + item.property;
+}
+
+// Reads the entry's item; an item that does not connect leaves the value
+// empty, a failure while reading is logged and answered with 257.
+[[nodiscard]] uint16_t ReadGuarded(iter_run& run, const iter_item& item, rich_result& result) {
+  bool read = false;
+  try {
+    read = ReadRichText(run, item, result);
+  } catch (...) {
+    LogCatastrophe(run, item);
+    return kStatusBadInput;
+  }
+  if (!read) result = rich_result{};
+  return 0;
+}
+
 }  // namespace
+
+uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
+  if (!item.property || !item.name || item.name[0] == '$' || !run.note) return 0;
+  const bool chunk_properties = ReadsChunkProperties(run, item);
+  const bool count = (item.flags & kItemCount) != 0;
+  const bool text = !count && !(item.flags & kItemPropertyNumber) && CompareAsciiNoCase(item.property, "Convertible") != 0;
+  // Counts are kept from a chunk, texts from the whole item; the other
+  // single values have no "$$" item of their own.
+  if (!(count && chunk_properties) && !(text && !chunk_properties)) return 0;
+  rich_result result;
+  if (ReadGuarded(run, item, result) != 0) return kStatusBadInput;
+  const std::string name = PropertyKeepName(item);
+  const auto name_length = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
+  (void)plat::ItemDelete(run.note, name.c_str(), name_length);  // none there is no failure
+  // A failed store leaves the item out; the export goes on.
+  if (count)
+    (void)plat::ItemSetNumber(run.note, name.c_str(), std::strtod(result.text.empty() ? "0" : result.text.c_str(), nullptr));
+  else
+    (void)plat::ItemSetText(run.note, name.c_str(), result.text.c_str(),
+                            static_cast<uint16_t>(std::min<size_t>(result.text.size(), kItemValueMax)));
+  return 0;
+}
 
 uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value) {
   rich_result result;
@@ -305,14 +381,7 @@ uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& va
     }
     result.text = path;
   } else if (item.name && item.name[0] != '$') {
-    bool read = false;
-    try {
-      read = ReadRichText(run, item, result);
-    } catch (...) {
-      LogCatastrophe(run, item);
-      return kStatusBadInput;
-    }
-    if (!read) result = rich_result{};
+    if (ReadGuarded(run, item, result) != 0) return kStatusBadInput;
   }
   WriteResult(run, item, value, result);
   KeepValue(run, value, result.text);

@@ -224,6 +224,20 @@ void WriteCSVMissing(iter_run& run, const iter_item& item);
 // in the run's format (iter_rich_text.cpp). 0, or the failure that leaves
 // the value empty.
 [[nodiscard]] uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value);
+// An entry with the P option that names a property of a rich text item:
+// a count of a chunk goes into the number item "$$<name>.<property>", a text
+// of the whole item into the text item of that name; nothing is written.
+// 0, or the failure of the read (logged).
+[[nodiscard]] uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item);
+// Whether a property entry is read as a list (JSON or XML with the A or O
+// option), and the list of every target of its chunk: a JSON array or object, or
+// XML elements, by the target type of the definition's last level
+// (iter_property_lists.cpp).
+bool WantsPropertyList(const iter_run& run, const iter_item& item);
+std::string ChunkPropertyList(iter_run& run, KavelRTChunk* chunk, const iter_item& item, const std::string& definition);
+// The same over the whole item: its further properties and its property as
+// one JSON array or object, or an "Obj" element.
+std::string ItemPropertyList(iter_run& run, KavelRTChunk* chunk, const iter_item& item);
 
 // Record openings (iter_records.cpp), JSON members (iter_json.cpp) and
 // XML elements (iter_xml.cpp). Each answers 0, or the status that ends the run.

@@ -311,7 +311,11 @@ void WriteEntry(iter_run& run, iter_item& item, plat::NOTEHANDLE note, int& colu
     return;
   }
   if (value.status == 0) StoreBack(note, item, value);
-  if (item.flags & kItemKeep) return;  // kept, not written
+  if (item.flags & kItemKeep) {  // kept, not written
+    if (value.status == 0 && IsRichTextValue(value) && note == run.note && KeepRichTextProperty(run, item) != 0)
+      run.collection->DocumentErrorMark = 42;
+    return;
+  }
   const bool gathered = !(item.flags & kItemListed);
   if (value.status != 0 && gathered && !run.all_items) return;
   if (run.format & (kExportCSV | kExportHTMLView)) {

@@ -1,6 +1,7 @@
 // The iteration export's JSON, XML and RSS records: frames, metadata,
 // item values as members and elements, checked by the validators jq,
 // xmllint and feedparser as well as by their texts.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "collection/export/iter_run.h"
 #include "format/record_signatures.h"
 #include "format/statuses.h"
@@ -561,6 +564,12 @@ TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
   EXPECT_EQ(csv[0], "1,a,One,o");
   EXPECT_EQ(csv[1], "2,b,,o");
   EXPECT_EQ(csv[2], "3,c,,o");
+  // The head names the row number's column, so that titles and cells line up.
+  const std::vector<std::string> titled = Lines(ReadFile(
+      CSV("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes FieldTitles=Yes", "titled.csv")));
+  ASSERT_EQ(titled.size(), 4u);
+  EXPECT_EQ(titled[0], "ITEMPOS,Tags,Subject,Other");
+  EXPECT_EQ(titled[1], "1,a,One,o");
   const std::vector<std::string> once =
       Lines(ReadFile(CSV("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 RepeatAtLeastOnce=Yes", "once.csv")));
   EXPECT_EQ(once.size(), 4u);
@@ -783,6 +792,105 @@ TEST_F(IterRichText, ConvertibleAndMarkersReadTheItem) {
   const std::string marked = ReadFile(CSV("Body[Everything$Text>Price:><EUR<]", "", "marked.csv"));
   EXPECT_NE(marked.find("12"), std::string::npos) << marked;
   EXPECT_EQ(marked.find("Price"), std::string::npos) << marked;
+}
+
+TEST_F(IterRichText, KeptPropertiesFillDollarItemsInsteadOfTheOutput) {
+  AddBodies();
+  const std::vector<std::string> csv = Lines(ReadFile(
+      CSV("Subject,Body[Table 1#Row]{P},@Text(@GetField(\"$$Body.Row\")+1)=Rows,Body[$Text]{P},"
+          "@GetField(\"$$Body.Text\")=Text",
+          "")));
+  ASSERT_EQ(csv.size(), 2u);
+  // The kept count is a number; the kept text is the item's text; neither
+  // stands in the output itself.
+  EXPECT_EQ(csv[0].rfind("Tables,3,", 0), 0u) << csv[0];
+  EXPECT_EQ(csv[1].rfind("None,1,", 0), 0u) << csv[1];
+  EXPECT_EQ(Occurrences(csv[0], "Price: 12 EUR"), 1u) << csv[0];
+  EXPECT_EQ(csv[0].substr(csv[0].size() - 22), "Price: 12 EUR & <more>") << csv[0];
+  const std::string path = JSON("Body[Table 1#Row]{P},@GetField(\"$$Body.Row\")=Rows", "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("{\"Rows\":2}"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"Rows\":0}"), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
+int g_rich_text_events = 0;
+void AppendOnResult(void*, KavelRTItem* item) {
+  ++g_rich_text_events;
+  if (KavelRTChunk* whole = item->DefineChunk("Everything")) (void)whole->AppendText("added by the host", 17, "");
+}
+
+TEST_F(IterRichText, TheResultEventShowsEachItemBeforeItIsRendered) {
+  AddBodies();
+  C()->ActOnResult = &AppendOnResult;
+  g_rich_text_events = 0;
+  const std::string off = ReadFile(JSON("Subject,Body", "RichTextEvent=No", "off.json"));
+  EXPECT_EQ(g_rich_text_events, 0);
+  EXPECT_EQ(off.find("added by the host"), std::string::npos) << off;
+  const std::string path = JSON("Subject,Body", "RichTextEvent=Yes");
+  const std::string json = ReadFile(path);
+  EXPECT_EQ(g_rich_text_events, 2);
+  EXPECT_EQ(Occurrences(json, "added by the host"), 2u) << json;
+  ExpectJSON(path);
+  C()->ActOnResult = nullptr;
+}
+
+TEST_F(IterRichText, PropertiesOfEveryTargetMakeAnArrayOrObject) {
+  AddBodies();
+  const std::string path = JSON("Body[Table 1; Row *$Text]{A}=Rows,Body[Table 2; Row *$Text;%Exists]{A}=Pairs,"
+                                "Body[Table 3; Row *$Text;%Exists]=Named,Body[Table 1; Row *$Text;%Exists]{AR}=Flat,"
+                                "Body[Table 1; Row *%Exists]{O}=Single,Body[$Text;%Exists]=Whole,Body[$Text;%Exists]{AR}=WholeFlat",
+                                "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"Rows\":[\"cell 0.0\",\"cell 0.1\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Pairs\":[{\"Exists\": 1, \"Text\": \"cell 1.0\"},{\"Exists\": 1, \"Text\": \"cell 1.1\"}]"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"Named\":{\"Row_1\": {\"Exists\": 1, \"Text\": \"cell 2.0\"},\"Row_2\": {"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"Flat\":[1, \"cell 0.0\",1, \"cell 0.1\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Single\":{\"Row_1\": 1,\"Row_2\": 1}"), std::string::npos) << json;
+  // The whole item's properties, without targets.
+  EXPECT_NE(json.find("\"Whole\":{\"Exists\": 1, \"Text\": \"Price: 12 EUR & <more>\"}"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"WholeFlat\":[1, \"Price: 12 EUR & <more>\"]"), std::string::npos) << json;
+  // A document without tables gives empty lists.
+  EXPECT_NE(json.find("\"Rows\":[],\"Pairs\":[],\"Named\":{}"), std::string::npos) << json;
+  ExpectJSON(path);
+
+  const std::string xml_path =
+      XML("Body[Table 2; Row *$Text;%Exists]{A}=Pairs,Body[Table 1; Row *$Text]{O}=Texts,Body[$Text;%Exists]=Whole", "");
+  const std::string xml = ReadFile(xml_path);
+  EXPECT_NE(xml.find("<Pairs><Row_1><Exists>1</Exists><Text>cell 1.0</Text></Row_1><Row_2>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Texts><Text>cell 0.0</Text><Text>cell 0.1</Text></Texts>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Whole><Obj Exists=\"1\">Price: 12 EUR &amp; &lt;more&gt;</Obj></Whole>"), std::string::npos) << xml;
+  ExpectXML(xml_path);
+}
+
+TEST_F(IterJSONXML, TheCSVHeadNamesTheColumnsOfEveryListOfADefinitionNote) {
+  AddDocuments({{TextItem("Subject", "First"), TextItem("Other", "one")}});
+  const testsupport::OpenNote definition(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "CSV"), TextItem("Main1Name", "Subject"),
+                                       TextItem("Resp1Name", "Other"), TextItem("Prnt1Name", "Subject")}));
+  const std::vector<std::string> csv = Lines(ReadFile(
+      CSV("Subject", ("FieldTitles=Yes DirectHandle=" + std::to_string(definition.handle())).c_str())));
+  ASSERT_EQ(csv.size(), 2u);
+  EXPECT_EQ(csv[0], "Subject,Other,Subject");
+  // Outside response rows the other lists have no document: empty cells.
+  EXPECT_EQ(std::count(csv[1].begin(), csv[1].end(), ','), 2) << csv[1];
+}
+
+TEST_F(IterRichText, TextPropertiesKeepUpTo2048Characters) {
+  std::string long_text;
+  for (int i = 0; long_text.size() < 2100; ++i) long_text += "word" + std::to_string(i) + " ";
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                testsupport::TextRecord(long_text)};
+  AddDocuments({{CompositeItem("Body", body)}});
+  const std::vector<std::string> csv = Lines(ReadFile(CSV("Body[Everything$Text]", "")));
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_EQ(csv[0], long_text.substr(0, 2048));
+  const std::vector<std::string> short_csv = Lines(ReadFile(CSV("Body[Everything$Text]{T11}", "", "short.csv")));
+  ASSERT_EQ(short_csv.size(), 1u);
+  EXPECT_EQ(short_csv[0], "word0 word");  // fewer than the 11 the entry allows
 }
 
 }  // namespace
