@@ -34,11 +34,19 @@ struct view_note_column {
   int number = 0;         // a number column: data type number, two digits shown
 };
 
+// What the view note holds for the whole view beside its columns.
+struct view_note_table {
+  uint32_t title_font = 0;   // font IDs; 0 leaves the field zero
+  uint32_t totals_font = 0;
+  uint8_t header_lines = 0;  // lines of the column titles; 0 leaves one
+};
+
 // Writes a view note: "$TITLE", "$Formula" (the selection formula with the
 // column formulas as summary items), "$ViewFormat" and "$Collation" (one key
 // per sorted column), and stores it. 0 and its note ID, 257 for a missing
 // argument, 563 when "$ViewFormat" would outgrow the 65,406-byte block it is
 // read back in, or the status of a formula that does not compile or the store.
+// The table (may be null) gives the view's own fonts and title lines.
 [[nodiscard]] plat::STATUS CreateViewNote(RAZAviZiredod* session, plat::DBHANDLE db, const char* title,
                             const char* selection, const view_note_column* columns, uint16_t column_count,
-                            plat::NOTEID* note_id);
+                            plat::NOTEID* note_id, const view_note_table* table = nullptr);

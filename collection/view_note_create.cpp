@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "collection/design_collection.h"
+#include "format/record_layout.h"
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -77,7 +78,22 @@ struct ColumnParts {
   std::string formula;  // compiled
 };
 
-std::string ViewFormatValue(const view_note_column* columns, const std::vector<ColumnParts>& parts) {
+void PutDword(std::string* out, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::string TableFormat2(const view_note_table& table) {
+  std::string table2(plat::OdsLength(kTableFormat2), '\0');
+  table2[view_table2::kLength] = static_cast<char>(plat::OdsLength(kTableFormat2));
+  table2[view_table2::kBackground] = 1;  // white background
+  PutDword(&table2, view_table2::kTitleFont, table.title_font);
+  PutDword(&table2, view_table2::kTotalsFont, table.totals_font);
+  table2[view_table2::kHeaderLines] = static_cast<char>(table.header_lines);
+  return table2;
+}
+
+std::string ViewFormatValue(const view_note_column* columns, const std::vector<ColumnParts>& parts,
+                            const view_note_table& table) {
   std::string v;
   v.push_back(1);  // version
   v.push_back(0);  // view class: a standard outline view
@@ -109,10 +125,7 @@ std::string ViewFormatValue(const view_note_column* columns, const std::vector<C
     Word(&v, kListSeparatorComma);
   }
   for (const ColumnParts& p : parts) v += p.item_name + p.title + p.formula;
-  std::string table2(plat::OdsLength(kTableFormat2), '\0');
-  table2[0] = static_cast<char>(plat::OdsLength(kTableFormat2));
-  table2[2] = 1;  // white background
-  v += table2;
+  v += TableFormat2(table);
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string column2(plat::OdsLength(kColumnFormat2), '\0');
     column2[0] = static_cast<char>(kColumnSignature2 & 0xFF);
@@ -155,7 +168,7 @@ std::string CollationValue(const view_note_column* columns, const std::vector<Co
 
 [[nodiscard]] plat::STATUS CreateViewNote(RAZAviZiredod* /*session*/, plat::DBHANDLE db, const char* title,
                             const char* selection, const view_note_column* columns, uint16_t column_count,
-                            plat::NOTEID* note_id) {
+                            plat::NOTEID* note_id, const view_note_table* table) {
   if (!db || !Given(title) || (column_count && !columns)) return kStatusBadInput;
   std::vector<ColumnParts> parts(column_count);
   for (uint16_t i = 0; i < column_count; ++i) {
@@ -166,7 +179,7 @@ std::string CollationValue(const view_note_column* columns, const std::vector<Co
   }
   std::string formula;
   if (plat::STATUS status = Compile(Given(selection) ? selection : "SELECT @All", &formula)) return status;
-  const std::string view_format = ViewFormatValue(columns, parts);
+  const std::string view_format = ViewFormatValue(columns, parts, table ? *table : view_note_table{});
   if (view_format.size() > kViewFormatBlock) return kStatusValueTooLarge;
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteCreate(db, &note)) return status;

@@ -444,3 +444,13 @@ inline constexpr uint32_t kHeaderFooterFaceSize = 32;
 inline constexpr uint32_t kHeaderFooterFontId = 37;      // face, attributes, colour, point size
 inline constexpr uint32_t kHeaderFooterTextLength = 41;  // text length with its terminator
 inline constexpr uint32_t kHeaderFooterText = 43;        // the fixed part's size
+
+// ---- second view table format of "$ViewFormat" (structure type 43), 38 bytes
+namespace view_table2 {
+inline constexpr uint32_t kLength = 0;          // its own 16-bit length
+inline constexpr uint32_t kBackground = 2;      // 16-bit colour index
+inline constexpr uint32_t kTitleFont = 6;       // font IDs, 32-bit each
+inline constexpr uint32_t kUnreadFont = 10;
+inline constexpr uint32_t kTotalsFont = 14;
+inline constexpr uint32_t kHeaderLines = 28;    // byte: lines of the column titles
+}  // namespace view_table2

@@ -1,12 +1,15 @@
 // The JSON imports on any input: the first byte picks the entry point
-// (statistics, documents added or updated, a view, an item's note updated,
-// fields at an item or a chunk, placeholders replaced, an option string
-// turned into JSON), the first line is the member to count or the view name,
-// the second the properties, the rest the JSON text. Every entry answers a
-// status or text; the text it answers is JSON.
+// (statistics, documents added or updated and a view, through the session
+// and through the database object, a scripted document, an item's note
+// updated and written back as JSON, fields at an item or a chunk,
+// placeholders replaced, an option string turned into JSON), the first line
+// is the member to count or the view name, the second the properties, the
+// rest the JSON text. Every entry answers a status or text; the text it
+// answers is JSON, and fields that fail leave the item as it was.
 #include <cjson/cJSON.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "KavelDatabase.h"
@@ -16,6 +19,8 @@
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/fuzz_store.h"
 #include "json/json.h"
+#include "platform/item.h"
+#include "platform/memory.h"
 #include "tests/support/cd_stream.h"
 
 namespace {
@@ -26,6 +31,32 @@ void CheckJSON(RAZAviZiredod& session, char* text) {
   if (!parsed) __builtin_trap();
   cJSON_Delete(parsed);
   session.KavelDeallocPtr(text);
+}
+
+// The values of every item of that name on the note, one after the other.
+std::string ItemBytes(plat::NOTEHANDLE note, const char* name) {
+  struct scan {
+    const char* name;
+    std::string bytes;
+  } s{name, {}};
+  auto visit = [](void* ctx, const char* item, uint16_t length, const plat::ItemRef& ref) -> plat::STATUS {
+    auto* s = static_cast<scan*>(ctx);
+    if (length != strlen(s->name) || memcmp(item, s->name, length) != 0) return 0;
+    s->bytes.append(static_cast<const char*>(plat::LockBlock(ref.value)), ref.length);
+    plat::UnlockBlock(ref.value);
+    return 0;
+  };
+  if (plat::ItemScan(note, visit, &s) != 0) __builtin_trap();
+  return s.bytes;
+}
+
+// Fields from JSON: a status in the status word, and after a failure the
+// item as it was.
+template <class Append>
+void Fields(RAZAviZiredod& session, KavelRTItem& item, const uint16_t& status, Append append) {
+  const std::string before = ItemBytes(item.Handle, item.FieldName);
+  CheckJSON(session, append());
+  if (status && ItemBytes(item.Handle, item.FieldName) != before) __builtin_trap();
 }
 
 void Calculate(RAZAviZiredod& session, const char* item, const char* properties, const char* json, size_t size) {
@@ -48,10 +79,15 @@ void OnItem(RAZAviZiredod& session, uint8_t entry, const char* properties, const
       (void)item.UpdateWithJSON("IN", json, properties);
       break;
     case 5:
-      CheckJSON(session, item.AppendFieldsWithJSON(json, properties, "", ""));
+      Fields(session, item, item.Status, [&] { return item.AppendFieldsWithJSON(json, properties, "", ""); });
       break;
     case 6:
-      CheckJSON(session, item.Everything->AppendFieldsWithJSON(json, properties, "", ""));
+      Fields(session, item, item.Everything->Status,
+             [&] { return item.Everything->AppendFieldsWithJSON(json, properties, "", ""); });
+      break;
+    case 13:
+      (void)item.UpdateWithJSON("IN", json, properties);
+      CheckJSON(session, item.GetJSON(entry & 0x20 ? "*" : "", properties));
       break;
     default:
       (void)item.Everything->ReplaceTextWithJSON(json, properties, "");
@@ -82,6 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3:
       (void)session.AddViewWithJSON("", path.c_str(), name.get(), "IN", json.get(), properties.get());
       break;
+    case 9:
+    case 10:
+    case 11: {
+      KavelDatabase database(&session, "", path.c_str());
+      if (entry % 16 == 9 && database.AddDocsWithJSON("IN", json.get(), properties.get()) > size) __builtin_trap();
+      if (entry % 16 == 10) (void)database.UpdateWithJSON("IN", json.get(), properties.get());
+      if (entry % 16 == 11) (void)database.AddViewWithJSON(name.get(), "IN", json.get(), properties.get());
+      break;
+    }
+    case 12: {
+      plat::UNIVERSALNOTEID unid{};
+      bool failed = false;
+      (void)AddScriptedDocFromJSON(&session, fuzzsupport::FuzzDatabase().handle(), 3, json.get(), properties.get(),
+                                   &unid, &failed);
+      break;
+    }
     case 8: {
       char out[512];
       cJSON* parsed = cJSON_Parse(PropertyStringToJSON(properties.get(), out, sizeof out));

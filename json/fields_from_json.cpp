@@ -16,6 +16,7 @@
 #include "json/json_nodes.h"
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {
@@ -77,6 +78,39 @@ bool IsTypedRichText(const cJSON* value) {
          CompareAsciiNoCase(word, "multipart") == 0;
 }
 
+// Holds the item's records in memory for a whole run, so that the note takes
+// them in one commit at the end and a failed step leaves the item as it was.
+class held_edit {
+ public:
+  explicit held_edit(KavelRTItem* item) : item_(item), cache_records_(item->CacheRecords), modified_(item->Modified) {}
+  held_edit(const held_edit&) = delete;
+  held_edit& operator=(const held_edit&) = delete;
+
+  // Earlier edits the item holds in memory go to the note first: they are
+  // not the run's to drop.
+  [[nodiscard]] uint16_t Begin() {
+    if (item_->Backend && item_->Backend->records)
+      if (const uint16_t status = item_->Commit()) return status;
+    modified_ = item_->Modified;
+    item_->CacheRecords = 1;
+    return 0;
+  }
+  // Commits the run's records, or drops them after a failure; the status of
+  // the run, else that of the commit.
+  [[nodiscard]] uint16_t End(uint16_t status) {
+    item_->CacheRecords = cache_records_;
+    if (!status) return item_->Commit();
+    if (item_->Backend) ReleaseRecordList(item_->Session, item_->Backend->records);
+    item_->Modified = modified_;
+    return status;
+  }
+
+ private:
+  KavelRTItem* item_;
+  uint16_t cache_records_;
+  uint16_t modified_;
+};
+
 class fields_run {
  public:
   fields_run(KavelRTChunk* chunk, const fields_mode& mode, const char* properties, const char* col1,
@@ -87,7 +121,8 @@ class fields_run {
   fields_run(const fields_run&) = delete;
   fields_run& operator=(const fields_run&) = delete;
 
-  void Run(const cJSON* root) {
+  // 0, or the status of the first step that failed (the pass stops there).
+  [[nodiscard]] uint16_t Run(const cJSON* root) {
     design_ = mode_.on_item || (item_->Backend && IsDesignBody());
     const cJSON* node = root;
     std::string path(kOptionValueMax + 1, '\0');
@@ -96,21 +131,31 @@ class fields_run {
       while (cJSON_IsArray(node) && node->child && !cJSON_IsObject(node->child)) node = node->child;
     }
     const cJSON* source = ChooseForm(node);
-    if (!source) return;
+    if (!source) return 0;
     layout_ = ReadLayout();
     entries_ = value_form_ ? ValueEntries(source) : DescriptionEntries(source);
     if (layout_ != layout::kPlain) {
       entries_ = ChosenEntries(source, entries_);
       const size_t cap = layout_ == layout::kAcross ? mode_.across_max : kDownMax;
       if (entries_.size() > cap) entries_.resize(cap);
-      if (entries_.empty() || !StartTable()) return;
+      if (entries_.empty()) return 0;
     }
-    ReadFonts();
-    for (size_t i = 0; i < entries_.size(); ++i) Place(entries_[i], static_cast<uint16_t>(i + 1));
-    if (value_form_ && from_array_ && layout_ == layout::kAcross && !design_) FurtherRows(source);
+    held_edit edit(item_);
+    if (const uint16_t status = edit.Begin()) return status;
+    return edit.End(Fill(source));
   }
 
  private:
+  [[nodiscard]] uint16_t Fill(const cJSON* source) {
+    if (layout_ != layout::kPlain)
+      if (const uint16_t status = StartTable()) return status;
+    ReadFonts();
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (const uint16_t status = Place(entries_[i], static_cast<uint16_t>(i + 1))) return status;
+    if (value_form_ && from_array_ && layout_ == layout::kAcross && !design_) return FurtherRows(source);
+    return 0;
+  }
+
   bool IsDesignBody() const {
     const char* name = item_->FieldName ? item_->FieldName : "";
     return StartsNoCase(name, "$Body") || CompareAsciiNoCase(name, "$ImageData") == 0;
@@ -229,23 +274,26 @@ class fields_run {
     return chosen;
   }
 
-  bool StartTable() {
+  // Appends the table at the chunk and defines table_ on it: the first table
+  // of the item that begins after the chunk's last record, which is the new
+  // one even where later tables follow.
+  [[nodiscard]] uint16_t StartTable() {
     const uint16_t count = static_cast<uint16_t>(entries_.size());
     const char* texts[kColumnTexts] = {};
     const uint16_t columns = layout_ == layout::kAcross ? count : 2;
     for (uint16_t c = 0; c < columns && c < kColumnTexts; ++c)
       texts[c] = layout_ == layout::kAcross || c == 0 ? col1_ : col2_;
-    (void)chunk_->AppendTable(1, columns, 0, properties_, texts, 1);
+    const double chunk_end = chunk_->GetPropertyNumber("LastRecord");
+    if (const uint16_t status = chunk_->AppendTable(1, columns, 0, properties_, texts, 1)) return status;
     table_ = item_->DefineChunk("Table 1");
-    if (!table_) return false;
-    table_->GetLastTarget();
-    if (layout_ == layout::kAcross) {
-      char* cells[kColumnTexts] = {};
-      for (uint16_t c = 0; c < columns && c < kColumnTexts; ++c) cells[c] = const_cast<char*>(col2_);
-      (void)table_->AppendRow(0, 1, cells, 1);
-      (void)item_->Commit();
-    }
-    return true;
+    if (!table_) return kStatusNotATable;
+    for (double first = table_->GetPropertyNumber("FirstRecord"); first <= chunk_end;
+         first = table_->GetPropertyNumber("FirstRecord"))
+      if (first <= 0 || !table_->GetNextTarget()) return kStatusNotATable;
+    if (layout_ != layout::kAcross) return 0;
+    char* cells[kColumnTexts] = {};
+    for (uint16_t c = 0; c < columns && c < kColumnTexts; ++c) cells[c] = const_cast<char*>(col2_);
+    return table_->AppendRow(0, 1, cells, 1);
   }
 
   std::string FontOption(const char* options, const char* key) const {
@@ -269,35 +317,33 @@ class fields_run {
   const char* LabelFont() const { return mode_.on_item ? nullptr : label_font_.c_str(); }
   const char* ValueFont() const { return mode_.on_item ? nullptr : value_font_.c_str(); }
 
-  void Place(const field_entry& e, uint16_t position) {
+  [[nodiscard]] uint16_t Place(const field_entry& e, uint16_t position) {
     const bool truth = cJSON_IsBool(e.value);
-    char at[64];
     if (layout_ == layout::kPlain) {
-      if (e.name.empty() || e.label_only) return;
+      if (e.name.empty() || e.label_only) return 0;
       const std::string label = e.label + (mode_.on_item ? ": " : truth ? "? " : ": ");
-      (void)chunk_->AppendText(label.c_str(), static_cast<uint16_t>(label.size()), LabelFont());
-      AppendValue(chunk_, e);
-      if (!mode_.on_item) (void)chunk_->AppendNewLines(1, 0);
-      (void)item_->Commit();
-      return;
+      if (const uint16_t status = chunk_->AppendText(label.c_str(), Length(label), LabelFont())) return status;
+      if (const uint16_t status = AppendValue(chunk_, e)) return status;
+      return mode_.on_item ? 0 : chunk_->AppendNewLines(1, 0);
     }
     if (layout_ == layout::kDown && position < entries_.size()) {
       char* cells[kColumnTexts] = {const_cast<char*>(col1_), const_cast<char*>(col2_)};  // the row reads 20 cells
-      (void)table_->AppendRow(0, 1, cells, 1);
+      if (const uint16_t status = table_->AppendRow(0, 1, cells, 1)) return status;
     }
-    if (e.name.empty() && !e.label_only) return;
+    if (e.name.empty() && !e.label_only) return 0;
     std::string label = e.label;
     if (layout_ == layout::kDown && !mode_.on_item && !e.label_only) label += truth ? "?" : ":";
+    char at[64];
     if (layout_ == layout::kAcross) snprintf(at, sizeof at, "Row 1; Column %u", unsigned(position));
     else snprintf(at, sizeof at, "Row %u; Column 1", unsigned(position));
-    (void)table_->SetTextValue(at, label.c_str(), static_cast<uint16_t>(label.size()), LabelFont());
-    if (e.label_only) return;
+    if (const uint16_t status = table_->SetTextValue(at, label.c_str(), Length(label), LabelFont())) return status;
+    if (e.label_only) return 0;
     if (layout_ == layout::kAcross) snprintf(at, sizeof at, "Row 2; Inside Column %u", unsigned(position));
     else snprintf(at, sizeof at, "Row %u; Inside Column 2", unsigned(position));
-    table_->ZoomIn(at);
-    AppendValue(table_, e);
+    if (!table_->ZoomIn(at)) return table_->Status ? table_->Status : uint16_t{kStatusBadArgument};
+    const uint16_t status = AppendValue(table_, e);
     table_->ZoomOut();
-    if (layout_ == layout::kDown) (void)item_->Commit();
+    return status;
   }
 
   field_attributes AttributesOf(const field_entry& e) const {
@@ -328,17 +374,16 @@ class fields_run {
   static const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
   static uint16_t Length(const std::string& text) { return static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)); }
 
-  void AppendValue(KavelRTChunk* at, const field_entry& e) {
+  [[nodiscard]] uint16_t AppendValue(KavelRTChunk* at, const field_entry& e) {
     if (design_) {
       const field_attributes a = AttributesOf(e);
-      (void)at->AppendField(e.name.c_str(), a.type.c_str(), a.edit.c_str(), OrNull(a.default_formula),
+      return at->AppendField(e.name.c_str(), a.type.c_str(), a.edit.c_str(), OrNull(a.default_formula),
                             Length(a.default_formula), OrNull(a.translation), Length(a.translation),
                             OrNull(a.validation), Length(a.validation), ValueFont(), OrNull(a.choices),
                             Length(a.choices), OrNull(a.description), col2_);
-      return;
     }
     const std::string text = value_form_ ? ValueText(e.value) : NoteValue(e.name);
-    if (!text.empty()) (void)at->AppendText(text.c_str(), Length(text), ValueFont());
+    return text.empty() ? 0 : at->AppendText(text.c_str(), Length(text), ValueFont());
   }
 
   static std::string ValueText(const cJSON* value) {
@@ -358,23 +403,25 @@ class fields_run {
   }
 
   // Each object after the first of the array fills one more row of values.
-  void FurtherRows(const cJSON* first) {
+  [[nodiscard]] uint16_t FurtherRows(const cJSON* first) {
     char* cells[kColumnTexts] = {};
     for (uint16_t c = 0; c < entries_.size() && c < kColumnTexts; ++c) cells[c] = const_cast<char*>(col2_);
     uint16_t row = 2;
     for (const cJSON* element = first->next; element; element = element->next) {
       if (row == 0xFFFF) break;
       ++row;
-      (void)table_->AppendRow(0, 2, cells, 1);
+      if (const uint16_t status = table_->AppendRow(0, 2, cells, 1)) return status;
       if (row > kValueRowsMax || !cJSON_IsObject(element)) continue;
       const std::vector<field_entry> values = ChosenEntries(element, ValueEntries(element));
       for (size_t c = 0; c < values.size() && c < entries_.size(); ++c) {
         const std::string text = ValueText(values[c].value);
+        if (text.empty()) continue;  // the new row's cell is empty already
         char at[64];
         snprintf(at, sizeof at, "Row %u; Inside Column %u", unsigned(row), unsigned(c + 1));
-        (void)table_->SetTextValue(at, text.c_str(), Length(text), ValueFont());
+        if (const uint16_t status = table_->SetTextValue(at, text.c_str(), Length(text), ValueFont())) return status;
       }
     }
+    return 0;
   }
 
   KavelRTChunk* chunk_;
@@ -397,7 +444,7 @@ char* AppendFieldsFromJSON(KavelRTChunk* chunk, cJSON* json, const char* propert
   if (!chunk || !chunk->Item || !chunk->Item->Backend || !json) return nullptr;
   if (!(cJSON_IsArray(json) || cJSON_IsObject(json)) || !json->child) return nullptr;
   fields_run run(chunk, fields_mode{false, kChunkAcrossMax}, properties, col1, col2);
-  run.Run(json);
+  chunk->Status = run.Run(json);
   return nullptr;
 }
 
@@ -411,7 +458,7 @@ char* KavelRTItem::AppendFieldsWithJSON(const char* script, const char* properti
     if (!Everything && IsConnected) Everything = DefineChunk("Everything");
     if (!Everything || !cJSON_IsArray(json.get()) || !json->child) return nullptr;
     fields_run run(Everything, fields_mode{true, kItemAcrossMax}, properties, label_properties, field_properties);
-    run.Run(json.get());
+    Status = run.Run(json.get());
     return nullptr;
   }, nullptr);
 }

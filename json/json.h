@@ -16,7 +16,9 @@ struct cJSON;
 [[nodiscard]] uint16_t ReplaceTextFromJSON(KavelRTChunk* chunk, cJSON* json, const char* properties, uint32_t scope_flags);
 
 // Adds the fields that the parsed JSON describes at the chunk; the result
-// text (from the session's pool, the caller releases it) or null.
+// text (from the session's pool, the caller releases it) or null. The
+// chunk's Status holds 0, or the first failed step's status, after which
+// the item is as it was before the call.
 char* AppendFieldsFromJSON(KavelRTChunk* chunk, cJSON* json, const char* text1, const char* text2,
                            const char* text3);
 // Where the JSON of an import comes from, read from the source type word

@@ -13,6 +13,7 @@
 #include "json/json.h"
 #include "json/json_nodes.h"
 #include "platform/view.h"
+#include "richtext/engine/engine.h"
 #include "session/session.h"
 
 namespace {
@@ -25,6 +26,10 @@ constexpr uint16_t kWideViewWidthMax = 112;
 constexpr size_t kWideViewColumns = 5;
 constexpr uint16_t kCategoryWidth = 4;
 constexpr uint16_t kTruthFlags2 = 0x0082;
+constexpr uint16_t kFontSpecMax = 63;
+constexpr size_t kLongTitle = 15;  // in a wide view such a title takes two lines
+constexpr uint8_t kFirstFace = 1;
+constexpr uint8_t kPoints = 10;
 
 struct column_text {
   std::string item_name;
@@ -61,6 +66,30 @@ std::string SelectionFor(const char* form) {
   return "SELECT Form = \"" + quoted + "\"";
 }
 
+// The font ID with the first of the options present applied to it (font
+// specifications reach this folder through the engine's seam; the faces
+// are the standard ones, no item's table names them). An empty value
+// applies nothing.
+uint32_t FontFromOptions(const char* properties, const char* own_key, uint32_t font_id) {
+  char spec[kFontSpecMax + 1] = {};
+  if (!properties) return font_id;
+  if (!GetOptionValueN(properties, own_key, spec, kFontSpecMax) &&
+      !GetOptionValueN(properties, "Font=", spec, kFontSpecMax))
+    return font_id;
+  return spec[0] ? FontIdWithSpec(nullptr, spec, font_id) : font_id;
+}
+
+view_note_table TableOf(const char* properties, const std::vector<column_text>& texts) {
+  view_note_table table;
+  table.title_font = FontFromOptions(properties, "TitleFont=", MakeFontId(kFirstFace, kFontBold, 0, kPoints));
+  table.totals_font = MakeFontId(kFirstFace, 0, 0, kPoints);
+  table.header_lines = 0;
+  if (texts.size() > kWideViewColumns)
+    for (const column_text& t : texts)
+      if (t.title.size() >= kLongTitle) table.header_lines = 2;
+  return table;
+}
+
 bool ViewExists(RAZAviZiredod* session, plat::DBHANDLE db, const char* name) {
   plat::NOTEID id = 0;
   return FindViewNote(session, db, name, &id) || plat::ViewFindByName(db, name, &id) == 0;
@@ -85,6 +114,7 @@ uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_n
     GetOptionValueN(properties, "Form=", form.data(), kFormMax);
   }
   const bool categorized = atoi(cats) > 0;
+  const uint32_t column_font = FontFromOptions(properties, "ColumnFont=", MakeFontId(kFirstFace, 0, 0, kPoints));
   const cJSON* node = JSONChildOfNode(tree, properties, json_path_arrays::kKeep);
   if (cJSON_IsArray(node) && cJSON_IsObject(node->child)) node = node->child;
   std::vector<const cJSON*> members;
@@ -105,6 +135,7 @@ uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_n
     if (c.categorized) texts[i].title.clear();
     c.width = c.categorized ? kCategoryWidth : WidthOf(texts[i].title, member, members.size());
     c.flags2 = cJSON_IsBool(member) ? kTruthFlags2 : 0;
+    c.font_id = column_font;
     c.number = cJSON_IsNumber(member);
   }
   for (size_t i = 0; i < members.size(); ++i) {
@@ -112,9 +143,10 @@ uint16_t AddViewFromJSON(RAZAviZiredod* session, uint32_t db, const char* view_n
     columns[i].title = texts[i].title.c_str();
   }
   const std::string selection = SelectionFor(form.c_str());
+  const view_note_table table = TableOf(properties, texts);
   plat::NOTEID id = 0;
   const plat::STATUS status = CreateViewNote(session, db, view_name, selection.empty() ? nullptr : selection.c_str(),
-                                             columns.data(), static_cast<uint16_t>(columns.size()), &id);
+                                             columns.data(), static_cast<uint16_t>(columns.size()), &id, &table);
   if (status) return static_cast<uint16_t>(status);
   return static_cast<uint16_t>(RefreshDesignCollection(db));
 }

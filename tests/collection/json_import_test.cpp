@@ -21,6 +21,8 @@
 #include "platform/memory.h"
 #include "platform/view.h"
 #include "platform/view_format.h"
+#include "format/record_layout.h"
+#include "richtext/construct/font_spec.h"
 #include "session/session.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/cd_stream.h"
@@ -67,8 +69,32 @@ class JSONImport : public LiveSessionFixture {
     plat::NoteClose(note);
     return buffer;
   }
+  // The view's "$ViewFormat" read back, and the bytes of its second table
+  // format (the fixed part after the columns and their texts).
+  void ReadViewFormat(const char* view, plat::ViewFormat* format, std::string* table2) {
+    plat::NOTEID id = 0;
+    ASSERT_EQ(plat::ViewFindByName(Db(), view, &id), 0) << view;
+    plat::NOTEHANDLE note = 0;
+    ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+    plat::ItemRef ref{};
+    ASSERT_EQ(plat::ItemFind(note, "$ViewFormat", 11, &ref), 0);
+    const std::string value(static_cast<const char*>(plat::LockBlock(ref.value)) + 2, ref.length - 2);
+    plat::UnlockBlock(ref.value);
+    plat::NoteClose(note);
+    ASSERT_EQ(plat::ParseViewFormat(reinterpret_cast<const uint8_t*>(value.data()), value.size(), format), 0);
+    size_t at = 10 + 32 * format->columns.size();
+    for (const plat::ViewFormatColumn& c : format->columns) at += c.item_name.size() + c.title.size();
+    ASSERT_LE(at + 38, value.size());
+    *table2 = value.substr(at, 38);
+  }
   std::unique_ptr<TestDatabase> db_;
 };
+
+uint32_t DwordAt(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
 
 // ---- documents
 
@@ -259,17 +285,9 @@ TEST_F(JSONImport, ViewFromASampleObject) {
   EXPECT_EQ(S()->AddViewWithJSON("", kPath, "Other", "IN", "{x", ""), 0);
 
   for (const char* name : {"People", "ByAge"}) {
-    plat::NOTEID id = 0;
-    ASSERT_EQ(plat::ViewFindByName(Db(), name, &id), 0) << name;
-    plat::NOTEHANDLE note = 0;
-    ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
-    plat::ItemRef ref{};
-    ASSERT_EQ(plat::ItemFind(note, "$ViewFormat", 11, &ref), 0);
-    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
     plat::ViewFormat format;
-    ASSERT_EQ(plat::ParseViewFormat(value + 2, ref.length - 2, &format), 0);
-    plat::UnlockBlock(ref.value);
-    plat::NoteClose(note);
+    std::string table2;
+    ReadViewFormat(name, &format, &table2);
     ASSERT_EQ(format.columns.size(), 3u);
     const bool by_age = std::string(name) == "ByAge";
     EXPECT_EQ(format.columns[0].item_name, "firstName");
@@ -290,6 +308,44 @@ TEST_F(JSONImport, ViewFromASampleObject) {
   std::unique_ptr<char[]> first(collection.GetFirstDoc("firstName", "", 0));
   ASSERT_NE(first, nullptr);
   EXPECT_NE(std::string(first.get()).find("\"Al\""), std::string::npos);  // sorted by first name
+}
+
+// Fonts of the title and the columns from the options (the specific key
+// first, "Font=" else; a key present but empty applies nothing), and two
+// title lines for a view of more than five columns with a title of 15
+// characters or more.
+TEST_F(JSONImport, ViewFontsAndTitleLines) {
+  const uint32_t bold10 = MakeFontId(1, kFontBold, 0, 10), plain10 = MakeFontId(1, 0, 0, 10);
+  const char* six_long = R"({"a":1,"b":1,"c":1,"d":1,"e":1,"aVeryLongTitle":1})";
+  const char* five_long = R"({"a":1,"b":1,"c":1,"d":1,"aVeryLongTitle":1})";
+  const char* six_short = R"({"a":1,"b":1,"c":1,"d":1,"e":1,"shortTitle":1})";
+  struct Case {
+    const char* view;
+    const char* sample;
+    const char* properties;
+    uint32_t title_font, column_font;
+    uint8_t lines;
+  } cases[] = {
+      {"Plain", five_long, "", bold10, plain10, 0},
+      {"SixLong", six_long, "", bold10, plain10, 2},
+      {"SixShort", six_short, "", bold10, plain10, 0},
+      {"Sizes", five_long, "TitleFont=12pt ColumnFont=14pt", MakeFontId(1, kFontBold, 0, 12),
+       MakeFontId(1, 0, 0, 14), 0},
+      {"Both", five_long, "Font=11pt", MakeFontId(1, kFontBold, 0, 11), MakeFontId(1, 0, 0, 11), 0},
+      {"EmptyTitle", five_long, "TitleFont= Font=11pt", bold10, MakeFontId(1, 0, 0, 11), 0},
+      {"Italic", five_long, "TitleFont=+Italic", MakeFontId(1, kFontBold | kFontItalic, 0, 10), plain10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    ASSERT_EQ(S()->AddViewWithJSON("", kPath, c.view, "IN", c.sample, c.properties), 1);
+    plat::ViewFormat format;
+    std::string table2;
+    ReadViewFormat(c.view, &format, &table2);
+    EXPECT_EQ(format.title_font, c.title_font);
+    EXPECT_EQ(DwordAt(table2, view_table2::kTotalsFont), plain10);
+    EXPECT_EQ(uint8_t(table2[view_table2::kHeaderLines]), c.lines);
+    for (const plat::ViewFormatColumn& column : format.columns) EXPECT_EQ(column.font_id, c.column_font);
+  }
 }
 
 TEST_F(JSONImport, FormNameCannotSteerTheSelection) {

@@ -3,6 +3,8 @@
 // builders make of it where they exist.
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +412,13 @@ TEST_F(AppendElements, FieldsFromJsonOnAFormBodyAreRealFields) {
   for (const char* name : {"active", "count", "ratio", "name", "true", "false"})
     EXPECT_NE(bytes.find(name), std::string::npos) << name;
   EXPECT_NE(AllRunText(StoredRecords()).find("Active? "), std::string::npos);
+  // A radio button of text, two number fields and a text field, in order.
+  std::vector<std::pair<uint16_t, bool>> fields;
+  for (const testsupport::Bytes& record : StoredRecords())
+    if (Word(record, 0) == kSigField)
+      fields.emplace_back(Word(record, cdfield::kDataType), (Word(record, cdfield::kFlags) & cdfield::kRadio) != 0);
+  EXPECT_EQ(fields, (std::vector<std::pair<uint16_t, bool>>{
+                        {cdfield::kText, true}, {cdfield::kNumber, false}, {cdfield::kNumber, false}, {cdfield::kText, false}}));
 }
 
 TEST_F(AppendElements, FieldsFromJsonAcrossATable) {
@@ -426,6 +435,113 @@ TEST_F(AppendElements, FieldsFromJsonAcrossATable) {
   for (const testsupport::Bytes& r : records)
     if (r.size() > 1 && r[0] == kSigTableCell) ++cells;
   EXPECT_EQ(cells, 40u);
+}
+
+// The item holds "x", "y" and then a table reading "old"; fields appended
+// at the first paragraph go into the table appended there, not the item's
+// last one.
+TEST_F(AppendElements, FieldsFromJsonGoIntoTheTableJustAppended) {
+  for (const char* layout : {"AsTable=down", "AsTable=horizontal"}) {
+    SCOPED_TRACE(layout);
+    UseRecords(CdStream::TextParagraphs({"x", "y"}));
+    ASSERT_EQ(Chunk("Everything")->AppendTable(1, 1), 0);
+    ASSERT_EQ(Chunk("Table 1")->SetTextValue("Row 1; Column 1", "old", 3, nullptr), 0);
+    KavelRTChunk* first = Chunk("Paragraph 1");
+    EXPECT_EQ(first->AppendFieldsWithJSON(R"({"firstName":"Ann","age":3})", layout, nullptr, nullptr), nullptr);
+    EXPECT_EQ(first->Status, 0);
+    const std::string text = AllRunText(StoredRecords());
+    const size_t label = text.find("First Name"), value = text.find("Ann"), old = text.find("old");
+    ASSERT_NE(label, std::string::npos) << text;
+    ASSERT_NE(value, std::string::npos) << text;
+    EXPECT_LT(label, text.find('y')) << text;
+    EXPECT_LT(value, text.find('y')) << text;
+    EXPECT_LT(text.find('y'), old) << text;
+    char cell[64] = {};
+    Chunk("Table 2")->GetTextValue(nullptr, cell, sizeof cell, 0, nullptr);
+    EXPECT_STREQ(cell, "old");
+  }
+}
+
+// A step that fails (here a default formula that does not compile) stops the
+// pass: the chunk reports it and the item is as it was before the call.
+TEST_F(AppendElements, FieldsFromJsonThatFailHalfwayLeaveTheItemAsItWas) {
+  const char* fields = R"(["first", {"FieldName":"second","DVFormula":"1+("}, "third"])";
+  for (const char* layout : {"", "AsTable=down", "AsTable=horizontal"}) {
+    SCOPED_TRACE(layout);
+    UseRecords(CdStream::TextParagraphs({"x"}), "$Body");
+    const std::vector<testsupport::Bytes> before = StoredRecords();
+    KavelRTChunk* chunk = Chunk("Everything");
+    EXPECT_EQ(chunk->AppendFieldsWithJSON(fields, layout, nullptr, nullptr), nullptr);
+    EXPECT_NE(chunk->Status, 0);
+    EXPECT_EQ(StoredRecords(), before);
+    // The same fields without the bad formula are all appended.
+    KavelRTChunk* again = Chunk("Everything");
+    EXPECT_EQ(again->AppendFieldsWithJSON(R"(["first","second","third"])", layout, nullptr, nullptr), nullptr);
+    EXPECT_EQ(again->Status, 0);
+    const std::string bytes = AllBytes(StoredRecords());
+    for (const char* name : {"first", "second", "third"}) EXPECT_NE(bytes.find(name), std::string::npos) << name;
+  }
+}
+
+// Labels of a table in "Bold 10pt" by default, values in "-Bold 10pt"; the
+// options name other fonts.
+TEST_F(AppendElements, FieldsFromJsonLabelAndValueFonts) {
+  struct Case {
+    const char* properties;
+    uint8_t label_attributes, label_points, value_attributes, value_points;
+  } cases[] = {
+      {"AsTable=horizontal", kFontBold, 10, 0, 10},
+      {"AsTable=down", kFontBold, 10, 0, 10},
+      {"", 0, 10, 0, 10},
+      {"AsTable=down TitleFont='Italic 12pt' ColumnFont=14pt", kFontItalic, 12, 0, 14},
+      {"Font=11pt", 0, 11, 0, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.properties);
+    UseRecords(CdStream::TextParagraphs({"x"}));
+    EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(R"({"city":"Rome"})", c.properties, nullptr, nullptr), nullptr);
+    int seen = 0;
+    for (const testsupport::Bytes& r : StoredRecords()) {
+      if (r.size() <= 8 || r[0] != 0x85 || r[1] != 0xFF) continue;
+      const std::string run(r.begin() + 8, r.end());
+      // Label and value share one run where their fonts agree.
+      if (run.find("City") != std::string::npos) {
+        ++seen;
+        EXPECT_EQ(r[5] & (kFontBold | kFontItalic), c.label_attributes) << run;
+        EXPECT_EQ(r[7], c.label_points) << run;
+      }
+      if (run.find("Rome") != std::string::npos) {
+        ++seen;
+        EXPECT_EQ(r[5] & (kFontBold | kFontItalic), c.value_attributes) << run;
+        EXPECT_EQ(r[7], c.value_points) << run;
+      }
+    }
+    EXPECT_EQ(seen, 2);
+  }
+}
+
+// The item's own form: labels as the names read (no first letter raised),
+// real fields on any item, ten columns at most across.
+TEST_F(AppendElements, FieldsFromJsonOnTheItemItself) {
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  EXPECT_EQ(item_->AppendFieldsWithJSON(R"(["firstName","e_mail",{"Text":"No name"},{"FieldName":"z","Text":"Zed"}])",
+                                        "", "", ""),
+            nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  std::string text = AllRunText(StoredRecords());
+  EXPECT_NE(text.find("first Name: e mail: Zed: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("No name"), std::string::npos) << text;
+  std::string bytes = AllBytes(StoredRecords());
+  for (const char* name : {"firstName", "e_mail"}) EXPECT_NE(bytes.find(name), std::string::npos) << name;
+
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  std::string names = "[";
+  for (int i = 0; i < 11; ++i) names += std::string(i ? "," : "") + "\"f" + std::to_string(i) + "\"";
+  names += "]";
+  EXPECT_EQ(item_->AppendFieldsWithJSON(names.c_str(), "AsTable=horizontal", "", ""), nullptr);
+  text = AllRunText(StoredRecords());
+  EXPECT_NE(text.find("f9"), std::string::npos) << text;
+  EXPECT_EQ(text.find("f10"), std::string::npos) << text;
 }
 
 TEST_F(AppendElements, FieldsFromLongBadJsonStayWithinAScratchText) {
