@@ -13,6 +13,7 @@
 #include "json/json_import.h"
 #include "json/json_nodes.h"
 #include "platform/item.h"
+#include "platform/memory.h"
 #include "platform/status.h"
 #include "session/session.h"
 
@@ -117,18 +118,55 @@ std::string EntryText(const cJSON* element, bool* adds) {
   return rest.empty() ? 0 : static_cast<uint16_t>(plat::ItemAppendTextListEntries(note, name.c_str(), rest));
 }
 
-// Rich text made from the HTML text, replacing any item of the name.
+// The stored items of one name (type word first) with their flags, kept to
+// be put back when rewriting the name fails.
+struct kept_item {
+  uint16_t flags;
+  std::vector<uint8_t> value;
+};
+
+std::vector<kept_item> KeepItems(plat::NOTEHANDLE note, const std::string& name) {
+  std::vector<kept_item> kept;
+  const uint16_t length = static_cast<uint16_t>(name.size());
+  plat::ItemRef ref{};
+  for (plat::STATUS s = plat::ItemFind(note, name.c_str(), length, &ref); s == plat::NOERROR;
+       s = plat::ItemFindNext(note, ref.item, name.c_str(), length, &ref)) {
+    const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
+    kept.push_back({ref.flags, std::vector<uint8_t>(value, value + ref.length)});
+    plat::UnlockBlock(ref.value);
+  }
+  return kept;
+}
+
+// The name's items as they were before a failed rewrite.
+void PutItemsBack(plat::NOTEHANDLE note, const std::string& name, std::vector<kept_item>& kept) {
+  const uint16_t length = static_cast<uint16_t>(name.size());
+  (void)plat::ItemDelete(note, name.c_str(), length);  // none left is what is wanted
+  for (kept_item& item : kept)
+    if (plat::ItemAppendValue(note, item.flags, name.c_str(), length, std::move(item.value))) return;
+}
+
+// Rich text takes the text as HTML in place of its value. A failed import
+// leaves the stored value as it was.
 [[nodiscard]] uint16_t WriteRichText(RAZAviZiredod* session, plat::NOTEHANDLE note, const std::string& name,
                                      const char* html, bool* wrote) {
+  std::vector<kept_item> kept = KeepItems(note, name);
   KavelRTItem item(session);
-  if (item.CreateBackend(note, name.c_str(), 1) != 0 || !item.IsConnected)
-    return item.Status ? item.Status : static_cast<uint16_t>(kStatusBadInput);
+  uint16_t status = 0;
+  if (item.CreateBackend(note, name.c_str(), 1) != 0 || !item.IsConnected) {
+    status = item.Status ? item.Status : static_cast<uint16_t>(kStatusBadInput);
+  } else {
+    if (!item.Everything) item.Everything = item.DefineChunk("Everything");
+    status = item.Everything ? item.Everything->AppendHTML("INLINE", html, "Charset='utf8'")
+                             : static_cast<uint16_t>(kStatusBadInput);
+    if (!status) status = item.Commit();
+  }
+  if (status) {
+    PutItemsBack(note, name, kept);
+    return status;
+  }
   *wrote = true;
-  if (!item.Everything) item.Everything = item.DefineChunk("Everything");
-  const uint16_t status = item.Everything ? item.Everything->AppendHTML("INLINE", html, "Charset='utf8'")
-                                         : static_cast<uint16_t>(kStatusBadInput);
-  const uint16_t committed = item.Commit();
-  return status ? status : committed;
+  return 0;
 }
 
 // Writes one value under the name; *wrote when the note was changed.

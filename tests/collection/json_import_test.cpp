@@ -244,6 +244,37 @@ TEST_F(JSONImport, AStringOntoRichTextImportsItAsHTML) {
   EXPECT_EQ(bytes.find("old words"), std::string::npos);
 }
 
+// HTML that cannot be imported (tables nested too deep) leaves the rich text
+// as it was and the note unchanged.
+TEST_F(JSONImport, AFailedHTMLImportKeepsTheRichText) {
+  const plat::NOTEID id =
+      db_->AddDocument({testsupport::CompositeItem("Rich", testsupport::CdStream::TextParagraphs({"old words"}))});
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), id, 0, &note), 0);
+  const auto stored = [&] {
+    std::string bytes;
+    plat::ItemRef ref{};
+    if (plat::ItemFind(note, "Rich", 4, &ref) == 0) {
+      bytes.assign(static_cast<const char*>(plat::LockBlock(ref.value)), ref.length);
+      plat::UnlockBlock(ref.value);
+    }
+    return bytes;
+  };
+  const std::string before = stored();
+  std::string html;
+  for (int i = 0; i < 12; ++i) html += "<table><tr><td>";
+  html += "deep";
+  for (int i = 0; i < 12; ++i) html += "</td></tr></table>";
+  cJSON* tree = cJSON_CreateObject();
+  cJSON_AddStringToObject(tree, "Rich", html.c_str());
+  bool changed = false;
+  EXPECT_NE(UpdateItemFromJSON(S(), note, tree->child, true, &changed), 0);
+  cJSON_Delete(tree);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(stored(), before);
+  plat::NoteClose(note);
+}
+
 TEST_F(JSONImport, ScriptedDocumentImportsRichTextAndRunsNoScript) {
   plat::UNIVERSALNOTEID unid{};
   const char* json = R"([{"Subject":"s","Body":{"type":"html","content":"<p>Hello</p>",
