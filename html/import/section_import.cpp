@@ -18,7 +18,6 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
-#include "session/text_nocase.h"
 
 namespace {
 

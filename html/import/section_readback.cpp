@@ -11,7 +11,7 @@
 #include "html/import/rendered_sections.h"
 #include "html/parser/parser.h"
 #include "richtext/construct/construct.h"
-#include "session/text_nocase.h"
+#include "session/session.h"
 
 namespace {
 
