@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -58,6 +59,54 @@ struct TableShapes {
   }
 };
 
+// The text of each table cell, nested tables' cells on their own, in the
+// order the cells begin; white space runs (the non-breaking space of the
+// platform's character set, 0xFF, that the renderer writes for empty lines
+// among them) count as one blank, none at the ends. A button's label is in
+// its button record, which the import makes no text of: a cell with a
+// button is not compared.
+struct CellTexts {
+  std::vector<std::string> cells;
+  std::vector<size_t> open;  // per open table, its current cell
+  std::vector<size_t> buttons;
+
+  void Record(const uint8_t* r, uint16_t signature, uint32_t length) {
+    if (signature == kSigTableBegin || signature == kSigNestedTableBegin) {
+      open.push_back(SIZE_MAX);
+    } else if ((signature == kSigTableCell || signature == kSigNestedTableCell) && !open.empty()) {
+      open.back() = cells.size();
+      cells.emplace_back();
+    } else if ((signature == kSigTableEnd || signature == kSigNestedTableEnd) && !open.empty()) {
+      open.pop_back();
+    } else if (signature == kSigButton && !open.empty() && open.back() != SIZE_MAX) {
+      buttons.push_back(open.back());
+    } else if (IsTextSignature(signature) && length > 8 && !open.empty() && open.back() != SIZE_MAX) {
+      Add(cells[open.back()], reinterpret_cast<const char*>(r) + 8, length - 8);
+    }
+  }
+  static void Add(std::string& cell, const char* text, size_t length) {
+    for (size_t i = 0; i < length && text[i]; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xFF;
+      if (blank) {
+        if (!cell.empty() && cell.back() != ' ') cell += ' ';
+      } else {
+        cell += char(c);
+      }
+    }
+  }
+  // The cells, those with a button of `skip` left out.
+  std::vector<std::string> Trimmed(const std::vector<size_t>& skip) const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      std::string cell = cells[i];
+      while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+      out.push_back(std::find(skip.begin(), skip.end(), i) == skip.end() ? cell : "(button)");
+    }
+    return out;
+  }
+};
+
 // The targets of the URL hotspots, in order (those that would run script
 // are no links after an import).
 struct LinkTargets {
@@ -80,10 +129,12 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
   for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
     TableShapes expected;
     LinkTargets expected_links;
+    CellTexts expected_cells;
     for (const auto& [at, length] : testsupport::RecordSpans(value.records)) {
       const uint8_t* r = value.records.data() + at;
       expected.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
       expected_links.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
+      expected_cells.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
     }
     if (expected.tables.empty() || expected.special) continue;
     SCOPED_TRACE(value.note->folder + " " + value.item_name);
@@ -103,6 +154,7 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     action->writer.session = &session;
     TableShapes shapes;
     LinkTargets links;
+    CellTexts cells;
     action->session = &session;
     html_import_context* import = CreateImportContext(&session);
     ASSERT_NE(import, nullptr);
@@ -117,10 +169,12 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     for (; node; node = node->next) {
       shapes.Record(node->data, node->record_type, node->record_length);
       links.Record(node->data, node->record_type, node->record_length);
+      cells.Record(node->data, node->record_type, node->record_length);
     }
     ReleaseImportContext(action.get(), import, true);
     EXPECT_EQ(shapes.tables, expected.tables);
     EXPECT_EQ(links.urls, expected_links.urls);
+    EXPECT_EQ(cells.Trimmed(expected_cells.buttons), expected_cells.Trimmed(expected_cells.buttons));
     ++checked;
   }
   if (!checked) GTEST_SKIP() << "no item with plain tables among the notes";
