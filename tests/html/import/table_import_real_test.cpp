@@ -1,7 +1,9 @@
 // The renderer's HTML of the real notes converted back: for each composite
-// item with tables (no tabbed, caption or click tables and no fields, whose
-// markup the renderer writes in its own form), the tables come back in the same order
-// with the same rows and columns and the same cell spans.
+// item with tables or sections (no tabbed, caption or click tables and no
+// fields, whose markup the renderer writes in its own form), the tables come
+// back in the same order with the same rows and columns, the same cell spans
+// and cell texts, the links with their targets and the sections with their
+// titles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +109,17 @@ struct CellTexts {
   }
 };
 
+// The titles of the collapsible sections, in order.
+struct SectionTitles {
+  std::vector<std::string> titles;
+  void Record(const uint8_t* r, uint16_t signature, uint32_t length) {
+    constexpr uint32_t kTitleAt = 14;
+    if (signature != kSigSectionTitle || length <= kTitleAt) return;
+    const char* title = reinterpret_cast<const char*>(r) + kTitleAt;
+    titles.emplace_back(title, strnlen(title, length - kTitleAt));
+  }
+};
+
 // The targets of the URL hotspots, in order (those that would run script
 // are no links after an import).
 struct LinkTargets {
@@ -130,13 +143,15 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     TableShapes expected;
     LinkTargets expected_links;
     CellTexts expected_cells;
+    SectionTitles expected_sections;
     for (const auto& [at, length] : testsupport::RecordSpans(value.records)) {
       const uint8_t* r = value.records.data() + at;
       expected.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
       expected_links.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
       expected_cells.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
+      expected_sections.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
     }
-    if (expected.tables.empty() || expected.special) continue;
+    if ((expected.tables.empty() && expected_sections.titles.empty()) || expected.special) continue;
     SCOPED_TRACE(value.note->folder + " " + value.item_name);
     harness.SetComposite(value);
     const testsupport::RenderResult rendered = harness.Render({"HTML", "", false, false, "", 1u << 22});
@@ -155,6 +170,7 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     TableShapes shapes;
     LinkTargets links;
     CellTexts cells;
+    SectionTitles sections;
     action->session = &session;
     html_import_context* import = CreateImportContext(&session);
     ASSERT_NE(import, nullptr);
@@ -170,10 +186,12 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
       shapes.Record(node->data, node->record_type, node->record_length);
       links.Record(node->data, node->record_type, node->record_length);
       cells.Record(node->data, node->record_type, node->record_length);
+      sections.Record(node->data, node->record_type, node->record_length);
     }
     ReleaseImportContext(action.get(), import, true);
     EXPECT_EQ(shapes.tables, expected.tables);
     EXPECT_EQ(links.urls, expected_links.urls);
+    EXPECT_EQ(sections.titles, expected_sections.titles);
     EXPECT_EQ(cells.Trimmed(expected_cells.buttons), expected_cells.Trimmed(expected_cells.buttons));
     ++checked;
   }
