@@ -18,7 +18,10 @@
 #include "richtext/model/rtbackend.h"
 #include "richtext/records/records.h"
 #include "tests/html/import/css_test_rules.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_records_render.h"
 #include "tests/support/html_trees.h"
+#include "tests/support/render_harness.h"
 
 namespace {
 
@@ -122,6 +125,28 @@ TEST(SectionImport, RenderedSectionsComeBackWithTitleAndBody) {
     EXPECT_EQ(got.body.find("after"), std::string::npos);
     EXPECT_EQ(got.begins, 1);
     EXPECT_EQ(got.ends, 1);
+  }
+}
+
+// The renderer's own page of a section in each line style: title bar, body
+// paragraph, end.
+TEST(SectionImport, RendererSectionComesBack) {
+  for (const uint32_t style : {1u, 2u, 3u, 5u, 6u, 7u}) {
+    SCOPED_TRACE(style);
+    testsupport::RenderHarness harness;
+    harness.SetRecords(testsupport::CdStream{
+        testsupport::HotspotBeginRecord(12, 8), testsupport::BeginRecord(kSigSectionTitle),
+        testsupport::SectionBarRecord(0x2 | (style << 28), testsupport::FontId{1, 0, 0, 10}, "Rendered title"),
+        testsupport::EndRecord(kSigSectionTitle), testsupport::ParagraphRecord(),
+        testsupport::TextRecord("Inside text"), testsupport::HotspotEndRecord()});
+    const testsupport::RenderResult rendered = harness.Render({"HTML", "BrixLinksSections=Yes"});
+    ASSERT_EQ(rendered.status, 0);
+    const Imported got = Import(rendered.output);
+    EXPECT_EQ(got.status, 0);
+    ASSERT_EQ(got.titles.size(), 1u) << rendered.output;
+    EXPECT_EQ(got.titles[0], "Rendered title");
+    EXPECT_NE(got.body.find("Inside text"), std::string::npos) << rendered.output;
+    EXPECT_EQ(got.begins, got.ends);
   }
 }
 
