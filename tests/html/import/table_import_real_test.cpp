@@ -167,6 +167,12 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     action->chunk = &chunk;
     action->writer.item = &item;
     action->writer.session = &session;
+    // What the operation's set-up gives every writer (the section builder
+    // writes with them).
+    action->paragraph_record[0] = uint8_t(kSigParagraph);
+    action->paragraph_record[1] = 2;
+    action->writer.current_pab_ref[0] = uint8_t(kSigPabReference);
+    action->writer.current_pab_ref[1] = 4;
     TableShapes shapes;
     LinkTargets links;
     CellTexts cells;
