@@ -21,6 +21,7 @@
 #include "html/import/layers.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
+#include "html/import/rendered_sections.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
 #include "richtext/construct/construct.h"
@@ -232,6 +233,12 @@ bool HasOnlyDefaultDirection(const html_node* node) {
     if (visibility && StartsNoCase(visibility.get(), "hid")) return 0;
     return ConvertLayer(context, import, node);
   }
+  // A section's title bar stands for the div's own paragraph.
+  if (IsTag(node, g_tags.div)) {
+    bool started = false;
+    const plat::STATUS status = StartRenderedSection(context, import, node, &started);
+    if (started || status) return status;
+  }
   if (JoinsParagraph(import, node)) return 0;
   return StartBlockParagraph(context, import, node);
 }
@@ -239,6 +246,11 @@ bool HasOnlyDefaultDirection(const html_node* node) {
 [[nodiscard]] plat::STATUS CloseBlockElement(rtaction_info* context, html_import_context* import, html_node* node) {
   const char* type = ClassOf(node);
   if (IsSectionClass(type)) return 0;
+  if (IsTag(node, g_tags.div)) {
+    bool ended = false;
+    const plat::STATUS status = CloseRenderedSection(context, import, node, &ended);
+    if (ended || status) return status;
+  }
   if (IsTag(node, g_tags.p)) {
     import->pab_id = import->base_pab_id ? import->base_pab_id : 1;
     const html_node* next = node->next;

@@ -9,6 +9,7 @@
 #include "html/import/borders.h"
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
+#include "html/import/rendered_sections.h"
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
 #include "html/import/style_value.h"
@@ -209,7 +210,8 @@ uint32_t HeaderScope(const html_node* cell) {
 }  // namespace
 
 [[nodiscard]] plat::STATUS StartTable(rtaction_info* context, html_import_context* import, html_node* node) {
-  if (!node->first_child) {
+  // The twisty table of a section: its div made the section's title bar.
+  if (!node->first_child || ReadRenderedSection(import, node, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
     import->walk_control = kWalkNextSibling;
     return 0;
   }

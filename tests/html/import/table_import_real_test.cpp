@@ -1,10 +1,13 @@
 // The renderer's HTML of the real notes converted back: for each composite
-// item with tables (no tabbed, caption or click tables and no fields, whose
-// markup the renderer writes in its own form), the tables come back in the same order
-// with the same rows and columns and the same cell spans.
+// item with tables or sections (no tabbed, caption or click tables and no
+// fields, whose markup the renderer writes in its own form), the tables come
+// back in the same order with the same rows and columns, the same cell spans
+// and cell texts, the links with their targets and the sections with their
+// titles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -58,6 +61,65 @@ struct TableShapes {
   }
 };
 
+// The text of each table cell, nested tables' cells on their own, in the
+// order the cells begin; white space runs (the non-breaking space of the
+// platform's character set, 0xFF, that the renderer writes for empty lines
+// among them) count as one blank, none at the ends. A button's label is in
+// its button record, which the import makes no text of: a cell with a
+// button is not compared.
+struct CellTexts {
+  std::vector<std::string> cells;
+  std::vector<size_t> open;  // per open table, its current cell
+  std::vector<size_t> buttons;
+
+  void Record(const uint8_t* r, uint16_t signature, uint32_t length) {
+    if (signature == kSigTableBegin || signature == kSigNestedTableBegin) {
+      open.push_back(SIZE_MAX);
+    } else if ((signature == kSigTableCell || signature == kSigNestedTableCell) && !open.empty()) {
+      open.back() = cells.size();
+      cells.emplace_back();
+    } else if ((signature == kSigTableEnd || signature == kSigNestedTableEnd) && !open.empty()) {
+      open.pop_back();
+    } else if (signature == kSigButton && !open.empty() && open.back() != SIZE_MAX) {
+      buttons.push_back(open.back());
+    } else if (IsTextSignature(signature) && length > 8 && !open.empty() && open.back() != SIZE_MAX) {
+      Add(cells[open.back()], reinterpret_cast<const char*>(r) + 8, length - 8);
+    }
+  }
+  static void Add(std::string& cell, const char* text, size_t length) {
+    for (size_t i = 0; i < length && text[i]; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xFF;
+      if (blank) {
+        if (!cell.empty() && cell.back() != ' ') cell += ' ';
+      } else {
+        cell += char(c);
+      }
+    }
+  }
+  // The cells, those with a button of `skip` left out.
+  std::vector<std::string> Trimmed(const std::vector<size_t>& skip) const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      std::string cell = cells[i];
+      while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+      out.push_back(std::find(skip.begin(), skip.end(), i) == skip.end() ? cell : "(button)");
+    }
+    return out;
+  }
+};
+
+// The titles of the collapsible sections, in order.
+struct SectionTitles {
+  std::vector<std::string> titles;
+  void Record(const uint8_t* r, uint16_t signature, uint32_t length) {
+    constexpr uint32_t kTitleAt = 14;
+    if (signature != kSigSectionTitle || length <= kTitleAt) return;
+    const char* title = reinterpret_cast<const char*>(r) + kTitleAt;
+    titles.emplace_back(title, strnlen(title, length - kTitleAt));
+  }
+};
+
 // The targets of the URL hotspots, in order (those that would run script
 // are no links after an import).
 struct LinkTargets {
@@ -80,12 +142,16 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
   for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
     TableShapes expected;
     LinkTargets expected_links;
+    CellTexts expected_cells;
+    SectionTitles expected_sections;
     for (const auto& [at, length] : testsupport::RecordSpans(value.records)) {
       const uint8_t* r = value.records.data() + at;
       expected.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
       expected_links.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
+      expected_cells.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
+      expected_sections.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
     }
-    if (expected.tables.empty() || expected.special) continue;
+    if ((expected.tables.empty() && expected_sections.titles.empty()) || expected.special) continue;
     SCOPED_TRACE(value.note->folder + " " + value.item_name);
     harness.SetComposite(value);
     const testsupport::RenderResult rendered = harness.Render({"HTML", "", false, false, "", 1u << 22});
@@ -101,8 +167,16 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     action->chunk = &chunk;
     action->writer.item = &item;
     action->writer.session = &session;
+    // What the operation's set-up gives every writer (the section builder
+    // writes with them).
+    action->paragraph_record[0] = uint8_t(kSigParagraph);
+    action->paragraph_record[1] = 2;
+    action->writer.current_pab_ref[0] = uint8_t(kSigPabReference);
+    action->writer.current_pab_ref[1] = 4;
     TableShapes shapes;
     LinkTargets links;
+    CellTexts cells;
+    SectionTitles sections;
     action->session = &session;
     html_import_context* import = CreateImportContext(&session);
     ASSERT_NE(import, nullptr);
@@ -117,10 +191,14 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     for (; node; node = node->next) {
       shapes.Record(node->data, node->record_type, node->record_length);
       links.Record(node->data, node->record_type, node->record_length);
+      cells.Record(node->data, node->record_type, node->record_length);
+      sections.Record(node->data, node->record_type, node->record_length);
     }
     ReleaseImportContext(action.get(), import, true);
     EXPECT_EQ(shapes.tables, expected.tables);
     EXPECT_EQ(links.urls, expected_links.urls);
+    EXPECT_EQ(sections.titles, expected_sections.titles);
+    EXPECT_EQ(cells.Trimmed(expected_cells.buttons), expected_cells.Trimmed(expected_cells.buttons));
     ++checked;
   }
   if (!checked) GTEST_SKIP() << "no item with plain tables among the notes";
