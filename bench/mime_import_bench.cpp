@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "KavelRTItem.h"
@@ -27,6 +29,11 @@ const std::string& MessageFile(size_t megabytes) {
   loaded.Chunk("Everything");
   const std::string file = std::string(P_tmpdir) + "/tarno_mime_import_bench_" + std::to_string(megabytes) + ".mbox";
   (void)loaded.item()->ExportToMIME(file.c_str(), nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  // The mail reader starts after an envelope line, which the export does not write.
+  std::ifstream in(file, std::ios::binary);
+  const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::ofstream(file, std::ios::binary) << "From bench@example.com\n" << message;
   path = file;
   return path;
 }
