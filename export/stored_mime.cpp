@@ -13,6 +13,7 @@
 #include "copy/copy.h"
 #include "export/base64_writers.h"
 #include "export/mime_export.h"
+#include "export/mime_part_value.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
 #include "platform/item.h"
@@ -46,34 +47,6 @@ struct stored_sink {
     last = text.back();
   }
 };
-
-// The texts of one part item, copied out of its value: the stored value
-// itself is never changed.
-struct stored_part {
-  uint32_t flags = 0;
-  uint8_t type = 0;
-  std::string boundary, headers, body;
-};
-
-uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-
-// False for a value too short for its header or for the lengths it gives.
-bool ReadPart(const uint8_t* value, uint32_t length, stored_part* part) {
-  constexpr uint32_t kTypeWord = 2;
-  if (!value || length < kTypeWord + mimepart::kFixed) return false;
-  const uint8_t* h = value + kTypeWord;
-  part->flags = Word(h + mimepart::kFlags) | static_cast<uint32_t>(Word(h + mimepart::kFlags + 2)) << 16;
-  part->type = h[mimepart::kPartType];
-  const uint32_t count = Word(h + mimepart::kByteCount);
-  const uint32_t boundary = Word(h + mimepart::kBoundaryLength);
-  const uint32_t headers = Word(h + mimepart::kHeadersLength);
-  if (boundary + headers > count || kTypeWord + mimepart::kFixed + count > length) return false;
-  const char* text = reinterpret_cast<const char*>(h + mimepart::kFixed);
-  part->boundary.assign(text, boundary);
-  part->headers.assign(text + boundary, headers);
-  part->body.assign(text + boundary + headers, count - boundary - headers);
-  return true;
-}
 
 // NUL bytes become blanks; for a file CR LF becomes LF.
 std::string Normalised(std::string_view text, bool to_file) {
@@ -223,7 +196,7 @@ uint16_t WriteStoredMimePart(RAZAviZiredod* session, plat::NOTEHANDLE note, plat
   if (!locked) return 0;
   // The value's length bounds every text the header claims.
   stored_part part;
-  const bool readable = ReadPart(static_cast<const uint8_t*>(locked), length, &part);
+  const bool readable = ReadStoredPart(static_cast<const uint8_t*>(locked), length, &part);
   plat::UnlockBlock(value);
   if (!readable) return 0;
   stored_sink out;

@@ -19,6 +19,7 @@ enum : uint16_t {
   kStatusReadOnlyDone = 1298,     // read-only action done (success at the gateway)
   kStatusWrongItemType = 1332,
   kStatusTablesTooDeep = 14409,
+  kStatusRemoteImage = 5081,      // a MIME body refers to an image outside the message, not allowed
   kStatusViewNotReadable = 1173,  // a view of a kind the collection does not read
   kStatusNoNoteGiven = 20024,     // a collection was handed note handle 0
   kStatusLimitReached = 20032,    // a collection limit is reached: the selection stops

@@ -28,6 +28,7 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusReadOnlyDone, "Read-only action done"},
     {kStatusWrongItemType, "Item is not of the type the call needs"},
     {kStatusTablesTooDeep, "Tables are nested too deeply"},
+    {kStatusRemoteImage, "The message refers to images outside it"},
     {kStatusViewNotReadable, "A view of a kind that cannot be read"},
     {kStatusNoNoteGiven, "No note was given"},
     {kStatusLimitReached, "A collection limit is reached"},

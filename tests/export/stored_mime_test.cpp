@@ -18,6 +18,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "session/session.h"
+#include "tests/support/mime_parts.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -27,34 +28,9 @@ namespace {
 using testsupport::Bytes;
 using testsupport::ItemSpec;
 
-void PutWord(Bytes& out, size_t at, uint16_t word) {
-  out[at] = static_cast<uint8_t>(word & 0xFF);
-  out[at + 1] = static_cast<uint8_t>(word >> 8);
-}
+using Part = testsupport::MimePart;
 
-struct Part {
-  uint8_t type;
-  uint32_t flags;
-  std::string boundary, headers, body;
-};
-
-ItemSpec PartItem(const std::string& name, const Part& p) {
-  Bytes value(mimepart::kFixed, 0);
-  PutWord(value, mimepart::kVersion, mimepart::kVersionValue);
-  PutWord(value, mimepart::kFlags, static_cast<uint16_t>(p.flags & 0xFFFF));
-  PutWord(value, mimepart::kFlags + 2, static_cast<uint16_t>(p.flags >> 16));
-  value[mimepart::kPartType] = p.type;
-  PutWord(value, mimepart::kByteCount, static_cast<uint16_t>(p.boundary.size() + p.headers.size() + p.body.size()));
-  PutWord(value, mimepart::kBoundaryLength, static_cast<uint16_t>(p.boundary.size()));
-  PutWord(value, mimepart::kHeadersLength, static_cast<uint16_t>(p.headers.size()));
-  for (const std::string* text : {&p.boundary, &p.headers, &p.body}) value.insert(value.end(), text->begin(), text->end());
-  ItemSpec spec;
-  spec.name = name;
-  spec.type = plat::TYPE_MIME_PART;
-  spec.flags = plat::ITEM_SIGN | plat::ITEM_SEAL;
-  spec.value = value;
-  return spec;
-}
+ItemSpec PartItem(const std::string& name, const Part& p) { return testsupport::MimePartItem(name, p); }
 
 constexpr uint32_t kBoundaryAndHeaders = mimepart::kHasBoundary | mimepart::kHasHeaders;
 
@@ -249,7 +225,7 @@ TEST_F(StoredMime, ValuesWhoseLengthsDoNotFitWriteNothing) {
   for (const auto& [at, word] : std::vector<std::pair<size_t, uint16_t>>{
            {mimepart::kByteCount, 0xFFFF}, {mimepart::kBoundaryLength, 0xFFF0}, {mimepart::kHeadersLength, 0xFFF0}}) {
     Bytes value = spec.value;
-    PutWord(value, at, word);
+    testsupport::PutMimeWord(value, at, word);
     (void)plat::ItemDelete(note_->handle(), "Body", 4);
     ASSERT_EQ(plat::ItemAppend(note_->handle(), 0, "Body", 4, plat::TYPE_MIME_PART, value.data(),
                                static_cast<uint32_t>(value.size())), 0);

@@ -1,0 +1,387 @@
+// The text of a document's MIME body part for the HTML import: the part
+// of the asked content type found among the part items of one name, its
+// transfer encoding undone, shaped for the import and translated from its
+// character set into UTF-8.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "copy/copy.h"
+#include "export/mime_import.h"
+#include "export/mime_part_value.h"
+#include "format/field_layout.h"
+#include "format/statuses.h"
+#include "html/parser/parser.h"
+#include "platform/charset.h"
+#include "platform/item.h"
+#include "platform/memory.h"
+#include "platform/status.h"
+#include "session/session.h"
+
+char MimeCharsetOptions[kMimeCharsetOptionsSize];
+
+namespace {
+
+constexpr size_t kCharsetNameMax = 20;
+constexpr size_t kAttachmentNameMax = 2047;
+constexpr uint16_t kUtf8 = 171;
+constexpr uint16_t kAscii = 31;
+constexpr size_t kRemoteCheckRoom = 11;
+
+enum class transfer { quoted_printable, base64, binary, other };
+
+struct body_shape {
+  transfer encoding = transfer::other;
+  bool plain = false;
+  bool ascii = false;
+  bool utf8 = true;
+  bool allow_remote = false;
+  plat::NOTEHANDLE note = 0;
+};
+
+transfer ReadTransfer(const std::string& headers) {
+  constexpr char kKey[] = "Content-transfer-encoding";
+  constexpr size_t kKeyLength = sizeof kKey - 1;
+  const char* h = headers.c_str();
+  const size_t n = headers.size();
+  for (size_t at = 0; at + kKeyLength + 6 <= n; ++at) {
+    if (!EqualNoCase(h + at, kKey, kKeyLength)) continue;
+    size_t p = at + kKeyLength;
+    while (p < n && (h[p] == ':' || h[p] == ' ' || h[p] == '\r' || h[p] == '\n' || h[p] == '\t')) ++p;
+    const char* rest = h + p;
+    if (StartsWithNoCase(rest, h + n, "quoted-printable")) return transfer::quoted_printable;
+    if (StartsWithNoCase(rest, h + n, "base64")) return transfer::base64;
+    if (StartsWithNoCase(rest, h + n, "binary")) return transfer::binary;
+    return transfer::other;
+  }
+  return transfer::other;
+}
+
+// Writes "Charset='name'" for the part's first "charset=" and sets the flags.
+void ReadCharset(const std::string& headers, body_shape& shape) {
+  MimeCharsetOptions[0] = '\0';
+  const char* found = FindNoCase(headers.c_str(), "charset=");
+  if (!found) return;
+  shape.utf8 = false;
+  const char* p = found + 8;
+  const char quote = (*p == '"' || *p == '\'') ? *p : '\0';
+  if (quote) ++p;
+  std::string name;
+  while (*p && name.size() < kCharsetNameMax) {
+    const char c = *p;
+    if (c == '\r' || c == '\n' || c == '\'' || c == '"' || c == '>' || c == '<' || (!quote && c == ' ') ||
+        (!quote && c == ';'))
+      break;
+    name.push_back(c);
+    ++p;
+  }
+  std::string option = "Charset='" + name;
+  if (name.size() < kCharsetNameMax) option += "'";
+  std::snprintf(MimeCharsetOptions, sizeof MimeCharsetOptions, "%s", option.c_str());
+  if (FindNoCase(name.c_str(), "ascii"))
+    shape.ascii = true;
+  else if (FindNoCase(name.c_str(), "utf") && !std::strstr(name.c_str(), "16"))
+    shape.utf8 = true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The byte an "=XX" at p stands for, or -1.
+int EncodedByte(std::string_view in, size_t p) {
+  if (p + 2 >= in.size() || in[p] != '=') return -1;
+  const int high = HexValue(in[p + 1]), low = HexValue(in[p + 2]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+void WriteReference(std::string& out, uint8_t byte) {
+  char text[16];
+  if (const char* name = EntityNameFromCode(byte))
+    std::snprintf(text, sizeof text, "&%s;", name);
+  else
+    std::snprintf(text, sizeof text, "&#%u;", static_cast<unsigned>(byte));
+  out += text;
+}
+
+size_t FollowingBytes(uint8_t lead) {
+  if (lead >= 194 && lead <= 223) return 1;
+  if (lead >= 224 && lead <= 239) return 2;
+  if (lead >= 240 && lead <= 244) return 3;
+  return 0;
+}
+
+// A byte of 128 or more at in[p] (already decoded when quoted-printable:
+// its "=XX" ends before p). Returns the input position after what was used.
+size_t ShapeHighByte(std::string& out, std::string_view in, size_t p, uint8_t byte, const body_shape& shape) {
+  if (!shape.ascii && !shape.utf8) {
+    out.push_back(static_cast<char>(byte));
+    return p;
+  }
+  const size_t following = FollowingBytes(byte);
+  if (following == 0) {
+    WriteReference(out, byte);
+    return p;
+  }
+  out.push_back(static_cast<char>(byte));
+  for (size_t i = 0; i < following && p < in.size(); ++i) {
+    const int encoded = shape.encoding == transfer::quoted_printable ? EncodedByte(in, p) : -1;
+    if (encoded >= 0) {
+      out.push_back(static_cast<char>(encoded));
+      p += 3;
+    } else {
+      out.push_back(in[p]);
+      ++p;
+    }
+  }
+  return p;
+}
+
+bool DelayedImagesAllowed(plat::NOTEHANDLE note) {
+  char ok[3] = {};
+  (void)plat::ItemGetText(note, "$DelayedImagesOK", ok, sizeof ok);
+  return EqualNoCase(ok, "ok", 2);
+}
+
+// At an "s" from which enough input remains: a src value that does not
+// begin with "cid:" is a remote image. False when it is one and not allowed.
+bool RemoteImageAllowed(std::string_view in, size_t p, body_shape& shape) {
+  if (shape.allow_remote || in.size() - p <= kRemoteCheckRoom) return true;
+  const char* key = shape.encoding == transfer::quoted_printable ? "src=3D" : "src=";
+  const size_t key_length = std::strlen(key);
+  if (!EqualNoCase(in.data() + p, key, key_length)) return true;
+  size_t v = p + key_length;
+  if (v < in.size() && (in[v] == '"' || in[v] == '\'')) ++v;
+  if (StartsWithNoCase(in.data() + v, in.data() + in.size(), "cid:")) return true;
+  if (!DelayedImagesAllowed(shape.note)) return false;
+  shape.allow_remote = true;
+  return true;
+}
+
+bool RoomForBreak(size_t written, size_t at) { return written < at || written + 7 < 2 * at; }
+
+size_t SkipLineFeed(std::string_view in, size_t p) { return p < in.size() && in[p] == '\n' ? p + 1 : p; }
+
+// The body decoded and shaped; false for a remote image not allowed.
+bool Decode(std::string_view in, body_shape& shape, std::string& out) {
+  const bool qp = shape.encoding == transfer::quoted_printable;
+  const bool shaped = shape.ascii || shape.utf8;
+  size_t p = 0;
+  if (qp && in.size() > 9 && EqualNoCase(in.data(), "=EF=BB=BF", 9)) p = 9;
+  while (p < in.size()) {
+    const size_t at = p;
+    const uint8_t c = static_cast<uint8_t>(in[p++]);
+    if (qp && c == '=') {
+      if (p < in.size() && in[p] == '\r') {
+        p = SkipLineFeed(in, p + 1);
+        continue;
+      }
+      const int byte = EncodedByte(in, at);
+      if (byte < 0) {
+        out.push_back('=');
+        continue;
+      }
+      p = at + 3;
+      if (byte == 0xA0) {
+        out += "&nbsp;";
+      } else if (byte == '\r' && EncodedByte(in, p) == '\n') {
+        out.push_back('\0');
+        p += 3;
+      } else if (byte >= 128) {
+        p = ShapeHighByte(out, in, p, static_cast<uint8_t>(byte), shape);
+      } else {
+        out.push_back(static_cast<char>(byte));
+      }
+      continue;
+    }
+    if (shaped && shape.encoding != transfer::quoted_printable && shape.encoding != transfer::binary && c == 0xEF &&
+        p + 1 < in.size() + 0 && static_cast<uint8_t>(in[p]) == 0xBB && static_cast<uint8_t>(in[p + 1]) == 0xBF) {
+      p += 2;
+      continue;
+    }
+    if (c == '\r') {
+      p = SkipLineFeed(in, p);
+      switch (shape.encoding) {
+        case transfer::quoted_printable:
+          out += " ";
+          out.push_back('\0');
+          break;
+        case transfer::binary:
+          out.push_back('\0');
+          break;
+        case transfer::base64:
+        case transfer::other:
+          out += " ";
+          if (shape.plain) {
+            out += RoomForBreak(out.size(), at) ? "<br />" : " ";
+            if (shape.encoding == transfer::base64) out.push_back('\0');
+          } else {
+            out.push_back('\0');
+            if (shape.encoding == transfer::base64) out.push_back('\0');
+          }
+          break;
+      }
+      continue;
+    }
+    if (c == '\t') {
+      if (qp)
+        out += "   ";
+      else if (shape.encoding == transfer::other)
+        out += (out.size() < at || out.size() + 4 < 2 * at) ? "   " : " ";
+      else
+        out.push_back('\t');
+      continue;
+    }
+    if (c >= 128) {
+      if (qp || shape.encoding == transfer::binary)
+        out.push_back(static_cast<char>(c));
+      else if (c == 0xA0 && shape.encoding == transfer::base64)
+        out += "&nbsp;";
+      else
+        p = ShapeHighByte(out, in, p, c, shape);
+      continue;
+    }
+    if ((c == 's' || c == 'S') && shape.encoding != transfer::binary && !RemoteImageAllowed(in, at, shape))
+      return false;
+    out.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+// The part's character set into UTF-8; false when the platform has no
+// converter for it.
+bool TranslateToUtf8(std::string& text) {
+  char name[kOptionValueMax + 1] = {};
+  (void)GetOptionValue(MimeCharsetOptions, "Charset=", name);
+  const uint16_t id = CharsetNameToID(name[0] ? name : nullptr, kUtf8);
+  if (id == 0 || id == kUtf8 || id == kAscii) return true;
+  plat::NlsInfo* info = nullptr;
+  if (plat::NlsLoad(id, &info) != plat::NOERROR || !info) return false;
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (char c : text)
+    if (c != '\0') bytes.push_back(c);
+  std::string lmbcs(bytes.size() * 3 + 4, '\0');
+  uint32_t produced = static_cast<uint32_t>(lmbcs.size());
+  const plat::STATUS status = plat::NlsTranslate(bytes.data(), static_cast<uint32_t>(bytes.size()), lmbcs.data(),
+                                                 &produced, plat::XLATE_TARGET_IS_LMBCS, info);
+  plat::NlsUnload(info);
+  if (status != plat::NOERROR && status != plat::ERR_TRUNCATED) return false;
+  lmbcs.resize(produced);
+  text = plat::LmbcsToUtf8(lmbcs);
+  std::snprintf(MimeCharsetOptions, sizeof MimeCharsetOptions, "%s", "CharEncoding='utf8' ");
+  return true;
+}
+
+bool MatchesType(const stored_part& part, const char* content_type) {
+  if (!content_type || !*content_type) return true;
+  if ((part.flags & mimepart::kHasHeaders) && part.headers.size() > 3)
+    return FindNoCaseIn(part.headers.data(), part.headers.size(), content_type, std::strlen(content_type)) !=
+           nullptr;
+  return CompareAsciiNoCase(content_type, "text/plain") == 0;
+}
+
+// The body bytes: held in the item, or in the attachment its text names
+// (read and removed from the note).
+std::string BodyBytes(plat::NOTEHANDLE note, const stored_part& part) {
+  if (!(part.flags & mimepart::kBodyInFile)) return part.body;
+  std::string name = part.body.substr(0, std::min(part.body.size(), kAttachmentNameMax));
+  name.resize(std::strlen(name.c_str()));
+  if (name.find('<') != std::string::npos) return part.body;
+  char* content = nullptr;
+  uint32_t size = 0;
+  std::string body;
+  if (ReadAttachmentToMemory(note, name.c_str(), &content, &size, 1) == plat::NOERROR && content)
+    body.assign(content, size);
+  std::free(content);
+  return body;
+}
+
+std::string Base64Decoded(const std::string& body) {
+  std::string bytes(body.size() + 4, '\0');
+  const uint32_t n = DecodeBase64(body.data(), reinterpret_cast<unsigned char*>(bytes.data()),
+                                  static_cast<uint32_t>(body.size()));
+  bytes.resize(std::min<size_t>(n, bytes.size()));
+  return bytes;
+}
+
+uint16_t HandOut(const std::string& text, char** out, uint32_t* length) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 2));
+  if (!copy) {
+    LogOutOfMemory(__LINE__, __FILE__);
+    return kStatusOutOfMemory;
+  }
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = copy[text.size() + 1] = '\0';
+  *out = copy;
+  *length = static_cast<uint32_t>(text.size());
+  return 0;
+}
+
+}  // namespace
+
+uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat::BLOCKID value,
+                            uint32_t value_length, const char* content_type, uint32_t allow_remote_images,
+                            char** text, uint32_t* length) {
+  if (!text || !length) return kStatusBadArgument;
+  *text = nullptr;
+  *length = 0;
+  const void* locked = plat::LockBlock(value);
+  if (!locked) return kStatusBadArgument;
+  stored_part part;
+  const bool readable = ReadStoredPart(static_cast<const uint8_t*>(locked), value_length, &part);
+  plat::UnlockBlock(value);
+  if (!readable || part.type != mimepart::kBody || !MatchesType(part, content_type)) return kStatusBadArgument;
+  body_shape shape;
+  shape.note = note;
+  shape.allow_remote = allow_remote_images != 0;
+  shape.plain = content_type && CompareAsciiNoCase(content_type, "text/plain") == 0;
+  if (part.flags & mimepart::kHasHeaders) shape.encoding = ReadTransfer(part.headers);
+  ReadCharset(part.flags & mimepart::kHasHeaders ? part.headers : std::string(), shape);
+  std::string body = BodyBytes(note, part);
+  if (shape.encoding == transfer::base64) body = Base64Decoded(body);
+  std::string out;
+  out.reserve(body.size() * 2);
+  if (!Decode(body, shape, out)) return kStatusRemoteImage;
+  if (shape.encoding != transfer::binary && !TranslateToUtf8(out)) return kStatusBadInput;
+  return HandOut(out, text, length);
+}
+
+uint16_t ImportMimeBodyPart(plat::NOTEHANDLE note, const char* item_name, const char* content_type,
+                            uint32_t allow_remote_images, char** text, uint32_t* length, uint32_t* plain) {
+  if (!item_name || !text || !length) return kStatusBadArgument;
+  *text = nullptr;
+  *length = 0;
+  const uint16_t name_length = static_cast<uint16_t>(strnlen(item_name, 0xFFFF));
+  const bool html = content_type && CompareAsciiNoCase(content_type, "text/html") == 0;
+  const char* wanted = content_type;
+  for (int round = 0; round < 2; ++round) {
+    bool other_type = false;
+    plat::ItemRef ref{};
+    if (plat::ItemFind(note, item_name, name_length, &ref) != plat::NOERROR) return 0;
+    if (ref.type != plat::TYPE_MIME_PART) return kStatusBadArgument;
+    while (true) {
+      const uint16_t status =
+          DecodeMimeBodyPart(note, ref.item, ref.value, ref.length, wanted, allow_remote_images, text, length);
+      if (status == 0 && plain) *plain = CompareAsciiNoCase(wanted ? wanted : "", "text/plain") == 0 ? 1 : 0;
+      if (status == 0 || status == kStatusNotFound || status == kStatusRemoteImage) return status;
+      if (status == kStatusBadArgument) other_type = true;
+      const plat::BLOCKID previous = ref.item;
+      const plat::STATUS next = plat::ItemFindNext(note, previous, item_name, name_length, &ref);
+      if (next == plat::ERR_ITEM_NOT_FOUND) {
+        if (!other_type) return kStatusNotFound;
+        break;
+      }
+      if (next != plat::NOERROR) return static_cast<uint16_t>(next);
+      if (ref.type != plat::TYPE_MIME_PART) continue;
+    }
+    if (!html || round == 1 || !other_type) break;
+    wanted = "text/plain";
+  }
+  return kStatusBadArgument;
+}

@@ -1,0 +1,41 @@
+// Reading a document stored as MIME back: the text of its body part, its
+// inline attachment parts and its image parts.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+class RAZAviZiredod;
+struct mime_image_part;
+
+// The character-set option the last body part left for the HTML import:
+// "Charset='name'" as the part names it, or "CharEncoding='utf8' " once the
+// text was translated into UTF-8. Callers empty it before a search.
+inline constexpr size_t kMimeCharsetOptionsSize = 132;
+extern char MimeCharsetOptions[kMimeCharsetOptionsSize];
+
+// The decoded text (std::malloc, NUL-terminated, freed by the caller) of the
+// first body part of the items of that name whose type is content_type; for
+// "text/html" the text/plain part when there is no HTML part. 0 and no text
+// when the note has no such item; 1028 when no part has the type; 546 when
+// the items ran out while parts were tried; 5081 for a remote image that is
+// not allowed. NUL bytes inside the text mark places where nothing goes.
+// *plain (may be null) is set to 1 when the text is a text/plain part's.
+[[nodiscard]] uint16_t ImportMimeBodyPart(plat::NOTEHANDLE note, const char* item_name, const char* content_type,
+                                          uint32_t allow_remote_images, char** text, uint32_t* length,
+                                          uint32_t* plain);
+// One part: 1028 when it is not a body part of the type, 263, 257 (no
+// converter for its character set), 5081.
+[[nodiscard]] uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID item, plat::BLOCKID value,
+                                          uint32_t value_length, const char* content_type,
+                                          uint32_t allow_remote_images, char** text, uint32_t* length);
+
+// The inline attachment parts of the items of that name as files in the
+// folder (as note attachments without a folder or when a file cannot be
+// made). File names from the message never leave the folder.
+[[nodiscard]] uint16_t ImportMimeAttachmentParts(plat::NOTEHANDLE note, const char* item_name, const char* folder,
+                                                 RAZAviZiredod* session);
+// The GIF, JPEG and PNG image parts as a list the caller owns; *status is 0,
+// 14409 when a part of another image type stopped the walk, or a failure.
+mime_image_part* ImportMimeImageParts(plat::NOTEHANDLE note, const char* item_name, const char* folder,
+                                      uint64_t spare, uint16_t* status, RAZAviZiredod* session);

@@ -1,0 +1,234 @@
+// A MIME item of the note turned into a rich text item of the connected
+// item's name: the HTML body imported (the plain-text body as text when
+// there is no HTML), inline images and attachments kept as attachments of
+// the note, and attachments the result no longer refers to removed. The
+// MIME item and the attachments stay as they were until the body has been
+// read and checked.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "export/export.h"
+#include "format/statuses.h"
+#include "html/import/import.h"
+#include "platform/item.h"
+#include "platform/status.h"
+#include "richtext/engine/engine.h"
+#include "richtext/model/model.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kUtf8Charset = 171;
+constexpr size_t kTextPiece = 4000;
+constexpr char kPlainFont[] = "Plain 10pt";
+constexpr char kSynchList[] = "$AFSynchAtt";
+constexpr int32_t kParseOnly = 1;
+
+// The body text as the reader hands it over (std::malloc).
+struct body_text {
+  char* text = nullptr;
+  uint32_t length = 0;
+  bool plain = false;
+  ~body_text() { std::free(text); }
+};
+
+// The characters the attachment names are listed in.
+uint16_t AttachmentCharset(const char* options) {
+  char value[kOptionValueMax + 1] = {};
+  if (GetOptionValue(options, "CSID=", value) && value[0]) {
+    const long id = std::strtol(value, nullptr, 10);
+    if (id > 0 && id <= 0xFFFF) return static_cast<uint16_t>(id);
+  }
+  if (GetOptionValue(options, "charset=", value) && value[0]) return CharsetNameToID(value, kUtf8Charset);
+  return kUtf8Charset;
+}
+
+// The zero bytes that mark places where nothing goes are dropped.
+void DropZeroBytes(body_text& body) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < body.length; ++i)
+    if (body.text[i] != '\0') body.text[kept++] = body.text[i];
+  body.length = kept;
+  body.text[kept] = '\0';
+}
+
+// The HTML body, else the plain-text one; a remote image that is not allowed
+// gives the plain-text body too.
+uint16_t ReadBody(plat::NOTEHANDLE note, const char* name, uint32_t allow_remote, body_text& body) {
+  uint32_t plain = 0;
+  uint16_t status = ImportMimeBodyPart(note, name, "text/html", allow_remote, &body.text, &body.length, &plain);
+  body.plain = plain != 0;
+  if (status == kStatusRemoteImage || !body.text) {
+    std::free(body.text);
+    body.text = nullptr;
+    body.length = 0;
+    status = ImportMimeBodyPart(note, name, "text/plain", 1, &body.text, &body.length, &plain);
+    body.plain = true;
+  }
+  if (status == kStatusRemoteImage) return kStatusBadInput;
+  if (!status && !body.text) return kStatusNotFound;
+  return status;
+}
+
+// The options the pre-parse and the import read: the caller's, else what the
+// body reader left about the text's characters.
+const char* ImportOptions(const char* options) {
+  if (options && *options) return options;
+  return MimeCharsetOptions[0] ? MimeCharsetOptions : options;
+}
+
+// Parses the HTML once without writing anything: tables nested too deep are
+// refused before the MIME item is touched.
+uint16_t PreParse(KavelRTItem* item, const body_text& body, const char* options, uint16_t charset) {
+  if (plat::STATUS status = ListFileAttachments(item->Session, item->Handle, charset, &item->Backend->FileImages, 0)) {
+    FreeFileImageList(item->Backend);
+    return static_cast<uint16_t>(status);
+  }
+  auto action = std::make_unique<rtaction_info>();
+  action->session = item->Session;
+  action->writer.item = item;
+  const plat::STATUS status = ImportHTMLFromMemory(body.text, body.length, options, action.get(), nullptr, kParseOnly);
+  FreeFileImageList(item->Backend);
+  if (status == kStatusTablesTooDeep || status == kStatusOutOfMemory) return static_cast<uint16_t>(status);
+  return 0;  // the parser's warnings and errors are its report, not a refusal
+}
+
+bool InSynchList(plat::NOTEHANDLE note, const char* name) {
+  const uint16_t count = plat::ItemTextListCount(note, kSynchList);
+  char entry[256];
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint16_t n = plat::ItemGetTextListEntry(note, kSynchList, i, entry, sizeof entry);
+    if (EqualsNoCase(entry, n, name, std::strlen(name))) return true;
+  }
+  return false;
+}
+
+void TraceLostImages(KavelRTItem* item, const mime_image_part* parts) {
+  for (const mime_image_part* p = parts; p; p = p->next) {
+    if (!p->from_attachment || !p->attachment_name) continue;
+    const mime_file_image* found = nullptr;
+    for (const mime_file_image* n = item->Backend->FileImages; n && !found; n = n->next)
+      if (std::strcmp(n->second_name, p->attachment_name) == 0 ||
+          (p->file_name && std::strcmp(n->fourth_name, p->file_name) == 0))
+        found = n;
+    if (!found || !found->in_use)
+      LogText(0, "ConvertFromMIMEBackend [line %d] About to remove attachment '%s'", __LINE__, p->attachment_name);
+  }
+}
+
+// Attachments the imported HTML does not refer to go, unless the synch list
+// names them.
+void RemoveUnreferenced(KavelRTItem* item, int debug) {
+  for (mime_file_image* n = item->Backend->FileImages; n; n = n->next) {
+    if (n->in_use) continue;
+    if (InSynchList(item->Handle, n->second_name)) {
+      n->in_use = 1;
+      if (debug > 0) LogText(0, "ConvertFromMIMEBackend [line %d] Found attachment '%s' in synch list", __LINE__,
+                             n->second_name);
+      continue;
+    }
+    if (debug > 0)
+      LogText(0, "ConvertFromMIMEBackend [line %d] About to remove attachment '%s' as unreferenced", __LINE__,
+              n->second_name);
+    (void)RemoveAttachmentByName(item->Handle, n->second_name, 1);
+  }
+}
+
+uint16_t AppendPlainText(KavelRTChunk* chunk, const body_text& body) {
+  for (uint32_t at = 0; at < body.length; at += kTextPiece) {
+    const uint32_t piece = std::min<uint32_t>(kTextPiece, body.length - at);
+    chunk->Status = 0;
+    (void)chunk->AppendText(body.text + at, static_cast<uint16_t>(piece), kPlainFont);
+    if (chunk->Status && chunk->Status != kStatusReadOnlyDone) return chunk->Status;
+  }
+  return 0;
+}
+
+uint16_t AppendHtmlBody(KavelRTItem* item, const body_text& body, const char* options, uint16_t charset, int debug,
+                        const mime_image_part* parts) {
+  if (plat::STATUS status = ListFileAttachments(item->Session, item->Handle, charset, &item->Backend->FileImages, 0))
+    return static_cast<uint16_t>(status);
+  KavelRTChunk* chunk = item->Everything;
+  chunk->Status = 0;
+  uint16_t status = chunk->AppendHTML("IN", body.text, options);
+  if (!status && chunk->Status != kStatusReadOnlyDone) status = chunk->Status;
+  if (status) {
+    FreeFileImageList(item->Backend);  // nothing is removed after a failed import
+    return status;
+  }
+  if (debug > 0) TraceLostImages(item, parts);
+  RemoveUnreferenced(item, debug);
+  FreeFileImageList(item->Backend);
+  return 0;
+}
+
+}  // namespace
+
+uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const char* mime_item_name,
+                                             const char* options, uint16_t /*unused1*/, const char* /*unused2*/,
+                                             uint16_t /*unused3*/) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Backend || !Handle || !FieldName || !mime_item_name) return kStatusBadInput;
+    const int debug = GetDebugLevel(Session);
+    if (KavelRTChunk* chunk = Everything) {
+      Everything = nullptr;
+      delete chunk;
+    }
+    Backend->container_type = 0;
+    const uint16_t charset = AttachmentCharset(options);
+    MimeCharsetOptions[0] = '\0';
+    char scratch[16];
+    const uint32_t allow_remote = GetOptionYesNo(options, "AllowRemoteImages=", scratch, 1) ? 1 : 0;
+
+    body_text body;
+    uint16_t status = ReadBody(Handle, mime_item_name, allow_remote, body);
+    mime_image_part* parts = nullptr;
+    if (!status) {
+      DropZeroBytes(body);
+      if (!body.plain) {
+        status = ImportMimeAttachmentParts(Handle, FieldName, nullptr, Session);
+        uint16_t image_status = 0;
+        parts = ImportMimeImageParts(Handle, FieldName, nullptr, 0, &image_status, Session);
+        if (image_status == kStatusTablesTooDeep) status = image_status;
+      }
+      if (body.length && status != kStatusTablesTooDeep && !body.plain)
+        status = PreParse(this, body, ImportOptions(options), charset);
+    }
+    if (status == kStatusTablesTooDeep) {
+      FreeMimeImageParts(parts);
+      IsConnected = 0;
+      return status;
+    }
+    if (status) {
+      FreeMimeImageParts(parts);
+      char message[96];
+      std::snprintf(message, sizeof message, "%s: Unable to convert from named MIME field", Session->ProductName);
+      (void)ShowStatusMessage(message);
+      return status;  // the MIME item is as it was
+    }
+
+    if ((status = CreateBlankRichTextItem())) {
+      FreeMimeImageParts(parts);
+      return status;
+    }
+    IsConnected = 1;
+    (void)InitialFontTable();  // a table that cannot be read leaves the default faces
+    char mime_htm[] = "mime.htm";
+    (void)RemoveAttachmentByName(Handle, mime_htm, 0);
+    Everything = DefineChunk("Everything");
+    if (!Everything) {
+      FreeMimeImageParts(parts);
+      return kStatusOutOfMemory;
+    }
+    Everything->Context->MimeParts = parts;
+    if (!body.length) return 0;
+    if (body.plain) return AppendPlainText(Everything, body);
+    return AppendHtmlBody(this, body, ImportOptions(options), charset, debug, parts);
+  });
+}

@@ -1,0 +1,132 @@
+// A MIME item turned into rich text: the HTML body imported, the plain-text
+// body appended in pieces, attachments the result does not refer to
+// removed unless the synch list keeps them, and a failed conversion leaving
+// the MIME item and the attachments as they were.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "copy/copy.h"
+#include "format/field_layout.h"
+#include "format/statuses.h"
+#include "tests/rtitem/item_test_support.h"
+#include "tests/support/mime_parts.h"
+#include "tests/support/stored_records.h"
+
+namespace itemtest {
+namespace {
+
+using testsupport::MimeBodyPart;
+using testsupport::MimePart;
+using testsupport::MimePartItem;
+
+class MimeConvert : public ItemTest {
+ protected:
+  plat::NOTEHANDLE Message(const std::vector<MimePart>& parts, std::vector<ItemSpec> more = {}) {
+    for (const MimePart& p : parts) more.push_back(MimePartItem("Body", p));
+    return OpenNewNote(more);
+  }
+  void Attach(plat::NOTEHANDLE note, const std::string& name) {
+    plat::DBHANDLE db = 0;
+    ASSERT_EQ(plat::NoteGetHeader(note, plat::NOTE_DB, &db), 0);
+    ASSERT_EQ(AttachBufferAsFile(db, note, name.c_str(), "data", 4), 0);
+  }
+  static bool HasAttachment(plat::NOTEHANDLE note, const char* name) {
+    char* content = nullptr;
+    uint32_t size = 0;
+    const bool found = ReadAttachmentToMemory(note, name, &content, &size, 0) == 0;
+    std::free(content);
+    return found;
+  }
+  static uint16_t BodyType(plat::NOTEHANDLE note) {
+    plat::ItemRef ref{};
+    return plat::ItemFind(note, "Body", 4, &ref) == 0 ? ref.type : 0;
+  }
+  static std::vector<std::string> Texts(plat::NOTEHANDLE note) {
+    std::vector<std::string> texts;
+    for (const testsupport::StoredRecord& r : testsupport::SplitRecords(StoredRecords(note, "Body")))
+      if (!r.Text().empty()) texts.push_back(r.Text());
+    return texts;
+  }
+};
+
+const MimePart kHtml = MimeBodyPart("Content-Type: text/html; charset=utf-8\r\n", "<p>Hello there</p>");
+
+TEST_F(MimeConvert, APlainTextBodyIsAppendedInPiecesOf4000) {
+  const std::string body(9000, 'x');
+  const plat::NOTEHANDLE note = Message({MimeBodyPart("Content-Type: text/plain; charset=us-ascii\r\n", body)});
+  KavelRTItem target(&session_);
+  ASSERT_EQ(target.ConnectBackend(note, "Body", 0), 0);
+  EXPECT_EQ(target.IsConnected, 1) << "connecting converts the MIME item";
+  EXPECT_EQ(BodyType(note), plat::TYPE_COMPOSITE);
+  std::string joined;
+  std::vector<size_t> pieces;
+  for (const std::string& t : Texts(note)) {
+    joined += t;
+    pieces.push_back(t.size());
+  }
+  EXPECT_EQ(joined, body);
+  EXPECT_EQ(pieces, (std::vector<size_t>{4000, 4000, 1000}));
+}
+
+TEST_F(MimeConvert, UnreferencedAttachmentsGoUnlessTheSynchListKeepsThem) {
+  const plat::NOTEHANDLE note =
+      Message({kHtml}, {testsupport::TextItem("$AFSynchAtt", "KEEP.txt")});
+  for (const char* name : {"keep.txt", "drop.txt", "mime.htm"}) Attach(note, name);
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+  EXPECT_EQ(item.IsConnected, 1);
+  EXPECT_EQ(BodyType(note), plat::TYPE_COMPOSITE);
+  std::string joined;
+  for (const std::string& t : Texts(note)) joined += t;
+  EXPECT_NE(joined.find("Hello there"), std::string::npos) << joined;
+  EXPECT_TRUE(HasAttachment(note, "keep.txt"));
+  EXPECT_FALSE(HasAttachment(note, "drop.txt"));
+  EXPECT_FALSE(HasAttachment(note, "mime.htm"));
+  ASSERT_NE(item.Everything, nullptr);
+  EXPECT_STREQ(item.Everything->Definition, "Everything");
+}
+
+TEST_F(MimeConvert, AFailedConversionLeavesTheMimeItemAndTheAttachments) {
+  std::string nested;
+  for (int i = 0; i < 10; ++i) nested += "<table><tr><td>";
+  nested += "deep";
+  for (int i = 0; i < 10; ++i) nested += "</td></tr></table>";
+  struct Case {
+    const char* label;
+    std::vector<MimePart> parts;
+    uint16_t status;
+  } cases[] = {
+      {"tables ten deep", {MimeBodyPart("Content-Type: text/html\r\n", nested)}, kStatusTablesTooDeep},
+      {"no body part",
+       {MimePart{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/mixed\r\n", ""}},
+       kStatusWrongItemType},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Messages().clear();
+    const plat::NOTEHANDLE note = Message(c.parts);
+    Attach(note, "unreferenced.txt");
+    const std::vector<Bytes> before = StoredValues(note, "Body");
+    KavelRTItem item(&session_);
+    EXPECT_EQ(item.ConnectBackend(note, "Body", 0), c.status);
+    EXPECT_EQ(item.IsConnected, 0);
+    EXPECT_EQ(StoredValues(note, "Body"), before);
+    EXPECT_TRUE(HasAttachment(note, "unreferenced.txt"));
+    EXPECT_EQ(MessageShown("Tarno: Unable to convert from named MIME field"), c.status != kStatusTablesTooDeep);
+  }
+}
+
+TEST_F(MimeConvert, ZeroBytesOfTheBodyAreNotImported) {
+  const plat::NOTEHANDLE note =
+      Message({MimeBodyPart("Content-Type: text/plain\r\n", std::string("ab\0cd", 5))});
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+  std::string joined;
+  for (const std::string& t : Texts(note)) joined += t;
+  EXPECT_EQ(joined, "abcd");
+}
+
+}  // namespace
+}  // namespace itemtest

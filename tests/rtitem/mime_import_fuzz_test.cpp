@@ -1,0 +1,36 @@
+// The MIME conversion's fuzz entry in the normal test run: its corpus, then
+// seeded mutations and random part texts, each ending in a rich text item
+// or in the MIME items as they were.
+#include <gtest/gtest.h>
+
+#include "tests/support/fuzz_loops.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace fuzzsupport {
+namespace {
+testsupport::TestDatabase* loop_database = nullptr;
+}  // namespace
+// The entry's documents go into the test's own database.
+testsupport::TestDatabase& FuzzDatabase() { return *loop_database; }
+}  // namespace fuzzsupport
+
+#define LLVMFuzzerTestOneInput MimeImportFuzzOne
+#include "fuzz/mime_import_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace {
+
+class MimeImportFuzzLoop : public testsupport::DataDirTest {};
+
+TEST_F(MimeImportFuzzLoop, CorpusAndSeededPartsConvertOrStayAsTheyWere) {
+  testsupport::TestDatabase db("mimefuzz.nsf");
+  fuzzsupport::loop_database = &db;
+  testsupport::RunSeeded(&MimeImportFuzzOne, testsupport::Corpus("mime_import"), 0x3E1, 150,
+                         "\x01\x02\x06\n\r =<>\"'/:;ABCDEFabcdef0123456789srcid:imagetextplainhtmlContent-Type"
+                         "charset=utf-8base64quoted-printableinlinefilename",
+                         240);
+  fuzzsupport::loop_database = nullptr;
+}
+
+}  // namespace
