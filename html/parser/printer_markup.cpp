@@ -76,12 +76,13 @@ bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) {
   return lexer && lexer->text && text->start < text->end && lexer->text[text->start] == ' ';
 }
 
-// Whether a reader takes the text in after a block or at the start of an
-// element's content, where it skips white space before text.
+// Whether a reader takes the text in after a block, after a break or at the
+// start of an element's content, where it skips white space before text.
 bool ReadWhereBlanksAreSkipped(const html_node* text) {
   const html_node* before = text->previous;
   while (before && before->type != StartTag && before->type != SelfClosingTag) before = before->previous;
   const html_node* element = before ? before : text->parent;
+  if (before && g_tags.br && before->tag == g_tags.br) return true;
   return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));
 }
 

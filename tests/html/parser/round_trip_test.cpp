@@ -57,6 +57,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"a blank hoisted out of an inline element after a block is kept", "<div>a</div><b> b</b> c <i> d</i>"},
     {"a blank before an element after a comment is kept", "<p>a</p><!--c--><b> b</b>"},
     {"a blank beginning a text after a block is kept", "<div><div>a</div><b> b</b></div>"},
+    {"a blank after a break before an inline element is kept", "<p><a>x?</a><br/>\n   <span> or <a>y</a></span></p>"},
     {"breaks that end the body stay", "a<br><br><br>"},
     {"breaks that end a cell stay", "<table><tr><td>a<br><br><br></td></tr></table>"},
     {"breaks that end a list item stay", "<ul><li>a<br><br><br></ul>"},
