@@ -198,6 +198,11 @@ void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, b
   if (text->parent) RemoveEmptyText(text);
 }
 
+bool HoistsLeadingBlank(const html_node* element) {
+  return element && IsInlineNotField(element) && !HasModel(element, kModelEmpty) && element->tag != g_tags.pre &&
+         !KeepsEdgeBlanks(element);
+}
+
 void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br) {
   if (KeepsEdgeBlanks(element)) return;
   html_node* first = element->first_child;

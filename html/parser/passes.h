@@ -36,6 +36,11 @@ void IndentBlockquotesAsDivs(html_node* first);
 void UseLogicalEmphasis(html_node* first);
 void UnwrapRowGroups(html_node* first);
 void TrimTrailingBreaks(html_lexer* lexer, html_node* first);
+// Whether TrimTrailingBreaks, reading the element's content as it stands,
+// would take a break from its end (empty texts are passed over, since they
+// print as nothing): a printer writes one break more there, so that what it
+// prints reads back with the breaks the element holds.
+bool LosesTrailingBreakOnRead(const html_node* element);
 void ClampRowSpans(html_lexer* lexer, html_node* first);
 void DropInputAndFormElements(html_lexer* lexer, html_node* first);
 

@@ -198,6 +198,16 @@ void TrimTrailingBreaks(html_lexer* lexer, html_node* first) {
   }
 }
 
+bool LosesTrailingBreakOnRead(const html_node* element) {
+  if (!element) return false;
+  const html_node* last = element->last_child;
+  while (last && last->type == TextNode && last->end <= last->start) last = last->previous;
+  if (!last) return false;
+  if (HasTag(element, g_tags.li)) return HasTag(last, g_tags.br);
+  if (!IsRowContent(element) && !HasTag(element, g_tags.body)) return false;
+  return HasTag(last, g_tags.br) || WrapsOneBreak(last) || WrapsWrappedBreak(last);
+}
+
 void ClampRowSpans(html_lexer*, html_node* first) {
   WalkPreOrder(first, [](html_node* node) {
     if (IsOneOf(node, {g_tags.td, g_tags.th})) ClampCellRowSpan(node);

@@ -73,10 +73,22 @@ void EnterKeptWhiteSpace(html_output* out, XmlFrame& frame, const html_node* nod
   g_parser_options.wrap = kWrapNever;
 }
 
+// The break a reader takes from the end of a body, a cell or a list item,
+// written after the content so that the breaks the content ends with stay.
+void PrintBreakTakenOnRead(html_output* out, const XmlFrame& frame) {
+  html_node br{};
+  br.type = SelfClosingTag;
+  br.tag = g_tags.br;
+  br.element = const_cast<char*>("br");
+  if (!frame.mixed) EndOutputLineIfAny(out, frame.content_indent);
+  PrintStartTag(out, frame.mode, frame.content_indent, nullptr, &br);
+}
+
 // After an element's content: its end tag, the wrap option put back, and
 // the line end before the next sibling.
 void FinishElement(html_output* out, const XmlFrame& frame) {
   if (!frame.element) return;
+  if (LosesTrailingBreakOnRead(frame.element)) PrintBreakTakenOnRead(out, frame);
   if (!frame.mixed && !frame.verbatim) EndOutputLineIfAny(out, frame.content_indent);
   PrintEndTag(out, frame.mode, frame.indent, frame.element);
   if (frame.saved_wrap >= 0) g_parser_options.wrap = frame.saved_wrap;

@@ -43,6 +43,14 @@ bool NeedsWhiteSpaceReference(uint32_t c, int32_t mode) {
   return c == '\n' && !(mode & kPrintPreformatted);
 }
 
+// A blank right after a blank printed as it stands: outside preformatted
+// content a reader folds the two into one, so it goes out as a reference,
+// which a reader keeps.
+bool FoldsIntoBlankBefore(uint32_t c, bool after_blank, int32_t mode) {
+  if (c != ' ' || !after_blank) return false;
+  return (mode & kPrintText) && !(mode & (kPrintPreformatted | kPrintUnescaped | kPrintComment));
+}
+
 int32_t InputEncoding(const html_lexer* lexer) {
   return lexer && lexer->input ? lexer->input->encoding : g_parser_options.char_encoding;
 }
@@ -102,12 +110,19 @@ void PrintChar(html_lexer* lexer, uint32_t c, int32_t mode) {
 void PrintTextRange(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, uint32_t start, uint32_t end) {
   if (!lexer || !lexer->text || end > lexer->buffer_length) return;
   const auto* text = reinterpret_cast<const uint8_t*>(lexer->text);
+  bool after_blank = false;
   for (uint32_t at = start; at < end;) {
     if (LineReachesWrap(indent)) BreakLineAtWrapPoint(out, indent);
     uint32_t c = text[at];
     uint32_t length = 1;
     if (c > 127) length += DecodeUtf8Char(text + at, text + end, &c);
     at += length;
+    if (FoldsIntoBlankBefore(c, after_blank, mode)) {
+      AddReference("&#%u;", c);
+      after_blank = false;
+      continue;
+    }
+    after_blank = c == ' ';
     if (c == '\n' && !NeedsWhiteSpaceReference(c, mode)) {
       EndOutputLine(out, indent);
       if (mode & kPrintPreformatted) g_printer.unindented = true;

@@ -70,6 +70,34 @@ void MarkRepeatedNames(html_attribute** records, uint32_t count, bool* repeated)
     if (CompareNames(records[order[k - 1]]->name, records[order[k]]->name) == 0) repeated[order[k]] = true;
 }
 
+bool PrintedAsRead(int32_t mode) { return mode & (kPrintPreformatted | kPrintUnescaped | kPrintComment); }
+
+bool BeginsWithBlank(const html_lexer* lexer, const html_node* text) {
+  return lexer && lexer->text && text->start < text->end && lexer->text[text->start] == ' ';
+}
+
+// Whether a reader takes the text in after a block, after a break or at the
+// start of an element's content, where it skips white space before text.
+bool ReadWhereBlanksAreSkipped(const html_node* text) {
+  const html_node* before = text->previous;
+  while (before && before->type != StartTag && before->type != SelfClosingTag) before = before->previous;
+  const html_node* element = before ? before : text->parent;
+  if (before && g_tags.br && before->tag == g_tags.br) return true;
+  return element && element->type != DocumentNode && !(element->tag && (element->tag->model & kModelInline));
+}
+
+// A lone blank in the body after a block: a reader drops it, even as a
+// reference. When an element follows that moves a blank beginning its
+// content in front of itself, the blank is printed there and read back
+// where it stood.
+bool MovesBlankIntoNext(const html_lexer* lexer, const html_node* text) {
+  if (!text || text->type != TextNode || text->end != text->start + 1 || !BeginsWithBlank(lexer, text)) return false;
+  if (!text->parent || !text->parent->tag || text->parent->tag != g_tags.body || !ReadWhereBlanksAreSkipped(text))
+    return false;
+  const html_node* next = text->next;
+  return next && next->type == StartTag && next->first_child && HoistsLeadingBlank(next);
+}
+
 }  // namespace
 
 int FollowsSpace(html_lexer* lexer, const html_node* node) {
@@ -98,6 +126,7 @@ void PrintStartTag(html_output* out, int32_t mode, int32_t indent, html_lexer* l
   const bool empty = node->type == SelfClosingTag || (node->tag && (node->tag->model & kModelEmpty));
   if ((IsXmlOutput() || (lexer && lexer->declares_xhtml)) && empty) AddLineText(" /");
   AddLineChar('>');
+  if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node->previous)) AddLineText("&#32;");
   // Inside inline content a line end between tags would be a blank.
   if (node->type == SelfClosingTag || (mode & (kPrintPreformatted | kPrintInline))) return;
   if (LineReachesWrap(indent)) {
@@ -301,9 +330,26 @@ void PrintPhpBlock(html_output* out, int32_t indent, html_lexer* lexer, html_nod
   PrintServerBlock(out, indent, lexer, node, "<?", "?>", o.wrap_php, o.wrap_php);
 }
 
+namespace {
+
+// A text's leading blank that a reader would skip goes out as a reference,
+// which a reader keeps; a lone blank the body would drop goes into the
+// element after it (see MovesBlankIntoNext).
+void PrintTextNode(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
+  if (!PrintedAsRead(mode) && MovesBlankIntoNext(lexer, node)) return;
+  uint32_t start = node->start;
+  if (!PrintedAsRead(mode) && BeginsWithBlank(lexer, node) && ReadWhereBlanksAreSkipped(node)) {
+    AddLineText("&#32;");
+    ++start;
+  }
+  PrintTextRange(out, mode | kPrintText, indent, lexer, start, node->end);
+}
+
+}  // namespace
+
 bool PrintNonElement(html_output* out, int32_t mode, int32_t indent, html_lexer* lexer, html_node* node) {
   switch (node->type) {
-    case TextNode: PrintTextRange(out, mode | kPrintText, indent, lexer, node->start, node->end); return true;
+    case TextNode: PrintTextNode(out, mode, indent, lexer, node); return true;
     case DoctypeNode: PrintDoctype(out, indent, lexer, node); return true;
     case PiNode: PrintProcIns(out, indent, lexer, node); return true;
     case CDataNode: PrintCDataNode(out, indent, lexer, node); return true;

@@ -47,6 +47,10 @@ void RelocateDoctypeNode(html_lexer* lexer, html_node* element, html_node* docty
 html_node* RelocateToHead(html_lexer* lexer, html_node* element, html_node* node);
 void ReplaceNodeTag(html_lexer* lexer, html_node* node, const html_tag* tag);
 void HoistLeadingSpace(html_lexer* lexer, html_node* element, html_node* text);
+// Whether TrimEdgeBlanks moves a blank that begins the element's content in
+// front of the element (an inline element that holds content, not a form
+// field, not one whose text keeps its blanks).
+bool HoistsLeadingBlank(const html_node* element);
 void TrimEdgeBlanks(html_lexer* lexer, html_node* element, bool ends_at_br = false);
 void DropTrailingBlank(html_lexer* lexer, html_node* element, html_node* text, bool ends_at_br);
 void DiscardEmptyElement(html_lexer* lexer, html_node* element);

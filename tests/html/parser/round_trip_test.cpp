@@ -37,18 +37,6 @@ class RoundTripTest : public TreeTest {
   int failures_ = 0;
 };
 
-// Broken markup whose recovery does not yet read back the same: a stray
-// end tag that implies a p or a break.
-constexpr const char* kNotYetReadBack[] = {
-    "<svg></p><foo>", "<p><hr></p>", "<head></p><meta><p>", "<table><tr></strong></b>",
-};
-
-bool NotYetReadBack(const std::string& input) {
-  for (const char* prefix : kNotYetReadBack)
-    if (input.rfind(prefix, 0) == 0) return true;
-  return false;
-}
-
 // Inputs whose text or blanks once changed on the way back.
 struct RoundTripCase {
   const char* what;
@@ -64,6 +52,17 @@ const RoundTripCase kRoundTripCases[] = {
     {"trailing blanks of an unclosed pre are kept", "<div><pre>a\n  \x9c" "b\n  "},
     {"blanks before the end tag of a pre are kept", "<pre>a  </pre>"},
     {"blanks before the end tag of an xmp are kept", "<xmp>a  </xmp>"},
+    {"blanks around an element dropped in recovery are kept", "<s!cript>if  <span>"},
+    {"referenced blanks among blanks are kept", "<p>a &#32; b &#32;&#32;&#32;c</p>"},
+    {"a blank hoisted out of an inline element after a block is kept", "<div>a</div><b> b</b> c <i> d</i>"},
+    {"a blank before an element after a comment is kept", "<p>a</p><!--c--><b> b</b>"},
+    {"a blank beginning a text after a block is kept", "<div><div>a</div><b> b</b></div>"},
+    {"a blank after a break before an inline element is kept", "<p><a>x?</a><br/>\n   <span> or <a>y</a></span></p>"},
+    {"breaks that end the body stay", "a<br><br><br>"},
+    {"breaks that end a cell stay", "<table><tr><td>a<br><br><br></td></tr></table>"},
+    {"breaks that end a list item stay", "<ul><li>a<br><br><br></ul>"},
+    {"wrapped breaks that end the body stay", "<p>x</p><div><span><br></span></div><div><span><br></span></div>"},
+    {"a stray end tag that implies a break at the body's end", "<p><hr></p>"},
 };
 
 class RoundTripTable : public RoundTripTest, public ::testing::WithParamInterface<RoundTripCase> {};
@@ -78,7 +77,7 @@ TEST_F(RoundTripTest, Html5libInputs) {
   if (inputs.empty()) GTEST_SKIP() << "no html5lib tests under ../shared/fixtures/html5lib";
   int failed = 0;
   for (const std::string& input : inputs)
-    if (!NotYetReadBack(input)) failed += Check(input, input) ? 0 : 1;
+    failed += Check(input, input) ? 0 : 1;
   EXPECT_EQ(failed, 0) << "of " << inputs.size();
 }
 
