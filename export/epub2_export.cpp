@@ -40,19 +40,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 
 // A value for element content: from the note's character set, escaped.
 std::string XmlText(const std::string& lmbcs_or_utf8, bool from_note) {
-  std::string text = from_note ? plat::LmbcsToUtf8(lmbcs_or_utf8) : lmbcs_or_utf8;
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
+  return EpubXmlText(from_note ? plat::LmbcsToUtf8(lmbcs_or_utf8) : lmbcs_or_utf8);
 }
 
 std::string OptionText(const char* options, const char* key, bool* present = nullptr) {

@@ -7,6 +7,7 @@
 #include "export/mail_names.h"
 #include "export/mime_image_part.h"
 #include "export/mime_import.h"
+#include "export/xml_text.h"
 
 // The text handlers the exports install when the host gives none: the text
 // appended to the session's named cache "ActOnText", or to the chunk or the

@@ -299,7 +299,7 @@ uint16_t ReadValue(plat::NOTEHANDLE note, const plat::ItemRef& ref, part_reader 
   stored_part part;
   const bool readable = ReadStoredPart(static_cast<const uint8_t*>(locked), ref.length, &part);
   plat::UnlockBlock(ref.value);
-  return readable ? reader(note, part, context) : kStatusNotFound;
+  return readable ? reader(note, part, context) : static_cast<uint16_t>(kStatusNotFound);
 }
 
 // Every part item of the name through the reader: a first part taken ends

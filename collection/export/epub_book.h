@@ -60,9 +60,6 @@ struct epub_book {
   bool InTree(const epub_document& d) const { return d.HasUnid() && d.written && d.level < FirstLevel() + expand; }
 };
 
-// Text for XML content and attribute values: the five special characters
-// as references, control characters dropped.
-std::string EpubXmlText(const std::string& utf8);
 // A title as shown in lists: cut to 70 characters and an ellipsis when it
 // holds 73 or more, escaped.
 std::string EpubShownText(const std::string& utf8);

@@ -8,6 +8,7 @@
 #include "KavelCollection.h"
 #include "collection/collection.h"
 #include "collection/export/epub_book.h"
+#include "export/export.h"
 #include "platform/clock.h"
 #include "platform/names.h"
 #include "platform/charset.h"
@@ -157,23 +158,6 @@ std::string epub_book::Option(const char* key, bool* present) const {
   if (present) *present = found != 0;
   value.resize(std::strlen(value.c_str()));
   return value;
-}
-
-std::string EpubXmlText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
 }
 
 std::string EpubShownText(const std::string& text) {

@@ -17,6 +17,7 @@
 #include "collection/collection.h"
 #include "collection/export/epub_book.h"
 #include "export/export.h"
+#include "platform/environment.h"
 #include "platform/charset.h"
 #include "platform/compound_text.h"
 #include "platform/item.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr char kDefaultPath[] = "c:\\temp\\export.epub";
+constexpr char kDefaultFile[] = "export.epub";  // in the temporary folder
 constexpr char kWhite[] = "#ffffff";
 constexpr size_t kAttachmentManifestSize = 4096;
 constexpr uint32_t kBreakEvery = 100;
@@ -372,7 +373,7 @@ void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*
     epub_book book;
     book.collection = this;
     book.session = Session;
-    book.path = path && path[0] ? path : kDefaultPath;
+    book.path = path && path[0] ? std::string(path) : plat::TempDirectory() + kDefaultFile;
     if (properties)
       book.options.assign(properties, properties_length ? strnlen(properties, properties_length) : std::strlen(properties));
     if (FirstNode && TitlesMissing(this)) (void)SortCollection(nullptr, nullptr, nullptr, book.options.c_str());

@@ -48,7 +48,7 @@ void ReadPointSizes(html_import_context* import, KavelRTItem* item, char* scratc
     item->DefaultFont[3] = 1;
   }
   for (int i = 0; i < 7; ++i) {
-    char key[16];
+    char key[24];  // "Size", any int and "="
     std::snprintf(key, sizeof key, "Size%d=", i + 1);
     const uint8_t points = ByteOption(options, key, scratch, &present);
     if (present) import->size_points[i] = points;
@@ -59,7 +59,7 @@ void ReadHeadingFormats(html_import_context* import, KavelRTItem* item, char* sc
   for (int i = 0; i < 6; ++i) {
     import->heading_attributes[i] = kBold;
     import->heading_sizes[i] = kHeadingPoints[i];
-    char key[16];
+    char key[24];
     std::snprintf(key, sizeof key, "H%dFmt=", i + 1);
     if (!GetOptionValue(import->options, key, scratch) || !scratch[0]) continue;
     // A format that does not parse leaves the heading's font as it was.
