@@ -40,13 +40,14 @@ plat::NlsInfo* CharsetInfo(RAZAviZiredod* session) {
 const char* ListSeparator(const formulaout_info& out) { return out.list_separator ? "];[" : ";"; }
 
 // Text in the session's output character set, cut to what fits.
-void WriteText(formulaout_info& out, const char* text, uint32_t length) {
+// False when the translation had no memory to work in (nothing written).
+[[nodiscard]] bool WriteText(formulaout_info& out, const char* text, uint32_t length) {
   if (!OutputConverter(out.session)) {
     const uint32_t room = out.text.size - 1;
     AppendBounded(&out.text, text, length < room ? length : room);
   } else {
     char* translated = static_cast<char*>(TARNO_ALLOC(out.session, kTranslationCapacity, 0));
-    if (!translated) return;
+    if (!translated) return false;
     uint32_t translated_length = kTranslationCapacity;
     (void)TranslateTextToCharset(  // always 0: the text as far as it translated
         out.session, text, length, translated, &translated_length, out.translation_mode);
@@ -56,6 +57,7 @@ void WriteText(formulaout_info& out, const char* text, uint32_t length) {
   }
   if (out.result_item)
     (void)plat::ItemSetText(out.note, out.result_item, out.text.base, uint16_t(out.text.length));  // a mirror only
+  return true;
 }
 
 void WriteTextList(formulaout_info& out, const uint8_t* list) {
@@ -129,12 +131,12 @@ void WriteTimeList(formulaout_info& out, const rangelist_info& list) {
   }
 }
 
-void WriteResult(formulaout_info& out, uint16_t type, const uint8_t* value, uint32_t length) {
+// False when a text result could not be written for want of memory.
+[[nodiscard]] bool WriteResult(formulaout_info& out, uint16_t type, const uint8_t* value, uint32_t length) {
   rangelist_info list{};
   switch (type) {
     case plat::TYPE_TEXT:
-      WriteText(out, reinterpret_cast<const char*>(value), length);
-      break;
+      return WriteText(out, reinterpret_cast<const char*>(value), length);
     case plat::TYPE_TEXT_LIST:
       WriteTextList(out, value);
       break;
@@ -161,6 +163,7 @@ void WriteResult(formulaout_info& out, uint16_t type, const uint8_t* value, uint
     default:
       break;
   }
+  return true;
 }
 
 // Compiles (unless compiled) and starts the formula.
@@ -211,7 +214,7 @@ void WriteResult(formulaout_info& out, uint16_t type, const uint8_t* value, uint
                         date_style,      translation_mode, list_separator,
                         result_item && *result_item ? result_item : nullptr};
     const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
-    if (value) WriteResult(out, result.type, value + kTypeWordSize, raw_length);
+    if (value && !WriteResult(out, result.type, value + kTypeWordSize, raw_length)) status = kStatusOutOfMemory;
     plat::MemUnlock(result.value);
   }
   plat::MemFree(result.value);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "RAZAviZiredod.h"
+#include "platform/alloc_hook.h"
+#include "platform/charset.h"
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -188,6 +190,27 @@ TEST_F(ValueText, BadArgumentsAndFailures) {
                                   0, 0),
             plat::ERR_INVALID_HANDLE);
   EXPECT_STREQ(text, "keep");
+}
+
+// With an output character set, a text result is translated in a work area:
+// when any allocation of the call fails, the call answers a status or the
+// whole text, never an empty text as a success.
+TEST_F(ValueText, AFailedAllocationNeverAnswersAnEmptyText) {
+  plat::NlsInfo* utf8 = nullptr;
+  ASSERT_EQ(plat::NlsLoad(plat::CS_UTF8, &utf8), 0);
+  S()->Globals->export_converter = utf8;
+  plat::CountAllocations();
+  ASSERT_EQ(Evaluate("\"words\""), "words");
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  for (uint64_t n = 0; n < count; ++n) {
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail);
+    const std::string answer = Evaluate("\"words\"");
+    plat::DisarmAllocFailure();
+    EXPECT_TRUE(answer == "words" || answer.rfind("status ", 0) == 0) << "allocation " << n << ": " << answer;
+  }
+  S()->Globals->export_converter = nullptr;
+  plat::NlsUnload(utf8);
 }
 
 TEST_F(ValueText, ARawResultThatReachesTheSizeGivesNoText) {
