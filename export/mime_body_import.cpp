@@ -86,17 +86,10 @@ void ReadCharset(const std::string& headers, body_shape& shape) {
     shape.utf8 = true;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The byte an "=XX" at p stands for, or -1.
 int EncodedByte(std::string_view in, size_t p) {
   if (p + 2 >= in.size() || in[p] != '=') return -1;
-  const int high = HexValue(in[p + 1]), low = HexValue(in[p + 2]);
+  const int high = AsciiHexValue(in[p + 1]), low = AsciiHexValue(in[p + 2]);
   return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
@@ -302,14 +295,6 @@ std::string BodyBytes(plat::NOTEHANDLE note, const stored_part& part) {
   return body;
 }
 
-std::string Base64Decoded(const std::string& body) {
-  std::string bytes(body.size() + 4, '\0');
-  const uint32_t n = DecodeBase64(body.data(), reinterpret_cast<unsigned char*>(bytes.data()),
-                                  static_cast<uint32_t>(body.size()));
-  bytes.resize(std::min<size_t>(n, bytes.size()));
-  return bytes;
-}
-
 uint16_t HandOut(const std::string& text, char** out, uint32_t* length) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 2));
   if (!copy) {
@@ -344,7 +329,7 @@ uint16_t DecodeMimeBodyPart(plat::NOTEHANDLE note, plat::BLOCKID /*item*/, plat:
   if (part.flags & mimepart::kHasHeaders) shape.encoding = ReadTransfer(part.headers);
   ReadCharset(part.flags & mimepart::kHasHeaders ? part.headers : std::string(), shape);
   std::string body = BodyBytes(note, part);
-  if (shape.encoding == transfer::base64) body = Base64Decoded(body);
+  if (shape.encoding == transfer::base64) body = DecodedBase64(body);
   std::string out;
   out.reserve(body.size() * 2);
   if (!Decode(body, shape, out)) return kStatusRemoteImage;

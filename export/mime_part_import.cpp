@@ -47,14 +47,6 @@ size_t FindFrom(const std::string& text, size_t from, const char* word) {
   return at ? static_cast<size_t>(at - text.data()) : std::string::npos;
 }
 
-std::string Base64Bytes(const std::string& text) {
-  std::string bytes(text.size() + 4, '\0');
-  const uint32_t n =
-      DecodeBase64(text.data(), reinterpret_cast<unsigned char*>(bytes.data()), static_cast<uint32_t>(text.size()));
-  bytes.resize(std::min<size_t>(n, bytes.size()));
-  return bytes;
-}
-
 // The name after "filename=": an RFC 2047 word in UTF-8 and base64 written
 // directly after it, else the text up to its quote or the line end,
 // translated into the platform's character set. Empty without one.
@@ -65,7 +57,7 @@ std::string PartFileName(const std::string& headers) {
   constexpr char kWord[] = "=?UTF-8?B?";
   if (headers.size() >= p + 10 && EqualNoCase(headers.data() + p, kWord, 10)) {
     const size_t end = headers.find("?=", p + 10);
-    return Base64Bytes(headers.substr(p + 10, end == std::string::npos ? std::string::npos : end - p - 10));
+    return DecodedBase64(headers.substr(p + 10, end == std::string::npos ? std::string::npos : end - p - 10));
   }
   char quote = '\0';
   if (p < headers.size() && (headers[p] == '"' || headers[p] == '\'')) quote = headers[p++];
@@ -99,7 +91,7 @@ uint16_t SaveMimeAttachmentPart(plat::NOTEHANDLE note, const stored_part& part, 
   const size_t disposition = FindFrom(h, 0, "Content-Disposition");
   if (disposition == std::string::npos || FindFrom(h, disposition, "inline") == std::string::npos)
     return kStatusNotFound;
-  const std::string bytes = Contains(h, "base64") ? Base64Bytes(part.body) : part.body;
+  const std::string bytes = Contains(h, "base64") ? DecodedBase64(part.body) : part.body;
   std::string name = PartFileName(h);
   name = name.empty() ? std::string(kUnnamedFile) : SafeFileName(name);
   if (bytes.empty()) return 0;
@@ -238,7 +230,7 @@ uint16_t ReadImageBytes(plat::NOTEHANDLE note, const stored_part& part, bool bas
   } else {
     raw = part.body;
   }
-  out.bytes = base64 ? Base64Bytes(raw) : raw;
+  out.bytes = base64 ? DecodedBase64(raw) : raw;
   return status;
 }
 

@@ -1,7 +1,10 @@
 // Reading the header of a stored MIME part item.
 #include "export/mime_part_value.h"
 
+#include <algorithm>
+
 #include "format/field_layout.h"
+#include "session/session.h"
 
 namespace {
 uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
@@ -22,4 +25,12 @@ bool ReadStoredPart(const uint8_t* value, uint32_t length, stored_part* part) {
   part->headers.assign(text + boundary, headers);
   part->body.assign(text + boundary + headers, count - boundary - headers);
   return true;
+}
+
+std::string DecodedBase64(const std::string& text) {
+  std::string bytes(text.size() + 4, '\0');
+  const uint32_t n =
+      DecodeBase64(text.data(), reinterpret_cast<unsigned char*>(bytes.data()), static_cast<uint32_t>(text.size()));
+  bytes.resize(std::min<size_t>(n, bytes.size()));
+  return bytes;
 }

@@ -12,3 +12,6 @@ struct stored_part {
 
 // False for a value too short for its header or for the lengths it gives.
 bool ReadStoredPart(const uint8_t* value, uint32_t length, stored_part* part);
+
+// The bytes of a part's base64 text (characters outside the alphabet skipped).
+std::string DecodedBase64(const std::string& text);

@@ -2,22 +2,16 @@
 #include <cstring>
 
 #include "rtitem/connection.h"
+#include "session/session.h"
 
 namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // At most `digits` hexadecimal digits from the start of the text, up to the
 // first other character; the low 32 bits of the number.
 uint32_t ReadHexNumber(const char* text, size_t digits) {
   uint32_t value = 0;
   for (size_t i = 0; i < digits && text[i]; ++i) {
-    const int digit = HexDigitValue(text[i]);
+    const int digit = AsciiHexValue(text[i]);
     if (digit < 0) break;
     value = (value << 4) | uint32_t(digit);
   }

@@ -12,6 +12,13 @@ inline constexpr bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || IsAsciiD
 inline constexpr bool IsAsciiHexDigit(char c) {
   return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+// 0..15 for a hexadecimal digit, -1 for any other byte.
+inline constexpr int AsciiHexValue(char c) {
+  if (IsAsciiDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 // The `length` bytes at a and at b are equal.
 bool EqualNoCase(const char* a, const char* b, size_t length);

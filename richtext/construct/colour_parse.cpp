@@ -44,17 +44,11 @@ bool IsAllHex(const char* text, size_t length) {
   return true;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
 // Base-16 conversion of at most `count` characters, stopping at the first
 // that is not a hex digit (so "zz" reads 0).
 uint32_t HexPrefix(const char* text, int count) {
   uint32_t value = 0;
-  for (int i = 0; i < count && IsAsciiHexDigit(text[i]); ++i) value = value * 16 + HexValue(text[i]);
+  for (int i = 0; i < count && IsAsciiHexDigit(text[i]); ++i) value = value * 16 + uint32_t(AsciiHexValue(text[i]));
   return value;
 }
 
