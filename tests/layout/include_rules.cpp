@@ -27,41 +27,59 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// "except <folder> -> <header>"
-bool ReadException(const std::string& line, LayerTable* table) {
+std::string CannotRead(const std::string& line) { return "cannot read \"" + line + "\""; }
+
+// "except <folder> -> <header>"; why not, or "".
+std::string ReadException(const std::string& line, LayerTable* table) {
   const std::vector<std::string> words = Words(line);
-  if (words.size() != 4 || words[0] != "except" || words[2] != "->") return false;
+  if (words.size() != 4 || words[0] != "except" || words[2] != "->") return CannotRead(line);
   table->exceptions[words[1]].insert(words[3]);
-  return true;
+  return "";
 }
 
-// "<folder>: <folders>", "open: <folders>", "outside: <folders>" or
-// "cycle: <folders>"
-bool ReadRow(const std::string& line, LayerTable* table) {
+// "layer: <folders>", the next layer up; why not, or "". A folder already
+// in a layer stays there.
+std::string ReadLayer(const std::string& line, const std::vector<std::string>& folders, LayerTable* table) {
+  if (folders.empty()) return CannotRead(line);
+  std::string why;
+  std::vector<std::string> layer;
+  for (const std::string& folder : folders) {
+    const auto [at, fresh] = table->level.emplace(folder, table->layers.size());
+    if (fresh) {
+      layer.push_back(folder);
+    } else if (why.empty()) {
+      why = "\"" + line + "\" names " + folder + ", which is already in layer " + std::to_string(at->second + 1);
+    }
+  }
+  table->layers.push_back(layer);
+  return why;
+}
+
+// "layer: <folders>", "open: <folders>", "outside: <folders>" or
+// "cycle: <folders>"; why not, or "".
+std::string ReadKeyed(const std::string& line, LayerTable* table) {
   const size_t colon = line.find(':');
-  if (colon == std::string::npos) return false;
-  const std::string folder = Trim(line.substr(0, colon));
-  if (folder.empty() || folder.find(' ') != std::string::npos) return false;
+  if (colon == std::string::npos) return CannotRead(line);
+  const std::string key = Trim(line.substr(0, colon));
   const std::vector<std::string> folders = Words(line.substr(colon + 1));
-  if (folder == "open") {
+  if (key == "layer") return ReadLayer(line, folders, table);
+  if (key == "open") {
     table->open.insert(folders.begin(), folders.end());
-  } else if (folder == "outside") {
+  } else if (key == "outside") {
     table->outside.insert(folders.begin(), folders.end());
-  } else if (folder == "cycle") {
-    if (folders.size() < 2) return false;
+  } else if (key == "cycle" && folders.size() >= 2) {
     table->cycles.insert(std::set<std::string>(folders.begin(), folders.end()));
   } else {
-    if (table->rows.count(folder)) return false;
-    table->rows[folder].insert(folders.begin(), folders.end());
+    return CannotRead(line);
   }
-  return true;
+  return "";
 }
 
-// The folder of the table that holds the path: the longest row that is a
-// prefix of it, or "" when none is.
+// The folder of the table that holds the path: the longest folder of its
+// layers that is a prefix of it, or "" when none is.
 std::string FolderOf(const LayerTable& table, const std::string& path) {
   std::string best;
-  for (const auto& [folder, row] : table.rows) {
+  for (const auto& [folder, layer] : table.level) {
     const bool holds = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
                        path[folder.size()] == '/';
     if (holds && folder.size() > best.size()) best = folder;
@@ -122,9 +140,16 @@ bool HoldsSources(const fs::path& folder) {
   return false;
 }
 
-bool Allowed(const std::set<std::string>& items, const std::string& item) { return items.count(item) != 0; }
-
 using Crossing = std::pair<std::string, std::string>;  // folder -> header
+
+// Whether the layers allow a file of folder to include target, a header of
+// target_folder (another folder): its seam, or any header of an open folder,
+// in the same layer or a lower one.
+bool LayersAllow(const LayerTable& table, const std::string& folder, const std::string& target,
+                 const std::string& target_folder) {
+  if (table.level.at(target_folder) > table.level.at(folder)) return false;
+  return table.open.count(target_folder) != 0 || target == SeamHeader(target_folder);
+}
 
 // Why the include of target (resolved) from a file of folder is not allowed,
 // or "" when it is. An exception that allows it is added to used.
@@ -138,45 +163,58 @@ std::string Violation(const LayerTable& table, const std::string& folder, const 
   if (target.rfind("host/", 0) == 0) return "includes " + quoted + " of the host";
   const std::string target_folder = FolderOf(table, target);
   if (target_folder.empty()) return "includes " + quoted + ", which lies outside the library's folders";
-  if (target_folder == folder) return "";
+  if (target_folder == folder || LayersAllow(table, folder, target, target_folder)) return "";
   const auto exceptions = table.exceptions.find(folder);
-  if (exceptions != table.exceptions.end() && Allowed(exceptions->second, target)) {
+  if (exceptions != table.exceptions.end() && exceptions->second.count(target)) {
     used->insert({folder, target});
     return "";
   }
-  if (!Allowed(table.rows.at(folder), target_folder)) {
-    return "includes " + quoted + ", but " + folder + " may not include " + target_folder +
-           " (not in its row of layers.txt)";
+  if (table.level.at(target_folder) > table.level.at(folder)) {
+    return "includes " + quoted + " of " + target_folder + ", a layer above " + folder +
+           "'s: move what it needs down, or list the crossing as an exception in layers.txt";
   }
-  if (Allowed(table.open, target_folder) || target == SeamHeader(target_folder)) return "";
   return "includes " + quoted + " past the seam of " + target_folder + ": include " + SeamHeader(target_folder) +
          ", or list the crossing as an exception in layers.txt";
 }
 
 std::vector<std::string> CheckTable(const fs::path& root, const LayerTable& table) {
   std::vector<std::string> errors;
-  auto need_row = [&](const std::string& folder, const std::string& where) {
-    if (!table.rows.count(folder)) errors.push_back("layers.txt: " + where + " names " + folder + ", which has no row");
-  };
-  for (const auto& [folder, row] : table.rows) {
-    for (const std::string& other : row) need_row(other, "the row of " + folder);
+  for (size_t layer = 0; layer < table.layers.size(); ++layer) {
+    for (const std::string& folder : table.layers[layer]) {
+      if (fs::is_directory(root / folder)) continue;
+      errors.push_back("layers.txt: layer " + std::to_string(layer + 1) + " names " + folder +
+                       ", which is no folder of the tree");
+    }
   }
-  for (const std::string& folder : table.open) need_row(folder, "open");
+  auto need_layer = [&](const std::string& folder, const std::string& where) {
+    if (table.level.count(folder)) return;
+    errors.push_back("layers.txt: " + where + " names " + folder + ", which is in no layer");
+  };
+  for (const std::string& folder : table.open) need_layer(folder, "open");
   for (const auto& [folder, headers] : table.exceptions) {
-    need_row(folder, "an exception");
+    need_layer(folder, "an exception");
     for (const std::string& header : headers) {
       if (!fs::is_regular_file(root / header)) {
         errors.push_back("layers.txt: the exception " + folder + " -> " + header + " names no file");
       }
     }
   }
+  for (const auto& cycle : table.cycles) {
+    for (const std::string& folder : cycle) need_layer(folder, "a cycle");
+  }
   return errors;
 }
 
-// The source files under the top folders of the table's rows, sorted.
-std::vector<fs::path> LibrarySources(const fs::path& root, const LayerTable& table) {
+// The top folders of the table's layers.
+std::set<std::string> TopFolders(const LayerTable& table) {
   std::set<std::string> tops;
-  for (const auto& [folder, row] : table.rows) tops.insert(folder.substr(0, folder.find('/')));
+  for (const auto& [folder, layer] : table.level) tops.insert(folder.substr(0, folder.find('/')));
+  return tops;
+}
+
+// The source files under the top folders of the table's layers, sorted.
+std::vector<fs::path> LibrarySources(const fs::path& root, const LayerTable& table) {
+  const std::set<std::string> tops = TopFolders(table);
   std::vector<fs::path> files;
   for (const std::string& top : tops) {
     if (!fs::is_directory(root / top)) continue;
@@ -190,11 +228,10 @@ std::vector<fs::path> LibrarySources(const fs::path& root, const LayerTable& tab
   return files;
 }
 
-// The top folders under root that hold sources but neither a row of the
-// table nor a place among the folders outside the library.
-std::vector<std::string> FoldersWithoutRow(const fs::path& root, const LayerTable& table) {
-  std::set<std::string> tops;
-  for (const auto& [folder, row] : table.rows) tops.insert(folder.substr(0, folder.find('/')));
+// The top folders under root that hold sources but are neither in a layer
+// of the table nor among the folders outside the library.
+std::vector<std::string> FoldersInNoLayer(const fs::path& root, const LayerTable& table) {
+  const std::set<std::string> tops = TopFolders(table);
   std::vector<std::string> errors;
   std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(root)) {
@@ -204,7 +241,8 @@ std::vector<std::string> FoldersWithoutRow(const fs::path& root, const LayerTabl
   for (const fs::path& folder : folders) {
     const std::string name = folder.filename().string();
     if (tops.count(name) || table.outside.count(name) || PassedOver(folder) || !HoldsSources(folder)) continue;
-    errors.push_back(name + "/: holds sources but has no row in layers.txt (add its row, or name it outside)");
+    errors.push_back(name +
+                     "/: holds sources but is in no layer of layers.txt (add it to a layer, or name it outside)");
   }
   return errors;
 }
@@ -336,8 +374,8 @@ LayerTable ReadLayerTable(std::istream& in, const std::string& name, std::vector
     ++number;
     line = Trim(line.substr(0, line.find('#')));
     if (line.empty()) continue;
-    const bool read = line.rfind("except ", 0) == 0 ? ReadException(line, &table) : ReadRow(line, &table);
-    if (!read) errors->push_back(name + ":" + std::to_string(number) + ": cannot read \"" + line + "\"");
+    const std::string why = line.rfind("except ", 0) == 0 ? ReadException(line, &table) : ReadKeyed(line, &table);
+    if (!why.empty()) errors->push_back(name + ":" + std::to_string(number) + ": " + why);
   }
   return table;
 }
@@ -348,7 +386,7 @@ std::string SeamHeader(const std::string& folder) {
 
 std::vector<std::string> CheckIncludes(const fs::path& root, const LayerTable& table) {
   std::vector<std::string> errors = CheckTable(root, table);
-  for (const std::string& error : FoldersWithoutRow(root, table)) errors.push_back(error);
+  for (const std::string& error : FoldersInNoLayer(root, table)) errors.push_back(error);
   std::set<Crossing> used;
   FolderGraph graph;
   WalkIncludes(root, table, &errors, &used, &graph);

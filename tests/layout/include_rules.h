@@ -1,7 +1,7 @@
-// The include rules of the library's folders: the table in layers.txt (which
-// folder may include which, the open folders, the named exceptions, the
-// folders outside the library, the cycles between folders known today) and
-// the check of every include of the library's sources against it.
+// The include rules of the library's folders: the table in layers.txt (the
+// layers of folders, bottom first; the open folders, the named exceptions,
+// the folders outside the library, the cycles between folders known today)
+// and the check of every include of the library's sources against it.
 #pragma once
 #include <filesystem>
 #include <istream>
@@ -13,15 +13,16 @@
 namespace layout {
 
 struct LayerTable {
-  std::map<std::string, std::set<std::string>> rows;        // folder -> folders it may include
+  std::vector<std::vector<std::string>> layers;              // the folders of each layer, bottom first
+  std::map<std::string, size_t> level;                       // folder -> its layer (0 the bottom)
   std::set<std::string> open;                                // folders without a seam
   std::map<std::string, std::set<std::string>> exceptions;  // folder -> headers it may include besides
   std::set<std::string> outside;                             // top folders that are not the library's
   std::set<std::set<std::string>> cycles;                    // the folders of each cycle known today
 };
 
-// Reads the table; each line it cannot read adds "<name>:<line>: <why>" to
-// errors.
+// Reads the table; each line it cannot read, and each folder named in a
+// second layer, adds "<name>:<line>: <why>" to errors.
 LayerTable ReadLayerTable(std::istream& in, const std::string& name, std::vector<std::string>* errors);
 
 // The seam header of a folder: named after its last part ("render/elements"
@@ -29,10 +30,14 @@ LayerTable ReadLayerTable(std::istream& in, const std::string& name, std::vector
 std::string SeamHeader(const std::string& folder);
 
 // Every include of the sources under root (in the folders of the table's
-// rows) that the table does not allow, as "<file>:<line>: <why>"; every
-// row or exception that names what does not exist, every exception no include
-// needs, every top folder with sources that has no row and is not outside;
-// and every cycle between folders that differs from the table's known ones.
+// layers) that the table does not allow, as "<file>:<line>: <why>": a folder
+// includes its own headers, the seam header of a folder of its layer or a
+// lower one, any header of an open folder of its layer or a lower one, and
+// what an exception names. Also every layer folder that is no folder of the
+// tree, every open, exception or cycle line naming a folder of no layer or a
+// file that does not exist, every exception no include needs, every top
+// folder with sources that is in no layer and not outside; and every cycle
+// between folders that differs from the table's known ones.
 std::vector<std::string> CheckIncludes(const std::filesystem::path& root, const LayerTable& table);
 
 // The cycles between the library's folders, each as the sorted folders of one
