@@ -229,7 +229,7 @@ bool SplitFile(iter_run& run) {
   if (!run.file || run.max_rows == 0 || !(run.format & kExportCSV) || done == 0 || done % run.max_rows) return true;
   WriteBuffer(run);
   EmptyBuffer(run);
-  std::fclose(run.file);
+  if (std::fclose(run.file) != 0 && !run.collection->Status) run.collection->Status = plat::ERR_IO;
   run.file = nullptr;
   const size_t dot = ExtensionAt(run.path);
   if (dot == std::string::npos) {

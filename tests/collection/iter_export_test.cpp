@@ -193,13 +193,17 @@ TEST_F(IterExport, AFileThatDoesNotTakeTheOutputFailsTheExport) {
   std::filesystem::create_symlink("/dev/full", Path("full.csv"));
   const struct {
     std::string path;
+    const char* options;
     int answer;
     uint16_t status;
-  } cases[] = {{Path("room.csv"), 1, 0}, {Path("full.csv"), 0, plat::ERR_IO}};
+  } cases[] = {{Path("room.csv"), "", 1, 0},
+               {Path("full.csv"), "", 0, plat::ERR_IO},
+               {Path("room.csv"), "MaxRowsPerFile=2", 1, 0},
+               {Path("full.csv"), "MaxRowsPerFile=2", 0, plat::ERR_IO}};  // the first of the split files
   for (const auto& one : cases) {
     C()->Status = 0;
-    EXPECT_EQ(C()->ExportToCSV(one.path.c_str(), kItemList, "", ""), one.answer) << one.path;
-    EXPECT_EQ(C()->Status, one.status) << one.path;
+    EXPECT_EQ(C()->ExportToCSV(one.path.c_str(), kItemList, one.options, ""), one.answer) << one.path << one.options;
+    EXPECT_EQ(C()->Status, one.status) << one.path << one.options;
   }
 }
 
