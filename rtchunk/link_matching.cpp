@@ -471,7 +471,11 @@ void Worker::RunPasses() {
   if (code_ != kActionKeywordMatching && item_->AutoMergeText)
     chunk_->AlterRichText(kActionPassthruHTML, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   item_->CacheRecords = cache_records;
-  if (code_ != kActionKeywordMatching && !item_->CacheRecords) (void)item_->Commit();  // the status is in Status
+  // Links that could not be written back are not there: the first failure is the outcome.
+  if (code_ != kActionKeywordMatching && !item_->CacheRecords) {
+    const uint16_t written = item_->Commit();
+    if (written && !*status_word_) *status_word_ = written;
+  }
 }
 
 void Worker::KeepOrDropLookup() {
