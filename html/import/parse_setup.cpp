@@ -244,7 +244,7 @@ void PrepareParser(const char* words, Source source) {
 void SetUpHtmlParser(int initialise) {
   if (initialise) {
     if (!g_parser_runtime.initialised) {
-      (void)RunHtmlParserOperation([] { InitHtmlParser(); });  // the dictionaries fail only short of memory, which abandons the operation
+      (void)RunHtmlParserOperation([] { InitHtmlParser(); });  // fails only short of memory; the next import starts it again
     }
     return;
   }
