@@ -308,7 +308,8 @@ uint16_t KavelRTChunk::WikiMatching(const char* server, const char* path, const 
     }
     Item->AutoMergeText = auto_merge;
     TextWildcards = wildcards;
-    (void)Item->Commit();  // its status is the item's
+    // Links that could not be written back are not there: the first failure is the outcome.
+    if (const uint16_t written = Item->Commit(); written && !Status) Status = written;
     Item->CacheRecords = cache_records;
     CloseLookupDatabase(g);
     FreeLentOptions(Session);
