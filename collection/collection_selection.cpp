@@ -49,8 +49,7 @@ bool OpenNoteUNID(plat::DBHANDLE db, plat::NOTEID id, plat::UNIVERSALNOTEID* uni
   plat::NOTEHANDLE note = 0;
   if (plat::NoteOpen(db, id, 0, &note) != 0) return false;
   plat::ORIGINATORID oid{};
-  // a note without one keeps the zero ID
-  (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+  (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // a note without one keeps the zero ID
   plat::NoteClose(note);
   memcpy(unid, &oid, sizeof *unid);
   return true;
@@ -90,8 +89,7 @@ struct SearchContext {
       status = AddNoteToCollection(session, info, id, 0);
   }
   if (hits) plat::IdDestroy(hits);
-  // a release: the search goes whatever it answers
-  (void)plat::FTCloseSearch(search);
+  (void)plat::FTCloseSearch(search);  // a release: the search goes whatever it answers
   return status == kStatusLimitReached ? 0 : status;
 }
 

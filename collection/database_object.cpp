@@ -77,8 +77,7 @@ uint16_t KavelDatabase::OpenNote(plat::UNIVERSALNOTEID* unid) {
       CurrentDocument = new (std::nothrow) KavelDocument(Session, this, unid);
       if (!CurrentDocument) return kStatusOutOfMemory;
     } else {
-      // Whether the note opened is read from its handle below.
-      (void)CurrentDocument->OpenNote(unid);
+      (void)CurrentDocument->OpenNote(unid);  // whether the note opened is read from its handle below
     }
     return CurrentDocument->NoteHandle ? 0 : CurrentDocument->Status;
   });

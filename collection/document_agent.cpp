@@ -25,8 +25,7 @@ void AllowSaving(plat::NOTEHANDLE note, const char* properties) {
     return;
   char options[3] = {};
   plat::ItemGetText(note, "SaveOptions", options, sizeof options);
-  // the item was just read: deleting it cannot miss
-  if (strcmp(options, "0") == 0) (void)plat::ItemDelete(note, "SaveOptions", 11);
+  if (strcmp(options, "0") == 0) (void)plat::ItemDelete(note, "SaveOptions", 11);  // the item was just read: deleting it cannot miss
 }
 
 // The output into the return area, each line feed or NUL as "<br>".
@@ -60,15 +59,13 @@ void KeepOutput(RAZAviZiredod* session, plat::HAGENTCTX context) {
   plat::HAGENTCTX context = 0;
   plat::STATUS status = plat::AgentCreateRunContext(agent, nullptr, 1, &context);
   if (status != 0) return status;
-  // without the redirection the agent runs with its output unkept
-  (void)plat::AgentRedirectOutput(context, plat::AGENT_REDIR_MEMORY);
+  (void)plat::AgentRedirectOutput(context, plat::AGENT_REDIR_MEMORY);  // without the redirection the agent runs with its output unkept
   status = plat::AgentSetDocumentContext(context, note);
   if (status == 0) {
     status = plat::AgentRun(agent, context, 0);
     KeepOutput(session, context);
   }
-  // a release: the context goes whatever it answers
-  (void)plat::AgentDestroyRunContext(context);
+  (void)plat::AgentDestroyRunContext(context);  // a release: the context goes whatever it answers
   return status;
 }
 
@@ -88,8 +85,7 @@ uint16_t KavelDocument::RunAgent(const char* agent_name, const char* properties)
     status = plat::AgentOpen(db, agent_id, &agent);
     if (status != 0) return static_cast<uint16_t>(status);
     status = RunWithContext(Session, agent, NoteHandle);
-    // a release: the agent goes whatever it answers
-    (void)plat::AgentClose(agent);
+    (void)plat::AgentClose(agent);  // a release: the agent goes whatever it answers
     return static_cast<uint16_t>(status);
   });
 }

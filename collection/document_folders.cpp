@@ -24,8 +24,7 @@ using FolderCall = plat::STATUS (*)(plat::DBHANDLE, plat::NOTEID, plat::DHANDLE)
   plat::DHANDLE table = 0;
   if (const plat::STATUS status = plat::IdCreate(&table)) return static_cast<uint16_t>(status);
   plat::NOTEID note_id = 0;
-  // a note not yet stored has ID 0, which the folder calls refuse
-  (void)plat::NoteGetHeader(d->NoteHandle, plat::NOTE_ID, &note_id);
+  (void)plat::NoteGetHeader(d->NoteHandle, plat::NOTE_ID, &note_id);  // a note not yet stored has ID 0, which the folder calls refuse
   plat::STATUS status = plat::IdInsert(table, note_id);
   if (status == 0) status = call(db, folder_id, table);
   plat::IdDestroy(table);

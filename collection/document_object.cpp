@@ -47,8 +47,7 @@ KavelDocument::KavelDocument(RAZAviZiredod* session, KavelDatabase* database, pl
     : Session(session), Database(database) {
   if (!DatabaseOpen(database) || !unid) Status = kStatusBadInput;
   if (unid && database) {
-    // A constructor cannot answer: OpenNote keeps its failure in Status.
-    (void)OpenNote(unid);
+    (void)OpenNote(unid);  // a constructor cannot answer: OpenNote keeps its failure in Status
     UNID = *unid;
   }
 }

@@ -171,8 +171,7 @@ void TrackElement(WalkState* s, uint16_t sig, const RecordView& r) {
   if (item.type != plat::TYPE_COMPOSITE || item.length <= 2) return 0;
   const auto* value = static_cast<const char*>(plat::LockBlock(item.value));
   if (!value) return 0;
-  // A value that stops making sense ends its own count only.
-  (void)plat::CompositeEnumerate(value + 2, item.length - 2, CountRecord, context);
+  (void)plat::CompositeEnumerate(value + 2, item.length - 2, CountRecord, context);  // a value that stops making sense ends its own count only
   plat::UnlockBlock(item.value);
   return 0;
 }
@@ -191,8 +190,7 @@ int RAZAviZiredod::RenderingImproved(uint32_t note_handle, const char* mask, int
   return Guarded(this, [&]() -> int {
     if (note_handle == 0) return 0;
     int32_t stats[kRenderingCategories] = {};
-    // a note whose items cannot be read counts nothing: the zeroed counts stand
-    (void)CountRenderingElements(note_handle, mask, stats);
+    (void)CountRenderingElements(note_handle, mask, stats);  // a note whose items cannot be read counts nothing: the zeroed counts stand
     int improved = 0;
     for (int i = 0; i < kRenderingCategories; ++i) {
       if (stats[i] == 0) continue;

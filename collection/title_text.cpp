@@ -145,8 +145,7 @@ void FinishTitleText(RAZAviZiredod* session, const char* raw, int translate, cha
   uint32_t length = 0;
   if (translate) {
     uint32_t reported = kScratchRoom;
-    // always done: a character the set lacks becomes "?"
-    (void)TranslateTextToCharset(session, raw, raw_length, work, &reported, 0);
+    (void)TranslateTextToCharset(session, raw, raw_length, work, &reported, 0);  // always done: a character the set lacks becomes "?"
     length = (reported >= 1 && reported <= kScratchRoom) ? reported : static_cast<uint32_t>(strnlen(work, kScratchRoom));
     work[length] = '\0';
   } else {

@@ -55,7 +55,7 @@ plat::STATUS EncodeStoredWhole(RAZAviZiredod* session, plat::NOTEHANDLE note,
   const auto* bytes = block ? static_cast<const uint8_t*>(plat::MemLock(block)) : nullptr;
   if (status || !bytes) {
     plat::ORIGINATORID oid{};
-    (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);
+    (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // for the log line only: a note without one logs the zero ID
     uint32_t unid[4];
     std::memcpy(unid, &oid, sizeof unid);
     LogText(status ? status : plat::STATUS{kStatusOutOfMemory}, "%s: Error reading attached file %s in %08X%08X%08X%08X",

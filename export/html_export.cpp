@@ -93,7 +93,7 @@ void ExportMimeItem(html_export& h) {
   if (h.given_file) {
     const std::string base = Option(h, "BasePathname=");
     RAZAviZiredod* s = item->Session;
-    if (!base.empty()) (void)item->WrapMailFields(base.c_str(), s->ReturnArea, nullptr, 0);
+    if (!base.empty()) (void)item->WrapMailFields(base.c_str(), s->ReturnArea, nullptr, 0);  // the wrapped text goes to the return area, cleared below
     s->ReturnArea[0] = '\0';
     s->ReturnLength = 0;
   }
@@ -204,7 +204,7 @@ void MarkPassthru(html_export& h) {
   const std::string value = Option(h, "PassthruHTML=");
   if (value.empty() || !h.new_item) return;
   if (CompareAsciiNoCase(value.c_str(), "ALL") == 0) {
-    if (KavelRTChunk* chunk = h.new_item->Everything) (void)chunk->SetPropertyNumber("PassthruHTML", -1);
+    if (KavelRTChunk* chunk = h.new_item->Everything) (void)chunk->SetPropertyNumber("PassthruHTML", -1);  // a target that refuses keeps its text
   } else if (CompareAsciiNoCase(value.c_str(), "Text") == 0) {
     KavelRTChunk* text = h.new_item->DefineChunk("NonBlankText 1");
     if (!text) return;
@@ -257,7 +257,7 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
     // The text the rendering left in the block goes to the target as well.
     if (note_target && h.act_on_text && h.area && h.area[0]) {
       const size_t left = strnlen(h.area, kCapacity);
-      (void)h.act_on_text(chunk, h.area, static_cast<uint16_t>(left > 0xFFFF ? 0xFFFF : left));
+      (void)h.act_on_text(chunk, h.area, static_cast<uint16_t>(left > 0xFFFF ? 0xFFFF : left));  // the host's handler answers nothing the export reads
     }
     if (note_target && !s->Globals->text_field_name && OptionIs(h, "CreateRTItem=", "No") && h.area &&
         !item->Status)

@@ -37,7 +37,7 @@ struct crlf_file {
   ~crlf_file() {
     if (!scratch) return;
     std::fflush(scratch);
-    (void)CopyICalWithCRLF(scratch, out);
+    (void)CopyICalWithCRLF(scratch, out);  // the attachments are best effort: their writer answers 0
     std::fclose(scratch);
   }
   std::FILE* get() const { return scratch ? scratch : out; }

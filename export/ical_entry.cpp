@@ -120,9 +120,9 @@ void WriteAttachProperties(ical_run& r, int attachments_inline, int attachment_l
   Flush(r);
   if (has_files && attachments_inline) {
     (void)WriteICalendarAttachments(r.session, r.note, r.file);  // always 0
-    (void)WriteICalendarImagesAndLinks(r.item, r.file, attachment_links);
+    (void)WriteICalendarImagesAndLinks(r.item, r.file, attachment_links);  // always 0
   } else if (!has_files) {
-    (void)WriteICalendarImagesAndLinks(r.item, r.file, 0);
+    (void)WriteICalendarImagesAndLinks(r.item, r.file, 0);  // always 0
   }
 }
 

@@ -33,7 +33,7 @@ void KavelRTItem::SaveAsICSInternal(const char* path, const char* /*markup*/, co
                                     uint16_t /*render_index*/, std::FILE* file, int* first,
                                     timezone_ics_info* time_zone, int last) {
   Guarded(this, [&] {
-    (void)GetDebugLevel(Session);
+    (void)GetDebugLevel(Session);  // a level, not a status: nothing here traces
     const char* target = path && path[0] ? path : to_file ? "export.mht" : FieldName;
     if (!target || !target[0]) {
       Status = kStatusNotFound;
@@ -44,7 +44,6 @@ void KavelRTItem::SaveAsICSInternal(const char* path, const char* /*markup*/, co
     // A document without the item's records still gets its entry, with an
     // empty description.
     if (LoadExportRecords(this) && !Everything) Everything = DefineChunk("Everything");
-    // The entry's own failures do not change the item's status.
-    (void)WriteICalendarEntry(this, nullptr, 0, file, kind, options, first, 1, time_zone, last, nullptr);
+    (void)WriteICalendarEntry(this, nullptr, 0, file, kind, options, first, 1, time_zone, last, nullptr);  // the entry's own failures do not change the item's status
   });
 }

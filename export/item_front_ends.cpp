@@ -40,16 +40,16 @@ uint16_t AppendTextCallback(void* chunk, char* text, uint16_t length) {
     return 0;
   }
   if (g->text_field_name && *g->text_field_name && c->Item && text)
-    (void)plat::ItemAppend(c->Item->Handle, plat::ITEM_SIGN, g->text_field_name,
+    (void)plat::ItemAppend(c->Item->Handle, plat::ITEM_SIGN, g->text_field_name,  // the text item is a by-product: its failure is not the export's
                            static_cast<uint16_t>(std::strlen(g->text_field_name)), plat::TYPE_TEXT, text,
-                           length);  // the text item is a by-product: its failure is not the export's
+                           length);
   return 0;
 }
 
 void KavelRTItem::ConvertToHTML(const char* field_name, const char* markup, const char* options,
                                 uint16_t options_length, QueryLinkDataHandler query_link_data) {
   Guarded(this, [&] {
-    (void)GetDebugLevel(Session);
+    (void)GetDebugLevel(Session);  // a level, not a status: nothing here traces
     SaveAsHTMLInternal(field_name, markup, options, options_length, nullptr, nullptr, 0, nullptr, nullptr,
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, nullptr, nullptr, nullptr);
   });
@@ -94,8 +94,8 @@ void KavelRTItem::ExportToHTMLAttachment(const char* file_name, const char* mark
       if (as_field)
         (void)plat::ItemReplace(Handle, 0, "HTML", 4, plat::TYPE_TEXT, text, length);  // as the host asked: no status
       else
-        (void)AttachBufferAsFile(DatabaseHandle, EvalNoteHandle ? EvalNoteHandle : Handle,
-                                 file_name ? file_name : "", text, length);  // its result is not reported
+        (void)AttachBufferAsFile(DatabaseHandle, EvalNoteHandle ? EvalNoteHandle : Handle,  // its result is not reported
+                                 file_name ? file_name : "", text, length);
     }
     KavelReleaseBlock(Session, block);
   });

@@ -156,7 +156,7 @@ plat::STATUS ReadParts(RAZAviZiredod* session, std::FILE* file, int* ahead, plat
        line = ReadMimeHeaderLine(session, file, ahead)) {
     const std::string text(line, session->ReturnLength);
     if (IsContentType(text)) {
-      (void)KeepBoundary(text, b);
+      (void)KeepBoundary(text, b);  // false for another multipart kind, which keeps no boundary
       continue;
     }
     bool closing = false;

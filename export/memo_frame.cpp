@@ -213,7 +213,7 @@ std::string SummarySender(const memo_note& m) {
     return text;
   }
   std::snprintf(text, sizeof text, "%s", from.c_str());
-  (void)ExtractMailAddress(text, nullptr, 1);
+  (void)ExtractMailAddress(text, nullptr, 1);  // the buffer holds the address, or the text as it was
   return text;
 }
 
@@ -256,11 +256,11 @@ std::string Folder(const std::string& path) {
 void PlacePictures(KavelRTItem* item, const std::string& folder, const std::string& file, const std::string& logo) {
   const std::string logo_path = folder + file;
   if (!FileExists(logo_path))
-    (void)WriteImageResourceToFile(item->Session, item->Server, item->FilePath, logo.c_str(), logo_path.c_str());
+    (void)WriteImageResourceToFile(item->Session, item->Server, item->FilePath, logo.c_str(), logo_path.c_str());  // a picture that cannot be written is only missing
   const std::string spacer_path = folder + kSpacerFile;
   if (!FileExists(spacer_path))
-    (void)WriteImageResourceToFile(item->Session, item->Server, item->FilePath, kSpacerResource,
-                                   spacer_path.c_str());  // a picture that cannot be written is only missing
+    (void)WriteImageResourceToFile(item->Session, item->Server, item->FilePath, kSpacerResource,  // a picture that cannot be written is only missing
+                                   spacer_path.c_str());
 }
 
 std::string Frame(KavelRTItem* item, const std::string& path, int head) {

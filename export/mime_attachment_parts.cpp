@@ -197,9 +197,9 @@ void WriteCallerPart(mime_export& x, const attachment_names& n, const std::strin
   MimeFlush(x);
   const std::string handling = MimeGenerationOption(x, "AttachmentHandling=");
   if (FindNoCase(handling.c_str(), "DISK")) {
-    (void)StreamAttachmentBase64(x.session, x.document, kActOnTextCache, n.a.c_str(), Key(x), kBase64CRLF);
+    (void)StreamAttachmentBase64(x.session, x.document, kActOnTextCache, n.a.c_str(), Key(x), kBase64CRLF);  // the count of characters stored is not needed
   } else {
-    (void)x.session->CopyToCachedStuff(static_cast<uint32_t>(n.a.size()), kActOnTextCache, n.a.c_str(),
+    (void)x.session->CopyToCachedStuff(static_cast<uint32_t>(n.a.size()), kActOnTextCache, n.a.c_str(),  // the count is not needed; a shortage leaves the name out
                                        kCacheAttachmentName);
   }
   MimeWrite(x, eol);

@@ -137,7 +137,7 @@ size_t ShapeHighByte(std::string& out, std::string_view in, size_t p, uint8_t by
 
 bool DelayedImagesAllowed(plat::NOTEHANDLE note) {
   char ok[3] = {};
-  (void)plat::ItemGetText(note, "$DelayedImagesOK", ok, sizeof ok);
+  (void)plat::ItemGetText(note, "$DelayedImagesOK", ok, sizeof ok);  // missing: not allowed
   return EqualNoCase(ok, "ok", 2);
 }
 
@@ -250,7 +250,7 @@ bool Decode(std::string_view in, body_shape& shape, std::string& out) {
 // converter for it.
 bool TranslateToUtf8(std::string& text) {
   char name[kOptionValueMax + 1] = {};
-  (void)GetOptionValue(MimeCharsetOptions, "Charset=", name);
+  (void)GetOptionValue(MimeCharsetOptions, "Charset=", name);  // none given: UTF-8
   const uint16_t id = CharsetNameToID(name[0] ? name : nullptr, kUtf8);
   if (id == 0 || id == kUtf8 || id == kAscii) return true;
   plat::NlsInfo* info = nullptr;

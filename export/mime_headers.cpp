@@ -167,7 +167,7 @@ void WriteCopies(mime_export& x) {
     Line(x, "Cc: " + value);
     x.explicit_recipient = true;
   } else if (x.mail_fields) {
-    (void)RecipientFromItems(x, "Cc", "CopyTo", "EnterCopyTo", "INetCopyTo");
+    (void)RecipientFromItems(x, "Cc", "CopyTo", "EnterCopyTo", "INetCopyTo");  // false only when the items give no recipient: the header is then left out
   }
   if (x.cache_journal_header) return;
   value = MimeOption(x, "ExpBlindCopyTo=", &present);
@@ -175,7 +175,7 @@ void WriteCopies(mime_export& x) {
     Line(x, "Bcc: " + value);
     x.explicit_recipient = true;
   } else if (x.mail_fields) {
-    (void)RecipientFromItems(x, "Bcc", "BlindCopyTo", "EnterBlindCopyTo", "INetBlindCopyTo");
+    (void)RecipientFromItems(x, "Bcc", "BlindCopyTo", "EnterBlindCopyTo", "INetBlindCopyTo");  // false only when the items give no recipient: the header is then left out
   }
 }
 

@@ -28,9 +28,9 @@ void MimeFlush(mime_export& x) {
   // The host's answer does not stop the export. The handler is called
   // directly: a rendering releases the chunk's own binding when it ends.
   if (x.collection)
-    (void)x.collection->RaiseActOnText(x.buffer, length);
+    (void)x.collection->RaiseActOnText(x.buffer, length);  // always 0; a failure is in the collection's Status
   else
-    (void)x.act_on_text(x.item->Everything, x.buffer, length);
+    (void)x.act_on_text(x.item->Everything, x.buffer, length);  // the host's handler answers nothing the export reads
   x.session->ScratchText3[0] = '\0';
   std::memset(x.buffer, 0, x.fill);
   x.fill = 0;

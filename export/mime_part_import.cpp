@@ -134,7 +134,7 @@ uint16_t RefuseImageType(const char* product, const std::string& headers, size_t
                   type.c_str());
   }
   LogText(0, "%s", message);
-  (void)ShowStatusMessage(message);
+  (void)ShowStatusMessage(message);  // advice only: the status is answered below
   return kStatusTablesTooDeep;
 }
 

@@ -174,7 +174,7 @@ void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, 
                                      uint16_t* count1, uint16_t* count2) {
   Guarded(this, [&] {
     if (!Session) return;
-    (void)GetDebugLevel(Session);
+    (void)GetDebugLevel(Session);  // a level, not a status: nothing here traces
     mime_export x;
     x.item = this;
     x.session = Session;

@@ -89,7 +89,7 @@ void WriteEntry(expansion& e, const std::string& entry, const char* group_addres
 std::string Mailbox(const std::string& text, int display) {
   char buffer[kNameSize] = {};
   std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
-  (void)ExtractMailAddress(buffer, nullptr, display);
+  (void)ExtractMailAddress(buffer, nullptr, display);  // the buffer holds the address, or the text as it was
   return buffer;
 }
 
@@ -153,7 +153,7 @@ bool LookUp(const expansion& e, const std::string& name, bool group_mode, direct
       found->members.push_back(text);
     }
   }
-  (void)plat::MemFree(result);
+  (void)plat::MemFree(result);  // a release
   return matched;
 }
 
@@ -330,8 +330,8 @@ uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* 
     e.Flush();
   }
   if (*e.continued && file) {
-    (void)std::fwrite(output, 1, e.used(), file);
-    (void)std::fputs(e.eol(), file);
+    (void)std::fwrite(output, 1, e.used(), file);  // what reaches the file is not checked back, as in Flush
+    (void)std::fputs(e.eol(), file);  // likewise
     output[0] = '\0';
   }
   return e.used();

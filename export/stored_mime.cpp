@@ -43,7 +43,7 @@ struct stored_sink {
     if (file)
       (void)std::fwrite(text.data(), 1, text.size(), file);  // the writer reports nothing
     else
-      (void)session->CopyToCachedStuff(static_cast<uint32_t>(text.size()), kCacheName, text.data(), 0);
+      (void)session->CopyToCachedStuff(static_cast<uint32_t>(text.size()), kCacheName, text.data(), 0);  // the writer reports nothing
     last = text.back();
   }
 };
@@ -110,14 +110,14 @@ void WriteAttachmentBody(stored_sink& out, std::string name, const encoding& e) 
   if (name.size() >= kLongAttachmentName) name.resize(kCutAttachmentName);
   if (out.file) {
     if (e.base64)
-      (void)WriteAttachmentBase64(out.session, out.note, nullptr, name.c_str(), nullptr, out.file, kBase64LF);
+      (void)WriteAttachmentBase64(out.session, out.note, nullptr, name.c_str(), nullptr, out.file, kBase64LF);  // the writer reports nothing: what was written stays
     else
       (void)WriteAttachmentToFile(out.note, name.c_str(), nullptr, out.file);  // what was written stays
     out.last = '\n';
     return;
   }
   const uint16_t kind = e.converted ? kCacheAttachmentBase64 : kCacheAttachmentContent;
-  (void)out.session->CopyToCachedStuff(static_cast<uint32_t>(name.size()), kCacheName, name.c_str(), kind);
+  (void)out.session->CopyToCachedStuff(static_cast<uint32_t>(name.size()), kCacheName, name.c_str(), kind);  // the writer reports nothing
   out.last = '\n';
 }
 
@@ -172,7 +172,7 @@ uint16_t WalkParts(stored_sink& out, const char* item_name, uint32_t html_only) 
   uint16_t counter = 0;
   std::FILE* file = out.file;
   do {
-    (void)WriteStoredMimePart(out.session, out.note, ref.item, ref.value, ref.length, &counter, file, html_only);
+    (void)WriteStoredMimePart(out.session, out.note, ref.item, ref.value, ref.length, &counter, file, html_only);  // always 0: a part's trouble does not end the walk
   } while (plat::ItemFindNext(out.note, ref.item, item_name, name_length, &ref) == plat::NOERROR);
   return 0;
 }

@@ -488,7 +488,7 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
       if (ChunkPropertyGet(chunk, id, request) != 0 || chunk->Error) return Outcome(chunk, request);
       return kDispatchAnswered;
     }
-    (void)ChunkPropertySet(chunk, id, params);
+    (void)ChunkPropertySet(chunk, id, params);  // its outcome is in the chunk's Error and Status
     return Outcome(chunk, request);
   }
   const bool insert = Contains(kInsertIds, id);

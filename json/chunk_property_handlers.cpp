@@ -171,7 +171,7 @@ PropertyValue Formula(KavelRTChunk* c, uint16_t action, uint32_t id) {
 }
 
 PropertyValue Digest(KavelRTChunk* c, bool rich) {
-  (void)(rich ? c->GetRichTextMD5(nullptr) : c->GetTextMD5(nullptr));
+  (void)(rich ? c->GetRichTextMD5(nullptr) : c->GetTextMD5(nullptr));  // the digest is read from the scratch text, the failure from Status
   return Scratch(c->Session->ScratchText1);
 }
 
@@ -385,7 +385,7 @@ void WriteProperty(KavelRTChunk* c, uint32_t id, const char* name, ScriptArgumen
     default:
       // Link retargeting, formulas and the cell colour go through the
       // chunk's own property writing, which prepares what their actions read.
-      (void)c->SetPropertyText(name, text, length);
+      (void)c->SetPropertyText(name, text, length);  // its outcome is the chunk's Status, read by the caller
       return;
   }
 }

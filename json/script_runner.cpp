@@ -70,8 +70,7 @@ void MakeItem(RunState& run, const char* field_name) {
   if (run.item) return;
   run.item = new KavelRTItem(run.session);
   run.item_made = true;
-  // A failed connection shows as an item that is not connected.
-  (void)run.item->ConnectBackend(run.note, field_name ? field_name : "Body", 1);
+  (void)run.item->ConnectBackend(run.note, field_name ? field_name : "Body", 1);  // a failed connection shows as an item that is not connected
 }
 
 void UseItemDefaultChunk(RunState& run) {

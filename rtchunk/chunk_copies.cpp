@@ -246,8 +246,7 @@ uint16_t KavelRTChunk::AppendRTItem(const char* server, const char* path, uint32
       if (Status && !Error) Error = kStatusDependencyFailed;
       result = Status;
     }
-    // closing after the copy: the copy's status is the answer
-    (void)CloseNoteAndDatabase(db, note);
+    (void)CloseNoteAndDatabase(db, note);  // closing after the copy: the copy's status is the answer
     return result;
   });
 }
@@ -329,8 +328,7 @@ uint16_t KavelRTChunk::AppendRenderedNote(uint32_t note_handle, const char* form
     LinkKind = 0;
     SessionGlobals* g = Session->Globals;
     plat::DBHANDLE db = 0;
-    // without the database the source is looked up in the current one (handle 0)
-    if (note_handle) (void)plat::NoteGetHeader(note_handle, plat::NOTE_DB, &db);
+    if (note_handle) (void)plat::NoteGetHeader(note_handle, plat::NOTE_DB, &db);  // 0: the source is looked up in the current database
     const LentSource source_database(g, db, g->lookup_note, g->source_item_name);
     char* form = Session->ScratchText2;
     form[0] = '\0';

@@ -58,8 +58,7 @@ bool CopyLevelsWithoutTests(const chunkdef_info* levels, chunkdef_info** copy) {
 // text should call CalculateDefinitionText itself and refuse status 1033.
 void KavelRTChunk::CalculateDefinition(chunkdef_info* levels, char* buffer) {
   Guarded(this, [&] {
-    // a definition longer than the buffer is cut (see above)
-    if (buffer) (void)CalculateDefinitionText(levels, buffer, kScratchTextSize, nullptr);
+    if (buffer) (void)CalculateDefinitionText(levels, buffer, kScratchTextSize, nullptr);  // a definition longer than the buffer is cut (see above)
   });
 }
 

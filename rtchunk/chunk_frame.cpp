@@ -150,8 +150,7 @@ void RunMarkDelimited(const frame_run& r) {
   const std::string start = Option(r, "DelimitedHTMLStart=", &start_given);
   const std::string end = Option(r, "DelimitedHTMLEnd=", &end_given);
   const size_t before = CountRecords(item->Backend->records);
-  // without the marks the delimited HTML is rendered as text
-  (void)MarkDelimitedHTML(r.s, item->Backend->records, start.empty() ? nullptr : start.c_str(),
+  (void)MarkDelimitedHTML(r.s, item->Backend->records, start.empty() ? nullptr : start.c_str(),  // without the marks the delimited HTML is rendered as text
                     end.empty() ? nullptr : end.c_str());
   if (CountRecords(item->Backend->records) != before) r.c->RecordsRewritten = 1;
 }
@@ -206,10 +205,8 @@ void UseStyleSheet(const frame_run& r) {
   uint32_t size = 0;
   if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0) == 0 && text && size) {
     if (r.c->ExportStylesheet && *r.c->ExportStylesheet)
-      // the copy on disk is a convenience: the rendering uses the text read here
-      (void)ExportFileDataToFile(resource.Handle, r.c->ExportStylesheet);
-    // a sheet that cannot be read is left out like one that cannot be found: the run goes on
-    (void)ParseStyleSheet(nullptr, &r.c->RestoredStyles, text, size);
+      (void)ExportFileDataToFile(resource.Handle, r.c->ExportStylesheet);  // the copy on disk is a convenience: the rendering uses the text read here
+    (void)ParseStyleSheet(nullptr, &r.c->RestoredStyles, text, size);  // a sheet that cannot be read is left out like a missing one: the run goes on
   }
   std::free(text);
 }
@@ -446,8 +443,7 @@ void KavelRTChunk::GenerateXML(int, int mime, const char* sub_definition, const 
     plat::TIMEDATE now{};
     plat::TimeNow(&now);
     plat::TimeFields today{};
-    // the current time always converts
-    (void)plat::TimeToFields(&now, &today);
+    (void)plat::TimeToFields(&now, &today);  // the current time always converts
     if (!collection) WithoutCollection(c);
     UseStyleSheet(r);
     SetExtension(r);

@@ -303,8 +303,8 @@ void AttachPartFile(KavelRTChunk* chunk, render_info* c, char* attachment_name) 
 // the format asks), into the part file that is then attached, or kept.
 void FinishMimeOutput(KavelRTChunk* chunk, render_info* c, std::FILE* file, char* attachment_name) {
   if (file) {
-    if (c->OptionFlagsA & Translation) (void)TranslateOutputBuffer(c, 1);
-    if (c->OutputFormat & kEncodedFormats) (void)EncodeOutputBuffer(c, 1);
+    if (c->OptionFlagsA & Translation) (void)TranslateOutputBuffer(c, 1);  // always 0
+    if (c->OutputFormat & kEncodedFormats) (void)EncodeOutputBuffer(c, 1);  // always 0
     if (uint16_t status = FlushOutputBuffer(c, 1)) chunk->Status = status;
     std::fflush(file);
     return;
@@ -367,8 +367,7 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
                 query_link_data, nullptr);
     CountImprovements(s, c);
     if (c->CapsuleNoteOpened && Item) {
-      // the run's own note: closing cannot fail in a way the export could mend
-      if (Item->Handle && Item->Handle != item_note) (void)plat::NoteClose(Item->Handle);
+      if (Item->Handle && Item->Handle != item_note) (void)plat::NoteClose(Item->Handle);  // closing cannot fail in a way the export could mend
       Item->Handle = item_note;
       Item->EvalNoteHandle = 0;
       c->CapsuleNoteOpened = 0;

@@ -125,8 +125,8 @@ void UnlinkEarlierRuns(KavelRTChunk* chunk, const WikiSettings& s, bool links) {
     const std::string title = AttributeOf(sub, "Title", target);
     const std::string wiki = RebuiltWikiText(shown, title, s);
     (void)sub->SetPropertyText("Text", wiki.c_str(), uint16_t(wiki.size()));  // outcome in the sub-chunk's status
-    if (links) (void)sub->RemoveLinks(1);
-    else (void)sub->RemoveHotspots();
+    if (links) (void)sub->RemoveLinks(1);  // outcome in the sub-chunk's status
+    else (void)sub->RemoveHotspots();  // outcome in the sub-chunk's status
   }
   delete sub;
 }
@@ -172,9 +172,9 @@ void MakeComposeHotspot(KavelRTChunk* run, std::string_view inner, const WikiSet
   const std::string klass = "WikiLink" + s.tag;
   const std::string properties =
       "HotspotHTMLClass=" + Quoted(klass) + " HotspotHTMLTitle=" + Quoted(target);
-  (void)run->AppendHotspot("FORMULA ACTION", formula.c_str(), uint16_t(formula.size()), properties.c_str(),
-                           shown.data(), uint16_t(shown.size()));  // outcome in the run's status
-  (void)run->SetPropertyText("Text", "", 0);
+  (void)run->AppendHotspot("FORMULA ACTION", formula.c_str(), uint16_t(formula.size()),  // outcome in the run's status
+                           properties.c_str(), shown.data(), uint16_t(shown.size()));
+  (void)run->SetPropertyText("Text", "", 0);  // outcome in the run's status
 }
 
 void MakeComposeHotspots(KavelRTChunk* chunk, const WikiSettings& s, const char* server, const char* path) {
@@ -238,7 +238,7 @@ void FreeLentOptions(RAZAviZiredod* session) {
 }
 
 void CloseLookupDatabase(SessionGlobals* g) {
-  if (g->lookup_db) (void)plat::DbClose(g->lookup_db);
+  if (g->lookup_db) (void)plat::DbClose(g->lookup_db);  // a release
   g->lookup_db = 0;
 }
 
@@ -308,7 +308,8 @@ uint16_t KavelRTChunk::WikiMatching(const char* server, const char* path, const 
     }
     Item->AutoMergeText = auto_merge;
     TextWildcards = wildcards;
-    (void)Item->Commit();  // its status is the item's
+    // Links that could not be written back are not there: the first failure is the outcome.
+    if (const uint16_t written = Item->Commit(); written && !Status) Status = written;
     Item->CacheRecords = cache_records;
     CloseLookupDatabase(g);
     FreeLentOptions(Session);

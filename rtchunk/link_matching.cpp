@@ -128,9 +128,9 @@ void Worker::Show(const char* format, const char* argument) {
 void Worker::EndFormulas() {
   if (key_formula_) (void)plat::FormulaComputeEnd(key_formula_);  // nothing is left to read
   key_formula_ = 0;
-  if (g_->link_formula) (void)plat::FormulaComputeEnd(plat::FORMULAHANDLE(g_->link_formula));
+  if (g_->link_formula) (void)plat::FormulaComputeEnd(plat::FORMULAHANDLE(g_->link_formula));  // nothing is left to read
   g_->link_formula = 0;
-  if (g_->properties_formula) (void)plat::FormulaComputeEnd(plat::FORMULAHANDLE(g_->properties_formula));
+  if (g_->properties_formula) (void)plat::FormulaComputeEnd(plat::FORMULAHANDLE(g_->properties_formula));  // nothing is left to read
   g_->properties_formula = 0;
 }
 
@@ -140,9 +140,9 @@ void Worker::FreeProperties() {
 }
 
 void Worker::CloseDatabase() {
-  if (g_->lookup_view) (void)plat::ViewClose(g_->lookup_view);
+  if (g_->lookup_view) (void)plat::ViewClose(g_->lookup_view);  // a release
   g_->lookup_view = 0;
-  if (g_->lookup_db) (void)plat::DbClose(g_->lookup_db);
+  if (g_->lookup_db) (void)plat::DbClose(g_->lookup_db);  // a release
   g_->lookup_db = 0;
   std::free(SelectedNoteIDs);
   SelectedNoteIDs = nullptr;
@@ -347,7 +347,7 @@ void Worker::ReadDocumentKeys(plat::NOTEID note_id) {
   char* text = session_->ReturnArea;
   text[0] = 0;
   if (key_formula_)
-    (void)EvaluateFormulaToText(session_, note, nullptr, 0, key_formula_, nullptr, text, kReturnAreaSize, 0, 0, 0);
+    (void)EvaluateFormulaToText(session_, note, nullptr, 0, key_formula_, nullptr, text, kReturnAreaSize, 0, 0, 0);  // a formula that fails gives no text, so no key
   else
     (void)plat::ItemConvertToText(note, call_.field, text, kReturnAreaSize, "`");  // a missing field gives no text
   std::string value(text);
@@ -364,7 +364,7 @@ void Worker::ReadDocumentKeys(plat::NOTEID note_id) {
         while (!key.empty() && trailing_blank(key.back())) key.remove_suffix(1);
       const bool bounded = !chunk_->SearchWordBoundaries ||
                            (!piece.empty() && IsAsciiAlnum(piece.front()) && IsAsciiAlnum(piece.back()));
-      if (!key.empty() && key.size() >= min_length_ && bounded) (void)TakeKey(key, note_id);
+      if (!key.empty() && key.size() >= min_length_ && bounded) (void)TakeKey(key, note_id);  // a key the tables refuse is left out
       if (cut == std::string_view::npos) break;
       rest.remove_prefix(cut + 1);
     }
@@ -471,7 +471,11 @@ void Worker::RunPasses() {
   if (code_ != kActionKeywordMatching && item_->AutoMergeText)
     chunk_->AlterRichText(kActionPassthruHTML, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   item_->CacheRecords = cache_records;
-  if (code_ != kActionKeywordMatching && !item_->CacheRecords) (void)item_->Commit();  // the status is in Status
+  // Links that could not be written back are not there: the first failure is the outcome.
+  if (code_ != kActionKeywordMatching && !item_->CacheRecords) {
+    const uint16_t written = item_->Commit();
+    if (written && !*status_word_) *status_word_ = written;
+  }
 }
 
 void Worker::KeepOrDropLookup() {

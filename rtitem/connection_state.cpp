@@ -40,15 +40,13 @@ bool LeavePreviousConnection(KavelRTItem* item, plat::NOTEHANDLE next_note,
 void BindToOpenNote(KavelRTItem* item, plat::NOTEHANDLE note) {
   plat::DBHANDLE db = 0;
   plat::NOTEID note_id = 0;
-  // the fields stay 0 when the note does not have them
-  (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);
-  (void)plat::NoteGetHeader(note, plat::NOTE_ID, &note_id);
+  (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);  // stays 0 when the note has none
+  (void)plat::NoteGetHeader(note, plat::NOTE_ID, &note_id);  // stays 0 when the note has none
   item->DatabaseHandle = db;
   item->NoteID = note_id;
   SetOwnedText(item->Server, "");
   char path[1024] = "";
-  // the path stays empty when it cannot be read
-  if (db) (void)plat::DbGetPath(db, path, sizeof path);
+  if (db) (void)plat::DbGetPath(db, path, sizeof path);  // stays empty when it cannot be read
   SetOwnedText(item->FilePath, path[0] ? path : nullptr);
 }
 

@@ -50,8 +50,7 @@ bool TakeDesignItemName(KavelRTItem* item, const char* item_name) {
 // a blank one can be written; then the font table's status, else 0.
 uint16_t BindDesignNote(KavelRTItem* item, plat::NOTEHANDLE note) {
   item->Handle = note;
-  // a note not yet stored has no ID: 0 stands
-  (void)plat::NoteGetHeader(note, plat::NOTE_ID, &item->NoteID);
+  (void)plat::NoteGetHeader(note, plat::NOTE_ID, &item->NoteID);  // a note not yet stored has no ID: 0 stands
   item->IsConnected = 0;
   if (ConnectedItemType(item) != 0 || item->CreateBlankRichTextItem() == 0) {
     item->IsConnected = 1;

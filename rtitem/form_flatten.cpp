@@ -24,9 +24,9 @@ bool IsComputedSubform(const char* name) {
 // the subforms' hide formulas see their fields. A formula that fails is
 // the form's own: the flattening goes on.
 void ComputeWithForm(plat::NOTEHANDLE note, plat::NOTEHANDLE eval_note, plat::NOTEHANDLE form) {
-  (void)plat::NoteComputeWithForm(note, form, plat::CWF_CONTINUE_ON_ERROR, nullptr, nullptr);
+  (void)plat::NoteComputeWithForm(note, form, plat::CWF_CONTINUE_ON_ERROR, nullptr, nullptr);  // the form's own: it goes on
   if (eval_note && eval_note != note)
-    (void)plat::NoteComputeWithForm(eval_note, form, plat::CWF_CONTINUE_ON_ERROR, nullptr, nullptr);
+    (void)plat::NoteComputeWithForm(eval_note, form, plat::CWF_CONTINUE_ON_ERROR, nullptr, nullptr);  // likewise
 }
 
 // Inlines the subform the chunk addresses and removes its reference; false
@@ -34,8 +34,7 @@ void ComputeWithForm(plat::NOTEHANDLE note, plat::NOTEHANDLE eval_note, plat::NO
 bool InlineOneSubform(KavelRTChunk* chunk) {
   char name[kSubformNameSize] = {};
   chunk->GetPropertyText("SubformName", name, sizeof name);
-  // A subform whose body cannot be found is still removed.
-  if (name[0] && !IsComputedSubform(name)) (void)chunk->AppendSubformBody(name, 1, 1);
+  if (name[0] && !IsComputedSubform(name)) (void)chunk->AppendSubformBody(name, 1, 1);  // a subform whose body cannot be found is still removed
   return chunk->Remove() == 0;
 }
 

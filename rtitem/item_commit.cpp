@@ -64,11 +64,10 @@ uint16_t KavelRTItem::Save() {
       ShowPlatformStatus(Session, status);
       return status;
     }
-    // the note was just stored: it has its ID
-    (void)plat::NoteGetHeader(Handle, plat::NOTE_ID, &NoteID);
+    (void)plat::NoteGetHeader(Handle, plat::NOTE_ID, &NoteID);  // the note was just stored: it has its ID
     // The note is stored: a refresh that fails leaves only the design
     // collection behind, which does not undo the save.
-    if (design_note) (void)RefreshDesignCollection(DatabaseHandle);
+    if (design_note) (void)RefreshDesignCollection(DatabaseHandle);  // the save stands: a stale design collection does not undo it
     return 0;
   });
 }

@@ -43,8 +43,7 @@ void OpenOwnNote(KavelRTItem* item, const char* server, const char* path, const 
   }
   item->DatabaseHandle = db;
   item->Handle = note;
-  // the note is open: it has its ID
-  if (target.unid && item->Status == 0) (void)plat::NoteGetHeader(note, plat::NOTE_ID, &item->NoteID);
+  if (target.unid && item->Status == 0) (void)plat::NoteGetHeader(note, plat::NOTE_ID, &item->NoteID);  // the note is open: it has its ID
   item->IsConnected = 0;
 }
 
@@ -75,8 +74,7 @@ void OpenOwnNote(KavelRTItem* item, const char* server, const char* path, const 
     }
     if (ConnectedItemType(item) != 0) {
       item->IsConnected = 1;
-      // A font table that cannot be read leaves the faces as they were.
-      (void)item->InitialFontTable();
+      (void)item->InitialFontTable();  // unread, the faces stay as they were
     }
   }
   return item->Error ? kStatusBadInput : 0;

@@ -95,9 +95,7 @@ uint16_t KavelRTItem::ConnectBackend(uint32_t note_handle, const char* item_name
       Status = kStatusWrongItemType;
       return Status;
     }
-    // A font table that cannot be read leaves the faces as they were: the
-    // records are still read.
-    if (IsConnected) (void)InitialFontTable();
+    if (IsConnected) (void)InitialFontTable();  // unread, the faces stay as they were; the records are read
     return FinishBackendConnect(this);
   });
 }
@@ -112,8 +110,7 @@ uint16_t KavelRTItem::CreateBackend(uint32_t note_handle, const char* item_name,
       }
       if (ConnectedItemType(this) != 0) {
         IsConnected = 1;
-        // A font table that cannot be read leaves the faces as they were.
-        (void)InitialFontTable();
+        (void)InitialFontTable();  // unread, the faces stay as they were
       }
     }
     return FinishBackendConnect(this);
@@ -133,9 +130,7 @@ uint16_t KavelRTItem::ConnectMimeBackend(uint32_t note_handle, const char* item_
       Status = kStatusWrongItemType;
       return Status;
     }
-    // A font table that cannot be read leaves the faces as they were: the
-    // records are still read.
-    if (IsConnected) (void)InitialFontTable();
+    if (IsConnected) (void)InitialFontTable();  // unread, the faces stay as they were; the records are read
     if (Status) return Status;
     if (Error) return kStatusBadInput;
     // A default chunk of an earlier connection stays on the session's list
@@ -193,8 +188,7 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
     } else if (type == plat::TYPE_MIME_PART && as_mime) {
       IsConnected = 1;
     } else if (type == plat::TYPE_MIME_PART) {
-      // Whether the item was converted is read from its type below.
-      (void)ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);
+      (void)ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);  // whether it converted is read from the item's type below
       if (ConnectedItemType(this) == plat::TYPE_COMPOSITE) IsConnected = 1;
     } else if (type != 0) {
       // The item's value becomes the text of a new rich text item; the old
@@ -216,8 +210,7 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
       Status = kStatusWrongItemType;
     }
     if (!IsConnected || mode != kContainerRichText) return;
-    // A font table that cannot be read leaves the faces as they were.
-    (void)InitialFontTable();
+    (void)InitialFontTable();  // unread, the faces stay as they were
     AttachDefaultChunk(this);
     if (text.length && Everything) Everything->AppendText(text.bytes, uint16_t(text.length), nullptr);
   });
@@ -233,8 +226,7 @@ void KavelRTItem::ReconnectBackendInternal() {
     IsConnected = 0;
     if (ConnectedItemType(this) == 0 && CreateBlankRichTextItem() != 0) return;
     IsConnected = 1;
-    // A font table that cannot be read leaves the faces as they were.
-    (void)InitialFontTable();
+    (void)InitialFontTable();  // unread, the faces stay as they were
     AttachDefaultChunk(this);
   });
 }

@@ -136,7 +136,7 @@ void RemoveUnreferenced(KavelRTItem* item, int debug) {
     if (debug > 0)
       LogText(0, "ConvertFromMIMEBackend [line %d] About to remove attachment '%s' as unreferenced", __LINE__,
               n->second_name);
-    (void)RemoveAttachmentByName(item->Handle, n->second_name, 1);
+    (void)RemoveAttachmentByName(item->Handle, n->second_name, 1);  // an attachment left behind is only unreferenced
   }
 }
 
@@ -144,7 +144,7 @@ uint16_t AppendPlainText(KavelRTChunk* chunk, const body_text& body) {
   for (uint32_t at = 0; at < body.length; at += kTextPiece) {
     const uint32_t piece = std::min<uint32_t>(kTextPiece, body.length - at);
     chunk->Status = 0;
-    (void)chunk->AppendText(body.text + at, static_cast<uint16_t>(piece), kPlainFont);
+    (void)chunk->AppendText(body.text + at, static_cast<uint16_t>(piece), kPlainFont);  // its status is read from the chunk below
     if (chunk->Status && chunk->Status != kStatusReadOnlyDone) return chunk->Status;
   }
   return 0;
@@ -209,7 +209,7 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
       FreeMimeImageParts(parts);
       char message[96];
       std::snprintf(message, sizeof message, "%s: Unable to convert from named MIME field", Session->ProductName);
-      (void)ShowStatusMessage(message);
+      (void)ShowStatusMessage(message);  // advice only: the failure is answered below
       return status;  // the MIME item is as it was
     }
 
@@ -220,7 +220,7 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
     IsConnected = 1;
     (void)InitialFontTable();  // a table that cannot be read leaves the default faces
     char mime_htm[] = "mime.htm";
-    (void)RemoveAttachmentByName(Handle, mime_htm, 0);
+    (void)RemoveAttachmentByName(Handle, mime_htm, 0);  // a leftover that stays changes nothing converted
     Everything = DefineChunk("Everything");
     if (!Everything) {
       FreeMimeImageParts(parts);

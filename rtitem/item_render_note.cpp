@@ -42,7 +42,7 @@ struct RenderForm {
   char name[kFormNameSize] = {};
   (void)plat::ItemGetText(note, "Form", name, sizeof name);  // none: the default form
   plat::DBHANDLE db = 0;
-  (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);
+  (void)plat::NoteGetHeader(note, plat::NOTE_DB, &db);  // 0: the current database
   if (!name[0])
     if (plat::STATUS status = GetDefaultFormName(db, name)) return uint16_t(status);
   plat::NOTEID id = 0;
@@ -85,16 +85,16 @@ void WriteBackground(plat::NOTEHANDLE target, plat::NOTEHANDLE form) {
   }
   if (index != 1 && !Has(target, "$PaperColor")) {
     const double number = index;
-    (void)plat::ItemAppend(target, plat::ITEM_SUMMARY, "$PaperColor", 11, plat::TYPE_NUMBER, &number,
-                           sizeof number);  // the page keeps white paper without it
+    (void)plat::ItemAppend(target, plat::ITEM_SUMMARY, "$PaperColor", 11, plat::TYPE_NUMBER,  // white paper without it
+                           &number, sizeof number);
   }
   if ((colour.flags & kColorRGB) && !Has(target, "$PaperColorEx")) {
     uint8_t record[2 + sizeof colour];
     record[0] = uint8_t(kSigColourMarker);
     record[1] = uint8_t(sizeof record);
     std::memcpy(record + 2, &colour, sizeof colour);
-    (void)plat::ItemAppend(target, 0, "$PaperColorEx", 13, plat::TYPE_COMPOSITE, record,
-                           sizeof record);  // the index stays the colour without it
+    (void)plat::ItemAppend(target, 0, "$PaperColorEx", 13, plat::TYPE_COMPOSITE,  // the index is the colour without it
+                           record, sizeof record);
   }
   for (const char* name : {"$BackgroundR5", "$Background"})
     if (Has(form, name) && !Has(target, name)) CopyItemsByName(form, target, name);
@@ -122,8 +122,7 @@ bool ReplaceRichTextField(KavelRTItem* item, KavelRTChunk* paragraph, plat::NOTE
   if (name[0] && content->ConnectBackend(note, name, 0) == 0 && content->IsConnected) {
     if (!content->Everything) content->Everything = content->DefineChunk("Everything");
     field->Status = 0;
-    // content that cannot be appended leaves the field empty, as the document's item would
-    (void)field->AppendRTItemInternal(content.get(), 1, 0);
+    (void)field->AppendRTItemInternal(content.get(), 1, 0);  // a field that cannot take it is skipped; the rendering goes on
     KavelRTChunk* whole = paragraph->DefineSubChunk("EndsWith RTField 1");
     if (!whole) whole = paragraph->DefineSubChunk("RTField 1");
     if (whole) {
@@ -205,7 +204,7 @@ void NativeRendering(KavelRTItem* item, plat::NOTEHANDLE note, plat::NOTEHANDLE 
     (void)plat::CompoundTextDiscard(text);  // the item keeps what it had
   }
   // The failure is in Status; the item is left blank rather than half written.
-  if (item->Status) (void)item->CreateBlankRichTextItem();
+  if (item->Status) (void)item->CreateBlankRichTextItem();  // the first failure, in Status, is the answer
   item->ReconnectBackendInternal();
 }
 
@@ -252,9 +251,8 @@ uint16_t KavelRTItem::RenderNoteBackend(uint32_t note_handle, uint32_t form_note
       // The form's body with its subforms inlined, in memory only.
       auto body = std::make_unique<KavelRTItem>(Session);
       if (body->ConnectBackend(form.note, "$Body", 1) == 0 && body->IsConnected) {
-        (void)body->FlattenForm(note_handle, form.note);
-        // a body that cannot be written back renders as it is stored
-        (void)body->Commit();
+        (void)body->FlattenForm(note_handle, form.note);  // a form that cannot be flattened renders as it is stored
+        (void)body->Commit();  // a body that cannot be written back renders as it is stored
       }
     }
     char native[12] = {};

@@ -26,7 +26,7 @@ timezone_ics_info* CollectTimeZones(KavelCollection* collection, std::FILE* file
       if (!entry) {
         entry = BuildTimeZoneEntry(collection->Session, note);
         if (!entry) {
-          (void)plat::NoteClose(note);
+          (void)plat::NoteClose(note);  // read only, and the shortage is answered below
           return FreeICalNodeList(collection->Session, list);
         }
         entry->next = list;

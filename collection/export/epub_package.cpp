@@ -184,8 +184,7 @@ void epub_entry::Text(const std::string& text) {
 }
 
 void epub_entry::Flush(bool last) {
-  // A failed chunk shows in the package's close.
-  (void)book_.zip->AddDataToZip(name_.c_str(), pending_.data(), static_cast<uint32_t>(pending_.size()), opened_ ? 0 : 1,
+  (void)book_.zip->AddDataToZip(name_.c_str(), pending_.data(), static_cast<uint32_t>(pending_.size()), opened_ ? 0 : 1,  // a failed chunk shows in the package's close
                                 last ? 1 : 0, 0);
   opened_ = true;
   pending_.clear();

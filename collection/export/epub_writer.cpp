@@ -212,14 +212,14 @@ void WriteOuterPage(epub_book& book, KavelRTItem* item, const char* entry, page_
   const std::string options = book.options + state.page_colour;
   plat::ORIGINATORID oid{};
   (void)plat::NoteGetHeader(item->Handle, plat::NOTE_OID, &oid);  // a zero ID names no document
-  (void)item->Everything->GenerateHTMLToEPub(book.zip, entry, options.c_str(), uint16_t(options.size()), nullptr, nullptr,
+  (void)item->Everything->GenerateHTMLToEPub(book.zip, entry, options.c_str(), uint16_t(options.size()), nullptr, nullptr,  // always empty: a page's failure is its own, the book goes on
                                              book.collection, query_link_data, book.icons, &book.collapse, nullptr, &oid, 0);
   book.written.insert(entry);
 }
 
 void ShowRenderFailure(const std::string& title, plat::STATUS status) {
   char error[512] = {};
-  (void)plat::StatusText(status, error, sizeof error);
+  (void)plat::StatusText(status, error, sizeof error);  // an unknown status leaves the text empty
   std::string message = title.empty() ? "RenderWithForm: " : "RenderWithForm [" + title + "]: ";
   message += error;
   message.resize(std::min(message.size(), kMessageMost));
@@ -243,11 +243,11 @@ plat::NOTEHANDLE RenderThroughForm(epub_book& book, form_state& f, const page_st
   plat::HCOMPOUNDTEXT text = 0;
   if (const plat::STATUS status = plat::CompoundTextCreate(rendered, "Body", &text)) {
     ShowRenderFailure(title, status);
-    (void)plat::NoteClose(rendered);
+    (void)plat::NoteClose(rendered);  // read only: the failure is shown above
     return 0;
   }
   char form_name[kFormNameSize] = {};
-  (void)plat::ItemGetText(note, "Form", form_name, sizeof form_name);
+  (void)plat::ItemGetText(note, "Form", form_name, sizeof form_name);  // none: the default form
   if (form_name[0] || (c->RenderWithFormPattern && c->RenderWithFormPattern[0])) {
     char colour[8] = {}, background[32] = {};
     f.form = c->RenderFormHandle(form_name, f.suffix.c_str(), colour, background);
@@ -259,13 +259,13 @@ plat::NOTEHANDLE RenderThroughForm(epub_book& book, form_state& f, const page_st
   plat::STATUS status = plat::CompoundTextAddRenderedNote(text, note, f.form, 0);
   if (status) {
     ShowRenderFailure(title, status);
-    (void)plat::CompoundTextDiscard(text);
-    (void)plat::NoteClose(rendered);
+    (void)plat::CompoundTextDiscard(text);  // a release after the failure shown above
+    (void)plat::NoteClose(rendered);  // read only: the failure is shown above
     return 0;
   }
   if (plat::CompoundTextClose(text) != 0) {
-    (void)plat::CompoundTextDiscard(text);
-    (void)plat::NoteClose(rendered);
+    (void)plat::CompoundTextDiscard(text);  // a release after a failed close
+    (void)plat::NoteClose(rendered);  // read only
     return 0;
   }
   return rendered;
@@ -297,7 +297,7 @@ bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_
   ++*count;
   ReportProgress(book, *count, interval);
   if (*count % kBreakEvery == 0 && BreakRequested()) {
-    (void)plat::NoteClose(note);
+    (void)plat::NoteClose(note);  // read only
     return false;
   }
   if (*count % kFreeEvery == 0) KavelFreeUpExcess(book.session, 0, kPoolCutoff);
@@ -326,21 +326,21 @@ bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_
     AddPagePictures(book, item.get(), d.unid_text, slot);
     std::string manifest(kAttachmentManifestSize, '\0');
     book.session->Globals->epub_manifest = manifest.data();
-    (void)item->Everything->AddAttachmentsToZip(book.zip, ("EPUB/xhtml/" + d.unid_text).c_str());
+    (void)item->Everything->AddAttachmentsToZip(book.zip, ("EPUB/xhtml/" + d.unid_text).c_str());  // not looked at: a document's attachments are its own, the book goes on
     book.session->Globals->epub_manifest = nullptr;
     book.attachments += manifest.c_str();
     plat::ORIGINATORID oid{};
     (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // a zero ID names no document
     const std::string page = d.Page();
-    (void)item->Everything->GenerateHTMLToEPub(book.zip, page.c_str(), options.c_str(), uint16_t(options.size()), nullptr,
+    (void)item->Everything->GenerateHTMLToEPub(book.zip, page.c_str(), options.c_str(), uint16_t(options.size()), nullptr,  // always empty: a page's failure is its own, the book goes on
                                                nullptr, c, query_link_data, book.icons, &book.collapse, nullptr, &oid,
                                                uint16_t(slot + 1));
     d.written = true;
     book.written.insert(page);
   }
   item.reset();
-  if (rendered) (void)plat::NoteClose(rendered);
-  (void)plat::NoteClose(note);
+  if (rendered) (void)plat::NoteClose(rendered);  // read only
+  (void)plat::NoteClose(note);  // read only
   return true;
 }
 
@@ -376,7 +376,7 @@ void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*
     book.path = path && path[0] ? std::string(path) : plat::TempDirectory() + kDefaultFile;
     if (properties)
       book.options.assign(properties, properties_length ? strnlen(properties, properties_length) : std::strlen(properties));
-    if (FirstNode && TitlesMissing(this)) (void)SortCollection(nullptr, nullptr, nullptr, book.options.c_str());
+    if (FirstNode && TitlesMissing(this)) (void)SortCollection(nullptr, nullptr, nullptr, book.options.c_str());  // an unsorted collection is written as it stands
     GatherDocuments(book);
     ReadContentsOptions(book);
     if (!FirstNode || !GetAvailableDatabase(&FirstNode->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) {

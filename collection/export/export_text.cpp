@@ -16,7 +16,7 @@ uint16_t SendCacheToActOnText(KavelCollection* collection, const char* cache_nam
   for (cachedstuff_info* segment = collection->Session->GetNextCache(cache_name, nullptr); segment;
        segment = collection->Session->GetNextCache(cache_name, segment)) {
     if (!segment->buffer || segment->used == 0) continue;
-    (void)collection->RaiseActOnText(segment->buffer, static_cast<uint16_t>(segment->used > 0xFFFF ? 0xFFFF : segment->used));
+    (void)collection->RaiseActOnText(segment->buffer, static_cast<uint16_t>(segment->used > 0xFFFF ? 0xFFFF : segment->used));  // failures are in Status
     if (sent) *sent = 1;
   }
   return 0;

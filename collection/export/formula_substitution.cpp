@@ -101,7 +101,7 @@ uint16_t ReplaceChunkFunctions(RAZAviZiredod* session, KavelRTChunk* chunk, plat
       }
     } else {
       char buffer[200] = {};
-      if (!name.empty()) (void)chunk->GetPropertyText(name.c_str(), buffer, static_cast<uint16_t>(sizeof buffer), nullptr, nullptr,
+      if (!name.empty()) (void)chunk->GetPropertyText(name.c_str(), buffer, static_cast<uint16_t>(sizeof buffer), nullptr, nullptr,  // a property that cannot be read gives an empty value
                                                      static_cast<const char*>(nullptr));
       std::string raw(buffer, strnlen(buffer, sizeof buffer));
       value = (format & 12) ? NullsAsLineFeeds(raw) : EscapeValue(raw, capacity, plain_text);
@@ -161,7 +161,7 @@ int EvaluateSelectionFormula(RAZAviZiredod* session, KavelRTChunk* chunk, plat::
   plat::MemFree(compiled);
   if (started != 0) return 0;
   const int truth = EvaluateCompiledSelection(session, note, compute);
-  (void)plat::FormulaComputeEnd(compute);
+  (void)plat::FormulaComputeEnd(compute);  // a release
   return truth;
 }
 

@@ -216,6 +216,6 @@ void FreeItemEntry(RAZAviZiredod* session, iter_item& item) {
     if (text) TARNO_FREE(session, text);
   for (char* text : item.more_properties)
     if (text) TARNO_FREE(session, text);
-  if (item.compute) (void)plat::FormulaComputeEnd(item.compute);
+  if (item.compute) (void)plat::FormulaComputeEnd(item.compute);  // a release
   std::memset(&item, 0, sizeof item);
 }

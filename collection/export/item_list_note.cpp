@@ -71,7 +71,7 @@ bool Compiles(const std::string& formula) {
   uint32_t length = 0;
   if (plat::FormulaCompile(formula.c_str(), static_cast<uint32_t>(formula.size()), &compiled, &length) != 0)
     return false;
-  (void)plat::MemFree(compiled);
+  (void)plat::MemFree(compiled);  // a release: only whether it compiled is asked
   return true;
 }
 
@@ -116,7 +116,7 @@ uint16_t ParseItemListFromNote(RAZAviZiredod* session, plat::NOTEHANDLE note, co
       const std::string source = name.rfind("$$", 0) == 0 ? text : name;
       const size_t open = text.find('[');
       const std::string entry = open == std::string::npos ? source : source.substr(0, source.find('[')) + text.substr(open);
-      (void)ReadItemEntry(session, entry, entry_source::definition_note, item);
+      (void)ReadItemEntry(session, entry, entry_source::definition_note, item);  // always 0 for a definition note: a further property without its mark ends the reading
       output = text;
     }
     ReadTypeWord(type, item);

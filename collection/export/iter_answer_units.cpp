@@ -179,7 +179,7 @@ void WriteAnswerUnits(iter_run& run) {
   if (first_record && !run.body_template.empty())
     body = WriteUnit(run, run.body_template, "BodyTitle", Heading(run, "BodyHdr", "h1"), 'm', false);
   if (!run.iteration_template.empty())
-    (void)WriteUnit(run, run.iteration_template, "IterationTitle", Heading(run, "IterHdr", "h2"), 'i', body);
+    (void)WriteUnit(run, run.iteration_template, "IterationTitle", Heading(run, "IterHdr", "h2"), 'i', body);  // its answer only tells whether a unit was written
   if (head) Append(run, "</body></html>\n");
   if (own_file) {
     // A document file that could not be made leaves its text out of the export's own output.

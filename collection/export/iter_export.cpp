@@ -18,6 +18,7 @@
 #include "platform/idtable.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "platform/timedate.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
@@ -128,7 +129,7 @@ bool FillItemLists(iter_run& run, const char* item_list, const char* linked_item
     const struct { const char* prefix; iter_itemlist* list; } kLists[] = {
         {"Main", &lists.Main}, {"Prnt", &lists.Prnt}, {"Resp", &lists.Resp}, {"Link", &lists.Link}};
     for (const auto& one : kLists)
-      (void)ParseItemListFromNote(run.session, run.definition_note, one.prefix, 1, 20, run.format, &one.list->count,
+      (void)ParseItemListFromNote(run.session, run.definition_note, one.prefix, 1, 20, run.format, &one.list->count,  // the lists of a definition note are taken as they come
                                   one.list->items);
     return true;
   }
@@ -175,8 +176,14 @@ bool Prescan(iter_run& run) {
     if (db && plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) == 0) {
       const kavel_collection* first = c->FirstNode;
       if (!HasFormRestriction(first) || FormMatches(note, first->Iterator()->form)) {
-        if (gather) (void)plat::ItemScan(note, ItemScanCollectNames, run.lists);
-        else CheckRichTextItems(note, run.lists);
+        // A name list that could not take a name would leave its column out: the run ends.
+        if (gather && plat::ItemScan(note, ItemScanCollectNames, run.lists) == kStatusOutOfMemory) {
+          plat::NoteClose(note);
+          c->Status = kStatusOutOfMemory;
+          CloseLogWith(run, nullptr);
+          return false;
+        }
+        if (!gather) CheckRichTextItems(note, run.lists);
         ++run.scanned;
         scanned_any = true;
       }
@@ -209,8 +216,7 @@ void CloseDocument(iter_run& run) {
 
 void FormDocumentName(iter_run& run) {
   plat::ORIGINATORID oid{};
-  // A header that cannot be read leaves the zero UNID: the record still gets a name.
-  (void)plat::NoteGetHeader(run.note, plat::NOTE_OID, &oid);
+  (void)plat::NoteGetHeader(run.note, plat::NOTE_OID, &oid);  // a header that cannot be read leaves the zero UNID: the record still gets a name
   snprintf(run.unid_text, sizeof run.unid_text, "%08lX%08lX%08lX%08lX",
            static_cast<unsigned long>(oid.File.Innards[1]), static_cast<unsigned long>(oid.File.Innards[0]),
            static_cast<unsigned long>(oid.Note.Innards[1]), static_cast<unsigned long>(oid.Note.Innards[0]));
@@ -285,7 +291,7 @@ loop_end DocumentLoop(iter_run& run) {
     if (!db) continue;
     if (run.used > kIterBufferLimit) {
       if (run.event_output) {
-        (void)c->RaiseActOnText(run.buffer, static_cast<uint16_t>(run.used));
+        (void)c->RaiseActOnText(run.buffer, static_cast<uint16_t>(run.used));  // failures are in Status
         run.used = 0;
         run.buffer[0] = '\0';
       } else {
@@ -348,7 +354,7 @@ void Release(iter_run& run) {
   }
   ReleaseViewTable(run);
   if (run.lists) {
-    (void)FreeItemLists(run.lists);
+    (void)FreeItemLists(run.lists);  // a release
     TARNO_FREE(run.session, run.lists);
     run.lists = nullptr;
   }
@@ -358,7 +364,8 @@ void Release(iter_run& run) {
   run.buffer = nullptr;
   if (run.run_db) plat::DbClose(run.run_db);
   run.run_db = 0;
-  if (run.file) std::fclose(run.file);
+  // What the file did not take at its close fails the run, unless it failed already.
+  if (run.file && std::fclose(run.file) != 0 && !run.collection->Status) run.collection->Status = plat::ERR_IO;
   run.file = nullptr;
 }
 
@@ -366,7 +373,7 @@ void AbortRun(iter_run& run) {
   KavelCollection* c = run.collection;
   c->Status = kStatusBadInput;
   if (!c->Error) ShowStatusMessage("TARNO: Interrupted by user!");
-  if (run.file && run.used) (void)std::fwrite(run.buffer, 1, run.used, run.file);
+  if (run.file && run.used) (void)std::fwrite(run.buffer, 1, run.used, run.file);  // the run has failed already (257)
   if (run.file) std::fflush(run.file);
   CloseLogWith(run, "Interrupted by Ctrl-Break.\n");
 }
@@ -398,7 +405,7 @@ void RunIteration(iter_run& run, const char* item_list, const char* linked_item_
   ReadDefinitionNote(run);
   run.format_name = FormatName(run.format);
   if (run.to_file && !run.has_path) run.path = DefaultFileName(run.format);
-  if (PairYesNo(run, "Sort=", false)) (void)c->SortCollection("", "", "", run.properties);
+  if (PairYesNo(run, "Sort=", false)) (void)c->SortCollection("", "", "", run.properties);  // an unsorted collection is written as it stands
   ReadExclusions(run);
   ChooseFolders(run);
   plat::TimeNow(&run.run_start);
@@ -436,7 +443,7 @@ void RunIteration(iter_run& run, const char* item_list, const char* linked_item_
   ReadRecordSwitches(run);
   if (PairText(run, "RTFieldsToFiles=", run.scratch, 10) && CompareAsciiNoCase(run.scratch, "No") != 0 &&
       run.attachment_folder[0])
-    (void)CreateDirectoryPath(run.attachment_folder);
+    (void)CreateDirectoryPath(run.attachment_folder);  // a failure is logged there; what cannot be written there fails on its own
   MarkPassedOver(run);
   WriteOpening(run);
   const loop_end end = c->Error ? loop_end::abort : DocumentLoop(run);

@@ -122,8 +122,7 @@ void WriteXMLOpening(iter_run& run) {
     plat::TIMEDATE now{};
     plat::TimeNow(&now);
     char date[96] = {};
-    // a time that cannot be written as text leaves the date empty
-    if (!FormatRFC822Date(&now, date)) (void)plat::TimeToText(&now, date, 81);
+    if (!FormatRFC822Date(&now, date)) (void)plat::TimeToText(&now, date, 81);  // a time that cannot be written as text leaves the date empty
     AppendFormat(run, "<pubDate>%s</pubDate>\n", date);
     AppendFormat(run, "<generator>%s %.2f</generator>\n", run.session->ProductName, run.session->Version);
   }

@@ -33,7 +33,7 @@ void AppendEscaped(iter_run& run, const std::string& text) {
     const size_t n = std::min(kEscapePiece, text.size() - at);
     std::memcpy(area, text.data() + at, n);
     area[n] = '\0';
-    (void)EscapeJSONStringInPlace(area, sizeof area);
+    (void)EscapeJSONStringInPlace(area, sizeof area);  // six bytes a character: never cut
     Append(run, area);
   }
 }

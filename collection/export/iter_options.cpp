@@ -257,8 +257,7 @@ void ChooseCharset(iter_run& run) {
   } else {
     run.charset = (run.format & kExportXML) ? kCharsetUTF8 : 0;
   }
-  // Without a table for the set the text is written untranslated, as the renderer does with no converter.
-  if (run.charset && run.session->Globals) (void)plat::NlsLoad(run.charset, &run.session->Globals->export_converter);
+  if (run.charset && run.session->Globals) (void)plat::NlsLoad(run.charset, &run.session->Globals->export_converter);  // without a table the text is written untranslated, as the renderer does
   run.bom = (run.format & kExportCSV) && PairYesNo(run, "AddBOM=", run.charset == kCharsetUTF8);
 }
 

@@ -12,6 +12,7 @@
 #include "collection/export/export_text.h"
 #include "collection/export/iter_run.h"
 #include "platform/environment.h"
+#include "platform/status.h"
 #include "platform/timedate.h"
 #include "session/session.h"
 
@@ -24,10 +25,12 @@ size_t ExtensionAt(const std::string& path) { return path.rfind('.'); }
 
 void CopyFolder(char* out, const std::string& folder) { snprintf(out, kIterFolderSize, "%.2047s", folder.c_str()); }
 
+// A file that does not take the buffer fails the run; the first failure is kept.
 void WriteBuffer(iter_run& run) {
   if (run.file && run.used) {
-    (void)std::fwrite(run.buffer, 1, run.used, run.file);
-    if (run.used > 1000) std::fflush(run.file);
+    bool written = std::fwrite(run.buffer, 1, run.used, run.file) == run.used;
+    if (run.used > 1000) written = std::fflush(run.file) == 0 && written;
+    if (!written && !run.collection->Status) run.collection->Status = plat::ERR_IO;
   }
 }
 
@@ -42,7 +45,7 @@ void RaisePart(iter_run& run) {
   uint32_t cut = run.used;
   while (cut > 0 && run.buffer[cut - 1] != ' ' && run.buffer[cut - 1] != ':') --cut;
   if (cut == 0) cut = run.used;
-  (void)run.collection->RaiseActOnText(run.buffer, static_cast<uint16_t>(cut > 0xFFFF ? 0xFFFF : cut));
+  (void)run.collection->RaiseActOnText(run.buffer, static_cast<uint16_t>(cut > 0xFFFF ? 0xFFFF : cut));  // failures are in Status
   std::memmove(run.buffer, run.buffer + cut, run.used - cut);
   run.used -= cut;
   run.buffer[run.used] = '\0';
@@ -122,7 +125,7 @@ void ChooseFolders(iter_run& run) {
   if (run.has_path) {
     const size_t dot = ExtensionAt(run.path);
     attachments = (dot == std::string::npos ? run.path : run.path.substr(0, dot)) + "_files";
-    (void)CreateDirectoryPath(attachments.c_str());
+    (void)CreateDirectoryPath(attachments.c_str());  // a failure is logged there; what cannot be written there fails on its own
   } else {
     char value[kIterFolderSize] = {};
     if (!PairText(run, "AttachmentDirectory=", value, kIterFolderSize - 2) || !value[0])
@@ -199,7 +202,7 @@ void FlushOutput(iter_run& run) {
     WriteBuffer(run);
   } else if (!run.file && run.event_output) {
     if (run.used && (run.block_size == 0 || run.used >= run.block_size))
-      (void)run.collection->RaiseActOnText(run.buffer, static_cast<uint16_t>(run.used));
+      (void)run.collection->RaiseActOnText(run.buffer, static_cast<uint16_t>(run.used));  // failures are in Status
     else
       return;  // too little for a block: it stays for the next flush point
   } else if (!run.file) {
@@ -226,7 +229,7 @@ bool SplitFile(iter_run& run) {
   if (!run.file || run.max_rows == 0 || !(run.format & kExportCSV) || done == 0 || done % run.max_rows) return true;
   WriteBuffer(run);
   EmptyBuffer(run);
-  std::fclose(run.file);
+  if (std::fclose(run.file) != 0 && !run.collection->Status) run.collection->Status = plat::ERR_IO;
   run.file = nullptr;
   const size_t dot = ExtensionAt(run.path);
   if (dot == std::string::npos) {

@@ -161,7 +161,7 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
   if (domino && PairText(run, "HREFBase=", value, kOptionValueMax)) {
     char base[kShortEscapeLimit + 1] = {};
     snprintf(base, sizeof base, "%.159s", value);
-    (void)EscapeJSONStringShort(base);
+    (void)EscapeJSONStringShort(base);  // cut at 159 characters, as the member allows
     RowMember(run, Quoted("@href", std::string(base) + JSONEscaped(run.chunk_row ? run.unid_text : run.document_name)));
   }
   const member_names names = FlavourMembers(run.flavour);
@@ -215,7 +215,7 @@ std::string XMLEscaped(const std::string& text) {
 std::string JSONEscaped(const std::string& text) {
   std::string out(text.size() * 6 + 8, '\0');
   std::memcpy(out.data(), text.data(), text.size());
-  (void)EscapeJSONStringInPlace(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));
+  (void)EscapeJSONStringInPlace(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));  // six bytes a character: never cut
   out.resize(std::strlen(out.c_str()));
   return out;
 }

@@ -325,7 +325,7 @@ uint32_t PrepareResponseRows(iter_run& run, plat::DBHANDLE db) {
       if (FormAllowed(run, response)) s.responses.push_back(response_id);
       plat::NoteClose(response);
     }
-    (void)plat::IdDestroy(table);
+    (void)plat::IdDestroy(table);  // a release
   }
   return s.responses.empty() ? 1 : static_cast<uint32_t>(s.responses.size());
 }

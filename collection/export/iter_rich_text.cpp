@@ -258,7 +258,7 @@ void AppendJSONString(iter_run& run, const std::string& text) {
     char piece[4096 * 6 + 1];
     std::memcpy(piece, text.data() + at, n);
     piece[n] = '\0';
-    (void)EscapeJSONStringInPlace(piece, sizeof piece);
+    (void)EscapeJSONStringInPlace(piece, sizeof piece);  // six bytes a character: never cut
     Append(run, piece);
   }
   Append(run, "\"");
@@ -355,11 +355,10 @@ uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
   const std::string name = PropertyKeepName(item);
   const auto name_length = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
   (void)plat::ItemDelete(run.note, name.c_str(), name_length);  // none there is no failure
-  // A failed store leaves the item out; the export goes on.
   if (count)
-    (void)plat::ItemSetNumber(run.note, name.c_str(), std::strtod(result.text.empty() ? "0" : result.text.c_str(), nullptr));
+    (void)plat::ItemSetNumber(run.note, name.c_str(), std::strtod(result.text.empty() ? "0" : result.text.c_str(), nullptr));  // a failed store leaves the item out; the export goes on
   else
-    (void)plat::ItemSetText(run.note, name.c_str(), result.text.c_str(),
+    (void)plat::ItemSetText(run.note, name.c_str(), result.text.c_str(),  // likewise
                             static_cast<uint16_t>(std::min<size_t>(result.text.size(), kItemValueMax)));
   return 0;
 }

@@ -119,7 +119,7 @@ void StoreBack(plat::NOTEHANDLE note, const iter_item& item, const item_value& v
   const std::string name = KeepName(item);
   if (plat::ItemIsPresent(note, name.c_str(), static_cast<uint16_t>(name.size()))) return;
   const uint32_t length = value.length ? value.length : static_cast<uint32_t>(std::strlen(value.text ? value.text : ""));
-  (void)plat::ItemSetText(note, name.c_str(), value.text ? value.text : "", static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF)));
+  (void)plat::ItemSetText(note, name.c_str(), value.text ? value.text : "", static_cast<uint16_t>(std::min<uint32_t>(length, 0xFFFF)));  // a copy the note refuses is not kept: the export goes on
 }
 
 std::string NumberList(const uint8_t* data, uint32_t length) {
@@ -138,8 +138,7 @@ std::string NumberList(const uint8_t* data, uint32_t length) {
 
 std::string TimeText(const plat::TIMEDATE& td) {
   char text[96] = {};
-  // a time that cannot be written as text gives an empty value
-  (void)plat::TimeToText(&td, text, 81);
+  (void)plat::TimeToText(&td, text, 81);  // a time that cannot be written as text gives an empty value
   return text;
 }
 
@@ -232,7 +231,7 @@ uint16_t EvaluateChunkFormula(iter_run& run, const iter_item& item, plat::NOTEHA
   if (!note) return kStatusNotFound;
   std::string formula(kFormulaValueMax + 1, '\0');
   snprintf(formula.data(), formula.size(), "%s", item.name);
-  (void)ReplaceChunkFunctions(run.session, run.repeat_state.row_chunk, note, formula.data(),
+  (void)ReplaceChunkFunctions(run.session, run.repeat_state.row_chunk, note, formula.data(),  // the new length is not needed: the text is zero-ended
                               static_cast<uint16_t>(std::min<size_t>(formula.size(), 0xFFFF)), run.format,
                               run.plain_text ? 1 : 0);
   return EvaluateFormulaToText(run.session, note, formula.c_str(), 0, 0, &type, run.session->ReturnArea,
@@ -301,7 +300,7 @@ void WriteEntry(iter_run& run, iter_item& item, plat::NOTEHANDLE note, int& colu
   if (!TakesPart(run, item)) return;
   if (item.flags & kItemKeep) {
     const std::string name = KeepName(item);
-    if (note) (void)plat::ItemDelete(note, name.c_str(), static_cast<uint16_t>(name.size()));
+    if (note) (void)plat::ItemDelete(note, name.c_str(), static_cast<uint16_t>(name.size()));  // none there is the same outcome
   }
   plat::ItemRef found{};
   item_value value = Obtain(run, item, note, &found);

@@ -105,7 +105,7 @@ void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_no
   const size_t dot = label.rfind('.');
   const std::string extension = dot == std::string::npos ? std::string() : label.substr(dot + 1);
   uint16_t width = 0, height = 0;
-  (void)plat::AnnotateGifToBuffer(nullptr, label.c_str(), gif.data(), &length, 1, kIconPointSize,
+  (void)plat::AnnotateGifToBuffer(nullptr, label.c_str(), gif.data(), &length, 1, kIconPointSize,  // what it drew is checked below
                                   extension.empty() ? nullptr : extension.c_str(), nullptr,
                                   import->icon_font[0] ? import->icon_font : nullptr, &width, &height);
   if (length == 0 || length > kIconCapacity || GetGIFSize(gif.data(), length, &width, &height) ||

@@ -22,8 +22,7 @@ void HandOverAreaScript(rtaction_info* context, html_import_context* import, htm
       import->options && GetOptionValue(import->options, "UseForOnClick=", name) && *name ? name : kDefaultScriptAttribute;
   const char* script = GetAttributeValue(area, attribute);
   if (!script || !context->chunk) return;
-  // The event's answer is not used: the area gives no hotspot either way.
-  (void)context->chunk->RaiseReplaceHTMLScripting(area->element, attribute, "Javascript", script,
+  (void)context->chunk->RaiseReplaceHTMLScripting(area->element, attribute, "Javascript", script,  // the event's answer is not used: the area gives no hotspot either way
                                                   import->options ? import->options : "");
 }
 

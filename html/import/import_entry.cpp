@@ -131,8 +131,7 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
   char* text = nullptr;
   uint32_t size = 0;
   if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0) == 0 && text && size)
-    // A sheet that cannot be read adds no rules; the import goes on.
-    (void)ParseStyleSheet(import, nullptr, text, size);
+    (void)ParseStyleSheet(import, nullptr, text, size);  // a sheet that cannot be read adds no rules; the import goes on
   std::free(text);
   import->status = 0;
 }

@@ -69,9 +69,9 @@ void StoreMeta(rtaction_info* context, html_import_context* import, html_node* m
   if (!note || length > kEntryMax || std::strlen(name) > kEntryMax) return;
   // The statuses of the item calls are not kept: the import goes on.
   if (!plat::ItemIsPresent(note, name, uint16_t(std::strlen(name)))) {
-    (void)plat::ItemCreateTextList(note, name, content, uint16_t(length));
+    (void)plat::ItemCreateTextList(note, name, content, uint16_t(length));  // not kept: the import goes on (above)
   } else if (!HoldsEntry(note, name, content)) {
-    (void)plat::ItemAppendTextListEntry(note, name, content, uint16_t(length));
+    (void)plat::ItemAppendTextListEntry(note, name, content, uint16_t(length));  // not kept: the import goes on (above)
   }
 }
 

@@ -46,8 +46,7 @@ void ReleaseImportTexts(html_import_context* import) {
     *text = nullptr;
   }
   if (import->db_resource) {
-    // A release: its status need not be looked at.
-    (void)plat::DbClose(import->resource_db);
+    (void)plat::DbClose(import->resource_db);  // a release
     TARNO_FREE(import->session, import->db_resource);
     import->db_resource = nullptr;
     import->resource_db = 0;

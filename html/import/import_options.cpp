@@ -91,7 +91,7 @@ void WriteReplicaText(html_import_context* import) {
   if (scratch[1] && OpenDatabaseByName(import->session, "", scratch + 1, &db) == 0) {
     import->db_resource = KavelAllocateString(import->session, __LINE__, __FILE__, scratch, uint32_t(std::strlen(scratch)));
     if (!import->db_resource) {
-      (void)plat::DbClose(db);
+      (void)plat::DbClose(db);  // a release after a failure: the shortage is the answer
       return kStatusOutOfMemory;
     }
     import->resource_db = db;
@@ -152,10 +152,10 @@ void ReadAutoAttach(html_import_context* import) {
   if (!file_source) return 0;
   import->import_flags |= kImportEditorPaths;
   if (!GetOptionValueN(import->options, "IconFont=", import->icon_font, kImportIconFontMax) || !import->icon_font[0])
-    (void)plat::EnvGetString("TarnoIconFont", import->icon_font, sizeof import->icon_font);
+    (void)plat::EnvGetString("TarnoIconFont", import->icon_font, sizeof import->icon_font);  // unset: no icon font
   char size[8] = "";
   if (!GetOptionValueN(import->options, "IconPtSize=", size, 3) || !size[0])
-    (void)plat::EnvGetString("TarnoIconPtSize", size, 4);
+    (void)plat::EnvGetString("TarnoIconPtSize", size, 4);  // unset: the default size
   const long points = std::strtol(size, nullptr, 10);
   import->icon_point_size = points == 0 ? kIconPointDefault : points < 8 ? 8 : points > 72 ? 72 : int32_t(points);
   return 0;

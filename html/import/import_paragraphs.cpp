@@ -62,8 +62,7 @@ void ResetParagraphSettings(rtaction_info* context, const html_import_context* i
 }
 
 void ParseParagraphWords(rtaction_info* context, const char* words) {
-  // A refused string leaves the settings as they were: the paragraph is still written.
-  (void)ParseParagraphStrings(words, nullptr, &context->paragraph_change);
+  (void)ParseParagraphStrings(words, nullptr, &context->paragraph_change);  // a refused string leaves the settings as they were: the paragraph is still written
 }
 
 void NewParagraphDefinition(rtaction_info* context, html_import_context* import, uint8_t* pab, bool clear_flags,

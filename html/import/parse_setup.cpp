@@ -87,7 +87,7 @@ void ReadCharacterEncoding(const char* words, Source source) {
 
 void ReportToLogAndHost(plat::STATUS status, const char* text) {
   LogText(status, "%s", text);
-  (void)ShowStatusMessage(text);
+  (void)ShowStatusMessage(text);  // advice only: the status is in the log
 }
 
 // "$DelayedImages" of the note whose page shows remote images: deleted when
@@ -99,9 +99,8 @@ void MarkRemoteImages(rtaction_info* context, const html_node* body) {
   char allowed[5] = "";
   const uint16_t length = plat::ItemGetText(item->Handle, "$DelayedImagesOK", allowed, sizeof allowed);
   constexpr char kDelayed[] = "$DelayedImages";
-  // The mark is advice for the reader of the note: the import goes on without it.
-  if (length) (void)plat::ItemDelete(item->Handle, kDelayed, uint16_t(sizeof kDelayed - 1));
-  else (void)plat::ItemSetNumber(item->Handle, kDelayed, 17);
+  if (length) (void)plat::ItemDelete(item->Handle, kDelayed, uint16_t(sizeof kDelayed - 1));  // advice for the reader: the import goes on without it
+  else (void)plat::ItemSetNumber(item->Handle, kDelayed, 17);  // likewise
 }
 
 html_input* OpenInput(Source source, const char* text, uint32_t length, std::FILE* file, void* cursor) {
@@ -125,9 +124,9 @@ int32_t PassKind(Source source) {
 
 void RepairDoctype(html_lexer* lexer, html_node* root) {
   if (!root->first_child) return;
-  if (g_parser_options.output_xhtml) (void)AdjustXhtmlDoctype(lexer, root);
-  else (void)AdjustHtmlDoctype(lexer, root);
-  if (g_parser_options.output_xml && g_parser_options.add_xml_decl) (void)EnsureXmlDeclaration(lexer, root);
+  if (g_parser_options.output_xhtml) (void)AdjustXhtmlDoctype(lexer, root);  // a repair in place: its answer is not a status
+  else (void)AdjustHtmlDoctype(lexer, root);  // a repair in place: its answer is not a status
+  if (g_parser_options.output_xml && g_parser_options.add_xml_decl) (void)EnsureXmlDeclaration(lexer, root);  // a repair in place: its answer is not a status
 }
 
 struct ParseRun {
@@ -245,8 +244,7 @@ void PrepareParser(const char* words, Source source) {
 void SetUpHtmlParser(int initialise) {
   if (initialise) {
     if (!g_parser_runtime.initialised) {
-      // Building the dictionaries cannot fail short of memory, which abandons the operation.
-      (void)RunHtmlParserOperation([] { InitHtmlParser(); });
+      (void)RunHtmlParserOperation([] { InitHtmlParser(); });  // fails only short of memory; the next import starts it again
     }
     return;
   }

@@ -33,7 +33,7 @@ bool IsTableRecord(uint16_t s, uint16_t outer, uint16_t nested) { return s == ou
 std::string TableOptions(html_import_context* import, html_node* table) {
   std::string options = import->options ? import->options : "";
   char properties[1024] = "";
-  (void)CalcCellBorderFromHTML(import, table, properties, sizeof properties);
+  (void)CalcCellBorderFromHTML(import, table, properties, sizeof properties);  // its answer only says whether both words were found
   const char* border = GetAttributeValue(table, "border");
   if (!border) return options + " " + properties;
   char value[kOptionValueMax + 1];

@@ -86,7 +86,7 @@ void ComputeColumnWidths(html_import_context* import, html_node* table, uint8_t 
       for (html_node* cell = row->first_child; cell; cell = cell->next) {
         if (!IsElementOf(cell, g_tags.td) && !IsElementOf(cell, g_tags.th)) continue;
         uint8_t column = 0xFF;
-        (void)LocateCellRecord(cell, import, nullptr, &column);
+        (void)LocateCellRecord(cell, import, nullptr, &column);  // the column comes back through its argument, 0xFF when unplaced
         if (column >= kGridColumns) break;
         if (CellSpan(cell, "colspan") > 1) break;
         give(column, cell);

@@ -1,6 +1,7 @@
 // The iteration export end to end: CSV files from stand-in documents, the
 // runs' files, logs, events and limits, and the checks on what it writes.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,7 +10,10 @@
 
 #include "collection/export/iter_run.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/status.h"
 #include "richtext/engine/engine.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/fixtures.h"
@@ -182,6 +186,52 @@ TEST_F(IterExport, AnEmptyCollectionWritesNoFrameAndKeepsTheStatus) {
   EXPECT_EQ(ReadFile(path), "");
   EXPECT_NE(ReadFile(Path("empty.log")).find("Database handle is NULL\n"), std::string::npos);
   EXPECT_EQ(C()->Status, 0);
+}
+
+TEST_F(IterExport, AFileThatDoesNotTakeTheOutputFailsTheExport) {
+  AddExportDocuments();
+  std::filesystem::create_symlink("/dev/full", Path("full.csv"));
+  const struct {
+    std::string path;
+    const char* options;
+    int answer;
+    uint16_t status;
+  } cases[] = {{Path("room.csv"), "", 1, 0},
+               {Path("full.csv"), "", 0, plat::ERR_IO},
+               {Path("room.csv"), "MaxRowsPerFile=2", 1, 0},
+               {Path("full.csv"), "MaxRowsPerFile=2", 0, plat::ERR_IO}};  // the first of the split files
+  for (const auto& one : cases) {
+    C()->Status = 0;
+    EXPECT_EQ(C()->ExportToCSV(one.path.c_str(), kItemList, one.options, ""), one.answer) << one.path << one.options;
+    EXPECT_EQ(C()->Status, one.status) << one.path << one.options;
+  }
+}
+
+// Every allocation of a run without an item list may fail in turn. When the
+// one that fails is a copy of a gathered item name, the run answers 263
+// instead of writing a file whose columns leave that item out.
+TEST_F(IterExport, AShortageWhileGatheringNamesFailsTheRunInsteadOfDroppingColumns) {
+  AddExportDocuments();
+  const std::string path = Path("gathered.csv");
+  const std::string log = plat::DataDirectory() + "/log.txt";
+  plat::CountAllocations();
+  ASSERT_EQ(C()->ExportToCSV(path.c_str(), "", "FieldTitles=Yes", ""), 1);
+  const uint64_t count = plat::AllocationsSeen();
+  plat::DisarmAllocFailure();
+  int gathering = 0;
+  for (uint64_t n = 0; n < count; ++n) {
+    C()->Status = 0;
+    C()->Error = 0;
+    std::remove(log.c_str());
+    plat::ArmAllocFailure(n, plat::AllocFailMode::kFail);
+    const int answer = C()->ExportToCSV(path.c_str(), "", "FieldTitles=Yes", "");
+    plat::DisarmAllocFailure();
+    if (ReadFile(log).find("item_list_scan.cpp") == std::string::npos) continue;
+    ++gathering;
+    EXPECT_EQ(answer, 0) << "allocation " << n << " of " << count;
+    EXPECT_EQ(C()->Status, kStatusOutOfMemory) << "allocation " << n << " of " << count;
+  }
+  EXPECT_GT(gathering, 0);
 }
 
 TEST_F(IterExport, AUNIDWritesThatDocumentOnly) {
