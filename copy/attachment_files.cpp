@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "copy/attachment_base64.h"
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
-#include "export/export.h"
 #include "RAZAviZiredod.h"
 #include "session/session.h"
 

@@ -1,10 +1,12 @@
 // Copying, attachments and images: what the rest of the library may call.
 #pragma once
 
+#include "copy/attachment_base64.h"
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "copy/design_elements.h"
 #include "copy/file_writes.h"
+#include "copy/image_base64.h"
 #include "copy/image_segments.h"
 #include "copy/record_font_ids.h"
 #include "copy/remove_window.h"

@@ -1,12 +1,9 @@
 // Document export: what the rest of the library may call of it.
 #pragma once
 
-#include "export/base64_writers.h"
 #include "export/ical.h"
 #include "export/mail_file.h"
 #include "export/mail_names.h"
-#include "export/mime_image_part.h"
-#include "export/mime_import.h"
 #include "export/xml_text.h"
 
 // The text handlers the exports install when the host gives none: the text

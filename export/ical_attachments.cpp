@@ -9,9 +9,9 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "export/base64_writers.h"
 #include "export/ical.h"
 #include "export/ical_text.h"
+#include "copy/copy.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "platform/attach.h"

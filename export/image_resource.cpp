@@ -4,9 +4,11 @@
 #include <new>
 
 #include "KavelRTItem.h"
+#include "copy/copy.h"
 #include "export/export.h"
 #include "platform/design.h"
 #include "platform/note.h"
+#include "render/render.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -70,10 +72,11 @@ char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const ch
   cdrecord_info* header = resource.ImageHeader();
   if (!header) return nullptr;
   const uint32_t prefix_length = prefix ? uint32_t(std::strlen(prefix)) : 0;
+  const base64_hand_over hand_over = RenderingHandOver(context);
   if (file) {
     if (prefix_length) std::fputs(prefix, file);
     const uint32_t written =
-        EncodeImageBase64(session, nullptr, header, file, line_mode, line_breaks, context);
+        EncodeImageBase64(session, nullptr, header, file, line_mode, line_breaks, &hand_over);
     if (length_out) *length_out = written;
     return nullptr;
   }
@@ -87,7 +90,7 @@ char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const ch
   if (heap_flag) *heap_flag = on_heap ? 1 : 0;
   if (prefix_length) std::memcpy(text, prefix, prefix_length);
   const uint32_t written = EncodeImageBase64(session, text + prefix_length, header, nullptr,
-                                             line_mode, line_breaks, context);
+                                             line_mode, line_breaks, &hand_over);
   if (length_out) *length_out = written;
   return text;
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
-#include "export/base64_writers.h"
 #include "export/mime_export.h"
 #include "platform/charset.h"
 #include "platform/item.h"

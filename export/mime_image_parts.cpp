@@ -10,7 +10,6 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "export/base64_writers.h"
 #include "export/mime_export.h"
 #include "format/field_layout.h"
 #include "format/record_layout.h"

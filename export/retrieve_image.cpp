@@ -2,7 +2,7 @@
 // "ActOnText".
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "export/base64_writers.h"
+#include "copy/copy.h"
 #include "richtext/records/records.h"
 #include "rtitem/rtitem.h"
 #include "session/session.h"

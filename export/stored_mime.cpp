@@ -11,15 +11,14 @@
 
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "export/base64_writers.h"
 #include "export/mime_export.h"
-#include "export/mime_part_value.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {

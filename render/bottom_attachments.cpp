@@ -5,7 +5,7 @@
 #include <string>
 
 #include "KavelRTItem.h"
-#include "export/export.h"
+#include "copy/copy.h"
 #include "render/output_buffers.h"
 #include "render/stream_internal.h"
 #include "session/session.h"

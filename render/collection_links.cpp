@@ -1,19 +1,20 @@
-// Links between the documents of a collection being exported.
+// Links between the documents of a collection being exported: the finder
+// the collection registers.
 #include "render/collection_links.h"
 
-#include <cstring>
+#include <atomic>
 
-#include "KavelCollection.h"
-#include "collection/collection.h"
+namespace {
+
+std::atomic<CollectionPositionFinder> g_finder{nullptr};
+
+}  // namespace
+
+void RegisterCollectionPositionFinder(CollectionPositionFinder finder) {
+  g_finder.store(finder, std::memory_order_release);
+}
 
 uint32_t CollectionDocumentPosition(const KavelCollection* collection, const uint8_t* note_unid) {
-  if (!collection || !note_unid) return 0;
-  uint32_t position = 0;
-  for (const kavel_collection* node = collection->FirstNode; node; node = node->next) {
-    ++position;
-    if ((node->flags & kNodeSingleDocument) &&
-        std::memcmp(&node->key.note_unid, note_unid, sizeof node->key.note_unid) == 0)
-      return position;
-  }
-  return 0;
+  const CollectionPositionFinder finder = g_finder.load(std::memory_order_acquire);
+  return finder ? finder(collection, note_unid) : 0;
 }

@@ -4,8 +4,8 @@
 
 #include "render/dispatch_internal.h"
 #include "render/element_dispatch.h"
+#include "render/element_renderers.h"
 #include "render/element_stack.h"
-#include "render/elements/elements.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/record_steps.h"
@@ -130,13 +130,13 @@ uint16_t DispatchTableBegin(render_info* c, uint16_t nested, uint16_t level, int
     *after = kStepReturn;
     return 0;
   }
-  return ProcessXMLTable(c, nested, static_cast<uint16_t>(level + 1));
+  return RegisteredElementRenderers().table(c, nested, static_cast<uint16_t>(level + 1));
 }
 
 uint16_t DispatchTableCell(render_info* c, uint16_t nested, uint16_t level, int* after) {
   c->AtBlockStart = 1;
   CloseCellLists(c);
-  if (level == 0) return ProcessXMLTable(c, nested, static_cast<uint16_t>(level + 1));
+  if (level == 0) return RegisteredElementRenderers().table(c, nested, static_cast<uint16_t>(level + 1));
   const uint16_t at = Level(c);
   if (c->LevelResumeRecord[at] && c->LevelResumePending[at]) {
     c->CurrentRecord = c->LevelResumeRecord[at];

@@ -4,8 +4,8 @@
 
 #include "RAZAviZiredod.h"
 #include "render/dispatch_internal.h"
+#include "render/element_renderers.h"
 #include "render/element_stack.h"
-#include "render/elements/elements.h"
 #include "render/option_flags.h"
 #include "render/option_run.h"
 #include "render/output_flush.h"
@@ -48,14 +48,14 @@ bool EndsThisGroup(const render_info* c, uint16_t nested) {
 [[nodiscard]] uint16_t LayerGroup(render_info* c, uint16_t nested, uint16_t level) {
   const auto inner = static_cast<uint16_t>(level + 1);
   if (c->LayerStartLevel == 0) c->LayerStartLevel = inner;
-  const uint16_t status = ProcessXMLLayer(c, nested, inner);
+  const uint16_t status = RegisteredElementRenderers().layer(c, nested, inner);
   if (c->LayerStartLevel >= inner) c->LayerStartLevel = 0;
   return status;
 }
 
 [[nodiscard]] uint16_t HotspotGroup(render_info* c, uint16_t wrapped, uint16_t level) {
   StepToNextRecord(c);
-  const uint16_t status = ProcessXMLHotspot(c, wrapped, static_cast<uint16_t>(level + 1));
+  const uint16_t status = RegisteredElementRenderers().hotspot(c, wrapped, static_cast<uint16_t>(level + 1));
   if (IsEndWrapping(c->CurrentRecord, kSigHotspotEndV4)) StepToNextRecord(c);
   return status;
 }
@@ -91,7 +91,7 @@ bool EndsThisGroup(const render_info* c, uint16_t nested) {
     ++c->LayerDepth;
     if (!StandardFonts(c)) return LayerGroup(c, nested, level);
   }
-  if (wrapped == kSigField || wrapped == kSigFieldFFF7) return ProcessXMLField(c, nested);
+  if (wrapped == kSigField || wrapped == kSigFieldFFF7) return RegisteredElementRenderers().field(c, nested);
   if (IsHotspotGroup(wrapped)) return HotspotGroup(c, wrapped, level);
   return NestedGroup(c, nested, wrapped, level, after);
 }
@@ -127,7 +127,7 @@ uint16_t GroupEnd(render_info* c, uint16_t nested, uint16_t level, int* after) {
 }
 
 [[nodiscard]] uint16_t HotspotBegins(render_info* c, uint16_t nested, uint16_t level, int* after) {
-  const uint16_t status = ProcessXMLHotspot(c, nested, static_cast<uint16_t>(level + 1));
+  const uint16_t status = RegisteredElementRenderers().hotspot(c, nested, static_cast<uint16_t>(level + 1));
   if (nested == 0 || level == 0) return status;
   const cdrecord_info* r = c->CurrentRecord;
   if (IsRecord(r, kSigEnd) && r->next) StepToNextRecord(c);
@@ -152,7 +152,7 @@ bool SkipsPassthru(render_info* c) {
   switch (signature) {
     case kSigGraphic: {
       Trace("About to enter PXMLGr");
-      const uint16_t status = ProcessXMLGraphic(c, nested, inner);
+      const uint16_t status = RegisteredElementRenderers().graphic(c, nested, inner);
       Trace("After PXMLGr");
       StepToNextRecord(c);
       return status;
@@ -169,13 +169,13 @@ bool SkipsPassthru(render_info* c) {
     case kSigTextRtl:
       return DispatchTextRecord(c, nested, level, after);
     case kSigField:
-      (void)ProcessXMLField(c, nested);  // its status is not the loop's
+      (void)RegisteredElementRenderers().field(c, nested);  // its status is not the loop's
       StepToNextRecord(c);
       return 0;
     case kSigDocLinkIndexed:
     case kSigDocLinkInline: {
       Trace("PrXMLStr - About to ProcessXMLDoclink");
-      const uint16_t status = ProcessXMLDoclink(c, nested, level, 1, nullptr);
+      const uint16_t status = RegisteredElementRenderers().doclink(c, nested, level, 1, nullptr);
       Trace("PrXMLStr - Done with ProcessXMLDoclink");
       StepToNextRecord(c);
       return status;
@@ -197,7 +197,7 @@ bool SkipsPassthru(render_info* c) {
       StepToNextRecord(c);
       return 0;
     case kSigPassthruBegin:
-      if (!SkipsPassthru(c)) return ProcessXMLPassthru(c, nested);
+      if (!SkipsPassthru(c)) return RegisteredElementRenderers().passthru(c, nested);
       StepToNextRecord(c);
       return 0;
     default:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
-#include "export/export.h"
+#include "html/import/import.h"
 #include "platform/database.h"
 #include "render/element_stack.h"
 #include "render/engine_runs.h"

@@ -3,7 +3,6 @@
 // language, CSV, JSON and iCalendar that is set).
 #include <cstring>
 
-#include "export/export.h"
 #include "render/option_flags.h"
 #include "render/output_encoders.h"
 #include "render/output_flush.h"

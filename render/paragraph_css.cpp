@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "KavelRTItem.h"
-#include "export/export.h"
 #include "html/import/import.h"
 #include "render/option_flags.h"
 #include "render/paragraph_records.h"

@@ -3,6 +3,7 @@
 
 #include "render/element_attributes.h"
 #include "render/element_dispatch.h"
+#include "render/element_renderers.h"
 #include "render/element_stack.h"
 #include "render/file_paths.h"
 #include "render/font_markup.h"
@@ -21,3 +22,4 @@
 #include "render/text_records.h"
 #include "render/paragraphs.h"
 #include "render/paragraph_defs.h"
+#include "render/picture_text_hand_over.h"

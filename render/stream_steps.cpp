@@ -3,8 +3,8 @@
 // of every other kind to its renderer.
 #include <cstring>
 
+#include "render/element_renderers.h"
 #include "render/element_stack.h"
-#include "render/elements/elements.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
@@ -147,13 +147,13 @@ uint16_t RunRecordStep(render_info* c, uint16_t nested, uint16_t level, int mode
     case kSigPabReference:
       return ProcessXMLParagraphReference(c, nested, level, skip_it, after);
     case kSigLayoutRegion:
-      return ProcessXMLLayout(c, static_cast<uint16_t>(level + 1));
+      return RegisteredElementRenderers().layout(c, static_cast<uint16_t>(level + 1));
     case kSigIgnore:
       c->InLargeParagraph = static_cast<int16_t>(RecordWord(c->CurrentRecord, 6) & 1);
       StepToNextRecord(c);
       return 0;
     case kSigKeywordChoices: {
-      const uint16_t status = ProcessXMLChoiceField(c, nullptr, 0, 0);
+      const uint16_t status = RegisteredElementRenderers().choice_field(c, nullptr, 0, 0);
       StepToNextRecord(c);
       return status;
     }

@@ -3,7 +3,7 @@
 
 #include "richtext/engine/engine.h"
 
-#include "export/export.h"
+#include "html/import/import.h"
 #include "session/session.h"
 
 ChunkContext::ChunkContext() { Reset(); }

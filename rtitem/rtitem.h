@@ -5,4 +5,6 @@
 
 #include "richtext/model/model.h"
 #include "rtitem/item_texts.h"
+#include "rtitem/mime_import.h"
+#include "rtitem/mime_part_value.h"
 #include "rtitem/stored_form.h"

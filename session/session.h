@@ -3,6 +3,9 @@
 #pragma once
 
 #include "session/base64.h"
+#include "session/base64_lines.h"
+#include "session/base64_stream.h"
+#include "session/base64_writers.h"
 #include "session/charsets.h"
 #include "session/client_preference.h"
 #include "session/dates.h"

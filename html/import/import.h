@@ -18,6 +18,7 @@
 #include "html/import/import_sink.h"
 #include "html/import/linked_style_sheet.h"
 #include "html/import/list_images.h"
+#include "html/import/mime_image_part.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
 #include "html/import/parse_setup.h"

@@ -9,6 +9,10 @@
 struct render_info;
 struct cdrecord_info;
 
+// Hands the element renderers to the renderer's record loop; called where a
+// rendering context is made. Stays in force for the life of the process.
+void RegisterElementRendering();
+
 // Renders the table that starts at CurrentRecord (a table begin, a pre-table
 // record, or a cell when the range starts inside a table) and leaves
 // CurrentRecord where the record loop goes on; 0, 257 or 263.

@@ -15,7 +15,6 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "export/export.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "render/elements/picture_internal.h"

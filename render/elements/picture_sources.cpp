@@ -11,7 +11,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "export/export.h"
+#include "copy/copy.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "render/elements/picture_internal.h"
@@ -59,7 +59,8 @@ bool WriteDataURI(render_info* c, picture_group* g, uint16_t* status) {
   }
   *status = FlushPictureText(c, encoded);
   Write(c, std::string("data:image/") + ImageDataType(g->image_type) + ";base64,");
-  const uint32_t left = EncodeImageBase64(c->Session, block.data(), g->image_header, nullptr, 0, 0, c);
+  const base64_hand_over hand_over = RenderingHandOver(c);
+  const uint32_t left = EncodeImageBase64(c->Session, block.data(), g->image_header, nullptr, 0, 0, &hand_over);
   if (const uint16_t s = WriteBase64Pieces(c, block.data(), left); s && !*status) *status = s;
   Write(c, "\"");
   if (const uint16_t s = FlushPictureText(c, 0); s && !*status) *status = s;

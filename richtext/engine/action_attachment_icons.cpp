@@ -7,7 +7,6 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "export/export.h"
 #include "platform/companion.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"

@@ -9,7 +9,6 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "export/export.h"
 #include "platform/companion.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_records.h"

@@ -5,7 +5,6 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "export/export.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_properties.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "export/mime_image_part.h"
+#include "html/import/mime_image_part.h"
 #include "richtext/engine/rowsort.h"
 #include "platform/environment.h"
 #include "session/pool.h"

@@ -5,6 +5,7 @@
 
 #include "platform/database.h"
 #include "platform/note.h"
+#include "render/elements/elements.h"
 #include "richtext/model/rtbackend.h"
 #include "session/session.h"
 
@@ -93,6 +94,7 @@ void RenderHarness::PointAtRecords() {
 render_info* RenderHarness::Prepare(const RenderSetup& setup) {
   if (!item_) SetRecords(CdStream{});
   ReleaseContext();
+  RegisterElementRendering();
   context_ = AllocateRenderContext(session_.get());
   if (!context_) throw std::runtime_error("no memory for a renderer context");
   session_->PreprocessXMLProperties(context_, 0, setup.mime_output ? 1 : 0, setup.flavour.c_str(),

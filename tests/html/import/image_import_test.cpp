@@ -14,7 +14,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "export/mime_image_part.h"
+#include "html/import/mime_image_part.h"
 #include "format/record_signatures.h"
 #include "html/import/image_attributes.h"
 #include "html/import/import_context.h"

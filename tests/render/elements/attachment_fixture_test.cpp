@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "export/export.h"
+#include "session/session.h"
 #include "platform/attach.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"

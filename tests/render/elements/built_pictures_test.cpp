@@ -11,7 +11,7 @@
 
 #include "KavelRTChunk.h"
 #include "copy/copy.h"
-#include "export/export.h"
+#include "session/session.h"
 #include "richtext/model/chunk_context.h"
 #include "tests/render/elements/built_records.h"
 #include "tests/render/elements/picture_records.h"

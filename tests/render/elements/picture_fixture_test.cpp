@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "RAZAviZiredod.h"
-#include "export/export.h"
+#include "copy/copy.h"
 #include "platform/attach.h"
 #include "render/render.h"
 #include "session/session.h"

@@ -9,11 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "RAZAviZiredod.h"
-#include "export/export.h"
+#include "copy/copy.h"
 #include "platform/attach.h"
 #include "platform/item.h"
 #include "platform/environment.h"
 #include "platform/object.h"
+#include "session/session.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/record_nodes.h"
 #include "tests/support/temp_dir.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "copy/copy.h"
-#include "export/mime_import.h"
-#include "export/mime_part_value.h"
+#include "rtitem/mime_import.h"
+#include "rtitem/mime_part_value.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
 #include "html/parser/parser.h"

@@ -1,5 +1,5 @@
 // Reading the header of a stored MIME part item.
-#include "export/mime_part_value.h"
+#include "rtitem/mime_part_value.h"
 
 #include <algorithm>
 

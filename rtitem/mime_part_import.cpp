@@ -10,9 +10,9 @@
 
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "export/mime_image_part.h"
-#include "export/mime_import.h"
-#include "export/mime_part_value.h"
+#include "html/import/import.h"
+#include "rtitem/mime_import.h"
+#include "rtitem/mime_part_value.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"
 #include "platform/item.h"

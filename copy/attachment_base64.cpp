@@ -8,9 +8,8 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
-#include "copy/copy.h"
-#include "export/base64_stream.h"
-#include "export/base64_writers.h"
+#include "copy/attachment_base64.h"
+#include "copy/attachments.h"
 #include "format/statuses.h"
 #include "platform/files.h"
 #include "platform/memory.h"

@@ -1,5 +1,5 @@
 // Release of a list of MIME image parts.
-#include "export/mime_image_part.h"
+#include "html/import/mime_image_part.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The streaming base64 encoder of the attachment writers.
-#include "export/base64_stream.h"
+#include "session/base64_stream.h"
 
 #include <cstring>
 

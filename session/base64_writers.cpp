@@ -1,8 +1,8 @@
 // The base64 writers of blocks held in memory: into a text buffer or a file,
 // into a named cache of the session, and RFC 2047 encoded words.
-#include "export/base64_writers.h"
+#include "session/base64_writers.h"
 
-#include "export/base64_internal.h"
+#include "session/base64_lines.h"
 
 #include <cstring>
 

@@ -1,14 +1,12 @@
 // The base64 of a picture's image data, read from the image segments after
-// its image header: into a text buffer or a file (handing long texts over to
-// a running rendering as it goes), or into a named cache of the session.
+// its image header: into a text buffer or a file (handing long texts over as
+// it goes), or into a named cache of the session.
 #include <cstring>
 
 #include "RAZAviZiredod.h"
-#include "copy/copy.h"
-#include "export/base64_internal.h"
-#include "export/base64_writers.h"
+#include "copy/image_base64.h"
+#include "copy/image_segments.h"
 #include "format/record_signatures.h"
-#include "render/render.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -64,20 +62,11 @@ void EncodeImageLines(cdrecord_info* segment, const Base64LineLayout& layout, bo
   }
 }
 
-// Moves the collected text to the end of the rendering's main output and
-// runs the renderer's flush steps; the rendering keeps the first failure.
-void HandOver(render_info* context, char* text, uint32_t length) {
-  CatchUpMainCursor(context);
-  WriteOutputBytes(context, kMainOutput, text, length);
-  const uint16_t status = RunFlushSteps(context, 0, 0);
-  if (status && !context->WriteStatus) context->WriteStatus = status;
-}
-
 }  // namespace
 
 uint32_t EncodeImageBase64(RAZAviZiredod* /*session*/, char* destination, cdrecord_info* image_header,
                            std::FILE* file, uint16_t line_mode, int line_breaks,
-                           render_info* context) {
+                           const base64_hand_over* hand_over) {
   if (destination) destination[0] = '\0';
   cdrecord_info* segment = FirstSegment(image_header);
   if (!segment || (!destination && !file)) return 0;
@@ -92,8 +81,8 @@ uint32_t EncodeImageBase64(RAZAviZiredod* /*session*/, char* destination, cdreco
                      }
                      std::memcpy(destination + count, line, length + 1);
                      count += length;
-                     if (context && context->BlockSize && count > context->BlockSize / 2) {
-                       HandOver(context, destination, count);
+                     if (hand_over && hand_over->take && count > hand_over->limit) {
+                       hand_over->take(hand_over->owner, destination, count);
                        count = 0;
                        destination[0] = '\0';
                      }

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "RAZAviZiredod.h"
-#include "export/export.h"
+#include "session/session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// What the base64 writers of the document export share: the alphabet, the
+// What the base64 writers share: the alphabet, the
 // pair table they encode through, and the line layout of a writer call.
 #pragma once
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "export/base64_internal.h"
+#include "session/base64_lines.h"
 #include "platform/types.h"
 
 class RAZAviZiredod;

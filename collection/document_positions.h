@@ -1,0 +1,6 @@
+// The position of a document among the documents of a collection.
+#pragma once
+
+// Hands the renderer how a document's position in a collection is found;
+// called when a collection is made.
+void RegisterDocumentPositions();

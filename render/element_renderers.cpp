@@ -1,0 +1,32 @@
+// The table of element renderers the record loop calls through.
+#include "render/element_renderers.h"
+
+#include <atomic>
+
+#include "format/statuses.h"
+
+namespace {
+
+uint16_t NoElement(render_info*, uint16_t, uint16_t) { return kStatusDependencyFailed; }
+uint16_t NoElement(render_info*, uint16_t) { return kStatusDependencyFailed; }
+uint16_t NoLink(render_info*, uint16_t, uint16_t, int, int*) { return kStatusDependencyFailed; }
+uint16_t NoChoices(render_info*, cdrecord_info*, uint16_t, uint16_t) { return kStatusDependencyFailed; }
+
+uint16_t (*const kNoElement3)(render_info*, uint16_t, uint16_t) = NoElement;
+uint16_t (*const kNoElement2)(render_info*, uint16_t) = NoElement;
+
+const ElementRenderers kNoRenderers = {kNoElement3, kNoElement3, kNoElement3, kNoElement2, kNoElement3,
+                                       NoLink,      kNoElement2, kNoElement2, NoChoices};
+
+std::atomic<const ElementRenderers*> g_renderers{nullptr};
+
+}  // namespace
+
+void RegisterElementRenderers(const ElementRenderers* renderers) {
+  g_renderers.store(renderers, std::memory_order_release);
+}
+
+const ElementRenderers& RegisteredElementRenderers() {
+  const ElementRenderers* renderers = g_renderers.load(std::memory_order_acquire);
+  return renderers ? *renderers : kNoRenderers;
+}
