@@ -84,7 +84,7 @@ void UsePackage(RAZAviZiredod* session, const char* options) {
   char* path = session->ScratchText3;
   path[0] = '\0';
   const bool wanted = options && GetOptionValue(options, "Package=", path) && path[0];
-  zipstorage*& package = g->package;
+  zipstorage*& package = g->SessionPackage;
   if (package) {
     const char* open_path = package->GetPathName();
     const bool same = wanted && open_path && SamePackagePath(open_path, path);
@@ -130,11 +130,11 @@ uint16_t KavelRTChunk::AppendFileAttachment(const char* path, const char* displa
     if (options) {
       lent = KavelAllocateString(Session, __LINE__, __FILE__, options, uint32_t(std::strlen(options)));
       if (!lent) return kStatusOutOfMemory;
-      g->current_options = lent;
+      g->GlobalProperties = lent;
     }
     SendAppendRequest(this, append, kActionAppendFileAttachment, uint32_t(icon_kind), 0, 0, 0, path, display_name);
     TARNO_FREE(Session, lent);
-    g->current_options = nullptr;
+    g->GlobalProperties = nullptr;
     return Status;
   });
 }
@@ -150,10 +150,10 @@ uint16_t KavelRTChunk::AppendGraphic(const char* image_type, const char* value, 
       attach[0] = '\0';
       const bool found = options && GetOptionValueN(options, "Attach=", attach, 10);
       if (!found || EqualsNoCase(attach, std::strlen(attach), "no", 2)) {
-        g->pab_id = 0;
-        g->current_options = options;
+        g->PABID = 0;
+        g->GlobalProperties = options;
         SendAppendRequest(this, AppendFlag, kActionAppendImportFile, 1, 0, 0, 1, value, nullptr);
-        g->current_options = nullptr;
+        g->GlobalProperties = nullptr;
         return Status;
       }
       if (!value || !*value || !Item) return kStatusBadArgument;
@@ -176,7 +176,7 @@ uint16_t KavelRTChunk::AppendHTML(const char* source_type, const char* source, c
     Status = 0;
     UsePackage(Session, options);
     if (kind == kFromFile || kind == kInline || kind == kBodyContext) {
-      Session->Globals->pab_id = 0;
+      Session->Globals->PABID = 0;
       SendAppendRequest(this, AppendFlag, kActionAppendHTML, kind, 0, 0, 0, source, options);
     }
     return Status;

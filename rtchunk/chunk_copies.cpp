@@ -71,7 +71,7 @@ uint16_t CopyChunk(KavelRTChunk* chunk, KavelRTChunk* other, int respect_paragra
   const bool found = other && Located(other);
   chunk->Status = 0;
   if (found)
-    chunk->AlterRichText(kActionAppendRTChunk, g->pab_id, respect_paragraph_styles ? 1 : 0, 0, 0, nullptr, nullptr,
+    chunk->AlterRichText(kActionAppendRTChunk, g->PABID, respect_paragraph_styles ? 1 : 0, 0, 0, nullptr, nullptr,
                          nullptr, other);
   else
     chunk->Status = kStatusNotFound;
@@ -82,7 +82,7 @@ uint16_t SendBody(KavelRTChunk* chunk, uint16_t action, const char* name, uint32
   if (!name || !*name) return 0;
   chunk->AppendFlag = append ? 1 : 0;
   PreparePabId(chunk, kPabForBody);
-  return SendAppendRequest(chunk, append, action, chunk->Session->Globals->pab_id, 0, 0, option, name, nullptr,
+  return SendAppendRequest(chunk, append, action, chunk->Session->Globals->PABID, 0, 0, option, name, nullptr,
                            chunk);
 }
 
@@ -143,7 +143,7 @@ uint16_t KavelRTChunk::AppendLinkInternal(const char* link_text, uint16_t link_t
                                           const char* anchor_text, uint16_t anchor_length, int append) {
   return Guarded(this, [&]() -> uint16_t {
     for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
-    Session->Globals->current_options = nullptr;
+    Session->Globals->GlobalProperties = nullptr;
     LinkKind = link_text && *link_text ? 3 : 1;
     if (!target || !*target) return kStatusBadArgument;
     if (std::strchr(target, ':')) LinkKind = 4;
@@ -221,7 +221,7 @@ uint16_t KavelRTChunk::AppendRTItemInternal(KavelRTItem* item, int append, uint1
       everything->AppendFlag = append ? 1 : 0;
       PreparePabId(everything, kPabForCopy);
       everything->AppendFlag = 1;
-      pab_id = g->pab_id;
+      pab_id = g->PABID;
     }
     return SendAppendRequest(this, append, kActionAppendRTItem, pab_id, 1, 0, 0, item->FieldName, nullptr);
   });
@@ -242,7 +242,7 @@ uint16_t KavelRTChunk::AppendRTItem(const char* server, const char* path, uint32
       const LentSource lent(g, db, note, item_name);
       PreparePabId(this, kPabForItem);
       Status = 0;
-      AlterRichText(kActionAppendRTItem, g->pab_id, 0, 0, 0, const_cast<char*>(item_name), nullptr, nullptr, nullptr);
+      AlterRichText(kActionAppendRTItem, g->PABID, 0, 0, 0, const_cast<char*>(item_name), nullptr, nullptr, nullptr);
       if (Status && !Error) Error = kStatusDependencyFailed;
       result = Status;
     }
@@ -312,7 +312,7 @@ uint16_t KavelRTChunk::AppendImportFile(const char* path, const char* filter_nam
   return Guarded(this, [&]() -> uint16_t {
     const int append = AppendFlag ? 1 : 0;
     PreparePabId(this, kPabForCopy);
-    return SendAppendRequest(this, append, kActionAppendImportFile, Session->Globals->pab_id, 0, 0, 0, path,
+    return SendAppendRequest(this, append, kActionAppendImportFile, Session->Globals->PABID, 0, 0, 0, path,
                              filter_name);
   });
 }
@@ -342,7 +342,7 @@ uint16_t KavelRTChunk::AppendRenderedNote(uint32_t note_handle, const char* form
     }
     PreparePabId(this, kPabForBody);
     Status = 0;
-    AlterRichText(kActionAppendFormBody, g->pab_id, 0, 0, 0, form, nullptr, nullptr, this);
+    AlterRichText(kActionAppendFormBody, g->PABID, 0, 0, 0, form, nullptr, nullptr, this);
     const LentSource source_note(g, db, note_handle, form);
     Status = 0;
     AlterRichText(kActionRenderNote, kActionAppendRenderedNote, note_handle, 0, 0, form, nullptr, nullptr, nullptr);

@@ -125,12 +125,12 @@ const char* PositionValue(const char* value, const char* fallback) {
   RAZAviZiredod* session = chunk->Session;
   SessionGlobals* g = session->Globals;
   chunk->LinkKind = 0;
-  g->hotspot_flags = kCodeFormula;
+  g->HotspotCodeKind = kCodeFormula;
   const uint32_t kind = FirstKindNamed(hotspot_type, kHotspotKinds, kNoKind);
   if (kind == kNoKind) return kStatusBadArgument;
-  g->hotspot_type = uint16_t(kind);
+  g->HotspotKind = uint16_t(kind);
   const uint32_t code_kind = FirstKindNamed(hotspot_type, kCodeKinds, kCodeFormula);
-  g->hotspot_flags = code_kind;
+  g->HotspotCodeKind = code_kind;
   if (const char* message = RefusedCombination(chunk, uint16_t(kind), code_kind)) return Refuse(chunk, message);
   if (const uint16_t status = PrepareCode(chunk, code_kind, value, value_length)) return status;
   static constexpr char kDefaultLabel[] = "Action Hotspot";

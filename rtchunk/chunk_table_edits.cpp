@@ -132,7 +132,7 @@ void KavelRTChunk::SetCellColor(const char* colour) {
     if (!Session || !Session->Globals) return;
     SessionGlobals* g = Session->Globals;
     uint16_t flags = 0;
-    if (ParseColor(colour, &g->colour_index, &g->colour_rgb, &flags)) return;
+    if (ParseColor(colour, &g->ColorIndex, &g->ColorRGB, &flags)) return;
     Status = 0;
     Send(this, kActionSetCellColor, flags, 0, 0, 0, colour, nullptr);
   });

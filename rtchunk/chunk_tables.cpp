@@ -90,7 +90,7 @@ char* ColumnCopy(RAZAviZiredod* session, const char* text) {
 }
 
 void ReleaseSlots(RAZAviZiredod* session) {
-  for (char*& slot : session->Globals->table_row_texts) {
+  for (char*& slot : session->Globals->CellTexts) {
     TARNO_FREE(session, slot);
     slot = nullptr;
   }
@@ -109,7 +109,7 @@ bool LendColumns(RAZAviZiredod* session, const TableLayout& layout, uint16_t col
     if (text && *text) {
       copy = ColumnCopy(session, text);
       if (!copy) return false;
-      g->table_row_texts[i] = copy;
+      g->CellTexts[i] = copy;
     }
     uint16_t width = uint16_t(layout.table_width / columns), fixed = 0;
     ApplyColumnWidth(session, layout, text, copy, &width, &fixed);
@@ -204,7 +204,7 @@ uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, char**
     ReleaseSlots(Session);
     for (int i = 0; i < kTextSlots && cells && !copy_contents; ++i)
       if (cells[i] && *cells[i])
-        g->table_row_texts[i] = KavelAllocateString(Session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
+        g->CellTexts[i] = KavelAllocateString(Session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
     char* sub_definition = Session->ScratchText2;
     if (!RowToCopy(this, row_to_copy, sub_definition, kScratchTextSize)) {
       ReleaseSlots(Session);
