@@ -299,46 +299,46 @@ class TARNO_API KavelRTChunk {
   // ---- Appends of elements, structure and copies; property reads and writes.
   // Every Append form adds after the chunk's target and its Insert twin
   // before it; AppendFlag is 1 again whenever a method returns.
-  [[nodiscard]] uint16_t AppendField(const char* field_name = nullptr, const char* field_type = nullptr,
-                       const char* edit_type = nullptr, const char* default_formula = nullptr,
-                       uint16_t default_length = 0, const char* input_translation = nullptr,
-                       uint16_t translation_length = 0, const char* input_validation = nullptr,
-                       uint16_t validation_length = 0, const char* font_specs = nullptr,
-                       const char* choices = nullptr, uint16_t choices_length = 0,
-                       const char* description = nullptr, const char* properties = nullptr);
-  [[nodiscard]] uint16_t InsertField(const char* field_name = nullptr, const char* field_type = nullptr,
-                       const char* edit_type = nullptr, const char* default_formula = nullptr,
-                       uint16_t default_length = 0, const char* input_translation = nullptr,
-                       uint16_t translation_length = 0, const char* input_validation = nullptr,
-                       uint16_t validation_length = 0, const char* font_specs = nullptr,
-                       const char* choices = nullptr, uint16_t choices_length = 0,
-                       const char* description = nullptr, const char* properties = nullptr);
+  [[nodiscard]] uint16_t AppendField(const char* Fieldname = nullptr, const char* FieldType = nullptr,
+                       const char* EditType = nullptr, const char* DefaultFormula = nullptr,
+                       uint16_t default_length = 0, const char* InputTranslation = nullptr,
+                       uint16_t translation_length = 0, const char* InputValidation = nullptr,
+                       uint16_t validation_length = 0, const char* FontSpecs = nullptr,
+                       const char* Choices = nullptr, uint16_t choices_length = 0,
+                       const char* Description = nullptr, const char* properties = nullptr);
+  [[nodiscard]] uint16_t InsertField(const char* Fieldname = nullptr, const char* FieldType = nullptr,
+                       const char* EditType = nullptr, const char* DefaultFormula = nullptr,
+                       uint16_t default_length = 0, const char* InputTranslation = nullptr,
+                       uint16_t translation_length = 0, const char* InputValidation = nullptr,
+                       uint16_t validation_length = 0, const char* FontSpecs = nullptr,
+                       const char* Choices = nullptr, uint16_t choices_length = 0,
+                       const char* Description = nullptr, const char* properties = nullptr);
   // The import's result text, a JSON error object (the caller releases it
   // with the session's KavelDeallocPtr), or null.
-  char* AppendFieldsWithJSON(const char* json_definition, const char* text1, const char* text2,
+  char* AppendFieldsWithJSON(const char* JSONDef, const char* text1, const char* text2,
                              const char* text3);
   // Runs a JSON-RPC 2.0 script on this chunk and its item; with
   // save_on_finish the item is saved afterwards. The responses as one text
   // (give it back with the session's KavelDeallocPtr), or null.
   char* JSONScript(const char* script, int save_on_finish, const char* properties);
-  [[nodiscard]] uint16_t AppendFileAttachment(const char* path, const char* display_name, const char* options);
-  uint16_t InsertFileAttachment(const char* path, const char* display_name, const char* options);
-  [[nodiscard]] uint16_t AppendFileAttachment(const char* path, const char* display_name, int icon_kind,
+  [[nodiscard]] uint16_t AppendFileAttachment(const char* Pathname, const char* DisplayFileName, const char* options);
+  uint16_t InsertFileAttachment(const char* Pathname, const char* DisplayFileName, const char* options);
+  [[nodiscard]] uint16_t AppendFileAttachment(const char* Pathname, const char* DisplayFileName, int icon_kind,
                                 const char* options, int append);
-  [[nodiscard]] uint16_t AppendGraphic(const char* image_type, const char* value, const char* options);
-  [[nodiscard]] uint16_t AppendHTML(const char* source_type, const char* source, const char* options);
-  uint16_t AppendHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+  [[nodiscard]] uint16_t AppendGraphic(const char* ImageType, const char* Value, const char* options);
+  [[nodiscard]] uint16_t AppendHTML(const char* SourceType, const char* Source, const char* options);
+  uint16_t AppendHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                          const char* properties, const char* label, uint16_t label_length);
-  uint16_t InsertHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+  uint16_t InsertHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                          const char* properties, const char* label, uint16_t label_length);
-  [[nodiscard]] uint16_t AppendLayer(const char* top, const char* left, const char* height, const char* width,
-                       uint16_t z_index, const char* properties, const char* position,
+  [[nodiscard]] uint16_t AppendLayer(const char* Top, const char* Left, const char* Height, const char* Width,
+                       uint16_t ZIndex, const char* properties, const char* position,
                        const char* formula, uint16_t formula_length);
-  [[nodiscard]] uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+  [[nodiscard]] uint16_t AppendResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                           uint16_t unused);
-  uint16_t InsertResource(const char* resource_type, const char* resource_name, const char* properties,
+  uint16_t InsertResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                           uint16_t unused);
-  [[nodiscard]] uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+  [[nodiscard]] uint16_t AppendResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                           uint16_t unused, int append);
   [[nodiscard]] uint16_t AppendTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
                        const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
