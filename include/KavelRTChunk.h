@@ -140,9 +140,9 @@ class TARNO_API KavelRTChunk {
   [[nodiscard]] uint16_t MakeLink(const char* target, const char* view_unid, const char* note_unid, const char* popup_text,
                     uint16_t unused1, const char* server_hint, uint16_t unused2, const char* anchor_text,
                     uint16_t unused3);
-  [[nodiscard]] uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append);
-  [[nodiscard]] uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, char** cells);
-  [[nodiscard]] uint16_t AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
+  [[nodiscard]] uint16_t AppendRow(int CopyContents, uint16_t RowToCopy, char** cells, int append);
+  [[nodiscard]] uint16_t InsertRow(int CopyContents, uint16_t RowToCopy, char** cells);
+  [[nodiscard]] uint16_t AppendRTChunk(KavelRTChunk* Chunk, int RespectParagraphStyles);
   [[nodiscard]] uint16_t Remove();
   uint16_t RemoveFields(const char* field_spec, uint16_t length);
   uint16_t RemoveHotspots();
@@ -340,34 +340,34 @@ class TARNO_API KavelRTChunk {
                           uint16_t unused);
   [[nodiscard]] uint16_t AppendResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                           uint16_t unused, int append);
-  [[nodiscard]] uint16_t AppendTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
-                       const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  [[nodiscard]] uint16_t InsertTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
-                       const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  // `columns` holds 20 column texts (or is null).
-  [[nodiscard]] uint16_t AppendTable(uint16_t rows, uint16_t columns, int fit, const char* properties,
+  [[nodiscard]] uint16_t AppendTable(uint16_t RowCount, uint16_t ColumnCount, const char* TableProperties = nullptr,
+                       const char* Col1 = nullptr, const char* Col2 = nullptr, const char* Col3 = nullptr, const char* Col4 = nullptr, const char* Col5 = nullptr, const char* Col6 = nullptr, const char* Col7 = nullptr, const char* Col8 = nullptr, const char* Col9 = nullptr, const char* Col10 = nullptr, const char* Col11 = nullptr, const char* Col12 = nullptr, const char* Col13 = nullptr, const char* Col14 = nullptr, const char* Col15 = nullptr, const char* Col16 = nullptr, const char* Col17 = nullptr, const char* Col18 = nullptr, const char* Col19 = nullptr, const char* Col20 = nullptr);
+  [[nodiscard]] uint16_t InsertTable(uint16_t RowCount, uint16_t ColumnCount, const char* TableProperties = nullptr,
+                       const char* Col1 = nullptr, const char* Col2 = nullptr, const char* Col3 = nullptr, const char* Col4 = nullptr, const char* Col5 = nullptr, const char* Col6 = nullptr, const char* Col7 = nullptr, const char* Col8 = nullptr, const char* Col9 = nullptr, const char* Col10 = nullptr, const char* Col11 = nullptr, const char* Col12 = nullptr, const char* Col13 = nullptr, const char* Col14 = nullptr, const char* Col15 = nullptr, const char* Col16 = nullptr, const char* Col17 = nullptr, const char* Col18 = nullptr, const char* Col19 = nullptr, const char* Col20 = nullptr);
+  // `column_texts` holds 20 column texts (or is null).
+  [[nodiscard]] uint16_t AppendTable(uint16_t RowCount, uint16_t ColumnCount, int fit, const char* TableProperties,
                        const char* const* column_texts, int append);
-  [[nodiscard]] uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  [[nodiscard]] uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  [[nodiscard]] uint16_t AppendLink(const char* link_text, uint16_t link_text_length, const char* target,
+  [[nodiscard]] uint16_t AppendRow(int CopyContents, uint16_t RowToCopy, const char* Col1 = nullptr, const char* Col2 = nullptr, const char* Col3 = nullptr, const char* Col4 = nullptr, const char* Col5 = nullptr, const char* Col6 = nullptr, const char* Col7 = nullptr, const char* Col8 = nullptr, const char* Col9 = nullptr, const char* Col10 = nullptr, const char* Col11 = nullptr, const char* Col12 = nullptr, const char* Col13 = nullptr, const char* Col14 = nullptr, const char* Col15 = nullptr, const char* Col16 = nullptr, const char* Col17 = nullptr, const char* Col18 = nullptr, const char* Col19 = nullptr, const char* Col20 = nullptr);
+  [[nodiscard]] uint16_t InsertRow(int CopyContents, uint16_t RowToCopy, const char* Col1 = nullptr, const char* Col2 = nullptr, const char* Col3 = nullptr, const char* Col4 = nullptr, const char* Col5 = nullptr, const char* Col6 = nullptr, const char* Col7 = nullptr, const char* Col8 = nullptr, const char* Col9 = nullptr, const char* Col10 = nullptr, const char* Col11 = nullptr, const char* Col12 = nullptr, const char* Col13 = nullptr, const char* Col14 = nullptr, const char* Col15 = nullptr, const char* Col16 = nullptr, const char* Col17 = nullptr, const char* Col18 = nullptr, const char* Col19 = nullptr, const char* Col20 = nullptr);
+  [[nodiscard]] uint16_t AppendLink(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                       const char* view_unid, const char* note_unid, const char* popup_text,
                       uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                       const char* anchor_text, uint16_t anchor_length);
-  uint16_t InsertLink(const char* link_text, uint16_t link_text_length, const char* target,
+  uint16_t InsertLink(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                       const char* view_unid, const char* note_unid, const char* popup_text,
                       uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                       const char* anchor_text, uint16_t anchor_length);
-  [[nodiscard]] uint16_t AppendLinkInternal(const char* link_text, uint16_t link_text_length, const char* target,
+  [[nodiscard]] uint16_t AppendLinkInternal(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                               const char* view_unid, const char* note_unid, const char* popup_text,
                               uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                               const char* anchor_text, uint16_t anchor_length, int append);
-  uint16_t InsertRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
-  [[nodiscard]] uint16_t AppendRTChunkInternal(KavelRTChunk* chunk, int respect_paragraph_styles, int append);
+  uint16_t InsertRTChunk(KavelRTChunk* Chunk, int RespectParagraphStyles);
+  [[nodiscard]] uint16_t AppendRTChunkInternal(KavelRTChunk* Chunk, int RespectParagraphStyles, int append);
   [[nodiscard]] uint16_t AppendRTChunk(const char* server, const char* path, uint32_t note_id, const char* item_name,
-                         const char* definition, int respect_paragraph_styles);
-  [[nodiscard]] uint16_t AppendRTItem(KavelRTItem* item);
-  uint16_t InsertRTItem(KavelRTItem* item);
-  [[nodiscard]] uint16_t AppendRTItemInternal(KavelRTItem* item, int append, uint16_t pab_id);
+                         const char* definition, int RespectParagraphStyles);
+  [[nodiscard]] uint16_t AppendRTItem(KavelRTItem* ServerOrRTItem);
+  uint16_t InsertRTItem(KavelRTItem* ServerOrRTItem);
+  [[nodiscard]] uint16_t AppendRTItemInternal(KavelRTItem* item, int append, uint16_t PABID);
   [[nodiscard]] uint16_t AppendRTItem(const char* server, const char* path, uint32_t note_id, const char* item_name);
   [[nodiscard]] uint16_t AppendRTItem(const char* server, const char* path, const char* note_id, const char* item_name);
   uint16_t AppendFormBody(const char* form_name);
