@@ -123,19 +123,19 @@ class TARNO_API KavelRTChunk {
   uint16_t AppendAnchor(const char* name, uint16_t length);
   uint16_t InsertAnchor(const char* name, uint16_t length);
   [[nodiscard]] uint16_t Sort(const char* key_type, int numeric, int reverse);
-  [[nodiscard]] uint16_t SortByRow(uint16_t row, int skip_title, int numeric, int reverse,
+  [[nodiscard]] uint16_t SortByRow(uint16_t Row, int SkipTitle, int NumericSort, int ReverseSort,
                      const char* options);
-  int MergeCells(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right);
+  int MergeCells(uint16_t Top, uint16_t Left, uint16_t Bottom, uint16_t Right);
   [[nodiscard]] uint16_t SplitCells();
-  [[nodiscard]] uint16_t ChangeTable(const char* properties, uint16_t length);
-  void SetCellColor(const char* colour);
+  [[nodiscard]] uint16_t ChangeTable(const char* TableProperties, uint16_t length);
+  void SetCellColor(const char* Color);
   // Border code of four sides (top, bottom, left, right): "Single" or "1",
   // "Double" or "2", "None" or "0", another single digit as given; a null
   // or other text leaves its side as it is.
-  void SetCellBorders(const char* top, const char* bottom, const char* left, const char* right);
+  void SetCellBorders(const char* Top, const char* Bottom, const char* Left, const char* Right);
   // Wraps the chunk in a section; the third text is an option string (with
   // "=") or a border colour.
-  [[nodiscard]] uint16_t MakeSection(const char* title, const char* title_font, const char* options_or_colour);
+  [[nodiscard]] uint16_t MakeSection(const char* Title, const char* title_font, const char* options_or_colour);
   // Turns the chunk into a link to the target (a URL when it holds ":").
   [[nodiscard]] uint16_t MakeLink(const char* target, const char* view_unid, const char* note_unid, const char* popup_text,
                     uint16_t unused1, const char* server_hint, uint16_t unused2, const char* anchor_text,
@@ -173,7 +173,7 @@ class TARNO_API KavelRTChunk {
   [[nodiscard]] uint16_t SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result);
   [[nodiscard]] uint16_t SwitchRTFieldToNotSaveAsMIME(const char* field_name);
   uint16_t AppendRenderedNote(uint32_t note_handle, const char* form_name, const char* unused);
-  [[nodiscard]] uint16_t SetImageHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+  [[nodiscard]] uint16_t SetImageHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                            const char* area_options, const char* shape,
                            uint16_t options_length);
   uint16_t RefreshAttachmentIcon(int kind, const char* properties);

@@ -107,12 +107,12 @@ uint32_t CodeKindOf(const char* type) {
 
 }  // namespace
 
-uint16_t KavelRTChunk::MakeSection(const char* title, const char* title_font, const char* options_or_colour) {
+uint16_t KavelRTChunk::MakeSection(const char* Title, const char* title_font, const char* options_or_colour) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals) return kStatusBadArgument;
     SessionGlobals* g = Session->Globals;
     g->GlobalProperties = nullptr;
-    title = OrDefault(title, kUntitledSection);
+    Title = OrDefault(Title, kUntitledSection);
     title_font = OrDefault(title_font, kSectionTitleFont);
     g->ColorIndex = 0;
     char* options = nullptr;
@@ -127,7 +127,7 @@ uint16_t KavelRTChunk::MakeSection(const char* title, const char* title_font, co
       }
     }
     Status = 0;
-    AlterRichText(kActionMakeSection, 0, 0, 0, 0, const_cast<char*>(title), const_cast<char*>(title_font), nullptr,
+    AlterRichText(kActionMakeSection, 0, 0, 0, 0, const_cast<char*>(Title), const_cast<char*>(title_font), nullptr,
                   nullptr);
     if (options) TARNO_FREE(Session, options);
     g->GlobalProperties = nullptr;
@@ -153,7 +153,7 @@ uint16_t KavelRTChunk::MakeLink(const char* target, const char* view_unid, const
   });
 }
 
-uint16_t KavelRTChunk::SetImageHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+uint16_t KavelRTChunk::SetImageHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                                        const char* area_options, const char* shape, uint16_t options_length) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals) return kStatusBadArgument;
@@ -161,14 +161,14 @@ uint16_t KavelRTChunk::SetImageHotspot(const char* hotspot_type, const char* val
     g->HotspotKind = 0;
     g->HotspotCodeKind = 0;
     // A missing type is refused as any other unknown one.
-    const uint32_t kind = CodeKindOf(hotspot_type);
+    const uint32_t kind = CodeKindOf(HotspotType);
     if (!kind) return kStatusBadInput;
-    char* type = CopyText(Session, hotspot_type);
+    char* type = CopyText(Session, HotspotType);
     if (!type) return kStatusOutOfMemory;
     g->GlobalProperties = type;
     g->HotspotCodeKind = kind;
     uint16_t status = 0;
-    if (value) status = PrepareCode(Session, kind, value, value_length);
+    if (Value) status = PrepareCode(Session, kind, Value, value_length);
     if (status == kStatusNotFound) {
       g->HotspotCodeKind = 0;  // a formula compiled to nothing: no hotspot
       status = 0;
