@@ -150,25 +150,25 @@ class TARNO_API KavelRTChunk {
   uint16_t RemoveSections();
   // 1028 without a path.
   [[nodiscard]] uint16_t ExtractOLEFile(const char* path, const char* properties);
-  [[nodiscard]] uint16_t ReplaceTextW(const char* target, uint16_t target_length, const char* replacement,
-                        uint16_t replacement_length, const char* include_filter);
-  uint16_t ChangeDoclinks(const char* replica_id, const char* view_unid, const char* note_unid,
-                          const char* popup_text, uint16_t unused1, const char* server_hint,
-                          const char* match_replica_id, const char* match_view_unid,
-                          const char* match_note_unid, const char* match_popup_text,
-                          uint16_t unused2, const char* match_server_hint,
-                          const char* anchor_text, uint16_t unused3,
-                          const char* match_anchor_text, uint16_t unused4);
+  [[nodiscard]] uint16_t ReplaceTextW(const char* Target, uint16_t target_length, const char* ReplaceWith,
+                        uint16_t replacement_length, const char* Include_Filter);
+  uint16_t ChangeDoclinks(const char* ReplicaID, const char* ViewUNID, const char* NoteUNID,
+                          const char* PopupText, uint16_t unused1, const char* ServerHint,
+                          const char* MatchReplicaID, const char* MatchViewUNID,
+                          const char* MatchNoteUNID, const char* MatchPopupText,
+                          uint16_t unused2, const char* MatchHintServer,
+                          const char* AnchorText, uint16_t unused3,
+                          const char* MatchAnchorText, uint16_t unused4);
   // Fonts, paragraphs and highlights of the chunk's text.
-  [[nodiscard]] uint16_t ChangeFont(const char* font_specs, const char* match_font_specs, int include_non_text);
-  [[nodiscard]] uint16_t ChangeParagraph(const char* paragraph_specs, const char* match_paragraph_specs, int force_set);
+  [[nodiscard]] uint16_t ChangeFont(const char* FontSpecs, const char* MatchFontSpecs, int IncludeNonTextFlag);
+  [[nodiscard]] uint16_t ChangeParagraph(const char* ParagraphSpecs, const char* MatchParagraphSpecs, int ForceSetFlag);
   // 1 when a text run of the chunk uses a font matching the specification.
-  int FontInUse(const char* font_specs);
-  uint16_t Highlight(int include_non_text);
+  int FontInUse(const char* FontSpecs);
+  uint16_t Highlight(int IncludeNonText);
   // Highlights every occurrence of the text's first `characters` characters
   // (0: the whole text).
-  [[nodiscard]] uint16_t HighlightText(const char* text, uint16_t characters);
-  [[nodiscard]] uint16_t ReplaceTextWithJSON(const char* json_definition, const char* options, const char* include_filter);
+  [[nodiscard]] uint16_t HighlightText(const char* Text, uint16_t characters);
+  [[nodiscard]] uint16_t ReplaceTextWithJSON(const char* JSONDef, const char* options, const char* Include_Filter);
   void ExpandPabDefs(const char* options);
   [[nodiscard]] uint16_t SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result);
   [[nodiscard]] uint16_t SwitchRTFieldToNotSaveAsMIME(const char* field_name);
