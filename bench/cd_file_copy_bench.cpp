@@ -42,7 +42,7 @@ void BM_CopyCDRecordFile(benchmark::State& state) {
   for (auto _ : state) {
     KavelRTChunk* chunk = loaded.Chunk("Everything");
     std::string text1 = path, text2;
-    loaded.session()->Globals->pab_id = 3;
+    loaded.session()->Globals->PABID = 3;
     const plat::STATUS status = ProcessRichTextAction(chunk, loaded.item()->Handle, "Body", kActionAppendImportFile,
                                                       0, 0, 0, 0, text1.data(), text2.data(), nullptr, nullptr,
                                                       nullptr);

@@ -104,7 +104,7 @@ void Run(benchmark::State& state, bool check) {
   rtbody_info* list = loaded->item->Backend->records;
   long defects = 0;
   for (auto _ : state) {
-    loaded->session.Globals->result_count = 0;
+    loaded->session.Globals->PropertyTruth = 0;
     if (check) {
       for (cdrecord_info* n = list->first_record; n; n = n->next) {
         if (n->record_type != kSigGraphic) continue;
@@ -120,7 +120,7 @@ void Run(benchmark::State& state, bool check) {
       ReleaseRecordList(&loaded->session, loaded->item->Backend->OutputRecords);
       state.ResumeTiming();
     }
-    defects = loaded->session.Globals->result_count;
+    defects = loaded->session.Globals->PropertyTruth;
   }
   state.counters["pictures"] = double(state.range(0));
   state.counters["defects"] = double(defects);

@@ -13,9 +13,9 @@ namespace {
 constexpr size_t kPackagePathCompared = 256;
 
 void DropPackage(SessionGlobals* globals) {
-  globals->package->CloseZipReader();
-  delete globals->package;
-  globals->package = nullptr;
+  globals->SessionPackage->CloseZipReader();
+  delete globals->SessionPackage;
+  globals->SessionPackage = nullptr;
 }
 
 bool SamePath(const char* loaded, const char* wanted) {
@@ -32,13 +32,13 @@ void PreparePackage(RAZAviZiredod* session, const char* properties) {
   if (!globals) return;
   char* path = session->ScratchText2;
   if (!properties || !GetOptionValue(properties, "Package=", path)) {
-    if (globals->package) DropPackage(globals);
+    if (globals->SessionPackage) DropPackage(globals);
     return;
   }
-  if (globals->package && !SamePath(globals->package->GetPathName(), path)) DropPackage(globals);
-  if (globals->package) return;
-  globals->package = new (std::nothrow) zipstorage(session);
-  if (!globals->package) return;
-  if (globals->package->LoadDiskFile(path) == 0 && globals->package->OpenZipForReading() == 0)
-    globals->package->entries = globals->package->ReadZipDirectory();
+  if (globals->SessionPackage && !SamePath(globals->SessionPackage->GetPathName(), path)) DropPackage(globals);
+  if (globals->SessionPackage) return;
+  globals->SessionPackage = new (std::nothrow) zipstorage(session);
+  if (!globals->SessionPackage) return;
+  if (globals->SessionPackage->LoadDiskFile(path) == 0 && globals->SessionPackage->OpenZipForReading() == 0)
+    globals->SessionPackage->entries = globals->SessionPackage->ReadZipDirectory();
 }

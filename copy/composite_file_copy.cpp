@@ -66,7 +66,7 @@ void ShiftParagraphIds(uint8_t* record, uint16_t signature, uint32_t length, uin
 
 [[nodiscard]] plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* c) {
   if (!path || !c || !c->session || !c->session->Globals) return kStatusBadInput;
-  c->pab_id_offset = uint16_t(c->session->Globals->pab_id + kPabIdShift);
+  c->pab_id_offset = uint16_t(c->session->Globals->PABID + kPabIdShift);
   std::memset(c->writer.current_pab, 0, kPabRecordSize);
   LayOutParagraphDefinition(c->writer.current_pab, kPabFixedLength, 1);
   const plat::STATUS status = plat::CompositeEnumerateFile(path, CopyRecordCallback, c) & 0x3FFF;

@@ -16,8 +16,8 @@ constexpr int kShownFromLevel = 3;
 
 // The defects found are the session's repair count; the value beside it
 // counts those left unfixed.
-uint16_t& Found(Run& run) { return run.c->session->Globals->result_count; }
-uint16_t& Unfixed(Run& run) { return run.c->session->Globals->record_type_result; }
+uint16_t& Found(Run& run) { return run.c->session->Globals->PropertyTruth; }
+uint16_t& Unfixed(Run& run) { return run.c->session->Globals->TargetRecordType; }
 
 }  // namespace
 

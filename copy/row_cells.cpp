@@ -32,7 +32,7 @@ bool WithCellTexts(const rtaction_info* c) { return c->number3 == 0; }
 // The column's option text, or null when it has none.
 const char* ColumnOptions(const rtaction_info* c, uint16_t column) {
   if (column >= kTableLayoutColumns) return nullptr;
-  const char* options = c->session->Globals->table_row_texts[column];
+  const char* options = c->session->Globals->CellTexts[column];
   return options && *options ? options : nullptr;
 }
 

@@ -123,26 +123,26 @@ class TARNO_API KavelRTChunk {
   uint16_t AppendAnchor(const char* name, uint16_t length);
   uint16_t InsertAnchor(const char* name, uint16_t length);
   [[nodiscard]] uint16_t Sort(const char* key_type, int numeric, int reverse);
-  [[nodiscard]] uint16_t SortByRow(uint16_t row, int skip_title, int numeric, int reverse,
+  [[nodiscard]] uint16_t SortByRow(uint16_t Row, int SkipTitle, int NumericSort, int ReverseSort,
                      const char* options);
-  int MergeCells(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right);
+  int MergeCells(uint16_t Top, uint16_t Left, uint16_t Bottom, uint16_t Right);
   [[nodiscard]] uint16_t SplitCells();
-  [[nodiscard]] uint16_t ChangeTable(const char* properties, uint16_t length);
-  void SetCellColor(const char* colour);
+  [[nodiscard]] uint16_t ChangeTable(const char* TableProperties, uint16_t length);
+  void SetCellColor(const char* Color);
   // Border code of four sides (top, bottom, left, right): "Single" or "1",
   // "Double" or "2", "None" or "0", another single digit as given; a null
   // or other text leaves its side as it is.
-  void SetCellBorders(const char* top, const char* bottom, const char* left, const char* right);
+  void SetCellBorders(const char* Top, const char* Bottom, const char* Left, const char* Right);
   // Wraps the chunk in a section; the third text is an option string (with
   // "=") or a border colour.
-  [[nodiscard]] uint16_t MakeSection(const char* title, const char* title_font, const char* options_or_colour);
+  [[nodiscard]] uint16_t MakeSection(const char* Title, const char* title_font, const char* options_or_colour);
   // Turns the chunk into a link to the target (a URL when it holds ":").
   [[nodiscard]] uint16_t MakeLink(const char* target, const char* view_unid, const char* note_unid, const char* popup_text,
                     uint16_t unused1, const char* server_hint, uint16_t unused2, const char* anchor_text,
                     uint16_t unused3);
-  [[nodiscard]] uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append);
-  [[nodiscard]] uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, char** cells);
-  [[nodiscard]] uint16_t AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
+  [[nodiscard]] uint16_t AppendRow(int CopyContents, uint16_t RowToCopy, char** cells, int append);
+  [[nodiscard]] uint16_t InsertRow(int CopyContents, uint16_t RowToCopy, char** cells);
+  [[nodiscard]] uint16_t AppendRTChunk(KavelRTChunk* Chunk, int RespectParagraphStyles);
   [[nodiscard]] uint16_t Remove();
   uint16_t RemoveFields(const char* field_spec, uint16_t length);
   uint16_t RemoveHotspots();
@@ -150,30 +150,30 @@ class TARNO_API KavelRTChunk {
   uint16_t RemoveSections();
   // 1028 without a path.
   [[nodiscard]] uint16_t ExtractOLEFile(const char* path, const char* properties);
-  [[nodiscard]] uint16_t ReplaceTextW(const char* target, uint16_t target_length, const char* replacement,
-                        uint16_t replacement_length, const char* include_filter);
-  uint16_t ChangeDoclinks(const char* replica_id, const char* view_unid, const char* note_unid,
-                          const char* popup_text, uint16_t unused1, const char* server_hint,
-                          const char* match_replica_id, const char* match_view_unid,
-                          const char* match_note_unid, const char* match_popup_text,
-                          uint16_t unused2, const char* match_server_hint,
-                          const char* anchor_text, uint16_t unused3,
-                          const char* match_anchor_text, uint16_t unused4);
+  [[nodiscard]] uint16_t ReplaceTextW(const char* Target, uint16_t target_length, const char* ReplaceWith,
+                        uint16_t replacement_length, const char* Include_Filter);
+  uint16_t ChangeDoclinks(const char* ReplicaID, const char* ViewUNID, const char* NoteUNID,
+                          const char* PopupText, uint16_t unused1, const char* ServerHint,
+                          const char* MatchReplicaID, const char* MatchViewUNID,
+                          const char* MatchNoteUNID, const char* MatchPopupText,
+                          uint16_t unused2, const char* MatchHintServer,
+                          const char* AnchorText, uint16_t unused3,
+                          const char* MatchAnchorText, uint16_t unused4);
   // Fonts, paragraphs and highlights of the chunk's text.
-  [[nodiscard]] uint16_t ChangeFont(const char* font_specs, const char* match_font_specs, int include_non_text);
-  [[nodiscard]] uint16_t ChangeParagraph(const char* paragraph_specs, const char* match_paragraph_specs, int force_set);
+  [[nodiscard]] uint16_t ChangeFont(const char* FontSpecs, const char* MatchFontSpecs, int IncludeNonTextFlag);
+  [[nodiscard]] uint16_t ChangeParagraph(const char* ParagraphSpecs, const char* MatchParagraphSpecs, int ForceSetFlag);
   // 1 when a text run of the chunk uses a font matching the specification.
-  int FontInUse(const char* font_specs);
-  uint16_t Highlight(int include_non_text);
+  int FontInUse(const char* FontSpecs);
+  uint16_t Highlight(int IncludeNonText);
   // Highlights every occurrence of the text's first `characters` characters
   // (0: the whole text).
-  [[nodiscard]] uint16_t HighlightText(const char* text, uint16_t characters);
-  [[nodiscard]] uint16_t ReplaceTextWithJSON(const char* json_definition, const char* options, const char* include_filter);
+  [[nodiscard]] uint16_t HighlightText(const char* Text, uint16_t characters);
+  [[nodiscard]] uint16_t ReplaceTextWithJSON(const char* JSONDef, const char* options, const char* Include_Filter);
   void ExpandPabDefs(const char* options);
   [[nodiscard]] uint16_t SwitchRTFieldsToHTMLEditor(int kind, const char* properties, char* result);
   [[nodiscard]] uint16_t SwitchRTFieldToNotSaveAsMIME(const char* field_name);
   uint16_t AppendRenderedNote(uint32_t note_handle, const char* form_name, const char* unused);
-  [[nodiscard]] uint16_t SetImageHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+  [[nodiscard]] uint16_t SetImageHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                            const char* area_options, const char* shape,
                            uint16_t options_length);
   uint16_t RefreshAttachmentIcon(int kind, const char* properties);
@@ -299,75 +299,75 @@ class TARNO_API KavelRTChunk {
   // ---- Appends of elements, structure and copies; property reads and writes.
   // Every Append form adds after the chunk's target and its Insert twin
   // before it; AppendFlag is 1 again whenever a method returns.
-  [[nodiscard]] uint16_t AppendField(const char* field_name = nullptr, const char* field_type = nullptr,
-                       const char* edit_type = nullptr, const char* default_formula = nullptr,
-                       uint16_t default_length = 0, const char* input_translation = nullptr,
-                       uint16_t translation_length = 0, const char* input_validation = nullptr,
-                       uint16_t validation_length = 0, const char* font_specs = nullptr,
-                       const char* choices = nullptr, uint16_t choices_length = 0,
-                       const char* description = nullptr, const char* properties = nullptr);
-  [[nodiscard]] uint16_t InsertField(const char* field_name = nullptr, const char* field_type = nullptr,
-                       const char* edit_type = nullptr, const char* default_formula = nullptr,
-                       uint16_t default_length = 0, const char* input_translation = nullptr,
-                       uint16_t translation_length = 0, const char* input_validation = nullptr,
-                       uint16_t validation_length = 0, const char* font_specs = nullptr,
-                       const char* choices = nullptr, uint16_t choices_length = 0,
-                       const char* description = nullptr, const char* properties = nullptr);
+  [[nodiscard]] uint16_t AppendField(const char* Fieldname = nullptr, const char* FieldType = nullptr,
+                       const char* EditType = nullptr, const char* DefaultFormula = nullptr,
+                       uint16_t default_length = 0, const char* InputTranslation = nullptr,
+                       uint16_t translation_length = 0, const char* InputValidation = nullptr,
+                       uint16_t validation_length = 0, const char* FontSpecs = nullptr,
+                       const char* Choices = nullptr, uint16_t choices_length = 0,
+                       const char* Description = nullptr, const char* properties = nullptr);
+  [[nodiscard]] uint16_t InsertField(const char* Fieldname = nullptr, const char* FieldType = nullptr,
+                       const char* EditType = nullptr, const char* DefaultFormula = nullptr,
+                       uint16_t default_length = 0, const char* InputTranslation = nullptr,
+                       uint16_t translation_length = 0, const char* InputValidation = nullptr,
+                       uint16_t validation_length = 0, const char* FontSpecs = nullptr,
+                       const char* Choices = nullptr, uint16_t choices_length = 0,
+                       const char* Description = nullptr, const char* properties = nullptr);
   // The import's result text, a JSON error object (the caller releases it
   // with the session's KavelDeallocPtr), or null.
-  char* AppendFieldsWithJSON(const char* json_definition, const char* text1, const char* text2,
+  char* AppendFieldsWithJSON(const char* JSONDef, const char* text1, const char* text2,
                              const char* text3);
   // Runs a JSON-RPC 2.0 script on this chunk and its item; with
   // save_on_finish the item is saved afterwards. The responses as one text
   // (give it back with the session's KavelDeallocPtr), or null.
   char* JSONScript(const char* script, int save_on_finish, const char* properties);
-  [[nodiscard]] uint16_t AppendFileAttachment(const char* path, const char* display_name, const char* options);
-  uint16_t InsertFileAttachment(const char* path, const char* display_name, const char* options);
-  [[nodiscard]] uint16_t AppendFileAttachment(const char* path, const char* display_name, int icon_kind,
+  [[nodiscard]] uint16_t AppendFileAttachment(const char* Pathname, const char* DisplayFileName, const char* options);
+  uint16_t InsertFileAttachment(const char* Pathname, const char* DisplayFileName, const char* options);
+  [[nodiscard]] uint16_t AppendFileAttachment(const char* Pathname, const char* DisplayFileName, int icon_kind,
                                 const char* options, int append);
-  [[nodiscard]] uint16_t AppendGraphic(const char* image_type, const char* value, const char* options);
-  [[nodiscard]] uint16_t AppendHTML(const char* source_type, const char* source, const char* options);
-  uint16_t AppendHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+  [[nodiscard]] uint16_t AppendGraphic(const char* ImageType, const char* Value, const char* options);
+  [[nodiscard]] uint16_t AppendHTML(const char* SourceType, const char* Source, const char* options);
+  uint16_t AppendHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                          const char* properties, const char* label, uint16_t label_length);
-  uint16_t InsertHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+  uint16_t InsertHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                          const char* properties, const char* label, uint16_t label_length);
-  [[nodiscard]] uint16_t AppendLayer(const char* top, const char* left, const char* height, const char* width,
-                       uint16_t z_index, const char* properties, const char* position,
+  [[nodiscard]] uint16_t AppendLayer(const char* Top, const char* Left, const char* Height, const char* Width,
+                       uint16_t ZIndex, const char* properties, const char* position,
                        const char* formula, uint16_t formula_length);
-  [[nodiscard]] uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+  [[nodiscard]] uint16_t AppendResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                           uint16_t unused);
-  uint16_t InsertResource(const char* resource_type, const char* resource_name, const char* properties,
+  uint16_t InsertResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                           uint16_t unused);
-  [[nodiscard]] uint16_t AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+  [[nodiscard]] uint16_t AppendResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                           uint16_t unused, int append);
-  [[nodiscard]] uint16_t AppendTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
-                       const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  [[nodiscard]] uint16_t InsertTable(uint16_t rows, uint16_t columns, const char* properties = nullptr,
-                       const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  // `columns` holds 20 column texts (or is null).
-  [[nodiscard]] uint16_t AppendTable(uint16_t rows, uint16_t columns, int fit, const char* properties,
+  [[nodiscard]] uint16_t AppendTable(uint16_t RowCount, uint16_t ColumnCount, const char* TableProperties = nullptr,
+                       const char* Col1 = nullptr, const char* Col2 = nullptr, const char* Col3 = nullptr, const char* Col4 = nullptr, const char* Col5 = nullptr, const char* Col6 = nullptr, const char* Col7 = nullptr, const char* Col8 = nullptr, const char* Col9 = nullptr, const char* Col10 = nullptr, const char* Col11 = nullptr, const char* Col12 = nullptr, const char* Col13 = nullptr, const char* Col14 = nullptr, const char* Col15 = nullptr, const char* Col16 = nullptr, const char* Col17 = nullptr, const char* Col18 = nullptr, const char* Col19 = nullptr, const char* Col20 = nullptr);
+  [[nodiscard]] uint16_t InsertTable(uint16_t RowCount, uint16_t ColumnCount, const char* TableProperties = nullptr,
+                       const char* Col1 = nullptr, const char* Col2 = nullptr, const char* Col3 = nullptr, const char* Col4 = nullptr, const char* Col5 = nullptr, const char* Col6 = nullptr, const char* Col7 = nullptr, const char* Col8 = nullptr, const char* Col9 = nullptr, const char* Col10 = nullptr, const char* Col11 = nullptr, const char* Col12 = nullptr, const char* Col13 = nullptr, const char* Col14 = nullptr, const char* Col15 = nullptr, const char* Col16 = nullptr, const char* Col17 = nullptr, const char* Col18 = nullptr, const char* Col19 = nullptr, const char* Col20 = nullptr);
+  // `column_texts` holds 20 column texts (or is null).
+  [[nodiscard]] uint16_t AppendTable(uint16_t RowCount, uint16_t ColumnCount, int fit, const char* TableProperties,
                        const char* const* column_texts, int append);
-  [[nodiscard]] uint16_t AppendRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  [[nodiscard]] uint16_t InsertRow(int copy_contents, uint16_t row_to_copy, const char* col1 = nullptr, const char* col2 = nullptr, const char* col3 = nullptr, const char* col4 = nullptr, const char* col5 = nullptr, const char* col6 = nullptr, const char* col7 = nullptr, const char* col8 = nullptr, const char* col9 = nullptr, const char* col10 = nullptr, const char* col11 = nullptr, const char* col12 = nullptr, const char* col13 = nullptr, const char* col14 = nullptr, const char* col15 = nullptr, const char* col16 = nullptr, const char* col17 = nullptr, const char* col18 = nullptr, const char* col19 = nullptr, const char* col20 = nullptr);
-  [[nodiscard]] uint16_t AppendLink(const char* link_text, uint16_t link_text_length, const char* target,
+  [[nodiscard]] uint16_t AppendRow(int CopyContents, uint16_t RowToCopy, const char* Col1 = nullptr, const char* Col2 = nullptr, const char* Col3 = nullptr, const char* Col4 = nullptr, const char* Col5 = nullptr, const char* Col6 = nullptr, const char* Col7 = nullptr, const char* Col8 = nullptr, const char* Col9 = nullptr, const char* Col10 = nullptr, const char* Col11 = nullptr, const char* Col12 = nullptr, const char* Col13 = nullptr, const char* Col14 = nullptr, const char* Col15 = nullptr, const char* Col16 = nullptr, const char* Col17 = nullptr, const char* Col18 = nullptr, const char* Col19 = nullptr, const char* Col20 = nullptr);
+  [[nodiscard]] uint16_t InsertRow(int CopyContents, uint16_t RowToCopy, const char* Col1 = nullptr, const char* Col2 = nullptr, const char* Col3 = nullptr, const char* Col4 = nullptr, const char* Col5 = nullptr, const char* Col6 = nullptr, const char* Col7 = nullptr, const char* Col8 = nullptr, const char* Col9 = nullptr, const char* Col10 = nullptr, const char* Col11 = nullptr, const char* Col12 = nullptr, const char* Col13 = nullptr, const char* Col14 = nullptr, const char* Col15 = nullptr, const char* Col16 = nullptr, const char* Col17 = nullptr, const char* Col18 = nullptr, const char* Col19 = nullptr, const char* Col20 = nullptr);
+  [[nodiscard]] uint16_t AppendLink(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                       const char* view_unid, const char* note_unid, const char* popup_text,
                       uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                       const char* anchor_text, uint16_t anchor_length);
-  uint16_t InsertLink(const char* link_text, uint16_t link_text_length, const char* target,
+  uint16_t InsertLink(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                       const char* view_unid, const char* note_unid, const char* popup_text,
                       uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                       const char* anchor_text, uint16_t anchor_length);
-  [[nodiscard]] uint16_t AppendLinkInternal(const char* link_text, uint16_t link_text_length, const char* target,
+  [[nodiscard]] uint16_t AppendLinkInternal(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                               const char* view_unid, const char* note_unid, const char* popup_text,
                               uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                               const char* anchor_text, uint16_t anchor_length, int append);
-  uint16_t InsertRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles);
-  [[nodiscard]] uint16_t AppendRTChunkInternal(KavelRTChunk* chunk, int respect_paragraph_styles, int append);
+  uint16_t InsertRTChunk(KavelRTChunk* Chunk, int RespectParagraphStyles);
+  [[nodiscard]] uint16_t AppendRTChunkInternal(KavelRTChunk* Chunk, int RespectParagraphStyles, int append);
   [[nodiscard]] uint16_t AppendRTChunk(const char* server, const char* path, uint32_t note_id, const char* item_name,
-                         const char* definition, int respect_paragraph_styles);
-  [[nodiscard]] uint16_t AppendRTItem(KavelRTItem* item);
-  uint16_t InsertRTItem(KavelRTItem* item);
-  [[nodiscard]] uint16_t AppendRTItemInternal(KavelRTItem* item, int append, uint16_t pab_id);
+                         const char* definition, int RespectParagraphStyles);
+  [[nodiscard]] uint16_t AppendRTItem(KavelRTItem* ServerOrRTItem);
+  uint16_t InsertRTItem(KavelRTItem* ServerOrRTItem);
+  [[nodiscard]] uint16_t AppendRTItemInternal(KavelRTItem* item, int append, uint16_t PABID);
   [[nodiscard]] uint16_t AppendRTItem(const char* server, const char* path, uint32_t note_id, const char* item_name);
   [[nodiscard]] uint16_t AppendRTItem(const char* server, const char* path, const char* note_id, const char* item_name);
   uint16_t AppendFormBody(const char* form_name);

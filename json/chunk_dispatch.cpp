@@ -122,7 +122,7 @@ bool LayColumnFromText(TableColumns& t, int column, const char* text) {
     auto* copy = static_cast<char*>(TARNO_ALLOC(t.session, uint32_t(length + kWidthAttributeRoom + 1), 1));
     if (!copy) return false;
     std::memcpy(copy, text, length + 1);
-    g->table_row_texts[column] = copy;
+    g->CellTexts[column] = copy;
     char* value = t.session->ScratchText2;
     value[0] = '\0';
     if (GetOptionValue(text, "Width=", value)) {
@@ -146,7 +146,7 @@ bool LayColumnFromText(TableColumns& t, int column, const char* text) {
 }
 
 void ReleaseColumnTexts(RAZAviZiredod* session) {
-  for (char*& slot : session->Globals->table_row_texts) {
+  for (char*& slot : session->Globals->CellTexts) {
     if (slot) TARNO_FREE(session, slot);
     slot = nullptr;
   }
@@ -215,8 +215,8 @@ int32_t Row(Handler& h) {
   for (int i = 0; i < kRowTextSlots && !copy; ++i) {
     const char* cell = h.args.Text();
     if (!*cell) continue;
-    g->table_row_texts[i] = KavelAllocateString(s, __LINE__, __FILE__, cell, uint32_t(std::strlen(cell)));
-    if (!g->table_row_texts[i]) {
+    g->CellTexts[i] = KavelAllocateString(s, __LINE__, __FILE__, cell, uint32_t(std::strlen(cell)));
+    if (!g->CellTexts[i]) {
       ReleaseColumnTexts(s);
       h.chunk->Status = kStatusOutOfMemory;
       return kDispatchDone;

@@ -101,10 +101,10 @@ PropertyValue TruthFromScratch1(KavelRTChunk* c, uint16_t action, uint32_t id, b
 
 // The answer word of the test actions, which run by the property's ID.
 PropertyValue TruthFromAnswerWord(KavelRTChunk* c, uint32_t id) {
-  c->Session->Globals->result_count = 0;
+  c->Session->Globals->PropertyTruth = 0;
   Act(c, uint16_t(id), id);
   c->Status = 0;
-  return Truth(c->Session->Globals->result_count != 0);
+  return Truth(c->Session->Globals->PropertyTruth != 0);
 }
 
 PropertyValue NumberFromScratch3(KavelRTChunk* c, uint16_t action, uint32_t id, bool needs_connection) {
@@ -232,13 +232,13 @@ PropertyValue ReadProperty(KavelRTChunk* c, uint32_t id, const char* name) {
     case 2304: case 2305: case 2644: case 2615: case 2647: return TruthFromAnswerWord(c, id);
     case 2316: case 2321: return LocatedRecord(c, id == 2321);
     case 2330:
-      s->Globals->record_type_result = 0;
+      s->Globals->TargetRecordType = 0;
       Act(c, kActionRecordType, id);
-      return Long(s->Globals->record_type_result);
+      return Long(s->Globals->TargetRecordType);
     case 2343:
-      s->Globals->pab_id = 0;
+      s->Globals->PABID = 0;
       Act(c, kActionParagraphId, id);
-      return Long(s->Globals->pab_id);
+      return Long(s->Globals->PABID);
     case 2652: return NumberFromScratch3(c, kActionTextLength, id, false);
     case 2653: return NumberFromScratch3(c, kActionRichTextLength, id, false);
     case 2655: return NumberFromScratch3(c, kActionGraphicLength, id, false);

@@ -84,7 +84,7 @@ void UsePackage(RAZAviZiredod* session, const char* options) {
   char* path = session->ScratchText3;
   path[0] = '\0';
   const bool wanted = options && GetOptionValue(options, "Package=", path) && path[0];
-  zipstorage*& package = g->package;
+  zipstorage*& package = g->SessionPackage;
   if (package) {
     const char* open_path = package->GetPathName();
     const bool same = wanted && open_path && SamePackagePath(open_path, path);
@@ -105,23 +105,23 @@ void UsePackage(RAZAviZiredod* session, const char* options) {
 
 }  // namespace
 
-uint16_t KavelRTChunk::AppendFileAttachment(const char* path, const char* display_name, const char* options) {
+uint16_t KavelRTChunk::AppendFileAttachment(const char* Pathname, const char* DisplayFileName, const char* options) {
   return Guarded(this, [&]() -> uint16_t {
     char* value = Session->ScratchText2;
     value[0] = '\0';
     const bool horizontal = options && GetOptionValueN(options, "HorizIcon=", value, 10) &&
                             EqualsNoCase(value, std::strlen(value), "yes", 3);
-    return AppendFileAttachment(path, display_name, horizontal ? 0 : 1, options, 1);
+    return AppendFileAttachment(Pathname, DisplayFileName, horizontal ? 0 : 1, options, 1);
   });
 }
 
-uint16_t KavelRTChunk::InsertFileAttachment(const char* path, const char* display_name, const char* options) {
+uint16_t KavelRTChunk::InsertFileAttachment(const char* Pathname, const char* DisplayFileName, const char* options) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendFileAttachment(path, display_name, 1, options, 0);
+    return AppendFileAttachment(Pathname, DisplayFileName, 1, options, 0);
   });
 }
 
-uint16_t KavelRTChunk::AppendFileAttachment(const char* path, const char* display_name, int icon_kind,
+uint16_t KavelRTChunk::AppendFileAttachment(const char* Pathname, const char* DisplayFileName, int icon_kind,
                                             const char* options, int append) {
   return Guarded(this, [&]() -> uint16_t {
     Status = 0;
@@ -130,18 +130,18 @@ uint16_t KavelRTChunk::AppendFileAttachment(const char* path, const char* displa
     if (options) {
       lent = KavelAllocateString(Session, __LINE__, __FILE__, options, uint32_t(std::strlen(options)));
       if (!lent) return kStatusOutOfMemory;
-      g->current_options = lent;
+      g->GlobalProperties = lent;
     }
-    SendAppendRequest(this, append, kActionAppendFileAttachment, uint32_t(icon_kind), 0, 0, 0, path, display_name);
+    SendAppendRequest(this, append, kActionAppendFileAttachment, uint32_t(icon_kind), 0, 0, 0, Pathname, DisplayFileName);
     TARNO_FREE(Session, lent);
-    g->current_options = nullptr;
+    g->GlobalProperties = nullptr;
     return Status;
   });
 }
 
-uint16_t KavelRTChunk::AppendGraphic(const char* image_type, const char* value, const char* options) {
+uint16_t KavelRTChunk::AppendGraphic(const char* ImageType, const char* Value, const char* options) {
   return Guarded(this, [&]() -> uint16_t {
-    const uint16_t kind = ImageKind(image_type);
+    const uint16_t kind = ImageKind(ImageType);
     if (kind == kUnknownKind) return kStatusBadArgument;
     Status = 0;
     SessionGlobals* g = Session->Globals;
@@ -150,61 +150,61 @@ uint16_t KavelRTChunk::AppendGraphic(const char* image_type, const char* value, 
       attach[0] = '\0';
       const bool found = options && GetOptionValueN(options, "Attach=", attach, 10);
       if (!found || EqualsNoCase(attach, std::strlen(attach), "no", 2)) {
-        g->pab_id = 0;
-        g->current_options = options;
-        SendAppendRequest(this, AppendFlag, kActionAppendImportFile, 1, 0, 0, 1, value, nullptr);
-        g->current_options = nullptr;
+        g->PABID = 0;
+        g->GlobalProperties = options;
+        SendAppendRequest(this, AppendFlag, kActionAppendImportFile, 1, 0, 0, 1, Value, nullptr);
+        g->GlobalProperties = nullptr;
         return Status;
       }
-      if (!value || !*value || !Item) return kStatusBadArgument;
+      if (!Value || !*Value || !Item) return kStatusBadArgument;
       char name[kAttachmentNameMax + 1];
       // Every Att name taken: the file is not stored over another attachment.
-      if (!FreeAttachmentName(Item->Handle, value, name, sizeof name)) return kStatusBadInput;
+      if (!FreeAttachmentName(Item->Handle, Value, name, sizeof name)) return kStatusBadInput;
       // Without its attachment the reference would name nothing.
-      if (const plat::STATUS status = plat::AttachFile(Item->Handle, value, name, 0)) return status;
+      if (const plat::STATUS status = plat::AttachFile(Item->Handle, Value, name, 0)) return status;
       return SendAppendRequest(this, AppendFlag, kActionAppendGraphic, kFromFile, 0, 0, 0, name, options);
     }
-    if (kind == kFromURL) return SendAppendRequest(this, AppendFlag, kActionAppendGraphic, kFromURL, 0, 0, 0, value, options);
+    if (kind == kFromURL) return SendAppendRequest(this, AppendFlag, kActionAppendGraphic, kFromURL, 0, 0, 0, Value, options);
     return Status;
   });
 }
 
-uint16_t KavelRTChunk::AppendHTML(const char* source_type, const char* source, const char* options) {
+uint16_t KavelRTChunk::AppendHTML(const char* SourceType, const char* Source, const char* options) {
   return Guarded(this, [&]() -> uint16_t {
-    const uint16_t kind = SourceKind(source_type);
+    const uint16_t kind = SourceKind(SourceType);
     if (kind == kUnknownKind) return kStatusBadArgument;
     Status = 0;
     UsePackage(Session, options);
     if (kind == kFromFile || kind == kInline || kind == kBodyContext) {
-      Session->Globals->pab_id = 0;
-      SendAppendRequest(this, AppendFlag, kActionAppendHTML, kind, 0, 0, 0, source, options);
+      Session->Globals->PABID = 0;
+      SendAppendRequest(this, AppendFlag, kActionAppendHTML, kind, 0, 0, 0, Source, options);
     }
     return Status;
   });
 }
 
-uint16_t KavelRTChunk::AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+uint16_t KavelRTChunk::AppendResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                                       uint16_t unused) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendResource(resource_type, resource_name, properties, unused, 1);
+    return AppendResource(ResourceType, ResourceName, Properties, unused, 1);
   });
 }
 
-uint16_t KavelRTChunk::InsertResource(const char* resource_type, const char* resource_name, const char* properties,
+uint16_t KavelRTChunk::InsertResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                                       uint16_t unused) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendResource(resource_type, resource_name, properties, unused, 0);
+    return AppendResource(ResourceType, ResourceName, Properties, unused, 0);
   });
 }
 
-uint16_t KavelRTChunk::AppendResource(const char* resource_type, const char* resource_name, const char* properties,
+uint16_t KavelRTChunk::AppendResource(const char* ResourceType, const char* ResourceName, const char* Properties,
                                       uint16_t, int append) {
   return Guarded(this, [&]() -> uint16_t {
-    const size_t n = resource_type ? std::strlen(resource_type) : 0;
-    if (n && !EqualsNoCase(resource_type, n, "IMAGE", 5)) return kStatusBadArgument;
+    const size_t n = ResourceType ? std::strlen(ResourceType) : 0;
+    if (n && !EqualsNoCase(ResourceType, n, "IMAGE", 5)) return kStatusBadArgument;
     constexpr uint32_t kImageResource = 3, kDesignClass = 19;
-    SendAppendRequest(this, append, kActionAppendResource, kImageResource, kDesignClass, 0, 0, resource_name,
-                      properties);
+    SendAppendRequest(this, append, kActionAppendResource, kImageResource, kDesignClass, 0, 0, ResourceName,
+                      Properties);
     return 0;
   });
 }

@@ -71,7 +71,7 @@ uint16_t CopyChunk(KavelRTChunk* chunk, KavelRTChunk* other, int respect_paragra
   const bool found = other && Located(other);
   chunk->Status = 0;
   if (found)
-    chunk->AlterRichText(kActionAppendRTChunk, g->pab_id, respect_paragraph_styles ? 1 : 0, 0, 0, nullptr, nullptr,
+    chunk->AlterRichText(kActionAppendRTChunk, g->PABID, respect_paragraph_styles ? 1 : 0, 0, 0, nullptr, nullptr,
                          nullptr, other);
   else
     chunk->Status = kStatusNotFound;
@@ -82,7 +82,7 @@ uint16_t SendBody(KavelRTChunk* chunk, uint16_t action, const char* name, uint32
   if (!name || !*name) return 0;
   chunk->AppendFlag = append ? 1 : 0;
   PreparePabId(chunk, kPabForBody);
-  return SendAppendRequest(chunk, append, action, chunk->Session->Globals->pab_id, 0, 0, option, name, nullptr,
+  return SendAppendRequest(chunk, append, action, chunk->Session->Globals->PABID, 0, 0, option, name, nullptr,
                            chunk);
 }
 
@@ -117,69 +117,69 @@ void RenderedFormName(plat::DBHANDLE db, plat::NOTEHANDLE note, char* name) {
 
 }  // namespace
 
-uint16_t KavelRTChunk::AppendLink(const char* link_text, uint16_t link_text_length, const char* target,
+uint16_t KavelRTChunk::AppendLink(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                                   const char* view_unid, const char* note_unid, const char* popup_text,
                                   uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                                   const char* anchor_text, uint16_t anchor_length) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendLinkInternal(link_text, link_text_length, target, view_unid, note_unid, popup_text, popup_length,
+    return AppendLinkInternal(HyperlinkText, link_text_length, target, view_unid, note_unid, popup_text, popup_length,
                               hint_server, hint_length, anchor_text, anchor_length, 1);
   });
 }
 
-uint16_t KavelRTChunk::InsertLink(const char* link_text, uint16_t link_text_length, const char* target,
+uint16_t KavelRTChunk::InsertLink(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                                   const char* view_unid, const char* note_unid, const char* popup_text,
                                   uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                                   const char* anchor_text, uint16_t anchor_length) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendLinkInternal(link_text, link_text_length, target, view_unid, note_unid, popup_text, popup_length,
+    return AppendLinkInternal(HyperlinkText, link_text_length, target, view_unid, note_unid, popup_text, popup_length,
                               hint_server, hint_length, anchor_text, anchor_length, 0);
   });
 }
 
-uint16_t KavelRTChunk::AppendLinkInternal(const char* link_text, uint16_t link_text_length, const char* target,
+uint16_t KavelRTChunk::AppendLinkInternal(const char* HyperlinkText, uint16_t link_text_length, const char* target,
                                           const char* view_unid, const char* note_unid, const char* popup_text,
                                           uint16_t popup_length, const char* hint_server, uint16_t hint_length,
                                           const char* anchor_text, uint16_t anchor_length, int append) {
   return Guarded(this, [&]() -> uint16_t {
     for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
-    Session->Globals->current_options = nullptr;
-    LinkKind = link_text && *link_text ? 3 : 1;
+    Session->Globals->GlobalProperties = nullptr;
+    LinkKind = HyperlinkText && *HyperlinkText ? 3 : 1;
     if (!target || !*target) return kStatusBadArgument;
     if (std::strchr(target, ':')) LinkKind = 4;
     // The caller's texts are lent, never freed here.
     const char* lent[6] = {target, view_unid, note_unid, popup_text, hint_server, anchor_text};
     for (int i = 0; i < 6; ++i) EventRetString[i] = const_cast<char*>(lent[i]);
     SendAppendRequest(this, append, kActionAppendLink, link_text_length, popup_length, hint_length, anchor_length,
-                      link_text, nullptr);
+                      HyperlinkText, nullptr);
     for (char*& slot : EventRetString) slot = nullptr;
     return Status;
   });
 }
 
-uint16_t KavelRTChunk::AppendRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles) {
+uint16_t KavelRTChunk::AppendRTChunk(KavelRTChunk* Chunk, int RespectParagraphStyles) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendRTChunkInternal(chunk, respect_paragraph_styles, 1);
+    return AppendRTChunkInternal(Chunk, RespectParagraphStyles, 1);
   });
 }
 
-uint16_t KavelRTChunk::InsertRTChunk(KavelRTChunk* chunk, int respect_paragraph_styles) {
+uint16_t KavelRTChunk::InsertRTChunk(KavelRTChunk* Chunk, int RespectParagraphStyles) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendRTChunkInternal(chunk, respect_paragraph_styles, 0);
+    return AppendRTChunkInternal(Chunk, RespectParagraphStyles, 0);
   });
 }
 
-uint16_t KavelRTChunk::AppendRTChunkInternal(KavelRTChunk* chunk, int respect_paragraph_styles, int append) {
+uint16_t KavelRTChunk::AppendRTChunkInternal(KavelRTChunk* Chunk, int RespectParagraphStyles, int append) {
   return Guarded(this, [&]() -> uint16_t {
     AppendFlag = append ? 1 : 0;
-    CopyChunk(this, chunk, respect_paragraph_styles);
+    CopyChunk(this, Chunk, RespectParagraphStyles);
     AppendFlag = 1;
     return Status;
   });
 }
 
 uint16_t KavelRTChunk::AppendRTChunk(const char* server, const char* path, uint32_t note_id, const char* item_name,
-                                     const char* definition, int respect_paragraph_styles) {
+                                     const char* definition, int RespectParagraphStyles) {
   return Guarded(this, [&]() -> uint16_t {
     auto* source = new (std::nothrow) KavelRTItem(Session);
     if (!source) return kStatusOutOfMemory;
@@ -193,37 +193,37 @@ uint16_t KavelRTChunk::AppendRTChunk(const char* server, const char* path, uint3
       delete source;
       return kStatusOutOfMemory;
     }
-    CopyChunk(this, other, respect_paragraph_styles);
+    CopyChunk(this, other, RespectParagraphStyles);
     delete other;
     delete source;
     return Status;
   });
 }
 
-uint16_t KavelRTChunk::AppendRTItem(KavelRTItem* item) {
+uint16_t KavelRTChunk::AppendRTItem(KavelRTItem* ServerOrRTItem) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendRTItemInternal(item, 1, 0);
+    return AppendRTItemInternal(ServerOrRTItem, 1, 0);
   });
 }
-uint16_t KavelRTChunk::InsertRTItem(KavelRTItem* item) {
+uint16_t KavelRTChunk::InsertRTItem(KavelRTItem* ServerOrRTItem) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendRTItemInternal(item, 0, 0);
+    return AppendRTItemInternal(ServerOrRTItem, 0, 0);
   });
 }
 
-uint16_t KavelRTChunk::AppendRTItemInternal(KavelRTItem* item, int append, uint16_t pab_id) {
+uint16_t KavelRTChunk::AppendRTItemInternal(KavelRTItem* item, int append, uint16_t PABID) {
   return Guarded(this, [&]() -> uint16_t {
     if (!item || !item->IsConnected || !item->DatabaseHandle || !item->Handle) return kStatusMissingArgument;
     SessionGlobals* g = Session->Globals;
     const LentSource lent(g, item->DatabaseHandle, item->Handle, item->FieldName);
-    if (!pab_id) {
+    if (!PABID) {
       KavelRTChunk* everything = Item && Item->Everything ? Item->Everything : this;
       everything->AppendFlag = append ? 1 : 0;
       PreparePabId(everything, kPabForCopy);
       everything->AppendFlag = 1;
-      pab_id = g->pab_id;
+      PABID = g->PABID;
     }
-    return SendAppendRequest(this, append, kActionAppendRTItem, pab_id, 1, 0, 0, item->FieldName, nullptr);
+    return SendAppendRequest(this, append, kActionAppendRTItem, PABID, 1, 0, 0, item->FieldName, nullptr);
   });
 }
 
@@ -242,7 +242,7 @@ uint16_t KavelRTChunk::AppendRTItem(const char* server, const char* path, uint32
       const LentSource lent(g, db, note, item_name);
       PreparePabId(this, kPabForItem);
       Status = 0;
-      AlterRichText(kActionAppendRTItem, g->pab_id, 0, 0, 0, const_cast<char*>(item_name), nullptr, nullptr, nullptr);
+      AlterRichText(kActionAppendRTItem, g->PABID, 0, 0, 0, const_cast<char*>(item_name), nullptr, nullptr, nullptr);
       if (Status && !Error) Error = kStatusDependencyFailed;
       result = Status;
     }
@@ -311,7 +311,7 @@ uint16_t KavelRTChunk::AppendImportFile(const char* path, const char* filter_nam
   return Guarded(this, [&]() -> uint16_t {
     const int append = AppendFlag ? 1 : 0;
     PreparePabId(this, kPabForCopy);
-    return SendAppendRequest(this, append, kActionAppendImportFile, Session->Globals->pab_id, 0, 0, 0, path,
+    return SendAppendRequest(this, append, kActionAppendImportFile, Session->Globals->PABID, 0, 0, 0, path,
                              filter_name);
   });
 }
@@ -340,7 +340,7 @@ uint16_t KavelRTChunk::AppendRenderedNote(uint32_t note_handle, const char* form
     }
     PreparePabId(this, kPabForBody);
     Status = 0;
-    AlterRichText(kActionAppendFormBody, g->pab_id, 0, 0, 0, form, nullptr, nullptr, this);
+    AlterRichText(kActionAppendFormBody, g->PABID, 0, 0, 0, form, nullptr, nullptr, this);
     const LentSource source_note(g, db, note_handle, form);
     Status = 0;
     AlterRichText(kActionRenderNote, kActionAppendRenderedNote, note_handle, 0, 0, form, nullptr, nullptr, nullptr);

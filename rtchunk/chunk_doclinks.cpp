@@ -46,34 +46,34 @@ void ResetRequest(DoclinkChange* r) {
 
 }  // namespace
 
-uint16_t KavelRTChunk::ChangeDoclinks(const char* replica_id, const char* view_unid, const char* note_unid,
-                                      const char* popup_text, uint16_t, const char* server_hint,
-                                      const char* match_replica_id, const char* match_view_unid,
-                                      const char* match_note_unid, const char* match_popup_text, uint16_t,
-                                      const char* match_server_hint, const char* anchor_text, uint16_t,
-                                      const char* match_anchor_text, uint16_t) {
+uint16_t KavelRTChunk::ChangeDoclinks(const char* ReplicaID, const char* ViewUNID, const char* NoteUNID,
+                                      const char* PopupText, uint16_t, const char* ServerHint,
+                                      const char* MatchReplicaID, const char* MatchViewUNID,
+                                      const char* MatchNoteUNID, const char* MatchPopupText, uint16_t,
+                                      const char* MatchHintServer, const char* AnchorText, uint16_t,
+                                      const char* MatchAnchorText, uint16_t) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals) return 0;
     DoclinkChange& r = Session->Globals->doclink_change;
     ResetRequest(&r);
     // A new ID that is not one is not applied. A match ID that is not one
     // would widen the match to every link: nothing is changed then.
-    TakeReplica(&r.new_marks[kDoclinkReplica], &r.new_replica, replica_id);
-    TakeUNID(&r.new_marks[kDoclinkView], &r.new_view, view_unid);
-    TakeUNID(&r.new_marks[kDoclinkNote], &r.new_note, note_unid);
-    if (!TakeReplica(&r.match_marks[kDoclinkReplica], &r.match_replica, match_replica_id) ||
-        !TakeUNID(&r.match_marks[kDoclinkView], &r.match_view, match_view_unid) ||
-        !TakeUNID(&r.match_marks[kDoclinkNote], &r.match_note, match_note_unid)) {
+    TakeReplica(&r.new_marks[kDoclinkReplica], &r.new_replica, ReplicaID);
+    TakeUNID(&r.new_marks[kDoclinkView], &r.new_view, ViewUNID);
+    TakeUNID(&r.new_marks[kDoclinkNote], &r.new_note, NoteUNID);
+    if (!TakeReplica(&r.match_marks[kDoclinkReplica], &r.match_replica, MatchReplicaID) ||
+        !TakeUNID(&r.match_marks[kDoclinkView], &r.match_view, MatchViewUNID) ||
+        !TakeUNID(&r.match_marks[kDoclinkNote], &r.match_note, MatchNoteUNID)) {
       ResetRequest(&r);
       Status = kStatusMissingArgument;
       return 0;
     }
-    TakeText(&r.new_marks[kDoclinkComment], &r.new_comment, popup_text, true);
-    TakeText(&r.new_marks[kDoclinkServerHint], &r.new_server_hint, server_hint, true);
-    TakeText(&r.new_marks[kDoclinkAnchor], &r.new_anchor, anchor_text, true);
-    TakeText(&r.match_marks[kDoclinkComment], &r.match_comment, match_popup_text, false);
-    TakeText(&r.match_marks[kDoclinkServerHint], &r.match_server_hint, match_server_hint, false);
-    TakeText(&r.match_marks[kDoclinkAnchor], &r.match_anchor, match_anchor_text, false);
+    TakeText(&r.new_marks[kDoclinkComment], &r.new_comment, PopupText, true);
+    TakeText(&r.new_marks[kDoclinkServerHint], &r.new_server_hint, ServerHint, true);
+    TakeText(&r.new_marks[kDoclinkAnchor], &r.new_anchor, AnchorText, true);
+    TakeText(&r.match_marks[kDoclinkComment], &r.match_comment, MatchPopupText, false);
+    TakeText(&r.match_marks[kDoclinkServerHint], &r.match_server_hint, MatchHintServer, false);
+    TakeText(&r.match_marks[kDoclinkAnchor], &r.match_anchor, MatchAnchorText, false);
     Status = 0;
     AlterRichText(kActionChangeDoclinks, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ResetRequest(&r);

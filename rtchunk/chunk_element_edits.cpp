@@ -51,10 +51,10 @@ void ReadColourInto(const char* text, uint16_t* index, uint32_t* rgb) {
 
 void ReadBorderColours(SessionGlobals* g, const char* options) {
   char value[kOptionValueMax + 1];
-  ReadColourInto(GetOptionValue(options, "BorderColor=", value) > 0 ? value : nullptr, &g->colour_index,
-                 &g->colour_rgb);
-  ReadColourInto(GetOptionValue(options, "BorderColor2=", value) > 0 ? value : nullptr, &g->colour_index2,
-                 &g->colour_rgb2);
+  ReadColourInto(GetOptionValue(options, "BorderColor=", value) > 0 ? value : nullptr, &g->ColorIndex,
+                 &g->ColorRGB);
+  ReadColourInto(GetOptionValue(options, "BorderColor2=", value) > 0 ? value : nullptr, &g->ColorIndex2,
+                 &g->ColorRGB2);
 }
 
 // The code kind of a hotspot's code type; 0 for a type that is refused.
@@ -107,30 +107,30 @@ uint32_t CodeKindOf(const char* type) {
 
 }  // namespace
 
-uint16_t KavelRTChunk::MakeSection(const char* title, const char* title_font, const char* options_or_colour) {
+uint16_t KavelRTChunk::MakeSection(const char* Title, const char* title_font, const char* options_or_colour) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals) return kStatusBadArgument;
     SessionGlobals* g = Session->Globals;
-    g->current_options = nullptr;
-    title = OrDefault(title, kUntitledSection);
+    g->GlobalProperties = nullptr;
+    Title = OrDefault(Title, kUntitledSection);
     title_font = OrDefault(title_font, kSectionTitleFont);
-    g->colour_index = 0;
+    g->ColorIndex = 0;
     char* options = nullptr;
     if (options_or_colour && *options_or_colour) {
       if (std::strchr(options_or_colour, '=')) {
         ReadBorderColours(g, options_or_colour);
         options = CopyText(Session, options_or_colour);
         if (!options) return Status = kStatusOutOfMemory;
-        g->current_options = options;
+        g->GlobalProperties = options;
       } else {
-        ParseColor(options_or_colour, &g->colour_index, &g->colour_rgb, nullptr);
+        ParseColor(options_or_colour, &g->ColorIndex, &g->ColorRGB, nullptr);
       }
     }
     Status = 0;
-    AlterRichText(kActionMakeSection, 0, 0, 0, 0, const_cast<char*>(title), const_cast<char*>(title_font), nullptr,
+    AlterRichText(kActionMakeSection, 0, 0, 0, 0, const_cast<char*>(Title), const_cast<char*>(title_font), nullptr,
                   nullptr);
     if (options) TARNO_FREE(Session, options);
-    g->current_options = nullptr;
+    g->GlobalProperties = nullptr;
     return Status;
   });
 }
@@ -153,24 +153,24 @@ uint16_t KavelRTChunk::MakeLink(const char* target, const char* view_unid, const
   });
 }
 
-uint16_t KavelRTChunk::SetImageHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+uint16_t KavelRTChunk::SetImageHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                                        const char* area_options, const char* shape, uint16_t options_length) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals) return kStatusBadArgument;
     SessionGlobals* g = Session->Globals;
-    g->hotspot_type = 0;
-    g->hotspot_flags = 0;
+    g->HotspotKind = 0;
+    g->HotspotCodeKind = 0;
     // A missing type is refused as any other unknown one.
-    const uint32_t kind = CodeKindOf(hotspot_type);
+    const uint32_t kind = CodeKindOf(HotspotType);
     if (!kind) return kStatusBadInput;
-    char* type = CopyText(Session, hotspot_type);
+    char* type = CopyText(Session, HotspotType);
     if (!type) return kStatusOutOfMemory;
-    g->current_options = type;
-    g->hotspot_flags = kind;
+    g->GlobalProperties = type;
+    g->HotspotCodeKind = kind;
     uint16_t status = 0;
-    if (value) status = PrepareCode(Session, kind, value, value_length);
+    if (Value) status = PrepareCode(Session, kind, Value, value_length);
     if (status == kStatusNotFound) {
-      g->hotspot_flags = 0;  // a formula compiled to nothing: no hotspot
+      g->HotspotCodeKind = 0;  // a formula compiled to nothing: no hotspot
       status = 0;
     } else if (!status) {
       Status = 0;
@@ -179,7 +179,7 @@ uint16_t KavelRTChunk::SetImageHotspot(const char* hotspot_type, const char* val
       status = Status;
     }
     TARNO_FREE(Session, type);
-    g->current_options = nullptr;
+    g->GlobalProperties = nullptr;
     return status;
   });
 }

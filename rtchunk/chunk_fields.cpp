@@ -21,25 +21,25 @@ uint16_t LengthOf(const char* text, uint16_t length) { return text ? length : 0;
 
 }  // namespace
 
-uint16_t KavelRTChunk::AppendField(const char* field_name, const char* field_type, const char* edit_type,
-                                   const char* default_formula, uint16_t default_length,
-                                   const char* input_translation, uint16_t translation_length,
-                                   const char* input_validation, uint16_t validation_length,
-                                   const char* font_specs, const char* choices, uint16_t choices_length,
-                                   const char* description, const char* properties) {
+uint16_t KavelRTChunk::AppendField(const char* Fieldname, const char* FieldType, const char* EditType,
+                                   const char* DefaultFormula, uint16_t default_length,
+                                   const char* InputTranslation, uint16_t translation_length,
+                                   const char* InputValidation, uint16_t validation_length,
+                                   const char* FontSpecs, const char* Choices, uint16_t choices_length,
+                                   const char* Description, const char* properties) {
   return Guarded(this, [&]() -> uint16_t {
-    const FieldArguments field{OrDefault(field_name, "Untitled"),
-                               OrDefault(field_type, "Text"),
-                               OrDefault(edit_type, "Editable"),
-                               default_formula,
-                               LengthOf(default_formula, default_length),
-                               input_translation,
-                               LengthOf(input_translation, translation_length),
-                               input_validation,
-                               LengthOf(input_validation, validation_length),
-                               choices,
-                               LengthOf(choices, choices_length),
-                               description ? description : "",
+    const FieldArguments field{OrDefault(Fieldname, "Untitled"),
+                               OrDefault(FieldType, "Text"),
+                               OrDefault(EditType, "Editable"),
+                               DefaultFormula,
+                               LengthOf(DefaultFormula, default_length),
+                               InputTranslation,
+                               LengthOf(InputTranslation, translation_length),
+                               InputValidation,
+                               LengthOf(InputValidation, validation_length),
+                               Choices,
+                               LengthOf(Choices, choices_length),
+                               Description ? Description : "",
                                properties};
     const int append = AppendFlag ? 1 : 0;
     AppendFlag = 1;
@@ -48,36 +48,36 @@ uint16_t KavelRTChunk::AppendField(const char* field_name, const char* field_typ
       FreeFieldBlocks(this);
       return status;
     }
-    SendAppendRequest(this, append, kActionAppendField, 0, 0, 0, 0, field.name, font_specs ? font_specs : "");
+    SendAppendRequest(this, append, kActionAppendField, 0, 0, 0, 0, field.name, FontSpecs ? FontSpecs : "");
     FreeFieldBlocks(this);
     return 0;
   });
 }
 
-uint16_t KavelRTChunk::InsertField(const char* field_name, const char* field_type, const char* edit_type,
-                                   const char* default_formula, uint16_t default_length,
-                                   const char* input_translation, uint16_t translation_length,
-                                   const char* input_validation, uint16_t validation_length,
-                                   const char* font_specs, const char* choices, uint16_t choices_length,
-                                   const char* description, const char* properties) {
+uint16_t KavelRTChunk::InsertField(const char* Fieldname, const char* FieldType, const char* EditType,
+                                   const char* DefaultFormula, uint16_t default_length,
+                                   const char* InputTranslation, uint16_t translation_length,
+                                   const char* InputValidation, uint16_t validation_length,
+                                   const char* FontSpecs, const char* Choices, uint16_t choices_length,
+                                   const char* Description, const char* properties) {
   return Guarded(this, [&]() -> uint16_t {
     AppendFlag = 0;
-    return AppendField(field_name, field_type, edit_type, default_formula, default_length, input_translation,
-                       translation_length, input_validation, validation_length, font_specs, choices,
-                       choices_length, description, properties);
+    return AppendField(Fieldname, FieldType, EditType, DefaultFormula, default_length, InputTranslation,
+                       translation_length, InputValidation, validation_length, FontSpecs, Choices,
+                       choices_length, Description, properties);
   });
 }
 
-char* KavelRTChunk::AppendFieldsWithJSON(const char* json_definition, const char* text1, const char* text2,
+char* KavelRTChunk::AppendFieldsWithJSON(const char* JSONDef, const char* text1, const char* text2,
                                          const char* text3) {
   return Guarded(this, [&]() -> char* {
-    if (!json_definition || !*json_definition || !Item || !Item->Backend) return nullptr;
+    if (!JSONDef || !*JSONDef || !Item || !Item->Backend) return nullptr;
     const char* error_at = nullptr;
-    if (cJSON* json = cJSON_ParseWithOpts(json_definition, &error_at, 0)) {
+    if (cJSON* json = cJSON_ParseWithOpts(JSONDef, &error_at, 0)) {
       char* result = AppendFieldsFromJSON(this, json, text1, text2, text3);
       cJSON_Delete(json);
       return result;
     }
-    return JSONParseFailure(Session, json_definition, error_at);
+    return JSONParseFailure(Session, JSONDef, error_at);
   }, nullptr);
 }

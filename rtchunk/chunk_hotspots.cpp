@@ -125,12 +125,12 @@ const char* PositionValue(const char* value, const char* fallback) {
   RAZAviZiredod* session = chunk->Session;
   SessionGlobals* g = session->Globals;
   chunk->LinkKind = 0;
-  g->hotspot_flags = kCodeFormula;
+  g->HotspotCodeKind = kCodeFormula;
   const uint32_t kind = FirstKindNamed(hotspot_type, kHotspotKinds, kNoKind);
   if (kind == kNoKind) return kStatusBadArgument;
-  g->hotspot_type = uint16_t(kind);
+  g->HotspotKind = uint16_t(kind);
   const uint32_t code_kind = FirstKindNamed(hotspot_type, kCodeKinds, kCodeFormula);
-  g->hotspot_flags = code_kind;
+  g->HotspotCodeKind = code_kind;
   if (const char* message = RefusedCombination(chunk, uint16_t(kind), code_kind)) return Refuse(chunk, message);
   if (const uint16_t status = PrepareCode(chunk, code_kind, value, value_length)) return status;
   static constexpr char kDefaultLabel[] = "Action Hotspot";
@@ -146,31 +146,31 @@ const char* PositionValue(const char* value, const char* fallback) {
 
 }  // namespace
 
-uint16_t KavelRTChunk::AppendHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+uint16_t KavelRTChunk::AppendHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                                      const char* properties, const char* label, uint16_t label_length) {
   return Guarded(this, [&]() -> uint16_t {
-    return SendHotspot(this, 1, hotspot_type, value, value_length, properties, label, label_length);
+    return SendHotspot(this, 1, HotspotType, Value, value_length, properties, label, label_length);
   });
 }
 
-uint16_t KavelRTChunk::InsertHotspot(const char* hotspot_type, const char* value, uint16_t value_length,
+uint16_t KavelRTChunk::InsertHotspot(const char* HotspotType, const char* Value, uint16_t value_length,
                                      const char* properties, const char* label, uint16_t label_length) {
   return Guarded(this, [&]() -> uint16_t {
-    return SendHotspot(this, 0, hotspot_type, value, value_length, properties, label, label_length);
+    return SendHotspot(this, 0, HotspotType, Value, value_length, properties, label, label_length);
   });
 }
 
-uint16_t KavelRTChunk::AppendLayer(const char* top, const char* left, const char* height, const char* width,
-                                   uint16_t z_index, const char* properties, const char* position,
+uint16_t KavelRTChunk::AppendLayer(const char* Top, const char* Left, const char* Height, const char* Width,
+                                   uint16_t ZIndex, const char* properties, const char* position,
                                    const char* formula, uint16_t formula_length) {
   return Guarded(this, [&]() -> uint16_t {
     struct Named {
       const char* name;
       const char* value;
-    } values[] = {{"top", PositionValue(top, "auto")},
-                  {"left", PositionValue(left, "auto")},
-                  {"height", PositionValue(height, "150px")},
-                  {"width", PositionValue(width, "250px")}};
+    } values[] = {{"top", PositionValue(Top, "auto")},
+                  {"left", PositionValue(Left, "auto")},
+                  {"height", PositionValue(Height, "150px")},
+                  {"width", PositionValue(Width, "250px")}};
     for (const Named& v : values) {
       if (v.value) continue;
       Error = kStatusMissingArgument;
@@ -196,7 +196,7 @@ uint16_t KavelRTChunk::AppendLayer(const char* top, const char* left, const char
     if (!text) return kStatusOutOfMemory;
     std::snprintf(text, size, "%s;%s;%s;%s;%s", values[0].value, values[1].value, values[3].value, values[2].value,
                   fifth);
-    SendAppendRequest(this, AppendFlag, kActionAppendLayer, z_index, 0, 0, 0, properties, text);
+    SendAppendRequest(this, AppendFlag, kActionAppendLayer, ZIndex, 0, 0, 0, properties, text);
     TARNO_FREE(Session, text);
     Session->ReturnLength = 0;
     // The request clears Error; a formula that did not compile stays told.

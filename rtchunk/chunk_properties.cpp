@@ -77,13 +77,13 @@ void EmptyPlace(RAZAviZiredod* session, uint16_t kind) {
       session->ReturnArea[0] = '\0';
       session->ReturnLength = 0;
       break;
-    case kPlaceTruth: g->result_count = 0; break;
+    case kPlaceTruth: g->PropertyTruth = 0; break;
     case kPlaceFirstRecord: case kPlaceLastRecord:
       g->TargetFirstRecord = 0;
       g->TargetLastRecord = 0;
       break;
-    case kPlaceRecordType: g->record_type_result = 0; break;
-    case kPlacePabId: g->pab_id = 0; break;
+    case kPlaceRecordType: g->TargetRecordType = 0; break;
+    case kPlacePabId: g->PABID = 0; break;
     default: break;
   }
 }
@@ -124,11 +124,11 @@ Answer PlaceAnswer(RAZAviZiredod* session, uint16_t kind) {
       a.number = IsTrueText(scratch) ? 1 : 0;
       return a;
     }
-    case kPlaceTruth: return NumberAnswer(g->result_count);
+    case kPlaceTruth: return NumberAnswer(g->PropertyTruth);
     case kPlaceFirstRecord: return NumberAnswer(g->TargetFirstRecord);
     case kPlaceLastRecord: return NumberAnswer(g->TargetLastRecord);
-    case kPlaceRecordType: return NumberAnswer(g->record_type_result);
-    case kPlacePabId: return NumberAnswer(g->pab_id);
+    case kPlaceRecordType: return NumberAnswer(g->TargetRecordType);
+    case kPlacePabId: return NumberAnswer(g->PABID);
     case kPlaceNumber3: {
       char* scratch = session->ScratchText3;
       scratch[kScratchTextSize - 1] = '\0';
@@ -158,11 +158,11 @@ void Request(KavelRTChunk* chunk, uint16_t action, uint32_t n1, uint32_t n2, con
 Answer CellColorAnswer(KavelRTChunk* chunk, const chunkproperty_info& row, const char* sub_definition) {
   RAZAviZiredod* session = chunk->Session;
   SessionGlobals* g = session->Globals;
-  g->colour_rgb = 0;
-  g->colour_index = 1;
+  g->ColorRGB = 0;
+  g->ColorIndex = 1;
   Request(chunk, row.get_action, row.id, 0, nullptr, nullptr, sub_definition);
-  uint32_t rgb = g->colour_rgb;
-  if (!rgb && g->colour_index < kPaletteSize) rgb = PaletteColor(g->colour_index);
+  uint32_t rgb = g->ColorRGB;
+  if (!rgb && g->ColorIndex < kPaletteSize) rgb = PaletteColor(g->ColorIndex);
   char* text = session->ScratchText1;
   std::snprintf(text, kScratchTextSize, "#%02x%02x%02x", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
   return TextAnswer(text);
@@ -274,7 +274,7 @@ int SetRow(KavelRTChunk* chunk, const chunkproperty_info& row, const char* value
   if (row.id == kIdCellColor) {
     SessionGlobals* g = session->Globals;
     uint16_t flags = 0;
-    ParseColor(value, &g->colour_index, &g->colour_rgb, &flags);
+    ParseColor(value, &g->ColorIndex, &g->ColorRGB, &flags);
     Request(chunk, row.set_action, flags, uint32_t(length), value, nullptr, sub_definition);
   } else {
     Request(chunk, row.set_action, row.id, uint32_t(length), value, nullptr, sub_definition);

@@ -43,7 +43,7 @@ SessionGlobals* Globals(const KavelRTChunk* chunk) { return chunk->Session ? chu
 
 void ClearCounters(KavelRTChunk* chunk) {
   if (SessionGlobals* g = Globals(chunk)) {
-    g->result_count = 0;
+    g->PropertyTruth = 0;
     g->TargetFirstRecord = 0;
     g->TargetLastRecord = 0;
   }
@@ -51,7 +51,7 @@ void ClearCounters(KavelRTChunk* chunk) {
 
 uint16_t RepairCount(const KavelRTChunk* chunk) {
   const SessionGlobals* g = Globals(chunk);
-  return g ? g->result_count : 0;
+  return g ? g->PropertyTruth : 0;
 }
 
 // The repairs let the writer accept nesting errors through the item's own
@@ -85,11 +85,11 @@ class LentOptions {
       return;
     }
     std::memcpy(block_, options, n + 1);
-    session->Globals->current_options = block_;
+    session->Globals->GlobalProperties = block_;
   }
   ~LentOptions() {
     if (!block_) return;
-    session_->Globals->current_options = nullptr;
+    session_->Globals->GlobalProperties = nullptr;
     TARNO_FREE(session_, block_);
   }
   LentOptions(const LentOptions&) = delete;

@@ -102,12 +102,12 @@ void SortBySecondaryKey(KavelRTChunk* chunk, int n, const RowSortSettings& s) {
 
 }  // namespace
 
-int KavelRTChunk::MergeCells(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right) {
+int KavelRTChunk::MergeCells(uint16_t Top, uint16_t Left, uint16_t Bottom, uint16_t Right) {
   return Guarded(this, [&]() -> int {
     Status = 0;
     // The margins of the range's first cell, then the merge itself.
-    Send(this, kActionMergeMargins, top, left, bottom, right, nullptr, nullptr);
-    Send(this, kActionMergeCells, top, left, bottom, right, nullptr, nullptr);
+    Send(this, kActionMergeMargins, Top, Left, Bottom, Right, nullptr, nullptr);
+    Send(this, kActionMergeCells, Top, Left, Bottom, Right, nullptr, nullptr);
     return Status == 0 ? 1 : 0;
   }, 0);
 }
@@ -119,22 +119,22 @@ uint16_t KavelRTChunk::SplitCells() {
   });
 }
 
-void KavelRTChunk::SetCellBorders(const char* top, const char* bottom, const char* left, const char* right) {
+void KavelRTChunk::SetCellBorders(const char* Top, const char* Bottom, const char* Left, const char* Right) {
   Guarded(this, [&] {
-    char code[5] = {BorderLetter(top), BorderLetter(bottom), BorderLetter(left), BorderLetter(right), 0};
+    char code[5] = {BorderLetter(Top), BorderLetter(Bottom), BorderLetter(Left), BorderLetter(Right), 0};
     Status = 0;
     Send(this, kActionSetCellBorders, 0, 0, 0, 0, code, nullptr);
   });
 }
 
-void KavelRTChunk::SetCellColor(const char* colour) {
+void KavelRTChunk::SetCellColor(const char* Color) {
   Guarded(this, [&] {
     if (!Session || !Session->Globals) return;
     SessionGlobals* g = Session->Globals;
     uint16_t flags = 0;
-    if (ParseColor(colour, &g->colour_index, &g->colour_rgb, &flags)) return;
+    if (ParseColor(Color, &g->ColorIndex, &g->ColorRGB, &flags)) return;
     Status = 0;
-    Send(this, kActionSetCellColor, flags, 0, 0, 0, colour, nullptr);
+    Send(this, kActionSetCellColor, flags, 0, 0, 0, Color, nullptr);
   });
 }
 
@@ -147,12 +147,12 @@ uint16_t KavelRTChunk::Sort(const char* key_type, int numeric, int reverse) {
   });
 }
 
-uint16_t KavelRTChunk::SortByRow(uint16_t row, int skip_title, int numeric, int reverse, const char* options) {
+uint16_t KavelRTChunk::SortByRow(uint16_t Row, int SkipTitle, int NumericSort, int ReverseSort, const char* options) {
   return Guarded(this, [&]() -> uint16_t {
     Status = 0;
     if (LastLevelType != CHUNK_TABLE) return kStatusNotATable;
     char value[kOptionValueMax + 1];
-    RowSortSettings s{"TEXT", uint32_t(skip_title ? 1 : 0), 1, options};
+    RowSortSettings s{"TEXT", uint32_t(SkipTitle ? 1 : 0), 1, options};
     if (options && GetOptionValue(options, "SortBy=", value) > 0 &&
         (CompareAsciiNoCase(value, "TabLabel") == 0 || CompareAsciiNoCase(value, "RowLabel") == 0))
       s.key_type = "TabLabel";
@@ -163,21 +163,21 @@ uint16_t KavelRTChunk::SortByRow(uint16_t row, int skip_title, int numeric, int 
     }
     // Least significant first: each key is a full sort of the rows.
     for (int n = kSecondaryKeys; n >= 1 && options && Status == 0; --n) SortBySecondaryKey(this, n, s);
-    if (Status == 0) SortRowsBy(this, row, numeric != 0, reverse != 0, s);
+    if (Status == 0) SortRowsBy(this, Row, NumericSort != 0, ReverseSort != 0, s);
     if (Status == kStatusNothingToSort) Status = 0;
     return Status;
   });
 }
 
-uint16_t KavelRTChunk::ChangeTable(const char* properties, uint16_t length) {
+uint16_t KavelRTChunk::ChangeTable(const char* TableProperties, uint16_t length) {
   return Guarded(this, [&]() -> uint16_t {
-    if (!properties || !length || !Session) return 0;
+    if (!TableProperties || !length || !Session) return 0;
     // The caller's text is read, never written: the request takes a copy cut
     // at the length given.
-    const size_t own = strnlen(properties, length);
+    const size_t own = strnlen(TableProperties, length);
     auto* copy = static_cast<char*>(TARNO_ALLOC(Session, own + 1, 0));
     if (!copy) return kStatusOutOfMemory;
-    std::memcpy(copy, properties, own);
+    std::memcpy(copy, TableProperties, own);
     copy[own] = 0;
     Status = 0;
     Send(this, kActionChangeTable, 0, 0, 0, 0, copy, nullptr);

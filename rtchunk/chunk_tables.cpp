@@ -90,7 +90,7 @@ char* ColumnCopy(RAZAviZiredod* session, const char* text) {
 }
 
 void ReleaseSlots(RAZAviZiredod* session) {
-  for (char*& slot : session->Globals->table_row_texts) {
+  for (char*& slot : session->Globals->CellTexts) {
     TARNO_FREE(session, slot);
     slot = nullptr;
   }
@@ -109,7 +109,7 @@ bool LendColumns(RAZAviZiredod* session, const TableLayout& layout, uint16_t col
     if (text && *text) {
       copy = ColumnCopy(session, text);
       if (!copy) return false;
-      g->table_row_texts[i] = copy;
+      g->CellTexts[i] = copy;
     }
     uint16_t width = uint16_t(layout.table_width / columns), fixed = 0;
     ApplyColumnWidth(session, layout, text, copy, &width, &fixed);
@@ -126,7 +126,7 @@ bool FitsWindow(RAZAviZiredod* session, const char* properties) {
 
 // The sub-definition that names the row to copy: empty for a Row chunk;
 // false when the chunk is neither a table nor a row.
-bool RowToCopy(const KavelRTChunk* chunk, uint16_t row, char* sub_definition, size_t size) {
+bool CopiedRowDefinition(const KavelRTChunk* chunk, uint16_t row, char* sub_definition, size_t size) {
   const chunkdef_info* last = LastChunkLevel(chunk);
   const int type = last ? int(last->type) : int(CHUNK_EVERYTHING);
   sub_definition[0] = '\0';
@@ -139,47 +139,47 @@ bool RowToCopy(const KavelRTChunk* chunk, uint16_t row, char* sub_definition, si
 
 }  // namespace
 
-uint16_t KavelRTChunk::AppendTable(uint16_t rows, uint16_t columns, const char* properties, const char* col1,
-                                   const char* col2, const char* col3, const char* col4, const char* col5,
-                                   const char* col6, const char* col7, const char* col8, const char* col9,
-                                   const char* col10, const char* col11, const char* col12, const char* col13,
-                                   const char* col14, const char* col15, const char* col16, const char* col17,
-                                   const char* col18, const char* col19, const char* col20) {
+uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, const char* TableProperties, const char* Col1,
+                                   const char* Col2, const char* Col3, const char* Col4, const char* Col5,
+                                   const char* Col6, const char* Col7, const char* Col8, const char* Col9,
+                                   const char* Col10, const char* Col11, const char* Col12, const char* Col13,
+                                   const char* Col14, const char* Col15, const char* Col16, const char* Col17,
+                                   const char* Col18, const char* Col19, const char* Col20) {
   return Guarded(this, [&]() -> uint16_t {
-    const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
-                                     col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
-    return AppendTable(rows, columns, FitsWindow(Session, properties) ? 1 : 0, properties, texts, 1);
+    const char* texts[kTextSlots] = {Col1,  Col2,  Col3,  Col4,  Col5,  Col6,  Col7,  Col8,  Col9,  Col10,
+                                     Col11, Col12, Col13, Col14, Col15, Col16, Col17, Col18, Col19, Col20};
+    return AppendTable(RowCount, ColumnCount, FitsWindow(Session, TableProperties) ? 1 : 0, TableProperties, texts, 1);
   });
 }
 
-uint16_t KavelRTChunk::InsertTable(uint16_t rows, uint16_t columns, const char* properties, const char* col1,
-                                   const char* col2, const char* col3, const char* col4, const char* col5,
-                                   const char* col6, const char* col7, const char* col8, const char* col9,
-                                   const char* col10, const char* col11, const char* col12, const char* col13,
-                                   const char* col14, const char* col15, const char* col16, const char* col17,
-                                   const char* col18, const char* col19, const char* col20) {
+uint16_t KavelRTChunk::InsertTable(uint16_t RowCount, uint16_t ColumnCount, const char* TableProperties, const char* Col1,
+                                   const char* Col2, const char* Col3, const char* Col4, const char* Col5,
+                                   const char* Col6, const char* Col7, const char* Col8, const char* Col9,
+                                   const char* Col10, const char* Col11, const char* Col12, const char* Col13,
+                                   const char* Col14, const char* Col15, const char* Col16, const char* Col17,
+                                   const char* Col18, const char* Col19, const char* Col20) {
   return Guarded(this, [&]() -> uint16_t {
-    const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
-                                     col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
-    return AppendTable(rows, columns, FitsWindow(Session, properties) ? 1 : 0, properties, texts, 0);
+    const char* texts[kTextSlots] = {Col1,  Col2,  Col3,  Col4,  Col5,  Col6,  Col7,  Col8,  Col9,  Col10,
+                                     Col11, Col12, Col13, Col14, Col15, Col16, Col17, Col18, Col19, Col20};
+    return AppendTable(RowCount, ColumnCount, FitsWindow(Session, TableProperties) ? 1 : 0, TableProperties, texts, 0);
   });
 }
 
-uint16_t KavelRTChunk::AppendTable(uint16_t rows, uint16_t columns, int fit, const char* properties,
+uint16_t KavelRTChunk::AppendTable(uint16_t RowCount, uint16_t ColumnCount, int fit, const char* TableProperties,
                                    const char* const* column_texts, int append) {
   return Guarded(this, [&]() -> uint16_t {
-    if (rows < 1 || rows > kMaxRows || columns < 1 || columns > kMaxColumns || !Item) return kStatusMissingArgument;
+    if (RowCount < 1 || RowCount > kMaxRows || ColumnCount < 1 || ColumnCount > kMaxColumns || !Item) return kStatusMissingArgument;
     AppendFlag = append ? 1 : 0;
     SetTableViewSwitch(fit);
     SetTableHideFormulaSwitch(0);
-    const TableLayout layout = ReadLayout(Session, properties, Item->DefaultTableWidth);
+    const TableLayout layout = ReadLayout(Session, TableProperties, Item->DefaultTableWidth);
     ReleaseSlots(Session);
-    const bool lent = LendColumns(Session, layout, columns, column_texts);
+    const bool lent = LendColumns(Session, layout, ColumnCount, column_texts);
     Session->ReturnLength = 0;
     Status = lent ? 0 : kStatusOutOfMemory;
     char* formula = Session->ScratchText3;
     formula[0] = '\0';
-    if (!Status && properties && GetOptionValue(properties, "HideFormula=", formula) && formula[0]) {
+    if (!Status && TableProperties && GetOptionValue(TableProperties, "HideFormula=", formula) && formula[0]) {
       if (CompileFormulaToReturnArea(Session, formula, uint32_t(std::strlen(formula)))) {
         Error = kStatusMissingArgument;
         Status = kStatusBadInput;
@@ -187,7 +187,7 @@ uint16_t KavelRTChunk::AppendTable(uint16_t rows, uint16_t columns, int fit, con
         SetTableHideFormulaSwitch(1);
       }
     }
-    if (!Status) SendAppendRequest(this, append, kActionAppendTable, columns, rows, 0, 0, properties, nullptr);
+    if (!Status) SendAppendRequest(this, append, kActionAppendTable, ColumnCount, RowCount, 0, 0, TableProperties, nullptr);
     SetTableHideFormulaSwitch(0);
     ReleaseSlots(Session);
     Session->ReturnLength = 0;
@@ -196,17 +196,17 @@ uint16_t KavelRTChunk::AppendTable(uint16_t rows, uint16_t columns, int fit, con
   });
 }
 
-uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, char** cells, int append) {
+uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, char** cells, int append) {
   return Guarded(this, [&]() -> uint16_t {
     for (uint16_t slot = 1; slot <= 6; ++slot) CleanupEventRetString(slot);
     AppendFlag = append ? 1 : 0;
     SessionGlobals* g = Session->Globals;
     ReleaseSlots(Session);
-    for (int i = 0; i < kTextSlots && cells && !copy_contents; ++i)
+    for (int i = 0; i < kTextSlots && cells && !CopyContents; ++i)
       if (cells[i] && *cells[i])
-        g->table_row_texts[i] = KavelAllocateString(Session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
+        g->CellTexts[i] = KavelAllocateString(Session, __LINE__, __FILE__, cells[i], uint32_t(std::strlen(cells[i])));
     char* sub_definition = Session->ScratchText2;
-    if (!RowToCopy(this, row_to_copy, sub_definition, kScratchTextSize)) {
+    if (!CopiedRowDefinition(this, RowToCopy, sub_definition, kScratchTextSize)) {
       ReleaseSlots(Session);
       AppendFlag = 1;
       Error = kStatusNotTableOrRow;
@@ -218,43 +218,43 @@ uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, char**
     Status = 0;
     const uint32_t first = g->TargetFirstRecord, last = g->TargetLastRecord;
     // A row that is not there is reported: nothing was added.
-    if (first) AlterRichText(kActionAppendRow, first, last, copy_contents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (first) AlterRichText(kActionAppendRow, first, last, CopyContents ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
     else Status = kStatusNotFound;
-    if (!copy_contents) ReleaseSlots(Session);
+    if (!CopyContents) ReleaseSlots(Session);
     AppendFlag = 1;
     return Status;
   });
 }
 
-uint16_t KavelRTChunk::AppendRow(int copy_contents, uint16_t row_to_copy, const char* col1, const char* col2,
-                                 const char* col3, const char* col4, const char* col5, const char* col6,
-                                 const char* col7, const char* col8, const char* col9, const char* col10,
-                                 const char* col11, const char* col12, const char* col13, const char* col14,
-                                 const char* col15, const char* col16, const char* col17, const char* col18,
-                                 const char* col19, const char* col20) {
+uint16_t KavelRTChunk::AppendRow(int CopyContents, uint16_t RowToCopy, const char* Col1, const char* Col2,
+                                 const char* Col3, const char* Col4, const char* Col5, const char* Col6,
+                                 const char* Col7, const char* Col8, const char* Col9, const char* Col10,
+                                 const char* Col11, const char* Col12, const char* Col13, const char* Col14,
+                                 const char* Col15, const char* Col16, const char* Col17, const char* Col18,
+                                 const char* Col19, const char* Col20) {
   return Guarded(this, [&]() -> uint16_t {
-    const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
-                                     col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
-    return AppendRow(copy_contents, row_to_copy, const_cast<char**>(texts), 1);
+    const char* texts[kTextSlots] = {Col1,  Col2,  Col3,  Col4,  Col5,  Col6,  Col7,  Col8,  Col9,  Col10,
+                                     Col11, Col12, Col13, Col14, Col15, Col16, Col17, Col18, Col19, Col20};
+    return AppendRow(CopyContents, RowToCopy, const_cast<char**>(texts), 1);
   });
 }
 
-uint16_t KavelRTChunk::InsertRow(int copy_contents, uint16_t row_to_copy, const char* col1, const char* col2,
-                                 const char* col3, const char* col4, const char* col5, const char* col6,
-                                 const char* col7, const char* col8, const char* col9, const char* col10,
-                                 const char* col11, const char* col12, const char* col13, const char* col14,
-                                 const char* col15, const char* col16, const char* col17, const char* col18,
-                                 const char* col19, const char* col20) {
+uint16_t KavelRTChunk::InsertRow(int CopyContents, uint16_t RowToCopy, const char* Col1, const char* Col2,
+                                 const char* Col3, const char* Col4, const char* Col5, const char* Col6,
+                                 const char* Col7, const char* Col8, const char* Col9, const char* Col10,
+                                 const char* Col11, const char* Col12, const char* Col13, const char* Col14,
+                                 const char* Col15, const char* Col16, const char* Col17, const char* Col18,
+                                 const char* Col19, const char* Col20) {
   return Guarded(this, [&]() -> uint16_t {
-    const char* texts[kTextSlots] = {col1,  col2,  col3,  col4,  col5,  col6,  col7,  col8,  col9,  col10,
-                                     col11, col12, col13, col14, col15, col16, col17, col18, col19, col20};
-    return AppendRow(copy_contents, row_to_copy, const_cast<char**>(texts), 0);
+    const char* texts[kTextSlots] = {Col1,  Col2,  Col3,  Col4,  Col5,  Col6,  Col7,  Col8,  Col9,  Col10,
+                                     Col11, Col12, Col13, Col14, Col15, Col16, Col17, Col18, Col19, Col20};
+    return AppendRow(CopyContents, RowToCopy, const_cast<char**>(texts), 0);
   });
 }
 
-uint16_t KavelRTChunk::InsertRow(int copy_contents, uint16_t row_to_copy, char** cells) {
+uint16_t KavelRTChunk::InsertRow(int CopyContents, uint16_t RowToCopy, char** cells) {
   return Guarded(this, [&]() -> uint16_t {
-    return AppendRow(copy_contents, row_to_copy, cells, 0);
+    return AppendRow(CopyContents, RowToCopy, cells, 0);
   });
 }
 

@@ -50,69 +50,69 @@ uint32_t ScopeFlagsOf(const char* include_filter) {
   return flags;
 }
 
-uint16_t KavelRTChunk::ChangeFont(const char* font_specs, const char* match_font_specs, int include_non_text) {
+uint16_t KavelRTChunk::ChangeFont(const char* FontSpecs, const char* MatchFontSpecs, int IncludeNonTextFlag) {
   return Guarded(this, [&]() -> uint16_t {
-    if (!font_specs) return 0;
-    return Send(this, kActionChangeFont, uint32_t(include_non_text), 0, 0, font_specs, match_font_specs);
+    if (!FontSpecs) return 0;
+    return Send(this, kActionChangeFont, uint32_t(IncludeNonTextFlag), 0, 0, FontSpecs, MatchFontSpecs);
   });
 }
 
-uint16_t KavelRTChunk::ChangeParagraph(const char* paragraph_specs, const char* match_paragraph_specs,
-                                       int force_set) {
+uint16_t KavelRTChunk::ChangeParagraph(const char* ParagraphSpecs, const char* MatchParagraphSpecs,
+                                       int ForceSetFlag) {
   return Guarded(this, [&]() -> uint16_t {
-    if (!paragraph_specs) return 0;
-    return Send(this, kActionChangeParagraph, uint32_t(force_set), 0, 0, paragraph_specs, match_paragraph_specs);
+    if (!ParagraphSpecs) return 0;
+    return Send(this, kActionChangeParagraph, uint32_t(ForceSetFlag), 0, 0, ParagraphSpecs, MatchParagraphSpecs);
   });
 }
 
-int KavelRTChunk::FontInUse(const char* font_specs) {
+int KavelRTChunk::FontInUse(const char* FontSpecs) {
   return Guarded(this, [&]() -> int {
-    if (!font_specs || !Session) return 0;
+    if (!FontSpecs || !Session) return 0;
     std::strcpy(Session->ScratchText1, "0");
-    Send(this, kActionFontInUse, 0, 0, 0, font_specs, nullptr);
+    Send(this, kActionFontInUse, 0, 0, 0, FontSpecs, nullptr);
     return std::strcmp(Session->ScratchText1, "1") == 0 ? 1 : 0;
   }, 0);
 }
 
-uint16_t KavelRTChunk::Highlight(int include_non_text) {
+uint16_t KavelRTChunk::Highlight(int IncludeNonText) {
   return Guarded(this, [&]() -> uint16_t {
-    return Send(this, kActionHighlight, uint32_t(include_non_text), 0, 0, nullptr, nullptr);
+    return Send(this, kActionHighlight, uint32_t(IncludeNonText), 0, 0, nullptr, nullptr);
   });
 }
 
-uint16_t KavelRTChunk::HighlightText(const char* text, uint16_t characters) {
+uint16_t KavelRTChunk::HighlightText(const char* Text, uint16_t characters) {
   return Guarded(this, [&]() -> uint16_t {
-    if (!text) return kStatusMissingArgument;
-    const uint32_t bytes = HighlightLength(Session, text, characters);
-    return Send(this, kActionHighlightText, 0, bytes, 0, nullptr, text);
+    if (!Text) return kStatusMissingArgument;
+    const uint32_t bytes = HighlightLength(Session, Text, characters);
+    return Send(this, kActionHighlightText, 0, bytes, 0, nullptr, Text);
   });
 }
 
-uint16_t KavelRTChunk::ReplaceTextW(const char* target, uint16_t target_length, const char* replacement,
-                                    uint16_t replacement_length, const char* include_filter) {
+uint16_t KavelRTChunk::ReplaceTextW(const char* Target, uint16_t target_length, const char* ReplaceWith,
+                                    uint16_t replacement_length, const char* Include_Filter) {
   return Guarded(this, [&]() -> uint16_t {
-    if (!target || !replacement) return kStatusMissingArgument;
+    if (!Target || !ReplaceWith) return kStatusMissingArgument;
     // A length may not reach past the text it measures.
-    const uint32_t search = uint32_t(strnlen(target, target_length ? target_length : 0xFFFF));
-    const uint32_t with = uint32_t(strnlen(replacement, replacement_length ? replacement_length : 0xFFFF));
-    return Send(this, kActionReplaceText, with, search, ScopeFlagsOf(include_filter), replacement, target);
+    const uint32_t search = uint32_t(strnlen(Target, target_length ? target_length : 0xFFFF));
+    const uint32_t with = uint32_t(strnlen(ReplaceWith, replacement_length ? replacement_length : 0xFFFF));
+    return Send(this, kActionReplaceText, with, search, ScopeFlagsOf(Include_Filter), ReplaceWith, Target);
   });
 }
 
-uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* json_definition, const char* options,
-                                           const char* include_filter) {
+uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* JSONDef, const char* options,
+                                           const char* Include_Filter) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Item || !Item->Backend) return kStatusBadInput;
-    if (!json_definition || !*json_definition) return kStatusMissingArgument;
-    const uint32_t scope = ScopeFlagsOf(include_filter);
+    if (!JSONDef || !*JSONDef) return kStatusMissingArgument;
+    const uint32_t ScopeFlags = ScopeFlagsOf(Include_Filter);
     Status = 0;
-    cJSON* json = cJSON_Parse(json_definition);
+    cJSON* json = cJSON_Parse(JSONDef);
     if (!json) {
       if (const char* stopped = cJSON_GetErrorPtr())
-        LogText(kStatusBadInput, "JSON parse error '%s' in %s", stopped, json_definition);
+        LogText(kStatusBadInput, "JSON parse error '%s' in %s", stopped, JSONDef);
       return kStatusBadInput;
     }
-    const uint16_t result = ReplaceTextFromJSON(this, json, options, scope);
+    const uint16_t result = ReplaceTextFromJSON(this, json, options, ScopeFlags);
     cJSON_Delete(json);
     return result;
   });

@@ -233,8 +233,8 @@ plat::STATUS ReadLookupIdentity(RAZAviZiredod* session, const char* view) {
 
 void FreeLentOptions(RAZAviZiredod* session) {
   SessionGlobals* g = session->Globals;
-  TARNO_FREE(session, const_cast<char*>(g->current_options));
-  g->current_options = nullptr;
+  TARNO_FREE(session, const_cast<char*>(g->GlobalProperties));
+  g->GlobalProperties = nullptr;
 }
 
 void CloseLookupDatabase(SessionGlobals* g) {
@@ -261,8 +261,8 @@ uint16_t KavelRTChunk::WikiMatching(const char* server, const char* path, const 
     }
     FreeLentOptions(Session);
     const WikiSettings s = ReadSettings(properties);
-    g->current_options = LentOptions(Session, properties, s);
-    if (!g->current_options) return kStatusOutOfMemory;
+    g->GlobalProperties = LentOptions(Session, properties, s);
+    if (!g->GlobalProperties) return kStatusOutOfMemory;
     const char* open_server = server && server[0] == '@' ? "" : server ? server : "";
     g->lookup_db = 0;
     if (plat::STATUS status = OpenDatabaseByName(Session, open_server, path, &g->lookup_db)) {

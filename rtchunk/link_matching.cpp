@@ -135,8 +135,8 @@ void Worker::EndFormulas() {
 }
 
 void Worker::FreeProperties() {
-  TARNO_FREE(session_, const_cast<char*>(g_->current_options));
-  g_->current_options = nullptr;
+  TARNO_FREE(session_, const_cast<char*>(g_->GlobalProperties));
+  g_->GlobalProperties = nullptr;
 }
 
 void Worker::CloseDatabase() {
@@ -211,7 +211,7 @@ uint16_t Worker::CompileFormulas() {
     }
     g_->link_formula = compute;
   }
-  if (g_->current_options) {
+  if (g_->GlobalProperties) {
     if (ForChunk()) LogText(0, "Global properties already allocated (slot #%d)", 1);
     FreeProperties();
   }
@@ -231,14 +231,14 @@ uint16_t Worker::CompileFormulas() {
   auto* copy = static_cast<char*>(TARNO_ALLOC(session_, uint32_t(length + 1), 0));
   if (!copy) return Fail(kStatusOutOfMemory);
   std::memcpy(copy, call_.properties, length + 1);
-  g_->current_options = copy;
+  g_->GlobalProperties = copy;
   return 0;
 }
 
 void Worker::ReadMinLength() {
   char value[32] = {};
   min_length_ = kDefaultMinLength;
-  if (!g_->current_options || !GetOptionValueN(g_->current_options, "MinLength=", value, sizeof value - 1) ||
+  if (!g_->GlobalProperties || !GetOptionValueN(g_->GlobalProperties, "MinLength=", value, sizeof value - 1) ||
       !value[0])
     return;
   // A leading decimal number kept in 16 bits: a negative one becomes large.
@@ -429,7 +429,7 @@ uint16_t Worker::PrepareMatchedFlags() {
   const uint32_t keys = g_->match_count ? g_->match_count : 1;
   cache_->matched_flags = static_cast<uint32_t*>(TARNO_ALLOC(session_, keys * 4, 1));
   if (!cache_->matched_flags) return Fail(kStatusOutOfMemory);
-  const char* options = g_->current_options;
+  const char* options = g_->GlobalProperties;
   char value[16] = {};
   cache_->match_mode = 1;
   cache_->replace_extra = 0;
@@ -520,9 +520,9 @@ uint16_t Worker::Run() {
   if (uint16_t result = CheckArguments()) return result;
   if (uint16_t result = CompileFormulas()) return result;
   ReadMinLength();
-  if (ForChunk() && g_->current_options) {
+  if (ForChunk() && g_->GlobalProperties) {
     char delimiters[8] = {};
-    if (GetOptionValueN(g_->current_options, "WikiDelimiters=", delimiters, sizeof delimiters - 1) &&
+    if (GetOptionValueN(g_->GlobalProperties, "WikiDelimiters=", delimiters, sizeof delimiters - 1) &&
         std::strlen(delimiters) == 4) {
       char pattern[8];
       std::snprintf(pattern, sizeof pattern, "%.2s*%.2s", delimiters, delimiters + 2);

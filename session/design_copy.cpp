@@ -21,7 +21,7 @@ constexpr size_t kNameSize = kDesignNameMax + 1;
 constexpr uint16_t kFlagsKept = 64;
 
 const char* CurrentOptions(RAZAviZiredod* session) {
-  return session && session->Globals ? session->Globals->current_options : nullptr;
+  return session && session->Globals ? session->Globals->GlobalProperties : nullptr;
 }
 
 // "DesignToHTML=" is given with a value other than "No" (empty counts as on).

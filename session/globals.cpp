@@ -17,10 +17,10 @@ void ClearResultSlots(SessionGlobals* g) {
   g->export_converter = nullptr;
   g->match_count = 0;
   g->lookup_time = 0;
-  g->result_count = 0;
+  g->PropertyTruth = 0;
   g->TargetFirstRecord = 0;
   g->TargetLastRecord = 0;
-  g->record_type_result = 0;
+  g->TargetRecordType = 0;
   g->insertion_marking = 0;
 }
 
@@ -42,25 +42,26 @@ void ClearBuildingSlots(SessionGlobals* g) {
   g->text_colour_flags = 0;
   g->font_remap_active = 0;
   std::memset(g->font_remap, 0, sizeof g->font_remap);
-  g->pab_id = 0;
+  g->PABID = 0;
   g->merge_margin_left = 0;
   g->merge_margin_right = 0;
-  g->hotspot_type = 0;
-  g->hotspot_flags = 0;
-  g->current_options = nullptr;
+  g->HotspotKind = 0;
+  g->HotspotCodeKind = 0;
+  g->GlobalProperties = nullptr;
   g->key_formula = 0;
   g->link_formula = 0;
   g->properties_formula = 0;
   g->pending_colour = 0;
   g->attachment_time = plat::TIMEDATE{{0, 0}};
   g->table_columns = 0;
-  std::memset(g->table_column_area, 0, sizeof g->table_column_area);
-  std::memset(g->table_row_texts, 0, sizeof g->table_row_texts);
+  std::memset(g->ColumnWidths, 0, sizeof g->ColumnWidths);
+  std::memset(g->ColumnWidthFlags, 0, sizeof g->ColumnWidthFlags);
+  std::memset(g->CellTexts, 0, sizeof g->CellTexts);
   g->table_width = 0;
   g->lookup_db = 0;
   g->lookup_note = 0;
-  g->colour_index = 0;
-  g->colour_rgb = 0;
+  g->ColorIndex = 0;
+  g->ColorRGB = 0;
   g->lookup_view_oid = plat::ORIGINATORID{};
   g->doclink_change = DoclinkChange{};
 }

@@ -82,20 +82,21 @@ struct SessionGlobals {
   uint8_t font_remap[2][255];
 
   // Chunk-to-engine slots.
-  uint16_t pab_id;
+  uint16_t PABID;                    // the paragraph definition ID for a new element
   uint16_t merge_margin_left;
   uint16_t merge_margin_right;
-  uint16_t hotspot_type;
-  uint32_t hotspot_flags;
-  const char* current_options;
+  uint16_t HotspotKind;
+  uint32_t HotspotCodeKind;           // the kind of a hotspot's code
+  const char* GlobalProperties;      // an option text lent for one request, or null
   char* epub_manifest;
   uint64_t key_formula;
   uint64_t link_formula;        // the value formula of link matching: a running computation, or 0
   uint64_t properties_formula;  // the properties formula of link matching: a running computation, or 0
   uint32_t pending_colour;
   uint16_t table_columns;
-  uint8_t table_column_area[2][1280];  // see TableColumnWidth below
-  char* table_row_texts[64];           // the column option texts (first 20 used)
+  uint8_t ColumnWidths[1280];          // see TableColumnWidth below
+  uint8_t ColumnWidthFlags[1280];
+  char* CellTexts[64];                 // the cell or column option texts (first 20 used)
   uint16_t table_width;                // twips
   plat::TIMEDATE attachment_time;
   plat::DBHANDLE lookup_db;
@@ -103,19 +104,19 @@ struct SessionGlobals {
   plat::NOTEHANDLE lookup_note;      // also the rendered note
   plat::ORIGINATORID lookup_view_oid;  // the lookup view note; document links take its UNID
   DoclinkChange doclink_change;
-  uint16_t colour_index;
-  uint32_t colour_rgb;
-  uint16_t colour_index2;            // a second colour of that form (a section's second border colour)
-  uint32_t colour_rgb2;
+  uint16_t ColorIndex;
+  uint32_t ColorRGB;
+  uint16_t ColorIndex2;              // a second colour of that form (a section's second border colour)
+  uint32_t ColorRGB2;
   char second_segment[kSegmentSize];
-  uint16_t result_count;             // also the repair count
+  uint16_t PropertyTruth;            // also the repair count
   void* appended_item;
   const char* source_item_name;      // the item or form name lent to the copy requests (not owned)
   const char* text_field_name;       // the text items' name of an HTML export into text items, during the call (not owned)
   KavelRTChunk* output_chunk;        // the chunk an HTML export appends its text to, during the call (not owned)
   uint32_t TargetFirstRecord;        // the located-target counters: the first and
   uint32_t TargetLastRecord;         // last record of the chunk's target
-  uint16_t record_type_result;
+  uint16_t TargetRecordType;
   int32_t insertion_marking;
 
   // Memory switches.
@@ -131,7 +132,7 @@ struct SessionGlobals {
   KavelRTChunk* text_callback_target;
   char* text_callback_field;
   cachedstuff_info* caches;          // named-cache segments
-  zipstorage* package;               // open package kept between JSON imports
+  zipstorage* SessionPackage;        // open package kept between JSON imports
   MemoryBlock* pool;                 // every pool block, largest first
   PoolIndex* pool_index;             // where sizes, free blocks and data pointers stand in it
   char* name_table;                  // host buffer lent by SetBXNameSpace
@@ -160,11 +161,11 @@ void ClearLookupKeys(SessionGlobals* g);
 // words at the front of the two column areas.
 inline constexpr int kTableLayoutColumns = 64;
 inline uint16_t TableLayoutWord(const SessionGlobals* g, int area, int column) {
-  const uint8_t* at = g->table_column_area[area] + 2 * column;
+  const uint8_t* at = (area ? g->ColumnWidthFlags : g->ColumnWidths) + 2 * column;
   return uint16_t(at[0] | at[1] << 8);
 }
 inline void SetTableLayoutWord(SessionGlobals* g, int area, int column, uint16_t value) {
-  uint8_t* at = g->table_column_area[area] + 2 * column;
+  uint8_t* at = (area ? g->ColumnWidthFlags : g->ColumnWidths) + 2 * column;
   at[0] = uint8_t(value);
   at[1] = uint8_t(value >> 8);
 }

@@ -71,9 +71,9 @@ RAZAviZiredod::~RAZAviZiredod() {
     delete collection;
   }
   if (!Globals) return;
-  if (Globals->package) {
-    ClosePackage(Globals->package);
-    Globals->package = nullptr;
+  if (Globals->SessionPackage) {
+    ClosePackage(Globals->SessionPackage);
+    Globals->SessionPackage = nullptr;
   }
   CleanupCachedLinkMatching();
   CleanUpCachedStuff(nullptr);

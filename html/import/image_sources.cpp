@@ -77,7 +77,7 @@ uint16_t TypeOf(const std::string& name, const uint8_t* bytes, uint32_t length) 
 
 // An entry of the package being imported.
 zipentry* PackageEntryOf(html_import_context* import, const std::string& src) {
-  zipstorage* package = import->session && import->session->Globals ? import->session->Globals->package : nullptr;
+  zipstorage* package = import->session && import->session->Globals ? import->session->Globals->SessionPackage : nullptr;
   if (!package || Begins(src, "http:") || Begins(src, "https:")) return nullptr;
   std::string name = src;
   return package->FindZipEntry(name.data());
@@ -85,7 +85,7 @@ zipentry* PackageEntryOf(html_import_context* import, const std::string& src) {
 
 [[nodiscard]] plat::STATUS WritePackageEntry(rtaction_info* context, html_import_context* import, html_node* node,
                                              const image_attributes& image, zipentry* entry) {
-  zipstorage* package = import->session->Globals->package;
+  zipstorage* package = import->session->Globals->SessionPackage;
   if (plat::STATUS status = plat::STATUS(package->LoadZipEntry(entry, 1))) return status;
   const auto* bytes = static_cast<const uint8_t*>(zipentry::GetData(entry));
   if (!bytes) return kStatusBadInput;

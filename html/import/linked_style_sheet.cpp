@@ -165,7 +165,7 @@ uint16_t LoadLinkedStyleSheet(rtaction_info*, html_import_context* import, html_
   const char* href = GetAttributeValue(link, "href");
   if (!href || !*href) return kStatusNoNote;
   if (IsRemote(href)) return kStatusNoNote;  // never fetched: no file to read
-  zipstorage* package = import->session && import->session->Globals ? import->session->Globals->package : nullptr;
+  zipstorage* package = import->session && import->session->Globals ? import->session->Globals->SessionPackage : nullptr;
   if (package) return ReadFromPackage(import, package, href);
   return ReadFromFile(import, href);
 }

@@ -108,14 +108,14 @@ void MoveIntoBody(html_import_context* import) {
                                         const std::string& properties, const SectionTitle& t) {
   SessionGlobals* globals = context->session->Globals;
   char* saved_title = context->text1;
-  const char* saved_options = globals->current_options;
+  const char* saved_options = globals->GlobalProperties;
   context->text1 = title.data();
-  globals->current_options = properties.c_str();
+  globals->GlobalProperties = properties.c_str();
   if (import->largest_pab_id > context->max_pab_id) context->max_pab_id = import->largest_pab_id;
   const plat::STATUS status = CreateSection(context, &t.font, t.colour);
   import->largest_pab_id = context->max_pab_id;
   context->text1 = saved_title;
-  globals->current_options = saved_options;
+  globals->GlobalProperties = saved_options;
   if (status) return status;
   MoveIntoBody(import);
   return 0;

@@ -95,8 +95,8 @@ bool ReadColour(RAZAviZiredod* session, const char* value, uint16_t* index, uint
   uint32_t parsed_rgb = 0;
   if (ParseColor(value, &parsed_index, &parsed_rgb, nullptr)) return false;
   if (session && session->Globals) {
-    session->Globals->colour_index = parsed_index;
-    session->Globals->colour_rgb = parsed_rgb;
+    session->Globals->ColorIndex = parsed_index;
+    session->Globals->ColorRGB = parsed_rgb;
   }
   *index = parsed_index;
   *rgb = parsed_rgb;

@@ -161,7 +161,7 @@ const cdrecord_info* AnchorRecord(const rtaction_info* c) {
     if (!FitsScratch(kLinkFixed, length)) return kStatusBadInput;
     return WriteUrlResource(session, std::string_view(url, length), &c->writer);
   }
-  if (session->Globals->hotspot_flags != kCodeFormula) return 0;
+  if (session->Globals->HotspotCodeKind != kCodeFormula) return 0;
   if (plat::STATUS status = WriteFormulaEvent(kSigScriptEvent, session, &c->writer)) return status;
   char value[kOptionValueMax + 1];
   if (!options || !GetOptionYesNo(options, "CommonJavaScript=", value, 0)) return 0;

@@ -44,8 +44,8 @@ std::string Given(PropertyReader& o, const char* key, const char* second_key = n
   uint16_t flags = 0;
   if (ParseColor(text.c_str(), &index, &rgb, &flags)) return 0;
   SessionGlobals* g = c->session->Globals;
-  g->colour_index = index;
-  g->colour_rgb = rgb;
+  g->ColorIndex = index;
+  g->ColorRGB = rgb;
   return AppendCDMarkerRecord(kSigLayer114, rgb, uint16_t(flags | kColorRGB), &c->writer);
 }
 

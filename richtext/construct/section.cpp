@@ -94,8 +94,8 @@ bool ReadBorderColour(Section& s, bool* given) {
   uint16_t index = 0;
   uint32_t rgb = 0;
   const uint16_t status = ParseColor(value, &index, &rgb, &s.colour_flags);
-  s.g->colour_index = index;
-  s.g->colour_rgb = rgb;
+  s.g->ColorIndex = index;
+  s.g->ColorRGB = rgb;
   s.g->pending_colour = rgb;
   return status == 0;
 }
@@ -117,7 +117,7 @@ bool ReadBorderColour(Section& s, bool* given) {
   PutWord(record, 2, uint16_t(length));
   PutDword(record, st::kFlags, style.flags);
   PutDword(record, st::kFont, font);
-  PutWord(record, st::kColour, s.g->colour_index);
+  PutWord(record, st::kColour, s.g->ColorIndex);
   if (title_length) std::memcpy(record + st::kTitle, title, title_length);
   return AppendCDRecord(record, kSigSectionTitle, length + (length & 1u), Writer(s));
 }
@@ -167,7 +167,7 @@ bool ReadBorderColour(Section& s, bool* given) {
   // The title bar is assembled in a bounded buffer: a longer title is refused
   // before anything is written.
   if (title_length > st::kTitleMax) return kStatusBadArgument;
-  Section s{context, context->session->Globals, context->session->Globals->current_options, title_font,
+  Section s{context, context->session->Globals, context->session->Globals->GlobalProperties, title_font,
             colour, kColorRGB, 0};
   // Without any colour given, the colour record is black.
   s.g->pending_colour = 0;

@@ -78,8 +78,8 @@ void ReadCellOptions(TableBuild& t, const Cell& cell, uint8_t* record) {
   uint32_t rgb = 0;
   const char* colour = reader.Value("CellColor=");
   if (colour && !ParseColor(colour, &index, &rgb, nullptr)) {
-    g->colour_index = index;
-    g->colour_rgb = rgb;
+    g->ColorIndex = index;
+    g->ColorRGB = rgb;
     PutWord(record, tc::kBackground, index);
     record[tc::kFlags] |= tc::kBackgroundUsed;
   } else {
@@ -221,7 +221,7 @@ std::string CellText(TableBuild& t, const char* options) {
 }
 
 const char* ColumnOptions(TableBuild& t, int column) {
-  const char* options = column < kTableLayoutColumns ? t.globals->table_row_texts[column] : nullptr;
+  const char* options = column < kTableLayoutColumns ? t.globals->CellTexts[column] : nullptr;
   return options && *options ? options : nullptr;
 }
 

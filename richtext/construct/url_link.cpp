@@ -104,7 +104,7 @@ const char* LinkFontSpec(rtaction_info* c) {
   if (plat::STATUS status = WriteHotspotBegin(c->session, begin, w)) return status;
   if (!no_text)
     if (plat::STATUS status = WriteLinkText(c, shown)) return status;
-  const char* options = c->session->Globals->current_options;
+  const char* options = c->session->Globals->GlobalProperties;
   if (plat::STATUS status = WriteOptionAttributes(c, options)) return status;
   return WriteOptionTarget(c, options);
 }

@@ -133,7 +133,7 @@ const char* OrNull(const std::string& text) { return text.empty() ? nullptr : te
 [[nodiscard]] plat::STATUS DrawIcon(rtaction_info* c) {
   auto* block = static_cast<uint8_t*>(TARNO_ALLOC(c->session, kPictureBlock, 1));
   if (!block) return kStatusOutOfMemory;
-  const char* options = c->session->Globals->current_options;
+  const char* options = c->session->Globals->GlobalProperties;
   const IconPlan plan = PlanAttachmentIcon(c->action_code, options, c->attachment_name, c->number1);
   IconPicture picture = LoadIconPicture(c, plan.resource);
   uint32_t length = kPictureBlock;

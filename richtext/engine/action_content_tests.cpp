@@ -22,7 +22,7 @@ constexpr uint16_t kListFlags = kPabFlagNumbered | kPabFlagBullet;
 constexpr uint16_t kFileHotspotKinds[] = {4, 10};
 
 [[nodiscard]] plat::STATUS Found(rtaction_info* c) {
-  ++c->session->Globals->result_count;
+  ++c->session->Globals->PropertyTruth;
   return kStatusNotFound;
 }
 

@@ -57,7 +57,7 @@ void ParseLevelFonts(rtaction_info* c, chunkdef_info* first) {
 }
 
 void TakeWikiDelimiters(rtaction_info* c) {
-  const char* options = c->session->Globals->current_options;
+  const char* options = c->session->Globals->GlobalProperties;
   char value[8] = {};
   if (!options || GetOptionValueN(options, "WikiDelimiters=", value, sizeof value - 1) <= 0) return;
   if (std::strlen(value) != 4) return;

@@ -88,7 +88,7 @@ void FreeSortArray(RAZAviZiredod* session, rowsort_info* entries, uint16_t count
 [[nodiscard]] plat::STATUS FindAppendParagraphId(rtaction_info* c) {
   if (plat::STATUS status = EnsureLoaded(c)) return status;
   (void)FindCurrentParagraphDefinition(kAnyPabId, kPabSearchForward, c);  // always 0: a miss leaves the id 0, so 50 is taken
-  c->session->Globals->pab_id = c->found_pab_id ? c->found_pab_id : 50;
+  c->session->Globals->PABID = c->found_pab_id ? c->found_pab_id : 50;
   return 0;
 }
 

@@ -150,7 +150,7 @@ void CellPosition(const uint8_t* record, uint16_t signature, uint32_t length, rt
   if (c->done) return 0;
   const SessionGlobals* g = Globals(c);
   c->done = 1;
-  return Modified(c, AppendCDMarkerRecord(uint8_t(kSigCellColour), g->colour_rgb, g->colour_index, &c->writer));
+  return Modified(c, AppendCDMarkerRecord(uint8_t(kSigCellColour), g->ColorRGB, g->ColorIndex, &c->writer));
 }
 
 uint32_t CellAttributeWord(int32_t which) {
@@ -208,7 +208,7 @@ void WriteMargin(rtaction_info* c) {
       if (c->node) c->node->flags = uint16_t(c->node->flags & ~kNodeInserted);
       return 0;
     case kActionRecordType:
-      if (!Globals(c)->record_type_result) Globals(c)->record_type_result = signature;
+      if (!Globals(c)->TargetRecordType) Globals(c)->TargetRecordType = signature;
       return 0;
     case kActionChangeParagraph: return ChangeParagraphBefore(record, signature, length, c);
     case kActionMakeLink: case kActionMakeLinkByData: {
@@ -223,7 +223,7 @@ void WriteMargin(rtaction_info* c) {
     case kActionCellIsMerged: CellIsMerged(record, signature, length, c); return 0;
     case kActionTargetColumn: case kActionTargetRow: CellPosition(record, signature, length, c); return 0;
     case kActionInsideHotspot:
-      if (c->hotspot_depth > 0) ++Globals(c)->result_count;
+      if (c->hotspot_depth > 0) ++Globals(c)->PropertyTruth;
       return 0;
     default:
       return 0;

@@ -14,7 +14,7 @@ namespace {
 
 void Drop(rtaction_info* c, ReemitRecord* out) {
   out->length = 0;
-  ++c->session->Globals->result_count;
+  ++c->session->Globals->PropertyTruth;
 }
 
 // The begin of the table the cell or end at the node belongs to: the cell's

@@ -72,7 +72,7 @@ bool InOrphanRun(uint16_t orphan, uint16_t s) {
 // An orphan is dropped with the graphic data that runs on after it.
 void DropOrphan(uint16_t s, rtaction_info* c, ReemitRecord* out) {
   out->length = 0;
-  ++c->session->Globals->result_count;
+  ++c->session->Globals->PropertyTruth;
   for (const cdrecord_info* n = c->node ? c->node->next : nullptr; n && InOrphanRun(s, n->record_type); n = n->next)
     c->skip_through = n->record_number;
 }

@@ -73,7 +73,7 @@ void DefaultFontHeader(const rtaction_info* c, uint8_t header[kTextChars]) {
   if (!g->pending_colour) return AppendCDText(text, length, header, &c->writer);
   plat::STATUS status = AppendCDBegin(kSigText, 0, &c->writer);
   if (!status) status = AppendCDText(text, length, header, &c->writer);
-  if (!status) status = AppendCDMarkerRecord(uint8_t(kSigColourMarker), g->pending_colour, g->colour_index, &c->writer);
+  if (!status) status = AppendCDMarkerRecord(uint8_t(kSigColourMarker), g->pending_colour, g->ColorIndex, &c->writer);
   if (!status) status = AppendCDEnd(kSigText, 0, &c->writer);
   return status;
 }

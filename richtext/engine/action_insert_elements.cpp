@@ -83,7 +83,7 @@ bool NeedsLeadIn(uint16_t code) {
       const uint16_t properties_length = uint16_t(c->number3);
       const char* label = c->text2;
       const uint16_t label_length = uint16_t(c->number4);
-      return CreateButton(g->hotspot_type, g->hotspot_flags, label, label_length, properties, properties_length, c);
+      return CreateButton(g->HotspotKind, g->HotspotCodeKind, label, label_length, properties, properties_length, c);
     }
     case kActionAppendResource: {
       const uint16_t image_kind = uint16_t(c->number1);

@@ -45,7 +45,7 @@ void SetDependencyError(rtaction_info* c) {
   return status;
 }
 
-const char* CurrentOptions(const rtaction_info* c) { return c->session->Globals->current_options; }
+const char* CurrentOptions(const rtaction_info* c) { return c->session->Globals->GlobalProperties; }
 
 // The "AltText=" value of the current option string into the first scratch text.
 const char* AltText(rtaction_info* c) {
@@ -169,7 +169,7 @@ namespace {
   plat::STATUS status = 0;
   switch (source_kind) {
     case 1: {
-      zipstorage* package = c->session->Globals->package;
+      zipstorage* package = c->session->Globals->SessionPackage;
       if (!package) {
         status = ImportHTMLFromFile(source, options, c);
         break;

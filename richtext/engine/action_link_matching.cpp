@@ -150,14 +150,14 @@ void EvaluateProperties(RAZAviZiredod* session, plat::NOTEHANDLE note) {
   SessionGlobals* g = session->Globals;
   char* value = session->ScratchText3;
   EvaluateInto(session, plat::FORMULAHANDLE(g->properties_formula), note, value, kScratchTextSize);
-  TARNO_FREE(session, const_cast<char*>(g->current_options));
-  g->current_options = nullptr;
+  TARNO_FREE(session, const_cast<char*>(g->GlobalProperties));
+  g->GlobalProperties = nullptr;
   const size_t length = std::strlen(value);
   if (!length) return;
   auto* copy = static_cast<char*>(TARNO_ALLOC(session, uint32_t(length + 1), 0));
   if (!copy) return;
   std::memcpy(copy, value, length + 1);
-  g->current_options = copy;
+  g->GlobalProperties = copy;
 }
 
 // Opens the key's document and evaluates the formulas of the look-up on it;
@@ -190,7 +190,7 @@ void CloseMatchedDocument(SessionGlobals* g) {
 // made here is freed by the caller.
 char* TwitterProperties(RAZAviZiredod* session) {
   const SessionGlobals* g = session->Globals;
-  if (g->current_options || !g->lookup_note) return nullptr;
+  if (g->GlobalProperties || !g->lookup_note) return nullptr;
   char connect[16] = {};
   if (!plat::EnvGetString("BrixConnect", connect, sizeof connect) || std::strncmp(connect, "Twitter", 7) != 0)
     return nullptr;
@@ -210,16 +210,16 @@ plat::STATUS WriteLink(RecordSearch& s, const char* kind) {
   SessionGlobals* g = session->Globals;
   MatchBuffers& buffers = SharedMatchBuffers();
   if (!g->link_formula)
-    return CreateHypertextLink(buffers.matched, buffers.key, buffers.note_id, g->current_options, c);
+    return CreateHypertextLink(buffers.matched, buffers.key, buffers.note_id, g->GlobalProperties, c);
   if (!EqualsNoCase(kind, std::strlen(kind), "URL", 3))
-    return AppendPopupHotspot(buffers.matched, session->ReturnArea, g->current_options, c);
+    return AppendPopupHotspot(buffers.matched, session->ReturnArea, g->GlobalProperties, c);
   char* twitter = TwitterProperties(session);
-  if (twitter) g->current_options = twitter;
+  if (twitter) g->GlobalProperties = twitter;
   const plat::STATUS status =
       AppendURLLinkHotspot(buffers.matched, uint16_t(std::strlen(buffers.matched)), session->ReturnArea,
                            uint16_t(strnlen(session->ReturnArea, 0xFFFF)), c);
   if (twitter) {
-    g->current_options = nullptr;
+    g->GlobalProperties = nullptr;
     TARNO_FREE(session, twitter);
   }
   return status;
@@ -261,7 +261,7 @@ plat::STATUS CollectKeyword(RecordSearch& s) {
   const size_t used = strnlen(buffer, kKeywordBufferSize);
   if (used >= kKeywordBufferLimit) return 0;
   char separator[64] = ",";
-  const char* options = c->session->Globals->current_options;
+  const char* options = c->session->Globals->GlobalProperties;
   if (options) GetOptionValueN(options, "Separator=", separator, sizeof separator - 1);
   std::snprintf(buffer + used, kKeywordBufferSize - used, "%s%s", used ? separator : "", c->session->ReturnArea);
   return 0;
@@ -271,7 +271,7 @@ plat::STATUS WriteVariantOutput(RecordSearch& s) {
   const MatchBuffers& buffers = SharedMatchBuffers();
   const uint32_t matched_length = uint32_t(std::strlen(buffers.matched));
   char kind[16] = "URL";
-  const char* options = s.c->session->Globals->current_options;
+  const char* options = s.c->session->Globals->GlobalProperties;
   switch (s.variant) {
     case kActionPopupMatching:
       return WriteLink(s, "POPUP");

@@ -72,7 +72,7 @@ void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
   if (s == kSigStyleName) offset = vr::kStyleNameId;
   if (s == kSigPabDefinition) offset = vr::kPabId;
   if (!offset) return 0;
-  c->session->Globals->pab_id = RecordWord(record, length, offset);
+  c->session->Globals->PABID = RecordWord(record, length, offset);
   c->done = 1;
   return 0;
 }

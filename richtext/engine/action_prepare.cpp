@@ -50,7 +50,7 @@ const char* OrDefault(const char* text, const char* fallback) { return text && *
     font = OrDefault(item->HighlightFont, "RED +BOLD");
   char* scratch = c->session->ScratchText2;
   scratch[0] = 0;
-  if (g->current_options) GetOptionValueN(g->current_options, "MatchFont=", scratch, kScratchTextSize - 1);
+  if (g->GlobalProperties) GetOptionValueN(g->GlobalProperties, "MatchFont=", scratch, kScratchTextSize - 1);
   (void)ParseFonts(c, font, scratch[0] ? scratch : nullptr);  // only a null spec fails: the default font stays
   return 0;
 }

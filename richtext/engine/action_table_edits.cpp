@@ -109,8 +109,8 @@ uint8_t BorderStyle(char code, uint8_t old_style) {
 [[nodiscard]] plat::STATUS ColourCell(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   const SessionGlobals* g = c->session->Globals;
   const bool first_cell = RecordByte(record, length, tc::kRow) == 0 && RecordByte(record, length, tc::kColumn) == 0;
-  if (!c->before_ran && g->colour_rgb && !g->colour_index && !first_cell) {
-    if (plat::STATUS status = WriteCellColourRecord(c, g->colour_rgb, 1)) return status;
+  if (!c->before_ran && g->ColorRGB && !g->ColorIndex && !first_cell) {
+    if (plat::STATUS status = WriteCellColourRecord(c, g->ColorRGB, 1)) return status;
   } else {
     c->done = 0;
   }
@@ -118,9 +118,9 @@ uint8_t BorderStyle(char code, uint8_t old_style) {
   plat::STATUS status = 0;
   uint8_t* copy = ReplaceWithCopy(c, record, length, out, &status);
   if (!copy) return status;
-  WriteWord(copy + tc::kBackground, g->colour_index);
+  WriteWord(copy + tc::kBackground, g->ColorIndex);
   copy[tc::kFlags] = uint8_t(copy[tc::kFlags] | tc::kBackgroundUsed);
-  if (!g->colour_rgb) c->done = 1;
+  if (!g->ColorRGB) c->done = 1;
   MarkItemModified(c);
   return 0;
 }
@@ -128,13 +128,13 @@ uint8_t BorderStyle(char code, uint8_t old_style) {
 [[nodiscard]] plat::STATUS SetCellColor(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                           ReemitRecord* out) {
   const SessionGlobals* g = c->session->Globals;
-  const bool rgb_only = g->colour_rgb && !g->colour_index;
+  const bool rgb_only = g->ColorRGB && !g->ColorIndex;
   if (IsTableCellSignature(signature)) return ColourCell(record, length, c, out);
   if (IsTableEndSignature(signature)) {
     if (c->before_ran || !rgb_only) return 0;
     c->done = 1;
     const uint16_t colour_flags = uint16_t(c->number1);
-    return WriteCellColourRecord(c, g->colour_rgb, colour_flags);
+    return WriteCellColourRecord(c, g->ColorRGB, colour_flags);
   }
   if (signature != kSigCellColour) return 0;
   c->done = 1;
@@ -147,9 +147,9 @@ uint8_t BorderStyle(char code, uint8_t old_style) {
   plat::STATUS status = 0;
   uint8_t* copy = ReplaceWithCopy(c, record, length, out, &status);
   if (!copy) return status;
-  copy[4] = uint8_t(g->colour_rgb);
-  copy[5] = uint8_t(g->colour_rgb >> 8);
-  copy[6] = uint8_t(g->colour_rgb >> 16);
+  copy[4] = uint8_t(g->ColorRGB);
+  copy[5] = uint8_t(g->ColorRGB >> 8);
+  copy[6] = uint8_t(g->ColorRGB >> 16);
   copy[7] = 0;
   WriteWord(copy + 2, c->number1 ? uint16_t(c->number1) : uint16_t(1));
   return 0;

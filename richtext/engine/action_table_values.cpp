@@ -309,13 +309,13 @@ void ClearCellColourFound() { g_cell_colour_found = 0; }
   if (IsTableCellSignature(s) && !c->done) {
     c->done = 1;
     if (RecordByte(record, length, table_cell::kFlags) & table_cell::kBackgroundUsed) {
-      g->colour_index = RecordWord(record, length, table_cell::kBackground);
+      g->ColorIndex = RecordWord(record, length, table_cell::kBackground);
       g_cell_colour_found = 1;
     }
   } else if (s == kSigCellColour && length > kColourBlue) {
-    if (g->colour_rgb && c->done) return 0;
+    if (g->ColorRGB && c->done) return 0;
     c->done = 1;
-    g->colour_rgb = RecordWord(record, length, kColourValue) + uint32_t(record[kColourBlue]) * 65536u;
+    g->ColorRGB = RecordWord(record, length, kColourValue) + uint32_t(record[kColourBlue]) * 65536u;
     g_cell_colour_found = 1;
   }
   return 0;

@@ -23,7 +23,7 @@ inline constexpr uint32_t kButtonFont = 12;
 
 [[nodiscard]] plat::STATUS ContainsText(uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsTextSignature(signature) || length <= kTextChars) return 0;
-  ++c->session->Globals->result_count;
+  ++c->session->Globals->PropertyTruth;
   return kStatusNotFound;  // ends the walk: the answer is known
 }
 

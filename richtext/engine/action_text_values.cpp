@@ -165,6 +165,6 @@ bool IsStructureOnly(uint16_t s, uint32_t length) {
 [[nodiscard]] plat::STATUS PerformContainsSomething(const uint8_t*, uint16_t s, uint32_t length, rtaction_info* c,
                                       ReemitRecord*) {
   if (IsStructureOnly(s, length)) return 0;
-  ++Globals(c)->result_count;
+  ++Globals(c)->PropertyTruth;
   return kStatusNotFound;
 }

@@ -331,18 +331,18 @@ TEST_F(Objects, PackageIsKeptForTheSamePathAndDroppedWithoutOne) {
     fclose(f);
   }
   database.AddDocsWithJSON("URL", "", ("Package=" + zip).c_str());
-  zipstorage* package = S()->Globals->package;
+  zipstorage* package = S()->Globals->SessionPackage;
   ASSERT_NE(package, nullptr);
   std::string upper = zip;
   for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
   database.AddDocsWithJSON("URL", "", ("Package='" + upper + "'").c_str());
   if (upper != zip) {
-    EXPECT_EQ(S()->Globals->package, package);
+    EXPECT_EQ(S()->Globals->SessionPackage, package);
   }
   database.AddDocsWithJSON("URL", "", "");
-  EXPECT_EQ(S()->Globals->package, nullptr);
+  EXPECT_EQ(S()->Globals->SessionPackage, nullptr);
   database.AddDocsWithJSON("URL", "", "Package=/nowhere/missing.zip");
-  EXPECT_NE(S()->Globals->package, nullptr);  // a failed load leaves an empty package
+  EXPECT_NE(S()->Globals->SessionPackage, nullptr);  // a failed load leaves an empty package
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class CompositeFileCopy : public enginetest::EngineTest {
   // Appends the file at the end of the item; the action's status.
   [[nodiscard]] plat::STATUS Append(const std::string& path, uint16_t base) {
     KavelRTChunk* chunk = Chunk("Everything");
-    session_.Globals->pab_id = base;
+    session_.Globals->PABID = base;
     std::string text1 = path, text2;
     return Run(chunk, kActionAppendImportFile, 0, text1.data(), text2.data());
   }

@@ -56,7 +56,7 @@ TEST_F(CompositeFileFixtures, BodiesComeBackWithShiftedIds) {
     }
     UseRecords(CdStream{testsupport::ParagraphRecord()});
     KavelRTChunk* chunk = Chunk("Everything");
-    session_.Globals->pab_id = 3;
+    session_.Globals->PABID = 3;
     std::string text1 = path, text2;
     ASSERT_EQ(Run(chunk, kActionAppendImportFile, 0, text1.data(), text2.data()), 0);
     const std::vector<Bytes> got = StoredRecords();

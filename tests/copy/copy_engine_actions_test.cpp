@@ -34,7 +34,7 @@ Bytes Cell(uint8_t row, uint8_t column) {
 class CopyEngineActions : public enginetest::EngineTest {
  protected:
   ~CopyEngineActions() override {
-    for (char*& text : session_.Globals->table_row_texts) text = nullptr;
+    for (char*& text : session_.Globals->CellTexts) text = nullptr;
   }
 };
 
@@ -47,8 +47,8 @@ TEST_F(CopyEngineActions, AppendRowAddsARowFromTheTemplate) {
                       testsupport::PabReferenceRecord(5), testsupport::TextRecord("b"),
                       testsupport::TableEndRecord()});
   std::string first = "Text=X RowHeight=0.5", second = "Text=Y RowHeight=0.5";
-  session_.Globals->table_row_texts[0] = first.data();
-  session_.Globals->table_row_texts[1] = second.data();
+  session_.Globals->CellTexts[0] = first.data();
+  session_.Globals->CellTexts[1] = second.data();
   session_.Globals->TargetFirstRecord = 2;
   session_.Globals->TargetLastRecord = 10;
   ASSERT_EQ(Run(Chunk("Table 1"), kActionAppendRow), 0);

@@ -119,8 +119,8 @@ class GraphicsRepair : public enginetest::EngineTest {
     char list[2048] = {};
     chunk->MessageList = list;
     chunk->MessageListSize = sizeof list;
-    session_.Globals->result_count = 0;
-    session_.Globals->record_type_result = 0;
+    session_.Globals->PropertyTruth = 0;
+    session_.Globals->TargetRecordType = 0;
     auto c = std::make_unique<rtaction_info>();
     c->session = &session_;
     c->chunk = chunk;
@@ -145,8 +145,8 @@ class GraphicsRepair : public enginetest::EngineTest {
     }
     if (const rtbody_info* output = item_->Backend->OutputRecords) out.output = enginetest::RecordBytes(output);
     out.loaded = LoadedRecords();
-    out.found = session_.Globals->result_count;
-    out.unfixed = session_.Globals->record_type_result;
+    out.found = session_.Globals->PropertyTruth;
+    out.unfixed = session_.Globals->TargetRecordType;
     for (uint16_t at = 0; at < chunk->MessageListLength; at += uint16_t(std::strlen(list + at) + 1))
       out.messages += std::string(list + at) + "|";
     chunk->MessageList = nullptr;

@@ -63,7 +63,7 @@ struct Cells {
 class RowCells : public enginetest::EngineTest {
  protected:
   ~RowCells() override {
-    for (char*& text : session_.Globals->table_row_texts) text = nullptr;
+    for (char*& text : session_.Globals->CellTexts) text = nullptr;
   }
 
   // AppendRow's copy of the template's only row with the column texts.
@@ -72,7 +72,7 @@ class RowCells : public enginetest::EngineTest {
     const std::vector<Bytes> stored = StoredRecords();
     texts_ = std::move(texts);
     for (size_t i = 0; i < 64; ++i)
-      session_.Globals->table_row_texts[i] = i < texts_.size() && !texts_[i].empty() ? texts_[i].data() : nullptr;
+      session_.Globals->CellTexts[i] = i < texts_.size() && !texts_[i].empty() ? texts_[i].data() : nullptr;
     rtaction_info c{};
     c.session = &session_;
     c.chunk = Chunk("Everything");

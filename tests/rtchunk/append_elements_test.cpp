@@ -109,7 +109,7 @@ TEST_F(AppendElements, GraphicKinds) {
     } else {
       EXPECT_EQ(r.text2, "Attach=No Width=10");
     }
-    EXPECT_EQ(session_.Globals->current_options, nullptr);
+    EXPECT_EQ(session_.Globals->GlobalProperties, nullptr);
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(AppendElements, FileAttachmentLendsACopyOfItsOptions) {
     if (c.options) {
       EXPECT_EQ(r.options, c.options);
     }
-    EXPECT_EQ(session_.Globals->current_options, nullptr);
+    EXPECT_EQ(session_.Globals->GlobalProperties, nullptr);
   }
   sent_.clear();
   chunk->InsertFileAttachment(path.c_str(), "x", nullptr);
@@ -198,13 +198,13 @@ TEST_F(AppendElements, HtmlOpensAndClosesTheSessionPackageByItsOptions) {
   }
   const std::string options = "Package=" + zip;
   EXPECT_EQ(chunk->AppendHTML("NONE", nullptr, options.c_str()), 0);
-  zipstorage* package = session_.Globals->package;
+  zipstorage* package = session_.Globals->SessionPackage;
   ASSERT_NE(package, nullptr);
   EXPECT_NE(package->entries, nullptr);
   EXPECT_EQ(chunk->AppendHTML("URL", "http://x", options.c_str()), 0);
-  EXPECT_EQ(session_.Globals->package, package);  // the same path keeps it
+  EXPECT_EQ(session_.Globals->SessionPackage, package);  // the same path keeps it
   EXPECT_EQ(chunk->AppendHTML("URL", "http://x", nullptr), 0);
-  EXPECT_EQ(session_.Globals->package, nullptr);
+  EXPECT_EQ(session_.Globals->SessionPackage, nullptr);
 }
 
 TEST_F(AppendElements, HotspotKindsAndCodeKinds) {

@@ -84,7 +84,7 @@ TEST_F(AppendMethodsFuzz, TableAndColumnOptionTexts) {
                                                columns[0].c_str(), columns[1].c_str(), columns[2].c_str());
     EXPECT_EQ(chunk->AppendFlag, 1u);
     (void)status;
-    EXPECT_EQ(session_.Globals->table_row_texts[0], nullptr);
+    EXPECT_EQ(session_.Globals->CellTexts[0], nullptr);
     // a random row place may be refused; only the loads checked below matter
     if (Chunk("Table 1")->Exists()) (void)Chunk("Table 1")->AppendRow(int(rng() % 2), uint16_t(rng() % 4), columns[0].c_str());
   }

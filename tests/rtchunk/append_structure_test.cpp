@@ -71,7 +71,7 @@ TEST_F(AppendStructure, ColumnWidthsFromTheColumnTexts) {
     if (c.column) EXPECT_EQ(r.column_texts[0], std::string(c.column) + c.attribute);
     else EXPECT_EQ(r.column_texts[0], "");
     // The copies are given back after the request.
-    EXPECT_EQ(session_.Globals->table_row_texts[0], nullptr);
+    EXPECT_EQ(session_.Globals->CellTexts[0], nullptr);
   }
 }
 
@@ -104,7 +104,7 @@ TEST_F(AppendStructure, RowOfAChunkThatIsNeitherTableNorRow) {
   EXPECT_EQ(chunk->AppendRow(0, 1, "a"), kStatusNotTableOrRow);
   EXPECT_EQ(chunk->Error, kStatusNotTableOrRow);
   EXPECT_TRUE(sent_.empty());
-  EXPECT_EQ(session_.Globals->table_row_texts[0], nullptr);
+  EXPECT_EQ(session_.Globals->CellTexts[0], nullptr);
 }
 
 TEST_F(AppendStructure, RowToCopyIsLocatedAndSent) {
@@ -145,7 +145,7 @@ TEST_F(AppendStructure, RowThatIsNotThereIsReported) {
   KavelRTChunk* chunk = Chunk("Table 1");
   EXPECT_EQ(chunk->AppendRow(0, 9, "x"), kStatusNotFound);
   EXPECT_TRUE(Of(kActionAppendRow).empty());
-  EXPECT_EQ(session_.Globals->table_row_texts[0], nullptr);
+  EXPECT_EQ(session_.Globals->CellTexts[0], nullptr);
 }
 
 TEST_F(AppendStructure, LinkKindsAndLentSlots) {

@@ -41,7 +41,7 @@ TEST_F(ElementMethods, MakeSectionDefaultsAndBorderColours) {
   EXPECT_NE(text.find("Untitled section"), std::string::npos);
   EXPECT_EQ((*title)[11], 10) << "10 points";  // font ID at 8: face, attributes, colour, size
   EXPECT_EQ((*title)[9], 0) << "plain";
-  EXPECT_EQ(session_.Globals->current_options, nullptr) << "nothing stays lent";
+  EXPECT_EQ(session_.Globals->GlobalProperties, nullptr) << "nothing stays lent";
 
   uint16_t red = 0, black = 0;
   uint32_t rgb = 0;
@@ -49,11 +49,11 @@ TEST_F(ElementMethods, MakeSectionDefaultsAndBorderColours) {
   ASSERT_EQ(ParseColor("BLACK", &black, &rgb, nullptr), 0);
   UseRecords(CdStream::TextParagraphs({"one", "two"}));
   chunk = Chunk("Text 2");
-  session_.Globals->colour_index2 = 99;
+  session_.Globals->ColorIndex2 = 99;
   ASSERT_EQ(chunk->MakeSection("Parts", nullptr, "BorderColor=red"), 0);
-  EXPECT_EQ(session_.Globals->colour_index, red);
-  EXPECT_EQ(session_.Globals->colour_index2, black) << "BorderColor2 absent: black";
-  EXPECT_EQ(session_.Globals->current_options, nullptr);
+  EXPECT_EQ(session_.Globals->ColorIndex, red);
+  EXPECT_EQ(session_.Globals->ColorIndex2, black) << "BorderColor2 absent: black";
+  EXPECT_EQ(session_.Globals->GlobalProperties, nullptr);
 }
 
 TEST_F(ElementMethods, MakeLinkLendsItsTextsForOneRequest) {
@@ -80,7 +80,7 @@ TEST_F(ElementMethods, SetImageHotspotPreparesItsCode) {
   EXPECT_EQ(chunk->SetImageHotspot("VBSCRIPT", "x", 1, nullptr, nullptr, 0), kStatusBadInput);
   EXPECT_EQ(chunk->SetImageHotspot(nullptr, "x", 1, nullptr, nullptr, 0), kStatusBadInput);
   EXPECT_EQ(chunk->SetImageHotspot("Formula", "@If(", 0, nullptr, nullptr, 0), kStatusMissingArgument);
-  EXPECT_EQ(session_.Globals->current_options, nullptr);
+  EXPECT_EQ(session_.Globals->GlobalProperties, nullptr);
   EXPECT_EQ(First(StoredRecords(), kArea), nullptr) << "nothing was added";
 
   const char* code = "MsgBox \"hi\"";
@@ -91,7 +91,7 @@ TEST_F(ElementMethods, SetImageHotspotPreparesItsCode) {
                            "MsgBox \"hi\"\nEnd Sub";
   ASSERT_GE(script.size(), tail.size());
   EXPECT_EQ(script.substr(script.size() - tail.size()), tail);
-  EXPECT_EQ(session_.Globals->hotspot_flags, 3u);
+  EXPECT_EQ(session_.Globals->HotspotCodeKind, 3u);
   EXPECT_NE(First(StoredRecords(), kArea), nullptr);
 
   const char* own = "Sub Click(Source As Button)\nEnd Sub";

@@ -156,7 +156,7 @@ TEST_F(LinkMatching, ArgumentAndFormulaErrors) {
   EXPECT_EQ(Match(chunk, nullptr, kActionLinkMatching, "Key", "Keys", "@Left(Key"), kStatusDependencyFailed);
   EXPECT_EQ(Match(chunk, "@Left(", kActionLinkMatching), kStatusDependencyFailed);
   EXPECT_EQ(session_.Globals->link_busy, 0);
-  EXPECT_EQ(session_.Globals->current_options, nullptr);
+  EXPECT_EQ(session_.Globals->GlobalProperties, nullptr);
   EXPECT_EQ(Links(StoredRecords()), 0);
 }
 

@@ -102,18 +102,18 @@ class RequestTest : public enginetest::EngineTest {
     r.sub = Copy(request.sub_definition);
     r.other = request.other;
     r.append_flag = chunk->AppendFlag;
-    r.has_options = g->current_options != nullptr;
-    r.options = Copy(g->current_options);
-    r.hotspot_type = g->hotspot_type;
-    r.hotspot_flags = g->hotspot_flags;
+    r.has_options = g->GlobalProperties != nullptr;
+    r.options = Copy(g->GlobalProperties);
+    r.hotspot_type = g->HotspotKind;
+    r.hotspot_flags = g->HotspotCodeKind;
     r.code.assign(session->ReturnArea, session->ReturnLength);
-    r.pab_id = g->pab_id;
+    r.pab_id = g->PABID;
     r.table_width = g->table_width;
     for (int i = 0; i < kTableLayoutColumns; ++i) {
       r.widths.push_back(TableColumnWidth(g, i));
       r.fixed.push_back(TableColumnFixed(g, i));
     }
-    for (int i = 0; i < 20; ++i) r.column_texts.push_back(Copy(g->table_row_texts[i]));
+    for (int i = 0; i < 20; ++i) r.column_texts.push_back(Copy(g->CellTexts[i]));
     r.hide_switch = TableHideFormulaSwitch();
     r.view_switch = TableViewSwitch();
     for (const char* slot : chunk->EventRetString) r.slots.push_back(Copy(slot));

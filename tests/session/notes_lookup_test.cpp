@@ -221,7 +221,7 @@ class DesignCopies : public NotesLookup {
   }
   void SetOptions(const char* options) {
     options_ = options;
-    S()->Globals->current_options = options_.c_str();
+    S()->Globals->GlobalProperties = options_.c_str();
   }
   std::string options_;
 };

@@ -50,14 +50,14 @@ TEST_F(SessionTest, InitializingAgainKeepsThePoolAndClearsTheWorkingTexts) {
   void* in_use = session.KavelAllocPtr(__LINE__, __FILE__, 500, 0);
   std::strcpy(session.ScratchText2, "left over");
   std::strcpy(session.Globals->view_key, "View");
-  session.Globals->result_count = 9;
+  session.Globals->PropertyTruth = 9;
   const size_t blocks = PoolBlocks(&session).size();
   session.InitializeGlobalVariables();
   EXPECT_EQ(PoolBlocks(&session).size(), blocks);
   EXPECT_NE(BlockOf(&session, in_use), nullptr);
   EXPECT_STREQ(session.ScratchText2, "");
   EXPECT_STREQ(session.Globals->view_key, "");
-  EXPECT_EQ(session.Globals->result_count, 0);
+  EXPECT_EQ(session.Globals->PropertyTruth, 0);
   session.KavelDeallocPtr(in_use);
 }
 

@@ -123,11 +123,11 @@ struct Harness {
 }
 
 [[nodiscard]] plat::STATUS RunUrlLink(Harness& h, const BuilderInput& in) {
-  h.session.Globals->current_options = TextAt(in, 2).c_str();
+  h.session.Globals->GlobalProperties = TextAt(in, 2).c_str();
   const plat::STATUS status =
       CreateURLLinkRun(TextAt(in, 0).c_str(), uint16_t(NumberAt(in, 0)), TextAt(in, 1).c_str(),
                        uint16_t(NumberAt(in, 1)), &h.context, int32_t(NumberAt(in, 2) & 1));
-  h.session.Globals->current_options = nullptr;
+  h.session.Globals->GlobalProperties = nullptr;
   return status;
 }
 

@@ -82,7 +82,7 @@ struct Harness {
 
 [[nodiscard]] plat::STATUS RunMapArea(Harness& h, const ElementInput& in) {
   const uint32_t bits = NumberAt(in, 0);
-  h.session.Globals->hotspot_flags = uint16_t(NumberAt(in, 2) % 5);
+  h.session.Globals->HotspotCodeKind = uint16_t(NumberAt(in, 2) % 5);
   LendCode(h.session, NumberAt(in, 3));
   // The anchor: the graphic's END, the map's END, the first record or none.
   const uint32_t anchor = (bits >> 2) % 4;

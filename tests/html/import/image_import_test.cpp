@@ -262,9 +262,9 @@ TEST_F(ImageImport, PackageEntryTypeFromItsName) {
   ASSERT_EQ(package->LoadDiskFile(zip.c_str()), 0);
   ASSERT_EQ(package->OpenZipForReading(), 0);
   package->entries = package->ReadZipDirectory();
-  session_.Globals->package = package;
+  session_.Globals->SessionPackage = package;
   const plat::STATUS status = Walk("<html><body><img src='img/a.PNG'></body></html>");
-  session_.Globals->package = nullptr;
+  session_.Globals->SessionPackage = nullptr;
   (void)package->CloseZipReader();
   delete package;
   (void)status;

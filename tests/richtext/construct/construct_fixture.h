@@ -103,8 +103,8 @@ class ConstructTest : public enginetest::EngineTest {
   uint16_t AppendHotspot(uint16_t kind, uint32_t code_kind, const std::string& code, const char* properties,
                          const char* label) {
     SessionGlobals* g = session_.Globals;
-    g->hotspot_type = kind;
-    g->hotspot_flags = code_kind;
+    g->HotspotKind = kind;
+    g->HotspotCodeKind = code_kind;
     std::memcpy(session_.ReturnArea, code.data(), code.size());
     session_.ReturnLength = uint16_t(code.size());
     chunk_->AlterRichText(kActionAppendHotspot, 0, 0, uint32_t(properties ? std::strlen(properties) : 0),

@@ -45,8 +45,8 @@ class GatewayTest : public enginetest::EngineTest {
   ~GatewayTest() override {
     SetTableViewSwitch(0);
     SetTableHideFormulaSwitch(0);
-    std::memset(session_.Globals->table_row_texts, 0, sizeof session_.Globals->table_row_texts);
-    session_.Globals->current_options = nullptr;
+    std::memset(session_.Globals->CellTexts, 0, sizeof session_.Globals->CellTexts);
+    session_.Globals->GlobalProperties = nullptr;
   }
 
   // The table layout as the table methods set it: equal columns of the
@@ -57,10 +57,10 @@ class GatewayTest : public enginetest::EngineTest {
     g->table_width = table_width;
     for (int i = 0; i < kTableLayoutColumns; ++i) {
       SetTableColumn(g, i, i < columns ? uint16_t(table_width / columns) : 0, 0);
-      g->table_row_texts[i] = nullptr;
+      g->CellTexts[i] = nullptr;
     }
     column_texts_ = texts;
-    for (size_t i = 0; i < column_texts_.size(); ++i) g->table_row_texts[i] = column_texts_[i].data();
+    for (size_t i = 0; i < column_texts_.size(); ++i) g->CellTexts[i] = column_texts_[i].data();
     SetTableViewSwitch(automatic ? 1 : 0);
   }
 

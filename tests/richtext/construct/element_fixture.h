@@ -63,7 +63,7 @@ class ElementTest : public enginetest::EngineTest {
   void SetUp() override { UseBody({"Body text"}); }
   ~ElementTest() override {
     session_.ReturnLength = 0;
-    session_.Globals->hotspot_flags = 0;
+    session_.Globals->HotspotCodeKind = 0;
   }
 
   // A body of paragraphs, then the given records.

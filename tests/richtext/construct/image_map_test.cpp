@@ -202,7 +202,7 @@ TEST_F(ImageMaps, FormulaActionFromTheSessionCode) {
   plat::STATUS status = 1;
   Area a;
   a.options = "CommonJavaScript=yes";
-  session_.Globals->hotspot_flags = 1;
+  session_.Globals->HotspotCodeKind = 1;
   std::vector<Bytes> records = Add(a, &status);
   ASSERT_EQ(status, 0);
   const Bytes* event = First(records, 0xFFF9);
@@ -215,10 +215,10 @@ TEST_F(ImageMaps, FormulaActionFromTheSessionCode) {
   ASSERT_NE(common, nullptr);
   EXPECT_TRUE(std::equal(event->begin() + 2, event->end(), common->begin() + 2));
   // JavaScript (4) writes no action here; a URL wins over the code.
-  session_.Globals->hotspot_flags = 4;
+  session_.Globals->HotspotCodeKind = 4;
   records = Add(a, &status);
   EXPECT_EQ(First(records, 0xFFF9), nullptr);
-  session_.Globals->hotspot_flags = 1;
+  session_.Globals->HotspotCodeKind = 1;
   a.url = "http://x.org/";
   records = Add(a, &status);
   EXPECT_EQ(First(records, 0xFFF9), nullptr);
@@ -281,7 +281,7 @@ TEST_F(ImageMaps, TextsThatWouldPassTheScratchAreRefused) {
   }
   LendFormula("@Command([FileSave])");
   session_.ReturnLength = 4080;
-  session_.Globals->hotspot_flags = 1;
+  session_.Globals->HotspotCodeKind = 1;
   plat::STATUS status = 0;
   Add({}, &status);
   EXPECT_EQ(status, kStatusBadInput);

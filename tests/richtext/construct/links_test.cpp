@@ -50,7 +50,7 @@ class Links : public ConstructTest {
     plat::SetHostMessageHandler(nullptr);
     g_messages = nullptr;
     SetMessageSuppression(0);
-    session_.Globals->current_options = nullptr;
+    session_.Globals->GlobalProperties = nullptr;
   }
   // CreateNotesLink into a writer of its own, with the slots lent.
   std::vector<Bytes> NotesLink(uint16_t kind, const std::vector<const char*>& slots, const char* text,
@@ -254,7 +254,7 @@ TEST_F(Links, MakeLinkWrapsTheTarget) {
 }
 
 TEST_F(Links, UrlLinksCarryTheTargetOfTheOptions) {
-  session_.Globals->current_options = "Target=_blank";
+  session_.Globals->GlobalProperties = "Target=_blank";
   plat::STATUS status = 0;
   const std::vector<Bytes> written = Direct(
       [](rtaction_info* c) { return CreateURLLinkRun("Site", 0, "http://x.org/", 0, c, 0); }, &status);

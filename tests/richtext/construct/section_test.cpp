@@ -15,12 +15,12 @@ class Section : public GatewayTest {
   // Wraps the second paragraph's text in a section; the stored records.
   std::vector<Bytes> Make(const char* options, const char* title = "Title", const char* font = nullptr) {
     options_ = options ? options : "";
-    session_.Globals->current_options = options ? options_.c_str() : nullptr;
+    session_.Globals->GlobalProperties = options ? options_.c_str() : nullptr;
     title_ = title;
     font_ = font ? font : "";
     KavelRTChunk* chunk = Chunk("Text 2");
     chunk->AlterRichText(2404, 0, 0, 0, 0, title_.data(), font ? font_.data() : nullptr, nullptr, nullptr);
-    session_.Globals->current_options = nullptr;
+    session_.Globals->GlobalProperties = nullptr;
     EXPECT_EQ(chunk->Status, 0);
     return StoredRecords();
   }

@@ -207,10 +207,10 @@ TEST_F(ActionDriver, PrepareAppendFindsTheLargestParagraphId) {
                       TextRecord("t")});
   KavelRTChunk* chunk = Chunk("Everything");
   EXPECT_EQ(Run(chunk, kActionPrepareAppend), 0);
-  EXPECT_EQ(session_.Globals->pab_id, 5);
+  EXPECT_EQ(session_.Globals->PABID, 5);
   UseRecords(CdStream{TextRecord("no definitions")});
   EXPECT_EQ(Run(Chunk("Everything"), kActionPrepareAppend), 0);
-  EXPECT_EQ(session_.Globals->pab_id, 50);
+  EXPECT_EQ(session_.Globals->PABID, 50);
 }
 
 TEST(ActionModifies, TheTableOfCodes) {

@@ -137,7 +137,7 @@ TEST_F(AttachmentIcons, ARedrawPutsOneDrawnGifInThePlaceOfTheOldPicture) {
     EXPECT_EQ(std::string(after[6].begin() + 10, after[6].begin() + 13), "GIF");
     ASSERT_EQ(i + 1, after.size()) << "the old caption is gone";
     EXPECT_EQ(after.back(), before.back());
-    EXPECT_EQ(session_.Globals->current_options, nullptr) << "the options are taken back";
+    EXPECT_EQ(session_.Globals->GlobalProperties, nullptr) << "the options are taken back";
   }
 }
 

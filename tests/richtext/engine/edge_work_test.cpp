@@ -108,7 +108,7 @@ TEST_F(EdgeWork, RowLabelsCellColoursAndCellHtmlValuesAreWrittenOncePerTarget) {
   EXPECT_EQ(labels, 1);
 
   UseRecords(OneRowTable());
-  session_.Globals->colour_rgb = 0x0000FF;
+  session_.Globals->ColorRGB = 0x0000FF;
   ASSERT_EQ(Run(Chunk("Table 1; Row 1"), kActionSetCellColor), 0);
   int markers = 0;
   for (const Bytes& r : StoredRecords()) markers += Sig(r) == 211;

@@ -328,14 +328,14 @@ TEST_F(EditActions, UserActOnTextFindsAndChangesNothing) {
 
 TEST_F(EditActions, ContainsTextCountsTheFirstRunWithCharacters) {
   UseRecords(Around({}));
-  session_.Globals->result_count = 0;
+  session_.Globals->PropertyTruth = 0;
   ASSERT_EQ(Send("Everything", kActionContainsText, 0, 0, 0, nullptr, nullptr), 0);
-  EXPECT_EQ(session_.Globals->result_count, 1);
+  EXPECT_EQ(session_.Globals->PropertyTruth, 1);
   CdStream empty{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("")};
   UseRecords(empty);
-  session_.Globals->result_count = 0;
+  session_.Globals->PropertyTruth = 0;
   ASSERT_EQ(Send("Everything", kActionContainsText, 0, 0, 0, nullptr, nullptr), 0);
-  EXPECT_EQ(session_.Globals->result_count, 0);
+  EXPECT_EQ(session_.Globals->PropertyTruth, 0);
 }
 
 }  // namespace

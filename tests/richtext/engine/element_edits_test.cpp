@@ -198,9 +198,9 @@ TEST_F(ElementEdits, ComplexTextCountsFontsAndParagraphsThatAreNotPlain) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     UseRecords(k.body);
-    session_.Globals->result_count = 0;
+    session_.Globals->PropertyTruth = 0;
     EXPECT_EQ(Send(Chunk("Everything"), kActionComplexText), 0);
-    EXPECT_EQ(session_.Globals->result_count, k.answer);
+    EXPECT_EQ(session_.Globals->PropertyTruth, k.answer);
   }
 }
 
@@ -222,9 +222,9 @@ TEST_F(ElementEdits, OnlyAttachmentsPassesFileHotspotsOver) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     UseRecords(k.body);
-    session_.Globals->result_count = 0;
+    session_.Globals->PropertyTruth = 0;
     EXPECT_EQ(Send(Chunk("Everything"), kActionOnlyAttachments), 0);
-    EXPECT_EQ(session_.Globals->result_count, k.answer);
+    EXPECT_EQ(session_.Globals->PropertyTruth, k.answer);
   }
 }
 

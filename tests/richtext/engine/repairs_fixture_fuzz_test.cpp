@@ -36,7 +36,7 @@ class RepairsOnFixtures : public EngineTest {
   uint16_t Repair(uint16_t code, int32_t kind) {
     KavelRTChunk* chunk = Chunk("Everything");
     chunk->Status = 0;
-    session_.Globals->result_count = 0;
+    session_.Globals->PropertyTruth = 0;
     const uint16_t count = code == kActionFixupGraphics ? chunk->FixupGraphics(uint16_t(kind), "")
                            : code == kActionVerifyGraphics ? chunk->VerifyGraphics(uint16_t(kind))
                                                            : chunk->Fixup(uint16_t(kind), "");

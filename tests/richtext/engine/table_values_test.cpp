@@ -163,7 +163,7 @@ TEST_F(TableValues, CellColourWithoutAColourIsNotFound) {
   UseRecords(body.Add(TableEndRecord()));
   ASSERT_EQ(Ask("Table 1", kActionCellColorRead), 0);
   EXPECT_EQ(CellColourFound(), 1);
-  EXPECT_EQ(session_.Globals->colour_index, 7);
+  EXPECT_EQ(session_.Globals->ColorIndex, 7);
 }
 
 TEST_F(TableValues, RowLabelsAreWrittenOncePerRowAndCut) {

@@ -52,7 +52,7 @@ class TextValues : public EngineTest {
     session_.ReturnLength = 0;
     session_.ScratchText1[0] = session_.ScratchText3[0] = 0;
     session_.Globals->TargetFirstRecord = 0;
-    session_.Globals->result_count = 0;
+    session_.Globals->PropertyTruth = 0;
     chunk->AlterRichText(code, uint32_t(n1), uint32_t(n2), 0, 0, const_cast<char*>(t1), const_cast<char*>(t2),
                          nullptr, nullptr);
     return chunk->Status;
@@ -200,7 +200,7 @@ TEST_F(TextValues, ContainsSomethingLooksPastStructureAndEmptyText) {
   for (const auto& k : cases) {
     UseRecords(k.body);
     EXPECT_EQ(Ask("Everything", 2304), 0);
-    EXPECT_EQ(session_.Globals->result_count, k.count);
+    EXPECT_EQ(session_.Globals->PropertyTruth, k.count);
   }
 }
 
@@ -269,7 +269,7 @@ TEST_F(TextValues, ParagraphStyleDescribesTheDefinitionInForce) {
   ASSERT_EQ(Ask("Paragraph 2", kActionParagraphStyle, 2330, 1), 0);
   EXPECT_NE(std::string(session_.ScratchText3), full) << "the simple form";
   ASSERT_EQ(Ask("Everything", kActionParagraphId), 0);
-  EXPECT_EQ(session_.Globals->pab_id, 1);
+  EXPECT_EQ(session_.Globals->PABID, 1);
 }
 
 TEST_F(TextValues, MaxRightMarginAndMinLeftMargin) {
