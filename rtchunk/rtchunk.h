@@ -8,4 +8,3 @@
 #include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_search.h"
 #include "rtchunk/chunk_table_layout.h"
-#include "rtchunk/link_matching.h"

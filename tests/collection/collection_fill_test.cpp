@@ -6,6 +6,7 @@
 
 #include "platform/idtable.h"
 #include "platform/item.h"
+#include "richtext/construct/note_id_selection.h"
 #include "session/session.h"
 #include "richtext/engine/engine.h"
 #include "tests/collection/collection_fixture.h"
