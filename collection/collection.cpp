@@ -10,10 +10,11 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection_index.h"
 #include "collection/collection_node.h"
+#include "collection/collection_thread_map.h"
 #include "collection/form_cache.h"
 #include "platform/memory.h"
 
-KavelCollection::KavelCollection(RAZAviZiredod* session) : Session(session) {}
+KavelCollection::KavelCollection(RAZAviZiredod* session) : Session(session) { RegisterCollectionThreadMap(); }
 
 KavelCollection::~KavelCollection() {
   const int slots = DatabaseCount < kCollectionDatabases ? DatabaseCount : kCollectionDatabases;

@@ -12,6 +12,7 @@
 #include "json/json.h"
 #include "json/json_nodes.h"
 #include "richtext/engine/engine.h"
+#include "rtchunk/rtchunk.h"
 #include "session/session.h"
 
 namespace {
@@ -139,4 +140,23 @@ char* PropertyStringToJSON(const char* options, char* destination, size_t size) 
   else out += "}";
   snprintf(destination, size, "%s", out.c_str());
   return destination;
+}
+
+uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* json_definition, const char* options,
+                                           const char* include_filter) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Item || !Item->Backend) return kStatusBadInput;
+    if (!json_definition || !*json_definition) return kStatusMissingArgument;
+    const uint32_t scope = ScopeFlagsOf(include_filter);
+    Status = 0;
+    cJSON* json = cJSON_Parse(json_definition);
+    if (!json) {
+      if (const char* stopped = cJSON_GetErrorPtr())
+        LogText(kStatusBadInput, "JSON parse error '%s' in %s", stopped, json_definition);
+      return kStatusBadInput;
+    }
+    const uint16_t result = ReplaceTextFromJSON(this, json, options, scope);
+    cJSON_Delete(json);
+    return result;
+  });
 }

@@ -9,6 +9,7 @@
 #include "richtext/construct/field_definition.h"
 #include "richtext/construct/font_runs.h"
 #include "richtext/construct/font_spec.h"
+#include "richtext/construct/import_link_hook.h"
 #include "richtext/construct/keyword_frame.h"
 #include "richtext/construct/links.h"
 #include "richtext/construct/note_id_selection.h"
