@@ -9,8 +9,6 @@
 #include "KavelCollection.h"
 #include "RAZAviZiredod.h"
 #include "collection/note_selection.h"
-#include "collection/selection_text.h"
-#include "collection/view_batch.h"
 #include "collection/view_reading.h"
 #include "platform/database.h"
 #include "platform/design.h"
@@ -22,6 +20,7 @@
 #include "platform/note.h"
 #include "platform/status.h"
 #include "platform/view.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 

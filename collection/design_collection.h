@@ -1,16 +1,11 @@
-// View design notes: the design collection, column formulas as an item list,
-// and whole view notes written from a description of their columns.
+// View design notes: column formulas as an item list, and whole view notes
+// written from a description of their columns.
 #pragma once
 #include <cstdint>
 
 #include "platform/types.h"
 
 class RAZAviZiredod;
-
-// Has the platform bring the database's design collection up to date, so
-// that changed design notes are seen at once. The status of a failed open,
-// else that of the close.
-[[nodiscard]] plat::STATUS RefreshDesignCollection(plat::DBHANDLE db);
 
 // The view's columns as the item list of an export: item names, formulas
 // with "=" and a result name, constants in double quotes, separated by ",".

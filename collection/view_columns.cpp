@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/odsconv.h"
+#include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -8,6 +8,7 @@
 #include "platform/design.h"
 #include "platform/memory.h"
 #include "platform/view.h"
+#include "richtext/construct/construct.h"
 #include "session/session.h"
 
 namespace {

@@ -35,10 +35,6 @@ struct view_format {
   uint16_t table_flags;
 };
 
-// The design-flag pattern of the views this reader looks up.
-inline constexpr const char* kViewDesignPattern = "-G40n^";
-inline constexpr uint16_t kNoteClassView = 8;
-
 // Opens the view (of the category `key` when given) and reads the first
 // batch into a zero-filled iterator. 0; 257 for a missing argument; 1028
 // when the key matches nothing (the view is closed again); else the

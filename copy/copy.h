@@ -4,6 +4,7 @@
 #include "copy/attachment_base64.h"
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
+#include "copy/design_collection_refresh.h"
 #include "copy/design_elements.h"
 #include "copy/file_writes.h"
 #include "copy/image_base64.h"
@@ -12,3 +13,4 @@
 #include "copy/remove_window.h"
 #include "copy/rendered_fields.h"
 #include "copy/row_cells.h"
+#include "copy/stored_form.h"

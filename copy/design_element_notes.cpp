@@ -5,6 +5,7 @@
 
 #include "RAZAviZiredod.h"
 #include "copy/design_elements.h"
+#include "copy/stored_form.h"
 #include "platform/database.h"
 #include "platform/design.h"
 #include "platform/item.h"
@@ -14,7 +15,6 @@
 #include "platform/timedate.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
-#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "collection/collection.h"
 #include "copy/copy_services.h"
+#include "copy/design_collection_refresh.h"
 #include "copy/file_writes.h"
 #include "copy/image_segments.h"
 #include "platform/design.h"

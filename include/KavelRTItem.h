@@ -330,7 +330,7 @@ class TARNO_API KavelRTItem {
                              const char* options);
   uint16_t RenderNoteBackend(uint32_t note_handle, const char* form_name, const char* options);
   // Removes the stored-form items from the connected note (options of
-  // UnstoreFormItems, rtitem/stored_form.h).
+  // UnstoreFormItems, copy/stored_form.h).
   uint16_t UnstoreForm(const char* options);
   // Writes the form's HTML events ("$HTMLCode") and head formula
   // ("$HTMLHeadTag") for a browser editor of the field (toolbar set null:

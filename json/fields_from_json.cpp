@@ -462,3 +462,17 @@ char* KavelRTItem::AppendFieldsWithJSON(const char* script, const char* properti
     return nullptr;
   }, nullptr);
 }
+
+char* KavelRTChunk::AppendFieldsWithJSON(const char* JSONDef, const char* text1, const char* text2,
+                                         const char* text3) {
+  return Guarded(this, [&]() -> char* {
+    if (!JSONDef || !*JSONDef || !Item || !Item->Backend) return nullptr;
+    const char* error_at = nullptr;
+    if (cJSON* json = cJSON_ParseWithOpts(JSONDef, &error_at, 0)) {
+      char* result = AppendFieldsFromJSON(this, json, text1, text2, text3);
+      cJSON_Delete(json);
+      return result;
+    }
+    return JSONParseFailure(Session, JSONDef, error_at);
+  }, nullptr);
+}

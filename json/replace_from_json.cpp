@@ -12,6 +12,7 @@
 #include "json/json.h"
 #include "json/json_nodes.h"
 #include "richtext/engine/engine.h"
+#include "rtchunk/rtchunk.h"
 #include "session/session.h"
 
 namespace {
@@ -139,4 +140,23 @@ char* PropertyStringToJSON(const char* options, char* destination, size_t size) 
   else out += "}";
   snprintf(destination, size, "%s", out.c_str());
   return destination;
+}
+
+uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* JSONDef, const char* options,
+                                           const char* Include_Filter) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (!Item || !Item->Backend) return kStatusBadInput;
+    if (!JSONDef || !*JSONDef) return kStatusMissingArgument;
+    const uint32_t ScopeFlags = ScopeFlagsOf(Include_Filter);
+    Status = 0;
+    cJSON* json = cJSON_Parse(JSONDef);
+    if (!json) {
+      if (const char* stopped = cJSON_GetErrorPtr())
+        LogText(kStatusBadInput, "JSON parse error '%s' in %s", stopped, JSONDef);
+      return kStatusBadInput;
+    }
+    const uint16_t result = ReplaceTextFromJSON(this, json, options, ScopeFlags);
+    cJSON_Delete(json);
+    return result;
+  });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collection/collection.h"
+#include "copy/copy.h"
 #include "json/json.h"
 #include "json/json_nodes.h"
 #include "platform/view.h"

@@ -5,6 +5,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "html/import/import.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/model.h"
 #include "rtitem/rtitem.h"
@@ -32,6 +33,7 @@ KavelRTChunk::KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item)
   // Without memory the chunk has no context: it defines nothing and every
   // request on it is refused.
   Context = new (std::nothrow) ChunkContext;
+  RegisterHTMLImport();
   if (Session) Session->AddToRTCHUNKList(this);
 }
 

@@ -1,14 +1,11 @@
-// Fields appended at a chunk: one field from its arguments, or the fields a
-// JSON text describes.
-#include <cjson/cJSON.h>
-
+// Fields appended at a chunk: one field from its arguments (the fields a
+// JSON text describes: json/fields_from_json.cpp).
 #include <cstdio>
 #include <cstring>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "json/json.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
@@ -66,18 +63,4 @@ uint16_t KavelRTChunk::InsertField(const char* Fieldname, const char* FieldType,
                        translation_length, InputValidation, validation_length, FontSpecs, Choices,
                        choices_length, Description, properties);
   });
-}
-
-char* KavelRTChunk::AppendFieldsWithJSON(const char* JSONDef, const char* text1, const char* text2,
-                                         const char* text3) {
-  return Guarded(this, [&]() -> char* {
-    if (!JSONDef || !*JSONDef || !Item || !Item->Backend) return nullptr;
-    const char* error_at = nullptr;
-    if (cJSON* json = cJSON_ParseWithOpts(JSONDef, &error_at, 0)) {
-      char* result = AppendFieldsFromJSON(this, json, text1, text2, text3);
-      cJSON_Delete(json);
-      return result;
-    }
-    return JSONParseFailure(Session, JSONDef, error_at);
-  }, nullptr);
 }

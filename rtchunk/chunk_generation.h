@@ -32,7 +32,8 @@ struct thread_entry {
   std::string title;  // empty: none
   bool document;
 };
-// The collection's nodes from the first, as entries.
+// The collection's nodes from the first, as entries (none while no
+// collection registered its walk, rtchunk/thread_map_hook.h).
 std::vector<thread_entry> ThreadEntries(const KavelCollection* collection);
 // The map over entries.
 void WriteThreadMapEntries(render_info* context, KavelRTChunk* chunk,

@@ -3,7 +3,7 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/link_matching.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {

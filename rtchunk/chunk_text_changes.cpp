@@ -1,14 +1,12 @@
 // Changes of the text and formatting inside a chunk: fonts, paragraphs,
-// highlights and text replacement. Each method checks its arguments and
+// highlights and text replacement (from a JSON text:
+// json/replace_from_json.cpp). Each method checks its arguments and
 // sends one request through the gateway.
 #include <cstring>
-
-#include <cjson/cJSON.h>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "json/json.h"
 #include "platform/charset.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_search.h"
@@ -96,24 +94,5 @@ uint16_t KavelRTChunk::ReplaceTextW(const char* Target, uint16_t target_length, 
     const uint32_t search = uint32_t(strnlen(Target, target_length ? target_length : 0xFFFF));
     const uint32_t with = uint32_t(strnlen(ReplaceWith, replacement_length ? replacement_length : 0xFFFF));
     return Send(this, kActionReplaceText, with, search, ScopeFlagsOf(Include_Filter), ReplaceWith, Target);
-  });
-}
-
-uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* JSONDef, const char* options,
-                                           const char* Include_Filter) {
-  return Guarded(this, [&]() -> uint16_t {
-    if (!Item || !Item->Backend) return kStatusBadInput;
-    if (!JSONDef || !*JSONDef) return kStatusMissingArgument;
-    const uint32_t ScopeFlags = ScopeFlagsOf(Include_Filter);
-    Status = 0;
-    cJSON* json = cJSON_Parse(JSONDef);
-    if (!json) {
-      if (const char* stopped = cJSON_GetErrorPtr())
-        LogText(kStatusBadInput, "JSON parse error '%s' in %s", stopped, JSONDef);
-      return kStatusBadInput;
-    }
-    const uint16_t result = ReplaceTextFromJSON(this, json, options, ScopeFlags);
-    cJSON_Delete(json);
-    return result;
   });
 }

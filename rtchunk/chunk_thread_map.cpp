@@ -1,18 +1,18 @@
 // The thread map of a collection export: after a document's body, links to
 // the documents of its thread (the root and the responses below it), the
 // current one marked.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "KavelCollection.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "collection/collection_node.h"
 #include "copy/copy.h"
 #include "render/render.h"
 #include "rtchunk/chunk_generation.h"
+#include "rtchunk/thread_map_hook.h"
 #include "session/session.h"
 
 using namespace genopt;
@@ -23,6 +23,8 @@ constexpr uint32_t kFullMap = 100;
 constexpr uint32_t kDefaultEntries = 15;
 constexpr uint32_t kFewestEntries = 3;
 constexpr uint32_t kMostEntries = 30;
+
+std::atomic<const ThreadMapHook*> g_thread_map{nullptr};
 
 bool Same(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; }
 
@@ -123,16 +125,12 @@ void WriteTocIcon(render_info* c) {
 
 }  // namespace
 
+void RegisterThreadMapHook(const ThreadMapHook* hook) { g_thread_map.store(hook, std::memory_order_release); }
+
 std::vector<thread_entry> ThreadEntries(const KavelCollection* collection) {
-  std::vector<thread_entry> entries;
-  for (const kavel_collection* node = collection ? collection->FirstNode : nullptr; node;
-       node = node->next) {
-    thread_entry entry{node->response_level, node->key.note_unid, {}, node->IsSingleDocument()};
-    if (const collection_document* document = node->Document())
-      entry.title.assign(document->title, strnlen(document->title, sizeof document->title));
-    entries.push_back(entry);
-  }
-  return entries;
+  const ThreadMapHook* hook = g_thread_map.load(std::memory_order_acquire);
+  if (!collection || !hook || !hook->thread_entries) return {};
+  return hook->thread_entries(collection);
 }
 
 void WriteThreadMapEntries(render_info* c, KavelRTChunk* chunk,

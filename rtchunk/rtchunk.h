@@ -8,4 +8,4 @@
 #include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_search.h"
 #include "rtchunk/chunk_table_layout.h"
-#include "rtchunk/link_matching.h"
+#include "rtchunk/thread_map_hook.h"

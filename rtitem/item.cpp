@@ -9,7 +9,6 @@
 #include "platform/database.h"
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
 #include "rtitem/item_texts.h"
 #include "richtext/model/model.h"

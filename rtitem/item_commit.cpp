@@ -1,7 +1,7 @@
 // Committing an item's records to its note, and storing the note.
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "collection/collection.h"
+#include "copy/copy.h"
 #include "platform/note.h"
 #include "platform/status.h"
 #include "richtext/records/records.h"

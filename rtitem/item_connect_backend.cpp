@@ -9,7 +9,6 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/rtchunk.h"
 #include "rtitem/connection.h"
 #include "richtext/model/model.h"
 #include "session/session.h"

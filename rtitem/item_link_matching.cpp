@@ -3,7 +3,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "richtext/engine/engine.h"
-#include "rtchunk/rtchunk.h"
+#include "rtitem/link_matching.h"
 #include "session/session.h"
 
 uint16_t KavelRTItem::LinkMatching(const char* server, const char* path, const char* view, const char* field,

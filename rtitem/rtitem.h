@@ -1,10 +1,10 @@
 // The rich text item's internals that the rest of the library may use: its
-// texts and stored forms, with the per-item state of richtext/model. The class
-// itself is include/KavelRTItem.h.
+// texts and the link-matching worker, with the per-item state of
+// richtext/model. The class itself is include/KavelRTItem.h.
 #pragma once
 
 #include "richtext/model/model.h"
 #include "rtitem/item_texts.h"
+#include "rtitem/link_matching.h"
 #include "rtitem/mime_import.h"
 #include "rtitem/mime_part_value.h"
-#include "rtitem/stored_form.h"

@@ -12,3 +12,7 @@ struct rtaction_info;
 [[nodiscard]] plat::STATUS ImportHTMLFromMemory(const char* text, uint32_t length, const char* options,
                                   rtaction_info* context, void* unused, int32_t mode);
 [[nodiscard]] plat::STATUS ImportHTMLFromRichText(char* text, char* second, const char* options, rtaction_info* context);
+
+// Registers these entry points with the engine's inserting actions (once is
+// enough; again does no harm). Every chunk made registers them.
+void RegisterHTMLImport();

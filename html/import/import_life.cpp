@@ -7,6 +7,7 @@
 #include "html/import/css_rules.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
+#include "html/import/import_link_services.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
 #include "html/import/table_state.h"
@@ -62,6 +63,7 @@ html_import_context* CreateImportContext(RAZAviZiredod* session) {
     return nullptr;
   }
   import->session = session;
+  RegisterImportLinkServices();
   return import;
 }
 

@@ -8,7 +8,7 @@
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
 #include "html/parser/parser.h"
-#include "rtitem/rtitem.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

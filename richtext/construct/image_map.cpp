@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
-#include "html/import/import.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/element_attributes.h"
 #include "format/field_layout.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/image_map.h"
+#include "richtext/construct/import_link_hook.h"
 #include "richtext/construct/link_records.h"
 #include "richtext/construct/scratch_record.h"
 #include "richtext/engine/engine.h"
@@ -41,7 +41,8 @@ bool IsMarkerNaming(const cdrecord_info* node, uint16_t marker, uint16_t element
 // Where the area goes: the import's insertion point (or its last record)
 // while records go to an HTML import, else the record the walk stands at.
 const cdrecord_info* AnchorRecord(const rtaction_info* c) {
-  if (c->writer.alternate_sink) return ImportAnchorRecord(c->writer.alternate_sink);
+  const cdrecord_info* anchor = nullptr;
+  if (ImportedAnchorRecord(c->writer.alternate_sink, &anchor)) return anchor;
   return c->node;
 }
 

@@ -6,10 +6,10 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "html/import/import.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/hotspot_records.h"
+#include "richtext/construct/import_link_hook.h"
 #include "richtext/construct/link_records.h"
 #include "richtext/construct/links.h"
 #include "richtext/construct/property_values.h"
@@ -114,8 +114,7 @@ bool LinkFits(const LinkTexts& t) {
 // The visible text in the item's hyperlink font, or as the running HTML
 // import gives it.
 [[nodiscard]] plat::STATUS WriteVisibleText(rtaction_info* c, const char* text, uint16_t length) {
-  if (auto* import = static_cast<html_import_context*>(c->writer.alternate_sink))
-    if (html_node* node = ImportCurrentTextNode(import)) return CalcFontFromHTML(c, import, node);
+  if (plat::STATUS status = 0; WriteImportedLinkText(c, c->writer.alternate_sink, &status)) return status;
   KavelRTItem* item = c->chunk->Item;
   const char* spec = Filled(item->HyperlinkFont) ? item->HyperlinkFont : "BLUE +UNDERLINE";
   const FontFaceList faces = ItemFontFaces(item);

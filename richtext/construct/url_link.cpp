@@ -6,12 +6,12 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "html/import/import.h"
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/element_attributes.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/hotspot_records.h"
+#include "richtext/construct/import_link_hook.h"
 #include "richtext/construct/link_records.h"
 #include "richtext/construct/links.h"
 #include "richtext/construct/property_values.h"
@@ -28,24 +28,17 @@ namespace {
 
 constexpr uint32_t kUrlTrailingZeros = 2;
 
-html_import_context* RunningImport(rtaction_info* c) {
-  return static_cast<html_import_context*>(c->writer.alternate_sink);
-}
-
 // The font of the link's text: the import's link colour, else the item's
 // URL font.
 const char* LinkFontSpec(rtaction_info* c) {
-  if (html_import_context* import = RunningImport(c)) {
-    const char* colour = ImportLinkColour(import);
-    if (colour && *colour) return colour;
-  }
+  const char* colour = ImportedLinkColour(c->writer.alternate_sink);
+  if (colour && *colour) return colour;
   const char* font = c->chunk->Item->URLFont;
   return font && *font ? font : "BLUE +UNDERLINE";
 }
 
 [[nodiscard]] plat::STATUS WriteLinkText(rtaction_info* c, std::string_view text) {
-  if (html_import_context* import = RunningImport(c))
-    if (html_node* node = ImportCurrentTextNode(import)) return CalcFontFromHTML(c, import, node);
+  if (plat::STATUS status = 0; WriteImportedLinkText(c, c->writer.alternate_sink, &status)) return status;
   const FontFaceList faces = ItemFontFaces(c->chunk->Item);
   FontSpec specs[2];
   FontSpecGiven given[2];

@@ -8,11 +8,11 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "html/import/import.h"
 #include "platform/files.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/engine/action_records.h"
+#include "richtext/engine/html_import_hook.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
@@ -131,7 +131,7 @@ bool Attached(plat::NOTEHANDLE note, const char* name) { return FindAttachmentBy
   }
   const bool kavel = StartsNoCase(kind, "Kavel");
   if (kavel && LastDotStarts(kind, ".txt")) return Reported(c, AppendTextFileLines(path, LineLength(kind), c));
-  if (kavel && LastDotStarts(kind, ".htm")) return Reported(c, ImportHTMLFromFile(path, kind, c));
+  if (kavel && LastDotStarts(kind, ".htm")) return Reported(c, ImportHTMLFileThroughHook(path, kind, c));
   char module[kFilterNameSize] = {};
   char entry[kFilterNameSize] = {};
   const bool by_name = *kind != 0;
@@ -171,24 +171,24 @@ namespace {
     case 1: {
       zipstorage* package = c->session->Globals->SessionPackage;
       if (!package) {
-        status = ImportHTMLFromFile(source, options, c);
+        status = ImportHTMLFileThroughHook(source, options, c);
         break;
       }
       zipentry* entry = nullptr;
       if (plat::STATUS failed = LoadPackageEntry(c, package, source, &entry)) return failed;
       // An empty entry holds no data: it is an empty text.
       const auto* html = static_cast<const char*>(zipentry::GetData(entry));
-      status = ImportHTMLFromMemory(html ? html : "", entry->length, options, c, nullptr, 0);
+      status = ImportHTMLTextThroughHook(html ? html : "", entry->length, options, c);
       entry->FreeData();
       break;
     }
     case 3:
-      status = ImportHTMLFromMemory(source, 0, options, c, nullptr, 0);
+      status = ImportHTMLTextThroughHook(source, 0, options, c);
       if (status == kStatusTablesTooDeep) c->chunk->Error = kStatusTablesTooDeep;
       break;
     case 4: {
       rtbackend_info* backend = c->chunk->Item->Backend;
-      status = ImportHTMLFromRichText(backend->import_text1, backend->import_text2, options, c);
+      status = ImportHTMLRichTextThroughHook(backend->import_text1, backend->import_text2, options, c);
       break;
     }
     default:

@@ -11,7 +11,6 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "collection/collection.h"
 #include "copy/copy.h"
 #include "format/record_signatures.h"
 #include "platform/idtable.h"

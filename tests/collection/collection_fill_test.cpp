@@ -6,6 +6,8 @@
 
 #include "platform/idtable.h"
 #include "platform/item.h"
+#include "richtext/construct/note_id_selection.h"
+#include "rtchunk/thread_map_hook.h"
 #include "session/session.h"
 #include "richtext/engine/engine.h"
 #include "tests/collection/collection_fixture.h"
@@ -88,6 +90,21 @@ TEST_F(CollectionFill, ThreadHoldsTheDocumentAndItsResponse) {
   EXPECT_TRUE(SameUnid(C()->FirstNode->key.note_unid, UnidOfNote(db_->handle(), memos_[0])));
   EXPECT_TRUE(SameUnid(C()->LastNode->key.note_unid, UnidOfNote(db_->handle(), response_)));
   EXPECT_EQ(C()->LastNode->response_level, 1);
+}
+
+// The chunk's thread map reaches the collection's nodes through the walk a
+// collection registers when it is made.
+TEST_F(CollectionFill, ThreadMapEntriesAreTheCollectionsNodesInOrder) {
+  char key[32];
+  snprintf(key, sizeof key, "ID:%X", memos_[0]);
+  ASSERT_EQ(C()->AddByView("", "fill.nsf", "All", key, ""), 2u);
+  const std::vector<thread_entry> entries = ThreadEntries(C());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(SameUnid(entries[0].unid, UnidOfNote(db_->handle(), memos_[0])));
+  EXPECT_EQ(entries[0].level, 0);
+  EXPECT_TRUE(SameUnid(entries[1].unid, UnidOfNote(db_->handle(), response_)));
+  EXPECT_EQ(entries[1].level, 1);
+  EXPECT_TRUE(ThreadEntries(nullptr).empty());
 }
 
 TEST_F(CollectionFill, DocumentsAlreadyPresentAreNotAddedAgain) {

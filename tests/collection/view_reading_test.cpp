@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "copy/design_collection_refresh.h"
 #include "platform/design.h"
 #include "platform/formula.h"
 #include "platform/item.h"

@@ -12,7 +12,7 @@
 #include "platform/database.h"
 #include "platform/formula.h"
 #include "render/option_flags.h"
-#include "rtitem/stored_form.h"
+#include "copy/stored_form.h"
 #include "tests/platform/form_records.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/cd_records_edits.h"

@@ -1,16 +1,12 @@
-// Selecting documents of one database by a selection formula, a view or a
-// full-text query: into a new ID table, or into a collection as nodes.
-#include "collection/note_selection.h"
+// Selecting documents of one database by a selection formula or a view into
+// a new ID table.
+#include "richtext/construct/note_id_selection.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "KavelCollection.h"
 #include "RAZAviZiredod.h"
-#include "collection/selection_text.h"
-#include "collection/view_batch.h"
-#include "collection/view_reading.h"
 #include "platform/design.h"
 #include "platform/database.h"
 #include "platform/formula.h"
@@ -20,7 +16,8 @@
 #include "platform/note.h"
 #include "platform/status.h"
 #include "platform/view.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/selection_text.h"
+#include "richtext/construct/view_batch.h"
 #include "session/session.h"
 
 plat::NOTEID* SelectedNoteIDs = nullptr;

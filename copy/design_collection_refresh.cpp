@@ -1,5 +1,5 @@
 // The design collection of a database.
-#include "collection/design_collection.h"
+#include "copy/design_collection_refresh.h"
 
 #include "platform/view.h"
 

@@ -2,7 +2,7 @@
 // the look-up of keys from the lookup view (or reuses the one the session
 // kept from a call with the same names within the same hour), and runs the
 // engine over the chunk pass after pass until a pass matches nothing.
-#include "rtchunk/link_matching.h"
+#include "rtitem/link_matching.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,6 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "collection/collection.h"
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/formula.h"
@@ -24,9 +23,10 @@
 #include "platform/textlist.h"
 #include "platform/timedate.h"
 #include "platform/view.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/model.h"
-#include "rtitem/rtitem.h"
+#include "rtitem/item_texts.h"
 #include "session/session.h"
 
 namespace {

@@ -2,13 +2,12 @@
 // information, comment and script items under their own names and under the
 // stored-form and numbered stored-subform names, and optionally the fields
 // the form listed.
-#include "rtitem/stored_form.h"
+#include "copy/stored_form.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
-#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/status.h"
@@ -115,11 +114,4 @@ uint16_t UnstoreFormItems(RAZAviZiredod* session, uint32_t note, const char* opt
     }
   }
   return uint16_t(status);
-}
-
-uint16_t KavelRTItem::UnstoreForm(const char* options) {
-  return Guarded(this, [&]() -> uint16_t {
-    if (!Handle) return Status = kStatusNotConnected;
-    return Status = UnstoreFormItems(Session, Handle, options);
-  });
 }

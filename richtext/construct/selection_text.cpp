@@ -1,5 +1,5 @@
 // What a selection text names.
-#include "collection/selection_text.h"
+#include "richtext/construct/selection_text.h"
 #include "session/session.h"
 
 #include <cstring>

@@ -1,0 +1,35 @@
+// The running HTML import's part in the links the builders write, through
+// the hook the import registers.
+#include "richtext/construct/import_link_hook.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<const ImportLinkHook*> g_import_links{nullptr};
+
+// The hook while records go to a running import; null otherwise.
+const ImportLinkHook* RunningImportHook(const void* import_sink) {
+  return import_sink ? g_import_links.load(std::memory_order_acquire) : nullptr;
+}
+
+}  // namespace
+
+void RegisterImportLinkHook(const ImportLinkHook* hook) { g_import_links.store(hook, std::memory_order_release); }
+
+bool WriteImportedLinkText(rtaction_info* context, void* import_sink, plat::STATUS* status) {
+  const ImportLinkHook* hook = RunningImportHook(import_sink);
+  return hook && hook->write_current_text(context, import_sink, status);
+}
+
+const char* ImportedLinkColour(void* import_sink) {
+  const ImportLinkHook* hook = RunningImportHook(import_sink);
+  return hook ? hook->link_colour(import_sink) : nullptr;
+}
+
+bool ImportedAnchorRecord(void* import_sink, const cdrecord_info** anchor) {
+  const ImportLinkHook* hook = RunningImportHook(import_sink);
+  if (!hook) return false;
+  *anchor = hook->anchor_record(import_sink);
+  return true;
+}
