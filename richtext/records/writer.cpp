@@ -75,6 +75,11 @@ bool HeaderSaysLength(const void* record, uint32_t length) {
 
 rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->OutputRecords; }
 
+// Segment bytes are written back only as the parts of a MIME item; rich
+// text is written back from its nodes, and its segments serve for their
+// record numbers and lengths alone.
+bool SegmentsKeepBytes(const cdwriter_info* w) { return w->item->Backend->container_type == kContainerMime; }
+
 // The records whose bytes the signature rules change (ids, sizes, rows,
 // margins and borders); every other record passes them unchanged.
 bool RulesMayRewrite(uint16_t signature) {
@@ -138,7 +143,7 @@ void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
     node->record_number = 1;
   }
   list->last_record = node;
-  // The segment keeps the bytes too; it always has room, as it is rotated
+  // The segment counts the bytes; it always has room, as it is rotated
   // before a record could pass its end.
   if (w->write_pos) {
     assert(w->write_pos >= w->segment_start && "the write position lies inside the segment");
@@ -146,7 +151,7 @@ void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
     const bool room = w->write_pos + padded <= w->segment_start + w->segment_size;
     assert(room && "the output segment was not rotated in time");
     if (room) {
-      CopyRecordBytes(w->write_pos, node->data, padded);
+      if (SegmentsKeepBytes(w)) CopyRecordBytes(w->write_pos, node->data, padded);
       w->write_pos += padded;
     }
   }
