@@ -104,21 +104,33 @@ struct PaddedPab {
   const CDPABDEFEXT* pab() const { return reinterpret_cast<const CDPABDEFEXT*>(bytes); }
 };
 
+bool IsTargetDefinition(const cdrecord_info* node) {
+  return node->record_type == kSigPabDefinition && node->record_length >= kPabId + 2;
+}
+
+bool EqualDefinition(const rtaction_info* c, const PaddedPab& source, const cdrecord_info* node, uint16_t* id) {
+  const PaddedPab target(node->data, node->record_length);
+  if (!ParagraphDefinitionsEqual(c->session, source.pab(), target.pab(), 1, 1)) return false;
+  *id = ReadWord(node->data + kPabId);
+  return true;
+}
+
 // The ID of the first definition of the target item equal to this one.
 bool FindEqualTargetDefinition(const rtaction_info* c, const uint8_t* record, uint32_t length, uint16_t* id) {
   const rtbackend_info* backend = c->chunk && c->chunk->Item ? c->chunk->Item->Backend : nullptr;
   if (!backend || !backend->records) return false;
   const PaddedPab source(record, length);
-  for (const cdrecord_info* node = backend->records->first_record; node; node = node->next) {
-    if (node->record_type != kSigPabDefinition || node->record_length < kPabId + 2) continue;
-    const PaddedPab target(node->data, node->record_length);
-    if (ParagraphDefinitionsEqual(c->session, source.pab(), target.pab(), 1, 1)) {
-      *id = ReadWord(node->data + kPabId);
-      return true;
-    }
+  if (const auto* gathered = TargetDefinitionsScope::Of(backend->records)) {
+    for (const cdrecord_info* node : *gathered)
+      if (EqualDefinition(c, source, node, id)) return true;
+    return false;
   }
+  for (const cdrecord_info* node = backend->records->first_record; node; node = node->next)
+    if (IsTargetDefinition(node) && EqualDefinition(c, source, node, id)) return true;
   return false;
 }
+
+TargetDefinitionsScope* g_target_definitions = nullptr;
 
 // The target ID of a source definition: an equal definition's, else the
 // source ID shifted by the offset; the pair is recorded either way.
@@ -448,4 +460,18 @@ bool StartsRenderedField(const CopiedRecord& r) {
   if (!status && foreign) status = AfterForeignWrite(r, c);
   if (!status && append_row && signature == kSigPabReference) status = FollowRowReference(c);
   return status;
+}
+
+TargetDefinitionsScope::TargetDefinitionsScope(const rtbody_info* target)
+    : list_(target), outer_(g_target_definitions) {
+  for (const cdrecord_info* node = target ? target->first_record : nullptr; node; node = node->next)
+    if (IsTargetDefinition(node)) nodes_.push_back(node);
+  g_target_definitions = this;
+}
+
+TargetDefinitionsScope::~TargetDefinitionsScope() { g_target_definitions = outer_; }
+
+const std::vector<const cdrecord_info*>* TargetDefinitionsScope::Of(const rtbody_info* list) {
+  const TargetDefinitionsScope* scope = g_target_definitions;
+  return scope && list && scope->list_ == list ? &scope->nodes_ : nullptr;
 }

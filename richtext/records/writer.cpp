@@ -75,6 +75,18 @@ bool HeaderSaysLength(const void* record, uint32_t length) {
 
 rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->OutputRecords; }
 
+// Segment bytes are written back only as the parts of a MIME item; rich
+// text is written back from its nodes, and its segments serve for their
+// record numbers and lengths alone.
+bool SegmentsKeepBytes(const cdwriter_info* w) { return w->item->Backend->container_type == kContainerMime; }
+
+// The records whose bytes the signature rules change (ids, sizes, rows,
+// margins and borders); every other record passes them unchanged.
+bool RulesMayRewrite(uint16_t signature) {
+  return signature == kSigPabReference || signature == kSigPabDefinition || IsTableBeginSignature(signature) ||
+         IsTableCellSignature(signature);
+}
+
 [[nodiscard]] plat::STATUS RotateSegmentIfFull(cdwriter_info* w, uint32_t length) {
   if (!w->segment_start || !OutputListOf(w)) return StartOutputSegment(w);
   const uint32_t used = uint32_t(w->write_pos - w->segment_start);
@@ -131,7 +143,7 @@ void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
     node->record_number = 1;
   }
   list->last_record = node;
-  // The segment keeps the bytes too; it always has room, as it is rotated
+  // The segment counts the bytes; it always has room, as it is rotated
   // before a record could pass its end.
   if (w->write_pos) {
     assert(w->write_pos >= w->segment_start && "the write position lies inside the segment");
@@ -139,7 +151,7 @@ void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
     const bool room = w->write_pos + padded <= w->segment_start + w->segment_size;
     assert(room && "the output segment was not rotated in time");
     if (room) {
-      CopyRecordBytes(w->write_pos, node->data, padded);
+      if (SegmentsKeepBytes(w)) CopyRecordBytes(w->write_pos, node->data, padded);
       w->write_pos += padded;
     }
   }
@@ -198,9 +210,13 @@ void RememberFailure(cdwriter_info* w, plat::STATUS status) {
     return kStatusBadStructure;
   }
   static_assert(kLongestConvertible <= sizeof(SessionGlobals::record_scratch));
-  PendingRecord r{reinterpret_cast<uint8_t*>(w->session->Globals->record_scratch), length, signature,
-                  false};
-  CopyRecordBytes(r.bytes, record, length);
+  // A record no rule rewrites is read where it lies; the others are
+  // rewritten in the scratch copy, never in the caller's bytes.
+  uint8_t* scratch = reinterpret_cast<uint8_t*>(w->session->Globals->record_scratch);
+  const bool rewritten = RulesMayRewrite(signature);
+  PendingRecord r{rewritten ? scratch : const_cast<uint8_t*>(static_cast<const uint8_t*>(record)), length,
+                  signature, false};
+  if (rewritten) CopyRecordBytes(r.bytes, record, length);
   if (IsTableBeginSignature(signature)) {
     if (w->table_level < kWriterLevels - 1) ++w->table_level;
     else r.too_deep = true;

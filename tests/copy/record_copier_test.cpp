@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "copy/copy.h"
+#include "copy/paragraph_id_map.h"
 #include "platform/attach.h"
 #include "platform/ole.h"
 #include "richtext/records/record_header.h"
@@ -125,9 +127,17 @@ TEST_F(RecordCopier, ParagraphIdsFollowEqualDefinitionsOrTheOffset) {
         testsupport::TextRecord("a")},
        {"d11", "r11"}},
   };
+  // The same whether the copier walks the target's records or is given
+  // their definitions gathered for the copy.
+  for (const bool gathered : {false, true})
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    SCOPED_TRACE(gathered ? "definitions gathered" : "records walked");
     rtaction_info* c = NewCopy(kActionAppendRTItem, 8);
+    const rtbody_info* target = c->chunk->Item->Backend->records;
+    std::optional<TargetDefinitionsScope> scope;
+    if (gathered) scope.emplace(target);
+    EXPECT_EQ(TargetDefinitionsScope::Of(target) != nullptr, gathered && target);
     RecordNodeList source(k.source);
     if (std::string(k.what).find("window") != std::string::npos) {
       c->window_first = 3;  // from the paragraph record on
