@@ -10,9 +10,8 @@
 #include "copy/copy_sources.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

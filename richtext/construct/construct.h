@@ -1,6 +1,7 @@
 // Rich text construction: colour and font specifications, the builders that
 // the inserting actions reach, wildcard text search and the paragraph-definition
-// utilities.
+// utilities, the paragraph definition in force at an action's walk and the
+// small records the inserting actions write.
 #pragma once
 
 #include "richtext/construct/colour_spec.h"
@@ -9,9 +10,11 @@
 #include "richtext/construct/field_definition.h"
 #include "richtext/construct/font_runs.h"
 #include "richtext/construct/font_spec.h"
+#include "richtext/construct/insert_records.h"
 #include "richtext/construct/keyword_frame.h"
 #include "richtext/construct/links.h"
 #include "richtext/construct/pab_utils.h"
+#include "richtext/construct/paragraph_in_force.h"
 #include "richtext/construct/property_text.h"
 #include "richtext/construct/table_records.h"
 #include "richtext/construct/text_search.h"
