@@ -12,7 +12,8 @@
 #include "copy/image_size.h"
 #include "platform/graphic.h"
 #include "platform/status.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -10,7 +10,8 @@
 #include "copy/copy_services.h"
 #include "copy/record_font_ids.h"
 #include "platform/composite.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -11,9 +11,8 @@
 #include "copy/paragraph_id_map.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

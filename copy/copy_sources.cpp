@@ -12,7 +12,8 @@
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

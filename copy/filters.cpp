@@ -10,7 +10,9 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/filters.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/engine.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -10,7 +10,8 @@
 #include "copy/copy_services.h"
 #include "copy/graphic_group.h"
 #include "copy/image_size.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -6,7 +6,8 @@
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "copy/graphic_storage.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -11,7 +11,9 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/object.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/graphic_records.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -5,9 +5,9 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy_services.h"
 #include "copy/graphics_repair.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace repair {

@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "copy/graphics_repair.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/graphic_records.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 
 namespace gr = graphicrec;

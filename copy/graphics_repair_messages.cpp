@@ -6,7 +6,9 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "copy/graphics_repair.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace repair {

@@ -1,6 +1,8 @@
 // The scan of a graphic group, with the repairs made while scanning.
 #include "copy/graphics_repair.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/graphic_records.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 
 namespace gr = graphicrec;

@@ -1,7 +1,9 @@
 // The checks of VerifyGraphics after the scan of a group: nothing changes;
 // a faulty group counts one defect.
 #include "copy/graphics_repair.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/graphic_records.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 
 namespace gr = graphicrec;

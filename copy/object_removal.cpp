@@ -13,7 +13,9 @@
 #include "copy/remove_window.h"
 #include "platform/ole.h"
 #include "platform/status.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 [[nodiscard]] plat::STATUS RemoveWindowRecordCallback(void* context, const char* record, uint16_t signature, uint32_t length) {

@@ -19,9 +19,8 @@
 #include "copy/rendered_fields.h"
 #include "copy/row_cells.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

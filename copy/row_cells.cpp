@@ -10,9 +10,8 @@
 #include "RAZAviZiredod.h"
 #include "copy/row_cells.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

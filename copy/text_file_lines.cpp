@@ -7,9 +7,9 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy_services.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

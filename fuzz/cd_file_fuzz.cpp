@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/note.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_table.h"
+#include "richtext/model/action_table.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 

@@ -18,7 +18,8 @@
 #include "richtext/construct/construction.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/record_buffer.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -12,9 +12,9 @@
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/record_buffer.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace construct_detail {

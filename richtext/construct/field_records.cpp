@@ -13,9 +13,9 @@
 #include "richtext/construct/field_names.h"
 #include "richtext/construct/font_spec.h"
 #include "richtext/construct/record_buffer.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 using namespace construct_detail;

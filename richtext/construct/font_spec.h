@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "richtext/model/model.h"
+
 class KavelRTItem;
 
 // Attribute bits of a font ID. With 0x80 set, 0x10 and 0x20 change meaning.
@@ -38,35 +40,6 @@ inline uint8_t FontIdPointSize(uint32_t id) { return (id >> 24) & 0xFF; }
 inline uint32_t MakeFontId(uint8_t face, uint8_t attributes, uint8_t colour, uint8_t size) {
   return face | (attributes << 8) | (colour << 16) | (static_cast<uint32_t>(size) << 24);
 }
-
-// The parsed values of one specification. The first four bytes are laid out
-// as a font ID.
-struct FontSpec {
-  uint8_t face;
-  uint8_t attributes;        // replace the font's attribute bits
-  uint8_t colour;            // palette index
-  uint8_t point_size;        // 1 to 200
-  uint8_t attributes_add;    // ORed in
-  uint8_t attributes_clear;  // removed
-  uint16_t effects_add;
-  uint16_t effects_clear;
-  uint32_t rgb;
-  uint16_t effects;          // resulting effect bits
-  uint8_t colour_record[4];  // red, green, blue, 0 (filled when a run needs a colour record)
-};
-
-// Which parts a specification named; a part whose flag is 0 is left alone.
-struct FontSpecGiven {
-  uint32_t face;
-  uint32_t point_size;
-  uint32_t colour;
-  uint32_t attributes;
-  uint32_t attributes_add;
-  uint32_t attributes_clear;
-  uint32_t effects;
-  uint32_t effects_add;
-  uint32_t effects_clear;
-};
 
 // A font table as an item keeps it, in table order: entries of 34 bytes
 // (face ID, family byte, face name of 32 bytes, zero-terminated).

@@ -8,9 +8,9 @@
 #include "platform/hotspot_sign.h"
 #include "platform/memory.h"
 #include "richtext/construct/record_buffer.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"
 #include "session/session.h"
 

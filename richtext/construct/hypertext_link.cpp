@@ -17,7 +17,8 @@
 #include "richtext/construct/note_id_selection.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/record_buffer.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

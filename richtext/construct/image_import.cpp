@@ -13,7 +13,8 @@
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/resource_link.h"
 #include "richtext/construct/scratch_record.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -13,7 +13,8 @@
 #include "richtext/construct/import_link_hook.h"
 #include "richtext/construct/link_records.h"
 #include "richtext/construct/scratch_record.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

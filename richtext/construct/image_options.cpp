@@ -11,9 +11,9 @@
 #include "richtext/construct/image_parts.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/scratch_record.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 using namespace construct_detail;

@@ -6,9 +6,9 @@
 #include "KavelRTItem.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/table_records.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

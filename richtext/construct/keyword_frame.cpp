@@ -2,7 +2,8 @@
 #include "richtext/construct/keyword_frame.h"
 
 #include "richtext/construct/construction.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

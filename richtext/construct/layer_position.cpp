@@ -7,7 +7,8 @@
 #include "richtext/construct/layer.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/scratch_record.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 
 namespace construct_detail {

@@ -14,9 +14,9 @@
 #include "richtext/construct/links.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/record_buffer.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 using namespace construct_detail;

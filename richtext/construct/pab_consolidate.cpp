@@ -8,9 +8,9 @@
 
 #include "render/render.h"
 #include "richtext/construct/pab_utils.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "session/session.h"

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "richtext/model/model.h"
+
 class KavelRTItem;
 struct cdrecord_info;
 
@@ -39,7 +41,6 @@ enum : uint16_t {
   kLayerPropertyAll = 17,
   kAreaPropertyAll = 8,
 };
-inline constexpr int kPropertyFlagCount = 32;
 
 // A terminated output text of `size` bytes.
 struct PropertyText {

@@ -11,9 +11,9 @@
 #include "richtext/construct/pab_utils.h"
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/section_title.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"
 #include "session/session.h"
 

@@ -11,7 +11,8 @@
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/table_build.h"
 #include "richtext/construct/table_records.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

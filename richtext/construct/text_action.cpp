@@ -9,9 +9,9 @@
 #include "richtext/construct/text_run.h"
 #include "richtext/construct/text_search.h"
 #include "richtext/construct/text_search_switches.h"
-#include "richtext/engine/engine.h"
-#include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"
 #include "session/session.h"
 

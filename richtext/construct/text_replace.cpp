@@ -6,7 +6,9 @@
 #include "RAZAviZiredod.h"
 #include "richtext/construct/text_search.h"
 #include "richtext/construct/text_search_switches.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "richtext/construct/font_spec.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"
 #include "session/session.h"

@@ -5,7 +5,9 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
-#include "richtext/engine/engine.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
+#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

@@ -12,9 +12,8 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_properties.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/engine/attachment_icons.h"
 #include "richtext/records/records.h"
+#include "richtext/engine/attachment_icons.h"
 #include "session/session.h"
 
 namespace {

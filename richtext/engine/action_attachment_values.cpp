@@ -11,12 +11,11 @@
 #include "copy/copy.h"
 #include "platform/companion.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/graphic_records.h"
 #include "richtext/engine/resource_parts.h"
-#include "richtext/records/records.h"
 #include "session/session.h"
 #include "zip/zip.h"
 

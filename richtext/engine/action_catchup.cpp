@@ -6,7 +6,6 @@
 
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

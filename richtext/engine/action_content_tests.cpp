@@ -6,9 +6,8 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/engine/action_structure.h"
 #include "richtext/records/records.h"
+#include "richtext/engine/action_structure.h"
 #include "session/session.h"
 
 namespace {

@@ -203,12 +203,3 @@ void ClearSavedParagraphs(RAZAviZiredod* session) {
   TARNO_FREE(session, c);
   return status;
 }
-
-void DefaultParagraphDefinition(uint8_t* pab) {
-  std::memset(pab, 0, kPabRecordSize);
-  LayOutParagraphDefinition(pab, kPabExtendedLength, 1);
-  WriteWord(pab + kPabFlags, 0x0100);
-  WriteWord(pab + kPabFlags2, 0x0494);
-  const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
-  for (int i = 0; i < 6; ++i) WriteWord(pab + kPabExtension + 2 * i, extension[i]);
-}

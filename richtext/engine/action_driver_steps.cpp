@@ -10,11 +10,10 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/engine/action_edits.h"
-#include "richtext/engine/action_paragraphs.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/action_sort.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/engine/locate_position.h"
 #include "richtext/records/records.h"
+#include "richtext/engine/locate_position.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

@@ -8,10 +8,8 @@
 #include "richtext/engine/action_edge_work.h"
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/engine/insert_records.h"
-#include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

@@ -9,11 +9,9 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edge_work.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/insert_records.h"
-#include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

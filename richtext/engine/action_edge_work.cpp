@@ -13,11 +13,9 @@
 #include "richtext/engine/action_render.h"
 #include "richtext/engine/record_window.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/insert_records.h"
-#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

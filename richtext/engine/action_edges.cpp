@@ -6,7 +6,6 @@
 #include "richtext/engine/action_edge_work.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
-#include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 
 namespace {

@@ -6,11 +6,10 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/engine/action_properties.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_render.h"
 #include "richtext/engine/action_structure.h"
 #include "richtext/construct/construct.h"
-#include "richtext/records/records.h"
 
 bool IsTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t length) {
   if (signature == kSigText || signature == kSigTextCompanion) return true;

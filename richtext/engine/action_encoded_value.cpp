@@ -8,9 +8,8 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_properties.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/engine/graphic_records.h"
 #include "richtext/records/records.h"
+#include "richtext/engine/graphic_records.h"
 #include "session/session.h"
 
 namespace {

@@ -8,10 +8,9 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_structure.h"
 #include "richtext/construct/construct.h"
-#include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

@@ -6,7 +6,6 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_properties.h"
-#include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

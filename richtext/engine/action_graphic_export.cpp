@@ -8,9 +8,8 @@
 #include "copy/copy.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/engine/action_structure.h"
 #include "richtext/records/records.h"
+#include "richtext/engine/action_structure.h"
 #include "session/session.h"
 
 namespace {

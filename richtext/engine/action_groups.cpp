@@ -2,7 +2,6 @@
 // action is changing, as it stands or with new text.
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_groups.h"
-#include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 
 namespace {

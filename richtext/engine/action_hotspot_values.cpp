@@ -6,14 +6,13 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
-#include "richtext/engine/insert_records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/value_records.h"
-#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace vr = valuerec;

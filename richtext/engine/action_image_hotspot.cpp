@@ -3,10 +3,9 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_structure.h"
 #include "richtext/construct/construct.h"
-#include "richtext/records/records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "richtext/engine/insert_records.h"
+#include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 
 struct rtaction_info;

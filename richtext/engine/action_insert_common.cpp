@@ -6,11 +6,9 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
-#include "richtext/model/model.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 bool InsertsBefore(const rtaction_info* c) { return c->chunk && c->chunk->AppendFlag == 0; }
@@ -34,14 +32,6 @@ void BuildTextFont(rtaction_info* c, bool apply, uint8_t header[kTextChars]) {
   ApplyFontSpec(&font_id, &rgb, &high_bits, &c->fonts[0], &c->font_masks[0]);
   WriteDword(header + kTextFont, font_id);
   g->pending_colour = rgb;
-}
-
-void DefaultFontHeader(const rtaction_info* c, uint8_t header[kTextChars]) {
-  const uint8_t* font = c->chunk->Item->DefaultFont;  // point size, colour, attributes, face
-  WriteWord(header, kSigText);
-  WriteWord(header + kRecordLengthField, kTextChars);
-  const uint8_t font_id[4] = {font[3], font[2], font[1], font[0]};
-  std::memcpy(header + kTextFont, font_id, sizeof font_id);
 }
 
 [[nodiscard]] plat::STATUS WriteParagraphStart(rtaction_info* c) {

@@ -7,7 +7,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/construct/construct.h"
 #include "session/session.h"

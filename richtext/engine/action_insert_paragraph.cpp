@@ -9,7 +9,6 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
-#include "richtext/engine/insert_records.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"

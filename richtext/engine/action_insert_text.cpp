@@ -6,13 +6,11 @@
 
 #include "KavelRTChunk.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_paragraphs.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/engine/chunkdef.h"
-#include "richtext/engine/insert_records.h"
 #include "richtext/records/records.h"
+#include "richtext/engine/chunkdef.h"
 
 namespace {
 

@@ -11,10 +11,9 @@
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/value_records.h"
 #include "richtext/construct/construct.h"
-#include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

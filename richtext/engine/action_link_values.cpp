@@ -8,13 +8,12 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/chunktype.h"
 #include "richtext/engine/resource_parts.h"
 #include "richtext/engine/value_records.h"
-#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace vr = valuerec;

@@ -5,7 +5,6 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_groups.h"
-#include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 
 namespace {

@@ -7,11 +7,10 @@
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/value_records.h"
-#include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

@@ -11,10 +11,9 @@
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
-#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

@@ -14,10 +14,9 @@
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/replace_scope.h"
 #include "richtext/construct/construct.h"
-#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

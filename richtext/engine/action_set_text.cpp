@@ -7,13 +7,11 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
-#include "richtext/engine/insert_records.h"
-#include "richtext/records/records.h"
-#include "richtext/model/model.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

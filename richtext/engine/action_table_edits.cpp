@@ -11,11 +11,10 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/action_structure.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/construct/construct.h"
-#include "richtext/records/records.h"
 #include "session/session.h"
 
 namespace {

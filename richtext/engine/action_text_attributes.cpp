@@ -11,9 +11,8 @@
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
-#include "richtext/engine/action_records.h"
-#include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
+#include "richtext/construct/construct.h"
 #include "session/session.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/types.h"
 #include "richtext/engine/action_families.h"
-#include "richtext/engine/action_table.h"
+#include "richtext/model/model.h"
 
 // Property IDs that value actions receive as number 1.
 enum : uint16_t {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "richtext/engine/action_table.h"
+#include "richtext/model/model.h"
 #include "session/session.h"
 
 namespace {

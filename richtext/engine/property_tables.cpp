@@ -2,7 +2,7 @@
 // order of name without regard to case.
 #include <iterator>
 
-#include "richtext/engine/action_table.h"
+#include "richtext/model/model.h"
 #include "richtext/engine/property_tables.h"
 #include "richtext/engine/sorted_table.h"
 

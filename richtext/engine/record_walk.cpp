@@ -6,7 +6,6 @@
 
 #include "KavelRTItem.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "session/session.h"

@@ -7,9 +7,8 @@
 #include "platform/item.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/record_window.h"
-#include "richtext/engine/action_records.h"
-#include "copy/copy.h"
 #include "richtext/records/records.h"
+#include "copy/copy.h"
 #include "session/session.h"
 
 namespace {

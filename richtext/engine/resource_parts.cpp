@@ -1,7 +1,6 @@
 // The parts of a resource record.
 #include "richtext/engine/resource_parts.h"
 
-#include "richtext/engine/action_records.h"
 #include "richtext/records/records.h"
 
 namespace valuerec {

@@ -2,10 +2,9 @@
 #include <cstring>
 
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
-#include "richtext/records/records.h"
 #include "richtext/engine/target_levels.h"
 #include "session/session.h"
 

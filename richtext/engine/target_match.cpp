@@ -3,10 +3,9 @@
 // routines that run at those records.
 #include "KavelRTChunk.h"
 #include "richtext/engine/action.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
-#include "richtext/records/records.h"
 #include "richtext/engine/target_levels.h"
 #include "richtext/model/model.h"
 

@@ -8,6 +8,7 @@
 #include "richtext/records/item_replacement.h"
 #include "richtext/records/loader.h"
 #include "richtext/records/locked_block.h"
+#include "richtext/records/record_fields.h"
 #include "richtext/records/record_header.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "html/import/mime_image_part.h"
-#include "richtext/engine/rowsort.h"
+#include "richtext/model/rowsort.h"
 #include "platform/environment.h"
 #include "session/pool.h"
 #include "tests/rtchunk/chunk_test_support.h"

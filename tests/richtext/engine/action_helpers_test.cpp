@@ -10,7 +10,7 @@
 #include "richtext/engine/action_digests.h"
 #include "richtext/engine/action_edge_work.h"
 #include "richtext/engine/action_groups.h"
-#include "richtext/engine/action_paragraphs.h"
+#include "richtext/construct/paragraph_in_force.h"
 #include "richtext/engine/action_sort.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/record_window.h"

@@ -1,9 +1,11 @@
 // Small records of the inserting actions.
-#include "richtext/engine/insert_records.h"
+#include "richtext/construct/insert_records.h"
 
 #include <cstring>
 
-#include "richtext/engine/action_records.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -79,4 +81,12 @@ uint8_t* NewRecord(cdwriter_info* writer, uint16_t signature, uint32_t length) {
   WriteWord(record + 4, uint16_t(length));
   std::memcpy(record + alt_text::kHead, text, length);
   return Emit(writer, record, kSigAltText, total);
+}
+
+void DefaultFontHeader(const rtaction_info* c, uint8_t header[kTextChars]) {
+  const uint8_t* font = c->chunk->Item->DefaultFont;  // point size, colour, attributes, face
+  WriteWord(header, kSigText);
+  WriteWord(header + kRecordLengthField, kTextChars);
+  const uint8_t font_id[4] = {font[3], font[2], font[1], font[0]};
+  std::memcpy(header + kTextFont, font_id, sizeof font_id);
 }

@@ -1,10 +1,11 @@
-// Small readers of the record fields that the engine's walk, matcher and
-// helpers share. Signatures and field offsets are the record store's
-// (record_signatures.h, record_layout.h, reached through its seam).
+// Small readers of record fields within a record's length, which the
+// engine's walk, matcher and helpers and the builders share. Field offsets
+// are those of format/record_layout.h.
 #pragma once
 #include <cstdint>
 
-#include "richtext/records/records.h"
+#include "format/record_layout.h"
+#include "richtext/cdrecord/cdrecord.h"
 
 // The 16-bit word at `offset` of a record of `length` bytes; 0 beyond it.
 inline uint16_t RecordWord(const uint8_t* record, uint32_t length, uint32_t offset) {

@@ -1,22 +1,20 @@
 // The table of actions, and the checks that keep its rows and ranges apart.
-#include "richtext/engine/action_table.h"
+#include "richtext/model/action_table.h"
 
 #include <iterator>
-
-#include "richtext/engine/action.h"
 
 namespace {
 
 constexpr ActionRow kRows[] = {
 #define TARNO_ACTION(name, code, modifies, family) {#name, code, modifies != 0, ActionFamily::family},
 #define TARNO_ACTION_RANGE(first, last, modifies, family)
-#include "richtext/engine/actions.def"
+#include "richtext/model/actions.def"
 };
 
 constexpr ActionRange kRanges[] = {
 #define TARNO_ACTION(name, code, modifies, family)
 #define TARNO_ACTION_RANGE(first, last, modifies, family) {first, last, modifies != 0, ActionFamily::family},
-#include "richtext/engine/actions.def"
+#include "richtext/model/actions.def"
 };
 
 constexpr const ActionRange* RangeOf(uint16_t code) {

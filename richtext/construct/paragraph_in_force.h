@@ -1,5 +1,6 @@
-// The paragraph definition in force at the walk, and the largest paragraph
-// ID of the item's loaded records.
+// The paragraph definition in force at the walk, the largest paragraph ID of
+// the item's loaded records, and the default definition every action starts
+// from.
 #pragma once
 #include <cstdint>
 
@@ -18,3 +19,6 @@ enum : uint16_t {
 [[nodiscard]] plat::STATUS FindCurrentParagraphDefinition(uint16_t wanted_id, uint16_t flags, rtaction_info* context);
 // Raises max_pab_id to the largest paragraph-definition ID of the list.
 void FindLargestPABID(rtaction_info* context);
+// The default paragraph definition (82 bytes, ID 1) into a 90-byte area:
+// what every action starts from as the definition in force.
+void DefaultParagraphDefinition(uint8_t* pab);

@@ -12,7 +12,7 @@ enum class ActionFamily : uint8_t { Value, ContainsSomething, Element, ComplexTe
 enum : uint16_t {
 #define TARNO_ACTION(name, code, modifies, family) kAction##name = code,
 #define TARNO_ACTION_RANGE(first, last, modifies, family)
-#include "richtext/engine/actions.def"
+#include "richtext/model/actions.def"
 };
 
 struct ActionRow {
@@ -39,3 +39,6 @@ bool IsKnownActionCode(uint16_t code);
 // The family of a code: that of its range, or, for a code outside every
 // range, of the nearest range below it (Value below the first).
 ActionFamily ActionFamilyOf(uint16_t code);
+
+// 1 when the action rewrites the item.
+int ActionModifies(uint16_t action_code, int32_t number1);

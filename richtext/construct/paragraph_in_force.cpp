@@ -1,12 +1,10 @@
-// The paragraph definition in force and the largest paragraph ID of the
-// item's loaded records.
+// The paragraph definition in force, the largest paragraph ID of the item's
+// loaded records, and the default definition.
 #include <cstring>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
-#include "richtext/engine/action.h"
-#include "richtext/engine/action_paragraphs.h"
-#include "richtext/engine/action_records.h"
+#include "richtext/construct/paragraph_in_force.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
 
@@ -76,4 +74,13 @@ void FindLargestPABID(rtaction_info* c) {
     const uint16_t id = RecordWord(node->data, node->record_length, kPabId);
     if (id > c->max_pab_id) c->max_pab_id = id;
   }
+}
+
+void DefaultParagraphDefinition(uint8_t* pab) {
+  std::memset(pab, 0, kPabRecordSize);
+  LayOutParagraphDefinition(pab, kPabExtendedLength, 1);
+  WriteWord(pab + kPabFlags, 0x0100);
+  WriteWord(pab + kPabFlags2, 0x0494);
+  const uint16_t extension[6] = {1440, 0, 1440, 0, 0, 100};
+  for (int i = 0; i < 6; ++i) WriteWord(pab + kPabExtension + 2 * i, extension[i]);
 }
