@@ -2,6 +2,7 @@
 #pragma once
 
 #include "copy/attachment_base64.h"
+#include "copy/attachment_icon.h"
 #include "copy/attachments.h"
 #include "copy/copy_services.h"
 #include "copy/design_collection_refresh.h"

@@ -17,6 +17,9 @@ struct rtaction_info;
 // shifts the copied paragraph IDs past base + 1. Uses walked_records and node
 // for its walk of the source, which the caller restores.
 [[nodiscard]] plat::STATUS CopyForeignRecords(KavelRTChunk* chunk, rtaction_info* context, int32_t base);
+// Lets the builders below the copy engine reach CopyForeignRecords; every
+// chunk made registers it.
+void RegisterForeignRecordCopy();
 // Copies the records of a CD-record file under a default paragraph definition.
 [[nodiscard]] plat::STATUS CopyCompositeBuffer(const char* path, rtaction_info* context);
 // One record of a CD-record file (canonical layout) into the action's output.

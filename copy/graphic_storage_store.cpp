@@ -12,12 +12,11 @@
 #include "platform/memory.h"
 #include "platform/object.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
-namespace gr = graphicrec;
 
 namespace storage {
 
@@ -119,14 +118,14 @@ struct Kept {
 
 [[nodiscard]] plat::STATUS WriteStorageLink(const char* name, cdwriter_info* writer) {
   const uint32_t name_length = uint32_t(std::strlen(name));
-  const uint32_t length = gr::kStorageLinkFixed + name_length;
-  uint8_t record[gr::kStorageLinkFixed + kNameSize + 1] = {};
+  const uint32_t length = storage_link::kText + name_length;
+  uint8_t record[storage_link::kText + kNameSize + 1] = {};
   WriteWord(record, kSigStorageLink);
   WriteWord(record + kRecordLengthField, uint16_t(length));
-  WriteWord(record + gr::kStorageLinkKind, gr::kStorageLinkAttachment);
-  WriteWord(record + gr::kStorageLinkField6, 1);
-  WriteWord(record + gr::kStorageLinkNameLength, uint16_t(name_length));
-  std::memcpy(record + gr::kStorageLinkFixed, name, name_length);
+  WriteWord(record + storage_link::kKind, storage_link::kAttachment);
+  WriteWord(record + storage_link::kField6, 1);
+  WriteWord(record + storage_link::kTextLength, uint16_t(name_length));
+  std::memcpy(record + storage_link::kText, name, name_length);
   return AppendCDRecord(record, kSigStorageLink, length + (length & 1), writer);
 }
 
@@ -135,17 +134,17 @@ struct Kept {
 [[nodiscard]] plat::STATUS WriteBitmapHeader(const Kept& kept, cdwriter_info* writer) {
   if (const cdrecord_info* h = kept.bitmap_header)
     return AppendCDRecord(h->data, h->record_type, h->record_length, writer);
-  uint8_t record[gr::kBitmapHeaderLength] = {};
+  uint8_t record[bitmap_header::kLength] = {};
   WriteWord(record, kSigBitmapHeader);
-  WriteDword(record + 2, gr::kBitmapHeaderLength);
+  WriteDword(record + 2, bitmap_header::kLength);
   uint16_t width = 100, height = 100;
-  if (const cdrecord_info* h = kept.image_header; h && h->record_length >= gr::kImageHeight + 2) {
-    width = ReadWord(h->data + gr::kImageWidth);
-    height = ReadWord(h->data + gr::kImageHeight);
+  if (const cdrecord_info* h = kept.image_header; h && h->record_length >= image_header::kHeight + 2) {
+    width = ReadWord(h->data + image_header::kWidth);
+    height = ReadWord(h->data + image_header::kHeight);
   }
-  WriteWord(record + gr::kBitmapWidth, width);
-  WriteWord(record + gr::kBitmapHeight, height);
-  return AppendCDRecord(record, kSigBitmapHeader, gr::kBitmapHeaderLength, writer);
+  WriteWord(record + bitmap_header::kWidth, width);
+  WriteWord(record + bitmap_header::kHeight, height);
+  return AppendCDRecord(record, kSigBitmapHeader, bitmap_header::kLength, writer);
 }
 
 // Everything after the object and its "$FILE" item exist.

@@ -3,11 +3,10 @@
 
 #include "copy/graphics_repair.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 
-namespace gr = graphicrec;
 
 namespace repair {
 namespace {
@@ -27,12 +26,12 @@ bool HasPicture(const Group& g) {
          g.first_bitmap_segment;
 }
 
-uint32_t HeaderSegments(const Group& g) { return Dword(g.image_header, gr::kImageHeaderSegments); }
-uint32_t HeaderBytes(const Group& g) { return Dword(g.image_header, gr::kImageHeaderDataSize); }
+uint32_t HeaderSegments(const Group& g) { return Dword(g.image_header, image_header::kSegmentCount); }
+uint32_t HeaderBytes(const Group& g) { return Dword(g.image_header, image_header::kDataSize); }
 
 void SetHeaderCounts(Group& g, uint32_t segments, uint32_t bytes) {
-  SetDword(g.image_header, gr::kImageHeaderSegments, segments);
-  SetDword(g.image_header, gr::kImageHeaderDataSize, bytes);
+  SetDword(g.image_header, image_header::kSegmentCount, segments);
+  SetDword(g.image_header, image_header::kDataSize, bytes);
 }
 
 void RemoveSegment(Run& run, Group& g, cdrecord_info* segment) {
@@ -49,7 +48,7 @@ void RemoveSegment(Run& run, Group& g, cdrecord_info* segment) {
 void RemoveMetaSegment(Run& run, Group& g, cdrecord_info* segment) {
   cdrecord_info* next = segment->next;
   --g.meta_segments;
-  g.meta_bytes -= Word(segment, gr::kMetafileDataSize);
+  g.meta_bytes -= Word(segment, metafile_segment::kDataSize);
   if (g.stop == segment) g.stop = segment->prev;
   RemoveNode(run, segment);
   g.first_meta_segment = g.meta_segments && next && next->record_type == kSigMetafileSegment ? next : nullptr;
@@ -80,7 +79,7 @@ Outcome HeaderAfterSegment(Run& run, Group& g) {
   if (!segment->prev) return Outcome::kWrite;
   uint16_t width = 0, height = 0;
   GifSize(segment, &width, &height);
-  cdrecord_info* header = InsertImageHeader(run, segment, gr::kImageGif, width, height, g.gif_bytes, g.gif_segments);
+  cdrecord_info* header = InsertImageHeader(run, segment, image_header::kGif, width, height, g.gif_bytes, g.gif_segments);
   if (!header) return Outcome::kWrite;
   g.image_header = header;
   g.header_after_segment = false;
@@ -94,14 +93,14 @@ void HeaderBeforeSegment(Run& run, Group& g) {
   cdrecord_info* header = g.image_header;
   cdrecord_info* segment = g.first_segment;
   const Kind kind = KindOf(segment);
-  if (kind == Kind::kOther && Word(header, gr::kImageType) == gr::kImageGif) {
-    uint16_t width = Word(header, gr::kImageWidth), height = Word(header, gr::kImageHeight);
+  if (kind == Kind::kOther && Word(header, image_header::kType) == image_header::kGif) {
+    uint16_t width = Word(header, image_header::kWidth), height = Word(header, image_header::kHeight);
     if (!width) width = g.width;
     if (!height) height = g.height;
     cdrecord_info* gif = InsertGifHeaderSegment(run, segment, width, height);
     if (!gif) return;
-    SetWord(header, gr::kImageWidth, width);
-    SetWord(header, gr::kImageHeight, height);
+    SetWord(header, image_header::kWidth, width);
+    SetWord(header, image_header::kHeight, height);
     SetHeaderCounts(g, HeaderSegments(g) + 1, HeaderBytes(g) + SegmentDataSize(gif));
     g.first_segment = gif;
     ++g.segments;
@@ -116,21 +115,21 @@ void HeaderBeforeSegment(Run& run, Group& g) {
     PngSize(segment, &width, &height);
     cdrecord_info* png = InsertPngHeader(run, segment, g.bytes, g.segments);
     if (!png) return;
-    SetWord(header, gr::kImageType, gr::kImagePng);
-    SetWord(header, gr::kImageWidth, width);
-    SetWord(header, gr::kImageHeight, height);
+    SetWord(header, image_header::kType, image_header::kPng);
+    SetWord(header, image_header::kWidth, width);
+    SetWord(header, image_header::kHeight, height);
     SetHeaderCounts(g, 0, 0);
     g.png_header = png;
     CountDefect(run);
   } else if (kind == Kind::kGif) {
-    SetWord(header, gr::kImageType, gr::kImageGif);
+    SetWord(header, image_header::kType, image_header::kGif);
     uint16_t width = 0, height = 0;
     GifSize(segment, &width, &height);
     // A header of 0 by 0 states no size (image resources are stored so).
-    const uint16_t stated_width = Word(header, gr::kImageWidth), stated_height = Word(header, gr::kImageHeight);
+    const uint16_t stated_width = Word(header, image_header::kWidth), stated_height = Word(header, image_header::kHeight);
     if ((stated_width || stated_height) && (stated_width != width || stated_height != height)) {
-      SetWord(header, gr::kImageWidth, width);
-      SetWord(header, gr::kImageHeight, height);
+      SetWord(header, image_header::kWidth, width);
+      SetWord(header, image_header::kHeight, height);
       CountDefect(run);
     }
   }
@@ -157,11 +156,11 @@ void SegmentsWithoutHeader(Run& run, Group& g) {
   uint16_t width = 0, height = 0;
   if (KindOf(segment) == Kind::kGif) {
     GifSize(segment, &width, &height);
-    g.image_header = InsertImageHeader(run, segment, gr::kImageGif, width, height, g.bytes, g.segments);
+    g.image_header = InsertImageHeader(run, segment, image_header::kGif, width, height, g.bytes, g.segments);
     return;
   }
   PngSize(segment, &width, &height);
-  g.image_header = InsertImageHeader(run, segment, gr::kImagePng, width, height, 0, 0);
+  g.image_header = InsertImageHeader(run, segment, image_header::kPng, width, height, 0, 0);
   if (g.image_header) g.png_header = InsertPngHeader(run, segment, g.bytes, g.segments);
 }
 
@@ -171,7 +170,7 @@ void MetafileStart(Run& run, Group& g) {
   if (g.first_meta_segment && !ValidLeadingMeta(g.first_meta_segment)) {
     CountDefect(run);
     const cdrecord_info* s = g.first_meta_segment;
-    const uint32_t at = gr::kMetafileData;
+    const uint32_t at = metafile_segment::kHead;
     Format(run, "Tarno: %s Faulty leading win meta seg at record #%ld [vals %02x %02x %02x %02x]. Likely unfixable "
            "(scenario #33).", run.unid, Ordinal(g.start), Word(s, at), Word(s, at + 4), Word(s, at + 4),
            Word(s, at + 16));
@@ -186,8 +185,8 @@ void MetafileStart(Run& run, Group& g) {
     RemoveMetaHeader(run, g);
   }
   if (!g.meta_header) return;
-  const uint32_t stated = Word(g.meta_header, gr::kMetafileSegments);
-  const uint32_t stated_bytes = Dword(g.meta_header, gr::kMetafileSize);
+  const uint32_t stated = Word(g.meta_header, metafile_header::kSegmentCount);
+  const uint32_t stated_bytes = Dword(g.meta_header, metafile_header::kSize);
   const uint32_t found = g.meta_segments;
   const bool few_segments = found < stated && (stated - found > 4 || found * 10 / stated < 7);
   const bool few_bytes = g.meta_bytes < stated_bytes && uint64_t(g.meta_bytes) * 10 / stated_bytes < 7;
@@ -220,7 +219,7 @@ Outcome ImageCounts(Run& run, Group& g) {
     ClearGraphicSize(g);
     if (g.gif_segments == stated) {
       CountDefect(run);
-      SetDword(g.image_header, gr::kImageHeaderDataSize, g.gif_bytes);
+      SetDword(g.image_header, image_header::kDataSize, g.gif_bytes);
       if (g.graphic) Format(run, "Tarno: %s Skipped extraneous image segments at record #%ld. Attempted fix "
                             "(scenario #3a)", run.unid, Ordinal(g.graphic));
       else Format(run, "Tarno: %s Skipped extraneous image segments. Attempted fix (scenario #3a)", run.unid);
@@ -228,7 +227,7 @@ Outcome ImageCounts(Run& run, Group& g) {
       return WriteWithout(run, g, NotImageBefore);
     }
   }
-  const bool bitmap_whole = g.bitmap_header && Word(g.bitmap_header, gr::kBitmapSegments) == g.bitmap_segments;
+  const bool bitmap_whole = g.bitmap_header && Word(g.bitmap_header, bitmap_header::kSegmentCount) == g.bitmap_segments;
   if (g.segments >= 1 && g.segments < stated && bitmap_whole) {
     CountDefect(run);
     if (g.graphic) Format(run, "Tarno: %s Skipped extraneous image and meta segments at record #%ld. Fixed "
@@ -249,8 +248,8 @@ Outcome ImageCounts(Run& run, Group& g) {
     Report(run, kFromLevel1, false);
   } else if (!g.segments && stated) {
     CountDefect(run);
-    if (const uint16_t w = Word(g.image_header, gr::kImageWidth)) g.width = w;
-    if (const uint16_t h = Word(g.image_header, gr::kImageHeight)) g.height = h;
+    if (const uint16_t w = Word(g.image_header, image_header::kWidth)) g.width = w;
+    if (const uint16_t h = Word(g.image_header, image_header::kHeight)) g.height = h;
     Format(run, "Tarno: Defect detected! %s Image header with no image segments at record #%ld. Possibly unfixable "
            "(scenario #1a)", run.unid, Ordinal(g.start));
     Report(run, kAlways, false, true);
@@ -266,19 +265,19 @@ Outcome ImageCounts(Run& run, Group& g) {
 
 Outcome BitmapHeader(Run& run, Group& g) {
   cdrecord_info* header = g.bitmap_header;
-  if (!Word(header, gr::kBitmapDestWidth)) SetWord(header, gr::kBitmapDestWidth, Word(header, gr::kBitmapWidth));
-  if (!Word(header, gr::kBitmapDestHeight)) SetWord(header, gr::kBitmapDestHeight, Word(header, gr::kBitmapHeight));
-  if (g.graphic && (!Word(g.graphic, gr::kGraphicWidth) || !Word(g.graphic, gr::kGraphicHeight))) {
-    if (!Word(g.graphic, gr::kGraphicWidth)) SetWord(g.graphic, gr::kGraphicWidth, Word(header, gr::kBitmapWidth));
-    if (!Word(g.graphic, gr::kGraphicHeight)) SetWord(g.graphic, gr::kGraphicHeight, Word(header, gr::kBitmapHeight));
-    SetWord(g.graphic, gr::kGraphicResize, 1);
+  if (!Word(header, bitmap_header::kDestWidth)) SetWord(header, bitmap_header::kDestWidth, Word(header, bitmap_header::kWidth));
+  if (!Word(header, bitmap_header::kDestHeight)) SetWord(header, bitmap_header::kDestHeight, Word(header, bitmap_header::kHeight));
+  if (g.graphic && (!Word(g.graphic, graphic::kDestWidth) || !Word(g.graphic, graphic::kDestHeight))) {
+    if (!Word(g.graphic, graphic::kDestWidth)) SetWord(g.graphic, graphic::kDestWidth, Word(header, bitmap_header::kWidth));
+    if (!Word(g.graphic, graphic::kDestHeight)) SetWord(g.graphic, graphic::kDestHeight, Word(header, bitmap_header::kHeight));
+    SetWord(g.graphic, graphic::kResized, 1);
   }
-  const uint32_t stated = Word(header, gr::kBitmapSegments);
+  const uint32_t stated = Word(header, bitmap_header::kSegmentCount);
   const uint32_t found = g.bitmap_segments;
   const uint32_t half = (stated + 1) / 2;
   if (found != stated && found && stated && found >= half) {
     CountDefect(run);
-    SetWord(header, gr::kBitmapSegments, uint16_t(found));
+    SetWord(header, bitmap_header::kSegmentCount, uint16_t(found));
     Format(run, "Tarno: %s Reset seg count in bitmap header at record #%ld. Attempted fix for Scenario #16", run.unid,
            Ordinal(g.start));
     Report(run, kAlways, false);
@@ -301,9 +300,9 @@ Outcome BitmapHeader(Run& run, Group& g) {
 }
 
 Outcome MetafileCounts(Run& run, Group& g) {
-  const uint32_t stated = Word(g.meta_header, gr::kMetafileSegments);
+  const uint32_t stated = Word(g.meta_header, metafile_header::kSegmentCount);
   const uint32_t found = g.meta_segments;
-  const bool bitmap_whole = g.bitmap_header && Word(g.bitmap_header, gr::kBitmapSegments) == g.bitmap_segments;
+  const bool bitmap_whole = g.bitmap_header && Word(g.bitmap_header, bitmap_header::kSegmentCount) == g.bitmap_segments;
   if (found < stated && bitmap_whole) {
     CountDefect(run);
     Format(run, "Tarno: Defect detected! %s Skipped extraneous win meta segments at record #%ld. Fixed "
@@ -313,15 +312,15 @@ Outcome MetafileCounts(Run& run, Group& g) {
   }
   if (found < stated) {
     CountDefect(run);
-    SetWord(g.meta_header, gr::kMetafileSegments, uint16_t(found));
+    SetWord(g.meta_header, metafile_header::kSegmentCount, uint16_t(found));
     Format(run, "Tarno: Defect detected! %s Too few win meta segments at record #%ld. Scenario #7", run.unid,
            Ordinal(g.start));
     CountUnfixed(run);
     Report(run, kAlways, true);
   } else if (found > stated) {
     CountDefect(run);
-    SetWord(g.meta_header, gr::kMetafileSegments, uint16_t(found));
-    SetDword(g.meta_header, gr::kMetafileSize, g.meta_bytes);
+    SetWord(g.meta_header, metafile_header::kSegmentCount, uint16_t(found));
+    SetDword(g.meta_header, metafile_header::kSize, g.meta_bytes);
     ClearGraphicSize(g);
     Format(run, "Tarno: Defect detected! %s Reset byte count plus bytes in win meta header at record #%ld. Attempted "
            "fix for Scenario #8", run.unid, Ordinal(g.start));
@@ -332,7 +331,7 @@ Outcome MetafileCounts(Run& run, Group& g) {
 
 Outcome PictureData(Run& run, Group& g) {
   if (g.bitmap_header) {
-    const uint32_t stated = Word(g.bitmap_header, gr::kBitmapSegments);
+    const uint32_t stated = Word(g.bitmap_header, bitmap_header::kSegmentCount);
     const bool bitmap_row = (g.bitmap_segments != stated && g.bitmap_segments && stated) ||
                             (stated && g.bitmap_segments < (stated + 1) / 2) || (g.bitmap_segments && !stated);
     const Outcome outcome = BitmapHeader(run, g);
@@ -379,7 +378,7 @@ Outcome FixupChecks(Run& run, Group& g) {
   }
   if (!g.image_header || g.png_header || HeaderBytes(g) == g.bytes) return PictureData(run, g);
   CountDefect(run);
-  SetDword(g.image_header, gr::kImageHeaderDataSize, g.bytes);
+  SetDword(g.image_header, image_header::kDataSize, g.bytes);
   ClearGraphicSize(g);
   Format(run, "Tarno: %s Reset byte count in image header at record #%ld. Attempted fix for Scenario #6", run.unid,
          Ordinal(g.start));

@@ -3,11 +3,10 @@
 
 #include "copy/graphics_repair.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 
-namespace gr = graphicrec;
 
 namespace repair {
 namespace {
@@ -52,21 +51,21 @@ void SetDword(cdrecord_info* node, uint32_t offset, uint32_t value) {
   if (Fits(node, offset, 4)) WriteDword(node->data + offset, value);
 }
 
-uint32_t SegmentDataSize(const cdrecord_info* segment) { return Word(segment, gr::kSegmentDataSize); }
+uint32_t SegmentDataSize(const cdrecord_info* segment) { return Word(segment, image_segment::kDataSize); }
 
 const uint8_t* SegmentBytes(const cdrecord_info* segment, uint32_t* count) {
   *count = 0;
-  if (!segment || !segment->data || segment->record_length <= gr::kSegmentData) return nullptr;
-  const uint32_t room = segment->record_length - gr::kSegmentData;
+  if (!segment || !segment->data || segment->record_length <= image_segment::kHead) return nullptr;
+  const uint32_t room = segment->record_length - image_segment::kHead;
   const uint32_t size = SegmentDataSize(segment);
   *count = size < room ? size : room;
-  return segment->data + gr::kSegmentData;
+  return segment->data + image_segment::kHead;
 }
 
 bool IsPlausibleSegment(const cdrecord_info* segment) {
   const uint32_t data = SegmentDataSize(segment);
-  const uint32_t size = Word(segment, gr::kSegmentSize);
-  return size >= data && size <= data + 3 && segment->record_length >= data + gr::kSegmentData;
+  const uint32_t size = Word(segment, image_segment::kSegmentSize);
+  return size >= data && size <= data + 3 && segment->record_length >= data + image_segment::kHead;
 }
 
 bool StartsGif(const cdrecord_info* segment) {
@@ -100,7 +99,7 @@ void PngSize(const cdrecord_info* segment, uint16_t* width, uint16_t* height) {
 }
 
 bool ValidLeadingMeta(const cdrecord_info* segment) {
-  const uint32_t at = gr::kMetafileData;
+  const uint32_t at = metafile_segment::kHead;
   const uint16_t version = Word(segment, at + 4);
   return segment->record_length >= at + 18 && Word(segment, at) == 1 && Word(segment, at + 2) == 9 &&
          (version == 0x0100 || version == 0x0300) && Word(segment, at + 16) == 0;
@@ -122,39 +121,39 @@ cdrecord_info* InsertGraphic(Run& run, cdrecord_info* before, const cdrecord_inf
     std::memcpy(record, model->data, kGraphicLength);
   } else {
     LongHeader(record, kSigGraphic, kGraphicLength);
-    record[gr::kGraphicVersion] = version;
+    record[graphic::kVersion] = version;
   }
   return InsertCopy(run, before, record, kSigGraphic, kGraphicLength);
 }
 
 cdrecord_info* InsertImageHeader(Run& run, cdrecord_info* before, uint16_t type, uint16_t width, uint16_t height,
                                  uint32_t bytes, uint32_t segments) {
-  uint8_t record[gr::kImageHeaderLength] = {};
-  LongHeader(record, kSigImageHeader, gr::kImageHeaderLength);
-  WriteWord(record + gr::kImageType, type);
-  WriteWord(record + gr::kImageWidth, width);
-  WriteWord(record + gr::kImageHeight, height);
-  WriteDword(record + gr::kImageHeaderDataSize, bytes);
-  WriteDword(record + gr::kImageHeaderSegments, segments);
-  return InsertCopy(run, before, record, kSigImageHeader, gr::kImageHeaderLength);
+  uint8_t record[image_header::kLength] = {};
+  LongHeader(record, kSigImageHeader, image_header::kLength);
+  WriteWord(record + image_header::kType, type);
+  WriteWord(record + image_header::kWidth, width);
+  WriteWord(record + image_header::kHeight, height);
+  WriteDword(record + image_header::kDataSize, bytes);
+  WriteDword(record + image_header::kSegmentCount, segments);
+  return InsertCopy(run, before, record, kSigImageHeader, image_header::kLength);
 }
 
 cdrecord_info* InsertPngHeader(Run& run, cdrecord_info* before, uint32_t bytes, uint32_t segments) {
-  uint8_t record[gr::kPngHeaderLength] = {};
+  uint8_t record[png_header::kLength] = {};
   record[0] = uint8_t(kSigImageExtension);
-  record[1] = uint8_t(gr::kPngHeaderLength);
-  WriteWord(record + gr::kPngType, gr::kPngHeaderType);
-  WriteDword(record + gr::kPngDataSize, bytes);
-  WriteDword(record + gr::kPngSegments, segments);
-  return InsertCopy(run, before, record, kSigImageExtension, gr::kPngHeaderLength);
+  record[1] = uint8_t(png_header::kLength);
+  WriteWord(record + png_header::kType, png_header::kTypePng);
+  WriteDword(record + png_header::kDataSize, bytes);
+  WriteDword(record + png_header::kSegmentCount, segments);
+  return InsertCopy(run, before, record, kSigImageExtension, png_header::kLength);
 }
 
 cdrecord_info* InsertGifHeaderSegment(Run& run, cdrecord_info* before, uint16_t width, uint16_t height) {
   uint8_t record[kGifHeaderSegmentLength] = {};
   LongHeader(record, kSigImageSegment, kGifHeaderSegmentLength);
-  WriteWord(record + gr::kSegmentDataSize, kGifHeaderBytes);
-  WriteWord(record + gr::kSegmentSize, kGifHeaderBytes + 1);
-  uint8_t* gif = record + gr::kSegmentData;
+  WriteWord(record + image_segment::kDataSize, kGifHeaderBytes);
+  WriteWord(record + image_segment::kSegmentSize, kGifHeaderBytes + 1);
+  uint8_t* gif = record + image_segment::kHead;
   std::memcpy(gif, "GIF89a", 6);
   WriteWord(gif + 6, width);
   WriteWord(gif + 8, height);
@@ -163,19 +162,19 @@ cdrecord_info* InsertGifHeaderSegment(Run& run, cdrecord_info* before, uint16_t 
 }
 
 cdrecord_info* InsertBitmapHeader(Run& run, cdrecord_info* before, const Group& group) {
-  uint8_t record[gr::kBitmapHeaderLength] = {};
-  LongHeader(record, kSigBitmapHeader, gr::kBitmapHeaderLength);
-  WriteWord(record + gr::kBitmapDestWidth, group.width);
-  WriteWord(record + gr::kBitmapDestHeight, group.height);
-  WriteWord(record + gr::kBitmapWidth, group.width);
-  WriteWord(record + gr::kBitmapHeight, group.height);
-  WriteWord(record + gr::kBitmapBitsPerPixel, 8);
-  WriteWord(record + gr::kBitmapSamples, 1);
-  WriteWord(record + gr::kBitmapBitsPerSample, 8);
-  WriteWord(record + gr::kBitmapSegments, uint16_t(group.bitmap_segments));
-  WriteWord(record + gr::kBitmapColours, 256);
-  WriteWord(record + gr::kBitmapPatterns, group.pattern_table ? 64 : 0);
-  return InsertCopy(run, before, record, kSigBitmapHeader, gr::kBitmapHeaderLength);
+  uint8_t record[bitmap_header::kLength] = {};
+  LongHeader(record, kSigBitmapHeader, bitmap_header::kLength);
+  WriteWord(record + bitmap_header::kDestWidth, group.width);
+  WriteWord(record + bitmap_header::kDestHeight, group.height);
+  WriteWord(record + bitmap_header::kWidth, group.width);
+  WriteWord(record + bitmap_header::kHeight, group.height);
+  WriteWord(record + bitmap_header::kBitsPerPixel, 8);
+  WriteWord(record + bitmap_header::kSamples, 1);
+  WriteWord(record + bitmap_header::kBitsPerSample, 8);
+  WriteWord(record + bitmap_header::kSegmentCount, uint16_t(group.bitmap_segments));
+  WriteWord(record + bitmap_header::kColours, 256);
+  WriteWord(record + bitmap_header::kPatterns, group.pattern_table ? 64 : 0);
+  return InsertCopy(run, before, record, kSigBitmapHeader, bitmap_header::kLength);
 }
 
 void RemoveNode(Run& run, cdrecord_info* node) {
@@ -190,9 +189,9 @@ void RemoveNode(Run& run, cdrecord_info* node) {
 }
 
 void ClearGraphicSize(Group& group) {
-  SetWord(group.graphic, gr::kGraphicWidth, 0);
-  SetWord(group.graphic, gr::kGraphicHeight, 0);
-  SetWord(group.graphic, gr::kGraphicResize, 0);
+  SetWord(group.graphic, graphic::kDestWidth, 0);
+  SetWord(group.graphic, graphic::kDestHeight, 0);
+  SetWord(group.graphic, graphic::kResized, 0);
 }
 
 }  // namespace repair

@@ -1,11 +1,10 @@
 // The scan of a graphic group, with the repairs made while scanning.
 #include "copy/graphics_repair.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 
-namespace gr = graphicrec;
 
 namespace repair {
 namespace {
@@ -58,12 +57,12 @@ bool SplitAtSegment(Run& run, Group& g, cdrecord_info* segment, bool png) {
   if (png) PngSize(segment, &width, &height);
   else GifSize(segment, &width, &height);
   if (!InsertEmptyText(run, segment)) return false;
-  cdrecord_info* graphic = InsertGraphic(run, segment, g.graphic, gr::kGraphicVersion2);
+  cdrecord_info* graphic = InsertGraphic(run, segment, g.graphic, graphic::kVersion2);
   if (!graphic) return false;
   if (png) {
-    if (!InsertImageHeader(run, segment, gr::kImagePng, width, height, 0, 0)) return false;
+    if (!InsertImageHeader(run, segment, image_header::kPng, width, height, 0, 0)) return false;
     if (!InsertPngHeader(run, segment, bytes, count)) return false;
-  } else if (!InsertImageHeader(run, segment, gr::kImageGif, width, height, bytes, count)) {
+  } else if (!InsertImageHeader(run, segment, image_header::kGif, width, height, bytes, count)) {
     return false;
   }
   g.next_pass = graphic;
@@ -78,8 +77,8 @@ bool SplitAtBitmapHeader(Run& run, Group& g, cdrecord_info* header) {
 
 // The image header's size held to 1,600 by 2,400, keeping its proportions.
 void ClampGifSize(cdrecord_info* header, uint16_t* width, uint16_t* height) {
-  uint32_t w = Word(header, gr::kImageWidth);
-  uint32_t h = Word(header, gr::kImageHeight);
+  uint32_t w = Word(header, image_header::kWidth);
+  uint32_t h = Word(header, image_header::kHeight);
   if (w > kGifClampWidth) {
     h = h * 100 / w * kGifClampWidth / 100;
     w = kGifClampWidth;
@@ -97,7 +96,7 @@ void ClampGifSize(cdrecord_info* header, uint16_t* width, uint16_t* height) {
 bool LostGifHeader(const cdrecord_info* segment) {
   const cdrecord_info* header = segment->prev;
   const cdrecord_info* next = segment->next;
-  return header && header->record_type == kSigImageHeader && Word(header, gr::kImageType) == gr::kImageGif &&
+  return header && header->record_type == kSigImageHeader && Word(header, image_header::kType) == image_header::kGif &&
          next && next->record_type == kSigImageSegment && SegmentDataSize(next) > kFollowingDataMin &&
          !StartsGif(next);
 }
@@ -109,8 +108,8 @@ void ImplausibleSegment(Run& run, Group& g, cdrecord_info* segment) {
     uint16_t width = 0, height = 0;
     ClampGifSize(segment->prev, &width, &height);
     if (run.fixup) {
-      SetWord(segment->prev, gr::kImageWidth, width);
-      SetWord(segment->prev, gr::kImageHeight, height);
+      SetWord(segment->prev, image_header::kWidth, width);
+      SetWord(segment->prev, image_header::kHeight, height);
       if (cdrecord_info* header = InsertGifHeaderSegment(run, segment, width, height)) CountSegment(g, header);
     } else {
       // Counted as the segment the repair would insert, which starts a GIF.
@@ -177,7 +176,7 @@ bool ScanRecord(Run& run, Group& g, cdrecord_info* node) {
     case kSigMetafileSegment:
       if (!g.first_meta_segment) g.first_meta_segment = node;
       ++g.meta_segments;
-      g.meta_bytes += Word(node, gr::kMetafileDataSize);
+      g.meta_bytes += Word(node, metafile_segment::kDataSize);
       break;
     default: break;
   }
@@ -200,8 +199,8 @@ void ScanGroup(Run& run, Group& g) {
     if (node->record_type == kSigEnd) break;
     node = next;
   }
-  if (const uint16_t w = Word(g.graphic, gr::kGraphicWidth)) g.width = w;
-  if (const uint16_t h = Word(g.graphic, gr::kGraphicHeight)) g.height = h;
+  if (const uint16_t w = Word(g.graphic, graphic::kDestWidth)) g.width = w;
+  if (const uint16_t h = Word(g.graphic, graphic::kDestHeight)) g.height = h;
 }
 
 }  // namespace repair

@@ -2,11 +2,10 @@
 // a faulty group counts one defect.
 #include "copy/graphics_repair.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 
-namespace gr = graphicrec;
 
 namespace repair {
 namespace {
@@ -50,7 +49,7 @@ bool LeadingChecks(Run& run, Group& g, long at) {
   }
   if (MetafileStartsBadly(g)) {
     const cdrecord_info* s = g.first_meta_segment;
-    const uint32_t d = gr::kMetafileData;
+    const uint32_t d = metafile_segment::kHead;
     Format(run, "Tarno: %s Faulty leading win meta seg at record #%ld [vals %02x %02x %02x %02x]. Likely unfixable "
            "(scenario #33).", id, at, Word(s, d), Word(s, d + 4), Word(s, d + 4), Word(s, d + 16));
     if (!Faulty(run, g)) return false;
@@ -70,27 +69,27 @@ bool LeadingChecks(Run& run, Group& g, long at) {
 bool CountChecks(Run& run, Group& g, long at) {
   const char* id = run.unid;
   const bool image_only = g.image_header && !g.png_header;
-  const uint32_t stated_bytes = Dword(g.image_header, gr::kImageHeaderDataSize);
+  const uint32_t stated_bytes = Dword(g.image_header, image_header::kDataSize);
   if (image_only && stated_bytes != g.bytes) {
     Format(run, "Tarno: %s Faulty graphic at record #%ld. %ld bytes found, %ld bytes in img header. Scenario #6", id,
            at, Found(g.bytes), long(stated_bytes));
     if (!Faulty(run, g)) return false;
   }
-  const uint32_t png_bytes = Dword(g.png_header, gr::kPngDataSize);
+  const uint32_t png_bytes = Dword(g.png_header, png_header::kDataSize);
   if (g.image_header && g.png_header && png_bytes != g.bytes) {
     Format(run, "Tarno: %s Faulty graphic at record #%ld. %ld bytes found, %ld bytes in PNG header. Scenario #31", id,
            at, Found(g.bytes), long(png_bytes));
     if (!Faulty(run, g)) return false;
   }
   if (g.bitmap_header) {
-    const uint32_t stated = Word(g.bitmap_header, gr::kBitmapSegments);
+    const uint32_t stated = Word(g.bitmap_header, bitmap_header::kSegmentCount);
     if (g.bitmap_segments != stated) {
       Format(run, "Tarno: %s Faulty graphic at record #%ld. %ld bmp segs found, %ld segs in header. Scenario #%d", id,
              at, Found(g.bitmap_segments), long(stated), g.bitmap_segments < stated ? 12 : 13);
       if (!Faulty(run, g)) return false;
     }
   }
-  const uint32_t stated_segments = Dword(g.image_header, gr::kImageHeaderSegments);
+  const uint32_t stated_segments = Dword(g.image_header, image_header::kSegmentCount);
   if (image_only && g.gif_start && g.gif_segments != g.segments) {
     Format(run, "Tarno: %s Faulty graphic at record #%ld. Multiple GIF starts. Scenario #3%s", id, at,
            g.gif_segments == stated_segments ? "a" : "b");
@@ -110,7 +109,7 @@ bool CountChecks(Run& run, Group& g, long at) {
 
 bool PngAndMetaChecks(Run& run, Group& g, long at) {
   const char* id = run.unid;
-  const uint32_t png_stated = Dword(g.png_header, gr::kPngSegments);
+  const uint32_t png_stated = Dword(g.png_header, png_header::kSegmentCount);
   if (g.png_header && g.png_start && g.png_segments != g.segments) {
     Format(run, "Tarno: %s Faulty graphic at record #%ld. Multiple PNG starts. Scenario #30%s", id, at,
            g.png_segments == png_stated ? "a" : "b");
@@ -121,7 +120,7 @@ bool PngAndMetaChecks(Run& run, Group& g, long at) {
            at, Found(g.segments), long(png_stated), g.segments < png_stated ? 27 : 28);
     if (!Faulty(run, g)) return false;
   }
-  const uint32_t meta_stated = Word(g.meta_header, gr::kMetafileSegments);
+  const uint32_t meta_stated = Word(g.meta_header, metafile_header::kSegmentCount);
   if (g.meta_header && meta_stated != g.meta_segments) {
     Format(run, "Tarno: %s Faulty graphic at record #%ld. %ld meta segs found, %ld segs in header. Scenario #%d", id,
            at, Found(g.meta_segments), long(meta_stated), g.meta_segments < meta_stated ? 7 : 8);

@@ -112,10 +112,30 @@ inline constexpr uint32_t kDataSize = 6;
 inline constexpr uint32_t kSegmentSize = 8;   // the data size rounded up to even
 inline constexpr uint32_t kMaxData = 10240;
 }  // namespace image_segment
-namespace bitmap_header {  // 149
-inline constexpr uint32_t kWidth = 22;
+namespace bitmap_header {  // 149, 38 bytes
+inline constexpr uint32_t kLength = 38;
+inline constexpr uint32_t kDestWidth = 6;
+inline constexpr uint32_t kDestHeight = 8;
+inline constexpr uint32_t kWidth = 22;          // pixels
 inline constexpr uint32_t kHeight = 24;
+inline constexpr uint32_t kBitsPerPixel = 26;
+inline constexpr uint32_t kSamples = 28;
+inline constexpr uint32_t kBitsPerSample = 30;
+inline constexpr uint32_t kSegmentCount = 32;
+inline constexpr uint32_t kColours = 34;
+inline constexpr uint32_t kPatterns = 36;
 }  // namespace bitmap_header
+namespace bitmap_segment {  // 150
+inline constexpr uint32_t kSegmentSize = 16;
+}  // namespace bitmap_segment
+namespace metafile_header {  // 159
+inline constexpr uint32_t kSize = 16;           // 32-bit, bytes
+inline constexpr uint32_t kSegmentCount = 20;   // 16-bit
+}  // namespace metafile_header
+namespace metafile_segment {  // 155: an 10-byte head, then the data
+inline constexpr uint32_t kDataSize = 6;
+inline constexpr uint32_t kHead = 10;
+}  // namespace metafile_segment
 
 // ---- the companion records of a picture
 // Image map (0xFFF4) and its areas (0xFFF5).
@@ -157,6 +177,8 @@ inline constexpr uint32_t kTextLength = 10;
 inline constexpr uint32_t kText = 24;
 inline constexpr uint16_t kAttachment = 1;
 inline constexpr uint16_t kURL = 4;
+inline constexpr uint16_t kAttachment6 = 6;     // an attachment, as later releases store it
+inline constexpr uint32_t kField6 = 6;          // written as 1 by the graphic storage
 }  // namespace storage_link
 
 // A picture's horizontal placement (224) and vertical alignment (223).
@@ -351,6 +373,7 @@ inline constexpr uint32_t kTextsMax = 4070;
 // Alternate text (0xFFCA, 0xFFF8) and caption (0xFF76): the text follows a
 // fixed head.
 namespace alt_text {
+inline constexpr uint32_t kLength = 4;
 inline constexpr uint32_t kHead = 12;
 }  // namespace alt_text
 namespace caption {

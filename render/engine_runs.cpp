@@ -8,6 +8,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "platform/database.h"
+#include "render/paragraph_consolidation.h"
 #include "render/render.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"

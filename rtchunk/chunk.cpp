@@ -5,6 +5,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copy.h"
 #include "html/import/import.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/model.h"
@@ -34,6 +35,7 @@ KavelRTChunk::KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item)
   // request on it is refused.
   Context = new (std::nothrow) ChunkContext;
   RegisterHTMLImport();
+  RegisterForeignRecordCopy();
   if (Session) Session->AddToRTCHUNKList(this);
 }
 

@@ -68,5 +68,3 @@ const cdrecord_info* ImageMapCopiedThrough(const cdrecord_info* anchor);
 [[nodiscard]] plat::STATUS AppendNameRecord(uint16_t kind, const char* label, uint16_t length, cdwriter_info* writer);
 [[nodiscard]] plat::STATUS AppendCDValueRecord(uint8_t signature, uint32_t first, uint32_t second, cdwriter_info* writer);
 [[nodiscard]] plat::STATUS AppendPassthruHTMLText(const char* text, uint16_t length, rtaction_info* context);
-[[nodiscard]] plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name,
-                                int32_t own_icon, const char* options, rtaction_info* context);

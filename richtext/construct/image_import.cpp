@@ -7,7 +7,6 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
-#include "copy/copy.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/image_parts.h"
 #include "richtext/construct/property_values.h"
@@ -122,7 +121,7 @@ ImageResourceLink LinkOf(const Picture& p, PropertyReader& o, std::string* path)
   cdrecord_info* node = c->node;
   const uint32_t walked = c->walked_records;
   c->copy_options = p.options;
-  const plat::STATUS status = CopyForeignRecords(c->chunk, c, 0);
+  const plat::STATUS status = CopyForeignRecordsThroughHook(c->chunk, c, 0);
   c->copy_options = nullptr;
   c->node = node;
   c->walked_records = walked;

@@ -5,8 +5,6 @@
 #include <cstdint>
 
 struct CDPABDEFEXT;
-struct rtaction_info;
-struct render_info;
 
 // List-style words of paragraph strings.
 enum : uint32_t {
@@ -61,10 +59,3 @@ bool ParagraphHasListStyle(const CDPABDEFEXT* definition, uint32_t style);
 bool ParagraphHasAnyListStyle(const CDPABDEFEXT* definition, uint32_t styles);
 void RemoveParagraphList(CDPABDEFEXT* definition);
 void GiveParagraphListStyle(CDPABDEFEXT* definition, uint32_t style);
-
-// Groups the paragraph definitions of the item the action works on that
-// would render alike, records the groups in the renderer context (the
-// definition list and the translation table) and rewrites the paragraph
-// IDs of the loaded records to each group's first definition. 0, or 263
-// (no table kept, the records unchanged).
-[[nodiscard]] uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* context);

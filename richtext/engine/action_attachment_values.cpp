@@ -14,12 +14,11 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "richtext/engine/resource_parts.h"
 #include "session/session.h"
 #include "zip/zip.h"
 
-namespace gr = graphicrec;
 namespace vr = valuerec;
 
 namespace {
@@ -69,10 +68,10 @@ FileHotspot ReadFileHotspot(const uint8_t* record, uint16_t s, uint32_t length) 
 
 // The name a storage link of kind 1 or 6 gives.
 vr::Bytes StorageLinkName(const uint8_t* record, uint32_t length) {
-  const uint16_t kind = RecordWord(record, length, gr::kStorageLinkKind);
-  if (kind != gr::kStorageLinkAttachment && kind != gr::kStorageLinkAttachment6) return {record, 0};
-  uint32_t at = gr::kStorageLinkName;
-  return vr::Take(record, length, &at, RecordWord(record, length, gr::kStorageLinkNameLength));
+  const uint16_t kind = RecordWord(record, length, storage_link::kKind);
+  if (kind != storage_link::kAttachment && kind != storage_link::kAttachment6) return {record, 0};
+  uint32_t at = storage_link::kText;
+  return vr::Take(record, length, &at, RecordWord(record, length, storage_link::kTextLength));
 }
 
 // The extension of a text: from its last ".", or null.

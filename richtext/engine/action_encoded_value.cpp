@@ -9,7 +9,7 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_properties.h"
 #include "richtext/records/records.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "session/session.h"
 
 namespace {
@@ -28,7 +28,7 @@ void SetReturn(rtaction_info* c, uint32_t length) {
 }
 
 void EncodeImage(uint32_t length, rtaction_info* c, const uint8_t* r) {
-  const uint32_t data_size = RecordDword(r, length, graphicrec::kImageDataSize);
+  const uint32_t data_size = RecordDword(r, length, image_header::kDataSize);
   char* area = c->session->ReturnArea;
   if (c->number3 == kEncodeRaw && data_size < Room(c)) {
     c->session->ReturnLength = uint16_t(CopyImageSegments(c->node, area, data_size));

@@ -10,7 +10,7 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_properties.h"
 #include "richtext/records/records.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "session/session.h"
 
 namespace {
@@ -101,48 +101,48 @@ void DropOrphan(uint16_t s, rtaction_info* c, ReemitRecord* out) {
 // The displayed size in pixels: pixels from version 2 with the pixel flag,
 // else twips at 96 pixels per 1,440.
 double DisplayedPixels(const uint8_t* graphic, uint16_t value) {
-  const bool pixels = graphic[graphicrec::kGraphicVersion] >= graphicrec::kGraphicVersion2 &&
-                      (graphic[graphicrec::kGraphicFlags] & graphicrec::kGraphicInPixels);
+  const bool pixels = graphic[graphic::kVersion] >= graphic::kVersion2 &&
+                      (graphic[graphic::kFlags] & graphic::kInPixels);
   return pixels ? value : value * 96.0 / 1440.0;
 }
 
 bool NaturalSize(const cdrecord_info* next, uint16_t* width, uint16_t* height) {
   if (!next) return false;
-  if (next->record_type == kSigImageHeader && next->record_length >= graphicrec::kImageHeight + 2) {
-    *width = ReadWord(next->data + graphicrec::kImageWidth);
-    *height = ReadWord(next->data + graphicrec::kImageHeight);
+  if (next->record_type == kSigImageHeader && next->record_length >= image_header::kHeight + 2) {
+    *width = ReadWord(next->data + image_header::kWidth);
+    *height = ReadWord(next->data + image_header::kHeight);
     return true;
   }
-  if (next->record_type == kSigBitmapHeader && next->record_length >= graphicrec::kBitmapHeight + 2) {
-    *width = ReadWord(next->data + graphicrec::kBitmapWidth);
-    *height = ReadWord(next->data + graphicrec::kBitmapHeight);
+  if (next->record_type == kSigBitmapHeader && next->record_length >= bitmap_header::kHeight + 2) {
+    *width = ReadWord(next->data + bitmap_header::kWidth);
+    *height = ReadWord(next->data + bitmap_header::kHeight);
     return true;
   }
   return false;
 }
 
 [[nodiscard]] plat::STATUS ResetDimensions(const uint8_t* r, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  if (length < graphicrec::kGraphicFlags + 1) return 0;
+  if (length < graphic::kFlags + 1) return 0;
   auto* graphic = static_cast<uint8_t*>(TARNO_ALLOC(c->session, length + 1, 1));
   if (!graphic) return kStatusOutOfMemory;
   std::memcpy(graphic, r, length);
   out->data = graphic;
   out->replacement = graphic;
   MarkItemModified(c);
-  WriteWord(graphic + graphicrec::kGraphicResize, 0);
+  WriteWord(graphic + graphic::kResized, 0);
   uint16_t width = 0;
   uint16_t height = 0;
   if (!NaturalSize(c->node ? c->node->next : nullptr, &width, &height)) return 0;
-  const uint16_t shown_width = ReadWord(graphic + graphicrec::kGraphicWidth);
-  const uint16_t shown_height = ReadWord(graphic + graphicrec::kGraphicHeight);
+  const uint16_t shown_width = ReadWord(graphic + graphic::kDestWidth);
+  const uint16_t shown_height = ReadWord(graphic + graphic::kDestHeight);
   double factor = 1.0;
   if (shown_width && !shown_height && width) factor = DisplayedPixels(graphic, shown_width) / width;
   if (shown_height && !shown_width && height) factor = DisplayedPixels(graphic, shown_height) / height;
-  WriteWord(graphic + graphicrec::kGraphicWidth, uint16_t(width * factor));
-  WriteWord(graphic + graphicrec::kGraphicHeight, uint16_t(height * factor));
-  WriteWord(graphic + graphicrec::kGraphicResize, 1);
-  graphic[graphicrec::kGraphicVersion] = graphicrec::kGraphicVersion2;
-  graphic[graphicrec::kGraphicFlags] |= graphicrec::kGraphicInPixels;
+  WriteWord(graphic + graphic::kDestWidth, uint16_t(width * factor));
+  WriteWord(graphic + graphic::kDestHeight, uint16_t(height * factor));
+  WriteWord(graphic + graphic::kResized, 1);
+  graphic[graphic::kVersion] = graphic::kVersion2;
+  graphic[graphic::kFlags] |= graphic::kInPixels;
   return 0;
 }
 

@@ -16,13 +16,12 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
-#include "richtext/engine/graphic_records.h"
+#include "format/record_layout.h"
 #include "richtext/engine/resource_parts.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 #include "zip/zip.h"
 
-namespace gr = graphicrec;
 namespace vr = valuerec;
 
 namespace {
@@ -66,7 +65,7 @@ const cdrecord_info* ImageResourceAfter(const cdrecord_info* from, bool at_stora
 // The same for an image header, which refers to an image resource only
 // without segments of its own.
 const cdrecord_info* ImageResourceAfterHeader(const cdrecord_info* header, bool at_storage_link) {
-  if (!header || NodeDword(header, gr::kImageSegmentCount) != 0) return nullptr;
+  if (!header || NodeDword(header, image_header::kSegmentCount) != 0) return nullptr;
   return ImageResourceAfter(header, at_storage_link);
 }
 
@@ -76,7 +75,7 @@ const cdrecord_info* ImageResourceAfterHeader(const cdrecord_info* header, bool 
 const cdrecord_info* ImageResourceOfGraphic(const cdrecord_info* graphic) {
   const cdrecord_info* header = NextNode(graphic);
   if (header && header->record_type != kSigImageHeader) header = NextNode(header);
-  if (!header || header->record_type != kSigImageHeader || NodeDword(header, gr::kImageSegmentCount) != 0)
+  if (!header || header->record_type != kSigImageHeader || NodeDword(header, image_header::kSegmentCount) != 0)
     return nullptr;
   for (const cdrecord_info* n = NextNode(header); n; n = NextNode(n)) {
     if (IsTextSignature(n->record_type)) return nullptr;
@@ -97,10 +96,10 @@ vr::Bytes ResourceName(const cdrecord_info* resource) {
 // PNG header) or GIF.
 enum class ImageKind { kGif, kJpeg, kPng };
 ImageKind KindOfHeader(const cdrecord_info* header) {
-  const uint16_t type = NodeWord(header, gr::kImageType);
-  if (type == gr::kImageJpeg) return ImageKind::kJpeg;
+  const uint16_t type = NodeWord(header, image_header::kType);
+  if (type == image_header::kJpeg) return ImageKind::kJpeg;
   const cdrecord_info* next = NextNode(header);
-  if (type != gr::kImageGif && next && next->record_type == kSigImageExtension) return ImageKind::kPng;
+  if (type != image_header::kGif && next && next->record_type == kSigImageExtension) return ImageKind::kPng;
   return ImageKind::kGif;
 }
 
@@ -156,9 +155,9 @@ std::string_view StorageAnswer(const cdrecord_info* n) {
   if (IsImageResource(n)) return ResourceIsFormula(n) ? "Image Resource (formula)" : "Image Resource";
   if (n->record_type == kSigImageSegment || n->record_type == kSigBitmapSegment) return "Inline";
   if (n->record_type == kSigStorageLink) {
-    switch (NodeWord(n, gr::kStorageLinkKind)) {
-      case gr::kStorageLinkAttachment: return "Storage Link Attachment";
-      case gr::kStorageLinkURL: return "Storage Link URL";
+    switch (NodeWord(n, storage_link::kKind)) {
+      case storage_link::kAttachment: return "Storage Link Attachment";
+      case storage_link::kURL: return "Storage Link URL";
       default: return "Storage Link";
     }
   }
@@ -188,10 +187,10 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   const uint32_t found = ForEachSegment(from, n, [](const cdrecord_info*, uint32_t) { return true; });
   plat::STATUS status = 0;
   ForEachSegment(from, found, [&](const cdrecord_info* segment, uint32_t i) {
-    const uint32_t stated = NodeWord(segment, gr::kSegmentDataSize);
-    const uint32_t room = segment->record_length > gr::kSegmentData ? segment->record_length - gr::kSegmentData : 0;
+    const uint32_t stated = NodeWord(segment, image_segment::kDataSize);
+    const uint32_t room = segment->record_length > image_segment::kHead ? segment->record_length - image_segment::kHead : 0;
     const uint32_t size = stated < room ? stated : room;
-    if (package->AddDataToZip(entry, segment->data + gr::kSegmentData, size, i == 0, i + 1 == found, 0))
+    if (package->AddDataToZip(entry, segment->data + image_segment::kHead, size, i == 0, i + 1 == found, 0))
       status = kStatusBadInput;
     return status == 0;
   });
@@ -205,10 +204,10 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   const uint16_t code = c->action_code;
   char* slot = c->session->ScratchText3;
   if (s == kSigGraphic) {
-    if (!RecordWord(record, length, gr::kGraphicResize)) return 0;
-    const uint32_t value = RecordWord(record, length, IsHeight(code) ? gr::kGraphicHeight : gr::kGraphicWidth);
+    if (!RecordWord(record, length, graphic::kResized)) return 0;
+    const uint32_t value = RecordWord(record, length, IsHeight(code) ? graphic::kDestHeight : graphic::kDestWidth);
     if (!value) return 0;
-    if (RecordByte(record, length, gr::kGraphicFlags) & gr::kGraphicInPixels)
+    if (RecordByte(record, length, graphic::kFlags) & graphic::kInPixels)
       std::snprintf(slot, kScratchTextSize, "%ld", long(value));
     else if (InPixels(code))
       std::snprintf(slot, kScratchTextSize, "%ld", long(value / kTwipsPerPixel));
@@ -219,9 +218,9 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   }
   uint32_t value = 0;
   if (s == kSigBitmapHeader) {
-    value = RecordWord(record, length, IsHeight(code) ? gr::kBitmapHeight : gr::kBitmapWidth);
+    value = RecordWord(record, length, IsHeight(code) ? bitmap_header::kHeight : bitmap_header::kWidth);
   } else if (s == kSigImageHeader) {
-    value = RecordWord(record, length, IsHeight(code) ? gr::kImageHeight : gr::kImageWidth);
+    value = RecordWord(record, length, IsHeight(code) ? image_header::kHeight : image_header::kWidth);
   } else if (s == kSigImageSegment) {
     uint16_t width = 0, height = 0;
     (void)GetGraphicSize(c->node, &width, &height);  // an image whose size cannot be read answers 0
@@ -239,24 +238,24 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 }
 
 [[nodiscard]] plat::STATUS SetGraphicSize(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  if (s != kSigGraphic || length < gr::kGraphicFlags + 1) return 0;
+  if (s != kSigGraphic || length < graphic::kFlags + 1) return 0;
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
   if (plat::STATUS status = RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)) return status;
   out->length = length;
   const uint32_t value = c->number2 > 0 ? uint32_t(c->number2) : 0;
   const bool pixels = c->chunk->Context && c->chunk->Context->ImageInPixels;
-  WriteWord(rebuilt + (IsHeight(c->action_code) ? gr::kGraphicHeight : gr::kGraphicWidth), uint16_t(value));
-  rebuilt[gr::kGraphicFlags] = value && pixels ? gr::kGraphicInPixels : 0;
-  rebuilt[gr::kGraphicVersion] = gr::kGraphicVersion2;
-  WriteWord(rebuilt + gr::kGraphicResize, value ? 1 : 0);
+  WriteWord(rebuilt + (IsHeight(c->action_code) ? graphic::kDestHeight : graphic::kDestWidth), uint16_t(value));
+  rebuilt[graphic::kFlags] = value && pixels ? graphic::kInPixels : 0;
+  rebuilt[graphic::kVersion] = graphic::kVersion2;
+  WriteWord(rebuilt + graphic::kResized, value ? 1 : 0);
   MarkValueModified(c);
   return 0;
 }
 
 [[nodiscard]] plat::STATUS ReadImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigGraphic) return 0;
-  const bool pixels = RecordByte(record, length, gr::kGraphicFlags) & gr::kGraphicInPixels;
+  const bool pixels = RecordByte(record, length, graphic::kFlags) & graphic::kInPixels;
   Answer(c->session->ScratchText1, pixels ? "TRUE" : "FALSE");
   c->done = 1;
   return 0;
@@ -264,15 +263,15 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
 
 [[nodiscard]] plat::STATUS SetImageInPixels(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
-  if (s != kSigGraphic || length < gr::kGraphicFlags + 1) return 0;
+  if (s != kSigGraphic || length < graphic::kFlags + 1) return 0;
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
   if (plat::STATUS status = RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)) return status;
   out->length = length;
   if (c->number2)
-    rebuilt[gr::kGraphicFlags] |= gr::kGraphicInPixels;
+    rebuilt[graphic::kFlags] |= graphic::kInPixels;
   else
-    rebuilt[gr::kGraphicFlags] &= uint8_t(~gr::kGraphicInPixels);
+    rebuilt[graphic::kFlags] &= uint8_t(~graphic::kInPixels);
   MarkValueModified(c);
   return 0;
 }
@@ -282,7 +281,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   char* slot = c->session->ScratchText1;
   if (s == kSigBitmapHeader) {
     Answer(slot, "Notes Bitmap");
-  } else if (s == kSigStorageLink && RecordWord(record, length, gr::kStorageLinkKind) == gr::kStorageLinkURL) {
+  } else if (s == kSigStorageLink && RecordWord(record, length, storage_link::kKind) == storage_link::kURL) {
     Answer(slot, "URL reference");
   } else if (s == kSigImageHeader) {
     static const char* const kNames[] = {"GIF", "JPEG", "PNG"};
@@ -319,11 +318,11 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   if (c->done) return 0;
   uint32_t width = 0, height = 0;
   if (s == kSigBitmapHeader) {
-    width = RecordWord(record, length, gr::kBitmapWidth);
-    height = RecordWord(record, length, gr::kBitmapHeight);
+    width = RecordWord(record, length, bitmap_header::kWidth);
+    height = RecordWord(record, length, bitmap_header::kHeight);
   } else if (s == kSigImageHeader) {
-    width = RecordWord(record, length, gr::kImageWidth);
-    height = RecordWord(record, length, gr::kImageHeight);
+    width = RecordWord(record, length, image_header::kWidth);
+    height = RecordWord(record, length, image_header::kHeight);
   } else if (s == kSigImageSegment) {
     uint16_t w = 0, h = 0;
     (void)GetGraphicSize(c->node, &w, &h);  // an image whose size cannot be read is 0 by 0
@@ -341,12 +340,12 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
   const bool word = c->action_code == kActionGraphicUnit;
   bool pixels = true;
   if (s == kSigGraphic) {
-    if (!RecordWord(record, length, gr::kGraphicResize) || !RecordWord(record, length, gr::kGraphicHeight)) return 0;
-    pixels = RecordByte(record, length, gr::kGraphicFlags) & gr::kGraphicInPixels;
+    if (!RecordWord(record, length, graphic::kResized) || !RecordWord(record, length, graphic::kDestHeight)) return 0;
+    pixels = RecordByte(record, length, graphic::kFlags) & graphic::kInPixels;
   } else if (s == kSigBitmapHeader) {
-    if (!RecordWord(record, length, gr::kBitmapHeight)) return 0;
+    if (!RecordWord(record, length, bitmap_header::kHeight)) return 0;
   } else if (s == kSigImageHeader) {
-    if (!RecordWord(record, length, gr::kImageHeight)) return 0;
+    if (!RecordWord(record, length, image_header::kHeight)) return 0;
   } else if (s != kSigImageSegment) {
     return 0;
   }
@@ -364,7 +363,7 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
     AnswerResourceName(slot, resource);
     return 0;
   }
-  uint16_t type = gr::kImageGif;
+  uint16_t type = image_header::kGif;
   const cdrecord_info* positioned = c->node;
   for (const cdrecord_info* n = NextNode(c->node); n; n = NextNode(n)) {
     if (IsTextSignature(n->record_type)) break;
@@ -372,14 +371,14 @@ uint32_t ForEachSegment(const cdrecord_info* from, uint32_t n, Each each) {
       if (n->side_block) positioned = n;
       break;
     }
-    if (n->record_type == kSigImageHeader) type = NodeWord(n, gr::kImageType);
+    if (n->record_type == kSigImageHeader) type = NodeWord(n, image_header::kType);
   }
   uint16_t segment = 0;
   uint32_t offset = 0;
   PositionOf(positioned, &segment, &offset);
   plat::ORIGINATORID oid{};
   if (plat::STATUS status = plat::NoteGetHeader(c->chunk->Item->Handle, plat::NOTE_OID, &oid)) return status;
-  const int kind = type == gr::kImageJpeg ? 2 : type == gr::kImageGif ? 1 : 3;
+  const int kind = type == image_header::kJpeg ? 2 : type == image_header::kGif ? 1 : 3;
   std::snprintf(slot, kScratchTextSize, "_%d_%.6d%.6x%08lX%08lX", kind, int(segment), unsigned(offset),
                 static_cast<unsigned long>(oid.Note.Innards[1]), static_cast<unsigned long>(oid.Note.Innards[0]));
   for (char* p = slot; *p; ++p) *p = AsciiUpper(*p);
@@ -423,11 +422,11 @@ namespace {
 // after the link are dropped.
 [[nodiscard]] plat::STATUS InlineGraphic(rtaction_info* c, ReemitRecord* out) {
   cdrecord_info* link = const_cast<cdrecord_info*>(StorageRecordAfter(c->node, true));
-  if (!link || link->record_type != kSigStorageLink || NodeWord(link, gr::kStorageLinkKind) != gr::kStorageLinkAttachment)
+  if (!link || link->record_type != kSigStorageLink || NodeWord(link, storage_link::kKind) != storage_link::kAttachment)
     return 0;
   vr::Bytes name{};
-  uint32_t at = gr::kStorageLinkName;
-  name = vr::Take(link->data, link->record_length, &at, NodeWord(link, gr::kStorageLinkNameLength));
+  uint32_t at = storage_link::kText;
+  name = vr::Take(link->data, link->record_length, &at, NodeWord(link, storage_link::kTextLength));
   SetScratchText(c->session->ScratchText2, name.data, name.length);
   cdrecord_info* bitmap = link->next && link->next->record_type == kSigBitmapHeader ? link->next : nullptr;
   if (plat::STATUS status = InsertRecordsFromAttachment(c, c->session->ScratchText2)) return status;
@@ -466,7 +465,7 @@ bool DroppedByStorage(const rtaction_info* c) {
     return 0;
   }
   if (s != kSigImageHeader || !c->node) return 0;
-  const uint32_t count = RecordDword(record, length, gr::kImageSegmentCount);
+  const uint32_t count = RecordDword(record, length, image_header::kSegmentCount);
   if (count) {
     c->done = 1;
     return AddSegmentsToZip(c, c->node, count);
@@ -474,7 +473,7 @@ bool DroppedByStorage(const rtaction_info* c) {
   const cdrecord_info* png = NextNode(c->node);
   if (!png || png->record_type != kSigImageExtension) return 0;
   c->done = 1;
-  return AddSegmentsToZip(c, png, NodeWord(png, gr::kPngSegmentCount));
+  return AddSegmentsToZip(c, png, NodeWord(png, png_header::kSegmentCount));
 }
 
 [[nodiscard]] plat::STATUS DigestGraphic(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
@@ -495,11 +494,11 @@ bool DroppedByStorage(const rtaction_info* c) {
     }
     return DigestImageRecord(c->node, session->ScratchText1);
   }
-  if (s == kSigStorageLink && RecordWord(record, length, gr::kStorageLinkKind) == gr::kStorageLinkAttachment &&
-      RecordWord(record, length, gr::kStorageLinkNameLength)) {
+  if (s == kSigStorageLink && RecordWord(record, length, storage_link::kKind) == storage_link::kAttachment &&
+      RecordWord(record, length, storage_link::kTextLength)) {
     c->done = 1;
-    uint32_t at = gr::kStorageLinkName;
-    const vr::Bytes name = vr::Take(record, length, &at, RecordWord(record, length, gr::kStorageLinkNameLength));
+    uint32_t at = storage_link::kText;
+    const vr::Bytes name = vr::Take(record, length, &at, RecordWord(record, length, storage_link::kTextLength));
     SetScratchText(session->ScratchText2, name.data, name.length);
     session->ScratchText1[0] = 0;
     return DigestAttachmentRecords(c->chunk->Item->Handle, session->ScratchText1, session->ScratchText2);
@@ -510,9 +509,9 @@ bool DroppedByStorage(const rtaction_info* c) {
 [[nodiscard]] plat::STATUS AddGraphicLength(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   SessionGlobals* g = c->session->Globals;
   if (s == kSigImageHeader || s == kSigImageExtension)
-    g->TargetFirstRecord += RecordDword(record, length, gr::kImageDataSize);
+    g->TargetFirstRecord += RecordDword(record, length, image_header::kDataSize);
   else if (s == kSigBitmapSegment)
-    g->TargetFirstRecord += RecordWord(record, length, gr::kBitmapSegmentSize);
+    g->TargetFirstRecord += RecordWord(record, length, bitmap_segment::kSegmentSize);
   return 0;
 }
 
@@ -522,7 +521,7 @@ bool DroppedByStorage(const rtaction_info* c) {
   char* slot = c->session->ScratchText1;
   if (s == kSigBitmapHeader) {
     Answer(slot, "bmp");
-  } else if (s == kSigStorageLink && RecordWord(record, length, gr::kStorageLinkKind) == gr::kStorageLinkURL) {
+  } else if (s == kSigStorageLink && RecordWord(record, length, storage_link::kKind) == storage_link::kURL) {
     slot[0] = 0;
   } else if (s == kSigImageHeader && c->node) {
     static const char* const kExtensions[] = {"gif", "jpg", "png"};
@@ -542,9 +541,9 @@ bool DroppedByStorage(const rtaction_info* c) {
     c->done = 1;
     return 0;
   }
-  if (s != kSigAltText || length < gr::kAltText) return 0;
-  uint32_t at = gr::kAltText;
-  vr::Bytes text = vr::Take(record, length, &at, RecordWord(record, length, gr::kAltTextLength));
+  if (s != kSigAltText || length < alt_text::kHead) return 0;
+  uint32_t at = alt_text::kHead;
+  vr::Bytes text = vr::Take(record, length, &at, RecordWord(record, length, alt_text::kLength));
   if (text.length > kLongestAltText) text.length = kLongestAltText;
   std::memset(c->session->ScratchText3, 0, kLongestAltText + 1);
   std::memcpy(c->session->ScratchText3, text.data, text.length);

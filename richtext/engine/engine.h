@@ -9,7 +9,6 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
-#include "richtext/engine/graphic_records.h"
 #include "richtext/engine/locate_position.h"
 #include "richtext/engine/mime_types.h"
 #include "richtext/engine/property_tables.h"

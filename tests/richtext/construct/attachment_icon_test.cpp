@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "copy/attachment_icon.h"
 #include "platform/attach.h"
 #include "platform/environment.h"
-#include "richtext/construct/attachment_icon.h"
 #include "tests/richtext/construct/construct_fixture.h"
 
 namespace constructtest {

@@ -1,7 +1,12 @@
 // The choices behind an attachment's icon: the image resource that gives the
 // icon, and the caption's face and point size.
 #pragma once
+#include <cstdint>
 #include <string>
+
+#include "platform/types.h"
+
+struct rtaction_info;
 
 inline constexpr unsigned kIconFaceSize = 64;
 
@@ -16,3 +21,9 @@ std::string AttachmentIconResource(const char* options, const std::string& capti
 // "IconFont=", else the "TarnoIconFont" setting, else "Arial"; "IconPtSize="
 // (absent 12), else the "TarnoIconPtSize" setting, held to 8 to 72.
 AttachmentIconStyle ChooseAttachmentIconStyle(const char* options);
+
+// Attaches the file at `path` to the note (unless the options say it is
+// already attached) and writes its hotspot: the file's own icon, an icon
+// from an image resource, or a built-in one, captioned with `shown_name`.
+[[nodiscard]] plat::STATUS AttachFileWithIcon(const char* path, const char* stored_name, const char* shown_name,
+                                              int32_t own_icon, const char* options, rtaction_info* context);

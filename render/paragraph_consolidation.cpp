@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/paragraph_consolidation.h"
 #include "render/render.h"
-#include "richtext/construct/pab_utils.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"

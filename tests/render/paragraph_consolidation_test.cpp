@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "KavelRTChunk.h"
+#include "render/paragraph_consolidation.h"
 #include "render/render.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
