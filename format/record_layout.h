@@ -28,6 +28,13 @@ inline constexpr uint16_t kPabFlagPageBreak = 0x0001;
 inline constexpr uint16_t kPabFlagBullet = 0x0400;
 inline constexpr uint16_t kPabFlagHiddenByFormula = 0x0800;
 inline constexpr uint16_t kPabFlagNumbered = 0x1000;
+// Flags 2 (the word at kPabFlags2): margins kept as offsets or percentages.
+inline constexpr uint16_t kPabLeftOffset = 0x0004;
+inline constexpr uint16_t kPabLeftPercent = 0x0008;
+inline constexpr uint16_t kPabFirstOffset = 0x0010;
+inline constexpr uint16_t kPabFirstPercent = 0x0020;
+inline constexpr uint16_t kPabRightOffset = 0x0040;
+inline constexpr uint16_t kPabRightPercent = 0x0080;
 
 // ---- paragraph reference (131) and hide formula (0xFFBB)
 inline constexpr uint32_t kPabRefId = 2;

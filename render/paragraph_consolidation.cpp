@@ -9,6 +9,7 @@
 #include "render/paragraph_consolidation.h"
 #include "render/render.h"
 #include "richtext/construct/construct.h"
+#include "format/record_layout.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "KavelRTChunk.h"
@@ -25,12 +26,6 @@ constexpr uint16_t kListStyleFlags2 = 0x3802;
 constexpr uint16_t kHideFlags = 0xEA70;
 constexpr uint16_t kRelativeLeft = 0x0100;   // flags 2: the left margin follows the list indent
 constexpr uint16_t kRelativeFirst = 0x0200;  // flags 2: the first-line margin likewise
-constexpr uint16_t kLeftOffset = 0x0004;
-constexpr uint16_t kLeftPercent = 0x0008;
-constexpr uint16_t kFirstOffset = 0x0010;
-constexpr uint16_t kFirstPercent = 0x0020;
-constexpr uint16_t kRightOffset = 0x0040;
-constexpr uint16_t kRightPercent = 0x0080;
 constexpr uint32_t kShortDefinition = 70;
 
 // A definition read into a zeroed 90-byte area (never more than its record).
@@ -109,18 +104,18 @@ bool Equivalent(const definition_view& bv, const definition_view& cv, const hidd
   if (b.RightMargin != c.RightMargin) return false;
   if (cv.length > kShortDefinition) {
     if (ExtendedMarginsDiffer(b.LeftMarginOffset, b.LeftMarginPercent, c.LeftMarginOffset,
-                              c.LeftMarginPercent, b.Flags2, c.Flags2, kLeftOffset, kLeftPercent,
+                              c.LeftMarginPercent, b.Flags2, c.Flags2, kPabLeftOffset, kPabLeftPercent,
                               kRelativeLeft))
       return false;
     if (ExtendedMarginsDiffer(b.FirstLineLeftMarginOffset, b.FirstLineLeftMarginPercent,
                               c.FirstLineLeftMarginOffset, c.FirstLineLeftMarginPercent, b.Flags2,
-                              c.Flags2, kFirstOffset, kFirstPercent, kRelativeFirst))
+                              c.Flags2, kPabFirstOffset, kPabFirstPercent, kRelativeFirst))
       return false;
-    if (c.Flags2 & kRightOffset) {
+    if (c.Flags2 & kPabRightOffset) {
       if (c.RightMarginOffset != b.RightMarginOffset &&
           !(c.RightMarginOffset == 0 && b.RightMarginOffset == 0))
         return false;
-    } else if (c.Flags2 & kRightPercent) {
+    } else if (c.Flags2 & kPabRightPercent) {
       const auto between = [](uint16_t p) { return p >= 1 && p <= 99; };
       if (c.RightMarginPercent != b.RightMarginPercent &&
           (between(c.RightMarginPercent) || between(b.RightMarginPercent)))

@@ -2,6 +2,7 @@
 // their offset and percent forms, spacing, tabs, justification, flag masks,
 // list styles and margin shifts.
 #include "richtext/construct/pab_utils.h"
+#include "format/record_layout.h"
 #include "richtext/model/model.h"
 
 namespace {
@@ -9,12 +10,6 @@ namespace {
 constexpr uint16_t kFlagsMarked = 0x0100;
 constexpr uint16_t kBulletOrNumbered = 0x1400;
 constexpr uint16_t kListStyleBits = 0x3802;
-constexpr uint16_t kLeftOffset = 0x0004;
-constexpr uint16_t kLeftPercent = 0x0008;
-constexpr uint16_t kFirstOffset = 0x0010;
-constexpr uint16_t kFirstPercent = 0x0020;
-constexpr uint16_t kRightOffset = 0x0040;
-constexpr uint16_t kRightPercent = 0x0080;
 constexpr uint16_t kLeftMarginKept = 0x0100;
 constexpr uint16_t kFirstMarginKept = 0x0200;
 constexpr uint16_t kFullLength = 0x8000;
@@ -80,15 +75,15 @@ void IndentForList(Adjust& a) {
 void TakeLeftOffsetFromMargin(Adjust& a) {
   a.Set(kMarkLeftMarginMode);
   a.s->LeftMarginOffset = a.s->LeftMargin;
-  a.s->Flags2 |= kLeftOffset;
-  a.Masks(kLeftOffset, 0x0108);
+  a.s->Flags2 |= kPabLeftOffset;
+  a.Masks(kPabLeftOffset, 0x0108);
 }
 
 void TakeFirstOffset(Adjust& a, uint16_t value, uint16_t clear) {
   a.Set(kMarkFirstLeftMarginMode);
   a.s->FirstLineLeftMarginOffset = value;
-  a.s->Flags2 |= kFirstOffset;
-  a.Masks(kFirstOffset, clear);
+  a.s->Flags2 |= kPabFirstOffset;
+  a.Masks(kPabFirstOffset, clear);
 }
 
 void LeftMargin(Adjust& a) {
@@ -113,19 +108,19 @@ void RightMargin(Adjust& a) {
     a.Set(kMarkRightMarginMode);
     if (a.s->RightMargin) {
       a.s->RightMarginOffset = a.s->RightMargin;
-      a.s->Flags2 |= kRightOffset;
-      a.Masks(kRightOffset, kRightOffset | kRightPercent);
+      a.s->Flags2 |= kPabRightOffset;
+      a.Masks(kPabRightOffset, kPabRightOffset | kPabRightPercent);
     } else {
       a.s->RightMarginPercent = 100;
-      a.s->Flags2 |= kRightPercent;
-      a.Masks(kRightPercent, kRightOffset);
+      a.s->Flags2 |= kPabRightPercent;
+      a.Masks(kPabRightPercent, kPabRightOffset);
     }
     return;
   }
   if (a.M(kMarkShiftRightOffset)) a.d->RightMargin = Add(a.d->RightMargin, a.shift_right);
   if (a.automatic && !a.M(kMarkRightMarginMode) && !(a.d->Flags2 & 0x04C0)) {
     a.s->RightMarginPercent = 100;
-    a.Masks(0x0480, kRightOffset);
+    a.Masks(0x0480, kPabRightOffset);
   }
 }
 
@@ -159,24 +154,24 @@ void LeftOffsetAndPercent(Adjust& a) {
   const bool left = a.M(kMarkLeftMargin), first = a.M(kMarkFirstLeftMargin);
   if (a.M(kMarkLeftMarginMode)) {
     a.Set(kMarkClearMask);
-    if (a.s->Flags2 & kLeftOffset) {
+    if (a.s->Flags2 & kPabLeftOffset) {
       a.d->LeftMarginOffset = a.s->LeftMarginOffset;
       a.copied = true;
       if (a.automatic) {
-        if (!a.M(kMarkFirstLeftMarginMode) && !first) TakeFirstOffset(a, a.s->LeftMarginOffset, kFirstPercent);
+        if (!a.M(kMarkFirstLeftMarginMode) && !first) TakeFirstOffset(a, a.s->LeftMarginOffset, kPabFirstPercent);
         if (!left) a.d->LeftMargin = a.s->LeftMarginOffset;
         if (!left && !first) a.d->FirstLineLeftMargin = a.s->LeftMarginOffset;
       }
     }
-    if (a.s->Flags2 & kLeftPercent) {
+    if (a.s->Flags2 & kPabLeftPercent) {
       a.d->LeftMarginPercent = a.s->LeftMarginPercent;
       a.copied = true;
       if (a.automatic) {
         if (!a.M(kMarkFirstLeftMarginMode) && !first) {
           a.Set(kMarkFirstLeftMarginMode);
           a.d->FirstLineLeftMarginPercent = a.s->FirstLineLeftMarginPercent = a.s->LeftMarginPercent;
-          a.s->Flags2 |= kFirstPercent;
-          a.Masks(kFirstPercent, kFirstOffset);
+          a.s->Flags2 |= kPabFirstPercent;
+          a.Masks(kPabFirstPercent, kPabFirstOffset);
         }
         const uint16_t margin = uint16_t(int32_t(a.s->LeftMarginPercent) * kPercentBase / 100);
         if (!left) a.d->LeftMargin = margin;
@@ -186,29 +181,29 @@ void LeftOffsetAndPercent(Adjust& a) {
   } else if (a.M(kMarkShiftLeftOffset)) {
     a.Set(kMarkClearMask);
     const uint16_t either = uint16_t(a.d->Flags2 | a.s->Flags2);
-    if (either & kLeftOffset) ShiftOffset(a, &a.d->LeftMarginOffset, a.shift_left, kFreshOffset, kLeftMarginKept);
-    if (either & kLeftPercent)
+    if (either & kPabLeftOffset) ShiftOffset(a, &a.d->LeftMarginOffset, a.shift_left, kFreshOffset, kLeftMarginKept);
+    if (either & kPabLeftPercent)
       ShiftOffset(a, &a.d->LeftMarginPercent, a.shift_left_percent, kFreshPercent, kLeftMarginKept);
   }
 }
 
 void RightOffsetAndPercent(Adjust& a) {
   if (a.M(kMarkRightMarginMode)) {
-    if (a.s->Flags2 & kRightOffset) {
+    if (a.s->Flags2 & kPabRightOffset) {
       a.d->RightMarginOffset = a.s->RightMarginOffset;
-      a.Masks(kRightOffset, kRightPercent);
+      a.Masks(kPabRightOffset, kPabRightPercent);
       a.copied = true;
     }
-    if (a.s->Flags2 & kRightPercent) {
+    if (a.s->Flags2 & kPabRightPercent) {
       a.d->RightMarginPercent = a.s->RightMarginPercent;
       if (!a.d->RightMarginPercent) a.d->RightMarginPercent = a.s->RightMarginPercent = 100;
-      a.Masks(kRightPercent, kRightOffset);
+      a.Masks(kPabRightPercent, kPabRightOffset);
       a.copied = true;
     }
   } else if (a.M(kMarkShiftRightOffset)) {
     const uint16_t either = uint16_t(a.d->Flags2 | a.s->Flags2);
-    if (either & kRightOffset) a.d->RightMarginOffset = Add(a.d->RightMarginOffset, a.shift_right);
-    if (either & kRightPercent) a.d->RightMarginPercent = Add(a.d->RightMarginPercent, a.shift_right_percent);
+    if (either & kPabRightOffset) a.d->RightMarginOffset = Add(a.d->RightMarginOffset, a.shift_right);
+    if (either & kPabRightPercent) a.d->RightMarginPercent = Add(a.d->RightMarginPercent, a.shift_right_percent);
   }
 }
 
@@ -216,22 +211,22 @@ void FirstOffsetAndPercent(Adjust& a) {
   if (a.M(kMarkFirstLeftMarginMode) || a.M(kMarkShiftLeftOffset)) a.flags2_clear |= 0x0200;
   if (a.M(kMarkFirstLeftMarginMode)) {
     a.Set(kMarkClearMask);
-    if (a.s->Flags2 & kFirstOffset) {
+    if (a.s->Flags2 & kPabFirstOffset) {
       a.d->FirstLineLeftMarginOffset = a.s->FirstLineLeftMarginOffset;
-      a.Masks(kFirstOffset, kFirstPercent);
+      a.Masks(kPabFirstOffset, kPabFirstPercent);
       a.copied = true;
     }
-    if (a.s->Flags2 & kFirstPercent) {
+    if (a.s->Flags2 & kPabFirstPercent) {
       a.d->FirstLineLeftMarginPercent = a.s->FirstLineLeftMarginPercent;
-      a.Masks(kFirstPercent, kFirstOffset);
+      a.Masks(kPabFirstPercent, kPabFirstOffset);
       a.copied = true;
     }
   } else if (a.M(kMarkShiftLeftOffset)) {
     a.Set(kMarkClearMask);
     const uint16_t either = uint16_t(a.d->Flags2 | a.s->Flags2);
-    if (either & kFirstOffset)
+    if (either & kPabFirstOffset)
       ShiftOffset(a, &a.d->FirstLineLeftMarginOffset, a.shift_left, kFreshOffset, kFirstMarginKept);
-    if (either & kFirstPercent)
+    if (either & kPabFirstPercent)
       ShiftOffset(a, &a.d->FirstLineLeftMarginPercent, a.shift_left_percent, kFreshPercent, kFirstMarginKept);
   }
 }
