@@ -1,7 +1,7 @@
 // The element renderers (tables, layers, hotspots, fields, pictures, links,
 // pass-through HTML, layout regions and keyword choices) as the record loop
-// reaches them: they lie above the renderer and register their table when a
-// rendering is set up (RegisterElementRendering). Without a table each call
+// reaches them: they lie above the renderer and register their table with
+// every chunk made (RegisterElementRendering). Without a table each call
 // writes nothing and answers kStatusDependencyFailed.
 #pragma once
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "html/import/import.h"
+#include "render/elements/elements.h"
 #include "richtext/engine/engine.h"
 #include "richtext/model/model.h"
 #include "rtitem/rtitem.h"
@@ -36,6 +37,7 @@ KavelRTChunk::KavelRTChunk(RAZAviZiredod* session, KavelRTItem* item)
   Context = new (std::nothrow) ChunkContext;
   RegisterHTMLImport();
   RegisterForeignRecordCopy();
+  RegisterElementRendering();
   if (Session) Session->AddToRTCHUNKList(this);
 }
 

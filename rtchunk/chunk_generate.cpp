@@ -13,7 +13,6 @@
 #include "platform/database.h"
 #include "platform/note.h"
 #include "platform/status.h"
-#include "render/elements/elements.h"
 #include "render/render.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
@@ -65,7 +64,6 @@ render_info* ChooseContext(RAZAviZiredod* s, const char* options, bool* fresh, b
     *kept = true;
     return s->Globals->cached_render;
   }
-  RegisterElementRendering();
   render_info* c = AllocateRenderContext(s);
   if (!c) return nullptr;
   char scratch[16];
@@ -402,7 +400,6 @@ const char* KavelRTChunk::GenerateHTMLToEPub(zipstorage* package, const char* en
     Error = 0;
     ClearSessionResult(s);
     // A private context always: the session's kept one is not used.
-    RegisterElementRendering();
     render_info* c = AllocateRenderContext(s);
     if (!c) {
       Status = kStatusOutOfMemory;
