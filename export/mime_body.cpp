@@ -3,10 +3,13 @@
 // closing delimiters.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "copy/copy.h"
 #include "export/mime_export.h"
 #include "format/field_layout.h"
 #include "format/record_layout.h"
@@ -153,6 +156,7 @@ struct rendering {
   const char* options;
   uint16_t tag;
   plat::ORIGINATORID* originator;
+  KavelRTItem* item = nullptr;  // another item than the export's
 };
 
 // Renders the item's default chunk for the part: into the file, the
@@ -160,8 +164,9 @@ struct rendering {
 // the part leaves the name of the attachment that holds it and sets
 // `in_file`.
 void Render(mime_export& x, const rendering& how, std::string* body, bool* in_file) {
-  KavelRTChunk* chunk = x.item->Everything;
-  if (!chunk || !x.item->IsConnected || chunk->Item != x.item) return;
+  KavelRTItem* item = how.item ? how.item : x.item;
+  KavelRTChunk* chunk = item->Everything;
+  if (!chunk || !item->IsConnected || chunk->Item != item) return;
   const uint16_t options_length = static_cast<uint16_t>(std::strlen(how.options));
   char attachment[kAttachmentNameSize] = {};
   if (x.target == mime_target::file) {
@@ -208,49 +213,86 @@ uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
   return used < kLeafRoom ? kLeafRoom - used : 0;
 }
 
-// One leaf part: its frame, the rendering, and (note target) its item.
+// One leaf part rendered from a chunk.
 void WriteLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
                const rendering& how) {
-  const std::string eol = kMimeEol;
-  if (x.target == mime_target::note) {
-    const bool framed = !boundary.empty();
-    const std::string delimiter = framed ? eol + eol + "--" + boundary + eol : std::string();
-    const std::string headers = header_text + eol + eol;
-    std::string body = eol;
-    body.reserve(LeafRoom(delimiter, headers));
-    bool in_file = false;
-    Render(x, how, &body, &in_file);
-    uint32_t flags = mimepart::kHasHeaders | (framed ? mimepart::kHasBoundary : 0);
-    if (in_file) flags |= mimepart::kBodyInFile;
-    if (!x.status) AppendMimePartItem(x, mimepart::kBody, flags, delimiter, headers, body);
-    return;
-  }
-  MimeWrite(x, eol + "--" + boundary + eol);
-  MimeWrite(x, header_text + eol + eol);
-  Render(x, how, nullptr, nullptr);
+  WriteMimeLeaf(x, boundary, header_text, [&](std::string* body, bool* in_file) { Render(x, how, body, in_file); });
+}
+
+// The alternative field of the same document, connected for the plain-text
+// part; null when the document has no item of that name.
+std::unique_ptr<KavelRTItem> AlternativeItem(mime_export& x) {
+  const std::string& field = x.alternative_field;
+  if (field.empty() || !plat::ItemIsPresent(x.item->Handle, field.c_str(), static_cast<uint16_t>(field.size())))
+    return nullptr;
+  auto other = std::make_unique<KavelRTItem>(x.session);
+  other->ConnectBackendInternal(x.item, field.c_str());
+  if (other->IsConnected && !other->Everything) other->Everything = other->DefineChunk("Everything");
+  return other;
 }
 
 void WritePlainTextPart(mime_export& x) {
   if (x.envelope || x.alternative_header.empty()) return;
   if (x.target == mime_target::file) return;
   if (x.target == mime_target::caller && x.part_number != 0) return;
-  WriteLeaf(x, x.levels.alternative ? x.alternative_boundary : std::string(), x.alternative_header,
-            {"Plain Text", x.generation_options.c_str(), 2, &x.document_oid});
+  const std::string boundary = x.levels.alternative ? x.alternative_boundary : std::string();
+  if (std::unique_ptr<KavelRTItem> other = AlternativeItem(x)) {
+    rendering how{"Plain Text", x.generation_options.c_str(), 1, x.originator, other.get()};
+    WriteLeaf(x, boundary, x.alternative_header, how);
+    return;
+  }
+  WriteLeaf(x, boundary, x.alternative_header, {"Plain Text", x.generation_options.c_str(), 2, &x.document_oid});
 }
+
+// The message text of an envelope (or of an export that renders nothing
+// first): a named cache, an attached file, or the item as plain text.
+void MessageText(mime_export& x, std::string* body, bool* in_file) {
+  if (x.body_cache && x.target == mime_target::file) {
+    WriteMimeCache(x, "ActOnText");
+    MimeWrite(x, kMimeEol);
+    return;
+  }
+  if (!x.body_file.empty() && (x.target != mime_target::caller || x.envelope)) {
+    if (body) {
+      *body = x.body_file;
+      *in_file = true;
+    }
+    return;
+  }
+  if (x.target == mime_target::caller) return;
+  Render(x, {"Plain Text", x.options.c_str(), 3, x.originator}, body, in_file);
+  std::memset(x.icon_flags, 0, sizeof x.icon_flags);
+}
+
+}  // namespace
+
+mime_leaf_content MimeHtmlContent(mime_export& x) {
+  if (!x.convert_first)
+    return [&x](std::string* body, bool* in_file) { MessageText(x, body, in_file); };
+  return [&x](std::string* body, bool* in_file) {
+    Render(x, {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid}, body, in_file);
+  };
+}
+
+void WriteMimeCache(mime_export& x, const char* cache_name) {
+  std::FILE* written = std::tmpfile();
+  if (!written) {
+    if (!x.status) x.status = plat::ERR_IO;
+    return;
+  }
+  if (plat::STATUS status = WriteCacheToFile(x.session, x.item->Handle, written, cache_name); status && !x.status)
+    x.status = static_cast<uint16_t>(status);
+  CopyWithCRLF(x, written);
+  std::fclose(written);
+}
+
+namespace {
 
 void WriteHtmlPart(mime_export& x) {
   if (x.target != mime_target::caller && MimeOptionYes(x, "SkipHTML=")) return;
-  const std::string& boundary =
-      x.envelope ? x.mixed_boundary : (x.levels.alternative || x.target != mime_target::note) ? x.alternative_boundary
-                                                                                            : std::string();
-  if (x.convert_first) {
-    MimeFlush(x);
-    WriteLeaf(x, boundary, x.body_header,
-              {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid});
-  } else {
-    WriteLeaf(x, boundary, x.body_header, {"Plain Text", x.options.c_str(), 3, x.originator});
-    std::memset(x.icon_flags, 0, sizeof x.icon_flags);
-  }
+  const std::string boundary = MimeLeafBoundary(x);
+  if (x.convert_first) MimeFlush(x);
+  WriteMimeLeaf(x, boundary, x.body_header, MimeHtmlContent(x));
   if (plat::ItemIsPresent(x.document, "$Background", 11)) x.levels.related = x.levels.images = true;
 }
 
@@ -266,6 +308,33 @@ void CloseLevel(mime_export& x, const std::string& boundary, const char* trailer
 }
 
 }  // namespace
+
+void WriteMimeLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
+                   const mime_leaf_content& content) {
+  const std::string eol = kMimeEol;
+  if (x.target == mime_target::note) {
+    const bool framed = !boundary.empty();
+    const std::string delimiter = framed ? eol + eol + "--" + boundary + eol : std::string();
+    const std::string headers = header_text + eol + eol;
+    std::string body = eol;
+    body.reserve(LeafRoom(delimiter, headers));
+    bool in_file = false;
+    content(&body, &in_file);
+    uint32_t flags = mimepart::kHasHeaders | (framed ? mimepart::kHasBoundary : 0);
+    if (in_file) flags |= mimepart::kBodyInFile;
+    if (!x.status) AppendMimePartItem(x, mimepart::kBody, flags, delimiter, headers, body);
+    return;
+  }
+  MimeWrite(x, eol + "--" + boundary + eol);
+  MimeWrite(x, header_text + eol + eol);
+  content(nullptr, nullptr);
+}
+
+std::string MimeLeafBoundary(const mime_export& x) {
+  if (x.envelope) return x.mixed_boundary;
+  if (x.levels.alternative || x.target != mime_target::note) return x.alternative_boundary;
+  return {};
+}
 
 check_list_state CheckListStateOf(const cdrecord_info* r) {
   const uint16_t flags = RecordWord(r, 62);
@@ -305,16 +374,21 @@ void ScanMimeLevels(mime_export& x) {
 
 void WriteMimeBody(mime_export& x) {
   const std::string eol = kMimeEol;
-  if (NeedsMultipartHeader(x) && x.target != mime_target::note) {
+  ReadMimeAlternativeField(x);
+  const bool multipart = NeedsMultipartHeader(x) || !x.alternative_field.empty();
+  if (multipart && x.target != mime_target::note) {
     MimeWrite(x, "Content-type: " + MultipartValue(x) + eol + eol);
     MimeFlush(x);
   }
   OpenLevels(x);
+  WriteMimeJournalHeaderPart(x);
   WritePlainTextPart(x);
   WriteHtmlPart(x);
+  WriteMimeCalendarPart(x);
   if (x.levels.alternative) CloseLevel(x, x.alternative_boundary, x.target == mime_target::note ? "\r\n\r\n" : "\r\n");
   if (x.levels.related) {
     if (uint16_t status = WriteMimeImageParts(x); status && !x.status) x.status = status;
+    WriteMimeAltrepPart(x);
     CloseLevel(x, x.related_boundary, "");
   }
   if (HasAttachments(x)) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,16 @@ struct mime_export {
   std::string path;
   std::string body_header;
   std::string alternative_header;
+  std::string calendar_header;  // the calendar part's header lines (calendar kinds)
+  std::string calendar_options;  // the letters of "BRIXCalendarOptions" (appointments)
+  std::string content_id;  // names the HTML the calendar entry refers to; empty unless asked for
+  std::string alternative_field;  // the item rendered as the plain-text part (AltMimeField=)
+  // Where the body and the journal header come from instead of a
+  // rendering: attachments of the document, or named caches of the session.
+  std::string body_file;
+  std::string header_file;
+  bool body_cache = false;
+  std::string header_cache;
   const char* markup = nullptr;
   std::string options;
   std::string generation_options;
@@ -118,6 +129,9 @@ bool ReadMimeLayout(mime_export& x);
 void MakeMimeBoundaries(mime_export& x);
 // The HTML part's header lines when the caller gave none.
 void MakeMimeBodyHeader(mime_export& x);
+// The calendar part's header lines and the calendar options of an
+// appointment.
+void MakeMimeCalendarHeader(mime_export& x);
 // Opens the file target; false (error 546 and the message) when it cannot.
 bool OpenMimeOutput(mime_export& x);
 std::string ProductLongVersion(const mime_export& x);
@@ -148,6 +162,33 @@ void ScanMimeLevels(mime_export& x);
 enum class check_list_state { none, checked, unchecked };
 check_list_state CheckListStateOf(const cdrecord_info* r);
 void WriteMimeBody(mime_export& x);
+
+// One leaf part: its boundary line and headers, then `content` writes the
+// body: to the file or the caller's buffer when `body` is null, else
+// appended to `body` (the note target), where a name set with `in_file`
+// stands for an attachment that holds it.
+using mime_leaf_content = std::function<void(std::string* body, bool* in_file)>;
+void WriteMimeLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
+                   const mime_leaf_content& content);
+// The body of the HTML part: the item rendered, or the message text of an
+// envelope.
+mime_leaf_content MimeHtmlContent(mime_export& x);
+// A named cache of the session to the file, line ends as CR LF.
+void WriteMimeCache(mime_export& x, const char* cache_name);
+// The boundary that opens the HTML and calendar leaves.
+std::string MimeLeafBoundary(const mime_export& x);
+
+// Where the body comes from (UseAttachedFile=, UseCachedFile=,
+// AttachedFile=) and the alternative field (AltMimeField=); false with the
+// item's status set when a file cannot be attached.
+bool ReadMimeBodySources(mime_export& x);
+void ReadMimeAlternativeField(mime_export& x);
+// The journal header part of an envelope, the calendar part of an
+// appointment, and the HTML part the calendar entry names by its content ID
+// (mime_calendar_parts.cpp).
+void WriteMimeJournalHeaderPart(mime_export& x);
+void WriteMimeCalendarPart(mime_export& x);
+void WriteMimeAltrepPart(mime_export& x);
 
 // Pictures, icons and attachments as parts; a status when they could not
 // be written (the levels are closed all the same).

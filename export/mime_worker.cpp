@@ -62,6 +62,17 @@ void InstallHandler(mime_export& x) {
     x.item->Everything->SetActOnText(x.act_on_text);
 }
 
+// CVTB= asks for the item's bitmaps to be converted before the rendering
+// (its value is the conversion's properties; "No" converts nothing).
+void ConvertBitmapsFirst(mime_export& x) {
+  KavelRTItem* item = x.item;
+  bool given = false;
+  const std::string value = MimeGenerationOption(x, "CVTB=", &given);
+  if (!given || CompareAsciiNoCase(value.c_str(), "No") == 0 || !item->IsConnected || !item->Everything) return;
+  item->Everything->ConvertBitmaps(value.c_str());
+  if (!item->Backend->records) (void)LoadExportRecords(item);  // a list that cannot come back fails the rendering
+}
+
 void ChooseTarget(mime_export& x) {
   if (!x.to_file && !x.given_file && x.part_number < 0) {
     x.target = mime_target::note;
@@ -116,6 +127,7 @@ void Run(mime_export& x) {
   x.document = DocumentNote(x);
   if (!ReadMimeLayout(x)) return;
   MakeMimeBodyHeader(x);
+  MakeMimeCalendarHeader(x);
   MakeMimeBoundaries(x);
   if (!LoadExportRecords(item)) {
     item->Status = kStatusOutOfMemory;
@@ -129,6 +141,7 @@ void Run(mime_export& x) {
   }
   if (!item->Everything) item->Everything = item->DefineChunk("Everything");
   InstallHandler(x);
+  ConvertBitmapsFirst(x);
   ChooseTarget(x);
   if (x.target == mime_target::file && !OpenMimeOutput(x)) {
     FreeFileImageList(item->Backend);
@@ -149,6 +162,11 @@ void Run(mime_export& x) {
   if (x.mail_fields && item->Backend->container_type == kContainerMime && x.part_number <= 0) {
     if (uint16_t status = WriteStoredMimeItems(x)) x.status = status;
     Finish(x);
+    return;
+  }
+  if (!ReadMimeBodySources(x)) {
+    CloseOutput(x);
+    FreeFileImageList(item->Backend);
     return;
   }
   ScanMimeLevels(x);

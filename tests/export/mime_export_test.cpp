@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -774,6 +775,231 @@ TEST_F(MimeExport, MimeGenerationIntoABufferLeavesNoPartFileName) {
   EXPECT_NE(text.find("Alpha words"), std::string::npos);
   EXPECT_EQ(text.find("<html"), std::string::npos);  // a fragment
   EXPECT_EQ(fifth, 7);
+}
+
+// The calendar parts of each message, as the icalendar package reads them.
+std::vector<std::string> CalendarParts(const testsupport::TempDataDir& dir, const std::vector<std::string>& paths) {
+  std::string input;
+  for (const std::string& p : paths) input += p + "\n";
+  std::istringstream out(testsupport::RunPythonReference("tests/export/reference/mime_calendar.py", input,
+                                                         dir.File("mime_calendar.txt")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
+}
+
+// A process setting for one test.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ~ScopedSetting() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+std::vector<ItemSpec> Appointment(const char* form = "Appointment") {
+  return {TextItem("Form", form), TextItem("Subject", "Planning"), TextItem("Location", "Room 4")};
+}
+
+// An appointment's message carries its entry as a text/calendar part after
+// the HTML; other calendar forms carry none.
+TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
+  const struct Case {
+    const char* form;
+    const char* options;
+    const char* tree;
+    const char* header;  // the calendar part's first header line, or empty
+    const char* calendar;
+  } cases[] = {
+      {"Appointment", "", "multipart/alternative(text/html,text/calendar)",
+       "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"us-ascii\"", "method=REQUEST VCALENDAR VEVENT"},
+      {"notice", "charset=UTF-8", "multipart/alternative(text/html,text/calendar)",
+       "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"UTF-8\"", "method=REQUEST VCALENDAR VEVENT"},
+      {"Appointment", "ContentTransferEncoding=base64", nullptr, "Content-Transfer-Encoding: base64", nullptr},
+      {"Task", "", "multipart/alternative(text/html)", "", "none"},
+      {"JournalEntry", "", "multipart/alternative(text/html)", "", "none"},
+  };
+  std::vector<std::string> paths;
+  std::vector<const Case*> parsed;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " " + c.options);
+    Connect(Appointment(c.form));
+    const std::string text = Export("calendar" + std::to_string(n++) + ".eml", c.options);
+    EXPECT_EQ(item_->Status, 0);
+    if (!*c.header) {
+      EXPECT_EQ(text.find("text/calendar"), std::string::npos);
+    } else {
+      // The header follows the boundary line that opens the part.
+      const size_t header = text.find(std::string("_\r\n") + c.header, text.find("text/html"));
+      ASSERT_NE(header, std::string::npos) << text;
+      EXPECT_NE(text.find("BEGIN:VCALENDAR\r\n", header), std::string::npos);
+      EXPECT_NE(text.find("END:VCALENDAR\r\n", header), std::string::npos);
+    }
+    if (c.tree) {
+      paths.push_back(written_);
+      parsed.push_back(&c);
+    }
+  }
+  const std::vector<std::string> trees = Parse(paths);
+  const std::vector<std::string> calendars = CalendarParts(data_dir(), paths);
+  ASSERT_EQ(trees.size(), paths.size());
+  ASSERT_EQ(calendars.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(trees[i], std::string(parsed[i]->tree) + " defects=- crlf=1 messages=1 missing=-") << paths[i];
+    EXPECT_EQ(calendars[i].rfind(parsed[i]->calendar, 0), 0u) << calendars[i];
+  }
+}
+
+// Into note items the entry is one body part of the alternative level.
+TEST_F(MimeExport, AppointmentNoteTargetStoresTheEntryAsAPart) {
+  Connect(Appointment());
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+  const PartItem* calendar = nullptr;
+  for (const PartItem& p : parts)
+    if (p.headers.find("text/calendar") != std::string::npos) calendar = &p;
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->type, mimepart::kBody);
+  EXPECT_EQ(calendar->flags, mimepart::kHasBoundary | mimepart::kHasHeaders);
+  EXPECT_EQ(calendar->boundary.find("\r\n\r\n--=_alt1 "), 0u);
+  EXPECT_EQ(calendar->headers, "Content-Type: text/calendar; method=\"REQUEST\"; charset=\"us-ascii\"\r\n\r\n");
+  EXPECT_EQ(calendar->body.rfind("\r\nBEGIN:VCALENDAR\r\n", 0), 0u) << calendar->body;
+  EXPECT_NE(calendar->body.find("SUMMARY:Planning"), std::string::npos);
+  EXPECT_EQ(calendar->body.substr(calendar->body.size() - 15), "END:VCALENDAR\r\n");
+  EXPECT_EQ(parts.back().type, mimepart::kEpilogue);
+}
+
+// With the calendar option "A" the entry names an HTML part by its content
+// ID, and that part is in the message.
+TEST_F(MimeExport, CalendarContentIdNamesAnHtmlPart) {
+  ScopedSetting letters("BRIXCalendarOptions", "A");
+  Connect(Appointment());
+  written_ = data_dir().File("altrep.eml");
+  std::FILE* file = std::fopen(written_.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  item_->ConvertToMIME("ignored.eml", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr, 1, file);
+  std::fclose(file);
+  EXPECT_EQ(item_->Status, 0);
+  const std::string text = ReadFile(written_);
+  const std::string id = "FFF_" + Unid() + "@";
+  const size_t named = text.find("Content-ID: <" + id);
+  ASSERT_NE(named, std::string::npos) << text;
+  std::string unfolded = text;
+  for (size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;) unfolded.erase(at, 3);
+  EXPECT_NE(unfolded.find("DESCRIPTION;ALTREP=\"CID:<" + id), std::string::npos) << text;
+  EXPECT_LT(text.find("BEGIN:VCALENDAR"), named);
+  EXPECT_EQ(Parse({written_})[0],
+            "multipart/mixed(multipart/related(multipart/alternative(text/html,text/calendar),text/html)) "
+            "defects=- crlf=1 messages=1 missing=-");
+  EXPECT_EQ(CalendarParts(data_dir(), {written_})[0].rfind("method=REQUEST VCALENDAR VEVENT", 0), 0u);
+}
+
+// A journal report: the journal header part from its cache, then the
+// message from the "ActOnText" cache, inside one multipart/mixed.
+TEST_F(MimeExport, EnvelopeWrapsTheCachedMessageBehindTheJournalHeader) {
+  Connect();
+  const std::string journal = "Sender: a@example.com\r\nMessage-Id: <1@example.com>\r\n";
+  const std::string message = "From: a@example.com\r\nSubject: inner\r\n\r\nThe inner words\r\n";
+  session_->CopyToCachedStuff(static_cast<uint32_t>(journal.size()), "JournalHeader", journal.c_str(), 0);
+  session_->CopyToCachedStuff(static_cast<uint32_t>(message.size()), "ActOnText", message.c_str(), 0);
+  written_ = data_dir().File("journal.eml");
+  item_->ExportToMIME(written_.c_str(), nullptr, "Content-type: text/plain; charset=\"us-ascii\"", "HTML",
+                      "Envelope=1 UseCachedFile=Yes", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("--=_mixenv "), std::string::npos) << text;
+  EXPECT_NE(text.find("X-MS-Journal-Report: "), std::string::npos);
+  EXPECT_LT(text.find("Message-Id: <1@example.com>\r\n"), text.find("Subject: inner\r\n")) << text;
+  const std::string parsed = Parse({written_ + "\tinner"})[0];
+  EXPECT_EQ(parsed.rfind("multipart/mixed(text/plain,message/rfc822", 0), 0u) << parsed << "\n" << text;
+  EXPECT_NE(parsed.find(" defects=- crlf=1 messages=1"), std::string::npos) << parsed << "\n" << text;
+}
+
+// A disk file named by AttachedFile= is attached to the document and is the
+// message of a journal report stored as note items; a file that cannot be
+// attached stops the export before any item is written.
+TEST_F(MimeExport, AttachedFileBecomesTheEnvelopesMessage) {
+  Connect();
+  const std::string path = data_dir().File("inner.eml");
+  std::ofstream(path, std::ios::binary) << "Subject: inner\r\n\r\nwords\r\n";
+  const std::string options = "Envelope=1 AttachedFile='" + path + "'";
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", options.c_str(), 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+  const PartItem* body = nullptr;
+  for (const PartItem& p : parts)
+    if (p.headers.find("message/rfc822") != std::string::npos) body = &p;
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->body, "inner.eml");
+  EXPECT_EQ(body->flags, mimepart::kHasBoundary | mimepart::kHasHeaders | mimepart::kBodyInFile);
+  EXPECT_NE(body->boundary.find("--=_mixenv "), std::string::npos);
+  char* bytes = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(ReadAttachmentToMemory(item_->Handle, "inner.eml", &bytes, &size, 0), 0);
+  EXPECT_EQ(std::string(bytes, size), "Subject: inner\r\n\r\nwords\r\n");
+  std::free(bytes);
+
+  Connect();
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "Envelope=1 AttachedFile='/no/such/file.eml'", 0, "",
+                       0, nullptr);
+  EXPECT_NE(item_->Status, 0);
+  EXPECT_TRUE(PartItems(item_->Handle, "MimeBody").empty());
+  EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "$NoteHasNativeMIME", 18));
+}
+
+// AltMimeField= names a second item of the document that becomes the
+// plain-text alternative of note items; files never get a plain-text part,
+// and the item itself is no alternative.
+TEST_F(MimeExport, AlternativeFieldGivesThePlainTextPart) {
+  Connect({CompositeItem("Summary", CdStream::TextParagraphs({"Gamma summary words"}))});
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "AltMimeField=Summary", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+  ASSERT_GE(parts.size(), 4u);
+  EXPECT_EQ(parts[0].type, mimepart::kPrologue);
+  EXPECT_NE(parts[0].headers.find("multipart/alternative"), std::string::npos);
+  EXPECT_EQ(parts[1].headers, "Content-type: text/plain; charset=\"us-ascii\"\r\n\r\n");
+  EXPECT_NE(parts[1].body.find("Gamma summary words"), std::string::npos) << parts[1].body;
+  EXPECT_EQ(parts[1].body.find("Alpha"), std::string::npos);
+  EXPECT_NE(parts[2].headers.find("text/html"), std::string::npos);
+  EXPECT_NE(parts[2].body.find("Alpha words"), std::string::npos);
+
+  const std::string text = Export("alternative.eml", "AltMimeField=Summary");
+  EXPECT_EQ(text.find("Gamma"), std::string::npos);
+  EXPECT_EQ(Parse({written_})[0], "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-");
+
+  Connect();
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "AltMimeField=BODY", 0, "", 0, nullptr);
+  parts = PartItems(item_->Handle, "MimeBody");
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].flags, mimepart::kHasHeaders);
+}
+
+// Header items kept as message headers (RFC 822 text items) give their
+// bodies, folded lines unfolded.
+TEST_F(MimeExport, MessageHeaderItemsFeedTheHeaders) {
+  Connect();
+  {
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    const std::string subject = "Folded\r\n subject";
+    const std::string received = "from a.example\r\n\tby b.example";
+    ASSERT_EQ(plat::ItemAppendRfc822Text(note.handle(), nullptr, "Subject", 7, subject.data(),
+                                         static_cast<uint16_t>(subject.size())), 0);
+    ASSERT_EQ(plat::ItemAppendRfc822Text(note.handle(), nullptr, "Received", 8, received.data(),
+                                         static_cast<uint16_t>(received.size())), 0);
+    ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+  }
+  item_.reset();
+  session_ = std::make_unique<RAZAviZiredod>();
+  item_ = std::make_unique<KavelRTItem>(session_.get());
+  ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+  const std::string text = Export("rfc822.eml", "UseMailFields=Yes");
+  EXPECT_NE(text.find("Subject: Folded subject\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Received: from a.example\tby b.example\r\n"), std::string::npos) << text;
+  EXPECT_NE(Parse({written_})[0].find("defects=- crlf=1"), std::string::npos);
 }
 
 // For any set of real notes: every composite item written as a message and
