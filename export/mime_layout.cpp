@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "RAZAviZiredod.h"
@@ -44,6 +45,19 @@ std::string Hex8(uint32_t word) {
   char text[9];
   std::snprintf(text, sizeof text, "%08X", word);
   return text;
+}
+
+// A mailbox file opens its message with the separator line that mailbox
+// readers split on: "From ", a sender, and the time in the C library's form.
+void WriteMboxSeparator(mime_export& x) {
+  constexpr size_t kSuffix = 5;  // ".mbox"
+  if (x.path.size() < kSuffix || CompareAsciiNoCase(x.path.c_str() + x.path.size() - kSuffix, ".mbox") != 0) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  char when[32] = {};
+  if (!gmtime_r(&now, &utc) || !std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", &utc))
+    std::snprintf(when, sizeof when, "Thu Jan  1 00:00:00 1970");
+  MimeWrite(x, std::string("From MAILER-DAEMON ") + when + kMimeEol);
 }
 
 }  // namespace
@@ -154,5 +168,6 @@ bool OpenMimeOutput(mime_export& x) {
     return false;
   }
   x.own_file = true;
+  WriteMboxSeparator(x);
   return true;
 }

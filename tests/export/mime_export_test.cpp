@@ -950,6 +950,35 @@ TEST_F(MimeExport, AttachedFileBecomesTheEnvelopesMessage) {
   EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "$NoteHasNativeMIME", 18));
 }
 
+// UseAttachedFile= names a file of the document as the envelope's message:
+// a note item that stands for it, and no attachment part of its own.
+TEST_F(MimeExport, UseAttachedFileNamesTheEnvelopesMessage) {
+  ConnectWithAttachments({{"inner.eml", "Subject: inner\r\n\r\nwords\r\n"}, {"other.txt", "x"}});
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "Envelope=1 UseAttachedFile=inner.eml", 0, "", 0,
+                       nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  int naming_inner = 0, naming_other = 0;
+  for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) {
+    if (p.body == "inner.eml") {
+      ++naming_inner;
+      EXPECT_NE(p.headers.find("message/rfc822"), std::string::npos) << p.headers;
+      EXPECT_TRUE(p.flags & mimepart::kBodyInFile);
+    }
+    if (p.body == "other.txt") ++naming_other;
+  }
+  EXPECT_EQ(naming_inner, 1);
+  EXPECT_EQ(naming_other, 1);
+}
+
+// An .mbox file is one message that Python's mailbox reader finds.
+TEST_F(MimeExport, MboxFileHoldsOneMessage) {
+  Connect({TextItem("Subject", "Boxed")});
+  Export("box.mbox");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(Parse({written_ + "\tAlpha|Beta"})[0],
+            "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-");
+}
+
 // AltMimeField= names a second item of the document that becomes the
 // plain-text alternative of note items; files never get a plain-text part,
 // and the item itself is no alternative.
