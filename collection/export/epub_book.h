@@ -60,6 +60,13 @@ struct epub_book {
   bool InTree(const epub_document& d) const { return d.HasUnid() && d.written && d.level < FirstLevel() + expand; }
 };
 
+// Adds to the book's images every image resource that the records (an
+// item's value after its type word) name, once per database slot; a name
+// given as a formula is evaluated on the note. Stops at a record that does
+// not fit.
+void ScanResourceRecords(epub_book& book, const uint8_t* records, uint32_t size, plat::NOTEHANDLE note,
+                         uint16_t slot);
+
 // A title as shown in lists: cut to 70 characters and an ellipsis when it
 // holds 73 or more, escaped.
 std::string EpubShownText(const std::string& utf8);

@@ -137,20 +137,7 @@ void ScanItem(epub_book& book, KavelRTItem* item, uint16_t slot) {
        s = plat::ItemFindNext(item->Handle, ref.item, item->FieldName, name_length, &ref)) {
     if (ref.type != plat::TYPE_COMPOSITE || ref.length < 2) continue;
     const auto* value = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-    for (uint32_t at = 2; at < ref.length;) {
-      uint32_t length = 0;
-      uint16_t signature = 0;
-      if (ReadRecordHeader(value + at, ref.length - at, &length, &signature) != 0 || length == 0 ||
-          length > ref.length - at)
-        break;
-      const uint8_t* record = value + at;
-      const bool reference = signature == 0xFFF6 || signature == 0xFF71 || signature == 0xFF78 || signature == 0xFF5A;
-      if (reference && length > resource_ref::kClass + 2 &&
-          (record[resource_ref::kType] | record[resource_ref::kType + 1] << 8) == resource_ref::kTypeNamedElement &&
-          (record[resource_ref::kClass] | record[resource_ref::kClass + 1] << 8) == resource_ref::kClassImage)
-        AddResourceNode(book, ResourceNameOf(record, length, book.session, eval), slot);
-      at += length + (length & 1);
-    }
+    if (value) ScanResourceRecords(book, value + 2, ref.length - 2, eval, slot);
     plat::UnlockBlock(ref.value);
   }
 }
@@ -365,6 +352,23 @@ void WriteCoverAndResources(epub_book& book) {
 }
 
 }  // namespace
+
+void ScanResourceRecords(epub_book& book, const uint8_t* records, uint32_t size, plat::NOTEHANDLE note,
+                         uint16_t slot) {
+  for (uint32_t at = 0; at < size;) {
+    uint32_t length = 0;
+    uint16_t signature = 0;
+    if (ReadRecordHeader(records + at, size - at, &length, &signature) != 0 || length == 0 || length > size - at)
+      return;
+    const uint8_t* record = records + at;
+    const bool reference = signature == 0xFFF6 || signature == 0xFF71 || signature == 0xFF78 || signature == 0xFF5A;
+    if (reference && length > resource_ref::kClass + 2 &&
+        (record[resource_ref::kType] | record[resource_ref::kType + 1] << 8) == resource_ref::kTypeNamedElement &&
+        (record[resource_ref::kClass] | record[resource_ref::kClass + 1] << 8) == resource_ref::kClassImage)
+      AddResourceNode(book, ResourceNameOf(record, length, book.session, note), slot);
+    at += length + (length & 1);
+  }
+}
 
 void KavelCollection::SaveAsEPubInternal(const char* path, const char* /*markup*/, const char* properties,
                                          uint16_t properties_length, QueryLinkDataHandler query_link_data,
