@@ -1031,6 +1031,42 @@ TEST_F(MimeExport, MessageHeaderItemsFeedTheHeaders) {
   EXPECT_NE(Parse({written_})[0].find("defects=- crlf=1"), std::string::npos);
 }
 
+// ConvertToHTMLText writes the HTML as text items of the name, and the
+// session keeps no pointer to the caller's name after the call.
+TEST_F(MimeExport, HtmlIntoTextItemsLendsTheNameForTheCallOnly) {
+  Connect();
+  std::string name = "HtmlText";
+  item_->ConvertToHTMLText(name.data(), "HTML", "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(session_->Globals->text_field_name, nullptr);
+  std::string html;
+  for (const testsupport::Bytes& value : testsupport::StoredValues(item_->Handle, "HtmlText")) {
+    ASSERT_GE(value.size(), 2u);
+    EXPECT_EQ(value[0] | value[1] << 8, plat::TYPE_TEXT);
+    html.append(value.begin() + 2, value.end());
+  }
+  EXPECT_NE(html.find("Alpha words"), std::string::npos) << html;
+}
+
+// With the default handler, sequence 0 starts the "ActOnText" cache afresh
+// and a later sequence appends to it.
+TEST_F(MimeExport, GenerationSequenceZeroStartsTheCacheAfresh) {
+  Connect();
+  std::vector<char> buffer(65406, '\0');
+  auto generate = [&](int sequence) {
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    item_->GenerateMIMEForRTItem(sequence, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length,
+                                 nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> cached(400000, '\0');
+    const uint32_t size = session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText",
+                                                        cached.data());
+    return CountOf(std::string(cached.data(), size), "MIME-Version: 1.0");
+  };
+  EXPECT_EQ(generate(0), 1u);
+  EXPECT_EQ(generate(1), 2u);
+  EXPECT_EQ(generate(0), 1u);
+}
+
 // For any set of real notes: every composite item written as a message and
 // as a web archive parses without defects, and its HTML part holds the
 // item's words.
