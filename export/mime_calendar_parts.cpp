@@ -14,7 +14,6 @@
 namespace {
 
 constexpr size_t kCalendarOptionsSize = 11;
-constexpr uint32_t kLeafRoom = 65394;
 
 bool CalendarOption(const mime_export& x, char letter) {
   return x.calendar_options.find(letter) != std::string::npos;
@@ -40,8 +39,9 @@ void Keep(mime_export& x, uint16_t status) {
 // The entry into the file, the caller's buffer or the part's body.
 void CalendarContent(mime_export& x, std::string* body) {
   if (body) {
-    const uint32_t used = static_cast<uint32_t>(body->size());
-    std::string text(used < kLeafRoom ? kLeafRoom - used : 0, '\0');
+    // The room the part leaves beside its boundary and headers.
+    const size_t used = body->size();
+    std::string text(body->capacity() > used ? body->capacity() - used : 0, '\0');
     Keep(x, GenerateEntry(x, text.data(), static_cast<uint32_t>(text.size()), nullptr));
     body->append(text.c_str());
     return;
