@@ -115,6 +115,8 @@ void Run(mime_export& x) {
   KavelRTItem* item = x.item;
   x.document = DocumentNote(x);
   if (!ReadMimeLayout(x)) return;
+  // The JSON form has a stream to go to, and no text for an envelope.
+  x.json = MimeOptionYes(x, "JSON=") && !x.envelope && (x.to_file || x.given_file || x.part_number >= 0);
   MakeMimeBodyHeader(x);
   MakeMimeBoundaries(x);
   if (!LoadExportRecords(item)) {
@@ -134,7 +136,9 @@ void Run(mime_export& x) {
     FreeFileImageList(item->Backend);
     return;
   }
-  if (x.target != mime_target::note) {
+  if (x.json) {
+    WriteMimeJsonOpener(x);
+  } else if (x.target != mime_target::note) {
     ReadMailSwitches(x);
     WriteMimeHeaders(x);
     MimeFlush(x);
