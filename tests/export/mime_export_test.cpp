@@ -19,6 +19,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "export/export.h"
+#include "export/mime_export.h"
 #include "format/field_layout.h"
 #include "copy/copy.h"
 #include "platform/charset.h"
@@ -782,6 +783,41 @@ TEST_F(MimeExport, LargePicturesOfTheNoteTargetGoAsAttachments) {
   EXPECT_GT(size, 40000u);
   EXPECT_EQ(std::string(bytes, 6), "R0lGOD");
   std::free(bytes);
+}
+
+// Converted into part items and written out again, a message parses
+// without defects, its attachments and pictures decoding to their bytes.
+TEST_F(MimeExport, PartItemsWrittenBackDecodeToTheirBytes) {
+  const std::string binary = BinaryBytes();
+  ConnectWithAttachments({{"notes.TXT", "plain words\n"}, {"data.bin", binary}});
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  ASSERT_EQ(item_->Status, 0);
+  const std::string attached = data_dir().File("stored_attached.eml");
+  std::FILE* file = std::fopen(attached.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+  std::fclose(file);
+
+  const testsupport::Bytes gif = picturetest::GifBytes(500);
+  Connect({}, WithPicture(gif));
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  ASSERT_EQ(item_->Status, 0);
+  const std::string pictured = data_dir().File("stored_picture.eml");
+  file = std::fopen(pictured.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+  std::fclose(file);
+
+  const std::vector<std::string> parts = Attachments({attached, pictured});
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0], "defects=- notes.TXT:text/plain:" + Hex("plain words\n") + " data.bin:application/octet-stream:" +
+                          Hex(binary))
+      << ReadFile(attached);
+  const std::string picture = ReadFile(pictured);
+  const size_t cid = picture.find("src=\"cid:");
+  ASSERT_NE(cid, std::string::npos) << picture;
+  const std::string id = picture.substr(cid + 9, picture.find('"', cid + 9) - cid - 9);
+  EXPECT_EQ(parts[1], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << picture;
 }
 
 TEST_F(MimeExport, CheckListBoxesGiveOnePartEach) {
