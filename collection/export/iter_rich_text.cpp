@@ -391,6 +391,11 @@ uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
   if (!item.name || item.name[0] == '$' || !run.note) return 0;
   if (!item.property) return KeepRichTextRendering(run, item);
   const bool chunk_properties = ReadsChunkProperties(run, item);
+  if (chunk_properties && WantsPropertyList(run, item)) {
+    // Each target's values go into the "$$" list items as they are read.
+    rich_result result;
+    return ReadGuarded(run, item, result);
+  }
   const bool count = (item.flags & kItemCount) != 0;
   const bool text = !count && !(item.flags & kItemPropertyNumber) && CompareAsciiNoCase(item.property, "Convertible") != 0;
   // Counts are kept from a chunk, texts from the whole item; the other

@@ -826,6 +826,22 @@ TEST_F(IterRichText, AKeptRenderingFillsTheDollarItem) {
   EXPECT_EQ(csv[1].rfind("None,1,", 0), 0u) << csv[1];
 }
 
+// With the P option every target's values go into "$$" list items, one
+// entry per target, and the list itself is not written.
+TEST_F(IterRichText, KeptTargetPropertiesFillDollarLists) {
+  AddBodies();
+  const std::string path =
+      JSON("Subject,Body[Table 2; Row *$Text;%Exists]{AP},@Implode(@GetField(\"$$Body.Text\"); \"|\")=Texts,"
+           "@Implode(@Text(@GetField(\"$$Body.Exists\")); \"|\")=Flags",
+           "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"Subject\":\"Tables\",\"Texts\":\"cell 1.0|cell 1.1\",\"Flags\":\"1|1\""), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"Subject\":\"None\",\"Texts\":\"\",\"Flags\":\"\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("\"Body\""), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
 // The M option: the item as the JSON form of its MIME message, an object of
 // its own in JSON, a quoted field in CSV.
 TEST_F(IterRichText, TheMimeOptionWritesTheMessageTree) {
