@@ -1,9 +1,12 @@
 // ExportToMIME of real rich text (the fixture bodies repeated to 1 and 10 MB)
-// as a web archive in a file, beside GenerateHTML of the same records into a
-// file, in the same run. Throughput is in bytes of records.
+// as a web archive in a file, with its pictures and attachments as parts,
+// beside GenerateHTML of the same records into a file and beside the base64
+// of the same bytes from memory, in the same run. Throughput is in bytes of
+// records.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <vector>
 #include <string>
 
 #include "KavelRTChunk.h"
@@ -11,6 +14,7 @@
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
 #include "richtext/model/rtbackend.h"
+#include "session/session.h"
 
 namespace {
 
@@ -53,5 +57,20 @@ void BM_ExportToMIMEBaselineGenerateHTML(benchmark::State& state) {
   bench::Label(state, bench::kReadsStore, std::to_string(megabytes) + " MB, baseline GenerateHTML");
 }
 BENCHMARK(BM_ExportToMIMEBaselineGenerateHTML)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Baseline: the base64 of the same record bytes, in lines of 76, from memory
+// into memory.
+void BM_ExportToMIMEBaselineEncodeBase64(benchmark::State& state) {
+  if (!bench::HaveFixtures(state)) return;
+  const size_t megabytes = size_t(state.range(0));
+  const testsupport::Bytes& bytes = bench::RealBody(megabytes).Records();
+  RAZAviZiredod session;
+  const auto count = static_cast<uint32_t>(bytes.size());
+  std::vector<char> text(size_t(count) / 3 * 4 + size_t(count) / 57 * 2 + 16);
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeBase64(&session, text.data(), bytes.data(), count, nullptr, kBase64CRLF, 1));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB, baseline EncodeBase64");
+}
+BENCHMARK(BM_ExportToMIMEBaselineEncodeBase64)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

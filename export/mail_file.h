@@ -25,3 +25,22 @@ uint32_t ReadMimePartBody(RAZAviZiredod* session, std::FILE* file, int* ahead, c
 // update's status.
 [[nodiscard]] uint16_t ImportMimeFileToNote(RAZAviZiredod* session, int create, plat::NOTEHANDLE note,
                                             const char* path);
+
+// Every item of the name as text into the output (size bytes): the prefix
+// and the value of each (text lists joined by the list separator, numbers
+// as "%g", times as text, the fallback for any other type), items joined
+// by the item separator, all cut to the size. 0 when done, and when the
+// note has no such item (the output is then left as it was); the
+// platform's status when the walk fails.
+[[nodiscard]] uint16_t ConcatenateItemText(plat::NOTEHANDLE note, const char* item_name, const char* prefix,
+                                           const char* list_separator, const char* item_separator,
+                                           const char* unknown, char* output, uint32_t size);
+// The note's plain items (numbers, times, texts and their lists) as header
+// lines of a message, CR LF ended: an "X_" field under its own name ("_"
+// as "-", at most 64 characters), any other as an "X-Notes-Item" line with
+// its name, both with the item flags but the summary flag when any is
+// left. The address, subject and receipt fields are not written. 0, or the
+// status of a failed walk or write.
+[[nodiscard]] uint16_t WriteItemsAsMimeHeaders(plat::NOTEHANDLE note, std::FILE* file);
+[[nodiscard]] uint16_t WriteItemAsMimeHeader(plat::NOTEHANDLE note, const char* name, uint16_t type, uint16_t flags,
+                                             std::FILE* file);

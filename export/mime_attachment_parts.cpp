@@ -204,8 +204,23 @@ void WriteCallerPart(mime_export& x, const attachment_names& n, const std::strin
   MimeWrite(x, eol);
 }
 
+// The JSON form's member: the attachment's base64 taken from a temporary
+// file and escaped into the member.
+void WriteJsonPart(mime_export& x, const attachment_names& n, const std::string& type) {
+  const std::string base64 = CapturedText(
+      x,
+      [](mime_export& e, std::FILE* file, const void* what) {
+        const auto* names = static_cast<const attachment_names*>(what);
+        // The writer's failures are its own, as for the MIME text.
+        (void)WriteAttachmentBase64(e.session, e.document, nullptr, names->a.c_str(), Key(e), file, kBase64CRLF);
+      },
+      &n);
+  WriteMimeJsonAttachment(x, type, n.encode ? Word(x, n.d8, true) : n.d8, ContentId(x, n), base64);
+}
+
 void WritePart(mime_export& x, const attachment_names& n, bool from_hotspot) {
   const std::string type = ContentType(n.d);
+  if (x.json && RoadOf(x, n, from_hotspot) != part_road::none) return WriteJsonPart(x, n, type);
   switch (RoadOf(x, n, from_hotspot)) {
     case part_road::file: WriteFilePart(x, n, type); break;
     case part_road::note: WriteNotePart(x, n, type); break;

@@ -1,6 +1,7 @@
 // The body of a MIME export: which multipart levels the item needs, their
 // headers and boundary lines, the plain-text and HTML parts, and the
 // closing delimiters.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,6 +83,11 @@ std::string Delimiter(const std::string& boundary) { return "--" + boundary + kM
 void OpenLevels(mime_export& x) {
   const std::string eol = kMimeEol;
   mime_levels& l = x.levels;
+  if (x.json) {
+    if (l.mixed && !x.envelope) l.related = true;
+    WriteMimeJsonLevels(x);
+    return;
+  }
   const bool stream = x.target == mime_target::file || (x.target == mime_target::caller && x.part_number == 0);
   if (l.mixed) {
     if (!x.envelope) l.related = true;
@@ -208,6 +214,45 @@ void Render(mime_export& x, const rendering& how, std::string* body, bool* in_fi
   *body += text;
 }
 
+// The rendering as text, for the JSON form: rendered into an anonymous
+// temporary file. The export escapes the text itself, so the renderer is
+// kept from escaping it as well.
+std::string RenderedText(mime_export& x, const rendering& how) {
+  KavelRTChunk* chunk = x.item->Everything;
+  if (!chunk || !x.item->IsConnected || chunk->Item != x.item) return {};
+  const std::string options = std::string("JSON=No ") + how.options;
+  struct call {
+    const rendering* how;
+    const std::string* options;
+    KavelRTChunk* chunk;
+  } c{&how, &options, chunk};
+  return CapturedText(
+      x,
+      [](mime_export& e, std::FILE* file, const void* what) {
+        const auto* c = static_cast<const call*>(what);
+        char attachment[kAttachmentNameSize] = {};
+        c->chunk->GenerateHTMLToMime(0, 1, c->how->markup, c->options->c_str(),
+                                     static_cast<uint16_t>(std::min<size_t>(c->options->size(), 0xFFFF)), nullptr,
+                                     nullptr, c->how->tag, attachment, file, nullptr, e.collection, e.act_on_text,
+                                     e.query_link_data, e.icon_flags, &e.fifth, nullptr, c->how->originator,
+                                     e.render_index);
+      },
+      &c);
+}
+
+// A part's header lines as members of the JSON form: text that is member
+// text already stays; a MIME header line becomes its member.
+std::string JsonHeaderMembers(const std::string& header_text) {
+  if (!header_text.empty() && header_text[0] == '"') return header_text;
+  std::string value = header_text;
+  const size_t colon = value.find(':');
+  if (colon != std::string::npos && StartsNoCase(value.c_str(), "Content-Type")) value.erase(0, colon + 1);
+  while (!value.empty() && (value[0] == ' ' || value[0] == '\t')) value.erase(0, 1);
+  for (char& c : value)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  return "\"contentType\":\"" + JsonEscaped(value) + "\"";
+}
+
 uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
   const uint32_t used = mimepart::kFixed + static_cast<uint32_t>(boundary.size() + headers.size()) + 2;
   return used < kLeafRoom ? kLeafRoom - used : 0;
@@ -216,6 +261,10 @@ uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {
 // One leaf part rendered from a chunk.
 void WriteLeaf(mime_export& x, const std::string& boundary, const std::string& header_text,
                const rendering& how) {
+  if (x.json) {
+    WriteMimeJsonLeaf(x, JsonHeaderMembers(header_text), RenderedText(x, how), boundary);
+    return;
+  }
   WriteMimeLeaf(x, boundary, header_text, [&](std::string* body, bool* in_file) { Render(x, how, body, in_file); });
 }
 
@@ -288,16 +337,32 @@ void WriteMimeCache(mime_export& x, const char* cache_name) {
 
 namespace {
 
+// The HTML part of the JSON form: the rendering as one member (only file and
+// caller targets write the JSON form).
+void WriteJsonHtmlPart(mime_export& x, const std::string& boundary) {
+  if (x.convert_first) {
+    WriteLeaf(x, boundary, x.body_header, {x.markup ? x.markup : "HTML", x.generation_options.c_str(), 2, &x.document_oid});
+    return;
+  }
+  WriteLeaf(x, boundary, x.body_header, {"Plain Text", x.options.c_str(), 3, x.originator});
+  std::memset(x.icon_flags, 0, sizeof x.icon_flags);
+}
+
 void WriteHtmlPart(mime_export& x) {
   if (x.target != mime_target::caller && MimeOptionYes(x, "SkipHTML=")) return;
   const std::string boundary = MimeLeafBoundary(x);
   if (x.convert_first) MimeFlush(x);
-  WriteMimeLeaf(x, boundary, x.body_header, MimeHtmlContent(x));
+  if (x.json) {
+    WriteJsonHtmlPart(x, boundary);
+  } else {
+    WriteMimeLeaf(x, boundary, x.body_header, MimeHtmlContent(x));
+  }
   if (plat::ItemIsPresent(x.document, "$Background", 11)) x.levels.related = x.levels.images = true;
 }
 
 void CloseLevel(mime_export& x, const std::string& boundary, const char* trailer_text) {
   const std::string eol = kMimeEol;
+  if (x.json) return;  // a member names its level; nothing closes one
   if (x.target == mime_target::note) {
     AppendMimePartItem(x, mimepart::kEpilogue, mimepart::kHasBoundary, trailer_text + ("--" + boundary + "--") + eol + eol + eol,
                        "", "");
@@ -376,7 +441,7 @@ void WriteMimeBody(mime_export& x) {
   const std::string eol = kMimeEol;
   ReadMimeAlternativeField(x);
   const bool multipart = NeedsMultipartHeader(x) || !x.alternative_field.empty();
-  if (multipart && x.target != mime_target::note) {
+  if (multipart && x.target != mime_target::note && !x.json) {
     MimeWrite(x, "Content-type: " + MultipartValue(x) + eol + eol);
     MimeFlush(x);
   }
@@ -395,4 +460,5 @@ void WriteMimeBody(mime_export& x) {
     if (uint16_t status = WriteMimeAttachmentParts(x); status && !x.status) x.status = status;
   }
   if (x.levels.mixed && (x.part_number <= 0)) CloseLevel(x, x.mixed_boundary, "");
+  if (x.json) CloseMimeJson(x);
 }

@@ -93,6 +93,10 @@ struct mime_export {
   bool wrote_checked = false;
   bool wrote_unchecked = false;
   int32_t fifth = 0;
+  // JSON=Yes: the message as one JSON object of part members instead of
+  // MIME text; no member written yet.
+  bool json = false;
+  bool json_first = true;
 };
 
 // The stored MIME parts of the item name on the note: to the FILE, or to
@@ -196,6 +200,26 @@ void WriteMimeAltrepPart(mime_export& x);
 [[nodiscard]] uint16_t WriteMimeAttachmentParts(mime_export& x);
 // The document's stored MIME parts of the item's name, unchanged.
 [[nodiscard]] uint16_t WriteStoredMimeItems(mime_export& x);
+
+// The JSON form of the message (mime_json.cpp): the opener, one member per
+// multipart level and per part, each naming the boundary of the level it
+// belongs to, and the closing. Data is escaped for a JSON string.
+std::string JsonEscaped(std::string_view text);
+void WriteMimeJsonOpener(mime_export& x);
+void WriteMimeJsonLevels(mime_export& x);
+// A text or HTML part: its member text of the content type, the data.
+void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::string_view data,
+                       const std::string& boundary);
+// A picture of the related level (base64 data in any line form).
+void WriteMimeJsonPicture(mime_export& x, const std::string& type, const std::string& content_id,
+                          std::string_view base64, bool inline_disposition);
+// An attachment of the mixed level.
+void WriteMimeJsonAttachment(mime_export& x, const std::string& type, const std::string& name,
+                             const std::string& content_id, std::string_view base64);
+void CloseMimeJson(mime_export& x);
+// What `write` puts into an anonymous temporary file; empty (and the
+// export's status set) when no such file can be had.
+std::string CapturedText(mime_export& x, void (*write)(mime_export&, std::FILE*, const void*), const void* what);
 
 // Note target (mime_note_items.cpp).
 [[nodiscard]] uint16_t PrepareMimeNoteTarget(mime_export& x);

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
+#include "export/mail_file.h"
+#include "export/mail_names.h"
 #include "export/mime_export.h"
 #include "platform/charset.h"
+#include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/names.h"
@@ -17,6 +20,9 @@ namespace {
 
 constexpr char kNotRetrieved[] = "<Not successfully retrieved>";
 constexpr size_t kDateTextSize = 100;
+constexpr uint32_t kAddressSize = 256;
+constexpr uint32_t kRecipientSize = 4095;
+constexpr uint32_t kTrackSize = 4096;
 
 bool Has(const mime_export& x, const char* item) {
   return plat::ItemIsPresent(x.document, item, static_cast<uint16_t>(std::strlen(item)));
@@ -95,6 +101,46 @@ std::string Abbreviated(const std::string& name) {
   return text;
 }
 
+bool ResolveInternet(const mime_export& x) { return MimeOptionYes(x, "ResolveINET="); }
+
+// A hierarchical name in "From" looked up for its Internet address, on the
+// mail server of UseMailServer= (else of the environment) in the view of
+// UseAddressBookView=; the name as it was when nothing is found. The
+// answer is a whole "From: " text.
+std::string ResolvedFrom(mime_export& x, const std::string& name) {
+  std::string server = MimeOption(x, "UseMailServer=");
+  if (server.empty()) {
+    char configured[kAddressSize] = {};
+    if (plat::EnvGetString("MailServer", configured, sizeof configured)) server = configured;
+  }
+  bool view_given = false;
+  std::string view = MimeOption(x, "UseAddressBookView=", &view_given);
+  if (server.empty() && !view_given) return name;
+  if (view.empty()) view = "$Users";
+  char address[kAddressSize] = {};
+  const uint16_t status = ExpandNames(x.session, server.empty() ? nullptr : server.c_str(), view.c_str(),
+                                      name.c_str(), "InternetAddress", address, sizeof address, 0, 0, 0, 0, "From",
+                                      nullptr, 0, nullptr, nullptr);
+  if ((status == 0 || status == kStatusGroupExpanded) && address[0]) return address;
+  return name;
+}
+
+// "Sender": the name looked up in the local directory when asked, then the
+// address between its angle brackets.
+std::string ResolvedSender(mime_export& x, const std::string& name) {
+  if (!ResolveInternet(x) || name.find('=') == std::string::npos) return name;
+  char address[kAddressSize] = {};
+  const uint16_t status = ExpandNames(x.session, nullptr, "$Users", name.c_str(), "InternetAddress", address,
+                                      sizeof address, 0, 0, 0, 0, "Sender", nullptr, 0, nullptr, nullptr);
+  return (status == 0 || status == kStatusGroupExpanded) && address[0] ? std::string(address) : name;
+}
+
+std::string FromItemText(mime_export& x) {
+  const std::string text = WithoutFinalLineFeed(Text(x, "From"));
+  if (ResolveInternet(x) && text.find('=') != std::string::npos) return HeaderSafe(ResolvedFrom(x, text));
+  return HeaderSafe(Abbreviated(text));
+}
+
 void WriteFrom(mime_export& x) {
   if (FromOption(x, "ExpFrom=", "From: ")) return;
   if (x.mail_fields) {
@@ -104,7 +150,7 @@ void WriteFrom(mime_export& x) {
       if (!text.empty()) return Line(x, "From: " + text);
     }
     if (Has(x, "From")) {
-      const std::string text = HeaderSafe(Abbreviated(WithoutFinalLineFeed(Text(x, "From"))));
+      const std::string text = FromItemText(x);
       if (text.rfind("From:", 0) == 0) return Line(x, text);
       return Line(x, "From: " + (text.empty() ? std::string(kNotRetrieved) : text));
     }
@@ -119,7 +165,8 @@ void WriteSender(mime_export& x) {
   const std::string inet = HeaderSafe(Text(x, "INetFrom"));
   if (!inet.empty()) return Line(x, "Sender: " + inet);
   if (!Has(x, "From")) return;
-  std::string text = HeaderSafe(WithoutFinalLineFeed(Text(x, "From")));
+  std::string text = HeaderSafe(WithoutFinalLineFeed(ResolvedSender(x, Text(x, "From"))));
+  if (text.rfind("Sender: ", 0) == 0) text.erase(0, 8);
   const size_t open = text.find('<');
   const size_t close = open == std::string::npos ? open : text.find('>', open);
   if (close != std::string::npos) text = text.substr(open + 1, close - open - 1);
@@ -127,15 +174,24 @@ void WriteSender(mime_export& x) {
   Line(x, "Sender: " + (text.empty() ? std::string(kNotRetrieved) : text));
 }
 
-// The first of the items that holds text, as a recipient header.
+// The first of the items that holds names, as a recipient header: each
+// entry abbreviated, or with ResolveINET=Yes looked up in the directory
+// for its Internet address, and with ResolveGroups=Yes groups expanded.
 bool RecipientFromItems(mime_export& x, const char* header, const char* item, const char* draft,
                         const char* inet) {
   const bool drafts = GetOptionYesNo(x.options.c_str(), "IncludeDrafts=", x.session->ScratchText1, 0);
+  const int resolve = ResolveInternet(x) ? 1 : 0;
+  const int groups = MimeOptionYes(x, "ResolveGroups=") ? 1 : 0;
+  std::string addresses(kRecipientSize + 1, '\0');
   for (const char* name : {item, drafts ? draft : nullptr, inet}) {
     if (!name) continue;
-    const std::string text = HeaderSafe(Text(x, name));
-    if (text.empty()) continue;
-    Line(x, std::string(header) + ": " + text);
+    int continued = 0;
+    const uint32_t length = ExpandNameItem(x.session, nullptr, "$Users", x.document, name, "InternetAddress",
+                                           addresses.data(), kRecipientSize, resolve, groups, 0, 0, 0, header,
+                                           nullptr, &continued);
+    const std::string text = HeaderSafe(WithoutFinalLineFeed(std::string(addresses.data(), length)));
+    if (text.size() <= std::strlen(header) + 2) continue;
+    Line(x, text);
     if (!FindNoCase(text.c_str(), "undisclosed-recipients")) x.explicit_recipient = true;
     return true;
   }
@@ -324,8 +380,18 @@ void WritePriorities(mime_export& x) {
 void WriteTrack(mime_export& x) {
   if (FromOption(x, "MimeTrack=", "")) return;
   if (x.mail_fields && Has(x, "$MIMETrack")) {
-    const std::string text = HeaderSafe(ItemText(x.document, "$MIMETrack", " "));
-    return Line(x, "X-MIMETrack: " + (text.empty() ? std::string(kNotRetrieved) : text));
+    std::string text(kTrackSize, '\0');
+    if (ConcatenateItemText(x.document, "$MIMETrack", "X-MIMETrack: ", kMimeEol, kMimeEol, kNotRetrieved,
+                            text.data(), kTrackSize) == 0) {
+      text.resize(strnlen(text.data(), kTrackSize));
+      // Each item is one line: a line break inside a value becomes a blank.
+      std::string lines;
+      size_t at = 0;
+      for (size_t end; (end = text.find("\r\nX-MIMETrack: ", at)) != std::string::npos; at = end + 2)
+        lines += HeaderSafe(std::string_view(text).substr(at, end - at)) + kMimeEol;
+      lines += HeaderSafe(std::string_view(text).substr(at));
+      return Line(x, lines);
+    }
   }
   Line(x, std::string("X-MIMETrack: Produced By Kavel Software's ") + x.session->ProductName);
 }
@@ -390,6 +456,9 @@ void WriteMimeHeaders(mime_export& x) {
   Line(x, "X-Notes-Item: " + x.unid_text + ";" + kMimeEol + " name=UNID");
   if (x.envelope) {
     MimeWrite(x, std::string("X-MS-Journal-Report: ") + kMimeEol + "Keywords: " + kMimeEol);
+  }
+  if (x.target == mime_target::file && x.file && MimeOptionYes(x, "AllFields=")) {
+    if (uint16_t status = WriteItemsAsMimeHeaders(x.document, x.file); status && !x.status) x.status = status;
   }
   WriteMailTail(x);
 }

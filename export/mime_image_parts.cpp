@@ -55,6 +55,10 @@ void WriteTextPart(mime_export& x, const std::string& type, const std::string& c
                    const std::string& base64, bool needs_room) {
   const std::string eol = kMimeEol;
   ++x.image_counter;
+  if (x.json) {
+    if (needs_room && x.target == mime_target::caller && Free(x) < kCallerIconRoom) MimeFlush(x);
+    return WriteMimeJsonPicture(x, type, content_id, base64, true);
+  }
   switch (RoadOf(x)) {
     case image_road::file:
       WriteToPartFile(x, "--" + x.related_boundary + eol + "Content-Type: " + type + eol +
@@ -209,6 +213,7 @@ void WriteGraphicPart(mime_export& x, const cdrecord_info* graphic, const cdreco
   auto* node = const_cast<cdrecord_info*>(header);
   const std::string headers = "Content-Type: image/" + subtype + eol + "Content-Transfer-Encoding: base64" + eol +
                               "Content-ID: " + content_id + eol + eol;
+  if (x.json) return WriteMimeJsonPicture(x, "image/" + subtype, content_id, PictureBase64(x, header), true);
   switch (RoadOf(x)) {
     case image_road::file:
       WriteToPartFile(x, "--" + x.related_boundary + eol + headers);

@@ -126,6 +126,8 @@ void Run(mime_export& x) {
   KavelRTItem* item = x.item;
   x.document = DocumentNote(x);
   if (!ReadMimeLayout(x)) return;
+  // The JSON form has a stream to go to, and no text for an envelope.
+  x.json = MimeOptionYes(x, "JSON=") && !x.envelope && (x.to_file || x.given_file || x.part_number >= 0);
   MakeMimeBodyHeader(x);
   MakeMimeCalendarHeader(x);
   MakeMimeBoundaries(x);
@@ -147,7 +149,9 @@ void Run(mime_export& x) {
     FreeFileImageList(item->Backend);
     return;
   }
-  if (x.target != mime_target::note) {
+  if (x.json) {
+    WriteMimeJsonOpener(x);
+  } else if (x.target != mime_target::note) {
     ReadMailSwitches(x);
     WriteMimeHeaders(x);
     MimeFlush(x);

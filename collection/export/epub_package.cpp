@@ -10,6 +10,7 @@
 #include "collection/export/epub_book.h"
 #include "export/export.h"
 #include "platform/clock.h"
+#include "platform/database.h"
 #include "platform/names.h"
 #include "platform/charset.h"
 #include "platform/timedate.h"
@@ -353,6 +354,91 @@ void WriteEpubPackageDocument(epub_book& book) {
 
 namespace {
 
+// The themed layout of the contents: a framed table under a title bar that
+// names the collection's first database. The pictures are named relative
+// to the pages, which stand in "EPUB/xhtml/", and the table and row
+// layout is given as style, which EPUB's XHTML requires.
+constexpr char kThemeRow[] =
+    "<tr style='vertical-align:top;'><td style='width:671px;border: 1px solid #e1e1e1; background:rgb(255,255,255);'><div><span "
+    "style='font-size: 80%; font-family: Arial;'>";
+constexpr char kThemeSeparator[] =
+    "<tr style='vertical-align:top;'><td style='width:672px;border-top:1px solid #e1e1e1;border-left:none;border-right:none;"
+    "border-bottom:1px solid #e1e1e1;background:rgb(206,225,252);'></td></tr>";
+
+std::string DatabaseTitle(const epub_book& book) {
+  plat::DbInfo info{};
+  const uint32_t db = book.collection ? book.collection->DatabaseHandles[0] : 0;
+  if (!db || plat::DbGetInfo(db, &info) != 0) return {};
+  return EpubXmlText(plat::LmbcsToUtf8(std::string(info.title, strnlen(info.title, 127))));
+}
+
+// The title bar and the opening of the framed table, whose first row holds
+// the heading (escaped already).
+void ThemeHeader(const epub_book& book, epub_entry& e, const std::string& heading) {
+  e.Line("<div><table style='border-spacing:0;border-collapse:collapse;'><tr style='vertical-align:top;'><td "
+         "style='width:719px;border: 1px solid #000000; background:rgb(206,225,252);'><div><span style='font-size: "
+         "140%; color: rgb(128,128,128); font-family: Arial;'><br /></span></div>");
+  e.Line("<div style='margin-left:auto;margin-right:auto;width:94%;'><table style='border-spacing:0;'>"
+         "<tr style='vertical-align:top;'><td style='width:672px;background-image: url(../icons/titlebarLeft.jpg);"
+         "background-repeat:repeat-x;background-position:left top;border:0px solid #000000;'><div><span "
+         "style='font-size: 140%; color: rgb(128,128,128); font-family: Arial;'><br /></span></div><div></div>"
+         "</td></tr>");
+  e.Line("<tr style='vertical-align:middle;'><td style='width:672px;background-image: url(../icons/GradientTitleBar.jpg);"
+         "background-repeat:repeat-x;background-position:left top;border: 0px solid #000000;'><div><span "
+         "style='font-size: 110%; font-family: Arial;'>  </span><span style='font-size: 110%; color: "
+         "rgb(128,128,128); font-family: Arial;'>" + DatabaseTitle(book) +
+         "</span><span style='font-size: 110%; font-family: Arial;'> </span></div>");
+  e.Line("</td></tr>");
+  e.Line("</table>");
+  e.Line("</div>");
+  e.Line("<div><span style='font-size: 80%; color: rgb(128,128,128); font-family: Arial;'><br /></span></div>");
+  e.Text("<div style='margin-left:auto;margin-right:auto;width:94%;'><table "
+         "style='border-spacing:0;border-collapse: separate;'><tr style='vertical-align:top;'><td style='width:671px;border: 1px solid "
+         "#e1e1e1; background:rgb(255,255,255);'><div><span style='font-size: 140%; font-family: Arial;'>");
+  e.Text(heading + "</span></div></td></tr>");
+  e.Line("<tr style='vertical-align:top;'><td style='width:672px;border-top:1px solid #e1e1e1;border-left:none;border-right:none;"
+         "border-bottom:1px solid #e1e1e1;background:rgb(206,225,252);'>&#160;</td></tr>");
+}
+
+void ThemeEntry(epub_entry& e, const std::string& target, const std::string& text, bool separator) {
+  e.Line(std::string(kThemeRow) + "<a href='" + target + "'>" + text + "</a> </span></div></td></tr>");
+  if (separator) e.Line(kThemeSeparator);
+}
+
+void ThemeClosing(epub_entry& e) {
+  e.Line("<tr style='vertical-align:top;'><td style='width:672px;border-top: 1px solid #e1e1e1; border-left: none; border-right: "
+         "none; border-bottom: none;background:rgb(206,225,252);'><div></div></td></tr></table></div>");
+  e.Line("<div><span style='font-size:80%;color:rgb(128,128,128);font-family: Arial;'><br /></span></div>");
+  e.Line("</td></tr></table></div>");
+}
+
+// The themed rows of the navigation document: a row per category, or per
+// document of the tree.
+void ThemedNavigationRows(const epub_book& book, epub_entry& e, const std::string& heading) {
+  e.Line("<div>");
+  ThemeHeader(book, e, heading);
+  if (HasCategories(book)) {
+    int n = 0;
+    for (collection_category* c = book.collection->FirstCategory; c; c = c->next)
+      ThemeEntry(e, "toc" + std::to_string(++n) + ".xhtml", CategoryText(c, "[n/a]"), true);
+  } else {
+    std::vector<const epub_document*> listed;
+    for (const epub_document& d : book.documents)
+      if (book.InTree(d) && !d.linked) listed.push_back(&d);
+    for (size_t k = 0; k < listed.size(); ++k) {
+      std::string text = LinkText(listed[k]->title);
+      for (int l = 0; l < listed[k]->level; ++l) text = "&#160;&#160;&#160;" + text;
+      ThemeEntry(e, listed[k]->unid_text + ".xhtml", text, k + 1 < listed.size() && listed[k + 1]->level <= listed[k]->level);
+    }
+  }
+  ThemeClosing(e);
+  e.Line("</div>");
+}
+
+}  // namespace
+
+namespace {
+
 void PageHead(epub_entry& e) {
   e.Line("<?xml version='1.0' encoding='utf-8'?>");
   e.Line(std::string("<html xmlns=") + Quoted(kXhtml) + " xmlns:epub=" + Quoted(kOps) + " xml:lang=\"en\" lang=\"en\">");
@@ -396,12 +482,17 @@ void WriteNavigation(epub_book& book, const char* name, bool quiet) {
   epub_entry e(book, name);
   PageHead(e);
   const std::string t = ContentsTitle(book);
+  // Themed, the rows are what a reader sees; the list the reading system
+  // needs stays in the document, hidden.
+  const bool themed = !book.theme.empty() && !quiet;
+  constexpr char kHiddenNav[] = "<nav epub:type=\"toc\" id=\"toc\" hidden=\"hidden\">";
   if (HasCategories(book) && !quiet) {
     e.Line("<title>EPub File Generated By Tarno LSX</title>");
     e.Line("</head>");
     e.Line("<body style=\"font-size: 100%; font-family: Arial;\">");
-    if (t != kDefaultContentsTitle) e.Line("<h1>" + t + "</h1>");
-    e.Line("<nav epub:type=\"toc\" id=\"toc\">");
+    if (themed) ThemedNavigationRows(book, e, t);
+    else if (t != kDefaultContentsTitle) e.Line("<h1>" + t + "</h1>");
+    e.Line(themed ? kHiddenNav : "<nav epub:type=\"toc\" id=\"toc\">");
     e.Line("<h2>Table of Contents</h2>");
     e.Line("<ol>");
     int n = 0;
@@ -412,8 +503,9 @@ void WriteNavigation(epub_book& book, const char* name, bool quiet) {
     e.Line("<title>EPub File Generated By Tarno</title>");
     e.Line("</head>");
     e.Line("<body>");
-    e.Line("<h1>" + t + "</h1>");
-    e.Line("<nav epub:type=\"toc\" id=\"toc\">");
+    if (themed) ThemedNavigationRows(book, e, t);
+    else e.Line("<h1>" + t + "</h1>");
+    e.Line(themed ? kHiddenNav : "<nav epub:type=\"toc\" id=\"toc\">");
     bool any = false;
     for (const epub_document& d : book.documents) any = any || (book.InTree(d) && !d.linked);
     if (any) NestedList(book, e);
@@ -436,18 +528,34 @@ void WriteEpubContentsPages(epub_book& book) {
     e.Line("<title>TOC - " + CategoryText(c, "[n/a]") + "</title>");
     e.Line("</head>");
     e.Line("<body>");
-    e.Line("<nav epub:type=\"toc\" id=\"toc\">");
-    e.Line("<h2>Contents - " + CategoryText(c, "[n/a]") + "</h2>");
-    for (int pass = 0; pass < 2; ++pass) {
-      for (const epub_document& d : book.documents) {
-        if (d.category != c || !d.HasUnid() || !d.written || d.linked != (pass == 1)) continue;
-        std::string text = pass == 1 ? "Link: " + EpubShownText(d.title) : LinkText(d.title);
-        if (pass == 0)
-          for (int l = 0; l < d.level; ++l) text = "&#160;&#160;&#160;" + text;
-        e.Line("<div style=\"padding-bottom:8px;\"><a href=\"" + d.unid_text + ".xhtml\">" + text + "</a></div>");
-      }
+    const bool themed = !book.theme.empty();
+    if (themed) {
+      e.Line("<div id=\"toc\">");
+      ThemeHeader(book, e, "Contents - " + CategoryText(c, "[n/a]"));
+    } else {
+      e.Line("<nav epub:type=\"toc\" id=\"toc\">");
+      e.Line("<h2>Contents - " + CategoryText(c, "[n/a]") + "</h2>");
     }
-    e.Line("</nav>");
+    std::vector<const epub_document*> listed;
+    for (int pass = 0; pass < 2; ++pass)
+      for (const epub_document& d : book.documents)
+        if (d.category == c && d.HasUnid() && d.written && d.linked == (pass == 1)) listed.push_back(&d);
+    for (size_t k = 0; k < listed.size(); ++k) {
+      const epub_document& d = *listed[k];
+      std::string text = d.linked ? "Link: " + EpubShownText(d.title) : LinkText(d.title);
+      if (!d.linked)
+        for (int l = 0; l < d.level; ++l) text = "&#160;&#160;&#160;" + text;
+      if (themed)
+        ThemeEntry(e, d.unid_text + ".xhtml", text, k + 1 < listed.size() && listed[k + 1]->level <= d.level);
+      else
+        e.Line("<div style=\"padding-bottom:8px;\"><a href=\"" + d.unid_text + ".xhtml\">" + text + "</a></div>");
+    }
+    if (themed) {
+      ThemeClosing(e);
+      e.Line("</div>");
+    } else {
+      e.Line("</nav>");
+    }
     e.Line("</body>");
     e.Line("</html>");
     e.Close();

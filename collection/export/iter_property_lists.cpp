@@ -4,6 +4,7 @@
 // numbers as numbers and texts escaped for the format.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "KavelRTChunk.h"
 #include "collection/collection.h"
 #include "collection/export/iter_run.h"
+#include "platform/item.h"
 #include "session/session.h"
 
 namespace {
@@ -99,6 +101,26 @@ std::string XMLTarget(const iter_item& item, const std::string& type, int i, con
   return wrapped ? out + "</" + target_name + ">" : out;
 }
 
+// With the P option every target's values go into the list items
+// "$$<name>.<property>" (emptied at the first target): texts as entries,
+// numbers as numbers. A failed store leaves the entry out; the export goes on.
+void KeepTargetValue(iter_run& run, const iter_item& item, const property_value& p, bool first_target) {
+  std::string name = ItemOutputName(item);
+  if (name.rfind("$$", 0) != 0) name = "$$" + name;
+  name += "." + p.name;
+  const auto length = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
+  if (first_target) (void)plat::ItemDelete(run.note, name.c_str(), length);  // none there is the same outcome
+  if (p.number) {
+    (void)AppendNumberToItem(run.session, run.note, name.c_str(), std::strtod(p.value.c_str(), nullptr), 1);
+  } else if (!plat::ItemIsPresent(run.note, name.c_str(), length)) {
+    (void)plat::ItemCreateTextList(run.note, name.c_str(), p.value.data(),
+                                   static_cast<uint16_t>(std::min<size_t>(p.value.size(), 0xFFFF)));
+  } else {
+    (void)plat::ItemAppendTextListEntry(run.note, name.c_str(), p.value.data(),
+                                        static_cast<uint16_t>(std::min<size_t>(p.value.size(), 0xFFFF)));
+  }
+}
+
 }  // namespace
 
 bool WantsPropertyList(const iter_run& run, const iter_item& item) {
@@ -130,9 +152,15 @@ std::string ChunkPropertyList(iter_run& run, KavelRTChunk* chunk, const iter_ite
                                      : TextValue(run, chunk, item.property, sub.c_str(), kMainTextRead, kItemValueMax),
                               number};
     const int n = static_cast<int>(i);
+    if ((item.flags & kItemKeep) && run.note) {
+      for (const property_value& p : further) KeepTargetValue(run, item, p, i == 1);
+      KeepTargetValue(run, item, main, i == 1);
+      continue;
+    }
     out += json ? JSONTarget(item, type, n, further, main) : XMLTarget(item, type, n, further, main);
     if (json && i < count) out += ",";
   }
+  if (item.flags & kItemKeep) return std::string();  // kept in the "$$" items, not written
   // The whole list is kept: a list cut short would not be well-formed.
   if (json) out += array ? "]" : "}";
   return out;

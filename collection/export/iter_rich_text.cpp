@@ -148,6 +148,31 @@ bool PlainTextWanted(const iter_run& run, const iter_item& item) {
   return run.plain_text || (item.flags & kItemTrimmed) != 0;
 }
 
+// The MIME form: the item rendered as a message in its JSON form (the tree
+// of parts), taken from a buffer of one segment.
+bool MimeWanted(const iter_run& run, const iter_item& item) {
+  if (item.flags & kItemOptionM) return true;
+  return run.flavour == json_flavour::domino && !(item.flags & kItemOptionH);
+}
+
+std::string RenderedAsMime(iter_run& run, KavelRTItem* rt) {
+  constexpr char kMimeOptions[] = "JSON='yes' ";
+  const bool json = (run.format & kExportJSON) != 0;
+  const char* body_header = json ? "\"contentType\":\"text\\/html; charset=\\\"iso-8859-1\\\"\""
+                                 : "Content-type: text/html; charset=\"iso-8859-1\"";
+  const std::string options =
+      RenderOptions(run) + " CSSBorders='Yes' XPage='Yes' charset='iso-8859-1' Overwrite='Yes' ForceSave='No' ";
+  std::string buffer(kSegmentSize, '\0');
+  uint32_t length = kSegmentSize;
+  uint16_t count1 = 0, count2 = 0;
+  rt->GenerateMIMEForRTItem(0, body_header, nullptr, "HTML", kMimeOptions, sizeof kMimeOptions - 1, options.c_str(),
+                            static_cast<uint16_t>(std::min<size_t>(options.size(), 0xFFFF)), buffer.data(), &length,
+                            run.collection, nullptr, nullptr, nullptr, &count1, &count2);
+  if (rt->Status) return std::string();  // too long for the buffer, or not rendered: an empty value
+  buffer.resize(std::min<uint32_t>(length, kSegmentSize));
+  return buffer;
+}
+
 // Renders or reads the entry's item; false when the item does not connect.
 bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   auto rt = std::unique_ptr<KavelRTItem>(new (std::nothrow) KavelRTItem(run.session));
@@ -171,6 +196,12 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
     return true;
   }
   const bool plain = plain_definition || PlainTextWanted(run, item);
+  if (!plain && !item.chunk_definition && row_definition.empty() && MimeWanted(run, item)) {
+    result.text = RenderedAsMime(run, rt.get());
+    // The JSON form is an object of its own in a JSON run.
+    result.kind = (run.format & kExportJSON) && !result.text.empty() ? rich_kind::structured : rich_kind::text;
+    return true;
+  }
   result.text = Rendered(run, chunk, plain ? "Plain Text" : "XHTML");
   result.rendered = !plain;
   return true;
@@ -342,9 +373,29 @@ std::string PropertyKeepName(const iter_item& item) {
 
 }  // namespace
 
+uint16_t KeepRichTextRendering(iter_run& run, const iter_item& item) {
+  if (!item.name || item.name[0] == '$' || !run.note || item.property) return 0;
+  rich_result result;
+  if (ReadGuarded(run, item, result) != 0) return kStatusBadInput;
+  std::string name = ItemOutputName(item);
+  if (name.rfind("$$", 0) != 0) name = "$$" + name;
+  const auto name_length = static_cast<uint16_t>(std::min<size_t>(name.size(), 0xFFFF));
+  (void)plat::ItemDelete(run.note, name.c_str(), name_length);  // none there is no failure
+  // A failed store leaves the item out; the export goes on.
+  (void)plat::ItemSetText(run.note, name.c_str(), result.text.c_str(),
+                          static_cast<uint16_t>(std::min<size_t>(result.text.size(), kItemValueMax)));
+  return 0;
+}
+
 uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
-  if (!item.property || !item.name || item.name[0] == '$' || !run.note) return 0;
+  if (!item.name || item.name[0] == '$' || !run.note) return 0;
+  if (!item.property) return KeepRichTextRendering(run, item);
   const bool chunk_properties = ReadsChunkProperties(run, item);
+  if (chunk_properties && WantsPropertyList(run, item)) {
+    // Each target's values go into the "$$" list items as they are read.
+    rich_result result;
+    return ReadGuarded(run, item, result);
+  }
   const bool count = (item.flags & kItemCount) != 0;
   const bool text = !count && !(item.flags & kItemPropertyNumber) && CompareAsciiNoCase(item.property, "Convertible") != 0;
   // Counts are kept from a chunk, texts from the whole item; the other

@@ -224,11 +224,16 @@ void WriteCSVMissing(iter_run& run, const iter_item& item);
 // in the run's format (iter_rich_text.cpp). 0, or the failure that leaves
 // the value empty.
 [[nodiscard]] uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value);
-// An entry with the P option that names a property of a rich text item:
-// a count of a chunk goes into the number item "$$<name>.<property>", a text
+// An entry with the P option on a rich text item (one without a property
+// goes to KeepRichTextRendering). With a property: a count of a chunk goes into the number item "$$<name>.<property>", a text
 // of the whole item into the text item of that name; nothing is written.
 // 0, or the failure of the read (logged).
 [[nodiscard]] uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item);
+// An entry with the P option on a rich text item without a property: the
+// item rendered as it would be written (XHTML, plain text or MIME) is kept
+// in the text item "$$<name>" (cut to 65,341 bytes), in place of what the
+// value held; nothing is written. 0, or the failure of the rendering.
+[[nodiscard]] uint16_t KeepRichTextRendering(iter_run& run, const iter_item& item);
 // Whether a property entry is read as a list (JSON or XML with the A or O
 // option), and the list of every target of its chunk: a JSON array or object, or
 // XML elements, by the target type of the definition's last level

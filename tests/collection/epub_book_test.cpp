@@ -58,6 +58,12 @@ std::string EpubCheckFailures(const std::vector<std::string>& books) {
 
 size_t At(const std::string& text, const std::string& word) { return text.find(word); }
 
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
 class EpubBook : public CollectionFixture {
  protected:
   // Documents with a subject and a body; the collection holds them all.
@@ -223,6 +229,43 @@ TEST_F(EpubBook, TwoCategoriesGiveTheirPointsInTheNcx) {
   EXPECT_NE(listing.find("EPUB/xhtml/toc2.xhtml"), std::string::npos);
   // Two points of different order never lead to one place.
   EXPECT_NE(ncx.find("<content src=\"xhtml/toc2.xhtml#toc\"/>"), std::string::npos);
+}
+
+// UseTheme=: the contents pages and the navigation document in the framed
+// layout under the database's title, with the two theme pictures; the
+// reading system's list stays in the navigation document.
+TEST_F(EpubBook, AThemedContentsFramesItsRows) {
+  Fill({{TextItem("Subject", "One"), TextItem("C1", "Alpha")},
+        {TextItem("Subject", "Two"), TextItem("C1", "Beta")},
+        {TextItem("Subject", "Three"), TextItem("C1", "Beta")}});
+  ASSERT_EQ(plat::DbSetTitle(db_->handle(), "Library & Archive"), 0);
+  ASSERT_EQ(C()->SortCollection("Subject", "C1", "", ""), 1u);
+  const std::string themed = Book("themed.epub", "RenderWithForm=No UseTheme=Blue");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string toc = Entry(themed, "EPUB/xhtml/toc2.xhtml");
+  EXPECT_NE(toc.find("<div id=\"toc\">"), std::string::npos) << toc;
+  EXPECT_NE(toc.find("url(../icons/GradientTitleBar.jpg)"), std::string::npos) << toc;
+  EXPECT_NE(toc.find("font-family: Arial;'>Library &amp; Archive</span>"), std::string::npos) << toc;
+  EXPECT_NE(toc.find("font-size: 140%; font-family: Arial;'>Contents - Beta</span>"), std::string::npos) << toc;
+  EXPECT_EQ(Occurrences(toc, "<a href='"), 2u) << toc;
+  const std::string nav = Entry(themed, "EPUB/xhtml/nav.xhtml");
+  EXPECT_NE(nav.find("<a href='toc1.xhtml'>Alpha</a>"), std::string::npos) << nav;
+  EXPECT_NE(nav.find("<nav epub:type=\"toc\" id=\"toc\" hidden=\"hidden\">"), std::string::npos) << nav;
+  const std::string opf = Entry(themed, "EPUB/content.opf");
+  EXPECT_NE(opf.find("href=\"icons/titlebarLeft.jpg\""), std::string::npos) << opf;
+  const std::string listing = Shell("unzip -l '" + themed + "'");
+  EXPECT_NE(listing.find("EPUB/icons/GradientTitleBar.jpg"), std::string::npos) << listing;
+  // Without a theme nothing of it.
+  const std::string plain = Book("plain.epub", "RenderWithForm=No");
+  EXPECT_EQ(Entry(plain, "EPUB/xhtml/toc2.xhtml").find("titlebar"), std::string::npos);
+  EXPECT_EQ(Shell("unzip -l '" + plain + "'").find("GradientTitleBar"), std::string::npos);
+  // Without categories the documents are the rows.
+  auto flat = std::make_unique<KavelCollection>(S());
+  ASSERT_EQ(flat->AddByFormula("", "epub3.nsf", "SELECT @All", ""), 3u);
+  const std::string rows = Book("rows.epub", "RenderWithForm=No UseTheme=Blue", flat.get());
+  EXPECT_EQ(Occurrences(Entry(rows, "EPUB/xhtml/nav.xhtml"), "<a href='"), 3u);
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({themed, rows}), "");
 }
 
 TEST_F(EpubBook, WithoutAFormTheEpubItemIsRenderedBeforeTheBody) {

@@ -814,6 +814,48 @@ TEST_F(IterRichText, KeptPropertiesFillDollarItemsInsteadOfTheOutput) {
   ExpectJSON(path);
 }
 
+// The whole item with the P option: its rendering kept in "$$Body" for
+// the formulas after it, not written.
+TEST_F(IterRichText, AKeptRenderingFillsTheDollarItem) {
+  AddBodies();
+  const std::vector<std::string> csv =
+      Lines(ReadFile(CSV("Subject,Body{P},@Text(@Length(@GetField(\"$$Body\")) > 0)=Kept,"
+                         "@Text(@Contains(@GetField(\"$$Body\"); \"Price: 12 EUR\"))=Text", "")));
+  ASSERT_EQ(csv.size(), 2u);
+  EXPECT_EQ(csv[0], "Tables,1,1") << csv[0];
+  EXPECT_EQ(csv[1].rfind("None,1,", 0), 0u) << csv[1];
+}
+
+// With the P option every target's values go into "$$" list items, one
+// entry per target, and the list itself is not written.
+TEST_F(IterRichText, KeptTargetPropertiesFillDollarLists) {
+  AddBodies();
+  const std::string path =
+      JSON("Subject,Body[Table 2; Row *$Text;%Exists]{AP},@Implode(@GetField(\"$$Body.Text\"); \"|\")=Texts,"
+           "@Implode(@Text(@GetField(\"$$Body.Exists\")); \"|\")=Flags",
+           "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"Subject\":\"Tables\",\"Texts\":\"cell 1.0|cell 1.1\",\"Flags\":\"1|1\""), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"Subject\":\"None\",\"Texts\":\"\",\"Flags\":\"\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("\"Body\""), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
+// The M option: the item as the JSON form of its MIME message, an object of
+// its own in JSON, a quoted field in CSV.
+TEST_F(IterRichText, TheMimeOptionWritesTheMessageTree) {
+  AddBodies();
+  const std::string path = JSON("Subject,Body{M}", "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"Body\": {\r\n \"type\":\"multipart\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"contentType\":\"text\\/html; charset=\\\"iso-8859-1\\\"\""), std::string::npos) << json;
+  EXPECT_NE(json.find("Price: 12 EUR"), std::string::npos) << json;
+  ExpectJSON(path);
+  const std::string csv = ReadFile(CSV("Subject,Body{M}", "", "mime.csv"));
+  EXPECT_NE(csv.find("\"\"type\"\":\"\"multipart\"\""), std::string::npos) << csv;
+}
+
 int g_rich_text_events = 0;
 void AppendOnResult(void*, KavelRTItem* item) {
   ++g_rich_text_events;

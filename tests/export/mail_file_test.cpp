@@ -2,6 +2,7 @@
 // items, the parts of the multipart body as part items that write out as
 // the message's parts again; the refusals of a missing path, note or file.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "session/session.h"
+#include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -96,6 +98,65 @@ TEST_F(MailFile, RefusalsAndFilesWithoutAType) {
   const std::string path = Write("plain.eml", "Subject: no From line\nContent-Type: text/plain\n\nbody\n");
   EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
   EXPECT_FALSE(plat::ItemIsPresent(note.handle(), "Body", 4));
+}
+
+std::string Written(std::FILE* file) {
+  std::string text(8192, '\0');
+  std::rewind(file);
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  std::fclose(file);
+  return text;
+}
+
+TEST_F(MailFile, ItemsOfOneNameJoinedAsHeaderText) {
+  using testsupport::NumberItem;
+  using testsupport::TextItem;
+  using testsupport::TextListItem;
+  const plat::NOTEID id = db_.AddDocument({TextItem("$MIMETrack", "Itemize by SMTP"), NumberItem("$MIMETrack", 2.5),
+                                           TextListItem("$MIMETrack", {"a", "b"}),
+                                           testsupport::CompositeItem("$MIMETrack", testsupport::CdStream::TextParagraphs({"x"})),
+                                           TextItem("Other", "o")});
+  testsupport::OpenNote note(db_.handle(), id);
+  char out[4096] = "kept";
+  EXPECT_EQ(ConcatenateItemText(note.handle(), "Absent", "P: ", ";", "\r\n", "?", out, sizeof out), 0);
+  EXPECT_STREQ(out, "kept");
+  EXPECT_EQ(ConcatenateItemText(note.handle(), "$MIMETrack", "X-MIMETrack: ", ";", "\r\n", "<none>", out, sizeof out), 0);
+  EXPECT_STREQ(out, "X-MIMETrack: Itemize by SMTP\r\nX-MIMETrack: 2.5\r\nX-MIMETrack: a;b\r\nX-MIMETrack: <none>");
+  char small[20] = {};
+  EXPECT_EQ(ConcatenateItemText(note.handle(), "$MIMETrack", "X-MIMETrack: ", ";", "\r\n", "<none>", small, sizeof small), 0);
+  EXPECT_STREQ(small, "X-MIMETrack: Itemiz");
+}
+
+TEST_F(MailFile, PlainItemsAsHeaderLines) {
+  using testsupport::NumberItem;
+  using testsupport::TextItem;
+  using testsupport::TextListItem;
+  const std::string long_name = "X_" + std::string(70, 'a');
+  const plat::NOTEID id = db_.AddDocument(
+      {TextItem("X_Priority", "3", 0), TextListItem("Categories", {"one", "two"}), TextItem("SendTo", "a@b.example"),
+       TextItem("received", "by x"), TextItem("Summary", "s"), TextItem("Flagged", "f", plat::ITEM_SUMMARY | plat::ITEM_NAMES),
+       TextItem("X_Flagged", "g", plat::ITEM_NAMES), NumberItem(long_name, 1, 0),
+       TextItem("Broken", "one\r\nBcc: victim@example.com", 0),
+       testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
+  testsupport::OpenNote note(db_.handle(), id);
+  std::FILE* file = std::tmpfile();
+  ASSERT_EQ(WriteItemsAsMimeHeaders(note.handle(), file), 0);
+  const std::string text = Written(file);
+  EXPECT_EQ(text,
+            "X-Priority: 3\r\n"
+            "X-Notes-Item: one,two;\r\n name=Categories\r\n"
+            "X-Notes-Item: s;\r\n name=Summary\r\n"
+            "X-Notes-Item: f;\r\n flags=64; name=Flagged\r\n"
+            "X-Flagged: g;\r\n flags=64\r\n"
+            "X-" + std::string(62, 'a') + ": 1\r\n"
+            "X-Notes-Item: one  Bcc: victim@example.com;\r\n name=Broken\r\n");
+  char long_value[300];
+  std::memset(long_value, 'v', sizeof long_value);
+  const plat::NOTEID other = db_.AddDocument({TextItem("Long", std::string(long_value, sizeof long_value), 0)});
+  testsupport::OpenNote second(db_.handle(), other);
+  file = std::tmpfile();
+  ASSERT_EQ(WriteItemsAsMimeHeaders(second.handle(), file), 0);
+  EXPECT_EQ(Written(file), "X-Notes-Item: " + std::string(200, 'v') + ";\r\n name=Long\r\n");
 }
 
 }  // namespace

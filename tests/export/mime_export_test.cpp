@@ -4,6 +4,7 @@
 // parser makes of every message written; on made-up and real notes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "export/export.h"
+#include "export/mime_export.h"
 #include "format/field_layout.h"
 #include "copy/copy.h"
 #include "platform/charset.h"
@@ -65,6 +67,24 @@ size_t CountOf(const std::string& text, const std::string& word) {
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
   return count;
 }
+
+// What a shell command prints, and its exit status.
+struct command_result {
+  int status = -1;
+  std::string output;
+};
+
+command_result RunShell(const std::string& command) {
+  command_result result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char line[4096];
+  while (fgets(line, sizeof line, pipe)) result.output += line;
+  result.status = pclose(pipe);
+  return result;
+}
+
+bool HaveJq() { return RunShell("command -v jq >/dev/null").status == 0; }
 
 class MimeExport : public testsupport::DataDirTest {
  protected:
@@ -298,6 +318,131 @@ TEST_F(MimeExport, LineBreaksInsideItemTextsAddNoHeaders) {
     EXPECT_NE(line.rfind("Cc: b@", 0), 0u) << line;
   }
   EXPECT_NE(text.find("Subject: Hello Bcc: victim@example.com\r\n"), std::string::npos);
+}
+
+TEST_F(MimeExport, ResolveInetPutsDirectoryAddressesInTheAddressHeaders) {
+  testsupport::TestDatabase directory("names.nsf", "Directory");
+  directory.AddDocument({TextItem("Form", "Person"), TextItem("FullName", "CN=Jane Doe/O=Acme"),
+                         TextItem("InternetAddress", "jane.doe@acme.example")});
+  directory.AddDocument({TextItem("Form", "Person"), TextItem("FullName", "CN=Ann Lee/O=Acme"),
+                         TextItem("InternetAddress", "ann.lee@acme.example")});
+  directory.AddDocument({TextItem("Form", "Group"), TextItem("ListName", "Sales"),
+                         testsupport::TextListItem("Members", {"CN=Ann Lee/O=Acme", "ext@partner.example"})});
+  const std::vector<ItemSpec> items = {TextItem("From", "CN=Jane Doe/O=Acme"),
+                                       testsupport::TextListItem("SendTo", {"CN=Jane Doe/O=Acme", "bob@example.com"}),
+                                       testsupport::TextListItem("CopyTo", {"Sales"})};
+  const struct {
+    const char* options;
+    const char* from;
+    const char* sender;
+    const char* to;
+    const char* cc;
+  } cases[] = {
+      {"UseMailFields=Yes", "From: Jane Doe/Acme", "Sender: CN=Jane Doe/O=Acme", "To: Jane Doe/Acme,bob@example.com",
+       "Cc: Sales"},
+      {"UseMailFields=Yes ResolveINET=Yes UseAddressBookView=$Users", "From: jane.doe@acme.example",
+       "Sender: jane.doe@acme.example", "To: jane.doe@acme.example,bob@example.com", "Cc: Sales"},
+      // Without a mail server or a view "From" is not looked up, and not abbreviated either.
+      {"UseMailFields=Yes ResolveINET=Yes ResolveGroups=Yes", "From: CN=Jane Doe/O=Acme", "Sender: jane.doe@acme.example",
+       "To: jane.doe@acme.example,bob@example.com", "Cc: ann.lee@acme.example,ext@partner.example"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Connect(items);
+    const std::string text = Export("resolve" + std::to_string(n++) + ".eml", c.options);
+    const std::vector<std::string> lines = HeaderLines(text);
+    for (const char* expected : {c.from, c.sender, c.to, c.cc})
+      EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << text;
+    EXPECT_NE(Parse({written_})[0].find("defects=- crlf=1"), std::string::npos);
+  }
+}
+
+TEST_F(MimeExport, AllFieldsWritesThePlainItemsAsHeaderLines) {
+  Connect({TextItem("X_Priority", "3", 0), TextItem("Subject", "Hi"), testsupport::TextListItem("Categories", {"a", "b"}),
+           TextItem("$MIMETrack", "Itemize by SMTP"), TextItem("$MIMETrack", "Serialize by Router")});
+  const std::string text = Export("all.eml", "AllFields=Yes UseMailFields=Yes");
+  const std::vector<std::string> lines = HeaderLines(text);
+  for (const char* expected : {"X-Notes-Item: a,b;", " name=Categories", "X-MIMETrack: Itemize by SMTP",
+                               "X-MIMETrack: Serialize by Router"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << text;
+  EXPECT_EQ(CountOf(text, "X-Priority: 3\r\n"), 2u);  // the item's own line and the generated one
+  EXPECT_EQ(CountOf(text, "name=Subject"), 0u);
+  EXPECT_NE(Parse({written_})[0].find("defects=- crlf=1"), std::string::npos);
+  // Not on a web archive without mail headers, nor without the option.
+  Connect({TextItem("Categories", "a")});
+  EXPECT_EQ(Export("all.mht", "AllFields=Yes").find("name=Categories"), std::string::npos);
+  Connect({TextItem("Categories", "a")});
+  EXPECT_EQ(Export("none.eml").find("name=Categories"), std::string::npos);
+}
+
+TEST_F(MimeExport, JsonFormOfAPlainItem) {
+  Connect({TextItem("Subject", "Not in the JSON form")});
+  const std::string text = Export("plain.json", "JSON=Yes");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(text.rfind(" {\n \"type\":\"multipart\",\n\"content\": [\n {\n \"contentType\":\"multipart\\/alternative; Boundary=\\\"", 0), 0u)
+      << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "]}");
+  EXPECT_EQ(text.find("Subject"), std::string::npos);
+  EXPECT_EQ(text.find("MIME-Version"), std::string::npos);
+  EXPECT_EQ(text.find("--"), std::string::npos);  // no boundary lines
+  // Every slash of the data is escaped.
+  const size_t data = text.find("\"data\":\"");
+  ASSERT_NE(data, std::string::npos);
+  const std::string value = text.substr(data, text.find("\",", data) - data);
+  EXPECT_NE(value.find("<\\/"), std::string::npos) << value;
+  for (size_t at = value.find('/'); at != std::string::npos; at = value.find('/', at + 1)) EXPECT_EQ(value[at - 1], '\\');
+  if (!HaveJq()) GTEST_SKIP() << "jq is not installed";
+  const command_result r =
+      RunShell("jq -r '.type, (.content | length), .content[0].contentType, (.content[0].boundary // \"none\"), "
+               ".content[1].contentType, .content[1].contentDisposition, .content[1].boundary' '" + written_ + "'");
+  ASSERT_EQ(r.status, 0) << r.output << text;
+  std::istringstream lines(r.output);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_EQ(got.size(), 7u) << r.output;
+  EXPECT_EQ(got[0], "multipart");
+  EXPECT_EQ(got[1], "2");
+  EXPECT_EQ(got[2].rfind("multipart/alternative; Boundary=\"", 0), 0u);
+  EXPECT_EQ(got[3], "none");
+  EXPECT_EQ(got[4], "text/html; charset=\"us-ascii\"");
+  EXPECT_EQ(got[5], "inline");
+  EXPECT_NE(got[2].find(got[6]), std::string::npos);  // the HTML names the alternative level
+  const command_result html = RunShell("jq -j '.content[1].data' '" + written_ + "'");
+  EXPECT_NE(html.output.find("Alpha words"), std::string::npos) << html.output;
+}
+
+TEST_F(MimeExport, JsonFormWithAttachmentsAndPictures) {
+  ConnectWithAttachments({{"notes.TXT", "plain bytes\r\nline two"}, {"data.bin", std::string("\xff\xfe\xfd\x00", 4)}});
+  const std::string text = Export("mixed.json", "JSON=Yes");
+  EXPECT_EQ(item_->Status, 0);
+  if (!HaveJq()) GTEST_SKIP() << "jq is not installed";
+  const command_result r = RunShell("jq -r '.content[] | [.contentType, (.boundary // \"-\")] | join(\"|\")' '" +
+                                    written_ + "'");
+  ASSERT_EQ(r.status, 0) << r.output << text;
+  std::istringstream lines(r.output);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_GE(got.size(), 6u) << r.output;
+  EXPECT_EQ(got[0].rfind("multipart/mixed; boundary=\"", 0), 0u) << got[0];
+  EXPECT_EQ(got[1].rfind("multipart/related; Boundary=\"", 0), 0u) << got[1];
+  EXPECT_EQ(got[2].rfind("multipart/alternative; Boundary=\"", 0), 0u) << got[2];
+  EXPECT_EQ(got[3].rfind("text/html", 0), 0u) << got[3];
+  const std::string attachment_type = "text/plain; name=\"notes.TXT\"|";
+  EXPECT_NE(std::find_if(got.begin(), got.end(), [&](const std::string& l) { return l.rfind(attachment_type, 0) == 0; }),
+            got.end()) << r.output;
+  // Each attachment member decodes to the attachment's bytes.
+  const struct {
+    const char* select;
+    std::string hex;
+  } files[] = {{"notes.TXT", Hex("plain bytes\r\nline two")}, {"data.bin", Hex(std::string("\xff\xfe\xfd\x00", 4))}};
+  EXPECT_NE(text.find("\"data\":\"\\/\\/79AA=="), std::string::npos) << text;  // base64 slashes escaped
+  for (const auto& f : files) {
+    const command_result bytes = RunShell(
+        "jq -j '.content[] | select(.contentDisposition == \"attachment; filename=\\\"" + std::string(f.select) +
+        "\\\"\") | .data' '" + written_ + "' | base64 -d | od -An -tx1 | tr -d ' \\n'");
+    EXPECT_EQ(bytes.output, f.hex) << f.select << "\n" << text;
+  }
 }
 
 TEST_F(MimeExport, EvalHandleTakesOnlyANoteOpenInThisProcess) {
@@ -639,6 +784,41 @@ TEST_F(MimeExport, LargePicturesOfTheNoteTargetGoAsAttachments) {
   EXPECT_GT(size, 40000u);
   EXPECT_EQ(std::string(bytes, 6), "R0lGOD");
   std::free(bytes);
+}
+
+// Converted into part items and written out again, a message parses
+// without defects, its attachments and pictures decoding to their bytes.
+TEST_F(MimeExport, PartItemsWrittenBackDecodeToTheirBytes) {
+  const std::string binary = BinaryBytes();
+  ConnectWithAttachments({{"notes.TXT", "plain words\n"}, {"data.bin", binary}});
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  ASSERT_EQ(item_->Status, 0);
+  const std::string attached = data_dir().File("stored_attached.eml");
+  std::FILE* file = std::fopen(attached.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+  std::fclose(file);
+
+  const testsupport::Bytes gif = picturetest::GifBytes(500);
+  Connect({}, WithPicture(gif));
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  ASSERT_EQ(item_->Status, 0);
+  const std::string pictured = data_dir().File("stored_picture.eml");
+  file = std::fopen(pictured.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(WriteMIMEItemsToFile(session_.get(), item_->Handle, "MimeBody", file, 0), 0);
+  std::fclose(file);
+
+  const std::vector<std::string> parts = Attachments({attached, pictured});
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0], "defects=- notes.TXT:text/plain:" + Hex("plain words\n") + " data.bin:application/octet-stream:" +
+                          Hex(binary))
+      << ReadFile(attached);
+  const std::string picture = ReadFile(pictured);
+  const size_t cid = picture.find("src=\"cid:");
+  ASSERT_NE(cid, std::string::npos) << picture;
+  const std::string id = picture.substr(cid + 9, picture.find('"', cid + 9) - cid - 9);
+  EXPECT_EQ(parts[1], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << picture;
 }
 
 TEST_F(MimeExport, CheckListBoxesGiveOnePartEach) {

@@ -1,0 +1,124 @@
+// The JSON form of a MIME export: the message's levels and parts as member
+// objects of one "content" array, in the order the MIME text would have
+// them, every member naming the boundary of its level.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "export/mime_export.h"
+#include "platform/status.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr size_t kEscapePiece = 1024;
+// An escaped byte takes at most six ("\u001f").
+constexpr size_t kEscapedPieceSize = kEscapePiece * 6 + 1;
+
+std::string Eol(const mime_export& x) { return x.target == mime_target::file ? "\n" : "\r\n"; }
+
+// The separator before a member: none before the first.
+std::string Separator(mime_export& x) {
+  const std::string text = x.json_first ? std::string() : "," + Eol(x);
+  x.json_first = false;
+  return text;
+}
+
+std::string Quoted(const std::string& text) { return "\\\"" + JsonEscaped(text) + "\\\""; }
+
+void Member(mime_export& x, const std::string& fields) {
+  const std::string eol = Eol(x);
+  MimeWrite(x, Separator(x) + " {" + eol + fields + eol + " }");
+}
+
+std::string Field(const char* name, const std::string& value) { return std::string(" \"") + name + "\":\"" + value + "\""; }
+
+}  // namespace
+
+std::string JsonEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  char piece[kEscapedPieceSize];
+  for (size_t at = 0; at < text.size(); at += kEscapePiece) {
+    const size_t n = std::min(kEscapePiece, text.size() - at);
+    std::memcpy(piece, text.data() + at, n);
+    piece[n] = '\0';
+    // The piece always fits: six bytes for each of its bytes at most.
+    (void)EscapeJSONStringInPlace(piece, static_cast<uint16_t>(sizeof piece));
+    out += piece;
+  }
+  return out;
+}
+
+void WriteMimeJsonOpener(mime_export& x) {
+  const std::string eol = Eol(x);
+  x.json_first = true;
+  MimeWrite(x, " {" + eol + " \"type\":\"multipart\"," + eol + "\"content\": [" + eol);
+}
+
+void WriteMimeJsonLevels(mime_export& x) {
+  const std::string eol = Eol(x);
+  const bool caller = x.target == mime_target::caller;
+  const mime_levels& l = x.levels;
+  const std::string inline_field = caller ? "," + eol + Field("contentDisposition", "inline") : std::string();
+  if (l.mixed)
+    Member(x, Field("contentType", "multipart\\/mixed; boundary=" + Quoted(x.mixed_boundary)) + inline_field);
+  if (l.related)
+    Member(x, Field("contentType", "multipart\\/related; Boundary=" + Quoted(x.related_boundary)));
+  if (l.alternative) {
+    std::string fields = Field("contentType", "multipart\\/alternative; Boundary=" + Quoted(x.alternative_boundary)) +
+                         inline_field;
+    if (l.related) fields += "," + eol + Field("boundary", x.related_boundary);
+    Member(x, fields);
+  }
+}
+
+void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::string_view data,
+                       const std::string& boundary) {
+  const std::string eol = Eol(x);
+  std::string fields = " " + header_members + "," + eol + Field("contentDisposition", "inline") + "," + eol +
+                       " \"data\":\"" + JsonEscaped(data) + "\"";
+  if (!boundary.empty()) fields += "," + eol + Field("boundary", boundary);
+  Member(x, fields);
+}
+
+void WriteMimeJsonPicture(mime_export& x, const std::string& type, const std::string& content_id,
+                          std::string_view base64, bool inline_disposition) {
+  const std::string eol = Eol(x);
+  std::string fields = Field("contentType", JsonEscaped(type)) + "," + eol +
+                       Field("contentID", JsonEscaped(content_id)) + "," + eol +
+                       Field("contentTransferEncoding", "base64") + "," + eol;
+  if (inline_disposition) fields += Field("contentDisposition", "inline") + "," + eol;
+  fields += " \"data\":\"" + JsonEscaped(base64) + "\"," + eol + Field("boundary", x.related_boundary);
+  Member(x, fields);
+}
+
+void WriteMimeJsonAttachment(mime_export& x, const std::string& type, const std::string& name,
+                             const std::string& content_id, std::string_view base64) {
+  const std::string eol = Eol(x);
+  const char* id_name = x.target == mime_target::caller ? "contentId" : "contentID";
+  Member(x, Field("contentType", JsonEscaped(type) + "; name=" + Quoted(name)) + "," + eol +
+                Field(id_name, JsonEscaped("<" + content_id + ">")) + "," + eol +
+                Field("contentDisposition", "attachment; filename=" + Quoted(name)) + "," + eol +
+                Field("contentTransferEncoding", "base64") + "," + eol + " \"data\":\"" + JsonEscaped(base64) +
+                "\"," + eol + Field("boundary", x.mixed_boundary));
+}
+
+void CloseMimeJson(mime_export& x) { MimeWrite(x, "]}"); }
+
+std::string CapturedText(mime_export& x, void (*write)(mime_export&, std::FILE*, const void*), const void* what) {
+  std::FILE* file = std::tmpfile();
+  if (!file) {
+    if (!x.status) x.status = plat::ERR_IO;
+    return {};
+  }
+  write(x, file, what);
+  std::string text;
+  if (std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+    char block[kEscapePiece * 16];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+  }
+  if (std::ferror(file) && !x.status) x.status = plat::ERR_IO;
+  std::fclose(file);
+  return text;
+}
