@@ -406,6 +406,69 @@ void SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_page& pa
                  uint16_t(run.c->CurrentSlot + 1));  // the item's failure is its own; the page is the export
 }
 
+// The link text of a document's contents entry.
+std::string EntryTitle(const kavel_collection* node, plat::NOTEHANDLE note, uint32_t n) {
+  if (const collection_document* record = node->Document(); record && record->title[0])
+    return std::string(record->linked_from ? "Link: " : "") + record->title;
+  char text[256] = {};
+  for (const char* item : {"Title", "Subject"})
+    if (plat::ItemGetText(note, item, text, sizeof text) > 0 && text[0]) return text;
+  return "Document " + std::to_string(n);
+}
+
+// The one contents page of a collection without categories: the front
+// page, the title, a link to every document's file, the end page.
+void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* front, KavelRTItem* end) {
+  KavelCollection* c = run.c;
+  (void)plat::ItemDelete(temp, "Body", 4);  // none yet before the first page
+  auto item = std::make_unique<KavelRTItem>(c->Session);
+  if (item->CreateBackend(temp, "Body", 1) != 0 || !item->IsConnected) {
+    ShowStatusWith("CreateTOC: ", item->Status ? item->Status : kStatusBadInput);
+    return;
+  }
+  item->SuppressMessages = 1;
+  item->Everything = item->DefineChunk("Everything");
+  if (!item->Everything) return;
+  KavelRTChunk* page = item->Everything;
+  // A piece of the frame that cannot be added leaves the page without it.
+  if (front && front->IsConnected) {
+    (void)page->AppendRTItem(front);
+    (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
+  }
+  std::string title = Option(run.options, "TOCTitle=");
+  if (title.empty()) title = "Table of Contents";
+  title.resize(std::min<size_t>(title.size(), 95));
+  (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);
+  (void)page->AppendText(title.c_str(), uint16_t(title.size()), "Bold 14pt");
+  (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
+  const size_t folder = LastSeparator(run.prefix);
+  uint32_t n = 0;
+  for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
+       node = kavel_collection::GetNext(node, 0, 1)) {
+    const std::string unid = UnidText(node->key.note_unid);
+    if (Excluded(run, unid) || !c->GetAvailableDatabase(&node->key.replica_id, 1)) continue;
+    plat::NOTEHANDLE note = 0;
+    const plat::DBHANDLE db = c->DatabaseHandles[c->CurrentSlot];
+    if (!db || plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) continue;
+    ++n;
+    std::string file = DocumentFile(run, DocumentId(run, note, unid));
+    if (folder != std::string::npos) file.erase(0, folder + 1);
+    const std::string indent(size_t(node->response_level) * 2, ' ');
+    if (!indent.empty()) (void)page->AppendText(indent.c_str(), uint16_t(indent.size()), "Plain 10pt");
+    const std::string text = EntryTitle(node, note, n);
+    (void)page->AppendLink(text.c_str(), uint16_t(std::min<size_t>(text.size(), UINT16_MAX)), file.c_str(), nullptr,
+                           nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+    (void)page->AppendNewLines(1, n % 10 == 0 ? 1 : 0);
+    (void)plat::NoteClose(note);  // read only
+  }
+  if (end && end->IsConnected) {
+    (void)page->AppendNewLines(1, 1);
+    (void)page->AppendRTItem(end);
+  }
+  (void)SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr,
+                 uint16_t(c->CurrentSlot + 1));  // a contents page that cannot be written leaves the documents' files
+}
+
 }  // namespace
 
 void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const char* headers, const char* markup,
@@ -493,6 +556,10 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
       CloseLog(this);
       return;
     }
+
+    // The contents of a categorised collection, one page per category
+    // under a master page, is not written: only the single contents page.
+    if (run.contents && run.capsule != 0 && !FirstCategory) SaveContentsPage(run, temp, front_pages, end_pages);
 
     bool resuming = !run.resume_after.empty();
     uint32_t n = 0;

@@ -82,6 +82,43 @@ TEST_F(CombinedExport, EachDocumentGetsAFileNamedAfterTheOutputFile) {
   }
 }
 
+TEST_F(CombinedExport, ExcludedDocumentsAndThoseUpToTheResumePointAreSkipped) {
+  Fill(3);
+  struct Case {
+    const char* label;
+    std::string properties;
+    std::vector<bool> written;
+  } cases[] = {
+      {"excluded", "ExcludeUNIDs='" + Unid(1) + "," + Unid(2) + "'", {true, false, false}},
+      {"resumed", "ResumeAfterUNID=" + Unid(0), {false, true, true}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::filesystem::path folder = Folder() / c.label;
+    std::filesystem::create_directories(folder);
+    Export((folder / "d.html").string(), 0, c.properties);
+    EXPECT_EQ(C()->Status, 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(std::filesystem::exists(folder / ("d_" + Unid(i) + ".html")), c.written[size_t(i)]) << i;
+  }
+}
+
+TEST_F(CombinedExport, AContentsPageAtTheOutputFileLinksEveryDocumentsFile) {
+  Fill(2);
+  std::string properties = "IncludeTOC=Yes TOCTitle='All of it'";
+  const std::filesystem::path path = Folder() / "docs.html";
+  Export(path.string(), 0, properties);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string page = FileText(path);
+  EXPECT_NE(page.find("All of it"), std::string::npos) << page;
+  for (int i = 0; i < 2; ++i) {
+    const std::string file = "docs_" + Unid(i) + ".html";
+    EXPECT_NE(page.find("href=\"" + file + "\""), std::string::npos) << page;
+    EXPECT_NE(page.find("Doc " + std::to_string(i + 1)), std::string::npos) << page;
+    EXPECT_TRUE(std::filesystem::exists(Folder() / file));
+  }
+}
+
 TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
   Fill(3);
   struct Case {
