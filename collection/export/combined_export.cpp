@@ -416,31 +416,145 @@ std::string EntryTitle(const kavel_collection* node, plat::NOTEHANDLE note, uint
   return "Document " + std::to_string(n);
 }
 
+// A new page item on the temporary note's "Body", with its chunk; null
+// when it cannot be made (said to the host).
+std::unique_ptr<KavelRTItem> NewPage(combined_run& run, plat::NOTEHANDLE temp) {
+  (void)plat::ItemDelete(temp, "Body", 4);  // none before the first page
+  auto item = std::make_unique<KavelRTItem>(run.c->Session);
+  if (item->CreateBackend(temp, "Body", 1) != 0 || !item->IsConnected) {
+    ShowStatusWith("CreateTOC: ", item->Status ? plat::STATUS(item->Status) : plat::STATUS(kStatusBadInput));
+    return nullptr;
+  }
+  item->SuppressMessages = 1;
+  item->Everything = item->DefineChunk("Everything");
+  if (!item->Everything) return nullptr;
+  return item;
+}
+
+void AppendHeading(KavelRTChunk* page, const std::string& text) {
+  (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);
+  (void)page->AppendText(text.c_str(), uint16_t(std::min<size_t>(text.size(), UINT16_MAX)), "Bold 14pt");  // a heading that cannot be added leaves the page without it
+  (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
+}
+
+void AppendEntryLink(KavelRTChunk* page, const std::string& text, const std::string& target, uint32_t n) {
+  (void)page->AppendLink(text.c_str(), uint16_t(std::min<size_t>(text.size(), UINT16_MAX)), target.c_str(), nullptr,  // an entry that cannot be added is left out
+                         nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+  (void)page->AppendNewLines(1, n % 10 == 0 ? 1 : 0);  // as above
+}
+
+std::string ContentsTitle(const combined_run& run) {
+  std::string title = Option(run.options, "TOCTitle=");
+  if (title.empty()) title = "Table of Contents";
+  title.resize(std::min<size_t>(title.size(), 95));
+  return title;
+}
+
+// The file of category page n, or the link to it.
+std::string CategoryPage(const combined_run& run, uint32_t n, bool link) {
+  const std::string base = link ? run.prefix_alone : run.prefix;
+  return base + (run.prefix_alone.empty() ? "" : "_") + "toc" + std::to_string(n) + run.extension;
+}
+
+std::string NameOrNA(const char* name) { return name && name[0] ? name : "[n/a]"; }
+
+// The entries of one category page: its documents, those reached by links
+// last.
+void AppendCategoryEntries(combined_run& run, KavelRTChunk* page, const collection_category* category) {
+  KavelCollection* c = run.c;
+  uint32_t entry = 0;
+  for (int links = 0; links < 2; ++links) {
+    for (kavel_collection* node = category->first_node; node;) {
+      const collection_document* record = node->Document();
+      if (record && (record->linked_from != nullptr) == (links == 1)) {
+        const std::string unid = UnidText(node->key.note_unid);
+        plat::NOTEHANDLE note = 0;
+        if (!Excluded(run, unid) && c->GetAvailableDatabase(&node->key.replica_id, 1) &&
+            c->DatabaseHandles[c->CurrentSlot] &&
+            plat::NoteOpenByUNID(c->DatabaseHandles[c->CurrentSlot], &node->key.note_unid, 0, &note) == 0) {
+          ++entry;
+          AppendEntryLink(page, EntryTitle(node, note, entry),
+                          run.prefix_alone + (run.prefix_alone.empty() ? "" : "_") + unid + run.extension, entry);
+          (void)plat::NoteClose(note);  // read only
+        }
+      }
+      if (node == category->last_node || !record) break;
+      node = record->next_in_category;
+    }
+  }
+}
+
+// The master page at the output file: each category's name, linking its
+// page, or with its sub-categories' links under it.
+void SaveMasterPage(combined_run& run, plat::NOTEHANDLE temp, uint16_t slot) {
+  std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
+  if (!item) return;
+  KavelRTChunk* page = item->Everything;
+  AppendHeading(page, ContentsTitle(run));
+  uint32_t n = 0;
+  const collection_category* previous = nullptr;
+  for (collection_category* category = run.c->FirstCategory; category; category = category->next) {
+    ++n;
+    const bool sub = category->category2[0] != '\0';
+    if (!previous || std::strcmp(previous->category1, category->category1) != 0) {
+      const std::string name = NameOrNA(category->category1);
+      if (sub) {
+        (void)page->AppendText(name.c_str(), uint16_t(name.size()), "Plain 10pt");  // as the entries
+        (void)page->AppendNewLines(1, 0);  // as the entries
+      } else {
+        AppendEntryLink(page, name, CategoryPage(run, n, true), n);
+      }
+    }
+    if (sub) {
+      (void)page->AppendText("  ", 2, "Plain 10pt");  // as the entries
+      AppendEntryLink(page, category->category2, CategoryPage(run, n, true), n);
+    }
+    previous = category;
+  }
+  if (!SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr, slot))
+    LogLine(run.c, 1, "Catastrophic error while rendering table of contents.\n");
+}
+
+// One page per category listing its documents, then the master page.
+void SaveCategoryPages(combined_run& run, plat::NOTEHANDLE temp) {
+  KavelCollection* c = run.c;
+  bool present = false;
+  std::string prefix = Option(run.options, "TOCPrefix=", &present);
+  if (!present) prefix = "Contents - ";
+  const uint16_t slot = uint16_t(c->CurrentSlot + 1);
+  uint32_t n = 0;
+  for (collection_category* category = c->FirstCategory; category; category = category->next) {
+    ++n;
+    std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
+    if (!item) return;
+    KavelRTChunk* page = item->Everything;
+    std::string title = prefix + NameOrNA(category->category1);
+    if (category->category2[0]) title += std::string(" / ") + category->category2;
+    (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);
+    AppendHeading(page, title);
+    AppendCategoryEntries(run, page, category);
+    if (!SaveItem(run, item.get(), run.to_file ? CategoryPage(run, n, false) : std::string(), run.options, nullptr,
+                  slot))
+      LogLine(c, 1, "Catastrophic error while rendering table of contents. Operation aborted.\n");
+    else
+      LogLine(c, 2, "Completed rendering table of contents.\n");
+  }
+  SaveMasterPage(run, temp, slot);
+}
+
 // The one contents page of a collection without categories: the front
 // page, the title, a link to every document's file, the end page.
 void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* front, KavelRTItem* end) {
   KavelCollection* c = run.c;
-  (void)plat::ItemDelete(temp, "Body", 4);  // none yet before the first page
-  auto item = std::make_unique<KavelRTItem>(c->Session);
-  if (item->CreateBackend(temp, "Body", 1) != 0 || !item->IsConnected) {
-    ShowStatusWith("CreateTOC: ", item->Status ? item->Status : kStatusBadInput);
-    return;
-  }
-  item->SuppressMessages = 1;
-  item->Everything = item->DefineChunk("Everything");
-  if (!item->Everything) return;
+  std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
+  if (!item) return;
   KavelRTChunk* page = item->Everything;
   // A piece of the frame that cannot be added leaves the page without it.
   if (front && front->IsConnected) {
     (void)page->AppendRTItem(front);
     (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
   }
-  std::string title = Option(run.options, "TOCTitle=");
-  if (title.empty()) title = "Table of Contents";
-  title.resize(std::min<size_t>(title.size(), 95));
-  (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);
-  (void)page->AppendText(title.c_str(), uint16_t(title.size()), "Bold 14pt");
-  (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
+  AppendHeading(page, ContentsTitle(run));
   const size_t folder = LastSeparator(run.prefix);
   uint32_t n = 0;
   for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
@@ -455,10 +569,7 @@ void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* fro
     if (folder != std::string::npos) file.erase(0, folder + 1);
     const std::string indent(size_t(node->response_level) * 2, ' ');
     if (!indent.empty()) (void)page->AppendText(indent.c_str(), uint16_t(indent.size()), "Plain 10pt");
-    const std::string text = EntryTitle(node, note, n);
-    (void)page->AppendLink(text.c_str(), uint16_t(std::min<size_t>(text.size(), UINT16_MAX)), file.c_str(), nullptr,
-                           nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
-    (void)page->AppendNewLines(1, n % 10 == 0 ? 1 : 0);
+    AppendEntryLink(page, EntryTitle(node, note, n), file, n);
     (void)plat::NoteClose(note);  // read only
   }
   if (end && end->IsConnected) {
@@ -557,9 +668,10 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
       return;
     }
 
-    // The contents of a categorised collection, one page per category
-    // under a master page, is not written: only the single contents page.
-    if (run.contents && run.capsule != 0 && !FirstCategory) SaveContentsPage(run, temp, front_pages, end_pages);
+    if (run.contents && run.capsule != 0) {
+      if (FirstCategory) SaveCategoryPages(run, temp);
+      else SaveContentsPage(run, temp, front_pages, end_pages);
+    }
 
     bool resuming = !run.resume_after.empty();
     uint32_t n = 0;

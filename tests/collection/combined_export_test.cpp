@@ -29,7 +29,7 @@ std::string FileText(const std::filesystem::path& path) {
 
 class CombinedExport : public CollectionFixture {
  protected:
-  void Fill(int n) {
+  void Fill(int n, const std::vector<std::string>& categories = {}) {
     db_ = std::make_unique<TestDatabase>("combined.nsf");
     form_test::FieldSpec body{"Body"};
     body.data_type = 0x0001;  // rich text
@@ -38,6 +38,7 @@ class CombinedExport : public CollectionFixture {
               0u);
     for (int i = 1; i <= n; ++i)
       ids_.push_back(db_->AddDocument({TextItem("Form", "Memo"), TextItem("Subject", "Doc " + std::to_string(i)),
+                                       TextItem("Category", categories.empty() ? "" : categories[size_t(i - 1)]),
                                        CompositeItem("Body", CdStream::TextParagraphs({"BodyOfDoc" + std::to_string(i)}))}));
     ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), unsigned(n));
   }
@@ -117,6 +118,24 @@ TEST_F(CombinedExport, AContentsPageAtTheOutputFileLinksEveryDocumentsFile) {
     EXPECT_NE(page.find("Doc " + std::to_string(i + 1)), std::string::npos) << page;
     EXPECT_TRUE(std::filesystem::exists(Folder() / file));
   }
+}
+
+TEST_F(CombinedExport, ACategorisedCollectionGetsAPagePerCategoryUnderAMasterPage) {
+  Fill(3, {"Apples", "Pears", "Apples"});
+  C()->SetTitleAndCats("Subject", "Category", "", "");
+  std::string properties = "IncludeTOC=Yes";
+  const std::filesystem::path path = Folder() / "docs.html";
+  Export(path.string(), 0, properties);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string master = FileText(path), first = FileText(Folder() / "docs_toc1.html"),
+                    second = FileText(Folder() / "docs_toc2.html");
+  EXPECT_NE(master.find("href=\"docs_toc1.html\""), std::string::npos) << master;
+  EXPECT_NE(master.find("href=\"docs_toc2.html\""), std::string::npos) << master;
+  EXPECT_NE(first.find("Contents - Apples"), std::string::npos) << first;
+  EXPECT_NE(second.find("Contents - Pears"), std::string::npos) << second;
+  for (int i : {0, 2}) EXPECT_NE(first.find("docs_" + Unid(i) + ".html"), std::string::npos) << first;
+  EXPECT_NE(second.find("docs_" + Unid(1) + ".html"), std::string::npos) << second;
+  EXPECT_EQ(first.find("docs_" + Unid(1) + ".html"), std::string::npos) << first;
 }
 
 TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
