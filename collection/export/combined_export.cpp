@@ -3,6 +3,7 @@
 // combined page on which each document stands behind an anchor and a small
 // navigation bar, framed by the host's front and end pages.
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +179,19 @@ void LogLine(KavelCollection* c, int level, const char* format, ...) {
   va_start(args, format);
   std::vfprintf(c->LogFile, format, args);
   va_end(args);
+}
+
+// "processed" or "processed with errors", with the time stamp and, for a
+// document that took more than 2 seconds, its seconds.
+void LogDocument(KavelCollection* c, const std::string& unid, bool saved, double seconds) {
+  char took[64] = {};
+  if (seconds > 2.0) std::snprintf(took, sizeof took, " %3.2f seconds this interval", seconds);
+  const char* what = saved ? "processed" : "processed with errors";
+  plat::TIMEDATE now{};
+  plat::TimeNow(&now);
+  char stamp[64] = {};
+  if (FormatLogTimeStamp(&now, stamp)) LogLine(c, saved ? 2 : 1, "%s (%s): %s%s\n", unid.c_str(), stamp, what, took);
+  else LogLine(c, saved ? 2 : 1, "%s: %s%s\n", unid.c_str(), what, took);
 }
 
 void OpenLog(combined_run& run, bool append) {
@@ -713,8 +727,9 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
         (void)plat::CompoundTextAddParagraph(page.text);  // the closing marker goes in its own paragraph
         AddCapsuleText(page, close);
       } else {
+        const auto started = std::chrono::steady_clock::now();
         const bool saved = ExportDocument(run, temp, note, db, id, form_title);
-        LogLine(this, saved ? 2 : 1, "%s: %s\n", unid.c_str(), saved ? "processed" : "processed with errors");
+        LogDocument(this, unid, saved, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
       }
       (void)plat::NoteClose(note);  // read only
       if (Interrupted()) {

@@ -91,7 +91,7 @@ TEST_F(CombinedExport, ExcludedDocumentsAndThoseUpToTheResumePointAreSkipped) {
     std::vector<bool> written;
   } cases[] = {
       {"excluded", "ExcludeUNIDs='" + Unid(1) + "," + Unid(2) + "'", {true, false, false}},
-      {"resumed", "ResumeAfterUNID=" + Unid(0), {false, true, true}},
+      {"resumed", "ResumeAfterUNID=" + Unid(0) + " Logging=All", {false, true, true}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -102,6 +102,11 @@ TEST_F(CombinedExport, ExcludedDocumentsAndThoseUpToTheResumePointAreSkipped) {
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(std::filesystem::exists(folder / ("d_" + Unid(i) + ".html")), c.written[size_t(i)]) << i;
   }
+  // The resumed export's log tells each document it wrote.
+  const std::string log = FileText(Folder() / "resumed" / "d.log");
+  EXPECT_EQ(log.find(Unid(0)), std::string::npos) << log;
+  for (int i : {1, 2}) EXPECT_NE(log.find(Unid(i) + " ("), std::string::npos) << log;
+  EXPECT_NE(log.find("Completed processing"), std::string::npos) << log;
 }
 
 TEST_F(CombinedExport, AContentsPageAtTheOutputFileLinksEveryDocumentsFile) {
