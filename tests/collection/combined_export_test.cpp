@@ -1,6 +1,7 @@
 // A collection exported as rendered rich text: one file per document named
 // after the output file, or one combined page whose documents stand behind
 // anchors and navigation bars; the caller's option text is left as it was.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,26 @@ using testsupport::CdStream;
 using testsupport::CompositeItem;
 using testsupport::TestDatabase;
 using testsupport::TextItem;
+
+// What a checker prints about a file; empty when it finds nothing.
+std::string Checked(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char block[1024];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, pipe)) > 0) out.append(block, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The defects the mail reader of Python finds in the messages.
+std::string MessageDefects(const std::vector<std::string>& paths) {
+  std::string command = "python3 -c \"import email,sys\nfor f in sys.argv[1:]:\n m=email.message_from_binary_file("
+                        "open(f,'rb'))\n print(''.join(f+str(d) for p in m.walk() for d in p.defects), end='')\"";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  return Checked(command);
+}
 
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -155,7 +176,9 @@ TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
       {"HTML", 0, "all.html", "Capsule=Yes", "src=\"capsulenavbar.jpg\""},
       {"HTML with data images", 0, "data.html", "Capsule=Yes DataImages=Max", "src=\"data:image/jpeg;base64,/9j/"},
       {"a kind of its own is a web archive", 5, "all.mht", "Capsule=Yes", "src=\"cid:_a_capsulenavbar"},
+      {"mail archive", 2, "all.eml", "Capsule=Yes", "src=\"cid:_a_capsulenavbar"},
   };
+  std::vector<std::string> messages;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::string properties = c.options;
@@ -178,7 +201,10 @@ TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
       targets.push_back(bar.substr(at, bar.find('"', at) - at));
     }
     EXPECT_EQ(targets, (std::vector<std::string>{"1", "1", "3", "3"}));
+    if (c.kind == 0) EXPECT_EQ(Checked("xmllint --html --noout '" + path.string() + "'"), "");
+    else messages.push_back(path.string());
   }
+  EXPECT_EQ(MessageDefects(messages), "");
 }
 
 }  // namespace
