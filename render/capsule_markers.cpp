@@ -7,6 +7,7 @@
 
 #include "KavelRTItem.h"
 #include "copy/copy.h"
+#include "format/capsule_navigation.h"
 #include "platform/note.h"
 #include "render/dispatch_internal.h"
 #include "render/element_dispatch.h"
@@ -26,13 +27,8 @@ constexpr const char* kDatabaseMarker = "<!--$hDB=";
 constexpr const char* kNoteMarker = "<!--$hNote=";
 constexpr size_t kUNIDOffset = 6;           // from the "$" to the digits: "$unid="
 constexpr size_t kUNIDDigits = 32;
-constexpr const char* kNavigationImageName = "capsulenavbar.jpg";
-
-// The navigation bar picture of exported documents (a small JPEG).
-constexpr const char* kNavigationImage =
-    "/9j/2wBDAAEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEB"
-    "AQH/wAALCAAQADABAREA/8QAHwAAAQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAFBAAAQAAAAAAAAAAAAAAAAAA"
-    "AP/aAAgBAQAAPwD4fAAAAAAAD//Z";
+constexpr const char* kNavigationImageName = kCapsuleNavigationImageName;
+constexpr const char* kNavigationImage = kCapsuleNavigationImage;
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;

@@ -39,3 +39,10 @@ extern char MimeCharsetOptions[kMimeCharsetOptionsSize];
 // 14409 when a part of another image type stopped the walk, or a failure.
 mime_image_part* ImportMimeImageParts(plat::NOTEHANDLE note, const char* item_name, const char* folder,
                                       uint64_t spare, uint16_t* status, RAZAviZiredod* session);
+// Gives every picture of the list that has a file name or a content ID a
+// plain file name made from it (separators replaced, "." and ".." made
+// harmless) with the extension of its picture type when it has none, so
+// that a folder written from the list holds only files of its own. False
+// when memory runs out (the pictures done so far keep their new names).
+[[nodiscard]] bool GivePlainFileNames(mime_image_part* parts);
+

@@ -32,7 +32,7 @@ void ReleaseStyleSheets(html_import_context* import) {
 
 }  // namespace
 
-uint16_t ConvertCIDLinks(const char* pixel_options, rtaction_info* context, html_import_context* import) {
+uint16_t RewriteCIDLinks(const char* pixel_options, rtaction_info* context, html_import_context* import) {
   if (!import) return kStatusBadInput;
   SetImportUnitFactors(import, pixel_options);
   char scratch[11];
@@ -44,13 +44,23 @@ uint16_t ConvertCIDLinks(const char* pixel_options, rtaction_info* context, html
     RewriteAttachmentLinks(context, import, import->root, 1);
     ReleaseStyleSheets(import);
   }
+  return static_cast<uint16_t>(import->status);
+}
+
+uint16_t FinishCIDLinks(uint16_t rewrite_status) {
   if (g_parser_runtime.total_warnings || g_parser_runtime.total_errors) ReportGeneralInfo();
   if (g_parser_runtime.error_output) {
     std::fclose(g_parser_runtime.error_output);
     g_parser_runtime.error_output = nullptr;
   }
+  const bool errors = g_parser_runtime.total_errors > 0, warnings = g_parser_runtime.total_warnings > 0;
   ShutdownHtmlParser();
-  if (g_parser_runtime.total_errors > 0) return kParseErrors;
-  if (g_parser_runtime.total_warnings > 0) return kParseWarnings;
-  return import->status;
+  if (errors) return kParseErrors;
+  if (warnings) return kParseWarnings;
+  return rewrite_status;
+}
+
+uint16_t ConvertCIDLinks(const char* pixel_options, rtaction_info* context, html_import_context* import) {
+  if (!import) return kStatusBadInput;
+  return FinishCIDLinks(RewriteCIDLinks(pixel_options, context, import));
 }

@@ -13,3 +13,9 @@ struct rtaction_info;
 // parse counted errors, else 1 when it counted warnings, else the status of
 // the link rewriting. `pixel_options` (may be null) gives "PixelMultiplier=".
 uint16_t ConvertCIDLinks(const char* pixel_options, rtaction_info* context, html_import_context* import);
+// The same in two halves, for a caller that prints the rewritten tree while
+// the parser still runs: the first rewrites and answers the import's status
+// word (0 when every link was rewritten); the second reports, shuts the parser down and answers what
+// ConvertCIDLinks answers for that rewriting status.
+uint16_t RewriteCIDLinks(const char* pixel_options, rtaction_info* context, html_import_context* import);
+uint16_t FinishCIDLinks(uint16_t rewrite_status);

@@ -47,9 +47,8 @@ void WriteAttributeText(render_info* context, const char* text, uint32_t length)
 // a blank as "%20"; the path as it is otherwise.
 std::string URLFilePath(const render_info* context, const std::string& path);
 
-// Image type names: file extension, data URI type, alternate-text name and
-// content-ID number.
-const char* ImageExtension(uint16_t type);
+// Image type names (the file extension is in elements.h): data URI type,
+// alternate-text name and content-ID number.
 const char* ImageDataType(uint16_t type);
 const char* ImageAltName(uint16_t type);
 int ImageContentIdNumber(uint16_t type);

@@ -76,7 +76,7 @@ class ExportFronts : public CollectionFixture {};
   for (const char* name : {"ExportAsView", "ExportToCSV", "ExportToJSON", "ExportToXML", "ExportToHTMLView"})
     if (std::string(front.name) == name) return 0;
   if (std::string(front.name) == "ExportToEPub") return kStatusNotFound;
-  return uint16_t(kStatusBadInput);
+  return 0;  // the rendered-document writers export nothing from an empty collection, and fail nothing
 }
 
 [[nodiscard]] uint16_t AcceptedError(const Front& front) {
@@ -132,14 +132,16 @@ TEST_F(ExportFronts, AnEarlierFailureMakesEveryLaterExportFail) {
 }
 
 TEST_F(ExportFronts, AttachmentStepWithoutANoteWritesTheFailureLine) {
-  EXPECT_EQ(C()->ExportToHTMLAttachment("page.html", "HTML", "AttachDBHandle=12", 0, nullptr, nullptr, nullptr), 0);
+  // The HTML front end answers the export's own result (an empty collection
+  // exports nothing and fails nothing); the attachment's failure is logged.
+  EXPECT_EQ(C()->ExportToHTMLAttachment("page.html", "HTML", "AttachDBHandle=12", 0, nullptr, nullptr, nullptr), 1);
   EXPECT_NE(NewLog().find("Tarno: failed to attach file 'page.html' with length 0 at "), std::string::npos);
   KavelCollection web(S());
   EXPECT_EQ(web.ExportToWebArchiveAttachment("page.mht", "", "HTML", nullptr, 0, "AttachDBHandle=12", 0, nullptr,
                                              nullptr, nullptr),
             0);
   EXPECT_NE(NewLog().find("Tarno: failed to attach file 'page.mht'"), std::string::npos);
-  EXPECT_EQ(web.Status, kStatusBadInput);  // the writer is not there yet
+  EXPECT_EQ(web.Status, 0);  // nothing to export is no failure; the attachment step's is logged
 }
 
 TEST_F(ExportFronts, AttachmentHandlesThatNameNothingOpenAreRefused) {

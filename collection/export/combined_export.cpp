@@ -1,0 +1,754 @@
+// The documents of a collection exported as rendered rich text: as HTML, a
+// web archive or a mail archive, either one file per document or one
+// combined page on which each document stands behind an anchor and a small
+// navigation bar, framed by the host's front and end pages.
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KavelCollection.h"
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "collection/collection.h"
+#include "collection/export/export_text.h"
+#include "export/export.h"
+#include "format/capsule_navigation.h"
+#include "platform/compound_text.h"
+#include "platform/environment.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "platform/status.h"
+#include "platform/timedate.h"
+#include "render/elements/elements.h"
+#include "richtext/engine/engine.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr uint16_t kKindHTML = 0;
+constexpr uint16_t kKindMail = 2;
+constexpr size_t kExcludedMost = 50;
+constexpr size_t kDataImagesYes = 8192;
+constexpr size_t kDataImagesLeast = 256;
+constexpr size_t kIdTextMost = 63;
+constexpr uint32_t kOwnBufferSize = 65406;
+constexpr char kWhite[] = "#ffffff";
+constexpr char kDashes[] = "--------------------------------------------------";
+constexpr char kLeftParagraph[] = "Justify='Left' Below='Single' ";
+constexpr char kPageFont[] = "Plain 10pt Default Sans Serif";
+
+std::string Option(const std::string& options, const char* key, bool* present = nullptr) {
+  std::string value(kOptionValueMax + 1, '\0');
+  const bool found = GetOptionValue(options.c_str(), key, value.data()) != 0;
+  if (present) *present = found;
+  value.resize(std::strlen(value.c_str()));
+  return value;
+}
+
+bool Is(const std::string& value, const char* word) { return CompareAsciiNoCase(value.c_str(), word) == 0; }
+
+std::string UnidText(const plat::UNIVERSALNOTEID& unid) {
+  char text[kUNIDTextSize] = {};
+  return FormatUNID(&unid, text);
+}
+
+size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+// The one export run: the options as read and the names the files get.
+struct combined_run {
+  KavelCollection* c = nullptr;
+  uint16_t kind = 1;
+  std::string path;             // empty: a buffer or the ActOnText event
+  bool to_file = false;
+  std::string headers, markup = "HTML", closing, html_options, options;
+  std::vector<std::string> excluded;
+  std::string resume_after;
+  size_t data_images = 0;
+  int capsule = 2;
+  bool contents = false;
+  bool subdirectory = false;
+  bool native = false;
+  bool exact_form = false;
+  uint32_t report_interval = 0;
+  std::string extension, prefix, prefix_alone, id_formula;
+  char* buffer = nullptr;
+  uint32_t* length = nullptr;
+  std::unique_ptr<char[]> own_buffer;
+  ActOnTextHandler act_on_text = nullptr;
+  QueryLinkDataHandler query_link_data = nullptr;
+  const char* kind_text = "Web Archive (.mht)";
+  uint32_t count = 0;           // documents of the collection
+};
+
+bool Excluded(const combined_run& run, const std::string& unid) {
+  for (const std::string& e : run.excluded)
+    if (EqualsNoCase(e.c_str(), e.size(), unid.c_str(), unid.size())) return true;
+  return false;
+}
+
+void ReadExcluded(combined_run& run) {
+  const std::string list = Option(run.options, "ExcludeUNIDs=");
+  size_t at = 0;
+  while (at < list.size() && run.excluded.size() < kExcludedMost) {
+    size_t comma = list.find(',', at);
+    if (comma == std::string::npos) comma = list.size();
+    std::string id = list.substr(at, comma - at);
+    id.erase(0, id.find_first_not_of(' '));
+    id.erase(id.find_last_not_of(' ') + 1);
+    if (!id.empty()) run.excluded.push_back(id);
+    at = comma + 1;
+  }
+}
+
+size_t DataImagesLimit(const std::string& value) {
+  if (value.empty() || Is(value, "No")) return 0;
+  if (Is(value, "Yes")) return kDataImagesYes;
+  if (value.size() >= 3 && EqualsNoCase(value.c_str(), 3, "Max", 3)) return SIZE_MAX;
+  const long n = std::strtol(value.c_str(), nullptr, 10);
+  return n <= 0 ? 0 : std::max<size_t>(size_t(n), kDataImagesLeast);
+}
+
+// Capsule=: absent gives 2 and says so to the item exporters.
+void ReadCapsule(combined_run& run) {
+  bool present = false;
+  const std::string value = Option(run.options, "Capsule=", &present);
+  if (!present) {
+    run.capsule = 2;
+    run.options += " Capsule='2'";
+  } else if (Is(value, "No")) {
+    run.capsule = 0;
+  } else if (Is(value, "Yes")) {
+    run.capsule = 1;
+  } else {
+    run.capsule = int(std::min(2L, std::max(0L, std::strtol(value.c_str(), nullptr, 10))));
+  }
+  const std::string toc = Option(run.options, "IncludeTOC=", &present);
+  if (!present) run.contents = run.capsule == 0;
+  else if (Is(toc, "Yes")) run.contents = true;
+  else if (Is(toc, "No")) run.contents = false;
+  else run.contents = std::strtol(toc.c_str(), nullptr, 10) > 0 &&
+                      run.c->Count >= static_cast<unsigned long>(std::strtol(toc.c_str(), nullptr, 10));
+  if (run.capsule == 0) run.contents = false;
+}
+
+void ChooseExtension(combined_run& run) {
+  if (run.kind == kKindMail) run.extension = ".eml";
+  else if (run.kind != kKindHTML) run.extension = ".mht";
+  else if (run.path.empty() || FindNoCase(run.path.c_str(), ".html")) run.extension = ".html";
+  else if (FindNoCase(run.path.c_str(), ".xhtml")) run.extension = ".xhtml";
+  else if (FindNoCase(run.path.c_str(), ".htm")) run.extension = ".htm";
+  else run.extension = ".html";
+}
+
+// The name prefix of every file, and the prefix alone for links between
+// the files.
+void ChoosePrefix(combined_run& run) {
+  const std::string given = Option(run.options, "CollectionPrefix=");
+  const size_t separator = LastSeparator(run.path);
+  if (!given.empty()) {
+    run.prefix = (separator == std::string::npos ? std::string() : run.path.substr(0, separator + 1)) + given;
+  } else {
+    const size_t dot = run.path.rfind('.');
+    run.prefix = dot == std::string::npos || (separator != std::string::npos && dot < separator)
+                     ? run.path : run.path.substr(0, dot);
+    if (run.subdirectory && !run.prefix.empty()) (void)CreateDirectoryPath(run.prefix.c_str());  // a folder that cannot be made fails each file's write
+  }
+  const size_t alone = LastSeparator(run.prefix);
+  run.prefix_alone = alone == std::string::npos ? run.prefix : run.prefix.substr(alone + 1);
+  run.options += " PreserveSpaces='yes' CollectionPrefix='" + run.prefix_alone + "' Extension='" + run.extension + "'";
+}
+
+std::string DocumentFile(const combined_run& run, const std::string& id) {
+  std::string name = run.prefix;
+  if (!run.prefix_alone.empty()) name += run.subdirectory ? "/" : "_";
+  return name + id + run.extension;
+}
+
+void LogLine(KavelCollection* c, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void LogLine(KavelCollection* c, int level, const char* format, ...) {
+  if (!c->LogFile || c->LoggingMode < level) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(c->LogFile, format, args);
+  va_end(args);
+}
+
+// "processed" or "processed with errors", with the time stamp and, for a
+// document that took more than 2 seconds, its seconds.
+void LogDocument(KavelCollection* c, const std::string& unid, bool saved, double seconds) {
+  char took[64] = {};
+  if (seconds > 2.0) std::snprintf(took, sizeof took, " %3.2f seconds this interval", seconds);
+  const char* what = saved ? "processed" : "processed with errors";
+  plat::TIMEDATE now{};
+  plat::TimeNow(&now);
+  char stamp[64] = {};
+  if (FormatLogTimeStamp(&now, stamp)) LogLine(c, saved ? 2 : 1, "%s (%s): %s%s\n", unid.c_str(), stamp, what, took);
+  else LogLine(c, saved ? 2 : 1, "%s: %s%s\n", unid.c_str(), what, took);
+}
+
+void OpenLog(combined_run& run, bool append) {
+  const std::string logging = Option(run.options, "Logging=");
+  if (!run.to_file || logging.empty() || Is(logging, "None")) return;
+  std::string name = run.path;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && (LastSeparator(name) == std::string::npos || dot > LastSeparator(name)))
+    name.resize(dot);
+  if (!name.empty() && name.back() == '\\') name.pop_back();
+  name += ".log";
+  char text[2600];
+  run.c->LogFile = std::fopen(name.c_str(), append ? "ab" : "wb");
+  if (!run.c->LogFile) {
+    std::snprintf(text, sizeof text, "Failed to open log file '%s' for %s", name.c_str(), run.kind_text);
+    ShowStatusMessage(text);
+    LogText(0, "%s", text);
+    return;
+  }
+  run.c->LoggingMode = FindNoCase(logging.c_str(), "Error") ? 1 : 2;
+  std::snprintf(text, sizeof text, append ? "Re-Opened log file '%s' for %s" : "Opened log file '%s' for %s",
+                name.c_str(), run.kind_text);
+  ShowStatusMessage(text);
+  plat::TIMEDATE now{};
+  plat::TimeNow(&now);
+  char date[64] = {};
+  if (FormatRFC822Date(&now, date))
+    std::fprintf(run.c->LogFile, "Opened log file '%s' for export to %s at %s\n%s\n", name.c_str(), run.kind_text, date,
+                 kDashes);
+  else
+    std::fprintf(run.c->LogFile, "Opened log file '%s' for export to %s\n%s\n", name.c_str(), run.kind_text, kDashes);
+}
+
+void CloseLog(KavelCollection* c) {
+  if (!c->LogFile) return;
+  plat::TIMEDATE now{};
+  plat::TimeNow(&now);
+  char date[64] = {};
+  if (FormatRFC822Date(&now, date)) std::fprintf(c->LogFile, "%s\nCompleted processing: %s\n", kDashes, date);
+  else std::fprintf(c->LogFile, "%s\nCompleted processing\n", kDashes);
+  std::fclose(c->LogFile);
+  c->LogFile = nullptr;
+  c->LoggingMode = 0;
+}
+
+void ShowStatusWith(const char* lead, plat::STATUS status) {
+  char error[512] = {};
+  (void)plat::StatusText(status, error, sizeof error);  // an unknown status leaves the text empty
+  ShowStatusMessage((std::string(lead) + error).c_str());
+}
+
+// The marker text that opens one document on the combined page.
+std::string DocumentMarker(const combined_run& run, plat::DBHANDLE db, const std::string& unid, uint32_t n) {
+  const char* s = run.closing.c_str();
+  const uint32_t count = run.count;
+  char piece[1024];
+  std::string text;
+  auto add = [&](int written) {
+    if (written > 0) text.append(piece, std::min<size_t>(size_t(written), sizeof piece - 1));
+  };
+  add(std::snprintf(piece, sizeof piece, "[<!--$hDB=%ld$unid=%s-->", long(db), unid.c_str()));
+  if (n > 1) add(std::snprintf(piece, sizeof piece, "<hr width='100%%'%s>", s));
+  add(std::snprintf(piece, sizeof piece, "<a name='capsuleDoc%u'></a>", n));
+  const size_t image_length = std::strlen(kCapsuleNavigationImage);
+  if (run.data_images && image_length <= run.data_images) {
+    text += "<img src=\"data:image/jpeg;base64,";
+    text += kCapsuleNavigationImage;
+    add(std::snprintf(piece, sizeof piece,
+                      "\" height=\"24\" width=\"95\" alt=\"Capsule Nav Bar\" border=\"0\" align='top' "
+                      "usemap=\"#capsulemap%u\"%s><span style=\"font-size: 16pt; font-family: Arial;\">%u / %u</span>",
+                      n, s, n, count));
+  } else {
+    const char* image = run.kind == kKindHTML ? kCapsuleNavigationImageName : "cid:_a_capsulenavbar";
+    add(std::snprintf(piece, sizeof piece,
+                      "<img src=\"%s\" height=\"24\" width=\"95\" alt=\"Capsule Nav Bar\" border=\"0\" align='top' "
+                      "usemap=\"#capsulemap%u\"%s><span style=\"font-size: 16pt; font-family: Arial; \">%u / %u</span>",
+                      image, n, s, n, count));
+  }
+  add(std::snprintf(piece, sizeof piece, "<map name=\"capsulemap%u\" id=\"capsulemap%u\">", n, n));
+  add(std::snprintf(piece, sizeof piece,
+                    "<area shape=\"rect\" coords=\"3,4,24,20\" alt=\"#1 (first)\" href=\"#capsuleDoc1\"%s>", s));
+  const uint32_t previous = n > 1 ? n - 1 : 1, next = n < count ? n + 1 : count;
+  add(std::snprintf(piece, sizeof piece,
+                    "<area shape=\"rect\" coords=\"25,4,46,20\" alt=\"#%u\" href=\"#capsuleDoc%u\"%s>", previous,
+                    previous, s));
+  add(std::snprintf(piece, sizeof piece,
+                    "<area shape=\"rect\" coords=\"47,4,68,20\" alt=\"#%u\" href=\"#capsuleDoc%u\"%s>", next, next, s));
+  add(std::snprintf(piece, sizeof piece,
+                    "<area shape=\"rect\" coords=\"69,4,90,20\" alt=\"#%u (last)\" href=\"#capsuleDoc%u\"%s>", count,
+                    count, s));
+  add(std::snprintf(piece, sizeof piece, "</map><div id='DcapsuleDoc%u'>]", n));
+  return text;
+}
+
+// The form a document is rendered with (0: none), with its page colour and
+// background image appended to the options given.
+plat::NOTEHANDLE RenderingForm(combined_run& run, plat::NOTEHANDLE note, plat::DBHANDLE db, std::string& options) {
+  char form_name[kFormNameSize] = {};
+  (void)plat::ItemGetText(note, "Form", form_name, sizeof form_name);  // none: the collection's or the default form
+  const bool pattern = run.c->RenderWithFormPattern && run.c->RenderWithFormPattern[0];
+  if (!form_name[0] && !pattern && GetDefaultFormName(db, form_name) != 0) return 0;
+  static const char* const kSuffixes[] = {"-HTML", "-MHT", "-EML"};
+  const char* suffix = run.exact_form ? "" : kSuffixes[std::min<uint16_t>(run.kind, 2)];
+  char colour[8] = {}, background[64] = {};
+  std::strcpy(colour, kWhite);
+  const plat::NOTEHANDLE form = run.c->RenderFormHandle(form_name, suffix, colour, background);
+  if (std::strlen(colour) == 7 && CompareAsciiNoCase(colour, kWhite) != 0) options += std::string(" bgcolor='") + colour + "'";
+  if (background[0]) options += std::string(" BackgroundImgNoteID='") + background + "'";
+  return form;
+}
+
+// Prepares the item and saves it to the file (or the run's target).
+bool SaveItem(combined_run& run, KavelRTItem* item, const std::string& file, const std::string& options,
+              plat::ORIGINATORID* oid, uint16_t slot) {
+  item->SuppressMessages = 1;
+  if (!item->Everything) item->Everything = item->DefineChunk("Everything");
+  if (!item->Everything) return false;
+  item->Everything->ConvertBitmaps("");
+  if (!LoadExportRecords(item)) return false;
+  run.c->RaiseActOnResult(item);
+  const char* target = file.empty() ? "0" : file.c_str();
+  item->Status = 0;
+  if (run.kind == kKindHTML) {
+    item->SaveAsHTMLInternal(target, run.markup.c_str(), options.c_str(), uint16_t(options.size()), run.buffer,
+                             run.length, run.to_file ? 1 : 0, run.c, reinterpret_cast<void*>(run.act_on_text),
+                             reinterpret_cast<void*>(run.query_link_data), oid, slot, nullptr, nullptr, nullptr);
+  } else {
+    item->SaveAsMimeInternal(target, run.headers.c_str(), nullptr, run.markup.c_str(), run.html_options.c_str(),
+                             uint16_t(run.html_options.size()), options.c_str(), uint16_t(options.size()), run.buffer,
+                             run.length, 1, 1, run.c, reinterpret_cast<void*>(run.act_on_text),
+                             reinterpret_cast<void*>(run.query_link_data), oid, slot);
+  }
+  return item->Status == 0;
+}
+
+bool Interrupted() {
+  const InterruptionHook hook = GetInterruptionHook();
+  return hook && hook() != 0;
+}
+
+// One document as a file of its own; false when it failed.
+bool ExportDocument(combined_run& run, plat::NOTEHANDLE temp, plat::NOTEHANDLE note, plat::DBHANDLE db,
+                    const std::string& id, const std::string& form_title) {
+  std::string options = run.options;
+  (void)plat::ItemDelete(temp, "Body", 4);  // none yet on the first document
+  const plat::NOTEHANDLE form = RenderingForm(run, note, db, options);
+  auto item = std::make_unique<KavelRTItem>(run.c->Session);
+  bool ready = false;
+  if (run.native) {
+    plat::HCOMPOUNDTEXT text = 0;
+    plat::STATUS status = plat::CompoundTextCreate(temp, "Body", &text);
+    if (!status) status = plat::CompoundTextAddRenderedNote(text, note, form, 0);
+    if (!status) status = plat::CompoundTextClose(text);
+    if (status) {
+      if (text) (void)plat::CompoundTextDiscard(text);  // a release after the failure shown below
+      ShowStatusWith(form_title.empty() ? "RenderWithForm: " : ("RenderWithForm [" + form_title + "]: ").c_str(), status);
+      return false;
+    }
+    ready = item->ConnectBackend(temp, "Body", 0) == 0 && item->IsConnected;
+  } else if (form) {
+    ready = item->CreateBackend(temp, "Body", 1) == 0 && item->IsConnected &&
+            item->RenderNoteBackend(note, form, options.c_str()) == 0;
+  } else {
+    ready = item->ConnectBackend(temp, "Body", 0) == 0 && item->IsConnected;
+  }
+  if (!ready) return false;
+  item->EvalNoteHandle = note;
+  plat::ORIGINATORID oid{};
+  (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // a zero ID names no document
+  return SaveItem(run, item.get(), run.to_file ? DocumentFile(run, id) : std::string(), options,
+                  run.kind == kKindHTML ? nullptr : &oid, uint16_t(run.c->CurrentSlot + 1));
+}
+
+// The id that names a document's file: its UNID, or the text of
+// UniqueIDFormula= (after its last separator, at most 63 characters).
+std::string DocumentId(combined_run& run, plat::NOTEHANDLE note, const std::string& unid) {
+  if (!run.to_file || run.id_formula.empty()) return unid;
+  std::string result(kOptionValueMax + 1, '\0');
+  uint16_t type = 0;
+  if (EvaluateFormulaToText(run.c->Session, note, run.id_formula.c_str(), uint16_t(run.id_formula.size()), 0, &type,
+                            result.data(), uint32_t(result.size()), 0, 0, 0) != 0)
+    return unid;
+  result.resize(std::strlen(result.c_str()));
+  const size_t separator = LastSeparator(result);
+  if (separator != std::string::npos) result.erase(0, separator + 1);
+  result = SafeFileName(result.substr(0, kIdTextMost));
+  return result.empty() ? unid : result;
+}
+
+struct capsule_page {
+  plat::HCOMPOUNDTEXT text = 0;
+};
+
+void AddCapsuleText(capsule_page& page, const std::string& text) {
+  if (page.text) (void)plat::CompoundTextAddText(page.text, text.c_str(), uint32_t(text.size()), 0);  // a lost marker leaves the page without that bar
+}
+
+// The combined page: the compound text closed into the temporary note,
+// framed by the front and end pages and saved once.
+void SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_page& page, KavelRTItem* front,
+                      KavelRTItem* end) {
+  if (plat::CompoundTextClose(page.text) != 0) {
+    (void)plat::CompoundTextDiscard(page.text);  // a release after a failed close
+    page.text = 0;
+    return;
+  }
+  page.text = 0;
+  auto item = std::make_unique<KavelRTItem>(run.c->Session);
+  if (item->ConnectBackend(temp, "Body", 0) != 0 || !item->IsConnected) return;
+  item->SuppressMessages = 1;
+  item->Everything = item->DefineChunk("Everything");
+  if (!item->Everything) return;
+  if (front && front->IsConnected) {
+    (void)item->Everything->InsertParagraph(kLeftParagraph, kPageFont, nullptr, 0);  // the frame is decoration
+    (void)item->Everything->InsertRTItem(front);  // a front page that cannot be copied leaves the page without it
+    item->EvalNoteHandle = front->Handle;
+  }
+  if (end && end->IsConnected) {
+    (void)item->Everything->AppendNewLines(1, 1);  // the frame is decoration
+    char marker[64];
+    std::snprintf(marker, sizeof marker, "[<!--$hNote=%ld-->]", long(end->Handle));
+    (void)item->Everything->AppendText(marker, uint16_t(std::strlen(marker)), "Plain 10pt");  // as above
+    (void)item->Everything->AppendRTItem(end);  // as above
+  }
+  (void)SaveItem(run, item.get(), run.to_file ? run.path : std::string(), run.options, nullptr,
+                 uint16_t(run.c->CurrentSlot + 1));  // the item's failure is its own; the page is the export
+}
+
+// The link text of a document's contents entry.
+std::string EntryTitle(const kavel_collection* node, plat::NOTEHANDLE note, uint32_t n) {
+  if (const collection_document* record = node->Document(); record && record->title[0])
+    return std::string(record->linked_from ? "Link: " : "") + record->title;
+  char text[256] = {};
+  for (const char* item : {"Title", "Subject"})
+    if (plat::ItemGetText(note, item, text, sizeof text) > 0 && text[0]) return text;
+  return "Document " + std::to_string(n);
+}
+
+// A new page item on the temporary note's "Body", with its chunk; null
+// when it cannot be made (said to the host).
+std::unique_ptr<KavelRTItem> NewPage(combined_run& run, plat::NOTEHANDLE temp) {
+  (void)plat::ItemDelete(temp, "Body", 4);  // none before the first page
+  auto item = std::make_unique<KavelRTItem>(run.c->Session);
+  if (item->CreateBackend(temp, "Body", 1) != 0 || !item->IsConnected) {
+    ShowStatusWith("CreateTOC: ", item->Status ? plat::STATUS(item->Status) : plat::STATUS(kStatusBadInput));
+    return nullptr;
+  }
+  item->SuppressMessages = 1;
+  item->Everything = item->DefineChunk("Everything");
+  if (!item->Everything) return nullptr;
+  return item;
+}
+
+void AppendHeading(KavelRTChunk* page, const std::string& text) {
+  (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);
+  (void)page->AppendText(text.c_str(), uint16_t(std::min<size_t>(text.size(), UINT16_MAX)), "Bold 14pt");  // a heading that cannot be added leaves the page without it
+  (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
+}
+
+void AppendEntryLink(KavelRTChunk* page, const std::string& text, const std::string& target, uint32_t n) {
+  (void)page->AppendLink(text.c_str(), uint16_t(std::min<size_t>(text.size(), UINT16_MAX)), target.c_str(), nullptr,  // an entry that cannot be added is left out
+                         nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+  (void)page->AppendNewLines(1, n % 10 == 0 ? 1 : 0);  // as above
+}
+
+std::string ContentsTitle(const combined_run& run) {
+  std::string title = Option(run.options, "TOCTitle=");
+  if (title.empty()) title = "Table of Contents";
+  title.resize(std::min<size_t>(title.size(), 95));
+  return title;
+}
+
+// The file of category page n, or the link to it.
+std::string CategoryPage(const combined_run& run, uint32_t n, bool link) {
+  const std::string base = link ? run.prefix_alone : run.prefix;
+  return base + (run.prefix_alone.empty() ? "" : "_") + "toc" + std::to_string(n) + run.extension;
+}
+
+std::string NameOrNA(const char* name) { return name && name[0] ? name : "[n/a]"; }
+
+// The entries of one category page: its documents, those reached by links
+// last.
+void AppendCategoryEntries(combined_run& run, KavelRTChunk* page, const collection_category* category) {
+  KavelCollection* c = run.c;
+  uint32_t entry = 0;
+  for (int links = 0; links < 2; ++links) {
+    for (kavel_collection* node = category->first_node; node;) {
+      const collection_document* record = node->Document();
+      if (record && (record->linked_from != nullptr) == (links == 1)) {
+        const std::string unid = UnidText(node->key.note_unid);
+        plat::NOTEHANDLE note = 0;
+        if (!Excluded(run, unid) && c->GetAvailableDatabase(&node->key.replica_id, 1) &&
+            c->DatabaseHandles[c->CurrentSlot] &&
+            plat::NoteOpenByUNID(c->DatabaseHandles[c->CurrentSlot], &node->key.note_unid, 0, &note) == 0) {
+          ++entry;
+          AppendEntryLink(page, EntryTitle(node, note, entry),
+                          run.prefix_alone + (run.prefix_alone.empty() ? "" : "_") + unid + run.extension, entry);
+          (void)plat::NoteClose(note);  // read only
+        }
+      }
+      if (node == category->last_node || !record) break;
+      node = record->next_in_category;
+    }
+  }
+}
+
+// The master page at the output file: each category's name, linking its
+// page, or with its sub-categories' links under it.
+void SaveMasterPage(combined_run& run, plat::NOTEHANDLE temp, uint16_t slot) {
+  std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
+  if (!item) return;
+  KavelRTChunk* page = item->Everything;
+  AppendHeading(page, ContentsTitle(run));
+  uint32_t n = 0;
+  const collection_category* previous = nullptr;
+  for (collection_category* category = run.c->FirstCategory; category; category = category->next) {
+    ++n;
+    const bool sub = category->category2[0] != '\0';
+    if (!previous || std::strcmp(previous->category1, category->category1) != 0) {
+      const std::string name = NameOrNA(category->category1);
+      if (sub) {
+        (void)page->AppendText(name.c_str(), uint16_t(name.size()), "Plain 10pt");  // as the entries
+        (void)page->AppendNewLines(1, 0);  // as the entries
+      } else {
+        AppendEntryLink(page, name, CategoryPage(run, n, true), n);
+      }
+    }
+    if (sub) {
+      (void)page->AppendText("  ", 2, "Plain 10pt");  // as the entries
+      AppendEntryLink(page, category->category2, CategoryPage(run, n, true), n);
+    }
+    previous = category;
+  }
+  if (!SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr, slot))
+    LogLine(run.c, 1, "Catastrophic error while rendering table of contents.\n");
+}
+
+// One page per category listing its documents, then the master page.
+void SaveCategoryPages(combined_run& run, plat::NOTEHANDLE temp) {
+  KavelCollection* c = run.c;
+  bool present = false;
+  std::string prefix = Option(run.options, "TOCPrefix=", &present);
+  if (!present) prefix = "Contents - ";
+  const uint16_t slot = uint16_t(c->CurrentSlot + 1);
+  uint32_t n = 0;
+  for (collection_category* category = c->FirstCategory; category; category = category->next) {
+    ++n;
+    std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
+    if (!item) return;
+    KavelRTChunk* page = item->Everything;
+    std::string title = prefix + NameOrNA(category->category1);
+    if (category->category2[0]) title += std::string(" / ") + category->category2;
+    (void)page->AppendParagraph("Justify='Center' Below='Double' ", "Bold 14pt", nullptr, 0);
+    AppendHeading(page, title);
+    AppendCategoryEntries(run, page, category);
+    if (!SaveItem(run, item.get(), run.to_file ? CategoryPage(run, n, false) : std::string(), run.options, nullptr,
+                  slot))
+      LogLine(c, 1, "Catastrophic error while rendering table of contents. Operation aborted.\n");
+    else
+      LogLine(c, 2, "Completed rendering table of contents.\n");
+  }
+  SaveMasterPage(run, temp, slot);
+}
+
+// The one contents page of a collection without categories: the front
+// page, the title, a link to every document's file, the end page.
+void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* front, KavelRTItem* end) {
+  KavelCollection* c = run.c;
+  std::unique_ptr<KavelRTItem> item = NewPage(run, temp);
+  if (!item) return;
+  KavelRTChunk* page = item->Everything;
+  // A piece of the frame that cannot be added leaves the page without it.
+  if (front && front->IsConnected) {
+    (void)page->AppendRTItem(front);
+    (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
+  }
+  AppendHeading(page, ContentsTitle(run));
+  const size_t folder = LastSeparator(run.prefix);
+  uint32_t n = 0;
+  for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
+       node = kavel_collection::GetNext(node, 0, 1)) {
+    const std::string unid = UnidText(node->key.note_unid);
+    if (Excluded(run, unid) || !c->GetAvailableDatabase(&node->key.replica_id, 1)) continue;
+    plat::NOTEHANDLE note = 0;
+    const plat::DBHANDLE db = c->DatabaseHandles[c->CurrentSlot];
+    if (!db || plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) continue;
+    ++n;
+    std::string file = DocumentFile(run, DocumentId(run, note, unid));
+    if (folder != std::string::npos) file.erase(0, folder + 1);
+    const std::string indent(size_t(node->response_level) * 2, ' ');
+    if (!indent.empty()) (void)page->AppendText(indent.c_str(), uint16_t(indent.size()), "Plain 10pt");
+    AppendEntryLink(page, EntryTitle(node, note, n), file, n);
+    (void)plat::NoteClose(note);  // read only
+  }
+  if (end && end->IsConnected) {
+    (void)page->AppendNewLines(1, 1);
+    (void)page->AppendRTItem(end);
+  }
+  (void)SaveItem(run, item.get(), run.to_file ? run.prefix + run.extension : std::string(), run.options, nullptr,
+                 uint16_t(c->CurrentSlot + 1));  // a contents page that cannot be written leaves the documents' files
+}
+
+}  // namespace
+
+void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const char* headers, const char* markup,
+                                         const char* html_properties, uint16_t html_properties_length,
+                                         const char* properties, uint16_t properties_length, char* buffer,
+                                         uint32_t* length_out, int to_file, ActOnTextHandler act_on_text,
+                                         QueryLinkDataHandler query_link_data, KavelRTItem* front_pages,
+                                         KavelRTItem* end_pages) {
+  Guarded(this, [&] {
+    combined_run run;
+    run.c = this;
+    run.kind = kind == kKindHTML || kind == kKindMail ? kind : 1;
+    run.kind_text = run.kind == kKindHTML ? "HTML" : run.kind == kKindMail ? "Mail Archive (.eml)" : "Web Archive (.mht)";
+    run.path = path && path[0] && std::strcmp(path, "0") != 0 ? path : "";
+    run.to_file = to_file == 1 && !run.path.empty();
+    run.headers = headers ? headers : "";
+    if (markup && markup[0]) run.markup = markup;
+    run.closing = CompareAsciiNoCase(run.markup.c_str(), "xhtml") == 0 ? " /" : "";
+    // The caller's texts are read, never written: the additions go to copies.
+    if (properties) run.options.assign(properties, properties_length ? strnlen(properties, properties_length)
+                                                                     : std::strlen(properties));
+    if (html_properties)
+      run.html_options.assign(html_properties, html_properties_length ? strnlen(html_properties, html_properties_length)
+                                                                      : std::strlen(html_properties));
+    else
+      run.html_options = run.options;
+    if (act_on_text) ActOnText = act_on_text;
+    if (query_link_data) QueryLinkData = query_link_data;
+    run.act_on_text = ActOnText;
+    run.query_link_data = QueryLinkData;
+    if (!run.act_on_text) {
+      for (std::string* text : {&run.options, &run.html_options})
+        for (const char* key : {"OutputToEvent=", "OutputAllToEvent="}) (void)RemoveOption(text->data(), key);  // absent: nothing to remove
+      run.options.resize(std::strlen(run.options.c_str()));
+      run.html_options.resize(std::strlen(run.html_options.c_str()));
+    }
+    ReadExcluded(run);
+    run.data_images = DataImagesLimit(Option(run.options, "DataImages="));
+    run.resume_after = Option(run.options, "ResumeAfterUNID=");
+    char scratch[16];
+    const bool append_log = GetOptionYesNo(run.options.c_str(), "AppendLog=", scratch, 0) != 0;
+    OpenLog(run, append_log || !run.resume_after.empty());
+
+    run.buffer = buffer;
+    run.length = length_out;
+    uint32_t own_length = 0;
+    if (!buffer && !run.to_file) {
+      run.own_buffer.reset(new char[kOwnBufferSize]());
+      run.buffer = run.own_buffer.get();
+      run.length = &own_length;
+    }
+    (void)SortCollection(nullptr, nullptr, nullptr, run.options.c_str());  // an unsorted collection is exported as it stands
+    ChooseExtension(run);
+    ReadCapsule(run);
+    run.count = Count;
+    if (!FirstNode || !GetAvailableDatabase(&FirstNode->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) {
+      CloseLog(this);
+      return;
+    }
+    run.report_interval = uint32_t(std::max(0L, std::strtol(Option(run.options, "ReportInterval=").c_str(), nullptr, 10)));
+    bool present = false;
+    const std::string with_form = Option(run.options, "RenderWithForm=", &present);
+    if (present && Is(with_form, "Exact")) {
+      run.exact_form = true;
+    } else if (present && !with_form.empty() && !Is(with_form, "Yes") && !Is(with_form, "No")) {
+      std::free(RenderWithFormPattern);
+      RenderWithFormPattern = strdup(with_form.c_str());
+    }
+    run.native = run.capsule == 1 || GetOptionYesNo(run.options.c_str(), "NativeRender=", scratch, 0) != 0;
+    run.subdirectory = GetOptionYesNo(run.html_options.c_str(), "UseSubdirectory=", scratch, 0) != 0;
+    run.id_formula = Option(run.options, "UniqueIDFormula=");
+    ChoosePrefix(run);
+
+    const plat::DBHANDLE first_db = DatabaseHandles[CurrentSlot];
+    plat::NOTEHANDLE temp = 0;
+    capsule_page page;
+    plat::STATUS status = plat::NoteCreate(first_db, &temp);
+    if (!status && run.capsule == 1) status = plat::CompoundTextCreate(temp, "Body", &page.text);
+    if (status) {
+      ShowStatusWith("RenderWithForm: ", status);
+      if (temp) (void)plat::NoteClose(temp);  // never stored
+      CloseAllDatabases();
+      Status = kStatusNotFound;
+      Error = kStatusMissingArgument;
+      CloseLog(this);
+      return;
+    }
+
+    if (run.contents && run.capsule != 0) {
+      if (FirstCategory) SaveCategoryPages(run, temp);
+      else SaveContentsPage(run, temp, front_pages, end_pages);
+    }
+
+    bool resuming = !run.resume_after.empty();
+    uint32_t n = 0;
+    for (kavel_collection* node = kavel_collection::GetNext(FirstNode, 1, 1); node;
+         node = kavel_collection::GetNext(node, 0, 1)) {
+      const std::string unid = UnidText(node->key.note_unid);
+      if (Excluded(run, unid)) continue;
+      if (resuming) {
+        if (EqualsNoCase(unid.c_str(), unid.size(), run.resume_after.c_str(), run.resume_after.size())) resuming = false;
+        continue;
+      }
+      if (!GetAvailableDatabase(&node->key.replica_id, 1)) continue;
+      const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
+      plat::NOTEHANDLE note = 0;
+      if (!db || plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) continue;
+      ++n;
+      const std::string id = DocumentId(run, note, unid);
+      if (id == unid) LogLine(this, 2, "%s: About to process\n", unid.c_str());
+      else LogLine(this, 2, "%s: About to process as '%s'\n", unid.c_str(), id.c_str());
+      char form_title[kFormNameSize] = {};
+      (void)plat::ItemGetText(note, "Form", form_title, sizeof form_title);  // none: messages name no form
+      if (run.report_interval && (n % run.report_interval == 0 || n >= run.count)) {
+        char message[512];
+        std::snprintf(message, sizeof message, "%ld of %ld documents rendered to %s [form: %s]", long(n),
+                      long(run.count), run.kind_text, form_title);
+        ShowStatusMessage(message);
+        LogText(0, "%s", message);
+      }
+      if (run.capsule == 1) {
+        AddCapsuleText(page, DocumentMarker(run, db, unid, n));
+        std::string options = run.options;
+        const plat::NOTEHANDLE form = RenderingForm(run, note, db, options);
+        if (const plat::STATUS added = plat::CompoundTextAddRenderedNote(page.text, note, form, 0))
+          ShowStatusWith(form_title[0] ? (std::string("RenderWithForm [") + form_title + "]: ").c_str()
+                                       : "RenderWithForm: ",
+                         added);
+        char close[64];
+        std::snprintf(close, sizeof close, "[</div><!--capsuleDoc%u-->]", n);
+        (void)plat::CompoundTextAddParagraph(page.text);  // the closing marker goes in its own paragraph
+        AddCapsuleText(page, close);
+      } else {
+        const auto started = std::chrono::steady_clock::now();
+        const bool saved = ExportDocument(run, temp, note, db, id, form_title);
+        LogDocument(this, unid, saved, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      }
+      (void)plat::NoteClose(note);  // read only
+      if (Interrupted()) {
+        ShowStatusMessage("TARNO: Interrupted by user!");
+        Status = kStatusBadInput;
+        break;
+      }
+    }
+    if (run.report_interval) {
+      char message[256];
+      std::snprintf(message, sizeof message, "%ld of %ld documents rendered to %s", long(n), long(run.count),
+                    run.kind_text);
+      ShowStatusMessage(message);
+      LogText(0, "%s", message);
+    }
+    if (page.text && !Status) SaveCombinedPage(run, temp, page, front_pages, end_pages);
+    if (page.text) (void)plat::CompoundTextDiscard(page.text);  // an interrupted page is dropped
+    (void)plat::NoteClose(temp);  // never stored
+    CloseLog(this);
+    if (buffer && length_out && run.length == length_out) return;  // the exporters gave the length back
+  });
+}

@@ -1,0 +1,137 @@
+// A MIME item left a MIME item, its pictures and inline attachments written
+// to files in a folder and its HTML part rewritten so that its "cid:"
+// references name those files. The folder is the caller's; the names of the
+// files never come from the message unmade: each is a plain file name, so
+// nothing is written outside the folder.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "format/statuses.h"
+#include "html/import/import.h"
+#include "html/parser/parser.h"
+#include "platform/environment.h"
+#include "render/elements/elements.h"
+#include "richtext/engine/engine.h"
+#include "richtext/model/model.h"
+#include "richtext/records/records.h"
+#include "rtitem/mime_import.h"
+#include "session/session.h"
+
+bool GivePlainFileNames(mime_image_part* parts) {
+  for (mime_image_part* p = parts; p; p = p->next) {
+    const char* name = p->file_name ? p->file_name : p->content_id;
+    if (!name) continue;
+    std::string plain = SafeFileName(name);
+    if (plain.find('.') == std::string::npos) plain = plain + "." + ImageExtension(p->image_type);
+    char* copy = static_cast<char*>(std::malloc(plain.size() + 1));
+    if (!copy) return false;
+    std::memcpy(copy, plain.c_str(), plain.size() + 1);
+    std::free(p->file_name);
+    p->file_name = copy;
+  }
+  return true;
+}
+
+namespace {
+
+constexpr uint16_t kCidToDiskAction = 6;
+constexpr char kParseWords[] = "raw CharEncoding='UTF-8'";
+
+// The caller's folder, else the folder for temporary files.
+std::string PartFolder(const char* directory) {
+  if (directory && *directory) return directory;
+  return plat::TempDirectory();
+}
+
+struct parts_owner {
+  mime_image_part* first = nullptr;
+  ~parts_owner() { FreeMimeImageParts(first); }
+};
+
+struct body_owner {
+  char* text = nullptr;
+  ~body_owner() { std::free(text); }
+};
+
+// The loaded MIME records carry the rewritten tree: the commit prints the
+// HTML part from it.
+uint16_t CommitRewrittenTree(KavelRTItem* item, html_import_context* import) {
+  rtbody_info* list = item->Backend->records;
+  list->html_document = import->lexer;
+  list->html_nodes = import->root;
+  list->mime_part_writer = &WriteMimePart;
+  const uint16_t status = item->Commit();
+  if (item->Backend->records == list) {  // a list that was not written stays loaded, without the tree
+    list->html_document = nullptr;
+    list->html_nodes = nullptr;
+    list->mime_part_writer = nullptr;
+  }
+  return status;
+}
+
+// Parses the body, rewrites its references and commits it: the commit's
+// status when the item had records to commit, else the rewriting's.
+uint16_t RewriteBody(KavelRTItem* item, const body_owner& body, uint32_t length, const std::string& folder,
+                     mime_image_part* parts, int* converted) {
+  html_import_context* import = CreateImportContext(item->Session);
+  if (!import) return kStatusOutOfMemory;
+  auto action = std::make_unique<rtaction_info>();
+  action->session = item->Session;
+  action->writer.item = item;
+  const uint16_t parsed =
+      static_cast<uint16_t>(ParseHTMLString(body.text, length, kParseWords, 0, import, action.get()));
+  if (parsed) {
+    ReleaseImportContext(action.get(), import, true);
+    (void)FinishCIDLinks(parsed);  // only shuts the parser down: the parse's status is the answer
+    return parsed;
+  }
+  action->action_code = kCidToDiskAction;
+  action->text2 = const_cast<char*>(folder.c_str());
+  action->text1 = reinterpret_cast<char*>(parts);
+  uint16_t rewritten = RewriteCIDLinks(nullptr, action.get(), import);
+  // A tree that was not rewritten whole is not written back.
+  const bool rewrote = !rewritten && !(import->lexer && import->lexer->errors);
+  if (!rewrote && !rewritten) rewritten = kStatusBadInput;
+  const bool commits = rewrote && item->Backend->records;
+  uint16_t committed = 0;
+  if (rewrote && converted) *converted = 1;
+  if (commits) {
+    committed = CommitRewrittenTree(item, import);
+    if (committed && converted) *converted = 0;
+  }
+  if (import->lexer) ReportParseSummary(import->lexer);
+  ReleaseImportContext(action.get(), import, true);
+  const uint16_t finished = FinishCIDLinks(rewritten);
+  return commits ? committed : finished;
+}
+
+}  // namespace
+
+uint16_t KavelRTItem::ConvertCIDToDisk(const char* directory, int* converted) {
+  return Guarded(this, [&]() -> uint16_t {
+    if (converted) *converted = 0;
+    if (!Backend || !Handle || !FieldName || !IsConnected) return kStatusNotConnected;
+    if (Backend->container_type == kContainerMime && !Backend->records)
+      Backend->records = LoadRichTextRecords(this, nullptr, 0, 0, nullptr);
+    const std::string folder = PartFolder(directory);
+
+    MimeCharsetOptions[0] = '\0';
+    // The parts that cannot be written are read again as attachments or
+    // passed over; the body decides whether anything is converted.
+    (void)ImportMimeAttachmentParts(Handle, FieldName, folder.c_str(), Session);
+    uint16_t image_status = 0;
+    parts_owner parts;
+    parts.first = ImportMimeImageParts(Handle, FieldName, folder.c_str(), 0, &image_status, Session);
+    if (!GivePlainFileNames(parts.first)) return kStatusOutOfMemory;
+
+    body_owner body;
+    uint32_t length = 0, plain = 0;
+    const uint16_t status = ImportMimeBodyPart(Handle, FieldName, "text/html", 1, &body.text, &length, &plain);
+    if (status || !body.text || !length || plain) return status;  // no HTML part: nothing is converted
+    return RewriteBody(this, body, length, folder, parts.first, converted);
+  });
+}

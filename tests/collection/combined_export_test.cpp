@@ -1,0 +1,210 @@
+// A collection exported as rendered rich text: one file per document named
+// after the output file, or one combined page whose documents stand behind
+// anchors and navigation bars; the caller's option text is left as it was.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "session/session.h"
+#include "tests/collection/collection_fixture.h"
+#include "tests/platform/form_records.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
+
+namespace {
+
+using namespace collection_test;
+using testsupport::CdStream;
+using testsupport::CompositeItem;
+using testsupport::TestDatabase;
+using testsupport::TextItem;
+
+// What a checker prints about a file; empty when it finds nothing.
+std::string Checked(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char block[1024];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, pipe)) > 0) out.append(block, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The defects the mail reader of Python finds in the messages.
+std::string MessageDefects(const std::vector<std::string>& paths) {
+  std::string command = "python3 -c \"import email,sys\nfor f in sys.argv[1:]:\n m=email.message_from_binary_file("
+                        "open(f,'rb'))\n print(''.join(f+str(d) for p in m.walk() for d in p.defects), end='')\"";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  return Checked(command);
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class CombinedExport : public CollectionFixture {
+ protected:
+  void Fill(int n, const std::vector<std::string>& categories = {}) {
+    db_ = std::make_unique<TestDatabase>("combined.nsf");
+    form_test::FieldSpec body{"Body"};
+    body.data_type = 0x0001;  // rich text
+    ASSERT_NE(form_test::AddForm(db_->handle(), "Memo",
+                                 form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::FieldRecord(body)),
+              0u);
+    for (int i = 1; i <= n; ++i)
+      ids_.push_back(db_->AddDocument({TextItem("Form", "Memo"), TextItem("Subject", "Doc " + std::to_string(i)),
+                                       TextItem("Category", categories.empty() ? "" : categories[size_t(i - 1)]),
+                                       CompositeItem("Body", CdStream::TextParagraphs({"BodyOfDoc" + std::to_string(i)}))}));
+    ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), unsigned(n));
+  }
+  std::string Unid(int i) {
+    const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), ids_[size_t(i)]);
+    char text[kUNIDTextSize] = {};
+    return FormatUNID(&unid, text);
+  }
+  void Export(const std::string& path, uint16_t kind, std::string& properties, const char* html_properties = nullptr) {
+    C()->SaveAsMIMEInternal(path.c_str(), kind, nullptr, nullptr, html_properties, 0, properties.data(),
+                            uint16_t(properties.size()), nullptr, nullptr, 1, nullptr, nullptr, nullptr, nullptr);
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::vector<plat::NOTEID> ids_;
+};
+
+TEST_F(CombinedExport, EachDocumentGetsAFileNamedAfterTheOutputFile) {
+  Fill(2);
+  struct Case {
+    const char* label;
+    const char* html_properties;
+    std::string folder;  // below the test folder
+    std::string name_before_unid;
+  } cases[] = {
+      {"beside the output file", nullptr, "flat", "docs_"},
+      {"in a folder named like it", "UseSubdirectory=Yes", "sub", "docs/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::filesystem::path folder = Folder() / c.folder;
+    std::filesystem::create_directories(folder);
+    std::string properties = "Logging=None";
+    const std::string before = properties;
+    Export((folder / "docs.html").string(), 0, properties, c.html_properties);
+    EXPECT_EQ(C()->Status, 0);
+    EXPECT_EQ(properties, before) << "the caller's text is not extended";
+    for (int i = 0; i < 2; ++i) {
+      const std::string page = FileText(folder / (c.name_before_unid + Unid(i) + ".html"));
+      EXPECT_NE(page.find("BodyOfDoc" + std::to_string(i + 1)), std::string::npos) << page;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "docs.html")) << "no contents page without IncludeTOC=";
+  }
+}
+
+TEST_F(CombinedExport, ExcludedDocumentsAndThoseUpToTheResumePointAreSkipped) {
+  Fill(3);
+  struct Case {
+    const char* label;
+    std::string properties;
+    std::vector<bool> written;
+  } cases[] = {
+      {"excluded", "ExcludeUNIDs='" + Unid(1) + "," + Unid(2) + "'", {true, false, false}},
+      {"resumed", "ResumeAfterUNID=" + Unid(0) + " Logging=All", {false, true, true}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::filesystem::path folder = Folder() / c.label;
+    std::filesystem::create_directories(folder);
+    Export((folder / "d.html").string(), 0, c.properties);
+    EXPECT_EQ(C()->Status, 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(std::filesystem::exists(folder / ("d_" + Unid(i) + ".html")), c.written[size_t(i)]) << i;
+  }
+  // The resumed export's log tells each document it wrote.
+  const std::string log = FileText(Folder() / "resumed" / "d.log");
+  EXPECT_EQ(log.find(Unid(0)), std::string::npos) << log;
+  for (int i : {1, 2}) EXPECT_NE(log.find(Unid(i) + " ("), std::string::npos) << log;
+  EXPECT_NE(log.find("Completed processing"), std::string::npos) << log;
+}
+
+TEST_F(CombinedExport, AContentsPageAtTheOutputFileLinksEveryDocumentsFile) {
+  Fill(2);
+  std::string properties = "IncludeTOC=Yes TOCTitle='All of it'";
+  const std::filesystem::path path = Folder() / "docs.html";
+  Export(path.string(), 0, properties);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string page = FileText(path);
+  EXPECT_NE(page.find("All of it"), std::string::npos) << page;
+  for (int i = 0; i < 2; ++i) {
+    const std::string file = "docs_" + Unid(i) + ".html";
+    EXPECT_NE(page.find("href=\"" + file + "\""), std::string::npos) << page;
+    EXPECT_NE(page.find("Doc " + std::to_string(i + 1)), std::string::npos) << page;
+    EXPECT_TRUE(std::filesystem::exists(Folder() / file));
+  }
+}
+
+TEST_F(CombinedExport, ACategorisedCollectionGetsAPagePerCategoryUnderAMasterPage) {
+  Fill(3, {"Apples", "Pears", "Apples"});
+  C()->SetTitleAndCats("Subject", "Category", "", "");
+  std::string properties = "IncludeTOC=Yes";
+  const std::filesystem::path path = Folder() / "docs.html";
+  Export(path.string(), 0, properties);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string master = FileText(path), first = FileText(Folder() / "docs_toc1.html"),
+                    second = FileText(Folder() / "docs_toc2.html");
+  EXPECT_NE(master.find("href=\"docs_toc1.html\""), std::string::npos) << master;
+  EXPECT_NE(master.find("href=\"docs_toc2.html\""), std::string::npos) << master;
+  EXPECT_NE(first.find("Contents - Apples"), std::string::npos) << first;
+  EXPECT_NE(second.find("Contents - Pears"), std::string::npos) << second;
+  for (int i : {0, 2}) EXPECT_NE(first.find("docs_" + Unid(i) + ".html"), std::string::npos) << first;
+  EXPECT_NE(second.find("docs_" + Unid(1) + ".html"), std::string::npos) << second;
+  EXPECT_EQ(first.find("docs_" + Unid(1) + ".html"), std::string::npos) << first;
+}
+
+TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
+  Fill(3);
+  struct Case {
+    const char* label;
+    uint16_t kind;
+    const char* file;
+    const char* options;
+    const char* bar;
+  } cases[] = {
+      {"HTML", 0, "all.html", "Capsule=Yes", "src=\"capsulenavbar.jpg\""},
+      {"HTML with data images", 0, "data.html", "Capsule=Yes DataImages=Max", "src=\"data:image/jpeg;base64,/9j/"},
+      {"a kind of its own is a web archive", 5, "all.mht", "Capsule=Yes", "src=\"cid:_a_capsulenavbar"},
+      {"mail archive", 2, "all.eml", "Capsule=Yes", "src=\"cid:_a_capsulenavbar"},
+  };
+  std::vector<std::string> messages;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string properties = c.options;
+    const std::filesystem::path path = Folder() / c.file;
+    Export(path.string(), c.kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    const std::string page = FileText(path);
+    for (int i = 1; i <= 3; ++i) EXPECT_NE(page.find("BodyOfDoc" + std::to_string(i)), std::string::npos) << page;
+    EXPECT_NE(page.find(c.bar), std::string::npos) << page;
+    const size_t second = page.find("<a name='capsuleDoc2'></a>");
+    ASSERT_NE(second, std::string::npos) << page;
+    const size_t bar_end = page.find("</map>", second);
+    ASSERT_NE(bar_end, std::string::npos);
+    const std::string bar = page.substr(second, bar_end - second);
+    EXPECT_NE(bar.find("2 / 3"), std::string::npos) << bar;
+    size_t at = 0;
+    std::vector<std::string> targets;
+    while ((at = bar.find("href=\"#capsuleDoc", at)) != std::string::npos) {
+      at += 17;
+      targets.push_back(bar.substr(at, bar.find('"', at) - at));
+    }
+    EXPECT_EQ(targets, (std::vector<std::string>{"1", "1", "3", "3"}));
+    if (c.kind == 0) EXPECT_EQ(Checked("xmllint --html --noout '" + path.string() + "'"), "");
+    else messages.push_back(path.string());
+  }
+  EXPECT_EQ(MessageDefects(messages), "");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// A MIME item whose parts are written to a folder: inline attachments land
+// inside the folder under plain names (the folder for temporary files when
+// the caller names none), and an item whose HTML is missing or cannot be
+// read whole is left as it was with the converted flag 0.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "format/field_layout.h"
+#include "format/statuses.h"
+#include "html/import/mime_image_part.h"
+#include "rtitem/mime_import.h"
+#include "tests/platform/scoped_env.h"
+#include "tests/rtitem/item_test_support.h"
+#include "tests/support/mime_parts.h"
+
+namespace itemtest {
+namespace {
+
+using testsupport::MimeBodyPart;
+using testsupport::MimePart;
+using testsupport::MimePartItem;
+
+const MimePart kRelated{mimepart::kPrologue, mimepart::kHasHeaders, "", "Content-Type: multipart/related\r\n", ""};
+const MimePart kPicture = MimeBodyPart(
+    "Content-Type: image/gif\r\nContent-ID: <../../pic.gif>\r\nContent-Transfer-Encoding: base64\r\n", "R0lGODlh");
+
+MimePart InlinePdf(const std::string& name) {
+  return MimeBodyPart("Content-Type: application/pdf\r\nContent-Disposition: inline; filename=\"" + name +
+                          "\"\r\nContent-Transfer-Encoding: base64\r\n",
+                      "JVBERi0=");
+}
+
+class CidToDisk : public ItemTest {
+ protected:
+  plat::NOTEHANDLE Message(const std::vector<MimePart>& parts) {
+    std::vector<ItemSpec> items;
+    for (const MimePart& p : parts) items.push_back(MimePartItem("Body", p));
+    return OpenNewNote(items);
+  }
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(CidToDisk, AMessageWithoutReadableHtmlIsLeftAsItWas) {
+  struct Case {
+    const char* label;
+    MimePart body;
+    uint16_t status;
+  } cases[] = {
+      {"plain text only", MimeBodyPart("Content-Type: text/plain\r\n", "just text"), 0},
+      {"HTML with a parse error", MimeBodyPart("Content-Type: text/html\r\n", "<p <b>x</b></p>"), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const plat::NOTEHANDLE note = Message({kRelated, c.body, kPicture});
+    const std::vector<Bytes> before = StoredValues(note, "Body");
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+    int converted = 7;
+    EXPECT_EQ(item.ConvertCIDToDisk(data_dir().File("out").c_str(), &converted), c.status);
+    EXPECT_EQ(converted, 0);
+    EXPECT_EQ(StoredValues(note, "Body"), before);
+  }
+}
+
+TEST_F(CidToDisk, AnItemThatIsNotConnectedIsRefused) {
+  KavelRTItem item(&session_);
+  int converted = 7;
+  EXPECT_EQ(item.ConvertCIDToDisk(data_dir().path().c_str(), &converted), kStatusNotConnected);
+  EXPECT_EQ(converted, 0);
+}
+
+TEST_F(CidToDisk, InlineAttachmentsStayInsideTheFolderTheCallerOrTheSystemGives) {
+  const std::string temp = data_dir().File("temp") + "/";
+  std::filesystem::create_directories(temp);
+  plat_test::ScopedEnv tmpdir("TMPDIR", temp.c_str());
+  struct Case {
+    const char* label;
+    const char* directory;
+    std::string folder;
+  } cases[] = {
+      {"the caller's folder", "", ""},
+      {"no folder", nullptr, temp},
+      {"an empty folder", "", temp},
+  };
+  const std::string own = data_dir().File("own");
+  cases[0].directory = own.c_str();
+  cases[0].folder = own + "/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const plat::NOTEHANDLE note =
+        Message({kRelated, MimeBodyPart("Content-Type: text/plain\r\n", "text"), InlinePdf("../../away.pdf")});
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+    int converted = 7;
+    EXPECT_EQ(item.ConvertCIDToDisk(c.directory, &converted), 0);
+    EXPECT_EQ(FileText(c.folder + ".._.._away.pdf"), "%PDF-");
+    std::filesystem::remove(c.folder + ".._.._away.pdf");
+  }
+  EXPECT_FALSE(std::filesystem::exists(data_dir().File("away.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir().path()).parent_path() / "away.pdf"));
+}
+
+TEST(PictureFileNames, NamesFromTheMessageBecomePlainFileNamesWithTheirTypesExtension) {
+  struct Case {
+    const char* file_name;
+    const char* content_id;
+    uint16_t type;
+    const char* expected;  // null: the picture stays without a name
+  } cases[] = {
+      {nullptr, "pic1@x", 1, "pic1@x.gif"},
+      {nullptr, "pic1@x", 2, "pic1@x.jpg"},
+      {nullptr, "pic1@x", 3, "pic1@x.png"},
+      {"photo.png", "pic1@x", 3, "photo.png"},
+      {nullptr, "image001.png@01D0", 3, "image001.png@01D0"},
+      {"../../etc/passwd", nullptr, 1, ".._.._etc_passwd"},
+      {nullptr, "..\\..\\win.ini", 2, ".._.._win.ini"},
+      {"..", nullptr, 1, "_.gif"},
+      {"c:/x", nullptr, 3, "c__x.png"},
+      {nullptr, nullptr, 1, nullptr},
+  };
+  mime_image_part* first = nullptr;
+  mime_image_part** tail = &first;
+  for (const Case& c : cases) {
+    auto* part = static_cast<mime_image_part*>(std::calloc(1, sizeof(mime_image_part)));
+    part->image_type = c.type;
+    if (c.file_name) part->file_name = strdup(c.file_name);
+    if (c.content_id) part->content_id = strdup(c.content_id);
+    *tail = part;
+    tail = &part->next;
+  }
+  ASSERT_TRUE(GivePlainFileNames(first));
+  const mime_image_part* part = first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_name ? c.file_name : c.content_id ? c.content_id : "no name");
+    ASSERT_NE(part, nullptr);
+    if (c.expected) {
+      EXPECT_STREQ(part->file_name, c.expected);
+    } else {
+      EXPECT_EQ(part->file_name, nullptr);
+    }
+    if (c.content_id) EXPECT_STREQ(part->content_id, c.content_id);
+    part = part->next;
+  }
+  FreeMimeImageParts(first);
+}
+
+}  // namespace
+}  // namespace itemtest
