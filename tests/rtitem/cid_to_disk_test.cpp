@@ -146,7 +146,9 @@ TEST(PictureFileNames, NamesFromTheMessageBecomePlainFileNamesWithTheirTypesExte
     } else {
       EXPECT_EQ(part->file_name, nullptr);
     }
-    if (c.content_id) EXPECT_STREQ(part->content_id, c.content_id);
+    if (c.content_id) {
+      EXPECT_STREQ(part->content_id, c.content_id);
+    }
     part = part->next;
   }
   FreeMimeImageParts(first);
