@@ -228,13 +228,15 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
   c->RemapCount = 0;
   hidden_ids hidden;
 
-  for (const cdrecord_info* r = first; r; r = r->next)
+  // One walk: every hide formula's definition ID, and the referenced
+  // definitions until the list is full.
+  for (cdrecord_info* r = first; r; r = r->next) {
     if (r->record_type == kSigHideFormula && hidden.count < kHiddenIdMax &&
         r->record_length >= kHideFormulaPabId + 2)
       hidden.ids[hidden.count++] = ReadWord(r->data + kHideFormulaPabId);
-
-  for (cdrecord_info* r = first; r && c->ConsolidatedDefCount < kListCapacity; r = r->next) {
-    if (r->record_type != kSigPabDefinition || r->record_length < kPabFixedLength) continue;
+    if (r->record_type != kSigPabDefinition || r->record_length < kPabFixedLength ||
+        c->ConsolidatedDefCount >= kListCapacity)
+      continue;
     const uint16_t id = DefinitionId(r);
     if (ReferencedLater(r, id) && !Listed(c, id)) c->ConsolidatedDefs[c->ConsolidatedDefCount++] = r;
   }

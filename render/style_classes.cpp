@@ -35,14 +35,6 @@ void WalkRange(render_info* c, F&& step) {
   for (cdrecord_info* r = c->CurrentRecord; r && InRange(c, r);) r = step(r);
 }
 
-void FindHighestDefinition(render_info* c) {
-  WalkRange(c, [c](cdrecord_info* r) {
-    if (r->record_type == kSigPabDefinition && Word(r, kPabId) > c->HighestParagraphDefId)
-      c->HighestParagraphDefId = Word(r, kPabId);
-    return r->next;
-  });
-}
-
 void NoteHideFormula(render_info* c, cdrecord_info* r) {
   const uint16_t length = Word(r, 2);
   if (length < 14 || r->record_length < length) return;
@@ -54,13 +46,16 @@ void NoteHideFormula(render_info* c, cdrecord_info* r) {
   ++c->HideFormulaCount;
 }
 
-void EvaluateHideFormulas(render_info* c) {
+// One walk over the range: the highest paragraph definition ID, the results
+// of the hide formulas and the definitions whose flags hide them by formula.
+void NoteDefinitionsAndHideFormulas(render_info* c) {
   WalkRange(c, [c](cdrecord_info* r) {
     if (r->record_type == kSigHideFormula) {
       NoteHideFormula(c, r);
-    } else if (r->record_type == kSigPabDefinition && (Word(r, kPabFlags) & kFormulaHides) &&
-               c->FormulaFlagCount < kHiddenListMax) {
-      c->FormulaFlagIds[c->FormulaFlagCount++] = static_cast<int16_t>(TranslatePABID(c, Word(r, kPabId)));
+    } else if (r->record_type == kSigPabDefinition) {
+      if (Word(r, kPabId) > c->HighestParagraphDefId) c->HighestParagraphDefId = Word(r, kPabId);
+      if ((Word(r, kPabFlags) & kFormulaHides) && c->FormulaFlagCount < kHiddenListMax)
+        c->FormulaFlagIds[c->FormulaFlagCount++] = static_cast<int16_t>(TranslatePABID(c, Word(r, kPabId)));
     }
     return r->next;
   });
@@ -313,8 +308,7 @@ void EndStyleBlock(render_info* c) {
 void WriteStyleClasses(render_info* c) {
   if (!c || !c->Session) return;
   c->HasTabbedTables = c->HasClickTables = c->HasCaptionTables = c->HasSections = 0;
-  FindHighestDefinition(c);
-  EvaluateHideFormulas(c);
+  NoteDefinitionsAndHideFormulas(c);
   c->FaceCounts[1] = 50;
   c->SizeCounts[10] = 50;
   c->ColourCounts[0] = 50;
