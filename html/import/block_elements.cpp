@@ -193,6 +193,8 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   char words[kWordsSize];
   CalcParagraphFromHTML(import, node, words, sizeof words);
   ParseParagraphWords(context, words);
+  // The first block of a cell takes the place of the cell's own paragraph.
+  if (IsFirstInCell(import, node)) (void)DropCellDefinition(import);  // none found: the cell had text first
   alignas(4) uint8_t bytes[kPabRecordSize];
   NewParagraphDefinition(context, import, bytes, true);
   auto* pab = reinterpret_cast<CDPABDEFEXT*>(bytes);
@@ -206,6 +208,7 @@ bool HasOnlyDefaultDirection(const html_node* node) {
     import->body_first_paragraph = 1;
   else if ((status = WriteParagraphRecord(import)))
     return status;
+  FitDefinitionToCell(import, bytes);
   if ((status = WriteSharedDefinition(import, bytes))) return status;
   if ((status = WriteParagraphReference(import))) return status;
   if ((status = WriteBorder(context, import, node))) return status;
@@ -257,6 +260,9 @@ bool HasOnlyDefaultDirection(const html_node* node) {
     const bool table_next = IsTag(next, g_tags.table);
     const bool table_before = IsTag(node->previous, g_tags.table);
     if (!next || table_next || StartsParagraph(next) || table_before) return 0;
+    uint16_t in_table = 0;
+    if (plat::STATUS status = TableParagraphAfterBlock(context, import, &in_table)) return status;
+    if (in_table) import->pab_id = in_table;
     return StartNextParagraph(import);
   }
   if (IsTag(node, g_tags.blockquote)) {
@@ -265,6 +271,7 @@ bool HasOnlyDefaultDirection(const html_node* node) {
     alignas(4) uint8_t pab[kPabRecordSize];
     NewParagraphDefinition(context, import, pab, false);
     if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+    FitDefinitionToCell(import, pab);
     if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
     if (plat::STATUS status = WriteParagraphReference(import)) return status;
     return WriteEmptyRun(import);

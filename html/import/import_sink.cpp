@@ -66,12 +66,7 @@ bool IsEmptyText(const cdrecord_info* node) {
 void DropEmptyText(html_import_context* import) {
   cdrecord_info* empty = import->insertion_point;
   if (!IsEmptyText(empty) || !empty->prev) return;
-  cdrecord_info* before = empty->prev;
-  import->insertion_point = before;
-  if (import->list_tail == empty) import->list_tail = before;
-  if (import->list_head == empty) import->list_head = before;
-  if (import->last_record == empty) import->last_record = before;
-  FreeRecordNode(import->session, empty);
+  DropImportedRecord(import, empty);
 }
 
 // How many bytes of the text go into one record: at most the limit, and
@@ -89,6 +84,16 @@ uint32_t RunLength(const char* text, uint32_t length) {
 }
 
 }  // namespace
+
+void DropImportedRecord(html_import_context* import, cdrecord_info* node) {
+  if (!import || !node) return;
+  cdrecord_info* before = node->prev;
+  if (import->insertion_point == node) import->insertion_point = before;
+  if (import->list_tail == node) import->list_tail = before;
+  if (import->list_head == node) import->list_head = node->next;
+  if (import->last_record == node) import->last_record = before;
+  FreeRecordNode(import->session, node);
+}
 
 [[nodiscard]] plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32_t length,
                                   void* import_context) {
