@@ -215,9 +215,12 @@ constexpr uint32_t kExtensionOffsets[2] = {kPabExtension, kPabExtension + 4};
 bool IsCellRecord(const cdrecord_info* r) { return IsTableCellSignature(r->record_type); }
 
 // The column of the cell record that holds the insertion point at the
-// current table level: found backwards, passing whole tables nested in the
-// cell; -1 outside any cell.
+// current table level: the cell the walk placed last at that level, else
+// found backwards, passing whole tables nested in the cell; -1 outside any
+// cell.
 int EnclosingCellColumn(const html_import_context* import) {
+  const cdrecord_info* placed = import->tables->last_cell[import->table_level];
+  if (placed && placed->record_length > table_cell::kColumn) return placed->data[table_cell::kColumn];
   int depth = 0;
   for (const cdrecord_info* r = ImportAnchorRecord(const_cast<html_import_context*>(import)); r; r = r->prev) {
     if (IsTableEndSignature(r->record_type)) ++depth;
@@ -268,8 +271,9 @@ void FitDefinitionToCell(const html_import_context* import, uint8_t* pab) {
   if (import->table_level < 1) return;
   ReduceCellIndent(import, pab);
   if (ReadWord(pab + kPabRightMargin) != 0 || !import->tables) return;
+  if (import->table_level >= kTableLevels) return;
   const int column = EnclosingCellColumn(import);
-  if (column < 0 || column >= kGridColumns || import->table_level >= kTableLevels) return;
+  if (column < 0 || column >= kGridColumns) return;
   WriteWord(pab + kPabRightMargin, import->tables->column_widths[import->table_level][column]);
 }
 
