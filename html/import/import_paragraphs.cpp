@@ -32,7 +32,20 @@ constexpr uint16_t kClearedFlags = 0x07FE;
 struct PabIndex {
   std::unordered_map<std::string, uint16_t> ids;
   std::unordered_map<uint16_t, std::string> definitions;
+  // Every definition node of the output list by its ID (the last one
+  // linked), whoever wrote it.
+  std::unordered_map<uint16_t, const cdrecord_info*> nodes;
 };
+
+PabIndex* IndexOf(html_import_context* import) {
+  if (!import->pab_index) import->pab_index = new PabIndex;
+  return static_cast<PabIndex*>(import->pab_index);
+}
+
+uint16_t DefinitionId(const cdrecord_info* node) {
+  if (!node || node->record_type != kSigPabDefinition || node->record_length < kPabFixedLength) return 0;
+  return ReadWord(node->data + kPabId);
+}
 
 std::string KeyOf(const uint8_t* pab, uint16_t length) {
   std::string key(reinterpret_cast<const char*>(pab), length);
@@ -301,4 +314,27 @@ cdrecord_info* CellOwnParagraph(const html_import_context* import) {
   if (!definition || definition->record_type != kSigPabDefinition || definition->record_length < kPabRecordSize)
     return nullptr;
   return definition;
+}
+
+void NoteDefinitionLinked(html_import_context* import, const cdrecord_info* node) {
+  if (const uint16_t id = DefinitionId(node)) IndexOf(import)->nodes[id] = node;
+}
+
+void NoteDefinitionUnlinked(html_import_context* import, const cdrecord_info* node) {
+  const uint16_t id = DefinitionId(node);
+  auto* index = static_cast<PabIndex*>(import->pab_index);
+  if (!id || !index) return;
+  auto found = index->nodes.find(id);
+  if (found != index->nodes.end() && found->second == node) index->nodes.erase(found);
+}
+
+const cdrecord_info* ImportedDefinitionNode(const html_import_context* import, uint16_t id) {
+  const auto* index = static_cast<const PabIndex*>(import->pab_index);
+  if (!index) return nullptr;
+  auto found = index->nodes.find(id);
+  return found == index->nodes.end() ? nullptr : found->second;
+}
+
+void ForgetDefinitionNodes(html_import_context* import) {
+  if (auto* index = static_cast<PabIndex*>(import->pab_index)) index->nodes.clear();
 }

@@ -77,3 +77,11 @@ cdrecord_info* CellOwnParagraph(const html_import_context* import);
 // outside a table. 0 or the status of the definition's write.
 [[nodiscard]] plat::STATUS TableParagraphAfterBlock(rtaction_info* context, html_import_context* import,
                                                     uint16_t* id);
+// The output list's definitions by ID: the sink tells of each definition
+// it links or unlinks, and a converter finds the one of an ID without
+// walking the list (null when the list holds none).
+void NoteDefinitionLinked(html_import_context* import, const cdrecord_info* node);
+void NoteDefinitionUnlinked(html_import_context* import, const cdrecord_info* node);
+const cdrecord_info* ImportedDefinitionNode(const html_import_context* import, uint16_t id);
+// The list's nodes are gone (written out or freed).
+void ForgetDefinitionNodes(html_import_context* import);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "html/import/import_context.h"
+#include "html/import/import_paragraphs.h"
 #include "platform/charset.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -92,6 +93,7 @@ void DropImportedRecord(html_import_context* import, cdrecord_info* node) {
   if (import->list_tail == node) import->list_tail = before;
   if (import->list_head == node) import->list_head = node->next;
   if (import->last_record == node) import->last_record = before;
+  NoteDefinitionUnlinked(import, node);
   FreeRecordNode(import->session, node);
 }
 
@@ -105,6 +107,7 @@ void DropImportedRecord(html_import_context* import, cdrecord_info* node) {
     return kStatusOutOfMemory;
   }
   LinkImported(import, node);
+  if (signature == kSigPabDefinition) NoteDefinitionLinked(import, node);
   return 0;
 }
 
