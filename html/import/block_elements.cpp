@@ -106,6 +106,9 @@ void ApplyPageBreak(html_import_context* import, html_node* node, CDPABDEFEXT* p
   CalcBorderSetFromHTML(import, node, words, sizeof words, 0);
   if (!words[0]) return 0;
   uint8_t record[kBorderRecordLength + 2] = {};
+  // The reader fills the fields; the header is the writer's.
+  WriteWord(record, kSigBorder);
+  WriteWord(record + 2, uint16_t(kBorderRecordLength));
   if (plat::STATUS status = ParseBorderProperties(context->session, kSigBorder, record, words, 1)) return status;
   return AppendImportedRecord(record, kSigBorder, kBorderRecordLength, import);
 }

@@ -274,6 +274,15 @@ TEST_F(Converters, AListAloneInACellTakesTheCellsDefinition) {
   EXPECT_NE(std::count(styles.begin(), styles.end(), uint32_t(kListBullet)), 0);
 }
 
+// A block with a border gets a border record that carries its own header.
+TEST_F(Converters, BlockBordersAreWholeRecords) {
+  const auto records = Convert("<p>x</p><p style='border:2px solid red'>y</p>");
+  const auto borders = Only(records, kSigBorder);
+  ASSERT_EQ(borders.size(), 1u);
+  EXPECT_EQ(Word(borders[0], 2), 58);
+  for (const Record& r : records) EXPECT_NE(Word(r, 0), 0) << "a record without a header";
+}
+
 TEST(NotesTabStops, MoreThanTheDefinitionHoldsAreLeftOut) {
   alignas(4) uint8_t pab[kPabRecordSize] = {};
   std::string words;
