@@ -103,7 +103,7 @@ void ApplyPageBreak(html_import_context* import, html_node* node, CDPABDEFEXT* p
 
 [[nodiscard]] plat::STATUS WriteBorder(rtaction_info* context, html_import_context* import, html_node* node) {
   char words[kWordsSize];
-  CalcBorderSetFromHTML(import, node, words, sizeof words, 0);
+  CalcBorderSetFromHTML(import, node, words, sizeof words, 1);  // nothing for a block without a border
   if (!words[0]) return 0;
   uint8_t record[kBorderRecordLength + 2] = {};
   // The reader fills the fields; the header is the writer's.
