@@ -17,16 +17,20 @@
 
 namespace {
 
-struct TargetNote {
+// Every import goes into a note of its own, whose body holds one paragraph:
+// what the import finds there is the same for both sizes and every round.
+struct TargetNotes {
   testsupport::TestDatabase db{"append_html_bench.nsf"};
-  plat::NOTEID id = db.AddDocument({testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
+  plat::NOTEID Fresh() {
+    return db.AddDocument({testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
+  }
 };
 
 void BM_AppendRenderedHtml(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const std::string& html = bench::RenderedHTML(size_t(state.range(0)));
   const bool append = state.range(1) != 0;
-  static TargetNote* target = new TargetNote;
+  static TargetNotes* target = new TargetNotes;
   uint16_t status = 0;
   for (auto _ : state) {
     if (!append) {
@@ -34,9 +38,12 @@ void BM_AppendRenderedHtml(benchmark::State& state) {
       benchmark::DoNotOptimize(parsed->root);
       continue;
     }
+    state.PauseTiming();
+    const plat::NOTEID id = target->Fresh();
+    state.ResumeTiming();
     RAZAviZiredod session;
     KavelRTItem item(&session);
-    if (item.Connect("", target->db.path().c_str(), target->id, "Body", 0, "") != 0) {
+    if (item.Connect("", target->db.path().c_str(), id, "Body", 0, "") != 0) {
       state.SkipWithError("the note does not connect");
       return;
     }

@@ -103,9 +103,12 @@ void ApplyPageBreak(html_import_context* import, html_node* node, CDPABDEFEXT* p
 
 [[nodiscard]] plat::STATUS WriteBorder(rtaction_info* context, html_import_context* import, html_node* node) {
   char words[kWordsSize];
-  CalcBorderSetFromHTML(import, node, words, sizeof words, 0);
+  CalcBorderSetFromHTML(import, node, words, sizeof words, 1);  // nothing for a block without a border
   if (!words[0]) return 0;
   uint8_t record[kBorderRecordLength + 2] = {};
+  // The reader fills the fields; the header is the writer's.
+  WriteWord(record, kSigBorder);
+  WriteWord(record + 2, uint16_t(kBorderRecordLength));
   if (plat::STATUS status = ParseBorderProperties(context->session, kSigBorder, record, words, 1)) return status;
   return AppendImportedRecord(record, kSigBorder, kBorderRecordLength, import);
 }
@@ -193,6 +196,8 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   char words[kWordsSize];
   CalcParagraphFromHTML(import, node, words, sizeof words);
   ParseParagraphWords(context, words);
+  // The first block of a cell takes the place of the cell's own paragraph.
+  if (IsFirstInCell(import, node)) (void)DropCellDefinition(import);  // none found: the cell had text first
   alignas(4) uint8_t bytes[kPabRecordSize];
   NewParagraphDefinition(context, import, bytes, true);
   auto* pab = reinterpret_cast<CDPABDEFEXT*>(bytes);
@@ -206,6 +211,7 @@ bool HasOnlyDefaultDirection(const html_node* node) {
     import->body_first_paragraph = 1;
   else if ((status = WriteParagraphRecord(import)))
     return status;
+  FitDefinitionToCell(import, bytes);
   if ((status = WriteSharedDefinition(import, bytes))) return status;
   if ((status = WriteParagraphReference(import))) return status;
   if ((status = WriteBorder(context, import, node))) return status;
@@ -257,6 +263,9 @@ bool HasOnlyDefaultDirection(const html_node* node) {
     const bool table_next = IsTag(next, g_tags.table);
     const bool table_before = IsTag(node->previous, g_tags.table);
     if (!next || table_next || StartsParagraph(next) || table_before) return 0;
+    uint16_t in_table = 0;
+    if (plat::STATUS status = TableParagraphAfterBlock(context, import, &in_table)) return status;
+    if (in_table) import->pab_id = in_table;
     return StartNextParagraph(import);
   }
   if (IsTag(node, g_tags.blockquote)) {
@@ -265,6 +274,7 @@ bool HasOnlyDefaultDirection(const html_node* node) {
     alignas(4) uint8_t pab[kPabRecordSize];
     NewParagraphDefinition(context, import, pab, false);
     if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+    FitDefinitionToCell(import, pab);
     if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
     if (plat::STATUS status = WriteParagraphReference(import)) return status;
     return WriteEmptyRun(import);

@@ -46,6 +46,13 @@ char* RuleValue(css_rule* rule, html_node* element, const char* name, int32_t* o
   return LookupStyleProperty(CssRuleDeclarations(rule), name, owned);
 }
 
+// The rule's own part names classes beside its id ("p#a.b").
+bool ChainsIdAndClass(const css_selector* selector) {
+  for (const css_condition* c = selector ? selector->conditions : nullptr; c; c = c->next)
+    if (c->name && CompareAsciiNoCase(c->name, "class") == 0) return true;
+  return false;
+}
+
 char* SearchIdRules(css_rule* rule, html_node* element, const char* id, const char* name, int32_t* owned) {
   for (; rule; rule = rule->next) {
     const char* key = CssSelectorIdKey(rule->selector);
@@ -53,7 +60,10 @@ char* SearchIdRules(css_rule* rule, html_node* element, const char* id, const ch
     const int order = std::strcmp(key, id);
     if (order > 0) return nullptr;
     if (order != 0) continue;
-    if (char* value = RuleValue(rule, element, name, owned, 0, 1)) return value;
+    // Classes are refused on id rules except where the id's own part asks
+    // for them: then they must be met as well.
+    const int refuse_class = ChainsIdAndClass(rule->selector) ? 0 : 1;
+    if (char* value = RuleValue(rule, element, name, owned, 0, refuse_class)) return value;
   }
   return nullptr;
 }

@@ -50,6 +50,8 @@ bool FollowedByBlock(const html_node* next) {
   char words[kWordsSize];
   CalcParagraphFromHTML(import, node, words, sizeof words);
   if (words[0]) ParseParagraphWords(context, words);
+  // A heading first in a cell takes the place of the cell's own paragraph.
+  if (IsFirstInCell(import, node)) (void)DropCellDefinition(import);  // none found: the cell had text first
   alignas(4) uint8_t pab[kPabRecordSize];
   NewParagraphDefinition(context, import, pab, false);
   if (plat::STATUS status = WriteParagraphRecord(import)) return status;

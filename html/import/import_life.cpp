@@ -37,6 +37,7 @@ void FreeCollectedRecords(html_import_context* import) {
     node = before;
   }
   import->list_head = import->list_tail = import->last_record = import->insertion_point = nullptr;
+  ForgetDefinitionNodes(import);
 }
 
 // The texts the entry points copied, and the resource database they opened.
@@ -105,6 +106,7 @@ void EndRecordWriterDiversion(rtaction_info* context, html_import_context* impor
   cdrecord_info* node = import->list_tail;
   while (node && node->prev) node = node->prev;
   import->list_head = import->list_tail = import->last_record = import->insertion_point = nullptr;
+  ForgetDefinitionNodes(import);
   plat::STATUS first_failure = 0;
   while (node) {
     cdrecord_info* next = node->next;

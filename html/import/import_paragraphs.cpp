@@ -14,6 +14,9 @@
 #include "format/statuses.h"
 #include "html/import/import_context.h"
 #include "html/import/import_sink.h"
+#include "html/import/table_state.h"
+#include "html/parser/parser.h"
+#include "richtext/cdrecord/cdrecord.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
@@ -29,7 +32,20 @@ constexpr uint16_t kClearedFlags = 0x07FE;
 struct PabIndex {
   std::unordered_map<std::string, uint16_t> ids;
   std::unordered_map<uint16_t, std::string> definitions;
+  // Every definition node of the output list by its ID (the last one
+  // linked), whoever wrote it.
+  std::unordered_map<uint16_t, const cdrecord_info*> nodes;
 };
+
+PabIndex* IndexOf(html_import_context* import) {
+  if (!import->pab_index) import->pab_index = new PabIndex;
+  return static_cast<PabIndex*>(import->pab_index);
+}
+
+uint16_t DefinitionId(const cdrecord_info* node) {
+  if (!node || node->record_type != kSigPabDefinition || node->record_length < kPabFixedLength) return 0;
+  return ReadWord(node->data + kPabId);
+}
 
 std::string KeyOf(const uint8_t* pab, uint16_t length) {
   std::string key(reinterpret_cast<const char*>(pab), length);
@@ -40,11 +56,6 @@ std::string KeyOf(const uint8_t* pab, uint16_t length) {
 uint16_t LengthOf(const uint8_t* pab) {
   const uint16_t length = uint16_t(pab[2] | (pab[3] << 8));
   return length < kPabFixedLength || length > kPabRecordSize ? uint16_t(kPabRecordSize) : length;
-}
-
-void WriteWord(uint8_t* at, uint16_t value) {
-  at[0] = uint8_t(value);
-  at[1] = uint8_t(value >> 8);
 }
 
 }  // namespace
@@ -65,25 +76,36 @@ void ParseParagraphWords(rtaction_info* context, const char* words) {
   (void)ParseParagraphStrings(words, nullptr, &context->paragraph_change);  // a refused string leaves the settings as they were: the paragraph is still written
 }
 
-void NewParagraphDefinition(rtaction_info* context, html_import_context* import, uint8_t* pab, bool clear_flags,
-                            const uint8_t* from) {
+uint16_t NextParagraphId(rtaction_info* context, html_import_context* import) {
   if (!import->largest_pab_id) {
     // The item's own definitions are looked at once per import.
     FindLargestPABID(context);
     import->largest_pab_id = context->max_pab_id > import->base_pab_id ? context->max_pab_id : import->base_pab_id;
     if (!import->largest_pab_id) import->largest_pab_id = 1;
   }
+  // The table converter takes IDs of its own from the action's count.
+  if (context->max_pab_id > import->largest_pab_id) import->largest_pab_id = context->max_pab_id;
+  context->max_pab_id = ++import->largest_pab_id;
+  return import->largest_pab_id;
+}
+
+void NewParagraphDefinition(rtaction_info* context, html_import_context* import, uint8_t* pab, bool clear_flags,
+                            const uint8_t* from) {
   if (from) std::memcpy(pab, from, kPabRecordSize);
   else DefaultParagraphDefinition(pab);
   auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
   if (clear_flags) definition->Flags = uint16_t(definition->Flags & ~kClearedFlags);
+  ApplyParagraphSettings(context, pab);
+  definition->PABID = NextParagraphId(context, import);
+}
+
+void ApplyParagraphSettings(rtaction_info* context, uint8_t* pab) {
+  auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
   pabstring_info* p = &context->paragraph_change;
   AdjustParagraphDefinition(definition, &p->definitions[0], p->flags_set, p->flags_clear, p->flags2_set,
                             p->flags2_clear, p->flags3_set, p->flags3_clear, p->list_set[0], p->list_clear[0],
                             p->shift_left_offset, p->shift_right_offset, p->shift_left_percent,
                             p->shift_right_percent, p->markers[0], uint32_t(context->implied_properties), 0);
-  definition->PABID = ++import->largest_pab_id;
-  context->max_pab_id = import->largest_pab_id;
 }
 
 [[nodiscard]] plat::STATUS WriteSharedDefinition(html_import_context* import, uint8_t* pab) {
@@ -92,17 +114,35 @@ void NewParagraphDefinition(rtaction_info* context, html_import_context* import,
   const uint16_t length = LengthOf(pab);
   WriteWord(pab + 2, length);
   const std::string key = KeyOf(pab, length);
-  const uint16_t id = uint16_t(pab[kPabId] | (pab[kPabId + 1] << 8));
   auto found = index->ids.find(key);
   if (found != index->ids.end()) {
     import->pab_id = found->second;
     return 0;
   }
   if (plat::STATUS status = AppendImportedRecord(pab, kSigPabDefinition, length, import)) return status;
-  index->ids.emplace(key, id);
+  RememberDefinition(import, pab);
+  return 0;
+}
+
+void ForgetDefinition(html_import_context* import, uint16_t id) {
+  auto* index = static_cast<PabIndex*>(import->pab_index);
+  if (!index) return;
+  auto found = index->definitions.find(id);
+  if (found == index->definitions.end()) return;
+  const auto* pab = reinterpret_cast<const uint8_t*>(found->second.data());
+  auto named = index->ids.find(KeyOf(pab, LengthOf(pab)));
+  if (named != index->ids.end() && named->second == id) index->ids.erase(named);
+  index->definitions.erase(found);
+}
+
+void RememberDefinition(html_import_context* import, const uint8_t* pab) {
+  if (!import->pab_index) import->pab_index = new PabIndex;
+  auto* index = static_cast<PabIndex*>(import->pab_index);
+  const uint16_t length = LengthOf(pab);
+  const uint16_t id = ReadWord(pab + kPabId);
+  index->ids.emplace(KeyOf(pab, length), id);
   index->definitions.emplace(id, std::string(reinterpret_cast<const char*>(pab), kPabRecordSize));
   import->pab_id = id;
-  return 0;
 }
 
 [[nodiscard]] plat::STATUS WriteParagraphRecord(html_import_context* import) {
@@ -178,4 +218,123 @@ bool FindWrittenDefinition(const html_import_context* import, uint16_t id, uint8
   if (found == index->definitions.end()) return false;
   std::memcpy(pab, found->second.data(), kPabRecordSize);
   return true;
+}
+
+namespace {
+
+constexpr uint16_t kInch = 1440;
+constexpr uint32_t kExtensionOffsets[2] = {kPabExtension, kPabExtension + 4};
+
+bool IsCellRecord(const cdrecord_info* r) { return IsTableCellSignature(r->record_type); }
+
+// The column of the cell record that holds the insertion point at the
+// current table level: the cell the walk placed last at that level, else
+// found backwards, passing whole tables nested in the cell; -1 outside any
+// cell.
+int EnclosingCellColumn(const html_import_context* import) {
+  const cdrecord_info* placed = import->tables->last_cell[import->table_level];
+  if (placed && placed->record_length > table_cell::kColumn) return placed->data[table_cell::kColumn];
+  int depth = 0;
+  for (const cdrecord_info* r = ImportAnchorRecord(const_cast<html_import_context*>(import)); r; r = r->prev) {
+    if (IsTableEndSignature(r->record_type)) ++depth;
+    else if (IsTableBeginSignature(r->record_type) && --depth < 0) return -1;
+    else if (depth == 0 && IsCellRecord(r) && r->record_length > table_cell::kColumn) return r->data[table_cell::kColumn];
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool IsFirstInCell(const html_import_context* import, const html_node* node) {
+  if (import->table_level < 1 || node->previous || !node->parent || !node->parent->element) return false;
+  return CompareAsciiNoCase(node->parent->element, "td") == 0 || CompareAsciiNoCase(node->parent->element, "th") == 0;
+}
+
+bool DropCellDefinition(html_import_context* import) {
+  cdrecord_info* point = import->insertion_point;
+  cdrecord_info* found = point ? point->prev : nullptr;
+  while (found && !IsCellRecord(found) && found->record_type != kSigPabDefinition &&
+         !IsTextSignature(found->record_type))
+    found = found->prev;
+  if (!found || found->record_type != kSigPabDefinition || found->record_length < kPabId + 2) return false;
+  // The references to it up to the insertion point go with it: none is left
+  // naming a definition that is no more.
+  const uint16_t id = ReadWord(found->data + kPabId);
+  for (cdrecord_info* r = found->next; r;) {
+    cdrecord_info* next = r == point ? nullptr : r->next;
+    if (r->record_type == kSigPabReference && r->record_length >= 4 && ReadWord(r->data + 2) == id)
+      DropImportedRecord(import, r);
+    r = next;
+  }
+  import->insertion_point = found->prev;
+  ForgetDefinition(import, id);
+  DropImportedRecord(import, found);
+  return true;
+}
+
+void ReduceCellIndent(const html_import_context* import, uint8_t* pab) {
+  if (import->table_level < 1 || ReadWord(pab + 2) <= kPabFixedLength) return;
+  for (uint32_t at : kExtensionOffsets) {
+    const uint16_t value = ReadWord(pab + at);
+    if (value >= kInch) WriteWord(pab + at, uint16_t(value - kInch));
+  }
+}
+
+void FitDefinitionToCell(const html_import_context* import, uint8_t* pab) {
+  if (import->table_level < 1) return;
+  ReduceCellIndent(import, pab);
+  if (ReadWord(pab + kPabRightMargin) != 0 || !import->tables) return;
+  if (import->table_level >= kTableLevels) return;
+  const int column = EnclosingCellColumn(import);
+  if (column < 0 || column >= kGridColumns) return;
+  WriteWord(pab + kPabRightMargin, import->tables->column_widths[import->table_level][column]);
+}
+
+plat::STATUS TableParagraphAfterBlock(rtaction_info* context, html_import_context* import, uint16_t* id) {
+  *id = 0;
+  const int level = import->table_level;
+  if (level < 1 || level >= kTableLevels || !import->tables) return 0;
+  *id = import->tables->saved_pab[level];
+  alignas(4) uint8_t pab[kPabRecordSize];
+  if (!*id || !FindWrittenDefinition(import, *id, pab) || ReadWord(pab + 2) <= kPabFixedLength) return 0;
+  if (ReadWord(pab + kExtensionOffsets[0]) < kInch && ReadWord(pab + kExtensionOffsets[1]) < kInch) return 0;
+  ReduceCellIndent(import, pab);
+  WriteWord(pab + kPabId, NextParagraphId(context, import));
+  if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
+  *id = import->tables->saved_pab[level] = import->pab_id;
+  return 0;
+}
+
+cdrecord_info* CellOwnParagraph(const html_import_context* import) {
+  const cdrecord_info* point = import->insertion_point;
+  if (import->table_level < 1 || !point || !IsTextSignature(point->record_type) || point->record_length != 8) return nullptr;
+  cdrecord_info* reference = point->prev;
+  if (!reference || reference->record_type != kSigPabReference) return nullptr;
+  cdrecord_info* definition = reference->prev;
+  if (!definition || definition->record_type != kSigPabDefinition || definition->record_length < kPabRecordSize)
+    return nullptr;
+  return definition;
+}
+
+void NoteDefinitionLinked(html_import_context* import, const cdrecord_info* node) {
+  if (const uint16_t id = DefinitionId(node)) IndexOf(import)->nodes[id] = node;
+}
+
+void NoteDefinitionUnlinked(html_import_context* import, const cdrecord_info* node) {
+  const uint16_t id = DefinitionId(node);
+  auto* index = static_cast<PabIndex*>(import->pab_index);
+  if (!id || !index) return;
+  auto found = index->nodes.find(id);
+  if (found != index->nodes.end() && found->second == node) index->nodes.erase(found);
+}
+
+const cdrecord_info* ImportedDefinitionNode(const html_import_context* import, uint16_t id) {
+  const auto* index = static_cast<const PabIndex*>(import->pab_index);
+  if (!index) return nullptr;
+  auto found = index->nodes.find(id);
+  return found == index->nodes.end() ? nullptr : found->second;
+}
+
+void ForgetDefinitionNodes(html_import_context* import) {
+  if (auto* index = static_cast<PabIndex*>(import->pab_index)) index->nodes.clear();
 }

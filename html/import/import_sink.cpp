@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "html/import/import_context.h"
+#include "html/import/import_paragraphs.h"
 #include "platform/charset.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -66,12 +67,7 @@ bool IsEmptyText(const cdrecord_info* node) {
 void DropEmptyText(html_import_context* import) {
   cdrecord_info* empty = import->insertion_point;
   if (!IsEmptyText(empty) || !empty->prev) return;
-  cdrecord_info* before = empty->prev;
-  import->insertion_point = before;
-  if (import->list_tail == empty) import->list_tail = before;
-  if (import->list_head == empty) import->list_head = before;
-  if (import->last_record == empty) import->last_record = before;
-  FreeRecordNode(import->session, empty);
+  DropImportedRecord(import, empty);
 }
 
 // How many bytes of the text go into one record: at most the limit, and
@@ -90,6 +86,17 @@ uint32_t RunLength(const char* text, uint32_t length) {
 
 }  // namespace
 
+void DropImportedRecord(html_import_context* import, cdrecord_info* node) {
+  if (!import || !node) return;
+  cdrecord_info* before = node->prev;
+  if (import->insertion_point == node) import->insertion_point = before;
+  if (import->list_tail == node) import->list_tail = before;
+  if (import->list_head == node) import->list_head = node->next;
+  if (import->last_record == node) import->last_record = before;
+  NoteDefinitionUnlinked(import, node);
+  FreeRecordNode(import->session, node);
+}
+
 [[nodiscard]] plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32_t length,
                                   void* import_context) {
   auto* import = static_cast<html_import_context*>(import_context);
@@ -100,6 +107,7 @@ uint32_t RunLength(const char* text, uint32_t length) {
     return kStatusOutOfMemory;
   }
   LinkImported(import, node);
+  if (signature == kSigPabDefinition) NoteDefinitionLinked(import, node);
   return 0;
 }
 

@@ -32,6 +32,11 @@ cdrecord_info* CreateImportedTextRecord(html_import_context* import, const char*
 [[nodiscard]] plat::STATUS AppendImportedText(const char* text, uint32_t length, const uint8_t* font,
                                 html_import_context* import);
 
+// Unlinks and frees a record of the import's list; the insertion point, the
+// tail and the last record move to the record before it, the head to the
+// one after it.
+void DropImportedRecord(html_import_context* import, cdrecord_info* node);
+
 // The record of the import's output list at which new records go: its
 // insertion point, else its last record; null when the list is empty.
 cdrecord_info* ImportAnchorRecord(void* import_context);

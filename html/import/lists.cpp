@@ -203,12 +203,25 @@ void MarkItemModified(rtaction_info* context) {
   AddIndentation(import, node, words, &flags2_clear);
   ParseParagraphWords(context, words.c_str());
   context->paragraph_change.definitions[0].Flags2 &= uint16_t(~flags2_clear);
+  const uint16_t slot = Slot(import->list_depth);
+  // A list alone in a cell takes the cell's own paragraph.
+  if (cdrecord_info* own = CellOwnParagraph(import)) {
+    ApplyParagraphSettings(context, own->data);
+    RememberDefinition(import, own->data);
+    import->list_pab_ids[slot] = import->pab_id;
+    std::memcpy(import->list_pabs[slot], own->data, kPabRecordSize);
+    import->insertion_point = own->next;
+    import->list_item_pending = 1;
+    import->paragraph_text = 0;
+    MarkItemModified(context);
+    return 0;
+  }
   alignas(4) uint8_t pab[kPabRecordSize];
   NewParagraphDefinition(context, import, pab, false);
   if (plat::STATUS status = WriteParagraphRecord(import)) return status;
   import->list_item_pending = 1;
+  ReduceCellIndent(import, pab);
   if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
-  const uint16_t slot = Slot(import->list_depth);
   import->list_pab_ids[slot] = import->pab_id;
   std::memcpy(import->list_pabs[slot], pab, kPabRecordSize);
   if (plat::STATUS status = WriteParagraphReference(import)) return status;

@@ -67,6 +67,8 @@ html_node* FindNamedNode(html_node* node, const char* name, const char* second, 
 // attribute equals the value (or contains it, with `substring`), any case.
 html_node* FindElementWithAttribute(html_node* node, const char* element, const char* attribute,
                                     const char* value, int substring);
+// The first node, searched as FindNamedNode does, for which the test holds.
+html_node* FindElementWhere(html_node* node, bool (*test)(const html_node*));
 // The node when it has the tag; else, down to `depth` levels, an element
 // child with the tag: each child's subtree searched right after the child
 // with `depth_first`, else after all children of the level were tested.

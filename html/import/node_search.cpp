@@ -238,3 +238,8 @@ mime_file_image* FindNamedListEntry(mime_file_image* first, const char* name) {
   }
   return nullptr;
 }
+
+html_node* FindElementWhere(html_node* node, bool (*test)(const html_node*)) {
+  if (!node || !test) return nullptr;
+  return SearchSiblingChains(node, [&](const html_node* n) { return test(n); });
+}

@@ -70,11 +70,11 @@ Part ReadPart(std::string_view selector, size_t* at) {
   return part;
 }
 
-// The part as a simple selector whose parent must match `enclosing`. A part
-// with an id keeps the id alone: the look-up of id rules takes no class
-// condition, and an id names one element anyway. Several classes stay
-// together on their part: the first must be met, and a class attribute
-// without the others refuses the rule.
+// The part as a simple selector whose parent must match `enclosing`. The
+// conditions go in as the part writes them, its id last: a part with an id
+// is filed among the id rules and also asks for its classes ("p#a.b" is a p
+// whose id is a and whose class holds b). Of several classes the first must
+// be met, and a class attribute without the others refuses the rule.
 css_selector* MakeSimpleSelector(const Part& part, css_selector* enclosing) {
   auto* selector = static_cast<css_selector*>(std::calloc(1, sizeof(css_selector)));
   if (!selector) return nullptr;
@@ -84,7 +84,7 @@ css_selector* MakeSimpleSelector(const Part& part, css_selector* enclosing) {
   }
   selector->enclosing = enclosing;
   bool ok = true;
-  for (int i = 0; part.id_count == 0 && i < part.class_count; ++i)
+  for (int i = 0; i < part.class_count; ++i)
     ok = ok && AddCssCondition(selector, "class", part.classes[i].c_str(), kCssConditionContainsWord);
   for (int i = 0; i < part.id_count; ++i)
     ok = ok && AddCssCondition(selector, "id", part.ids[i].c_str(), kCssConditionEquals);

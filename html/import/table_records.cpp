@@ -9,6 +9,7 @@
 
 #include "html/import/borders.h"
 #include "html/import/import_context.h"
+#include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
 #include "html/import/style_value.h"
@@ -82,19 +83,12 @@ bool OptionInches(const html_import_context* import, const char* key, uint16_t* 
   return true;
 }
 
-// The paragraph definition with the ID, walking back from the record.
-const cdrecord_info* FindDefinitionBack(const cdrecord_info* from, uint16_t id) {
-  for (const cdrecord_info* node = from; node; node = node->prev)
-    if (node->record_type == kSigPabDefinition && node->record_length >= kPabFixedLength &&
-        ReadWord(node->data + kPabId) == id)
-      return node;
-  return nullptr;
-}
-
-// The left margin that the paragraph before the table gives it.
-uint16_t MarginOfParagraph(const cdrecord_info* reference) {
+// The left margin that the paragraph before the table gives it. The
+// definition is looked up by its ID, not by walking back through the list:
+// a page of many tables would walk it once per table.
+uint16_t MarginOfParagraph(const html_import_context* import, const cdrecord_info* reference) {
   if (!reference || reference->record_type != kSigPabReference || reference->record_length < 4) return kLeftMargin;
-  const cdrecord_info* pab = FindDefinitionBack(reference, ReadWord(reference->data + kPabRefId));
+  const cdrecord_info* pab = ImportedDefinitionNode(import, ReadWord(reference->data + kPabRefId));
   if (!pab) return kLeftMargin;
   const uint8_t* d = pab->data;
   const uint16_t flags2 = ReadWord(d + kPabFlags2);
@@ -294,7 +288,7 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
   out.Keep(ParseTableProperties(import->session, context, kSigPreTable, pretable, sizeof pretable,
                                 import->options ? import->options : "", 0));
   uint16_t margin = kLeftMargin;
-  if (!OptionInches(import, "TableMarginLeft=", &margin)) margin = MarginOfParagraph(before_table);
+  if (!OptionInches(import, "TableMarginLeft=", &margin)) margin = MarginOfParagraph(import, before_table);
   uint16_t extent = 0;
   if (fixed && width > 0) {
     extent = width;

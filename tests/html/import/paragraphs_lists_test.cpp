@@ -3,6 +3,7 @@
 // records before a rich-text import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -212,6 +213,74 @@ TEST_F(Converters, HeadingsTakeTheirLevelsFont) {
   }
   EXPECT_TRUE(heading);
   EXPECT_TRUE(after);
+}
+
+// Blocks, headings and lists in table cells: the cell's own definition
+// gives way to the first block's, no definition ID is used twice (the table
+// converter counts IDs too), and every reference names a definition written
+// before it (or the paragraph in force when the import began).
+TEST_F(Converters, CellParagraphsReferenceDefinitionsWrittenBeforeThem) {
+  const char* pages[] = {
+      "<p style='margin-left:2in'>a</p><table><tr><td><p style='margin-left:3in'>x</p>y</td><td>z</td></tr></table>"
+      "<p style='margin-left:4in'>b</p>",
+      "<table><tr><td><ul><li>one<li>two</ul></td><td>w</td></tr></table>",
+      "<table><tr><td><h2>H</h2>text</td></tr></table><p>after</p>",
+      "<table><tr><td><blockquote>q</blockquote>r</td></tr></table>",
+      "<table><tr><td><div style='margin-left:1in'>d<table><tr><td><p>inner</p>t</td></tr></table></div>e</td></tr>"
+      "</table>",
+  };
+  for (const char* page : pages) {
+    SCOPED_TRACE(page);
+    const auto records = Convert(page);
+    std::vector<uint16_t> defined;
+    for (const Record& r : records) {
+      if (SignatureOf(r) == kSigPabDefinition) {
+        const uint16_t id = Pab(r)->PABID;
+        EXPECT_EQ(std::count(defined.begin(), defined.end(), id), 0) << "ID " << id << " defined twice";
+        defined.push_back(id);
+      } else if (SignatureOf(r) == kSigPabReference) {
+        const uint16_t id = Word(r, 2);
+        EXPECT_TRUE(id == 1 || std::count(defined.begin(), defined.end(), id)) << "reference to " << id;
+      }
+    }
+  }
+}
+
+TEST_F(Converters, FirstBlockOfACellTakesTheCellsPlace) {
+  const auto records = Convert("<table><tr><td><p style='margin-left:3in'>x</p></td><td>z</td></tr></table>");
+  // Between the first cell record and its text: one definition, the p's,
+  // as wide as its column.
+  int cells = 0, definitions = 0;
+  const CDPABDEFEXT* used = nullptr;
+  for (const Record& r : records) {
+    const uint16_t s = SignatureOf(r);
+    if (s == kSigTableCell && ++cells == 2) break;
+    if (cells == 1 && s == kSigPabDefinition) {
+      ++definitions;
+      used = Pab(r);
+    }
+  }
+  EXPECT_EQ(definitions, 1);
+  ASSERT_NE(used, nullptr);
+  EXPECT_GT(used->RightMargin, 0);
+}
+
+TEST_F(Converters, AListAloneInACellTakesTheCellsDefinition) {
+  const auto alone = Convert("<table><tr><td><ul><li>one<li>two</ul></td></tr></table>");
+  const auto outside = Convert("<table><tr><td>x</td></tr></table>");
+  // No definition besides the cell's; the cell's carries the bullets.
+  EXPECT_EQ(Only(alone, kSigPabDefinition).size(), Only(outside, kSigPabDefinition).size());
+  const auto styles = ListStyles(alone);
+  EXPECT_NE(std::count(styles.begin(), styles.end(), uint32_t(kListBullet)), 0);
+}
+
+// A block with a border gets a border record that carries its own header.
+TEST_F(Converters, BlockBordersAreWholeRecords) {
+  const auto records = Convert("<p>x</p><p style='border:2px solid red'>y</p>");
+  const auto borders = Only(records, kSigBorder);
+  ASSERT_EQ(borders.size(), 1u);
+  EXPECT_EQ(Word(borders[0], 2), 58);
+  for (const Record& r : records) EXPECT_NE(Word(r, 0), 0) << "a record without a header";
 }
 
 TEST(NotesTabStops, MoreThanTheDefinitionHoldsAreLeftOut) {

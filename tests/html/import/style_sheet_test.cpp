@@ -54,7 +54,7 @@ TEST(StyleSheetReader, SelectorsAndBlocks) {
       {"p {a:1} p {b:2}", "p{a:1 b:2}"},
       {"#a{x:1}.b{y:2}p:before{z:3}", "#a{x:1} | .b{y:2} | p:before{z:3}"},
       {"div p b{x:1}", "div p b{x:1}"},
-      {"p#a.b {x:1} .c.d{x:2}", "p#a{x:1} | .c.d{x:2}"},
+      {"p#a.b {x:1} .c.d{x:2}", "p.b#a{x:1} | .c.d{x:2}"},
       {"a-b{x:1} c_d{x:2} ul>li{x:3} a[href]{x:4} i{x:5}", "i{x:5}"},
       {"a:hover{x:1} a:link{x:2} a, b:hover {x:3}", "a{x:3}"},
       {"/* c } */ @charset \"utf-8\"; @import url(x.css); @font-face{font-family:x} b{x:1}", "b{x:1}"},
@@ -85,13 +85,17 @@ TEST(StyleSheetReader, FillsTheImportsSheetAndLookupsSeeRepeatedBlocks) {
   const std::string css = ".x{color:blue;} .x{font-size:9pt} #i.x{width:7px} .x.y{height:3px}";
   EXPECT_EQ(ParseStyleSheet(&import, nullptr, css.data(), uint32_t(css.size())), 0);
   ASSERT_NE(import.style_sheet, nullptr);
-  const auto parsed = testsupport::ParseHtmlText("<div><p class=x>t</p><p id=i class=x>u</p><p id=j>v</p><p class='y x'>w</p></div>");
+  const auto parsed = testsupport::ParseHtmlText(
+      "<div><p class=x>t</p><p id=i class=x>u</p><p id=j>v</p><p class='y x'>w</p>"
+      "<p id=i class=z>a</p><p id=i>b</p><p id=i class='z x'>c</p></div>");
   struct Case {
     int p;
     const char* name;
     const char* value;
   } cases[] = {{0, "color", "blue"}, {0, "font-size", "9pt"}, {1, "width", "7px"}, {2, "width", nullptr},
-               {3, "height", "3px"}, {0, "height", nullptr}};
+               {3, "height", "3px"}, {0, "height", nullptr},
+               // "#i.x" asks for the id and the class together.
+               {4, "width", nullptr}, {5, "width", nullptr}, {6, "width", "7px"}};
   for (const Case& c : cases) {
     html_node* p = csstest::FindElement(parsed->root, "p", c.p);
     ASSERT_NE(p, nullptr);

@@ -1,0 +1,161 @@
+// The renderer's HTML of the real notes imported back: for each composite
+// item without tables, made of text, paragraphs and their definitions, the
+// paragraphs that hold text come back with the same text and the same list
+// type, in order. Texts are compared with white space folded (HTML folds
+// it, and a line break inside a paragraph reads as a blank); paragraphs
+// without text are left out on both sides.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RAZAviZiredod.h"
+#include "html/import/import_context.h"
+#include "html/import/import_driver.h"
+#include "richtext/construct/construct.h"
+#include "richtext/engine/engine.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/html_trees.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+struct Paragraph {
+  std::string text;
+  uint32_t list = 0;
+  bool operator==(const Paragraph&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Paragraph& p) { return out << p.list << ":\"" << p.text << "\""; }
+
+constexpr uint32_t kListKinds[] = {kListBullet, kListNumbers, kListChecked, kListCircle, kListSquare,
+                                   kListUnchecked, kListLowerAlpha, kListLowerRoman, kListUpperAlpha, kListUpperRoman};
+
+uint16_t WordAt(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+bool IsFoldedBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+
+// A no-break space in the platform's character set.
+const std::string& NoBreakSpace() {
+  static const std::string lmbcs = [] {
+    char out[8];
+    const uint16_t n = TranslateToLMBCS(nullptr, "\xC2\xA0", 2, out, sizeof out, 171);
+    return std::string(out, n);
+  }();
+  return lmbcs;
+}
+
+std::string Folded(const std::string& text) {
+  std::string out;
+  bool blank = false;
+  const std::string& nbsp = NoBreakSpace();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool no_break = !nbsp.empty() && text.compare(i, nbsp.size(), nbsp) == 0;
+    if (no_break) i += nbsp.size() - 1;
+    if (IsFoldedBlank(text[i]) || no_break) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += text[i];
+  }
+  return out;
+}
+
+// Paragraphs of a record stream as they are met: text, and the list type of
+// the definition in force.
+class ParagraphReader {
+ public:
+  // False for a record that is neither text nor paragraph structure.
+  bool Read(const uint8_t* r, uint32_t length) {
+    const uint16_t signature = r[1] == 0xFF ? WordAt(r) : r[0];
+    if (signature == kSigParagraph) {
+      Close();
+    } else if (signature == kSigPabDefinition && length >= kPabFixedLength) {
+      uint8_t pab[kPabRecordSize] = {};
+      std::memcpy(pab, r, length < kPabRecordSize ? length : kPabRecordSize);
+      lists_[WordAt(r + kPabId)] = ListOf(reinterpret_cast<const CDPABDEFEXT*>(pab));
+    } else if (signature == kSigPabReference && length >= 4) {
+      current_ = WordAt(r + 2);
+    } else if ((signature == kSigText || signature == kSigTextRtl) && length >= 8) {
+      const uint32_t said = WordAt(r + 2);
+      const uint32_t end = said >= 8 && said <= length ? said : length;
+      text_ += std::string(reinterpret_cast<const char*>(r + 8), end - 8) + " ";
+    } else {
+      return false;
+    }
+    return true;
+  }
+  std::vector<Paragraph> Finish() {
+    Close();
+    return paragraphs_;
+  }
+
+ private:
+  static uint32_t ListOf(const CDPABDEFEXT* pab) {
+    for (uint32_t kind : kListKinds)
+      if (ParagraphHasListStyle(pab, kind)) return kind;
+    return 0;
+  }
+  void Close() {
+    const std::string folded = Folded(text_);
+    if (!folded.empty()) paragraphs_.push_back({folded, lists_.count(current_) ? lists_[current_] : 0});
+    text_.clear();
+  }
+  std::map<uint16_t, uint32_t> lists_;
+  uint16_t current_ = 0;
+  std::string text_;
+  std::vector<Paragraph> paragraphs_;
+};
+
+plat::STATUS CollectRecord(const void* record, uint16_t, uint32_t length, void* sink) {
+  if (length >= 2) (void)static_cast<ParagraphReader*>(sink)->Read(static_cast<const uint8_t*>(record), length);
+  return 0;
+}
+
+TEST(HtmlImportReal, ParagraphsListsAndTextOfRenderedItemsComeBack) {
+  TARNO_REQUIRE_FIXTURES();
+  size_t checked = 0;
+  testsupport::RenderHarness harness;
+  for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    ParagraphReader item;
+    bool plain = true;
+    for (const auto& [at, length] : testsupport::RecordSpans(value.records))
+      plain = plain && item.Read(value.records.data() + at, length);
+    const std::vector<Paragraph> expected = item.Finish();
+    if (!plain || expected.empty()) continue;
+    SCOPED_TRACE(value.note->folder + " " + value.item_name);
+    harness.SetComposite(value);
+    const testsupport::RenderResult rendered = harness.Render({"HTML", "", false, false, "", 1u << 20});
+    if (rendered.status != 0) continue;
+    auto parsed = testsupport::ParseHtmlText(rendered.output);
+    ASSERT_EQ(parsed->status, 0);
+    RAZAviZiredod session;
+    auto action = std::make_unique<rtaction_info>();
+    ParagraphReader back;
+    action->session = &session;
+    action->writer.alternate_sink = &back;
+    action->writer.alternate_append = CollectRecord;
+    html_import_context* import = CreateImportContext(&session);
+    ASSERT_NE(import, nullptr);
+    import->root = parsed->root;
+    import->lexer = parsed->lexer;
+    parsed->root = nullptr;
+    parsed->lexer = nullptr;
+    // The status is that of the walk's last step (a picture or link of the
+    // page may not come back); the paragraphs are what is compared.
+    (void)ConvertHTMLToRichText("indent", action.get(), import);
+    ReleaseImportContext(action.get(), import, true);
+    EXPECT_EQ(back.Finish(), expected) << rendered.output;
+    ++checked;
+  }
+  if (!checked) GTEST_SKIP() << "no item of text and paragraphs only among the notes";
+}
+
+}  // namespace
