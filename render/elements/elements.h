@@ -64,6 +64,3 @@ uint16_t ProcessXMLGraphic(render_info* context, uint16_t nested_kind, uint16_t 
 [[nodiscard]] uint16_t ProcessXMLEmbeddedCtl(render_info* context, uint16_t signature);
 [[nodiscard]] uint16_t ProcessXMLEmbeddedView(render_info* context, uint16_t signature);
 
-// Makes a name from a document safe as one file name inside a folder the
-// host chose: "/", "\" and ":" become "_", and "." and ".." become "_".
-std::string SafeFileName(const std::string& name);
