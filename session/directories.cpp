@@ -58,3 +58,11 @@ int CreateDirectoryPath(const char* path) {
   }
   return 1;
 }
+
+std::string SafeFileName(const std::string& name) {
+  std::string safe = name;
+  for (char& ch : safe)
+    if (ch == '/' || ch == '\\' || ch == ':' || ch == '\0') ch = '_';
+  if (safe.empty() || safe == "." || safe == "..") safe = "_";
+  return safe;
+}

@@ -1,7 +1,13 @@
 // Folders of the file system the library writes into.
 #pragma once
+#include <string>
 
 // Makes every missing folder of the path ("/" and "\" both separate
 // folders): 1 when the folder exists afterwards, 0 otherwise, with the
 // failure written to the log.
 int CreateDirectoryPath(const char* path);
+
+// Makes a name from a document, a message or a page safe as one file name
+// inside a folder the host chose: "/", "\" and ":" become "_", and "." and
+// ".." become "_".
+std::string SafeFileName(const std::string& name);

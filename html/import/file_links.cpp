@@ -80,6 +80,8 @@ mime_file_image* FittingEntry(KavelRTItem* item, const std::string& name, const 
   return nullptr;
 }
 
+}  // namespace
+
 [[nodiscard]] plat::STATUS WriteFileHotspot(rtaction_info* context, const std::string& stored,
                                             const std::string& label) {
   std::string data = stored;
@@ -117,7 +119,6 @@ void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_no
   DiscardNodeChildren(node);
 }
 
-}  // namespace
 
 [[nodiscard]] plat::STATUS ConvertOwnFileLink(rtaction_info* context, html_import_context* import, html_node* node,
                                               const char* href, bool* claimed) {

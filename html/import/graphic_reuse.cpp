@@ -3,13 +3,17 @@
 // its records are copied from the source item's loaded records (copies
 // edited, the loaded records untouched) with the element's new size, alt
 // text, border and alignment.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "platform/note.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "html/import/borders.h"
@@ -200,6 +204,54 @@ const cdrecord_info* FindNamedGraphic(const rtbody_info* list, const std::string
   return nullptr;
 }
 
+// The records of another document's item that the renderer's URL names
+// ("/0/<universal ID>/<item>/..."), loaded for the look-up and released with
+// the document after it.
+class OtherDocumentRecords {
+ public:
+  OtherDocumentRecords(rtaction_info* context, KavelRTItem* item, const std::string& src) {
+    const char* at = std::strstr(src.c_str(), "/0/");
+    if (!item || !at || std::strlen(at) < kUnidEnd || at[kUnidEnd - 1] != '/') return;
+    const std::string unid_text(at + 3, kUnidDigits);
+    std::string name(at + kUnidEnd);
+    const size_t slash = name.find('/');
+    if (slash == std::string::npos) return;  // no item name
+    name.resize(std::min(slash, kItemNameMax));
+    char own[kUNIDTextSize] = {};
+    FormatNoteUNID(item->Handle, own);
+    plat::UNIVERSALNOTEID unid{};
+    if (name.empty() || (CompareAsciiNoCase(unid_text.c_str(), own) == 0 &&
+                         CompareAsciiNoCase(name.c_str(), item->FieldName ? item->FieldName : "") == 0) ||
+        !ParseUNIDText(&unid, unid_text.c_str(), 0, 0, 0))
+      return;
+    session_ = context->session;
+    if (OpenNoteByUNID(session_, item->DatabaseHandle, &unid, &note_, 0, 0, nullptr)) return;
+    other_ = new KavelRTItem(session_);
+    if (other_->ConnectBackend(note_, name.c_str(), 0) == 0)
+      list_ = LoadRichTextRecords(other_, nullptr, 0, 0, nullptr);
+  }
+  ~OtherDocumentRecords() {
+    if (list_) {
+      (void)FreeRecordList(session_, list_);
+      TARNO_FREE(session_, list_);
+    }
+    delete other_;
+    if (note_) (void)plat::NoteClose(note_);
+  }
+  OtherDocumentRecords(const OtherDocumentRecords&) = delete;
+  OtherDocumentRecords& operator=(const OtherDocumentRecords&) = delete;
+  const rtbody_info* list() const { return list_; }
+
+ private:
+  static constexpr size_t kUnidDigits = 32;
+  static constexpr size_t kUnidEnd = 36;  // "/0/", the 32 digits, "/"
+  static constexpr size_t kItemNameMax = 31;
+  RAZAviZiredod* session_ = nullptr;
+  plat::NOTEHANDLE note_ = 0;
+  KavelRTItem* other_ = nullptr;
+  rtbody_info* list_ = nullptr;
+};
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS CopyRenderedGraphic(rtaction_info* context, html_import_context* import,
@@ -207,8 +259,13 @@ const cdrecord_info* FindNamedGraphic(const rtbody_info* list, const std::string
   *found = false;
   KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
   const rtbody_info* list = item && item->Backend ? item->Backend->HtmlSourceRecords : nullptr;
-  if (!list || !FindNoCase(image.src.c_str(), "?OpenElement") || !FindNoCase(image.src.c_str(), "FieldElemFormat"))
-    return 0;
+  if (!FindNoCase(image.src.c_str(), "?OpenElement") || !FindNoCase(image.src.c_str(), "FieldElemFormat")) return 0;
+  std::optional<OtherDocumentRecords> other;
+  if (*import->base_path && FindNoCase(image.src.c_str(), import->base_path)) {
+    other.emplace(context, item, image.src);
+    if (other->list()) list = other->list();
+  }
+  if (!list) return 0;
   const cdrecord_info* graphic = FindNamedGraphic(list, image.src);
   if (!graphic) return 0;
   *found = true;

@@ -49,6 +49,21 @@ uint16_t ImageTypeOfBytes(const uint8_t* bytes, uint32_t length);
 [[nodiscard]] plat::STATUS CopyRenderedGraphic(rtaction_info* context, html_import_context* import,
                                                html_node* element, const image_attributes& image, bool* found);
 
+// Pictures that are image resources of a database (attachment icons inside
+// a file link, resource paths and URLs, the editor's round-trip
+// references): true when one of these claims src, with the status of the
+// writing.
+[[nodiscard]] bool WriteResourceImage(rtaction_info* context, html_import_context* import, html_node* node,
+                                      const image_attributes& image, plat::STATUS* status);
+// The first attachment of the document that the editor's profile URL names
+// by universal ID: true when src is such a URL.
+[[nodiscard]] bool WriteEditorNoteImage(rtaction_info* context, html_import_context* import,
+                                        const image_attributes& image, plat::STATUS* status);
+// The attachment of a document of the image view (of the resource database
+// or of the item's): true when src is such a URL.
+[[nodiscard]] bool WriteImageViewImage(rtaction_info* context, html_import_context* import,
+                                       const image_attributes& image, plat::STATUS* status);
+
 // The areas of the map that usemap names ("#name") as image-map hotspots
 // after the picture: the status of the last hotspot, 0 with none.
 [[nodiscard]] plat::STATUS ConvertImageMap(rtaction_info* context, html_import_context* import,

@@ -290,6 +290,8 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
   if (zipentry* entry = PackageEntryOf(import, src)) return WritePackageEntry(context, import, node, image, entry);
   if (Begins(src, "data:")) return WriteDataUri(context, import, node, image);
   if (InsideLink(import, node) && IsLinkIcon(src)) return 0;  // the Notes link shows its own icon
+  plat::STATUS status = 0;
+  if (WriteResourceImage(context, import, node, image, &status)) return status;
   if (IsLocalFilePath(import, src)) return WriteLocalFile(context, import, node, image);
   const mime_image_part* parts = import->image_parts;
   if (Begins(src, "cid:") && parts) {
@@ -301,9 +303,11 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
   if (Contains(src, "$File") && Contains(src, "?OpenElement") && !Contains(src, "FieldElemFormat"))
     return WriteElementAttachment(context, image);
   if (import->in_link && !Begins(src, "0/") && Contains(src, "/M1.")) return 0;
+  if (WriteEditorNoteImage(context, import, image, &status)) return status;
   if ((Begins(src, "$File/") || Begins(src, "./$File/")) &&
       (Contains(src, ".gif") || Contains(src, ".jp") || Contains(src, ".png")))
     return WriteOwnAttachment(context, image);
+  if (WriteImageViewImage(context, import, image, &status)) return status;
   bool found = false;
   const plat::STATUS copied = CopyRenderedGraphic(context, import, node, image, &found);
   if (found) return copied;

@@ -95,6 +95,9 @@ struct html_import_context {
   int32_t attachment_icon;      // the open file hotspot shows an icon drawn for it
   int32_t body_first_paragraph; // the write-out marks the first record
   uint16_t walk_control;        // kWalk...: set by a start phase
+  // The first shortage of memory a phase of the walk met: records were lost
+  // even when a later phase ended well.
+  plat::STATUS walk_shortage;
   uint16_t debug_level;
   // Fonts in force: the nested font elements' font IDs (entry 0 the font at
   // the start), the colour text of the innermost font element, and the font

@@ -59,6 +59,7 @@ void SettleCharset(html_import_context* import) {
 
 [[nodiscard]] plat::STATUS Convert(rtaction_info* context, html_import_context* import) {
   import->status = 0;
+  import->walk_shortage = 0;
   html_node* head = LocateHeadElement(import->root);
   ConvertHTMLHead(context, import, head ? head : import->root, 1);
   html_node* body = GetBodyElement(import->root);
@@ -68,7 +69,8 @@ void SettleCharset(html_import_context* import) {
   DeleteCssStyleSheet(import->style_sheet);
   DeleteCssStyleSheet(import->second_sheet);
   import->style_sheet = import->second_sheet = nullptr;
-  return written ? written : import->status;
+  if (written) return written;
+  return import->walk_shortage ? import->walk_shortage : import->status;
 }
 
 void ReleaseParse(rtaction_info* context, html_import_context* import) {

@@ -35,6 +35,21 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
 // the link's content. `claimed` tells whether the href was one.
 [[nodiscard]] plat::STATUS ConvertOwnFileLink(rtaction_info* context, html_import_context* import, html_node* node,
                                               const char* href, bool* claimed);
+// A link into the editor's image view ("<view>/<key>/$File/<name>" under
+// the base path): the first attachment of the view's document under the key
+// is copied into the item's document and a file hotspot names it, with a
+// drawn icon, the document's "icon.gif" or a small built-in picture.
+// `claimed` tells whether the href was one.
+[[nodiscard]] plat::STATUS ConvertImageViewFileLink(rtaction_info* context, html_import_context* import,
+                                                    html_node* node, const char* href, bool* claimed);
+// The file hotspot's begin (a group opened first): the stored attachment
+// name and the label.
+[[nodiscard]] plat::STATUS WriteFileHotspot(rtaction_info* context, const std::string& stored,
+                                            const std::string& label);
+// The file's icon drawn with the label under it, in place of the link's
+// content (its children are discarded); none, and the attachment-icon flag
+// cleared, when it cannot be drawn.
+void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_node* node, const std::string& label);
 // The fields of a Notes link: replica ID (16 hexadecimal digits), view and
 // note IDs (32 each), comment, server hint and anchor.
 struct NotesLinkFields {

@@ -59,6 +59,22 @@ bool IsHex(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return IsAsciiHexDigit(c); });
 }
 
+// A link to another database whose only text is the document-link text
+// ("Link" unless the options name another) shows the Notes link icon: the
+// text leaves the tree, with a span that held nothing else.
+bool RemoveDoclinkPlaceholder(html_import_context* import, html_node* node) {
+  if (FindNamedNode(node->first_child, "img", nullptr, nullptr, nullptr)) return false;
+  html_node* text = FindNonBlankTextNode(import->lexer, node, nullptr, 0);
+  const char* placeholder = import->doclink_text ? import->doclink_text : "Link";
+  if (!text || !*placeholder || !import->lexer) return false;
+  if (!EqualsNoCase(import->lexer->text + text->start, text->end - text->start, placeholder, std::strlen(placeholder)))
+    return false;
+  html_node* span = node->first_child;
+  if (span && NodeNamed(span, "span") && span->first_child == text && !text->next) RemoveAndFreeNode(span);
+  else RemoveAndFreeNode(text);
+  return true;
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS ConvertNotesLink(rtaction_info* context, html_import_context* import, html_node* node,
@@ -86,6 +102,11 @@ bool IsHex(const std::string& text) {
   }
   if (!IsHex(fields.replica)) return 0;
   *claimed = true;
+  const bool by_replica = !StartsNoCase(href + 1, base.c_str()) || base.empty();
+  if (by_replica && node->first_child && !RemoveDoclinkPlaceholder(import, node) &&
+      !FindNamedNode(node->first_child, "img", nullptr, nullptr, nullptr) &&
+      !FindNonBlankTextNode(import->lexer, node, nullptr, 0))
+    return 0;  // content that is neither a picture nor a text: no link
   ReadIds(context, href, rest, &fields);
   if (const char* title = GetAttributeValue(node, "title"); title && *title) fields.comment = title;
   const bool picture = node->first_child && NodeNamed(node->first_child, "img");

@@ -9,5 +9,7 @@
                                                         html_node* node, const char* href, bool* claimed) {
   const plat::STATUS status = ConvertNotesLink(context, import, node, href, AnchorOfHref(href), claimed);
   if (*claimed) return status;
-  return ConvertOwnFileLink(context, import, node, href, claimed);
+  const plat::STATUS own = ConvertOwnFileLink(context, import, node, href, claimed);
+  if (*claimed) return own;
+  return ConvertImageViewFileLink(context, import, node, href, claimed);
 }

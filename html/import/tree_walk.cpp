@@ -97,8 +97,15 @@ ElementPhases PhasesOf(const html_tag* tag) {
   return {};
 }
 
+// The status word holds the last phase's status; a shortage of memory is
+// also kept until the walk's end.
+void SetPhaseStatus(html_import_context* import, plat::STATUS status) {
+  import->status = status;
+  if (status == kStatusOutOfMemory && !import->walk_shortage) import->walk_shortage = status;
+}
+
 void RunPhase(ElementPhase phase, rtaction_info* context, html_import_context* import, html_node* node) {
-  if (phase) import->status = phase(context, import, node);
+  if (phase) SetPhaseStatus(import, phase(context, import, node));
 }
 
 bool IsElement(const html_node* node) {
@@ -155,9 +162,9 @@ void ConvertTextNode(rtaction_info* context, html_import_context* import, html_n
   if (has_text && (!import->in_head || import->in_style)) {
     if (import->in_style) {
       // The whole text: no 16-bit cut.
-      import->status = ParseStyleSheet(import, nullptr, import->lexer->text + node->start, node->end - node->start);
+      SetPhaseStatus(import, ParseStyleSheet(import, nullptr, import->lexer->text + node->start, node->end - node->start));
     } else if (!import->skip_link_text) {
-      import->status = CalcFontFromHTML(context, import, node);
+      SetPhaseStatus(import, CalcFontFromHTML(context, import, node));
       if (import->last_record) import->insertion_point = import->last_record;
     }
   }

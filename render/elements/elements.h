@@ -64,9 +64,6 @@ uint16_t ProcessXMLGraphic(render_info* context, uint16_t nested_kind, uint16_t 
 [[nodiscard]] uint16_t ProcessXMLEmbeddedCtl(render_info* context, uint16_t signature);
 [[nodiscard]] uint16_t ProcessXMLEmbeddedView(render_info* context, uint16_t signature);
 
-// Makes a name from a document safe as one file name inside a folder the
-// host chose: "/", "\" and ":" become "_", and "." and ".." become "_".
-std::string SafeFileName(const std::string& name);
 // The file extension of a picture type (1 GIF, 3 PNG, else JPEG), without
 // its dot.
 const char* ImageExtension(uint16_t type);

@@ -100,14 +100,6 @@ void WriteAttributeText(render_info* c, const char* text, uint32_t length) {
   OutEscaped(c, text, std::strlen(std::string(text, length).c_str()));
 }
 
-std::string SafeFileName(const std::string& name) {
-  std::string safe = name;
-  for (char& ch : safe)
-    if (ch == '/' || ch == '\\' || ch == ':' || ch == '\0') ch = '_';
-  if (safe.empty() || safe == "." || safe == "..") safe = "_";
-  return safe;
-}
-
 std::string URLFilePath(const render_info* c, const std::string& path) {
   if (!(c->OptionFlagsB & URLEncodeFilenames)) return path;
   std::string encoded;

@@ -35,6 +35,11 @@
 #include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "tests/support/view_notes.h"
+#include "tests/support/cd_stream.h"
+#include "copy/copy.h"
+#include "platform/profile.h"
+#include "html/import/import_entry.h"
 
 namespace {
 
@@ -74,6 +79,22 @@ class ImageImport : public testsupport::DataDirTest {
     import_->root = parsed_->root;
     import_->lexer = parsed_->lexer;
     SetImportUnitFactors(import_, import_->options);
+    ConvertHTMLNode(action_.get(), import_, csstest::FindElement(parsed_->root, "body"), 1);
+    import_->root = nullptr;
+    import_->lexer = nullptr;
+    return import_->status;
+  }
+  // A walk with the options an import reads for the editor's pages, the
+  // item's database at the base path "data/db.nsf".
+  plat::STATUS WalkEditorPage(const std::string& body, const char* options) {
+    EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
+    import_->import_flags = 0;
+    import_->auto_attach_files = 1;
+    EXPECT_EQ(ReadSharedImportOptions(action_.get(), import_), 0);
+    std::snprintf(import_->base_path, sizeof import_->base_path, "data/db.nsf");
+    parsed_ = testsupport::ParseHtmlText("<html><body>" + body + "</body></html>");
+    import_->root = parsed_->root;
+    import_->lexer = parsed_->lexer;
     ConvertHTMLNode(action_.get(), import_, csstest::FindElement(parsed_->root, "body"), 1);
     import_->root = nullptr;
     import_->lexer = nullptr;
@@ -387,6 +408,51 @@ TEST_F(ImageImport, UnframedRenderedGraphicGetsItsOwnGroup) {
   EXPECT_FALSE(AnyRecordHolds("after"));
 }
 
+TEST_F(ImageImport, TheDocLinkPlaceholderBecomesTheLinkIcon) {
+  import_->resolve_doclinks = 1;
+  const std::string href = "notes://srv/0123456789ABCDEF/" + std::string(32, 'a') + "?OpenView";
+  EXPECT_EQ(Walk("<html><body><a href='" + href + "'><span>link</span></a>" + "<a href='" + href +
+                 "'><b> </b></a></body></html>"),
+            0);
+  // The first is the icon alone, its placeholder gone from the tree; the
+  // second has neither text nor picture and makes no link.
+  size_t links = 0;
+  for (cdrecord_info* begin : Of(kSigBegin)) links += Word(begin, 4) == kSigDocLinkInline;
+  EXPECT_EQ(links, 1u);
+  EXPECT_FALSE(AnyRecordHolds("link"));
+  EXPECT_EQ(csstest::FindElement(parsed_->root, "span"), nullptr);
+}
+
+TEST_F(ImageImport, RenderedGraphicOfAnotherDocument) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  testsupport::CdStream body{GraphicRecord(), {0x85, 0xFF, 8, 0, 0, 0, 0, 0}};
+  const plat::NOTEID other = db_.AddDocument({testsupport::CompositeItem("Body", body)});
+  testsupport::OpenNote note(db_.handle(), other);
+  char unid[kUNIDTextSize] = {};
+  FormatNoteUNID(note.handle(), unid);
+  // Where the loader places the stored graphic.
+  std::string place;
+  {
+    KavelRTItem probe(&session_);
+    ASSERT_EQ(probe.ConnectBackend(note.handle(), "Body", 0), 0);
+    rtbody_info* list = LoadRichTextRecords(&probe, nullptr, 0, 0, nullptr);
+    ASSERT_TRUE(list && list->first_record && list->first_record->side_block);
+    const auto* at = static_cast<const offset_side_block*>(list->first_record->side_block);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%x", at->segment_index, at->offset);
+    place = text;
+    (void)FreeRecordList(&session_, list);
+    TARNO_FREE(&session_, list);
+  }
+  const std::string src = std::string("http://h/data/db.nsf/0/") + unid + "/Body/" + place +
+                          "?OpenElement&amp;FieldElemFormat=gif";
+  std::snprintf(import_->base_path, sizeof import_->base_path, "data/db.nsf");
+  EXPECT_EQ(Walk("<html><body><img width=20 height=10 src='" + src + "'></body></html>"), 0);
+  ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+  EXPECT_EQ(Word(Of(kSigGraphic)[0], 6), 20);
+  EXPECT_EQ(Of(kSigBegin).size(), 1u);
+}
+
 TEST_F(ImageImport, NotesLinksByReplicaAndTheirPictures) {
   import_->resolve_doclinks = 1;
   const std::string view(32, 'a'), doc(32, 'b');
@@ -439,6 +505,143 @@ TEST_F(ImageImport, LinksToFilesOfTheDocument) {
               std::string::npos);
   // An attachment the document lacks leaves a web link.
   EXPECT_TRUE(AnyRecordHolds("none.pdf"));
+}
+
+}  // namespace
+
+namespace {
+
+// The resource records written so far, as text.
+std::vector<std::string> ResourceRecords(const std::vector<cdrecord_info*>& records) {
+  std::vector<std::string> out;
+  for (cdrecord_info* r : records) out.emplace_back(reinterpret_cast<char*>(r->data), r->record_length);
+  return out;
+}
+
+TEST_F(ImageImport, ImageResourcesNamedByTheirPaths) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  for (const char* name : {"logo.gif", "icons/fileatt.gif", "icons/fileattsm.gif"})
+    db_.AddDesignNote(testsupport::DesignKind::ImageResource, name);
+  struct Case {
+    const char* body;
+    const char* resource;  // null: no picture at all
+    bool editor = false;
+    bool icon_drawn = false;
+  } cases[] = {
+      {"<img src='/images/logo.gif'>", "logo.gif"},
+      {"<img src='/data/db.nsf/logo.gif?OpenImageResource'>", "logo.gif"},
+      {"<img src='/__0123456789ABCDEF.nsf/logo.gif?OpenImageResource'>", "logo.gif"},
+      {"<img src='cid:logo.gif' alt='logo.gif from __0123456789ABCDEF.nsf/x'>", "logo.gif", true},
+      {"<a href='http://h/f'><img src='/icons/fileatt.gif'></a>", "icons/fileatt.gif"},
+      {"<a href='http://h/f'><img src='/icons/vwicn005.gif'></a>", "icons/fileattsm.gif"},
+  };
+  ASSERT_EQ(CopyImportOptions(import_, "BasePathname=data/db.nsf", false), 0);
+  ASSERT_EQ(ReadSharedImportOptions(action_.get(), import_), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    import_->resolve_local_resources = 1;
+    import_->editor_html = c.editor;
+    import_->attachment_icon = c.icon_drawn;
+    std::snprintf(import_->base_path, sizeof import_->base_path, "data/db.nsf");
+    const size_t resources = Of(kSigResource).size();
+    const size_t graphics = Of(kSigGraphic).size() + Of(kSigBegin).size();
+    parsed_ = testsupport::ParseHtmlText(std::string("<html><body>") + c.body + "</body></html>");
+    import_->root = parsed_->root;
+    import_->lexer = parsed_->lexer;
+    ConvertHTMLNode(action_.get(), import_, csstest::FindElement(parsed_->root, "body"), 1);
+    import_->root = nullptr;
+    import_->lexer = nullptr;
+    EXPECT_EQ(import_->status, 0);
+    const std::vector<std::string> written = ResourceRecords(Of(kSigResource));
+    if (!c.resource) {
+      EXPECT_EQ(written.size(), resources);
+      EXPECT_EQ(Of(kSigGraphic).size() + Of(kSigBegin).size(), graphics);
+      continue;
+    }
+    ASSERT_GT(written.size(), resources);
+    EXPECT_NE(written.back().find(c.resource), std::string::npos);
+    EXPECT_EQ(written.back().find('?'), std::string::npos);
+  }
+}
+
+// A document of the item's database: text items and one attachment.
+plat::NOTEID AddDocumentWithFile(testsupport::TestDatabase& db, std::vector<testsupport::ItemSpec> items,
+                                 const char* file) {
+  const plat::NOTEID id = db.AddDocument(std::move(items));
+  testsupport::OpenNote note(db.handle(), id);
+  testsupport::CheckStatus(plat::AttachBytes(note.handle(), kGif, sizeof kGif, file, 0), "attach");
+  testsupport::CheckStatus(plat::NoteUpdate(note.handle(), 0), "update");
+  return id;
+}
+
+bool NoteExists(plat::DBHANDLE db, plat::NOTEID id) {
+  plat::NOTEHANDLE note = 0;
+  if (plat::NoteOpen(db, id, 0, &note)) return false;
+  plat::NoteClose(note);
+  return true;
+}
+
+TEST_F(ImageImport, EditorNotesGiveTheirPictureAndAreReleased) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
+  const plat::NOTEID kept = AddDocumentWithFile(db_, {testsupport::TextItem("Key", "k1")}, "up.gif");
+  const plat::NOTEID viewed = AddDocumentWithFile(db_, {testsupport::TextItem("Key", "k2")}, "up2.gif");
+  const plat::NOTEID profiled = AddDocumentWithFile(db_, {testsupport::TextItem("AttachKey", "pk")}, "p.gif");
+  plat::NOTEHANDLE profile = 0;
+  ASSERT_EQ(plat::ProfileOpen(db_.handle(), "pk", 2, nullptr, 0, true, &profile), 0);
+  ASSERT_EQ(plat::NoteUpdate(profile, 0), 0);
+  plat::NoteClose(profile);
+  char unid[kUNIDTextSize] = {};
+  {
+    testsupport::OpenNote note(db_.handle(), profiled);
+    FormatNoteUNID(note.handle(), unid);
+  }
+  auto walk = [this](const std::string& src, const char* options) {
+    return WalkEditorPage("<img src='/data/db.nsf" + src + "'>", options);
+  };
+  EXPECT_EQ(walk("/$RvmIV/k1/$File/up.gif", "PreserveImageNotes=Yes"), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+  EXPECT_TRUE(NoteExists(db_.handle(), kept));
+  EXPECT_EQ(walk("/$RvmIV/k2/$File/up2.gif", ""), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 2u);
+  EXPECT_FALSE(NoteExists(db_.handle(), viewed));
+  // A key that is not in the view: no picture, nothing deleted.
+  EXPECT_EQ(walk("/$RvmIV/zz/$File/up.gif", ""), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 2u);
+  EXPECT_TRUE(NoteExists(db_.handle(), kept));
+  // The profile URL: the document's first attachment, then its profile goes.
+  EXPECT_EQ(walk(std::string("/0/") + unid + "/$File/p.gif", ""), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 3u);
+  EXPECT_NE(plat::ProfileOpen(db_.handle(), "pk", 2, nullptr, 0, false, &profile), 0);
+  EXPECT_TRUE(NoteExists(db_.handle(), profiled));
+}
+
+TEST_F(ImageImport, FileLinksIntoTheImageView) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
+  const plat::NOTEID plain = AddDocumentWithFile(db_, {testsupport::TextItem("Key", "k1")}, "doc.pdf");
+  const plat::NOTEID pictured = AddDocumentWithFile(db_, {testsupport::TextItem("Key", "k2")}, "icon.gif");
+  const std::string link = "<a href='/data/db.nsf/$RvmIV/";
+  // Text only: the built-in picture.
+  EXPECT_EQ(WalkEditorPage(link + "k1/$File/doc.pdf'>the doc</a>", "PreserveImageNotes=Yes"), 0);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)), (std::vector<std::string>{std::string("doc.pdf\0the doc\0", 16)}));
+  ASSERT_EQ(Of(kSigImageSegment).size(), 1u);
+  uint16_t width = 0, height = 0;
+  const cdrecord_info* segment = Of(kSigImageSegment)[0];
+  ASSERT_EQ(GetGIFSize(segment->data + 10, Word(segment, 6), &width, &height), 0);
+  EXPECT_EQ(width, 13);
+  EXPECT_EQ(height, 11);
+  EXPECT_EQ(Word(segment, 6), 139);
+  // The file is copied into the item's document.
+  char stored[256] = "doc.pdf";
+  EXPECT_TRUE(AttachmentExists(note_, stored, 0, 0));
+  EXPECT_TRUE(NoteExists(db_.handle(), plain));
+  import_->in_link = 0;
+  // Another picture: the view document's icon, and the document goes.
+  EXPECT_EQ(WalkEditorPage(link + "k2/$File/x.gif'><img src='other.gif'></a>", ""), 0);
+  EXPECT_EQ(Of(kSigHotspotBegin).size(), 2u);
+  EXPECT_GE(Of(kSigGraphic).size(), 2u);
+  EXPECT_FALSE(NoteExists(db_.handle(), pictured));
 }
 
 }  // namespace

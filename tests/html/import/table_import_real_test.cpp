@@ -135,6 +135,49 @@ struct LinkTargets {
   }
 };
 
+// The records an import makes of a parsed rendering, with an unbound item
+// and its chunk (the link builders write through them).
+struct ImportedRecord {
+  uint16_t signature;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<ImportedRecord> ImportRendered(testsupport::ParsedHtml& parsed) {
+  RAZAviZiredod session;
+  KavelRTItem item(&session);
+  EXPECT_TRUE(CreateItemBackend(&item));
+  KavelRTChunk chunk(&session, &item);
+  auto action = std::make_unique<rtaction_info>();
+  action->chunk = &chunk;
+  action->writer.item = &item;
+  action->writer.session = &session;
+  // What the operation's set-up gives every writer (the section builder
+  // writes with them).
+  action->paragraph_record[0] = uint8_t(kSigParagraph);
+  action->paragraph_record[1] = 2;
+  action->writer.current_pab_ref[0] = uint8_t(kSigPabReference);
+  action->writer.current_pab_ref[1] = 4;
+  action->session = &session;
+  std::vector<ImportedRecord> out;
+  html_import_context* import = CreateImportContext(&session);
+  if (!import) {
+    ADD_FAILURE() << "no import context";
+    return out;
+  }
+  DivertRecordWriter(action.get(), import);
+  import->root = parsed.root;
+  import->lexer = parsed.lexer;
+  parsed.root = nullptr;
+  parsed.lexer = nullptr;
+  ConvertHTMLNode(action.get(), import, import->root, 1);
+  cdrecord_info* node = import->list_tail;
+  while (node && node->prev) node = node->prev;
+  for (; node; node = node->next)
+    out.push_back({node->record_type, std::vector<uint8_t>(node->data, node->data + node->record_length)});
+  ReleaseImportContext(action.get(), import, true);
+  return out;
+}
+
 TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
   TARNO_REQUIRE_FIXTURES();
   size_t checked = 0;
@@ -158,43 +201,16 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     if (rendered.status != 0) continue;
     auto parsed = testsupport::ParseHtmlText(rendered.output);
     if (parsed->status != 0) continue;  // nested deeper than an import takes
-    RAZAviZiredod session;
-    // An unbound item and its chunk: the link builders write through them.
-    KavelRTItem item(&session);
-    ASSERT_TRUE(CreateItemBackend(&item));
-    KavelRTChunk chunk(&session, &item);
-    auto action = std::make_unique<rtaction_info>();
-    action->chunk = &chunk;
-    action->writer.item = &item;
-    action->writer.session = &session;
-    // What the operation's set-up gives every writer (the section builder
-    // writes with them).
-    action->paragraph_record[0] = uint8_t(kSigParagraph);
-    action->paragraph_record[1] = 2;
-    action->writer.current_pab_ref[0] = uint8_t(kSigPabReference);
-    action->writer.current_pab_ref[1] = 4;
     TableShapes shapes;
     LinkTargets links;
     CellTexts cells;
     SectionTitles sections;
-    action->session = &session;
-    html_import_context* import = CreateImportContext(&session);
-    ASSERT_NE(import, nullptr);
-    DivertRecordWriter(action.get(), import);
-    import->root = parsed->root;
-    import->lexer = parsed->lexer;
-    parsed->root = nullptr;
-    parsed->lexer = nullptr;
-    ConvertHTMLNode(action.get(), import, import->root, 1);
-    cdrecord_info* node = import->list_tail;
-    while (node && node->prev) node = node->prev;
-    for (; node; node = node->next) {
-      shapes.Record(node->data, node->record_type, node->record_length);
-      links.Record(node->data, node->record_type, node->record_length);
-      cells.Record(node->data, node->record_type, node->record_length);
-      sections.Record(node->data, node->record_type, node->record_length);
+    for (const ImportedRecord& r : ImportRendered(*parsed)) {
+      shapes.Record(r.bytes.data(), r.signature, uint32_t(r.bytes.size()));
+      links.Record(r.bytes.data(), r.signature, uint32_t(r.bytes.size()));
+      cells.Record(r.bytes.data(), r.signature, uint32_t(r.bytes.size()));
+      sections.Record(r.bytes.data(), r.signature, uint32_t(r.bytes.size()));
     }
-    ReleaseImportContext(action.get(), import, true);
     EXPECT_EQ(shapes.tables, expected.tables);
     EXPECT_EQ(links.urls, expected_links.urls);
     EXPECT_EQ(sections.titles, expected_sections.titles);

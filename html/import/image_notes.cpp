@@ -1,0 +1,154 @@
+// Pictures that the browser editor left in notes of the database: the first
+// attachment of a document named by universal ID (whose profile key is then
+// released), and the attachment of a document found under a key in the
+// image view (which is then deleted unless the caller keeps image notes).
+// The notes are looked for only in the item's database or the resource
+// database; names from the page only select among their documents.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "format/statuses.h"
+#include "html/import/image_attributes.h"
+#include "html/import/image_view.h"
+#include "html/import/import_context.h"
+#include "platform/idtable.h"
+#include "platform/item.h"
+#include "platform/note.h"
+#include "platform/profile.h"
+#include "platform/view.h"
+#include "richtext/construct/construct.h"
+#include "richtext/model/model.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr size_t kUnidDigits = 32;
+constexpr size_t kFileAfterUnid = 36;  // "$File" follows "/0/", the universal ID and a "/"
+constexpr size_t kKeyMax = 31;
+constexpr size_t kNameMax = 256;
+constexpr uint16_t kAttachKeySize = 4;
+
+bool Contains(const std::string& text, const char* word) { return FindNoCase(text.c_str(), word) != nullptr; }
+bool NamesPicture(const std::string& src) { return Contains(src, ".gif") || Contains(src, ".jp"); }
+
+KavelRTItem* ItemOf(rtaction_info* context) {
+  return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+}
+
+uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 1 : 2; }
+
+[[nodiscard]] plat::STATUS WriteAttachment(rtaction_info* context, plat::DBHANDLE db, plat::NOTEHANDLE note,
+                                           const char* name, const image_attributes& image) {
+  return AppendGraphicFromAttachment(db, note, name, TypeOfAttachment(name), context, image.width, image.height,
+                                     TextOrNull(image.alt), TextOrNull(image.align), TextOrNull(image.hspace),
+                                     TextOrNull(image.vspace), TextOrNull(image.border_text));
+}
+
+// The document named by the universal ID after "/0/": its first attachment,
+// then the profile named by its "AttachKey" is deleted.
+[[nodiscard]] plat::STATUS WriteProfileImage(rtaction_info* context, html_import_context* import,
+                                             const image_attributes& image, size_t unid_at) {
+  KavelRTItem* item = ItemOf(context);
+  plat::UNIVERSALNOTEID unid{};
+  const std::string digits = image.src.substr(unid_at, kUnidDigits);
+  if (!item || !ParseUNIDText(&unid, digits.c_str(), 0, 0, 0)) return 0;
+  plat::NOTEHANDLE note = 0;
+  if (OpenNoteByUNID(import->session, item->DatabaseHandle, &unid, &note, 0, 0, nullptr)) return 0;
+  plat::STATUS status = 0;
+  char name[kNameMax] = {};
+  if (AttachmentExists(note, name, 1, 0)) status = WriteAttachment(context, item->DatabaseHandle, note, name, image);
+  char key[kAttachKeySize] = {};
+  (void)plat::ItemGetText(note, "AttachKey", key, sizeof key);
+  (void)plat::NoteClose(note);
+  if (!*key || status) return status;  // a picture not written keeps its key
+  return plat::ProfileDelete(item->DatabaseHandle, key, uint16_t(std::strlen(key)), nullptr, 0);
+}
+
+// The document of the image view under the key between the view's name and
+// "$File": the named attachment (for this database) or its first one; the
+// document is deleted afterwards unless image notes are kept.
+[[nodiscard]] plat::STATUS WriteImageViewPicture(rtaction_info* context, html_import_context* import,
+                                                 const image_attributes& image, plat::DBHANDLE db, bool own) {
+  const std::string& src = image.src;
+  std::string key;
+  if (!ImageViewKey(src, import->image_view, &key)) return kStatusBadInput;
+  plat::DHANDLE table = 0;
+  if (const plat::STATUS selected = SelectImageViewNotes(import, db, key, &table)) return selected;
+  plat::STATUS status = 0;
+  plat::NOTEID id = 0;
+  plat::NOTEHANDLE note = 0;
+  if (plat::IdScan(table, true, &id) && !(status = plat::NoteOpen(db, id, 0, &note))) {
+    char name[kNameMax] = {};
+    const char* named = FindNoCase(src.c_str(), "/$File/");
+    const bool by_name = own && named && std::strlen(named) > 7;
+    if (by_name) std::snprintf(name, sizeof name, "%s", named + 7);
+    if (AttachmentExists(note, name, by_name ? 0 : 1, 0)) status = WriteAttachment(context, db, note, name, image);
+    (void)plat::NoteClose(note);
+    // A picture that could not be written keeps its note.
+    if (!status && !(import->import_flags & kImportImageNotes)) status = plat::NoteDelete(db, id);
+  }
+  plat::IdDestroy(table);
+  return status;
+}
+
+}  // namespace
+
+bool ImageViewKey(const std::string& url, const char* view, std::string* key) {
+  const char* at = FindNoCase(url.c_str(), view);
+  const char* file = at ? FindNoCase(at, "$File") : nullptr;
+  if (!file) return false;
+  const size_t key_at = size_t(at - url.c_str()) + std::strlen(view) + 1;
+  if (size_t(file - url.c_str()) <= key_at) return false;
+  *key = url.substr(key_at, std::min(size_t(file - url.c_str()) - 1 - key_at, kKeyMax));
+  return true;
+}
+
+[[nodiscard]] plat::STATUS SelectImageViewNotes(html_import_context* import, plat::DBHANDLE db,
+                                                const std::string& key, plat::DHANDLE* table) {
+  SessionGlobals* globals = import->session ? import->session->Globals : nullptr;
+  const plat::STATUS selected = SelectNotesToIDTable(import->session, db, import->image_view, key.c_str(), nullptr,
+                                                     table, 0);
+  if (globals && globals->lookup_view) {
+    plat::ViewClose(globals->lookup_view);
+    globals->lookup_view = 0;
+  }
+  return selected;
+}
+
+bool WriteEditorNoteImage(rtaction_info* context, html_import_context* import, const image_attributes& image,
+                          plat::STATUS* status) {
+  *status = 0;
+  const std::string& src = image.src;
+  const char* base = import->base_path;
+  const char* unid = FindNoCase(src.c_str(), "/0/");
+  const char* file = FindNoCase(src.c_str(), "$File");
+  if (file && unid && file == unid + kFileAfterUnid && NamesPicture(src) && *base && Contains(src, base)) {
+    *status = WriteProfileImage(context, import, image, size_t(unid - src.c_str()) + 3);
+    return true;
+  }
+  return false;
+}
+
+bool WriteImageViewImage(rtaction_info* context, html_import_context* import, const image_attributes& image,
+                         plat::STATUS* status) {
+  *status = 0;
+  const std::string& src = image.src;
+  if (!*import->image_view || !Contains(src, "$File") || !Contains(src, import->image_view) || !NamesPicture(src))
+    return false;
+  if (import->db_resource && *import->db_resource && Contains(src, import->db_resource)) {
+    *status = WriteImageViewPicture(context, import, image, import->resource_db, false);
+    return true;
+  }
+  KavelRTItem* item = ItemOf(context);
+  if (item && *import->base_path && Contains(src, import->base_path)) {
+    *status = WriteImageViewPicture(context, import, image, item->DatabaseHandle, true);
+    return true;
+  }
+  return false;
+}

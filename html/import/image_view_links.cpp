@@ -1,0 +1,160 @@
+// Links into the browser editor's image view: a file uploaded beside the
+// page lies in a document of that view under a key. The file is copied into
+// the item's document, under a name free there, and a file hotspot names
+// it. The key only selects among the view's documents of the item's
+// database.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
+#include "copy/copy.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
+#include "html/import/image_view.h"
+#include "html/import/import_context.h"
+#include "html/import/link_kinds.h"
+#include "html/import/node_helpers.h"
+#include "html/parser/parser.h"
+#include "platform/idtable.h"
+#include "platform/note.h"
+#include "richtext/construct/construct.h"
+#include "richtext/records/records.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr size_t kLabelMax = 255;
+constexpr size_t kStoredNameMax = 2048;
+constexpr char kViewIconName[] = "icon.gif";
+
+// The small picture of a file shown when the link carries none: a GIF of
+// 13 x 11 pixels.
+constexpr uint8_t kFilePicture[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x0D, 0x00, 0x0B, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+    0x00, 0x21, 0xFE, 0x15, 0x61, 0x20, 0x73, 0x6D, 0x61, 0x6C, 0x6C, 0x20, 0x66, 0x69, 0x6C, 0x65, 0x20, 0x70,
+    0x69, 0x63, 0x74, 0x75, 0x72, 0x65, 0x2E, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x00, 0x0B, 0x00, 0x00,
+    0x02, 0x51, 0x44, 0x98, 0x30, 0x61, 0xC2, 0x84, 0x09, 0x01, 0x06, 0x04, 0x08, 0x10, 0x20, 0xC0, 0x80, 0x08,
+    0x11, 0x26, 0x4C, 0x98, 0x10, 0x21, 0xC0, 0x80, 0x00, 0x01, 0x02, 0x04, 0x18, 0x10, 0x21, 0xC2, 0x84, 0x09,
+    0x13, 0x22, 0x04, 0x18, 0x10, 0x20, 0x40, 0x80, 0x00, 0x03, 0x22, 0x44, 0x98, 0x30, 0x61, 0x42, 0x84, 0x00,
+    0x03, 0x02, 0x04, 0x08, 0x10, 0x60, 0x40, 0x84, 0x08, 0x13, 0x26, 0x04, 0x88, 0x10, 0x60, 0x40, 0x80, 0x00,
+    0x01, 0x02, 0x0C, 0x88, 0x30, 0x61, 0xC2, 0x84, 0x09, 0x13, 0xA2, 0x00, 0x3B};
+static_assert(sizeof kFilePicture == 139);
+constexpr uint16_t kFilePictureWidth = 13;
+constexpr uint16_t kFilePictureHeight = 11;
+constexpr uint32_t kGraphicLength = 28;
+constexpr uint32_t kImageHeaderLength = 28;
+constexpr uint32_t kSegmentHead = 10;
+
+KavelRTItem* ItemOf(rtaction_info* context) {
+  return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+}
+
+std::string Cut(std::string text) {
+  if (text.size() > kLabelMax) text.resize(kLabelMax);
+  return text;
+}
+
+// The built-in picture as a graphic, its image header and one segment.
+[[nodiscard]] plat::STATUS WriteFilePicture(rtaction_info* context) {
+  std::vector<uint8_t> graphic(kGraphicLength), header(kImageHeaderLength);
+  WriteWord(graphic.data(), kSigGraphic);
+  WriteDword(graphic.data() + 2, kGraphicLength);
+  graphic[24] = 2;  // version
+  WriteWord(header.data(), kSigImageHeader);
+  WriteDword(header.data() + 2, kImageHeaderLength);
+  WriteWord(header.data() + 6, 1);  // GIF
+  WriteWord(header.data() + 8, kFilePictureWidth);
+  WriteWord(header.data() + 10, kFilePictureHeight);
+  WriteDword(header.data() + 12, sizeof kFilePicture);
+  WriteDword(header.data() + 16, 1);
+  std::vector<uint8_t> segment(kSegmentHead + sizeof kFilePicture + 1);
+  WriteWord(segment.data(), kSigImageSegment);
+  WriteDword(segment.data() + 2, uint32_t(segment.size()));
+  WriteWord(segment.data() + 6, sizeof kFilePicture);
+  WriteWord(segment.data() + 8, sizeof kFilePicture + 1);
+  std::memcpy(segment.data() + kSegmentHead, kFilePicture, sizeof kFilePicture);
+  cdwriter_info* w = &context->writer;
+  if (plat::STATUS status = AppendCDRecord(graphic.data(), kSigGraphic, kGraphicLength, w)) return status;
+  if (plat::STATUS status = AppendCDRecord(header.data(), kSigImageHeader, kImageHeaderLength, w)) return status;
+  return AppendCDRecord(segment.data(), kSigImageSegment, uint32_t(segment.size()), w);
+}
+
+// What the link's content says: the label from its first non-empty text,
+// and whether it holds a picture (the icon is drawn for one whose src is
+// the view's file icon).
+struct LinkContent {
+  std::string label;
+  bool picture = false;
+};
+
+void ReadContent(const html_import_context* import, html_node* node, LinkContent* content, int32_t* icon) {
+  html_node* level = node->first_child;
+  while (level) {
+    html_node* last = level;
+    for (html_node* n = level; n; n = n->next) {
+      last = n;
+      if (n->type == TextNode && import->lexer && n->end > n->start && n->end <= import->lexer->buffer_length) {
+        content->label = Cut(std::string(import->lexer->text + n->start, n->end - n->start));
+        return;
+      }
+      if (n->element && NodeNamed(n, "img")) {
+        content->picture = true;
+        const char* src = GetAttributeValue(n, "src");
+        *icon = src && std::strstr(src, "vwicn005.gif") ? 1 : 0;
+      }
+    }
+    level = last->first_child;
+  }
+}
+
+}  // namespace
+
+[[nodiscard]] plat::STATUS ConvertImageViewFileLink(rtaction_info* context, html_import_context* import,
+                                                    html_node* node, const char* href, bool* claimed) {
+  *claimed = false;
+  KavelRTItem* item = ItemOf(context);
+  const std::string url = href;
+  if (!item || !import->auto_attach_files || !*import->image_view || !*import->base_path ||
+      !FindNoCase(href, "$File") || !FindNoCase(href, import->image_view) || !FindNoCase(href, import->base_path))
+    return 0;
+  *claimed = true;
+  std::string key;
+  if (!ImageViewKey(url, import->image_view, &key)) return kStatusBadInput;
+  plat::DHANDLE table = 0;
+  plat::NOTEHANDLE viewed = 0;
+  plat::NOTEID viewed_id = 0;
+  char stored[kStoredNameMax] = {};
+  if (SelectImageViewNotes(import, item->DatabaseHandle, key, &table) == 0) {
+    if (plat::IdScan(table, true, &viewed_id) && plat::NoteOpen(item->DatabaseHandle, viewed_id, 0, &viewed) == 0) {
+      char first[kLabelMax + 1] = {};
+      if (AttachmentExists(viewed, first, 1, 0) &&
+          CopyAttachmentToNote(item->DatabaseHandle, viewed, item->Handle, first, stored) != 0)
+        stored[0] = '\0';
+    }
+    plat::IdDestroy(table);
+  }
+  LinkContent content;
+  if (const char* file = FindNoCase(href, "/$File/")) content.label = Cut(file + 7);
+  ReadContent(import, node, &content, &import->attachment_icon);
+  plat::STATUS status = WriteFileHotspot(context, stored, content.label);
+  if (!status) {
+    import->in_link = 1;
+    if (content.picture && import->attachment_icon) {
+      WriteDrawnIcon(context, import, node, content.label);
+    } else if (content.picture && viewed) {
+      status = AppendGraphicFromAttachment(item->DatabaseHandle, viewed, kViewIconName, 1, context, 0, 0,
+                                           content.label.c_str(), nullptr, nullptr, nullptr, nullptr);
+      (void)plat::NoteClose(viewed);
+      viewed = 0;
+      // The view's document gave what it had; it goes unless image notes are kept.
+      if (!status && !(import->import_flags & kImportImageNotes)) status = plat::NoteDelete(item->DatabaseHandle, viewed_id);
+    } else if (!content.picture) {
+      status = WriteFilePicture(context);
+    }
+  }
+  if (viewed) (void)plat::NoteClose(viewed);
+  return status;
+}
