@@ -18,7 +18,7 @@
 #include "platform/attach.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/model/rtbackend.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/real_bodies.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"

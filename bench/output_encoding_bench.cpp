@@ -13,7 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/charset.h"
 #include "render/line_wrapper.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/render_harness.h"

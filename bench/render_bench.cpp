@@ -10,7 +10,7 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "session/session.h"
 #include "tests/support/render_harness.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/charset.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/render_harness.h"
 
 namespace {

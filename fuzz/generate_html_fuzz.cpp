@@ -13,7 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/fuzz_store.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/test_database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static RAZAviZiredod* session = new RAZAviZiredod();

@@ -8,7 +8,7 @@
 
 #include "RAZAviZiredod.h"
 #include "html/parser/parser.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static RAZAviZiredod* session = new RAZAviZiredod();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"
 

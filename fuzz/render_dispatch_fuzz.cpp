@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"
 

@@ -9,7 +9,7 @@
 #include "KavelRTItem.h"
 #include "platform/database.h"
 #include "render/paragraph_consolidation.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/engine/render_hook.h"
@@ -22,16 +22,22 @@ constexpr uint32_t kParagraphTableBytes = 16384;
 constexpr uint16_t kParagraphDefsKept = kParagraphDefSlots - 1;
 
 render_info* RendererOf(const rtaction_info* c) {
-  return c->chunk && c->chunk->Context ? c->chunk->Context->Render : nullptr;
+  KavelRTChunk* chunk = ActionChunk(c);
+  return chunk && chunk->Context ? chunk->Context->Render : nullptr;
+}
+
+KavelRTItem* ItemOf(const rtaction_info* c) {
+  KavelRTChunk* chunk = ActionChunk(c);
+  return chunk ? chunk->Item : nullptr;
 }
 
 rtbody_info* LoadedList(const rtaction_info* c) {
-  KavelRTItem* item = c->chunk ? c->chunk->Item : nullptr;
+  KavelRTItem* item = ItemOf(c);
   return item && item->Backend ? item->Backend->records : nullptr;
 }
 
 void WriteReplicaId(const rtaction_info* c, render_info* r) {
-  KavelRTItem* item = c->chunk ? c->chunk->Item : nullptr;
+  KavelRTItem* item = ItemOf(c);
   plat::DbInfo info{};
   if (item && item->DatabaseHandle && plat::DbGetInfo(item->DatabaseHandle, &info) == 0)
     std::memcpy(r->ReplicaId, &info.replica_id, sizeof r->ReplicaId);
@@ -43,7 +49,7 @@ void WriteReplicaId(const rtaction_info* c, render_info* r) {
 // yet saved is not consolidated, so that a later Save stores no rewrite.
 plat::STATUS ConsolidateOnce(rtaction_info* c, render_info* r) {
   if (r->ConsolidatedDefs || r->RemapCount) return 0;
-  KavelRTItem* item = c->chunk ? c->chunk->Item : nullptr;
+  KavelRTItem* item = ItemOf(c);
   if (item && item->CacheRecords && item->Modified) return 0;
   return ConsolidateParagraphDefinitions(c, r);
 }
@@ -56,7 +62,7 @@ void TakeRecordTables(rtaction_info* c) {
   render_info* r = RendererOf(c);
   if (!r) return;
   if (!r->ParagraphDefs)
-    r->ParagraphDefs = static_cast<cdrecord_info**>(TARNO_ALLOC(c->session, kParagraphTableBytes, 1));
+    r->ParagraphDefs = static_cast<cdrecord_info**>(TARNO_ALLOC(ActionSession(c), kParagraphTableBytes, 1));
   if (r->StyleNameCount < kStyleNameSlots) r->StyleNameRecords[r->StyleNameCount++] = nullptr;
   r->ParagraphDefCount = 0;
   rtbody_info* list = LoadedList(c);
@@ -80,7 +86,7 @@ plat::STATUS FinishRun(rtaction_info* c) {
 }
 
 void NoteLastRecord(rtaction_info* c) {
-  if (render_info* r = RendererOf(c)) r->LastRecord = c->node;
+  if (render_info* r = RendererOf(c)) r->LastRecord = ActionNode(c);
 }
 
 // A design's records are rendered in place: the run writes records, not
@@ -89,10 +95,10 @@ plat::STATUS RenderRange(rtaction_info* c, bool design, bool* rendered) {
   render_info* r = RendererOf(c);
   *rendered = r != nullptr;
   if (!r) return 0;
-  r->CurrentRecord = c->render_start;
+  r->CurrentRecord = ActionRenderStart(c);
   if (design) {
     r->ActionContext = c;
-    r->RecordOutput = static_cast<uint16_t>(c->number1);
+    r->RecordOutput = static_cast<uint16_t>(ActionNumber1(c));
   }
   plat::STATUS status = ConsolidateOnce(c, r);
   if (!status) {

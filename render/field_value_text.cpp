@@ -10,7 +10,7 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "platform/textlist.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "format/field_layout.h"
 #include "format/statuses.h"

@@ -5,7 +5,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/item.h"
 #include "platform/memory.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "session/session.h"
 #include "format/statuses.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "render/option_flags.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "session/session.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "render/paragraph_consolidation.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/construct/construct.h"
 #include "format/record_layout.h"
 #include "richtext/model/model.h"
@@ -216,9 +216,10 @@ void Remap(render_info* c, cdrecord_info* first) {
 }  // namespace
 
 uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) {
-  if (!action || !c || !action->session) return kStatusBadArgument;
-  RAZAviZiredod* session = action->session;
-  KavelRTItem* item = action->chunk ? action->chunk->Item : nullptr;
+  if (!action || !c || !ActionSession(action)) return kStatusBadArgument;
+  RAZAviZiredod* session = ActionSession(action);
+  KavelRTChunk* chunk = ActionChunk(action);
+  KavelRTItem* item = chunk ? chunk->Item : nullptr;
   rtbody_info* list = item && item->Backend ? item->Backend->records : nullptr;
   cdrecord_info* first = list ? list->first_record : nullptr;
 

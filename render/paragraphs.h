@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "render/render.h"
 #include "render/render_context.h"
 
 class RAZAviZiredod;
@@ -37,9 +38,6 @@ int IsConsolidatedParagraphTarget(render_info* context, uint16_t id);
 // The fixed style and script blocks for the tables and sections the range
 // holds and for edit and read mode, at MainCursor.
 void WriteHeadScripts(render_info* context);
-// The note's page colour as "#rrggbb" into text ("#ffffff" when it has
-// none); nothing for a null text.
-void PaperColorToHTML(plat::NOTEHANDLE note, char* text);
 // 1 and the URL of the note's (or its form's) background picture in the
 // session's return area; else 0.
 int FindBackgroundImage(RAZAviZiredod* session, plat::NOTEHANDLE note, plat::NOTEID form_note_id,

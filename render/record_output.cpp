@@ -36,8 +36,8 @@ void FontHeader(const render_info* c, uint8_t header[8]) {
 
 uint16_t WritePassthroughRecords(render_info* c, const char* text, uint32_t length) {
   rtaction_info* action = c->ActionContext;
-  cdwriter_info* writer = &action->writer;
-  if (plat::STATUS status = AppendCDRecord(action->paragraph_record, kSigParagraph, 2, writer))
+  cdwriter_info* writer = ActionWriter(action);
+  if (plat::STATUS status = AppendCDRecord(ActionParagraphRecord(action), kSigParagraph, 2, writer))
     return status;
   uint16_t reference_id = ReadWord(writer->current_pab + kPabIdAt);
   if (reference_id < c->HighestParagraphDefId + 1) {

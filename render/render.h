@@ -1,25 +1,39 @@
-// The HTML renderer: what the rest of the library may call of it.
+// The HTML renderer: what the rest of the library may call of it. The
+// rendering context (render_info) is the renderer's own: other folders hold
+// it by pointer and reach it through the functions declared here.
 #pragma once
+#include <cstdint>
 
-#include "render/element_attributes.h"
-#include "render/element_dispatch.h"
-#include "render/element_renderers.h"
-#include "render/element_stack.h"
-#include "render/file_paths.h"
-#include "render/font_markup.h"
-#include "render/option_flags.h"
-#include "render/output_buffers.h"
-#include "render/output_flush.h"
-#include "render/render_context.h"
-#include "render/stream_driver.h"
-#include "render/table_navigation.h"
-#include "render/tag_writers.h"
-#include "render/text_conversion.h"
-#include "render/text_services.h"
-#include "render/attribute_helpers.h"
+#include "platform/types.h"
 #include "render/collection_links.h"
-#include "render/text_formula.h"
-#include "render/text_records.h"
-#include "render/paragraphs.h"
-#include "render/paragraph_defs.h"
+#include "render/option_flags.h"
 #include "render/picture_text_hand_over.h"
+
+class RAZAviZiredod;
+struct render_info;
+
+// The exports' escaper: appends the text, escaped for HTML in character
+// set `charset` (171: UTF-8 bytes; another set: numeric references), to the
+// text dest already holds (room for dest_size bytes in all). The two
+// reserved numbers are not read.
+void EscapeTextForHTML(RAZAviZiredod* session, uint16_t charset, const char* text, uint16_t length,
+                       char* dest, uint32_t dest_size, int drop_line_ends, int blanks_as_nbsp,
+                       int reserved1, int reserved2, int no_escape);
+
+inline constexpr uint32_t kTranslationCapacity = 65342;  // the destination's room by default
+
+// Converts LMBCS text into the character set of the running collection
+// export (the text as it is without one). *size: the destination's room in
+// (kTranslationCapacity when size is null or holds 0), the result's length
+// out; dest is zero-filled to the room first. Line-end mode, for text that
+// holds zero bytes (LMBCS line ends): 1 "\n", 2 "\r\n", 3 nothing, 4 a
+// blank; 0 translates the text whole. A character the set does not have
+// becomes "?". Returns 0.
+[[nodiscard]] plat::STATUS TranslateTextToCharset(RAZAviZiredod* session, const char* text, uint32_t length,
+                                    char* dest, uint32_t* size, uint16_t mode);
+[[nodiscard]] plat::STATUS TranslateTextToCharsetPlain(RAZAviZiredod* session, const char* text, uint32_t length,
+                                         char* dest, uint32_t* size);
+
+// The note's page colour as "#rrggbb" into text ("#ffffff" when it has
+// none); nothing for a null text.
+void PaperColorToHTML(plat::NOTEHANDLE note, char* text);

@@ -1,9 +1,10 @@
 // Text of rich text items as HTML text in the output character set: the
-// renderer's text converter, the exports' escaper, translation into the
-// export character set, and numeric character references.
+// renderer's text converter and numeric character references (the exports'
+// escaper is declared in render/render.h).
 #pragma once
 #include <cstdint>
 
+#include "render/render.h"
 #include "render/render_context.h"
 
 // Converts LMBCS text (or, with `formula`, the result of the Notes formula
@@ -24,13 +25,6 @@ void AppendTextAsHTML(render_info* context, const char* text, uint16_t length,
                       const _StyleMapping_Info* mapping, int drop_line_ends, int all_blanks,
                       int formula, int line_break, int entity_line_break);
 
-// The exports' escaper: appends the text, escaped for HTML in character
-// set `charset` (171: UTF-8 bytes; another set: numeric references), to the
-// text dest already holds (room for dest_size bytes in all). The two
-// reserved numbers are not read.
-void EscapeTextForHTML(RAZAviZiredod* session, uint16_t charset, const char* text, uint16_t length,
-                       char* dest, uint32_t dest_size, int drop_line_ends, int blanks_as_nbsp,
-                       int reserved1, int reserved2, int no_escape);
 
 // One character of `count` LMBCS bytes as the output takes it (the rule the
 // text renderers share): its bytes in the output set, a numeric reference,

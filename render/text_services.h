@@ -1,27 +1,13 @@
-// Text services of the renderer that other parts of the library call: text
-// into the export character set, and formulas prepared for evaluation on a
+// Text services of the renderer: formulas prepared for evaluation on a
 // rendered item.
 #pragma once
 #include <cstdint>
 
 #include "platform/types.h"
+#include "render/render.h"
 #include "render/render_context.h"
 
 class RAZAviZiredod;
-
-inline constexpr uint32_t kTranslationCapacity = 65342;  // the destination's room by default
-
-// Converts LMBCS text into the character set of the running collection
-// export (the text as it is without one). *size: the destination's room in
-// (kTranslationCapacity when size is null or holds 0), the result's length
-// out; dest is zero-filled to the room first. Line-end mode, for text that
-// holds zero bytes (LMBCS line ends): 1 "\n", 2 "\r\n", 3 nothing, 4 a
-// blank; 0 translates the text whole. A character the set does not have
-// becomes "?". Returns 0.
-[[nodiscard]] plat::STATUS TranslateTextToCharset(RAZAviZiredod* session, const char* text, uint32_t length,
-                                    char* dest, uint32_t* size, uint16_t mode);
-[[nodiscard]] plat::STATUS TranslateTextToCharsetPlain(RAZAviZiredod* session, const char* text, uint32_t length,
-                                         char* dest, uint32_t* size);
 
 // Rewrites a compiled formula in place (room for `capacity` bytes) before
 // it is evaluated for an item: with flag 128 "@ThisName" becomes the item's

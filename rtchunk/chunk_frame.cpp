@@ -16,7 +16,7 @@
 #include "platform/timedate.h"
 #include "html/import/import.h"
 #include "platform/database.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "zip/zip.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"

@@ -13,7 +13,7 @@
 #include "platform/database.h"
 #include "platform/note.h"
 #include "platform/status.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "rtchunk/chunk_generation.h"

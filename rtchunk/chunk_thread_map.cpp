@@ -10,7 +10,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "rtchunk/chunk_generation.h"
 #include "rtchunk/thread_map_hook.h"
 #include "session/session.h"

@@ -90,9 +90,7 @@ uint16_t PreParse(KavelRTItem* item, const body_text& body, const char* options,
     FreeFileImageList(item->Backend);
     return static_cast<uint16_t>(status);
   }
-  auto action = std::make_unique<rtaction_info>();
-  action->session = item->Session;
-  action->writer.item = item;
+  const OwnedAction action = NewItemAction(item->Session, item);
   const plat::STATUS status = ImportHTMLFromMemory(body.text, body.length, options, action.get(), nullptr, kParseOnly);
   FreeFileImageList(item->Backend);
   if (status == kStatusTablesTooDeep || status == kStatusOutOfMemory) return static_cast<uint16_t>(status);

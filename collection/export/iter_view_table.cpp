@@ -15,6 +15,7 @@
 #include "collection/export/iter_run.h"
 #include "format/statuses.h"
 #include "render/render.h"
+#include "richtext/construct/construct.h"
 #include "session/session.h"
 
 namespace {

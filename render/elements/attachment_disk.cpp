@@ -14,7 +14,7 @@
 #include "platform/environment.h"
 #include "render/elements/attachment_internal.h"
 #include "render/elements/picture_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "session/session.h"
 
 using namespace genopt;

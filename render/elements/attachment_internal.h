@@ -6,7 +6,7 @@
 
 #include "platform/types.h"
 #include "render/elements/hotspot_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 
 struct attachment_wrapper {
   const char* wrapper = "";  // written before the link

@@ -17,7 +17,7 @@
 #include "render/elements/elements.h"
 #include "render/elements/link_icons.h"
 #include "render/elements/picture_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "session/session.h"
 
 using namespace genopt;

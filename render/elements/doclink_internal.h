@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/types.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 
 struct notes_link {
   bool has_link = false;

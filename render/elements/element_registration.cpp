@@ -1,6 +1,6 @@
 // The element renderers handed to the record loop of the renderer.
 #include "render/elements/elements.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 
 namespace {
 

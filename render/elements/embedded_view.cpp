@@ -14,7 +14,7 @@
 #include "format/statuses.h"
 #include "render/elements/elements.h"
 #include "render/elements/embedded_parts.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

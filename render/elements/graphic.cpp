@@ -11,7 +11,7 @@
 #include "format/statuses.h"
 #include "render/elements/elements.h"
 #include "render/elements/picture_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 
 struct hotspot_call {
   uint16_t enclosing = 0;  // signature of the group the hotspot stands in

@@ -14,7 +14,7 @@
 #include "render/elements/elements.h"
 #include "render/elements/hotspot_internal.h"
 #include "render/elements/picture_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -10,7 +10,7 @@
 #include "format/record_signatures.h"
 #include "render/elements/elements.h"
 #include "render/elements/picture_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

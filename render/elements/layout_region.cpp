@@ -10,7 +10,7 @@
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "render/elements/elements.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -14,7 +14,7 @@
 #include "platform/note.h"
 #include "render/elements/doclink_internal.h"
 #include "render/elements/elements.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -18,7 +18,7 @@
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "render/elements/picture_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "platform/companion.h"
 #include "session/session.h"
 

@@ -15,7 +15,7 @@
 #include "platform/note.h"
 #include "render/elements/picture_internal.h"
 #include "render/elements/table_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "richtext/model/model.h"
 #include "session/session.h"

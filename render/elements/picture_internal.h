@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/elements/elements.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 
 // One picture's group: the records from the graphic record to the first END,
 // text or right-to-left text record after it (the last record of each kind

@@ -19,7 +19,7 @@
 #include "format/statuses.h"
 #include "platform/environment.h"
 #include "render/elements/picture_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 

@@ -14,7 +14,7 @@
 #include "platform/charset.h"
 #include "render/elements/elements.h"
 #include "render/elements/hotspot_internal.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
 

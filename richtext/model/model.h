@@ -3,8 +3,10 @@
 // working context of a chunk, the context of one chunk operation with the
 // record writer's state, the levels of a chunk definition and the table of
 // actions. The exported classes above keep it; the engine below them, and
-// the builders and copies it runs, read and write it.
+// the builders, copies and imports it runs, read and write it. The renderer
+// and the exported item reach an action's state through action_access.h.
 #pragma once
+#include "richtext/model/action_access.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/action_table.h"
 #include "richtext/model/chunk_levels.h"

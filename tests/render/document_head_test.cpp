@@ -10,7 +10,7 @@
 
 #include "html/import/import.h"
 #include "platform/item.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/render_harness.h"

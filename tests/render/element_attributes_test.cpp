@@ -8,7 +8,7 @@
 
 #include "RAZAviZiredod.h"
 #include "platform/odsconv.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"

@@ -8,7 +8,7 @@
 
 #include "KavelRTItem.h"
 #include "render/record_steps.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"

@@ -9,7 +9,7 @@
 
 #include "KavelRTChunk.h"
 #include "render/paragraph_consolidation.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "tests/support/cd_records.h"

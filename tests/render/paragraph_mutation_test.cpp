@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "format/statuses.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "rtitem/rtitem.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"

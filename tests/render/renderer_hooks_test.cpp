@@ -7,7 +7,7 @@
 #include "RAZAviZiredod.h"
 #include "format/statuses.h"
 #include "render/elements/elements.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/render_harness.h"
 
 namespace {

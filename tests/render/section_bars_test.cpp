@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_render.h"
 #include "tests/support/render_harness.h"

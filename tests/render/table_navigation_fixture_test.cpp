@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"

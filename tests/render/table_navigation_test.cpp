@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_tables.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/charset.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/render_harness.h"
 

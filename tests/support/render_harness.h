@@ -21,7 +21,7 @@
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"

@@ -9,7 +9,7 @@
 #include "format/field_layout.h"
 #include "platform/item.h"
 #include "render/elements/elements.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"

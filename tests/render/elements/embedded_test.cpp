@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "render/elements/embedded_parts.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_records_render.h"

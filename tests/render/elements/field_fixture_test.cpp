@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "platform/attach.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "session/session.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"

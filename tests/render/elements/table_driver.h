@@ -9,7 +9,7 @@
 #include <string>
 
 #include "render/elements/elements.h"
-#include "render/render.h"
+#include "render/render_parts.h"
 #include "richtext/records/records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_tables.h"

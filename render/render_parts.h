@@ -1,0 +1,27 @@
+// The renderer's parts in one include: what render/ and its element
+// renderers (render/elements/) share. Other folders include render/render.h.
+#pragma once
+
+#include "render/render.h"
+#include "render/element_attributes.h"
+#include "render/element_dispatch.h"
+#include "render/element_renderers.h"
+#include "render/element_stack.h"
+#include "render/file_paths.h"
+#include "render/font_markup.h"
+#include "render/option_flags.h"
+#include "render/output_buffers.h"
+#include "render/output_flush.h"
+#include "render/render_context.h"
+#include "render/stream_driver.h"
+#include "render/table_navigation.h"
+#include "render/tag_writers.h"
+#include "render/text_conversion.h"
+#include "render/text_services.h"
+#include "render/attribute_helpers.h"
+#include "render/collection_links.h"
+#include "render/text_formula.h"
+#include "render/text_records.h"
+#include "render/paragraphs.h"
+#include "render/paragraph_defs.h"
+#include "render/picture_text_hand_over.h"
