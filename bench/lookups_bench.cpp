@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "platform/design.h"
 #include "platform/note.h"
+#include "session/design_copy.h"
 #include "session/notes_lookup.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"

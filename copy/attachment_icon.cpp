@@ -12,6 +12,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/attachment_icon.h"
 #include "copy/copy.h"
+#include "format/record_layout.h"
 #include "platform/attach.h"
 #include "platform/companion.h"
 #include "platform/environment.h"
@@ -31,7 +32,6 @@ constexpr uint32_t kCaptionCleared = 266;
 constexpr uint16_t kDefaultPointSize = 12;
 constexpr uint16_t kLeastPointSize = 8;
 constexpr uint16_t kMostPointSize = 72;
-constexpr uint32_t kGraphicLength = 28;
 constexpr uint32_t kImageHeaderLength = 28;
 constexpr uint32_t kImageSegmentHead = 10;
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/types.h"
+
 class RAZAviZiredod;
 struct cdrecord_info;
 
@@ -33,3 +35,16 @@ uint32_t EncodeImageBase64(RAZAviZiredod* session, char* destination, cdrecord_i
 uint32_t EncodeImageBase64ToCache(RAZAviZiredod* session, const char* cache_name,
                                   cdrecord_info* image_header, uint16_t line_mode,
                                   int line_breaks);
+
+// Base64 length of the graphic of the database's image resource of that name.
+uint32_t GetImageResourceEncodedLength(RAZAviZiredod* session, plat::DBHANDLE db,
+                                       const char* name, uint16_t line_mode, int line_breaks);
+// The prefix followed by the base64 of the image resource's graphic, or both
+// written to the file (then nothing is returned). *length_out gets the base64
+// characters written; *heap_flag is set to 1 when the text is on the ordinary
+// heap (free() it), else it is a pool block. With a hand-over the text
+// collected goes to it whenever it passes its limit.
+char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const char* name,
+                             std::FILE* file, uint32_t* length_out, int* heap_flag,
+                             const char* prefix, uint16_t line_mode, int line_breaks,
+                             const base64_hand_over* hand_over);

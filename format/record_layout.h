@@ -35,11 +35,27 @@ inline constexpr uint16_t kPabFirstOffset = 0x0010;
 inline constexpr uint16_t kPabFirstPercent = 0x0020;
 inline constexpr uint16_t kPabRightOffset = 0x0040;
 inline constexpr uint16_t kPabRightPercent = 0x0080;
+inline constexpr uint16_t kPabExtended = 0x8000;    // the words past the fixed part are there
+// 32-bit words of the whole structure past the six extension words.
+inline constexpr uint32_t kPabValue82 = 82;
+inline constexpr uint32_t kPabValue86 = 86;
 
 // ---- paragraph reference (131) and hide formula (0xFFBB)
 inline constexpr uint32_t kPabRefId = 2;
 inline constexpr uint32_t kPabRefLength = 4;
 inline constexpr uint32_t kHideFormulaPabId = 4;
+inline constexpr uint32_t kHideFormulaCode = 14;    // the compiled formula, to the record's end
+// The pair that ties a hide formula to its paragraph definition (0xFFBA).
+namespace pab_formula_pair {
+inline constexpr uint32_t kFormulaId = 2;
+inline constexpr uint32_t kUserId = 4;
+}  // namespace pab_formula_pair
+
+// ---- style name (166)
+namespace style_name_record {
+inline constexpr uint32_t kId = 6;
+inline constexpr uint32_t kText = 8;
+}  // namespace style_name_record
 
 // ---- text (0xFF85, 0xFFE4)
 inline constexpr uint32_t kTextFont = 4;            // the 4-byte font identifier
@@ -56,6 +72,45 @@ inline constexpr uint32_t kHotspotFlags = 6;
 inline constexpr uint32_t kHotspotDataLength = 10;
 inline constexpr uint32_t kHotspotData = 12;
 inline constexpr uint32_t kHotspotBeginLength = 12;
+namespace hotspot_begin {
+// Kinds (the word at kHotspotKind).
+inline constexpr uint16_t kPopup = 1;
+inline constexpr uint16_t kAction = 3;
+inline constexpr uint16_t kURL = 11;
+inline constexpr uint16_t kSubform = 14;
+inline constexpr uint16_t kPopupV5 = 22;
+// Flags (the 32-bit word at kHotspotFlags).
+inline constexpr uint32_t kNoBorder = 0x8;
+inline constexpr uint32_t kFormula = 0x10;       // the data is a compiled formula
+inline constexpr uint32_t kDataIsURL = 0x1000;
+inline constexpr uint32_t kSigned = 0x10000;       // no longer true of rebuilt data
+}  // namespace hotspot_begin
+
+// ---- section bar (0xFFAC): flags, then the caption from 12, or from 14
+// after a colour
+namespace section_record {
+inline constexpr uint32_t kFlags = 4;
+inline constexpr uint32_t kTitleFormula = 0x2000;
+inline constexpr uint32_t kHasColour = 0x4000000;
+inline constexpr uint32_t kCaption = 12;
+inline constexpr uint32_t kCaptionAfterColour = 14;
+}  // namespace section_record
+
+// ---- anchor (0xFFCB): the text's length, the text after the fixed part
+namespace named_anchor {
+inline constexpr uint32_t kTextLength = 4;
+inline constexpr uint32_t kText = 10;
+}  // namespace named_anchor
+
+// ---- document links: the index into the note's link table (0xFF91) or the
+// 40-byte link itself (0xFF92), then three texts
+namespace doc_link {
+inline constexpr uint32_t kIndex = 4;
+inline constexpr uint32_t kIndexedTexts = 6;
+inline constexpr uint32_t kInline = 4;
+inline constexpr uint32_t kInlineTexts = 44;
+inline constexpr uint32_t kSize = 40;  // replica ID (8), view UNID (16), note UNID (16)
+}  // namespace doc_link
 
 // ---- resource records (0xFFF6 and those laid out like it)
 inline constexpr uint32_t kResourceFlags = 4;        // bit 0: the URL is a formula
@@ -69,6 +124,7 @@ inline constexpr uint32_t kResourceTexts = 26;       // server hint, file hint, 
 inline constexpr uint32_t kScriptEventType = 8;      // 1..21
 inline constexpr uint32_t kScriptEventLanguage = 10; // 3 VezuzScript, 4 JavaScript
 inline constexpr uint32_t kScriptEventLength = 12;   // u32: the whole script's length
+inline constexpr uint32_t kBlobPartOwner = 4;       // the signature of the event it belongs to
 inline constexpr uint32_t kBlobPartLength = 6;
 inline constexpr uint32_t kBlobPartData = 18;
 
@@ -166,14 +222,21 @@ namespace resource_ref {
 inline constexpr uint32_t kFlags = 4;          // 32-bit; kNameIsFormula
 inline constexpr uint32_t kType = kResourceKind;  // 1 URL, 3 named element
 inline constexpr uint32_t kClass = 10;         // 19 image resource
-inline constexpr uint32_t kNameLength = 12;    // for a URL: its length
+inline constexpr uint32_t kNameLength = 12;    // a URL, a name, or a Notes link's anchor text
 inline constexpr uint32_t kServerHintLength = 14;
-inline constexpr uint32_t kFileHintLength = 16;
+inline constexpr uint32_t kFileHintLength = 16;  // a Notes link's pop-up text
 inline constexpr uint32_t kTexts = 26;         // server hint, file hint, then a replica ID (named elements) and the name
 inline constexpr uint32_t kReplicaIdSize = 8;
 inline constexpr uint32_t kNameIsFormula = 0x1;
+inline constexpr uint32_t kLinkInRecord = 0x2;     // a Notes link holds its 40 bytes, not an index
+inline constexpr uint32_t kLongElement = 0x1000;   // a named element's data is kLongElementData long
 inline constexpr uint16_t kTypeURL = 1;
+inline constexpr uint16_t kTypeNoteLink = 2;
 inline constexpr uint16_t kTypeNamedElement = 3;
+// After the hints: a Notes link's index (or its link), a named element's data.
+inline constexpr uint32_t kLinkIndexSize = 2;
+inline constexpr uint32_t kElementData = 8;
+inline constexpr uint32_t kLongElementData = 24;
 inline constexpr uint16_t kClassImage = 19;
 }  // namespace resource_ref
 

@@ -13,7 +13,7 @@ constexpr uint16_t kPabReferenceSignature = 131;    // byte-form header
 constexpr uint16_t kPabDefinitionSignature = 0xFF82;
 constexpr uint16_t kTextSignature = 0xFF85;
 constexpr uint16_t kPabDefinitionSize = 70;
-constexpr uint16_t kPabId = 1;
+constexpr uint16_t kBodyPabId = 1;
 // Font ID: face 1 (sans serif), no attributes, colour 0, 10 points.
 constexpr uint32_t kBodyFont = 1u | 0u << 8 | 0u << 16 | 10u << 24;
 
@@ -41,7 +41,7 @@ void PutPabDefinition(std::string& out) {
   const size_t start = out.size();
   PutWord(out, kPabDefinitionSignature);
   PutWord(out, kPabDefinitionSize);
-  PutWord(out, kPabId);
+  PutWord(out, kBodyPabId);
   out.append(2 * 4, '\0');  // justification left, single spacing, no space before or after
   PutWord(out, 1440);        // left margin, twips
   PutWord(out, 0);           // right margin
@@ -58,7 +58,7 @@ void PutPabDefinition(std::string& out) {
 
 void PutPabReference(std::string& out) {
   PutByteHeader(out, kPabReferenceSignature, 4);
-  PutWord(out, kPabId);
+  PutWord(out, kBodyPabId);
   EndRecord(out);
 }
 

@@ -1,9 +1,8 @@
 // The table of element renderers the record loop calls through.
 #include "render/element_renderers.h"
 
-#include <atomic>
-
 #include "format/statuses.h"
+#include "session/session.h"
 
 namespace {
 
@@ -18,15 +17,15 @@ uint16_t (*const kNoElement2)(render_info*, uint16_t) = NoElement;
 const ElementRenderers kNoRenderers = {kNoElement3, kNoElement3, kNoElement3, kNoElement2, kNoElement3,
                                        NoLink,      kNoElement2, kNoElement2, NoChoices};
 
-std::atomic<const ElementRenderers*> g_renderers{nullptr};
+constinit HookSlot<ElementRenderers> g_renderers;
 
 }  // namespace
 
 void RegisterElementRenderers(const ElementRenderers* renderers) {
-  g_renderers.store(renderers, std::memory_order_release);
+  g_renderers.Register(renderers);
 }
 
 const ElementRenderers& RegisteredElementRenderers() {
-  const ElementRenderers* renderers = g_renderers.load(std::memory_order_acquire);
+  const ElementRenderers* renderers = g_renderers.Get();
   return renderers ? *renderers : kNoRenderers;
 }

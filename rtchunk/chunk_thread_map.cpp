@@ -1,7 +1,6 @@
 // The thread map of a collection export: after a document's body, links to
 // the documents of its thread (the root and the responses below it), the
 // current one marked.
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,7 +23,7 @@ constexpr uint32_t kDefaultEntries = 15;
 constexpr uint32_t kFewestEntries = 3;
 constexpr uint32_t kMostEntries = 30;
 
-std::atomic<const ThreadMapHook*> g_thread_map{nullptr};
+constinit HookSlot<ThreadMapHook> g_thread_map;
 
 bool Same(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; }
 
@@ -125,10 +124,10 @@ void WriteTocIcon(render_info* c) {
 
 }  // namespace
 
-void RegisterThreadMapHook(const ThreadMapHook* hook) { g_thread_map.store(hook, std::memory_order_release); }
+void RegisterThreadMapHook(const ThreadMapHook* hook) { g_thread_map.Register(hook); }
 
 std::vector<thread_entry> ThreadEntries(const KavelCollection* collection) {
-  const ThreadMapHook* hook = g_thread_map.load(std::memory_order_acquire);
+  const ThreadMapHook* hook = g_thread_map.Get();
   if (!collection || !hook || !hook->thread_entries) return {};
   return hook->thread_entries(collection);
 }

@@ -1,5 +1,5 @@
-// Sizes of base64 text (RFC 4648 alphabet) for the writers' buffers, the
-// base64 of image resources, and decoding.
+// Sizes of base64 text (RFC 4648 alphabet) for the writers' buffers and of
+// the image data of graphics, and decoding.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +7,6 @@
 
 struct cdrecord_info;
 class RAZAviZiredod;
-struct render_info;
 
 // Line modes: 0 lines of 76 characters ending in CR LF, 1 lines of 76 ending
 // in LF, 2 lines of 72 ending in LF (any other non-zero mode counts as 1). A
@@ -20,18 +19,6 @@ uint32_t GetBase64EncodedLength76(uint32_t count, uint16_t line_mode, int line_b
 // Base64 length of the image data of the graphic whose header is the node.
 uint32_t GetImageRecordEncodedLength(cdrecord_info* image_header, uint16_t line_mode,
                                      int line_breaks);
-// Base64 length of the graphic of the database's image resource of that name.
-uint32_t GetImageResourceEncodedLength(RAZAviZiredod* session, plat::DBHANDLE db,
-                                       const char* name, uint16_t line_mode, int line_breaks);
-// The prefix followed by the base64 of the image resource's graphic, or both
-// written to the file (then nothing is returned). *length_out gets the base64
-// characters written; *heap_flag is set to 1 when the text is on the ordinary
-// heap (free() it), else it is a pool block.
-char* WriteImageResourceData(RAZAviZiredod* session, plat::DBHANDLE db, const char* name,
-                             std::FILE* file, uint32_t* length_out, int* heap_flag,
-                             const char* prefix, uint16_t line_mode, int line_breaks,
-                             render_info* context);
-
 // Decodes base64 text: characters outside the alphabet are skipped, bits
 // left over at the end dropped. `bytes` must hold 3/4 of text_length.
 uint32_t DecodeBase64(const char* text, unsigned char* bytes, uint32_t text_length);

@@ -266,7 +266,9 @@ uint16_t WriteFormulaResource(render_info* c, picture_group* g, const std::strin
   Write(c, std::string("\"data:image/") + ResourceDataType(name) + ";base64,");
   uint32_t length = 0;
   int on_heap = 0;
-  char* text = WriteImageResourceData(c->Session, db, name.c_str(), nullptr, &length, &on_heap, nullptr, 0, 0, c);
+  const base64_hand_over hand_over = RenderingHandOver(c);
+  char* text =
+      WriteImageResourceData(c->Session, db, name.c_str(), nullptr, &length, &on_heap, nullptr, 0, 0, &hand_over);
   if (text) {
     if (const uint16_t s = WriteBase64Pieces(c, text, length); s && !status) status = s;
     if (on_heap) std::free(text);

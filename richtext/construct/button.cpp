@@ -5,6 +5,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "richtext/construct/button_build.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/element_attributes.h"
@@ -50,9 +51,7 @@ constexpr uint16_t kJavaScriptPartMaximum = 20000;
 
 // CDBUTTON 0xFFAB: flags at 4, width at 6, height at 8, lines at 10, font
 // at 12, the label from 16.
-constexpr uint32_t kButtonFlags = 4;
 constexpr uint32_t kButtonWidthAt = 6;
-constexpr uint32_t kButtonFont = 12;
 constexpr uint32_t kButtonFixed = 16;
 constexpr uint16_t kButtonWrap = 0x0002;
 constexpr uint16_t kButtonFitFixed = 0x0200;

@@ -7,6 +7,7 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/image_parts.h"
 #include "richtext/construct/property_values.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr uint32_t kCellBackgroundLength = 10;
 constexpr uint16_t kGraphicVersionMarker = 1;
-constexpr uint32_t kGraphicLength = 28;
 constexpr uint32_t kGraphicWidth = 6;
 constexpr uint32_t kGraphicHeight = 8;
 constexpr uint32_t kGraphicVersion = 24;

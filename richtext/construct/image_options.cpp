@@ -7,6 +7,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/image_parts.h"
 #include "richtext/construct/property_values.h"
@@ -21,7 +22,6 @@ using namespace construct_detail;
 namespace {
 
 constexpr uint16_t kGraphicVersionMarker = 1;
-constexpr uint32_t kGraphicLength = 28;
 constexpr uint32_t kGraphicVersion = 24;
 constexpr uint32_t kGraphicFlags = 25;
 constexpr uint8_t kGraphicVersion2 = 2;

@@ -2,20 +2,20 @@
 // the hook the import registers.
 #include "richtext/construct/import_link_hook.h"
 
-#include <atomic>
+#include "session/session.h"
 
 namespace {
 
-std::atomic<const ImportLinkHook*> g_import_links{nullptr};
+constinit HookSlot<ImportLinkHook> g_import_links;
 
 // The hook while records go to a running import; null otherwise.
 const ImportLinkHook* RunningImportHook(const void* import_sink) {
-  return import_sink ? g_import_links.load(std::memory_order_acquire) : nullptr;
+  return import_sink ? g_import_links.Get() : nullptr;
 }
 
 }  // namespace
 
-void RegisterImportLinkHook(const ImportLinkHook* hook) { g_import_links.store(hook, std::memory_order_release); }
+void RegisterImportLinkHook(const ImportLinkHook* hook) { g_import_links.Register(hook); }
 
 bool WriteImportedLinkText(rtaction_info* context, void* import_sink, plat::STATUS* status) {
   const ImportLinkHook* hook = RunningImportHook(import_sink);

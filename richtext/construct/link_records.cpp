@@ -1,5 +1,6 @@
 #include "richtext/construct/link_records.h"
 
+#include "format/record_layout.h"
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/record_buffer.h"
 #include "richtext/records/records.h"
@@ -8,15 +9,7 @@ namespace construct_detail {
 namespace {
 
 // CDRESOURCE 0xFFF6.
-constexpr uint32_t kResourceFlags = 4;
-constexpr uint32_t kResourceType = 8;
-constexpr uint32_t kResourceClass = 10;
-constexpr uint32_t kResourceLength1 = 12;
-constexpr uint32_t kResourceHintLength = 14;
-constexpr uint32_t kResourceFileHintLength = 16;
 constexpr uint32_t kResourceNoteLink = 0x02;
-constexpr uint16_t kTypeUrl = 1;
-constexpr uint16_t kTypeNoteLink = 2;
 constexpr uint16_t kClassNoteLink = 1;
 
 }  // namespace
@@ -33,12 +26,12 @@ constexpr uint16_t kClassNoteLink = 1;
                                    const NoteLink& link, std::string_view anchor, cdwriter_info* writer) {
   RecordBuffer record(session, kSigResource, NoteLinkResourceLength(hint.size(), comment.size(), anchor.size()));
   if (record.status()) return record.status();
-  record.Dword(kResourceFlags, kResourceNoteLink);
-  record.Word(kResourceType, kTypeNoteLink);
-  record.Word(kResourceClass, kClassNoteLink);
-  record.Word(kResourceLength1, uint16_t(anchor.size()));
-  record.Word(kResourceHintLength, uint16_t(hint.size()));
-  record.Word(kResourceFileHintLength, uint16_t(comment.size()));
+  record.Dword(resource_ref::kFlags, kResourceNoteLink);
+  record.Word(resource_ref::kType, resource_ref::kTypeNoteLink);
+  record.Word(resource_ref::kClass, kClassNoteLink);
+  record.Word(resource_ref::kNameLength, uint16_t(anchor.size()));
+  record.Word(resource_ref::kServerHintLength, uint16_t(hint.size()));
+  record.Word(resource_ref::kFileHintLength, uint16_t(comment.size()));
   uint32_t at = kResourceFixed;
   record.Bytes(at, hint.data(), uint32_t(hint.size()));
   at += uint32_t(hint.size());
@@ -53,8 +46,8 @@ constexpr uint16_t kClassNoteLink = 1;
 [[nodiscard]] plat::STATUS WriteUrlResource(RAZAviZiredod* session, std::string_view url, cdwriter_info* writer) {
   RecordBuffer record(session, kSigResource, kResourceFixed + uint32_t(url.size()));
   if (record.status()) return record.status();
-  record.Word(kResourceType, kTypeUrl);
-  record.Word(kResourceLength1, uint16_t(url.size()));
+  record.Word(resource_ref::kType, resource_ref::kTypeURL);
+  record.Word(resource_ref::kNameLength, uint16_t(url.size()));
   record.Bytes(kResourceFixed, url.data(), uint32_t(url.size()));
   return record.Write(writer);
 }

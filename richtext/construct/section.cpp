@@ -5,6 +5,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "richtext/construct/colour_spec.h"
 #include "richtext/construct/construction.h"
 #include "richtext/construct/font_spec.h"
@@ -24,7 +25,6 @@ namespace {
 namespace st = section_title;
 
 constexpr const char* kSectionParagraph = "Justify='Left' ShiftLeftOffset='-0.25in' ";
-constexpr uint32_t kHotspotBeginLength = 12;
 constexpr uint16_t kSectionHotspot = 12;
 constexpr uint32_t kSectionHotspotFlags = 8;
 constexpr uint32_t kStyleRecordLength = 14;

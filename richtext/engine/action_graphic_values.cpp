@@ -85,7 +85,7 @@ const cdrecord_info* ImageResourceOfGraphic(const cdrecord_info* graphic) {
 }
 
 bool ResourceIsFormula(const cdrecord_info* resource) {
-  return NodeDword(resource, vr::kResourceFlags) & vr::kResourceURLIsFormula;
+  return NodeDword(resource, resource_ref::kFlags) & resource_ref::kNameIsFormula;
 }
 
 vr::Bytes ResourceName(const cdrecord_info* resource) {

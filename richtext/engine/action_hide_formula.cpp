@@ -14,10 +14,8 @@
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/chunkdef.h"
-#include "richtext/engine/value_records.h"
+#include "format/record_layout.h"
 #include "session/session.h"
-
-namespace vr = valuerec;
 
 namespace {
 
@@ -30,10 +28,10 @@ uint16_t FormulaLength(const rtaction_info* c) { return c->session->ReturnLength
 bool RenumbersDefinitions(const rtaction_info* c) { return c->chunk->LastLevelType != CHUNK_EVERYTHING; }
 
 void SetHidden(uint8_t* pab, uint32_t length, bool hidden) {
-  if (length < vr::kPabFlags + 2) return;
-  const uint16_t flags = ReadWord(pab + vr::kPabFlags);
-  WriteWord(pab + vr::kPabFlags, hidden ? uint16_t(flags | vr::kPabHiddenByFormula)
-                                        : uint16_t(flags & ~vr::kPabHiddenByFormula));
+  if (length < kPabFlags + 2) return;
+  const uint16_t flags = ReadWord(pab + kPabFlags);
+  WriteWord(pab + kPabFlags, hidden ? uint16_t(flags | kPabFlagHiddenByFormula)
+                                        : uint16_t(flags & ~kPabFlagHiddenByFormula));
 }
 
 [[nodiscard]] plat::STATUS WriteFormulaFor(rtaction_info* c, uint16_t pab_id) {
@@ -79,10 +77,10 @@ uint16_t SaveDefinition(const uint8_t* record, uint32_t length, rtaction_info* c
   auto* pab = static_cast<uint8_t*>(TARNO_ALLOC(c->session, length, 0));
   if (!pab) return kStatusOutOfMemory;
   std::memcpy(pab, record, length);
-  if (new_id && length >= vr::kPabId + 2) WriteWord(pab + vr::kPabId, new_id);
+  if (new_id && length >= kPabId + 2) WriteWord(pab + kPabId, new_id);
   SetHidden(pab, length, FormulaLength(c) > 0);
   plat::STATUS status = AppendCDRecord(pab, kSigPabDefinition, length, &c->writer);
-  const uint16_t id = RecordWord(pab, length, vr::kPabId);
+  const uint16_t id = RecordWord(pab, length, kPabId);
   TARNO_FREE(c->session, pab);
   if (status) return status;
   MarkValueModified(c);
@@ -95,7 +93,7 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
   const SessionGlobals* g = c->session->Globals;
   for (uint32_t i = 0; i < g->saved_pab_count && i < kSavedParagraphMax; ++i) {
     const auto* saved = reinterpret_cast<const uint8_t*>(g->saved_pabs[i]);
-    if (ReadWord(saved + vr::kPabId) == id || (i == 0 && id == c->hide_old_pab_id)) return true;
+    if (ReadWord(saved + kPabId) == id || (i == 0 && id == c->hide_old_pab_id)) return true;
   }
   return false;
 }
@@ -107,7 +105,7 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
       id, kPabSearchBackward | kPabSearchFromCurrent | kPabSearchFirstHit, c);
   uint8_t* pab = c->found_pab;
   *new_id = uint16_t(c->found_pab_id + c->max_pab_id + kBeyondSavedIds);
-  WriteWord(pab + vr::kPabId, *new_id);
+  WriteWord(pab + kPabId, *new_id);
   SetHidden(pab, kPabRecordSize, FormulaLength(c) > 0);
   MarkValueModified(c);
   const uint16_t length = SettleParagraphDefinitionLength(pab);
@@ -117,22 +115,22 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
 [[nodiscard]] plat::STATUS WriteReference(rtaction_info* c, const uint8_t* record, uint32_t length, uint16_t id) {
   uint8_t reference[4] = {};
   std::memcpy(reference, record, length < sizeof reference ? length : sizeof reference);
-  WriteWord(reference + vr::kReferenceId, id);
+  WriteWord(reference + kPabRefId, id);
   MarkValueModified(c);
   return AppendCDRecord(reference, kSigPabReference, sizeof reference, &c->writer);
 }
 
 [[nodiscard]] plat::STATUS WriteHideLink(rtaction_info* c, uint16_t user_id) {
   uint8_t link[kHideLinkLength] = {uint8_t(kSigPabFormulaPair), uint8_t(kHideLinkLength)};
-  WriteWord(link + vr::kHideLinkFormulaId, c->hide_pab_id);
-  WriteWord(link + vr::kHideLinkUserId, user_id);
+  WriteWord(link + pab_formula_pair::kFormulaId, c->hide_pab_id);
+  WriteWord(link + pab_formula_pair::kUserId, user_id);
   return AppendCDRecord(link, kSigPabFormulaPair, kHideLinkLength, &c->writer);
 }
 
 // A reference after the hide formula was written: it points at the new form
 // of its definition, and at the formula through a hide link.
 [[nodiscard]] plat::STATUS HideAfterFormula(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  uint16_t id = RecordWord(record, length, vr::kReferenceId);
+  uint16_t id = RecordWord(record, length, kPabRefId);
   if (RenumbersDefinitions(c)) {
     if (MatchesSavedDefinition(id, c)) {
       id = c->changed_pab_id ? c->changed_pab_id : uint16_t(id + c->max_pab_id);
@@ -157,12 +155,12 @@ bool MatchesSavedDefinition(uint16_t id, const rtaction_info* c) {
   }
   const uint16_t new_id = uint16_t(c->max_pab_id + c->session->Globals->saved_pab_count + 2);
   SetHidden(w.current_pab, kPabRecordSize, FormulaLength(c) > 0);
-  WriteWord(w.current_pab + vr::kPabId, new_id);
+  WriteWord(w.current_pab + kPabId, new_id);
   w.last_pab_id = new_id;
   c->hide_pab_id = new_id;
   MarkValueModified(c);
   if (plat::STATUS status = WriteCurrentPab(c)) return status;
-  c->hide_old_pab_id = RecordWord(record, length, vr::kReferenceId);
+  c->hide_old_pab_id = RecordWord(record, length, kPabRefId);
   if (FormulaLength(c) > 0)
     if (plat::STATUS status = WriteFormulaFor(c, new_id)) return status;
   if (plat::STATUS status = WriteReference(c, record, length, new_id)) return status;

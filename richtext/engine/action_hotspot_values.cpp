@@ -12,35 +12,34 @@
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
 #include "richtext/construct/construct.h"
-#include "richtext/engine/value_records.h"
+#include "format/record_layout.h"
 #include "session/session.h"
 
-namespace vr = valuerec;
 
 namespace {
 
 bool IsHotspotBegin(uint16_t s) { return s == kSigHotspotBegin || s == kSigHotspotBeginV4; }
 
-uint16_t HotspotKind(const uint8_t* record, uint32_t length) { return RecordWord(record, length, vr::kHotspotKind); }
-uint32_t HotspotFlags(const uint8_t* record, uint32_t length) { return RecordDword(record, length, vr::kHotspotFlags); }
+uint16_t HotspotKind(const uint8_t* record, uint32_t length) { return RecordWord(record, length, kHotspotKind); }
+uint32_t HotspotFlags(const uint8_t* record, uint32_t length) { return RecordDword(record, length, kHotspotFlags); }
 
 // The data length of a hotspot begin, held to the bytes the record has.
 uint32_t HotspotDataLength(const uint8_t* record, uint32_t length) {
-  if (length <= vr::kHotspotData) return 0;
-  const uint32_t stated = RecordWord(record, length, vr::kHotspotDataLength);
-  return stated < length - vr::kHotspotData ? stated : length - vr::kHotspotData;
+  if (length <= kHotspotData) return 0;
+  const uint32_t stated = RecordWord(record, length, kHotspotDataLength);
+  return stated < length - kHotspotData ? stated : length - kHotspotData;
 }
 
 bool IsPopup(const uint8_t* record, uint16_t s, uint32_t length) {
   if (!IsHotspotBegin(s)) return false;
   const uint16_t kind = HotspotKind(record, length);
-  return (kind == vr::kHotspotPopup || kind == vr::kHotspotPopupV5) &&
-         !(HotspotFlags(record, length) & vr::kHotspotFormula);
+  return (kind == hotspot_begin::kPopup || kind == hotspot_begin::kPopupV5) &&
+         !(HotspotFlags(record, length) & hotspot_begin::kFormula);
 }
 
 bool IsActionHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
-  return IsHotspotBegin(s) && length >= vr::kHotspotData &&
-         (HotspotKind(record, length) == vr::kHotspotAction || (HotspotFlags(record, length) & vr::kHotspotFormula));
+  return IsHotspotBegin(s) && length >= kHotspotData &&
+         (HotspotKind(record, length) == hotspot_begin::kAction || (HotspotFlags(record, length) & hotspot_begin::kFormula));
 }
 
 // A hotspot begin whose data becomes `data`: changed in a copy when it fits
@@ -50,43 +49,44 @@ bool IsActionHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
                                 bool in_place, rtaction_info* c, ReemitRecord* out) {
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
-  in_place = in_place && vr::kHotspotData + n <= length;
+  in_place = in_place && kHotspotData + n <= length;
   const plat::STATUS status = in_place ? RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)
-                                       : RebuildRecord(c, out, record, vr::kHotspotData, data, n, false, &rebuilt, &exact);
+                                       : RebuildRecord(c, out, record, kHotspotData, data, n, false, &rebuilt, &exact);
   if (status) return status;
   if (in_place) {
-    std::memcpy(rebuilt + vr::kHotspotData, data, n);
+    std::memcpy(rebuilt + kHotspotData, data, n);
     out->length = length;
   } else {
     WriteWord(rebuilt + 2, uint16_t(out->length));
   }
-  WriteWord(rebuilt + vr::kHotspotDataLength, uint16_t(n));
+  WriteWord(rebuilt + kHotspotDataLength, uint16_t(n));
   MarkValueModified(c);
   return 0;
 }
 
 uint32_t SectionCaptionOffset(const uint8_t* record, uint32_t length) {
-  return RecordDword(record, length, vr::kSectionFlags) & vr::kSectionHasColour ? vr::kSectionCaptionAfterColour
-                                                                                : vr::kSectionCaption;
+  return RecordDword(record, length, section_record::kFlags) & section_record::kHasColour ? section_record::kCaptionAfterColour
+                                                                                : section_record::kCaption;
 }
 
 // The text of an anchor or target frame: its stated length, held to the record.
 uint32_t StatedText(const uint8_t* record, uint32_t length, uint32_t fixed) {
   if (length <= fixed) return 0;
-  const uint32_t stated = RecordWord(record, length, vr::kTextLengthWord);
+  static_assert(named_anchor::kTextLength == kTargetFrameLength);
+  const uint32_t stated = RecordWord(record, length, kTargetFrameLength);
   return stated < length - fixed ? stated : length - fixed;
 }
 
 // The target frame of `text`, written before the record that ends a link.
 [[nodiscard]] plat::STATUS WriteTargetFrame(rtaction_info* c, const ValueText& text) {
-  const uint32_t exact = vr::kTargetFrameText + text.length;
+  const uint32_t exact = kTargetFrameName + text.length;
   if (exact > kLongestConvertible) return kStatusBadArgument;
   auto* frame = static_cast<uint8_t*>(TARNO_ALLOC(c->session, exact + 1, 1));
   if (!frame) return kStatusOutOfMemory;
   WriteWord(frame, kSigTargetFrame);
   WriteWord(frame + 2, uint16_t(exact));
-  WriteWord(frame + vr::kTextLengthWord, uint16_t(text.length));
-  if (text.length) std::memcpy(frame + vr::kTargetFrameText, text.bytes, text.length);
+  WriteWord(frame + kTargetFrameLength, uint16_t(text.length));
+  if (text.length) std::memcpy(frame + kTargetFrameName, text.bytes, text.length);
   const plat::STATUS status = AppendCDRecord(frame, kSigTargetFrame, exact + (exact & 1), &c->writer);
   TARNO_FREE(c->session, frame);
   MarkValueModified(c);
@@ -109,20 +109,20 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 }  // namespace
 
 [[nodiscard]] plat::STATUS ReadPopupText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
-  if (c->done || length <= vr::kHotspotData || !IsPopup(record, s, length)) return 0;
+  if (c->done || length <= kHotspotData || !IsPopup(record, s, length)) return 0;
   uint32_t n = HotspotDataLength(record, length);
   if (!n) return 0;
-  while (n && record[vr::kHotspotData + n - 1] == 0) --n;
-  SetReturnText(c->session, record + vr::kHotspotData, n);
+  while (n && record[kHotspotData + n - 1] == 0) --n;
+  SetReturnText(c->session, record + kHotspotData, n);
   c->done = 1;
   return 0;
 }
 
 [[nodiscard]] plat::STATUS SetPopupText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  if (length < vr::kHotspotData || !IsPopup(record, s, length)) return 0;
+  if (length < kHotspotData || !IsPopup(record, s, length)) return 0;
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
-  return ReplaceHotspotData(record, length, text.bytes, text.length, length == vr::kHotspotData + text.length, c, out);
+  return ReplaceHotspotData(record, length, text.bytes, text.length, length == kHotspotData + text.length, c, out);
 }
 
 [[nodiscard]] plat::STATUS ReadSectionTitle(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
@@ -153,24 +153,24 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 
 [[nodiscard]] plat::STATUS ReadAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigAnchor) return 0;
-  SetReturnText(c->session, record + vr::kAnchorText, StatedText(record, length, vr::kAnchorText));
+  SetReturnText(c->session, record + named_anchor::kText, StatedText(record, length, named_anchor::kText));
   c->done = 1;
   return 0;
 }
 
 [[nodiscard]] plat::STATUS SetAnchorText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  if (c->done || s != kSigAnchor || length < vr::kAnchorText) return 0;
+  if (c->done || s != kSigAnchor || length < named_anchor::kText) return 0;
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
   if (plat::STATUS status =
-          RebuildRecord(c, out, record, vr::kAnchorText, text.bytes, text.length, true, &rebuilt, &exact))
+          RebuildRecord(c, out, record, named_anchor::kText, text.bytes, text.length, true, &rebuilt, &exact))
     return status;
   // The terminating zero counts only where it is the pad of an odd text.
-  out->length = vr::kAnchorText + text.length + (text.length & 1);
+  out->length = named_anchor::kText + text.length + (text.length & 1);
   WriteWord(rebuilt + 2, uint16_t(out->length));
-  WriteWord(rebuilt + vr::kTextLengthWord, uint16_t(text.length));
+  WriteWord(rebuilt + named_anchor::kTextLength, uint16_t(text.length));
   c->done = 1;
   MarkValueModified(c);
   return 0;
@@ -178,27 +178,27 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 
 [[nodiscard]] plat::STATUS ReadHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || !IsHotspotBegin(s)) return 0;
-  std::strcpy(c->session->ScratchText1, HotspotFlags(record, length) & vr::kHotspotNoBorder ? "FALSE" : "TRUE");
+  std::strcpy(c->session->ScratchText1, HotspotFlags(record, length) & hotspot_begin::kNoBorder ? "FALSE" : "TRUE");
   c->done = 1;
   return 0;
 }
 
 [[nodiscard]] plat::STATUS SetHotspotBorder(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                               ReemitRecord* out) {
-  if (!IsHotspotBegin(s) || length < vr::kHotspotFlags + 4) return 0;
+  if (!IsHotspotBegin(s) || length < kHotspotFlags + 4) return 0;
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
   if (plat::STATUS status = RebuildRecord(c, out, record, length, nullptr, 0, false, &rebuilt, &exact)) return status;
   out->length = length;
-  const uint32_t flags = ReadDword(rebuilt + vr::kHotspotFlags);
-  WriteDword(rebuilt + vr::kHotspotFlags, c->number2 ? flags & ~vr::kHotspotNoBorder : flags | vr::kHotspotNoBorder);
+  const uint32_t flags = ReadDword(rebuilt + kHotspotFlags);
+  WriteDword(rebuilt + kHotspotFlags, c->number2 ? flags & ~hotspot_begin::kNoBorder : flags | hotspot_begin::kNoBorder);
   MarkValueModified(c);
   return 0;
 }
 
 [[nodiscard]] plat::STATUS ReadActionFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || !IsActionHotspot(record, s, length)) return 0;
-  SetReturnText(c->session, record + vr::kHotspotData, HotspotDataLength(record, length));
+  SetReturnText(c->session, record + kHotspotData, HotspotDataLength(record, length));
   c->done = 1;
   return 0;
 }
@@ -215,22 +215,22 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 [[nodiscard]] plat::STATUS ReadButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigButton) return 0;
   c->done = 1;
-  if (length <= vr::kButtonCaption) {
+  if (length <= kButtonCaption) {
     SetReturnText(c->session, "", 0);
     return 0;
   }
-  SetReturnText(c->session, record + vr::kButtonCaption, length - vr::kButtonCaption);
+  SetReturnText(c->session, record + kButtonCaption, length - kButtonCaption);
   return 0;
 }
 
 [[nodiscard]] plat::STATUS SetButtonText(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  if (s != kSigButton || length < vr::kButtonCaption) return 0;
+  if (s != kSigButton || length < kButtonCaption) return 0;
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
   uint8_t* rebuilt = nullptr;
   uint32_t exact = 0;
   if (plat::STATUS status =
-          RebuildRecord(c, out, record, vr::kButtonCaption, text.bytes, text.length, false, &rebuilt, &exact))
+          RebuildRecord(c, out, record, kButtonCaption, text.bytes, text.length, false, &rebuilt, &exact))
     return status;
   WriteWord(rebuilt + 2, uint16_t(exact));
   MarkValueModified(c);
@@ -239,8 +239,8 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 
 [[nodiscard]] plat::STATUS ReadTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigTargetFrame) return 0;
-  SetScratchText(c->session->ScratchText1, record + vr::kTargetFrameText,
-                 StatedText(record, length, vr::kTargetFrameText));
+  SetScratchText(c->session->ScratchText1, record + kTargetFrameName,
+                 StatedText(record, length, kTargetFrameName));
   c->done = 1;
   return 0;
 }
@@ -248,14 +248,14 @@ bool IsLastRecord(const cdrecord_info* node) { return !node || !node->next || !n
 [[nodiscard]] plat::STATUS SetTargetFrame(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
   ValueText text;
   if (plat::STATUS status = TakeValueText(c, &text)) return status;
-  if (s == kSigTargetFrame && length >= vr::kTargetFrameText) {
+  if (s == kSigTargetFrame && length >= kTargetFrameName) {
     uint8_t* rebuilt = nullptr;
     uint32_t exact = 0;
-    if (plat::STATUS status = RebuildRecord(c, out, record, vr::kTargetFrameText, text.bytes, text.length, false,
+    if (plat::STATUS status = RebuildRecord(c, out, record, kTargetFrameName, text.bytes, text.length, false,
                                             &rebuilt, &exact))
       return status;
     WriteWord(rebuilt + 2, uint16_t(exact));
-    WriteWord(rebuilt + vr::kTextLengthWord, uint16_t(text.length));
+    WriteWord(rebuilt + kTargetFrameLength, uint16_t(text.length));
     c->done = 1;
     MarkValueModified(c);
     return 0;

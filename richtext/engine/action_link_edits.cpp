@@ -12,17 +12,14 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
 #include "richtext/records/records.h"
-#include "richtext/engine/value_records.h"
+#include "format/record_layout.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
-namespace vr = valuerec;
-
 namespace {
 
 inline constexpr int32_t kLeaveInlineLinks = 2828;  // the item repair's request
-inline constexpr uint32_t kResourceClass = 10;
 inline constexpr uint16_t kClassDocument = 1;
 inline constexpr uint16_t kClassView = 2;
 inline constexpr uint16_t kClassDatabase = 5;
@@ -36,7 +33,7 @@ struct Text {
 };
 
 struct LinkParts {
-  uint8_t link[vr::kLinkSize];
+  uint8_t link[doc_link::kSize];
   Text popup, hint, anchor;
 };
 
@@ -122,26 +119,26 @@ void Put(uint8_t** at, const Text& t) {
 
 // An indexed note-link resource becomes an inline one.
 [[nodiscard]] plat::STATUS ChangeResource(const uint8_t* record, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  const uint32_t flags = RecordDword(record, length, vr::kResourceFlags);
-  if (RecordWord(record, length, vr::kResourceType) != vr::kResourceNoteLink || (flags & vr::kResourceLinkInRecord))
+  const uint32_t flags = RecordDword(record, length, resource_ref::kFlags);
+  if (RecordWord(record, length, resource_ref::kType) != resource_ref::kTypeNoteLink || (flags & resource_ref::kLinkInRecord))
     return 0;
-  const uint32_t hint_length = RecordWord(record, length, vr::kResourceHintLength);
-  const uint32_t popup_length = RecordWord(record, length, vr::kResourcePopupLength);
-  const uint32_t anchor_length = RecordWord(record, length, vr::kResourceMainLength);
-  const uint32_t index_at = vr::kResourceFixed + hint_length + popup_length;
-  if (index_at + vr::kLinkIndexSize + anchor_length > length) return 0;
+  const uint32_t hint_length = RecordWord(record, length, resource_ref::kServerHintLength);
+  const uint32_t popup_length = RecordWord(record, length, resource_ref::kFileHintLength);
+  const uint32_t anchor_length = RecordWord(record, length, resource_ref::kNameLength);
+  const uint32_t index_at = resource_ref::kTexts + hint_length + popup_length;
+  if (index_at + resource_ref::kLinkIndexSize + anchor_length > length) return 0;
   const char* bytes = reinterpret_cast<const char*>(record);
   LinkParts p{};
-  p.hint = {bytes + vr::kResourceFixed, hint_length};
-  p.popup = {bytes + vr::kResourceFixed + hint_length, popup_length};
-  p.anchor = {bytes + index_at + vr::kLinkIndexSize, anchor_length};
+  p.hint = {bytes + resource_ref::kTexts, hint_length};
+  p.popup = {bytes + resource_ref::kTexts + hint_length, popup_length};
+  p.anchor = {bytes + index_at + resource_ref::kLinkIndexSize, anchor_length};
   if (!ReadLink(c, ReadWord(record + index_at), p.link)) return 0;
   const DoclinkChange& r = Request(c);
   if (!Matches(r, p)) return 0;
-  uint8_t fixed[vr::kResourceFixed];
+  uint8_t fixed[resource_ref::kTexts];
   std::memcpy(fixed, record, sizeof fixed);
-  Change(r, &p, fixed + kResourceClass);
-  const uint32_t total = vr::kResourceFixed + p.hint.length + p.popup.length + vr::kLinkSize + p.anchor.length;
+  Change(r, &p, fixed + resource_ref::kClass);
+  const uint32_t total = resource_ref::kTexts + p.hint.length + p.popup.length + doc_link::kSize + p.anchor.length;
   if (total > kLongestConvertible || p.hint.length > 0xFFFF || p.popup.length > 0xFFFF || p.anchor.length > 0xFFFF)
     return 0;
   uint8_t* block = NewBlock(c, total, out);
@@ -150,14 +147,14 @@ void Put(uint8_t** at, const Text& t) {
   std::memcpy(at, fixed, sizeof fixed);
   at += sizeof fixed;
   WriteWord(block + kRecordLengthField, uint16_t(total));
-  WriteDword(block + vr::kResourceFlags, flags | vr::kResourceLinkInRecord);
-  WriteWord(block + vr::kResourceHintLength, uint16_t(p.hint.length));
-  WriteWord(block + vr::kResourcePopupLength, uint16_t(p.popup.length));
-  WriteWord(block + vr::kResourceMainLength, uint16_t(p.anchor.length));
+  WriteDword(block + resource_ref::kFlags, flags | resource_ref::kLinkInRecord);
+  WriteWord(block + resource_ref::kServerHintLength, uint16_t(p.hint.length));
+  WriteWord(block + resource_ref::kFileHintLength, uint16_t(p.popup.length));
+  WriteWord(block + resource_ref::kNameLength, uint16_t(p.anchor.length));
   Put(&at, p.hint);
   Put(&at, p.popup);
-  std::memcpy(at, p.link, vr::kLinkSize);
-  at += vr::kLinkSize;
+  std::memcpy(at, p.link, doc_link::kSize);
+  at += doc_link::kSize;
   Put(&at, p.anchor);
   out->length = total;
   MarkItemModified(c);
@@ -178,12 +175,12 @@ Text NextText(const uint8_t* record, uint32_t length, uint32_t* at) {
                            ReemitRecord* out) {
   const bool inline_form = signature == kSigDocLinkInline;
   if (inline_form && c->number1 == kLeaveInlineLinks) return 0;
-  const uint32_t texts = inline_form ? vr::kInlineLinkTexts : vr::kIndexedLinkTexts;
+  const uint32_t texts = inline_form ? doc_link::kInlineTexts : doc_link::kIndexedTexts;
   if (length < texts) return 0;
   LinkParts p{};
   if (inline_form) {
-    std::memcpy(p.link, record + vr::kInlineLink, vr::kLinkSize);
-  } else if (!ReadLink(c, ReadWord(record + vr::kDocLinkIndex), p.link)) {
+    std::memcpy(p.link, record + doc_link::kInline, doc_link::kSize);
+  } else if (!ReadLink(c, ReadWord(record + doc_link::kIndex), p.link)) {
     return 0;
   }
   uint32_t at = texts;
@@ -193,15 +190,15 @@ Text NextText(const uint8_t* record, uint32_t length, uint32_t* at) {
   const DoclinkChange& r = Request(c);
   if (!Matches(r, p)) return 0;
   Change(r, &p, nullptr);
-  const uint32_t total = vr::kInlineLinkTexts + p.popup.length + 1 + p.hint.length + 1 +
+  const uint32_t total = doc_link::kInlineTexts + p.popup.length + 1 + p.hint.length + 1 +
                          (p.anchor.length ? p.anchor.length + 1 : 0);
   if (total > kLongestConvertible) return 0;
   uint8_t* block = NewBlock(c, total, out);
   if (!block) return kStatusOutOfMemory;
   WriteWord(block, kSigDocLinkInline);
   WriteWord(block + kRecordLengthField, uint16_t(total));
-  std::memcpy(block + vr::kInlineLink, p.link, vr::kLinkSize);
-  uint8_t* text_at = block + vr::kInlineLinkTexts;
+  std::memcpy(block + doc_link::kInline, p.link, doc_link::kSize);
+  uint8_t* text_at = block + doc_link::kInlineTexts;
   Put(&text_at, p.popup);
   *text_at++ = 0;
   Put(&text_at, p.hint);

@@ -13,7 +13,7 @@
 #include "richtext/engine/action_values.h"
 #include "richtext/engine/chunktype.h"
 #include "richtext/engine/resource_parts.h"
-#include "richtext/engine/value_records.h"
+#include "format/record_layout.h"
 #include "session/session.h"
 
 namespace vr = valuerec;
@@ -28,9 +28,9 @@ namespace {
 inline constexpr uint32_t kComputedNameSize = 133;  // 132 bytes and the terminator
 
 bool IsUrlHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
-  return (s == kSigHotspotBegin || s == kSigHotspotBeginV4) && length >= vr::kHotspotData &&
-         RecordWord(record, length, vr::kHotspotKind) == vr::kHotspotURL &&
-         (RecordDword(record, length, vr::kHotspotFlags) & vr::kHotspotDataIsURL);
+  return (s == kSigHotspotBegin || s == kSigHotspotBeginV4) && length >= kHotspotData &&
+         RecordWord(record, length, kHotspotKind) == hotspot_begin::kURL &&
+         (RecordDword(record, length, kHotspotFlags) & hotspot_begin::kDataIsURL);
 }
 
 // The three texts of a document link, each ended by a zero byte: the
@@ -102,27 +102,27 @@ bool AnswerNoteLink(rtaction_info* c, const uint8_t* link, const Bytes& popup, c
 }
 
 bool AnswerDocLink(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c) {
-  uint8_t entry[vr::kLinkSize];
+  uint8_t entry[doc_link::kSize];
   const uint8_t* link = nullptr;
   uint32_t texts = 0;
   if (s == kSigDocLinkInline) {
-    if (length < vr::kInlineLinkTexts) return false;
-    link = record + vr::kInlineLink;
-    texts = vr::kInlineLinkTexts;
+    if (length < doc_link::kInlineTexts) return false;
+    link = record + doc_link::kInline;
+    texts = doc_link::kInlineTexts;
   } else {
-    if (length < vr::kIndexedLinkTexts) return false;
-    link = LinkTableEntry(c, RecordWord(record, length, vr::kDocLinkIndex), entry);
+    if (length < doc_link::kIndexedTexts) return false;
+    link = LinkTableEntry(c, RecordWord(record, length, doc_link::kIndex), entry);
     if (!link) return false;
-    texts = vr::kIndexedLinkTexts;
+    texts = doc_link::kIndexedTexts;
   }
   const LinkTexts t = ReadLinkTexts(record, length, texts);
   return AnswerNoteLink(c, link, t.popup, t.hint, t.anchor);
 }
 
 bool AnswerLinkResource(const ResourceParts& p, rtaction_info* c) {
-  uint8_t entry[vr::kLinkSize];
+  uint8_t entry[doc_link::kSize];
   const uint8_t* link = p.link;
-  if (!(p.flags & vr::kResourceLinkInRecord)) {
+  if (!(p.flags & resource_ref::kLinkInRecord)) {
     link = LinkTableEntry(c, p.link_index, entry);
     if (!link) return false;
   }
@@ -134,16 +134,16 @@ bool AnswerLinkResource(const ResourceParts& p, rtaction_info* c) {
 [[nodiscard]] plat::STATUS AnswerURL(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, bool* answered) {
   char* text = c->session->ScratchText3;
   if (IsUrlHotspot(record, s, length)) {
-    const uint32_t stated = RecordWord(record, length, vr::kHotspotDataLength);
-    const uint32_t n = stated < length - vr::kHotspotData ? stated : length - vr::kHotspotData;
-    SetScratchText(text, record + vr::kHotspotData, uint32_t(strnlen(reinterpret_cast<const char*>(record) + vr::kHotspotData, n)));
+    const uint32_t stated = RecordWord(record, length, kHotspotDataLength);
+    const uint32_t n = stated < length - kHotspotData ? stated : length - kHotspotData;
+    SetScratchText(text, record + kHotspotData, uint32_t(strnlen(reinterpret_cast<const char*>(record) + kHotspotData, n)));
     *answered = true;
     return 0;
   }
   if (!IsResource(s)) return 0;
   const ResourceParts p = ReadResource(record, length);
-  if (p.type != vr::kResourceURL) return 0;
-  if (p.flags & vr::kResourceURLIsFormula) {
+  if (p.type != resource_ref::kTypeURL) return 0;
+  if (p.flags & resource_ref::kNameIsFormula) {
     if (plat::STATUS status = FormulaText(p.main.data, p.main.length, text, kScratchTextSize)) return status;
   } else {
     SetScratchText(text, p.main.data, p.main.length);
@@ -199,7 +199,7 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
     answered = AnswerDocLink(record, s, length, c);
   } else if (IsResource(s)) {
     const ResourceParts p = ReadResource(record, length);
-    answered = p.type == vr::kResourceNoteLink && AnswerLinkResource(p, c);
+    answered = p.type == resource_ref::kTypeNoteLink && AnswerLinkResource(p, c);
   }
   if (answered) c->done = 1;
   return 0;
@@ -211,18 +211,18 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
   if (plat::STATUS status = TakeValueText(c, &url)) return status;
   uint8_t* rebuilt = nullptr;
   if (IsUrlHotspot(record, s, length)) {
-    if (plat::STATUS status = RebuildWithURL(c, out, record, vr::kHotspotData, url, &rebuilt)) return status;
-    WriteWord(rebuilt + vr::kHotspotDataLength, uint16_t(url.length));
-  } else if (IsResource(s) && length >= vr::kResourceFixed) {
+    if (plat::STATUS status = RebuildWithURL(c, out, record, kHotspotData, url, &rebuilt)) return status;
+    WriteWord(rebuilt + kHotspotDataLength, uint16_t(url.length));
+  } else if (IsResource(s) && length >= resource_ref::kTexts) {
     const ResourceParts p = ReadResource(record, length);
-    if (p.type != vr::kResourceURL) return 0;
-    const uint32_t keep = vr::kResourceFixed + p.hint.length + p.popup.length;
+    if (p.type != resource_ref::kTypeURL) return 0;
+    const uint32_t keep = resource_ref::kTexts + p.hint.length + p.popup.length;
     if (plat::STATUS status = RebuildWithURL(c, out, record, keep, url, &rebuilt)) return status;
-    WriteWord(rebuilt + vr::kResourceMainLength, uint16_t(url.length));
-    WriteWord(rebuilt + vr::kResourceHintLength, uint16_t(p.hint.length));
-    WriteWord(rebuilt + vr::kResourcePopupLength, uint16_t(p.popup.length));
+    WriteWord(rebuilt + resource_ref::kNameLength, uint16_t(url.length));
+    WriteWord(rebuilt + resource_ref::kServerHintLength, uint16_t(p.hint.length));
+    WriteWord(rebuilt + resource_ref::kFileHintLength, uint16_t(p.popup.length));
     // The new URL is plain text, whatever the old one was.
-    WriteDword(rebuilt + vr::kResourceFlags, p.flags & ~vr::kResourceURLIsFormula);
+    WriteDword(rebuilt + resource_ref::kFlags, p.flags & ~resource_ref::kNameIsFormula);
   } else {
     return 0;
   }
@@ -235,9 +235,9 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
   const bool client = c->action_code == kActionClientJavaScriptRead;
   const uint16_t signature = client ? kSigCommonBlobPart : kSigBlobPart;
   const uint16_t kind = client ? kSigCommonEvent : kSigScriptEvent;
-  if (c->done || s != signature || RecordWord(record, length, vr::kEventKind) != kind) return 0;
-  uint32_t at = vr::kEventScript;
-  const Bytes script = Take(record, length, &at, RecordWord(record, length, vr::kEventScriptLength));
+  if (c->done || s != signature || RecordWord(record, length, kBlobPartOwner) != kind) return 0;
+  uint32_t at = kBlobPartData;
+  const Bytes script = Take(record, length, &at, RecordWord(record, length, kBlobPartLength));
   SetReturnText(c->session, script.data, script.length);
   c->done = 1;
   return 0;
@@ -248,21 +248,21 @@ void FormulaName(rtaction_info* c, const uint8_t* formula, uint32_t length) {
   char* text = c->session->ScratchText1;
   if (s == kSigResourceFF71) {
     const ResourceParts p = ReadResource(record, length);
-    if (p.type != vr::kResourceNamedElement) return 0;
+    if (p.type != resource_ref::kTypeNamedElement) return 0;
     SetScratchText(text, p.main.data, p.main.length);
     c->done = 1;
     return 0;
   }
-  if (!IsHotspotBeginSignature(s) || length <= vr::kHotspotData) return 0;
-  const uint32_t stated = RecordWord(record, length, vr::kHotspotDataLength);
-  const uint32_t n = stated < length - vr::kHotspotData ? stated : length - vr::kHotspotData;
+  if (!IsHotspotBeginSignature(s) || length <= kHotspotData) return 0;
+  const uint32_t stated = RecordWord(record, length, kHotspotDataLength);
+  const uint32_t n = stated < length - kHotspotData ? stated : length - kHotspotData;
   if (!n) return 0;
-  if (c->number1 == kPropertySubformName && RecordWord(record, length, vr::kHotspotKind) != vr::kHotspotSubform)
+  if (c->number1 == kPropertySubformName && RecordWord(record, length, kHotspotKind) != hotspot_begin::kSubform)
     return 0;
-  if (RecordDword(record, length, vr::kHotspotFlags) & vr::kHotspotFormula)
-    FormulaName(c, record + vr::kHotspotData, n);
+  if (RecordDword(record, length, kHotspotFlags) & hotspot_begin::kFormula)
+    FormulaName(c, record + kHotspotData, n);
   else
-    SetScratchText(text, record + vr::kHotspotData, n);
+    SetScratchText(text, record + kHotspotData, n);
   if (text[0]) c->done = 1;
   return 0;
 }

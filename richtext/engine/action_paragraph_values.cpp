@@ -10,20 +10,18 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
-#include "richtext/engine/value_records.h"
+#include "format/record_layout.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
-
-namespace vr = valuerec;
 
 namespace {
 
 // The definition in force for a reference: the nearest definition of its ID
 // before it, else the one the walk tracked.
 void TakeReferencedDefinition(const uint8_t* record, uint32_t length, rtaction_info* c) {
-  const uint16_t id = RecordWord(record, length, vr::kReferenceId);
+  const uint16_t id = RecordWord(record, length, kPabRefId);
   for (const cdrecord_info* node = c->node; node; node = node->prev) {
-    if (node->record_type != kSigPabDefinition || RecordWord(node->data, node->record_length, vr::kPabId) != id)
+    if (node->record_type != kSigPabDefinition || RecordWord(node->data, node->record_length, kPabId) != id)
       continue;
     std::memset(c->writer.current_pab, 0, kPabRecordSize);
     std::memcpy(c->writer.current_pab, node->data, node->record_length < kPabRecordSize ? node->record_length : kPabRecordSize);
@@ -58,8 +56,8 @@ void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
 }
 
 [[nodiscard]] plat::STATUS ReadHideFormula(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
-  if (c->done || s != kSigHideFormula || length < vr::kHideFormulaCode) return 0;
-  SetReturnText(c->session, record + vr::kHideFormulaCode, length - vr::kHideFormulaCode);
+  if (c->done || s != kSigHideFormula || length < kHideFormulaCode) return 0;
+  SetReturnText(c->session, record + kHideFormulaCode, length - kHideFormulaCode);
   c->done = 1;
   return 0;
 }
@@ -67,9 +65,9 @@ void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
 [[nodiscard]] plat::STATUS ReadParagraphId(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done) return 0;
   uint32_t offset = 0;
-  if (s == kSigPabReference) offset = vr::kReferenceId;
-  if (s == kSigStyleName) offset = vr::kStyleNameId;
-  if (s == kSigPabDefinition) offset = vr::kPabId;
+  if (s == kSigPabReference) offset = kPabRefId;
+  if (s == kSigStyleName) offset = style_name_record::kId;
+  if (s == kSigPabDefinition) offset = kPabId;
   if (!offset) return 0;
   c->session->Globals->PABID = RecordWord(record, length, offset);
   c->done = 1;
@@ -78,8 +76,8 @@ void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
 
 [[nodiscard]] plat::STATUS ReadStyleName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   if (c->done || s != kSigStyleName) return 0;
-  const char* name = length > vr::kStyleNameText ? reinterpret_cast<const char*>(record) + vr::kStyleNameText : "";
-  const uint32_t available = length > vr::kStyleNameText ? length - vr::kStyleNameText : 0;
+  const char* name = length > style_name_record::kText ? reinterpret_cast<const char*>(record) + style_name_record::kText : "";
+  const uint32_t available = length > style_name_record::kText ? length - style_name_record::kText : 0;
   SetScratchText(c->session->ScratchText1, name, uint32_t(strnlen(name, available)));
   c->done = 1;
   return 0;
@@ -88,23 +86,23 @@ void UpdateMargins(uint16_t left, uint16_t right, rtaction_info* c) {
 [[nodiscard]] plat::STATUS GatherOuterMargins(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                 ReemitRecord*) {
   if (IsTableCellSignature(s))
-    UpdateMargins(RecordWord(record, length, vr::kCellLeftMargin), RecordWord(record, length, vr::kCellRightMargin), c);
+    UpdateMargins(RecordWord(record, length, table_cell::kLeft), RecordWord(record, length, table_cell::kRight), c);
   else if (s == kSigPabDefinition)
-    UpdateMargins(RecordWord(record, length, vr::kPabLeftMargin), RecordWord(record, length, vr::kPabRightMargin), c);
+    UpdateMargins(RecordWord(record, length, kPabLeftMargin), RecordWord(record, length, kPabRightMargin), c);
   return 0;
 }
 
 [[nodiscard]] plat::STATUS ExpandParagraphDefinition(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c,
                                        ReemitRecord* out) {
-  if (s != kSigPabDefinition || length >= vr::kPabFullSize) return 0;
+  if (s != kSigPabDefinition || length >= kPabRecordSize) return 0;
   uint8_t* pab = c->writer.current_pab;
   std::memset(pab, 0, kPabRecordSize);
   std::memcpy(pab, record, length);
-  WriteWord(pab + 2, uint16_t(vr::kPabFullSize));
-  WriteWord(pab + vr::kPabFlags2, uint16_t(ReadWord(pab + vr::kPabFlags2) | vr::kPabExtended));
-  WriteDword(pab + vr::kPabValue82, 1);
-  WriteDword(pab + vr::kPabValue86, 4);
+  WriteWord(pab + 2, uint16_t(kPabRecordSize));
+  WriteWord(pab + kPabFlags2, uint16_t(ReadWord(pab + kPabFlags2) | kPabExtended));
+  WriteDword(pab + kPabValue82, 1);
+  WriteDword(pab + kPabValue86, 4);
   out->length = 0;
   MarkValueModified(c);
-  return AppendCDRecord(pab, kSigPabDefinition, vr::kPabFullSize, &c->writer);
+  return AppendCDRecord(pab, kSigPabDefinition, kPabRecordSize, &c->writer);
 }

@@ -11,6 +11,7 @@
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_insert.h"
+#include "format/record_layout.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
@@ -18,13 +19,9 @@
 
 namespace {
 
-inline constexpr uint16_t kHotspotLink = 11;
 inline constexpr uint16_t kHotspotLinkOther = 32;
 inline constexpr uint16_t kHotspotSection = 12;
 inline constexpr uint16_t kHotspotSectionOther = 13;
-inline constexpr uint32_t kHotspotUrlLink = 0x1000;
-inline constexpr uint16_t kResourceUrl = 1;
-inline constexpr uint16_t kResourceNoteLink = 2;
 inline constexpr uint16_t kResourceDatabase = 5;
 
 bool Live(const cdrecord_info* n) { return n && n->record_length; }
@@ -132,7 +129,7 @@ bool IsMemberOfInsideLevel(const rtaction_info* c, uint16_t signature) {
               signature == kSigSectionTitle;
   if (IsResource(signature)) {
     const uint16_t kind = RecordWord(node->data, node->record_length, kResourceKind);
-    drop = kind == kResourceUrl || kind == kResourceNoteLink || kind == kResourceDatabase;
+    drop = kind == resource_ref::kTypeURL || kind == resource_ref::kTypeNoteLink || kind == kResourceDatabase;
   } else if (IsBegin(node)) {
     const uint16_t named = Named(node);
     drop = IsHotspotBeginSignature(named);
@@ -158,13 +155,13 @@ bool IsRemovableLink(cdrecord_info* from, bool exclude_urls) {
     const uint16_t s = n->record_type;
     if (IsHotspotBeginSignature(s)) {
       const uint16_t type = Type(n);
-      const bool url = RecordDword(n->data, n->record_length, kHotspotFlags) & kHotspotUrlLink;
-      if (type == kHotspotLink && url && exclude_urls) return false;
-      if (type != kHotspotLink && type != kHotspotLinkOther) return false;
+      const bool url = RecordDword(n->data, n->record_length, kHotspotFlags) & hotspot_begin::kDataIsURL;
+      if (type == hotspot_begin::kURL && url && exclude_urls) return false;
+      if (type != hotspot_begin::kURL && type != kHotspotLinkOther) return false;
     } else if (IsResource(s)) {
       const uint16_t kind = RecordWord(n->data, n->record_length, kResourceKind);
-      if (kind == kResourceUrl && exclude_urls) return false;
-      if (kind != kResourceUrl && kind != kResourceNoteLink) return false;
+      if (kind == resource_ref::kTypeURL && exclude_urls) return false;
+      if (kind != resource_ref::kTypeURL && kind != resource_ref::kTypeNoteLink) return false;
     } else if (IsHotspotEndSignature(s)) {
       return true;
     }

@@ -3,7 +3,6 @@
 // hook.
 #include "richtext/engine/action_render.h"
 
-#include <atomic>
 #include <limits>
 
 #include "richtext/engine/action.h"
@@ -17,9 +16,9 @@ namespace {
 
 constexpr uint16_t kDesignMarkBit = 0x0001;
 
-std::atomic<const RendererHook*> g_renderer{nullptr};
+constinit HookSlot<RendererHook> g_renderer;
 
-const RendererHook* Renderer() { return g_renderer.load(std::memory_order_acquire); }
+const RendererHook* Renderer() { return g_renderer.Get(); }
 
 void NoteLastRecord(rtaction_info* c) {
   if (const RendererHook* hook = Renderer()) hook->note_last_record(c);
@@ -27,7 +26,7 @@ void NoteLastRecord(rtaction_info* c) {
 
 }  // namespace
 
-void RegisterRendererHook(const RendererHook* hook) { g_renderer.store(hook, std::memory_order_release); }
+void RegisterRendererHook(const RendererHook* hook) { g_renderer.Register(hook); }
 
 void PrepareRenderRun(rtaction_info* c, bool sub_definition) {
   if (const RendererHook* hook = Renderer()) hook->prepare_run(c, sub_definition);

@@ -8,6 +8,7 @@
 
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "richtext/engine/action.h"
@@ -21,26 +22,7 @@
 
 namespace {
 
-inline constexpr uint32_t kHotspotFormula = 0x10;
-inline constexpr uint32_t kHotspotUrlLink = 0x1000;
-inline constexpr uint32_t kHotspotSigned = 0x10000;  // no longer true of rebuilt data
-inline constexpr uint16_t kHotspotTextPopup = 1;
-inline constexpr uint16_t kHotspotAction = 3;
-inline constexpr uint16_t kHotspotLink = 11;
 inline constexpr uint16_t kHotspotNamedElement = 22;
-inline constexpr uint16_t kResourceUrl = 1;
-inline constexpr uint32_t kResourceUrlFormula = 0x01;
-inline constexpr uint32_t kResourceFixed = 26;
-inline constexpr uint32_t kResourceUrlLength = 12;
-inline constexpr uint32_t kResourceHintLength = 14;
-inline constexpr uint32_t kResourcePopupLength = 16;
-inline constexpr uint32_t kSectionFlags = 4;
-inline constexpr uint32_t kSectionTitleFormula = 0x2000;
-inline constexpr uint32_t kSectionLongHead = 0x4000000;
-inline constexpr uint32_t kSectionTitle = 12;
-inline constexpr uint32_t kSectionTitleLong = 14;
-inline constexpr uint32_t kHideWhenFormula = 14;
-inline constexpr uint32_t kButtonLabel = 16;
 inline constexpr uint32_t kNameText = 4;
 inline constexpr uint32_t kLongestName = 127;
 
@@ -112,7 +94,7 @@ bool ReplaceAsFormula(const char* compiled, uint32_t length, rtaction_info* c, s
     WriteWord(copy + kRecordLengthField, uint16_t(total));
     if (place.length_word) WriteWord(copy + place.length_word, uint16_t(text.size()));
     if (IsHotspotBeginSignature(signature))
-      WriteDword(copy + kHotspotFlags, ReadDword(copy + kHotspotFlags) & ~kHotspotSigned);
+      WriteDword(copy + kHotspotFlags, ReadDword(copy + kHotspotFlags) & ~hotspot_begin::kSigned);
   }
   out->data = copy;
   out->length = total;
@@ -139,35 +121,35 @@ bool ReplaceAsFormula(const char* compiled, uint32_t length, rtaction_info* c, s
   const uint16_t type = RecordWord(record, length, kHotspotKind);
   const uint32_t flags = RecordDword(record, length, kHotspotFlags);
   const TextPlace place{kHotspotData, RecordWord(record, length, kHotspotDataLength), kHotspotDataLength, true};
-  const bool formula = flags & kHotspotFormula;
-  const bool url = flags & kHotspotUrlLink;
-  if (Has(c, kScopeUrls) && !formula && url && type == kHotspotLink)
+  const bool formula = flags & hotspot_begin::kFormula;
+  const bool url = flags & hotspot_begin::kDataIsURL;
+  if (Has(c, kScopeUrls) && !formula && url && type == hotspot_begin::kURL)
     return ReplaceAt(record, signature, length, place, false, c, out);
   if (Has(c, kScopeOtherTexts) && !formula && !url &&
-      (type == kHotspotTextPopup || type == kHotspotLink || type == kHotspotNamedElement))
+      (type == hotspot_begin::kPopup || type == hotspot_begin::kURL || type == kHotspotNamedElement))
     return ReplaceAt(record, signature, length, place, false, c, out);
-  if (Has(c, kScopeFormulas) && (type == kHotspotAction || formula))
+  if (Has(c, kScopeFormulas) && (type == hotspot_begin::kAction || formula))
     return ReplaceAt(record, signature, length, place, true, c, out);
   return 0;
 }
 
 [[nodiscard]] plat::STATUS ReplaceInResource(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
-  if (!Has(c, kScopeOtherTexts | kScopeUrls) || RecordWord(record, length, kResourceKind) != kResourceUrl) return 0;
-  const uint32_t start = kResourceFixed + RecordWord(record, length, kResourceHintLength) +
-                         RecordWord(record, length, kResourcePopupLength);
-  const TextPlace place{start, RecordWord(record, length, kResourceUrlLength), kResourceUrlLength, true};
-  const bool formula = RecordDword(record, length, 4) & kResourceUrlFormula;
+  if (!Has(c, kScopeOtherTexts | kScopeUrls) || RecordWord(record, length, kResourceKind) != resource_ref::kTypeURL) return 0;
+  const uint32_t start = resource_ref::kTexts + RecordWord(record, length, resource_ref::kServerHintLength) +
+                         RecordWord(record, length, resource_ref::kFileHintLength);
+  const TextPlace place{start, RecordWord(record, length, resource_ref::kNameLength), resource_ref::kNameLength, true};
+  const bool formula = RecordDword(record, length, 4) & resource_ref::kNameIsFormula;
   return ReplaceAt(record, signature, length, place, formula, c, out);
 }
 
 [[nodiscard]] plat::STATUS ReplaceInSectionTitle(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                    ReemitRecord* out) {
   if (!Has(c, kScopeOtherTexts | kScopeFormulas)) return 0;
-  const uint32_t flags = RecordDword(record, length, kSectionFlags);
-  const uint32_t start = flags & kSectionLongHead ? kSectionTitleLong : kSectionTitle;
+  const uint32_t flags = RecordDword(record, length, section_record::kFlags);
+  const uint32_t start = flags & section_record::kHasColour ? section_record::kCaptionAfterColour : section_record::kCaption;
   if (length <= start) return 0;  // an empty title
-  const bool formula = flags & kSectionTitleFormula;
+  const bool formula = flags & section_record::kTitleFormula;
   if (formula ? !Has(c, kScopeFormulas) : !Has(c, kScopeOtherTexts)) return 0;
   return ReplaceAt(record, signature, length, TextPlace{start, length - start, 0, true}, formula, c, out);
 }
@@ -214,12 +196,12 @@ bool IsResourceSignature(uint16_t s) {
     case kSigSectionTitle:
       return ReplaceInSectionTitle(record, signature, length, c, out);
     case kSigHideFormula:
-      if (!Has(c, kScopeHideWhen) || length <= kHideWhenFormula) return 0;
-      return ReplaceAt(record, signature, length, TextPlace{kHideWhenFormula, length - kHideWhenFormula, 0, false},
+      if (!Has(c, kScopeHideWhen) || length <= kHideFormulaCode) return 0;
+      return ReplaceAt(record, signature, length, TextPlace{kHideFormulaCode, length - kHideFormulaCode, 0, false},
                        true, c, out);
     case kSigButton:
-      if (!Has(c, kScopeOtherTexts) || length <= kButtonLabel) return 0;
-      return ReplaceAt(record, signature, length, TextPlace{kButtonLabel, length - kButtonLabel, 0, false}, false,
+      if (!Has(c, kScopeOtherTexts) || length <= kButtonCaption) return 0;
+      return ReplaceAt(record, signature, length, TextPlace{kButtonCaption, length - kButtonCaption, 0, false}, false,
                        c, out);
     case kSigRowLabel:
       if (!Has(c, kScopeOtherTexts)) return 0;

@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_insert.h"
+#include "format/record_layout.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
@@ -24,11 +25,6 @@ constexpr uint16_t kMostSortEntries = 0xFFFF;
 constexpr double kWidthFractions = 28800.0;  // a cell's width share counts in these parts of the table
 constexpr uint32_t kOleNameLength = 12;
 constexpr uint32_t kOleName = 18;
-constexpr uint32_t kButtonCaption = 16;
-constexpr uint32_t kSectionFlags = 4;
-constexpr uint32_t kSectionHasColour = 0x4000000;
-constexpr uint32_t kSectionCaption = 12;
-constexpr uint32_t kSectionCaptionAfterColour = 14;
 constexpr uint32_t kColourValue = 4;  // colour record: red and green at 4, blue at 6
 constexpr uint32_t kColourBlue = 6;
 constexpr uint32_t kRowLabelLastChar = row_label::kText + row_label::kTextMax;
@@ -67,8 +63,8 @@ uint32_t RowLabelName(const uint8_t* record, uint32_t length) {
 }
 
 uint32_t SectionCaptionStart(const uint8_t* record, uint32_t length) {
-  return RecordDword(record, length, kSectionFlags) & kSectionHasColour ? kSectionCaptionAfterColour
-                                                                          : kSectionCaption;
+  return RecordDword(record, length, section_record::kFlags) & section_record::kHasColour ? section_record::kCaptionAfterColour
+                                                                          : section_record::kCaption;
 }
 
 // The key of the last entry becomes the bytes (a pool block of n + 1).

@@ -7,6 +7,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_edits.h"
 #include "richtext/engine/action_families.h"
@@ -18,7 +19,6 @@
 namespace {
 
 inline constexpr uint32_t kSectionBarFont = 8;
-inline constexpr uint32_t kButtonFont = 12;
 
 [[nodiscard]] plat::STATUS ContainsText(uint16_t signature, uint32_t length, rtaction_info* c) {
   if (!IsTextSignature(signature) || length <= kTextChars) return 0;

@@ -9,7 +9,7 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
-#include "richtext/engine/value_records.h"
+#include "format/record_layout.h"
 #include "session/session.h"
 
 namespace {

@@ -1,19 +1,18 @@
 // The HTML import, through the hook that is registered with every chunk.
 #include "richtext/engine/html_import_hook.h"
 
-#include <atomic>
-
 #include "format/statuses.h"
+#include "session/session.h"
 
 namespace {
 
-std::atomic<const HtmlImportHook*> g_html_import{nullptr};
+constinit HookSlot<HtmlImportHook> g_html_import;
 
-const HtmlImportHook* Import() { return g_html_import.load(std::memory_order_acquire); }
+const HtmlImportHook* Import() { return g_html_import.Get(); }
 
 }  // namespace
 
-void RegisterHtmlImportHook(const HtmlImportHook* hook) { g_html_import.store(hook, std::memory_order_release); }
+void RegisterHtmlImportHook(const HtmlImportHook* hook) { g_html_import.Register(hook); }
 
 plat::STATUS ImportHTMLFileThroughHook(const char* path, const char* options, rtaction_info* context) {
   const HtmlImportHook* hook = Import();

@@ -5,12 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "richtext/engine/value_records.h"
-
 namespace valuerec {
-
-inline constexpr uint32_t kResourceClass = 10;  // of a named element
-inline constexpr uint16_t kResourceClassImage = 19;
 
 struct Bytes {
   const uint8_t* data;

@@ -365,6 +365,46 @@ std::string FormatConstantDefined(const std::string& line) {
   return "";
 }
 
+// The names format/record_layout.h defines outside its namespaces (those
+// inside one, like kLength, are the record's own and may recur elsewhere).
+std::set<std::string> RecordLayoutNames(const fs::path& root) {
+  std::set<std::string> names;
+  std::ifstream in(root / "format" / "record_layout.h");
+  int depth = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("namespace ", 0) == 0) {
+      ++depth;
+    } else if (line.rfind("}  // namespace", 0) == 0) {
+      --depth;
+    } else if (depth == 0 && line.rfind("inline constexpr ", 0) == 0) {
+      const size_t sign = line.find(" = ");
+      if (sign == std::string::npos) continue;
+      const size_t start = line.rfind(' ', sign - 1) + 1;
+      names.insert(line.substr(start, sign - start));
+    }
+  }
+  return names;
+}
+
+// The first of the names the line gives a value to, or "".
+std::string LayoutNameDefined(const std::string& line, const std::set<std::string>& names) {
+  for (size_t at = 0; at < line.size();) {
+    if (!IsNameCharacter(line[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < line.size() && IsNameCharacter(line[end])) ++end;
+    const size_t sign = line.find_first_not_of(" \t", end);
+    if (names.count(line.substr(at, end - at)) && sign != std::string::npos && line[sign] == '=' &&
+        line.compare(sign, 2, "==") != 0) {
+      return line.substr(at, end - at);
+    }
+    at = end;
+  }
+  return "";
+}
+
 }  // namespace
 
 LayerTable ReadLayerTable(std::istream& in, const std::string& name, std::vector<std::string>* errors) {
@@ -421,13 +461,15 @@ std::vector<std::string> StrayFormatConstants(const fs::path& root) {
     }
   }
   std::sort(files.begin(), files.end());
+  const std::set<std::string> layout_names = RecordLayoutNames(root);
   std::vector<std::string> errors;
   for (const fs::path& file : files) {
     std::ifstream in(file);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
       ++number;
-      const std::string name = FormatConstantDefined(line);
+      std::string name = FormatConstantDefined(line);
+      if (name.empty()) name = LayoutNameDefined(line, layout_names);
       if (name.empty()) continue;
       errors.push_back(file.lexically_relative(root).generic_string() + ":" + std::to_string(number) + ": defines " +
                        name + " outside format/");

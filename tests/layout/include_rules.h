@@ -45,8 +45,9 @@ std::vector<std::string> CheckIncludes(const std::filesystem::path& root, const 
 // a header of another), in the form "cycle: a b c".
 std::vector<std::string> FolderCycles(const std::filesystem::path& root, const LayerTable& table);
 
-// Every definition of a record signature (kSig...) or a status value
-// (kStatus...) in the sources under root outside format/, as
+// Every definition of a record signature (kSig...), a status value
+// (kStatus...) or a name that format/record_layout.h gives an offset or flag
+// outside its namespaces, in the sources under root outside format/, as
 // "<file>:<line>: defines <name> outside format/". Build trees (folders with a
 // CMakeCache.txt) and hidden folders are passed over.
 std::vector<std::string> StrayFormatConstants(const std::filesystem::path& root);

@@ -293,13 +293,19 @@ TEST(IncludeRules, CyclesAreListedAsTheirFolders) {
 }
 
 // Definitions are found wherever they stand but in format/; uses,
-// comparisons and names that only begin alike are not definitions.
+// comparisons, names that only begin alike and the names a record's own
+// namespace in record_layout.h holds are not definitions.
 TEST(IncludeRules, SignatureAndStatusDefinitionsOutsideFormatAreNamed) {
   testsupport::TempDataDir dir;
   const fs::path root = dir.path();
   const std::string sig = "kSig";
   const std::string status = "kStatus";
   WriteFile(root / "format/record_signatures.h", "inline constexpr uint16_t " + sig + "Text = 0xFF85;\n");
+  const std::string flags = "kPab" + std::string("Flags");  // an offset record_layout.h names
+  const std::string length = "kLen" + std::string("gth");   // a record's own name, in a namespace
+  WriteFile(root / "format/record_layout.h", "inline constexpr uint32_t " + flags + " = 62;\n" +
+                                                 "namespace graphic {\ninline constexpr uint32_t " + length +
+                                                 " = 28;\n}  // namespace graphic\n");
   WriteFile(root / "a/x.cpp",
             "constexpr uint16_t " + sig + "Copy = 0xFF85;\n" +              // a copy
             "enum : uint16_t {\n  " + status + "Mine = 20099,\n};\n" +        // a status of its own
@@ -307,13 +313,18 @@ TEST(IncludeRules, SignatureAndStatusDefinitionsOutsideFormatAreNamed) {
             "bool b = " + sig + "Text == s;\n" +                               // a comparison
             "constexpr size_t " + status + "textMax = 10;\n" +                // another name
             "constexpr size_t " + sig + "ningKey = 1;\n" +                    // another name
-            "int my" + sig + "Text = 2;\n");                                   // another name
+            "int my" + sig + "Text = 2;\n" +                                  // another name
+            "constexpr uint32_t " + flags + " = 62;\n" +                     // a copy of an offset
+            "constexpr uint32_t " + length + " = 28;\n" +                    // a name only a namespace holds
+            "if (flag == " + flags + ") return;\n" +                         // a use
+            "constexpr uint32_t " + flags + "2 = 68;\n");                    // another name
   WriteFile(root / "tests/t.cpp", "constexpr uint16_t " + sig + "9 = 9;\n");
   WriteFile(root / "build/CMakeCache.txt", "");
   WriteFile(root / "build/gen.cpp", "constexpr uint16_t " + sig + "Gen = 1;\n");
   EXPECT_THAT(layout::StrayFormatConstants(root),
               ElementsAre("a/x.cpp:1: defines " + sig + "Copy outside format/",
                           "a/x.cpp:3: defines " + status + "Mine outside format/",
+                          "a/x.cpp:10: defines " + flags + " outside format/",
                           "tests/t.cpp:1: defines " + sig + "9 outside format/"));
 }
 

@@ -8,6 +8,7 @@
 #include "KavelRTItem.h"
 #include "platform/memory.h"
 #include "session/linkcache.h"
+#include "session/properties.h"
 #include "format/statuses.h"
 #include "session_fixture.h"
 

@@ -42,4 +42,19 @@ CdStream CdStream::TextParagraphs(const std::vector<std::string>& paragraphs, Fo
   return stream;
 }
 
+CdStream SegmentedGraphic(const Bytes& data, const std::vector<size_t>& pieces, uint32_t declared) {
+  ByteWriter header;
+  header.U16(1).U16(10).U16(10).U32(declared).U32(0).Zeros(6);
+  CdStream out{Record(125, header.bytes(), HeaderForm::Long)};
+  size_t at = 0;
+  for (size_t piece : pieces) {
+    ByteWriter segment;
+    segment.U16(uint16_t(piece)).U16(uint16_t(piece));
+    segment.Raw(data.data() + at, piece);
+    out.Add(Record(124, segment.bytes(), HeaderForm::Long));
+    at += piece;
+  }
+  return out;
+}
+
 }  // namespace testsupport

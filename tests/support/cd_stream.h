@@ -35,6 +35,10 @@ class CdStream {
   std::vector<size_t> offsets_;
 };
 
+// An image header (125) declaring `declared` bytes of data at offset 12,
+// then `data` in image segments (124) of the sizes in `pieces`.
+CdStream SegmentedGraphic(const Bytes& data, const std::vector<size_t>& pieces, uint32_t declared);
+
 // Appends one pad byte when `bytes` has odd length.
 void PadToEven(Bytes& bytes);
 

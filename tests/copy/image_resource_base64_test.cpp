@@ -1,0 +1,87 @@
+// The base64 of an image resource's graphic: its size, and the text written
+// with a prefix, whole or handed over in pieces.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RAZAviZiredod.h"
+#include "copy/copy.h"
+#include "session/session.h"
+#include "tests/support/cd_records.h"
+#include "tests/support/cd_stream.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using namespace testsupport;
+
+class ImageResourceBase64 : public DataDirTest {
+ protected:
+  void AddLogo(const Bytes& data, const std::vector<size_t>& pieces) {
+    db_.AddDesignNote(DesignKind::ImageResource, "logo.gif",
+                      {CompositeItem("$ImageData", SegmentedGraphic(data, pieces, uint32_t(data.size())))});
+  }
+
+  std::string PlainBase64(const Bytes& data) {
+    std::string text(data.size() * 2 + 8, '\0');
+    text.resize(EncodeBase64(&session_, text.data(), data.data(), uint32_t(data.size()), nullptr, 1, 0));
+    return text;
+  }
+
+  RAZAviZiredod session_;
+  TestDatabase db_{"images.nsf"};
+};
+
+TEST_F(ImageResourceBase64, EncodedLengthOfAnImageResource) {
+  AddLogo(Bytes(57, 1), {57});
+  EXPECT_EQ(GetImageResourceEncodedLength(&session_, db_.handle(), "logo.gif", 0, 1), 78u);
+  EXPECT_EQ(GetImageResourceEncodedLength(&session_, db_.handle(), "logo.gif", 1, 0), 76u);
+  EXPECT_EQ(GetImageResourceEncodedLength(&session_, db_.handle(), "logo.gif?w=1", 0, 1), 0u)
+      << "a query part is not cut off";
+  EXPECT_EQ(GetImageResourceEncodedLength(&session_, db_.handle(), "none.gif", 0, 1), 0u);
+}
+
+// Pieces handed over are collected in order; what stays in the text follows them.
+void Collect(void* owner, char* text, uint32_t length) {
+  static_cast<std::string*>(owner)->append(text, length);
+}
+
+TEST_F(ImageResourceBase64, TextIsThePrefixAndTheBase64WholeOrHandedOver) {
+  Bytes data(300);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13);
+  AddLogo(data, {100, 200});
+  const std::string expected = PlainBase64(data);
+  ASSERT_EQ(expected.size(), 400u);
+
+  uint32_t length = 0;
+  int heap = 0;
+  char* text = WriteImageResourceData(&session_, db_.handle(), "logo.gif", nullptr, &length, &heap, "CUSTOM,", 1,
+                                      0, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(length, 400u) << "the prefix is not counted";
+  EXPECT_EQ(std::string(text), "CUSTOM," + expected);
+  EXPECT_EQ(heap, 0);
+  TARNO_FREE(&session_, text);
+
+  std::string handed;
+  base64_hand_over hand_over;
+  hand_over.limit = 100;
+  hand_over.take = Collect;
+  hand_over.owner = &handed;
+  text = WriteImageResourceData(&session_, db_.handle(), "logo.gif", nullptr, &length, &heap, nullptr, 1, 0,
+                                &hand_over);
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(handed.empty());
+  EXPECT_EQ(handed + std::string(text, length), expected);
+  TARNO_FREE(&session_, text);
+
+  EXPECT_EQ(WriteImageResourceData(&session_, db_.handle(), "none.gif", nullptr, &length, &heap, "CUSTOM,", 1, 0,
+                                   nullptr),
+            nullptr);
+  EXPECT_EQ(length, 0u);
+}
+
+}  // namespace
