@@ -8,6 +8,7 @@
 #include "copy/design_collection_refresh.h"
 #include "copy/design_elements.h"
 #include "copy/file_writes.h"
+#include "copy/graphic_group.h"
 #include "copy/image_base64.h"
 #include "copy/image_segments.h"
 #include "copy/record_font_ids.h"

@@ -49,6 +49,7 @@ struct mime_export {
   std::string header_cache;
   const char* markup = nullptr;
   std::string options;
+  bool options_absent = false;  // the caller passed no option string at all
   std::string generation_options;
   char* buffer = nullptr;
   uint32_t* length = nullptr;

@@ -62,13 +62,14 @@ void InstallHandler(mime_export& x) {
     x.item->Everything->SetActOnText(x.act_on_text);
 }
 
-// CVTB= asks for the item's bitmaps to be converted before the rendering
-// (its value is the conversion's properties; "No" converts nothing).
+// The item's bitmaps are converted before the rendering, with CVTB='s value
+// as the conversion's properties (empty when absent). "No" converts nothing,
+// unless the export was given no option string at all.
 void ConvertBitmapsFirst(mime_export& x) {
   KavelRTItem* item = x.item;
-  bool given = false;
-  const std::string value = MimeGenerationOption(x, "CVTB=", &given);
-  if (!given || CompareAsciiNoCase(value.c_str(), "No") == 0 || !item->IsConnected || !item->Everything) return;
+  const std::string value = MimeGenerationOption(x, "CVTB=");
+  const bool refused = !x.options_absent && CompareAsciiNoCase(value.c_str(), "No") == 0;
+  if (refused || !item->IsConnected || !item->Everything) return;
   item->Everything->ConvertBitmaps(value.c_str());
   if (!item->Backend->records) (void)LoadExportRecords(item);  // a list that cannot come back fails the rendering
 }
@@ -205,6 +206,7 @@ void KavelRTItem::SaveAsMimeInternal(const char* path, const char* body_header, 
     x.alternative_header = alternative_header ? alternative_header : "";
     x.markup = markup;
     x.options = Given(options, options_length);
+    x.options_absent = options == nullptr;
     x.generation_options = Given(generation_options, generation_length);
     x.buffer = buffer;
     x.length = length;

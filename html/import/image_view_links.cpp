@@ -44,9 +44,6 @@ constexpr uint8_t kFilePicture[] = {
 static_assert(sizeof kFilePicture == 139);
 constexpr uint16_t kFilePictureWidth = 13;
 constexpr uint16_t kFilePictureHeight = 11;
-constexpr uint32_t kGraphicLength = 28;
-constexpr uint32_t kImageHeaderLength = 28;
-constexpr uint32_t kSegmentHead = 10;
 
 KavelRTItem* ItemOf(rtaction_info* context) {
   return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
@@ -59,27 +56,12 @@ std::string Cut(std::string text) {
 
 // The built-in picture as a graphic, its image header and one segment.
 [[nodiscard]] plat::STATUS WriteFilePicture(rtaction_info* context) {
-  std::vector<uint8_t> graphic(kGraphicLength), header(kImageHeaderLength);
-  WriteWord(graphic.data(), kSigGraphic);
-  WriteDword(graphic.data() + 2, kGraphicLength);
-  graphic[24] = 2;  // version
-  WriteWord(header.data(), kSigImageHeader);
-  WriteDword(header.data() + 2, kImageHeaderLength);
-  WriteWord(header.data() + 6, 1);  // GIF
-  WriteWord(header.data() + 8, kFilePictureWidth);
-  WriteWord(header.data() + 10, kFilePictureHeight);
-  WriteDword(header.data() + 12, sizeof kFilePicture);
-  WriteDword(header.data() + 16, 1);
-  std::vector<uint8_t> segment(kSegmentHead + sizeof kFilePicture + 1);
-  WriteWord(segment.data(), kSigImageSegment);
-  WriteDword(segment.data() + 2, uint32_t(segment.size()));
-  WriteWord(segment.data() + 6, sizeof kFilePicture);
-  WriteWord(segment.data() + 8, sizeof kFilePicture + 1);
-  std::memcpy(segment.data() + kSegmentHead, kFilePicture, sizeof kFilePicture);
   cdwriter_info* w = &context->writer;
-  if (plat::STATUS status = AppendCDRecord(graphic.data(), kSigGraphic, kGraphicLength, w)) return status;
-  if (plat::STATUS status = AppendCDRecord(header.data(), kSigImageHeader, kImageHeaderLength, w)) return status;
-  return AppendCDRecord(segment.data(), kSigImageSegment, uint32_t(segment.size()), w);
+  if (plat::STATUS status = graphicgroup::WriteGraphic(w, {}, false)) return status;
+  if (plat::STATUS status = graphicgroup::WriteImageHeader(w, image_header::kGif, {kFilePictureWidth, kFilePictureHeight},
+                                                           sizeof kFilePicture, 1))
+    return status;
+  return graphicgroup::WriteSegments(w, kFilePicture, sizeof kFilePicture);
 }
 
 // What the link's content says: the label from its first non-empty text,

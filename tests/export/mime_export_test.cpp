@@ -1298,20 +1298,26 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
   for (const std::string& a : archives) input += a + "\n";
   std::istringstream pictures(testsupport::RunPythonReference("tests/export/reference/mime_pictures.py", input,
                                                               data_dir().File("mime_pictures.txt")));
-  // Graphics without an image header (stored bitmaps) are named by the HTML
-  // but give no part: they are counted, not failed.
-  size_t checked = 0, with_pictures = 0, with_missing = 0;
+  // Graphics without an image header (stored bitmaps) that the conversion
+  // before the rendering could not turn into pictures are named by the HTML
+  // but give no part; the converted bitmaps of paragraphs the rendering
+  // leaves out give parts the HTML does not name. Both are counted, not
+  // failed.
+  size_t checked = 0, with_pictures = 0, with_missing = 0, with_unnamed = 0;
   for (std::string line; std::getline(pictures, line); ++checked) {
     EXPECT_NE(line.find("defects=- "), std::string::npos) << archives[checked] << "\n" << line;
-    EXPECT_NE(line.find(" duplicates=- unnamed=- "), std::string::npos) << archives[checked] << "\n" << line;
+    EXPECT_NE(line.find(" duplicates=- "), std::string::npos) << archives[checked] << "\n" << line;
     EXPECT_NE(line.find(" magic=-"), std::string::npos) << archives[checked] << "\n" << line;
     if (line.find(" pictures=0 ") == std::string::npos) ++with_pictures;
     if (line.find(" missing=- ") == std::string::npos) ++with_missing;
+    if (line.find(" unnamed=- ") == std::string::npos) ++with_unnamed;
   }
   EXPECT_EQ(checked, archives.size());
   RecordProperty("archives_with_unwritten_pictures", static_cast<int>(with_missing));
-  std::printf("real notes: %zu of %zu web archives carry pictures, %zu name pictures without a part\n",
-              with_pictures, checked, with_missing);
+  RecordProperty("archives_with_unnamed_pictures", static_cast<int>(with_unnamed));
+  std::printf("real notes: %zu of %zu web archives carry pictures, %zu name pictures without a part, %zu have parts "
+              "no HTML names\n",
+              with_pictures, checked, with_missing, with_unnamed);
   // Items whose HTML part holds none of the words their text value gives.
   RecordProperty("without_words", static_cast<int>(without_words));
   std::printf("real notes: %zu of %zu messages hold none of their sampled words\n", without_words, parsed.size());

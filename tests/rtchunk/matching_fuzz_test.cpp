@@ -19,7 +19,7 @@ TEST_F(MatchingFuzz, CorpusAndSeededInputs) {
   g_database = &database;
   const std::vector<std::string> corpus = testsupport::Corpus("matching");
   ASSERT_FALSE(corpus.empty());
-  testsupport::RunSeeded(MatchingOne, corpus, 5121, 300, "[]{}|#:`'\"=+ @\n\x01\x07catBudgetWikiMinLength=-1SingleMatch=Yes");
+  testsupport::RunSeeded(MatchingOne, corpus, 5121, 300, "[]{}|#:`'\"=+ @\n\x01\x07" "catBudgetWikiMinLength=-1SingleMatch=Yes");
   g_database = nullptr;
 }
 
