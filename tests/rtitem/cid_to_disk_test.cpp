@@ -108,6 +108,23 @@ TEST_F(CidToDisk, InlineAttachmentsStayInsideTheFolderTheCallerOrTheSystemGives)
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir().path()).parent_path() / "away.pdf"));
 }
 
+TEST_F(CidToDisk, PicturesLandInTheFolderAndTheHtmlPointsAtThem) {
+  const std::string own = data_dir().File("pictures");
+  const plat::NOTEHANDLE note = Message(
+      {kRelated, MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:../../pic.gif\"></p>"), kPicture});
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+  int converted = 7;
+  EXPECT_EQ(item.ConvertCIDToDisk(own.c_str(), &converted), 0);
+  EXPECT_EQ(converted, 1);
+  std::string stored;
+  for (const Bytes& value : StoredValues(note, "Body")) stored.append(value.begin(), value.end());
+  EXPECT_EQ(stored.find("cid:"), std::string::npos) << stored;
+  EXPECT_NE(stored.find(".._.._pic.gif"), std::string::npos) << stored;
+  EXPECT_EQ(FileText(own + "/.._.._pic.gif"), "GIF89a");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data_dir().path()).parent_path() / "pic.gif"));
+}
+
 TEST(PictureFileNames, NamesFromTheMessageBecomePlainFileNamesWithTheirTypesExtension) {
   struct Case {
     const char* file_name;

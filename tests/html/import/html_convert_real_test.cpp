@@ -19,6 +19,7 @@
 #include "richtext/records/records.h"
 #include "session/session.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/folded_text.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/render_harness.h"
 
@@ -36,38 +37,7 @@ std::ostream& operator<<(std::ostream& out, const TextRun& run) {
 constexpr uint8_t kStandardFaces = 5;
 constexpr uint8_t kBoldItalic = 0x03;
 
-bool IsFoldedBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
-
-// A no-break space in the platform's character set.
-const std::string& NoBreakSpace() {
-  static const std::string lmbcs = [] {
-    char out[8];
-    const uint16_t n = TranslateToLMBCS(nullptr, "\xC2\xA0", 2, out, sizeof out, 171);
-    return std::string(out, n);
-  }();
-  return lmbcs;
-}
-
-// The text with its white space folded and trimmed; a no-break space
-// counts as a blank.
-std::string Folded(const std::string& text) {
-  std::string out;
-  bool blank = false;
-  const std::string& nbsp = NoBreakSpace();
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const bool no_break = !nbsp.empty() && text.compare(i, nbsp.size(), nbsp) == 0;
-    if (no_break) i += nbsp.size() - 1;
-    if (IsFoldedBlank(c) || no_break) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
+std::string Folded(const std::string& text) { return testsupport::FoldedText(text); }
 
 // The item's font and the one that came back: size, colour, bold and
 // italic, and the face when the item's is a standard one.

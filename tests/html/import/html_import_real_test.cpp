@@ -20,6 +20,7 @@
 #include "richtext/records/records.h"
 #include "session/session.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/folded_text.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/render_harness.h"
 
@@ -38,35 +39,7 @@ constexpr uint32_t kListKinds[] = {kListBullet, kListNumbers, kListChecked, kLis
 
 uint16_t WordAt(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
-bool IsFoldedBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
-
-// A no-break space in the platform's character set.
-const std::string& NoBreakSpace() {
-  static const std::string lmbcs = [] {
-    char out[8];
-    const uint16_t n = TranslateToLMBCS(nullptr, "\xC2\xA0", 2, out, sizeof out, 171);
-    return std::string(out, n);
-  }();
-  return lmbcs;
-}
-
-std::string Folded(const std::string& text) {
-  std::string out;
-  bool blank = false;
-  const std::string& nbsp = NoBreakSpace();
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool no_break = !nbsp.empty() && text.compare(i, nbsp.size(), nbsp) == 0;
-    if (no_break) i += nbsp.size() - 1;
-    if (IsFoldedBlank(text[i]) || no_break) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += text[i];
-  }
-  return out;
-}
+std::string Folded(const std::string& text) { return testsupport::FoldedText(text); }
 
 // Paragraphs of a record stream as they are met: text, and the list type of
 // the definition in force.
