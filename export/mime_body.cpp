@@ -250,7 +250,7 @@ std::string JsonHeaderMembers(const std::string& header_text) {
   while (!value.empty() && (value[0] == ' ' || value[0] == '\t')) value.erase(0, 1);
   for (char& c : value)
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return "\"contentType\":\"" + JsonEscaped(value) + "\"";
+  return "\"contentType\":\"" + JSONEscaped(value) + "\"";
 }
 
 uint32_t LeafRoom(const std::string& boundary, const std::string& headers) {

@@ -204,8 +204,8 @@ void WriteMimeAltrepPart(mime_export& x);
 
 // The JSON form of the message (mime_json.cpp): the opener, one member per
 // multipart level and per part, each naming the boundary of the level it
-// belongs to, and the closing. Data is escaped for a JSON string.
-std::string JsonEscaped(std::string_view text);
+// belongs to, and the closing. Data is escaped for a JSON string
+// (JSONEscaped, of the session's escapers).
 void WriteMimeJsonOpener(mime_export& x);
 void WriteMimeJsonLevels(mime_export& x);
 // A text or HTML part: its member text of the content type, the data.

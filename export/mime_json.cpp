@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr size_t kEscapePiece = 1024;
-// An escaped byte takes at most six ("\u001f").
-constexpr size_t kEscapedPieceSize = kEscapePiece * 6 + 1;
+constexpr size_t kCaptureBlock = 16384;
 
 std::string Eol(const mime_export& x) { return x.target == mime_target::file ? "\n" : "\r\n"; }
 
@@ -24,7 +22,7 @@ std::string Separator(mime_export& x) {
   return text;
 }
 
-std::string Quoted(const std::string& text) { return "\\\"" + JsonEscaped(text) + "\\\""; }
+std::string Quoted(const std::string& text) { return "\\\"" + JSONEscaped(text) + "\\\""; }
 
 void Member(mime_export& x, const std::string& fields) {
   const std::string eol = Eol(x);
@@ -34,21 +32,6 @@ void Member(mime_export& x, const std::string& fields) {
 std::string Field(const char* name, const std::string& value) { return std::string(" \"") + name + "\":\"" + value + "\""; }
 
 }  // namespace
-
-std::string JsonEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  char piece[kEscapedPieceSize];
-  for (size_t at = 0; at < text.size(); at += kEscapePiece) {
-    const size_t n = std::min(kEscapePiece, text.size() - at);
-    std::memcpy(piece, text.data() + at, n);
-    piece[n] = '\0';
-    // The piece always fits: six bytes for each of its bytes at most.
-    (void)EscapeJSONStringInPlace(piece, static_cast<uint16_t>(sizeof piece));
-    out += piece;
-  }
-  return out;
-}
 
 void WriteMimeJsonOpener(mime_export& x) {
   const std::string eol = Eol(x);
@@ -77,7 +60,7 @@ void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::s
                        const std::string& boundary) {
   const std::string eol = Eol(x);
   std::string fields = " " + header_members + "," + eol + Field("contentDisposition", "inline") + "," + eol +
-                       " \"data\":\"" + JsonEscaped(data) + "\"";
+                       " \"data\":\"" + JSONEscaped(data) + "\"";
   if (!boundary.empty()) fields += "," + eol + Field("boundary", boundary);
   Member(x, fields);
 }
@@ -85,11 +68,11 @@ void WriteMimeJsonLeaf(mime_export& x, const std::string& header_members, std::s
 void WriteMimeJsonPicture(mime_export& x, const std::string& type, const std::string& content_id,
                           std::string_view base64, bool inline_disposition) {
   const std::string eol = Eol(x);
-  std::string fields = Field("contentType", JsonEscaped(type)) + "," + eol +
-                       Field("contentID", JsonEscaped(content_id)) + "," + eol +
+  std::string fields = Field("contentType", JSONEscaped(type)) + "," + eol +
+                       Field("contentID", JSONEscaped(content_id)) + "," + eol +
                        Field("contentTransferEncoding", "base64") + "," + eol;
   if (inline_disposition) fields += Field("contentDisposition", "inline") + "," + eol;
-  fields += " \"data\":\"" + JsonEscaped(base64) + "\"," + eol + Field("boundary", x.related_boundary);
+  fields += " \"data\":\"" + JSONEscaped(base64) + "\"," + eol + Field("boundary", x.related_boundary);
   Member(x, fields);
 }
 
@@ -97,10 +80,10 @@ void WriteMimeJsonAttachment(mime_export& x, const std::string& type, const std:
                              const std::string& content_id, std::string_view base64) {
   const std::string eol = Eol(x);
   const char* id_name = x.target == mime_target::caller ? "contentId" : "contentID";
-  Member(x, Field("contentType", JsonEscaped(type) + "; name=" + Quoted(name)) + "," + eol +
-                Field(id_name, JsonEscaped("<" + content_id + ">")) + "," + eol +
+  Member(x, Field("contentType", JSONEscaped(type) + "; name=" + Quoted(name)) + "," + eol +
+                Field(id_name, JSONEscaped("<" + content_id + ">")) + "," + eol +
                 Field("contentDisposition", "attachment; filename=" + Quoted(name)) + "," + eol +
-                Field("contentTransferEncoding", "base64") + "," + eol + " \"data\":\"" + JsonEscaped(base64) +
+                Field("contentTransferEncoding", "base64") + "," + eol + " \"data\":\"" + JSONEscaped(base64) +
                 "\"," + eol + Field("boundary", x.mixed_boundary));
 }
 
@@ -115,7 +98,7 @@ std::string CapturedText(mime_export& x, void (*write)(mime_export&, std::FILE*,
   write(x, file, what);
   std::string text;
   if (std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-    char block[kEscapePiece * 16];
+    char block[kCaptureBlock];
     for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
   }
   if (std::ferror(file) && !x.status) x.status = plat::ERR_IO;

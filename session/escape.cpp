@@ -107,6 +107,21 @@ int EscapeJSONStringInPlace(char* text, uint16_t size) {
   return EscapeInPlace(text, size, JsonEscape) ? 1 : 0;
 }
 
+std::string JSONEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  char escape[8];
+  for (const char c : text) {
+    if (c == '\0') break;
+    const size_t length = JsonEscape(static_cast<unsigned char>(c), escape);
+    if (length)
+      out.append(escape, length);
+    else
+      out += c;
+  }
+  return out;
+}
+
 void WriteJSONStringToFile(const char* text, FILE* file) {
   if (!file || !text || !*text) return;
   char area[512];

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr size_t kEscapePiece = 4096;
 const char kListJoin[] = "];[";
 
 bool IsTextType(uint16_t type) { return type == plat::TYPE_TEXT || type == plat::TYPE_TEXT_LIST; }
@@ -25,17 +24,9 @@ bool IsListType(uint16_t type) {
   return type == plat::TYPE_TEXT_LIST || type == plat::TYPE_TIME_RANGE || type == plat::TYPE_NOTEREF_LIST;
 }
 
-// Appends a text escaped for a JSON string, piece by piece so that the
-// escaper's buffer stays small.
 void AppendEscaped(iter_run& run, const std::string& text) {
-  char area[kEscapePiece * 6 + 1];
-  for (size_t at = 0; at < text.size(); at += kEscapePiece) {
-    const size_t n = std::min(kEscapePiece, text.size() - at);
-    std::memcpy(area, text.data() + at, n);
-    area[n] = '\0';
-    (void)EscapeJSONStringInPlace(area, sizeof area);  // six bytes a character: never cut
-    Append(run, area);
-  }
+  const std::string escaped = JSONEscaped(text);
+  Append(run, escaped.c_str(), escaped.size());
 }
 
 // The characters of one string: blanks for NUL and tab, line breaks as

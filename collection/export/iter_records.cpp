@@ -212,14 +212,6 @@ std::string XMLEscaped(const std::string& text) {
   return out;
 }
 
-std::string JSONEscaped(const std::string& text) {
-  std::string out(text.size() * 6 + 8, '\0');
-  std::memcpy(out.data(), text.data(), text.size());
-  (void)EscapeJSONStringInPlace(out.data(), static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF)));  // six bytes a character: never cut
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
 void RowMember(iter_run& run, const std::string& member) {
   if (run.separator_pending) Append(run, ", ");
   if (run.pretty) Append(run, "\n    ");

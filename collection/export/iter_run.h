@@ -179,9 +179,9 @@ bool PairYesNo(iter_run& run, const char* key, bool default_value);
 void Append(iter_run& run, const char* text, size_t length);
 void Append(iter_run& run, const char* text);
 void AppendFormat(iter_run& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// A text escaped for an XML attribute or element, and for a JSON string.
+// A text escaped for an XML attribute or element (JSONEscaped, of the
+// session's escapers, for a JSON string).
 std::string XMLEscaped(const std::string& text);
-std::string JSONEscaped(const std::string& text);
 // One member of a row's JSON object: the separator when one was written
 // before, the line-break prefix of pretty output, and the member.
 void RowMember(iter_run& run, const std::string& member);

@@ -58,6 +58,7 @@ TEST(JsonEscape, EveryEscaperWritesTheSameEscapes) {
     EXPECT_EQ(Short(c.in), c.out) << c.in;
     EXPECT_EQ(InPlace(c.in, 200), c.out) << c.in;
     EXPECT_EQ(ToFile(c.in), c.out) << c.in;
+    EXPECT_EQ(JSONEscaped(c.in), c.out) << c.in;
   }
 }
 
@@ -97,6 +98,16 @@ TEST(JsonEscape, FileWriterWritesLongTextsWhole) {
   EXPECT_EQ(ToFile(std::string(1200, 'p')), std::string(1200, 'p'));
   EXPECT_EQ(ToFile(""), "");
   WriteJSONStringToFile("x", nullptr);  // nothing happens
+}
+
+// Past what a 16-bit buffer could hold escaped: nothing is cut.
+TEST(JsonEscape, TextEscaperKeepsLongTextsWholeAndEndsAtAZeroByte) {
+  const std::string quotes(20000, '"');
+  std::string expected;
+  for (size_t i = 0; i < quotes.size(); ++i) expected += "\\\"";
+  EXPECT_EQ(JSONEscaped(quotes), expected);
+  EXPECT_EQ(JSONEscaped(std::string("ab\0cd", 5)), "ab");
+  EXPECT_EQ(JSONEscaped(""), "");
 }
 
 TEST(HtmlEscape, MarkupCharactersBecomeEntitiesWithinTheBuffer) {
