@@ -15,38 +15,15 @@
 #include "copy/copy.h"
 #include "format/field_layout.h"
 #include "fuzz/support/fuzz_store.h"
+#include "fuzz/support/mime_input.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
-#include "tests/support/mime_parts.h"
 
 namespace {
 
 constexpr size_t kMaxInput = 1u << 14;
 constexpr size_t kMaxParts = 8;
-
-testsupport::MimePart PartOf(const std::string& text) {
-  const uint8_t lead = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
-  testsupport::MimePart p{};
-  p.type = static_cast<uint8_t>(lead & 0x3);
-  p.flags = mimepart::kHasHeaders | ((lead & 0x4) ? mimepart::kBodyInFile : 0);
-  const std::string rest = text.empty() ? "" : text.substr(1);
-  const size_t split = rest.find("\r\n\r\n");
-  p.headers = split == std::string::npos ? rest : rest.substr(0, split + 4);
-  p.body = split == std::string::npos ? "" : rest.substr(split + 4);
-  return p;
-}
-
-std::vector<std::vector<uint8_t>> BodyValues(plat::NOTEHANDLE note) {
-  std::vector<std::vector<uint8_t>> values;
-  plat::ItemRef ref{};
-  for (plat::STATUS s = plat::ItemFind(note, "Body", 4, &ref); s == 0; s = plat::ItemFindNext(note, ref.item, "Body", 4, &ref)) {
-    const auto* bytes = static_cast<const uint8_t*>(plat::LockBlock(ref.value));
-    values.emplace_back(bytes, bytes + ref.length);
-    plat::UnlockBlock(ref.value);
-  }
-  return values;
-}
 
 bool AllOfType(plat::NOTEHANDLE note, uint16_t type) {
   plat::ItemRef ref{};
@@ -60,29 +37,21 @@ bool AllOfType(plat::NOTEHANDLE note, uint16_t type) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   const std::string input(reinterpret_cast<const char*>(data), size);
-  std::vector<testsupport::ItemSpec> items;
-  size_t at = 0;
-  while (at <= input.size() && items.size() < kMaxParts) {
-    const size_t end = input.find("\x01\n", at);
-    const std::string piece = input.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (piece.size() < 0xFFF0) items.push_back(testsupport::MimePartItem("Body", PartOf(piece)));
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
+  const std::vector<testsupport::ItemSpec> items = fuzzsupport::MimePartItemsOf(input, kMaxParts);
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   const plat::NOTEID id = db.AddDocument(items);
   plat::NOTEHANDLE note = 0;
   if (plat::NoteOpen(db.handle(), id, 0, &note)) std::abort();
   plat::DBHANDLE handle = db.handle();
   if (AttachBufferAsFile(handle, note, "a.gif", "GIF89a", 6)) std::abort();
-  const auto before = BodyValues(note);
+  const auto before = fuzzsupport::BodyValues(note);
   {
     RAZAviZiredod session;
     KavelRTItem item(&session);
     (void)item.ConnectBackend(note, "Body", 0);  // any status
     if (item.IsConnected) {
       if (!AllOfType(note, plat::TYPE_COMPOSITE)) std::abort();
-    } else if (BodyValues(note) != before) {
+    } else if (fuzzsupport::BodyValues(note) != before) {
       std::abort();  // a conversion that did not finish changed the MIME items
     }
   }

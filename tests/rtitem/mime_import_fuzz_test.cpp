@@ -3,17 +3,10 @@
 // or in the MIME items as they were.
 #include <gtest/gtest.h>
 
+#include "tests/rtitem/fuzz_database.h"
 #include "tests/support/fuzz_loops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
-
-namespace fuzzsupport {
-namespace {
-testsupport::TestDatabase* loop_database = nullptr;
-}  // namespace
-// The entry's documents go into the test's own database.
-testsupport::TestDatabase& FuzzDatabase() { return *loop_database; }
-}  // namespace fuzzsupport
 
 #define LLVMFuzzerTestOneInput MimeImportFuzzOne
 #include "fuzz/mime_import_fuzz.cpp"

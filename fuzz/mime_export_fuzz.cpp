@@ -1,0 +1,72 @@
+// Fuzz entry point of the MIME export: the input's lines are the export
+// options, the generation options, the document's Subject, From and Form,
+// and then the body's paragraphs. The document is written as a message file
+// and into a caller's buffer. Any outcome is fine but a crash, a leak, or a
+// write past the buffer's capacity.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
+#include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/fuzz_store.h"
+#include "platform/database.h"
+#include "platform/note.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 1u << 13;
+constexpr size_t kMaxParagraphs = 16;
+constexpr uint32_t kCapacity = 4096;
+constexpr size_t kGuard = 64;
+constexpr char kGuardByte = '\x5A';
+
+std::vector<std::string> ParagraphsOf(fuzzsupport::InputReader& input) {
+  std::vector<std::string> paragraphs;
+  while (paragraphs.size() < kMaxParagraphs) {
+    std::string line = input.Line();
+    if (line.empty() && paragraphs.size()) break;
+    paragraphs.push_back(line);
+  }
+  return paragraphs;
+}
+
+uint16_t Length16(const std::string& text) { return static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  fuzzsupport::InputReader input(data, size);
+  const std::string options = input.Line();
+  const std::string generation = input.Line();
+  std::vector<testsupport::ItemSpec> items = {testsupport::TextItem("Subject", input.Line()),
+                                              testsupport::TextItem("From", input.Line()),
+                                              testsupport::TextItem("Form", input.Line())};
+  items.push_back(testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs(ParagraphsOf(input))));
+  testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
+  const plat::NOTEID id = db.AddDocument(items);
+  const std::string path = (std::filesystem::path(plat::DataDirectory()) / "fuzz.eml").string();
+  {
+    RAZAviZiredod session;
+    KavelRTItem item(&session);
+    if (item.Connect("", db.path().c_str(), id, "Body", 0, "") == 0) {
+      item.ExportToMIME(path.c_str(), nullptr, nullptr, "HTML", options.c_str(), Length16(options), generation.c_str(),
+                        Length16(generation), nullptr);
+      std::vector<char> buffer(kCapacity + kGuard, kGuardByte);
+      uint32_t length = kCapacity;
+      item.GenerateMIMEForRTItem(1, nullptr, nullptr, "HTML", options.c_str(), Length16(options), generation.c_str(),
+                                 Length16(generation), buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+      if (length > kCapacity) std::abort();
+      for (size_t at = kCapacity; at < buffer.size(); ++at)
+        if (buffer[at] != kGuardByte) std::abort();  // written past the capacity
+    }
+  }
+  std::filesystem::remove(path);
+  (void)plat::NoteDelete(db.handle(), id);  // clean-up only
+  return 0;
+}
