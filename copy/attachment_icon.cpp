@@ -60,11 +60,6 @@ constexpr uint16_t kBuiltInHeight = 32;
   return AppendCDText(text, uint16_t(length > 0xFFFF ? 0xFFFF : length), header, &c->writer);
 }
 
-std::string FileNamePart(const char* path) {
-  const char* slash = std::strrchr(path, '\\');
-  return slash ? slash + 1 : path;
-}
-
 // The hotspot begin: the stored name and the caption, each ended by a zero,
 // signed unless "Sign=" says otherwise.
 [[nodiscard]] plat::STATUS WriteFileHotspot(rtaction_info* c, const char* stored_name, const std::string& caption,
@@ -217,7 +212,7 @@ void FreeIconSource(RAZAviZiredod* session, char* text, int heap) {
       return status;
     }
   }
-  const std::string caption = shown_name && *shown_name ? shown_name : FileNamePart(path);
+  const std::string caption = shown_name && *shown_name ? std::string(shown_name) : std::string(FileNamePart(path));
   const plat::STATUS status = WriteIconHotspot(stored_name, caption, annotate, options, c);
   // A failed edit leaves no attachment of its own on the note.
   if (status && !attached_already)

@@ -44,14 +44,6 @@ uint16_t SourceKind(const char* type) {
   return kUnknownKind;
 }
 
-// The file name part of a path: after its last backslash, or its last slash
-// when it has none.
-const char* FileNamePart(const char* path) {
-  const char* name = std::strrchr(path, '\\');
-  if (!name) name = std::strrchr(path, '/');
-  return name ? name + 1 : path;
-}
-
 bool AttachmentTaken(plat::NOTEHANDLE note, const char* name) {
   char stored[256];
   return FindAttachmentByName(note, name, 0, stored) == 0;

@@ -66,3 +66,9 @@ std::string SafeFileName(const std::string& name) {
   if (safe.empty() || safe == "." || safe == "..") safe = "_";
   return safe;
 }
+
+const char* FileNamePart(const char* path) {
+  const char* cut = std::strrchr(path, '\\');
+  if (!cut) cut = std::strrchr(path, '/');
+  return cut ? cut + 1 : path;
+}

@@ -11,3 +11,7 @@ int CreateDirectoryPath(const char* path);
 // inside a folder the host chose: "/", "\" and ":" become "_", and "." and
 // ".." become "_".
 std::string SafeFileName(const std::string& name);
+
+// The file-name part of a path: after its last "\", or after its last "/"
+// when it has no "\"; the whole path when it has neither.
+const char* FileNamePart(const char* path);

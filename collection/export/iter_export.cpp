@@ -228,9 +228,8 @@ void FormDocumentName(iter_run& run) {
   if (EvaluateFormulaToText(run.session, run.note, formula, 0, 0, &type, result, sizeof result, 0, 0, 0) != 0 ||
       !result[0])
     return;
-  const char* cut = std::strrchr(result, '\\');
-  if (!cut) cut = std::strrchr(result, '/');
-  const char* name = (cut && cut[1]) ? cut + 1 : result;
+  const char* cut = FileNamePart(result);
+  const char* name = *cut ? cut : result;
   snprintf(run.document_name, sizeof run.document_name, "%.63s", name);
 }
 

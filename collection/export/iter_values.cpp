@@ -99,9 +99,7 @@ std::string SpecialValue(iter_run& run, const iter_item& item) {
       return text;
     }
     if (!db_name) return path;
-    const char* cut = std::strrchr(path, '\\');
-    if (!cut) cut = std::strrchr(path, '/');
-    return cut ? cut + 1 : path;
+    return FileNamePart(path);
   }
   if (StartsWithNoCase(name, nullptr, "#UNID")) return run.unid_text;
   if (CompareAsciiNoCase(name, "#Responses") == 0) return "-1";

@@ -96,9 +96,7 @@ void ResetParagraphDefinitions(rtaction_info* context) {
 
 // The folder of the file: up to its last '\\' or else its last '/'.
 void SetFileBasePath(html_import_context* import, const char* path) {
-  const char* slash = std::strrchr(path, '\\');
-  if (!slash) slash = std::strrchr(path, '/');
-  const size_t length = slash ? size_t(slash - path) + 1 : 0;
+  const size_t length = size_t(FileNamePart(path) - path);
   const size_t kept = length < kImportBasePathMax - 1 ? length : kImportBasePathMax - 1;
   std::memcpy(import->base_path, path, kept);
   import->base_path[kept] = '\0';

@@ -92,10 +92,8 @@ bool WantsAltText(const rtaction_info* c) { return c->number4 != 0; }
 
 // The file-name part of a path (after the last "\", else the last "/"),
 // at most kAttachmentNameMax characters, into `name`.
-void FileNamePart(const char* path, char name[kAttachmentNameSize]) {
-  const char* slash = std::strrchr(path, '\\');
-  if (!slash) slash = std::strrchr(path, '/');
-  const char* start = slash ? slash + 1 : path;
+void ShownFileName(const char* path, char name[kAttachmentNameSize]) {
+  const char* start = FileNamePart(path);
   const size_t length = strnlen(start, kAttachmentNameMax);
   std::memcpy(name, start, length);
   name[length] = '\0';
@@ -104,7 +102,7 @@ void FileNamePart(const char* path, char name[kAttachmentNameSize]) {
 // The extension of the path's file name (empty when it has none).
 void Extension(const char* path, char extension[kAttachmentNameMax + 1]) {
   char name[kAttachmentNameSize];
-  FileNamePart(path, name);
+  ShownFileName(path, name);
   const char* dot = std::strrchr(name, '.');
   std::strcpy(extension, dot ? dot : "");
 }
@@ -197,7 +195,7 @@ namespace {
 
 [[nodiscard]] plat::STATUS ChooseAttachmentName(plat::NOTEHANDLE note, const char* options, const char* path,
                                   const char* name, char* shown, char* stored) {
-  FileNamePart(name && *name ? name : path, shown);
+  ShownFileName(name && *name ? name : path, shown);
   std::strcpy(stored, shown);
   if (!Attached(note, stored) || AlreadyAttachedAllowed(options)) return 0;
   char extension[kAttachmentNameMax + 1];

@@ -63,6 +63,16 @@ TEST_F(AttachmentIcon, ABackslashPathGivesItsFileNameAndADrawnIcon) {
   EXPECT_FALSE(HasAttachment(item_->Handle, "report.pdf"));
 }
 
+TEST_F(AttachmentIcon, ASlashPathGivesTheSameRecordsAsABackslashPath) {
+  plat::STATUS status = 1;
+  const std::vector<Bytes> backslash =
+      Attach("C:\\dir\\report.pdf", "report.pdf", nullptr, "AlreadyAttached='Yes' Sign=No", &status);
+  ASSERT_EQ(status, 0);
+  const std::vector<Bytes> slash = Attach("/dir/report.pdf", "report.pdf", nullptr, "AlreadyAttached='Yes' Sign=No", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(slash, backslash) << "the caption is the file name, not the whole path";
+}
+
 TEST_F(AttachmentIcon, AttachingGivesTheSameRecordsAsAnAttachmentAlreadyThere) {
   const std::string path = WriteFile("notes.txt", "some text");
   plat::STATUS status = 1;
