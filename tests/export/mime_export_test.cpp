@@ -1360,9 +1360,13 @@ TEST_F(MimeExport, GenerationSequenceZeroStartsTheCacheAfresh) {
 // For any set of real notes: every composite item written as a message and
 // as a web archive parses without defects, and its HTML part holds the
 // item's words.
+// The form of the fixture notes whose sampled words are all hidden.
+constexpr char kHiddenWordsForm[] = "HCL-TECH-SOFTWARE+domino-jnx/0044";
+
 TEST_F(MimeExport, RealNotesParseWithTheirText) {
   if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   std::vector<std::string> requests;
+  std::vector<std::string> folders;  // the note of each request
   int n = 0;
   for (const testsupport::FixtureComposite& composite :
        testsupport::FixtureComposites(testsupport::FixtureNotes())) {
@@ -1387,6 +1391,7 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
       const std::string path = data_dir().File("real" + std::to_string(n++) + ext);
       item_->ExportToMIME(path.c_str(), nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
       requests.push_back(path + "\t" + words);
+      folders.push_back(composite.note->folder);
     }
   }
   ASSERT_FALSE(requests.empty());
@@ -1397,7 +1402,13 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
     EXPECT_NE(parsed[i].find(" defects=- crlf=1 messages=1 missing="), std::string::npos)
         << requests[i] << "\n" << parsed[i];
     EXPECT_NE(parsed[i].find("text/html"), std::string::npos) << parsed[i];
-    if (parsed[i].find("missing=-") == std::string::npos) ++without_words;
+    if (parsed[i].find("missing=-") == std::string::npos) {
+      ++without_words;
+      // The one form whose text value opens with words that all sit in its
+      // first paragraph, which its paragraph definition hides both when
+      // reading and when editing: the rendering leaves that paragraph out.
+      EXPECT_EQ(folders[i], kHiddenWordsForm) << requests[i] << "\n" << parsed[i];
+    }
   }
   // Every picture the HTML names by a graphic content ID has one part, each
   // part is named by the HTML and holds a picture of its type.
@@ -1431,6 +1442,26 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
   // Items whose HTML part holds none of the words their text value gives.
   RecordProperty("without_words", static_cast<int>(without_words));
   std::printf("real notes: %zu of %zu messages hold none of their sampled words\n", without_words, parsed.size());
+}
+
+// That form's message leaves out only its hidden first paragraph (the
+// field description "Identifies the profile's document ID ..."); the
+// visible text that follows it is there.
+TEST_F(MimeExport, RealFormLeavesOutOnlyItsHiddenParagraph) {
+  const testsupport::FixtureComposite* form = nullptr;
+  const std::vector<testsupport::FixtureNote> notes = testsupport::FixtureNotes();
+  const std::vector<testsupport::FixtureComposite> composites = testsupport::FixtureComposites(notes);
+  for (const testsupport::FixtureComposite& composite : composites)
+    if (composite.note->folder == kHiddenWordsForm) form = &composite;
+  if (!form) GTEST_SKIP() << "fixture note " << kHiddenWordsForm << " absent (TARNO_FIXTURES)";
+  note_id_ = db_.AddDocument(form->note->items);
+  session_ = std::make_unique<RAZAviZiredod>();
+  item_ = std::make_unique<KavelRTItem>(session_.get());
+  ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, form->item_name.c_str(), 0, ""), 0);
+  const std::string text = Export("hidden.mht");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(text.find("Identifies"), std::string::npos);
+  EXPECT_NE(text.find("Activity Information"), std::string::npos) << text.substr(0, 4000);
 }
 
 }  // namespace
