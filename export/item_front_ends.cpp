@@ -1,6 +1,7 @@
 // The exported exports of an item: each checks its arguments, chooses its
 // defaults and hands over to the HTML, MIME, iCalendar or EPUB worker; and
-// the two text handlers the workers install when the host gives none.
+// the two text handlers the workers install when the host gives none. The
+// workers are reached through the table of export/item_workers.h.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "export/export.h"
+#include "export/item_workers.h"
 #include "platform/item.h"
 #include "session/session.h"
 
@@ -50,7 +52,7 @@ void KavelRTItem::ConvertToHTML(const char* field_name, const char* markup, cons
                                 uint16_t options_length, QueryLinkDataHandler query_link_data) {
   Guarded(this, [&] {
     (void)GetDebugLevel(Session);  // a level, not a status: nothing here traces
-    SaveAsHTMLInternal(field_name, markup, options, options_length, nullptr, nullptr, 0, nullptr, nullptr,
+    CurrentItemExportWorkers().html(this, field_name, markup, options, options_length, nullptr, nullptr, 0, nullptr, nullptr,
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, nullptr, nullptr, nullptr);
   });
 }
@@ -68,7 +70,7 @@ void KavelRTItem::ConvertToHTMLText(const char* field_name, const char* markup, 
 void KavelRTItem::ExportToHTML(const char* path, const char* markup, const char* options,
                                uint16_t options_length, QueryLinkDataHandler query_link_data) {
   Guarded(this, [&] {
-    SaveAsHTMLInternal(path, markup, options, options_length, nullptr, nullptr, 1, nullptr, nullptr,
+    CurrentItemExportWorkers().html(this, path, markup, options, options_length, nullptr, nullptr, 1, nullptr, nullptr,
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, nullptr, nullptr, nullptr);
   });
 }
@@ -82,7 +84,7 @@ void KavelRTItem::ExportToHTMLAttachment(const char* file_name, const char* mark
       return;
     }
     char* data = static_cast<char*>(block->data);
-    SaveAsHTMLInternal(file_name, markup, options, options_length, data, nullptr, 0, nullptr, nullptr,
+    CurrentItemExportWorkers().html(this, file_name, markup, options, options_length, data, nullptr, 0, nullptr, nullptr,
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, nullptr, nullptr, nullptr);
     // The worker writes a caller's buffer from its ninth byte.
     char* text = data + kBufferTextOffset;
@@ -112,7 +114,7 @@ void KavelRTItem::GenerateHTMLForRTItem(uint16_t sequence, const char* markup, c
       if (sequence == 0) Session->CleanUpCachedStuff(kActOnTextCache);
     }
     const std::string path = Decimal(sequence);
-    SaveAsHTMLInternal(path.c_str(), markup, options, options_length, buffer, length, 0, nullptr,
+    CurrentItemExportWorkers().html(this, path.c_str(), markup, options, options_length, buffer, length, 0, nullptr,
                        reinterpret_cast<void*>(act_on_text), reinterpret_cast<void*>(query_link_data), nullptr,
                        0, file, attachment_count, graphic_count);
   });
@@ -131,7 +133,7 @@ void KavelRTItem::ConvertToMIME(const char* path, const char* body_header, const
                                 const char* generation_options, uint16_t generation_length,
                                 QueryLinkDataHandler query_link_data, uint16_t force_mixed, std::FILE* file) {
   Guarded(this, [&] {
-    SaveAsMimeInternal(path, body_header, alternative_header, markup, options, options_length,
+    CurrentItemExportWorkers().mime(this, path, body_header, alternative_header, markup, options, options_length,
                        generation_options, generation_length, nullptr, nullptr, 1, file ? 1 : 0, nullptr,
                        nullptr, reinterpret_cast<void*>(query_link_data), nullptr, 0, force_mixed, file,
                        nullptr, nullptr);
@@ -151,7 +153,7 @@ void KavelRTItem::ExportToMIME(const char* path, const char* body_header, const 
                                const char* generation_options, uint16_t generation_length,
                                QueryLinkDataHandler query_link_data) {
   Guarded(this, [&] {
-    SaveAsMimeInternal(path, body_header, alternative_header, markup, options, options_length,
+    CurrentItemExportWorkers().mime(this, path, body_header, alternative_header, markup, options, options_length,
                        generation_options, generation_length, nullptr, nullptr, 1, 1, nullptr, nullptr,
                        reinterpret_cast<void*>(query_link_data), nullptr, 0, 0, nullptr, nullptr, nullptr);
   });
@@ -166,7 +168,7 @@ void KavelRTItem::GenerateMIMEForRTItem(int sequence, const char* body_header, c
   Guarded(this, [&] {
     if (!(buffer && length) && !file) return;
     const std::string path = Decimal(sequence);
-    SaveAsMimeInternal(path.c_str(), body_header, alternative_header, markup, options, options_length,
+    CurrentItemExportWorkers().mime(this, path.c_str(), body_header, alternative_header, markup, options, options_length,
                        generation_options, generation_length, buffer, length, 1, file ? 1 : 0, nullptr,
                        reinterpret_cast<void*>(act_on_text), reinterpret_cast<void*>(query_link_data), nullptr,
                        0, 0, file, count1, count2);
@@ -186,7 +188,7 @@ void KavelRTItem::GenerateMIMEForRTItem(int sequence, const char* body_header, c
       if (sequence == 0) Session->CleanUpCachedStuff(kActOnTextCache);
     }
     const std::string path = Decimal(sequence);
-    SaveAsMimeInternal(path.c_str(), body_header, alternative_header, markup, options, options_length,
+    CurrentItemExportWorkers().mime(this, path.c_str(), body_header, alternative_header, markup, options, options_length,
                        generation_options, generation_length, buffer, length, 1, 0, collection,
                        reinterpret_cast<void*>(act_on_text), reinterpret_cast<void*>(query_link_data), nullptr,
                        0, 0, file, count1, count2);
@@ -209,7 +211,7 @@ void KavelRTItem::GenerateICSForRTItem(const char* markup, const char* options, 
                                        ActOnTextHandler act_on_text, QueryLinkDataHandler query_link_data,
                                        std::FILE* file, int* first, timezone_ics_info* time_zone, int last) {
   Guarded(this, [&] {
-    SaveAsICSInternal("", markup, options, options_length, generation_options, generation_length, 1, 0, nullptr,
+    CurrentItemExportWorkers().ics(this, "", markup, options, options_length, generation_options, generation_length, 1, 0, nullptr,
                       reinterpret_cast<void*>(act_on_text ? act_on_text : CacheTextCallback),
                       reinterpret_cast<void*>(query_link_data), nullptr, 0, file, first, time_zone, last);
   });
@@ -217,7 +219,9 @@ void KavelRTItem::GenerateICSForRTItem(const char* markup, const char* options, 
 
 void KavelRTItem::ExportToEPub(const char* path, const char* markup, const char* options,
                                uint16_t options_length, QueryLinkDataHandler query_link_data) {
-  Guarded(this, [&] { SaveAsEPubInternal(path, markup, options, options_length, query_link_data); });
+  Guarded(this, [&] {
+    CurrentItemExportWorkers().epub(this, path, markup, options, options_length, query_link_data);
+  });
 }
 
 const char* KavelRTItem::AddFileImageToMime(const char* /*name*/) { return kAttachmentIcon; }

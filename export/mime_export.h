@@ -69,6 +69,10 @@ struct mime_export {
   mime_target target = mime_target::note;
   std::FILE* file = nullptr;
   bool own_file = false;  // opened here: closed at the end
+  // A mailbox file while its message is written to the scratch file in
+  // `file`; the message is copied over, its "From " lines escaped, when the
+  // export ends.
+  std::FILE* mailbox_file = nullptr;
   uint32_t capacity = 0;
   uint32_t fill = 0;
   bool message = false;  // an RFC 822 message rather than a web archive
@@ -139,6 +143,11 @@ void MakeMimeBodyHeader(mime_export& x);
 void MakeMimeCalendarHeader(mime_export& x);
 // Opens the file target; false (error 546 and the message) when it cannot.
 bool OpenMimeOutput(mime_export& x);
+// Copies a mailbox message from its scratch file into the mailbox file,
+// escaping every line that begins with "From " (or with ">" before it) by
+// one more ">"; afterwards `file` is the mailbox file. Nothing to do for
+// other outputs. A failed copy is recorded in the export's status.
+void FinishMailboxMessage(mime_export& x);
 std::string ProductLongVersion(const mime_export& x);
 std::string ProductShortVersion(const mime_export& x);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "RAZAviZiredod.h"
 #include "export/ical.h"
@@ -13,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/status.h"
 #include "session/session.h"
 
 namespace {
@@ -47,11 +49,14 @@ std::string Hex8(uint32_t word) {
   return text;
 }
 
+bool NamesMailbox(const mime_export& x) {
+  constexpr size_t kSuffix = 5;  // ".mbox"
+  return x.path.size() >= kSuffix && CompareAsciiNoCase(x.path.c_str() + x.path.size() - kSuffix, ".mbox") == 0;
+}
+
 // A mailbox file opens its message with the separator line that mailbox
 // readers split on: "From ", a sender, and the time in the C library's form.
-void WriteMboxSeparator(mime_export& x) {
-  constexpr size_t kSuffix = 5;  // ".mbox"
-  if (x.path.size() < kSuffix || CompareAsciiNoCase(x.path.c_str() + x.path.size() - kSuffix, ".mbox") != 0) return;
+void WriteMailboxSeparator(mime_export& x) {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   char when[32] = {};
@@ -60,7 +65,37 @@ void WriteMboxSeparator(mime_export& x) {
   MimeWrite(x, std::string("From MAILER-DAEMON ") + when + kMimeEol);
 }
 
+// A line a mailbox reader would take for a separator, once any ">" in front
+// of it are taken off.
+bool NeedsMailboxEscape(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && line[at] == '>') ++at;
+  return line.substr(at, 5) == "From ";
+}
+
 }  // namespace
+
+void FinishMailboxMessage(mime_export& x) {
+  if (!x.mailbox_file) return;
+  std::FILE* scratch = x.file;
+  x.file = x.mailbox_file;
+  x.mailbox_file = nullptr;
+  std::string message;
+  bool failed = std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0;
+  char piece[8192];
+  for (size_t got; !failed && (got = std::fread(piece, 1, sizeof piece, scratch)) > 0;) message.append(piece, got);
+  failed = failed || std::ferror(scratch);
+  std::fclose(scratch);
+  for (size_t at = 0; !failed && at < message.size();) {
+    const size_t end = message.find('\n', at);
+    const size_t next = end == std::string::npos ? message.size() : end + 1;
+    const std::string_view line(message.data() + at, next - at);
+    if (NeedsMailboxEscape(line)) failed = std::fputc('>', x.file) == EOF;
+    failed = failed || std::fwrite(line.data(), 1, line.size(), x.file) != line.size();
+    at = next;
+  }
+  if (failed && !x.status) x.status = plat::ERR_IO;
+}
 
 std::string MimeOption(const mime_export& x, const char* key, bool* present) {
   return OptionIn(x.options, key, present);
@@ -180,6 +215,17 @@ bool OpenMimeOutput(mime_export& x) {
     return false;
   }
   x.own_file = true;
-  WriteMboxSeparator(x);
-  return true;
+  if (!NamesMailbox(x)) return true;
+  WriteMailboxSeparator(x);
+  // The message goes to a scratch file first: its lines that begin with
+  // "From " are escaped on the way into the mailbox.
+  x.mailbox_file = x.file;
+  x.file = std::tmpfile();
+  if (x.file) return true;
+  std::fclose(x.mailbox_file);
+  x.mailbox_file = nullptr;
+  x.own_file = false;
+  x.item->Status = plat::ERR_IO;
+  x.item->Error = kStatusDependencyFailed;
+  return false;
 }

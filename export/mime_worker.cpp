@@ -86,6 +86,7 @@ void ChooseTarget(mime_export& x) {
 }
 
 void CloseOutput(mime_export& x) {
+  FinishMailboxMessage(x);
   if (!x.file) return;
   std::fflush(x.file);
   if (x.own_file) std::fclose(x.file);
@@ -105,6 +106,7 @@ void ForgetOwnRecords(mime_export& x) {
 
 void Finish(mime_export& x) {
   KavelRTItem* item = x.item;
+  FinishMailboxMessage(x);
   if (x.target == mime_target::note && !x.status) x.status = DeleteReplacedItems(x);
   if (x.status) {
     item->Status = x.status;

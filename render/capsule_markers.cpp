@@ -1,6 +1,7 @@
 // Bracketed markup in text records: exports write "[<...>]" texts whose
 // markup goes to the output unchanged, among them the document markers
-// that switch the note being rendered.
+// that switch the note being rendered (only to handles the export
+// registered for the run; the handles are not written out).
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -101,6 +102,17 @@ void SwitchMarkedNote(render_info* c, const std::string& markup) {
   c->RenderedItem->Handle = note;
 }
 
+// The marker as the output shows it: without the handle after "<!--$hDB="
+// or "<!--$hNote=", which means nothing outside this process ("<!--$unid=
+// ...-->", "<!---->").
+void DropMarkerHandle(std::string& markup, const char* marker) {
+  constexpr size_t kCommentOpen = 4;  // "<!--"
+  size_t end = 0;
+  uint32_t handle = 0;
+  if (!StartsWith(markup, marker) || !MarkerNumber(markup, std::strlen(marker), &handle, &end)) return;
+  markup.erase(kCommentOpen, end - kCommentOpen);
+}
+
 bool MarkupModes(const render_info* c) {
   return (c->OptionFlagsE & BrixLinksMode) || c->MimeGenerationRun || c->CollectionBeingExported;
 }
@@ -117,6 +129,8 @@ bool HandleBracketedMarkup(render_info* c) {
     OpenMarkedDocument(c, markup);
   else if (r->record_length > kNoteMarkerMinimum && StartsWith(markup, kNoteMarker))
     SwitchMarkedNote(c, markup);
+  DropMarkerHandle(markup, kDatabaseMarker);
+  DropMarkerHandle(markup, kNoteMarker);
   for (char& ch : markup)
     if (ch == '\0') ch = ' ';
   CatchUpMainCursor(c);

@@ -19,6 +19,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection.h"
 #include "collection/export/export_text.h"
+#include "collection/export/view_restriction.h"
 #include "export/export.h"
 #include "format/capsule_navigation.h"
 #include "platform/compound_text.h"
@@ -377,8 +378,9 @@ std::string DocumentId(combined_run& run, plat::NOTEHANDLE note, const std::stri
   result.resize(std::strlen(result.c_str()));
   const size_t separator = LastSeparator(result);
   if (separator != std::string::npos) result.erase(0, separator + 1);
-  result = SafeFileName(result.substr(0, kIdTextMost));
-  return result.empty() ? unid : result;
+  // An empty text leaves the UNID (a safe name of nothing would give every
+  // such document the same file).
+  return result.empty() ? unid : SafeFileName(result.substr(0, kIdTextMost));
 }
 
 struct capsule_page {
@@ -594,6 +596,57 @@ void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* fro
                  uint16_t(c->CurrentSlot + 1));  // a contents page that cannot be written leaves the documents' files
 }
 
+// The times the progress messages tell: since the export began and since
+// the last message.
+struct progress_clock {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last = start;
+};
+
+void ShowProgress(const char* message) {
+  ShowStatusMessage(message);
+  LogText(0, "%s", message);
+}
+
+// "Only those matching key/form": a view restricted by a key or a form
+// whose rows outnumber the documents rendered.
+void ShowRestrictedProgress(const combined_run& run, uint32_t n, uint32_t rows, const char* restriction) {
+  char message[512];
+  std::snprintf(message, sizeof message,
+                "%ld of %ld rows in view, %ld documents rendered to %s. Only those matching %s were exported.",
+                long(rows), long(run.count), long(n), run.kind_text, restriction);
+  ShowProgress(message);
+}
+
+void ReportProgress(const combined_run& run, progress_clock& clock, uint32_t n, uint32_t rows,
+                    const char* restriction, const char* form_title) {
+  if (restriction) {
+    ShowRestrictedProgress(run, n, rows, restriction);
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const double total = std::chrono::duration<double>(now - clock.start).count();
+  const double interval = std::chrono::duration<double>(now - clock.last).count();
+  clock.last = now;
+  char message[512];
+  std::snprintf(message, sizeof message,
+                "%ld of %ld documents rendered to %s after %3.2f total seconds, %3.2f seconds this interval "
+                "[form: %s]",
+                long(n), long(run.count), run.kind_text, total, interval, form_title);
+  ShowProgress(message);
+}
+
+void ReportEnd(const combined_run& run, uint32_t n, uint32_t rows, const char* restriction) {
+  if (restriction && n < rows) {
+    ShowRestrictedProgress(run, n, rows, restriction);
+    return;
+  }
+  char message[256];
+  std::snprintf(message, sizeof message, "%ld of %ld documents rendered to %s", long(n), long(run.count),
+                run.kind_text);
+  ShowProgress(message);
+}
+
 }  // namespace
 
 void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const char* headers, const char* markup,
@@ -688,7 +741,10 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
     }
 
     bool resuming = !run.resume_after.empty();
-    uint32_t n = 0;
+    uint32_t n = 0;     // documents rendered
+    uint32_t rows = 0;  // entries of the collection walked to
+    const char* restriction = RestrictionWord(FirstNode);
+    progress_clock clock;
     for (kavel_collection* node = kavel_collection::GetNext(FirstNode, 1, 1); node;
          node = kavel_collection::GetNext(node, 0, 1)) {
       const std::string unid = UnidText(node->key.note_unid);
@@ -697,23 +753,23 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
         if (EqualsNoCase(unid.c_str(), unid.size(), run.resume_after.c_str(), run.resume_after.size())) resuming = false;
         continue;
       }
+      ++rows;
       if (!GetAvailableDatabase(&node->key.replica_id, 1)) continue;
       const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
       plat::NOTEHANDLE note = 0;
       if (!db || plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) continue;
+      if (HasFormRestriction(node) && !FormMatches(note, node->Iterator()->form)) {
+        (void)plat::NoteClose(note);  // read only
+        continue;
+      }
       ++n;
       const std::string id = DocumentId(run, note, unid);
       if (id == unid) LogLine(this, 2, "%s: About to process\n", unid.c_str());
       else LogLine(this, 2, "%s: About to process as '%s'\n", unid.c_str(), id.c_str());
       char form_title[kFormNameSize] = {};
       (void)plat::ItemGetText(note, "Form", form_title, sizeof form_title);  // none: messages name no form
-      if (run.report_interval && (n % run.report_interval == 0 || n >= run.count)) {
-        char message[512];
-        std::snprintf(message, sizeof message, "%ld of %ld documents rendered to %s [form: %s]", long(n),
-                      long(run.count), run.kind_text, form_title);
-        ShowStatusMessage(message);
-        LogText(0, "%s", message);
-      }
+      if (run.report_interval && (n % run.report_interval == 0 || n >= run.count))
+        ReportProgress(run, clock, n, rows, restriction, form_title);
       if (run.capsule == 1) {
         AddCapsuleText(page, DocumentMarker(run, db, unid, n));
         std::string options = run.options;
@@ -738,13 +794,7 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
         break;
       }
     }
-    if (run.report_interval) {
-      char message[256];
-      std::snprintf(message, sizeof message, "%ld of %ld documents rendered to %s", long(n), long(run.count),
-                    run.kind_text);
-      ShowStatusMessage(message);
-      LogText(0, "%s", message);
-    }
+    if (run.report_interval) ReportEnd(run, n, rows, restriction);
     if (page.text && !Status) SaveCombinedPage(run, temp, page, front_pages, end_pages);
     if (page.text) (void)plat::CompoundTextDiscard(page.text);  // an interrupted page is dropped
     (void)plat::NoteClose(temp);  // never stored

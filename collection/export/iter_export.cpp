@@ -11,6 +11,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection.h"
 #include "collection/export/iter_run.h"
+#include "collection/export/view_restriction.h"
 #include "format/statuses.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -52,17 +53,6 @@ bool IsExcluded(const iter_run& run, const plat::UNIVERSALNOTEID& unid) {
   for (uint16_t i = 0; i < run.exclusion_count; ++i)
     if (SameUnid(run.exclusions[i], unid)) return true;
   return false;
-}
-
-bool HasFormRestriction(const kavel_collection* node) {
-  const view_iterator* iterator = node ? node->Iterator() : nullptr;
-  return iterator && iterator->form[0];
-}
-
-bool FormMatches(plat::NOTEHANDLE note, const char* form) {
-  char text[132] = {};
-  plat::ItemGetText(note, "Form", text, sizeof text);
-  return std::strlen(text) == std::strlen(form) && CompareAsciiNoCase(text, form) == 0;
 }
 
 // The end of a run that found no database: the message, the file closed

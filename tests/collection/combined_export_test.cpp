@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,17 +52,28 @@ std::string FileText(const std::filesystem::path& path) {
 class CombinedExport : public CollectionFixture {
  protected:
   void Fill(int n, const std::vector<std::string>& categories = {}) {
+    MakeDatabase(n, categories);
+    ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), unsigned(n));
+  }
+  // The database with the form "Memo" (a paragraph holding the label when
+  // one is given, then one holding its rich text field "Body") and n
+  // documents of it; the collection is left empty.
+  void MakeDatabase(int n, const std::vector<std::string>& categories = {}, const std::string& label = "") {
     db_ = std::make_unique<TestDatabase>("combined.nsf");
     form_test::FieldSpec body{"Body"};
     body.data_type = 0x0001;  // rich text
+    const std::string labelled =
+        label.empty() ? "" : form_test::Paragraph(1) + form_test::TextRecord(label);
     ASSERT_NE(form_test::AddForm(db_->handle(), "Memo",
-                                 form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::FieldRecord(body)),
+                                 form_test::PabDefinition(1) + labelled + form_test::Paragraph(1) +
+                                     form_test::FieldRecord(body)),
               0u);
-    for (int i = 1; i <= n; ++i)
-      ids_.push_back(db_->AddDocument({TextItem("Form", "Memo"), TextItem("Subject", "Doc " + std::to_string(i)),
-                                       TextItem("Category", categories.empty() ? "" : categories[size_t(i - 1)]),
-                                       CompositeItem("Body", CdStream::TextParagraphs({"BodyOfDoc" + std::to_string(i)}))}));
-    ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), unsigned(n));
+    for (int i = 1; i <= n; ++i) AddDoc("Memo", i, categories.empty() ? "" : categories[size_t(i - 1)]);
+  }
+  void AddDoc(const std::string& form, int i, const std::string& category = "") {
+    ids_.push_back(db_->AddDocument({TextItem("Form", form), TextItem("Subject", "Doc " + std::to_string(i)),
+                                     TextItem("Category", category),
+                                     CompositeItem("Body", CdStream::TextParagraphs({"BodyOfDoc" + std::to_string(i)}))}));
   }
   std::string Unid(int i) {
     const plat::UNIVERSALNOTEID unid = UnidOfNote(db_->handle(), ids_[size_t(i)]);
@@ -205,6 +217,92 @@ TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
     else messages.push_back(path.string());
   }
   EXPECT_EQ(MessageDefects(messages), "");
+}
+
+// Progress every n documents tells the documents rendered, the seconds
+// since the start and this interval and the form; the end tells the total.
+TEST_F(CombinedExport, ReportIntervalTellsProgressWithItsSeconds) {
+  Fill(3);
+  std::string properties = "ReportInterval=2";
+  Messages().clear();
+  Export((Folder() / "p.html").string(), 0, properties);
+  EXPECT_EQ(C()->Status, 0);
+  const std::regex progress(
+      "[23] of 3 documents rendered to HTML after [0-9]+\\.[0-9]{2} total seconds, [0-9]+\\.[0-9]{2} seconds this "
+      "interval \\[form: Memo\\]");
+  std::vector<std::string> shown;  // the texts, without the style the host was given
+  for (const std::string& m : Messages())
+    if (m.find("rendered to") != std::string::npos) shown.push_back(m.substr(0, m.rfind('|')));
+  ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
+  EXPECT_TRUE(std::regex_match(shown[0], progress)) << shown[0];
+  EXPECT_EQ(shown[0].rfind("2 of 3", 0), 0u) << shown[0];
+  EXPECT_TRUE(std::regex_match(shown[1], progress)) << shown[1];
+  EXPECT_EQ(shown[2], "3 of 3 documents rendered to HTML");
+}
+
+// A view read late and restricted to a form: documents of other forms get
+// no file, and the progress tells the rows against the documents rendered.
+TEST_F(CombinedExport, AViewRestrictedToAFormExportsItsFormOnlyAndSaysSo) {
+  MakeDatabase(2);
+  AddDoc("Task", 3);
+  AddSubjectView(db_->handle(), "All");
+  ASSERT_EQ(C()->AddByView("", "combined.nsf", "All", nullptr, "LateBinding=Yes RestrictToForm=Memo"), 3u);
+  ASSERT_TRUE(C()->FirstNode && C()->FirstNode->IsViewBacked());
+  std::string properties = "ReportInterval=5";
+  Messages().clear();
+  Export((Folder() / "v.html").string(), 0, properties);
+  EXPECT_EQ(C()->Status, 0);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(std::filesystem::exists(Folder() / ("v_" + Unid(i) + ".html")), i < 2) << i;
+  EXPECT_TRUE(HasMessage("3 of 3 rows in view, 2 documents rendered to HTML. Only those matching form were "
+                         "exported."))
+      << ::testing::PrintToString(Messages());
+}
+
+// UniqueIDFormula= names each file by the formula's text after its last
+// separator; an empty text leaves the UNID.
+TEST_F(CombinedExport, UniqueIdFormulaNamesTheDocumentsFiles) {
+  Fill(2);
+  struct Case {
+    const char* label;
+    std::string formula;
+    std::vector<std::string> names;  // of the two documents, after "u_"
+  } const cases[] = {
+      {"text", "\"id\" + @Right(Subject; 1)", {"id1", "id2"}},
+      {"after the last separator", "\"a\\\\b/id\" + @Right(Subject; 1)", {"id1", "id2"}},
+      {"empty", "@Left(Subject; 0)", {Unid(0), Unid(1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::filesystem::path folder = Folder() / ("f" + std::to_string(&c - cases));
+    std::filesystem::create_directories(folder);
+    std::string properties = "UniqueIDFormula='" + c.formula + "'";
+    Export((folder / "u.html").string(), 0, properties);
+    EXPECT_EQ(C()->Status, 0);
+    for (int i = 0; i < 2; ++i) {
+      const std::string page = FileText(folder / ("u_" + c.names[size_t(i)] + ".html"));
+      EXPECT_NE(page.find("BodyOfDoc" + std::to_string(i + 1)), std::string::npos) << c.names[size_t(i)];
+    }
+  }
+}
+
+// Either road of rendering a document through its form, the platform's
+// compound text (NativeRender=Yes) or the item's own, gives its file the
+// form's label and the document's rich text.
+TEST_F(CombinedExport, NativeRenderAndTheItemsOwnRenderingBothUseTheForm) {
+  MakeDatabase(1, {}, "MemoLabel");
+  ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), 1u);
+  for (const char* native : {"Yes", "No"}) {
+    SCOPED_TRACE(native);
+    const std::filesystem::path folder = Folder() / (std::string("native") + native);
+    std::filesystem::create_directories(folder);
+    std::string properties = std::string("NativeRender=") + native;
+    Export((folder / "n.html").string(), 0, properties);
+    EXPECT_EQ(C()->Status, 0);
+    const std::string page = FileText(folder / ("n_" + Unid(0) + ".html"));
+    EXPECT_NE(page.find("BodyOfDoc1"), std::string::npos) << page;
+    EXPECT_NE(page.find("MemoLabel"), std::string::npos) << page;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 #include "export/mime_export.h"
 #include "format/field_layout.h"
 #include "copy/copy.h"
+#include "platform/bitmap.h"
+#include "richtext/cdrecord/record_node.h"
+#include "richtext/model/rtbackend.h"
 #include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -1159,6 +1162,113 @@ TEST_F(MimeExport, MboxFileHoldsOneMessage) {
             "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-");
 }
 
+// A mailbox message passes from its scratch file into the mailbox with
+// every line that begins with "From " (after any ">") escaped by one more
+// ">", so that a mailbox reader finds one message; other lines, line ends
+// and a last line without one stay as they are.
+TEST(MailboxMessage, LinesThatBeginWithFromAreEscaped) {
+  struct Case {
+    std::string message, expected;
+  } const cases[] = {
+      {"Subject: x\r\n\r\nFrom the desk\r\n", "Subject: x\r\n\r\n>From the desk\r\n"},
+      {">From quoted\r\n>>From twice\r\n", ">>From quoted\r\n>>>From twice\r\n"},
+      {"From\r\nFromage\r\n from\r\nfrom x\r\n> From\r\n", "From\r\nFromage\r\n from\r\nfrom x\r\n> From\r\n"},
+      {"a\nFrom b\nFrom c", "a\n>From b\n>From c"},
+      {"", ""},
+      {std::string(10000, 'x') + "\r\nFrom y", std::string(10000, 'x') + "\r\n>From y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 40));
+    mime_export x;
+    x.file = std::tmpfile();
+    x.mailbox_file = std::tmpfile();
+    ASSERT_TRUE(x.file && x.mailbox_file);
+    std::fputs("From MAILER-DAEMON now\r\n", x.mailbox_file);
+    std::fwrite(c.message.data(), 1, c.message.size(), x.file);
+    std::FILE* box = x.mailbox_file;
+    FinishMailboxMessage(x);
+    EXPECT_EQ(x.file, box);
+    EXPECT_EQ(x.mailbox_file, nullptr);
+    EXPECT_EQ(x.status, 0);
+    std::rewind(box);
+    std::string written;
+    for (int ch; (ch = std::fgetc(box)) != EOF;) written += char(ch);
+    std::fclose(box);
+    EXPECT_EQ(written, "From MAILER-DAEMON now\r\n" + c.expected);
+  }
+  mime_export untouched;  // not a mailbox: nothing happens
+  FinishMailboxMessage(untouched);
+  EXPECT_EQ(untouched.file, nullptr);
+}
+
+// Document markers in a document's own text: the MIME export honours
+// markers only for handles it registered, so a text naming another open
+// note does not switch the note rendered, and no handle reaches the output.
+TEST_F(MimeExport, MarkersInDocumentTextSwitchNoNoteAndShowNoHandle) {
+  const plat::NOTEID other_id = db_.AddDocument({CompositeItem("Body", CdStream::TextParagraphs({"Other words"}))});
+  testsupport::OpenNote other(db_.handle(), other_id);
+  const std::string note_marker = "[<!--$hNote=" + std::to_string(other.handle()) + "-->]";
+  const std::string db_marker = "[<!--$hDB=" + std::to_string(db_.handle()) + "$unid=" + std::string(32, '0') + "-->]";
+  Connect({}, CdStream::TextParagraphs({"Alpha words", note_marker, db_marker, "Beta words"}));
+  const plat::NOTEHANDLE own = item_->Handle;
+  const std::string text = Export("markers.mht");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(item_->Handle, own);
+  EXPECT_EQ(text.find("Other words"), std::string::npos);
+  EXPECT_NE(text.find("Beta"), std::string::npos);
+  EXPECT_EQ(text.find("$hNote="), std::string::npos) << text;
+  EXPECT_EQ(text.find("$hDB="), std::string::npos) << text;
+  EXPECT_NE(text.find("<!--$unid=" + std::string(32, '0') + "-->"), std::string::npos) << text;
+}
+
+// Stored bitmaps are turned into pictures before the rendering: without
+// CVTB= all of them; with it, its value is the conversion's option letters
+// ("B" converts bitmaps, so "Yes" converts none), and "No" converts
+// nothing. The converted picture becomes an image part of the archive.
+TEST_F(MimeExport, StoredBitmapsAreConvertedUnlessCvtbSaysNo) {
+  plat::bitmap::IndexedImage image;
+  image.width = 4;
+  image.height = 2;
+  image.palette = {{0, 0, 0}, {255, 255, 255}};
+  image.pixels = {0, 1, 0, 1, 1, 0, 1, 0};
+  testsupport::Bytes bitmap;
+  plat::bitmap::EncodeBitmap(image, &bitmap);
+  CdStream body = CdStream::TextParagraphs({"Alpha words"});
+  body.Add(testsupport::GraphicRecord()).Add(bitmap);
+
+  struct Case {
+    const char* options;  // null: no option string at all
+    const char* generation;
+    bool converted;
+  } const cases[] = {
+      {"", "", true},
+      {"", "CVTB=B", true},
+      {"", "cvtb=B", true},
+      {"", "CVTB=Yes", false},
+      {"", "CVTB=No", false},
+      {"", "CVTB=no", false},
+      {nullptr, "", true},
+      {nullptr, "CVTB=B", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.options ? "options, " : "no options, ") + c.generation);
+    Connect({}, body);
+    const std::string path = data_dir().File("bitmap.mht");
+    item_->ExportToMIME(path.c_str(), nullptr, nullptr, "HTML", c.options, 0, c.generation, 0, nullptr);
+    EXPECT_EQ(item_->Status, 0);
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.find("Content-Type: image/gif") != std::string::npos, c.converted) << text;
+    // The item's records in memory: the bitmap's header is gone once converted.
+    int bitmaps = 0, images = 0;
+    for (cdrecord_info* r = item_->Backend->records ? item_->Backend->records->first_record : nullptr; r; r = r->next) {
+      bitmaps += r->record_type == kSigBitmapHeader;
+      images += r->record_type == kSigImageHeader;
+    }
+    EXPECT_EQ(bitmaps, c.converted ? 0 : 1);
+    EXPECT_EQ(images, c.converted ? 1 : 0);
+  }
+}
+
 // AltMimeField= names a second item of the document that becomes the
 // plain-text alternative of note items; files never get a plain-text part,
 // and the item itself is no alternative.
@@ -1250,9 +1360,13 @@ TEST_F(MimeExport, GenerationSequenceZeroStartsTheCacheAfresh) {
 // For any set of real notes: every composite item written as a message and
 // as a web archive parses without defects, and its HTML part holds the
 // item's words.
+// The form of the fixture notes whose sampled words are all hidden.
+constexpr char kHiddenWordsForm[] = "HCL-TECH-SOFTWARE+domino-jnx/0044";
+
 TEST_F(MimeExport, RealNotesParseWithTheirText) {
   if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
   std::vector<std::string> requests;
+  std::vector<std::string> folders;  // the note of each request
   int n = 0;
   for (const testsupport::FixtureComposite& composite :
        testsupport::FixtureComposites(testsupport::FixtureNotes())) {
@@ -1277,6 +1391,7 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
       const std::string path = data_dir().File("real" + std::to_string(n++) + ext);
       item_->ExportToMIME(path.c_str(), nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
       requests.push_back(path + "\t" + words);
+      folders.push_back(composite.note->folder);
     }
   }
   ASSERT_FALSE(requests.empty());
@@ -1287,7 +1402,13 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
     EXPECT_NE(parsed[i].find(" defects=- crlf=1 messages=1 missing="), std::string::npos)
         << requests[i] << "\n" << parsed[i];
     EXPECT_NE(parsed[i].find("text/html"), std::string::npos) << parsed[i];
-    if (parsed[i].find("missing=-") == std::string::npos) ++without_words;
+    if (parsed[i].find("missing=-") == std::string::npos) {
+      ++without_words;
+      // The one form whose text value opens with words that all sit in its
+      // first paragraph, which its paragraph definition hides both when
+      // reading and when editing: the rendering leaves that paragraph out.
+      EXPECT_EQ(folders[i], kHiddenWordsForm) << requests[i] << "\n" << parsed[i];
+    }
   }
   // Every picture the HTML names by a graphic content ID has one part, each
   // part is named by the HTML and holds a picture of its type.
@@ -1321,6 +1442,26 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
   // Items whose HTML part holds none of the words their text value gives.
   RecordProperty("without_words", static_cast<int>(without_words));
   std::printf("real notes: %zu of %zu messages hold none of their sampled words\n", without_words, parsed.size());
+}
+
+// That form's message leaves out only its hidden first paragraph (the
+// field description "Identifies the profile's document ID ..."); the
+// visible text that follows it is there.
+TEST_F(MimeExport, RealFormLeavesOutOnlyItsHiddenParagraph) {
+  const testsupport::FixtureComposite* form = nullptr;
+  const std::vector<testsupport::FixtureNote> notes = testsupport::FixtureNotes();
+  const std::vector<testsupport::FixtureComposite> composites = testsupport::FixtureComposites(notes);
+  for (const testsupport::FixtureComposite& composite : composites)
+    if (composite.note->folder == kHiddenWordsForm) form = &composite;
+  if (!form) GTEST_SKIP() << "fixture note " << kHiddenWordsForm << " absent (TARNO_FIXTURES)";
+  note_id_ = db_.AddDocument(form->note->items);
+  session_ = std::make_unique<RAZAviZiredod>();
+  item_ = std::make_unique<KavelRTItem>(session_.get());
+  ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, form->item_name.c_str(), 0, ""), 0);
+  const std::string text = Export("hidden.mht");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_EQ(text.find("Identifies"), std::string::npos);
+  EXPECT_NE(text.find("Activity Information"), std::string::npos) << text.substr(0, 4000);
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST(ElementDispatch, DocumentMarkersSwitchOnlyToRegisteredHandles) {
   h.SetRecords(CdStream{Text("[<!--$hNote=4242-->]"), Text("x")});
   render_info* c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinks=Yes"});
   const uint32_t own = h.item().Handle;
-  EXPECT_EQ(h.Run().output, "<body style='background: #ffffff;'><!--$hNote=4242-->x</body>");
+  // The handle is not written out.
+  EXPECT_EQ(h.Run().output, "<body style='background: #ffffff;'><!---->x</body>");
   EXPECT_EQ(h.item().Handle, own);  // not registered: nothing switches
 
   c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinks=Yes"});
@@ -94,7 +95,7 @@ TEST(ElementDispatch, DocumentMarkersSwitchOnlyToRegisteredHandles) {
   c = h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all BrixLinks=Yes"});
   const uint32_t connected = h.item().Handle;
   EXPECT_EQ(h.Run().output,
-            "<body style='background: #ffffff;'><!--$hDB=7$unid=0123456789ABCDEF0123456789ABCDEF-->"
+            "<body style='background: #ffffff;'><!--$unid=0123456789ABCDEF0123456789ABCDEF-->"
             "</body>");
   EXPECT_EQ(c->CapsuleNoteOpened, 0);
   EXPECT_EQ(c->CapsuleDatabase, 0);
