@@ -18,12 +18,6 @@ namespace {
 constexpr uint16_t kAttachedBodyFlags = 2304;
 constexpr size_t kFieldNameMax = 32;
 
-// The file's name: the path behind its last folder separator.
-std::string FileNameOf(const std::string& path) {
-  const size_t at = path.find_last_of("\\/");
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
 void ForgetAttachment(mime_export& x, const std::string& name) {
   if (x.item->Backend && !name.empty()) RemoveFileImage(x.item->Backend, name.c_str());
 }
@@ -63,7 +57,7 @@ bool ReadMimeBodySources(mime_export& x) {
   }
   const std::string disk_file = MimeOption(x, "AttachedFile=");
   if (disk_file.empty() || x.part_number >= 0) return true;
-  const std::string name = FileNameOf(disk_file);
+  const std::string name = FileNamePart(disk_file.c_str());
   if (name.empty()) {
     x.item->Status = kStatusBadArgument;
     x.item->Error = kStatusDependencyFailed;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "session/session.h"
+
 namespace {
 
 bool IsDrivePath(const char* text) { return text[0] && text[1] == ':'; }
@@ -47,9 +49,8 @@ size_t MakeFileURL(char* text, char* scratch, size_t capacity) {
 
 const char* LastPathSeparator(const char* path) {
   if (!path) return nullptr;
-  const char* backslash = std::strrchr(path, '\\');
-  const char* slash = std::strrchr(path, '/');
-  return backslash > slash ? backslash : slash;
+  const char* name = FileNamePart(path);
+  return name == path ? nullptr : name - 1;
 }
 
 void DropTrailingSeparator(char* path, const char* separators) {

@@ -68,7 +68,8 @@ std::string SafeFileName(const std::string& name) {
 }
 
 const char* FileNamePart(const char* path) {
-  const char* cut = std::strrchr(path, '\\');
-  if (!cut) cut = std::strrchr(path, '/');
+  const char* backslash = std::strrchr(path, '\\');
+  const char* slash = std::strrchr(path, '/');
+  const char* cut = !slash || (backslash && backslash > slash) ? backslash : slash;
   return cut ? cut + 1 : path;
 }

@@ -12,6 +12,6 @@ int CreateDirectoryPath(const char* path);
 // ".." become "_".
 std::string SafeFileName(const std::string& name);
 
-// The file-name part of a path: after its last "\", or after its last "/"
-// when it has no "\"; the whole path when it has neither.
+// The file-name part of a path: after its last "\" or "/", whichever comes
+// later; the whole path when it has neither.
 const char* FileNamePart(const char* path);

@@ -94,7 +94,7 @@ void ResetParagraphDefinitions(rtaction_info* context) {
   return ReadEditorOption(import, FileEditorNameOf(options, scratch), true);
 }
 
-// The folder of the file: up to its last '\\' or else its last '/'.
+// The folder of the file: up to its last '\\' or '/'.
 void SetFileBasePath(html_import_context* import, const char* path) {
   const size_t length = size_t(FileNamePart(path) - path);
   const size_t kept = length < kImportBasePathMax - 1 ? length : kImportBasePathMax - 1;

@@ -90,7 +90,7 @@ bool WantsAltText(const rtaction_info* c) { return c->number4 != 0; }
   return status ? status : AppendCDEnd(kSigGraphic, 1, &c->writer);
 }
 
-// The file-name part of a path (after the last "\", else the last "/"),
+// The file-name part of a path,
 // at most kAttachmentNameMax characters, into `name`.
 void ShownFileName(const char* path, char name[kAttachmentNameSize]) {
   const char* start = FileNamePart(path);

@@ -37,4 +37,16 @@ TEST_F(Directories, DirectoryPathsAreCreatedFolderByFolder) {
   EXPECT_EQ(CreateDirectoryPath(nullptr), 0);
 }
 
+TEST(FileNamePart, TheLastSeparatorOfEitherKindEndsTheFolder) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"C:\\dir\\report.pdf", "report.pdf"}, {"/tmp/report.pdf", "report.pdf"}, {"C:\\dir/sub\\a.txt", "a.txt"},
+      {"C:\\dir/a.txt", "a.txt"},             {"report.pdf", "report.pdf"},     {"dir/", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(FileNamePart(c.path), c.name) << c.path;
+}
+
 }  // namespace
