@@ -4,6 +4,7 @@
 // links to anchors of the same document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "html/parser/parser.h"
 #include "platform/attach.h"
 #include "platform/note.h"
+#include "richtext/construct/font_spec.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
@@ -170,6 +172,20 @@ TEST_F(ImageImport, DataUriAndEmptySources) {
   EXPECT_EQ(Walk(html), 0);
   EXPECT_EQ(ImageTypes(), std::vector<uint16_t>{1});
   ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+TEST_F(ImageImport, ADataUriPictureKeepsTheTypeItsBytesShow) {
+  // A 1 x 1 PNG labelled as a JPEG (as a picture stored under the wrong
+  // type renders), and a GIF labelled as a PNG.
+  const std::string png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+  EXPECT_EQ(Walk("<html><body><img src='data:image/jpeg;base64," + png + "'><img src='data:image/png;base64," +
+                 kGifBase64 + "'></body></html>"),
+            0);
+  EXPECT_EQ(ImageTypes(), (std::vector<uint16_t>{3, 1}));
+  ASSERT_EQ(Of(kSigImageSegment).size(), 2u);
+  const cdrecord_info* first = Of(kSigImageSegment)[0];
+  EXPECT_EQ(Word(first, image_segment::kDataSize), 70);  // every byte of the PNG
+  EXPECT_EQ(std::memcmp(first->data + image_segment::kHead, "\x89PNG", 4), 0);
 }
 
 TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {
@@ -470,6 +486,62 @@ TEST_F(ImageImport, NotesLinksByReplicaAndTheirPictures) {
   EXPECT_EQ(links, 2u);
   EXPECT_TRUE(AnyRecordHolds("text"));
   EXPECT_EQ(import_->in_link, 0);
+}
+
+// The view and document IDs of the Notes link written last (the link
+// record's 16-byte view and note parts): whether each is set.
+std::pair<bool, bool> LinkIdsSet(const std::vector<cdrecord_info*>& links) {
+  if (links.empty()) return {false, false};
+  const uint8_t* ids = links.back()->data + 4 + 8;
+  auto set = [](const uint8_t* p) { return std::any_of(p, p + 16, [](uint8_t b) { return b != 0; }); };
+  return {set(ids), set(ids + 16)};
+}
+
+TEST_F(ImageImport, NotesLinksToOtherDatabasesReadTheirIdsByForm) {
+  import_->resolve_doclinks = 1;
+  const std::string view = "0123456789abcdef0123456789abcdef", doc = "fedcba9876543210fedcba9876543210";
+  const std::string replica = "0123456789ABCDEF";
+  struct Case {
+    std::string href;
+    bool view, note;
+  } cases[] = {
+      // notes: URLs name the IDs by position.
+      {"notes://srv/" + replica + "/" + view, true, false},
+      {"notes://srv/" + replica + "/" + view + "/" + doc, true, true},
+      {"notes://srv/" + replica + "/" + view + "?OpenView", true, false},
+      {"notes://srv/" + replica + "/" + view + "/" + doc + "?OpenDocument", true, true},
+      {"notes://srv/" + replica + "/" + view + "x", false, false},
+      // Web URLs by the command they open.
+      {"http://h/__" + replica + ".nsf/" + view + "/" + doc + "?OpenDocument", true, true},
+      {"http://h/__" + replica + ".nsf/" + view + "?OpenView", true, false},
+      {"http://h/__" + replica + ".nsf/" + view + "/" + doc, false, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Walk("<html><body><a href='" + c.href + "'><img src='x.gif'></a></body></html>"), 0) << c.href;
+    EXPECT_EQ(LinkIdsSet(Of(kSigDocLinkInline)), std::make_pair(c.view, c.note)) << c.href;
+  }
+}
+
+TEST_F(ImageImport, ANotesLinkToAnotherDatabaseShowsItsFirstTextInItsOwnFont) {
+  import_->resolve_doclinks = 1;
+  const std::string href = "notes://srv/0123456789ABCDEF/" + std::string(32, 'a');
+  EXPECT_EQ(Walk("<html><body><p><a href='" + href + "'><i>first</i> <b>second</b></a> after</p></body></html>"),
+            0);
+  // The hotspot holds the first text only, in the italic of its element;
+  // the link's other texts are not written.
+  std::vector<std::string> texts;
+  uint8_t first_attributes = 0;
+  for (cdrecord_info* r : Of(kSigText)) {
+    const std::string text(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8);
+    if (text.find("first") != std::string::npos)
+      first_attributes = FontIdAttributes(uint32_t(Word(r, 4) | (uint32_t(Word(r, 6)) << 16)));
+    if (!text.empty()) texts.push_back(text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"first", " after"}));
+  EXPECT_EQ(first_attributes & kFontItalic, kFontItalic);
+  EXPECT_EQ(Of(kSigHotspotEndV4).size(), 1u);
+  EXPECT_EQ(import_->skip_link_text, 0);
+  EXPECT_EQ(import_->font_colour[0], '\0');  // the link's font spec ends with it
 }
 
 // The data of the file hotspots written: stored name and label.
