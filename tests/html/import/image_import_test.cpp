@@ -579,6 +579,69 @@ TEST_F(ImageImport, LinksToFilesOfTheDocument) {
   EXPECT_TRUE(AnyRecordHolds("none.pdf"));
 }
 
+TEST_F(ImageImport, AFileLinkPictureOfTheRenderedIconRemovesThatIcon) {
+  for (const char* name : {"report.pdf", "report.pdf.icon.gif"})
+    ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, name, 0), 0) << name;
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "report.pdf'><img alt='Quarterly report' src='" + base +
+                 "report.pdf.icon.gif'></a><a href='" + base + "report.pdf'><img src='x.icon.gif/report.pdf'></a>"
+                 "</body></html>"),
+            0);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            (std::vector<std::string>{std::string("report.pdf\0Quarterly report\0", 28),
+                                      std::string("report.pdf\0report.pdf\0", 22)}));
+  char icon[] = "report.pdf.icon.gif", file[] = "report.pdf";
+  EXPECT_EQ(AttachmentExists(note_, icon, 0, 0), 0);
+  EXPECT_EQ(AttachmentExists(note_, file, 0, 0), 1);  // a src that only mentions an icon removes nothing
+}
+
+TEST_F(ImageImport, XPagesAttachmentLinksOfTheDocument) {
+  for (const char* name : {"report.pdf", "report.pdf.icon.gif", "notes.txt", "keep.pdf", "a.pdf", "a_1.pdf"})
+    ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, name, 0), 0) << name;
+  mime_file_image entry{};
+  std::strcpy(entry.name, "a.pdf");
+  std::strcpy(entry.second_name, "a_1.pdf");
+  item_->Backend->FileImages = &entry;
+  mime_image_part part{};
+  part.from_attachment = 1;
+  part.attachment_name = const_cast<char*>("sent.png");
+  import_->image_parts = &part;
+  const std::string base = "xsp/.ibmmodres/domino/OpenAttachment/db.nsf/" + OwnDocumentUnid(action_.get()) + "/Body/";
+  const std::string other = "xsp/.ibmmodres/domino/OpenAttachment/db.nsf/" + std::string(32, '1') + "/Body/";
+  EXPECT_EQ(Walk("<html><body>"
+                 // A picture: its alt text is the label, its icon attachment goes.
+                 "<a href='" + base + "report.pdf'> <span><img alt='Quarterly' src='x/report.pdf.icon.gif'></span></a>"
+                 // A title with a "." is the label; the text stays inside the hotspot.
+                 "<a href='" + base + "notes.txt' title='the notes.txt'>read me</a>"
+                 // A src that names no icon attachment removes nothing.
+                 "<a href='" + base + "keep.pdf'><img src='x.icon.gif/keep.pdf'></a>"
+                 // The file list's entry takes the link's label and gives the stored name.
+                 "<a href='" + base + "a.pdf'>plain</a>"
+                 // A picture of the page's message that came from an attachment.
+                 "<a href='" + base + "sent.png'>s</a>"
+                 // Not this document, a query, no such attachment: web links.
+                 "<a href='" + other + "report.pdf'>o</a><a href='" + base + "report.pdf?x'>q</a>"
+                 "<a href='" + base + "none.pdf'>n</a></body></html>"),
+            0);
+  item_->Backend->FileImages = nullptr;
+  import_->image_parts = nullptr;
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            (std::vector<std::string>{std::string("report.pdf\0Quarterly\0", 21), std::string("notes.txt\0the notes.txt\0", 24),
+                                      std::string("keep.pdf\0keep.pdf\0", 18), std::string("a_1.pdf\0a.pdf\0", 14),
+                                      std::string("sent.png\0sent.png\0", 18)}));
+  EXPECT_EQ(entry.in_use, 1);
+  EXPECT_STREQ(entry.third_name, "a.pdf");
+  char icon[] = "report.pdf.icon.gif", kept[] = "keep.pdf";
+  EXPECT_EQ(AttachmentExists(note_, icon, 0, 0), 0);
+  EXPECT_EQ(AttachmentExists(note_, kept, 0, 0), 1);
+  EXPECT_EQ(Of(kSigGraphic).size(), 2u);  // drawn icons for the two links with pictures
+  EXPECT_TRUE(AnyRecordHolds("read me"));
+  EXPECT_EQ(import_->in_link, 0);
+  for (const std::string& url : {other + "report.pdf", base + "report.pdf?x", base + "none.pdf"})
+    EXPECT_TRUE(AnyRecordHolds(url)) << url;
+}
+
 }  // namespace
 
 namespace {
