@@ -188,6 +188,20 @@ TEST_F(ImageImport, ADataUriPictureKeepsTheTypeItsBytesShow) {
   EXPECT_EQ(std::memcmp(first->data + image_segment::kHead, "\x89PNG", 4), 0);
 }
 
+TEST_F(ImageImport, AShortageEarlyInTheWalkIsTheImportsResult) {
+  // A picture of six bytes ("GIF89a") is too short for the graphic writer,
+  // which answers 263; the paragraph after it converts well.
+  ASSERT_EQ(CopyImportOptions(import_, "", false), 0);
+  parsed_ = testsupport::ParseHtmlText("<html><body><img src='data:image/gif;base64,R0lGODlh'><p>after</p></body></html>");
+  ASSERT_EQ(parsed_->status, 0);
+  import_->root = parsed_->root;
+  import_->lexer = parsed_->lexer;
+  parsed_->root = nullptr;
+  parsed_->lexer = nullptr;
+  EXPECT_EQ(ConvertHTMLToRichText("", action_.get(), import_), kStatusOutOfMemory);
+  EXPECT_EQ(import_->status, 0);  // the walk's last step ended well
+}
+
 TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {
   const std::string html = std::string("<html><body><img alt='x' border='2' src='data:image/gif;base64,") +
                            kGifBase64 + "'></body></html>";
