@@ -421,6 +421,50 @@ TEST_F(ImageImport, RenderedGraphicIsCopiedFromTheSourceRecords) {
   EXPECT_EQ(framed.bytes[2], AltRecord("old"));
 }
 
+// An HTML-attributes record: id "i", the extra text, name "n".
+std::vector<uint8_t> IdNameRecord(const std::string& extra) {
+  std::vector<uint8_t> r(26 + 1 + extra.size() + 1);
+  r[0] = 0x7A, r[1] = 0xFF, r[2] = uint8_t(r.size()), r[4] = 1, r[12] = uint8_t(extra.size()), r[14] = 1;
+  r[26] = 'i';
+  std::memcpy(r.data() + 27, extra.data(), extra.size());
+  r.back() = 'n';
+  return r;
+}
+
+TEST_F(ImageImport, ACopiedGraphicsHtmlAttributesTakeTheElementsSpacing) {
+  struct Case {
+    const char* extra;
+    const char* attributes;
+    std::string expected;  // the extra text written
+  } cases[] = {
+      {"hspace=\"5\" ", "hspace=5", "hspace=\"5\" "},              // the same value: unchanged
+      {"hspace=\"5\" ", "hspace=10", "hspace=\"10\" "},            // another: replaced, one byte longer
+      {"hspace=\"5\" title=\"t\"", "", std::string(11, ' ') + "title=\"t\""},  // gone from the element: blanked
+      {"", "hspace=3 vspace=4", "hspace=\"3\" vspace=\"4\" "},       // new on the element: added
+      {"vspace=\"ab\"", "vspace=AB", "vspace=\"ab\""},               // any case is the same value
+  };
+  for (const Case& c : cases) {
+    SourceList framed;
+    framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
+    framed.Add(kSigGraphic, GraphicRecord());
+    framed.Add(kSigHtmlAttributes, IdNameRecord(c.extra));
+    framed.Add(kSigEnd, Marker(kSigEnd, kSigGraphic));
+    framed.Link();
+    const size_t before = Of(kSigHtmlAttributes).size();
+    item_->Backend->HtmlSourceRecords = &framed.list;
+    EXPECT_EQ(Walk(std::string("<html><body><img ") + c.attributes +
+                   " src='http://h/db.nsf/0/x/Body/0.1A4?OpenElement&amp;FieldElemFormat=gif'></body></html>"),
+              0);
+    item_->Backend->HtmlSourceRecords = nullptr;
+    ASSERT_EQ(Of(kSigHtmlAttributes).size(), before + 1) << c.extra;  // one record, edited or replaced
+    EXPECT_EQ(IdNameRecord(c.expected), std::vector<uint8_t>(Of(kSigHtmlAttributes).back()->data,
+                                                             Of(kSigHtmlAttributes).back()->data +
+                                                                 Of(kSigHtmlAttributes).back()->record_length))
+        << c.extra;
+    EXPECT_EQ(framed.bytes[2], IdNameRecord(c.extra));  // the loaded record stays as it was
+  }
+}
+
 TEST_F(ImageImport, UnframedRenderedGraphicGetsItsOwnGroup) {
   SourceList bare;
   bare.Add(kSigGraphic, GraphicRecord());
