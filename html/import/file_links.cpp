@@ -18,15 +18,18 @@
 #include "html/import/mime_image_part.h"
 #include "html/import/node_helpers.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "platform/companion.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
+#include "session/charsets.h"
 #include "session/session.h"
 
 namespace {
 
 constexpr uint32_t kTextMax = 255;
+constexpr uint16_t kUtf8 = plat::CS_UTF8;
 constexpr uint16_t kFileHotspot = 4;
 constexpr uint32_t kFileHotspotFlags = 8;
 constexpr uint32_t kHotspotHead = 12;
@@ -91,15 +94,47 @@ mime_file_image* FittingEntry(KavelRTItem* item, const std::string& name, const 
   return nullptr;
 }
 
-// The stored name the hotspot names, and the label it shows, from the
-// fitting entry of the item's file list (marked in use).
-void ApplyFileList(KavelRTItem* item, const std::string& name, bool adopt, std::string* stored, std::string* label) {
-  *stored = name;
-  mime_file_image* entry = FittingEntry(item, name, *label, adopt);
-  if (!entry) return;
+// The texts of a file hotspot: the stored name and the label it holds (in
+// the Notes character set), and the label the icon shows (UTF-8).
+struct HotspotTexts {
+  std::string stored, label, shown;
+};
+
+uint16_t DocumentCharset(const html_import_context* import) { return import->charset ? import->charset : kUtf8; }
+
+// A text of the page in the Notes character set, and back into UTF-8 (at
+// most 255 bytes each).
+std::string ToNotesText(const html_import_context* import, const std::string& text) {
+  char out[kTextMax + 1] = {};
+  const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(text.size()), out, sizeof out,
+                                      DocumentCharset(import));
+  return std::string(out, n);
+}
+std::string NotesTextToUtf8(const html_import_context* import, const std::string& text) {
+  char out[kTextMax + 1] = {};
+  const uint16_t n = TranslateFromLMBCS(import->session, text.data(), uint16_t(text.size()), out, sizeof out, kUtf8);
+  return std::string(out, n);
+}
+
+// The label as the page gives it, held in the Notes character set, shown
+// in UTF-8.
+HotspotTexts PageLabel(const html_import_context* import, const std::string& stored, const std::string& label) {
+  HotspotTexts texts{stored, ToNotesText(import, label), label};
+  if (DocumentCharset(import) != kUtf8) texts.shown = NotesTextToUtf8(import, texts.label);
+  return texts;
+}
+
+// The stored name and label from the fitting entry of the item's file list
+// (marked in use), else from the page's name and label.
+HotspotTexts ApplyFileList(const html_import_context* import, KavelRTItem* item, const std::string& name, bool adopt,
+                           const std::string& label) {
+  mime_file_image* entry = FittingEntry(item, name, label, adopt);
+  if (!entry) return PageLabel(import, ToNotesText(import, name), label);
   entry->in_use = 1;
-  if (entry->second_name[0]) *stored = entry->second_name;
-  if (entry->third_name[0]) *label = entry->third_name;
+  HotspotTexts texts{entry->second_name[0] ? entry->second_name : name, label, label};
+  if (entry->third_name[0]) texts.label = entry->third_name;
+  texts.shown = NotesTextToUtf8(import, texts.label);
+  return texts;
 }
 
 // A picture's src naming the file icon a rendering attached beside the
@@ -160,6 +195,11 @@ bool ReadXPagesPicture(html_node* node, KavelRTItem* item, std::string* label) {
 
 }  // namespace
 
+HotspotLabel FileHotspotLabel(const html_import_context* import, const std::string& label) {
+  const HotspotTexts texts = PageLabel(import, std::string(), label);
+  return {texts.label, texts.shown};
+}
+
 [[nodiscard]] plat::STATUS WriteFileHotspot(rtaction_info* context, const std::string& stored,
                                             const std::string& label) {
   std::string data = stored;
@@ -211,12 +251,11 @@ void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_no
   if (name.empty() || !AttachmentExists(item->Handle, stored, 0, 1)) return 0;
   *claimed = true;
   std::string label = LabelOfContent(import, node, name, item);
-  std::string stored_name;
-  ApplyFileList(item, name, false, &stored_name, &label);
-  if (plat::STATUS status = WriteFileHotspot(context, stored_name, label)) return status;
+  const HotspotTexts texts = ApplyFileList(import, item, name, false, label);
+  if (plat::STATUS status = WriteFileHotspot(context, texts.stored, texts.label)) return status;
   import->in_link = 1;
   import->attachment_icon = 1;
-  WriteDrawnIcon(context, import, node, label);
+  WriteDrawnIcon(context, import, node, texts.shown);
   return 0;
 }
 
@@ -236,10 +275,9 @@ bool IsXPagesAttachmentHref(const char* href) { return StartsNoCase(href, kXPage
   const bool picture = ReadXPagesPicture(node, item, &label);
   if (picture) import->attachment_icon = 1;
   if (label.empty()) label = name;
-  std::string stored_name;
-  ApplyFileList(item, name, true, &stored_name, &label);
-  if (plat::STATUS status = WriteFileHotspot(context, stored_name, label)) return status;
+  const HotspotTexts texts = ApplyFileList(import, item, name, true, label);
+  if (plat::STATUS status = WriteFileHotspot(context, texts.stored, texts.label)) return status;
   import->in_link = 1;
-  if (picture && import->attachment_icon) WriteDrawnIcon(context, import, node, label);
+  if (picture && import->attachment_icon) WriteDrawnIcon(context, import, node, texts.shown);
   return 0;
 }

@@ -49,6 +49,12 @@ bool IsXPagesAttachmentHref(const char* href);
 // `claimed` tells whether the href was one.
 [[nodiscard]] plat::STATUS ConvertImageViewFileLink(rtaction_info* context, html_import_context* import,
                                                     html_node* node, const char* href, bool* claimed);
+// A file hotspot's label as the page gives it: held in the Notes character
+// set, shown (on the drawn icon) in UTF-8.
+struct HotspotLabel {
+  std::string held, shown;
+};
+HotspotLabel FileHotspotLabel(const html_import_context* import, const std::string& label);
 // The file hotspot's begin (a group opened first): the stored attachment
 // name and the label.
 [[nodiscard]] plat::STATUS WriteFileHotspot(rtaction_info* context, const std::string& stored,

@@ -30,6 +30,7 @@
 #include "richtext/model/rtbackend.h"
 #include "session/globals.h"
 #include "zip/zip.h"
+#include "session/charsets.h"
 #include "session/session.h"
 #include "tests/html/import/css_test_rules.h"
 #include "tests/platform/http_server.h"
@@ -652,6 +653,18 @@ TEST_F(ImageImport, AFileLinkPictureOfTheRenderedIconRemovesThatIcon) {
   char icon[] = "report.pdf.icon.gif", file[] = "report.pdf";
   EXPECT_EQ(AttachmentExists(note_, icon, 0, 0), 0);
   EXPECT_EQ(AttachmentExists(note_, file, 0, 0), 1);  // a src that only mentions an icon removes nothing
+}
+
+TEST_F(ImageImport, AFileLinksLabelIsHeldInTheNotesCharacterSet) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  char held[64] = {};
+  const uint16_t n = TranslateToLMBCS(nullptr, "caf\xC3\xA9", 5, held, sizeof held, 171);
+  ASSERT_NE(std::string(held, n), "caf\xC3\xA9");  // the sets differ for this text
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "report.pdf'>caf\xC3\xA9</a></body></html>"), 0);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            std::vector<std::string>{std::string("report.pdf\0", 11) + std::string(held, n) + '\0'});
 }
 
 TEST_F(ImageImport, XPagesAttachmentLinksOfTheDocument) {
