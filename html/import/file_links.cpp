@@ -23,7 +23,6 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "session/charsets.h"
 #include "session/session.h"
 
 namespace {

@@ -24,7 +24,6 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
-#include "session/options.h"
 #include "session/session.h"
 
 namespace {

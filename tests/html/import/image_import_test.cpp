@@ -30,7 +30,6 @@
 #include "richtext/model/rtbackend.h"
 #include "session/globals.h"
 #include "zip/zip.h"
-#include "session/charsets.h"
 #include "session/session.h"
 #include "tests/html/import/css_test_rules.h"
 #include "tests/platform/http_server.h"
