@@ -1,5 +1,5 @@
 // Links to a file attached to the document itself ("$File/name" of this
-// document): a file hotspot that names the stored attachment and shows a
+// document, or an XPages attachment URL): a file hotspot that names the stored attachment and shows a
 // label, with a drawn icon of the file under that label in place of the
 // link's content.
 #include <cstdio>
@@ -15,8 +15,10 @@
 #include "html/import/import_context.h"
 #include "html/import/import_sink.h"
 #include "html/import/link_kinds.h"
+#include "html/import/mime_image_part.h"
 #include "html/import/node_helpers.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "platform/companion.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
@@ -26,12 +28,15 @@
 namespace {
 
 constexpr uint32_t kTextMax = 255;
+constexpr uint16_t kUtf8 = plat::CS_UTF8;
 constexpr uint16_t kFileHotspot = 4;
 constexpr uint32_t kFileHotspotFlags = 8;
 constexpr uint32_t kHotspotHead = 12;
 constexpr uint32_t kIconCapacity = 65342;
 constexpr int kIconPointSize = 12;
 constexpr char kFilePrefix[] = "$File/";
+constexpr char kXPagesPrefix[] = "xsp/.ibmmodres/domino/OpenAttachment/";
+constexpr char kIconSuffix[] = ".icon.gif";
 
 KavelRTItem* ItemOf(rtaction_info* context) {
   return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
@@ -47,14 +52,19 @@ std::string TextNodeText(const html_import_context* import, const html_node* nod
   return std::string(import->lexer->text + node->start, node->end - node->start);
 }
 
+void RemoveRenderedIcon(KavelRTItem* item, const char* src);
+
 // The label from the link's content: the first non-empty text along the
-// first children, or the alt text of a picture met first.
-std::string LabelOfContent(const html_import_context* import, html_node* node, const std::string& name) {
+// first children, or the alt text of a picture met first (whose src may
+// name the rendering's file icon, which leaves the document).
+std::string LabelOfContent(const html_import_context* import, html_node* node, const std::string& name,
+                           KavelRTItem* item) {
   std::string label = name;
   for (html_node* child = node->first_child; child; child = child->first_child) {
     if (child->element && NodeNamed(child, "img")) {
       const char* alt = GetAttributeValue(child, "alt");
       if (alt && *alt) label = alt;
+      RemoveRenderedIcon(item, GetAttributeValue(child, "src"));
       break;
     }
     if (!child->element) {
@@ -70,17 +80,124 @@ std::string LabelOfContent(const html_import_context* import, html_node* node, c
 
 // The entry of the item's file list that the link means: its file name is
 // the attachment's, and its label is the link's (an entry without a label
-// fits a link labelled with the file name).
-mime_file_image* FittingEntry(KavelRTItem* item, const std::string& name, const std::string& label) {
+// fits a link labelled with the file name). With `adopt`, an entry without
+// a label takes the link's first.
+mime_file_image* FittingEntry(KavelRTItem* item, const std::string& name, const std::string& label, bool adopt) {
   mime_file_image* entry = item && item->Backend ? item->Backend->FileImages : nullptr;
   for (; entry; entry = entry->next) {
     if (CompareAsciiNoCase(entry->name, name.c_str()) != 0) continue;
-    if ((!entry->third_name[0] && label == name) || label == entry->third_name) return entry;
+    if (adopt && !entry->third_name[0] && !label.empty())
+      std::snprintf(entry->third_name, sizeof entry->third_name, "%s", label.c_str());
+    if ((!adopt && !entry->third_name[0] && label == name) || label == entry->third_name) return entry;
   }
   return nullptr;
 }
 
+// The texts of a file hotspot: the stored name and the label it holds (in
+// the Notes character set), and the label the icon shows (UTF-8).
+struct HotspotTexts {
+  std::string stored, label, shown;
+};
+
+uint16_t DocumentCharset(const html_import_context* import) { return import->charset ? import->charset : kUtf8; }
+
+// A text of the page in the Notes character set, and back into UTF-8 (at
+// most 255 bytes each).
+std::string ToNotesText(const html_import_context* import, const std::string& text) {
+  char out[kTextMax + 1] = {};
+  const uint16_t n = TranslateToLMBCS(nullptr, text.data(), uint16_t(text.size()), out, sizeof out,
+                                      DocumentCharset(import));
+  return std::string(out, n);
+}
+std::string NotesTextToUtf8(const html_import_context* import, const std::string& text) {
+  char out[kTextMax + 1] = {};
+  const uint16_t n = TranslateFromLMBCS(import->session, text.data(), uint16_t(text.size()), out, sizeof out, kUtf8);
+  return std::string(out, n);
+}
+
+// The label as the page gives it, held in the Notes character set, shown
+// in UTF-8.
+HotspotTexts PageLabel(const html_import_context* import, const std::string& stored, const std::string& label) {
+  HotspotTexts texts{stored, ToNotesText(import, label), label};
+  if (DocumentCharset(import) != kUtf8) texts.shown = NotesTextToUtf8(import, texts.label);
+  return texts;
+}
+
+// The stored name and label from the fitting entry of the item's file list
+// (marked in use), else from the page's name and label.
+HotspotTexts ApplyFileList(const html_import_context* import, KavelRTItem* item, const std::string& name, bool adopt,
+                           const std::string& label) {
+  mime_file_image* entry = FittingEntry(item, name, label, adopt);
+  if (!entry) return PageLabel(import, ToNotesText(import, name), label);
+  entry->in_use = 1;
+  HotspotTexts texts{entry->second_name[0] ? entry->second_name : name, label, label};
+  if (entry->third_name[0]) texts.label = entry->third_name;
+  texts.shown = NotesTextToUtf8(import, texts.label);
+  return texts;
+}
+
+// A picture's src naming the file icon a rendering attached beside the
+// file ("<name>.icon.gif"): that icon attachment leaves the document. Only
+// an attachment whose own name is such an icon is removed.
+void RemoveRenderedIcon(KavelRTItem* item, const char* src) {
+  if (!src || std::strlen(src) <= 9 || !std::strstr(src, kIconSuffix)) return;
+  const char* slash = std::strrchr(src, '/');
+  char name[kTextMax + 1] = {};
+  std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : src);
+  const size_t n = std::strlen(name);
+  const size_t suffix = sizeof kIconSuffix - 1;
+  if (n <= suffix || std::strcmp(name + n - suffix, kIconSuffix) != 0) return;
+  (void)RemoveAttachmentByName(item->Handle, name, 0);  // an icon already gone leaves nothing to remove
+}
+
+// An XPages attachment URL names an attachment of the document when the
+// page's MIME parts came from one of that name, or the document has it.
+bool NamesAttachment(const html_import_context* import, KavelRTItem* item, const std::string& name) {
+  for (const mime_image_part* part = import->image_parts; part; part = part->next)
+    if (part->from_attachment && ((part->attachment_name && name == part->attachment_name) ||
+                                  (part->file_name && name == part->file_name)))
+      return true;
+  char stored[kTextMax + 1] = {};
+  std::snprintf(stored, sizeof stored, "%s", name.c_str());
+  return AttachmentExists(item->Handle, stored, 0, 1) != 0;
+}
+
+// The picture of an XPages attachment link: text nodes are passed over to
+// their next sibling, any other node to its first child, up to an img. Its
+// alt text is the label when none was given; a src of the rendering's file
+// icon removes that icon. True when the link holds a picture.
+bool ReadXPagesPicture(html_node* node, KavelRTItem* item, std::string* label) {
+  html_node* at = node->first_child;
+  while (at) {
+    while (at && at->type == TextNode) at = at->next;
+    if (!at) return false;
+    if (at->element && NodeNamed(at, "img")) break;
+    at = at->first_child;
+  }
+  if (!at) return false;
+  int read = 0;
+  std::vector<html_attribute*> attributes;
+  for (html_attribute* a = at->attributes; a; a = a->next) attributes.insert(attributes.begin(), a);
+  for (html_attribute* a : attributes) {
+    if (!a->name || !a->value || read == 2) continue;
+    if (CompareAsciiNoCase(a->name, "alt") == 0 && *a->value) {
+      if (label->empty()) *label = Cut(a->value);
+      ++read;
+    } else if (CompareAsciiNoCase(a->name, "src") == 0 && std::strlen(a->value) > 9 &&
+               std::strstr(a->value, kIconSuffix)) {
+      RemoveRenderedIcon(item, a->value);
+      ++read;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+HotspotLabel FileHotspotLabel(const html_import_context* import, const std::string& label) {
+  const HotspotTexts texts = PageLabel(import, std::string(), label);
+  return {texts.label, texts.shown};
+}
 
 [[nodiscard]] plat::STATUS WriteFileHotspot(rtaction_info* context, const std::string& stored,
                                             const std::string& label) {
@@ -132,16 +249,34 @@ void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_no
   std::snprintf(stored, sizeof stored, "%s", name.c_str());
   if (name.empty() || !AttachmentExists(item->Handle, stored, 0, 1)) return 0;
   *claimed = true;
-  std::string label = LabelOfContent(import, node, name);
-  std::string stored_name = name;
-  if (mime_file_image* entry = FittingEntry(item, name, label)) {
-    entry->in_use = 1;
-    stored_name = entry->second_name[0] ? entry->second_name : name;
-    if (entry->third_name[0]) label = entry->third_name;
-  }
-  if (plat::STATUS status = WriteFileHotspot(context, stored_name, label)) return status;
+  std::string label = LabelOfContent(import, node, name, item);
+  const HotspotTexts texts = ApplyFileList(import, item, name, false, label);
+  if (plat::STATUS status = WriteFileHotspot(context, texts.stored, texts.label)) return status;
   import->in_link = 1;
   import->attachment_icon = 1;
-  WriteDrawnIcon(context, import, node, label);
+  WriteDrawnIcon(context, import, node, texts.shown);
+  return 0;
+}
+
+bool IsXPagesAttachmentHref(const char* href) { return StartsNoCase(href, kXPagesPrefix); }
+
+[[nodiscard]] plat::STATUS ConvertXPagesFileLink(rtaction_info* context, html_import_context* import, html_node* node,
+                                                 const char* href, bool* claimed) {
+  *claimed = false;
+  KavelRTItem* item = ItemOf(context);
+  if (!item || !IsXPagesAttachmentHref(href) || std::strchr(href, '?')) return 0;
+  if (!FindNoCase(href, OwnDocumentUnid(context).c_str())) return 0;
+  const std::string name = Cut(std::strrchr(href, '/') + 1);
+  if (name.empty() || !NamesAttachment(import, item, name)) return 0;
+  *claimed = true;
+  std::string label;
+  if (const char* title = GetAttributeValue(node, "title"); title && std::strchr(title, '.')) label = Cut(title);
+  const bool picture = ReadXPagesPicture(node, item, &label);
+  if (picture) import->attachment_icon = 1;
+  if (label.empty()) label = name;
+  const HotspotTexts texts = ApplyFileList(import, item, name, true, label);
+  if (plat::STATUS status = WriteFileHotspot(context, texts.stored, texts.label)) return status;
+  import->in_link = 1;
+  if (picture && import->attachment_icon) WriteDrawnIcon(context, import, node, texts.shown);
   return 0;
 }

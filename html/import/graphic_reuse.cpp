@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KavelRTChunk.h"
@@ -93,6 +94,55 @@ void SetBorder(uint8_t* record, const image_attributes& image) {
     WriteWord(record + at, image.border);
 }
 
+// The extra text of a copied HTML-attributes record with the element's
+// spacing: a value there that the element lacks, or gives otherwise (any
+// case), is removed; the element's value is added as key="value".
+std::string SpacingText(const std::string& extra, const image_attributes& image) {
+  std::vector<char> text(extra.begin(), extra.end());
+  text.push_back('\0');
+  std::string added;
+  const std::pair<const char*, const std::optional<std::string>*> keys[] = {{"hspace=", &image.hspace},
+                                                                          {"vspace=", &image.vspace}};
+  for (const auto& [key, wanted] : keys) {
+    std::vector<char> value(kOptionValueMax + 1, '\0');
+    const bool there = GetOptionValue(text.data(), key, value.data()) != 0;
+    const bool differs = there && (!*wanted || CompareAsciiNoCase(value.data(), (*wanted)->c_str()) != 0);
+    if (differs) (void)RemoveOption(text.data(), key);  // present, as the look-up just found
+    if (*wanted && (!there || differs)) added += std::string(key) + "\"" + **wanted + "\" ";
+  }
+  return std::string(text.data()) + added;
+}
+
+// The copied HTML-attributes record with the element's spacing: edited in
+// place when its extra text keeps its length (true: the copy is appended),
+// else replaced by a new record with the id, class, style and title texts
+// before the new extra text and the name text after it (false).
+bool EditSpacing(rtaction_info* context, const image_attributes& image, std::vector<uint8_t>* copy,
+                 plat::STATUS* status) {
+  uint8_t* r = copy->data();
+  if (copy->size() < kIdNameHead) return true;
+  uint32_t lengths[6];
+  uint32_t total = kIdNameHead;
+  for (uint32_t i = 0; i < 6; ++i) total += (lengths[i] = ReadWord(r + 4 + 2 * i));
+  if (total > copy->size()) return true;  // texts past the record's end: left as they are
+  const uint32_t extra_at = kIdNameHead + lengths[0] + lengths[1] + lengths[2] + lengths[3];
+  const std::string extra(reinterpret_cast<const char*>(r) + extra_at, lengths[4]);
+  const std::string edited = SpacingText(extra, image);
+  if (edited.size() == extra.size()) {
+    std::memcpy(r + extra_at, edited.data(), edited.size());
+    return true;
+  }
+  const uint32_t length = total - lengths[4] + uint32_t(edited.size());
+  if (length > 0xFFFF) return true;  // no longer than a record can say: the old one stays
+  std::vector<uint8_t> record(r, r + extra_at);
+  record.insert(record.end(), edited.begin(), edited.end());
+  record.insert(record.end(), r + extra_at + lengths[4], r + total);
+  WriteWord(record.data() + 2, uint16_t(length));
+  WriteWord(record.data() + 12, uint16_t(edited.size()));
+  *status = Append(context, kSigHtmlAttributes, record);
+  return false;
+}
+
 // The edited copy of one record; false when the copy is dropped.
 bool EditCopy(rtaction_info* context, html_import_context* import, const image_attributes& image, bool framed,
               const cdrecord_info* node, std::vector<uint8_t>* copy, CopyState* state, plat::STATUS* status) {
@@ -131,8 +181,9 @@ bool EditCopy(rtaction_info* context, html_import_context* import, const image_a
       WriteWord(r + 2, uint16_t(FloatOf(*image.align)));
       return FloatOf(*image.align) != 0;
     case kSigHtmlAttributes:
-      if (framed) state->attributes_handled = true;  // kept as it stands
-      return true;
+      if (!framed || state->attributes_handled) return true;  // an unframed copy keeps it as it stands
+      state->attributes_handled = true;
+      return EditSpacing(context, image, copy, status);
     default:
       return true;
   }

@@ -93,8 +93,9 @@ zipentry* PackageEntryOf(html_import_context* import, const std::string& src) {
                           TypeOf(image.src, bytes, entry->length));
 }
 
-// A data URI: the media type after "image/", the base64 data after the
-// first comma that follows it.
+// A data URI: the media type after "image/" (unless the picture's first
+// bytes show its type), the base64 data after the first comma that follows
+// it.
 [[nodiscard]] plat::STATUS WriteDataUri(rtaction_info* context, html_import_context* import, html_node* node,
                                         const image_attributes& image) {
   const char* media = FindNoCase(image.src.c_str(), "image/");
@@ -110,11 +111,13 @@ zipentry* PackageEntryOf(html_import_context* import, const std::string& src) {
   }
   const uint32_t decoded = DecodeBase64(data, bytes.data(), n);
   if (!decoded) return 0;
+  // The bytes say what they are: a picture stored under another type's
+  // label keeps its own (the graphic writers read its size by the type).
+  uint16_t type = ImageTypeOfBytes(bytes.data(), decoded);
   const char* kind = media + 6;
-  uint16_t type = 0;
-  if (StartsNoCase(kind, "gif")) type = 1;
-  else if (StartsNoCase(kind, "jpeg") || StartsNoCase(kind, "jpg")) type = 2;
-  else if (StartsNoCase(kind, "png")) type = 3;
+  if (!type && StartsNoCase(kind, "gif")) type = 1;
+  else if (!type && (StartsNoCase(kind, "jpeg") || StartsNoCase(kind, "jpg"))) type = 2;
+  else if (!type && StartsNoCase(kind, "png")) type = 3;
   return WriteBytesOfType(context, import, node, image, bytes.data(), decoded, type);
 }
 

@@ -121,11 +121,12 @@ void ReadContent(const html_import_context* import, html_node* node, LinkContent
   LinkContent content;
   if (const char* file = FindNoCase(href, "/$File/")) content.label = Cut(file + 7);
   ReadContent(import, node, &content, &import->attachment_icon);
-  plat::STATUS status = WriteFileHotspot(context, stored, content.label);
+  const HotspotLabel label = FileHotspotLabel(import, content.label);
+  plat::STATUS status = WriteFileHotspot(context, stored, label.held);
   if (!status) {
     import->in_link = 1;
     if (content.picture && import->attachment_icon) {
-      WriteDrawnIcon(context, import, node, content.label);
+      WriteDrawnIcon(context, import, node, label.shown);
     } else if (content.picture && viewed) {
       status = AppendGraphicFromAttachment(item->DatabaseHandle, viewed, kViewIconName, 1, context, 0, 0,
                                            content.label.c_str(), nullptr, nullptr, nullptr, nullptr);

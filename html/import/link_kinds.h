@@ -35,6 +35,13 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
 // the link's content. `claimed` tells whether the href was one.
 [[nodiscard]] plat::STATUS ConvertOwnFileLink(rtaction_info* context, html_import_context* import, html_node* node,
                                               const char* href, bool* claimed);
+// An XPages attachment URL ("xsp/.ibmmodres/domino/OpenAttachment/...")
+// of this document naming one of its attachments: a file hotspot left open,
+// labelled by the link's title or its picture's alt text, with a drawn icon
+// when the link holds a picture. `claimed` tells whether the href was one.
+bool IsXPagesAttachmentHref(const char* href);
+[[nodiscard]] plat::STATUS ConvertXPagesFileLink(rtaction_info* context, html_import_context* import, html_node* node,
+                                                 const char* href, bool* claimed);
 // A link into the editor's image view ("<view>/<key>/$File/<name>" under
 // the base path): the first attachment of the view's document under the key
 // is copied into the item's document and a file hotspot names it, with a
@@ -42,6 +49,12 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
 // `claimed` tells whether the href was one.
 [[nodiscard]] plat::STATUS ConvertImageViewFileLink(rtaction_info* context, html_import_context* import,
                                                     html_node* node, const char* href, bool* claimed);
+// A file hotspot's label as the page gives it: held in the Notes character
+// set, shown (on the drawn icon) in UTF-8.
+struct HotspotLabel {
+  std::string held, shown;
+};
+HotspotLabel FileHotspotLabel(const html_import_context* import, const std::string& label);
 // The file hotspot's begin (a group opened first): the stored attachment
 // name and the label.
 [[nodiscard]] plat::STATUS WriteFileHotspot(rtaction_info* context, const std::string& stored,

@@ -158,7 +158,7 @@ std::string LinkTextOf(const html_import_context* import, html_node* node) {
 }
 
 bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href) {
-  if (FindNoCase(href, "$FILE")) return true;
+  if (FindNoCase(href, "$FILE") || IsXPagesAttachmentHref(href)) return true;
   if (!import->resolve_doclinks) return false;
   return (href[0] == '/' && href[1] != '/') || std::strstr(href, "/__") || StartsNoCase(href, "notes:");
 }

@@ -4,6 +4,7 @@
 // The IDs are read from the href only; no database or note is opened for
 // them.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -33,8 +34,11 @@ std::string DropSlash(std::string rest) { return !rest.empty() && rest[0] == '/'
 
 char At(const std::string& text, size_t i) { return i < text.size() ? text[i] : '\0'; }
 
-// The view and document IDs after the database part of the href.
-void ReadIds(rtaction_info* context, const char* href, std::string rest, NotesLinkFields* fields) {
+bool IsIdEnd(char c, const char* ends) { return c == '\0' || std::strchr(ends, c) != nullptr; }
+
+// The view and document IDs after the database part of a path of this
+// database (or of "/__<replica>.nsf" at the start of the href).
+void ReadPathIds(rtaction_info* context, const char* href, std::string rest, NotesLinkFields* fields) {
   bool view_taken = false;
   const char mark = At(rest, kIdDigits);
   if (rest.size() > kIdDigits && ((Has(href, "OpenDocument") && mark == '/') ||
@@ -53,6 +57,30 @@ void ReadIds(rtaction_info* context, const char* href, std::string rest, NotesLi
   const char after = At(rest, kIdDigits);
   if ((Has(href, "OpenDocument") && (after == '?' || after == '!' || after == '#')) || after == '\0' || after == '#')
     fields->note = Upper(rest.substr(0, kIdDigits));
+}
+
+// The view and document IDs of a link to another database: a "notes:" URL
+// names them by position ("<view>", "<view>/<document>", each ended by the
+// end, "?" or "/"), a web URL by the command it opens.
+void ReadReplicaIds(const char* href, std::string rest, NotesLinkFields* fields) {
+  if (StartsNoCase(href, "notes:")) {
+    if (rest.size() < kIdDigits || !IsIdEnd(At(rest, kIdDigits), "/?")) return;
+    fields->view = rest.substr(0, kIdDigits);
+    if (rest.size() == kIdDigits) return;
+    rest = rest.substr(kIdDigits + 1);
+    if (rest.size() >= kIdDigits && IsIdEnd(At(rest, kIdDigits), "?!#")) fields->note = rest.substr(0, kIdDigits);
+    return;
+  }
+  const char mark = At(rest, kIdDigits);
+  if (rest.size() <= kIdDigits || !((Has(href, "OpenDocument") && mark == '/') ||
+                                    (Has(href, "OpenView") && (mark == '?' || mark == '!'))))
+    return;
+  rest = Upper(rest);
+  fields->view = rest.substr(0, kIdDigits);
+  rest = rest.substr(kIdDigits + 1);
+  const char after = At(rest, kIdDigits);
+  if (rest.size() >= kIdDigits && (after == '?' || after == '!' || after == '#') && Has(href, "OpenDocument"))
+    fields->note = rest.substr(0, kIdDigits);
 }
 
 bool IsHex(const std::string& text) {
@@ -77,6 +105,25 @@ bool RemoveDoclinkPlaceholder(html_import_context* import, html_node* node) {
 
 }  // namespace
 
+namespace {
+
+// What a link to another database shows: its picture or the doc-link
+// placeholder (the link icon), nothing for an element without children, or
+// the first text inside it, written by the link in that text's own font.
+// False when the element holds none of these: no link is made.
+bool ChooseReplicaLinkText(html_import_context* import, html_node* node, std::string* text, html_node** text_node) {
+  if (!node->first_child) return true;
+  if (FindNamedNode(node->first_child, "img", nullptr, nullptr, nullptr) || RemoveDoclinkPlaceholder(import, node))
+    return true;
+  html_node* first = FindNonBlankTextNode(import->lexer, node, nullptr, 0);
+  if (!first || !import->lexer || first->end > import->lexer->buffer_length || first->end < first->start) return false;
+  *text = std::string(import->lexer->text + first->start, first->end - first->start);
+  *text_node = first;
+  return true;
+}
+
+}  // namespace
+
 [[nodiscard]] plat::STATUS ConvertNotesLink(rtaction_info* context, html_import_context* import, html_node* node,
                                             const char* href, const std::string& anchor, bool* claimed) {
   *claimed = false;
@@ -85,35 +132,53 @@ bool RemoveDoclinkPlaceholder(html_import_context* import, html_node* node) {
   const std::string base = import->base_path;
   NotesLinkFields fields{{}, kNoId, kNoId, {}, {}, anchor};
   std::string rest;
-  if (text.size() > 1 && text[0] == '/' && text[1] != '/' && !base.empty() && StartsNoCase(href + 1, base.c_str())) {
+  const bool rooted = text.size() > 1 && text[0] == '/' && text[1] != '/';
+  const bool own_path = rooted && !base.empty() && StartsNoCase(href + 1, base.c_str());
+  const bool rooted_replica = rooted && text.compare(1, 2, "__") == 0 && text.size() >= 22 &&
+                              EqualsNoCase(text.c_str() + 19, 4, ".nsf", 4);
+  bool by_path = true;
+  if (own_path) {
     fields.replica = OwnReplicaId(context);
     rest = DropSlash(text.size() > base.size() + 2 ? text.substr(base.size() + 2) : std::string());
+  } else if (rooted_replica) {
+    fields.replica = text.substr(3, kReplicaDigits);
+    rest = DropSlash(text.substr(23));
   } else if (const size_t at = text.find("/__"); at != std::string::npos && text.size() - at >= 22 &&
                                                   EqualsNoCase(text.c_str() + at + 19, 4, ".nsf", 4)) {
     fields.replica = text.substr(at + 3, kReplicaDigits);
     rest = DropSlash(text.substr(at + 23));
+    by_path = false;
   } else if (StartsNoCase(href, "notes://")) {
     const size_t slash = text.find('/', 8);
     if (slash == std::string::npos || text.size() - slash < 17) return 0;
     fields.replica = text.substr(slash + 1, kReplicaDigits);
     rest = DropSlash(text.substr(std::min(text.size(), slash + 17)));
+    by_path = false;
   } else {
     return 0;
   }
   if (!IsHex(fields.replica)) return 0;
   *claimed = true;
-  const bool by_replica = !StartsNoCase(href + 1, base.c_str()) || base.empty();
-  if (by_replica && node->first_child && !RemoveDoclinkPlaceholder(import, node) &&
-      !FindNamedNode(node->first_child, "img", nullptr, nullptr, nullptr) &&
-      !FindNonBlankTextNode(import->lexer, node, nullptr, 0))
-    return 0;  // content that is neither a picture nor a text: no link
-  ReadIds(context, href, rest, &fields);
+  std::string link_text;
+  html_node* text_node = nullptr;
+  if (by_path) {
+    ReadPathIds(context, href, rest, &fields);
+    const bool picture = node->first_child && NodeNamed(node->first_child, "img");
+    if (node->first_child && !picture) link_text = LinkTextOf(import, node);
+  } else {
+    if (!ChooseReplicaLinkText(import, node, &link_text, &text_node)) return 0;  // neither picture nor text: no link
+    ReadReplicaIds(href, rest, &fields);
+  }
   if (const char* title = GetAttributeValue(node, "title"); title && *title) fields.comment = title;
-  const bool picture = node->first_child && NodeNamed(node->first_child, "img");
-  const std::string link_text = LinkTextOf(import, node);
-  const bool with_text = node->first_child && !picture && !link_text.empty();
+  const bool with_text = !link_text.empty();
+  html_node* const standing = import->current_node;
+  if (text_node) {
+    if (!import->font_colour[0]) std::snprintf(import->font_colour, sizeof import->font_colour, "BLUE +UNDERLINE");
+    import->current_node = text_node;  // the link writes this text in its own font
+  }
   const plat::STATUS status =
       WriteNotesLink(context, fields, with_text ? kLinkWithText : kLinkIcon, with_text ? &link_text : nullptr);
+  import->current_node = standing;
   if (with_text) import->skip_link_text = 1;
   import->in_link = 0;
   // The link's icon stands for a picture inside the link, not for one after it.

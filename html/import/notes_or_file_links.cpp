@@ -9,6 +9,8 @@
                                                         html_node* node, const char* href, bool* claimed) {
   const plat::STATUS status = ConvertNotesLink(context, import, node, href, AnchorOfHref(href), claimed);
   if (*claimed) return status;
+  const plat::STATUS xpages = ConvertXPagesFileLink(context, import, node, href, claimed);
+  if (*claimed) return xpages;
   const plat::STATUS own = ConvertOwnFileLink(context, import, node, href, claimed);
   if (*claimed) return own;
   return ConvertImageViewFileLink(context, import, node, href, claimed);

@@ -4,6 +4,7 @@
 // links to anchors of the same document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "html/parser/parser.h"
 #include "platform/attach.h"
 #include "platform/note.h"
+#include "richtext/construct/font_spec.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
@@ -170,6 +172,34 @@ TEST_F(ImageImport, DataUriAndEmptySources) {
   EXPECT_EQ(Walk(html), 0);
   EXPECT_EQ(ImageTypes(), std::vector<uint16_t>{1});
   ASSERT_EQ(Of(kSigGraphic).size(), 1u);
+}
+
+TEST_F(ImageImport, ADataUriPictureKeepsTheTypeItsBytesShow) {
+  // A 1 x 1 PNG labelled as a JPEG (as a picture stored under the wrong
+  // type renders), and a GIF labelled as a PNG.
+  const std::string png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+  EXPECT_EQ(Walk("<html><body><img src='data:image/jpeg;base64," + png + "'><img src='data:image/png;base64," +
+                 kGifBase64 + "'></body></html>"),
+            0);
+  EXPECT_EQ(ImageTypes(), (std::vector<uint16_t>{3, 1}));
+  ASSERT_EQ(Of(kSigImageSegment).size(), 2u);
+  const cdrecord_info* first = Of(kSigImageSegment)[0];
+  EXPECT_EQ(Word(first, image_segment::kDataSize), 70);  // every byte of the PNG
+  EXPECT_EQ(std::memcmp(first->data + image_segment::kHead, "\x89PNG", 4), 0);
+}
+
+TEST_F(ImageImport, AShortageEarlyInTheWalkIsTheImportsResult) {
+  // A picture of six bytes ("GIF89a") is too short for the graphic writer,
+  // which answers 263; the paragraph after it converts well.
+  ASSERT_EQ(CopyImportOptions(import_, "", false), 0);
+  parsed_ = testsupport::ParseHtmlText("<html><body><img src='data:image/gif;base64,R0lGODlh'><p>after</p></body></html>");
+  ASSERT_EQ(parsed_->status, 0);
+  import_->root = parsed_->root;
+  import_->lexer = parsed_->lexer;
+  parsed_->root = nullptr;
+  parsed_->lexer = nullptr;
+  EXPECT_EQ(ConvertHTMLToRichText("", action_.get(), import_), kStatusOutOfMemory);
+  EXPECT_EQ(import_->status, 0);  // the walk's last step ended well
 }
 
 TEST_F(ImageImport, FramedPictureGetsBeginBorderAndEnd) {
@@ -391,6 +421,50 @@ TEST_F(ImageImport, RenderedGraphicIsCopiedFromTheSourceRecords) {
   EXPECT_EQ(framed.bytes[2], AltRecord("old"));
 }
 
+// An HTML-attributes record: id "i", the extra text, name "n".
+std::vector<uint8_t> IdNameRecord(const std::string& extra) {
+  std::vector<uint8_t> r(26 + 1 + extra.size() + 1);
+  r[0] = 0x7A, r[1] = 0xFF, r[2] = uint8_t(r.size()), r[4] = 1, r[12] = uint8_t(extra.size()), r[14] = 1;
+  r[26] = 'i';
+  std::memcpy(r.data() + 27, extra.data(), extra.size());
+  r.back() = 'n';
+  return r;
+}
+
+TEST_F(ImageImport, ACopiedGraphicsHtmlAttributesTakeTheElementsSpacing) {
+  struct Case {
+    const char* extra;
+    const char* attributes;
+    std::string expected;  // the extra text written
+  } cases[] = {
+      {"hspace=\"5\" ", "hspace=5", "hspace=\"5\" "},              // the same value: unchanged
+      {"hspace=\"5\" ", "hspace=10", "hspace=\"10\" "},            // another: replaced, one byte longer
+      {"hspace=\"5\" title=\"t\"", "", std::string(11, ' ') + "title=\"t\""},  // gone from the element: blanked
+      {"", "hspace=3 vspace=4", "hspace=\"3\" vspace=\"4\" "},       // new on the element: added
+      {"vspace=\"ab\"", "vspace=AB", "vspace=\"ab\""},               // any case is the same value
+  };
+  for (const Case& c : cases) {
+    SourceList framed;
+    framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
+    framed.Add(kSigGraphic, GraphicRecord());
+    framed.Add(kSigHtmlAttributes, IdNameRecord(c.extra));
+    framed.Add(kSigEnd, Marker(kSigEnd, kSigGraphic));
+    framed.Link();
+    const size_t before = Of(kSigHtmlAttributes).size();
+    item_->Backend->HtmlSourceRecords = &framed.list;
+    EXPECT_EQ(Walk(std::string("<html><body><img ") + c.attributes +
+                   " src='http://h/db.nsf/0/x/Body/0.1A4?OpenElement&amp;FieldElemFormat=gif'></body></html>"),
+              0);
+    item_->Backend->HtmlSourceRecords = nullptr;
+    ASSERT_EQ(Of(kSigHtmlAttributes).size(), before + 1) << c.extra;  // one record, edited or replaced
+    EXPECT_EQ(IdNameRecord(c.expected), std::vector<uint8_t>(Of(kSigHtmlAttributes).back()->data,
+                                                             Of(kSigHtmlAttributes).back()->data +
+                                                                 Of(kSigHtmlAttributes).back()->record_length))
+        << c.extra;
+    EXPECT_EQ(framed.bytes[2], IdNameRecord(c.extra));  // the loaded record stays as it was
+  }
+}
+
 TEST_F(ImageImport, UnframedRenderedGraphicGetsItsOwnGroup) {
   SourceList bare;
   bare.Add(kSigGraphic, GraphicRecord());
@@ -472,6 +546,62 @@ TEST_F(ImageImport, NotesLinksByReplicaAndTheirPictures) {
   EXPECT_EQ(import_->in_link, 0);
 }
 
+// The view and document IDs of the Notes link written last (the link
+// record's 16-byte view and note parts): whether each is set.
+std::pair<bool, bool> LinkIdsSet(const std::vector<cdrecord_info*>& links) {
+  if (links.empty()) return {false, false};
+  const uint8_t* ids = links.back()->data + 4 + 8;
+  auto set = [](const uint8_t* p) { return std::any_of(p, p + 16, [](uint8_t b) { return b != 0; }); };
+  return {set(ids), set(ids + 16)};
+}
+
+TEST_F(ImageImport, NotesLinksToOtherDatabasesReadTheirIdsByForm) {
+  import_->resolve_doclinks = 1;
+  const std::string view = "0123456789abcdef0123456789abcdef", doc = "fedcba9876543210fedcba9876543210";
+  const std::string replica = "0123456789ABCDEF";
+  struct Case {
+    std::string href;
+    bool view, note;
+  } cases[] = {
+      // notes: URLs name the IDs by position.
+      {"notes://srv/" + replica + "/" + view, true, false},
+      {"notes://srv/" + replica + "/" + view + "/" + doc, true, true},
+      {"notes://srv/" + replica + "/" + view + "?OpenView", true, false},
+      {"notes://srv/" + replica + "/" + view + "/" + doc + "?OpenDocument", true, true},
+      {"notes://srv/" + replica + "/" + view + "x", false, false},
+      // Web URLs by the command they open.
+      {"http://h/__" + replica + ".nsf/" + view + "/" + doc + "?OpenDocument", true, true},
+      {"http://h/__" + replica + ".nsf/" + view + "?OpenView", true, false},
+      {"http://h/__" + replica + ".nsf/" + view + "/" + doc, false, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Walk("<html><body><a href='" + c.href + "'><img src='x.gif'></a></body></html>"), 0) << c.href;
+    EXPECT_EQ(LinkIdsSet(Of(kSigDocLinkInline)), std::make_pair(c.view, c.note)) << c.href;
+  }
+}
+
+TEST_F(ImageImport, ANotesLinkToAnotherDatabaseShowsItsFirstTextInItsOwnFont) {
+  import_->resolve_doclinks = 1;
+  const std::string href = "notes://srv/0123456789ABCDEF/" + std::string(32, 'a');
+  EXPECT_EQ(Walk("<html><body><p><a href='" + href + "'><i>first</i> <b>second</b></a> after</p></body></html>"),
+            0);
+  // The hotspot holds the first text only, in the italic of its element;
+  // the link's other texts are not written.
+  std::vector<std::string> texts;
+  uint8_t first_attributes = 0;
+  for (cdrecord_info* r : Of(kSigText)) {
+    const std::string text(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8);
+    if (text.find("first") != std::string::npos)
+      first_attributes = FontIdAttributes(uint32_t(Word(r, 4) | (uint32_t(Word(r, 6)) << 16)));
+    if (!text.empty()) texts.push_back(text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"first", " after"}));
+  EXPECT_EQ(first_attributes & kFontItalic, kFontItalic);
+  EXPECT_EQ(Of(kSigHotspotEndV4).size(), 1u);
+  EXPECT_EQ(import_->skip_link_text, 0);
+  EXPECT_EQ(import_->font_colour[0], '\0');  // the link's font spec ends with it
+}
+
 // The data of the file hotspots written: stored name and label.
 std::vector<std::string> FileHotspots(const std::vector<cdrecord_info*>& begins) {
   std::vector<std::string> out;
@@ -505,6 +635,81 @@ TEST_F(ImageImport, LinksToFilesOfTheDocument) {
               std::string::npos);
   // An attachment the document lacks leaves a web link.
   EXPECT_TRUE(AnyRecordHolds("none.pdf"));
+}
+
+TEST_F(ImageImport, AFileLinkPictureOfTheRenderedIconRemovesThatIcon) {
+  for (const char* name : {"report.pdf", "report.pdf.icon.gif"})
+    ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, name, 0), 0) << name;
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "report.pdf'><img alt='Quarterly report' src='" + base +
+                 "report.pdf.icon.gif'></a><a href='" + base + "report.pdf'><img src='x.icon.gif/report.pdf'></a>"
+                 "</body></html>"),
+            0);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            (std::vector<std::string>{std::string("report.pdf\0Quarterly report\0", 28),
+                                      std::string("report.pdf\0report.pdf\0", 22)}));
+  char icon[] = "report.pdf.icon.gif", file[] = "report.pdf";
+  EXPECT_EQ(AttachmentExists(note_, icon, 0, 0), 0);
+  EXPECT_EQ(AttachmentExists(note_, file, 0, 0), 1);  // a src that only mentions an icon removes nothing
+}
+
+TEST_F(ImageImport, AFileLinksLabelIsHeldInTheNotesCharacterSet) {
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+  import_->auto_attach_files = 1;
+  const std::string base = "/db.nsf/0/" + OwnDocumentUnid(action_.get()) + "/$File/";
+  char held[64] = {};
+  const uint16_t n = TranslateToLMBCS(nullptr, "caf\xC3\xA9", 5, held, sizeof held, 171);
+  ASSERT_NE(std::string(held, n), "caf\xC3\xA9");  // the sets differ for this text
+  EXPECT_EQ(Walk("<html><body><a href='" + base + "report.pdf'>caf\xC3\xA9</a></body></html>"), 0);
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            std::vector<std::string>{std::string("report.pdf\0", 11) + std::string(held, n) + '\0'});
+}
+
+TEST_F(ImageImport, XPagesAttachmentLinksOfTheDocument) {
+  for (const char* name : {"report.pdf", "report.pdf.icon.gif", "notes.txt", "keep.pdf", "a.pdf", "a_1.pdf"})
+    ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, name, 0), 0) << name;
+  mime_file_image entry{};
+  std::strcpy(entry.name, "a.pdf");
+  std::strcpy(entry.second_name, "a_1.pdf");
+  item_->Backend->FileImages = &entry;
+  mime_image_part part{};
+  part.from_attachment = 1;
+  part.attachment_name = const_cast<char*>("sent.png");
+  import_->image_parts = &part;
+  const std::string base = "xsp/.ibmmodres/domino/OpenAttachment/db.nsf/" + OwnDocumentUnid(action_.get()) + "/Body/";
+  const std::string other = "xsp/.ibmmodres/domino/OpenAttachment/db.nsf/" + std::string(32, '1') + "/Body/";
+  EXPECT_EQ(Walk("<html><body>"
+                 // A picture: its alt text is the label, its icon attachment goes.
+                 "<a href='" + base + "report.pdf'> <span><img alt='Quarterly' src='x/report.pdf.icon.gif'></span></a>"
+                 // A title with a "." is the label; the text stays inside the hotspot.
+                 "<a href='" + base + "notes.txt' title='the notes.txt'>read me</a>"
+                 // A src that names no icon attachment removes nothing.
+                 "<a href='" + base + "keep.pdf'><img src='x.icon.gif/keep.pdf'></a>"
+                 // The file list's entry takes the link's label and gives the stored name.
+                 "<a href='" + base + "a.pdf'>plain</a>"
+                 // A picture of the page's message that came from an attachment.
+                 "<a href='" + base + "sent.png'>s</a>"
+                 // Not this document, a query, no such attachment: web links.
+                 "<a href='" + other + "report.pdf'>o</a><a href='" + base + "report.pdf?x'>q</a>"
+                 "<a href='" + base + "none.pdf'>n</a></body></html>"),
+            0);
+  item_->Backend->FileImages = nullptr;
+  import_->image_parts = nullptr;
+  EXPECT_EQ(FileHotspots(Of(kSigHotspotBegin)),
+            (std::vector<std::string>{std::string("report.pdf\0Quarterly\0", 21), std::string("notes.txt\0the notes.txt\0", 24),
+                                      std::string("keep.pdf\0keep.pdf\0", 18), std::string("a_1.pdf\0a.pdf\0", 14),
+                                      std::string("sent.png\0sent.png\0", 18)}));
+  EXPECT_EQ(entry.in_use, 1);
+  EXPECT_STREQ(entry.third_name, "a.pdf");
+  char icon[] = "report.pdf.icon.gif", kept[] = "keep.pdf";
+  EXPECT_EQ(AttachmentExists(note_, icon, 0, 0), 0);
+  EXPECT_EQ(AttachmentExists(note_, kept, 0, 0), 1);
+  EXPECT_EQ(Of(kSigGraphic).size(), 2u);  // drawn icons for the two links with pictures
+  EXPECT_TRUE(AnyRecordHolds("read me"));
+  EXPECT_EQ(import_->in_link, 0);
+  for (const std::string& url : {other + "report.pdf", base + "report.pdf?x", base + "none.pdf"})
+    EXPECT_TRUE(AnyRecordHolds(url)) << url;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // fields, whose markup the renderer writes in its own form), the tables come
 // back in the same order with the same rows and columns, the same cell spans
 // and cell texts, the links with their targets and the sections with their
-// titles.
+// titles; and every picture stored in an item, rendered as a data URI,
+// comes back with the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +136,29 @@ struct LinkTargets {
   }
 };
 
+// The bytes of each stored picture (the data of the segments after an
+// image header and the PNG extension that may follow it), in order;
+// pictures kept elsewhere (a URL, an attachment) have none.
+struct PictureBytes {
+  std::vector<std::string> pictures;
+  bool after_header = false;
+  bool open = false;
+  void Record(const uint8_t* r, uint16_t signature, uint32_t length) {
+    if (signature == kSigImageHeader) {
+      after_header = true;
+      open = false;
+    } else if (signature == kSigImageSegment && (after_header || open) && length >= image_segment::kHead) {
+      if (after_header) pictures.emplace_back();
+      after_header = false;
+      open = true;
+      const uint32_t size = std::min<uint32_t>(WordAt(r + image_segment::kDataSize), length - image_segment::kHead);
+      pictures.back().append(reinterpret_cast<const char*>(r) + image_segment::kHead, size);
+    } else if (signature != kSigImageExtension) {
+      after_header = open = false;
+    }
+  }
+};
+
 // The records an import makes of a parsed rendering, with an unbound item
 // and its chunk (the link builders write through them).
 struct ImportedRecord {
@@ -218,6 +242,37 @@ TEST(TableImportReal, TableShapesOfRenderedItemsComeBack) {
     ++checked;
   }
   if (!checked) GTEST_SKIP() << "no item with plain tables among the notes";
+}
+
+// Every stored picture of an item rendered as a data URI comes back with
+// the same bytes.
+TEST(TableImportReal, PictureBytesOfRenderedItemsComeBack) {
+  TARNO_REQUIRE_FIXTURES();
+  size_t checked = 0;
+  testsupport::RenderHarness harness;
+  for (const testsupport::FixtureComposite& value : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    PictureBytes expected;
+    for (const auto& [at, length] : testsupport::RecordSpans(value.records)) {
+      const uint8_t* r = value.records.data() + at;
+      expected.Record(r, r[1] == 0xFF ? WordAt(r) : r[0], length);
+    }
+    if (expected.pictures.empty()) continue;
+    SCOPED_TRACE(value.note->folder + " " + value.item_name);
+    harness.SetComposite(value);
+    const testsupport::RenderResult rendered = harness.Render({"HTML", "DataImages=Max", false, false, "", 1u << 22});
+    ASSERT_EQ(rendered.status, 0);
+    auto parsed = testsupport::ParseHtmlText(rendered.output);
+    ASSERT_EQ(parsed->status, 0);
+    PictureBytes back;
+    for (const ImportedRecord& r : ImportRendered(*parsed))
+      back.Record(r.bytes.data(), r.signature, uint32_t(r.bytes.size()));
+    ASSERT_EQ(back.pictures.size(), expected.pictures.size());
+    for (size_t i = 0; i < expected.pictures.size(); ++i)
+      EXPECT_TRUE(back.pictures[i] == expected.pictures[i]) << "picture " << i << ": " << back.pictures[i].size()
+                                                            << " bytes back of " << expected.pictures[i].size();
+    ++checked;
+  }
+  if (!checked) GTEST_SKIP() << "no item with stored pictures among the notes";
 }
 
 }  // namespace
