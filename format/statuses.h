@@ -46,4 +46,5 @@ enum : uint16_t {
   kStatusPropertyReadOnly = 20015,    // a script set a property that only reports a state
   kStatusChunkWithoutItem = 20028,    // a script request on a chunk that has no item
   kStatusFormulaValueTooLong = 1150,  // a formula's value does not fit the session's return area
+  kStatusSameReplica = 1283,          // a design copy's destination is its source database or a replica of it
 };

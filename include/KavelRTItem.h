@@ -126,6 +126,27 @@ class TARNO_API KavelRTItem {
   [[nodiscard]] uint16_t ConvertFromMIMEBackend(uint32_t note_handle, const char* mime_item_name,
                                   const char* options, uint16_t unused1, const char* unused2,
                                   uint16_t unused3);
+  // Replaces the item by rich text imported from the HTML that the note's
+  // item `source_item_name` holds ("UseStyleSheet=": a file resource of the
+  // database read as the import's style sheet; a prefix: the import's
+  // "LocalResourcePrefix="). The error word the import left in the new
+  // default chunk (14409 for tables nested too deep); 257 when the source or
+  // the item cannot be read. After a failed import the item holds what it
+  // held before.
+  [[nodiscard]] uint16_t ConvertFromHTMLBackend(uint32_t unused_note_handle, const char* source_item_name,
+                                                const char* options, uint16_t options_length,
+                                                const char* prefix, uint16_t prefix_length);
+  // Design elements: copies the connected element (its name, or its own
+  // "$TITLE" when none is given) into another database, refreshes the
+  // elements its XPage source names that the destination has, and the
+  // database theme's style sheets; "Overwrite=Yes" lets an existing element
+  // or style sheet be replaced. 257 for an item that is no design element's
+  // body or no path, 1283 when the destination is the source or a replica.
+  [[nodiscard]] uint16_t CopyWithDependencies(const char* server, const char* path, const char* element_name,
+                                              const char* properties);
+  // Reports, as messages, which of the elements that the connected
+  // element's source names the database holds, and its theme's style sheets.
+  [[nodiscard]] uint16_t FindDependencies(const char* options);
   KavelRTChunk* DefineChunk(const char* definition);
   void CleanupTraces();
   uint8_t DefineFont(const char* face_name);

@@ -123,3 +123,14 @@ char FlagLetter(const char* options, bool to_html) {
   *copy = duplicate;
   return 0;
 }
+
+DesignReplacement ReplaceDesignNote(plat::DBHANDLE source_db, const plat::TIMEDATE* source_replica_id,
+                                    plat::NOTEID source_id, plat::DBHANDLE dest_db, const plat::TIMEDATE* dest_db_id,
+                                    const plat::TIMEDATE* dest_replica_id, plat::NOTEID dest_id) {
+  plat::NOTEID copied = 0;
+  if (plat::STATUS copy = plat::DbCopyNote(source_db, nullptr, source_replica_id, source_id, dest_db, dest_db_id,
+                                           dest_replica_id, &copied, nullptr))
+    return {copy, true};
+  if (copied != dest_id) return {plat::NoteDelete(dest_db, dest_id), false};
+  return {0, false};
+}

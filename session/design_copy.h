@@ -18,3 +18,18 @@ inline constexpr uint16_t kFreeNameCandidates = 9999;
 // (ERR_EXISTS for the names).
 [[nodiscard]] plat::STATUS CopyDesignNote(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE source,
                             const char* pattern, const char* copy_name, plat::NOTEHANDLE* copy);
+
+// The outcome of bringing a source's design note over a destination's.
+struct DesignReplacement {
+  plat::STATUS status;   // 0, or the failing step's status
+  bool copy_failed;      // the copy failed (else, with a status, the deletion)
+};
+// Copies the note `source_id` into the destination over its note `dest_id`.
+// The copy comes first, so a copy that fails leaves the destination's note
+// as it was; the old note is deleted only when the copy landed as another
+// note (a copy of the same universal ID takes its place itself). The IDs
+// are those DbCopyNote checks (nullptr: not checked).
+[[nodiscard]] DesignReplacement ReplaceDesignNote(plat::DBHANDLE source_db, const plat::TIMEDATE* source_replica_id,
+                                                  plat::NOTEID source_id, plat::DBHANDLE dest_db,
+                                                  const plat::TIMEDATE* dest_db_id,
+                                                  const plat::TIMEDATE* dest_replica_id, plat::NOTEID dest_id);

@@ -9,6 +9,7 @@
 #include "session/charsets.h"
 #include "session/client_preference.h"
 #include "session/dates.h"
+#include "session/design_copy.h"
 #include "session/escape.h"
 #include "session/icon_font.h"
 #include "session/globals.h"

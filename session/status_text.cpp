@@ -42,6 +42,7 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusPropertyReadOnly, "The property only reports a state and cannot be set by a script"},
     {kStatusChunkWithoutItem, "The chunk has no rich text item"},
     {kStatusFormulaValueTooLong, "The formula's value is too long"},
+    {kStatusSameReplica, "The destination is the source database or a replica of it"},
     {kStatusDependencyFailed, "A look-up, open, compile, import or copy the call depends on failed"},
     {kStatusNativeContextFailed, "The platform's rendering context could not be opened"},
     {kStatusNotTableOrRow, "The chunk is neither a table nor a row"},

@@ -24,3 +24,4 @@
 #include "html/import/parse_setup.h"
 #include "html/import/style_sheet.h"
 #include "html/import/style_value.h"
+#include "html/import/xpage_scan.h"

@@ -142,25 +142,18 @@ void Show(const char* name, const char* suffix) {
   ShowStatusMessage(line);
 }
 
-// The source's note brought over the destination's. The copy comes first:
-// a copy that fails leaves the destination's element as it was; the old
-// note goes only when the copy landed as another note.
+// The source's note brought over the destination's (the copy first: a
+// failed copy leaves the destination's element as it was).
 void Overwrite(const ScanContext& s, const Reference& r, plat::NOTEID source_id, plat::NOTEID dest_id) {
   const DependencyTexts& t = TextsOf(r.kind);
-  plat::NOTEID copied = 0;
-  const plat::STATUS copy = plat::DbCopyNote(s.source_db, nullptr, s.source_replica_id, source_id, s.dest_db,
-                                             s.dest_db_id, s.dest_replica_id, &copied, nullptr);
-  if (copy) {
-    LogText(copy, "Attempt to overwrite %s '%s' - copy failed.", t.word, r.name);
-    return;
-  }
-  if (copied != dest_id) {
-    if (plat::STATUS removal = plat::NoteDelete(s.dest_db, dest_id)) {
-      LogText(removal, "Attempt to overwrite %s '%s' - deletion failed.", t.word, r.name);
-      return;
-    }
-  }
-  LogText(0, "Successfully overwrote %s '%s'.", t.word, r.name);
+  const DesignReplacement done = ReplaceDesignNote(s.source_db, s.source_replica_id, source_id, s.dest_db,
+                                                   s.dest_db_id, s.dest_replica_id, dest_id);
+  if (done.status)
+    LogText(done.status, done.copy_failed ? "Attempt to overwrite %s '%s' - copy failed."
+                                          : "Attempt to overwrite %s '%s' - deletion failed.",
+            t.word, r.name);
+  else
+    LogText(0, "Successfully overwrote %s '%s'.", t.word, r.name);
 }
 
 void HandleReference(const ScanContext& s, Reference* r) {

@@ -185,6 +185,7 @@ namespace {
     case 4: {
       rtbackend_info* backend = c->chunk->Item->Backend;
       status = ImportHTMLRichTextThroughHook(backend->import_text1, backend->import_text2, options, c);
+      if (status == kStatusTablesTooDeep) c->chunk->Error = kStatusTablesTooDeep;
       break;
     }
     default:
