@@ -5,6 +5,7 @@
 // per group.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "render/paragraph_consolidation.h"
 #include "render/render_parts.h"
@@ -130,13 +131,18 @@ uint16_t DefinitionId(const cdrecord_info* node) {
   return node->record_length >= kPabId + 2 ? ReadWord(node->data + kPabId) : 0;
 }
 
-// The first paragraph reference after `node` that names `id`.
-bool ReferencedLater(const cdrecord_info* node, uint16_t id) {
-  for (const cdrecord_info* r = node->next; r; r = r->next)
-    if (r->record_type == kSigPabReference && r->record_length >= kPabRefId + 2 &&
-        ReadWord(r->data + kPabRefId) == id)
-      return true;
-  return false;
+// Where the last paragraph reference naming each definition ID stands in
+// the list (its place counted from 1; 0: never referenced), read in one walk
+// so that "is it referenced after this definition" needs no walk of its own.
+std::vector<uint32_t> LastReferences(const cdrecord_info* first) {
+  std::vector<uint32_t> last(size_t(UINT16_MAX) + 1, 0);
+  uint32_t place = 0;
+  for (const cdrecord_info* r = first; r; r = r->next) {
+    ++place;
+    if (r->record_type == kSigPabReference && r->record_length >= kPabRefId + 2)
+      last[ReadWord(r->data + kPabRefId)] = place;
+  }
+  return last;
 }
 
 bool Listed(const render_info* c, uint16_t id) {
@@ -228,10 +234,13 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
   if (!c->ConsolidatedDefs) return kStatusOutOfMemory;
   c->RemapCount = 0;
   hidden_ids hidden;
+  const std::vector<uint32_t> last_reference = LastReferences(first);
 
-  // One walk: every hide formula's definition ID, and the referenced
-  // definitions until the list is full.
+  // One walk: every hide formula's definition ID, and the definitions
+  // referenced after them until the list is full.
+  uint32_t place = 0;
   for (cdrecord_info* r = first; r; r = r->next) {
+    ++place;
     if (r->record_type == kSigHideFormula && hidden.count < kHiddenIdMax &&
         r->record_length >= kHideFormulaPabId + 2)
       hidden.ids[hidden.count++] = ReadWord(r->data + kHideFormulaPabId);
@@ -239,7 +248,7 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
         c->ConsolidatedDefCount >= kListCapacity)
       continue;
     const uint16_t id = DefinitionId(r);
-    if (ReferencedLater(r, id) && !Listed(c, id)) c->ConsolidatedDefs[c->ConsolidatedDefCount++] = r;
+    if (last_reference[id] > place && !Listed(c, id)) c->ConsolidatedDefs[c->ConsolidatedDefCount++] = r;
   }
   if (c->ConsolidatedDefCount < 2) {
     FreeDefinitionList(session, c);

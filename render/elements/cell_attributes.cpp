@@ -1,8 +1,10 @@
 // The attributes of a cell's start tag: width, alignment, borders, colours,
 // spans, padding and height, with the style declarations collected in the
 // style buffer and written last.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "render/elements/table_internal.h"
@@ -11,6 +13,17 @@
 namespace {
 
 uint32_t PixelsOf(uint32_t twips) { return twips * 96 / 1440; }
+
+// The value as "%<width>.<precision>f" writes it, without the cost of a
+// format string: the same digits, padded with blanks on the left.
+std::string Fixed(double value, int precision, size_t width) {
+  char digits[400];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+  const size_t length = result.ec == std::errc() ? size_t(result.ptr - digits) : 0;
+  std::string text(length < width ? width - length : 0, ' ');
+  text.append(digits, length);
+  return text;
+}
 
 struct cell_width {
   uint32_t pixels = 0;
@@ -136,11 +149,11 @@ void WriteWidth(table_call& t, uint16_t level, cdrecord_info* cell, const cell_w
                        !ColumnFixed(pretable, RecordByte(cell, table_cell::kColumn)) && w.percent > 0;
   if (c->OptionFlagsE & genopt::EPubOutput) {
     if (percent)
-      StyleAddFormat(c, "width:%2.0f%%;", w.percent);
+      StyleAdd(c, ("width:" + Fixed(w.percent, 0, 2) + "%;").c_str());
     else
       StyleAddFormat(c, "width:%upx;", unsigned(w.pixels));
   } else if (percent) {
-    OutFormat(c, " width='%2.0f%%'", w.percent);
+    Out(c, (" width='" + Fixed(w.percent, 0, 2) + "%'").c_str());
   } else {
     OutFormat(c, " width='%u'", unsigned(w.pixels));
   }
@@ -171,10 +184,8 @@ std::string BorderColour(render_info* c, const cdrecord_info* pretable) {
 
 std::string Padding(render_info* c, uint16_t level) {
   if (!c->LevelCellSpacingH[level] && !c->LevelCellSpacingV[level]) return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "padding: %6.4fin %6.4fin; ", c->LevelCellSpacingV[level] / 1440.0,
-                c->LevelCellSpacingH[level] / 1440.0);
-  return text;
+  return "padding: " + Fixed(c->LevelCellSpacingV[level] / 1440.0, 4, 6) + "in " +
+         Fixed(c->LevelCellSpacingH[level] / 1440.0, 4, 6) + "in; ";
 }
 
 struct background_image {
