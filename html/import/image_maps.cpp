@@ -14,7 +14,6 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
-#include "session/text_nocase.h"
 
 namespace {
 
