@@ -34,6 +34,14 @@ bool FollowedByBlock(const html_node* next) {
          IsTag(next, g_tags.table) || IsTag(next, g_tags.center) || LevelOf(next);
 }
 
+[[nodiscard]] plat::STATUS HeadingAfterCellText(html_import_context* import, const html_node* node) {
+  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+  if (plat::STATUS status = WriteParagraphReference(import)) return status;
+  if (!node->first_child) return WriteEmptyRun(import);
+  import->paragraph_text = 0;
+  return 0;
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS StartHeading(rtaction_info* context, html_import_context* import, html_node* node) {
@@ -50,8 +58,13 @@ bool FollowedByBlock(const html_node* next) {
   char words[kWordsSize];
   CalcParagraphFromHTML(import, node, words, sizeof words);
   if (words[0]) ParseParagraphWords(context, words);
-  // A heading first in a cell takes the place of the cell's own paragraph.
-  if (IsFirstInCell(import, node)) (void)DropCellDefinition(import);  // none found: the cell had text first
+  if (IsFirstInCell(import, node)) {
+    // A cell that already holds text (the content of a cell the table had no
+    // place for) goes on with a paragraph of the definition in force.
+    if (CellHoldsText(import)) return HeadingAfterCellText(import, node);
+    // A heading first in a cell takes the place of the cell's own paragraph.
+    (void)DropCellDefinition(import);  // none found: a new definition follows what is there
+  }
   alignas(4) uint8_t pab[kPabRecordSize];
   NewParagraphDefinition(context, import, pab, false);
   if (plat::STATUS status = WriteParagraphRecord(import)) return status;

@@ -66,5 +66,7 @@ uint16_t ImageTypeOfBytes(const uint8_t* bytes, uint32_t length);
 
 // The areas of the map that usemap names ("#name") as image-map hotspots
 // after the picture: the status of the last hotspot, 0 with none.
+// Frees the index of the page's image maps.
+void ReleaseImageMapIndex(html_import_context* import);
 [[nodiscard]] plat::STATUS ConvertImageMap(rtaction_info* context, html_import_context* import,
                                            const std::string& usemap);

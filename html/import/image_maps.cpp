@@ -2,6 +2,9 @@
 // becomes an image-map hotspot; an area without a link hands its script to
 // the chunk's scripting event instead.
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
 
 #include "KavelRTChunk.h"
 #include "html/import/image_attributes.h"
@@ -36,12 +39,49 @@ const html_node* NextElement(const html_node* node) {
   return node;
 }
 
+// The page's maps by lowered name, for the tree they were read from.
+struct MapIndex {
+  const html_node* root = nullptr;
+  std::unordered_map<std::string, html_node*> maps;
+};
+
+std::string Lowered(const char* text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+// The first map of that name (any case) in the order the tree is searched.
+// The maps are indexed once per parsed page: a page of many pictures with
+// maps would search the whole tree once per picture.
+html_node* FindImageMap(html_import_context* import, const char* name) {
+  auto* index = static_cast<MapIndex*>(import->map_index);
+  if (!index) {
+    index = new (std::nothrow) MapIndex;
+    if (!index) return FindElementWithAttribute(import->root->first_child, "map", "name", name, 0);
+    import->map_index = index;
+  }
+  if (index->root != import->root) {
+    index->maps.clear();
+    index->root = import->root;
+    for (html_node* map : FindAllElementsNamed(import->root->first_child, "map"))
+      if (const char* value = GetAttributeValue(map, "name")) index->maps.emplace(Lowered(value), map);
+  }
+  const auto found = index->maps.find(Lowered(name));
+  return found == index->maps.end() ? nullptr : found->second;
+}
+
 }  // namespace
+
+void ReleaseImageMapIndex(html_import_context* import) {
+  delete static_cast<MapIndex*>(import->map_index);
+  import->map_index = nullptr;
+}
 
 [[nodiscard]] plat::STATUS ConvertImageMap(rtaction_info* context, html_import_context* import,
                                            const std::string& usemap) {
   if (usemap.size() < 2 || usemap[0] != '#' || !import->root) return 0;
-  html_node* map = FindElementWithAttribute(import->root->first_child, "map", "name", usemap.c_str() + 1, 0);
+  html_node* map = FindImageMap(import, usemap.c_str() + 1);
   if (!map) return 0;
   plat::STATUS status = 0;
   uint32_t first = 1;

@@ -8,6 +8,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "html/import/css_rules.h"
+#include "html/import/image_attributes.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
 #include "html/import/node_helpers.h"
@@ -75,6 +76,7 @@ void SettleCharset(html_import_context* import) {
 
 void ReleaseParse(rtaction_info* context, html_import_context* import) {
   if (import->lexer && GetDebugLevel(import->session) >= kSummaryDebugLevel) ReportParseSummary(import->lexer);
+  ReleaseImageMapIndex(import);  // its nodes go with the tree
   DestroyNodeList(import->root);
   import->root = nullptr;
   DestroyLexer(import->lexer);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "html/import/css_rules.h"
+#include "html/import/image_attributes.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
 #include "html/import/import_link_services.h"
@@ -138,5 +139,6 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   ReleaseImportTables(import);
   ReleaseImportTexts(import);
   ReleaseParagraphIndex(import);
+  ReleaseImageMapIndex(import);
   if (owned) std::free(import);
 }

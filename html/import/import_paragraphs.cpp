@@ -250,11 +250,12 @@ bool IsFirstInCell(const html_import_context* import, const html_node* node) {
   return CompareAsciiNoCase(node->parent->element, "td") == 0 || CompareAsciiNoCase(node->parent->element, "th") == 0;
 }
 
+bool HoldsText(const cdrecord_info* r) { return IsTextSignature(r->record_type) && !IsEmptyImportedText(r); }
+
 bool DropCellDefinition(html_import_context* import) {
   cdrecord_info* point = import->insertion_point;
-  cdrecord_info* found = point ? point->prev : nullptr;
-  while (found && !IsCellRecord(found) && found->record_type != kSigPabDefinition &&
-         !IsTextSignature(found->record_type))
+  cdrecord_info* found = point;
+  while (found && !IsCellRecord(found) && found->record_type != kSigPabDefinition && !HoldsText(found))
     found = found->prev;
   if (!found || found->record_type != kSigPabDefinition || found->record_length < kPabId + 2) return false;
   // The references to it up to the insertion point go with it: none is left
@@ -270,6 +271,16 @@ bool DropCellDefinition(html_import_context* import) {
   ForgetDefinition(import, id);
   DropImportedRecord(import, found);
   return true;
+}
+
+bool CellHoldsText(const html_import_context* import) {
+  bool text = false;
+  for (const cdrecord_info* r = import->insertion_point; r; r = r->prev) {
+    if (IsCellRecord(r)) return text;
+    if (r->record_type == kSigPabDefinition) return false;
+    text = text || HoldsText(r);
+  }
+  return false;
 }
 
 void ReduceCellIndent(const html_import_context* import, uint8_t* pab) {

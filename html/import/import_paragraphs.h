@@ -53,12 +53,18 @@ void ApplyNotesTabs(uint8_t* pab, const char* words);
 
 // The node is the first child of a td or th inside a table of the import.
 bool IsFirstInCell(const html_import_context* import, const html_node* node);
+// A text record that holds text.
+bool HoldsText(const cdrecord_info* r);
 // The cell's own definition gives way to that of its first element: from
-// the record before the insertion point back to a cell, a definition or a
-// text record; a definition found there is dropped with the references to
+// the insertion point back to a cell, a definition or a text record that
+// holds text; a definition found there is dropped with the references to
 // it up to the insertion point, which moves to the record before it. True
-// when one was dropped.
+// when one was dropped (never when text written before uses it).
 bool DropCellDefinition(html_import_context* import);
+// Inside a cell: the records from the insertion point back to the cell
+// record hold text, with no definition between (the content of an earlier
+// element already went into the cell).
+bool CellHoldsText(const html_import_context* import);
 // Inside a table: the extension's two margin offsets lose an inch (when
 // they have one).
 void ReduceCellIndent(const html_import_context* import, uint8_t* pab);

@@ -58,15 +58,11 @@ void LinkImported(html_import_context* import, cdrecord_info* node) {
   return AppendImportedRecord(record, signature, kMarkerLength, import);
 }
 
-bool IsEmptyText(const cdrecord_info* node) {
-  return node && IsTextSignature(node->record_type) && node->record_length == kTextHeader;
-}
-
 // The empty text record at the insertion point gives way: its predecessor
 // becomes the insertion point and takes over the list's references to it.
 void DropEmptyText(html_import_context* import) {
   cdrecord_info* empty = import->insertion_point;
-  if (!IsEmptyText(empty) || !empty->prev) return;
+  if (!IsEmptyImportedText(empty) || !empty->prev) return;
   DropImportedRecord(import, empty);
 }
 
@@ -85,6 +81,10 @@ uint32_t RunLength(const char* text, uint32_t length) {
 }
 
 }  // namespace
+
+bool IsEmptyImportedText(const cdrecord_info* node) {
+  return node && IsTextSignature(node->record_type) && node->record_length == kTextHeader;
+}
 
 void DropImportedRecord(html_import_context* import, cdrecord_info* node) {
   if (!import || !node) return;

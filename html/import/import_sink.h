@@ -16,6 +16,8 @@ inline constexpr uint32_t kImportedTextMax = 65535 - 8;
 // Copies the record into a new node of the import's list (odd lengths get a
 // zero pad byte, the length field keeps the odd length), after its
 // insertion point, else at the end: 0 or 263.
+// A text record without text (its header only).
+bool IsEmptyImportedText(const cdrecord_info* node);
 [[nodiscard]] plat::STATUS AppendImportedRecord(const void* record, uint16_t signature, uint32_t length,
                                   void* import_context);
 // A CDBEGIN or CDEND naming the element signature and version.

@@ -3,6 +3,7 @@
 // cell, the charset of the document's meta element and CSS identifiers.
 // All of them only read the tree.
 #pragma once
+#include <vector>
 #include <cstdint>
 
 struct html_node;
@@ -67,6 +68,9 @@ html_node* FindNamedNode(html_node* node, const char* name, const char* second, 
 // attribute equals the value (or contains it, with `substring`), any case.
 html_node* FindElementWithAttribute(html_node* node, const char* element, const char* attribute,
                                     const char* value, int substring);
+// Every element of that name (any case), in the order FindNamedNode
+// searches.
+std::vector<html_node*> FindAllElementsNamed(html_node* node, const char* element);
 // The first node, searched as FindNamedNode does, for which the test holds.
 html_node* FindElementWhere(html_node* node, bool (*test)(const html_node*));
 // The node when it has the tag; else, down to `depth` levels, an element

@@ -239,6 +239,16 @@ mime_file_image* FindNamedListEntry(mime_file_image* first, const char* name) {
   return nullptr;
 }
 
+std::vector<html_node*> FindAllElementsNamed(html_node* node, const char* element) {
+  std::vector<html_node*> found;
+  if (!node || !element) return found;
+  (void)SearchSiblingChains(node, [&](const html_node* n) {
+    if (NodeNamed(n, element)) found.push_back(const_cast<html_node*>(n));
+    return false;  // every node is visited
+  });
+  return found;
+}
+
 html_node* FindElementWhere(html_node* node, bool (*test)(const html_node*)) {
   if (!node || !test) return nullptr;
   return SearchSiblingChains(node, [&](const html_node* n) { return test(n); });

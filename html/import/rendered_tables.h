@@ -6,8 +6,11 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/types.h"
+
 struct html_import_context;
 struct html_node;
+struct rtaction_info;
 
 inline constexpr uint16_t kTabLabelSize = 128;  // label, title and caption buffers
 
@@ -29,3 +32,19 @@ int GetTabRowTitle(const html_import_context* import, html_node* node, char* tit
 int IsCaptionTableRow(const html_import_context* import, html_node* node, char* caption, html_node** span);
 // A table whose class holds "RTClkTbl".
 int IsClickForwardTable(const html_import_context* import, html_node* node);
+
+// The walk's use of the tests above. The table just opened at `level` is
+// marked as the renderer's tabbed, caption or click-forward table from its
+// first row-level node.
+void MarkRenderedTable(html_import_context* import, html_node* table, int level);
+// The option words that give the table at `level` the row display it was
+// rendered from; "" for an ordinary table.
+const char* RenderedRowDisplay(const html_import_context* import, int level);
+// A row of the table at `level` that the read-back takes instead of the
+// table: the label row of a tabbed table or the header row of a caption
+// table. Such rows get no row of their own in the table.
+bool IsReadBackRow(const html_import_context* import, int level, html_node* row);
+// The first cell of a row of a tabbed or caption table: the label of the row
+// (the label or header row before it, else the row's own title) as a table
+// label; nothing for other cells and tables.
+[[nodiscard]] plat::STATUS WriteRenderedRowLabel(rtaction_info* context, html_import_context* import, html_node* cell);

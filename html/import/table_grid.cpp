@@ -5,6 +5,7 @@
 
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
+#include "html/import/rendered_tables.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
 #include "richtext/records/records.h"
@@ -19,9 +20,11 @@ bool IsRowGroup(const html_node* node) {
 
 // The rows of a table in order: row groups are entered, colgroup and
 // nested tables passed over.
+// Rows the read-back takes (label and header rows of the renderer's tabbed
+// and caption tables) are passed over too.
 class RowWalk {
  public:
-  explicit RowWalk(html_node* first) : node_(first) {}
+  RowWalk(html_node* first, const html_import_context* import) : node_(first), import_(import) {}
   html_node* Next() {
     while (node_ || resume_) {
       if (!node_) {
@@ -36,13 +39,14 @@ class RowWalk {
         node_ = here->first_child;
         continue;
       }
-      if (IsElementOf(here, g_tags.tr)) return here;
+      if (IsElementOf(here, g_tags.tr) && !IsReadBackRow(import_, import_->table_level, here)) return here;
     }
     return nullptr;
   }
 
  private:
   html_node* node_;
+  const html_import_context* import_;
   html_node* resume_ = nullptr;
 };
 
@@ -146,20 +150,23 @@ cdrecord_info* LastRecordOfCell(cdrecord_info* cell) {
 
 // The row's index among the table's rows, counted on from the row placed
 // last when that is the row before it.
-int RowIndex(import_table_state* tables, int level, html_node* tr) {
+int RowIndex(const html_import_context* import, import_table_state* tables, int level, html_node* tr) {
+  const auto counts = [&](html_node* node) {
+    return IsElementOf(node, g_tags.tr) && !IsReadBackRow(import, level, node);
+  };
   int row = 0;
   html_node* before = tr->previous;
-  while (before && !IsElementOf(before, g_tags.tr)) before = before->previous;
+  while (before && !counts(before)) before = before->previous;
   if (before && before == tables->last_row_node[level]) {
     row = tables->last_row_index[level] + 1;
   } else if (tr != tables->last_row_node[level]) {
     for (html_node* node = tr->previous; node; node = node->previous)
-      if (IsElementOf(node, g_tags.tr)) ++row;
+      if (counts(node)) ++row;
     if (IsRowGroup(tr->parent))
       for (html_node* group = tr->parent->previous; group; group = group->previous)
         if (IsRowGroup(group))
           for (html_node* node = group->first_child; node; node = node->next)
-            if (IsElementOf(node, g_tags.tr)) ++row;
+            if (counts(node)) ++row;
   } else {
     row = tables->last_row_index[level];
   }
@@ -207,9 +214,9 @@ uint8_t CellSpan(const html_node* cell, const char* name) {
   return uint8_t(span < 1 ? 1 : span > 255 ? 255 : span);
 }
 
-void CountTableRowsAndColumns(html_import_context*, html_node* first, uint8_t* rows, uint8_t* columns) {
+void CountTableRowsAndColumns(html_import_context* import, html_node* first, uint8_t* rows, uint8_t* columns) {
   int row_count = 0, column_count = 1, to_skip = 0;
-  RowWalk walk(first);
+  RowWalk walk(first, import);
   while (html_node* row = walk.Next()) {
     if (to_skip > 0 && IsEmptyFillerRow(row)) {
       --to_skip;
@@ -229,7 +236,7 @@ void FillTableSpanGrid(html_import_context* import, html_node* first) {
   import_table_state* tables = ImportTables(import);
   if (!tables || import->table_level < 0 || import->table_level >= kTableLevels) return;
   table_grid& grid = tables->grids[import->table_level];
-  RowWalk walk(first);
+  RowWalk walk(first, import);
   for (int row = 0; row < kGridRows; ++row) {
     html_node* tr = walk.Next();
     if (!tr) break;
@@ -257,7 +264,7 @@ cdrecord_info* LocateCellRecord(html_node* cell, html_import_context* import, ui
   import_table_state* tables = ImportTables(import);
   const int level = import->table_level;
   if (!tables || level < 1 || level >= kTableLevels) return nullptr;
-  const int row = RowIndex(tables, level, tr);
+  const int row = RowIndex(import, tables, level, tr);
   const int column = ColumnIndex(tables, level, cell);
   const int target_row = row + CellSpan(cell, "rowspan") - 1;
   const int target_column = column + CellSpan(cell, "colspan") - 1 + CoveredBefore(tables->grids[level], row, column);

@@ -58,6 +58,11 @@ struct import_table_state {
   int32_t full_width;                          // the table being converted is "100%" wide
   int32_t fixed_width;
   uint16_t default_border;                     // the current cell's default border width
+  // The renderer's own tables, recognised when the level's table began: a
+  // tabbed table, a caption table, a click-forward table.
+  uint8_t tabbed[kTableLevels];
+  uint8_t caption[kTableLevels];
+  uint8_t click[kTableLevels];
 };
 
 // The import's table state, made at its first table; null when memory runs

@@ -10,6 +10,7 @@
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
 #include "html/import/rendered_sections.h"
+#include "html/import/rendered_tables.h"
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
 #include "html/import/style_value.h"
@@ -211,7 +212,10 @@ uint32_t HeaderScope(const html_node* cell) {
 
 [[nodiscard]] plat::STATUS StartTable(rtaction_info* context, html_import_context* import, html_node* node) {
   // The twisty table of a section: its div made the section's title bar.
-  if (!node->first_child || ReadRenderedSection(import, node, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+  // A tab strip inside a table: its labels come back as the labels of the
+  // tabbed table's rows.
+  if (!node->first_child || ReadRenderedSection(import, node, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ||
+      (import->table_level >= 1 && IsTabStripTable(import, node, nullptr))) {
     import->walk_control = kWalkNextSibling;
     return 0;
   }
@@ -226,14 +230,22 @@ uint32_t HeaderScope(const html_node* cell) {
   }
   html_node* first = node->first_child;
   if (first->tag == g_tags.colgroup && first->next) first = first->next;
-  CountTableRowsAndColumns(import, first, &tables->rows, &tables->columns);
   const int level = ++import->table_level;
+  MarkRenderedTable(import, node, level);
+  CountTableRowsAndColumns(import, first, &tables->rows, &tables->columns);
+  // Without a row of its own (every row is the read-back's, or there is
+  // none) the table is passed over as an empty one is.
+  if (!tables->rows) {
+    --import->table_level;
+    import->walk_control = kWalkNextSibling;
+    return 0;
+  }
   tables->saved_pab[level] = context->writer.last_pab_id;
   std::memset(&tables->grids[level], 0, sizeof(table_grid));
   tables->last_cell[level] = nullptr;
   tables->last_row_node[level] = tables->last_cell_node[level] = nullptr;
   FillTableSpanGrid(import, node->first_child);
-  std::string options = TableOptions(import, node);
+  std::string options = TableOptions(import, node) + RenderedRowDisplay(import, level);
   char* caller_options = import->options;
   import->options = options.data();
   const plat::STATUS status = ConvertTable(tables->columns, tables->rows, import, context, node, level);
@@ -257,10 +269,37 @@ uint32_t HeaderScope(const html_node* cell) {
   return import->status;
 }
 
-[[nodiscard]] plat::STATUS StartTableRow(rtaction_info*, html_import_context*, html_node*) { return 0; }
+// The label row of the renderer's tabbed table: its label goes with the
+// row after it.
+[[nodiscard]] plat::STATUS StartTableRow(rtaction_info*, html_import_context* import, html_node* node) {
+  if (IsTabLabelRow(import, node, nullptr, nullptr)) import->walk_control = kWalkNextSibling;
+  return 0;
+}
+
+namespace {
+
+// The cell's row is a label or header row of the renderer's table at this
+// level or, from the second level on, of the enclosing one.
+bool InReadBackRow(const html_import_context* import, html_node* cell) {
+  const import_table_state* tables = import->tables;
+  html_node* row = cell->parent;
+  const int level = import->table_level;
+  for (int at : {level, level - 1}) {
+    if (!tables || at < 1) continue;
+    if (tables->tabbed[at] && IsTabLabelRow(import, row, nullptr, nullptr)) return true;
+    if (tables->caption[at] && IsCaptionTableRow(import, row, nullptr, nullptr)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 [[nodiscard]] plat::STATUS StartTableCell(rtaction_info* context, html_import_context* import, html_node* node) {
   if (import->table_level < 1) return 0;
+  if (InReadBackRow(import, node)) {
+    import->walk_control = kWalkEndLevel;
+    return 0;
+  }
   cdrecord_info* point = LocateCellRecord(node, import, nullptr, nullptr);
   if (!point) return 0;  // the content goes where the insertion point is
   if (point->record_type == kSigCellColour && point->prev) point = point->prev;
@@ -275,5 +314,6 @@ uint32_t HeaderScope(const html_node* cell) {
   plat::STATUS status = CellBackground(context, import, node, row, table, record);
   if (!status && node->tag == g_tags.th)
     status = AppendCDValueRecord(uint8_t(kSigDataFlags), HeaderScope(node), kHeaderCellMark, &context->writer);
+  if (!status) status = WriteRenderedRowLabel(context, import, node);
   return status;
 }

@@ -416,6 +416,11 @@ class TableAppend : public testsupport::DataDirTest {
       else if (r.signature == kSigAnchor) out += "A" + std::string(r.bytes.begin() + 10, r.bytes.end()) + " ";
       else if (r.signature == kSigHotspotBeginV4) out += "H" + std::string(reinterpret_cast<const char*>(r.bytes.data()) + 12) + " ";
       else if (r.signature == kSigHotspotEndV4) out += "/H ";
+      else if (r.signature == kSigPreTable && r.bytes.size() > table_extension::kDisplay &&
+               r.bytes[table_extension::kDisplay])
+        out += "D" + std::to_string(r.bytes[table_extension::kDisplay]) + " ";
+      else if (r.signature == kSigRowLabel && r.bytes.size() > 4)
+        out += "L" + std::string(reinterpret_cast<const char*>(r.bytes.data()) + 4) + " ";
       else if (!r.Text().empty()) out += "T" + r.Text() + " ";
     }
     return out;
@@ -445,6 +450,108 @@ TEST_F(TableAppend, AnchorsAndUrlLinks) {
   // The inner link joins the outer; a script href is no link; a relative
   // href joins the base path with one separator.
   EXPECT_EQ(Stored(), "Tbefore Atop Hhttp://h/x Tgo  Tin /H Tjs H/base/page.html Trel /H ");
+}
+
+// The shapes of the renderer's own tables come back as the tables they
+// were rendered from: label and header rows become the labels of the rows
+// after them and take no row of their own, a tab strip in a table is passed
+// over, and the table keeps its row display.
+std::string TabLabelRow(const std::string& label) {
+  return "<tr class='RTTabTR' style='padding-top:4px;'><td width='100%' style='border: none; ' bgcolor='#FFFFFF'>"
+         "<div style='margin-left: 2px; position: relative; margin-top: 2px; '><table style=\"padding:0;\"><tr><td>"
+         "<span style=\"font-size: 10pt; \"><font color=\"#000000\" size=\"4\">&#x2302;</font>" +
+         label + "&nbsp;</span></td></tr></table></div></td></tr>";
+}
+std::string CaptionRow(const std::string& caption, int row) {
+  return "<tr class='RTCapTblH' id='ctblh1_" + std::to_string(row) +
+         "' style='vertical-align:top;'><td><table style=\"border:1px solid #000000;width:100%;\" bgcolor='#FFFFFF'>"
+         "<tr onclick=\"switchCaption(2,1," + std::to_string(row) + ")\"><td style='width:95%'>" + caption +
+         "</td></tr></table></td></tr>";
+}
+std::string ContentRow(const std::string& attributes, const std::string& text) {
+  return "<tr" + attributes + "><td>" + text + "</td></tr>";
+}
+
+TEST_F(TableAppend, RenderedTablesComeBackWithTheirRowLabels) {
+  const struct {
+    const char* what;
+    std::string html;
+    std::string stored;
+  } cases[] = {
+      {"tabbed, label rows", "<table>" + TabLabelRow("One") + ContentRow("", "a") + TabLabelRow("Two") +
+                                 ContentRow("", "b") + "</table>",
+       "Tbefore D4 B C LOne Ta C LTwo Tb E "},
+      {"tabbed, titled rows",
+       "<table>" + ContentRow(" id='ttbl1row1' title='First' style='display:block;'", "a") +
+           ContentRow(" id='ttbl1row2' title='Second' style='display:none;'", "b") + "</table>",
+       "Tbefore D4 B C LFirst Ta C LSecond Tb E "},
+      {"caption table", "<table class='RTCapTbl' id='ctbl1'>" + CaptionRow("Cap one", 1) +
+                            ContentRow(" id='ctbl1row1'", "a") + CaptionRow("Cap two", 2) +
+                            ContentRow(" id='ctbl1row2'", "b") + "</table>",
+       "Tbefore D8 B C LCap one Ta C LCap two Tb E "},
+      {"caption class in another case", "<table><tr class='rtcaptblh'><td><table><tr><td>Cap</td></tr></table></td></tr>" +
+                                            ContentRow("", "a") + "</table>",
+       "Tbefore B C TCap C Ta E "},
+      {"click-forward table", "<table class='RTClkTbl' id='ktbl1'>" + ContentRow(" id='ktbl1row1'", "a") +
+                                  ContentRow(" id='ktbl1row2'", "b") + "</table>",
+       "Tbefore D1 B C Ta C Tb E "},
+      {"tab strip inside a table",
+       "<table><tr><td>x<table><tr><td><font size='4'>&#x2302;</font>Strip</td></tr></table>in</td></tr></table>",
+       "Tbefore B C Tx Tin E "},
+      {"an ordinary table", "<table>" + ContentRow("", "a") + ContentRow("", "b") + "</table>",
+       "Tbefore B C Ta C Tb E "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!item_) {
+      item_ = std::make_unique<KavelRTItem>(&session_);
+      note_id_ = db_.AddDocument({testsupport::TextItem("Subject", "x"),
+                                  testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"before"}))});
+      ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
+    }
+    KavelRTChunk* chunk = item_->DefineChunk("Everything");
+    ASSERT_NE(chunk, nullptr);
+    ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body>" + c.html + "</body></html>").c_str(), ""), 0);
+    EXPECT_EQ(Stored(), c.stored);
+  }
+}
+
+// A heading first in a cell that already holds text (the content of a cell
+// the table had no place for joined it) leaves the text its paragraph and
+// starts one of its own after it.
+TEST_F(TableAppend, HeadingInACellThatHoldsText) {
+  std::string cells;
+  for (int i = 0; i < 64; ++i) cells += "<td>c</td>";
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", ("<html><body><table><tr>" + cells + "<td><h2>Head</h2></td></tr></table>"
+                                         "</body></html>").c_str(), ""), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  item_.reset();
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  const auto records = testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"));
+  // From the last cell record on: its paragraph, definition, reference and
+  // "c", then the heading in a paragraph with a definition of its own, bold
+  // at 16 points.
+  size_t last_cell = 0;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].signature == kSigTableCell) last_cell = i;
+  std::string shape;
+  uint8_t heading_size = 0, heading_attributes = 0;
+  for (size_t i = last_cell + 1; i < records.size(); ++i) {
+    const auto& r = records[i];
+    if (r.signature == kSigPabDefinition) shape += "D ";
+    else if (r.signature == kSigPabReference) shape += "R ";
+    else if (r.signature == kSigParagraph) shape += "P ";
+    else if (r.signature == kSigText && !r.Text().empty()) shape += r.Text() + " ";
+    if (r.signature == kSigText && r.Text() == "Head") {
+      heading_attributes = r.bytes[5];
+      heading_size = r.bytes[7];
+    }
+  }
+  EXPECT_EQ(shape.substr(0, shape.find("Head") + 4), "P D R c P D R Head");
+  EXPECT_EQ(heading_size, 16) << "h2 at 16 points";
+  EXPECT_TRUE(heading_attributes & 0x01) << "bold";
 }
 
 TEST(LinkParts, AnchorsAndFontSizes) {

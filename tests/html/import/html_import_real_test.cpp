@@ -6,23 +6,29 @@
 // without text are left out on both sides.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
+#include "richtext/records/scans.h"
 #include "session/session.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/folded_text.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -129,6 +135,70 @@ TEST(HtmlImportReal, ParagraphsListsAndTextOfRenderedItemsComeBack) {
     ++checked;
   }
   if (!checked) GTEST_SKIP() << "no item of text and paragraphs only among the notes";
+}
+
+// The text of a text item, or the first entry of a text list.
+std::string FirstText(const testsupport::ItemSpec& item) {
+  const testsupport::Bytes& v = item.value;
+  if (item.type == plat::TYPE_TEXT) return std::string(v.begin(), v.end());
+  if (item.type != plat::TYPE_TEXT_LIST || v.size() < 4) return "";
+  const size_t length = v[2] | (v[3] << 8);
+  const size_t start = 2 + 2 * size_t(v[0] | (v[1] << 8));
+  return start + length <= v.size() ? std::string(v.begin() + long(start), v.begin() + long(start + length)) : "";
+}
+
+// The name of a style sheet among the file resources of the notes (a
+// design note with file data whose flags mark a style sheet or whose MIME
+// type is CSS), else "".
+std::string StyleSheetName(const testsupport::FixtureNote& note) {
+  std::string title, flags, mime;
+  bool data = false;
+  for (const testsupport::ItemSpec& item : note.items) {
+    if (item.name == "$TITLE" && title.empty()) title = FirstText(item);
+    else if (item.name == "$Flags") flags = FirstText(item);
+    else if (item.name == "$MimeType") mime = FirstText(item);
+    else if (item.name == "$FileData") data = true;
+  }
+  const bool sheet = flags.find('=') != std::string::npos || mime == "text/css";
+  return data && sheet ? title.substr(0, title.find('|')) : "";
+}
+
+class HtmlImportRealSheets : public testsupport::DataDirTest {};
+
+TEST_F(HtmlImportRealSheets, EachStyleSheetNamedByTheImportImportsWithoutAnError) {
+  TARNO_REQUIRE_FIXTURES();
+  std::vector<std::string> sheets;
+  std::vector<testsupport::FixtureNote> notes;
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes())
+    if (const std::string name = StyleSheetName(note); !name.empty()) {
+      sheets.push_back(name);
+      notes.push_back(note);
+    }
+  if (sheets.empty()) GTEST_SKIP() << "no style sheet among the file resources of the notes";
+  testsupport::TestDatabase db("sheets.nsf");
+  (void)testsupport::ImportFixtures(db, notes);
+  const plat::NOTEID id = db.AddDocument({testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs({"x"}))});
+  RAZAviZiredod session;
+  for (const std::string& name : sheets) {
+    SCOPED_TRACE(name);
+    {
+      // The sheet is there to be read.
+      KavelRTItem resource(&session);
+      ASSERT_EQ(resource.ConnectFileResource("", db.path().c_str(), name.c_str(), nullptr), 0);
+      char* text = nullptr;
+      uint32_t size = 0;
+      EXPECT_EQ(ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0), 0);
+      std::free(text);
+    }
+    KavelRTItem item(&session);
+    ASSERT_EQ(item.Connect("", db.path().c_str(), id, "Body", 0, ""), 0);
+    KavelRTChunk* chunk = item.DefineChunk("Everything");
+    ASSERT_NE(chunk, nullptr);
+    const std::string options = "UseStyleSheet=" + name;
+    EXPECT_EQ(chunk->AppendHTML("INLINE", "<html><body><p class='a'>one</p><div id='b'>two</div></body></html>",
+                                options.c_str()), 0);
+    EXPECT_EQ(item.Save(), 0);
+  }
 }
 
 }  // namespace

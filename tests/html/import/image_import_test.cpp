@@ -340,6 +340,24 @@ TEST_F(ImageImport, MapAreasGetFirstAndLastFlags) {
   EXPECT_EQ(naming(kSigEnd, kSigImageMap), 1u);
 }
 
+// Pictures find their maps by name in any case, before or after them; of
+// two maps of one name the first found serves.
+TEST_F(ImageImport, PicturesShareTheFirstMapOfTheirName) {
+  const std::string image = std::string("src='data:image/gif;base64,") + kGifBase64 + "'>";
+  auto areas = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "<area shape='rect' coords='0,0,1,1' href='http://a/" + std::to_string(i) + "'>";
+    return out;
+  };
+  const std::string html = "<html><body><map name='a'>" + areas(1) + "</map><img usemap='#B' " + image +
+                           "<img usemap='#A' " + image + "<img usemap='#none' " + image + "<div><map name='A'>" +
+                           areas(3) + "</map></div><map name='b'>" + areas(2) + "</map></body></html>";
+  EXPECT_EQ(Walk(html), 0);
+  size_t begun = 0;
+  for (cdrecord_info* r : Of(kSigBegin)) begun += Word(r, 4) == kSigImageMapArea;
+  EXPECT_EQ(begun, 3u) << "two areas of b, one of the first a";
+}
+
 TEST_F(ImageImport, InsideALinkTheLinkIconIsNoPicture) {
   EXPECT_EQ(Walk("<html><body><a href='http://h/x'><img src='../icons/doclink.gif'>t</a></body></html>"), 0);
   EXPECT_EQ(Of(kSigGraphic).size(), 0u);
