@@ -8,6 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy_services.h"
 #include "copy/copy_sources.h"
+#include "copy/field_block_reuse.h"
 #include "copy/paragraph_id_map.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
@@ -120,6 +121,7 @@ bool PastWindow(const rtaction_info* c, const cdrecord_info* node) {
     c->note_handle = source.note;
     FieldNameScope field_names(c->chunk->Item->Handle);
     const TargetDefinitionsScope definitions(c->chunk->Item->Backend->records);
+    const FieldBlocksScope field_blocks(c->chunk);
     status = CopyFromSource(c, source);
     const plat::STATUS written = field_names.Finish();
     if (!status) status = written;

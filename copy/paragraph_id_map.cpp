@@ -1,18 +1,17 @@
 // The paragraph-ID pairs of one copy: which target ID each source paragraph
 // definition was given. Every call runs on the host's thread and copies do
 // not overlap, so one table serves the process.
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 #include "copy/copy_services.h"
 #include "copy/paragraph_id_map.h"
 
 namespace {
 
-// Grows as needed: a definition without an equal always gets a shifted ID,
-// however many the source holds.
-std::vector<std::pair<uint16_t, uint16_t>>& Pairs() {
-  static std::vector<std::pair<uint16_t, uint16_t>> pairs;
+// One entry per source ID, however many the source holds: a definition
+// without an equal always gets a shifted ID.
+std::unordered_map<uint16_t, uint16_t>& Pairs() {
+  static std::unordered_map<uint16_t, uint16_t> pairs;
   return pairs;
 }
 
@@ -21,27 +20,17 @@ std::vector<std::pair<uint16_t, uint16_t>>& Pairs() {
 void ClearParagraphIdMap() { Pairs().clear(); }
 
 uint16_t MappedParagraphId(uint16_t source_id) {
-  for (const auto& pair : Pairs())
-    if (pair.first == source_id) return pair.second;
-  return 0;
+  const auto found = Pairs().find(source_id);
+  return found == Pairs().end() ? 0 : found->second;
 }
 
 bool FindMappedParagraphId(uint16_t source_id, uint16_t* target_id) {
-  for (const auto& pair : Pairs()) {
-    if (pair.first != source_id) continue;
-    *target_id = pair.second;
-    return true;
-  }
-  return false;
+  const auto found = Pairs().find(source_id);
+  if (found == Pairs().end()) return false;
+  *target_id = found->second;
+  return true;
 }
 
-void RecordParagraphIdPair(uint16_t source_id, uint16_t target_id) {
-  for (auto& pair : Pairs()) {
-    if (pair.first != source_id) continue;
-    pair.second = target_id;
-    return;
-  }
-  Pairs().emplace_back(source_id, target_id);
-}
+void RecordParagraphIdPair(uint16_t source_id, uint16_t target_id) { Pairs()[source_id] = target_id; }
 
 size_t ParagraphIdPairCount() { return Pairs().size(); }

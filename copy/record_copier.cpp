@@ -4,6 +4,7 @@
 // re-created under names free in the target, OLE objects and attached files
 // go into the target note, and definitions that land in a table cell take
 // the cell's margins.
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copied_records.h"
 #include "copy/copy_services.h"
+#include "copy/field_block_reuse.h"
 #include "copy/paragraph_id_map.h"
 #include "copy/record_font_ids.h"
 #include "copy/rendered_fields.h"
@@ -116,15 +118,15 @@ bool EqualDefinition(const rtaction_info* c, const PaddedPab& source, const cdre
 
 // The ID of the first definition of the target item equal to this one.
 bool FindEqualTargetDefinition(const rtaction_info* c, const uint8_t* record, uint32_t length, uint16_t* id) {
-  const rtbackend_info* backend = c->chunk && c->chunk->Item ? c->chunk->Item->Backend : nullptr;
-  if (!backend || !backend->records) return false;
+  const rtbody_info* backend_records =
+      c->chunk && c->chunk->Item && c->chunk->Item->Backend ? c->chunk->Item->Backend->records : nullptr;
+  if (!backend_records) return false;
   const PaddedPab source(record, length);
-  if (const auto* gathered = TargetDefinitionsScope::Of(backend->records)) {
-    for (const cdrecord_info* node : *gathered)
-      if (EqualDefinition(c, source, node, id)) return true;
-    return false;
+  if (const TargetDefinitionsScope* gathered = TargetDefinitionsScope::Of(backend_records)) {
+    std::string key;
+    return ParagraphDefinitionEqualityKey(source.pab(), &key) && gathered->FindEqual(key, id);
   }
-  for (const cdrecord_info* node = backend->records->first_record; node; node = node->next)
+  for (const cdrecord_info* node = backend_records->first_record; node; node = node->next)
     if (IsTargetDefinition(node) && EqualDefinition(c, source, node, id)) return true;
   return false;
 }
@@ -375,10 +377,23 @@ int FieldBlockIndex(uint16_t signature) {
   if (length > kSegmentSize) return kStatusBadStructure;
   if (!FieldBlockOf(c->chunk, kFieldBlockField))
     if (plat::STATUS status = AllocateFieldBlocks(c->chunk)) return status;
-  uint8_t* block = FieldBlockOf(c->chunk, FieldBlockIndex(signature));
-  std::memset(block, 0, kSegmentSize);
+  const int which = FieldBlockIndex(signature);
+  uint8_t* block = FieldBlockOf(c->chunk, which);
+  if (FieldBlocksScope* kept = FieldBlocksScope::Of(c->chunk)) kept->Clear(which, length);
+  else std::memset(block, 0, kSegmentSize);
   std::memcpy(block, record, length);
   return 0;
+}
+
+// After a field is written its blocks start zeroed again for the next one.
+void ReleaseFieldBlocks(rtaction_info* c) {
+  FieldBlocksScope* kept = FieldBlocksScope::Of(c->chunk);
+  if (!kept) return FreeFieldBlocks(c->chunk);
+  // The writer may rename the field in place and pads odd records by a
+  // byte: each block's own length word, plus one, bounds what it touched.
+  for (int i = 0; i < kFieldBufferCount; ++i)
+    if (const uint8_t* block = FieldBlockOf(c->chunk, i)) kept->Touched(i, ReadWord(block + 2) + 1u);
+  kept->ClearTouched();
 }
 
 // The field's HTML attributes follow it before the next text or paragraph.
@@ -404,7 +419,7 @@ const cdrecord_info* FieldAttributes(const rtaction_info* c) {
   if (const cdrecord_info* attributes = FieldAttributes(c))
     status = KeepInFieldBlock(attributes->data, attributes->record_type, attributes->record_length, c);
   if (!status) status = AppendFieldRecords(nullptr, nullptr, 0, c->number4 ? "Raw" : "Copy", c);
-  FreeFieldBlocks(c->chunk);
+  ReleaseFieldBlocks(c);
   return status;
 }
 
@@ -463,14 +478,63 @@ bool StartsRenderedField(const CopiedRecord& r) {
 
 TargetDefinitionsScope::TargetDefinitionsScope(const rtbody_info* target)
     : list_(target), outer_(g_target_definitions) {
-  for (const cdrecord_info* node = target ? target->first_record : nullptr; node; node = node->next)
-    if (IsTargetDefinition(node)) nodes_.push_back(node);
+  std::string key;
+  for (const cdrecord_info* node = target ? target->first_record : nullptr; node; node = node->next) {
+    if (!IsTargetDefinition(node)) continue;
+    const PaddedPab definition(node->data, node->record_length);
+    if (ParagraphDefinitionEqualityKey(definition.pab(), &key)) first_ids_.emplace(key, ReadWord(node->data + kPabId));
+  }
   g_target_definitions = this;
 }
 
 TargetDefinitionsScope::~TargetDefinitionsScope() { g_target_definitions = outer_; }
 
-const std::vector<const cdrecord_info*>* TargetDefinitionsScope::Of(const rtbody_info* list) {
+const TargetDefinitionsScope* TargetDefinitionsScope::Of(const rtbody_info* list) {
   const TargetDefinitionsScope* scope = g_target_definitions;
-  return scope && list && scope->list_ == list ? &scope->nodes_ : nullptr;
+  return scope && list && scope->list_ == list ? scope : nullptr;
+}
+
+bool TargetDefinitionsScope::FindEqual(const std::string& key, uint16_t* id) const {
+  const auto found = first_ids_.find(key);
+  if (found == first_ids_.end()) return false;
+  *id = found->second;
+  return true;
+}
+
+static FieldBlocksScope* g_field_blocks = nullptr;
+
+FieldBlocksScope::FieldBlocksScope(KavelRTChunk* chunk)
+    : chunk_(chunk), active_(chunk && !FieldBlockOf(chunk, kFieldBlockField)), outer_(g_field_blocks) {
+  g_field_blocks = this;
+}
+
+FieldBlocksScope::~FieldBlocksScope() {
+  if (active_) FreeFieldBlocks(chunk_);
+  g_field_blocks = outer_;
+}
+
+FieldBlocksScope* FieldBlocksScope::Of(const KavelRTChunk* chunk) {
+  FieldBlocksScope* scope = g_field_blocks;
+  return scope && scope->active_ && chunk && scope->chunk_ == chunk && FieldBlockOf(scope->chunk_, 0) ? scope
+                                                                                                      : nullptr;
+}
+
+void FieldBlocksScope::Clear(int block, uint32_t bytes) {
+  assert(block >= 0 && block < kFieldBufferCount);
+  Touched(block, bytes);
+  std::memset(FieldBlockOf(chunk_, block), 0, touched_[block]);
+  touched_[block] = bytes;
+}
+
+void FieldBlocksScope::Touched(int block, uint32_t bytes) {
+  assert(block >= 0 && block < kFieldBufferCount);
+  const uint32_t bounded = bytes < kSegmentSize ? bytes : kSegmentSize;
+  if (bounded > touched_[block]) touched_[block] = bounded;
+}
+
+void FieldBlocksScope::ClearTouched() {
+  for (int i = 0; i < kFieldBufferCount; ++i) {
+    if (uint8_t* block = FieldBlockOf(chunk_, i)) std::memset(block, 0, touched_[i]);
+    touched_[i] = 0;
+  }
 }

@@ -1,7 +1,7 @@
 // Comparing paragraph definitions: against a parsed match string, and with
 // each other for merging.
 #include <cstring>
-#include <initializer_list>
+#include <string>
 
 #include "richtext/construct/pab_utils.h"
 #include "richtext/model/model.h"
@@ -56,6 +56,18 @@ void CopyDefinition(const CDPABDEFEXT* from, CDPABDEFEXT* to) {
   std::memcpy(to, from, length);
 }
 
+// The part of a definition that equality compares: the zeroed area without
+// its length and ID (and without its tabs unless kept).
+void ComparedPart(const CDPABDEFEXT* from, bool keep_tabs, CDPABDEFEXT* to) {
+  CopyDefinition(from, to);
+  to->Length = 0;
+  to->PABID = 0;
+  if (keep_tabs) return;
+  to->Tabs = 0;
+  std::memset(to->Tab, 0, sizeof to->Tab);
+  to->TabTypes = 0;
+}
+
 }  // namespace
 
 int ParagraphDefinitionsMatch(const CDPABDEFEXT* d, const CDPABDEFEXT* m, uint32_t list_set,
@@ -78,16 +90,18 @@ int ParagraphDefinitionsEqual(const void*, const CDPABDEFEXT* a, const CDPABDEFE
   if (!a || !b) return 0;
   if (compare_lengths && a->Length != b->Length) return 0;
   CDPABDEFEXT x, y;
-  CopyDefinition(a, &x);
-  CopyDefinition(b, &y);
-  for (CDPABDEFEXT* copy : {&x, &y}) {
-    copy->Length = 0;
-    copy->PABID = 0;
-    if (keep_tabs) continue;
-    copy->Tabs = 0;
-    std::memset(copy->Tab, 0, sizeof copy->Tab);
-    copy->TabTypes = 0;
-  }
+  ComparedPart(a, keep_tabs != 0, &x);
+  ComparedPart(b, keep_tabs != 0, &y);
   if ((a->Flags & kHiddenByFormula) || (b->Flags & kHiddenByFormula)) return 0;
   return std::memcmp(&x, &y, sizeof x) == 0 ? 1 : 0;
+}
+
+bool ParagraphDefinitionEqualityKey(const CDPABDEFEXT* definition, std::string* key) {
+  if (!definition || !key || (definition->Flags & kHiddenByFormula)) return false;
+  CDPABDEFEXT compared;
+  ComparedPart(definition, true, &compared);
+  const uint16_t length = definition->Length;
+  key->assign(reinterpret_cast<const char*>(&length), sizeof length);
+  key->append(reinterpret_cast<const char*>(&compared), sizeof compared);
+  return true;
 }

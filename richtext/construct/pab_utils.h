@@ -3,6 +3,7 @@
 // two definitions for merging, and writing a definition back as text.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct CDPABDEFEXT;
 
@@ -47,6 +48,10 @@ int ParagraphDefinitionsMatch(const CDPABDEFEXT* definition, const CDPABDEFEXT* 
 // definition hidden by a formula. `unused` is not read.
 int ParagraphDefinitionsEqual(const void* unused, const CDPABDEFEXT* a, const CDPABDEFEXT* b,
                               int compare_lengths, int keep_tabs);
+// The bytes that decide ParagraphDefinitionsEqual with lengths and tabs
+// compared: two definitions are equal exactly when both give a key and the
+// keys are the same. False (no key) for a definition hidden by a formula.
+bool ParagraphDefinitionEqualityKey(const CDPABDEFEXT* definition, std::string* key);
 // The definition as text into `destination` of `size` bytes (cut to fit):
 // "ul", "ol" or "p" for code 2658, the list type for 2659, else the
 // paragraph string, without its default entries when `omit_defaults`.

@@ -1,7 +1,13 @@
 // Every composite body of the real notes appended, as AppendRTItem appends
-// it, into an empty "Body": the copy succeeds and keeps the body's text.
+// it, into an empty "Body": the copy succeeds and keeps the body's text; and
+// copied record by record into a note holding the same body, the target's
+// definitions gathered and the field blocks kept for the copy write exactly
+// the bytes of walking the target and fresh blocks for every field.
+#include <optional>
 
 #include "copy/copy.h"
+#include "copy/field_block_reuse.h"
+#include "copy/paragraph_id_map.h"
 #include "platform/item.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -9,6 +15,7 @@
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/record_nodes.h"
 
 namespace {
 
@@ -28,7 +35,48 @@ bool FontsAreComposite(plat::NOTEHANDLE note) {
   return plat::ItemFind(note, "$Fonts", 6, &ref) != 0 || ref.type == plat::TYPE_COMPOSITE;
 }
 
-class CopyEngineFixtures : public enginetest::EngineTest {};
+class CopyEngineFixtures : public enginetest::EngineTest {
+ protected:
+  // The records copied one by one into a fresh note holding `target`, as
+  // AppendRTItem copies them (IDs shifted past the target's, names kept);
+  // with `scoped` inside the scopes the copy engine opens.
+  std::vector<Bytes> CopiedInto(const std::vector<Bytes>& target, const testsupport::RecordNodeList& source,
+                                plat::NOTEHANDLE source_note, bool scoped, std::vector<plat::STATUS>* statuses) {
+    CdStream stored;
+    for (const Bytes& r : target) stored.Add(r);
+    UseRecords(stored);
+    StoredRecords();
+    rtaction_info c{};
+    c.session = &session_;
+    c.chunk = Chunk("Everything");
+    c.action_code = kActionAppendRTItem;
+    c.pab_id_offset = 40;
+    c.number4 = 1;
+    c.note_handle = source_note;
+    DefaultParagraphDefinition(c.found_pab);
+    EXPECT_EQ(InitRecordWriter(&c.writer, &session_, item_.get()), 0);
+    ClearParagraphIdMap();
+    {
+      std::optional<TargetDefinitionsScope> definitions;
+      std::optional<FieldBlocksScope> field_blocks;
+      if (scoped) {
+        definitions.emplace(item_->Backend->records);
+        field_blocks.emplace(c.chunk);
+      }
+      for (cdrecord_info* node = source.first(); node; node = node->next) {
+        c.node = node;
+        const plat::STATUS status = CopyOneRecord(node->data, node->record_type, node->record_length, &c);
+        if (status) statuses->push_back(status);
+        node = c.node;
+      }
+    }
+    if (scoped) EXPECT_EQ(FieldBlockOf(c.chunk, kFieldBlockField), nullptr) << "freed when the copy ends";
+    FreeFieldBlocks(c.chunk);
+    std::vector<Bytes> out = enginetest::RecordBytes(item_->Backend->OutputRecords);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+    return out;
+  }
+};
 
 TEST_F(CopyEngineFixtures, EveryBodyKeepsItsText) {
   TARNO_REQUIRE_FIXTURES();
@@ -80,6 +128,37 @@ TEST_F(CopyEngineFixtures, EveryBodyKeepsItsText) {
     ++bodies;
   }
   EXPECT_GT(bodies, 0u);
+}
+
+TEST_F(CopyEngineFixtures, GatheredDefinitionsAndKeptFieldBlocksWriteTheSameBytes) {
+  TARNO_REQUIRE_FIXTURES();
+  const auto& notes = testsupport::FixtureNotes();
+  testsupport::TestDatabase source_db("fixtures.nsf");
+  const auto imported = testsupport::ImportFixtures(source_db, notes);
+  size_t compared = 0;
+  for (const auto& composite : testsupport::FixtureComposites(notes)) {
+    if (composite.item_name == "$Fonts") continue;
+    const testsupport::ImportedFixture* found = testsupport::FindImported(imported, composite.note);
+    ASSERT_NE(found, nullptr);
+    SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
+    testsupport::OpenNote note(source_db.handle(), found->id);
+    KavelRTItem source(&session_);
+    ASSERT_EQ(source.ConnectBackend(note.handle(), composite.item_name.c_str(), 0), 0);
+    rtbody_info* list = LoadRichTextRecords(&source, nullptr, 0, 0, nullptr);
+    const bool whole = list && !list->load_status && RecordListIsComplete(list);
+    const std::vector<Bytes> records = whole ? enginetest::RecordBytes(list) : std::vector<Bytes>{};
+    ReleaseRecordList(&session_, list);
+    if (records.empty()) continue;
+    const testsupport::RecordNodeList nodes(records);
+    std::vector<plat::STATUS> walked_statuses, scoped_statuses;
+    const std::vector<Bytes> walked = CopiedInto(records, nodes, note.handle(), false, &walked_statuses);
+    const std::vector<Bytes> scoped = CopiedInto(records, nodes, note.handle(), true, &scoped_statuses);
+    EXPECT_FALSE(scoped.empty());
+    EXPECT_EQ(scoped_statuses, walked_statuses);
+    EXPECT_TRUE(scoped == walked) << scoped.size() << " records against " << walked.size();
+    ++compared;
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 }  // namespace

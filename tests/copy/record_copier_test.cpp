@@ -2,6 +2,7 @@
 // target's definitions, record windows, cell margins, face remaps, field
 // names, links rebuilt with their entries, OLE objects and attached files
 // carried between notes, and bad records refused without a crash.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,8 +10,10 @@
 #include <random>
 
 #include "copy/copy.h"
+#include "copy/field_block_reuse.h"
 #include "copy/paragraph_id_map.h"
 #include "platform/attach.h"
+#include "richtext/construct/field_definition.h"
 #include "platform/ole.h"
 #include "richtext/records/record_header.h"
 #include "format/record_signatures.h"
@@ -146,6 +149,38 @@ TEST_F(RecordCopier, ParagraphIdsFollowEqualDefinitionsOrTheOffset) {
     ASSERT_EQ(CopyAll(c, source), 0);
     EXPECT_EQ(ParagraphIds(), k.expected);
     EXPECT_EQ(MappedParagraphId(3), k.expected[0] == "d1" ? 1 : 11);
+  }
+}
+
+TEST_F(RecordCopier, EqualDefinitionIsTheFirstOfItsKindNeverOneHiddenByAFormula) {
+  UseRecords(CdStream{Pab(1, 720), testsupport::PabReferenceRecord(1), testsupport::TextRecord("a"),
+                      Pab(2, 720), testsupport::PabReferenceRecord(2), testsupport::TextRecord("b"),
+                      Pab(4, 900, 0x0900), testsupport::PabReferenceRecord(4), testsupport::TextRecord("c")});
+  StoredRecords();
+  struct Case {
+    const char* what;
+    Bytes definition;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"two equal definitions: the first in the list", Pab(3, 720), "d1"},
+      {"equal but for the ID", Pab(9, 720), "d1"},
+      {"equal to one hidden by a formula: shifted", Pab(3, 900, 0x0900), "d11"},
+      {"no equal: shifted", Pab(3, 900), "d11"},
+  };
+  for (const bool gathered : {false, true})
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SCOPED_TRACE(gathered ? "definitions gathered" : "records walked");
+    rtaction_info* c = NewCopy(kActionAppendRTItem, 8);
+    std::optional<TargetDefinitionsScope> scope;
+    if (gathered) scope.emplace(c->chunk->Item->Backend->records);
+    const uint16_t id = ReadWord(k.definition.data() + 4);
+    RecordNodeList source({k.definition, testsupport::PabReferenceRecord(id), testsupport::TextRecord("x")});
+    ASSERT_EQ(CopyAll(c, source), 0);
+    const std::vector<std::string> ids = ParagraphIds();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids[0], k.expected);
   }
 }
 
@@ -292,6 +327,41 @@ TEST_F(RecordCopier, FieldControlRecordWrittenOnce) {
   EXPECT_EQ(std::count(signatures.begin(), signatures.end(), kSigField), 1);
   // The attributes record after the group's end belongs to what follows: kept.
   EXPECT_EQ(signatures.back(), kSigHtmlAttributes);
+}
+
+// Blocks kept from one field to the next within a copy write the same
+// records as blocks freed after every field: nothing of a field with an
+// extension, a control and a long name reaches the plainer one after it.
+TEST_F(RecordCopier, FieldBlocksKeptBetweenFieldsWriteWhatFreshBlocksWrite) {
+  const std::vector<Bytes> records = {
+      testsupport::BeginRecord(kSigFieldFFF7), testsupport::PlainRecord(kSigFieldFFF7, 32),
+      testsupport::PlainRecord(kSigFieldFFB0, 40), NamedField("AFieldNamedAtGreaterLengthThanTheNext"),
+      testsupport::EndRecord(kSigFieldFFF7), testsupport::TextRecord("s"),
+      testsupport::BeginRecord(kSigField), NamedField("B"), testsupport::PlainRecord(kSigHtmlAttributes, 24),
+      testsupport::EndRecord(kSigField), testsupport::TextRecord("t"),
+      testsupport::BeginRecord(kSigField), testsupport::PlainRecord(kSigFieldFFB0, 16), NamedField("C"),
+      testsupport::EndRecord(kSigField)};
+  std::vector<Bytes> outputs[2];
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "blocks kept" : "blocks freed");
+    rtaction_info* c = NewCopy(kActionAppendRTItem);
+    c->number4 = 1;  // names kept as they are: both runs write the same names
+    RecordNodeList source(records);
+    {
+      std::optional<FieldBlocksScope> scope;
+      if (kept) scope.emplace(c->chunk);
+      ASSERT_EQ(CopyAll(c, source), 0);
+      EXPECT_EQ(FieldBlockOf(c->chunk, kFieldBlockField) != nullptr, kept);
+    }
+    EXPECT_EQ(FieldBlockOf(c->chunk, kFieldBlockField), nullptr) << "freed when the copy ends";
+    outputs[kept] = Output();
+    const std::vector<uint16_t> signatures = Signatures();
+    EXPECT_EQ(std::count(signatures.begin(), signatures.end(), kSigField), 3);
+    EXPECT_EQ(std::count(signatures.begin(), signatures.end(), kSigFieldFFB0), 2);
+    EXPECT_EQ(std::count(signatures.begin(), signatures.end(), kSigFieldFFF7), 1);
+    EXPECT_EQ(std::count(signatures.begin(), signatures.end(), kSigHtmlAttributes), 1);
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 TEST_F(RecordCopier, NumberedLinksCarryTheirEntries) {

@@ -2,6 +2,7 @@
 // match test and adjustments by parsed paragraph strings.
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,38 @@ TEST(ParagraphDefinitions, EqualButForTheirIds) {
   CDPABDEFEXT bullets = Plain();
   bullets.Flags = 0x0400;
   EXPECT_EQ(ParagraphDefinitionsEqual(nullptr, &bullets, &bullets, 1, 1), 1);
+}
+
+// The equality key stands for the comparison itself: for definitions that
+// differ in the ways the comparison weighs (and in ways it ignores, and
+// beyond their lengths), equal keys exactly when the two compare equal.
+TEST(ParagraphDefinitions, EqualityKeyAgreesWithTheComparison) {
+  std::mt19937 random(54);
+  auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+  auto variant = [&] {
+    const uint16_t lengths[] = {70, 82, 90};
+    CDPABDEFEXT d = Plain(lengths[pick(3)]);
+    d.PABID = uint16_t(pick(4));
+    if (pick(4) == 0) d.Flags |= 0x0800;
+    if (pick(3) == 0) d.LeftMargin = uint16_t(720 * pick(2));
+    if (pick(4) == 0) d.Tab[pick(3)] = 100;
+    if (pick(4) == 0) d.Flags3 = 7;  // compared in a 90-byte record only
+    return d;
+  };
+  int equal = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const CDPABDEFEXT a = variant(), b = variant();
+    std::string key_a, key_b;
+    const bool keyed = ParagraphDefinitionEqualityKey(&a, &key_a) && ParagraphDefinitionEqualityKey(&b, &key_b);
+    const int expected = ParagraphDefinitionsEqual(nullptr, &a, &b, 1, 1);
+    ASSERT_EQ(keyed && key_a == key_b, expected == 1) << "pair " << i;
+    equal += expected;
+  }
+  EXPECT_GT(equal, 20) << "the pairs should hold both outcomes";
+  CDPABDEFEXT hidden = Plain();
+  hidden.Flags = 0x0800;
+  std::string key = "left alone";
+  EXPECT_FALSE(ParagraphDefinitionEqualityKey(&hidden, &key));
 }
 
 TEST(ParagraphDefinitions, Adjustments) {
