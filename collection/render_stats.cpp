@@ -99,13 +99,14 @@ void CountTableExtension(WalkState* s, const RecordView& r) {
 }
 
 void CountHotspot(WalkState* s, const RecordView& r) {
-  const uint16_t kind = r.Word(4);
-  const bool bit = (r.Dword(6) & 0x40000) != 0;
-  if (kind == 3) Count(s, 7);
-  if (kind == 2) Count(s, 8);
-  if (kind == 22 || (kind == 1 && !bit)) Count(s, 13);
-  if (kind == 1 && bit) Count(s, 17);
-  if (kind == 28 || kind == 35) Count(s, 19);
+  namespace hb = hotspot_begin;
+  const uint16_t kind = r.Word(kHotspotKind);
+  const bool bit = (r.Dword(kHotspotFlags) & hb::kComputedText) != 0;
+  if (kind == hb::kButton) Count(s, 7);
+  if (kind == hb::kActionHotspot) Count(s, 8);
+  if (kind == hb::kPopupV5 || (kind == hb::kPopup && !bit)) Count(s, 13);
+  if (kind == hb::kPopup && bit) Count(s, 17);
+  if (kind == hb::kControl || kind == hb::kZoneControl) Count(s, 19);
 }
 
 void CountParagraph(WalkState* s, const RecordView& r) {

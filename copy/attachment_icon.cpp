@@ -25,7 +25,6 @@ namespace cd = construct_detail;
 
 namespace {
 
-constexpr uint16_t kHotspotFile = 4;
 constexpr uint16_t kCharsetUTF8 = 171;
 constexpr uint32_t kCaptionSize = 256;
 constexpr uint32_t kCaptionCleared = 266;
@@ -70,8 +69,8 @@ constexpr uint16_t kBuiltInHeight = 32;
   data.push_back('\0');
   cd::HotspotBegin begin{};
   begin.signature = kSigHotspotBegin;
-  begin.type = kHotspotFile;
-  begin.flags = cd::hotspot::kNoBorder;
+  begin.type = hotspot_begin::kFile;
+  begin.flags = hotspot_begin::kNoBorder;
   begin.data = data.data();
   begin.copy_length = begin.data_length = uint32_t(data.size());
   begin.sign = sign;

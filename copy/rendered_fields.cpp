@@ -41,7 +41,6 @@ constexpr uint32_t kKeywordFont = 4;
 constexpr uint32_t kKeywordCount = 8;
 constexpr uint32_t kKeywordFlags = 10;
 constexpr uint32_t kKeywordMarks = 12;
-constexpr uint32_t kKeywordFrameFlags = 0x444A;
 constexpr uint16_t kControlButton = 35;
 constexpr uint32_t kControlButtonStyle = 8;
 
@@ -210,7 +209,7 @@ bool RendersKeywords(const Rendering& r) {
   if (framed)
     if (plat::STATUS status = AppendKeywordFrameBegin(&r.c->writer)) return status;
   if (plat::STATUS status = WriteKeywordList(r)) return status;
-  return framed ? AppendKeywordFrameEnd(r.c, r.group.control, kKeywordFrameFlags, 1) : 0;
+  return framed ? AppendKeywordFrameEnd(r.c, r.group.control, placeholder::kKeywordFrameFlags, 1) : 0;
 }
 
 // A colour or time-zone control with the document's value.

@@ -74,16 +74,32 @@ inline constexpr uint32_t kHotspotData = 12;
 inline constexpr uint32_t kHotspotBeginLength = 12;
 namespace hotspot_begin {
 // Kinds (the word at kHotspotKind).
-inline constexpr uint16_t kPopup = 1;
-inline constexpr uint16_t kAction = 3;
+inline constexpr uint16_t kPopup = 1;            // also computed text (flag kComputedText)
+inline constexpr uint16_t kActionHotspot = 2;    // code in the data: a formula or a script
+inline constexpr uint16_t kButton = 3;           // the data is the button's action formula
+inline constexpr uint16_t kFile = 4;
+inline constexpr uint16_t kSectionKind7 = 7;     // the other two kinds a section may have
+inline constexpr uint16_t kFileKind10 = 10;  // the other kind of file hotspot
 inline constexpr uint16_t kURL = 11;
+inline constexpr uint16_t kSection = 12;
+inline constexpr uint16_t kSectionKind13 = 13;
 inline constexpr uint16_t kSubform = 14;
-inline constexpr uint16_t kPopupV5 = 22;
+inline constexpr uint16_t kNamedElement = 19;    // an embedded view by name
+inline constexpr uint16_t kPopupV5 = 22;         // the mouse-over pop-up
+inline constexpr uint16_t kFileUpload = 24;
+inline constexpr uint16_t kControl = 28;         // an embedded control alone
+inline constexpr uint16_t kLinkHotspot = 32;
+inline constexpr uint16_t kLinkedElement = 34;   // an embedded view by note link
+inline constexpr uint16_t kZoneControl = 35;
 // Flags (the 32-bit word at kHotspotFlags).
+inline constexpr uint32_t kBox = 0x4;
 inline constexpr uint32_t kNoBorder = 0x8;
 inline constexpr uint32_t kFormula = 0x10;       // the data is a compiled formula
+inline constexpr uint32_t kScript = 0x100;
 inline constexpr uint32_t kDataIsURL = 0x1000;
 inline constexpr uint32_t kSigned = 0x10000;       // no longer true of rebuilt data
+inline constexpr uint32_t kComputedText = 0x40000;
+inline constexpr uint32_t kJavaScript = 0x200000;
 }  // namespace hotspot_begin
 
 // ---- section bar (0xFFAC): flags, then the caption from 12, or from 14
@@ -111,14 +127,6 @@ inline constexpr uint32_t kInline = 4;
 inline constexpr uint32_t kInlineTexts = 44;
 inline constexpr uint32_t kSize = 40;  // replica ID (8), view UNID (16), note UNID (16)
 }  // namespace doc_link
-
-// ---- resource records (0xFFF6 and those laid out like it)
-inline constexpr uint32_t kResourceFlags = 4;        // bit 0: the URL is a formula
-inline constexpr uint32_t kResourceKind = 8;         // 1 URL, 2 Notes link
-inline constexpr uint32_t kResourceUrlLength = 12;
-inline constexpr uint32_t kResourceServerLength = 14;
-inline constexpr uint32_t kResourceFileLength = 16;
-inline constexpr uint32_t kResourceTexts = 26;       // server hint, file hint, then the URL
 
 // ---- script event (0xFFF9) and its script parts (0xFFDC)
 inline constexpr uint32_t kScriptEventType = 8;      // 1..21
@@ -220,7 +228,7 @@ inline constexpr uint16_t kDefault = 4;
 // Resource reference (0xFFF6 and the records laid out like it).
 namespace resource_ref {
 inline constexpr uint32_t kFlags = 4;          // 32-bit; kNameIsFormula
-inline constexpr uint32_t kType = kResourceKind;  // 1 URL, 3 named element
+inline constexpr uint32_t kType = 8;           // kTypeURL, kTypeNoteLink, kTypeNamedElement
 inline constexpr uint32_t kClass = 10;         // 19 image resource
 inline constexpr uint32_t kNameLength = 12;    // a URL, a name, or a Notes link's anchor text
 inline constexpr uint32_t kServerHintLength = 14;
@@ -513,6 +521,7 @@ inline constexpr uint32_t kScrolling = 0x8;
 inline constexpr uint32_t kHeightGiven = 0x4000;
 inline constexpr uint16_t kColourGiven = 0x1;
 inline constexpr uint16_t kColourOff = 0x8;
+inline constexpr uint32_t kKeywordFrameFlags = 0x444A;  // the frame around a keyword field's choices
 }  // namespace placeholder
 namespace embedded_view {
 inline constexpr uint32_t kFormulaLength = 12;

@@ -6,6 +6,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_script.h"
@@ -17,21 +18,11 @@ namespace {
 // Kinds of the code a hotspot runs.
 enum : uint32_t {
   kCodeText = 0,
-  kCodeFormulaBit = 16,
-  kCodeFormula = 16,
-  kCodeScript = 256,
-  kCodeComputedText = 0x40010,
-  kCodeJavaScript = 0x200000,
-};
-
-// Hotspot kinds.
-enum : uint16_t {
-  kHotspotPopup = 1,
-  kHotspotAction = 2,
-  kHotspotButton = 3,
-  kHotspotSubform = 14,
-  kHotspotMouseOver = 22,
-  kHotspotFileUpload = 24,
+  kCodeFormulaBit = hotspot_begin::kFormula,
+  kCodeFormula = hotspot_begin::kFormula,
+  kCodeScript = hotspot_begin::kScript,
+  kCodeComputedText = hotspot_begin::kComputedText | hotspot_begin::kFormula,
+  kCodeJavaScript = hotspot_begin::kJavaScript,
 };
 
 struct KindWord {
@@ -49,9 +40,9 @@ uint32_t FirstKindNamed(const char* text, const KindWord (&words)[N], uint32_t f
 }
 
 constexpr KindWord kHotspotKinds[] = {
-    {"ACTION", kHotspotAction},     {"BUTTON", kHotspotButton},         {"POPUP", kHotspotPopup},
-    {"MOUSEOVER", kHotspotMouseOver}, {"COMPUTEDTEXT", kHotspotPopup},  {"SUBFORM", kHotspotSubform},
-    {"FILEUPLOAD", kHotspotFileUpload}, {"FILE UPLOAD", kHotspotFileUpload},
+    {"ACTION", hotspot_begin::kActionHotspot},     {"BUTTON", hotspot_begin::kButton},         {"POPUP", hotspot_begin::kPopup},
+    {"MOUSEOVER", hotspot_begin::kPopupV5}, {"COMPUTEDTEXT", hotspot_begin::kPopup},  {"SUBFORM", hotspot_begin::kSubform},
+    {"FILEUPLOAD", hotspot_begin::kFileUpload}, {"FILE UPLOAD", hotspot_begin::kFileUpload},
 };
 
 constexpr KindWord kCodeKinds[] = {
@@ -75,11 +66,11 @@ bool IsScript(uint32_t code_kind) { return code_kind == kCodeScript || code_kind
 const char* RefusedCombination(const KavelRTChunk* chunk, uint16_t kind, uint32_t code_kind) {
   const rtbackend_info* backend = chunk->Item ? chunk->Item->Backend : nullptr;
   const bool design = backend && backend->DesignNote;
-  if ((kind == kHotspotPopup || kind == kHotspotMouseOver) && IsScript(code_kind))
+  if ((kind == hotspot_begin::kPopup || kind == hotspot_begin::kPopupV5) && IsScript(code_kind))
     return "Tarno: Error in argument #1";
-  if (kind == kHotspotSubform && !design) return "Tarno: Attempt to add subform to data document failed";
-  if (kind == kHotspotFileUpload && !design) return "Tarno: Attempt to add file upload to data document failed";
-  if (kind == kHotspotSubform && IsScript(code_kind))
+  if (kind == hotspot_begin::kSubform && !design) return "Tarno: Attempt to add subform to data document failed";
+  if (kind == hotspot_begin::kFileUpload && !design) return "Tarno: Attempt to add file upload to data document failed";
+  if (kind == hotspot_begin::kSubform && IsScript(code_kind))
     return "Tarno: Subform specified by other than simple name or formula";
   return nullptr;
 }

@@ -1,12 +1,25 @@
 // An image resource's "$ImageData" records, loaded through a temporary item
-// and released with everything when the object goes.
+// and released with everything when the object goes. The item lies above the
+// session: its folder registers how the records are loaded and released (with
+// every item made); until then a resource has no records.
 #pragma once
 #include "platform/types.h"
 
 class RAZAviZiredod;
-class KavelRTItem;
 struct cdrecord_info;
 struct rtbody_info;
+
+// How the records of a note's rich text item are loaded without an item of
+// the caller's: `load` returns a new list (or null) and sets *holder to what
+// `release` needs to free it with its temporary item.
+struct ImageRecordsHook {
+  rtbody_info* (*load)(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* item_name,
+                       void** holder);
+  void (*release)(RAZAviZiredod* session, rtbody_info* list, void* holder);
+};
+
+// The hook stays registered for the life of the process (null takes it away).
+void RegisterImageRecordsHook(const ImageRecordsHook* hook);
 
 class ImageResource {
  public:
@@ -25,6 +38,7 @@ class ImageResource {
 
   RAZAviZiredod* session_;
   plat::NOTEHANDLE note_ = 0;
-  KavelRTItem* item_ = nullptr;
+  const ImageRecordsHook* hook_ = nullptr;
+  void* holder_ = nullptr;
   rtbody_info* list_ = nullptr;
 };

@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kHotspotPopup = 1;
-constexpr uint16_t kHotspotAction = 2;
-constexpr uint16_t kHotspotButton = 3;
-constexpr uint16_t kHotspotSection = 12, kHotspotSectionB = 7, kHotspotSectionC = 13;
-constexpr uint16_t kHotspotPopupB = 22;
-constexpr uint32_t kComputedText = 0x40000;
 constexpr size_t kTabbedByte = 18;
 
 struct scan_codes {
@@ -59,11 +53,11 @@ const char* Element(const scan_codes& c, uint16_t signature, const uint8_t* reco
     const uint16_t type = Word(record + 4);
     uint32_t flags = 0;
     std::memcpy(&flags, record + 6, 4);
-    if (c.buttons && type == kHotspotButton) return "Button";
-    if (c.buttons && type == kHotspotAction) return "Action Hotspot";
-    if (c.sections && (type == kHotspotSection || type == kHotspotSectionB || type == kHotspotSectionC)) return "Section";
-    if (c.popups && ((type == kHotspotPopup && !(flags & kComputedText)) || type == kHotspotPopupB)) return "Popup";
-    if (c.computed && type == kHotspotPopup && (flags & kComputedText)) return "Computed Text";
+    if (c.buttons && type == hotspot_begin::kButton) return "Button";
+    if (c.buttons && type == hotspot_begin::kActionHotspot) return "Action Hotspot";
+    if (c.sections && (type == hotspot_begin::kSection || type == hotspot_begin::kSectionKind7 || type == hotspot_begin::kSectionKind13)) return "Section";
+    if (c.popups && ((type == hotspot_begin::kPopup && !(flags & hotspot_begin::kComputedText)) || type == hotspot_begin::kPopupV5)) return "Popup";
+    if (c.computed && type == hotspot_begin::kPopup && (flags & hotspot_begin::kComputedText)) return "Computed Text";
     return nullptr;
   }
   if (c.ole && signature == kSigOleObject) return "OLE object";

@@ -31,7 +31,6 @@ constexpr uint32_t kTextMax = 255;
 constexpr uint16_t kUtf8 = plat::CS_UTF8;
 constexpr uint16_t kFileHotspot = 4;
 constexpr uint32_t kFileHotspotFlags = 8;
-constexpr uint32_t kHotspotHead = 12;
 constexpr uint32_t kIconCapacity = 65342;
 constexpr int kIconPointSize = 12;
 constexpr char kFilePrefix[] = "$File/";
@@ -205,13 +204,13 @@ HotspotLabel FileHotspotLabel(const html_import_context* import, const std::stri
   data += '\0';
   data += label;
   data += '\0';
-  std::vector<uint8_t> record(kHotspotHead + data.size());
+  std::vector<uint8_t> record(kHotspotData + data.size());
   WriteWord(record.data(), kSigHotspotBegin);
   WriteWord(record.data() + 2, uint16_t(record.size()));
   WriteWord(record.data() + 4, kFileHotspot);
   WriteDword(record.data() + 6, kFileHotspotFlags);
   WriteWord(record.data() + 10, uint16_t(data.size()));
-  std::memcpy(record.data() + kHotspotHead, data.data(), data.size());
+  std::memcpy(record.data() + kHotspotData, data.data(), data.size());
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, &context->writer)) return status;
   return AppendCDRecord(record.data(), kSigHotspotBegin, uint32_t(record.size()), &context->writer);
 }

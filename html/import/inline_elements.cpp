@@ -25,7 +25,6 @@ namespace {
 constexpr int32_t kLongParagraph = 16000;
 constexpr char kPassthruClass[] = "NotesPassthruHTML";
 constexpr char kTabClass[] = "NotesTab";
-constexpr uint16_t kHotspotEnd = 174;
 constexpr uint16_t kPopupKind = 1;
 constexpr uint32_t kPopupBorderFlags = 4;
 constexpr uint32_t kPopupFlags = 12;
@@ -215,5 +214,5 @@ std::string PopupText(const char* title) {
 [[nodiscard]] plat::STATUS CloseTextPopup(rtaction_info* context, html_import_context* import, html_node*) {
   if (!import->popup_open) return 0;
   import->popup_open = 0;
-  return AppendHotspotEnd(context, kHotspotEnd, 0);
+  return AppendHotspotEnd(context, kSigHotspotEndV4, 0);
 }

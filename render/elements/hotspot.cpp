@@ -19,9 +19,6 @@ using namespace genopt;
 namespace {
 
 constexpr uint16_t kMaxDepth = 49;
-constexpr uint16_t kPopup = 1, kButton = 3, kAttachment = 4, kAttachment10 = 10, kEmbeddedView = 19,
-                   kMouseOver = 22, kEmbeddedControl = 28;
-constexpr uint32_t kFormula = 0x10, kComputed = 0x40000;
 
 void Trace(const char* text) {
   if (RendererDebugLevel() > 2) LogText(0, "%s", text);
@@ -47,7 +44,7 @@ uint16_t EmbeddedElement(render_info* c, hotspot_call* h, uint16_t kind) {
   if (c->OptionFlagsD & LogImprovements) ++c->ImprovementCount;
   CatchUpMainCursor(c);
   const uint16_t signature = c->CurrentRecord->record_type;
-  (void)(kind == kEmbeddedControl ? ProcessXMLEmbeddedCtl(c, signature)  // passed over when it does not read;
+  (void)(kind == hotspot_begin::kControl ? ProcessXMLEmbeddedCtl(c, signature)  // passed over when it does not read;
                                   : ProcessXMLEmbeddedView(c, signature));  // the run keeps a shortage
   while (c->CurrentRecord && !StopsEmbedded(c->CurrentRecord->record_type)) StepHotspot(c);
   if (c->HotspotDepth > 0) --c->HotspotDepth;
@@ -63,11 +60,11 @@ uint16_t HotspotBegin(render_info* c, hotspot_call* h) {
     c->HotspotDepth = kMaxDepth;
   const uint16_t kind = RecordWord(begin, kHotspotKind);
   const uint32_t flags = Flags(begin);
-  const bool computed = flags & kComputed, formula = flags & kFormula;
+  const bool computed = flags & hotspot_begin::kComputedText, formula = flags & hotspot_begin::kFormula;
   uint16_t status = 0;
-  if (kind == kPopup || kind == kMouseOver) {
+  if (kind == hotspot_begin::kPopup || kind == hotspot_begin::kPopupV5) {
     if (computed && !formula) {
-      if (kind == kPopup) {
+      if (kind == hotspot_begin::kPopup) {
         // Nothing written: the hotspot goes on at its end record.
         while (c->CurrentRecord && c->CurrentRecord->record_type != kSigHotspotEnd) StepHotspot(c);
         return 0;
@@ -76,13 +73,13 @@ uint16_t HotspotBegin(render_info* c, hotspot_call* h) {
       status = RenderComputedOrPopupHotspot(c, h);
       if (h->done || c->CurrentRecord != begin) return status;
     }
-  } else if (kind == kAttachment || kind == kAttachment10) {
+  } else if (kind == hotspot_begin::kFile || kind == hotspot_begin::kFileKind10) {
     status = RenderAttachmentHotspot(c, h);
     if (h->done || c->CurrentRecord != begin) return status;
-  } else if (kind == kButton) {
+  } else if (kind == hotspot_begin::kButton) {
     status = RenderButtonHotspot(c, h);
     if (h->done || c->CurrentRecord != begin) return status;
-  } else if (kind == kEmbeddedControl || kind == kEmbeddedView) {
+  } else if (kind == hotspot_begin::kControl || kind == hotspot_begin::kNamedElement) {
     return EmbeddedElement(c, h, kind);
   }
   if (c->CurrentRecord) StepHotspot(c);

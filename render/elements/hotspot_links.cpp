@@ -371,9 +371,9 @@ uint16_t ResourceNotesLink(render_info* c, hotspot_call* h, cdrecord_info* resou
 
 uint16_t ResourceURL(render_info* c, hotspot_call* h, cdrecord_info* r) {
   if (!(c->OptionFlagsC & SuppressLinks)) {
-    const uint32_t server = RecordWord(r, kResourceServerLength), file = RecordWord(r, kResourceFileLength);
-    const std::string data = RecordText(r, kResourceTexts + server + file, RecordWord(r, kResourceUrlLength));
-    const std::string url = URLText(c, data, RecordDword(r, kResourceFlags) & 1);
+    const uint32_t server = RecordWord(r, resource_ref::kServerHintLength), file = RecordWord(r, resource_ref::kFileHintLength);
+    const std::string data = RecordText(r, resource_ref::kTexts + server + file, RecordWord(r, resource_ref::kNameLength));
+    const std::string url = URLText(c, data, RecordDword(r, resource_ref::kFlags) & 1);
     if (OpenURLAnchor(c, url)) {
       c->HotspotLinkOpen = 1;
       PushOpenElement(c, 0, "</a>");
@@ -408,7 +408,7 @@ uint16_t RenderHotspotLinkKinds(render_info* c, hotspot_call* h) {
 uint16_t RenderHotspotResource(render_info* c, hotspot_call* h) {
   cdrecord_info* r = c->CurrentRecord;
   uint16_t status = 0;
-  const uint16_t kind = RecordWord(r, kResourceKind);
+  const uint16_t kind = RecordWord(r, resource_ref::kType);
   if (kind == kResourceURL) status = ResourceURL(c, h, r);
   if (kind == kResourceNotesLink) status = ResourceNotesLink(c, h, r);
   c->CurrentRecord = r;

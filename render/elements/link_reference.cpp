@@ -22,10 +22,6 @@ using namespace genopt;
 
 namespace {
 
-constexpr uint32_t kIndexedTexts = 6, kInlineLink = 4, kInlineTexts = 44;
-constexpr uint32_t kResourceLinkFlag = 0x2;
-constexpr uint32_t kAnchorLength = 12, kServerLength = 14, kCommentLength = 16, kResourceTextStart = 26;
-
 uint32_t Word32(const uint8_t* p, uint32_t at) {
   uint32_t w;
   std::memcpy(&w, p + at, 4);
@@ -83,29 +79,29 @@ bool ReadNotesLink(render_info* c, const cdrecord_info* r, notes_link* out) {
   *out = notes_link{};
   if (!r) return false;
   const uint16_t s = r->record_type;
-  if (s == kSigDocLinkIndexed && r->record_length >= kIndexedTexts) {
-    uint32_t at = kIndexedTexts;
+  if (s == kSigDocLinkIndexed && r->record_length >= doc_link::kIndexedTexts) {
+    uint32_t at = doc_link::kIndexedTexts;
     out->comment = NextText(r, &at);
     out->server = NextText(r, &at);
     out->anchor = NextText(r, &at);
-    out->has_link = LinkFromIndex(c, ReadWord(r->data + 4), out->link);
-  } else if (s == kSigDocLinkInline && r->record_length >= kInlineTexts) {
-    std::memcpy(out->link, r->data + kInlineLink, kLinksEntrySize);
-    uint32_t at = kInlineTexts;
+    out->has_link = LinkFromIndex(c, ReadWord(r->data + doc_link::kIndex), out->link);
+  } else if (s == kSigDocLinkInline && r->record_length >= doc_link::kInlineTexts) {
+    std::memcpy(out->link, r->data + doc_link::kInline, kLinksEntrySize);
+    uint32_t at = doc_link::kInlineTexts;
     out->comment = NextText(r, &at);
     out->server = NextText(r, &at);
     out->anchor = NextText(r, &at);
     out->has_link = true;
-  } else if (IsResourceLike(s) && r->record_length >= kResourceTextStart &&
-             ReadWord(r->data + kResourceKind) == 2) {
-    const uint32_t flags = ReadDword(r->data + 4);
-    const uint32_t server = ReadWord(r->data + kServerLength), comment = ReadWord(r->data + kCommentLength);
-    uint32_t at = kResourceTextStart;
+  } else if (IsResourceLike(s) && r->record_length >= resource_ref::kTexts &&
+             ReadWord(r->data + resource_ref::kType) == resource_ref::kTypeNoteLink) {
+    const uint32_t flags = ReadDword(r->data + resource_ref::kFlags);
+    const uint32_t server = ReadWord(r->data + resource_ref::kServerHintLength), comment = ReadWord(r->data + resource_ref::kFileHintLength);
+    uint32_t at = resource_ref::kTexts;
     out->server = Sized(r, at, server);
     at += server;
     out->comment = Sized(r, at, comment);
     at += comment;
-    if (flags & kResourceLinkFlag) {
+    if (flags & resource_ref::kLinkInRecord) {
       if (at + kLinksEntrySize <= r->record_length) {
         std::memcpy(out->link, r->data + at, kLinksEntrySize);
         out->has_link = true;
@@ -113,9 +109,9 @@ bool ReadNotesLink(render_info* c, const cdrecord_info* r, notes_link* out) {
       at += kLinksEntrySize;
     } else {
       if (at + 2 <= r->record_length) out->has_link = LinkFromIndex(c, ReadWord(r->data + at), out->link);
-      at += 2;
+      at += resource_ref::kLinkIndexSize;
     }
-    out->anchor = Sized(r, at, ReadWord(r->data + kAnchorLength));
+    out->anchor = Sized(r, at, ReadWord(r->data + resource_ref::kNameLength));
   }
   return out->has_link;
 }

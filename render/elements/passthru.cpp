@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr uint16_t kComputedKind = 1;
-constexpr uint16_t kComputedKindV2 = 22;
-constexpr uint32_t kComputedFlags = 0x10 | 0x40000;
+constexpr uint32_t kComputedFlags = hotspot_begin::kFormula | hotspot_begin::kComputedText;
 constexpr size_t kFlushStride = 50;
 
 struct passthru_copy {
@@ -68,7 +66,7 @@ void CopyCharacters(passthru_copy& p, const char* text, size_t length) {
 
 bool IsComputedText(const cdrecord_info* r) {
   const uint16_t kind = RecordWord(r, kHotspotKind);
-  return (kind == kComputedKind || kind == kComputedKindV2) &&
+  return (kind == hotspot_begin::kPopup || kind == hotspot_begin::kPopupV5) &&
          (RecordDword(r, kHotspotFlags) & kComputedFlags) == kComputedFlags;
 }
 

@@ -61,9 +61,10 @@ constexpr uint16_t kButtonModes = 0x0200 | 0x0400 | 0x0800 | 0x4000;
 
 bool IsFramedType(uint16_t type) {
   switch (type) {
-    case kHotspotPopup: case kHotspotAction: case kHotspotButton: case kHotspotSubform:
-    case kHotspotNamedElement: case kHotspotMouseOver: case kHotspotFileUpload:
-    case kHotspotLinkedElement: case kHotspotZoneControl:
+    case hotspot_begin::kPopup: case hotspot_begin::kActionHotspot:
+    case hotspot_begin::kButton: case hotspot_begin::kSubform:
+    case hotspot_begin::kNamedElement: case hotspot_begin::kPopupV5: case hotspot_begin::kFileUpload:
+    case hotspot_begin::kLinkedElement: case hotspot_begin::kZoneControl:
       return true;
     default:
       return false;
@@ -73,8 +74,8 @@ bool IsFramedType(uint16_t type) {
 // "AddBorder=" Yes: a box; otherwise no border either.
 uint32_t BorderFlags(ButtonBuild& b, uint32_t flags) {
   char scratch[16];
-  if (GetOptionYesNo(b.options.text(), "AddBorder=", scratch, 0)) return (flags | hotspot::kBox) & ~hotspot::kNoBorder;
-  return flags | hotspot::kBox | hotspot::kNoBorder;
+  if (GetOptionYesNo(b.options.text(), "AddBorder=", scratch, 0)) return (flags | hotspot_begin::kBox) & ~hotspot_begin::kNoBorder;
+  return flags | hotspot_begin::kBox | hotspot_begin::kNoBorder;
 }
 
 bool SignAsked(ButtonBuild& b) {
@@ -133,18 +134,18 @@ uint16_t ButtonWidth(ButtonBuild& b) {
 }
 
 [[nodiscard]] plat::STATUS WriteCodeHotspot(ButtonBuild& b) {
-  const bool bordered = b.type == kHotspotAction || b.type == kHotspotButton;
-  const uint32_t flags = bordered ? BorderFlags(b, b.flags) : b.flags | hotspot::kNoBorder;
-  const uint16_t signature = b.type == kHotspotButton ? kSigHotspotBegin : kSigHotspotBeginV4;
+  const bool bordered = b.type == hotspot_begin::kActionHotspot || b.type == hotspot_begin::kButton;
+  const uint32_t flags = bordered ? BorderFlags(b, b.flags) : b.flags | hotspot_begin::kNoBorder;
+  const uint16_t signature = b.type == hotspot_begin::kButton ? kSigHotspotBegin : kSigHotspotBeginV4;
   const HotspotBegin begin{signature, b.type, flags, b.code, b.code_length, b.code_length, 0, SignAsked(b)};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
-  if (b.type == kHotspotAction) return WriteLabelRun(b);
-  if (b.type == kHotspotButton) return WriteButtonRecord(b, false);
+  if (b.type == hotspot_begin::kActionHotspot) return WriteLabelRun(b);
+  if (b.type == hotspot_begin::kButton) return WriteButtonRecord(b, false);
   return 0;
 }
 
 [[nodiscard]] plat::STATUS WriteJavaScriptHotspot(ButtonBuild& b) {
-  const HotspotBegin begin{kSigHotspotBeginV4, b.type, b.flags | hotspot::kBox | hotspot::kNoBorder,
+  const HotspotBegin begin{kSigHotspotBeginV4, b.type, b.flags | hotspot_begin::kBox | hotspot_begin::kNoBorder,
                            nullptr, 0, 0, 0, false};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
   ScriptEvent event{kSigScriptEvent, kSigBlobPart, 1, b.code, b.code_length, b.code_length, kJavaScriptPartMaximum};
@@ -154,17 +155,17 @@ uint16_t ButtonWidth(ButtonBuild& b) {
     event.part_signature = kSigCommonBlobPart;
     if (plat::STATUS status = WriteScriptEvent(b.session, event, b.writer)) return status;
   }
-  if (b.type == kHotspotAction) return WriteLabelRun(b);
+  if (b.type == hotspot_begin::kActionHotspot) return WriteLabelRun(b);
   return WriteButtonRecord(b, true);
 }
 
 [[nodiscard]] plat::STATUS WritePopupHotspot(ButtonBuild& b) {
-  const bool formula = (b.flags & hotspot::kFormula) != 0;
-  const uint32_t flags = formula ? b.flags | hotspot::kBox | hotspot::kNoBorder : BorderFlags(b, b.flags);
+  const bool formula = (b.flags & hotspot_begin::kFormula) != 0;
+  const uint32_t flags = formula ? b.flags | hotspot_begin::kBox | hotspot_begin::kNoBorder : BorderFlags(b, b.flags);
   const HotspotBegin begin{kSigHotspotBegin, b.type, flags, b.code, b.code_length, b.code_length, 0,
                            formula && SignAsked(b)};
   if (plat::STATUS status = WriteHotspotBegin(b.session, begin, b.writer)) return status;
-  if (formula && (b.flags & hotspot::kComputedText)) {
+  if (formula && (b.flags & hotspot_begin::kComputedText)) {
     uint8_t header[8];
     TextTemplateFont(b.c, true, header);
     return WriteTextRun(b.c, "", 0, header);
@@ -174,26 +175,27 @@ uint16_t ButtonWidth(ButtonBuild& b) {
 }
 
 [[nodiscard]] plat::STATUS WriteElementHotspot(ButtonBuild& b) {
-  const bool named = b.type == kHotspotNamedElement || b.type == kHotspotSubform;
+  const bool named = b.type == hotspot_begin::kNamedElement || b.type == hotspot_begin::kSubform;
   const uint32_t text = named ? b.code_text_length() : 0;
-  const HotspotBegin begin{kSigHotspotBeginV4, b.type, b.flags | hotspot::kNoBorder, b.code, text,
+  const HotspotBegin begin{kSigHotspotBeginV4, b.type, b.flags | hotspot_begin::kNoBorder, b.code, text,
                            named ? text + 1 : 0, 0, false};
   return WriteHotspotBegin(b.session, begin, b.writer);
 }
 
 // The hotspot begin and what follows it, by the kind of code.
 [[nodiscard]] plat::STATUS WriteHotspotPart(ButtonBuild& b) {
-  const bool code = (b.flags & (hotspot::kFormula | hotspot::kScript)) != 0;
+  const bool code = (b.flags & (hotspot_begin::kFormula | hotspot_begin::kScript)) != 0;
   switch (b.type) {
-    case kHotspotAction: case kHotspotButton:
+    case hotspot_begin::kActionHotspot: case hotspot_begin::kButton:
       if (code) return WriteCodeHotspot(b);
-      if (b.flags & hotspot::kJavaScript) return WriteJavaScriptHotspot(b);
+      if (b.flags & hotspot_begin::kJavaScript) return WriteJavaScriptHotspot(b);
       return 0;
-    case kHotspotSubform: case kHotspotNamedElement: case kHotspotFileUpload: case kHotspotLinkedElement:
+    case hotspot_begin::kSubform: case hotspot_begin::kNamedElement:
+    case hotspot_begin::kFileUpload: case hotspot_begin::kLinkedElement:
       return code ? WriteCodeHotspot(b) : WriteElementHotspot(b);
-    case kHotspotPopup: case kHotspotMouseOver:
+    case hotspot_begin::kPopup: case hotspot_begin::kPopupV5:
       return WritePopupHotspot(b);
-    case kHotspotZoneControl:
+    case hotspot_begin::kZoneControl:
       return WriteElementHotspot(b);
     default:
       return 0;
@@ -211,12 +213,13 @@ uint16_t ButtonWidth(ButtonBuild& b) {
 
 [[nodiscard]] plat::STATUS WriteEnd(ButtonBuild& b) {
   switch (b.type) {
-    case kHotspotAction: case kHotspotSubform: case kHotspotNamedElement: case kHotspotFileUpload:
-    case kHotspotLinkedElement: case kHotspotZoneControl:
+    case hotspot_begin::kActionHotspot: case hotspot_begin::kSubform:
+    case hotspot_begin::kNamedElement: case hotspot_begin::kFileUpload:
+    case hotspot_begin::kLinkedElement: case hotspot_begin::kZoneControl:
       return WriteHotspotClose(kSigHotspotEndV4, b.writer);
-    case kHotspotButton:
+    case hotspot_begin::kButton:
       return WriteHotspotClose(kSigHotspotEnd, b.writer);
-    case kHotspotPopup: case kHotspotMouseOver: {
+    case hotspot_begin::kPopup: case hotspot_begin::kPopupV5: {
       const char* unfinished = b.options.Value("LeaveHotspotUnfinished=");
       if (!unfinished || EqualsNoCase(unfinished, "No")) return WriteHotspotClose(kSigHotspotEnd, b.writer);
       break;
@@ -232,7 +235,7 @@ uint16_t ButtonWidth(ButtonBuild& b) {
 // anything is written.
 bool Fits(const ButtonBuild& b) {
   const uint32_t limit = RecordLengthLimit();
-  return b.code_length + hotspot::kFixed + kSignatureRoom <= limit && b.label_length + 64 <= limit;
+  return b.code_length + kHotspotData + kSignatureRoom <= limit && b.label_length + 64 <= limit;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "format/record_layout.h"
 #include "platform/types.h"
 #include "richtext/construct/property_values.h"
 
@@ -12,20 +13,6 @@ struct rtaction_info;
 struct cdwriter_info;
 
 namespace construct_detail {
-
-// Hotspot types of CreateButton.
-enum : uint16_t {
-  kHotspotPopup = 1,
-  kHotspotAction = 2,
-  kHotspotButton = 3,
-  kHotspotSubform = 14,
-  kHotspotNamedElement = 19,
-  kHotspotMouseOver = 22,
-  kHotspotFileUpload = 24,
-  kHotspotControlOnly = 28,
-  kHotspotLinkedElement = 34,
-  kHotspotZoneControl = 35,
-};
 
 struct ButtonBuild {
   ButtonBuild(rtaction_info* context, uint16_t type, uint32_t flags, const char* label, uint16_t label_length,
@@ -44,7 +31,7 @@ struct ButtonBuild {
   bool target;             // the properties hold "Target="
   bool framed;             // a BEGIN naming 0xFFAD was written
 
-  bool is_popup() const { return type == kHotspotPopup || type == kHotspotMouseOver; }
+  bool is_popup() const { return type == hotspot_begin::kPopup || type == hotspot_begin::kPopupV5; }
   // The code as a terminated text: its length up to the first zero.
   uint32_t code_text_length() const;
 };

@@ -47,8 +47,8 @@ constexpr uint32_t kElementRecordLength = 32;   // 0xFFED
 constexpr uint32_t kZoneTextMax = 4095;
 
 bool IsControlType(uint16_t type) {
-  return type == kHotspotNamedElement || type == kHotspotControlOnly || type == kHotspotLinkedElement ||
-         type == kHotspotZoneControl;
+  return type == hotspot_begin::kNamedElement || type == hotspot_begin::kControl || type == hotspot_begin::kLinkedElement ||
+         type == hotspot_begin::kZoneControl;
 }
 
 // An ID option of exactly `digits` hexadecimal digits into the note link;
@@ -75,7 +75,7 @@ void ControlFonts(ButtonBuild& b, RecordBuffer& record) {
 }
 
 void ControlSize(ButtonBuild& b, RecordBuffer& record) {
-  const bool large = b.type == kHotspotNamedElement || b.type == kHotspotLinkedElement;
+  const bool large = b.type == hotspot_begin::kNamedElement || b.type == hotspot_begin::kLinkedElement;
   char scratch[16];
   uint16_t width = GetOptionShort(b.options.text(), "CtlWidth=", scratch, 120, 14400, large ? 5040 : 1440);
   uint16_t height = GetOptionShort(b.options.text(), "CtlHeight=", scratch, 120, 14400, large ? 2880 : 360);
@@ -106,7 +106,7 @@ uint16_t LimitedInches(PropertyReader& options, const char* key, double minimum,
 }
 
 [[nodiscard]] plat::STATUS WriteEmbeddedView(ButtonBuild& b) {
-  if (b.type == kHotspotNamedElement) {
+  if (b.type == hotspot_begin::kNamedElement) {
     const uint32_t text = b.code_text_length();
     RecordBuffer record(b.session, kSigResourceFF71, kViewNameFixed + text);
     if (record.status()) return record.status();
@@ -116,7 +116,7 @@ uint16_t LimitedInches(PropertyReader& options, const char* key, double minimum,
     record.Bytes(kViewNameFixed, b.code, text);
     return record.Write(b.writer, true);
   }
-  if (b.type != kHotspotLinkedElement || !b.options.Has("UNID=")) return 0;
+  if (b.type != hotspot_begin::kLinkedElement || !b.options.Has("UNID=")) return 0;
   RecordBuffer record(b.session, kSigResourceFF71, kViewLinkLength);
   if (record.status()) return record.status();
   record.Dword(4, 2);
@@ -129,7 +129,7 @@ uint16_t LimitedInches(PropertyReader& options, const char* key, double minimum,
 }
 
 [[nodiscard]] plat::STATUS WriteElementTarget(ButtonBuild& b) {
-  if (b.type != kHotspotNamedElement) return 0;
+  if (b.type != hotspot_begin::kNamedElement) return 0;
   const char* target = b.options.Value("Target=");
   if (!target || !*target) return 0;
   return WriteTargetRecord(b.session, target, uint32_t(std::strlen(target)), b.writer);
@@ -153,7 +153,7 @@ std::string ZoneTextFromLabel(const std::string& label) {
 }
 
 [[nodiscard]] plat::STATUS WriteZoneText(ButtonBuild& b) {
-  if (b.type != kHotspotZoneControl) return 0;
+  if (b.type != hotspot_begin::kZoneControl) return 0;
   std::string text(b.label ? b.label : "", b.label_length > kZoneTextMax ? kZoneTextMax : b.label_length);
   if (EqualsNoCase(b.options.Value("xTimeZoneCtl="), "Yes")) {
     const std::string zone = ZoneTextFromLabel(text);
@@ -166,10 +166,10 @@ std::string ZoneTextFromLabel(const std::string& label) {
 
 [[nodiscard]] plat::STATUS WriteControl(ButtonBuild& b) {
   if (!IsControlType(b.type)) return 0;
-  const bool zone = b.type == kHotspotZoneControl;
+  const bool zone = b.type == hotspot_begin::kZoneControl;
   RecordBuffer record(b.session, kSigKeywordLayout, kControlLength);
   if (record.status()) return record.status();
-  record.Word(kControlType, zone ? uint16_t(kHotspotControlOnly) : b.type);
+  record.Word(kControlType, zone ? uint16_t(hotspot_begin::kControl) : b.type);
   uint32_t flags = kControlDefaultFlags;
   if (EqualsNoCase(b.options.Value("TextCtl="), "Yes")) flags |= kControlText;
   if (EqualsNoCase(b.options.Value("Scrollbars="), "yes")) flags &= ~kControlNoScrollbars;
@@ -185,7 +185,7 @@ std::string ZoneTextFromLabel(const std::string& label) {
 }
 
 [[nodiscard]] plat::STATUS WriteTypeRecord(ButtonBuild& b) {
-  if (b.type == kHotspotLinkedElement) {
+  if (b.type == hotspot_begin::kLinkedElement) {
     RecordBuffer record(b.session, kSigControlLabel, kLabelFixed + b.label_length);
     if (record.status()) return record.status();
     uint32_t flags = b.label_length ? 0x01 : 0;
@@ -195,13 +195,13 @@ std::string ZoneTextFromLabel(const std::string& label) {
     record.Bytes(kLabelFixed, b.label, b.label_length);
     return record.Write(b.writer);
   }
-  if (b.type == kHotspotNamedElement) {
+  if (b.type == hotspot_begin::kNamedElement) {
     RecordBuffer record(b.session, kSigEmbeddedElement, kElementRecordLength);
     if (record.status()) return record.status();
     record.Dword(4, 2);
     return record.Write(b.writer);
   }
-  if (b.type == kHotspotZoneControl) {
+  if (b.type == hotspot_begin::kZoneControl) {
     RecordBuffer record(b.session, kSigFieldFFF7, cdembeddedctl::kLength);
     if (record.status()) return record.status();
     record.Word(cdembeddedctl::kType, EqualsNoCase(b.options.Value("ColorCtl="), "Yes") ? 7 : 6);

@@ -56,15 +56,15 @@ uint32_t HexGroup(const char* text) {
   if (b.sign && b.copy_length >= b.data_length) SignData(b.data, b.data_length, &signature);
   const uint32_t stored = b.data_length + b.extra_zeros;
   const uint32_t signed_part = signature.handle ? 2u + signature.length : 0u;
-  RecordBuffer record(session, b.signature, hotspot::kFixed + stored + signed_part);
+  RecordBuffer record(session, b.signature, kHotspotData + stored + signed_part);
   if (record.status()) return record.status();
-  record.Word(hotspot::kType, b.type);
-  record.Dword(hotspot::kFlags, signature.handle ? b.flags | hotspot::kSigned : b.flags);
-  record.Word(hotspot::kDataLength, uint16_t(b.data_length));
-  if (b.data) record.Bytes(hotspot::kFixed, b.data, b.copy_length < b.data_length ? b.copy_length : b.data_length);
+  record.Word(kHotspotKind, b.type);
+  record.Dword(kHotspotFlags, signature.handle ? b.flags | hotspot_begin::kSigned : b.flags);
+  record.Word(kHotspotDataLength, uint16_t(b.data_length));
+  if (b.data) record.Bytes(kHotspotData, b.data, b.copy_length < b.data_length ? b.copy_length : b.data_length);
   if (signature.handle) {
-    record.Word(hotspot::kFixed + stored, signature.length);
-    record.Bytes(hotspot::kFixed + stored + 2, plat::MemLock(signature.handle), signature.length);
+    record.Word(kHotspotData + stored, signature.length);
+    record.Bytes(kHotspotData + stored + 2, plat::MemLock(signature.handle), signature.length);
     plat::MemUnlock(signature.handle);
   }
   return record.Write(writer);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "format/record_layout.h"
 #include "platform/types.h"
 
 class RAZAviZiredod;
@@ -12,27 +13,6 @@ struct rtaction_info;
 struct cdwriter_info;
 
 namespace construct_detail {
-
-// Hotspot begin (0xFFA9 or 0xFFAD, and the link hotspot 0xFF7E): type at 4,
-// run flags at 6, data length at 10, data from 12.
-namespace hotspot {
-inline constexpr uint32_t kType = 4;
-inline constexpr uint32_t kFlags = 6;
-inline constexpr uint32_t kDataLength = 10;
-inline constexpr uint32_t kFixed = 12;
-
-inline constexpr uint32_t kBox = 0x04;
-inline constexpr uint32_t kNoBorder = 0x08;
-inline constexpr uint32_t kFormula = 0x10;
-inline constexpr uint32_t kScript = 0x100;
-inline constexpr uint32_t kUrl = 0x1000;
-inline constexpr uint32_t kSigned = 0x10000;
-inline constexpr uint32_t kComputedText = 0x40000;
-inline constexpr uint32_t kJavaScript = 0x200000;
-
-inline constexpr uint16_t kLink = 11;
-inline constexpr uint16_t kLinkHotspot = 32;
-}  // namespace hotspot
 
 // Room a signature block may take behind a signed hotspot's data.
 inline constexpr uint32_t kSignatureRoom = 512;

@@ -90,8 +90,8 @@ std::string AttributeValue(PropertyReader& options, uint32_t i, rtaction_info* c
 // of this kind has).
 [[nodiscard]] plat::STATUS WriteLinkCore(rtaction_info* c, const NoteLink& link, std::string_view text, std::string_view comment,
                            std::string_view anchor) {
-  if (text.size() + hotspot::kFixed + 1 > RecordLengthLimit()) return kStatusBadInput;
-  const HotspotBegin begin{kSigHotspotBeginV4, hotspot::kLink, hotspot::kNoBorder, text.data(),
+  if (text.size() + kHotspotData + 1 > RecordLengthLimit()) return kStatusBadInput;
+  const HotspotBegin begin{kSigHotspotBeginV4, hotspot_begin::kURL, hotspot_begin::kNoBorder, text.data(),
                            uint32_t(text.size()), uint32_t(text.size()) + 1, 0, false};
   if (plat::STATUS status = WriteHotspotBegin(c->session, begin, &c->writer)) return status;
   if (plat::STATUS status = WriteLinkExport(c->session, link, comment, "", anchor, &c->writer)) return status;

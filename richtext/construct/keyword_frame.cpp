@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint16_t kKeywordFrameHotspot = 28;
-constexpr uint32_t kHotspotNoBorder = 8;
 constexpr uint32_t kFrameLength = 62;
 constexpr uint32_t kControlLength = 36;
 constexpr uint32_t kControlWidth = 10;
@@ -28,8 +26,8 @@ uint16_t ControlWord(const cdrecord_info* control, uint32_t at) {
   uint8_t hotspot[kHotspotBeginLength] = {};
   WriteWord(hotspot, kSigHotspotBeginV4);
   WriteWord(hotspot + kRecordLengthField, kHotspotBeginLength);
-  WriteWord(hotspot + kHotspotKind, kKeywordFrameHotspot);
-  WriteDword(hotspot + kHotspotFlags, kHotspotNoBorder);
+  WriteWord(hotspot + kHotspotKind, hotspot_begin::kControl);
+  WriteDword(hotspot + kHotspotFlags, hotspot_begin::kNoBorder);
   return AppendCDRecord(hotspot, kSigHotspotBeginV4, kHotspotBeginLength, writer);
 }
 
@@ -39,8 +37,8 @@ uint16_t ControlWord(const cdrecord_info* control, uint32_t at) {
   uint8_t frame[kFrameLength] = {};
   WriteWord(frame, kSigKeywordLayout);
   WriteWord(frame + kRecordLengthField, kFrameLength);
-  WriteWord(frame + 4, 28);
-  WriteDword(frame + 6, flags);
+  WriteWord(frame + 4, hotspot_begin::kControl);
+  WriteDword(frame + placeholder::kFlags, flags);
   WriteWord(frame + 10, control ? ControlWord(control, kControlWidth) : 1440);
   WriteWord(frame + 12, control ? uint16_t(ControlWord(control, kControlHeight) + 60) : 420);
   for (uint32_t at : {14u, 26u, 30u}) WriteDword(frame + at, kFrameFont);

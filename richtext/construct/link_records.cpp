@@ -15,10 +15,10 @@ constexpr uint16_t kClassNoteLink = 1;
 }  // namespace
 
 [[nodiscard]] plat::STATUS WriteLinkHotspotRecord(RAZAviZiredod* session, cdwriter_info* writer) {
-  RecordBuffer record(session, kSigHotspotContinuation, hotspot::kFixed);
+  RecordBuffer record(session, kSigHotspotContinuation, kHotspotData);
   if (record.status()) return record.status();
-  record.Word(hotspot::kType, hotspot::kLinkHotspot);
-  record.Dword(hotspot::kFlags, hotspot::kNoBorder);
+  record.Word(kHotspotKind, hotspot_begin::kLinkHotspot);
+  record.Dword(kHotspotFlags, hotspot_begin::kNoBorder);
   return record.Write(writer);
 }
 

@@ -91,7 +91,7 @@ bool LinkFits(const LinkTexts& t) {
   const uint32_t limit = RecordLengthLimit();
   return NoteLinkResourceLength(t.hint.size(), t.comment.size(), t.anchor.size()) <= limit &&
          LinkExportLength(t.comment.size(), t.hint.size(), t.anchor.size()) <= limit &&
-         hotspot::kFixed + t.comment.size() + 1 <= limit;
+         kHotspotData + t.comment.size() + 1 <= limit;
 }
 
 [[nodiscard]] plat::STATUS WriteHotspotPart(rtaction_info* c, const NoteLink& link, const LinkTexts& t) {
@@ -99,7 +99,7 @@ bool LinkFits(const LinkTexts& t) {
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, w)) return status;
   if (plat::STATUS status = WriteLinkHotspotRecord(c->session, w)) return status;
   if (plat::STATUS status = WriteNoteLinkResource(c->session, t.hint, t.comment, link, t.anchor, w)) return status;
-  const HotspotBegin begin{kSigHotspotBeginV4, hotspot::kLink, hotspot::kNoBorder, t.comment.data(),
+  const HotspotBegin begin{kSigHotspotBeginV4, hotspot_begin::kURL, hotspot_begin::kNoBorder, t.comment.data(),
                            uint32_t(t.comment.size()), uint32_t(t.comment.size()) + 1, 0, false};
   return WriteHotspotBegin(c->session, begin, w);
 }

@@ -27,9 +27,9 @@ constexpr const char* kDefaultPopupFont = "+Highlight";
 
 uint32_t RunFlags(PropertyReader& o) {
   const char* style = o.Value("Style=");
-  if (EqualsNoCase(style, "Highlight")) return hotspot::kBox | kHighlighted;
-  if (EqualsNoCase(style, "None")) return hotspot::kBox | hotspot::kNoBorder;
-  return hotspot::kBox;
+  if (EqualsNoCase(style, "Highlight")) return hotspot_begin::kBox | kHighlighted;
+  if (EqualsNoCase(style, "None")) return hotspot_begin::kBox | hotspot_begin::kNoBorder;
+  return hotspot_begin::kBox;
 }
 
 [[nodiscard]] plat::STATUS WriteVisibleText(rtaction_info* c, const char* text) {
@@ -54,7 +54,7 @@ uint32_t RunFlags(PropertyReader& o) {
   const size_t popup_length = std::strlen(popup);
   // The visible text goes through a scratch text, the popup text into one
   // record: what does not fit is refused before anything is written.
-  if (std::strlen(text) >= kScratchTextSize || hotspot::kFixed + popup_length + 1 > RecordLengthLimit())
+  if (std::strlen(text) >= kScratchTextSize || kHotspotData + popup_length + 1 > RecordLengthLimit())
     return kStatusBadInput;
   RAZAviZiredod* session = c->session;
   std::snprintf(session->ScratchText2, kScratchTextSize, "Adding popup text to %s...", text);

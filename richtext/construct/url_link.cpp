@@ -85,13 +85,13 @@ const char* LinkFontSpec(rtaction_info* c) {
   std::string_view shown;
   if (!no_text && text) shown = std::string_view(text, length ? strnlen(text, length) : std::strlen(text));
   const uint32_t limit = RecordLengthLimit();
-  if (address.size() + hotspot::kFixed + 1 + kUrlTrailingZeros > limit || shown.size() + 8 > limit)
+  if (address.size() + kHotspotData + 1 + kUrlTrailingZeros > limit || shown.size() + 8 > limit)
     return kStatusBadInput;
   cdwriter_info* w = &c->writer;
   if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, w)) return status;
   if (plat::STATUS status = WriteLinkHotspotRecord(c->session, w)) return status;
   if (plat::STATUS status = WriteUrlResource(c->session, address, w)) return status;
-  const HotspotBegin begin{kSigHotspotBeginV4, hotspot::kLink, hotspot::kUrl | hotspot::kNoBorder,
+  const HotspotBegin begin{kSigHotspotBeginV4, hotspot_begin::kURL, hotspot_begin::kDataIsURL | hotspot_begin::kNoBorder,
                            address.data(), uint32_t(address.size()), uint32_t(address.size()) + 1,
                            kUrlTrailingZeros, false};
   if (plat::STATUS status = WriteHotspotBegin(c->session, begin, w)) return status;

@@ -23,8 +23,6 @@ namespace vr = valuerec;
 
 namespace {
 
-constexpr uint16_t kHotspotFile = 4;
-constexpr uint16_t kHotspotFileV5 = 10;
 constexpr uint32_t kOleNameLength = 12;
 constexpr uint32_t kOleName = 18;
 constexpr int32_t kPropertyOLEFileName = 2326;
@@ -56,7 +54,7 @@ FileHotspot ReadFileHotspot(const uint8_t* record, uint16_t s, uint32_t length) 
   FileHotspot h{};
   if ((s != kSigHotspotBegin && s != kSigHotspotBeginV4) || length < kHotspotData) return h;
   const uint16_t kind = RecordWord(record, length, kHotspotKind);
-  h.is_file = kind == kHotspotFile || kind == kHotspotFileV5;
+  h.is_file = kind == hotspot_begin::kFile || kind == hotspot_begin::kFileKind10;
   if (!h.is_file) return h;
   const uint32_t stated = RecordWord(record, length, kHotspotDataLength);
   h.data_length = stated < length - kHotspotData ? stated : length - kHotspotData;

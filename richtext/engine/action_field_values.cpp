@@ -65,7 +65,6 @@ constexpr uint32_t kKeywordStyle = 10;
 constexpr uint32_t kKeywordMarks = 12;
 
 // The keyword frame (0xFFEA): its flags.
-constexpr uint32_t kKeywordFrameFlags = 17418;
 
 constexpr const char kFieldClass[] = "domino-field";
 constexpr uint16_t kEditorSuffixLength = 3;  // "_EF"
@@ -252,7 +251,7 @@ uint32_t ListedKeywords(const RenderWork& w, uint16_t n) {
 
 [[nodiscard]] plat::STATUS WriteKeywordFrame(const RenderWork& w) {
   const uint16_t style = (w.x & extension::kFrameStyle) ? 1 : 2;
-  return AppendKeywordFrameEnd(w.c, w.group.control, kKeywordFrameFlags, style);
+  return AppendKeywordFrameEnd(w.c, w.group.control, placeholder::kKeywordFrameFlags, style);
 }
 
 [[nodiscard]] plat::STATUS RenderKeywords(RenderWork& w) {

@@ -17,10 +17,6 @@ enum : int32_t { kKindLists = 11, kKindNesting = 12, kKindNestingAndLists = 13 }
 
 constexpr uint16_t kCheckListUnchecked = 0x2000;  // second flags word of a bulleted definition
 constexpr uint16_t kCheckListChecked = 0x0002;
-constexpr uint16_t kHotspotKindKeywords = 28;
-constexpr uint16_t kHotspotKindChoices = 35;
-constexpr uint16_t kHotspotKindLinkPopup = 11;
-constexpr uint32_t kHotspotClosesAtLink = 0x1000;
 
 uint16_t Begun(const cdrecord_info* n) { return n ? BegunSignature(n->data, n->record_length) : 0; }
 bool IsBeginOf(const cdrecord_info* n, uint16_t s) { return n && n->record_type == kSigBegin && Begun(n) == s; }
@@ -98,7 +94,7 @@ void NotePrefix(const uint8_t* r, uint32_t length, rtaction_info* c) {
   }
   if (s == kSigHotspotBeginV4) {
     const uint16_t kind = RecordWord(r, length, kHotspotKind);
-    if (kind == kHotspotKindKeywords || kind == kHotspotKindChoices) return FlattenKeywordHotspot(c, out);
+    if (kind == hotspot_begin::kControl || kind == hotspot_begin::kZoneControl) return FlattenKeywordHotspot(c, out);
   }
   return 0;
 }
@@ -178,8 +174,8 @@ bool DropsStrayEnd(const cdrecord_info* node, bool grouped, const rtaction_info*
 // Link pop-up hotspots still open before a document link are closed.
 [[nodiscard]] plat::STATUS CloseLinkHotspots(rtaction_info* c) {
   for (const cdrecord_info* n = c->node ? c->node->prev : nullptr; n && !IsV4End(n); n = n->prev) {
-    if (n->record_type != kSigHotspotBeginV4 || Word(n, kHotspotKind) != kHotspotKindLinkPopup ||
-        !(RecordDword(n->data, n->record_length, kHotspotFlags) & kHotspotClosesAtLink))
+    if (n->record_type != kSigHotspotBeginV4 || Word(n, kHotspotKind) != hotspot_begin::kURL ||
+        !(RecordDword(n->data, n->record_length, kHotspotFlags) & hotspot_begin::kDataIsURL))
       continue;
     uint8_t end[2];
     end[0] = uint8_t(kSigHotspotEndV4);

@@ -39,7 +39,7 @@ bool IsPopup(const uint8_t* record, uint16_t s, uint32_t length) {
 
 bool IsActionHotspot(const uint8_t* record, uint16_t s, uint32_t length) {
   return IsHotspotBegin(s) && length >= kHotspotData &&
-         (HotspotKind(record, length) == hotspot_begin::kAction || (HotspotFlags(record, length) & hotspot_begin::kFormula));
+         (HotspotKind(record, length) == hotspot_begin::kButton || (HotspotFlags(record, length) & hotspot_begin::kFormula));
 }
 
 // A hotspot begin whose data becomes `data`: changed in a copy when it fits

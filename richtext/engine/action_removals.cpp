@@ -19,9 +19,6 @@
 
 namespace {
 
-inline constexpr uint16_t kHotspotLinkOther = 32;
-inline constexpr uint16_t kHotspotSection = 12;
-inline constexpr uint16_t kHotspotSectionOther = 13;
 inline constexpr uint16_t kResourceDatabase = 5;
 
 bool Live(const cdrecord_info* n) { return n && n->record_length; }
@@ -43,7 +40,7 @@ bool NamesHotspot(const cdrecord_info* n) {
 }
 bool IsSectionBegin(const cdrecord_info* n) {
   return Live(n) && IsHotspotBeginSignature(n->record_type) &&
-         (Type(n) == kHotspotSection || Type(n) == kHotspotSectionOther);
+         (Type(n) == hotspot_begin::kSection || Type(n) == hotspot_begin::kSectionKind13);
 }
 
 // Marks from `from` through the next END; the END, or null when the list
@@ -128,7 +125,7 @@ bool IsMemberOfInsideLevel(const rtaction_info* c, uint16_t signature) {
   bool drop = IsHotspotSignature(signature) || IsDoclink(signature) || signature == kSigButton ||
               signature == kSigSectionTitle;
   if (IsResource(signature)) {
-    const uint16_t kind = RecordWord(node->data, node->record_length, kResourceKind);
+    const uint16_t kind = RecordWord(node->data, node->record_length, resource_ref::kType);
     drop = kind == resource_ref::kTypeURL || kind == resource_ref::kTypeNoteLink || kind == kResourceDatabase;
   } else if (IsBegin(node)) {
     const uint16_t named = Named(node);
@@ -157,9 +154,9 @@ bool IsRemovableLink(cdrecord_info* from, bool exclude_urls) {
       const uint16_t type = Type(n);
       const bool url = RecordDword(n->data, n->record_length, kHotspotFlags) & hotspot_begin::kDataIsURL;
       if (type == hotspot_begin::kURL && url && exclude_urls) return false;
-      if (type != hotspot_begin::kURL && type != kHotspotLinkOther) return false;
+      if (type != hotspot_begin::kURL && type != hotspot_begin::kLinkHotspot) return false;
     } else if (IsResource(s)) {
-      const uint16_t kind = RecordWord(n->data, n->record_length, kResourceKind);
+      const uint16_t kind = RecordWord(n->data, n->record_length, resource_ref::kType);
       if (kind == resource_ref::kTypeURL && exclude_urls) return false;
       if (kind != resource_ref::kTypeURL && kind != resource_ref::kTypeNoteLink) return false;
     } else if (IsHotspotEndSignature(s)) {

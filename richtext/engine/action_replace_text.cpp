@@ -22,7 +22,6 @@
 
 namespace {
 
-inline constexpr uint16_t kHotspotNamedElement = 22;
 inline constexpr uint32_t kNameText = 4;
 inline constexpr uint32_t kLongestName = 127;
 
@@ -126,16 +125,16 @@ bool ReplaceAsFormula(const char* compiled, uint32_t length, rtaction_info* c, s
   if (Has(c, kScopeUrls) && !formula && url && type == hotspot_begin::kURL)
     return ReplaceAt(record, signature, length, place, false, c, out);
   if (Has(c, kScopeOtherTexts) && !formula && !url &&
-      (type == hotspot_begin::kPopup || type == hotspot_begin::kURL || type == kHotspotNamedElement))
+      (type == hotspot_begin::kPopup || type == hotspot_begin::kURL || type == hotspot_begin::kPopupV5))
     return ReplaceAt(record, signature, length, place, false, c, out);
-  if (Has(c, kScopeFormulas) && (type == hotspot_begin::kAction || formula))
+  if (Has(c, kScopeFormulas) && (type == hotspot_begin::kButton || formula))
     return ReplaceAt(record, signature, length, place, true, c, out);
   return 0;
 }
 
 [[nodiscard]] plat::STATUS ReplaceInResource(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                ReemitRecord* out) {
-  if (!Has(c, kScopeOtherTexts | kScopeUrls) || RecordWord(record, length, kResourceKind) != resource_ref::kTypeURL) return 0;
+  if (!Has(c, kScopeOtherTexts | kScopeUrls) || RecordWord(record, length, resource_ref::kType) != resource_ref::kTypeURL) return 0;
   const uint32_t start = resource_ref::kTexts + RecordWord(record, length, resource_ref::kServerHintLength) +
                          RecordWord(record, length, resource_ref::kFileHintLength);
   const TextPlace place{start, RecordWord(record, length, resource_ref::kNameLength), resource_ref::kNameLength, true};

@@ -196,12 +196,12 @@ void RemoveSavedPab(cdwriter_info* w, int i) {
 
 [[nodiscard]] plat::STATUS HotspotBeginRule(cdwriter_info* w, const PendingRecord& r) {
   const uint16_t kind = WordAt(r, kHotspotKind);
-  if (kind == 12 || (kind & (1 | 4 | 8))) {
+  if (kind == hotspot_begin::kSection || (kind & (1 | 4 | 8))) {
     w->section_hotspot_open = 1;
     w->section_pab_id = w->last_pab_id > 1 ? uint16_t(w->last_pab_id - 1) : w->last_pab_id;
   }
-  if (kind == 11) w->hotlink_open = 1;
-  if (kind == 4 || kind == 10) {
+  if (kind == hotspot_begin::kURL) w->hotlink_open = 1;
+  if (kind == hotspot_begin::kFile || kind == hotspot_begin::kFileKind10) {
     const bool nested = r.signature == kSigHotspotBegin
                             ? (w->file_hotspot_open || w->file_hotspot_v4_open)
                             : w->file_hotspot_v4_open != 0;
@@ -212,7 +212,7 @@ void RemoveSavedPab(cdwriter_info* w, int i) {
     if (r.signature == kSigHotspotBegin) w->file_hotspot_open = 1;
     else w->file_hotspot_v4_open = 1;
   }
-  if (kind == 1 || kind == 22) w->popup_hotspot_open = 1;
+  if (kind == hotspot_begin::kPopup || kind == hotspot_begin::kPopupV5) w->popup_hotspot_open = 1;
   return 0;
 }
 
@@ -249,7 +249,7 @@ void HotspotEndRule(cdwriter_info* w) {
     case kSigResourceFF71:
     case kSigResourceFF78:
     case kSigResource: {
-      const uint16_t kind = WordAt(r, kResourceKind);
+      const uint16_t kind = WordAt(r, resource_ref::kType);
       if (kind == 1 || kind == 2) w->hotlink_open = 1;
       return 0;
     }

@@ -8,6 +8,7 @@
 
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "rtitem/image_resource_records.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
@@ -20,6 +21,10 @@ using namespace testsupport;
 
 class ImageResourceBase64 : public DataDirTest {
  protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    RegisterImageResourceRecords();
+  }
   void AddLogo(const Bytes& data, const std::vector<size_t>& pieces) {
     db_.AddDesignNote(DesignKind::ImageResource, "logo.gif",
                       {CompositeItem("$ImageData", SegmentedGraphic(data, pieces, uint32_t(data.size())))});

@@ -8,15 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "rtitem/image_resource_records.h"
 #include "session/design_copy.h"
 #include "session/globals.h"
 #include "session/messages.h"
+#include "session/image_resource.h"
 #include "session/notes_lookup.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/cd_records.h"
@@ -46,6 +49,7 @@ class NotesLookup : public LiveSessionFixture {
  protected:
   void SetUp() override {
     LiveSessionFixture::SetUp();
+    RegisterImageResourceRecords();
     db_ = std::make_unique<TestDatabase>("lookup.nsf");
     doc_ = db_->AddDocument({TextItem("Subject", "hello")});
     form_ = db_->AddDesignNote(DesignKind::Form, "Main|main");
@@ -417,6 +421,21 @@ TEST_F(NotesLookup, ImageResourcesAreFoundWithoutTheirURLArguments) {
   uint16_t height = 0;
   EXPECT_EQ(FindImageResourceNote(S(), db_->handle(), name.data(), nullptr, &width, &height), 1);
   EXPECT_EQ(width + height, 0);
+}
+
+TEST_F(NotesLookup, ImageSizesNeedTheRecordLoaderTheItemsRegister) {
+  db_->AddDesignNote(DesignKind::ImageResource, "logo.gif", {CompositeItem("$ImageData", ImageData(120, 45))});
+  std::string name = "logo.gif";
+  uint16_t width = 0, height = 0;
+  // Without a loader the resource is still found; its sizes stay unread.
+  RegisterImageRecordsHook(nullptr);
+  EXPECT_EQ(FindImageResourceNote(S(), db_->handle(), name.data(), nullptr, &width, &height), 1);
+  EXPECT_EQ(width + height, 0);
+  // Making a rich text item registers the loader.
+  { KavelRTItem item(S()); }
+  EXPECT_EQ(FindImageResourceNote(S(), db_->handle(), name.data(), nullptr, &width, &height), 1);
+  EXPECT_EQ(width, 120);
+  EXPECT_EQ(height, 45);
 }
 
 // ---- universal IDs as text

@@ -1,13 +1,22 @@
-// An image resource's "$ImageData" records, loaded through a temporary item.
-#include <cstring>
-#include <new>
+// An image resource's "$ImageData" records, loaded through the registered
+// hook.
+#include "session/image_resource.h"
 
-#include "KavelRTItem.h"
-#include "export/export.h"
+#include <cstring>
+
+#include "format/record_signatures.h"
 #include "platform/design.h"
 #include "platform/note.h"
-#include "richtext/records/records.h"
-#include "session/session.h"
+#include "richtext/cdrecord/cdrecord.h"
+#include "session/hook_slot.h"
+
+namespace {
+
+constinit HookSlot<ImageRecordsHook> g_image_records;
+
+}  // namespace
+
+void RegisterImageRecordsHook(const ImageRecordsHook* hook) { g_image_records.Register(hook); }
 
 ImageResource::ImageResource(RAZAviZiredod* session, plat::DBHANDLE db, const char* name)
     : session_(session) {
@@ -24,17 +33,14 @@ ImageResource::ImageResource(RAZAviZiredod* session, plat::DBHANDLE db, plat::NO
 }
 
 void ImageResource::Load(plat::DBHANDLE db, plat::NOTEID id) {
+  hook_ = g_image_records.Get();
+  if (!hook_) return;
   if (plat::NoteOpen(db, id, 0, &note_)) return;
-  item_ = new (std::nothrow) KavelRTItem(session_);
-  if (item_) list_ = LoadRichTextRecords(item_, nullptr, 0, note_, "$ImageData");
+  list_ = hook_->load(session_, note_, "$ImageData", &holder_);
 }
 
 ImageResource::~ImageResource() {
-  if (list_) {
-    FreeRecordList(session_, list_);
-    TARNO_FREE(session_, list_);
-  }
-  delete item_;
+  if (hook_ && (list_ || holder_)) hook_->release(session_, list_, holder_);
   if (note_) plat::NoteClose(note_);
 }
 
