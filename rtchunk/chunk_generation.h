@@ -2,10 +2,9 @@
 // that marks delimited HTML and the thread map of a collection export.
 #pragma once
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "render/render.h"
 
 class KavelCollection;
 class KavelRTChunk;
@@ -19,22 +18,10 @@ struct render_info;
 [[nodiscard]] uint16_t MarkDelimitedHTML(RAZAviZiredod* session, rtbody_info* list, const char* start,
                            const char* end);
 
-// The thread map of the collection's documents around the one being
-// rendered (the document whose UNID the context's originator ID holds), at
-// the context's cursor; "Threadmap=" gives its entry count.
-void WriteThreadMap(render_info* context, KavelRTChunk* chunk, KavelCollection* collection,
-                    const char* threadmap);
-
-// One node of the collection as the thread map sees it.
-struct thread_entry {
-  uint16_t level;
-  plat::UNIVERSALNOTEID unid;
-  std::string title;  // empty: none
-  bool document;
-};
 // The collection's nodes from the first, as entries (none while no
 // collection registered its walk, rtchunk/thread_map_hook.h).
 std::vector<thread_entry> ThreadEntries(const KavelCollection* collection);
-// The map over entries.
+// The thread map over entries at the context's cursor, in the default font
+// of the chunk's item; "Threadmap=" gives its entry count.
 void WriteThreadMapEntries(render_info* context, KavelRTChunk* chunk,
                            const std::vector<thread_entry>& entries, const char* threadmap);

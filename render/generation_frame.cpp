@@ -1,0 +1,370 @@
+// The document frame of a chunk's generation run: the context's set-up for
+// the run, what precedes the body (declaration, document type, html element,
+// generator comment, head with title, base, character set and abstract) and
+// what follows it (fragment close, thread map, postscript). The chunk
+// renders the body between the two.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "RAZAviZiredod.h"
+#include "html/import/import.h"
+#include "platform/database.h"
+#include "platform/item.h"
+#include "platform/timedate.h"
+#include "richtext/records/records.h"
+#include "render/render_parts.h"
+#include "session/session.h"
+#include "zip/zip.h"
+
+using namespace genopt;
+
+namespace {
+
+bool Same(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; }
+
+constexpr uint32_t kTitleMax = 63;
+constexpr uint32_t kLanguageMax = 10;
+constexpr uint32_t kValueMax = kOptionValueMax;
+
+std::string Option(const generation_frame& f, const char* key, bool* given = nullptr) {
+  return RunOption(f.options, key, given);
+}
+
+std::string NoteText(plat::NOTEHANDLE note, const char* name, uint32_t maximum) {
+  if (!note) return {};
+  char text[kValueMax + 1] = {};
+  plat::ItemGetText(note, name, text, static_cast<uint16_t>(maximum + 1));
+  return text;
+}
+
+void Write(render_info* c, const std::string& text) {
+  CatchUpMainCursor(c);
+  WriteOutputBytes(c, kMainOutput, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+void WriteF(render_info* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void WriteF(render_info* c, const char* format, ...) {
+  CatchUpMainCursor(c);
+  va_list args;
+  va_start(args, format);
+  AppendOutputFormatV(c, kMainOutput, format, args);
+  va_end(args);
+}
+
+void SetFlavourOfKind(render_info* c, const char* kind) {
+  c->Flavour = FlavourHTML;
+  c->EmptyTagEnd = "";
+  if (StartsWithNoCase(kind, nullptr, "XHTML 1.0") || Same(kind, "XHTML")) {
+    c->Flavour = FlavourXHTML;
+    c->EmptyTagEnd = " /";
+  } else if (Same(kind, "Plain Text") || Same(kind, "Passthrough")) {
+    c->Flavour = FlavourPlain;
+  }
+}
+
+void SetEventSwitches(render_info* c, const generation_frame& f) {
+  if (!f.collection && !f.text_events) {
+    c->OptionFlagsA &= ~OutputToEvent;
+    c->OptionFlagsC &= ~OutputAllToEvent;
+    if (!f.file) c->BlockSize = 0;
+  }
+  if (!f.collection && !f.link_events) c->OptionFlagsA &= ~(RaiseLinkEventDoc | RaiseLinkEventURL);
+  if (!f.collection && !f.names_events)
+    c->OptionFlagsG &= ~(RaiseNamesEventImages | RaiseNamesEventFiles);
+}
+
+void FillOptions(render_info* c, generation_frame& f) {
+  if (f.session->Globals->cached_render == c) {
+    SetFlavourOfKind(c, f.kind);
+    char scratch[16];
+    f.saved_format = c->OutputFormat & ~ICSOutput;
+    if (GetOptionYesNo(f.options, "ICS=", scratch, 0)) c->OutputFormat = ICSOutput;
+    else c->OutputFormat &= ~ICSOutput;
+    return;
+  }
+  f.session->PreprocessXMLProperties(c, 0, f.mime, f.kind, f.options, f.options_length, f.file ? 1 : 0,
+                                     f.file_name);
+  f.saved_format = c->OutputFormat;
+}
+
+void WithoutCollection(render_info* c) {
+  c->IncludeTOC = 0;
+  TARNO_FREE(c->Session, c->CollectionPrefix);
+  c->CollectionPrefix = nullptr;
+  if (c->Extension[0] != '.') std::strcpy(c->Extension, ".html");
+  c->Capsule = 0;
+}
+
+void SetExtension(render_info* c, const generation_frame& f) {
+  bool given = false;
+  const std::string value = Option(f, "Extension=", &given);
+  char* ext = c->Extension;
+  if (given && !value.empty()) {
+    std::strncpy(ext, value.c_str(), sizeof c->Extension - 1);
+    ext[sizeof c->Extension - 1] = '\0';
+  } else if (given) {
+    std::strcpy(ext, "none");
+  } else if (ext[0] != '.') {
+    std::strcpy(ext, ".html");
+  }
+}
+
+// One link graphic slot: the Domino symbol, the option's value (less one
+// trailing separator), the content ID of MIME output, else left empty.
+void FillGraphic(render_info* c, const generation_frame& f, char** slot, const char* symbol,
+                 const char* key, const char* content_id) {
+  if (*slot) return;
+  std::string value;
+  if (symbol && c->LocalDominoSymbols) value = symbol;
+  if (value.empty()) {
+    value = Option(f, key);
+    if (!value.empty() && (value.back() == '/' || value.back() == '\\')) value.pop_back();
+  }
+  if (value.empty() && content_id && c->MimeOutput) value = content_id;
+  if (!value.empty()) *slot = KavelAllocateString(f.session, __LINE__, __FILE__, value.c_str(),
+                                                  static_cast<uint32_t>(value.size()));
+}
+
+void FillLinkGraphics(render_info* c, const generation_frame& f) {
+  FillGraphic(c, f, &c->DBLinkGraphic, "icons/dblink.gif", "DBLinkGraphic=", "cid:_a_dblink");
+  FillGraphic(c, f, &c->ViewLinkGraphic, "icons/viewlink.gif", "ViewLinkGraphic=", "cid:_a_viewlink");
+  FillGraphic(c, f, &c->DoclinkGraphic, "icons/doclink.gif", "DoclinkGraphic=", "cid:_a_doclink");
+  FillGraphic(c, f, &c->AnchorLinkGraphic, "icons/textlink.gif", "AnchorLinkGraphic=",
+              "cid:_an_anchorlink");
+  FillGraphic(c, f, &c->CollapseIconURL, nullptr, "CollapseGraphic=", "cid:_a_collapse");
+  FillGraphic(c, f, &c->BrokenLinkGraphic, nullptr, "BrokenLinkGraphic=", nullptr);
+  FillGraphic(c, f, &c->BrokenLinkURL, nullptr, "BrokenLinkURL=", nullptr);
+  FillGraphic(c, f, &c->ExpandIconURL, nullptr, "ExpandGraphic=", nullptr);
+}
+
+bool Fragment(const render_info* c) { return c->OptionFlagsA & genopt::Fragment; }
+bool Sparse(const render_info* c) { return c->OptionFlagsA & SparseGeneration; }
+bool EPub(const render_info* c) { return c->EPubZip && c->EPubEntryName; }
+
+// The base of wiki links: "ResolveWiki=", else the database's path (under
+// the data directory) with the form, to the form or to the resolving agent.
+void SetWikiBase(render_info* c, const generation_frame& f) {
+  if (c->WikiBase) return;
+  std::string base = Option(f, "ResolveWiki=");
+  if (base.empty() && f.item) {
+    std::string path = std::string("/") + (f.file_path ? f.file_path : "");
+    const std::string data = plat::DataDirectory();
+    for (const std::string& prefix : {data, "/" + data})
+      if (!data.empty() && path.compare(0, prefix.size(), prefix) == 0) {
+        path = path.substr(prefix.size());
+        if (!path.empty() && (path[0] == '/' || path[0] == '\\')) path = path.substr(1);
+        path = "/" + path;
+        break;
+      }
+    for (char& ch : path)
+      if (ch == '\\') ch = '/';
+    std::string form = Option(f, "Form=").substr(0, 255);
+    if (form.empty()) form = NoteText(f.note, "Form", 256);
+    if (form.empty()) form = "Document";
+    for (char& ch : form) {
+      if (ch == '\\') ch = '/';
+      if (ch == ' ') ch = '+';
+    }
+    bool given = false;
+    const std::string script = Option(f, "UseJavaScript=", &given);
+    base = given && !Same(script.c_str(), "no")
+               ? path + "/" + form + "?OpenForm"
+               : path + "/ResolveWikiLink?OpenAgent&amp;Form=" + form + "&amp;WikiText=";
+  }
+  if (!base.empty())
+    c->WikiBase = KavelAllocateString(f.session, __LINE__, __FILE__, base.c_str(),
+                                      static_cast<uint32_t>(base.size()));
+}
+
+void WritePreface(render_info* c, const generation_frame& f) {
+  bool given = false;
+  const std::string preface = Option(f, "Preface=", &given);
+  if (given) return Write(c, preface);
+  if (Fragment(c) || Sparse(c)) return;
+  if (EPub(c)) return Write(c, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n");
+  const std::string charset = Option(f, "Charset=");
+  if (c->Flavour == FlavourXHTML && !charset.empty() && !Same(charset.c_str(), "UTF8") &&
+      !Same(charset.c_str(), "UTF-8"))
+    WriteF(c, "<?xml version=\"1.0\" encoding=\"%s\" ?>", charset.c_str());
+}
+
+void WriteDoctype(render_info* c, const generation_frame& f) {
+  bool given = false;
+  const std::string doctype = Option(f, "Doctype=", &given);
+  if (given) return Write(c, doctype);
+  if (Fragment(c) || Sparse(c) || EPub(c)) return;
+  if (c->Flavour == FlavourXHTML)
+    Write(c, "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+             "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
+  else
+    Write(c, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
+}
+
+std::string Language(const generation_frame& f) {
+  const std::string given = Option(f, "LanguageAbbrev=");
+  if (!given.empty()) return given;
+  const std::string stored = f.item ? NoteText(f.eval_note, "$LANGUAGE", kLanguageMax) : "";
+  return stored.empty() ? "en" : stored;
+}
+
+void WriteOpeningTag(render_info* c, const generation_frame& f) {
+  bool given = false;
+  const std::string opening = Option(f, "OpeningTag=", &given);
+  const bool brix = c->OptionFlagsE & BrixLinksMode;
+  if (given || Fragment(c)) {
+    if (brix) Write(c, "<html>");
+    else if (given) Write(c, opening);
+  } else if (Sparse(c)) {
+    Write(c, "<html>");
+  } else if (EPub(c)) {
+    Write(c, "<html xmlns=\"http://www.w3.org/1999/xhtml\">");
+  } else if (c->Flavour == FlavourXHTML) {
+    Write(c, "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" + Language(f) + "\">");
+  } else {
+    Write(c, "<html lang=\"" + Language(f) + "\">");
+  }
+  if (given || Fragment(c) || Sparse(c)) return;
+  plat::TIMEDATE now{};
+  plat::TimeNow(&now);
+  plat::TimeFields today{};
+  (void)plat::TimeToFields(&now, &today);  // the current time always converts
+  char version[64 + 320];
+  std::snprintf(version, sizeof version, "%s %.2f", f.session->ProductName, f.session->Version);
+  WriteF(c, "<!-- %s, %.2d/%.2d/%.4d -->", version, today.month, today.day, today.year);
+}
+
+std::string Title(const generation_frame& f) {
+  const std::string given = Option(f, "Title=");
+  if (!given.empty()) return given;
+  if (!f.item) return {};
+  for (plat::NOTEHANDLE note : {f.eval_note, f.note})
+    for (const char* name : {"Title", "Subject"}) {
+      const std::string text = NoteText(note, name, kTitleMax);
+      if (!text.empty()) return text;
+    }
+  return {};
+}
+
+void WriteAbstract(render_info* c, const generation_frame& f) {
+  const char* definition = f.definition ? f.definition : "Everything";
+  const char* sub = f.sub_definition;
+  std::string text;
+  if (std::strcmp(definition, "Everything") != 0) {
+    text = definition;
+    if (*sub) text += std::string("; ") + sub;
+  } else if (*sub && !Same(sub, "Everything")) {
+    text = std::string("Rendering of chunk '") + sub + "'";
+  } else {
+    return;
+  }
+  Write(c, "<meta name=\"ABSTRACT\" content=\"");
+  AppendTextAsHTML(c, text.c_str(), static_cast<uint16_t>(text.size()), nullptr, 1, 0, 0, 0, 0);
+  WriteF(c, "\"%s>", c->EmptyTagEnd);
+}
+
+void DropClosingHead(render_info* c) {
+  const uint32_t length = MainTextLength(c);
+  if (length <= 10 || !Same(std::string(c->MainBuffer + length - 7, 7).c_str(), "</head>"))
+    return;
+  c->MainBuffer[length - 7] = '\0';
+  c->MainCursor = c->MainBuffer + length - 7;
+}
+
+void WriteHead(render_info* c, const generation_frame& f) {
+  bool given = false;
+  const std::string head = Option(f, "HeadTag=", &given);
+  if (given) {
+    Write(c, head);
+  } else if (!Fragment(c)) {
+    Write(c, "<head><title>");
+    const std::string title = Title(f);
+    AppendTextAsHTML(c, title.c_str(), static_cast<uint16_t>(title.size()), nullptr, 1, 0, 0, 0, 0);
+    Write(c, "</title>");
+    const std::string base = Option(f, "BaseHREF=");
+    if (!base.empty()) WriteF(c, "<base href=\"%s\"%s>", base.c_str(), c->EmptyTagEnd);
+    const std::string charset = Option(f, "Charset=");
+    if (!charset.empty())
+      WriteF(c, "<meta http-equiv=\"content-type\" content=\"text/html; charset=%s\" %s>",
+             charset.c_str(), c->EmptyTagEnd);
+    WriteAbstract(c, f);
+  }
+  DropClosingHead(c);
+}
+
+bool SafeAjaxId(const std::string& id) {
+  return !id.empty() && id.find_first_of(" \"&'<") == std::string::npos;
+}
+
+void WriteAfterBody(render_info* c, const generation_frame& f) {
+  if (Fragment(c)) {
+    if (Option(f, "Capsule=").find(':') != std::string::npos || SafeAjaxId(Option(f, "AjaxID=")))
+      Write(c, "</div>");
+  }
+  bool given = false;
+  const std::string threadmap = Option(f, "Threadmap=", &given);
+  if (f.collection && given && !Same(threadmap.c_str(), "No"))
+    WriteThreadMapOfEntries(c, f.item, f.thread_entries ? f.thread_entries(f.collection) : std::vector<thread_entry>{},
+                            threadmap.c_str());
+}
+
+uint32_t MeasuredLength(const render_info* c) {
+  return c->MainBuffer ? static_cast<uint32_t>(strnlen(c->MainBuffer, c->BufferCapacity)) : 0;
+}
+
+}  // namespace
+
+std::string RunOption(const char* options, const char* key, bool* given) {
+  std::string value(kValueMax + 1, '\0');
+  const int found = GetOptionValueN(options, key, value.data(), kValueMax);
+  if (given) *given = found != 0;
+  value.resize(std::strlen(value.c_str()));
+  return value;
+}
+
+uint16_t BeginGenerationFrame(render_info* c, generation_frame& f) {
+  c->Session = f.session;
+  c->RenderedItem = f.item;
+  c->RenderedChunk = f.chunk;
+  SetEventSwitches(c, f);
+  FillOptions(c, f);
+  c->MimeOutput = f.mime ? 1 : 0;
+  c->CollectionBeingExported = f.collection;
+  c->MimePartNumber = f.part_file_number;
+  c->OutputFile = f.file;
+  if (const uint16_t status = AttachMainBuffer(c, f.buffer, f.buffer ? f.buffer_size : 0)) return status;
+  if (f.buffer) std::memset(f.buffer, 0, f.buffer_size);
+  if (!f.collection) WithoutCollection(c);
+  SetExtension(c, f);
+  return 0;
+}
+
+void ApplyStyleSheet(render_info* c, plat::NOTEHANDLE resource, const char* text, uint32_t size) {
+  if (c->ExportStylesheet && *c->ExportStylesheet)
+    (void)ExportFileDataToFile(resource, c->ExportStylesheet);  // the copy on disk is a convenience: the rendering uses the text read here
+  (void)ParseStyleSheet(nullptr, &c->RestoredStyles, text, size);  // a sheet that cannot be read is left out like a missing one: the run goes on
+}
+
+void WriteDocumentOpening(render_info* c, const generation_frame& f) {
+  FillLinkGraphics(c, f);
+  SetWikiBase(c, f);
+  WritePreface(c, f);
+  if (c->Flavour == FlavourPlain) return;
+  WriteDoctype(c, f);
+  WriteOpeningTag(c, f);
+  WriteHead(c, f);
+}
+
+void WriteDocumentClosing(render_info* c, const generation_frame& f) {
+  CatchUpMainCursor(c);
+  if (c->Flavour != FlavourPlain) WriteAfterBody(c, f);
+  bool given = false;
+  const std::string postscript = Option(f, "Postscript=", &given);
+  if (given) Write(c, postscript);
+  const uint32_t length = MeasuredLength(c);
+  f.session->ReturnLength = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
+  if (EPub(c))
+    c->EPubZip->AddDataToZip(c->EPubEntryName, c->MainBuffer, length, c->EPubFirstBlock ? 1 : 0, 1, 0);
+  c->OutputFormat = f.saved_format;
+}
