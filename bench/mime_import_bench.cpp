@@ -1,63 +1,51 @@
 // ConvertFromMIMEBackend of a mail message of real rich text (the fixture
-// bodies repeated to 1 and 10 MB, exported as a message and read back into
-// MIME part items), beside ImportHTMLFromMemory of the renderer's HTML of
+// bodies repeated to 1 and 10 MB, exported as MIME part items of a note),
+// beside ImportHTMLFromMemory of the renderer's HTML of
 // the same records, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
-#include "export/export.h"
 #include "html/import/import.h"
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 
 namespace {
 
-// The message file of a size, exported once.
-const std::string& MessageFile(size_t megabytes) {
-  static std::string paths[11];
-  std::string& path = paths[megabytes];
-  if (!path.empty()) return path;
-  bench::LoadedBody loaded(bench::StoredRealBody(megabytes));
-  if (!loaded.ok()) return path;
-  loaded.Chunk("Everything");
-  const std::string file = std::string(P_tmpdir) + "/tarno_mime_import_bench_" + std::to_string(megabytes) + ".mbox";
-  (void)loaded.item()->ExportToMIME(file.c_str(), nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
-  // The mail reader starts after an envelope line, which the export does not write.
-  std::ifstream in(file, std::ios::binary);
-  const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::ofstream(file, std::ios::binary) << "From bench@example.com\n" << message;
-  path = file;
-  return path;
+// A note holding the records of a size as the export's MIME part items
+// ("MimeBody"), made once per size; the conversion works on copies of it.
+plat::NOTEHANDLE MessageNote(size_t megabytes) {
+  static std::unique_ptr<bench::LoadedBody> loaded[11];
+  std::unique_ptr<bench::LoadedBody>& body = loaded[megabytes];
+  if (!body) {
+    body = std::make_unique<bench::LoadedBody>(bench::StoredRealBody(megabytes));
+    if (!body->ok()) return 0;
+    body->item()->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+    if (body->item()->Status) return 0;
+  }
+  return body->ok() ? body->item()->Handle : 0;
 }
 
 void BM_ConvertFromMIMEBackend(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const size_t megabytes = size_t(state.range(0));
   const bench::StoredBody& body = bench::StoredRealBody(megabytes);
-  const std::string& file = MessageFile(megabytes);
-  if (file.empty()) return state.SkipWithError("the body did not load");
+  const plat::NOTEHANDLE message = MessageNote(megabytes);
+  if (!message) return state.SkipWithError("the body did not load or export");
   RAZAviZiredod session;
   uint16_t status = 0;
   for (auto _ : state) {
     state.PauseTiming();
     plat::NOTEHANDLE note = 0;
-    if (plat::NoteCreate(body.db, &note)) return state.SkipWithError("no note");
-    if (ImportMimeFileToNote(&session, 0, note, file.c_str())) {
-      plat::NoteClose(note);
-      return state.SkipWithError("the message did not read back");
-    }
+    if (plat::NoteDuplicate(message, &note)) return state.SkipWithError("no copy of the message note");
     state.ResumeTiming();
     {
       KavelRTItem item(&session);
-      status = item.ConnectBackend(note, "Body", 0);
+      status = item.ConnectBackend(note, "MimeBody", 0);
       benchmark::DoNotOptimize(item.IsConnected);
       state.PauseTiming();
       if (!item.IsConnected) status = status ? status : 1;
@@ -68,7 +56,7 @@ void BM_ConvertFromMIMEBackend(benchmark::State& state) {
   state.counters["status"] = status;
   if (status) return state.SkipWithError("the message did not convert into rich text");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.bytes));
-  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB of records as a message, converted");
+  bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB of records as MIME part items, converted");
 }
 BENCHMARK(BM_ConvertFromMIMEBackend)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
