@@ -4,8 +4,6 @@
 // resident memory once the body has grown to that size.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <string>
 
 #include "KavelRTChunk.h"
@@ -14,13 +12,6 @@
 namespace {
 
 constexpr uint16_t kCallBytes = 60000;
-
-// The most memory the process has held so far, in megabytes.
-double PeakResidentMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 std::string CallText() {
   static const char kLine[] = "The quarterly figures were read out twice before the meeting moved on. ";
@@ -43,7 +34,7 @@ void BM_AppendTextToGrowingBody(benchmark::State& state) {
   for (auto _ : state)
     if (chunk->AppendText(text.data(), kCallBytes, "")) return state.SkipWithError("AppendText failed");
   state.SetBytesProcessed(int64_t(state.iterations()) * kCallBytes);
-  state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+  state.counters["peak_rss_mb"] = double(bench::PeakResidentKilobytes()) / 1024.0;
   bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB body, one 60,000-byte call");
 }
 BENCHMARK(BM_AppendTextToGrowingBody)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,6 @@
 // memory: the growth of the process's peak during a run is shown for both
 // sizes (it should stay flat).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -94,19 +93,13 @@ const Fixture& Make(int count, bool bodies = false) {
   return f;
 }
 
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 void BM_IterExportCSV_ReadsStore(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const Fixture& f = Make(static_cast<int>(state.range(0)));
   if (f.values.empty()) return state.SkipWithError("the documents could not be stored");
   const std::string out = (Folder() / "export.csv").string();
   uint64_t documents = 0;
-  const long before = PeakKilobytes();
+  const long before = bench::PeakResidentKilobytes();
   for (auto _ : state) {
     KavelCollection collection(&Session());
     collection.AddByFormula("", f.name.c_str(), "SELECT @All", "");
@@ -118,7 +111,7 @@ void BM_IterExportCSV_ReadsStore(benchmark::State& state) {
     documents += collection.EntriesProcessed;
   }
   state.counters["documents/s"] = benchmark::Counter(static_cast<double>(documents), benchmark::Counter::kIsRate);
-  state.counters["peak_growth_KB"] = static_cast<double>(PeakKilobytes() - before);
+  state.counters["peak_growth_KB"] = static_cast<double>(bench::PeakResidentKilobytes() - before);
   bench::Label(state, bench::kReadsStore, std::to_string(state.range(0)) + " documents of fixture items");
 }
 

@@ -1,5 +1,7 @@
 #include "bench/real_bodies.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -163,6 +165,12 @@ long GenerateHTMLToTemporaryFile(LoadedBody& loaded, KavelRTChunk* chunk, const 
   const long output = std::ftell(file);
   std::fclose(file);
   return output;
+}
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // kilobytes on Linux
 }
 
 }  // namespace bench

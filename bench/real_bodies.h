@@ -83,4 +83,7 @@ const std::string& RenderedHTML(size_t megabytes);
 // again, as a session that worked on other items before.
 void LoadAndFreeLists(RAZAviZiredod* session, const StoredBody& body, int count);
 
+// The most memory the process has held so far, in kilobytes.
+long PeakResidentKilobytes();
+
 }  // namespace bench
