@@ -37,6 +37,18 @@ bool FontsAreComposite(plat::NOTEHANDLE note) {
 
 class CopyEngineFixtures : public enginetest::EngineTest {
  protected:
+  // The records of a stored body, or none when the loader does not take
+  // the value whole.
+  std::vector<Bytes> WholeRecordsOf(plat::NOTEHANDLE note, const std::string& item_name) {
+    KavelRTItem source(&session_);
+    EXPECT_EQ(source.ConnectBackend(note, item_name.c_str(), 0), 0);
+    rtbody_info* list = LoadRichTextRecords(&source, nullptr, 0, 0, nullptr);
+    const bool whole = list && !list->load_status && RecordListIsComplete(list);
+    std::vector<Bytes> records = whole ? enginetest::RecordBytes(list) : std::vector<Bytes>{};
+    ReleaseRecordList(&session_, list);
+    return records;
+  }
+
   // The records copied one by one into a fresh note holding `target`, as
   // AppendRTItem copies them (IDs shifted past the target's, names kept);
   // with `scoped` inside the scopes the copy engine opens.
@@ -90,15 +102,9 @@ TEST_F(CopyEngineFixtures, EveryBodyKeepsItsText) {
     ASSERT_NE(found, nullptr);
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
     testsupport::OpenNote note(source_db.handle(), found->id);
-    KavelRTItem source(&session_);
-    ASSERT_EQ(source.ConnectBackend(note.handle(), composite.item_name.c_str(), 0), 0);
-    rtbody_info* list = LoadRichTextRecords(&source, nullptr, 0, 0, nullptr);
-    if (!list || list->load_status || !RecordListIsComplete(list)) {
-      ReleaseRecordList(&session_, list);
-      continue;  // a value the loader does not take whole is not a body to copy
-    }
-    const std::string text = TextOf(enginetest::RecordBytes(list));
-    ReleaseRecordList(&session_, list);
+    const std::vector<Bytes> records = WholeRecordsOf(note.handle(), composite.item_name);
+    if (records.empty()) continue;  // a value the loader does not take whole is not a body to copy
+    const std::string text = TextOf(records);
 
     UseRecords(CdStream{testsupport::ParagraphRecord()});
     rtaction_info c{};
@@ -142,12 +148,7 @@ TEST_F(CopyEngineFixtures, GatheredDefinitionsAndKeptFieldBlocksWriteTheSameByte
     ASSERT_NE(found, nullptr);
     SCOPED_TRACE(composite.note->folder + " " + composite.item_name);
     testsupport::OpenNote note(source_db.handle(), found->id);
-    KavelRTItem source(&session_);
-    ASSERT_EQ(source.ConnectBackend(note.handle(), composite.item_name.c_str(), 0), 0);
-    rtbody_info* list = LoadRichTextRecords(&source, nullptr, 0, 0, nullptr);
-    const bool whole = list && !list->load_status && RecordListIsComplete(list);
-    const std::vector<Bytes> records = whole ? enginetest::RecordBytes(list) : std::vector<Bytes>{};
-    ReleaseRecordList(&session_, list);
+    const std::vector<Bytes> records = WholeRecordsOf(note.handle(), composite.item_name);
     if (records.empty()) continue;
     const testsupport::RecordNodeList nodes(records);
     std::vector<plat::STATUS> walked_statuses, scoped_statuses;
