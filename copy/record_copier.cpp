@@ -396,11 +396,21 @@ void ReleaseFieldBlocks(rtaction_info* c) {
   kept->ClearTouched();
 }
 
-// The field's HTML attributes follow it before the next text or paragraph.
+// A BEGIN or END record that opens or closes a field's group.
+bool BoundsFieldGroup(const cdrecord_info* node) {
+  if (node->record_type != kSigBegin && node->record_type != kSigEnd) return false;
+  const uint16_t group = BegunSignature(node->data, node->record_length);
+  return group == kSigField || group == kSigFieldFFF7;
+}
+
+// The field's HTML attributes follow it within its own group: before the
+// next text or paragraph, the group's end or the next field. A field
+// without them never takes those of the field after it.
 const cdrecord_info* FieldAttributes(const rtaction_info* c) {
   if (!c->node) return nullptr;
   for (const cdrecord_info* node = c->node->next; node; node = node->next) {
     if (node->record_type == kSigText || node->record_type == kSigParagraph) return nullptr;
+    if (node->record_type == kSigField || BoundsFieldGroup(node)) return nullptr;
     if (node->record_type == kSigHtmlAttributes) return node;
   }
   return nullptr;

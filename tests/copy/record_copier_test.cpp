@@ -329,6 +329,64 @@ TEST_F(RecordCopier, FieldControlRecordWrittenOnce) {
   EXPECT_EQ(signatures.back(), kSigHtmlAttributes);
 }
 
+// The names of the fields written, each with "+" when an HTML attributes
+// record follows its field record before the field's END or the next field.
+std::vector<std::string> FieldsWithAttributes(const std::vector<Bytes>& output) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < output.size(); ++i) {
+    if (Sig(output[i]) != kSigField) continue;
+    std::string name(reinterpret_cast<const char*>(output[i].data()) + 36, ReadWord(output[i].data() + 30));
+    size_t j = i + 1;
+    while (j < output.size() && Sig(output[j]) != kSigEnd && Sig(output[j]) != kSigField &&
+           Sig(output[j]) != kSigHtmlAttributes)
+      ++j;
+    if (j < output.size() && Sig(output[j]) == kSigHtmlAttributes) name += "+";
+    out.push_back(name);
+  }
+  return out;
+}
+
+// A field takes the HTML attributes of its own group only: never those of
+// the field after it, nor a record after its group's end.
+TEST_F(RecordCopier, FieldTakesOnlyTheAttributesOfItsOwnGroup) {
+  using testsupport::BeginRecord;
+  using testsupport::EndRecord;
+  const Bytes attributes = testsupport::PlainRecord(kSigHtmlAttributes, 24);
+  const Bytes control = testsupport::PlainRecord(kSigFieldFFF7, 32);
+  struct Case {
+    const char* what;
+    std::vector<Bytes> records;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"own attributes in the group",
+       {BeginRecord(kSigField), NamedField("A"), attributes, EndRecord(kSigField)},
+       {"A+"}},
+      {"next field's group holds them",
+       {BeginRecord(kSigField), NamedField("A"), EndRecord(kSigField), BeginRecord(kSigField), NamedField("B"),
+        attributes, EndRecord(kSigField)},
+       {"A", "B+"}},
+      {"next control group holds them",
+       {BeginRecord(kSigField), NamedField("A"), EndRecord(kSigField), BeginRecord(kSigFieldFFF7), control,
+        NamedField("B"), attributes, EndRecord(kSigFieldFFF7)},
+       {"A", "B+"}},
+      {"fields without groups",
+       {NamedField("A"), NamedField("B"), attributes},
+       {"A", "B+"}},
+      {"record after the group's end",
+       {BeginRecord(kSigField), NamedField("A"), EndRecord(kSigField), attributes},
+       {"A"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    rtaction_info* c = NewCopy(kActionAppendRTItem);
+    c->number4 = 1;  // names kept as they are
+    RecordNodeList source(test.records);
+    ASSERT_EQ(CopyAll(c, source), 0);
+    EXPECT_EQ(FieldsWithAttributes(Output()), test.fields);
+  }
+}
+
 // Blocks kept from one field to the next within a copy write the same
 // records as blocks freed after every field: nothing of a field with an
 // extension, a control and a long name reaches the plainer one after it.
