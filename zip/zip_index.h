@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <minizip/unzip.h>
@@ -48,9 +49,21 @@ class ZipIndex {
   void BuildDirectory(void* reader);
   void BuildEntries(zipentry* head);
 
+  // Names hashed and compared with ASCII letters folded, so that a name is
+  // looked up as it is given, without a lower-cased copy.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
   void* directory_reader_ = nullptr;  // the reader the positions belong to
-  std::unordered_map<std::string, unz64_file_pos> directory_;
+  std::unordered_map<std::string, unz64_file_pos, FoldedHash, FoldedEqual> directory_;
   zipentry* entries_head_ = nullptr;  // the list the entry map describes
   zipentry* entries_tail_ = nullptr;
-  std::unordered_map<std::string, zipentry*> entries_;
+  // Keyed by the entries' own names, which live as long as their entries.
+  std::unordered_map<std::string_view, zipentry*, FoldedHash, FoldedEqual> entries_;
 };
