@@ -189,6 +189,9 @@ void WriteMimeLeaf(mime_export& x, const std::string& boundary, const std::strin
 mime_leaf_content MimeHtmlContent(mime_export& x);
 // A named cache of the session to the file, line ends as CR LF.
 void WriteMimeCache(mime_export& x, const char* cache_name);
+// An attachment of the item's note to the output, line ends as CR LF; a
+// name the note does not hold sets the export's status.
+void WriteMimeAttachedFile(mime_export& x, const char* name);
 // The boundary that opens the HTML and calendar leaves.
 std::string MimeLeafBoundary(const mime_export& x);
 

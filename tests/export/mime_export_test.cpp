@@ -1133,6 +1133,56 @@ TEST_F(MimeExport, AttachedFileBecomesTheEnvelopesMessage) {
   EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "$NoteHasNativeMIME", 18));
 }
 
+// Written to a file, a journal report holds the attached file's message
+// itself, its lines ending in CR LF whatever the file had; a named file the
+// document does not hold fails the export.
+TEST_F(MimeExport, EnvelopeFileHoldsTheAttachedMessage) {
+  const std::string inner_lf =
+      "From: a@example.com\nSubject: inner\nContent-type: text/html; charset=\"us-ascii\"\n\n<p>Inner words</p>\n";
+  std::string inner_crlf;
+  for (char c : inner_lf) {
+    if (c == '\n') inner_crlf += '\r';
+    inner_crlf += c;
+  }
+  struct envelope_case {
+    const char* name;
+    bool from_disk;  // AttachedFile= (a disk file) or UseAttachedFile= (an attachment of the document)
+    std::string bytes;
+  };
+  const envelope_case cases[] = {
+      {"disk file, LF lines", true, inner_lf},
+      {"disk file, CR LF lines", true, inner_crlf},
+      {"document's attachment", false, inner_lf},
+  };
+  for (const envelope_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string options;
+    if (c.from_disk) {
+      Connect();
+      const std::string path = data_dir().File("inner.eml");
+      std::ofstream(path, std::ios::binary) << c.bytes;
+      options = "Envelope=1 AttachedFile='" + path + "'";
+    } else {
+      ConnectWithAttachments({{"inner.eml", c.bytes}});
+      options = "Envelope=1 UseAttachedFile=inner.eml";
+    }
+    const std::string text = Export("report.eml", options.c_str());
+    EXPECT_EQ(item_->Status, 0);
+    const size_t inner = text.find("Subject: inner\r\n");
+    ASSERT_NE(inner, std::string::npos) << text;
+    EXPECT_LT(text.find("Content-type: message/rfc822"), inner) << text;
+    EXPECT_LT(inner, text.find("--" + std::string("=_mixenv ") + Unid().substr(16) + "_--")) << text;
+    EXPECT_EQ(text.find("\r\r"), std::string::npos) << text;
+    EXPECT_EQ(Parse({written_ + "\tInner words"})[0],
+              "multipart/mixed(message/rfc822(text/html)) defects=- crlf=1 messages=1 missing=-")
+        << text;
+  }
+
+  Connect();
+  Export("missing.eml", "Envelope=1 UseAttachedFile=absent.eml");
+  EXPECT_NE(item_->Status, 0);
+}
+
 // UseAttachedFile= names a file of the document as the envelope's message:
 // a note item that stands for it, and no attachment part of its own.
 TEST_F(MimeExport, UseAttachedFileNamesTheEnvelopesMessage) {
