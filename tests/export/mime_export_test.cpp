@@ -1212,10 +1212,11 @@ TEST_F(MimeExport, MboxFileHoldsOneMessage) {
             "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-");
 }
 
-// A mailbox message passes from its scratch file into the mailbox with
-// every line that begins with "From " (after any ">") escaped by one more
-// ">", so that a mailbox reader finds one message; other lines, line ends
-// and a last line without one stay as they are.
+// A mailbox message passes through the escaping stream into the mailbox
+// with every line that begins with "From " (after any ">") escaped by one
+// more ">", so that a mailbox reader finds one message; other lines, line
+// ends and a last line without one stay as they are. The bytes are the
+// same whether the message comes in one write or a byte at a time.
 TEST(MailboxMessage, LinesThatBeginWithFromAreEscaped) {
   struct Case {
     std::string message, expected;
@@ -1224,27 +1225,38 @@ TEST(MailboxMessage, LinesThatBeginWithFromAreEscaped) {
       {">From quoted\r\n>>From twice\r\n", ">>From quoted\r\n>>>From twice\r\n"},
       {"From\r\nFromage\r\n from\r\nfrom x\r\n> From\r\n", "From\r\nFromage\r\n from\r\nfrom x\r\n> From\r\n"},
       {"a\nFrom b\nFrom c", "a\n>From b\n>From c"},
+      {"\n\nFrom \n>>\n>>Fro\n>", "\n\n>From \n>>\n>>Fro\n>"},
+      {"x From y\nFrFrom z\n", "x From y\nFrFrom z\n"},
       {"", ""},
       {std::string(10000, 'x') + "\r\nFrom y", std::string(10000, 'x') + "\r\n>From y"},
+      {std::string(200, '>') + "From y\n", std::string(201, '>') + "From y\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message.substr(0, 40));
-    mime_export x;
-    x.file = std::tmpfile();
-    x.mailbox_file = std::tmpfile();
-    ASSERT_TRUE(x.file && x.mailbox_file);
-    std::fputs("From MAILER-DAEMON now\r\n", x.mailbox_file);
-    std::fwrite(c.message.data(), 1, c.message.size(), x.file);
-    std::FILE* box = x.mailbox_file;
-    FinishMailboxMessage(x);
-    EXPECT_EQ(x.file, box);
-    EXPECT_EQ(x.mailbox_file, nullptr);
-    EXPECT_EQ(x.status, 0);
-    std::rewind(box);
-    std::string written;
-    for (int ch; (ch = std::fgetc(box)) != EOF;) written += char(ch);
-    std::fclose(box);
-    EXPECT_EQ(written, "From MAILER-DAEMON now\r\n" + c.expected);
+    for (const bool bytewise : {false, true}) {
+      SCOPED_TRACE(c.message.substr(0, 40) + (bytewise ? " (a byte at a time)" : ""));
+      mime_export x;
+      x.mailbox_file = std::tmpfile();
+      ASSERT_NE(x.mailbox_file, nullptr);
+      std::fputs("From MAILER-DAEMON now\r\n", x.mailbox_file);
+      x.file = OpenMailboxEscape(x.mailbox_file);
+      ASSERT_NE(x.file, nullptr);
+      if (bytewise) {
+        std::setvbuf(x.file, nullptr, _IONBF, 0);
+        for (char ch : c.message) ASSERT_EQ(std::fwrite(&ch, 1, 1, x.file), 1u);
+      } else {
+        ASSERT_EQ(std::fwrite(c.message.data(), 1, c.message.size(), x.file), c.message.size());
+      }
+      std::FILE* box = x.mailbox_file;
+      FinishMailboxMessage(x);
+      EXPECT_EQ(x.file, box);
+      EXPECT_EQ(x.mailbox_file, nullptr);
+      EXPECT_EQ(x.status, 0);
+      std::rewind(box);
+      std::string written;
+      for (int ch; (ch = std::fgetc(box)) != EOF;) written += char(ch);
+      std::fclose(box);
+      EXPECT_EQ(written, "From MAILER-DAEMON now\r\n" + c.expected);
+    }
   }
   mime_export untouched;  // not a mailbox: nothing happens
   FinishMailboxMessage(untouched);
