@@ -249,8 +249,8 @@ std::string LogoFile(const std::string& logo) {
 }
 
 std::string Folder(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path + "/" : path.substr(0, slash + 1);
+  const std::string_view folder = FolderPart(path);
+  return folder.empty() ? path + "/" : std::string(folder);
 }
 
 void PlacePictures(KavelRTItem* item, const std::string& folder, const std::string& file, const std::string& logo) {

@@ -305,6 +305,9 @@ void MessageText(mime_export& x, std::string* body, bool* in_file) {
     if (body) {
       *body = x.body_file;
       *in_file = true;
+    } else if (x.target == mime_target::file) {
+      WriteMimeAttachedFile(x, x.body_file.c_str());
+      MimeWrite(x, kMimeEol);
     }
     return;
   }
@@ -323,16 +326,30 @@ mime_leaf_content MimeHtmlContent(mime_export& x) {
   };
 }
 
-void WriteMimeCache(mime_export& x, const char* cache_name) {
+namespace {
+
+// What `write` puts into a scratch file, copied to the output with CR LF
+// line ends; the first failure becomes the export's status.
+template <typename Writer>
+void WriteThroughScratch(mime_export& x, const Writer& write) {
   std::FILE* written = std::tmpfile();
   if (!written) {
     if (!x.status) x.status = plat::ERR_IO;
     return;
   }
-  if (plat::STATUS status = WriteCacheToFile(x.session, x.item->Handle, written, cache_name); status && !x.status)
-    x.status = static_cast<uint16_t>(status);
+  if (plat::STATUS status = write(written); status && !x.status) x.status = static_cast<uint16_t>(status);
   CopyWithCRLF(x, written);
   std::fclose(written);
+}
+
+}  // namespace
+
+void WriteMimeCache(mime_export& x, const char* cache_name) {
+  WriteThroughScratch(x, [&](std::FILE* file) { return WriteCacheToFile(x.session, x.item->Handle, file, cache_name); });
+}
+
+void WriteMimeAttachedFile(mime_export& x, const char* name) {
+  WriteThroughScratch(x, [&](std::FILE* file) { return WriteAttachmentToFile(x.item->Handle, name, nullptr, file); });
 }
 
 namespace {

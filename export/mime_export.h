@@ -69,8 +69,8 @@ struct mime_export {
   mime_target target = mime_target::note;
   std::FILE* file = nullptr;
   bool own_file = false;  // opened here: closed at the end
-  // A mailbox file while its message is written to the scratch file in
-  // `file`; the message is copied over, its "From " lines escaped, when the
+  // A mailbox file while its message is written through the escaping
+  // stream in `file` (OpenMailboxEscape); the stream is closed when the
   // export ends.
   std::FILE* mailbox_file = nullptr;
   uint32_t capacity = 0;
@@ -143,11 +143,15 @@ void MakeMimeBodyHeader(mime_export& x);
 void MakeMimeCalendarHeader(mime_export& x);
 // Opens the file target; false (error 546 and the message) when it cannot.
 bool OpenMimeOutput(mime_export& x);
-// Copies a mailbox message from its scratch file into the mailbox file,
-// escaping every line that begins with "From " (or with ">" before it) by
-// one more ">"; afterwards `file` is the mailbox file. Nothing to do for
-// other outputs. A failed copy is recorded in the export's status.
+// Ends a mailbox message: closes the escaping stream, after which `file`
+// is the mailbox file. Nothing to do for other outputs. A failed write is
+// recorded in the export's status.
 void FinishMailboxMessage(mime_export& x);
+// A stream that passes its bytes on to the mailbox file, escaping every
+// line that begins with "From " (or with ">" before it) by one more ">"
+// as it goes; closing it leaves the mailbox open. Null when no stream can
+// be had.
+std::FILE* OpenMailboxEscape(std::FILE* mailbox);
 std::string ProductLongVersion(const mime_export& x);
 std::string ProductShortVersion(const mime_export& x);
 
@@ -189,6 +193,9 @@ void WriteMimeLeaf(mime_export& x, const std::string& boundary, const std::strin
 mime_leaf_content MimeHtmlContent(mime_export& x);
 // A named cache of the session to the file, line ends as CR LF.
 void WriteMimeCache(mime_export& x, const char* cache_name);
+// An attachment of the item's note to the output, line ends as CR LF; a
+// name the note does not hold sets the export's status.
+void WriteMimeAttachedFile(mime_export& x, const char* name);
 // The boundary that opens the HTML and calendar leaves.
 std::string MimeLeafBoundary(const mime_export& x);
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <string_view>
 
 #include "RAZAviZiredod.h"
 #include "export/ical.h"
@@ -65,36 +64,16 @@ void WriteMailboxSeparator(mime_export& x) {
   MimeWrite(x, std::string("From MAILER-DAEMON ") + when + kMimeEol);
 }
 
-// A line a mailbox reader would take for a separator, once any ">" in front
-// of it are taken off.
-bool NeedsMailboxEscape(std::string_view line) {
-  size_t at = 0;
-  while (at < line.size() && line[at] == '>') ++at;
-  return line.substr(at, 5) == "From ";
-}
-
 }  // namespace
 
 void FinishMailboxMessage(mime_export& x) {
   if (!x.mailbox_file) return;
-  std::FILE* scratch = x.file;
+  // Closing the escaping stream writes what it still held back.
+  bool failed = std::ferror(x.file) != 0;
+  failed = std::fclose(x.file) != 0 || failed;
   x.file = x.mailbox_file;
   x.mailbox_file = nullptr;
-  std::string message;
-  bool failed = std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0;
-  char piece[8192];
-  for (size_t got; !failed && (got = std::fread(piece, 1, sizeof piece, scratch)) > 0;) message.append(piece, got);
-  failed = failed || std::ferror(scratch);
-  std::fclose(scratch);
-  for (size_t at = 0; !failed && at < message.size();) {
-    const size_t end = message.find('\n', at);
-    const size_t next = end == std::string::npos ? message.size() : end + 1;
-    const std::string_view line(message.data() + at, next - at);
-    if (NeedsMailboxEscape(line)) failed = std::fputc('>', x.file) == EOF;
-    failed = failed || std::fwrite(line.data(), 1, line.size(), x.file) != line.size();
-    at = next;
-  }
-  if (failed && !x.status) x.status = plat::ERR_IO;
+  if ((failed || std::ferror(x.file)) && !x.status) x.status = plat::ERR_IO;
 }
 
 std::string MimeOption(const mime_export& x, const char* key, bool* present) {
@@ -217,10 +196,10 @@ bool OpenMimeOutput(mime_export& x) {
   x.own_file = true;
   if (!NamesMailbox(x)) return true;
   WriteMailboxSeparator(x);
-  // The message goes to a scratch file first: its lines that begin with
-  // "From " are escaped on the way into the mailbox.
+  // The message goes through the escaping stream: its lines that begin
+  // with "From " are escaped on the way into the mailbox.
   x.mailbox_file = x.file;
-  x.file = std::tmpfile();
+  x.file = OpenMailboxEscape(x.mailbox_file);
   if (x.file) return true;
   std::fclose(x.mailbox_file);
   x.mailbox_file = nullptr;

@@ -67,9 +67,11 @@ std::string SafeFileName(const std::string& name) {
   return safe;
 }
 
-const char* FileNamePart(const char* path) {
-  const char* backslash = std::strrchr(path, '\\');
-  const char* slash = std::strrchr(path, '/');
-  const char* cut = !slash || (backslash && backslash > slash) ? backslash : slash;
-  return cut ? cut + 1 : path;
+std::string_view FolderPart(std::string_view path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path.substr(0, 0) : path.substr(0, cut + 1);
 }
+
+std::string_view FileNamePart(std::string_view path) { return path.substr(FolderPart(path).size()); }
+
+const char* FileNamePart(const char* path) { return path + FolderPart(path).size(); }

@@ -61,8 +61,6 @@ std::string UnidText(const plat::UNIVERSALNOTEID& unid) {
   return FormatUNID(&unid, text);
 }
 
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-
 // The one export run: the options as read and the names the files get.
 struct combined_run {
   KavelCollection* c = nullptr;
@@ -153,17 +151,15 @@ void ChooseExtension(combined_run& run) {
 // the files.
 void ChoosePrefix(combined_run& run) {
   const std::string given = Option(run.options, "CollectionPrefix=");
-  const size_t separator = LastSeparator(run.path);
+  const std::string_view folder = FolderPart(run.path);
   if (!given.empty()) {
-    run.prefix = (separator == std::string::npos ? std::string() : run.path.substr(0, separator + 1)) + given;
+    run.prefix = std::string(folder) + given;
   } else {
     const size_t dot = run.path.rfind('.');
-    run.prefix = dot == std::string::npos || (separator != std::string::npos && dot < separator)
-                     ? run.path : run.path.substr(0, dot);
+    run.prefix = dot == std::string::npos || dot < folder.size() ? run.path : run.path.substr(0, dot);
     if (run.subdirectory && !run.prefix.empty()) (void)CreateDirectoryPath(run.prefix.c_str());  // a folder that cannot be made fails each file's write
   }
-  const size_t alone = LastSeparator(run.prefix);
-  run.prefix_alone = alone == std::string::npos ? run.prefix : run.prefix.substr(alone + 1);
+  run.prefix_alone = FileNamePart(std::string_view(run.prefix));
   run.options += " PreserveSpaces='yes' CollectionPrefix='" + run.prefix_alone + "' Extension='" + run.extension + "'";
 }
 
@@ -200,8 +196,7 @@ void OpenLog(combined_run& run, bool append) {
   if (!run.to_file || logging.empty() || Is(logging, "None")) return;
   std::string name = run.path;
   const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && (LastSeparator(name) == std::string::npos || dot > LastSeparator(name)))
-    name.resize(dot);
+  if (dot != std::string::npos && dot >= FolderPart(name).size()) name.resize(dot);
   if (!name.empty() && name.back() == '\\') name.pop_back();
   name += ".log";
   char text[2600];
@@ -376,8 +371,7 @@ std::string DocumentId(combined_run& run, plat::NOTEHANDLE note, const std::stri
                             result.data(), uint32_t(result.size()), 0, 0, 0) != 0)
     return unid;
   result.resize(std::strlen(result.c_str()));
-  const size_t separator = LastSeparator(result);
-  if (separator != std::string::npos) result.erase(0, separator + 1);
+  result.erase(0, FolderPart(result).size());
   // An empty text leaves the UNID (a safe name of nothing would give every
   // such document the same file).
   return result.empty() ? unid : SafeFileName(result.substr(0, kIdTextMost));
@@ -571,7 +565,7 @@ void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* fro
     (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
   }
   AppendHeading(page, ContentsTitle(run));
-  const size_t folder = LastSeparator(run.prefix);
+  const size_t folder = FolderPart(run.prefix).size();
   uint32_t n = 0;
   for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
        node = kavel_collection::GetNext(node, 0, 1)) {
@@ -582,7 +576,7 @@ void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* fro
     if (!db || plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) continue;
     ++n;
     std::string file = DocumentFile(run, DocumentId(run, note, unid));
-    if (folder != std::string::npos) file.erase(0, folder + 1);
+    file.erase(0, folder);
     const std::string indent(size_t(node->response_level) * 2, ' ');
     if (!indent.empty()) (void)page->AppendText(indent.c_str(), uint16_t(indent.size()), "Plain 10pt");
     AppendEntryLink(page, EntryTitle(node, note, n), file, n);

@@ -288,8 +288,7 @@ bool BuildGenerationText(iter_run& run) {
     } else {
       std::string folder = run.attachment_folder;
       while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-      const size_t cut = folder.find_last_of("\\/");
-      const std::string last = cut == std::string::npos ? folder : folder.substr(cut + 1);
+      const std::string last(FileNamePart(std::string_view(folder)));
       snprintf(clause, sizeof clause,
                " AttachmentHandling='DISK' ImageHandling='DISK' AttachmentDirectory='%s' ImageDirectory='%s' "
                "DefaultURLDirectory='%s/' ImageUNIDAsPrefix='Yes' ",

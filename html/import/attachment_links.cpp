@@ -94,8 +94,7 @@ std::string PathOf(const Folder& folder, const FileName& file) {
 // What the reference becomes: the path from after the folder's last
 // separator, or the whole path when the folder has none.
 std::string ReferenceTo(const Folder& folder, const std::string& path) {
-  const size_t slash = folder.text.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return path.substr(FolderPart(folder.text).size());
 }
 
 // The part's bytes into a file of that path unless one is there already.

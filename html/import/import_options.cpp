@@ -180,9 +180,7 @@ void ReadBasePathname(html_import_context* import, KavelRTItem* item, bool from_
     if (plat::DbGetPath(item->DatabaseHandle, relative, sizeof relative) == 0) {
       const std::string full = plat::DataDirectory() + "/" + relative;
       // The folder the database lies in.
-      const size_t slash = full.find_last_of("/\\");
-      std::snprintf(import->base_path, sizeof import->base_path, "%s",
-                    full.substr(0, slash == std::string::npos ? 0 : slash + 1).c_str());
+      std::snprintf(import->base_path, sizeof import->base_path, "%s", std::string(FolderPart(full)).c_str());
     }
   } else {
     import->base_path[0] = '\0';

@@ -123,9 +123,9 @@ void AskHostForNames(render_info* c, file_names* n) {
   }
   if (answers && answers[0]) n->path = answers[0];
   if (answers && answers[1]) n->url = answers[1];
-  const size_t last = n->path.find_last_of("/\\");
-  if (last != std::string::npos && last > 0)
-    (void)MakeFolder(n->path.substr(0, last));  // a folder that cannot be made fails the extraction
+  const std::string_view folder = FolderPart(n->path);
+  if (folder.size() > 1)
+    (void)MakeFolder(std::string(folder.substr(0, folder.size() - 1)));  // a folder that cannot be made fails the extraction
 }
 
 uint16_t Extract(render_info* c, const file_names& n) {

@@ -85,9 +85,7 @@ const char* ExtensionOf(const char* text) {
 // part, so that a name from the document cannot lead out of the folder or
 // name another one; "_" for a name that would be none ("", ".", "..").
 std::string FileNameWithin(const vr::Bytes& name) {
-  std::string text(reinterpret_cast<const char*>(name.data), name.length);
-  const size_t separator = text.find_last_of("/\\");
-  if (separator != std::string::npos) text.erase(0, separator + 1);
+  std::string text(FileNamePart(std::string_view(reinterpret_cast<const char*>(name.data), name.length)));
   if (text.empty() || text == "." || text == "..") text = "_";
   return text;
 }

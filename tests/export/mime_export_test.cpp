@@ -1133,6 +1133,56 @@ TEST_F(MimeExport, AttachedFileBecomesTheEnvelopesMessage) {
   EXPECT_FALSE(plat::ItemIsPresent(item_->Handle, "$NoteHasNativeMIME", 18));
 }
 
+// Written to a file, a journal report holds the attached file's message
+// itself, its lines ending in CR LF whatever the file had; a named file the
+// document does not hold fails the export.
+TEST_F(MimeExport, EnvelopeFileHoldsTheAttachedMessage) {
+  const std::string inner_lf =
+      "From: a@example.com\nSubject: inner\nContent-type: text/html; charset=\"us-ascii\"\n\n<p>Inner words</p>\n";
+  std::string inner_crlf;
+  for (char c : inner_lf) {
+    if (c == '\n') inner_crlf += '\r';
+    inner_crlf += c;
+  }
+  struct envelope_case {
+    const char* name;
+    bool from_disk;  // AttachedFile= (a disk file) or UseAttachedFile= (an attachment of the document)
+    std::string bytes;
+  };
+  const envelope_case cases[] = {
+      {"disk file, LF lines", true, inner_lf},
+      {"disk file, CR LF lines", true, inner_crlf},
+      {"document's attachment", false, inner_lf},
+  };
+  for (const envelope_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string options;
+    if (c.from_disk) {
+      Connect();
+      const std::string path = data_dir().File("inner.eml");
+      std::ofstream(path, std::ios::binary) << c.bytes;
+      options = "Envelope=1 AttachedFile='" + path + "'";
+    } else {
+      ConnectWithAttachments({{"inner.eml", c.bytes}});
+      options = "Envelope=1 UseAttachedFile=inner.eml";
+    }
+    const std::string text = Export("report.eml", options.c_str());
+    EXPECT_EQ(item_->Status, 0);
+    const size_t inner = text.find("Subject: inner\r\n");
+    ASSERT_NE(inner, std::string::npos) << text;
+    EXPECT_LT(text.find("Content-type: message/rfc822"), inner) << text;
+    EXPECT_LT(inner, text.find("--" + std::string("=_mixenv ") + Unid().substr(16) + "_--")) << text;
+    EXPECT_EQ(text.find("\r\r"), std::string::npos) << text;
+    EXPECT_EQ(Parse({written_ + "\tInner words"})[0],
+              "multipart/mixed(message/rfc822(text/html)) defects=- crlf=1 messages=1 missing=-")
+        << text;
+  }
+
+  Connect();
+  Export("missing.eml", "Envelope=1 UseAttachedFile=absent.eml");
+  EXPECT_NE(item_->Status, 0);
+}
+
 // UseAttachedFile= names a file of the document as the envelope's message:
 // a note item that stands for it, and no attachment part of its own.
 TEST_F(MimeExport, UseAttachedFileNamesTheEnvelopesMessage) {
@@ -1162,10 +1212,11 @@ TEST_F(MimeExport, MboxFileHoldsOneMessage) {
             "multipart/alternative(text/html) defects=- crlf=1 messages=1 missing=-");
 }
 
-// A mailbox message passes from its scratch file into the mailbox with
-// every line that begins with "From " (after any ">") escaped by one more
-// ">", so that a mailbox reader finds one message; other lines, line ends
-// and a last line without one stay as they are.
+// A mailbox message passes through the escaping stream into the mailbox
+// with every line that begins with "From " (after any ">") escaped by one
+// more ">", so that a mailbox reader finds one message; other lines, line
+// ends and a last line without one stay as they are. The bytes are the
+// same whether the message comes in one write or a byte at a time.
 TEST(MailboxMessage, LinesThatBeginWithFromAreEscaped) {
   struct Case {
     std::string message, expected;
@@ -1174,27 +1225,38 @@ TEST(MailboxMessage, LinesThatBeginWithFromAreEscaped) {
       {">From quoted\r\n>>From twice\r\n", ">>From quoted\r\n>>>From twice\r\n"},
       {"From\r\nFromage\r\n from\r\nfrom x\r\n> From\r\n", "From\r\nFromage\r\n from\r\nfrom x\r\n> From\r\n"},
       {"a\nFrom b\nFrom c", "a\n>From b\n>From c"},
+      {"\n\nFrom \n>>\n>>Fro\n>", "\n\n>From \n>>\n>>Fro\n>"},
+      {"x From y\nFrFrom z\n", "x From y\nFrFrom z\n"},
       {"", ""},
       {std::string(10000, 'x') + "\r\nFrom y", std::string(10000, 'x') + "\r\n>From y"},
+      {std::string(200, '>') + "From y\n", std::string(201, '>') + "From y\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message.substr(0, 40));
-    mime_export x;
-    x.file = std::tmpfile();
-    x.mailbox_file = std::tmpfile();
-    ASSERT_TRUE(x.file && x.mailbox_file);
-    std::fputs("From MAILER-DAEMON now\r\n", x.mailbox_file);
-    std::fwrite(c.message.data(), 1, c.message.size(), x.file);
-    std::FILE* box = x.mailbox_file;
-    FinishMailboxMessage(x);
-    EXPECT_EQ(x.file, box);
-    EXPECT_EQ(x.mailbox_file, nullptr);
-    EXPECT_EQ(x.status, 0);
-    std::rewind(box);
-    std::string written;
-    for (int ch; (ch = std::fgetc(box)) != EOF;) written += char(ch);
-    std::fclose(box);
-    EXPECT_EQ(written, "From MAILER-DAEMON now\r\n" + c.expected);
+    for (const bool bytewise : {false, true}) {
+      SCOPED_TRACE(c.message.substr(0, 40) + (bytewise ? " (a byte at a time)" : ""));
+      mime_export x;
+      x.mailbox_file = std::tmpfile();
+      ASSERT_NE(x.mailbox_file, nullptr);
+      std::fputs("From MAILER-DAEMON now\r\n", x.mailbox_file);
+      x.file = OpenMailboxEscape(x.mailbox_file);
+      ASSERT_NE(x.file, nullptr);
+      if (bytewise) {
+        std::setvbuf(x.file, nullptr, _IONBF, 0);
+        for (char ch : c.message) ASSERT_EQ(std::fwrite(&ch, 1, 1, x.file), 1u);
+      } else {
+        ASSERT_EQ(std::fwrite(c.message.data(), 1, c.message.size(), x.file), c.message.size());
+      }
+      std::FILE* box = x.mailbox_file;
+      FinishMailboxMessage(x);
+      EXPECT_EQ(x.file, box);
+      EXPECT_EQ(x.mailbox_file, nullptr);
+      EXPECT_EQ(x.status, 0);
+      std::rewind(box);
+      std::string written;
+      for (int ch; (ch = std::fgetc(box)) != EOF;) written += char(ch);
+      std::fclose(box);
+      EXPECT_EQ(written, "From MAILER-DAEMON now\r\n" + c.expected);
+    }
   }
   mime_export untouched;  // not a mailbox: nothing happens
   FinishMailboxMessage(untouched);

@@ -40,13 +40,30 @@ TEST_F(Directories, DirectoryPathsAreCreatedFolderByFolder) {
 TEST(FileNamePart, TheLastSeparatorOfEitherKindEndsTheFolder) {
   const struct {
     const char* path;
+    const char* folder;
     const char* name;
   } cases[] = {
-      {"C:\\dir\\report.pdf", "report.pdf"}, {"/tmp/report.pdf", "report.pdf"}, {"C:\\dir/sub\\a.txt", "a.txt"},
-      {"C:\\dir/a.txt", "a.txt"},             {"report.pdf", "report.pdf"},     {"dir/", ""},
-      {"", ""},
+      {"C:\\dir\\report.pdf", "C:\\dir\\", "report.pdf"},
+      {"/tmp/report.pdf", "/tmp/", "report.pdf"},
+      {"C:\\dir/sub\\a.txt", "C:\\dir/sub\\", "a.txt"},
+      {"C:\\dir/a.txt", "C:\\dir/", "a.txt"},
+      {"report.pdf", "", "report.pdf"},
+      {"dir/", "dir/", ""},
+      {"/", "/", ""},
+      {"", "", ""},
   };
-  for (const auto& c : cases) EXPECT_STREQ(FileNamePart(c.path), c.name) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_STREQ(FileNamePart(c.path), c.name) << c.path;
+    EXPECT_EQ(FileNamePart(std::string_view(c.path)), c.name) << c.path;
+    EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
+  }
+}
+
+// A text that holds a NUL is split on its whole length.
+TEST(FileNamePart, TextWithANulIsSplitWhole) {
+  const std::string path("dir/a\0b/c\0d", 11);
+  EXPECT_EQ(FolderPart(path), std::string("dir/a\0b/", 8));
+  EXPECT_EQ(FileNamePart(std::string_view(path)), std::string("c\0d", 3));
 }
 
 }  // namespace
