@@ -1,4 +1,5 @@
-// The attribute dictionary: 398 hash chains over the attribute names.
+// The attribute dictionary: 398 hash chains over the attribute names, and
+// an index of the same entries that look-ups read.
 #include "html/parser/attributes.h"
 
 #include <cstring>
@@ -6,6 +7,7 @@
 
 #include "html/parser/memory.h"
 #include "html/parser/name_hash.h"
+#include "html/parser/name_index.h"
 #include "html/parser/node.h"
 #include "html/parser/strings.h"
 #include "html/parser/tags.h"
@@ -15,6 +17,7 @@ cached_attributes g_attrs{};
 namespace {
 
 html_attribute_def* g_buckets[kAttributeBuckets];
+NameIndex<html_attribute_def> g_index;  // the same entries, for look-ups
 
 html_attribute_def* NewAttributeEntry(const char* name, bool copy_name) {
   auto* entry = static_cast<html_attribute_def*>(HtmlAlloc(sizeof(html_attribute_def)));
@@ -27,6 +30,7 @@ html_attribute_def* NewAttributeEntry(const char* name, bool copy_name) {
   html_attribute_def*& head = g_buckets[AttributeHash(name)];
   entry->next = head;
   head = entry;
+  g_index.Insert(entry);
   return entry;
 }
 
@@ -53,6 +57,7 @@ void InitAttributeTable() {
 }
 
 void FreeAttributeTable() {
+  g_index.Clear();
   for (html_attribute_def*& head : g_buckets) {
     while (html_attribute_def* entry = head) {
       head = entry->next;
@@ -66,11 +71,7 @@ void FreeAttributeTable() {
 uint32_t AttributeHash(const char* name) { return DictionaryHash(name, kAttributeBuckets); }
 
 html_attribute_def* LookupAttribute(const char* name) {
-  if (!name) return nullptr;
-  for (html_attribute_def* entry = g_buckets[AttributeHash(name)]; entry; entry = entry->next) {
-    if (HtmlStrCmp(entry->name, name) == 0) return entry;
-  }
-  return nullptr;
+  return name ? g_index.Find(name) : nullptr;
 }
 
 html_attribute_def* RegisterAttribute(const char* name, uint32_t versions, AttributeChecker checker) {

@@ -31,21 +31,19 @@ constexpr std::array<uint8_t, 128> BuildClasses() {
   return map;
 }
 
+}  // namespace
+
 // Built at compile time from the same marks, so that the classes hold even
 // for callers that run before the parser's start-up.
-constinit std::array<uint8_t, 128> g_classes = BuildClasses();
-
-}  // namespace
+constinit std::array<uint8_t, 128> g_char_classes = BuildClasses();
 
 void InitCharClasses() {
   for (const ClassMark& mark : kMarks) MarkCharClass(mark.characters, mark.bits);
 }
 
 void MarkCharClass(const char* characters, uint8_t bits) {
-  if (characters) Mark(g_classes, characters, bits);
+  if (characters) Mark(g_char_classes, characters, bits);
 }
-
-uint8_t CharClassOf(int c) { return c >= 0 && c < 128 ? g_classes[size_t(c)] : 0; }
 
 bool IsWellFormedAttrName(const char* name) {
   if (!name || !IsLetterChar(static_cast<unsigned char>(*name))) return false;

@@ -1,6 +1,8 @@
 // Character classes of the ASCII codes, as the lexer and the string
 // routines test them. Codes 128 and above have no class.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 enum : uint8_t {
@@ -18,7 +20,9 @@ enum : uint8_t {
 void InitCharClasses();
 // Adds `bits` to the class of every character of `characters`.
 void MarkCharClass(const char* characters, uint8_t bits);
-uint8_t CharClassOf(int c);
+// The class map itself, read inline by the lexer's every character.
+extern std::array<uint8_t, 128> g_char_classes;
+inline uint8_t CharClassOf(int c) { return c >= 0 && c < 128 ? g_char_classes[std::size_t(c)] : 0; }
 
 inline bool IsDigitChar(int c) { return CharClassOf(c) & kCharDigit; }
 inline bool IsLetterChar(int c) { return CharClassOf(c) & kCharLetter; }

@@ -18,17 +18,6 @@ namespace {
 constexpr uint32_t kInitialBufferSize = 8192;
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
-// Room for `extra` bytes and the terminating zero.
-void ReserveBuffer(html_lexer* lexer, uint32_t extra) {
-  const uint64_t needed = uint64_t(lexer->buffer_length) + extra + 1;
-  if (needed <= lexer->buffer_size) return;
-  uint64_t size = lexer->buffer_size ? lexer->buffer_size : kInitialBufferSize;
-  while (size < needed) size *= 2;
-  if (size > 0xFFFFFFFFull) HtmlFatalError("Out of memory!");
-  lexer->text = static_cast<char*>(HtmlRealloc(lexer->text, uint32_t(size)));
-  lexer->buffer_size = uint32_t(size);
-}
-
 html_node* NewRangeNode(html_lexer* lexer, int32_t type) {
   html_node* node = AllocateNode();
   node->type = type;
@@ -57,6 +46,16 @@ uint32_t EncodeUtf8(uint32_t code, uint8_t* out) {
 
 }  // namespace
 
+void ReserveBuffer(html_lexer* lexer, uint32_t extra) {
+  const uint64_t needed = uint64_t(lexer->buffer_length) + extra + 1;
+  if (needed <= lexer->buffer_size) return;
+  uint64_t size = lexer->buffer_size ? lexer->buffer_size : kInitialBufferSize;
+  while (size < needed) size *= 2;
+  if (size > 0xFFFFFFFFull) HtmlFatalError("Out of memory!");
+  lexer->text = static_cast<char*>(HtmlRealloc(lexer->text, uint32_t(size)));
+  lexer->buffer_size = uint32_t(size);
+}
+
 html_lexer* CreateLexer(html_input* input) {
   auto* lexer = static_cast<html_lexer*>(HtmlAlloc(sizeof(html_lexer)));
   std::memset(lexer, 0, sizeof *lexer);
@@ -79,12 +78,6 @@ void DestroyLexer(html_lexer* lexer) {
   FreeStyleClassList(lexer->generated_styles);
   DestroyNodeList(lexer->attribute_blocks);
   HtmlFree(lexer);
-}
-
-void PutBufferByte(html_lexer* lexer, uint8_t byte) {
-  ReserveBuffer(lexer, 1);
-  lexer->text[lexer->buffer_length++] = char(byte);
-  lexer->text[lexer->buffer_length] = '\0';
 }
 
 void PutBufferChar(html_lexer* lexer, uint32_t character) {

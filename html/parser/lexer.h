@@ -156,8 +156,14 @@ html_node* NewImpliedElement(html_lexer* lexer, const char* name);
 html_node* NewNewlineTextNode(html_lexer* lexer);
 html_node* DuplicateElementNode(html_lexer* lexer, const html_node* element);
 
-// The text buffer.
-void PutBufferByte(html_lexer* lexer, uint8_t byte);
+// The text buffer. ReserveBuffer makes room for `extra` bytes and the
+// terminating zero.
+void ReserveBuffer(html_lexer* lexer, uint32_t extra);
+inline void PutBufferByte(html_lexer* lexer, uint8_t byte) {
+  if (uint64_t(lexer->buffer_length) + 2 > lexer->buffer_size) ReserveBuffer(lexer, 1);
+  lexer->text[lexer->buffer_length++] = char(byte);
+  lexer->text[lexer->buffer_length] = '\0';
+}
 void PutBufferChar(html_lexer* lexer, uint32_t character);
 void PutBufferString(html_lexer* lexer, const char* text);
 void ReplaceLastBufferChar(html_lexer* lexer, uint8_t byte);

@@ -61,8 +61,15 @@ html_node* ReadAttributeServerBlock(html_lexer* lexer, int32_t closer, int32_t t
 
 enum class NameEnd { kName, kEndOfTag, kSelfClosing, kServerBlock, kStop };
 
+// A server block met where a name would start: its node (null when it
+// holds nothing) and its kind.
+struct server_block_read {
+  html_node* node = nullptr;
+  bool asp = false;
+};
+
 // The next attribute's name (a new text in *name), or why there is none.
-NameEnd ReadAttributeName(html_lexer* lexer, html_node* tag, char** name, html_attribute* block_record) {
+NameEnd ReadAttributeName(html_lexer* lexer, html_node* tag, char** name, server_block_read* block_read) {
   *name = nullptr;
   int32_t c;
   for (;;) {
@@ -77,8 +84,8 @@ NameEnd ReadAttributeName(html_lexer* lexer, html_node* tag, char** name, html_a
     if (c == '<') {
       const int32_t next = ReadLexChar(lexer);
       if (next == '%' || next == '?') {
-        html_node* block = ReadAttributeServerBlock(lexer, next, next == '%' ? AspBlock : PhpBlock);
-        (next == '%' ? block_record->asp : block_record->php) = block;
+        block_read->asp = next == '%';
+        block_read->node = ReadAttributeServerBlock(lexer, next, block_read->asp ? AspBlock : PhpBlock);
         return NameEnd::kServerBlock;
       }
       UngetLexChar(lexer, next);
@@ -260,19 +267,22 @@ int32_t ReadTagName(html_lexer* lexer) {
 
 void ReadAttributeList(html_lexer* lexer, html_node* tag, bool* self_closing) {
   while (!InputExhausted(lexer)) {
-    html_attribute* record = NewAttributeRecord();
     char* name = nullptr;
-    const NameEnd end = ReadAttributeName(lexer, tag, &name, record);
+    server_block_read block_read;
+    const NameEnd end = ReadAttributeName(lexer, tag, &name, &block_read);
     if (end == NameEnd::kServerBlock) {
-      if (record->asp || record->php) Prepend(tag, record);
-      else FreeAttributeRecord(record);
+      if (block_read.node) {
+        html_attribute* record = NewAttributeRecord();
+        (block_read.asp ? record->asp : record->php) = block_read.node;
+        Prepend(tag, record);
+      }
       continue;
     }
     if (end != NameEnd::kName) {
-      FreeAttributeRecord(record);
       if (end == NameEnd::kSelfClosing) *self_closing = true;
       return;
     }
+    html_attribute* record = NewAttributeRecord();
     record->name = name;
     record->value = ReadAttributeValue(lexer, tag, name, self_closing, &record->quote);
     if (!IsWellFormedAttrName(name)) {

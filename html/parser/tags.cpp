@@ -1,4 +1,5 @@
-// The tag dictionary: 397 hash chains over the element names.
+// The tag dictionary: 397 hash chains over the element names, and an index
+// of the same entries that look-ups read.
 #include "html/parser/tags.h"
 
 #include <cstring>
@@ -6,6 +7,7 @@
 #include "html/parser/lexer.h"
 #include "html/parser/memory.h"
 #include "html/parser/name_hash.h"
+#include "html/parser/name_index.h"
 #include "html/parser/node.h"
 #include "html/parser/options.h"
 #include "html/parser/strings.h"
@@ -17,6 +19,7 @@ const html_tag* g_xml_tag = nullptr;
 namespace {
 
 html_tag* g_buckets[kTagBuckets];
+NameIndex<html_tag> g_index;  // the same entries, for look-ups
 
 constexpr uint32_t kDeclaredVersions = kVersionProprietary;
 constexpr uint32_t kDeclaredModel = kModelUserDeclared | kModelNoIndent;
@@ -32,6 +35,7 @@ html_tag* NewTagEntry(const char* name, bool copy_name) {
   html_tag*& head = g_buckets[TagHash(name)];
   entry->next = head;
   head = entry;
+  g_index.Insert(entry);
   return entry;
 }
 
@@ -69,11 +73,7 @@ void CreateXmlTag() {
 uint32_t TagHash(const char* name) { return DictionaryHash(name, kTagBuckets); }
 
 html_tag* LookupTag(const char* name) {
-  if (!name) return nullptr;
-  for (html_tag* entry = g_buckets[TagHash(name)]; entry; entry = entry->next) {
-    if (HtmlStrCmp(entry->name, name) == 0) return entry;
-  }
-  return nullptr;
+  return name ? g_index.Find(name) : nullptr;
 }
 
 html_tag* RegisterTag(const char* name, uint32_t versions, uint32_t model, TagBuildRoutine build,
@@ -99,6 +99,7 @@ void InitTagTable() {
 void FreeTagTable() {
   HtmlFree(const_cast<html_tag*>(g_xml_tag));
   g_xml_tag = nullptr;
+  g_index.Clear();
   for (html_tag*& head : g_buckets) {
     while (html_tag* entry = head) {
       head = entry->next;

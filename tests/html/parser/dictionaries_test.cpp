@@ -2,6 +2,7 @@
 // found in the bucket that the dictionaries' hash names.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/html/parser/parser_fixture.h"
 
@@ -148,6 +149,82 @@ TEST_F(DictionaryTest, EveryStaticAttributeAndCachedAttributeIsInItsBucket) {
   EXPECT_EQ(IsMarkedAttribute("data-new"), 1);
   EXPECT_EQ(LookupAttribute("data-new")->versions, 0x1C0u);
   EXPECT_EQ(IsMarkedAttribute("href"), 0);
+}
+
+// Declaring far more names than the built-in ones: every name, built-in or
+// declared, is still found as the entry of its bucket's chain, and near
+// misses are not.
+TEST_F(DictionaryTest, LookupsHoldAfterManyDeclarations) {
+  constexpr int kDeclared = 3000;
+  std::vector<std::string> names;
+  for (int i = 0; i < kDeclared; ++i) names.push_back("x-name-" + std::to_string(i));
+  ASSERT_EQ(RunHtmlParserOperation([&] {
+              for (const std::string& name : names) {
+                DeclareBlockTag(name.c_str());
+                MarkAttribute(name.c_str());
+              }
+            }),
+            0);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const html_tag* tag = LookupTag(name.c_str());
+    ASSERT_NE(tag, nullptr);
+    EXPECT_STREQ(tag->name, name.c_str());
+    EXPECT_TRUE(TagInBucket(tag, Bucket(name, 397)));
+    const html_attribute_def* attribute = LookupAttribute(name.c_str());
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_STREQ(attribute->name, name.c_str());
+    EXPECT_EQ(attribute->mark, 1);
+    EXPECT_TRUE(AttributeInBucket(attribute, Bucket(name, 398)));
+  }
+  for (uint32_t i = 0; i < kStaticTagRowCount; ++i) {
+    const html_tag* tag = LookupTag(kStaticTagRows[i].name);
+    ASSERT_NE(tag, nullptr) << kStaticTagRows[i].name;
+    EXPECT_STREQ(tag->name, kStaticTagRows[i].name);
+  }
+  for (uint32_t i = 0; i < kStaticAttributeRowCount; ++i) {
+    const html_attribute_def* attribute = LookupAttribute(kStaticAttributeRows[i].name);
+    ASSERT_NE(attribute, nullptr) << kStaticAttributeRows[i].name;
+    EXPECT_EQ(attribute->checker, kStaticAttributeRows[i].checker);
+  }
+  for (const char* miss : {"X-NAME-1", "x-name-", "x-name-30000", "x-name-1 ", "", "Table", "hreff"}) {
+    EXPECT_EQ(LookupTag(miss), nullptr) << miss;
+    EXPECT_EQ(LookupAttribute(miss), nullptr) << miss;
+  }
+  // A new start forgets the declared names.
+  ShutdownHtmlParser();
+  ASSERT_EQ(RunHtmlParserOperation([] { InitHtmlParser(); }), 0);
+  EXPECT_EQ(LookupTag(names.back().c_str()), nullptr);
+  EXPECT_EQ(LookupAttribute(names.back().c_str()), nullptr);
+  EXPECT_EQ(LookupTag("table"), g_tags.table);
+}
+
+// Running out of memory part way through declarations (also while the
+// dictionaries grow) abandons the operation and leaves no parser block
+// behind; the next start builds working dictionaries.
+TEST_F(DictionaryTest, MemoryFailureWhileDeclaringLeavesNothing) {
+  ShutdownHtmlParser();
+  const size_t blocks_before = HtmlLiveBlockCount();
+  for (int64_t successes : {0, 1, 150, 400, 1000, 2500}) {
+    SCOPED_TRACE(successes);
+    const plat::STATUS status = RunHtmlParserOperation([&] {
+      InitHtmlParser();
+      HtmlFailAllocationAfter(successes);
+      for (int i = 0; i < 1000; ++i) {
+        const std::string name = "y-" + std::to_string(i);
+        DeclareInlineTag(name.c_str());
+        MarkAttribute(name.c_str());
+      }
+    });
+    HtmlFailAllocationAfter(-1);
+    EXPECT_EQ(status, 257);
+    EXPECT_EQ(HtmlLiveBlockCount(), blocks_before);
+    ASSERT_EQ(RunHtmlParserOperation([] { InitHtmlParser(); }), 0);
+    EXPECT_EQ(LookupTag("y-0"), nullptr);
+    EXPECT_EQ(LookupTag("td"), g_tags.td);
+    EXPECT_EQ(LookupAttribute("href"), g_attrs.href);
+    ShutdownHtmlParser();
+  }
 }
 
 TEST_F(DictionaryTest, EveryOptionIsInItsBucketOnce) {
