@@ -28,7 +28,7 @@ void BM_AllPropertiesOfTable1(benchmark::State& state) {
   KavelRTChunk* chunk = loaded.Chunk("Table 1");
   char buffer[4096];
   for (auto _ : state) {
-    for (const chunkproperty_info& row : ChunkPropertyTable()) {
+    for (const property_info& row : ChunkPropertyTable()) {
       if (!row.name) break;
       benchmark::DoNotOptimize(chunk->GetPropertyText(row.name, buffer, sizeof buffer));
     }

@@ -17,6 +17,7 @@
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/item_binding.h"
 #include "tests/support/test_database.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

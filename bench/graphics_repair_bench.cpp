@@ -23,6 +23,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
 #include "tests/support/html_trees.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

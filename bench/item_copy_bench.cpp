@@ -23,6 +23,7 @@
 #include "session/session.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/record_nodes.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "html/import/import.h"
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

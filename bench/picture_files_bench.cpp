@@ -18,6 +18,7 @@
 #include "richtext/model/rtbackend.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

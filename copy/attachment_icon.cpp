@@ -17,6 +17,7 @@
 #include "platform/companion.h"
 #include "platform/environment.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

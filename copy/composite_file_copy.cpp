@@ -11,6 +11,7 @@
 #include "copy/record_font_ids.h"
 #include "platform/composite.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -12,6 +12,7 @@
 #include "copy/paragraph_id_map.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -13,6 +13,7 @@
 #include "platform/item.h"
 #include "platform/note.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -11,6 +11,7 @@
 #include "copy/graphic_group.h"
 #include "copy/image_size.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -13,6 +13,7 @@
 #include "platform/object.h"
 #include "richtext/construct/construct.h"
 #include "format/record_layout.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

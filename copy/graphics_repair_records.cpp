@@ -4,6 +4,7 @@
 #include "copy/graphics_repair.h"
 #include "richtext/construct/construct.h"
 #include "format/record_layout.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 

@@ -21,6 +21,7 @@
 #include "copy/rendered_fields.h"
 #include "copy/row_cells.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

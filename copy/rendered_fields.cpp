@@ -10,6 +10,7 @@
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/row_cells.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

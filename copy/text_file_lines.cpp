@@ -8,6 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy_services.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "tests/support/html_trees.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "richtext/model/rtbackend.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
+#include "richtext/model/action_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -483,8 +483,8 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
     return Outcome(chunk, request);
   }
   session->Globals->insertion_marking = 0;
-  if (request->mode != ScriptMode::kMethod) {
-    if (request->mode == ScriptMode::kGet) {
+  if (request->mode != script::ScriptMode::kMethod) {
+    if (request->mode == script::ScriptMode::kGet) {
       if (ChunkPropertyGet(chunk, id, request) != 0 || chunk->Error) return Outcome(chunk, request);
       return kDispatchAnswered;
     }

@@ -14,7 +14,7 @@ struct cJSON;
 // What a handler needs of the request to answer it with a value.
 struct script_request {
   const cJSON* id;         // the request's "id" member, or nullptr
-  ScriptMode mode;         // method, property get or property set
+  script::ScriptMode mode;         // method, property get or property set
   int save;                // store typed results in an item named by a text id
   plat::NOTEHANDLE note;   // where such results are stored
   uint16_t failed_status;  // out: the chunk's error or status word of a failed request

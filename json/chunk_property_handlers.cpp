@@ -292,7 +292,7 @@ uint16_t ChunkPropertyGet(KavelRTChunk* chunk, uint32_t id, script_request* requ
     return 1;
   }
   chunk->Error = 0;
-  const property_info* row = FindScriptProperty(kScriptChunk, id);
+  const script::property_info* row = script::FindScriptProperty(script::kScriptChunk, id);
   const PropertyValue value = row ? ReadProperty(chunk, id, row->name) : Long(0);
   Answer(chunk->Session, value, request);
   // The property's reading leaves its outcome in the status word; only a
@@ -399,7 +399,7 @@ uint16_t ChunkPropertySet(KavelRTChunk* chunk, uint32_t id, cJSON* params) {
   }
   chunk->Error = 0;
   chunk->Session->Globals->insertion_marking = 0;
-  const property_info* row = FindScriptProperty(kScriptChunk, id);
+  const script::property_info* row = script::FindScriptProperty(script::kScriptChunk, id);
   if (!row || !row->name) {
     if (row && (row->flags & kReadOnlyProperty)) chunk->Error = kStatusPropertyReadOnly;
     return 0;

@@ -20,6 +20,10 @@
 
 namespace {
 
+using script::ResolveScriptName;
+using script::ScriptMode;
+using enum script::ScriptClass;
+
 constexpr size_t kNameLimit = 63;
 // Trace lines of a run are written at this debug level and above.
 constexpr uint16_t kTraceLevel = 3;

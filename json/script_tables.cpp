@@ -7,6 +7,7 @@
 
 #include "session/session.h"
 
+namespace script {
 namespace {
 
 constexpr argument_info kArgumentRows[] = {
@@ -991,3 +992,5 @@ const property_info* FindScriptProperty(uint16_t class_number, uint32_t id) {
     if (row.id == id) return &row;
   return nullptr;
 }
+
+}  // namespace script

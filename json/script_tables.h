@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <span>
 
+// The rows here are the exported classes' own; the chunk property table
+// the engine answers from has rows of the same name at global scope.
+namespace script {
+
 // Class numbers of the script tables (the upper 16 bits of object type
 // codes, and the class a request addresses).
 enum ScriptClass : uint16_t {
@@ -74,3 +78,5 @@ uint32_t ResolveScriptName(uint16_t class_number, const char* name, ScriptMode* 
 
 // The property row of a class with that ID, or nullptr.
 const property_info* FindScriptProperty(uint16_t class_number, uint32_t id);
+
+}  // namespace script

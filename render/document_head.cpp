@@ -135,8 +135,10 @@ void WriteDocumentHead(render_info* c) {
   c->LayerDepth = 0;
   if (!(c->OptionFlagsB & genopt::MoveStylesInline))
     AppendOutputString(c, kMainOutput, "<style type=\"text/css\">");
-  if (c->ActionContext)
-    std::memset(c->ActionContext->writer.current_pab, 0, sizeof c->ActionContext->writer.current_pab);
+  if (c->ActionContext) {
+    cdwriter_info* writer = ActionWriter(c->ActionContext);
+    std::memset(writer->current_pab, 0, sizeof writer->current_pab);
+  }
   WriteStyleClasses(c);
   CatchUpMainCursor(c);
   WriteBaseFont(c);

@@ -155,7 +155,7 @@ void Request(KavelRTChunk* chunk, uint16_t action, uint32_t n1, uint32_t n2, con
                        nullptr);
 }
 
-Answer CellColorAnswer(KavelRTChunk* chunk, const chunkproperty_info& row, const char* sub_definition) {
+Answer CellColorAnswer(KavelRTChunk* chunk, const property_info& row, const char* sub_definition) {
   RAZAviZiredod* session = chunk->Session;
   SessionGlobals* g = session->Globals;
   g->ColorRGB = 0;
@@ -177,7 +177,7 @@ size_t BytesOfCharacters(RAZAviZiredod* session, const char* text, size_t length
 }
 
 // The answer of a row the chunk gives itself; false for the others.
-bool OwnAnswer(KavelRTChunk* chunk, const chunkproperty_info& row, const char* text2, const char* sub_definition,
+bool OwnAnswer(KavelRTChunk* chunk, const property_info& row, const char* text2, const char* sub_definition,
                uint16_t size, Answer* answer) {
   RAZAviZiredod* session = chunk->Session;
   if (uint16_t* flag = ChunkSearchSwitch(chunk, row.id)) {
@@ -223,7 +223,7 @@ bool OwnAnswer(KavelRTChunk* chunk, const chunkproperty_info& row, const char* t
 // The engine request that reads the row: its get code, or for the rows
 // without one that the engine answers by ID (inside a hotspot, record type),
 // the ID.
-uint16_t ReadAction(const chunkproperty_info& row) { return row.get_action ? row.get_action : row.id; }
+uint16_t ReadAction(const property_info& row) { return row.get_action ? row.get_action : row.id; }
 
 uint16_t CopyOut(const char* text, size_t length, char* buffer, uint16_t size) {
   if (!buffer || !size) return 0;
@@ -234,7 +234,7 @@ uint16_t CopyOut(const char* text, size_t length, char* buffer, uint16_t size) {
 }
 
 // Refuses rows that cannot be set, with their message: true when refused.
-bool RefusedForSetting(RAZAviZiredod* session, const chunkproperty_info& row) {
+bool RefusedForSetting(RAZAviZiredod* session, const property_info& row) {
   const char* format = nullptr;
   if (row.read_only) format = "%s: Unable to set read-only property '%s'";
   else if (!row.enabled && !row.set_action) format = "%s: No handler enabled to set property '%s'";
@@ -246,7 +246,7 @@ bool RefusedForSetting(RAZAviZiredod* session, const chunkproperty_info& row) {
 
 // A formula compiled into the return area and sent with its compiled
 // length; false (with the message shown) when it does not compile.
-bool SendCompiled(KavelRTChunk* chunk, const chunkproperty_info& row, const char* value, size_t length,
+bool SendCompiled(KavelRTChunk* chunk, const property_info& row, const char* value, size_t length,
                   const char* sub_definition) {
   RAZAviZiredod* session = chunk->Session;
   if (!length) {
@@ -261,7 +261,7 @@ bool SendCompiled(KavelRTChunk* chunk, const chunkproperty_info& row, const char
   return true;
 }
 
-int SetRow(KavelRTChunk* chunk, const chunkproperty_info& row, const char* value, size_t length,
+int SetRow(KavelRTChunk* chunk, const property_info& row, const char* value, size_t length,
            const char* sub_definition) {
   RAZAviZiredod* session = chunk->Session;
   if (row.id == kIdActionFormula && SendCompiled(chunk, row, value, length, sub_definition))
@@ -284,8 +284,8 @@ int SetRow(KavelRTChunk* chunk, const chunkproperty_info& row, const char* value
 
 // The first settable row (in table order) that the Name=value list names,
 // and its value.
-const chunkproperty_info* FirstListedRow(RAZAviZiredod* session, const char* list, std::string* value) {
-  for (const chunkproperty_info& row : ChunkPropertyTable()) {
+const property_info* FirstListedRow(RAZAviZiredod* session, const char* list, std::string* value) {
+  for (const property_info& row : ChunkPropertyTable()) {
     if (!row.name) break;
     if (!row.set_action) continue;
     char* key = session->ScratchText2;
@@ -327,7 +327,7 @@ uint16_t KavelRTChunk::GetPropertyInternal(const char* name, char* buffer, uint1
   return Guarded(this, [&]() -> uint16_t {
     if (buffer && size) buffer[0] = '\0';
     if (number) *number = 0;
-    const chunkproperty_info* row = name ? FindChunkProperty(name) : nullptr;
+    const property_info* row = name ? FindChunkProperty(name) : nullptr;
     if (!row || !Session) return 0;
     EmptyPlace(Session, row->kind);
     Answer answer;
@@ -405,7 +405,7 @@ uint16_t KavelRTChunk::SetPropertyNumber(const char* name, double value) {
 
 uint16_t KavelRTChunk::SetPropertyNumber(const char* name, double value, const char* sub_definition) {
   return Guarded(this, [&]() -> uint16_t {
-    const chunkproperty_info* row = name ? FindChunkProperty(name) : nullptr;
+    const property_info* row = name ? FindChunkProperty(name) : nullptr;
     if (!row || !Session) return 0;
     if (RefusedForSetting(Session, *row)) return 0;
     if (row->id == kIdExists) return 0;
@@ -440,11 +440,11 @@ int KavelRTChunk::SetPropertyText(const char* name, const char* value, uint16_t 
       if (!std::strchr(name, '=')) return 0;
       // A list of Name=value pairs: the first settable row it names.
       std::string listed;
-      const chunkproperty_info* row = FirstListedRow(Session, name, &listed);
+      const property_info* row = FirstListedRow(Session, name, &listed);
       if (!row || RefusedForSetting(Session, *row)) return 0;
       return SetRow(this, *row, listed.c_str(), listed.size(), sub_definition);
     }
-    const chunkproperty_info* row = FindChunkProperty(name);
+    const property_info* row = FindChunkProperty(name);
     if (!row || RefusedForSetting(Session, *row)) return 0;
     return SetRow(this, *row, value, length ? length : std::strlen(value), sub_definition);
   }, 0);

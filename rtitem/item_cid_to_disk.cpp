@@ -79,9 +79,7 @@ uint16_t RewriteBody(KavelRTItem* item, const body_owner& body, uint32_t length,
                      mime_image_part* parts, int* converted) {
   html_import_context* import = CreateImportContext(item->Session);
   if (!import) return kStatusOutOfMemory;
-  auto action = std::make_unique<rtaction_info>();
-  action->session = item->Session;
-  action->writer.item = item;
+  OwnedAction action = NewItemAction(item->Session, item);
   const uint16_t parsed =
       static_cast<uint16_t>(ParseHTMLString(body.text, length, kParseWords, 0, import, action.get()));
   if (parsed) {
@@ -89,9 +87,7 @@ uint16_t RewriteBody(KavelRTItem* item, const body_owner& body, uint32_t length,
     (void)FinishCIDLinks(parsed);  // only shuts the parser down: the parse's status is the answer
     return parsed;
   }
-  action->action_code = kCidToDiskAction;
-  action->text2 = const_cast<char*>(folder.c_str());
-  action->text1 = reinterpret_cast<char*>(parts);
+  SetItemAction(action.get(), kCidToDiskAction, reinterpret_cast<char*>(parts), const_cast<char*>(folder.c_str()));
   uint16_t rewritten = RewriteCIDLinks(nullptr, action.get(), import);
   // A tree that was not rewritten whole is not written back.
   const bool rewrote = !rewritten && !(import->lexer && import->lexer->errors);

@@ -165,6 +165,7 @@ void RewriteChain(const Folder& folder, html_import_context* import, html_node* 
 
 void RewriteAttachmentLinks(rtaction_info* context, html_import_context* import, html_node* tree, int32_t depth) {
   if (!context || !import) return;
-  Folder folder{context->text2 ? context->text2 : "", reinterpret_cast<const mime_image_part*>(context->text1)};
+  const char* path = ActionText2(context);
+  Folder folder{path ? path : "", reinterpret_cast<const mime_image_part*>(ActionText1(context))};
   RewriteChain(folder, import, tree, depth);
 }

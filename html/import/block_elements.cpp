@@ -109,7 +109,7 @@ void ApplyPageBreak(html_import_context* import, html_node* node, CDPABDEFEXT* p
   // The reader fills the fields; the header is the writer's.
   WriteWord(record, kSigBorder);
   WriteWord(record + 2, uint16_t(kBorderRecordLength));
-  if (plat::STATUS status = ParseBorderProperties(context->session, kSigBorder, record, words, 1)) return status;
+  if (plat::STATUS status = ParseBorderProperties(ActionSession(context), kSigBorder, record, words, 1)) return status;
   return AppendImportedRecord(record, kSigBorder, kBorderRecordLength, import);
 }
 

@@ -48,7 +48,7 @@ int StandardFace(const std::string& name) {
 }
 
 uint8_t DefineItemFont(rtaction_info* context, const char* name) {
-  KavelRTItem* item = context ? context->writer.item : nullptr;
+  KavelRTItem* item = context ? ActionWriter(context)->item : nullptr;
   return item ? item->DefineFont(name) : 0;
 }
 

@@ -38,7 +38,7 @@ constexpr char kXPagesPrefix[] = "xsp/.ibmmodres/domino/OpenAttachment/";
 constexpr char kIconSuffix[] = ".icon.gif";
 
 KavelRTItem* ItemOf(rtaction_info* context) {
-  return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return ActionChunk(context) && ActionChunk(context)->Item ? ActionChunk(context)->Item : ActionWriter(context)->item;
 }
 
 std::string Cut(std::string text) {
@@ -211,8 +211,8 @@ HotspotLabel FileHotspotLabel(const html_import_context* import, const std::stri
   WriteDword(record.data() + 6, kFileHotspotFlags);
   WriteWord(record.data() + 10, uint16_t(data.size()));
   std::memcpy(record.data() + kHotspotData, data.data(), data.size());
-  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, &context->writer)) return status;
-  return AppendCDRecord(record.data(), kSigHotspotBegin, uint32_t(record.size()), &context->writer);
+  if (plat::STATUS status = AppendCDBegin(kSigHotspotBeginV4, 0, ActionWriter(context))) return status;
+  return AppendCDRecord(record.data(), kSigHotspotBegin, uint32_t(record.size()), ActionWriter(context));
 }
 
 // The file's icon drawn with the label under it, in place of the link's
@@ -227,7 +227,7 @@ void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_no
                                   extension.empty() ? nullptr : extension.c_str(), nullptr,
                                   import->icon_font[0] ? import->icon_font : nullptr, &width, &height);
   if (length == 0 || length > kIconCapacity || GetGIFSize(gif.data(), length, &width, &height) ||
-      AppendGraphicFromMemory(gif.data(), length, 1, &context->writer, width, height, nullptr, nullptr, nullptr,
+      AppendGraphicFromMemory(gif.data(), length, 1, ActionWriter(context), width, height, nullptr, nullptr, nullptr,
                               nullptr, nullptr, 0)) {
     import->attachment_icon = 0;
     return;

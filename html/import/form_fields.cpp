@@ -117,7 +117,7 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
 [[nodiscard]] plat::STATUS StartField(rtaction_info* context, html_import_context* import, html_node* node) {
   if (!node || !(IsElementOf(node, g_tags.input) || IsElementOf(node, g_tags.textarea))) return 0;
   // Record statuses are kept, the first failure answered.
-  plat::STATUS first = AppendCDBegin(kSigHotspotBeginV4, 0, &context->writer);
+  plat::STATUS first = AppendCDBegin(kSigHotspotBeginV4, 0, ActionWriter(context));
   auto keep = [&first](plat::STATUS status) {
     if (status && !first) first = status;
   };
@@ -126,7 +126,7 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
   WriteWord(begin + 2, kHotspotBeginLength);
   WriteWord(begin + 4, kEmbeddedControlHotspot);
   WriteDword(begin + ::kHotspotFlags, kControlHotspotFlags);
-  keep(AppendCDRecord(begin, kSigHotspotBegin, kHotspotBeginLength, &context->writer));
+  keep(AppendCDRecord(begin, kSigHotspotBegin, kHotspotBeginLength, ActionWriter(context)));
   const std::string text = InitialText(import, node);
   keep(AppendImportedText(text.data(), uint32_t(text.size()), nullptr, import));
   uint8_t frame[kControlFrameLength] = {};
@@ -140,7 +140,7 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
   std::memcpy(frame + 42, foreground, sizeof foreground);
   if (const StyleValue colour = ElementStyleOf(import, node, "color")) PutColour(frame + 42, colour.get());
   if (const StyleValue colour = ElementStyleOf(import, node, "background-color")) PutColour(frame + 36, colour.get());
-  keep(AppendCDRecord(frame, kSigKeywordLayout, kControlFrameLength, &context->writer));
+  keep(AppendCDRecord(frame, kSigKeywordLayout, kControlFrameLength, ActionWriter(context)));
   uint8_t control[kControlLength] = {};
   WriteWord(control, kSigFieldFFF7);
   WriteWord(control + 2, kControlLength);
@@ -150,7 +150,7 @@ void FrameSize(const html_import_context* import, html_node* node, uint8_t* fram
                                                                               : 0;
   WriteDword(control + 4, style);
   WriteWord(control + 22, kControlWidthShare);
-  keep(AppendCDRecord(control, kSigFieldFFF7, kControlLength, &context->writer));
+  keep(AppendCDRecord(control, kSigFieldFFF7, kControlLength, ActionWriter(context)));
   keep(AppendHotspotEnd(context, kSigHotspotEndV4, 0));
   // The control's own hotspot is closed: no link is left open.
   return first;

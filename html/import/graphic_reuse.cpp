@@ -69,7 +69,7 @@ int FloatOf(const std::string& align) {
 }
 
 [[nodiscard]] plat::STATUS Append(rtaction_info* context, uint16_t signature, const std::vector<uint8_t>& bytes) {
-  return AppendCDRecord(bytes.data(), signature, uint32_t(bytes.size()), &context->writer);
+  return AppendCDRecord(bytes.data(), signature, uint32_t(bytes.size()), ActionWriter(context));
 }
 
 [[nodiscard]] plat::STATUS AppendAlt(rtaction_info* context, const std::string& alt, bool cut) {
@@ -275,7 +275,7 @@ class OtherDocumentRecords {
                          CompareAsciiNoCase(name.c_str(), item->FieldName ? item->FieldName : "") == 0) ||
         !ParseUNIDText(&unid, unid_text.c_str(), 0, 0, 0))
       return;
-    session_ = context->session;
+    session_ = ActionSession(context);
     if (OpenNoteByUNID(session_, item->DatabaseHandle, &unid, &note_, 0, 0, nullptr)) return;
     other_ = new KavelRTItem(session_);
     if (other_->ConnectBackend(note_, name.c_str(), 0) == 0)
@@ -308,7 +308,8 @@ class OtherDocumentRecords {
 [[nodiscard]] plat::STATUS CopyRenderedGraphic(rtaction_info* context, html_import_context* import,
                                                html_node* element, const image_attributes& image, bool* found) {
   *found = false;
-  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  KavelRTChunk* chunk = ActionChunk(context);
+  KavelRTItem* item = chunk && chunk->Item ? chunk->Item : ActionWriter(context)->item;
   const rtbody_info* list = item && item->Backend ? item->Backend->HtmlSourceRecords : nullptr;
   if (!FindNoCase(image.src.c_str(), "?OpenElement") || !FindNoCase(image.src.c_str(), "FieldElemFormat")) return 0;
   std::optional<OtherDocumentRecords> other;
@@ -337,6 +338,6 @@ class OtherDocumentRecords {
     if (keep && (status = Append(context, node->record_type, copy))) return status;
   }
   if ((status = AppendMissing(context, import, element, image, framed, state))) return status;
-  if (end) return AppendCDRecord(end->data, end->record_type, end->record_length, &context->writer);
+  if (end) return AppendCDRecord(end->data, end->record_type, end->record_length, ActionWriter(context));
   return framed ? 0 : AppendImportedEnd(kSigGraphic, kGraphicBeginVersion, import);
 }

@@ -54,7 +54,7 @@ bool FollowedByBlock(const html_node* next) {
   const uint8_t option_size = import->heading_sizes[level - 1];
   import->heading_size = option_size >= 1 && option_size <= kSizeMax ? option_size : kBuiltInSizes[level - 1];
   ResetParagraphSettings(context, import);
-  context->paragraph_change.flags_set = 0;
+  ActionParagraphChange(context)->flags_set = 0;
   char words[kWordsSize];
   CalcParagraphFromHTML(import, node, words, sizeof words);
   if (words[0]) ParseParagraphWords(context, words);

@@ -109,8 +109,9 @@ uint16_t ImageTypeOfBytes(const uint8_t* bytes, uint32_t length) {
   if (framed)
     if (plat::STATUS status = AppendImportedBegin(kSigGraphic, kGraphicGroupVersion, import)) return status;
   plat::STATUS status =
-      AppendGraphicFromMemory(bytes, length, type, &context->writer, image.width, image.height, TextOrNull(image.alt),
-                              TextOrNull(image.align), TextOrNull(image.hspace), TextOrNull(image.vspace), nullptr,
+      AppendGraphicFromMemory(bytes, length, type, ActionWriter(context), image.width, image.height,
+                              TextOrNull(image.alt), TextOrNull(image.align), TextOrNull(image.hspace),
+                              TextOrNull(image.vspace), nullptr,
                               framed ? 1 : 0);
   if (status || !framed) return status;
   uint8_t record[border::kLength] = {};

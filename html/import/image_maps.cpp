@@ -24,8 +24,8 @@ void HandOverAreaScript(rtaction_info* context, html_import_context* import, htm
   const char* attribute =
       import->options && GetOptionValue(import->options, "UseForOnClick=", name) && *name ? name : kDefaultScriptAttribute;
   const char* script = GetAttributeValue(area, attribute);
-  if (!script || !context->chunk) return;
-  (void)context->chunk->RaiseReplaceHTMLScripting(area->element, attribute, "Javascript", script,  // the event's answer is not used: the area gives no hotspot either way
+  if (!script || !ActionChunk(context)) return;
+  (void)ActionChunk(context)->RaiseReplaceHTMLScripting(area->element, attribute, "Javascript", script,  // the event's answer is not used: the area gives no hotspot either way
                                                   import->options ? import->options : "");
 }
 

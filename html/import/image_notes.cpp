@@ -38,7 +38,7 @@ bool Contains(const std::string& text, const char* word) { return FindNoCase(tex
 bool NamesPicture(const std::string& src) { return Contains(src, ".gif") || Contains(src, ".jp"); }
 
 KavelRTItem* ItemOf(rtaction_info* context) {
-  return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return ActionChunk(context) && ActionChunk(context)->Item ? ActionChunk(context)->Item : ActionWriter(context)->item;
 }
 
 uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 1 : 2; }

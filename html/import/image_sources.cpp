@@ -46,7 +46,7 @@ struct FirstFailure {
 };
 
 KavelRTItem* ItemOf(rtaction_info* context) {
-  return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return ActionChunk(context) && ActionChunk(context)->Item ? ActionChunk(context)->Item : ActionWriter(context)->item;
 }
 
 bool Contains(const std::string& text, const char* word) { return FindNoCase(text.c_str(), word) != nullptr; }

@@ -46,7 +46,7 @@ constexpr uint16_t kFilePictureWidth = 13;
 constexpr uint16_t kFilePictureHeight = 11;
 
 KavelRTItem* ItemOf(rtaction_info* context) {
-  return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return ActionChunk(context) && ActionChunk(context)->Item ? ActionChunk(context)->Item : ActionWriter(context)->item;
 }
 
 std::string Cut(std::string text) {
@@ -56,7 +56,7 @@ std::string Cut(std::string text) {
 
 // The built-in picture as a graphic, its image header and one segment.
 [[nodiscard]] plat::STATUS WriteFilePicture(rtaction_info* context) {
-  cdwriter_info* w = &context->writer;
+  cdwriter_info* w = ActionWriter(context);
   if (plat::STATUS status = graphicgroup::WriteGraphic(w, {}, false)) return status;
   if (plat::STATUS status = graphicgroup::WriteImageHeader(w, image_header::kGif, {kFilePictureWidth, kFilePictureHeight},
                                                            sizeof kFilePicture, 1))

@@ -65,7 +65,7 @@ void SettleCharset(html_import_context* import) {
   ConvertHTMLHead(context, import, head ? head : import->root, 1);
   html_node* body = GetBodyElement(import->root);
   ConvertHTMLNode(context, import, body ? body : import->root, 1);
-  if (context->chunk && context->chunk->Item) context->chunk->Item->AutoSave = 0;
+  if (ActionChunk(context) && ActionChunk(context)->Item) ActionChunk(context)->Item->AutoSave = 0;
   const plat::STATUS written = WriteImportedRecords(context, import);
   DeleteCssStyleSheet(import->style_sheet);
   DeleteCssStyleSheet(import->second_sheet);

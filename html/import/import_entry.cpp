@@ -32,7 +32,7 @@ constexpr char kBlankAlt[] = "*";
 enum : int32_t { kParseAndConvert = 0, kParseOnly = 1, kConvertParsed = 2 };
 
 KavelRTItem* ItemOf(rtaction_info* context) {
-  return context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  return ActionChunk(context) && ActionChunk(context)->Item ? ActionChunk(context)->Item : ActionWriter(context)->item;
 }
 
 // The driver's answer as the entry points give it.
@@ -43,7 +43,7 @@ plat::STATUS MapDriverAnswer(uint16_t answer) {
 }
 
 void SetNoHtmlError(rtaction_info* context) {
-  if (context->chunk) context->chunk->Error = kNoHtmlError;
+  if (ActionChunk(context)) ActionChunk(context)->Error = kNoHtmlError;
 }
 
 [[nodiscard]] plat::STATUS Convert(rtaction_info* context, html_import_context* import) {
@@ -54,8 +54,8 @@ void SetNoHtmlError(rtaction_info* context) {
 void ResetParagraphDefinitions(rtaction_info* context) {
   uint8_t pab[kPabRecordSize] = {};
   LayOutStandardImportPab(pab);
-  std::memcpy(context->writer.current_pab, pab, sizeof pab);
-  context->writer.last_pab_id = 1;
+  std::memcpy(ActionWriter(context)->current_pab, pab, sizeof pab);
+  ActionWriter(context)->last_pab_id = 1;
 }
 
 // The options the memory and rich-text sources share; the base path falls
@@ -143,8 +143,8 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
   if (mode != kConvertParsed) {
     if (import) {
       std::memset(import, 0, sizeof *import);
-      import->session = context->session;
-    } else if (!(import = CreateImportContext(context->session))) {
+      import->session = ActionSession(context);
+    } else if (!(import = CreateImportContext(ActionSession(context)))) {
       return kStatusOutOfMemory;
     }
     status = CopyImportOptions(import, options, false);
@@ -169,9 +169,9 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
 
 [[nodiscard]] plat::STATUS ImportHTMLFromFile(const char* path, const char* options, rtaction_info* context) {
   assert(context);
-  html_import_context* import = CreateImportContext(context->session);
+  html_import_context* import = CreateImportContext(ActionSession(context));
   if (!import) return kStatusOutOfMemory;
-  import->base_pab_id = context->writer.last_pab_id ? context->writer.last_pab_id : 1;
+  import->base_pab_id = ActionWriter(context)->last_pab_id ? ActionWriter(context)->last_pab_id : 1;
   plat::STATUS status = CopyImportOptions(import, options, false);
   if (!status) status = ReadSharedImportOptions(context, import);
   if (!status) status = ReadFileOptions(import);
@@ -192,7 +192,7 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
 [[nodiscard]] plat::STATUS ImportHTMLFromRichText(char* text, char* second, const char* options,
                                                   rtaction_info* context) {
   assert(context);
-  html_import_context* import = CreateImportContext(context->session);
+  html_import_context* import = CreateImportContext(ActionSession(context));
   if (!import) return kStatusOutOfMemory;
   import->base_pab_id = 1;
   plat::STATUS status = CopyImportOptions(import, options, true);

@@ -25,7 +25,7 @@ constexpr uint16_t kTraceLevel = 2;
 constexpr uint16_t kEntryMax = 65535;
 
 plat::NOTEHANDLE NoteOf(rtaction_info* context) {
-  KavelRTItem* item = context->chunk ? context->chunk->Item : context->writer.item;
+  KavelRTItem* item = ActionChunk(context) ? ActionChunk(context)->Item : ActionWriter(context)->item;
   return item ? item->Handle : 0;
 }
 

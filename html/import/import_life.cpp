@@ -92,14 +92,14 @@ uint32_t ImportOptionCopySize(uint32_t length, bool rich_text) {
 }
 
 void DivertRecordWriter(rtaction_info* context, html_import_context* import) {
-  context->writer.alternate_sink = import;
-  context->writer.alternate_append = AppendImportedRecord;
+  ActionWriter(context)->alternate_sink = import;
+  ActionWriter(context)->alternate_append = AppendImportedRecord;
 }
 
 void EndRecordWriterDiversion(rtaction_info* context, html_import_context* import) {
-  if (!context || context->writer.alternate_sink != import) return;
-  context->writer.alternate_sink = nullptr;
-  context->writer.alternate_append = nullptr;
+  if (!context || ActionWriter(context)->alternate_sink != import) return;
+  ActionWriter(context)->alternate_sink = nullptr;
+  ActionWriter(context)->alternate_append = nullptr;
 }
 
 [[nodiscard]] plat::STATUS WriteImportedRecords(rtaction_info* context, html_import_context* import) {
@@ -112,7 +112,7 @@ void EndRecordWriterDiversion(rtaction_info* context, html_import_context* impor
   while (node) {
     cdrecord_info* next = node->next;
     const plat::STATUS status =
-        AppendCDRecord(node->data, node->record_type, EvenLength(node->record_length), &context->writer);
+        AppendCDRecord(node->data, node->record_type, EvenLength(node->record_length), ActionWriter(context));
     if (status && !first_failure) first_failure = status;
     node->next = nullptr;
     if (next) next->prev = nullptr;

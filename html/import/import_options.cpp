@@ -110,7 +110,7 @@ void WriteReplicaText(html_import_context* import) {
 }  // namespace
 
 [[nodiscard]] plat::STATUS ReadSharedImportOptions(rtaction_info* context, html_import_context* import) {
-  KavelRTItem* item = context->chunk ? context->chunk->Item : context->writer.item;
+  KavelRTItem* item = ActionChunk(context) ? ActionChunk(context)->Item : ActionWriter(context)->item;
   char scratch[kOptionValueMax + 1];
   import->font_stack[0] = MakeFontId(1, 0, 0, 10);
   ReadPointSizes(import, item, scratch);

@@ -61,7 +61,7 @@ uint16_t LengthOf(const uint8_t* pab) {
 }  // namespace
 
 void ResetParagraphSettings(rtaction_info* context, const html_import_context* import) {
-  pabstring_info* p = &context->paragraph_change;
+  pabstring_info* p = ActionParagraphChange(context);
   p->definitions[0].Flags = p->definitions[1].Flags = 0;
   p->definitions[0].Flags2 = p->definitions[1].Flags2 = 0;
   p->flags_set = import->table_level ? kTableFlagsMask : 0;
@@ -73,19 +73,20 @@ void ResetParagraphSettings(rtaction_info* context, const html_import_context* i
 }
 
 void ParseParagraphWords(rtaction_info* context, const char* words) {
-  (void)ParseParagraphStrings(words, nullptr, &context->paragraph_change);  // a refused string leaves the settings as they were: the paragraph is still written
+  (void)ParseParagraphStrings(words, nullptr, ActionParagraphChange(context));  // a refused string leaves the settings as they were: the paragraph is still written
 }
 
 uint16_t NextParagraphId(rtaction_info* context, html_import_context* import) {
   if (!import->largest_pab_id) {
     // The item's own definitions are looked at once per import.
     FindLargestPABID(context);
-    import->largest_pab_id = context->max_pab_id > import->base_pab_id ? context->max_pab_id : import->base_pab_id;
+    const uint16_t found = *ActionMaxPabId(context);
+    import->largest_pab_id = found > import->base_pab_id ? found : import->base_pab_id;
     if (!import->largest_pab_id) import->largest_pab_id = 1;
   }
   // The table converter takes IDs of its own from the action's count.
-  if (context->max_pab_id > import->largest_pab_id) import->largest_pab_id = context->max_pab_id;
-  context->max_pab_id = ++import->largest_pab_id;
+  if (*ActionMaxPabId(context) > import->largest_pab_id) import->largest_pab_id = *ActionMaxPabId(context);
+  *ActionMaxPabId(context) = ++import->largest_pab_id;
   return import->largest_pab_id;
 }
 
@@ -101,11 +102,11 @@ void NewParagraphDefinition(rtaction_info* context, html_import_context* import,
 
 void ApplyParagraphSettings(rtaction_info* context, uint8_t* pab) {
   auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
-  pabstring_info* p = &context->paragraph_change;
+  pabstring_info* p = ActionParagraphChange(context);
   AdjustParagraphDefinition(definition, &p->definitions[0], p->flags_set, p->flags_clear, p->flags2_set,
                             p->flags2_clear, p->flags3_set, p->flags3_clear, p->list_set[0], p->list_clear[0],
                             p->shift_left_offset, p->shift_right_offset, p->shift_left_percent,
-                            p->shift_right_percent, p->markers[0], uint32_t(context->implied_properties), 0);
+                            p->shift_right_percent, p->markers[0], uint32_t(ActionImpliedProperties(context)), 0);
 }
 
 [[nodiscard]] plat::STATUS WriteSharedDefinition(html_import_context* import, uint8_t* pab) {

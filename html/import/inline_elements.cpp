@@ -197,7 +197,7 @@ std::string PopupText(const char* title) {
                               &owned, import->style_sheet, import->second_sheet);
   const bool border = width && std::atoi(width) >= 1;
   if (width && owned) HtmlFree(width);
-  RAZAviZiredod* session = context->session;
+  RAZAviZiredod* session = ActionSession(context);
   const size_t length = text.size() < kReturnAreaSize - 1 ? text.size() : kReturnAreaSize - 1;
   std::memcpy(session->ReturnArea, text.data(), length);
   session->ReturnArea[length] = '\0';

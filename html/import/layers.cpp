@@ -62,7 +62,7 @@ std::string LayerProperties(html_import_context* import, html_node* node) {
   const std::string properties = LayerProperties(import, node);
   char paragraph[kParagraphWordsMax] = "";
   CalcParagraphFromHTML(import, node, paragraph, sizeof paragraph);
-  if (context->chunk && context->chunk->Item)
-    import->status = context->chunk->Item->ParseParagraphString(paragraph, nullptr, &context->paragraph_change);
+  if (ActionChunk(context) && ActionChunk(context)->Item)
+    import->status = ActionChunk(context)->Item->ParseParagraphString(paragraph, nullptr, ActionParagraphChange(context));
   return CreateLayer(uint16_t(z), context, properties.c_str(), nullptr);
 }

@@ -177,7 +177,7 @@ void AddIndentation(const html_import_context* import, html_node* list, std::str
 }
 
 void MarkItemModified(rtaction_info* context) {
-  if (context->chunk && context->chunk->Item) context->chunk->Item->Modified = 1;
+  if (ActionChunk(context) && ActionChunk(context)->Item) ActionChunk(context)->Item->Modified = 1;
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ void MarkItemModified(rtaction_info* context) {
   }
   ++import->list_depth;
   ResetParagraphSettings(context, import);
-  context->session->ReturnLength = 0;
+  ActionSession(context)->ReturnLength = 0;
   std::string words = ListTypeWord(import, node, import->list_depth);
   AddSpacing(import, node, "margin-bottom", "Below", words);
   AddSpacing(import, node, "margin-top", "Above", words);
@@ -202,7 +202,7 @@ void MarkItemModified(rtaction_info* context) {
   uint16_t flags2_clear = 0;
   AddIndentation(import, node, words, &flags2_clear);
   ParseParagraphWords(context, words.c_str());
-  context->paragraph_change.definitions[0].Flags2 &= uint16_t(~flags2_clear);
+  ActionParagraphChange(context)->definitions[0].Flags2 &= uint16_t(~flags2_clear);
   const uint16_t slot = Slot(import->list_depth);
   // A list alone in a cell takes the cell's own paragraph.
   if (cdrecord_info* own = CellOwnParagraph(import)) {

@@ -93,8 +93,8 @@ void ReportToLogAndHost(plat::STATUS status, const char* text) {
 // "$DelayedImages" of the note whose page shows remote images: deleted when
 // the note allows them ("$DelayedImagesOK"), else 17.
 void MarkRemoteImages(rtaction_info* context, const html_node* body) {
-  KavelRTItem* item = context ? context->writer.item : nullptr;
-  if (!item && context && context->chunk) item = context->writer.item = context->chunk->Item;
+  KavelRTItem* item = context ? ActionWriter(context)->item : nullptr;
+  if (!item && context && ActionChunk(context)) item = ActionWriter(context)->item = ActionChunk(context)->Item;
   if (!item || !item->Handle || !HasRemoteImages(body)) return;
   char allowed[5] = "";
   const uint16_t length = plat::ItemGetText(item->Handle, "$DelayedImagesOK", allowed, sizeof allowed);

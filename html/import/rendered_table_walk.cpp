@@ -79,5 +79,5 @@ bool IsReadBackRow(const html_import_context* import, int level, html_node* row)
     found = before && IsCaptionTableRow(import, before, label, nullptr) && label[0];
   }
   if (!found) return 0;
-  return AppendNameRecord(kTabLabelKind, label, uint16_t(strnlen(label, kTabLabelSize - 1)), &context->writer);
+  return AppendNameRecord(kTabLabelKind, label, uint16_t(strnlen(label, kTabLabelSize - 1)), ActionWriter(context));
 }

@@ -78,7 +78,7 @@ void PutRgb(uint8_t* at, uint32_t rgb) {
 
 // The item the import writes into.
 KavelRTItem* TargetItem(rtaction_info* context) {
-  return context->chunk ? context->chunk->Item : context->writer.item;
+  return ActionChunk(context) ? ActionChunk(context)->Item : ActionWriter(context)->item;
 }
 
 }  // namespace

@@ -53,33 +53,39 @@ std::string DefaultViewUnid(plat::DBHANDLE db) {
   return unid;
 }
 
+// The item the action works on: its chunk's, else the record writer's.
+KavelRTItem* ItemOfAction(rtaction_info* context) {
+  KavelRTChunk* chunk = ActionChunk(context);
+  return chunk && chunk->Item ? chunk->Item : ActionWriter(context)->item;
+}
+
 }  // namespace
 
 std::string OwnDocumentUnid(rtaction_info* context) {
-  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  KavelRTItem* item = ItemOfAction(context);
   return NoteUnid(item ? item->Handle : 0);
 }
 
 std::string OwnReplicaId(rtaction_info* context) {
-  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  KavelRTItem* item = ItemOfAction(context);
   return ReplicaOf(item ? item->DatabaseHandle : 0);
 }
 
 std::string DefaultViewId(rtaction_info* context) {
-  KavelRTItem* item = context->chunk && context->chunk->Item ? context->chunk->Item : context->writer.item;
+  KavelRTItem* item = ItemOfAction(context);
   return DefaultViewUnid(item ? item->DatabaseHandle : 0);
 }
 
 [[nodiscard]] plat::STATUS WriteNotesLink(rtaction_info* context, const NotesLinkFields& fields, uint16_t mode,
                                           const std::string* text) {
-  KavelRTChunk* chunk = context->chunk;
+  KavelRTChunk* chunk = ActionChunk(context);
   if (!chunk || !chunk->Item) return kStatusBadInput;
   const std::string* slots[6] = {&fields.replica, &fields.view, &fields.note, &fields.comment, &fields.server,
                                  &fields.anchor};
   for (uint16_t slot = 1; slot <= 6; ++slot)
     chunk->SetEventRetString(slot, slots[slot - 1]->c_str(), uint16_t(slots[slot - 1]->size()));
   chunk->LinkKind = mode;
-  context->number2 = context->number3 = context->number4 = 0;
+  ClearActionLinkNumbers(context);
   const plat::STATUS status =
       AppendNotesLinkHotspot(text ? text->c_str() : nullptr, text ? uint16_t(text->size()) : 0, context, 1);
   for (uint16_t slot = 1; slot <= 6; ++slot) chunk->CleanupEventRetString(slot);
@@ -88,7 +94,7 @@ std::string DefaultViewId(rtaction_info* context) {
 
 [[nodiscard]] plat::STATUS ConvertSameDocumentLink(rtaction_info* context, html_import_context* import,
                                                    html_node* node, const std::string& anchor) {
-  if (!context->chunk || !context->chunk->Item) return kStatusBadInput;
+  if (!ActionChunk(context) || !ActionChunk(context)->Item) return kStatusBadInput;
   const std::string text = LinkTextOf(import, node);
   const NotesLinkFields fields{OwnReplicaId(context), DefaultViewId(context), OwnDocumentUnid(context), text, kNoServer,
                                anchor};

@@ -106,15 +106,15 @@ void MoveIntoBody(html_import_context* import) {
 
 [[nodiscard]] plat::STATUS WriteSection(rtaction_info* context, html_import_context* import, std::string title,
                                         const std::string& properties, const SectionTitle& t) {
-  SessionGlobals* globals = context->session->Globals;
-  char* saved_title = context->text1;
+  SessionGlobals* globals = ActionSession(context)->Globals;
+  char* saved_title = ActionText1(context);
   const char* saved_options = globals->GlobalProperties;
-  context->text1 = title.data();
+  SetActionText1(context, title.data());
   globals->GlobalProperties = properties.c_str();
-  if (import->largest_pab_id > context->max_pab_id) context->max_pab_id = import->largest_pab_id;
+  if (import->largest_pab_id > *ActionMaxPabId(context)) *ActionMaxPabId(context) = import->largest_pab_id;
   const plat::STATUS status = CreateSection(context, &t.font, t.colour);
-  import->largest_pab_id = context->max_pab_id;
-  context->text1 = saved_title;
+  import->largest_pab_id = *ActionMaxPabId(context);
+  SetActionText1(context, saved_title);
   globals->GlobalProperties = saved_options;
   if (status) return status;
   MoveIntoBody(import);
@@ -147,7 +147,7 @@ plat::STATUS StartRenderedSection(rtaction_info* context, html_import_context* i
   *started = false;
   SectionTitle t;
   if (!ReadRenderedSection(import, node, t.first, t.title, t.last, &t.font, &t.colour, &t.colour_flags)) return 0;
-  if (!context || !context->session || !context->session->Globals) return kStatusBadInput;
+  if (!context || !ActionSession(context) || !ActionSession(context)->Globals) return kStatusBadInput;
   std::string properties;
   const std::string title = TitleText(t, &properties);
   const char* type = GetAttributeValue(node, "class");

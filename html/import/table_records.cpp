@@ -386,7 +386,7 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
       out.Put(cell, cell_signature, table_cell::kLength);
       out.Paragraph();
       uint8_t pab[kPabRecordSize] = {};
-      const uint16_t id = ++context->max_pab_id;
+      const uint16_t id = ++*ActionMaxPabId(context);
       WriteWord(pab, kSigPabDefinition);
       WriteWord(pab + 2, kPabRecordSize);
       WriteWord(pab + kPabId, id);
@@ -406,7 +406,7 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
       uint16_t index = 0, colour_flags = 0;
       uint32_t rgb = 0;
       if (colour_option && ParseColor(cell_colour, &index, &rgb, &colour_flags) == 0 && rgb)
-        out.Keep(AppendCDMarkerRecord(uint8_t(kSigCellColour), rgb, colour_flags, &context->writer));
+        out.Keep(AppendCDMarkerRecord(uint8_t(kSigCellColour), rgb, colour_flags, ActionWriter(context)));
     }
   }
   const uint8_t end[6] = {uint8_t(nested ? kSigNestedTableEnd : kSigTableEnd), 6};

@@ -240,7 +240,7 @@ uint32_t HeaderScope(const html_node* cell) {
     import->walk_control = kWalkNextSibling;
     return 0;
   }
-  tables->saved_pab[level] = context->writer.last_pab_id;
+  tables->saved_pab[level] = ActionWriter(context)->last_pab_id;
   std::memset(&tables->grids[level], 0, sizeof(table_grid));
   tables->last_cell[level] = nullptr;
   tables->last_row_node[level] = tables->last_cell_node[level] = nullptr;
@@ -313,7 +313,7 @@ bool InReadBackRow(const html_import_context* import, html_node* cell) {
   CompleteCellRecord(import, node, row, table, record);
   plat::STATUS status = CellBackground(context, import, node, row, table, record);
   if (!status && node->tag == g_tags.th)
-    status = AppendCDValueRecord(uint8_t(kSigDataFlags), HeaderScope(node), kHeaderCellMark, &context->writer);
+    status = AppendCDValueRecord(uint8_t(kSigDataFlags), HeaderScope(node), kHeaderCellMark, ActionWriter(context));
   if (!status) status = WriteRenderedRowLabel(context, import, node);
   return status;
 }

@@ -141,7 +141,7 @@ void CloseNode(rtaction_info* context, html_import_context* import, html_node* n
 }  // namespace
 
 void ReadChunkStyleSheet(rtaction_info* context, html_import_context* import) {
-  const ChunkContext* chunk = context->chunk ? context->chunk->Context : nullptr;
+  const ChunkContext* chunk = ActionChunk(context) ? ActionChunk(context)->Context : nullptr;
   if (!import->chunk_sheet_read && chunk && chunk->StyleSheet && chunk->StyleSheetLength)
     (void)ParseStyleSheet(import, nullptr, chunk->StyleSheet, chunk->StyleSheetLength);  // never fails an import
   import->chunk_sheet_read = 1;

@@ -106,7 +106,7 @@ uint16_t CopyFieldRecords(render_info* c, const field_records& f) {
   if (c->RecordOutput != 2 || !c->ActionContext) return 0;
   for (const cdrecord_info* r : f.all) {
     const auto status = static_cast<uint16_t>(
-        AppendCDRecord(r->data, r->record_type, r->record_length, &c->ActionContext->writer));
+        AppendCDRecord(r->data, r->record_type, r->record_length, ActionWriter(c->ActionContext)));
     if (status) return status;
   }
   return 0;

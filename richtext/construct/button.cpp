@@ -14,6 +14,7 @@
 #include "richtext/construct/hotspot_records.h"
 #include "richtext/construct/record_buffer.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -3,6 +3,7 @@
 
 #include "format/statuses.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

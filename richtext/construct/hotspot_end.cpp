@@ -1,6 +1,7 @@
 // The end of a hotspot: its end record and the END of its group.
 #include "richtext/construct/construction.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

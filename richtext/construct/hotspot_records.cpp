@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "richtext/construct/record_buffer.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"

@@ -14,6 +14,7 @@
 #include "richtext/construct/resource_link.h"
 #include "richtext/construct/scratch_record.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -15,6 +15,7 @@
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/scratch_record.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"

@@ -3,6 +3,7 @@
 #include "richtext/construct/import_link_hook.h"
 
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

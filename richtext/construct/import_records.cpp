@@ -7,6 +7,7 @@
 #include "richtext/construct/construction.h"
 #include "richtext/construct/table_records.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -5,6 +5,7 @@
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

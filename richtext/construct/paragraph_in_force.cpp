@@ -6,6 +6,7 @@
 #include "KavelRTItem.h"
 #include "richtext/construct/paragraph_in_force.h"
 #include "richtext/records/records.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "richtext/construct/colour_spec.h"
+#include "richtext/model/action_context.h"
 
 namespace construct_detail {
 

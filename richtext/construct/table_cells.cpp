@@ -15,6 +15,7 @@
 #include "richtext/construct/table_build.h"
 #include "richtext/construct/table_records.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"

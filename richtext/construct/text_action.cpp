@@ -10,6 +10,7 @@
 #include "richtext/construct/text_search.h"
 #include "richtext/construct/text_search_switches.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"

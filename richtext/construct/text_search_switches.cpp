@@ -6,6 +6,7 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

@@ -17,6 +17,7 @@
 #include "richtext/construct/property_values.h"
 #include "richtext/construct/record_buffer.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "richtext/construct/font_runs.h"

@@ -5,6 +5,7 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_properties.h"
 #include "richtext/engine/action_structure.h"
+#include "richtext/model/action_context.h"
 
 [[nodiscard]] plat::STATUS PerformAttachmentAction(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                                      ReemitRecord* out) {

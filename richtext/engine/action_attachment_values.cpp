@@ -18,6 +18,7 @@
 #include "richtext/engine/resource_parts.h"
 #include "session/session.h"
 #include "zip/zip.h"
+#include "richtext/model/action_context.h"
 
 namespace vr = valuerec;
 

@@ -15,6 +15,7 @@
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/locate_position.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "richtext/records/records.h"
 #include "session/session.h"

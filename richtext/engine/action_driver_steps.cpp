@@ -14,6 +14,7 @@
 #include "richtext/engine/action_sort.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/locate_position.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

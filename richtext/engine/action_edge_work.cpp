@@ -17,6 +17,7 @@
 #include "richtext/engine/chunkdef.h"
 #include "richtext/construct/construct.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/engine/action_inserts.h"
 #include "richtext/records/records.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "richtext/engine/action_render.h"
 #include "richtext/engine/action_structure.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 
 bool IsTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t length) {
   if (signature == kSigText || signature == kSigTextCompanion) return true;

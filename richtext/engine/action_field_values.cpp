@@ -15,6 +15,7 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/engine/action_values.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

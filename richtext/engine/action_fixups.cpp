@@ -10,6 +10,7 @@
 #include "richtext/engine/action_properties.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_structure.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "richtext/records/records.h"
 #include "format/record_layout.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

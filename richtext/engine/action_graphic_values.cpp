@@ -18,6 +18,7 @@
 #include "richtext/engine/action_values.h"
 #include "format/record_layout.h"
 #include "richtext/engine/resource_parts.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 #include "zip/zip.h"

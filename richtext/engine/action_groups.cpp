@@ -3,6 +3,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_groups.h"
 #include "richtext/records/records.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "richtext/engine/chunkdef.h"
 #include "format/record_layout.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

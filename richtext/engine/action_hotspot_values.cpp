@@ -14,6 +14,7 @@
 #include "richtext/construct/construct.h"
 #include "format/record_layout.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 
 namespace {

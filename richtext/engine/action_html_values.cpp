@@ -10,6 +10,7 @@
 #include "richtext/engine/action_structure.h"
 #include "richtext/engine/action_value_helpers.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

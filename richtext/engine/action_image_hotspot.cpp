@@ -6,6 +6,7 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/action_structure.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

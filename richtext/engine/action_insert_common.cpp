@@ -8,6 +8,7 @@
 #include "richtext/engine/action_insert.h"
 #include "richtext/records/records.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

@@ -1,6 +1,7 @@
 // Which inserting action writes what at the edge of a target.
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_inserts.h"
+#include "richtext/model/action_context.h"
 
 bool IsInsertingAction(uint16_t code) {
   switch (code) {

@@ -14,6 +14,7 @@
 #include "richtext/engine/html_import_hook.h"
 #include "richtext/records/records.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 #include "zip/zip.h"

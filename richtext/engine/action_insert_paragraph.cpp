@@ -11,6 +11,7 @@
 #include "richtext/engine/action_inserts.h"
 #include "richtext/construct/construct.h"
 #include "richtext/records/records.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 
 namespace {

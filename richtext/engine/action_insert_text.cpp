@@ -11,6 +11,7 @@
 #include "richtext/engine/action_inserts.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

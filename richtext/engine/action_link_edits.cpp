@@ -14,6 +14,7 @@
 #include "richtext/records/records.h"
 #include "format/record_layout.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

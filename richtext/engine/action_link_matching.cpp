@@ -24,6 +24,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_matching.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

@@ -15,6 +15,7 @@
 #include "richtext/engine/resource_parts.h"
 #include "format/record_layout.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace vr = valuerec;
 using vr::Bytes;

@@ -4,6 +4,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_families.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 [[nodiscard]] plat::STATUS LocateTargetRecord(rtaction_info* c) {
   SessionGlobals* globals = c->session ? c->session->Globals : nullptr;

@@ -6,6 +6,7 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_groups.h"
 #include "richtext/records/records.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

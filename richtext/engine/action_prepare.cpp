@@ -10,6 +10,7 @@
 #include "richtext/engine/record_window.h"
 #include "richtext/engine/action_prepare.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

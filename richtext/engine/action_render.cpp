@@ -11,6 +11,7 @@
 #include "richtext/engine/render_hook.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

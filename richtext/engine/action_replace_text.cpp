@@ -19,6 +19,7 @@
 #include "richtext/engine/replace_scope.h"
 #include "richtext/construct/construct.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "richtext/engine/action_value_helpers.h"
 #include "richtext/construct/construct.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "richtext/records/records.h"
 #include "richtext/engine/chunkdef.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

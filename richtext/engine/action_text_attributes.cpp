@@ -15,6 +15,7 @@
 #include "richtext/records/records.h"
 #include "richtext/construct/construct.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "richtext/engine/action_values.h"
 #include "format/record_layout.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_driver_steps.h"
 #include "richtext/records/records.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 

@@ -12,6 +12,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 [[nodiscard]] plat::STATUS TakeValueText(const rtaction_info* c, ValueText* text) {
   *text = {"", 0};

@@ -4,6 +4,7 @@
 
 #include "richtext/engine/action.h"
 #include "richtext/engine/action_render.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

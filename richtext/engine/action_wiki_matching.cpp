@@ -20,6 +20,7 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/engine/action_matching.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

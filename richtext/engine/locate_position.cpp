@@ -13,6 +13,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/records/records.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 
 static_assert(std::is_trivially_copyable_v<rtaction_info>);

@@ -14,7 +14,7 @@ constexpr size_t kMaxPropertyRows = 999;
 // name, kind, ID, get action, set action, read-only, enabled; the rows of
 // ID 2414 (the table's properties) hold the table property's number in
 // place of a get action.
-constexpr chunkproperty_info kChunkProperties[] = {
+constexpr property_info kChunkProperties[] = {
     {"AccentSensitive", 17, 2622, 0, 0, 0, 1},
     {"ActionFormula", 0, 2301, kActionActionFormulaRead, kActionActionFormulaSet, 0, 1},
     {"AnchorText", 0, 2302, kActionAnchorTextRead, kActionAnchorTextSet, 0, 0},
@@ -159,10 +159,10 @@ const Row* FindProperty(std::span<const Row> rows, const char* name) {
 
 }  // namespace
 
-std::span<const chunkproperty_info> ChunkPropertyTable() { return kChunkProperties; }
+std::span<const property_info> ChunkPropertyTable() { return kChunkProperties; }
 std::span<const itemproperty_info> ItemPropertyTable() { return kItemProperties; }
 
-const chunkproperty_info* FindChunkProperty(const char* name) {
+const property_info* FindChunkProperty(const char* name) {
   return FindProperty(ChunkPropertyTable(), name);
 }
 

@@ -6,7 +6,7 @@
 
 // A chunk property: where its answer is found (kind), its ID and the actions
 // that read and write it.
-struct chunkproperty_info {
+struct property_info {
   const char* name;     // nullptr in the row that ends the table
   uint16_t kind;        // 0 return area, 1-3 scratch texts, 11/13 "TRUE" texts, 14-20 numbers
   uint16_t id;          // passed as number 1 of its requests
@@ -30,10 +30,10 @@ struct itemproperty_info {
 };
 
 // The row of that name (without regard to case), or nullptr.
-const chunkproperty_info* FindChunkProperty(const char* name);
+const property_info* FindChunkProperty(const char* name);
 const itemproperty_info* FindItemProperty(const char* name);
 
 // The rows in ascending order of name (without regard to case), followed by
 // the ending row.
-std::span<const chunkproperty_info> ChunkPropertyTable();
+std::span<const property_info> ChunkPropertyTable();
 std::span<const itemproperty_info> ItemPropertyTable();

@@ -10,6 +10,7 @@
 #include "richtext/records/records.h"
 #include "copy/copy.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "richtext/engine/chunktype.h"
 #include "richtext/engine/target_levels.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 bool IsParagraphType(int16_t type) {
   switch (type) {

@@ -7,6 +7,7 @@
 #include "richtext/engine/chunkdef.h"
 #include "richtext/engine/chunktype.h"
 #include "richtext/engine/target_levels.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 
 namespace {

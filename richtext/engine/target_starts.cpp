@@ -9,6 +9,7 @@
 #include "richtext/engine/target_levels.h"
 #include "richtext/construct/construct.h"
 #include "session/session.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// What the folders beside the engine's actions (the renderer, the exported
-// item) read of an action's state, and how they make one: the action's
-// fields stay with the engine, its builders, copies and imports.
+// What the folders beside the engine's actions (the HTML import, the renderer,
+// the exported item) read and set of an action's state, and how they make
+// one: the action's fields stay with the engine, its builders and copies.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@ class KavelRTItem;
 class RAZAviZiredod;
 struct cdrecord_info;
 struct cdwriter_info;
+struct pabstring_info;
 struct rtaction_info;
 
 RAZAviZiredod* ActionSession(const rtaction_info* action);
@@ -25,6 +26,19 @@ int32_t ActionNumber1(const rtaction_info* action);
 cdwriter_info* ActionWriter(rtaction_info* action);
 const uint8_t* ActionParagraphRecord(const rtaction_info* action);
 
+// What an HTML import the action runs works with: the highest paragraph
+// definition ID of the item the action has taken, the paragraph settings its
+// paragraph strings give, the action's two texts (the first one lent for a
+// moment, as a section's title), the properties the action implies, and the
+// numbers 2 to 4 of a link request, cleared before one.
+uint16_t* ActionMaxPabId(rtaction_info* action);
+pabstring_info* ActionParagraphChange(rtaction_info* action);
+char* ActionText1(const rtaction_info* action);
+void SetActionText1(rtaction_info* action, char* text);
+char* ActionText2(const rtaction_info* action);
+int32_t ActionImpliedProperties(const rtaction_info* action);
+void ClearActionLinkNumbers(rtaction_info* action);
+
 struct ActionRelease {
   void operator()(rtaction_info* action) const;
 };
@@ -34,3 +48,5 @@ using OwnedAction = std::unique_ptr<rtaction_info, ActionRelease>;
 // walk (the HTML import's parse of a MIME body): its session and the record
 // writer's item set.
 OwnedAction NewItemAction(RAZAviZiredod* session, KavelRTItem* item);
+// The action such an operation runs as, with its two texts.
+void SetItemAction(rtaction_info* action, uint16_t action_code, char* text1, char* text2);

@@ -16,6 +16,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/record_nodes.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

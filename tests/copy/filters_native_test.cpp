@@ -12,6 +12,7 @@
 #include "richtext/records/record_header.h"
 #include "format/record_signatures.h"
 #include "tests/support/engine_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

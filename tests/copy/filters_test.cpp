@@ -17,6 +17,7 @@
 #include "richtext/records/writer.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "copy/copy.h"
 #include "tests/copy/picture_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace picturetest {
 namespace {

@@ -12,6 +12,7 @@
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/record_nodes.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

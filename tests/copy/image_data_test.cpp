@@ -7,6 +7,7 @@
 #include "copy/image_size.h"
 #include "tests/copy/picture_fixture.h"
 #include "tests/support/record_nodes.h"
+#include "richtext/model/action_context.h"
 
 namespace picturetest {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/note.h"
 #include "tests/copy/picture_fixture.h"
 #include "tests/support/record_nodes.h"
+#include "richtext/model/action_context.h"
 
 namespace picturetest {
 namespace {

@@ -12,6 +12,7 @@
 #include "richtext/records/records.h"
 #include "richtext/model/rtbackend.h"
 #include "tests/support/engine_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace picturetest {
 

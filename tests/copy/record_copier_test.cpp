@@ -22,6 +22,7 @@
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/record_nodes.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

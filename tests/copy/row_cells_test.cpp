@@ -11,6 +11,7 @@
 #include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

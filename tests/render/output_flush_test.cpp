@@ -22,6 +22,7 @@
 #include "tests/render/output_streams.h"
 #include "tests/support/render_harness.h"
 #include "zip/zip.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "richtext/engine/engine.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/render_harness.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

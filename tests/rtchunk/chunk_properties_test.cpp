@@ -32,7 +32,7 @@ std::string Cased(const char* name, bool upper) {
 TEST_F(ChunkProperties, EveryRowIsFoundInAnyCase) {
   KavelRTChunk* chunk = Chunk("Table 1");
   int rows = 0;
-  for (const chunkproperty_info& row : ChunkPropertyTable()) {
+  for (const property_info& row : ChunkPropertyTable()) {
     if (!row.name) break;
     ++rows;
     for (bool upper : {true, false}) {

@@ -25,6 +25,8 @@
 
 namespace {
 
+using namespace script;
+
 using testsupport::CdStream;
 using testsupport::CompositeItem;
 
@@ -57,7 +59,7 @@ TEST(ScriptTables, EveryClassHasItsRowsAndEveryNameListOneEntryPerArgument) {
 
 TEST(ScriptTables, IdRangesOfTheChunkAndArgumentDescriptorsByPointer) {
   const script_class_info* chunk = ScriptClassTables(kScriptChunk);
-  for (const property_info& row : chunk->properties)
+  for (const script::property_info& row : chunk->properties)
     EXPECT_TRUE((row.id >= 2301 && row.id <= 2348) || (row.id >= 2601 && row.id <= 2632) ||
                 (row.id >= 2644 && row.id <= 2659)) << row.id;
   for (const method_info& row : chunk->methods)

@@ -28,7 +28,7 @@ TEST_F(PropertiesOnFixtures, EveryPropertyOfTheFirstTargetsChangesNoRecord) {
       KavelRTChunk* chunk = Chunk(definition);
       if (!chunk->Exists()) continue;
       ++targets;
-      for (const chunkproperty_info& row : table) {
+      for (const property_info& row : table) {
         if (!row.name) break;
         chunk->GetPropertyNumber(row.name);
         for (uint16_t size : {uint16_t(1), uint16_t(5), uint16_t(4096)}) {

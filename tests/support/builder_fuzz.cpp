@@ -15,6 +15,7 @@
 #include "richtext/model/rtbackend.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/item_binding.h"
+#include "richtext/model/action_context.h"
 
 namespace testsupport {
 namespace {

@@ -16,6 +16,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/item_binding.h"
+#include "richtext/model/action_context.h"
 
 namespace testsupport {
 namespace {

@@ -13,6 +13,7 @@
 #include "html/import/attachment_links.h"
 #include "html/import/import_context.h"
 #include "html/import/mime_image_part.h"
+#include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/temp_dir.h"

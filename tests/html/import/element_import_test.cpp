@@ -32,6 +32,7 @@
 #include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "tests/support/folded_text.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/render_harness.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

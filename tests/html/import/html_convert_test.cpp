@@ -25,6 +25,7 @@
 #include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

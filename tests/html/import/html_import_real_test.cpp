@@ -29,6 +29,7 @@
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -42,6 +42,7 @@
 #include "copy/copy.h"
 #include "platform/profile.h"
 #include "html/import/import_entry.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

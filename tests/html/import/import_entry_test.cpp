@@ -27,6 +27,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 #include "zip/zip.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "tests/support/html_trees.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

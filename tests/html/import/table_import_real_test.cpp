@@ -25,6 +25,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/render_harness.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

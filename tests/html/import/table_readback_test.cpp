@@ -13,6 +13,7 @@
 #include "richtext/engine/engine.h"
 #include "tests/html/import/css_test_rules.h"
 #include "tests/support/html_trees.h"
+#include "richtext/model/action_context.h"
 
 namespace {
 

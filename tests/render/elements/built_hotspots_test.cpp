@@ -11,6 +11,7 @@
 #include "richtext/construct/construction.h"
 #include "tests/render/elements/built_records.h"
 #include "tests/support/cd_records.h"
+#include "richtext/model/action_context.h"
 
 namespace builttest {
 namespace {

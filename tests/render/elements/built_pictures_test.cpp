@@ -16,6 +16,7 @@
 #include "tests/render/elements/built_records.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/temp_dir.h"
+#include "richtext/model/action_context.h"
 
 namespace builttest {
 namespace {

@@ -15,6 +15,7 @@
 #include "richtext/model/rtbackend.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
+#include "richtext/model/action_context.h"
 
 namespace builttest {
 

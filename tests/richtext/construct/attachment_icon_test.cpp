@@ -11,6 +11,7 @@
 #include "platform/attach.h"
 #include "platform/environment.h"
 #include "tests/richtext/construct/construct_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace constructtest {
 namespace {

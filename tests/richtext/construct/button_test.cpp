@@ -9,6 +9,7 @@
 #include "platform/hotspot_sign.h"
 #include "tests/richtext/construct/construct_fixture.h"
 #include "tests/support/signing_key.h"
+#include "richtext/model/action_context.h"
 
 namespace constructtest {
 namespace {

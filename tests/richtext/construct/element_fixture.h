@@ -16,6 +16,7 @@
 #include "platform/formula.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace elementtest {
 

@@ -12,6 +12,7 @@
 #include "richtext/records/record_header.h"
 #include "tests/richtext/construct/element_fixture.h"
 #include "tests/support/fixtures.h"
+#include "richtext/model/action_context.h"
 
 namespace elementtest {
 namespace {

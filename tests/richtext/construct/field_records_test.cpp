@@ -10,6 +10,7 @@
 #include "platform/item.h"
 #include "platform/status.h"
 #include "tests/richtext/construct/construct_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace constructtest {
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "session/messages.h"
 #include "tests/richtext/construct/construct_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace constructtest {
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/richtext/construct/element_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace elementtest {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "RAZAviZiredod.h"
 #include "richtext/construct/construct.h"
+#include "richtext/model/action_context.h"
 #include "richtext/records/records.h"
 #include "tests/richtext/construct/spec_fuzz_util.h"
 #include "tests/support/fixtures.h"

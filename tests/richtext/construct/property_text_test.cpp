@@ -7,6 +7,7 @@
 
 #include "tests/richtext/construct/construct_test_util.h"
 #include "tests/support/fixtures.h"
+#include "richtext/model/action_context.h"
 
 namespace constructtest {
 namespace {

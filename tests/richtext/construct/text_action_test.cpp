@@ -14,6 +14,7 @@
 #include "session/session.h"
 #include "format/statuses.h"
 #include "tests/richtext/construct/construct_test_util.h"
+#include "richtext/model/action_context.h"
 
 namespace constructtest {
 namespace {

@@ -19,6 +19,7 @@
 #include "session/md5.h"
 #include "format/statuses.h"
 #include "tests/support/engine_fixture.h"
+#include "richtext/model/action_context.h"
 
 namespace enginetest {
 namespace {

@@ -140,14 +140,14 @@ void ExpectEveryRowFound(std::span<const Row> table, size_t rows, Find find) {
 
 TEST(PropertyTables, EveryChunkPropertyIsFoundByItsName) {
   ExpectEveryRowFound(ChunkPropertyTable(), 98, FindChunkProperty);
-  const chunkproperty_info* font = FindChunkProperty("fontcolor");
+  const property_info* font = FindChunkProperty("fontcolor");
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->kind, 3);
   EXPECT_EQ(font->id, 2318);
   EXPECT_EQ(font->get_action, 13);
   EXPECT_EQ(font->set_action, 2363);
   EXPECT_EQ(font->enabled, 1u);
-  const chunkproperty_info* exists = FindChunkProperty("Exists");
+  const property_info* exists = FindChunkProperty("Exists");
   ASSERT_NE(exists, nullptr);
   EXPECT_EQ(exists->read_only, 1u);
 }
