@@ -37,6 +37,6 @@ void BM_AppendTextToGrowingBody(benchmark::State& state) {
   state.counters["peak_rss_mb"] = double(bench::PeakResidentKilobytes()) / 1024.0;
   bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB body, one 60,000-byte call");
 }
-BENCHMARK(BM_AppendTextToGrowingBody)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendTextToGrowingBody)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,10 @@ enum : uint16_t {
   kNodeOwnsData = 2,
   kNodeInserted = 4,
   kNodeOwnsText = 8,
+  // Data is a block of shared bytes other nodes may point at too (the
+  // copies a re-written list makes of records it passes unchanged); it goes
+  // when the last of them is released.
+  kNodeSharesData = 16,
 };
 
 struct cdrecord_info {

@@ -58,6 +58,11 @@ int RecordEndsTarget(chunkdef_info* level, const uint8_t* record, uint16_t signa
 // reference, when `with_saved_pabs`, the first saved paragraph definition of
 // its ID. Clears copy_from on success.
 [[nodiscard]] plat::STATUS CopyUntouchedRecords(rtaction_info* context, uint32_t before, int with_saved_pabs);
+// Re-emits one record of a node of the walked list as it is. While text is
+// appended, which changes no record already there, the new node holds the
+// node's bytes with it when they are shared and reach the list unchanged.
+[[nodiscard]] plat::STATUS ReemitNodeRecord(rtaction_info* context, const cdrecord_info* node,
+                                            const uint8_t* record, uint16_t signature, uint32_t length);
 // Remembers the current record as the first one not yet re-emitted.
 void MarkUntouchedFrom(rtaction_info* context);
 

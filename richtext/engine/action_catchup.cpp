@@ -26,6 +26,15 @@ const char* SavedDefinitionFor(const rtaction_info* c, const cdrecord_info* refe
 
 }  // namespace
 
+[[nodiscard]] plat::STATUS ReemitNodeRecord(rtaction_info* c, const cdrecord_info* node, const uint8_t* record,
+                                            uint16_t signature, uint32_t length) {
+  const bool may_share = c->action_code == kActionAppendText && node && node->data == record;
+  c->writer.share_from = may_share ? node : nullptr;
+  const plat::STATUS status = AppendCDRecord(record, signature, length, &c->writer);
+  c->writer.share_from = nullptr;
+  return status;
+}
+
 void MarkUntouchedFrom(rtaction_info* c) {
   c->copy_from = c->walked_records;
   c->copy_from_node = c->node;
@@ -47,7 +56,7 @@ void MarkUntouchedFrom(rtaction_info* c) {
           return status;
       }
     }
-    if (plat::STATUS status = AppendCDRecord(node->data, node->record_type, node->record_length, &c->writer))
+    if (plat::STATUS status = ReemitNodeRecord(c, node, node->data, node->record_type, node->record_length))
       return status;
     c->previous_record_type = node->record_type;
   }

@@ -43,7 +43,7 @@ bool DropMarksModified(uint16_t code) {
                          out.data == record && c->node && (c->node->flags & kNodeInserted) && globals;
   const int32_t saved = keep_mark ? globals->insertion_marking : 0;
   if (keep_mark) globals->insertion_marking = 1;
-  const plat::STATUS status = AppendCDRecord(out.data, signature, out.length, &c->writer);
+  const plat::STATUS status = ReemitNodeRecord(c, c->node, out.data, signature, out.length);
   if (keep_mark) globals->insertion_marking = saved;
   return status;
 }

@@ -9,6 +9,7 @@
 
 class RAZAviZiredod;
 class KavelRTItem;
+struct cdrecord_info;
 
 inline constexpr int kWriterLevels = 10;        // table nesting levels 0 (outside) to 9
 inline constexpr int kCellPabColumns = 64;      // columns with a paragraph slot
@@ -81,6 +82,10 @@ struct cdwriter_info {
   // The first failure of an append, kept until the writer is set up again:
   // a body whose build failed is not stored.
   plat::STATUS first_failure;
+  // Set by a caller for one append that passes a node's record on as it is:
+  // when the record reaches the list unchanged and the node's bytes are
+  // shared, the new node holds them too instead of a copy.
+  const cdrecord_info* share_from;
 };
 
 // Text states.

@@ -19,15 +19,24 @@ rtbody_info* OutputList(cdwriter_info* writer) {
   return list;
 }
 
+// The range the segments of rich text count their bytes against: it is
+// never written to.
+uint8_t g_counted_range[kOutputSegmentSize];
+
 }  // namespace
+
+bool OutputSegmentsKeepBytes(const cdwriter_info* writer) {
+  return writer->item->Backend->container_type == kContainerMime;
+}
 
 [[nodiscard]] plat::STATUS StartOutputSegment(cdwriter_info* writer) {
   if (!writer || !writer->item || !writer->item->Backend) return kStatusBadInput;
   writer->segment_size = kOutputSegmentSize;
   rtbody_info* list = OutputList(writer);
   if (!list) return kStatusOutOfMemory;
-  auto* buffer = static_cast<uint8_t*>(TARNO_ALLOC(writer->session, writer->segment_size, 0));
-  if (!buffer) return kStatusOutOfMemory;
+  const bool keeps_bytes = OutputSegmentsKeepBytes(writer);
+  auto* buffer = keeps_bytes ? static_cast<uint8_t*>(TARNO_ALLOC(writer->session, writer->segment_size, 0)) : nullptr;
+  if (keeps_bytes && !buffer) return kStatusOutOfMemory;
   auto* segment = static_cast<rtsegment_info*>(TARNO_ALLOC(writer->session, sizeof(rtsegment_info), 1));
   if (!segment) {
     TARNO_FREE(writer->session, buffer);
@@ -36,8 +45,8 @@ rtbody_info* OutputList(cdwriter_info* writer) {
   list->data_ = buffer;
   list->data_start = buffer;
   list->value_length = writer->segment_size;
-  writer->segment_start = buffer;
-  writer->write_pos = buffer;
+  writer->segment_start = keeps_bytes ? buffer : g_counted_range;
+  writer->write_pos = writer->segment_start;
   rtsegment_info* previous = list->current_segment;
   if (!previous) {
     segment->first_record_number = 1;

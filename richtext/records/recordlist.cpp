@@ -2,6 +2,7 @@
 #include "richtext/records/recordlist.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdlib>
 #include <mutex>
 #include <cstring>
@@ -212,10 +213,48 @@ inline void ReturnNodeMemory(cdrecord_info* node) {
 
 }  // namespace
 
+namespace {
+
+// The head of a block of shared record bytes: how many nodes hold it. The
+// bytes follow the head.
+struct alignas(16) SharedBytes {
+  uint32_t holders;
+};
+
+SharedBytes* SharedHead(uint8_t* bytes) { return reinterpret_cast<SharedBytes*>(bytes) - 1; }
+
+// A new block of `size` bytes held once, or null.
+uint8_t* NewSharedBytes(uint32_t size) {
+  auto* head = static_cast<SharedBytes*>(std::malloc(sizeof(SharedBytes) + (size ? size : 1)));
+  if (!head) return nullptr;
+  head->holders = 1;
+  return reinterpret_cast<uint8_t*>(head + 1);
+}
+
+void DropSharedBytes(uint8_t* bytes) {
+  SharedBytes* head = SharedHead(bytes);
+  assert(head->holders > 0 && "shared bytes are released once per holder");
+  if (--head->holders == 0) std::free(head);
+}
+
+// A node with no bytes behind it, its fields set from the signature and length.
+cdrecord_info* NewBareNode(rtbody_info* list, uint16_t signature, uint32_t length) {
+  MarkRecordsChanged();
+  cdrecord_info* node = list ? CutNode(list, 0) : NewRecordNode(0);
+  if (!node) return nullptr;
+  ClearRecordNode(node);
+  node->record_type = signature;
+  node->record_length = length;
+  return node;
+}
+
+}  // namespace
+
 // What a node owns besides its own memory: its side block and data kept apart.
 inline void ReleaseOwned(RAZAviZiredod* session, cdrecord_info* node) {
   if (node->side_block) ReleaseSideBlock(session, node);
-  if ((node->flags & kNodeOwnsData) && !NodeDataIsEmbedded(node)) ReleaseNodeData(session, node);
+  if ((node->flags & kNodeSharesData) || ((node->flags & kNodeOwnsData) && !NodeDataIsEmbedded(node)))
+    ReleaseNodeData(session, node);
 }
 
 void DeleteRecordNode(cdrecord_info* node) {
@@ -257,6 +296,33 @@ cdrecord_info* NewOwningRecordNode(rtbody_info* list, const void* record, uint16
   return node;
 }
 
+cdrecord_info* NewShareableRecordNode(rtbody_info* list, const void* record, uint16_t signature,
+                                      uint32_t length, uint32_t buffer_size) {
+  if (buffer_size < length) buffer_size = length;
+  uint8_t* bytes = NewSharedBytes(buffer_size);
+  if (!bytes) return nullptr;
+  cdrecord_info* node = NewBareNode(list, signature, length);
+  if (!node) {
+    DropSharedBytes(bytes);
+    return nullptr;
+  }
+  if (length) CopyRecordBytes(bytes, record, length);
+  std::memset(bytes + length, 0, buffer_size - length);
+  node->data = bytes;
+  node->flags = kNodeSharesData;
+  return node;
+}
+
+cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* source) {
+  assert(source && (source->flags & kNodeSharesData) && "only shared bytes are held twice");
+  cdrecord_info* node = NewBareNode(list, source->record_type, source->record_length);
+  if (!node) return nullptr;
+  ++SharedHead(source->data)->holders;
+  node->data = source->data;
+  node->flags = kNodeSharesData;
+  return node;
+}
+
 void* NewSideBlock(uint32_t size) { return std::calloc(1, size); }
 
 void FreeSideBlock(void* block) { std::free(block); }
@@ -279,6 +345,12 @@ bool NodeDataIsEmbedded(const cdrecord_info* node) {
 }
 
 void ReleaseNodeData(RAZAviZiredod* session, cdrecord_info* node) {
+  if (node->flags & kNodeSharesData) {
+    DropSharedBytes(node->data);
+    node->data = nullptr;
+    node->flags &= static_cast<uint16_t>(~(kNodeSharesData | kNodeOwnsData));
+    return;
+  }
   if (!(node->flags & kNodeOwnsData)) return;
   if (!NodeDataIsEmbedded(node)) TARNO_FREE(session, node->data);
   node->data = nullptr;

@@ -43,14 +43,25 @@ inline cdrecord_info* NewOwningRecordNode(const void* record, uint16_t signature
                                           uint32_t buffer_size) {
   return NewOwningRecordNode(nullptr, record, signature, length, buffer_size);
 }
+// Records at least this long that the writer builds keep their bytes in a
+// shared block: a list written again from them holds the same bytes.
+inline constexpr uint32_t kShareableRecordLength = 4096;
+// A node of `list` (or of the heap) whose data is a new shared block holding
+// a copy of the record, `buffer_size` bytes with the rest zeroed (flag
+// kNodeSharesData). Null when there is no room.
+cdrecord_info* NewShareableRecordNode(rtbody_info* list, const void* record, uint16_t signature,
+                                      uint32_t length, uint32_t buffer_size);
+// A node of `list` (or of the heap) that holds the shared bytes of `source`
+// too (which must have flag kNodeSharesData). Null when there is no room.
+cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* source);
 // The same with the record's bytes left for the caller to write: `length`
 // bytes behind the node are not cleared, the rest of the buffer is.
 cdrecord_info* NewRecordNodeFor(rtbody_info* list, uint16_t signature, uint32_t length,
                                 uint32_t buffer_size);
 // Data lives in the node's own allocation, right behind the node.
 bool NodeDataIsEmbedded(const cdrecord_info* node);
-// Releases data the node owns (a pool block unless embedded) and clears
-// the flag; data not owned is left alone.
+// Releases data the node owns (a pool block unless embedded; its hold on
+// shared bytes) and clears the flags; data not owned is left alone.
 void ReleaseNodeData(RAZAviZiredod* session, cdrecord_info* node);
 
 cdrecord_info* ClearRecordNode(cdrecord_info* node);
@@ -92,5 +103,9 @@ inline bool RecordListIsComplete(const rtbody_info* list) {
 }
 
 // Output segments of a writer's list (the item's output list).
+// The bytes of a MIME item's segments are its stored parts; rich text is
+// written back from its nodes, and its segments serve for their record
+// numbers and lengths alone, with no bytes of their own.
+bool OutputSegmentsKeepBytes(const cdwriter_info* writer);
 [[nodiscard]] plat::STATUS StartOutputSegment(cdwriter_info* writer);
 [[nodiscard]] plat::STATUS CloseOutputSegment(cdwriter_info* writer);

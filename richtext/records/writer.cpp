@@ -75,11 +75,6 @@ bool HeaderSaysLength(const void* record, uint32_t length) {
 
 rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->OutputRecords; }
 
-// Segment bytes are written back only as the parts of a MIME item; rich
-// text is written back from its nodes, and its segments serve for their
-// record numbers and lengths alone.
-bool SegmentsKeepBytes(const cdwriter_info* w) { return w->item->Backend->container_type == kContainerMime; }
-
 // The records whose bytes the signature rules change (ids, sizes, rows,
 // margins and borders); every other record passes them unchanged.
 bool RulesMayRewrite(uint16_t signature) {
@@ -93,6 +88,19 @@ bool RulesMayRewrite(uint16_t signature) {
   if (uint64_t(used) + length <= w->segment_size - kRotationReserve) return 0;
   if (plat::STATUS status = CloseOutputSegment(w)) return status;
   return StartOutputSegment(w);
+}
+
+// The node for a record the writer appends: the shared bytes of the node
+// the record is passed on from, when it arrives unchanged; a shared copy of
+// a long record; or a copy behind the node.
+cdrecord_info* NewOutputNode(const cdwriter_info* w, rtbody_info* list, const uint8_t* bytes, uint16_t signature,
+                             uint32_t length, uint32_t padded) {
+  const cdrecord_info* source = w->share_from;
+  if (source && (source->flags & kNodeSharesData) && source->data == bytes && source->record_length == length &&
+      source->record_type == signature)
+    return NewSharingRecordNode(list, source);
+  if (length >= kShareableRecordLength) return NewShareableRecordNode(list, bytes, signature, length, padded);
+  return NewOwningRecordNode(list, bytes, signature, length, padded);
 }
 
 }  // namespace
@@ -126,7 +134,7 @@ void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
   rtbody_info* list = OutputListOf(w);
   if (!list) return kStatusBadInput;
   const uint32_t padded = length + (length & 1);
-  cdrecord_info* node = NewOwningRecordNode(list, bytes, signature, length, padded);
+  cdrecord_info* node = NewOutputNode(w, list, bytes, signature, length, padded);
   if (!node) {
     LogOutOfMemory(__LINE__, __FILE__);
     return kStatusOutOfMemory;
@@ -151,7 +159,7 @@ void SetLastRecordType(uint16_t signature) { g_last_record_type = signature; }
     const bool room = w->write_pos + padded <= w->segment_start + w->segment_size;
     assert(room && "the output segment was not rotated in time");
     if (room) {
-      if (SegmentsKeepBytes(w)) CopyRecordBytes(w->write_pos, node->data, padded);
+      if (OutputSegmentsKeepBytes(w)) CopyRecordBytes(w->write_pos, node->data, padded);
       w->write_pos += padded;
     }
   }

@@ -445,4 +445,38 @@ TEST_F(TextEdits, EditsOfBodiesWithARowHeightBeforeTheFirstCell) {
   if (edited < 2) GTEST_SKIP() << "the two notes are not among the fixtures";
 }
 
+// Text appended to a body whose records stay loaded between calls: long and
+// short runs at the end of the body and inside its first paragraph, then
+// stored. The stored records are exactly those the library wrote before
+// appends kept the bytes of records they pass on unchanged (their size and
+// an FNV-1a digest of them, taken then).
+TEST_F(TextEdits, TextAppendedToACachedBodyIsStoredByteForByte) {
+  Connect(TwoByTwoTable(true));
+  item_->CacheRecords = 1;
+  KavelRTChunk* everything = Define("Everything");
+  KavelRTChunk* first = Define("Paragraph 1");
+  struct Append {
+    KavelRTChunk* chunk;
+    size_t length;
+    const char* font;
+  } appends[] = {
+      {everything, 60000, ""}, {everything, 4096, "Bold"}, {everything, 4095, ""}, {first, 9000, "Italic"},
+      {everything, 12, ""},    {everything, 60000, "14pt"}, {first, 3, ""},       {everything, 20000, ""},
+  };
+  char letter = 'a';
+  for (const Append& a : appends) {
+    std::string text;
+    while (text.size() < a.length) text += std::string("word ") + letter + ' ';
+    text.resize(a.length);
+    ++letter;
+    ASSERT_EQ(a.chunk->AppendText(text.data(), uint16_t(text.size()), a.font), 0) << a.length;
+  }
+  ASSERT_EQ(item_->Save(), 0);
+  const Bytes stored = StoredRecords(item_->Handle, "Body");
+  uint64_t digest = 14695981039346656037ull;
+  for (const uint8_t byte : stored) digest = (digest ^ byte) * 1099511628211ull;
+  EXPECT_EQ(stored.size(), 157750u);
+  EXPECT_EQ(digest, 12488574518078513015ull);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "richtext/records/recordlist.h"
 #include "tests/session/session_fixture.h"
@@ -122,6 +123,39 @@ TEST_F(RecordRelease, ListsWithEverySideBlockAreReleasedOnce) {
   for (MemoryBlock* b : PoolBlocks(S())) EXPECT_FALSE(BlockInUse(b)) << b->size;
   EXPECT_EQ(NewLog(), "");  // no pointer was given back twice
   EXPECT_EQ(FreeRecordList(S(), nullptr), 0);
+}
+
+// A long record's shared bytes are held by the node that made them and by
+// the nodes of other lists that took them on; they stay readable until the
+// last holder goes, whichever list is released first, and a node taken out
+// on its own lets go of its hold too.
+TEST_F(RecordRelease, SharedBytesStayUntilTheirLastHolderGoes) {
+  std::vector<uint8_t> record(5001);
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i * 7 + 1);
+  for (const bool maker_first : {true, false}) {
+    SCOPED_TRACE(maker_first);
+    rtbody_info maker{}, taker{};
+    cdrecord_info* made = NewShareableRecordNode(&maker, record.data(), 0xFF85, 5001, 5002);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->flags, kNodeSharesData);
+    EXPECT_EQ(std::memcmp(made->data, record.data(), record.size()), 0);
+    EXPECT_EQ(made->data[5001], 0) << "the pad byte is cleared";
+    cdrecord_info* taken = NewSharingRecordNode(&taker, made);
+    cdrecord_info* loose = NewSharingRecordNode(nullptr, taken);
+    ASSERT_NE(taken, nullptr);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(taken->data, made->data);
+    EXPECT_EQ(taken->record_type, 0xFF85);
+    EXPECT_EQ(taken->record_length, 5001u);
+    maker.first_record = made;
+    taker.first_record = taken;
+    EXPECT_EQ(FreeRecordNode(S(), loose), nullptr);
+    rtbody_info* first = maker_first ? &maker : &taker;
+    const cdrecord_info* kept = maker_first ? taken : made;
+    EXPECT_EQ(FreeRecordList(S(), first), 0);
+    EXPECT_EQ(std::memcmp(kept->data, record.data(), record.size()), 0);
+    EXPECT_EQ(FreeRecordList(S(), maker_first ? &taker : &maker), 0);
+  }
 }
 
 }  // namespace
