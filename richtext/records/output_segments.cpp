@@ -2,6 +2,7 @@
 #include "KavelRTItem.h"
 #include "richtext/records/recordlist.h"
 #include "richtext/records/writer.h"
+#include "richtext/records/writer_internal.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -19,6 +20,15 @@ rtbody_info* OutputList(cdwriter_info* writer) {
   return list;
 }
 
+// A segment that only counts bytes writes none: it goes on counting in the
+// buffer the writer already has, which the list's first such segment owns.
+// A new buffer is taken only for a segment that keeps bytes, or for the
+// writer's first.
+bool SharesOpenBuffer(const cdwriter_info* writer, const rtbody_info* list) {
+  return !writer_detail::SegmentsKeepBytes(writer) && list->current_segment && writer->segment_start &&
+         writer->segment_start == list->data_start;
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS StartOutputSegment(cdwriter_info* writer) {
@@ -26,15 +36,19 @@ rtbody_info* OutputList(cdwriter_info* writer) {
   writer->segment_size = kOutputSegmentSize;
   rtbody_info* list = OutputList(writer);
   if (!list) return kStatusOutOfMemory;
-  auto* buffer = static_cast<uint8_t*>(TARNO_ALLOC(writer->session, writer->segment_size, 0));
+  const bool shares = SharesOpenBuffer(writer, list);
+  uint8_t* buffer = shares ? writer->segment_start
+                           : static_cast<uint8_t*>(TARNO_ALLOC(writer->session, writer->segment_size, 0));
   if (!buffer) return kStatusOutOfMemory;
   auto* segment = static_cast<rtsegment_info*>(TARNO_ALLOC(writer->session, sizeof(rtsegment_info), 1));
   if (!segment) {
-    TARNO_FREE(writer->session, buffer);
+    if (!shares) TARNO_FREE(writer->session, buffer);
     return kStatusOutOfMemory;
   }
-  list->data_ = buffer;
-  list->data_start = buffer;
+  if (!shares) {
+    list->data_ = buffer;
+    list->data_start = buffer;
+  }
   list->value_length = writer->segment_size;
   writer->segment_start = buffer;
   writer->write_pos = buffer;
@@ -50,8 +64,9 @@ rtbody_info* OutputList(cdwriter_info* writer) {
     previous->next = segment;
   }
   segment->used = writer->segment_size;
-  segment->buffer = buffer;
-  segment->start = buffer;
+  // A sharing segment holds no bytes of its own and releases nothing.
+  segment->buffer = shares ? nullptr : buffer;
+  segment->start = shares ? nullptr : buffer;
   list->current_segment = segment;
   return 0;
 }
@@ -63,4 +78,10 @@ rtbody_info* OutputList(cdwriter_info* writer) {
   list->current_segment->used = uint32_t(writer->write_pos - writer->segment_start);
   if (list->last_record) list->current_segment->last_record_number = list->last_record->record_number;
   return 0;
+}
+
+WriterPlace CurrentWriterPlace(const cdwriter_info* writer) {
+  const rtbackend_info* backend = writer && writer->item ? writer->item->Backend : nullptr;
+  const rtbody_info* list = backend ? backend->OutputRecords : nullptr;
+  return {list ? list->current_segment : nullptr, writer ? writer->write_pos : nullptr};
 }

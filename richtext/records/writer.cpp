@@ -75,11 +75,6 @@ bool HeaderSaysLength(const void* record, uint32_t length) {
 
 rtbody_info* OutputListOf(const cdwriter_info* w) { return w->item->Backend->OutputRecords; }
 
-// Segment bytes are written back only as the parts of a MIME item; rich
-// text is written back from its nodes, and its segments serve for their
-// record numbers and lengths alone.
-bool SegmentsKeepBytes(const cdwriter_info* w) { return w->item->Backend->container_type == kContainerMime; }
-
 // The records whose bytes the signature rules change (ids, sizes, rows,
 // margins and borders); every other record passes them unchanged.
 bool RulesMayRewrite(uint16_t signature) {
@@ -98,6 +93,11 @@ bool RulesMayRewrite(uint16_t signature) {
 }  // namespace
 
 namespace writer_detail {
+
+// Segment bytes are written back only as the parts of a MIME item; rich
+// text is written back from its nodes, and its segments serve for their
+// record numbers and lengths alone.
+bool SegmentsKeepBytes(const cdwriter_info* w) { return w->item->Backend->container_type == kContainerMime; }
 
 uint16_t WordAt(const PendingRecord& r, uint32_t offset) {
   return r.length >= offset + 2 ? ReadWord(r.bytes + offset) : 0;

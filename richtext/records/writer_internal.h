@@ -20,6 +20,10 @@ struct PendingRecord {
 // A 16-bit field of the record, 0 when the record is too short for it.
 uint16_t WordAt(const PendingRecord& r, uint32_t offset);
 
+// The output segments hold a copy of the records' bytes (a MIME item's
+// parts); otherwise they only count them.
+bool SegmentsKeepBytes(const cdwriter_info* w);
+
 // The current table level, kept within 0..9.
 int Level(const cdwriter_info* w);
 // Structure errors pass for this operation or this item.
