@@ -80,11 +80,10 @@ void DropOrphan(uint16_t s, rtaction_info* c, ReemitRecord* out) {
 // The repair writes the graphic with its data; a graphic it could not
 // write stays, with its records, as it was.
 [[nodiscard]] plat::STATUS RepairGraphic(const uint8_t* r, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord* out) {
-  const uint8_t* segment = c->writer.segment_start;
-  const uint8_t* position = c->writer.write_pos;
+  const WriterPlace place = CurrentWriterPlace(&c->writer);
   const uint32_t skip = c->skip_through;
   const plat::STATUS status = RepairGraphics(r, s, length, c);
-  if (status && segment == c->writer.segment_start && position == c->writer.write_pos) {
+  if (status && place == CurrentWriterPlace(&c->writer)) {
     c->skip_through = skip;
     return 0;
   }

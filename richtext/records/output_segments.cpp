@@ -73,3 +73,9 @@ bool OutputSegmentsKeepBytes(const cdwriter_info* writer) {
   if (list->last_record) list->current_segment->last_record_number = list->last_record->record_number;
   return 0;
 }
+
+WriterPlace CurrentWriterPlace(const cdwriter_info* writer) {
+  const rtbackend_info* backend = writer && writer->item ? writer->item->Backend : nullptr;
+  const rtbody_info* list = backend ? backend->OutputRecords : nullptr;
+  return {list ? list->current_segment : nullptr, writer ? writer->write_pos : nullptr};
+}

@@ -50,5 +50,15 @@ uint16_t SettleParagraphDefinitionLength(uint8_t* pab);
 // length and its bytes stand last in the open segment: 1, else 0.
 int TakeBackLastRecord(cdwriter_info* writer, uint16_t signature, uint32_t length);
 
+// Where the writer stands: its open output segment and the write position in
+// it. Segments that only count bytes share one buffer, so the position alone
+// does not tell two segments apart; the place does.
+struct WriterPlace {
+  const void* segment;
+  const uint8_t* position;
+  bool operator==(const WriterPlace&) const = default;
+};
+WriterPlace CurrentWriterPlace(const cdwriter_info* writer);
+
 // The signature of the record appended last, by any writer of the process.
 uint16_t LastAppendedRecordType();

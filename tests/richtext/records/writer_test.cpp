@@ -77,6 +77,15 @@ class Writer : public RecordStoreTest {
     return testsupport::TableBeginRecord(begin);
   }
 
+  // Releases the output list the writer built so far.
+  void DropOutput() {
+    rtbody_info* list = item_->Backend->OutputRecords;
+    if (!list) return;
+    (void)FreeRecordList(&session_, list);  // a release
+    TARNO_FREE(&session_, list);
+    item_->Backend->OutputRecords = nullptr;
+  }
+
   std::unique_ptr<cdwriter_info> writer_;
 };
 
@@ -503,6 +512,48 @@ TEST_F(Writer, SegmentsChainAsTheyFill) {
   EXPECT_EQ(segments[1]->first_record_number, 3u);
   EXPECT_EQ(segments[3]->last_record_number, 7u);
   EXPECT_EQ(Out().back()->record_number, 7u);
+}
+
+// Rich text is written back from its nodes: its segments only count bytes
+// and own no buffer. A MIME item's segments are its parts and each keeps the
+// bytes of its records.
+TEST_F(Writer, OnlyMimeSegmentsKeepTheirRecordsBytes) {
+  const Bytes big = Record(124, Bytes(20000, 7), HeaderForm::Long);
+  for (const bool mime : {false, true}) {
+    SCOPED_TRACE(mime ? "MIME" : "rich text");
+    DropOutput();
+    if (mime) item_->Backend->container_type = kContainerMime;
+    ASSERT_EQ(InitRecordWriter(writer_.get(), &session_, item_.get()), 0);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Put(big), 0);
+    ASSERT_EQ(CloseOutputSegment(writer_.get()), 0);
+    const rtbody_info* list = item_->Backend->OutputRecords;
+    std::vector<const rtsegment_info*> segments;
+    for (const rtsegment_info* s = list->first_segment; s; s = s->next) segments.push_back(s);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(list->data_start, segments.back()->buffer);
+    for (size_t i = 0; i < segments.size(); ++i) {
+      EXPECT_EQ(segments[i]->buffer != nullptr, mime);
+      EXPECT_EQ(segments[i]->used, (i == 2 ? 1u : 2u) * big.size());
+      if (mime) EXPECT_EQ(Bytes(segments[i]->buffer, segments[i]->buffer + big.size()), big);
+    }
+    EXPECT_EQ(Out().back()->record_number, 5u);
+  }
+}
+
+// A place taken before some writing equals the place after it only when
+// nothing was written, also when a new segment reached the same offset.
+TEST_F(Writer, WriterPlaceTellsSegmentsApart) {
+  const Bytes big = Record(124, Bytes(20000, 1), HeaderForm::Long);
+  const WriterPlace empty = CurrentWriterPlace(writer_.get());
+  EXPECT_EQ(empty, CurrentWriterPlace(writer_.get()));
+  ASSERT_EQ(Put(big), 0);
+  const WriterPlace one = CurrentWriterPlace(writer_.get());
+  EXPECT_NE(one, empty);
+  ASSERT_EQ(Put(big), 0);
+  ASSERT_EQ(Put(big), 0);  // opens the second segment and stands at the same offset
+  const WriterPlace three = CurrentWriterPlace(writer_.get());
+  EXPECT_EQ(three.position - writer_->segment_start, one.position - writer_->segment_start);
+  EXPECT_NE(three, one);
 }
 
 TEST_F(Writer, RecordsTooLongToStoreAreRefused) {
