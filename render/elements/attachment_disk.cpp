@@ -13,6 +13,7 @@
 #include "platform/attach.h"
 #include "platform/environment.h"
 #include "render/elements/attachment_internal.h"
+#include "render/elements/host_file_names.h"
 #include "render/elements/picture_internal.h"
 #include "render/render_parts.h"
 #include "session/session.h"
@@ -27,8 +28,6 @@ struct file_names {
   std::string path;
   std::string url;
 };
-
-bool MakeFolder(const std::string& folder) { return CreateDirectoryPath(folder.c_str()) != 0; }
 
 // The URL prefix rule: "file://" before a drive letter, the directory and "/".
 std::string URLPrefix(const char* directory) {
@@ -46,7 +45,7 @@ std::string Extension(const char* name) {
 
 bool AttachmentFolderReady(render_info* c, const std::string& folder) {
   if (c->AttachmentDirectoryCreated) return true;
-  if (!MakeFolder(folder)) return false;
+  if (!MakeOutputFolder(folder)) return false;
   c->AttachmentDirectoryCreated = 1;
   return true;
 }
@@ -57,7 +56,7 @@ file_names FormNames(render_info* c, const std::string& folder) {
   char digest[40] = {};
   if ((c->OptionFlagsF & AttachmentMD5AsName) &&
       DigestAttachment(AttachmentNote(c), digest, c->AttachmentName, nullptr) == 0) {
-    if (c->ImageDirectory && *c->ImageDirectory && !c->ImageDirectoryCreated && MakeFolder(c->ImageDirectory))
+    if (c->ImageDirectory && *c->ImageDirectory && !c->ImageDirectoryCreated && MakeOutputFolder(c->ImageDirectory))
       c->ImageDirectoryCreated = 1;
     n.path = folder + kSeparator + digest;
     n.url = URLPrefix(c->ImageURLDirectory) + digest;
@@ -78,15 +77,15 @@ file_names FormNames(render_info* c, const std::string& folder) {
     if (c->OptionFlagsG & AttachmentUNIDFldAsFolder) {
       const std::string item =
           SafeFileName(c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "");
-      (void)MakeFolder(n.path);  // a folder that cannot be made fails the extraction below
+      (void)MakeOutputFolder(n.path);  // a folder that cannot be made fails the extraction below
       n.path += kSeparator + item;
-      (void)MakeFolder(n.path);  // a folder that cannot be made fails the extraction below
+      (void)MakeOutputFolder(n.path);  // a folder that cannot be made fails the extraction below
       n.path += kSeparator;
       std::string item_url;
       EscapeForAttribute(item, &item_url);
       n.url += "/" + item_url + "/";
     } else if (c->OptionFlagsG & AttachmentUNIDAsFolder) {
-      (void)MakeFolder(n.path);  // a folder that cannot be made fails the extraction below
+      (void)MakeOutputFolder(n.path);  // a folder that cannot be made fails the extraction below
       n.path += kSeparator;
       n.url += "/";
     } else {
@@ -110,22 +109,7 @@ void AskHostForNames(render_info* c, file_names* n) {
     kind += "," + n->path.substr(dot + 1);
     if (std::strcmp(c->AttachmentName, c->AttachmentFileName) != 0) kind += std::string(",") + c->AttachmentFileName;
   }
-  std::string path = n->path, url = n->url;
-  path.resize(path.size() + 1024, '\0');
-  url.resize(url.size() + 1024, '\0');
-  char* const* answers = nullptr;
-  if (c->CollectionBeingExported) {
-    c->CollectionBeingExported->RaiseQueryExportNames(kind.data(), path.data(), url.data());
-    answers = c->CollectionBeingExported->EventResultTexts;
-  } else if (c->RenderedChunk) {
-    c->RenderedChunk->RaiseQueryExportNames(kind.data(), path.data(), url.data());
-    answers = c->RenderedChunk->EventRetString;
-  }
-  if (answers && answers[0]) n->path = answers[0];
-  if (answers && answers[1]) n->url = answers[1];
-  const std::string_view folder = FolderPart(n->path);
-  if (folder.size() > 1)
-    (void)MakeFolder(std::string(folder.substr(0, folder.size() - 1)));  // a folder that cannot be made fails the extraction
+  AskHostForFileNames(c, kind, &n->path, &n->url);
 }
 
 uint16_t Extract(render_info* c, const file_names& n) {

@@ -17,6 +17,7 @@
 #include "copy/copy.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "render/elements/host_file_names.h"
 #include "render/elements/picture_internal.h"
 #include "render/render_parts.h"
 #include "platform/companion.h"
@@ -122,9 +123,6 @@ struct picture_names {
   std::string url;
 };
 
-// Makes a folder and remembers nothing: false when it cannot be made.
-bool MakeFolder(const std::string& folder) { return CreateDirectoryPath(folder.c_str()) != 0; }
-
 // The file and URL names by the first naming scheme that applies.
 picture_names NameByScheme(render_info* c, const picture_group& g, const std::string& folder,
                            const std::vector<uint8_t>& icon) {
@@ -159,14 +157,14 @@ picture_names NameByScheme(render_info* c, const picture_group& g, const std::st
     n.path = folder;
     if (!FindNoCase(n.path.c_str(), unique.c_str())) {
       n.path += kSeparator + unique;
-      (void)MakeFolder(n.path);  // a folder that cannot be made fails the write below
+      (void)MakeOutputFolder(n.path);  // a folder that cannot be made fails the write below
     }
     const char* dir = c->ImageURLDirectory && *c->ImageURLDirectory ? c->ImageURLDirectory : ".";
     n.url = std::string(dir[0] && dir[1] == ':' ? "file://" : "") + dir;
     if (!FindNoCase(n.url.c_str(), unique.c_str())) n.url += "/" + unique;
     if (Has(c->OptionFlagsG, ImageUNIDFldAsFolder)) {
       n.path += kSeparator + item;
-      (void)MakeFolder(n.path);  // a folder that cannot be made fails the write below
+      (void)MakeOutputFolder(n.path);  // a folder that cannot be made fails the write below
       n.path += kSeparator + location + "." + ext;
       n.url += "/" + item + "/" + location + "." + ext;
     } else {
@@ -185,7 +183,7 @@ picture_names NameByScheme(render_info* c, const picture_group& g, const std::st
   // The host's own folder below the image folder.
   const std::string sub = c->DefaultSubdirectory ? c->DefaultSubdirectory : "";
   if (!sub.empty()) n.path += kSeparator + sub;
-  if (Has(c->OptionFlagsG, RaiseNamesEventImages) || MakeFolder(n.path))
+  if (Has(c->OptionFlagsG, RaiseNamesEventImages) || MakeOutputFolder(n.path))
     n.path += kSeparator + item + "_" + location + "." + ext;
   n.url = sub.empty() ? prefix + item + "_" + location + "." + ext
                       : prefix + sub + "/" + item + "_" + location + "." + ext;
@@ -199,22 +197,7 @@ void AskHostForNames(render_info* c, const picture_group& g, picture_names* n) {
   std::string kind = "Image,";
   kind += dot != std::string::npos ? n->path.substr(dot + 1) : ImageExtension(g.image_type);
   if (c->InAttachmentHotspot) kind += ",FileIcon";
-  std::string path = n->path, url = n->url;
-  path.resize(path.size() + 1024, '\0');
-  url.resize(url.size() + 1024, '\0');
-  char* const* answers = nullptr;
-  if (c->CollectionBeingExported) {
-    c->CollectionBeingExported->RaiseQueryExportNames(kind.data(), path.data(), url.data());
-    answers = c->CollectionBeingExported->EventResultTexts;
-  } else if (c->RenderedChunk) {
-    c->RenderedChunk->RaiseQueryExportNames(kind.data(), path.data(), url.data());
-    answers = c->RenderedChunk->EventRetString;
-  }
-  if (answers && answers[0]) n->path = answers[0];
-  if (answers && answers[1]) n->url = answers[1];
-  const std::string_view folder = FolderPart(n->path);
-  if (folder.size() > 1)
-    (void)MakeFolder(std::string(folder.substr(0, folder.size() - 1)));  // a folder that cannot be made fails the write
+  AskHostForFileNames(c, kind, &n->path, &n->url);
 }
 
 }  // namespace

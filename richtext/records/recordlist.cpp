@@ -211,10 +211,6 @@ inline void ReturnNodeMemory(cdrecord_info* node) {
   FreeSlabIfDone(slab);
 }
 
-}  // namespace
-
-namespace {
-
 // The head of a block of shared record bytes: how many nodes hold it. The
 // bytes follow the head.
 struct alignas(16) SharedBytes {
