@@ -163,6 +163,19 @@ bool KeepsEscape(const html_input* input) {
   return input->encoding == kEncodingIso2022 || input->encoding == kEncodingRaw;
 }
 
+// The next byte of a text in memory when it is printable ASCII, which every
+// encoding but ISO-2022 reads as itself: the byte is taken, as the full
+// path below would take it. 0 (nothing taken) for any other case.
+int32_t PlainMemoryChar(html_input* input) {
+  if (input->pushed_byte || input->file || input->records || !input->text) return 0;
+  if (input->position >= input->length || input->encoding == kEncodingIso2022) return 0;
+  const int32_t c = input->text[input->position];
+  if (c < 32 || c >= 128) return 0;
+  ++input->position;
+  input->no_break = 0;
+  return c;
+}
+
 int32_t TabSize() { return g_parser_options.tab_size >= 1 ? g_parser_options.tab_size : 1; }
 
 }  // namespace
@@ -255,6 +268,10 @@ int32_t ReadInputChar(html_input* input) {
     --input->pending_blanks;
     ++input->column;
     return ' ';
+  }
+  if (const int32_t c = PlainMemoryChar(input)) {
+    ++input->column;
+    return c;
   }
   for (;;) {
     int32_t c = ReadRawInputChar(input);

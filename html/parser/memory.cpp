@@ -8,16 +8,21 @@
 
 namespace {
 
-// Every block starts with this header; a block is tracked while its links
-// are set (a ring around the operation's sentinel).
+// Every block starts with this header. A block is tracked while it sits in
+// the ring around the running operation's sentinel, which is when its epoch
+// is the running operation's: an operation that ends well drops the ring at
+// once without touching its blocks (a parse makes millions), and their stale
+// links are never read again.
 struct alignas(16) BlockHeader {
   BlockHeader* previous;
   BlockHeader* next;
+  uint64_t epoch;  // the operation that tracks the block; 0 for none
   uint64_t size;
 };
 static_assert(sizeof(BlockHeader) == 32);
 
-BlockHeader g_tracked{&g_tracked, &g_tracked, 0};
+BlockHeader g_tracked{&g_tracked, &g_tracked, 0, 0};
+uint64_t g_epoch = 0;  // the running (or last) operation's
 bool g_tracking = false;
 size_t g_live_blocks = 0;
 uint64_t g_live_bytes = 0;
@@ -27,7 +32,10 @@ int64_t g_failure_countdown = -1;
 BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
 void* BlockOf(BlockHeader* header) { return header + 1; }
 
+bool Tracked(const BlockHeader* header) { return g_tracking && header->epoch == g_epoch; }
+
 void Track(BlockHeader* header) {
+  header->epoch = g_epoch;
   header->previous = g_tracked.previous;
   header->next = &g_tracked;
   g_tracked.previous->next = header;
@@ -35,10 +43,11 @@ void Track(BlockHeader* header) {
 }
 
 void Untrack(BlockHeader* header) {
-  if (!header->next) return;
+  if (!Tracked(header)) return;
   header->previous->next = header->next;
   header->next->previous = header->previous;
   header->previous = header->next = nullptr;
+  header->epoch = 0;
 }
 
 void CountBytes(BlockHeader* header, uint64_t size) {
@@ -61,6 +70,7 @@ void* Allocate(uint32_t size, bool lasting) {
                                    : static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
   if (!header) HtmlFatalError("Out of memory!");
   header->previous = header->next = nullptr;
+  header->epoch = 0;
   CountBytes(header, size);
   if (g_tracking && !lasting) Track(header);
   ++g_live_blocks;
@@ -76,7 +86,7 @@ void* HtmlAllocLasting(uint32_t size) { return Allocate(size, true); }
 void* HtmlRealloc(void* block, uint32_t size) {
   if (!block) return HtmlAlloc(size);
   BlockHeader* header = HeaderOf(block);
-  const bool tracked = header->next != nullptr;
+  const bool tracked = Tracked(header);
   const uint64_t old_size = header->size;
   Untrack(header);
   auto* moved = InjectedFailure()
@@ -87,6 +97,7 @@ void* HtmlRealloc(void* block, uint32_t size) {
     HtmlFatalError("Out of memory!");
   }
   moved->previous = moved->next = nullptr;
+  moved->epoch = 0;
   g_live_bytes -= old_size;
   CountBytes(moved, size);
   if (tracked) Track(moved);
@@ -116,19 +127,21 @@ void HtmlFailAllocationAfter(int64_t successes) { g_failure_countdown = successe
 void BeginTrackingHtmlBlocks() {
   assert(!g_tracking);
   assert(g_tracked.next == &g_tracked);
+  ++g_epoch;
   g_tracking = true;
 }
 
 void EndTrackingHtmlBlocks(bool free_blocks) {
-  while (g_tracked.next != &g_tracked) {
+  while (free_blocks && g_tracked.next != &g_tracked) {
     BlockHeader* header = g_tracked.next;
     Untrack(header);
-    if (free_blocks) {
-      --g_live_blocks;
-      UncountBytes(header);
-      std::free(header);
-    }
+    --g_live_blocks;
+    UncountBytes(header);
+    std::free(header);
   }
+  // Kept blocks leave the ring all at once: with the operation over, their
+  // epoch no longer counts as tracked.
+  g_tracked.previous = g_tracked.next = &g_tracked;
   g_tracking = false;
 }
 
