@@ -170,6 +170,49 @@ TEST_F(RuntimeTest, BlocksOutsideAnOperationAreTheCallersAndLastingOnesSurvive) 
   EXPECT_LE(HtmlLiveBlockCount(), before);
 }
 
+// Blocks kept by an operation that ended well belong to the caller: a later
+// operation that frees, grows or merely holds them and is then abandoned
+// frees only what it took itself, and leaves the kept blocks whole.
+TEST_F(RuntimeTest, AnAbandonedOperationFreesOnlyItsOwnBlocks) {
+  enum class Use { kFreeOne, kGrowOne, kHoldBoth };
+  const struct {
+    Use use;
+    size_t kept_after;  // of the two blocks the first operation kept
+  } kCases[] = {{Use::kFreeOne, 1}, {Use::kGrowOne, 2}, {Use::kHoldBoth, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(int(c.use));
+    ShutdownHtmlParser();  // the fatal path below shuts the parser down
+    const size_t before = HtmlLiveBlockCount();
+    char* first = nullptr;
+    char* second = nullptr;
+    ASSERT_EQ(RunHtmlParserOperation([&] {
+                first = static_cast<char*>(HtmlAlloc(8));
+                second = static_cast<char*>(HtmlAlloc(8));
+                HtmlFree(HtmlAlloc(8));  // freed within the operation
+                std::memcpy(first, "first", 6);
+                std::memcpy(second, "second", 7);
+              }),
+              0);
+    ASSERT_EQ(HtmlLiveBlockCount(), before + 2);
+    EXPECT_EQ(RunHtmlParserOperation([&] {
+                for (int i = 0; i < 3; ++i) HtmlAlloc(32);
+                if (c.use == Use::kFreeOne) HtmlFree(first);
+                if (c.use == Use::kGrowOne) first = static_cast<char*>(HtmlRealloc(first, 1 << 16));
+                HtmlAlloc(32);
+                HtmlFatalError("test");
+              }),
+              257);
+    EXPECT_EQ(HtmlLiveBlockCount(), before + c.kept_after);
+    EXPECT_STREQ(second, "second");
+    if (c.use != Use::kFreeOne) {
+      EXPECT_STREQ(first, "first");
+      HtmlFree(first);
+    }
+    HtmlFree(second);
+    EXPECT_EQ(HtmlLiveBlockCount(), before);
+  }
+}
+
 TEST_F(RuntimeTest, ANestedParseIsRefused) {
   EXPECT_DEATH((void)RunHtmlParserOperation([] { (void)RunHtmlParserOperation([] {}); }), "another one runs");
 }
