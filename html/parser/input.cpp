@@ -163,19 +163,6 @@ bool KeepsEscape(const html_input* input) {
   return input->encoding == kEncodingIso2022 || input->encoding == kEncodingRaw;
 }
 
-// The next byte of a text in memory when it is printable ASCII, which every
-// encoding but ISO-2022 reads as itself: the byte is taken, as the full
-// path below would take it. 0 (nothing taken) for any other case.
-int32_t PlainMemoryChar(html_input* input) {
-  if (input->pushed_byte || input->file || input->records || !input->text) return 0;
-  if (input->position >= input->length || input->encoding == kEncodingIso2022) return 0;
-  const int32_t c = input->text[input->position];
-  if (c < 32 || c >= 128) return 0;
-  ++input->position;
-  input->no_break = 0;
-  return c;
-}
-
 int32_t TabSize() { return g_parser_options.tab_size >= 1 ? g_parser_options.tab_size : 1; }
 
 }  // namespace
@@ -252,6 +239,7 @@ int32_t ReadRawInputChar(html_input* input) {
 }
 
 int32_t ReadInputChar(html_input* input) {
+  if (const int32_t c = ReadPlainInputChar(input)) return c;
   if (input->pushed_back) {
     input->pushed_back = 0;
     const int32_t c = input->pushed_character;
@@ -268,10 +256,6 @@ int32_t ReadInputChar(html_input* input) {
     --input->pending_blanks;
     ++input->column;
     return ' ';
-  }
-  if (const int32_t c = PlainMemoryChar(input)) {
-    ++input->column;
-    return c;
   }
   for (;;) {
     int32_t c = ReadRawInputChar(input);

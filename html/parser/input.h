@@ -61,6 +61,20 @@ uint32_t Windows1252CodePoint(uint32_t code);
 
 // The next code point, or -1 at the end.
 int32_t ReadInputChar(html_input* input);
+// The next character when it is printable ASCII of a text in memory, which
+// every encoding but ISO-2022 reads as itself: taken with its column as
+// ReadInputChar would take it. 0 (nothing taken) in every other case.
+inline int32_t ReadPlainInputChar(html_input* input) {
+  if (input->pushed_back || input->pending_blanks > 0 || input->pushed_byte || input->file || input->records)
+    return 0;
+  if (!input->text || input->position >= input->length || input->encoding == kEncodingIso2022) return 0;
+  const int32_t c = input->text[input->position];
+  if (c < 32 || c >= 128) return 0;
+  ++input->position;
+  input->no_break = 0;
+  input->previous_column = input->column++;
+  return c;
+}
 void UngetInputChar(int32_t character, html_input* input);
 // The next decoded character before tab, column and replacement handling.
 int32_t ReadRawInputChar(html_input* input);

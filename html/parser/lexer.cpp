@@ -80,7 +80,7 @@ void DestroyLexer(html_lexer* lexer) {
   HtmlFree(lexer);
 }
 
-void PutBufferChar(html_lexer* lexer, uint32_t character) {
+void PutBufferWideChar(html_lexer* lexer, uint32_t character) {
   // After the parse the stream is gone: the encoding is the option's.
   const int32_t encoding = lexer->input ? lexer->input->encoding : g_parser_options.char_encoding;
   const bool raw = encoding == kEncodingRaw;

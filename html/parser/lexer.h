@@ -164,7 +164,14 @@ inline void PutBufferByte(html_lexer* lexer, uint8_t byte) {
   lexer->text[lexer->buffer_length++] = char(byte);
   lexer->text[lexer->buffer_length] = '\0';
 }
-void PutBufferChar(html_lexer* lexer, uint32_t character);
+// A code point from 128 up, as UTF-8 (or its low byte in raw encoding).
+void PutBufferWideChar(html_lexer* lexer, uint32_t character);
+inline void PutBufferChar(html_lexer* lexer, uint32_t character) {
+  if (character < 0x80)
+    PutBufferByte(lexer, uint8_t(character));
+  else
+    PutBufferWideChar(lexer, character);
+}
 void PutBufferString(html_lexer* lexer, const char* text);
 void ReplaceLastBufferChar(html_lexer* lexer, uint8_t byte);
 

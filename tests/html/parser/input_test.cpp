@@ -142,6 +142,44 @@ TEST_F(InputTest, FileSource) {
   std::fclose(file);
 }
 
+// A text in memory (printable ASCII taken on a short path) and the same
+// bytes from a file (every byte through the full path) read alike in every
+// encoding: the same characters at the same lines and columns, and a
+// character pushed back comes again at its column.
+TEST_F(InputTest, MemoryAndFileReadAlike) {
+  const std::string bytes = "<p a=\"1\">x\ty\r\nz\x1b$B\x30\x21\x1b(B\x01~\x7f\xC3\xA9\x93 \t\tend\n";
+  for (int32_t encoding : {kEncodingRaw, kEncodingAscii, kEncodingLatin1, kEncodingUtf8, kEncodingIso2022,
+                           kEncodingMac}) {
+    SCOPED_TRACE(encoding);
+    g_parser_options.char_encoding = encoding;
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    html_input* from_file = CreateFileInputStream(file);
+    html_input* from_memory = CreateMemoryInputStream(bytes.data(), uint32_t(bytes.size()));
+    from_file->encoding = from_memory->encoding = encoding;
+    for (int i = 0; i < 200; ++i) {
+      SCOPED_TRACE(i);
+      const int32_t expected = ReadInputChar(from_file);
+      ASSERT_EQ(ReadInputChar(from_memory), expected);
+      ASSERT_EQ(from_memory->line, from_file->line);
+      ASSERT_EQ(from_memory->column, from_file->column);
+      ASSERT_EQ(from_memory->no_break, from_file->no_break);
+      if (i % 3 == 0) {
+        UngetInputChar(expected, from_file);
+        UngetInputChar(expected, from_memory);
+        ASSERT_EQ(from_memory->column, from_file->column);
+        ASSERT_EQ(ReadInputChar(from_memory), ReadInputChar(from_file));
+      }
+      if (expected == kEndOfInput) break;
+    }
+    HtmlFree(from_file);
+    HtmlFree(from_memory);
+    std::fclose(file);
+  }
+}
+
 // Records built from canonical bytes, linked as the loader links them.
 class RecordList {
  public:
