@@ -4,11 +4,10 @@
 // paragraph references open.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/types.h"
 #include "render/render.h"
-#include <vector>
-
 #include "render/render_context.h"
 
 class RAZAviZiredod;

@@ -121,16 +121,15 @@ class FormulaPairIndex {
   std::unordered_map<uint16_t, std::vector<Pair>> pairs_;
 };
 
-// One walk over the range: the records of the range, its text records with
-// their fonts, the highest paragraph definition ID, the results of the hide
+// One walk over the range: its text records with their fonts, the highest
+// paragraph definition ID, the results of the hide
 // formulas, the definitions whose flags hide them by formula and the
 // formula references.
 void NoteDefinitionsAndHideFormulas(render_info* c, FormulaPairIndex* formula_pairs,
-                                    std::vector<cdrecord_info*>* range, std::vector<text_font>* texts) {
+                                    std::vector<text_font>* texts) {
   formula_pairs->NoteBefore(c, c->CurrentRecord);
   uint32_t companion_font = 0;
-  WalkRange(c, [c, formula_pairs, range, texts, &companion_font](cdrecord_info* r) {
-    range->push_back(r);
+  WalkRange(c, [c, formula_pairs, texts, &companion_font](cdrecord_info* r) {
     if (r->record_type == kSigTextCompanion) {
       companion_font = Dword(r, 4);
     } else if (IsTextSignature(r->record_type) && r->record_length > 8) {
@@ -326,21 +325,12 @@ void WriteStyleClasses(render_info* c, std::vector<text_font>* texts) {
   if (!c || !c->Session) return;
   c->HasTabbedTables = c->HasClickTables = c->HasCaptionTables = c->HasSections = 0;
   if (texts) texts->clear();
-  std::vector<cdrecord_info*> records;
   class_walk_state state;
   ClassWalk walk{&state, {}};
-  NoteDefinitionsAndHideFormulas(c, &walk.formula_pairs, &records, texts);
+  NoteDefinitionsAndHideFormulas(c, &walk.formula_pairs, texts);
   c->FaceCounts[1] = 50;
   c->SizeCounts[10] = 50;
   c->ColourCounts[0] = 50;
-  // The class walk goes over the records the first walk met; a step that
-  // skips records resumes at its record, or ends the walk when that lies
-  // past the range.
-  for (size_t i = 0; i < records.size();) {
-    const cdrecord_info* next = ClassStep(c, records[i], &walk);
-    ++i;
-    if (i < records.size() && records[i] == next) continue;
-    while (i < records.size() && records[i] != next) ++i;
-  }
+  WalkRange(c, [c, &walk](cdrecord_info* r) { return ClassStep(c, r, &walk); });
   EndStyleBlock(c);
 }
