@@ -4,6 +4,7 @@
 // script blocks, the end of the head, the body tag, and the font style
 // mappings that the text renderer reuses.
 #include <cstring>
+#include <vector>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -85,16 +86,10 @@ void MapFontOf(render_info* c, cdrecord_info* text, uint32_t font) {
   c->WritingBaseFont = 0;
 }
 
-void MapFonts(render_info* c) {
-  uint32_t pending = 0;
-  for (cdrecord_info* r = c->CurrentRecord; r && InRange(c, r); r = r->next) {
-    if (r->record_type == kSigTextCompanion) {
-      pending = Dword(r, 4);
-    } else if (IsTextSignature(r->record_type) && r->record_length > 8) {
-      MapFontOf(c, r, pending ? pending : Dword(r, 4));
-      pending = 0;
-    }
-  }
+// The text records of the range with their fonts, as the style classes'
+// walk met them.
+void MapFonts(render_info* c, const std::vector<text_font>& texts) {
+  for (const text_font& t : texts) MapFontOf(c, t.text, t.font);
 }
 
 bool MainTextHolds(render_info* c, const char* word) {
@@ -139,7 +134,8 @@ void WriteDocumentHead(render_info* c) {
     cdwriter_info* writer = ActionWriter(c->ActionContext);
     std::memset(writer->current_pab, 0, sizeof writer->current_pab);
   }
-  WriteStyleClasses(c);
+  std::vector<text_font> texts;
+  WriteStyleClasses(c, &texts);
   CatchUpMainCursor(c);
   WriteBaseFont(c);
   CatchUpMainCursor(c);
@@ -156,7 +152,7 @@ void WriteDocumentHead(render_info* c) {
     AppendOutputString(c, kMainOutput, "<p><a id=\"_TOP_\"></a></p>");
   if (c->PrependBody[0]) AppendOutputString(c, kMainOutput, c->PrependBody);
   CatchUpMainCursor(c);
-  MapFonts(c);
+  MapFonts(c, texts);
   CloseOpenElementsNoText(c, 0, "*", 0, 0, 0, 0, 0);
   if (MainTextHolds(c, "<html")) PushOpenElement(c, 0, "</html>");
   if (MainTextHolds(c, "<body")) PushOpenElement(c, 0, "</body>");

@@ -131,18 +131,47 @@ uint16_t DefinitionId(const cdrecord_info* node) {
   return node->record_length >= kPabId + 2 ? ReadWord(node->data + kPabId) : 0;
 }
 
-// Where the last paragraph reference naming each definition ID stands in
-// the list (its place counted from 1; 0: never referenced), read in one walk
-// so that "is it referenced after this definition" needs no walk of its own.
-std::vector<uint32_t> LastReferences(const cdrecord_info* first) {
-  std::vector<uint32_t> last(size_t(UINT16_MAX) + 1, 0);
+// What one walk of the loaded list gathers: where the last paragraph
+// reference naming each definition ID stands (its place counted from 1; 0:
+// never referenced), every definition long enough to compare with its
+// place, the definition IDs of the hide formulas, and the records that name
+// a definition, for the rewrite that follows the grouping.
+struct placed_definition {
+  cdrecord_info* node;
+  uint32_t place;
+};
+
+struct list_survey {
+  std::vector<uint32_t> last_reference = std::vector<uint32_t>(size_t(UINT16_MAX) + 1, 0);
+  std::vector<placed_definition> definitions;
+  std::vector<cdrecord_info*> naming;
+};
+
+void Survey(cdrecord_info* first, hidden_ids* hidden, list_survey* survey) {
   uint32_t place = 0;
-  for (const cdrecord_info* r = first; r; r = r->next) {
+  for (cdrecord_info* r = first; r; r = r->next) {
     ++place;
-    if (r->record_type == kSigPabReference && r->record_length >= kPabRefId + 2)
-      last[ReadWord(r->data + kPabRefId)] = place;
+    switch (r->record_type) {
+      case kSigPabReference:
+        if (r->record_length >= kPabRefId + 2) survey->last_reference[ReadWord(r->data + kPabRefId)] = place;
+        survey->naming.push_back(r);
+        break;
+      case kSigHideFormula:
+        if (hidden->count < kHiddenIdMax && r->record_length >= kHideFormulaPabId + 2)
+          hidden->ids[hidden->count++] = ReadWord(r->data + kHideFormulaPabId);
+        survey->naming.push_back(r);
+        break;
+      case kSigPabFormulaPair:
+      case kSigStyleName:
+        survey->naming.push_back(r);
+        break;
+      case kSigPabDefinition:
+        if (r->record_length >= kPabFixedLength) survey->definitions.push_back({r, place});
+        break;
+      default:
+        break;
+    }
   }
-  return last;
 }
 
 bool Listed(const render_info* c, uint16_t id) {
@@ -207,8 +236,8 @@ void RemapWord(render_info* c, cdrecord_info* r, uint32_t offset) {
   }
 }
 
-void Remap(render_info* c, cdrecord_info* first) {
-  for (cdrecord_info* r = first; r; r = r->next) {
+void Remap(render_info* c, const std::vector<cdrecord_info*>& naming) {
+  for (cdrecord_info* r : naming) {
     switch (r->record_type) {
       case kSigPabReference: RemapWord(c, r, kPabRefId); break;
       case kSigHideFormula: RemapWord(c, r, kHideFormulaPabId); break;
@@ -234,21 +263,15 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
   if (!c->ConsolidatedDefs) return kStatusOutOfMemory;
   c->RemapCount = 0;
   hidden_ids hidden;
-  const std::vector<uint32_t> last_reference = LastReferences(first);
+  list_survey survey;
+  Survey(first, &hidden, &survey);
 
-  // One walk: every hide formula's definition ID, and the definitions
-  // referenced after them until the list is full.
-  uint32_t place = 0;
-  for (cdrecord_info* r = first; r; r = r->next) {
-    ++place;
-    if (r->record_type == kSigHideFormula && hidden.count < kHiddenIdMax &&
-        r->record_length >= kHideFormulaPabId + 2)
-      hidden.ids[hidden.count++] = ReadWord(r->data + kHideFormulaPabId);
-    if (r->record_type != kSigPabDefinition || r->record_length < kPabFixedLength ||
-        c->ConsolidatedDefCount >= kListCapacity)
-      continue;
-    const uint16_t id = DefinitionId(r);
-    if (last_reference[id] > place && !Listed(c, id)) c->ConsolidatedDefs[c->ConsolidatedDefCount++] = r;
+  // The definitions referenced after them, in list order, until the list is full.
+  for (const placed_definition& d : survey.definitions) {
+    if (c->ConsolidatedDefCount >= kListCapacity) break;
+    const uint16_t id = DefinitionId(d.node);
+    if (survey.last_reference[id] > d.place && !Listed(c, id))
+      c->ConsolidatedDefs[c->ConsolidatedDefCount++] = d.node;
   }
   if (c->ConsolidatedDefCount < 2) {
     FreeDefinitionList(session, c);
@@ -268,6 +291,6 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
     return kStatusOutOfMemory;
   }
   Group(c, hidden, (c->OptionFlagsB & genopt::RespectHiddenFormulas) != 0);
-  Remap(c, first);
+  Remap(c, survey.naming);
   return 0;
 }

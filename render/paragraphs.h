@@ -4,6 +4,7 @@
 // paragraph references open.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/types.h"
 #include "render/render.h"
@@ -13,10 +14,17 @@ class RAZAviZiredod;
 
 // ---- style classes and the lists of the run (filled by the head)
 
+// A text record of the range with more than its header, and the font its
+// text is written in (that of a text companion just before it, else its own).
+struct text_font {
+  cdrecord_info* text;
+  uint32_t font;
+};
 // The walks over the range that fill the run's lists and write the paragraph
 // classes into the style block that the head opened, then end (or remove)
-// that block.
-void WriteStyleClasses(render_info* context);
+// that block. The range's text records and their fonts, in list order, are
+// left in `texts` when given, for the head's font mappings.
+void WriteStyleClasses(render_info* context, std::vector<text_font>* texts = nullptr);
 // Stores the list definition in the first free slot of DefinitionSet unless
 // it is there; nothing when every slot is taken.
 void AddToDefinitionSet(render_info* context, cdrecord_info* definition);

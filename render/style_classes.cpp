@@ -46,21 +46,6 @@ void NoteHideFormula(render_info* c, cdrecord_info* r) {
   ++c->HideFormulaCount;
 }
 
-// One walk over the range: the highest paragraph definition ID, the results
-// of the hide formulas and the definitions whose flags hide them by formula.
-void NoteDefinitionsAndHideFormulas(render_info* c) {
-  WalkRange(c, [c](cdrecord_info* r) {
-    if (r->record_type == kSigHideFormula) {
-      NoteHideFormula(c, r);
-    } else if (r->record_type == kSigPabDefinition) {
-      if (Word(r, kPabId) > c->HighestParagraphDefId) c->HighestParagraphDefId = Word(r, kPabId);
-      if ((Word(r, kPabFlags) & kFormulaHides) && c->FormulaFlagCount < kHiddenListMax)
-        c->FormulaFlagIds[c->FormulaFlagCount++] = static_cast<int16_t>(TranslatePABID(c, Word(r, kPabId)));
-    }
-    return r->next;
-  });
-}
-
 void AppendHidden(render_info* c, uint16_t id) {
   if (c->HiddenParagraphCount < kHiddenListMax)
     c->HiddenParagraphIds[c->HiddenParagraphCount++] = static_cast<int16_t>(id);
@@ -98,17 +83,28 @@ cdrecord_info* SkipHiddenParagraphs(const render_info* c, cdrecord_info* definit
   return r;
 }
 
-// The formula references (188) of the whole record list by destination, in
-// list order: built on the first look-up of a walk, so that each look-up is
-// a search instead of a walk back to the head of the list. Records stand in
-// the list in the order of their record numbers, so a number says what
-// stands before a definition.
+// The formula references (188) of the record list by destination, in list
+// order, so that each look-up is a search instead of a walk back to the
+// head of the list. Those before the range are read first, those in the
+// range as the head's first walk passes them; a look-up only asks for
+// references before a definition of the range. Records stand in the list
+// in the order of their record numbers, so a number says what stands before
+// a definition.
 class FormulaPairIndex {
  public:
+  // The references from the head of the list up to `start`.
+  void NoteBefore(render_info* c, const cdrecord_info* start) {
+    if (!start) return;
+    const cdrecord_info* head = start;
+    while (head->prev) head = head->prev;
+    for (const cdrecord_info* r = head; r != start; r = r->next) Note(c, r);
+  }
+  void Note(render_info* c, const cdrecord_info* r) {
+    if (r->record_type == kSigPabFormulaPair) pairs_[TranslatePABID(c, Word(r, 4))].push_back({r->record_number, r});
+  }
   // The last reference to the ID that stands before the definition; null
   // when there is none.
-  const cdrecord_info* Before(render_info* c, const cdrecord_info* definition, uint16_t id) {
-    if (!built_) Build(c, definition);
+  const cdrecord_info* Before(const cdrecord_info* definition, uint16_t id) const {
     const auto pairs = pairs_.find(id);
     if (pairs == pairs_.end()) return nullptr;
     const std::vector<Pair>& list = pairs->second;
@@ -122,16 +118,36 @@ class FormulaPairIndex {
     uint32_t number;
     const cdrecord_info* record;
   };
-  void Build(render_info* c, const cdrecord_info* any) {
-    built_ = true;
-    const cdrecord_info* head = any;
-    while (head->prev) head = head->prev;
-    for (const cdrecord_info* r = head; r; r = r->next)
-      if (r->record_type == kSigPabFormulaPair) pairs_[TranslatePABID(c, Word(r, 4))].push_back({r->record_number, r});
-  }
-  bool built_ = false;
   std::unordered_map<uint16_t, std::vector<Pair>> pairs_;
 };
+
+// One walk over the range: its text records with their fonts, the highest
+// paragraph definition ID, the results of the hide
+// formulas, the definitions whose flags hide them by formula and the
+// formula references.
+void NoteDefinitionsAndHideFormulas(render_info* c, FormulaPairIndex* formula_pairs,
+                                    std::vector<text_font>* texts) {
+  formula_pairs->NoteBefore(c, c->CurrentRecord);
+  uint32_t companion_font = 0;
+  WalkRange(c, [c, formula_pairs, texts, &companion_font](cdrecord_info* r) {
+    if (r->record_type == kSigTextCompanion) {
+      companion_font = Dword(r, 4);
+    } else if (IsTextSignature(r->record_type) && r->record_length > 8) {
+      if (texts) texts->push_back({r, companion_font ? companion_font : Dword(r, 4)});
+      companion_font = 0;
+    }
+    if (r->record_type == kSigHideFormula) {
+      NoteHideFormula(c, r);
+    } else if (r->record_type == kSigPabDefinition) {
+      if (Word(r, kPabId) > c->HighestParagraphDefId) c->HighestParagraphDefId = Word(r, kPabId);
+      if ((Word(r, kPabFlags) & kFormulaHides) && c->FormulaFlagCount < kHiddenListMax)
+        c->FormulaFlagIds[c->FormulaFlagCount++] = static_cast<int16_t>(TranslatePABID(c, Word(r, kPabId)));
+    } else {
+      formula_pairs->Note(c, r);
+    }
+    return r->next;
+  });
+}
 
 // What the class walk carries besides the classes' own state.
 struct ClassWalk {
@@ -150,7 +166,7 @@ cdrecord_info* FormulaReferenceTo(render_info* c, ClassWalk* walk, cdrecord_info
     if (r->record_type == kSigPabFormulaPair && TranslatePABID(c, Word(r, 4)) == id) return r;
     if (r == definition) break;
   }
-  return const_cast<cdrecord_info*>(walk->formula_pairs.Before(c, definition, id));
+  return const_cast<cdrecord_info*>(walk->formula_pairs.Before(definition, id));
 }
 
 // Whether the definition gets a class; *resume is where the walk goes on.
@@ -305,15 +321,16 @@ void EndStyleBlock(render_info* c) {
 
 }  // namespace
 
-void WriteStyleClasses(render_info* c) {
+void WriteStyleClasses(render_info* c, std::vector<text_font>* texts) {
   if (!c || !c->Session) return;
   c->HasTabbedTables = c->HasClickTables = c->HasCaptionTables = c->HasSections = 0;
-  NoteDefinitionsAndHideFormulas(c);
+  if (texts) texts->clear();
+  class_walk_state state;
+  ClassWalk walk{&state, {}};
+  NoteDefinitionsAndHideFormulas(c, &walk.formula_pairs, texts);
   c->FaceCounts[1] = 50;
   c->SizeCounts[10] = 50;
   c->ColourCounts[0] = 50;
-  class_walk_state state;
-  ClassWalk walk{&state, {}};
   WalkRange(c, [c, &walk](cdrecord_info* r) { return ClassStep(c, r, &walk); });
   EndStyleBlock(c);
 }

@@ -1,6 +1,7 @@
 // HTML generation through the chunk's entry points: the document frame, the
 // options it writes verbatim, the abstracts, the cached context, the host
 // events and the statuses of bad input; on made-up bodies and real notes.
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 #include <iterator>
@@ -452,6 +453,88 @@ TEST_F(GenerateHtml, EveryFixtureBodyRendersWithAFrame) {
     ++rendered;
   }
   EXPECT_GT(rendered, 0);
+}
+
+// FNV-1a over the bytes: a short fingerprint of a whole rendering.
+uint64_t Fingerprint(const std::string& text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char ch : text) hash = (hash ^ uint8_t(ch)) * 1099511628211ull;
+  return hash;
+}
+
+// The rendering with what differs from run to run made constant: every
+// document unique ID (32 hex digits) and the date in the generator comment.
+std::string WithoutRunDetails(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [&](size_t i) { return i < text.size() && std::isxdigit(uint8_t(text[i])); };
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    while (hex(end)) ++end;
+    if (end - i == 32) {
+      out += "<unid>";
+      i = end;
+    } else if (end > i) {
+      out.append(text, i, end - i);
+      i = end;
+    } else {
+      out += text[i++];
+    }
+  }
+  const size_t comment = out.find("<!-- Tarno ");
+  const size_t close = comment == std::string::npos ? comment : out.find(" -->", comment);
+  if (close != std::string::npos) out.replace(comment, close - comment, "<!-- Tarno");
+  return out;
+}
+
+// The rendering of named real bodies stays byte for byte what it was: the
+// length and fingerprint of each body's HTML and XHTML as first recorded
+// (run details made constant). A body whose note is not among the fixtures
+// is left out.
+TEST_F(GenerateHtml, NamedFixtureBodiesRenderTheSameBytes) {
+  TARNO_REQUIRE_FIXTURES();
+  struct Case {
+    const char* folder;
+    const char* item;
+    const char* kind;
+    const char* options;
+    size_t length;
+    uint64_t fingerprint;
+  };
+  const Case cases[] = {
+      {"HCL-TECH-SOFTWARE+domino-jnx/0047", "$Body", "HTML", "", 1533, 8271836180785828173ull},
+      {"HCL-TECH-SOFTWARE+domino-jnx/0047", "$Body", "XHTML", "UseXMLEntities=Yes", 1644, 3245516470683230662ull},
+      {"HCL-TECH-SOFTWARE+domino-jnx/0044", "$Body", "HTML", "", 6021, 8027478535738451712ull},
+      {"HCL-TECH-SOFTWARE+domino-jnx/0038", "$Body", "HTML", "", 13238, 14139282799407438468ull},
+      {"HCL-TECH-SOFTWARE+domino-jnx/0026", "$V5ACTIONS", "HTML", "", 176, 10560085872281471048ull},
+      {"OpenNTF+myWebGate-Scrum/0012", "$Body", "HTML", "", 2217, 4768525897214977738ull},
+      {"OpenNTF+myWebGate-Scrum/0012", "$Body", "XHTML", "UseXMLEntities=Yes", 2326, 12591401412555060791ull},
+      {"OpenNTF+TroubleTickets/0070", "$Body", "HTML", "", 6820, 13385541263169872090ull},
+      {"OpenNTF+TroubleTickets/0007", "$Body", "HTML", "", 6767, 4046655532761239755ull},
+      {"OpenNTF+XPagesToolkit/0008", "$Body", "HTML", "", 13915, 1882005958474708564ull},
+      {"OpenNTF+DebugToolbar/0002", "$Body", "HTML", "", 5063, 7688321642929561493ull},
+      {"OpenNTF+org.openntf.nsfodp/0005", "$Body", "HTML", "", 324, 17024782681028574436ull},
+  };
+  const std::vector<testsupport::FixtureComposite> composites =
+      testsupport::FixtureComposites(testsupport::FixtureNotes());
+  int compared = 0;
+  for (const Case& c : cases) {
+    const testsupport::FixtureComposite* found = nullptr;
+    for (const testsupport::FixtureComposite& composite : composites) {
+      if (composite.note->folder == c.folder && composite.item_name == c.item) found = &composite;
+    }
+    if (!found) continue;
+    note_id_ = db_.AddDocument(found->note->items);
+    item_.reset();
+    session_ = std::make_unique<RAZAviZiredod>();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, c.item, 0, ""), 0) << c.folder;
+    const std::string out = WithoutRunDetails(Render(Define("Everything"), c.kind, c.options));
+    EXPECT_EQ(out.size(), c.length) << c.folder << " " << c.kind;
+    EXPECT_EQ(Fingerprint(out), c.fingerprint) << c.folder << " " << c.kind;
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "none of the named notes is among the fixtures";
 }
 
 TEST_F(GenerateHtml, ConvertInPlaceLeavesPassThroughHtmlThatLoadsBack) {
