@@ -39,7 +39,7 @@ void ReleaseSegments(RAZAviZiredod* session, rtbody_info* list, rtsegment_info* 
     }
     if (segment == list->current_segment) list->current_segment = nullptr;
     TARNO_FREE(session, allocation);
-    TARNO_FREE(session, segment);
+    FreeListSegment(segment);
     segment = next;
   }
 }
@@ -322,6 +322,10 @@ cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* sour
 void* NewSideBlock(uint32_t size) { return std::calloc(1, size); }
 
 void FreeSideBlock(void* block) { std::free(block); }
+
+rtsegment_info* NewListSegment() { return static_cast<rtsegment_info*>(std::calloc(1, sizeof(rtsegment_info))); }
+
+void FreeListSegment(rtsegment_info* segment) { std::free(segment); }
 
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node) {
   if (!node->side_block || SideBlockSize(node->record_type) == 0) return;
