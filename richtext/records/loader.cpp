@@ -33,7 +33,7 @@ long NoteIdOf(const rtload_info& ctx) { return ctx.item ? long(ctx.item->NoteID)
 
 // Chains a new segment holding `buffer` behind the list's current one.
 rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
-  rtsegment_info* segment = NewListSegment();
+  rtsegment_info* segment = NewListSegment(ctx.list);
   if (!segment) {
     LogOutOfMemory(__LINE__, __FILE__);
     return nullptr;

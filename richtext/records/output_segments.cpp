@@ -37,7 +37,7 @@ bool OutputSegmentsKeepBytes(const cdwriter_info* writer) {
   const bool keeps_bytes = OutputSegmentsKeepBytes(writer);
   auto* buffer = keeps_bytes ? static_cast<uint8_t*>(TARNO_ALLOC(writer->session, writer->segment_size, 0)) : nullptr;
   if (keeps_bytes && !buffer) return kStatusOutOfMemory;
-  rtsegment_info* segment = NewListSegment();
+  rtsegment_info* segment = NewListSegment(list);
   if (!segment) {
     LogOutOfMemory(__LINE__, __FILE__);
     TARNO_FREE(writer->session, buffer);
