@@ -37,6 +37,14 @@ void BM_AppendTextToGrowingBody(benchmark::State& state) {
   state.counters["peak_rss_mb"] = double(bench::PeakResidentKilobytes()) / 1024.0;
   bench::Label(state, bench::kInMemory, std::to_string(megabytes) + " MB body, one 60,000-byte call");
 }
-BENCHMARK(BM_AppendTextToGrowingBody)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+// A fixed, small number of calls: every call grows the body by 60,000 bytes,
+// so a timed loop of free length would measure a body of its own making.
+BENCHMARK(BM_AppendTextToGrowingBody)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(100)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

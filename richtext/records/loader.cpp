@@ -33,8 +33,11 @@ long NoteIdOf(const rtload_info& ctx) { return ctx.item ? long(ctx.item->NoteID)
 
 // Chains a new segment holding `buffer` behind the list's current one.
 rtsegment_info* AddSegment(rtload_info& ctx, uint8_t* buffer, uint32_t used) {
-  auto* segment = static_cast<rtsegment_info*>(TARNO_ALLOC(ctx.session, sizeof(rtsegment_info), 1));
-  if (!segment) return nullptr;
+  rtsegment_info* segment = NewListSegment(ctx.list);
+  if (!segment) {
+    LogOutOfMemory(__LINE__, __FILE__);
+    return nullptr;
+  }
   rtbody_info* list = ctx.list;
   segment->buffer = buffer;
   segment->start = buffer;

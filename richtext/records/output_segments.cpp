@@ -37,8 +37,9 @@ bool OutputSegmentsKeepBytes(const cdwriter_info* writer) {
   const bool keeps_bytes = OutputSegmentsKeepBytes(writer);
   auto* buffer = keeps_bytes ? static_cast<uint8_t*>(TARNO_ALLOC(writer->session, writer->segment_size, 0)) : nullptr;
   if (keeps_bytes && !buffer) return kStatusOutOfMemory;
-  auto* segment = static_cast<rtsegment_info*>(TARNO_ALLOC(writer->session, sizeof(rtsegment_info), 1));
+  rtsegment_info* segment = NewListSegment(list);
   if (!segment) {
+    LogOutOfMemory(__LINE__, __FILE__);
     TARNO_FREE(writer->session, buffer);
     return kStatusOutOfMemory;
   }

@@ -39,7 +39,7 @@ void ReleaseSegments(RAZAviZiredod* session, rtbody_info* list, rtsegment_info* 
     }
     if (segment == list->current_segment) list->current_segment = nullptr;
     TARNO_FREE(session, allocation);
-    TARNO_FREE(session, segment);
+    FreeListSegment(segment);
     segment = next;
   }
 }
@@ -143,18 +143,24 @@ NodeSlab* AddSlab(rtbody_info* list, uint32_t need) {
   return slab;
 }
 
-// Memory for a node with `trailing` bytes behind it, its slab pointer set.
-cdrecord_info* CutNode(rtbody_info* list, uint32_t trailing) {
-  const uint32_t need = RoundToNode(kSlabPrefix + sizeof(cdrecord_info) + trailing);
+// `size` bytes of the list's slabs behind the slab pointer, which is set;
+// null when there is no room.
+unsigned char* CutFromSlab(rtbody_info* list, uint32_t size) {
+  const uint32_t need = RoundToNode(kSlabPrefix + size);
   NodeSlab* slab = list->node_slabs;
   if (!slab || slab->capacity - slab->used < need) slab = AddSlab(list, need);
   if (!slab) return nullptr;
   unsigned char* at = reinterpret_cast<unsigned char*>(slab + 1) + slab->used;
   slab->used += need;
   ++slab->live;
-  auto* node = new (at + kSlabPrefix) cdrecord_info;
-  SlabOf(node) = slab;
-  return node;
+  *reinterpret_cast<NodeSlab**>(at) = slab;
+  return at + kSlabPrefix;
+}
+
+// Memory for a node with `trailing` bytes behind it, its slab pointer set.
+cdrecord_info* CutNode(rtbody_info* list, uint32_t trailing) {
+  unsigned char* at = CutFromSlab(list, uint32_t(sizeof(cdrecord_info)) + trailing);
+  return at ? new (at) cdrecord_info : nullptr;
 }
 
 void FreeSlabIfDone(NodeSlab* slab) {
@@ -322,6 +328,22 @@ cdrecord_info* NewSharingRecordNode(rtbody_info* list, const cdrecord_info* sour
 void* NewSideBlock(uint32_t size) { return std::calloc(1, size); }
 
 void FreeSideBlock(void* block) { std::free(block); }
+
+static_assert(alignof(rtsegment_info) <= alignof(cdrecord_info));
+
+rtsegment_info* NewListSegment(rtbody_info* list) {
+  if (!list) return nullptr;
+  unsigned char* at = CutFromSlab(list, uint32_t(sizeof(rtsegment_info)));
+  return at ? new (at) rtsegment_info{} : nullptr;
+}
+
+void FreeListSegment(rtsegment_info* segment) {
+  if (!segment) return;
+  NodeSlab* slab = *reinterpret_cast<NodeSlab**>(reinterpret_cast<unsigned char*>(segment) - kSlabPrefix);
+  assert(slab && "a segment descriptor is cut from its list's slabs");
+  --slab->live;
+  FreeSlabIfDone(slab);
+}
 
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node) {
   if (!node->side_block || SideBlockSize(node->record_type) == 0) return;

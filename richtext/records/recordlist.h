@@ -29,6 +29,11 @@ void DeleteRecordNode(cdrecord_info* node);
 // A zeroed side block from the heap; FreeSideBlock(null) does nothing.
 void* NewSideBlock(uint32_t size);
 void FreeSideBlock(void* block);
+// A zeroed segment descriptor cut from the list's node slabs, not the
+// session's pool: a list takes and returns one per output segment on every
+// edit. Null without a list or room. FreeListSegment(null) does nothing.
+rtsegment_info* NewListSegment(rtbody_info* list);
+void FreeListSegment(rtsegment_info* segment);
 // Releases the side block of a node by its signature (and the owned text of
 // a text side block); clears the node's side block.
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node);

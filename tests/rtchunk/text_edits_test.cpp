@@ -479,4 +479,58 @@ TEST_F(TextEdits, TextAppendedToACachedBodyIsStoredByteForByte) {
   EXPECT_EQ(digest, 12488574518078513015ull);
 }
 
+// Appends to the end of a body whose records stay loaded, with other edits
+// between them (a new paragraph at the end, text in the first paragraph,
+// new lines, an append to a cell): the stored records are byte for byte
+// those of the same edits made with every edit written to the note at once.
+TEST_F(TextEdits, CachedAppendsBetweenOtherEditsStoreWhatUncachedEditsStore) {
+  using Edit = std::function<int(KavelRTChunk* everything, KavelRTChunk* first, KavelRTChunk* cell)>;
+  auto append = [](size_t length, char letter, const char* font) {
+    return Edit([=](KavelRTChunk* everything, KavelRTChunk*, KavelRTChunk*) {
+      std::string text;
+      while (text.size() < length) text += std::string("word ") + letter + ' ';
+      text.resize(length);
+      return int(everything->AppendText(text.data(), uint16_t(text.size()), font));
+    });
+  };
+  const std::vector<std::pair<const char*, Edit>> edits = {
+      {"long append", append(60000, 'a', "")},
+      {"short append", append(12, 'b', "Bold")},
+      {"paragraph at the end",
+       [](KavelRTChunk* everything, KavelRTChunk*, KavelRTChunk*) {
+         return everything->AppendParagraph("Justify=CENTER", "Italic", nullptr, 0) ? 0 : 1;
+       }},
+      {"append after the new paragraph", append(5000, 'c', "")},
+      {"text into the first paragraph",
+       [](KavelRTChunk*, KavelRTChunk* first, KavelRTChunk*) { return int(first->InsertText("lead ", 5, "14pt")); }},
+      {"append after the inner edit", append(4096, 'd', "")},
+      {"new lines with a paragraph",
+       [](KavelRTChunk* everything, KavelRTChunk*, KavelRTChunk*) { return int(everything->AppendNewLines(2, 1)); }},
+      {"append after the new lines", append(20000, 'e', "Bold 14pt")},
+      {"text into a cell",
+       [](KavelRTChunk*, KavelRTChunk*, KavelRTChunk* cell) { return int(cell->AppendText("cell", 4, nullptr)); }},
+      {"append after the cell edit", append(4095, 'f', "")},
+      {"last append", append(3, 'g', "")},
+  };
+  auto run = [&](int cached) {
+    Connect(TwoByTwoTable(true));
+    item_->CacheRecords = cached;
+    KavelRTChunk* everything = Define("Everything");
+    KavelRTChunk* first = Define("Paragraph 1");
+    KavelRTChunk* table = Define("Table 1");
+    std::unique_ptr<KavelRTChunk> cell(table->DefineSubChunk("Row 2; Column 1"));
+    EXPECT_NE(cell, nullptr);
+    if (!cell) return Bytes();
+    for (const auto& [name, edit] : edits) EXPECT_EQ(edit(everything, first, cell.get()), 0) << name;
+    EXPECT_EQ(item_->Save(), 0);
+    return StoredRecords(item_->Handle, "Body");
+  };
+  const Bytes uncached = run(0);
+  const Bytes cached = run(1);
+  ASSERT_FALSE(uncached.empty());
+  EXPECT_GT(uncached.size(), 93000u) << "every append was stored";
+  EXPECT_EQ(cached.size(), uncached.size());
+  EXPECT_TRUE(cached == uncached) << "the stored records differ";
+}
+
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(RecordRelease, ListsWithEverySideBlockAreReleasedOnce) {
     last = node;
   }
   for (int i = 0; i < 2; ++i) {
-    auto* segment = static_cast<rtsegment_info*>(TARNO_ALLOC(S(), sizeof(rtsegment_info), 1));
+    rtsegment_info* segment = NewListSegment(list);
     segment->buffer = static_cast<uint8_t*>(TARNO_ALLOC(S(), 64382, 0));
     segment->index = static_cast<uint16_t>(i);
     if (i == 0) {
