@@ -15,9 +15,26 @@ open_element_info** StackOf(render_info* c, uint16_t stack) {
   return stack == 0 ? &c->ElementStack : &c->ElementStack2;
 }
 
+// Tags are short and mostly differ within their first few bytes, so an inline
+// byte walk beats a library call here.
+bool SameText(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The tag as entries are matched against it: null for null or "*", which
+// equal no entry.
+const char* Matchable(const char* closing) {
+  return closing && !(closing[0] == '*' && closing[1] == '\0') ? closing : nullptr;
+}
+
 bool SameTag(const open_element_info* entry, const char* closing) {
-  if (!closing || std::strcmp(closing, "*") == 0) return false;
-  return std::strcmp(entry->closing, closing) == 0;
+  closing = Matchable(closing);
+  return closing && SameText(entry->closing, closing);
+}
+
+bool SameMatchable(const open_element_info* entry, const char* matchable) {
+  return matchable && SameText(entry->closing, matchable);
 }
 
 bool SameTagNoCase(const char* a, const char* b) { return a && b && CompareAsciiNoCase(a, b) == 0; }
@@ -118,9 +135,14 @@ int IsElementOpen(render_info* c, uint16_t stack, const char* closing, int top_o
 int IsElementOpenBefore(render_info* c, uint16_t stack, const char* closing, const char* stopper1,
                         const char* stopper2, const char* stopper3) {
   if (!c) return 0;
+  closing = Matchable(closing);
+  stopper1 = Matchable(stopper1);
+  stopper2 = Matchable(stopper2);
+  stopper3 = Matchable(stopper3);
   for (const open_element_info* e = *StackOf(c, stack); e; e = e->next) {
-    if (SameTag(e, closing)) return 1;
-    if (SameTag(e, stopper1) || SameTag(e, stopper2) || SameTag(e, stopper3)) return 0;
+    if (SameMatchable(e, closing)) return 1;
+    if (SameMatchable(e, stopper1) || SameMatchable(e, stopper2) || SameMatchable(e, stopper3))
+      return 0;
   }
   return 0;
 }

@@ -254,9 +254,9 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
   }
   // The head's key form: one character per width (0 to 9, then a to f),
   // top, right, bottom, left.
-  char key[32];
-  std::snprintf(key, sizeof key, "%x%x%x%x", unsigned(b.top) & 0xFu, unsigned(b.right) & 0xFu,
-                unsigned(b.bottom) & 0xFu, unsigned(b.left) & 0xFu);
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  const char key[] = {kHexDigits[b.top & 0xFu], kHexDigits[b.right & 0xFu],
+                      kHexDigits[b.bottom & 0xFu], kHexDigits[b.left & 0xFu], '\0'};
   if (c->OptionFlagsB & genopt::MoveStylesInline) {
     const uint16_t count = std::min<uint16_t>(c->BorderClassCount, 20);
     if (count == 0) return;
@@ -270,7 +270,9 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
     StyleAdd(c, c->BorderClassTexts[found] ? c->BorderClassTexts[found] : "");
     return;
   }
-  OutFormat(c, " class='brdr%s'", key);
+  char attribute[] = " class='brdr....'";
+  std::memcpy(attribute + 12, key, 4);
+  Out(c, attribute);
 }
 
 void WriteStyleAttribute(render_info* c) {
