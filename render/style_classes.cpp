@@ -122,9 +122,8 @@ class FormulaPairIndex {
 };
 
 // One walk over the range: its text records with their fonts, the highest
-// paragraph definition ID, the results of the hide
-// formulas, the definitions whose flags hide them by formula and the
-// formula references.
+// paragraph definition ID, the results of the hide formulas, the
+// definitions whose flags hide them by formula and the formula references.
 void NoteDefinitionsAndHideFormulas(render_info* c, FormulaPairIndex* formula_pairs,
                                     std::vector<text_font>* texts) {
   formula_pairs->NoteBefore(c, c->CurrentRecord);

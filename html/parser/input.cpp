@@ -238,8 +238,7 @@ int32_t ReadRawInputChar(html_input* input) {
   return c;
 }
 
-int32_t ReadInputChar(html_input* input) {
-  if (const int32_t c = ReadPlainInputChar(input)) return c;
+int32_t ReadDecodedInputChar(html_input* input) {
   if (input->pushed_back) {
     input->pushed_back = 0;
     const int32_t c = input->pushed_character;

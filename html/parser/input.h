@@ -59,11 +59,9 @@ html_input* CreateRichTextInputStream(html_record_cursor* cursor);
 // five codes it leaves without one.
 uint32_t Windows1252CodePoint(uint32_t code);
 
-// The next code point, or -1 at the end.
-int32_t ReadInputChar(html_input* input);
 // The next character when it is printable ASCII of a text in memory, which
 // every encoding but ISO-2022 reads as itself: taken with its column as
-// ReadInputChar would take it. 0 (nothing taken) in every other case.
+// ReadDecodedInputChar would take it. 0 (nothing taken) in every other case.
 inline int32_t ReadPlainInputChar(html_input* input) {
   if (input->pushed_back || input->pending_blanks > 0 || input->pushed_byte || input->file || input->records)
     return 0;
@@ -74,6 +72,15 @@ inline int32_t ReadPlainInputChar(html_input* input) {
   input->no_break = 0;
   input->previous_column = input->column++;
   return c;
+}
+// The next code point as the stream decodes it (pushed-back characters,
+// tabs, replacements), or -1 at the end.
+int32_t ReadDecodedInputChar(html_input* input);
+// The next code point, or -1 at the end: plain ASCII of a text in memory
+// without leaving the caller, every other character decoded.
+inline int32_t ReadInputChar(html_input* input) {
+  const int32_t c = ReadPlainInputChar(input);
+  return c ? c : ReadDecodedInputChar(input);
 }
 void UngetInputChar(int32_t character, html_input* input);
 // The next decoded character before tab, column and replacement handling.

@@ -495,8 +495,7 @@ html_node* ScanToken(html_lexer* lexer, int32_t mode) {
 
 int32_t ReadLexChar(html_lexer* lexer) {
   if (lexer->held_count > 0) return lexer->held_characters[--lexer->held_count];
-  int32_t c = ReadPlainInputChar(lexer->input);
-  if (!c) c = ReadInputChar(lexer->input);
+  const int32_t c = ReadInputChar(lexer->input);
   if (c != kEndOfInput) ++lexer->characters_read;
   return c;
 }

@@ -52,7 +52,7 @@ struct NodeSlab {
   NodeSlab* next;
   uint32_t capacity;   // bytes behind the slab header
   uint32_t used;
-  uint32_t live;       // nodes cut from it and not deleted yet
+  uint32_t live;       // nodes and segment descriptors cut from it, not returned yet
   int32_t released;    // its list let go of it
 };
 
@@ -125,8 +125,10 @@ uint32_t RoundToNode(uint32_t bytes) {
   return (bytes + a - 1) / a * a;
 }
 
-NodeSlab*& SlabOf(cdrecord_info* node) {
-  return *reinterpret_cast<NodeSlab**>(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
+// The slab a node or segment descriptor was cut from (null: the heap's),
+// kept just before it.
+NodeSlab*& SlabOf(void* cut) {
+  return *reinterpret_cast<NodeSlab**>(static_cast<unsigned char*>(cut) - kSlabPrefix);
 }
 
 // A new slab at the head of the list's chain with room for `need` bytes;
@@ -153,7 +155,7 @@ unsigned char* CutFromSlab(rtbody_info* list, uint32_t size) {
   unsigned char* at = reinterpret_cast<unsigned char*>(slab + 1) + slab->used;
   slab->used += need;
   ++slab->live;
-  *reinterpret_cast<NodeSlab**>(at) = slab;
+  SlabOf(at + kSlabPrefix) = slab;
   return at + kSlabPrefix;
 }
 
@@ -165,6 +167,12 @@ cdrecord_info* CutNode(rtbody_info* list, uint32_t trailing) {
 
 void FreeSlabIfDone(NodeSlab* slab) {
   if (slab->released && slab->live == 0) PutSlab(slab);
+}
+
+// One piece cut from the slab goes back to it.
+void ReturnToSlab(NodeSlab* slab) {
+  --slab->live;
+  FreeSlabIfDone(slab);
 }
 
 // The list lets go of its slabs: each goes now, or with its last node.
@@ -213,8 +221,7 @@ inline void ReturnNodeMemory(cdrecord_info* node) {
     std::free(reinterpret_cast<unsigned char*>(node) - kSlabPrefix);
     return;
   }
-  --slab->live;
-  FreeSlabIfDone(slab);
+  ReturnToSlab(slab);
 }
 
 // The head of a block of shared record bytes: how many nodes hold it. The
@@ -339,10 +346,9 @@ rtsegment_info* NewListSegment(rtbody_info* list) {
 
 void FreeListSegment(rtsegment_info* segment) {
   if (!segment) return;
-  NodeSlab* slab = *reinterpret_cast<NodeSlab**>(reinterpret_cast<unsigned char*>(segment) - kSlabPrefix);
+  NodeSlab* slab = SlabOf(segment);
   assert(slab && "a segment descriptor is cut from its list's slabs");
-  --slab->live;
-  FreeSlabIfDone(slab);
+  ReturnToSlab(slab);
 }
 
 void ReleaseSideBlock(RAZAviZiredod* session, cdrecord_info* node) {
