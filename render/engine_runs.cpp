@@ -44,9 +44,10 @@ void WriteReplicaId(const rtaction_info* c, render_info* r) {
 }
 
 // Consolidation runs once per context: a context that holds its results
-// keeps them. It rewrites the loaded records, which the entry point then
-// lets the item load again; an item whose cached records hold edits not
-// yet saved is not consolidated, so that a later Save stores no rewrite.
+// keeps them. It rewrites the loaded records, which the entry point puts
+// back when the run ends (or lets the item load again); an item whose
+// cached records hold edits not yet saved is not consolidated, so that a
+// later Save stores no rewrite.
 plat::STATUS ConsolidateOnce(rtaction_info* c, render_info* r) {
   if (r->ConsolidatedDefs || r->RemapCount) return 0;
   KavelRTItem* item = ItemOf(c);

@@ -231,6 +231,6 @@ char* TakeRunText(RAZAviZiredod* s, const render_info* c) {
   return result;
 }
 
-bool RunRewroteRecords(const render_info* c) { return c->RecordsRewritten != 0; }
+bool RunRewroteRecords(const render_info* c) { return c->RecordsRewritten != 0 || c->ConsolidationEditCount != 0; }
 
 void MarkRecordsRewritten(render_info* c) { c->RecordsRewritten = 1; }

@@ -77,9 +77,14 @@ bool TakeCapsuleNoteOpened(render_info* context);
 void CloseRunImageDatabase(render_info* context);
 // A copy of the run's result text (session-allocated), null when empty.
 char* TakeRunText(RAZAviZiredod* session, const render_info* context);
-// The run rewrote records of the loaded list (paragraph IDs, delimited HTML).
+// The run left records of the loaded list rewritten (paragraph IDs not put
+// back, delimited HTML).
 bool RunRewroteRecords(const render_info* context);
 void MarkRecordsRewritten(render_info* context);
+// Puts back the paragraph IDs consolidation rewrote in the loaded records,
+// unless the run also rewrote them in a way that cannot be put back. The
+// records must be those the run rendered, none of them freed since.
+void RestoreConsolidatedRecords(render_info* context);
 
 // ---- the document frame
 

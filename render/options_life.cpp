@@ -106,6 +106,7 @@ void RAZAviZiredod::ResetXMLProperties(render_info* c) {
     TARNO_FREE(session, c->RemapFromIds);
     TARNO_FREE(session, c->RemapToIds);
     TARNO_FREE(session, c->ConsolidatedDefs);
+    TARNO_FREE(session, c->ConsolidationEdits);
     TARNO_FREE(session, c->WikiBase);
     TARNO_FREE(session, c->PartFilePath);
     c->Session = session;

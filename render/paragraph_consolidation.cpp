@@ -4,6 +4,7 @@
 // loaded records are rewritten to it, so that the renderer writes one style
 // per group.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -222,6 +223,29 @@ void Group(render_info* c, const hidden_ids& hidden, bool respect_hidden) {
   }
 }
 
+// Room in the edit log for `more` edits besides those it holds; false when
+// there is none (the rewrites then cannot be put back).
+bool ReserveEdits(RAZAviZiredod* session, render_info* c, size_t more) {
+  const size_t wanted = size_t(c->ConsolidationEditCount) + more;
+  if (wanted <= c->ConsolidationEditCapacity) return true;
+  if (wanted > UINT32_MAX / sizeof(record_word_edit)) return false;
+  auto* log = static_cast<record_word_edit*>(TARNO_ALLOC(session, uint32_t(wanted * sizeof(record_word_edit)), 0));
+  if (!log) return false;
+  if (c->ConsolidationEditCount)
+    std::memcpy(log, c->ConsolidationEdits, c->ConsolidationEditCount * sizeof(record_word_edit));
+  TARNO_FREE(session, c->ConsolidationEdits);
+  c->ConsolidationEdits = log;
+  c->ConsolidationEditCapacity = uint32_t(wanted);
+  return true;
+}
+
+void LogEdit(render_info* c, cdrecord_info* r, uint32_t offset, uint16_t original) {
+  if (c->ConsolidationEditCount < c->ConsolidationEditCapacity)
+    c->ConsolidationEdits[c->ConsolidationEditCount++] = {r, offset, original};
+  else
+    c->RecordsRewritten = 1;
+}
+
 // The ID word of a record that names a paragraph definition, and where it is.
 void RemapWord(render_info* c, cdrecord_info* r, uint32_t offset) {
   if (r->record_length < offset + 2) return;
@@ -229,8 +253,8 @@ void RemapWord(render_info* c, cdrecord_info* r, uint32_t offset) {
   for (uint16_t i = 0; i < c->RemapCount; ++i) {
     if (c->RemapFromIds[i] != id) continue;
     if (c->RemapToIds[i] != id) {
+      LogEdit(c, r, offset, id);
       WriteWord(r->data + offset, c->RemapToIds[i]);
-      c->RecordsRewritten = 1;
     }
     return;
   }
@@ -291,6 +315,19 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
     return kStatusOutOfMemory;
   }
   Group(c, hidden, (c->OptionFlagsB & genopt::RespectHiddenFormulas) != 0);
+  // Without room to log the edits the records are rewritten all the same,
+  // and the run lets the item load them again.
+  (void)ReserveEdits(session, c, 2 * survey.naming.size());
   Remap(c, survey.naming);
   return 0;
+}
+
+void RestoreConsolidatedRecords(render_info* c) {
+  if (!c || c->RecordsRewritten) return;
+  for (uint32_t i = c->ConsolidationEditCount; i-- > 0;) {
+    const record_word_edit& edit = c->ConsolidationEdits[i];
+    assert(edit.record && edit.record->record_length >= edit.offset + 2);
+    WriteWord(edit.record->data + edit.offset, edit.original);
+  }
+  c->ConsolidationEditCount = 0;
 }

@@ -29,6 +29,13 @@ struct css_stylesheet;
 struct css_rule;
 struct _StyleMapping_Info;
 
+// A word of a loaded record that a run rewrote, with the word it replaced.
+struct record_word_edit {
+  cdrecord_info* record;
+  uint32_t offset;
+  uint16_t original;
+};
+
 inline constexpr uint16_t kTableLevels = 10;
 inline constexpr uint16_t kMaxOptionPairs = 40;
 inline constexpr uint32_t kSideBufferSize = 4096;
@@ -214,8 +221,14 @@ struct render_info {
   // The chunk was rendered with a sub-definition: the ranges of its targets
   // are rendered as parts of one document.
   int32_t SubDefinitionRun;
-  // The run rewrote records of the item's loaded list (consolidation or
-  // delimited HTML): the entry point lets the item load them again.
+  // Consolidation's rewrites of paragraph IDs in the loaded records, which
+  // the run puts back when it ends (a pool block).
+  record_word_edit* ConsolidationEdits;
+  uint32_t ConsolidationEditCount;
+  uint32_t ConsolidationEditCapacity;
+  // The run rewrote records of the item's loaded list in a way it cannot put
+  // back (delimited HTML, or consolidation without room for its edits): the
+  // entry point lets the item load them again.
   int32_t RecordsRewritten;
 
   // ---- kept part -----------------------------------------------------------

@@ -1,9 +1,11 @@
 // The parts of the record stream driver, one concern per file.
 #pragma once
 #include <cstdint>
+#include <limits>
 
 #include "platform/types.h"
 #include "render/render_context.h"
+#include "richtext/cdrecord/cdrecord.h"
 
 // What the flush rule asks of the loop.
 struct flush_outcome {
@@ -18,8 +20,13 @@ flush_outcome ApplyFlushRule(render_info* context, bool blocks_only);
 
 // Record number of the last record of the range (the largest number when
 // LastRecord is null).
-uint32_t LastRecordNumber(const render_info* context);
-bool InRange(const render_info* context, const cdrecord_info* record);
+// Both are asked once for every record a walk passes.
+inline uint32_t LastRecordNumber(const render_info* context) {
+  return context->LastRecord ? context->LastRecord->record_number : std::numeric_limits<uint32_t>::max();
+}
+inline bool InRange(const render_info* context, const cdrecord_info* record) {
+  return record && record->record_number <= LastRecordNumber(context);
+}
 void StepToNextRecord(render_info* context);
 
 // The note being rendered: the item's rendering note, else its own note.

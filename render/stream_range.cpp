@@ -1,6 +1,4 @@
 // The range of a run, the rendering note and the flush rule between records.
-#include <limits>
-
 #include "KavelRTItem.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
@@ -8,14 +6,6 @@
 #include "render/stream_internal.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
-
-uint32_t LastRecordNumber(const render_info* c) {
-  return c->LastRecord ? c->LastRecord->record_number : std::numeric_limits<uint32_t>::max();
-}
-
-bool InRange(const render_info* c, const cdrecord_info* record) {
-  return record && record->record_number <= LastRecordNumber(c);
-}
 
 void StepToNextRecord(render_info* c) {
   if (c->CurrentRecord) c->CurrentRecord = c->CurrentRecord->next;

@@ -29,17 +29,21 @@ uint16_t OptionsLength(const char* options, uint16_t given) {
   return given;
 }
 
-// Records the run rewrote in the loaded list (paragraph IDs, delimited
-// HTML) are not the item's content: the item loads its records again.
-void ForgetRewrittenRecords(KavelRTChunk* chunk, bool rewritten) {
+// Records the run rewrote in the loaded list are not the item's content:
+// what can be put back is (paragraph IDs of a page's run); for the rest
+// (delimited HTML, a design rendered in place) the item loads its records
+// again.
+void SettleRewrittenRecords(KavelRTChunk* chunk, render_info* c, bool design) {
+  if (!design) RestoreConsolidatedRecords(c);
   KavelRTItem* item = chunk->Item;
-  if (!rewritten || !item || !item->Backend || !item->Backend->records) return;
+  if (!RunRewroteRecords(c) || !item || !item->Backend || !item->Backend->records) return;
   if (item->CacheRecords && item->Modified) return;
   ReleaseRecordList(chunk->Session, item->Backend->records);
   item->Backend->records = nullptr;
 }
 
-void Release(KavelRTChunk* chunk, render_info* c, bool kept) {
+void Release(KavelRTChunk* chunk, render_info* c, bool kept, bool design = false) {
+  SettleRewrittenRecords(chunk, c, design);
   CloseGenerationRun(chunk->Session, c, kept);
   chunk->Context->Render = nullptr;
   chunk->Context->ActOnText = nullptr;
@@ -79,8 +83,7 @@ char* Generate(KavelRTChunk* chunk, const generation_call& call) {
   SetRunCollection(c, nullptr);
   char* result = call.design ? nullptr : TakeRunText(s, c);
   if (chunk->Error == 0) CloseRunImageDatabase(c);
-  ForgetRewrittenRecords(chunk, RunRewroteRecords(c));
-  Release(chunk, c, run.kept);
+  Release(chunk, c, run.kept, call.design);
   return result;
 }
 

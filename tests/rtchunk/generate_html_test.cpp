@@ -3,6 +3,7 @@
 // events and the statuses of bad input; on made-up bodies and real notes.
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <strings.h>
 #include <iterator>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "richtext/model/rtbackend.h"
 #include "session/session.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"
@@ -430,6 +432,67 @@ TEST_F(GenerateHtml, ARunLeavesNoRewrittenRecordsToSave) {
   const std::string plain = Render(Define("Everything"), "Plain Text", "");
   EXPECT_NE(plain.find("[<"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("DelimitedStart"), std::string::npos) << plain;
+}
+
+// Two definitions that render alike (IDs 1 and 2, a left margin that gives
+// them a class), one paragraph each.
+CdStream TwoAlikeParagraphs() {
+  const testsupport::ParagraphDefinition a = testsupport::PlainDefinition(1, 2160);
+  const testsupport::ParagraphDefinition b = testsupport::PlainDefinition(2, 2160);
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(a)).Add(testsupport::PabDefinitionRecord(b));
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(1)).Add(testsupport::TextRecord("one"));
+  body.Add(testsupport::ParagraphRecord()).Add(testsupport::PabReferenceRecord(2)).Add(testsupport::TextRecord("two"));
+  return body;
+}
+
+std::vector<uint16_t> ReferenceIds(const rtbody_info* list) {
+  std::vector<uint16_t> ids;
+  for (const cdrecord_info* r = list->first_record; r; r = r->next)
+    if (r->record_type == 131) ids.push_back(uint16_t(r->data[2] | r->data[3] << 8));
+  return ids;
+}
+
+// Consolidation groups the two definitions for the run and rewrites the
+// references of the loaded records; every entry point puts them back and
+// keeps the loaded list, so that a later Save stores the IDs as they were.
+TEST_F(GenerateHtml, ConsolidatedParagraphIdsArePutBackInTheLoadedRecords) {
+  struct Case {
+    const char* name;
+    std::function<void(KavelRTChunk*)> run;
+  } cases[] = {
+      {"GenerateHTML", [&](KavelRTChunk* chunk) {
+         const std::string html = Render(chunk, "HTML", "MoveStylesInline=No");
+         EXPECT_NE(html.find("pabid1"), std::string::npos) << html;
+         EXPECT_EQ(html.find("pabid2"), std::string::npos) << html;  // the group's one class
+       }},
+      {"GenerateHTMLToMime", [&](KavelRTChunk* chunk) {
+         std::vector<char> buffer(65406, '\0');
+         uint32_t size = uint32_t(buffer.size());
+         char name[16] = {};
+         chunk->GenerateHTMLToMime(0, 1, "HTML", "", 0, buffer.data(), &size, 1, name, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+         EXPECT_NE(std::string(buffer.data(), size).find("two"), std::string::npos);
+       }},
+  };
+  for (const Case& c : cases) {
+    Connect(TwoAlikeParagraphs());
+    item_->CacheRecords = 1;
+    KavelRTChunk* chunk = Define("Everything");
+    chunk->GetCount("Text");  // loads the records
+    const rtbody_info* list = item_->Backend->records;
+    ASSERT_NE(list, nullptr) << c.name;
+    ASSERT_EQ(ReferenceIds(list), (std::vector<uint16_t>{1, 2})) << c.name;
+    c.run(chunk);
+    ASSERT_EQ(item_->Backend->records, list) << c.name;
+    EXPECT_EQ(ReferenceIds(list), (std::vector<uint16_t>{1, 2})) << c.name;
+    EXPECT_EQ(item_->Save(), 0) << c.name;
+    KavelRTItem reread(session_.get());
+    ASSERT_EQ(reread.Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0) << c.name;
+    reread.DefineChunk("Everything")->GetCount("Text");
+    ASSERT_NE(reread.Backend->records, nullptr) << c.name;
+    EXPECT_EQ(ReferenceIds(reread.Backend->records), (std::vector<uint16_t>{1, 2})) << c.name;
+  }
 }
 
 TEST_F(GenerateHtml, EveryFixtureBodyRendersWithAFrame) {
