@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -37,11 +38,23 @@ std::string LogPath() {
   return (std::filesystem::path(DataDirectory()) / "log.txt").string();
 }
 
+namespace {
+
+int OpenForAppend(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+
+}  // namespace
+
 void LogWrite(STATUS status, const char* text) {
   const std::string path = LogPath();
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = OpenForAppend(path);
+  if (fd < 0 && errno == ENOENT) {
+    // The data directory is made on the first entry only.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    fd = OpenForAppend(path);
+  }
   if (fd < 0) return;
   const std::string line = LogLine(status, text);
   // One write per entry, so that entries of several writers do not interleave.

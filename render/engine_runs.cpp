@@ -48,11 +48,14 @@ void WriteReplicaId(const rtaction_info* c, render_info* r) {
 // back when the run ends (or lets the item load again); an item whose
 // cached records hold edits not yet saved is not consolidated, so that a
 // later Save stores no rewrite.
+bool WillConsolidate(rtaction_info* c, const render_info* r) {
+  if (r->ConsolidatedDefs || r->RemapCount) return false;
+  const KavelRTItem* item = ItemOf(c);
+  return !(item && item->CacheRecords && item->Modified);
+}
+
 plat::STATUS ConsolidateOnce(rtaction_info* c, render_info* r) {
-  if (r->ConsolidatedDefs || r->RemapCount) return 0;
-  KavelRTItem* item = ItemOf(c);
-  if (item && item->CacheRecords && item->Modified) return 0;
-  return ConsolidateParagraphDefinitions(c, r);
+  return WillConsolidate(c, r) ? ConsolidateParagraphDefinitions(c, r) : 0;
 }
 
 void PrepareRun(rtaction_info* c, bool sub_definition) {
@@ -67,13 +70,20 @@ void TakeRecordTables(rtaction_info* c) {
   if (r->StyleNameCount < kStyleNameSlots) r->StyleNameRecords[r->StyleNameCount++] = nullptr;
   r->ParagraphDefCount = 0;
   rtbody_info* list = LoadedList(c);
+  // The same walk surveys the list for consolidation.
+  if (WillConsolidate(c, r))
+    BeginConsolidationSurvey(r, list);
+  else
+    FreeConsolidationSurvey(r);
   for (cdrecord_info* node = list ? list->first_record : nullptr; node; node = node->next) {
     if (node->record_type == kSigPabDefinition && r->ParagraphDefs &&
         r->ParagraphDefCount < kParagraphDefsKept)
       r->ParagraphDefs[++r->ParagraphDefCount] = node;
     else if (node->record_type == kSigStyleName && r->StyleNameCount < kStyleNameSlots)
       r->StyleNameRecords[r->StyleNameCount++] = node;
+    SurveyForConsolidation(r, node);
   }
+  EndConsolidationSurvey(r);
   NoteParagraphDefOrder(r);
 }
 

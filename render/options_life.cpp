@@ -5,6 +5,7 @@
 #include "RAZAviZiredod.h"
 #include "html/import/import.h"
 #include "platform/database.h"
+#include "render/paragraph_consolidation.h"
 #include "render/element_stack.h"
 #include "render/engine_runs.h"
 #include "render/option_flags.h"
@@ -107,6 +108,7 @@ void RAZAviZiredod::ResetXMLProperties(render_info* c) {
     TARNO_FREE(session, c->RemapToIds);
     TARNO_FREE(session, c->ConsolidatedDefs);
     TARNO_FREE(session, c->ConsolidationEdits);
+    FreeConsolidationSurvey(c);
     TARNO_FREE(session, c->WikiBase);
     TARNO_FREE(session, c->PartFilePath);
     c->Session = session;

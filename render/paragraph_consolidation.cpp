@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "render/paragraph_consolidation.h"
@@ -148,31 +149,48 @@ struct list_survey {
   std::vector<cdrecord_info*> naming;
 };
 
-void Survey(cdrecord_info* first, hidden_ids* hidden, list_survey* survey) {
-  uint32_t place = 0;
-  for (cdrecord_info* r = first; r; r = r->next) {
-    ++place;
-    switch (r->record_type) {
-      case kSigPabReference:
-        if (r->record_length >= kPabRefId + 2) survey->last_reference[ReadWord(r->data + kPabRefId)] = place;
-        survey->naming.push_back(r);
-        break;
-      case kSigHideFormula:
-        if (hidden->count < kHiddenIdMax && r->record_length >= kHideFormulaPabId + 2)
-          hidden->ids[hidden->count++] = ReadWord(r->data + kHideFormulaPabId);
-        survey->naming.push_back(r);
-        break;
-      case kSigPabFormulaPair:
-      case kSigStyleName:
-        survey->naming.push_back(r);
-        break;
-      case kSigPabDefinition:
-        if (r->record_length >= kPabFixedLength) survey->definitions.push_back({r, place});
-        break;
-      default:
-        break;
-    }
+// One record of the walk, at its place.
+void NoteRecord(cdrecord_info* r, uint32_t place, hidden_ids* hidden, list_survey* survey) {
+  switch (r->record_type) {
+    case kSigPabReference:
+      if (r->record_length >= kPabRefId + 2) survey->last_reference[ReadWord(r->data + kPabRefId)] = place;
+      survey->naming.push_back(r);
+      break;
+    case kSigHideFormula:
+      if (hidden->count < kHiddenIdMax && r->record_length >= kHideFormulaPabId + 2)
+        hidden->ids[hidden->count++] = ReadWord(r->data + kHideFormulaPabId);
+      survey->naming.push_back(r);
+      break;
+    case kSigPabFormulaPair:
+    case kSigStyleName:
+      survey->naming.push_back(r);
+      break;
+    case kSigPabDefinition:
+      if (r->record_length >= kPabFixedLength) survey->definitions.push_back({r, place});
+      break;
+    default:
+      break;
   }
+}
+
+}  // namespace
+
+// A survey taken by another walk of the whole list: valid for that list as
+// long as no record node has been made or freed since the walk ended.
+struct consolidation_survey {
+  const rtbody_info* list = nullptr;
+  uint64_t generation = 0;
+  bool complete = false;
+  uint32_t place = 0;
+  hidden_ids hidden;
+  list_survey survey;
+};
+
+namespace {
+
+const consolidation_survey* ValidSurvey(const render_info* c, const rtbody_info* list) {
+  const consolidation_survey* s = c->ConsolidationSurvey;
+  return s && s->complete && list && s->list == list && s->generation == RecordsGeneration() ? s : nullptr;
 }
 
 bool Listed(const render_info* c, uint16_t id) {
@@ -286,9 +304,14 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
   c->ConsolidatedDefs = TakeListBlock(session);
   if (!c->ConsolidatedDefs) return kStatusOutOfMemory;
   c->RemapCount = 0;
-  hidden_ids hidden;
-  list_survey survey;
-  Survey(first, &hidden, &survey);
+  consolidation_survey own;
+  const consolidation_survey* taken = ValidSurvey(c, list);
+  if (!taken) {
+    for (cdrecord_info* r = first; r; r = r->next) NoteRecord(r, ++own.place, &own.hidden, &own.survey);
+    taken = &own;
+  }
+  const hidden_ids& hidden = taken->hidden;
+  const list_survey& survey = taken->survey;
 
   // The definitions referenced after them, in list order, until the list is full.
   for (const placed_definition& d : survey.definitions) {
@@ -320,6 +343,35 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
   (void)ReserveEdits(session, c, 2 * survey.naming.size());
   Remap(c, survey.naming);
   return 0;
+}
+
+void BeginConsolidationSurvey(render_info* c, const rtbody_info* list) {
+  FreeConsolidationSurvey(c);
+  if (!list) return;
+  c->ConsolidationSurvey = new (std::nothrow) consolidation_survey;
+  if (c->ConsolidationSurvey) c->ConsolidationSurvey->list = list;
+}
+
+void SurveyForConsolidation(render_info* c, cdrecord_info* r) {
+  consolidation_survey* s = c->ConsolidationSurvey;
+  if (!s || s->complete) return;
+  try {
+    NoteRecord(r, ++s->place, &s->hidden, &s->survey);
+  } catch (const std::bad_alloc&) {
+    FreeConsolidationSurvey(c);  // consolidation walks the list itself
+  }
+}
+
+void EndConsolidationSurvey(render_info* c) {
+  consolidation_survey* s = c->ConsolidationSurvey;
+  if (!s) return;
+  s->complete = true;
+  s->generation = RecordsGeneration();
+}
+
+void FreeConsolidationSurvey(render_info* c) {
+  delete c->ConsolidationSurvey;
+  c->ConsolidationSurvey = nullptr;
 }
 
 void RestoreConsolidatedRecords(render_info* c) {

@@ -5,6 +5,8 @@
 
 struct rtaction_info;
 struct render_info;
+struct rtbody_info;
+struct cdrecord_info;
 
 // Groups the paragraph definitions of the item the action works on that
 // would render alike, records the groups in the renderer context (the
@@ -12,3 +14,13 @@ struct render_info;
 // IDs of the loaded records to each group's first definition. 0, or 263
 // (no table kept, the records unchanged).
 [[nodiscard]] uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* context);
+
+// What consolidation needs of the loaded list, taken by a walk of the whole
+// list that passes its records anyway (begun before it, fed each record in
+// list order, ended after it), so that consolidation need not walk the list
+// again. Consolidation walks the list itself when no survey of that list
+// was ended, or record nodes were made or freed since.
+void BeginConsolidationSurvey(render_info* context, const rtbody_info* list);
+void SurveyForConsolidation(render_info* context, cdrecord_info* record);
+void EndConsolidationSurvey(render_info* context);
+void FreeConsolidationSurvey(render_info* context);

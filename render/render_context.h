@@ -28,6 +28,7 @@ struct mime_image_part;
 struct css_stylesheet;
 struct css_rule;
 struct _StyleMapping_Info;
+struct consolidation_survey;
 
 // A word of a loaded record that a run rewrote, with the word it replaced.
 struct record_word_edit {
@@ -221,6 +222,9 @@ struct render_info {
   // The chunk was rendered with a sub-definition: the ranges of its targets
   // are rendered as parts of one document.
   int32_t SubDefinitionRun;
+  // What consolidation needs of the loaded list, taken by the walk that
+  // gathers the paragraph definitions (null: none).
+  consolidation_survey* ConsolidationSurvey;
   // Consolidation's rewrites of paragraph IDs in the loaded records, which
   // the run puts back when it ends (a pool block).
   record_word_edit* ConsolidationEdits;

@@ -15,6 +15,8 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/render_harness.h"
 #include "richtext/model/action_context.h"
+#include "richtext/model/rtbackend.h"
+#include "richtext/records/records.h"
 
 namespace {
 
@@ -49,10 +51,25 @@ struct Consolidation {
   std::vector<uint16_t> references;  // the IDs of the paragraph references afterwards
 };
 
-Consolidation Consolidate(const CdStream& body, const std::string& options = "") {
+// How consolidation learns the list: by a walk of its own, from a survey
+// another walk took, or from a survey taken before a record node was made.
+enum class Learns { kOwnWalk, kSurvey, kStaleSurvey };
+
+Consolidation Consolidate(const CdStream& body, const std::string& options = "",
+                          Learns learns = Learns::kOwnWalk) {
   testsupport::RenderHarness h;
   h.SetRecords(body);
   render_info* c = h.Prepare({"HTML", options});
+  if (learns != Learns::kOwnWalk) {
+    BeginConsolidationSurvey(c, h.item().Backend->records);
+    std::vector<cdrecord_info*> records = h.Records();
+    // A stale survey saw no paragraph reference: were it taken, nothing
+    // would count as referenced and the table would stay empty.
+    for (cdrecord_info* r : records)
+      if (learns == Learns::kSurvey || r->record_type != 131) SurveyForConsolidation(c, r);
+    EndConsolidationSurvey(c);
+    if (learns == Learns::kStaleSurvey) DeleteRecordNode(NewRecordNode(0));
+  }
   KavelRTChunk chunk(&h.session(), &h.item());
   auto action = std::make_unique<rtaction_info>();
   action->session = &h.session();
@@ -104,6 +121,12 @@ TEST(PabConsolidation, DefinitionsThatRenderAlikeAreGrouped) {
   };
   for (const Case& c : cases) {
     const Consolidation out = Consolidate(TwoParagraphs(c.a, c.b, c.hide), c.options);
+    // A survey of the same list, fresh or stale, gives the same result.
+    for (const Learns learns : {Learns::kSurvey, Learns::kStaleSurvey}) {
+      const Consolidation surveyed = Consolidate(TwoParagraphs(c.a, c.b, c.hide), c.options, learns);
+      EXPECT_EQ(surveyed.table, out.table) << c.name << " " << int(learns);
+      EXPECT_EQ(surveyed.references, out.references) << c.name << " " << int(learns);
+    }
     EXPECT_EQ(out.status, 0) << c.name;
     EXPECT_EQ(out.listed, 2) << c.name;
     if (c.grouped) {
