@@ -32,19 +32,15 @@ std::string LogLine(STATUS status, const char* text) {
   return line;
 }
 
-}  // namespace
-
-std::string LogPath() {
-  return (std::filesystem::path(DataDirectory()) / "log.txt").string();
-}
-
-namespace {
-
 int OpenForAppend(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
 }  // namespace
+
+std::string LogPath() {
+  return (std::filesystem::path(DataDirectory()) / "log.txt").string();
+}
 
 void LogWrite(STATUS status, const char* text) {
   const std::string path = LogPath();

@@ -184,6 +184,8 @@ struct consolidation_survey {
   uint32_t place = 0;
   hidden_ids hidden;
   list_survey survey;
+  // The next record of the walk.
+  void Note(cdrecord_info* r) { NoteRecord(r, ++place, &hidden, &survey); }
 };
 
 namespace {
@@ -307,7 +309,7 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
   consolidation_survey own;
   const consolidation_survey* taken = ValidSurvey(c, list);
   if (!taken) {
-    for (cdrecord_info* r = first; r; r = r->next) NoteRecord(r, ++own.place, &own.hidden, &own.survey);
+    for (cdrecord_info* r = first; r; r = r->next) own.Note(r);
     taken = &own;
   }
   const hidden_ids& hidden = taken->hidden;
@@ -356,7 +358,7 @@ void SurveyForConsolidation(render_info* c, cdrecord_info* r) {
   consolidation_survey* s = c->ConsolidationSurvey;
   if (!s || s->complete) return;
   try {
-    NoteRecord(r, ++s->place, &s->hidden, &s->survey);
+    s->Note(r);
   } catch (const std::bad_alloc&) {
     FreeConsolidationSurvey(c);  // consolidation walks the list itself
   }

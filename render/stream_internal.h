@@ -19,8 +19,8 @@ struct flush_outcome {
 flush_outcome ApplyFlushRule(render_info* context, bool blocks_only);
 
 // Record number of the last record of the range (the largest number when
-// LastRecord is null).
-// Both are asked once for every record a walk passes.
+// LastRecord is null), and whether a record lies in the range: inline, as
+// every walk asks for each record it passes.
 inline uint32_t LastRecordNumber(const render_info* context) {
   return context->LastRecord ? context->LastRecord->record_number : std::numeric_limits<uint32_t>::max();
 }
