@@ -123,6 +123,15 @@ uint32_t GetPaperColor(plat::NOTEHANDLE note) {
   return kWhite;
 }
 
+uint32_t RunPaperColour(render_info* c, plat::NOTEHANDLE note) {
+  if (!c->PaperColourKnown || c->PaperColourNote != note) {
+    c->PaperColour = GetPaperColor(note);
+    c->PaperColourNote = note;
+    c->PaperColourKnown = 1;
+  }
+  return c->PaperColour;
+}
+
 uint16_t TranslatePABID(const render_info* c, uint16_t id) {
   if (!c || !c->RemapFromIds || !c->RemapToIds) return id;
   for (uint16_t i = 0; i < c->RemapCount; ++i)

@@ -38,6 +38,8 @@ void ColorToCSS(const uint8_t* colour, char* dest, int transparent, uint32_t fal
 // The note's paper colour, packed: "$PaperColorEx" (a colour record), else
 // the palette entry of "$PaperColor" (below 240, not 1), else white.
 uint32_t GetPaperColor(plat::NOTEHANDLE note);
+// The same, read once a run for the run's note (every table cell asks).
+uint32_t RunPaperColour(render_info* context, plat::NOTEHANDLE note);
 
 // The ID the run renders a paragraph-definition ID as (RemapToIds at the
 // first RemapFromIds that holds it), or the ID itself.

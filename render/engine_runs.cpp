@@ -69,6 +69,7 @@ void TakeRecordTables(rtaction_info* c) {
     r->ParagraphDefs = static_cast<cdrecord_info**>(TARNO_ALLOC(ActionSession(c), kParagraphTableBytes, 1));
   if (r->StyleNameCount < kStyleNameSlots) r->StyleNameRecords[r->StyleNameCount++] = nullptr;
   r->ParagraphDefCount = 0;
+  ++r->RecordTablesTaken;
   rtbody_info* list = LoadedList(c);
   // The same walk surveys the list for consolidation.
   if (WillConsolidate(c, r))
@@ -76,6 +77,7 @@ void TakeRecordTables(rtaction_info* c) {
   else
     FreeConsolidationSurvey(r);
   for (cdrecord_info* node = list ? list->first_record : nullptr; node; node = node->next) {
+    PrefetchAhead(node);
     if (node->record_type == kSigPabDefinition && r->ParagraphDefs &&
         r->ParagraphDefCount < kParagraphDefsKept)
       r->ParagraphDefs[++r->ParagraphDefCount] = node;

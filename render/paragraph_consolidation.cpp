@@ -195,11 +195,9 @@ const consolidation_survey* ValidSurvey(const render_info* c, const rtbody_info*
   return s && s->complete && list && s->list == list && s->generation == RecordsGeneration() ? s : nullptr;
 }
 
-bool Listed(const render_info* c, uint16_t id) {
-  for (uint16_t i = 0; i < c->ConsolidatedDefCount; ++i)
-    if (DefinitionId(c->ConsolidatedDefs[i]) == id) return true;
-  return false;
-}
+// A set of definition IDs.
+using id_set = std::vector<bool>;
+id_set NoIds() { return id_set(size_t(UINT16_MAX) + 1, false); }
 
 void FreeDefinitionList(RAZAviZiredod* session, render_info* c) {
   TARNO_FREE(session, c->ConsolidatedDefs);
@@ -216,29 +214,34 @@ cdrecord_info** TakeListBlock(RAZAviZiredod* session) {
   return static_cast<cdrecord_info**>(block);
 }
 
-bool InTable(const render_info* c, uint16_t id) {
-  for (uint16_t i = 0; i < c->RemapCount; ++i)
-    if (c->RemapFromIds[i] == id || c->RemapToIds[i] == id) return true;
-  return false;
-}
-
-void Enter(render_info* c, uint16_t from, uint16_t to) {
+// Enters a remap; `in_table` holds every ID the table names, as either side.
+void Enter(render_info* c, uint16_t from, uint16_t to, id_set* in_table) {
   c->RemapFromIds[c->RemapCount] = from;
   c->RemapToIds[c->RemapCount] = to;
   ++c->RemapCount;
+  (*in_table)[from] = (*in_table)[to] = true;
 }
 
+// Each listed definition not yet in the table stands for the later ones
+// equivalent to it. The definitions are read once, not once per pair.
 void Group(render_info* c, const hidden_ids& hidden, bool respect_hidden) {
-  for (uint16_t i = 0; i < c->ConsolidatedDefCount; ++i) {
-    const uint16_t id = DefinitionId(c->ConsolidatedDefs[i]);
-    if (InTable(c, id)) continue;
-    Enter(c, id, id);
-    const definition_view b(c->ConsolidatedDefs[i]);
-    for (uint16_t j = i + 1; j < c->ConsolidatedDefCount; ++j) {
-      const uint16_t other = DefinitionId(c->ConsolidatedDefs[j]);
-      if (other == id || InTable(c, other)) continue;
-      if (Equivalent(b, definition_view(c->ConsolidatedDefs[j]), hidden, respect_hidden))
-        Enter(c, other, id);
+  const uint16_t count = c->ConsolidatedDefCount;
+  std::vector<uint16_t> ids(count);
+  std::vector<definition_view> views;
+  views.reserve(count);
+  for (uint16_t i = 0; i < count; ++i) {
+    ids[i] = DefinitionId(c->ConsolidatedDefs[i]);
+    views.emplace_back(c->ConsolidatedDefs[i]);
+  }
+  id_set in_table = NoIds();
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint16_t id = ids[i];
+    if (in_table[id]) continue;
+    Enter(c, id, id, &in_table);
+    for (uint16_t j = i + 1; j < count; ++j) {
+      const uint16_t other = ids[j];
+      if (other == id || in_table[other]) continue;
+      if (Equivalent(views[i], views[j], hidden, respect_hidden)) Enter(c, other, id, &in_table);
     }
   }
 }
@@ -281,7 +284,10 @@ void RemapWord(render_info* c, cdrecord_info* r, uint32_t offset) {
 }
 
 void Remap(render_info* c, const std::vector<cdrecord_info*>& naming) {
-  for (cdrecord_info* r : naming) {
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < naming.size(); ++i) {
+    if (i + kAhead < naming.size()) __builtin_prefetch(naming[i + kAhead]);
+    cdrecord_info* r = naming[i];
     switch (r->record_type) {
       case kSigPabReference: RemapWord(c, r, kPabRefId); break;
       case kSigHideFormula: RemapWord(c, r, kHideFormulaPabId); break;
@@ -309,18 +315,24 @@ uint16_t ConsolidateParagraphDefinitions(rtaction_info* action, render_info* c) 
   consolidation_survey own;
   const consolidation_survey* taken = ValidSurvey(c, list);
   if (!taken) {
-    for (cdrecord_info* r = first; r; r = r->next) own.Note(r);
+    for (cdrecord_info* r = first; r; r = r->next) {
+      PrefetchAhead(r);
+      own.Note(r);
+    }
     taken = &own;
   }
   const hidden_ids& hidden = taken->hidden;
   const list_survey& survey = taken->survey;
 
-  // The definitions referenced after them, in list order, until the list is full.
+  // The definitions referenced after them, in list order, until the list is
+  // full; one of each ID.
+  id_set listed = NoIds();
   for (const placed_definition& d : survey.definitions) {
     if (c->ConsolidatedDefCount >= kListCapacity) break;
     const uint16_t id = DefinitionId(d.node);
-    if (survey.last_reference[id] > d.place && !Listed(c, id))
-      c->ConsolidatedDefs[c->ConsolidatedDefCount++] = d.node;
+    if (survey.last_reference[id] <= d.place || listed[id]) continue;
+    listed[id] = true;
+    c->ConsolidatedDefs[c->ConsolidatedDefCount++] = d.node;
   }
   if (c->ConsolidatedDefCount < 2) {
     FreeDefinitionList(session, c);

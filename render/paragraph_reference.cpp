@@ -14,6 +14,7 @@
 #include "render/paragraphs.h"
 #include "render/record_steps.h"
 #include "render/stream_internal.h"
+#include "render/tables_by_id.h"
 #include "render/tag_writers.h"
 #include "richtext/construct/construct.h"
 #include "richtext/model/model.h"
@@ -29,6 +30,7 @@ bool IsReference(const cdrecord_info* r) { return Sig(r) == kSigPabReference; }
 // paragraph, cell, table end, table begin or table BEGIN.
 cdrecord_info* PastHiddenParagraph(cdrecord_info* reference) {
   for (cdrecord_info* r = reference->next; r; r = r->next) {
+    PrefetchAhead(r);
     const uint16_t s = r->record_type;
     if (s == kSigPabReference || s == kSigParagraph || IsTableCellSignature(s) ||
         IsTableEndSignature(s) || s == kSigTableBegin || s == kSigPreTable ||
@@ -69,9 +71,7 @@ void NoteFirstCell(render_info* c, const cdrecord_info* reference) {
 }
 
 void FindDefinition(render_info* c, paragraph_ref& p) {
-  const uint16_t slot = LastDefinitionSlot(c, p.reference->record_number, [&](const cdrecord_info* d) {
-    return TranslatePABID(c, Word(d, kPabId)) == p.id;
-  });
+  const uint16_t slot = DefinitionSlotNaming(c, p.id, p.reference->record_number);
   if (slot == 0) return;
   c->ParagraphDefIndex = slot;
   p.found = true;
@@ -97,15 +97,7 @@ void TakeRestoredStyle(render_info* c, const paragraph_ref& p) {
 }
 
 void FindStyleName(render_info* c, const paragraph_ref& p) {
-  c->StyleNameIndex = 0;
-  const uint16_t last = c->StyleNameCount < kStyleNameSlots ? c->StyleNameCount : kStyleNameSlots - 1;
-  for (uint16_t i = last; i >= 1; --i) {
-    const cdrecord_info* r = c->StyleNameRecords[i];
-    if (r && r->record_number < p.reference->record_number && TranslatePABID(c, Word(r, 6)) == p.id) {
-      c->StyleNameIndex = i;
-      return;
-    }
-  }
+  c->StyleNameIndex = StyleNameSlotBefore(c, p.id, p.reference->record_number);
 }
 
 bool FirstBackIsColumnZeroCell(const cdrecord_info* reference) {

@@ -55,6 +55,19 @@ inline constexpr uint32_t kDocumentUniqueIdSize = 64;
 inline constexpr uint32_t kBottomAttachmentsSize = 2048;
 inline constexpr uint16_t kCapsuleHandleSlots = 16;
 
+// The filled slots of one of the run's record tables ordered by the
+// paragraph-definition ID each names (as the run translates IDs), the later
+// slot first within an ID; valid for the tables and remaps it was ordered
+// for (`tables`: RecordTablesTaken + 1, 0 when never ordered).
+template <uint16_t N>
+struct slots_by_id {
+  uint16_t slots[N];
+  uint16_t ids[N];
+  uint16_t count;
+  uint16_t remaps;
+  uint32_t tables;
+};
+
 // One entry of an element stack: the closing tag that will be written, a
 // number the pusher attaches (0 when none) and the entry below. The tag
 // text is kept whole, in the same heap allocation as the entry.
@@ -113,6 +126,10 @@ struct render_info {
   uint16_t PrevParagraphDefIndex;
   int32_t ParagraphDefsOrdered;  // kept definitions in non-decreasing record order
   cdrecord_info* StyleNameRecords[kStyleNameSlots];
+  // Bumped each time the run takes its tables of definitions and style names.
+  uint32_t RecordTablesTaken;
+  slots_by_id<kStyleNameSlots> StyleNamesById;
+  slots_by_id<kParagraphDefSlots> DefinitionsById;
   _StyleMapping_Info* CurrentStyleMapping;
   uint16_t OpenStyleMappingCount;
   _StyleMapping_Info* OpenStyleMappings[10];
@@ -215,6 +232,10 @@ struct render_info {
   int32_t InTableCell;
   int32_t RtlTableWritten;
   int32_t BasePathMade;  // cell backgrounds: the base path was made for this run's pictures
+  // Cell colours: the paper colour of PaperColourNote, read once a run.
+  int32_t PaperColourKnown;
+  plat::NOTEHANDLE PaperColourNote;
+  uint32_t PaperColour;
   uint16_t TableLevelOverflow;  // tables begun past level 9, which share level 9
   // Paragraph consolidation: the definitions it chose (a pool block).
   cdrecord_info** ConsolidatedDefs;

@@ -24,4 +24,5 @@
 #include "render/text_records.h"
 #include "render/paragraphs.h"
 #include "render/paragraph_defs.h"
+#include "render/tables_by_id.h"
 #include "render/picture_text_hand_over.h"

@@ -45,6 +45,7 @@ bool Interrupted() {
   int skip_it = 0;
   while (status == 0 && InRange(c, c->CurrentRecord)) {
     if (Interrupted()) break;
+    PrefetchAhead(c->CurrentRecord);
     int after = kStepGoOn;
     status = RunRecordStep(c, nested, level, mode, &skip_it, &after);
     if (after == kStepReturn && level > 0) {

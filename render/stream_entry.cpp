@@ -8,6 +8,7 @@
 #include "render/output_buffers.h"
 #include "render/record_steps.h"
 #include "render/stream_internal.h"
+#include "render/tables_by_id.h"
 #include "session/session.h"
 
 namespace {
@@ -105,6 +106,8 @@ void ComputeDocumentUniqueId(render_info* c) {
 void EnterDocumentRun(render_info* c) {
   KavelRTItem* item = c->RenderedItem;
   if (item && !item->EvalNoteHandle) item->EvalNoteHandle = item->Handle;
+  c->PaperColourKnown = 0;
+  OrderRecordTablesById(c);
   LoadCharsets(c);
   ComputeDocumentUniqueId(c);
   if (c->OptionFlagsE & genopt::RestoreCSSRefs) BuildNamedStyleSheet(c);

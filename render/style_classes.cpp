@@ -32,7 +32,10 @@ constexpr uint16_t kLayerSignature = kSigLayer;
 
 template <typename F>
 void WalkRange(render_info* c, F&& step) {
-  for (cdrecord_info* r = c->CurrentRecord; r && InRange(c, r);) r = step(r);
+  for (cdrecord_info* r = c->CurrentRecord; r && InRange(c, r);) {
+    PrefetchAhead(r);
+    r = step(r);
+  }
 }
 
 void NoteHideFormula(render_info* c, cdrecord_info* r) {
@@ -121,14 +124,23 @@ class FormulaPairIndex {
   std::unordered_map<uint16_t, std::vector<Pair>> pairs_;
 };
 
+// The records the class walk acts on (ClassStep): the others it passes.
+bool ClassWalkActsOn(uint16_t s) {
+  return s == kSigPreTable || s == kSigHotspotBeginV4 || s == kSigSectionTitle || s == kSigBegin ||
+         s == kSigEnd || s == kSigPabDefinition || IsTableBeginSignature(s) || IsTableEndSignature(s) ||
+         IsTableCellSignature(s) || IsTextSignature(s);
+}
+
 // One walk over the range: its text records with their fonts, the highest
 // paragraph definition ID, the results of the hide formulas, the
-// definitions whose flags hide them by formula and the formula references.
+// definitions whose flags hide them by formula, the formula references and,
+// in list order, the records the class walk acts on.
 void NoteDefinitionsAndHideFormulas(render_info* c, FormulaPairIndex* formula_pairs,
-                                    std::vector<text_font>* texts) {
+                                    std::vector<text_font>* texts, std::vector<cdrecord_info*>* acted_on) {
   formula_pairs->NoteBefore(c, c->CurrentRecord);
   uint32_t companion_font = 0;
-  WalkRange(c, [c, formula_pairs, texts, &companion_font](cdrecord_info* r) {
+  WalkRange(c, [c, formula_pairs, texts, acted_on, &companion_font](cdrecord_info* r) {
+    if (ClassWalkActsOn(r->record_type)) acted_on->push_back(r);
     if (r->record_type == kSigTextCompanion) {
       companion_font = Dword(r, 4);
     } else if (IsTextSignature(r->record_type) && r->record_length > 8) {
@@ -235,6 +247,8 @@ void NoteTableKind(render_info* c, const cdrecord_info* r) {
   }
 }
 
+// One record of the class walk; where the walk goes on when that is not the
+// next record (the records of a hidden definition's paragraphs are passed).
 cdrecord_info* ClassStep(render_info* c, cdrecord_info* r, ClassWalk* walk) {
   class_walk_state* s = walk->classes;
   const uint16_t sig = r->record_type;
@@ -260,13 +274,32 @@ cdrecord_info* ClassStep(render_info* c, cdrecord_info* r, ClassWalk* walk) {
   } else if (sig == kSigPabDefinition) {
     cdrecord_info* resume = nullptr;
     if (GetsClass(c, walk, r, &resume)) AddParagraphClass(c, r, s);
-    if (resume) return resume;
+    return resume;
   } else if (IsTableCellSignature(sig)) {
     AddBorderClass(c, r, s);
   } else if (IsTextSignature(sig) && r->record_length >= 9) {
     CountFont(c, r);
   }
-  return r->next;
+  return nullptr;
+}
+
+// The first of the records from `at` on that stands at or after `resume`:
+// those the list holds from `from` up to `resume` are passed.
+size_t PassUpTo(const std::vector<cdrecord_info*>& records, size_t at, const cdrecord_info* from,
+                const cdrecord_info* resume) {
+  for (const cdrecord_info* r = from->next; r && r != resume && at < records.size(); r = r->next)
+    if (records[at] == r) ++at;
+  return at;
+}
+
+// The class walk: the records of the range it acts on, in list order.
+void WalkClasses(render_info* c, ClassWalk* walk, const std::vector<cdrecord_info*>& records) {
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < records.size();) {
+    if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+    cdrecord_info* r = records[i++];
+    if (const cdrecord_info* resume = ClassStep(c, r, walk)) i = PassUpTo(records, i, r, resume);
+  }
 }
 
 bool EndsWith(const char* text, size_t length, const char* tail, size_t tail_length) {
@@ -326,10 +359,11 @@ void WriteStyleClasses(render_info* c, std::vector<text_font>* texts) {
   if (texts) texts->clear();
   class_walk_state state;
   ClassWalk walk{&state, {}};
-  NoteDefinitionsAndHideFormulas(c, &walk.formula_pairs, texts);
+  std::vector<cdrecord_info*> acted_on;
+  NoteDefinitionsAndHideFormulas(c, &walk.formula_pairs, texts, &acted_on);
   c->FaceCounts[1] = 50;
   c->SizeCounts[10] = 50;
   c->ColourCounts[0] = 50;
-  WalkRange(c, [c, &walk](cdrecord_info* r) { return ClassStep(c, r, &walk); });
+  WalkClasses(c, &walk, acted_on);
   EndStyleBlock(c);
 }

@@ -75,9 +75,7 @@ cell_width CellWidth(render_info* c, uint16_t level, cdrecord_info* cell, const 
 // The paragraph definition that a reference names, the last one before it.
 const cdrecord_info* ReferencedDefinition(const render_info* c, const cdrecord_info* reference) {
   const uint16_t id = TranslatePABID(c, RecordWord(reference, kPabRefId));
-  const uint16_t slot = LastDefinitionSlot(c, reference->record_number, [&](const cdrecord_info* def) {
-    return TranslatePABID(c, RecordWord(def, kPabId)) == id;
-  });
+  const uint16_t slot = DefinitionSlotNaming(c, id, reference->record_number);
   return slot ? c->ParagraphDefs[slot] : nullptr;
 }
 

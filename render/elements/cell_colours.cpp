@@ -21,7 +21,7 @@ uint32_t Green(uint32_t packed) { return (packed >> 8) & 0xFF; }
 uint32_t Blue(uint32_t packed) { return (packed >> 16) & 0xFF; }
 
 // The colour a transparent cell colour stands for.
-uint32_t BaseColour(const render_info* c) {
+uint32_t BaseColour(render_info* c) {
   const uint16_t level = StateLevel(c->TableLevel);
   if (c->TableLevel > 1) {
     const char* value = c->LevelBackgroundColours[level - 1];
@@ -35,7 +35,7 @@ uint32_t BaseColour(const render_info* c) {
   }
   const KavelRTItem* item = c->RenderedItem;
   if (!item) return 0xFFFFFF;
-  return GetPaperColor(item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle);
+  return RunPaperColour(c, item->EvalNoteHandle ? item->EvalNoteHandle : item->Handle);
 }
 
 std::string HexAttribute(uint32_t packed) {

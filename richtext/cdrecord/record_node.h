@@ -110,6 +110,15 @@ struct rtbody_info {
   uint16_t build_status;
 };
 
+// The nodes of a loaded list lie in its slabs in list order, so a walk that
+// asks for the memory a few kilobytes past the node it stands on streams
+// through the list instead of waiting on each node in turn. A hint only: it
+// never faults, and a node kept elsewhere merely gains nothing.
+inline void PrefetchAhead(const cdrecord_info* node) {
+  constexpr unsigned kAhead = 4096;
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + kAhead);
+}
+
 // Fields of a record that may be shorter than its layout: 0 past its end.
 inline uint16_t RecordWord(const cdrecord_info* r, uint32_t offset) {
   return r && r->data && offset + 2 <= r->record_length ? ReadWord(r->data + offset) : 0;

@@ -154,6 +154,7 @@ void ReleaseSortEntries(rtaction_info* c) {
   while (c->node && c->node->record_length) {
     if (locate) locate->BeforeRecord(c);
     cdrecord_info* node = c->node;
+    PrefetchAhead(node);
     const uint16_t signature = node->record_type;
     if (c->modifies && (node->record_length > kLongestWalkedRecord || signature < kLowestSignature))
       return RefuseInvalidRecord(c, node);

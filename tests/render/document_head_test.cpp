@@ -166,6 +166,30 @@ TEST(StyleClasses, HideWhenFormulasHideTheirParagraphs) {
   EXPECT_EQ(c->HiddenParagraphCount, 0);
 }
 
+TEST(StyleClasses, TheParagraphsOfADefinitionHiddenByItsFlagsAreNotCounted) {
+  ParagraphDefinition hidden = PlainDefinition(1, 2160);
+  hidden.flags = 0x0010;  // hidden when read
+  const CdStream records{Def(hidden), Ref(1), Text("a", 5), Par(), Text("b", 5),
+                         testsupport::TableBeginRecord(), Cell(Widths(1, 1, 1, 1)),
+                         Def(PlainDefinition(2, 2880)), Ref(2), Text("c", 6), testsupport::TableEndRecord(),
+                         Def(PlainDefinition(3, 3600)), Ref(3), Text("d", 6)};
+  RenderHarness h;
+  render_info* c = WalkClasses(h, records, "RespectHiddenFormulas=Yes");
+  EXPECT_EQ(c->FaceCounts[5], 0);
+  EXPECT_EQ(c->FaceCounts[6], 2);
+  EXPECT_EQ(c->BorderClassCount, 1);  // the cell after the hidden paragraphs
+  EXPECT_EQ(IsHiddenParagraphID(c, 1), 1);
+  EXPECT_TRUE(Holds(h.Output(), "pabid2 ")) << h.Output();
+  EXPECT_TRUE(Holds(h.Output(), "pabid3 ")) << h.Output();
+  EXPECT_FALSE(Holds(h.Output(), "pabid1 ")) << h.Output();
+
+  RenderHarness g;
+  c = WalkClasses(g, records);
+  EXPECT_EQ(c->FaceCounts[5], 2);
+  EXPECT_EQ(c->FaceCounts[6], 2);
+  EXPECT_EQ(c->BorderClassCount, 1);
+}
+
 TEST(StyleClasses, FixtureBodiesWithHideWhenRecordsRender) {
   TARNO_REQUIRE_FIXTURES();
   int bodies = 0;

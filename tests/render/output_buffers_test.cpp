@@ -183,6 +183,22 @@ TEST_F(OutputTest, LongClosingTagsAreKeptWhole) {
   EXPECT_EQ(Out(), tag);
 }
 
+TEST_F(OutputTest, TagsAreMatchedWholeWhateverTheirLength) {
+  render_info* c = Context();
+  Push(c, {"</table>", "</span></div>", "</b>"});
+  const struct {
+    const char* tag;
+    int open;
+  } cases[] = {
+      {"</table>", 1},      {"</span></div>", 1}, {"</b>", 1},  {"</span></p>", 0},
+      {"</table", 0},       {"</table>x", 0},     {"</b", 0},   {"</span></div>>", 0},
+      {"</span></div", 0},  {"", 0},              {"*", 0},
+  };
+  for (const auto& k : cases) EXPECT_EQ(IsElementOpen(c, 0, k.tag, 0), k.open) << k.tag;
+  EXPECT_EQ(IsElementOpenBefore(c, 0, "</table>", "</span></p>", nullptr, nullptr), 1);
+  EXPECT_EQ(IsElementOpenBefore(c, 0, "</table>", "</span></div>", nullptr, nullptr), 0);
+}
+
 TEST_F(OutputTest, StackTestsAndValues) {
   render_info* c = Context();
   ASSERT_NE(PushOpenElementValue(c, 0, "</div>", 2), nullptr);

@@ -1,9 +1,11 @@
 // The attributes of a cell's start tag: widths, colours, borders, alignment.
+#include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "RAZAviZiredod.h"
+#include "platform/item.h"
 #include "render/elements/table_internal.h"
 #include "session/session.h"
 #include "tests/render/elements/table_driver.h"
@@ -102,6 +104,23 @@ TEST(CellAttributes, BackgroundColours) {
                             "background-color:rgb(0,0,0);"),
             std::string::npos)
       << run.output;
+}
+
+TEST(CellAttributes, ATransparentCellTakesThePaperColourTheNoteHoldsAtEachRun) {
+  Table t = Grid(2, 1);
+  for (Cell& cell : t.cells) cell.content = {testsupport::CellColourRecord({4, 0, 0, 0})};
+  RenderHarness h;
+  h.SetRecords(Stream(t));
+  for (const uint16_t index : {2, 5}) {
+    ASSERT_EQ(plat::ItemSetNumber(h.item().Handle, "$PaperColor", index), 0);
+    const uint32_t packed = PaletteColor(index);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, " bgcolor=\"#%02x%02x%02x\"", packed & 0xFF, (packed >> 8) & 0xFF,
+                  (packed >> 16) & 0xFF);
+    const TableRun run = RunTables(h.Prepare({"HTML", ""}));
+    for (size_t cell = 0; cell < 2; ++cell)
+      EXPECT_NE(CellTag(run.output, cell).find(expected), std::string::npos) << index << ": " << run.output;
+  }
 }
 
 TEST(CellAttributes, AlternatingRowsTakeTheFirstColourOnOddRows) {
