@@ -115,8 +115,8 @@ struct rtbody_info {
 // through the list instead of waiting on each node in turn. A hint only: it
 // never faults, and a node kept elsewhere merely gains nothing.
 inline void PrefetchAhead(const cdrecord_info* node) {
-  constexpr unsigned kAhead = 4096;
-  __builtin_prefetch(reinterpret_cast<const char*>(node) + kAhead);
+  constexpr uintptr_t kAhead = 4096;
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(node) + kAhead));
 }
 
 // Fields of a record that may be shorter than its layout: 0 past its end.
