@@ -124,10 +124,9 @@ uint32_t GetPaperColor(plat::NOTEHANDLE note) {
 }
 
 uint32_t RunPaperColour(render_info* c, plat::NOTEHANDLE note) {
-  if (!c->PaperColourKnown || c->PaperColourNote != note) {
+  if (!note || c->PaperColourNote != note) {
     c->PaperColour = GetPaperColor(note);
     c->PaperColourNote = note;
-    c->PaperColourKnown = 1;
   }
   return c->PaperColour;
 }

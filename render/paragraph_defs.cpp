@@ -1,13 +1,9 @@
 // Look-ups over the paragraph definitions a rendering run keeps.
 #include "render/paragraph_defs.h"
 
-namespace {
-
 uint16_t LastKeptSlot(const render_info* c) {
   return c->ParagraphDefCount < kParagraphDefSlots ? c->ParagraphDefCount : kParagraphDefSlots - 1;
 }
-
-}  // namespace
 
 void NoteParagraphDefOrder(render_info* c) {
   c->ParagraphDefsOrdered = 1;

@@ -6,6 +6,9 @@
 #include "render/render_context.h"
 #include "richtext/records/records.h"
 
+// The last slot that can hold a kept definition.
+uint16_t LastKeptSlot(const render_info* context);
+
 // Marks whether the kept definitions' record numbers never decrease, which
 // lets the look-ups below skip by halving to the record they start from.
 void NoteParagraphDefOrder(render_info* context);

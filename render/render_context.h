@@ -232,8 +232,8 @@ struct render_info {
   int32_t InTableCell;
   int32_t RtlTableWritten;
   int32_t BasePathMade;  // cell backgrounds: the base path was made for this run's pictures
-  // Cell colours: the paper colour of PaperColourNote, read once a run.
-  int32_t PaperColourKnown;
+  // Cell colours: the paper colour of PaperColourNote (0: none read yet),
+  // read once a run.
   plat::NOTEHANDLE PaperColourNote;
   uint32_t PaperColour;
   uint16_t TableLevelOverflow;  // tables begun past level 9, which share level 9

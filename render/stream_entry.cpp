@@ -106,7 +106,7 @@ void ComputeDocumentUniqueId(render_info* c) {
 void EnterDocumentRun(render_info* c) {
   KavelRTItem* item = c->RenderedItem;
   if (item && !item->EvalNoteHandle) item->EvalNoteHandle = item->Handle;
-  c->PaperColourKnown = 0;
+  c->PaperColourNote = 0;
   OrderRecordTablesById(c);
   LoadCharsets(c);
   ComputeDocumentUniqueId(c);

@@ -249,6 +249,8 @@ void NoteTableKind(render_info* c, const cdrecord_info* r) {
 
 // One record of the class walk; where the walk goes on when that is not the
 // next record (the records of a hidden definition's paragraphs are passed).
+// The walk passes it only records ClassWalkActsOn names: a signature it
+// acts on goes there too.
 cdrecord_info* ClassStep(render_info* c, cdrecord_info* r, ClassWalk* walk) {
   class_walk_state* s = walk->classes;
   const uint16_t sig = r->record_type;

@@ -16,11 +16,6 @@ uint16_t LastStyleNameSlot(const render_info* c) {
   return c->StyleNameCount < kStyleNameSlots ? c->StyleNameCount : kStyleNameSlots - 1;
 }
 
-uint16_t LastDefinitionSlotKept(const render_info* c) {
-  if (!c->ParagraphDefs) return 0;
-  return c->ParagraphDefCount < kParagraphDefSlots ? c->ParagraphDefCount : kParagraphDefSlots - 1;
-}
-
 uint16_t NamedId(const render_info* c, const cdrecord_info* r, uint32_t offset) {
   return TranslatePABID(c, pararec::Word(r, offset));
 }
@@ -62,7 +57,7 @@ uint16_t FirstNaming(const slots_by_id<N>& o, uint16_t id, Accept accept) {
 
 void OrderRecordTablesById(render_info* c) {
   Order(c, &c->StyleNamesById, c->StyleNameRecords, LastStyleNameSlot(c), kNamedId);
-  Order(c, &c->DefinitionsById, c->ParagraphDefs, LastDefinitionSlotKept(c), kPabId);
+  Order(c, &c->DefinitionsById, c->ParagraphDefs, c->ParagraphDefs ? LastKeptSlot(c) : uint16_t(0), kPabId);
 }
 
 uint16_t StyleNameSlotBefore(render_info* c, uint16_t id, uint32_t record_number) {
