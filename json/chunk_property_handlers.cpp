@@ -107,9 +107,11 @@ PropertyValue TruthFromAnswerWord(KavelRTChunk* c, uint32_t id) {
   return Truth(c->Session->Globals->PropertyTruth != 0);
 }
 
-PropertyValue NumberFromScratch3(KavelRTChunk* c, uint16_t action, uint32_t id, bool needs_connection) {
+// An attachment's size, which the engine sums in the third scratch text, read
+// only on a connected item.
+PropertyValue FileSizeFromScratch3(KavelRTChunk* c, uint16_t action, uint32_t id) {
   RAZAviZiredod* s = c->Session;
-  if (needs_connection && !Connected(c)) return Long(0);
+  if (!Connected(c)) return Long(0);
   std::snprintf(s->ScratchText3, kScratchTextSize, "0");
   Act(c, action, id);
   return Long(int32_t(std::atol(s->ScratchText3)));
@@ -239,11 +241,11 @@ PropertyValue ReadProperty(KavelRTChunk* c, uint32_t id, const char* name) {
       s->Globals->PABID = 0;
       Act(c, kActionParagraphId, id);
       return Long(s->Globals->PABID);
-    case 2652: return NumberFromScratch3(c, kActionTextLength, id, false);
-    case 2653: return NumberFromScratch3(c, kActionRichTextLength, id, false);
-    case 2655: return NumberFromScratch3(c, kActionGraphicLength, id, false);
-    case 2629: return NumberFromScratch3(c, kActionFileSize, id, true);
-    case 2631: return NumberFromScratch3(c, kActionCompressedFileSize, id, true);
+    // The lengths the engine counts into the first located-record number, as
+    // the chunk's own property reading answers them.
+    case 2652: case 2653: case 2655: return Long(int32_t(c->GetPropertyNumber(name)));
+    case 2629: return FileSizeFromScratch3(c, kActionFileSize, id);
+    case 2631: return FileSizeFromScratch3(c, kActionCompressedFileSize, id);
     case 2623: return TargetNth(c);
     case 2602: case 2603: return TargetCell(c, id);
     case 2345: return RealFromScratch3(c, kActionGraphicHeightRead, id);

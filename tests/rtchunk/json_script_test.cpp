@@ -454,6 +454,32 @@ TEST_F(JSONScripts, PropertiesAnswerByTheirFamily) {
   cJSON_Delete(last);
 }
 
+// The length properties answer what the engine counts over the target.
+TEST_F(JSONScripts, TextLengthsAnswerTheCountOfTheTarget) {
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTextLen","id":1})"), "{\"jsonrpc\": \"2.0\", \"result\": 6, \"id\": 1}");
+  KavelRTChunk* second = item_->DefineChunk("Paragraph 2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"getTextLen","id":1})", second),
+            "{\"jsonrpc\": \"2.0\", \"result\": 3, \"id\": 1}");
+  delete second;
+  // The records' bytes: more than the text, as the chunk's own reading gives.
+  const double bytes = chunk_->GetPropertyNumber("RichTextLen");
+  EXPECT_GT(bytes, 6);
+  EXPECT_EQ(RunOnChunk(R"({"method":"getRichTextLen","id":1})"),
+            "{\"jsonrpc\": \"2.0\", \"result\": " + std::to_string(int(bytes)) + ", \"id\": 1}");
+  // A graphic's length is the bytes its image header declares.
+  CdStream body = CdStream::TextParagraphs({"see"});
+  body.Add(testsupport::GraphicRecord()).Add(testsupport::SegmentedGraphic(testsupport::Bytes(7, 'x'), {7}, 7));
+  const plat::NOTEID note = db_.AddDocument({CompositeItem("Body", body)});
+  KavelRTItem pictures(&session_);
+  ASSERT_EQ(pictures.Connect("", db_.path().c_str(), note, "Body", 0, ""), 0);
+  KavelRTChunk* graphic = pictures.DefineChunk("Graphic 1");
+  ASSERT_NE(graphic, nullptr);
+  EXPECT_EQ(RunOnChunk(R"({"method":"getGraphicLen","id":1})", graphic),
+            "{\"jsonrpc\": \"2.0\", \"result\": 7, \"id\": 1}");
+  delete graphic;
+}
+
 TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
   EXPECT_EQ(RunOnChunk(R"([{"method":"setEventRetshort2","params":[7]},{"method":"setEventretString2","params":["kept"]}])"),
             "(null)");
