@@ -45,6 +45,16 @@ const uint8_t* NearValue(const cdrecord_info* button, uint16_t signature) {
   return next ? ValueOf(next->next, signature) : nullptr;
 }
 
+// The span the caption's font markup opened above `below` is closed with the
+// caption: left open, it would take in what follows the button (a link's
+// anchor opened inside it is cut off by the next run's markup).
+void CloseCaptionSpan(render_info* c, const open_element_info* below) {
+  if (c->OptionFlagsF & TextButtons) return;  // the box's span closes with the box
+  const open_element_info* top = c->ElementStack;
+  if (!top || top == below || !top->closing || std::strcmp(top->closing, "</span>") != 0) return;
+  CloseOpenElements(c, 0, "</span>", 1, 1, nullptr, nullptr, 0, 0, 0);
+}
+
 void CloseButtonElement(render_info* c) {
   if (c->OptionFlagsF & TextButtons) {
     if (!IsElementOpen(c, 0, "</span>", 1)) return;
@@ -70,6 +80,7 @@ uint16_t ProcessXMLButton(render_info* c, uint16_t /*signature*/) {
   const uint8_t* colour = NearValue(r, kSigColourMarker);
   const uint8_t* background = NearValue(r, kSigLayer114);
   char* start = CatchUpMainCursor(c);
+  const open_element_info* const below_caption = c->ElementStack;
   const _StyleMapping_Info* mapping = c->CurrentStyleMapping;
   if (!mapping || !(mapping->flags & kNoFontMarkupMapping))
     (void)WriteFontTags(font, colour, background, c, 0, 0, 0, 0, 0);  // always 0
@@ -92,6 +103,7 @@ uint16_t ProcessXMLButton(render_info* c, uint16_t /*signature*/) {
   WriteDisabledScriptNote(c);
   if (text_button) AppendOutputString(c, kMainOutput, "]");
   CloseRunMarkup(c);
+  CloseCaptionSpan(c, below_caption);
   CloseButtonElement(c);
   Trace("ProcessXMLButton - OUT");
   c->AtBlockStart = 0;

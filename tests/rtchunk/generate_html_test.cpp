@@ -746,3 +746,50 @@ TEST(ThreadMap, TheEntryCountAndAMissingDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The number of times `part` stands in `text`.
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A URL link appended after text or after a button renders as one anchor
+// around its text, made by AppendLink or imported from HTML alike.
+TEST_F(GenerateHtml, AnAppendedLinkHoldsItsText) {
+  const char* formula = "@Prompt([Ok]; \"a\"; \"b\")";
+  const std::function<uint16_t(KavelRTChunk*)> before[] = {
+      [](KavelRTChunk*) -> uint16_t { return 0; },
+      [&](KavelRTChunk* c) -> uint16_t {
+        return c->AppendHotspot("Button Formula", formula, uint16_t(std::strlen(formula)), nullptr, "Press", 5);
+      }};
+  const std::function<uint16_t(KavelRTChunk*)> links[] = {
+      [](KavelRTChunk* c) -> uint16_t {
+        return c->AppendLink("Example site", 12, "https://example.org", nullptr, nullptr, nullptr, 0, nullptr, 0,
+                             nullptr, 0);
+      },
+      [](KavelRTChunk* c) -> uint16_t {
+        return c->AppendHTML("INLINE", "<a href=\"https://example.org\">Example site</a>", "");
+      }};
+  for (size_t b = 0; b < std::size(before); ++b) {
+    for (size_t l = 0; l < std::size(links); ++l) {
+      SCOPED_TRACE(testing::Message() << "button " << b << ", link " << l);
+      Connect(CdStream::TextParagraphs({"Press"}));
+      KavelRTChunk* everything = Define("Everything");
+      ASSERT_EQ(before[b](everything), 0);
+      ASSERT_EQ(links[l](everything), 0);
+      const std::string html = Render(everything, "HTML", "Generation='fragment'");
+      EXPECT_EQ(Occurrences(html, "<a "), 1u) << html;
+      const size_t open = html.find("<a href=\"https://example.org\"");
+      const size_t text = html.find("Example site");
+      const size_t close = html.find("</a>", open);
+      ASSERT_NE(open, std::string::npos) << html;
+      EXPECT_LT(open, text) << html;
+      EXPECT_LT(text, close) << html;
+    }
+  }
+}
+
+}  // namespace
