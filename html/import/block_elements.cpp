@@ -245,7 +245,12 @@ bool HasOnlyDefaultDirection(const html_node* node) {
     const plat::STATUS status = StartRenderedSection(context, import, node, &started);
     if (started || status) return status;
   }
-  if (JoinsParagraph(import, node)) return 0;
+  if (JoinsParagraph(import, node)) {
+    // The body's first block goes on in the paragraph it is imported into;
+    // the write-out starts a paragraph for it when that one holds text.
+    if (node->first_child && !node->previous && IsTag(node->parent, g_tags.body)) import->body_first_paragraph = 1;
+    return 0;
+  }
   return StartBlockParagraph(context, import, node);
 }
 

@@ -93,7 +93,7 @@ struct html_import_context {
   int32_t skip_link_text;       // the link converter wrote the link's text
   int32_t skip_next_image;      // a Notes link stands for the next img met; cleared there
   int32_t attachment_icon;      // the open file hotspot shows an icon drawn for it
-  int32_t body_first_paragraph; // the write-out marks the first record
+  int32_t body_first_paragraph; // the body's first block wrote no paragraph start of its own
   uint16_t walk_control;        // kWalk...: set by a start phase
   // The first shortage of memory a phase of the walk met: records were lost
   // even when a later phase ended well.

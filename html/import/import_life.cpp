@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "KavelRTItem.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "html/import/css_rules.h"
 #include "html/import/image_attributes.h"
 #include "html/import/import_context.h"
@@ -102,6 +105,25 @@ void EndRecordWriterDiversion(rtaction_info* context, html_import_context* impor
   ActionWriter(context)->alternate_append = nullptr;
 }
 
+namespace {
+
+// Whether the records written so far leave a paragraph with content open:
+// walking back over paragraph definitions, references and empty text runs,
+// the first other record is neither a paragraph start nor a table record.
+bool WrittenParagraphHasContent(rtaction_info* context) {
+  const KavelRTItem* item = ActionWriter(context)->item;
+  const rtbody_info* list = item && item->Backend ? item->Backend->OutputRecords : nullptr;
+  for (const cdrecord_info* r = list ? list->last_record : nullptr; r; r = r->prev) {
+    const uint16_t s = r->record_type;
+    if (s == kSigPabDefinition || s == kSigPabReference) continue;
+    if (IsTextSignature(s) && r->record_length <= kTextChars) continue;
+    return s != kSigParagraph && !IsTableBeginSignature(s) && !IsTableCellSignature(s) && !IsTableEndSignature(s);
+  }
+  return false;
+}
+
+}  // namespace
+
 [[nodiscard]] plat::STATUS WriteImportedRecords(rtaction_info* context, html_import_context* import) {
   EndRecordWriterDiversion(context, import);
   cdrecord_info* node = import->list_tail;
@@ -109,6 +131,10 @@ void EndRecordWriterDiversion(rtaction_info* context, html_import_context* impor
   import->list_head = import->list_tail = import->last_record = import->insertion_point = nullptr;
   ForgetDefinitionNodes(import);
   plat::STATUS first_failure = 0;
+  // The body's first block left out its paragraph start, which it needs when
+  // it follows text of the paragraph the import is appended to.
+  if (node && import->body_first_paragraph && WrittenParagraphHasContent(context))
+    first_failure = AppendCDRecord(ActionParagraphRecord(context), kSigParagraph, 2, ActionWriter(context));
   while (node) {
     cdrecord_info* next = node->next;
     const plat::STATUS status =

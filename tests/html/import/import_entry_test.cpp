@@ -93,6 +93,38 @@ TEST_F(ImportEntry, InlineTextIsStoredAndReadBack) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "imported words"), texts.end());
 }
 
+// Appended after text, HTML that opens with a block starts a paragraph of
+// its own; inline HTML goes on in the paragraph it is appended to.
+TEST_F(ImportEntry, ABlockAppendedAfterTextStartsItsOwnParagraph) {
+  const struct {
+    const char* html;
+    bool own_paragraph;
+  } cases[] = {
+      {"<p>See here</p>", true},
+      {"<html><body><div>See here</div></body></html>", true},
+      {"<h2>See here</h2>", true},
+      {"<b>See here</b>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    Connect();
+    ASSERT_EQ(Append("INLINE", c.html), 0);
+    ASSERT_EQ(item_->Save(), 0);
+    item_.reset();
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    const auto records = testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"));
+    size_t before = records.size(), imported = records.size();
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].Text() == "before") before = i;
+      if (records[i].Text() == "See here") imported = i;
+    }
+    ASSERT_LT(before, imported);
+    bool paragraph = false;
+    for (size_t i = before + 1; i < imported; ++i) paragraph |= records[i].signature == kSigParagraph;
+    EXPECT_EQ(paragraph, c.own_paragraph);
+  }
+}
+
 TEST_F(ImportEntry, TheItemsOwnTextIsASource) {
   ASSERT_EQ(Everything()->AppendHTML("BodyContext", nullptr, ""), 0);
   const std::vector<std::string> texts = StoredTexts();
