@@ -132,9 +132,14 @@ bool WrittenParagraphHasContent(rtaction_info* context) {
   ForgetDefinitionNodes(import);
   plat::STATUS first_failure = 0;
   // The body's first block left out its paragraph start, which it needs when
-  // it follows text of the paragraph the import is appended to.
-  if (node && import->body_first_paragraph && WrittenParagraphHasContent(context))
-    first_failure = AppendCDRecord(ActionParagraphRecord(context), kSigParagraph, 2, ActionWriter(context));
+  // it follows text of the paragraph the import is appended to: a paragraph
+  // start under the paragraph definition in force there.
+  if (node && import->body_first_paragraph && WrittenParagraphHasContent(context)) {
+    cdwriter_info* writer = ActionWriter(context);
+    first_failure = AppendCDRecord(ActionParagraphRecord(context), kSigParagraph, 2, writer);
+    if (!first_failure)
+      first_failure = AppendCDRecord(writer->current_pab_ref, kSigPabReference, sizeof writer->current_pab_ref, writer);
+  }
   while (node) {
     cdrecord_info* next = node->next;
     const plat::STATUS status =

@@ -119,9 +119,14 @@ TEST_F(ImportEntry, ABlockAppendedAfterTextStartsItsOwnParagraph) {
       if (records[i].Text() == "See here") imported = i;
     }
     ASSERT_LT(before, imported);
-    bool paragraph = false;
-    for (size_t i = before + 1; i < imported; ++i) paragraph |= records[i].signature == kSigParagraph;
+    // A paragraph start, and a reference to its definition after it.
+    bool paragraph = false, reference = false;
+    for (size_t i = before + 1; i < imported; ++i) {
+      paragraph |= records[i].signature == kSigParagraph;
+      reference |= paragraph && records[i].signature == kSigPabReference;
+    }
     EXPECT_EQ(paragraph, c.own_paragraph);
+    EXPECT_EQ(reference, c.own_paragraph);
   }
 }
 
