@@ -109,16 +109,21 @@ void EndRecordWriterDiversion(rtaction_info* context, html_import_context* impor
   import->list_head = import->list_tail = import->last_record = import->insertion_point = nullptr;
   ForgetDefinitionNodes(import);
   plat::STATUS first_failure = 0;
+  cdwriter_info* writer = ActionWriter(context);
+  // A page whose first block opened the body without a paragraph of its own:
+  // what was written before that block's reference is marked when it comes.
+  if (import->body_first_paragraph) writer->mark_before_pab_ref = 1;
   while (node) {
     cdrecord_info* next = node->next;
-    const plat::STATUS status =
-        AppendCDRecord(node->data, node->record_type, EvenLength(node->record_length), ActionWriter(context));
+    const plat::STATUS status = AppendCDRecord(node->data, node->record_type, EvenLength(node->record_length), writer);
+    if (node->record_type == kSigPabReference) writer->mark_before_pab_ref = 0;
     if (status && !first_failure) first_failure = status;
     node->next = nullptr;
     if (next) next->prev = nullptr;
     FreeRecordNode(import->session, node);
     node = next;
   }
+  writer->mark_before_pab_ref = 0;
   return first_failure;
 }
 
