@@ -59,6 +59,12 @@ class TableImport : public testsupport::DataDirTest {
     if (note_) plat::NoteClose(note_);
   }
 
+  // A new import context in place of the one used so far.
+  void StartAnotherImport() {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+  }
   // Walks the page's body into the import's list (nothing written out).
   plat::STATUS Walk(const std::string& html, const char* options = "") {
     EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
@@ -190,9 +196,7 @@ TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
   cdrecord_info* cell = Of(kSigTableCell).at(0);
   // top single, bottom double, left double, right double
   EXPECT_EQ(cell->data[table_cell::kBorders], (1 << 4) | (2 << 6) | 2 | (2 << 2));
-  ReleaseImportContext(action_.get(), import_, true);
-  import_ = CreateImportContext(&session_);
-  DivertRecordWriter(action_.get(), import_);
+  StartAnotherImport();
   ASSERT_EQ(Walk("<body><table border=1><tr><td>a</td><td style='border-top-width:2px'>b</td>"
                  "<td style='border-bottom-width:thick'>c</td><td style='border-left-width:40px'>d</td></tr></table></body>"),
             0);
@@ -301,9 +305,7 @@ TEST_F(TableImport, DefaultWidthFromTheCellRowAndTable) {
       {"<body><table border=3><tr><td border=2>a</td></tr></table></body>", true, 0x3333},
   };
   for (const Case& c : cases) {
-    ReleaseImportContext(action_.get(), import_, true);
-    import_ = CreateImportContext(&session_);
-    DivertRecordWriter(action_.get(), import_);
+    StartAnotherImport();
     import_->word_html = c.word;
     ASSERT_EQ(Walk(c.html), 0) << c.html;
     EXPECT_EQ(Word(Of(kSigTableCell).at(0), table_cell::kBorderWidths), c.widths) << c.html;
@@ -426,9 +428,7 @@ TEST_F(TableImport, TheWalkMakesPositionedDivsLayers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
-    ReleaseImportContext(action_.get(), import_, true);
-    import_ = CreateImportContext(&session_);
-    DivertRecordWriter(action_.get(), import_);
+    StartAnotherImport();
     EXPECT_EQ(Walk(c.html), 0);
     size_t layers = 0;
     for (cdrecord_info* begin : Of(kSigBegin)) layers += Word(begin, 4) == kSigLayer;
@@ -464,9 +464,7 @@ TEST_F(TableImport, HorizontalRules) {
       {"<hr class=RTSectionX>", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    ReleaseImportContext(action_.get(), import_, true);
-    import_ = CreateImportContext(&session_);
-    DivertRecordWriter(action_.get(), import_);
+    StartAnotherImport();
     ASSERT_EQ(Walk(std::string("<body>") + c.html + "</body>"), 0) << c.html;
     const auto rules = Of(kSigHorizontalRule);
     ASSERT_EQ(rules.size(), c.rules) << c.html;
@@ -521,9 +519,7 @@ TEST_F(TableImport, FieldKindsTextsAndSizes) {
       {"<input value='", 0, "", 0x40A, 0, 0},
   };
   for (const Case& c : cases) {
-    ReleaseImportContext(action_.get(), import_, true);
-    import_ = CreateImportContext(&session_);
-    DivertRecordWriter(action_.get(), import_);
+    StartAnotherImport();
     std::string html = c.html;
     if (html.back() == '\'') html += std::string(3000, 'v') + "'>";
     ASSERT_EQ(Walk("<body>" + html + "</body>"), 0) << c.html;
