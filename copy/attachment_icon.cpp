@@ -80,19 +80,7 @@ constexpr uint16_t kBuiltInHeight = 32;
 
 // "CUSTOM," and the base64 of the icon's image resource, or null.
 char* FetchIconSource(rtaction_info* c, const char* options, const std::string& caption, int* heap) {
-  const std::string name = AttachmentIconResource(options, caption);
-  if (name.empty()) return nullptr;
-  uint32_t length = 0;
-  return WriteImageResourceData(c->session, c->chunk->Item->DatabaseHandle, name.c_str(), nullptr, &length, heap,
-                                "CUSTOM,", 0, 0, nullptr);
-}
-
-void FreeIconSource(RAZAviZiredod* session, char* text, int heap) {
-  if (!text) return;
-  if (heap)
-    std::free(text);
-  else
-    TARNO_FREE(session, text);
+  return ReadIconResource(c->session, c->chunk->Item->DatabaseHandle, AttachmentIconResource(options, caption), heap);
 }
 
 // The annotated icon: drawn by the companion library and written as the
@@ -218,6 +206,20 @@ void FreeIconSource(RAZAviZiredod* session, char* text, int heap) {
   if (status && !attached_already)
     (void)plat::AttachmentDelete(c->chunk->Item->Handle, attachment);  // the first failure is the answer
   return status;
+}
+
+char* ReadIconResource(RAZAviZiredod* session, plat::DBHANDLE db, const std::string& name, int* heap) {
+  if (name.empty()) return nullptr;
+  uint32_t length = 0;
+  return WriteImageResourceData(session, db, name.c_str(), nullptr, &length, heap, "CUSTOM,", 0, 0, nullptr);
+}
+
+void FreeIconSource(RAZAviZiredod* session, char* text, int heap) {
+  if (!text) return;
+  if (heap)
+    std::free(text);
+  else
+    TARNO_FREE(session, text);
 }
 
 std::string AttachmentIconResource(const char* options, const std::string& caption) {

@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 struct rtaction_info;
+class RAZAviZiredod;
 
 inline constexpr unsigned kIconFaceSize = 64;
 
@@ -18,6 +19,11 @@ struct AttachmentIconStyle {
 // "FileIcon=", else "custom/fileicon/<extension>.gif" of the caption's
 // extension; empty when the caption has none.
 std::string AttachmentIconResource(const char* options, const std::string& caption);
+// "CUSTOM," and the base64 of the picture of the database's image resource
+// of that name, as the icon drawer takes it; null when there is none. Freed
+// with FreeIconSource, `heap` as it was set.
+char* ReadIconResource(RAZAviZiredod* session, plat::DBHANDLE db, const std::string& name, int* heap);
+void FreeIconSource(RAZAviZiredod* session, char* text, int heap);
 // "IconFont=", else the "TarnoIconFont" setting, else "Arial"; "IconPtSize="
 // (absent 12), else the "TarnoIconPtSize" setting, held to 8 to 72.
 AttachmentIconStyle ChooseAttachmentIconStyle(const char* options);

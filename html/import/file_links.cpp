@@ -217,15 +217,22 @@ HotspotLabel FileHotspotLabel(const html_import_context* import, const std::stri
 
 // The file's icon drawn with the label under it, in place of the link's
 // content; none when it cannot be drawn.
-void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_node* node, const std::string& label) {
+void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_node* node, const std::string& label,
+                    bool icon_by_type) {
   std::vector<uint8_t> gif(kIconCapacity);
   uint32_t length = kIconCapacity;
   const size_t dot = label.rfind('.');
   const std::string extension = dot == std::string::npos ? std::string() : label.substr(dot + 1);
+  // The picture: the FileIcon= resource, else (when asked) the one kept for the file's type.
+  KavelRTItem* item = ItemOf(context);
+  const std::string resource = AttachmentIconResource(import->options, icon_by_type ? label : std::string());
+  int heap = 0;
+  char* icon = item ? ReadIconResource(import->session, item->DatabaseHandle, resource, &heap) : nullptr;
   uint16_t width = 0, height = 0;
-  (void)plat::AnnotateGifToBuffer(nullptr, label.c_str(), gif.data(), &length, 1, kIconPointSize,  // what it drew is checked below
+  (void)plat::AnnotateGifToBuffer(icon, label.c_str(), gif.data(), &length, 1, kIconPointSize,  // what it drew is checked below
                                   extension.empty() ? nullptr : extension.c_str(), nullptr,
                                   import->icon_font[0] ? import->icon_font : nullptr, &width, &height);
+  FreeIconSource(import->session, icon, heap);
   if (length == 0 || length > kIconCapacity || GetGIFSize(gif.data(), length, &width, &height) ||
       AppendGraphicFromMemory(gif.data(), length, 1, ActionWriter(context), width, height, nullptr, nullptr, nullptr,
                               nullptr, nullptr, 0)) {
@@ -253,7 +260,7 @@ void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_no
   if (plat::STATUS status = WriteFileHotspot(context, texts.stored, texts.label)) return status;
   import->in_link = 1;
   import->attachment_icon = 1;
-  WriteDrawnIcon(context, import, node, texts.shown);
+  WriteDrawnIcon(context, import, node, texts.shown, false);
   return 0;
 }
 
@@ -276,6 +283,6 @@ bool IsXPagesAttachmentHref(const char* href) { return StartsNoCase(href, kXPage
   const HotspotTexts texts = ApplyFileList(import, item, name, true, label);
   if (plat::STATUS status = WriteFileHotspot(context, texts.stored, texts.label)) return status;
   import->in_link = 1;
-  if (picture && import->attachment_icon) WriteDrawnIcon(context, import, node, texts.shown);
+  if (picture && import->attachment_icon) WriteDrawnIcon(context, import, node, texts.shown, false);
   return 0;
 }

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr size_t kLabelMax = 255;
+constexpr uint16_t kTraceLevel = 2;  // the resolution of a link is traced above it
 constexpr size_t kStoredNameMax = 2048;
 constexpr char kViewIconName[] = "icon.gif";
 
@@ -109,14 +110,23 @@ void ReadContent(const html_import_context* import, html_node* node, LinkContent
   plat::NOTEHANDLE viewed = 0;
   plat::NOTEID viewed_id = 0;
   char stored[kStoredNameMax] = {};
+  const bool trace = import->debug_level > kTraceLevel;
   if (SelectImageViewNotes(import, item->DatabaseHandle, key, &table) == 0) {
-    if (plat::IdScan(table, true, &viewed_id) && plat::NoteOpen(item->DatabaseHandle, viewed_id, 0, &viewed) == 0) {
-      char first[kLabelMax + 1] = {};
-      if (AttachmentExists(viewed, first, 1, 0) &&
-          CopyAttachmentToNote(item->DatabaseHandle, viewed, item->Handle, first, stored) != 0)
-        stored[0] = '\0';
+    if (!plat::IdScan(table, true, &viewed_id)) {
+      if (trace) LogText(0, "Resolved as note id but no note id");
+    } else {
+      if (trace) LogText(0, "File Resolved as note id");
+      if (plat::NoteOpen(item->DatabaseHandle, viewed_id, 0, &viewed) == 0) {
+        char first[kLabelMax + 1] = {};
+        if (AttachmentExists(viewed, first, 1, 0)) {
+          if (trace) LogText(0, "Resolved to generate inline");
+          if (CopyAttachmentToNote(item->DatabaseHandle, viewed, item->Handle, first, stored) != 0) stored[0] = '\0';
+        }
+      }
     }
     plat::IdDestroy(table);
+  } else if (trace) {
+    LogText(0, "Resolved as note id but error");
   }
   LinkContent content;
   if (const char* file = FindNoCase(href, "/$File/")) content.label = Cut(file + 7);
@@ -126,7 +136,7 @@ void ReadContent(const html_import_context* import, html_node* node, LinkContent
   if (!status) {
     import->in_link = 1;
     if (content.picture && import->attachment_icon) {
-      WriteDrawnIcon(context, import, node, label.shown);
+      WriteDrawnIcon(context, import, node, label.shown, true);
     } else if (content.picture && viewed) {
       status = AppendGraphicFromAttachment(item->DatabaseHandle, viewed, kViewIconName, 1, context, 0, 0,
                                            content.label.c_str(), nullptr, nullptr, nullptr, nullptr);

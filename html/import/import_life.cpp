@@ -131,25 +131,31 @@ bool WrittenParagraphHasContent(rtaction_info* context) {
   import->list_head = import->list_tail = import->last_record = import->insertion_point = nullptr;
   ForgetDefinitionNodes(import);
   plat::STATUS first_failure = 0;
-  // The body's first block left out its paragraph start, which it needs when
-  // it follows text of the paragraph the import is appended to: a paragraph
-  // start under the paragraph definition in force there.
+  cdwriter_info* writer = ActionWriter(context);
+  // A page whose first block opened the body without a paragraph of its own:
+  // what was written before that block's paragraph reference is marked when
+  // the reference comes.
+  if (import->body_first_paragraph) writer->mark_before_pab_ref = 1;
+  // That block left out its paragraph start, which it needs when it follows
+  // text of the paragraph the import is appended to: a paragraph start under
+  // the paragraph definition in force there, whose reference takes the mark.
   if (node && import->body_first_paragraph && WrittenParagraphHasContent(context)) {
-    cdwriter_info* writer = ActionWriter(context);
     first_failure = AppendCDRecord(ActionParagraphRecord(context), kSigParagraph, 2, writer);
     if (!first_failure)
       first_failure = AppendCDRecord(writer->current_pab_ref, kSigPabReference, sizeof writer->current_pab_ref, writer);
+    writer->mark_before_pab_ref = 0;
   }
   while (node) {
     cdrecord_info* next = node->next;
-    const plat::STATUS status =
-        AppendCDRecord(node->data, node->record_type, EvenLength(node->record_length), ActionWriter(context));
+    const plat::STATUS status = AppendCDRecord(node->data, node->record_type, EvenLength(node->record_length), writer);
+    if (node->record_type == kSigPabReference) writer->mark_before_pab_ref = 0;
     if (status && !first_failure) first_failure = status;
     node->next = nullptr;
     if (next) next->prev = nullptr;
     FreeRecordNode(import->session, node);
     node = next;
   }
+  writer->mark_before_pab_ref = 0;
   return first_failure;
 }
 

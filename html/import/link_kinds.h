@@ -61,8 +61,11 @@ HotspotLabel FileHotspotLabel(const html_import_context* import, const std::stri
                                             const std::string& label);
 // The file's icon drawn with the label under it, in place of the link's
 // content (its children are discarded); none, and the attachment-icon flag
-// cleared, when it cannot be drawn.
-void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_node* node, const std::string& label);
+// cleared, when it cannot be drawn. Its picture is the image resource that
+// FileIcon= names, else, with `icon_by_type`, "custom/fileicon/<extension>.gif"
+// of the label's extension, else the drawer's own.
+void WriteDrawnIcon(rtaction_info* context, html_import_context* import, html_node* node, const std::string& label,
+                    bool icon_by_type);
 // The fields of a Notes link: replica ID (16 hexadecimal digits), view and
 // note IDs (32 each), comment, server hint and anchor.
 struct NotesLinkFields {

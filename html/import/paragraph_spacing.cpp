@@ -165,9 +165,11 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
                     const char* element2, const char* element3, const char* element4, uint16_t* source,
                     int ancestors, int32_t* owned, css_stylesheet* sheet, css_stylesheet* second) {
   if (source) *source = kStyleFromNowhere;
-  if (!node || !property || !*property) return nullptr;
+  if (owned) *owned = 0;
+  if (!node) return nullptr;
+  const bool css = property && *property;
   int32_t flag = 0;
-  for (html_node* n = node; n; n = ancestors ? LevelUp(node, n) : nullptr) {
+  for (html_node* n = node; css && n; n = ancestors ? LevelUp(node, n) : nullptr) {
     if (char* value = GetStyleValue(n, property, &flag, nullptr, nullptr)) {
       if (source) *source = kStyleFromCss;
       if (owned) *owned = flag;
@@ -176,8 +178,8 @@ char* StyleAttrElem(html_node* node, const char* property, const char* attribute
   }
   const char* const names[] = {element1, element2, element3, element4};
   for (html_node* n = node; n; n = ancestors ? LevelUp(node, n) : nullptr) {
-    if (sheet || second) {
-      if (char* value = GetStyleSheetValue(n, property, &flag, sheet, second)) {
+    if (css && (sheet || second)) {
+      if (char* value = GetStyleValue(n, property, &flag, sheet, second)) {
         if (source) *source = kStyleFromCss;
         if (owned) *owned = flag;
         return value;

@@ -31,41 +31,12 @@ float Multiplier(const html_import_context* import) {
 
 uint16_t Twips(double value) { return uint16_t(value < 0 ? 0 : value > 65535 ? 65535 : value); }
 
-// The colour after `at` in a gradient value: an rgb() form through its
-// parenthesis, else up to the next comma, blank or semicolon.
-std::string GradientColour(const char* at) {
-  while (*at == ' ') ++at;
-  if (StartsNoCase(at, "rgb")) {
-    const char* close = std::strchr(at, ')');
-    return close ? std::string(at, close + 1) : std::string(at);
-  }
-  size_t n = std::strcspn(at, ",; )");
-  return std::string(at, n);
-}
-
-struct RuleColours {
-  std::string first;
-  std::string second;
-  uint32_t direction = 0;  // 0: no gradient; 1 or 2 (toward the bottom)
-};
-
-RuleColours ColoursOf(const html_import_context* import, html_node* node) {
-  RuleColours colours;
+LinearGradient ColoursOf(const html_import_context* import, html_node* node) {
   if (const StyleValue background = ElementStyleOf(import, node, "background")) {
-    const char* gradient = FindNoCase(background.get(), "linear-gradient(");
-    const char* comma = gradient ? std::strchr(gradient, ',') : nullptr;
-    if (comma) {
-      colours.direction = FindNoCase(background.get(), "bottom") ? 2 : 1;
-      colours.first = GradientColour(comma + 1);
-      const char* after = comma + 1;
-      while (*after == ' ') ++after;
-      after += colours.first.size();
-      const char* next = std::strchr(after, ',');
-      colours.second = next ? GradientColour(next + 1) : kNoGradient;
-      if (colours.second.empty()) colours.second = kNoGradient;
-      return colours;
-    }
+    LinearGradient gradient = ReadLinearGradient(background.get(), kNoGradient);
+    if (gradient.direction) return gradient;
   }
+  LinearGradient colours;
   if (const StyleValue colour = ElementStyleOf(import, node, "background-color")) colours.first = colour.get();
   return colours;
 }
@@ -88,7 +59,7 @@ KavelRTItem* TargetItem(rtaction_info* context) {
   if (class_name && std::strncmp(class_name, "RTSection", 9) == 0) return 0;  // the renderer's section separator
   plat::STATUS status = AppendImportedText("", 0, nullptr, import);
   if (status) return status;
-  const RuleColours colours = ColoursOf(import, node);
+  const LinearGradient colours = ColoursOf(import, node);
   uint8_t record[rule::kLength] = {};
   WriteWord(record, kSigHorizontalRule);
   WriteWord(record + 2, rule::kLength);

@@ -2,6 +2,7 @@
 // copy, and the look-ups of the import's converters that give one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct html_import_context;
 struct html_node;
@@ -35,3 +36,15 @@ StyleValue StyleOf(const html_import_context* import, html_node* node, const cha
 StyleValue ElementStyleOf(const html_import_context* import, html_node* node, const char* property);
 // GetStyleValue of the node's own style attribute alone.
 StyleValue InlineStyleOf(html_node* node, const char* property);
+
+// The colours of a "linear-gradient(" background: the first after its first
+// comma, the second after the next one (an rgb() form through its
+// parenthesis, else up to a comma, blank or semicolon; `absent` when there
+// is none); direction 2 toward the bottom, else 1. Direction 0 and no
+// colours when the value holds no gradient with a colour.
+struct LinearGradient {
+  std::string first;
+  std::string second;
+  uint32_t direction = 0;
+};
+LinearGradient ReadLinearGradient(const char* background, const char* absent);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "html/import/borders.h"
 #include "html/import/import_context.h"
@@ -422,4 +423,22 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
     out.EmptyText();
   }
   return out.first_failure;
+}
+
+std::vector<cdrecord_info*> SpannedCellRecords(cdrecord_info* cell) {
+  std::vector<cdrecord_info*> covered;
+  const int row = cell->data[table_cell::kRow], column = cell->data[table_cell::kColumn];
+  const int row_span = cell->data[table_cell::kRowSpan], column_span = cell->data[table_cell::kColumnSpan];
+  if (row_span <= 1 && column_span <= 1) return covered;
+  int depth = 0;
+  for (cdrecord_info* node = cell->prev; node; node = node->prev) {
+    const uint16_t s = node->record_type;
+    if (s == kSigTableEnd || s == kSigNestedTableEnd) ++depth;
+    else if ((s == kSigTableBegin || s == kSigNestedTableBegin) && --depth < 0) break;
+    else if (depth == 0 && (s == kSigTableCell || s == kSigNestedTableCell) && node->record_length >= table_cell::kLength) {
+      const int r = node->data[table_cell::kRow], c = node->data[table_cell::kColumn];
+      if (r <= row && r > row - row_span && c <= column && c > column - column_span) covered.push_back(node);
+    }
+  }
+  return covered;
 }

@@ -3,6 +3,7 @@
 // widths, and what the walk keeps per level while it is inside a table.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -85,6 +86,15 @@ void ComputeColumnWidths(html_import_context* import, html_node* table, uint8_t 
 // returned; 0xFF when it cannot be placed). With neither: the record after
 // which the cell's content goes, or null.
 cdrecord_info* LocateCellRecord(html_node* cell, html_import_context* import, uint8_t* row, uint8_t* column);
+
+// The cell records of the same table before this one that its merged area
+// covers.
+std::vector<cdrecord_info*> SpannedCellRecords(cdrecord_info* cell);
+// The cell's background records behind its content (an image by name, a
+// background style, a cell colour record) and its colour, carried over to
+// the cells its merged area covers.
+[[nodiscard]] plat::STATUS WriteCellBackground(html_import_context* import, html_node* cell, html_node* row,
+                                               html_node* table, cdrecord_info* record);
 
 // Writes the table's record skeleton; the first failure of its records.
 [[nodiscard]] plat::STATUS ConvertTable(uint8_t columns, uint8_t rows, html_import_context* import,

@@ -25,7 +25,6 @@ namespace {
 
 constexpr uint32_t kHeaderCellMark = 0x26FF7B;
 constexpr uint8_t kWidthMax = 15;  // four bits a side
-constexpr uint32_t kCellColourLength = 14;
 
 bool IsTableRecord(uint16_t s, uint16_t outer, uint16_t nested) { return s == outer || s == nested; }
 
@@ -57,30 +56,66 @@ int WidthNumber(const char* text) {
   return -1;
 }
 
-int BorderAttribute(const html_node* node) {
+// A "border" attribute's width: an empty one counts 1 unless `empty_counts`
+// is off; -1 without one.
+int BorderAttribute(const html_node* node, bool empty_counts = true) {
   const char* value = node ? GetAttributeValue(node, "border") : nullptr;
-  if (!value) return -1;
+  if (!value || (!value[0] && !empty_counts)) return -1;
   return value[0] ? int(std::strtol(value, nullptr, 10)) : 1;
 }
 
-// The width of one side of the cell (top, bottom, left or right).
-int SideWidth(html_import_context* import, html_node* cell, html_node* row, const char* side, int fallback) {
-  const std::string property = std::string("border-") + side + "-width";
-  std::string value;
-  if (const StyleValue own = ElementStyleOf(import, cell, property.c_str())) value = own.get();
-  if (!value.empty() && FindNoCase(value.c_str(), "none")) {
-    const StyleValue all = ElementStyleOf(import, cell, "border-width");
-    if (all && !FindNoCase(all.get(), "none")) value = all.get();
+// The cell's default border width: for a word processor's page the cell's
+// own "border", replaced by the row's non-empty one, else the table's.
+int DefaultBorderWidth(const html_import_context* import, html_node* cell, html_node* row, html_node* table) {
+  int width = import->word_html ? BorderAttribute(cell) : -1;
+  if (const int of_row = BorderAttribute(row, false); of_row >= 0) width = of_row;
+  else if (const int of_table = BorderAttribute(table); of_table >= 0) width = of_table;
+  return width < 0 ? 0 : width;
+}
+
+// One side of a cell: its name, the facing side of the cell beside it and
+// how that cell is found.
+struct CellSide {
+  const char* name;
+  const char* facing;
+  html_node* (*neighbour)(const html_node*);
+};
+constexpr CellSide kTop{"top", "bottom", FindCellAbove};
+constexpr CellSide kBottom{"bottom", "top", FindCellBelow};
+constexpr CellSide kLeft{"left", "right", FindPreviousCell};
+constexpr CellSide kRight{"right", "left", FindNextCell};
+
+std::string StyleText(const html_import_context* import, html_node* node, const std::string& property) {
+  if (!node) return {};
+  const StyleValue value = ElementStyleOf(import, node, property.c_str());
+  return value ? value.get() : "";
+}
+
+// A side given as "none": the cell's border-width, else the facing width of
+// the cell beside it (its border-width when both speak of "none").
+std::string WidthInsteadOfNone(const html_import_context* import, html_node* cell, const CellSide& side) {
+  const std::string all = StyleText(import, cell, "border-width");
+  if (!all.empty() && !FindNoCase(all.c_str(), "none")) return all;
+  html_node* beside = side.neighbour(cell);
+  if (!beside) return {};
+  std::string facing = StyleText(import, beside, std::string("border-") + side.facing + "-width");
+  const std::string shorthand = StyleText(import, cell, std::string("border-") + side.name);
+  if (FindNoCase(shorthand.c_str(), "none") && FindNoCase(facing.c_str(), "none"))
+    facing = StyleText(import, beside, "border-width");
+  return facing;
+}
+
+// The width of one side of the cell.
+int SideWidth(const html_import_context* import, html_node* cell, html_node* row, const CellSide& side,
+              int fallback) {
+  const std::string property = std::string("border-") + side.name + "-width";
+  std::string value = StyleText(import, cell, property);
+  if (CompareAsciiNoCase(value.c_str(), "none") == 0) value = WidthInsteadOfNone(import, cell, side);
+  if (value.empty()) {
+    value = StyleText(import, row, property);
+    if (CompareAsciiNoCase(value.c_str(), "none") == 0) value = StyleText(import, cell, "border-width");
   }
-  if (value.empty() && row) {
-    if (const StyleValue of_row = ElementStyleOf(import, row, property.c_str())) value = of_row.get();
-    if (!value.empty() && FindNoCase(value.c_str(), "none")) {
-      const StyleValue all = ElementStyleOf(import, cell, "border-width");
-      value = all ? all.get() : "";
-    }
-  }
-  if (value.empty()) return fallback;
-  if (FindNoCase(value.c_str(), "none")) return fallback;
+  if (value.empty() || FindNoCase(value.c_str(), "none")) return fallback;
   const int width = WidthNumber(value.c_str());
   return width < 0 ? fallback : width;
 }
@@ -100,18 +135,6 @@ void SetAlignment(html_import_context* import, html_node* cell, cdrecord_info* p
   WriteWord(pab->data + kPabJustify, mode);
 }
 
-// The value of the cell, its row or its table (CSS), else of their
-// attribute.
-std::string CellInherited(html_import_context* import, html_node* cell, html_node* row, html_node* table,
-                          const char* property, const char* attribute) {
-  for (html_node* node : {cell, row, table})
-    if (node)
-      if (const StyleValue css = ElementStyleOf(import, node, property)) return css.get();
-  for (html_node* node : {cell, row, table})
-    if (const char* value = node ? GetAttributeValue(node, attribute) : nullptr) return value;
-  return {};
-}
-
 uint8_t VerticalFlags(uint8_t flags, const std::string& align) {
   flags &= uint8_t(~(table_cell::kCentred | table_cell::kBottom));
   if (CompareAsciiNoCase(align.c_str(), "middle") == 0 || CompareAsciiNoCase(align.c_str(), "center") == 0)
@@ -121,62 +144,29 @@ uint8_t VerticalFlags(uint8_t flags, const std::string& align) {
   return flags;
 }
 
-// The cell records of the same table before this one that its area covers.
-template <typename Apply>
-void ForSpannedCells(cdrecord_info* cell, Apply&& apply) {
-  const uint8_t row = cell->data[table_cell::kRow], column = cell->data[table_cell::kColumn];
-  const int row_span = cell->data[table_cell::kRowSpan], column_span = cell->data[table_cell::kColumnSpan];
-  if (row_span <= 1 && column_span <= 1) return;
-  int depth = 0;
-  for (cdrecord_info* node = cell->prev; node; node = node->prev) {
-    const uint16_t s = node->record_type;
-    if (IsTableRecord(s, kSigTableEnd, kSigNestedTableEnd)) ++depth;
-    else if (IsTableRecord(s, kSigTableBegin, kSigNestedTableBegin) && --depth < 0) return;
-    else if (depth == 0 && IsTableRecord(s, kSigTableCell, kSigNestedTableCell) && node->record_length >= table_cell::kLength) {
-      const int r = node->data[table_cell::kRow], c = node->data[table_cell::kColumn];
-      if (r <= row && r > row - row_span && c <= column && c > column - column_span) apply(node);
-    }
-  }
-}
-
-[[nodiscard]] plat::STATUS CellBackground(rtaction_info* context, html_import_context* import, html_node* cell,
-                                          html_node* row, html_node* table, cdrecord_info* record) {
-  std::string colour = CellInherited(import, cell, row, table, "background-color", "bgcolor");
-  if (colour.empty() || CompareAsciiNoCase(colour.c_str(), "transparent") == 0) return 0;
-  uint16_t index = 0, flags = 0;
-  uint32_t rgb = 0;
-  if (ParseColor(colour.c_str(), &index, &rgb, &flags) != 0) return 0;
-  uint8_t* data = record->data;
-  WriteWord(data + table_cell::kBackground, index);
-  data[table_cell::kFlags] |= 0x10;
-  uint8_t colour_record[kCellColourLength] = {uint8_t(kSigCellColour), uint8_t(kCellColourLength)};
-  WriteWord(colour_record + 2, 1);
-  colour_record[4] = uint8_t(rgb & 0xFF);
-  colour_record[5] = uint8_t((rgb >> 8) & 0xFF);
-  colour_record[6] = uint8_t((rgb >> 16) & 0xFF);
-  cdrecord_info* before = import->insertion_point;
-  const plat::STATUS status = AppendImportedRecord(colour_record, kSigCellColour, kCellColourLength, import);
-  if (status) return status;
-  import->insertion_point = before;  // the cell's content goes before its colour
-  ForSpannedCells(record, [&](cdrecord_info* spanned) {
-    spanned->data[table_cell::kFlags] |= 0x10;
-    WriteWord(spanned->data + table_cell::kBackground, index);
-  });
-  (void)context;
-  return 0;
+// A right-aligned cell paragraph without a right border keeps its right
+// margin at 99 per cent, not at the cell's edge.
+void KeepRightAlignedTextOffTheEdge(cdrecord_info* pab) {
+  constexpr uint32_t kRightPercentAt = kPabExtension + 10;
+  constexpr uint16_t kRightAsOffset = 0x0400;
+  if (pab->record_length < kPabExtendedLength || ReadWord(pab->data + kPabJustify) != 1) return;
+  const uint16_t flags = ReadWord(pab->data + kPabFlags2);
+  const bool full = (flags & kPabRightPercent) && ReadWord(pab->data + kRightPercentAt) == 100;
+  if (!(flags & kRightAsOffset) && !full) return;
+  WriteWord(pab->data + kPabFlags2, uint16_t((flags & ~kRightAsOffset) | kPabRightPercent));
+  WriteWord(pab->data + kRightPercentAt, 99);
 }
 
 // Completes the cell record: borders, vertical alignment and spans.
 void CompleteCellRecord(html_import_context* import, html_node* cell, html_node* row, html_node* table,
-                        cdrecord_info* record) {
+                        cdrecord_info* record, cdrecord_info* pab) {
   uint8_t* data = record->data;
-  int fallback = BorderAttribute(row);
-  if (fallback < 0) fallback = BorderAttribute(table);
-  if (fallback < 0) fallback = 0;
-  const int top = SideWidth(import, cell, row, "top", fallback);
-  const int bottom = SideWidth(import, cell, row, "bottom", fallback);
-  const int left = SideWidth(import, cell, row, "left", fallback);
-  const int right = SideWidth(import, cell, row, "right", fallback);
+  const int fallback = DefaultBorderWidth(import, cell, row, table);
+  const int top = SideWidth(import, cell, row, kTop, fallback);
+  const int bottom = SideWidth(import, cell, row, kBottom, fallback);
+  const int left = SideWidth(import, cell, row, kLeft, fallback);
+  const int right = SideWidth(import, cell, row, kRight, fallback);
+  if (pab && right == 0) KeepRightAlignedTextOffTheEdge(pab);
   uint16_t widths = uint16_t(Clamp(left) | (Clamp(right) << 4) | (Clamp(top) << 8) | (Clamp(bottom) << 12));
   if (!widths) {
     const int all = Clamp(BorderAttribute(table));
@@ -194,11 +184,11 @@ void CompleteCellRecord(html_import_context* import, html_node* cell, html_node*
   if (!valign.empty()) data[table_cell::kFlags] = VerticalFlags(data[table_cell::kFlags], valign);
   if (widths == table_cell::kCreatedWidths && data[table_cell::kBorders] == 0)
     data[table_cell::kBorders] = table_cell::kCreatedBorders;
-  ForSpannedCells(record, [&](cdrecord_info* spanned) {
+  for (cdrecord_info* spanned : SpannedCellRecords(record)) {
     WriteWord(spanned->data + table_cell::kBorderWidths, widths);
     spanned->data[table_cell::kBorders] = data[table_cell::kBorders];
     spanned->data[table_cell::kFlags] = uint8_t((spanned->data[table_cell::kFlags] & ~0xA0) | (data[table_cell::kFlags] & 0xA0));
-  });
+  }
 }
 
 uint32_t HeaderScope(const html_node* cell) {
@@ -305,13 +295,17 @@ bool InReadBackRow(const html_import_context* import, html_node* cell) {
   if (point->record_type == kSigCellColour && point->prev) point = point->prev;
   import->insertion_point = point;
   cdrecord_info* record = point;
+  cdrecord_info* pab = nullptr;
   for (; record && !IsTableRecord(record->record_type, kSigTableCell, kSigNestedTableCell); record = record->prev)
-    if (record->record_type == kSigPabDefinition) SetAlignment(import, node, record);
+    if (record->record_type == kSigPabDefinition) {
+      SetAlignment(import, node, record);
+      pab = record;
+    }
   if (!record || record->record_length < table_cell::kLength) return 0;
   html_node* row = FindAncestorNamed(node, "tr");
   html_node* table = FindAncestorNamed(node, "table");
-  CompleteCellRecord(import, node, row, table, record);
-  plat::STATUS status = CellBackground(context, import, node, row, table, record);
+  CompleteCellRecord(import, node, row, table, record, pab);
+  plat::STATUS status = WriteCellBackground(import, node, row, table, record);
   if (!status && node->tag == g_tags.th)
     status = AppendCDValueRecord(uint8_t(kSigDataFlags), HeaderScope(node), kHeaderCellMark, ActionWriter(context));
   if (!status) status = WriteRenderedRowLabel(context, import, node);

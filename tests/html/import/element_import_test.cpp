@@ -22,6 +22,7 @@
 #include "html/parser/parser.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
@@ -58,6 +59,12 @@ class TableImport : public testsupport::DataDirTest {
     if (note_) plat::NoteClose(note_);
   }
 
+  // A new import context in place of the one used so far.
+  void StartAnotherImport() {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+  }
   // Walks the page's body into the import's list (nothing written out).
   plat::STATUS Walk(const std::string& html, const char* options = "") {
     EXPECT_EQ(CopyImportOptions(import_, options, false), 0);
@@ -189,9 +196,7 @@ TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
   cdrecord_info* cell = Of(kSigTableCell).at(0);
   // top single, bottom double, left double, right double
   EXPECT_EQ(cell->data[table_cell::kBorders], (1 << 4) | (2 << 6) | 2 | (2 << 2));
-  ReleaseImportContext(action_.get(), import_, true);
-  import_ = CreateImportContext(&session_);
-  DivertRecordWriter(action_.get(), import_);
+  StartAnotherImport();
   ASSERT_EQ(Walk("<body><table border=1><tr><td>a</td><td style='border-top-width:2px'>b</td>"
                  "<td style='border-bottom-width:thick'>c</td><td style='border-left-width:40px'>d</td></tr></table></body>"),
             0);
@@ -219,6 +224,144 @@ TEST_F(TableImport, HeaderScopeColourAndVerticalAlignment) {
   EXPECT_TRUE(cells[0]->data[table_cell::kFlags] & table_cell::kBottom);
   EXPECT_TRUE(cells[1]->data[table_cell::kFlags] & 0x10);
   EXPECT_FALSE(cells[2]->data[table_cell::kFlags] & 0x10);
+}
+
+// The cell colour record that follows a cell record, or null.
+const cdrecord_info* ColourAfter(const cdrecord_info* cell) {
+  for (const cdrecord_info* r = cell->next; r; r = r->next) {
+    if (r->record_type == kSigCellColour) return r;
+    if (r->record_type == kSigTableCell || r->record_type == kSigTableEnd) return nullptr;
+  }
+  return nullptr;
+}
+
+TEST_F(TableImport, GradientAndImageBackgrounds) {
+  ASSERT_EQ(Walk("<body><table><tr>"
+                 "<td style='background:linear-gradient(to bottom, #ff0000, #0000ff)'>a</td>"
+                 "<td style='background:linear-gradient(to right, rgb(0, 255, 0), #zz)'>b</td>"
+                 "<td style=\"background-image:url('cid:pic1')\">c</td>"
+                 "<td style='background-image:url(http://x.org/a.png); background-repeat:no-repeat'>d</td>"
+                 "</tr></table></body>"),
+            0);
+  const auto cells = Of(kSigTableCell);
+  ASSERT_EQ(cells.size(), 4u);
+  const cdrecord_info* down = ColourAfter(cells[0]);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(cells[0]->data[table_cell::kFlags] & 0x50, 0x10);  // toward the bottom: no 0x40
+  EXPECT_EQ(Word(down, 2), 0x11);
+  EXPECT_EQ(down->data[4], 0xFF);
+  EXPECT_EQ(down->data[6], 0);
+  EXPECT_EQ(Word(down, 8), 1);
+  EXPECT_EQ(down->data[10], 0);
+  EXPECT_EQ(down->data[12], 0xFF);
+  const cdrecord_info* across = ColourAfter(cells[1]);
+  ASSERT_NE(across, nullptr);
+  EXPECT_EQ(cells[1]->data[table_cell::kFlags] & 0x50, 0x50);
+  EXPECT_EQ(across->data[5], 0xFF);
+  EXPECT_EQ(across->data[10], 0xFF);  // a second colour that does not parse: white
+  EXPECT_EQ(across->data[12], 0xFF);
+  const auto images = Of(kSigResourceFF78);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(Word(images[0], resource_ref::kType), resource_ref::kTypeNamedElement);
+  EXPECT_EQ(Word(images[0], resource_ref::kClass), resource_ref::kClassImage);
+  EXPECT_EQ(Word(images[0], resource_ref::kNameLength), 4);
+  EXPECT_EQ(images[0]->record_length, 38u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(images[0]->data) + 34, 4), "pic1");
+  const auto styles = Of(kSigCellHtmlAttributes);
+  ASSERT_EQ(styles.size(), 1u);
+  const uint16_t length = Word(styles[0], html_attributes::kStyleLength);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(styles[0]->data) + html_attributes::kHead, length),
+            "background: url(http://x.org/a.png) no-repeat;");
+  // Each record lands behind its own cell, after the cell's text.
+  const std::string shape = Shape();
+  EXPECT_LT(shape.find("Tc"), shape.find("?65400"));
+  EXPECT_LT(shape.find("?65400"), shape.find("Td"));
+  EXPECT_LT(shape.find("Td"), shape.find("?65403"));
+}
+
+TEST_F(TableImport, ASideWithoutBorderTakesItsNeighboursWidth) {
+  ASSERT_EQ(Walk("<body><table><tr><td style='border-bottom-width:3px'>a</td><td style='border-left:none'>b</td>"
+                 "<td style='border-right-width:2px'>x</td><td style='border-left-width:none'>y</td></tr>"
+                 "<tr><td style='border-top:none'>c</td></tr></table></body>"),
+            0);
+  const auto cells = Of(kSigTableCell);
+  ASSERT_GE(cells.size(), 5u);
+  EXPECT_EQ(Word(cells[4], table_cell::kBorderWidths), 0x0300);  // the top of the cell below
+  EXPECT_EQ(Word(cells[3], table_cell::kBorderWidths), 0x0002);  // the left of the cell after a right of 2
+  EXPECT_EQ(Word(cells[1], table_cell::kBorderWidths) & 0xF, 0);  // the cell before has no right width
+}
+
+TEST_F(TableImport, DefaultWidthFromTheCellRowAndTable) {
+  struct Case {
+    const char* html;
+    bool word;
+    uint16_t widths;
+  } cases[] = {
+      {"<body><table border=2><tr border><td>a</td></tr></table></body>", false, 0x2222},
+      {"<body><table><tr border=3><td>a</td></tr></table></body>", false, 0x3333},
+      {"<body><table><tr><td border=2>a</td></tr></table></body>", true, 0x2222},
+      {"<body><table><tr><td border>a</td></tr></table></body>", true, 0x1111},
+      {"<body><table><tr><td border=2>a</td></tr></table></body>", false, 0},
+      {"<body><table border=3><tr><td border=2>a</td></tr></table></body>", true, 0x3333},
+  };
+  for (const Case& c : cases) {
+    StartAnotherImport();
+    import_->word_html = c.word;
+    ASSERT_EQ(Walk(c.html), 0) << c.html;
+    EXPECT_EQ(Word(Of(kSigTableCell).at(0), table_cell::kBorderWidths), c.widths) << c.html;
+  }
+}
+
+TEST_F(TableImport, ARightAlignedCellWithoutRightBorderKeepsOffTheEdge) {
+  ASSERT_EQ(Walk("<body><table><tr><td align=right>a</td><td align=right style='border-right-width:2px'>b</td>"
+                 "<td>c</td></tr></table></body>"),
+            0);
+  std::vector<cdrecord_info*> definitions;
+  for (cdrecord_info* r : Records())
+    if (r->record_type == kSigPabDefinition && r->prev && r->prev->record_type == kSigParagraph &&
+        r->prev->prev && r->prev->prev->record_type == kSigTableCell)
+      definitions.push_back(r);
+  ASSERT_EQ(definitions.size(), 3u);
+  const uint16_t fixed = Word(definitions[0], kPabFlags2);
+  EXPECT_EQ(fixed & (kPabRightPercent | 0x0400), kPabRightPercent);
+  EXPECT_EQ(Word(definitions[0], kPabExtension + 10), 99);
+  EXPECT_EQ(Word(definitions[0], kPabJustify), 1);
+  EXPECT_EQ(Word(definitions[1], kPabExtension + 10), 100);  // a right border of its own
+}
+
+TEST_F(TableImport, WindowTextIsTheFontColour) {
+  const uint16_t blue = PaletteIndexOfColor(PackRGB(0, 0, 0xFF));
+  ASSERT_NE(blue, 0);
+  import_->font_stack[0] = 1u | uint32_t(blue) << 16 | 10u << 24;  // the font in force: blue
+  ASSERT_EQ(Walk("<body><table><tr><td style='background-color:windowtext'>a</td></tr></table></body>"), 0);
+  const cdrecord_info* colour = ColourAfter(Of(kSigTableCell).at(0));
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->data[4], 0);
+  EXPECT_EQ(colour->data[5], 0);
+  EXPECT_EQ(colour->data[6], 0xFF);
+}
+
+TEST_F(TableImport, SpannedCellsTakeTheColourRecord) {
+  ASSERT_EQ(Walk("<body><table><tr><td rowspan=2 style='background-color:#00ff00'>a</td><td>b</td></tr>"
+                 "<tr><td style='background-color:#ff0000'>c</td></tr>"
+                 "<tr><td colspan=2 style='background-color:#0000ff'>d</td></tr></table></body>"),
+            0);
+  const auto cells = Of(kSigTableCell);
+  ASSERT_EQ(cells.size(), 6u);
+  const uint8_t expected[6][3] = {{0, 0xFF, 0}, {0, 0, 0}, {0, 0xFF, 0}, {0xFF, 0, 0}, {0, 0, 0xFF}, {0, 0, 0xFF}};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const cdrecord_info* colour = ColourAfter(cells[i]);
+    if (i == 1) {
+      EXPECT_EQ(colour, nullptr);
+      continue;
+    }
+    ASSERT_NE(colour, nullptr) << i;
+    EXPECT_EQ(colour->data[4], expected[i][0]) << i;
+    EXPECT_EQ(colour->data[5], expected[i][1]) << i;
+    EXPECT_EQ(colour->data[6], expected[i][2]) << i;
+    EXPECT_TRUE(cells[i]->data[table_cell::kFlags] & 0x10) << i;
+  }
+  EXPECT_EQ(Of(kSigCellColour).size(), 5u);
 }
 
 TEST_F(TableImport, NestedTablesUseTheNestedRecords) {
@@ -285,9 +428,7 @@ TEST_F(TableImport, TheWalkMakesPositionedDivsLayers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
-    ReleaseImportContext(action_.get(), import_, true);
-    import_ = CreateImportContext(&session_);
-    DivertRecordWriter(action_.get(), import_);
+    StartAnotherImport();
     EXPECT_EQ(Walk(c.html), 0);
     size_t layers = 0;
     for (cdrecord_info* begin : Of(kSigBegin)) layers += Word(begin, 4) == kSigLayer;
@@ -323,9 +464,7 @@ TEST_F(TableImport, HorizontalRules) {
       {"<hr class=RTSectionX>", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    ReleaseImportContext(action_.get(), import_, true);
-    import_ = CreateImportContext(&session_);
-    DivertRecordWriter(action_.get(), import_);
+    StartAnotherImport();
     ASSERT_EQ(Walk(std::string("<body>") + c.html + "</body>"), 0) << c.html;
     const auto rules = Of(kSigHorizontalRule);
     ASSERT_EQ(rules.size(), c.rules) << c.html;
@@ -380,9 +519,7 @@ TEST_F(TableImport, FieldKindsTextsAndSizes) {
       {"<input value='", 0, "", 0x40A, 0, 0},
   };
   for (const Case& c : cases) {
-    ReleaseImportContext(action_.get(), import_, true);
-    import_ = CreateImportContext(&session_);
-    DivertRecordWriter(action_.get(), import_);
+    StartAnotherImport();
     std::string html = c.html;
     if (html.back() == '\'') html += std::string(3000, 'v') + "'>";
     ASSERT_EQ(Walk("<body>" + html + "</body>"), 0) << c.html;

@@ -21,6 +21,9 @@
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
+#include "richtext/cdrecord/record_node.h"
+#include "richtext/model/rtbackend.h"
+#include "tests/support/cd_records.h"
 #include "tests/support/html_trees.h"
 #include "tests/support/item_binding.h"
 #include "tests/support/temp_dir.h"
@@ -181,6 +184,40 @@ TEST_F(HtmlConvert, TheDiversionEndsWithTheWriteOut) {
   EXPECT_EQ(action_->writer.alternate_sink, import_);
   EXPECT_EQ(WriteImportedRecords(action_.get(), import_), 0);
   EXPECT_EQ(action_->writer.alternate_sink, nullptr);
+}
+
+// A page whose first block opens the body without a paragraph record marks
+// what was written before that block's reference, once the reference comes;
+// the mark goes with it.
+TEST_F(HtmlConvert, AFirstBlockOfTheBodyMarksWhatWasWrittenBefore) {
+  struct Case {
+    const char* page;
+    bool marked;
+  } cases[] = {
+      {"<body><p style='color:red'>x</p><p style='color:red'>y</p></body>", true},
+      {"<body>x<p style='color:red'>y</p></body>", false},
+  };
+  for (const Case& c : cases) {
+    action_->writer = cdwriter_info{};
+    ASSERT_EQ(InitRecordWriter(&action_->writer, &session_, item_.get()), 0);
+    const testsupport::Bytes before = testsupport::TextRecord("before");
+    ASSERT_EQ(AppendCDRecord(before.data(), kSigText, uint32_t(before.size()), &action_->writer), 0);
+    DivertRecordWriter(action_.get(), import_);
+    (void)Convert(c.page);
+    const rtbody_info* out = item_->Backend->OutputRecords;
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(out->first_record, nullptr);
+    bool reference_seen = false;
+    for (const cdrecord_info* n = out->first_record; n; n = n->next) {
+      reference_seen = reference_seen || n->record_type == kSigPabReference;
+      EXPECT_EQ((n->flags & kNodeMarked) != 0, c.marked && !reference_seen) << c.page << " " << n->record_type;
+    }
+    EXPECT_TRUE(reference_seen) << c.page;
+    EXPECT_EQ(action_->writer.mark_before_pab_ref, 0);
+    ReleaseRecordList(&session_, item_->Backend->OutputRecords);
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+  }
 }
 
 TEST_F(HtmlConvert, ParseErrorsConvertNothingAndGiveTheWriterBack) {

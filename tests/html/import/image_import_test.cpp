@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -671,6 +673,52 @@ TEST_F(ImageImport, AFileLinkPictureOfTheRenderedIconRemovesThatIcon) {
   char icon[] = "report.pdf.icon.gif", file[] = "report.pdf";
   EXPECT_EQ(AttachmentExists(note_, icon, 0, 0), 0);
   EXPECT_EQ(AttachmentExists(note_, file, 0, 0), 1);  // a src that only mentions an icon removes nothing
+}
+
+// A file link of the document draws its icon from the FileIcon= resource.
+TEST_F(ImageImport, AFileLinksIconIsTheResourceThatFileIconNames) {
+  item_->DatabaseHandle = db_.handle();
+  ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
+  const std::string page = "<html><body><a href='/db.nsf/0/" + OwnDocumentUnid(action_.get()) +
+                           "/$File/report.pdf'>report.pdf</a></body></html>";
+  auto drawn = [&](const char* options) {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+    import_->auto_attach_files = 1;
+    EXPECT_EQ(Walk(page, options), 0);
+    std::string bytes;
+    for (cdrecord_info* r : Of(kSigImageSegment)) bytes.append(reinterpret_cast<char*>(r->data), r->record_length);
+    return bytes;
+  };
+  const std::string built_in = drawn("");
+  ASSERT_FALSE(built_in.empty());
+  testsupport::ByteWriter header;
+  header.U16(1).U16(1).U16(1).U32(uint32_t(sizeof kGif)).U32(0).Zeros(6);
+  testsupport::CdStream image{testsupport::Record(kSigImageHeader, header.bytes(), testsupport::HeaderForm::Long)};
+  testsupport::ByteWriter segment;
+  segment.U16(uint16_t(sizeof kGif)).U16(uint16_t(sizeof kGif)).Text(std::string(reinterpret_cast<const char*>(kGif), sizeof kGif));
+  image.Add(testsupport::Record(kSigImageSegment, segment.bytes(), testsupport::HeaderForm::Long));
+  for (const char* name : {"mine.gif", "custom/fileicon/pdf.gif"})
+    db_.AddDesignNote(testsupport::DesignKind::ImageResource, name, {testsupport::CompositeItem("$ImageData", image)});
+  EXPECT_EQ(drawn(""), built_in);  // a link of the document looks for no icon by the file's type
+  EXPECT_NE(drawn("FileIcon=mine.gif"), built_in);
+  EXPECT_EQ(drawn("FileIcon=absent.gif"), built_in);
+}
+
+TEST_F(ImageImport, AnImageViewLinkTracesHowItWasResolved) {
+  item_->DatabaseHandle = db_.handle();
+  import_->auto_attach_files = 1;
+  setenv("TarnoDebug", "3", 1);
+  std::snprintf(import_->image_view, sizeof import_->image_view, "Pictures");
+  std::snprintf(import_->base_path, sizeof import_->base_path, "db.nsf");
+  const plat::STATUS walked = Walk("<html><body><a href='/db.nsf/Pictures/k1/$File/a.pdf'>a.pdf</a></body></html>");
+  unsetenv("TarnoDebug");
+  EXPECT_EQ(walked, 0);
+  EXPECT_EQ(Of(kSigHotspotBegin).size(), 1u);
+  std::ifstream file(data_dir().File("log.txt"), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("Resolved as note id but error"), std::string::npos) << log;  // the view is not there
 }
 
 TEST_F(ImageImport, AFileLinksLabelIsHeldInTheNotesCharacterSet) {

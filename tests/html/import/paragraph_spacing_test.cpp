@@ -125,6 +125,40 @@ TEST_F(ParagraphSpacing, StyleAttrElemSourcesAndTheWayUp) {
   }
 }
 
+TEST_F(ParagraphSpacing, StyleAttrElemOnASectionContentDivAndWithoutAProperty) {
+  parsed_ = testsupport::ParseHtmlText("<div class='sctnc1' align=center>t</div><p align=left>x</p>");
+  csstest::Sheet sheet = csstest::NewSheet();
+  csstest::File(sheet.get(), {csstest::Element("div")}, "color: red");
+  html_node* content = csstest::FindElement(parsed_->root, "div");
+  html_node* p = csstest::FindElement(parsed_->root, "p");
+  struct Case {
+    html_node* node;
+    const char* property;
+    const char* attribute;
+    const char* element;
+    const char* value;
+    uint16_t source;
+  } cases[] = {
+      {content, "color", nullptr, nullptr, nullptr, kStyleFromNowhere},  // no rule reaches the section's content
+      {content, "color", "align", nullptr, "center", kStyleFromAttribute},
+      {content, nullptr, nullptr, "div", "div", kStyleFromElementName},
+      {p, nullptr, "align", nullptr, "left", kStyleFromAttribute},
+      {p, "", "align", nullptr, "left", kStyleFromAttribute},
+  };
+  for (const Case& c : cases) {
+    uint16_t source = 99;
+    int32_t owned = 0;
+    char* value = StyleAttrElem(c.node, c.property, c.attribute, c.element, nullptr, nullptr, nullptr, &source, 0,
+                                &owned, sheet.get(), nullptr);
+    EXPECT_EQ(source, c.source) << c.attribute << " " << c.element;
+    EXPECT_EQ(value != nullptr, c.value != nullptr) << c.attribute << " " << c.element;
+    if (value && c.value) {
+      EXPECT_STREQ(value, c.value);
+    }
+    if (value && owned) HtmlFree(value);
+  }
+}
+
 // The parser accepts trees this deep; the margins are summed up to the
 // outermost block without using stack per level.
 TEST_F(ParagraphSpacing, MarginsOfAVeryDeepTree) {
