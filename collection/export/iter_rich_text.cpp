@@ -345,11 +345,9 @@ void LogCatastrophe(iter_run& run, const iter_item& item) {
 
 // Keeps the value for storing back: cut to the value area.
 void KeepValue(iter_run& run, item_value& value, const std::string& text) {
-  const size_t n = std::min<size_t>(text.size(), kItemValueMax);
-  std::memcpy(run.session->ReturnArea, text.data(), n);
-  run.session->ReturnArea[n] = '\0';
+  value.length = PutReturnText(run.session, text.data(), static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX)),
+                               kItemValueMax);
   value.text = run.session->ReturnArea;
-  value.length = static_cast<uint32_t>(n);
 }
 
 // The "$$" item a kept property goes into: "$$<name>.<property>".

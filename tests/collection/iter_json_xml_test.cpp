@@ -2,6 +2,9 @@
 // item values as members and elements, checked by the validators jq,
 // xmllint and feedparser as well as by their texts.
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +246,64 @@ TEST_F(IterJSONXML, ValuesBecomeMembersAndElementsByTheirKind) {
       const std::string text = ReadFile(path);
       EXPECT_NE(text.find(c.xml), std::string::npos) << text;
       ExpectXML(path);
+    }
+  }
+}
+
+// A note-reference item of `count` IDs whose bytes follow their index.
+ItemSpec NoteRefItem(const std::string& name, uint16_t count) {
+  testsupport::Bytes value(2 + 16u * count);
+  std::memcpy(value.data(), &count, 2);
+  for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t b = 0; b < 16; ++b) value[2 + 16 * i + b] = static_cast<uint8_t>(i + b);
+  return {name, plat::TYPE_NOTEREF_LIST, plat::ITEM_SUMMARY, std::move(value)};
+}
+
+// Runs of 32 hexadecimal digits in the text.
+size_t HexIDCount(const std::string& text) {
+  size_t ids = 0, run = 0;
+  for (char c : text) {
+    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    if (run == 32) ++ids;
+  }
+  return ids;
+}
+
+// A long list of document references stays inside the value slot: cut at a
+// whole ID, never past the slot into the session's other texts.
+TEST_F(IterJSONXML, LongReferenceListsAreCutAtAWholeID) {
+  struct ref_case {
+    bool json;
+    uint16_t count;
+    size_t kept;  // the IDs that fit the 65,341-byte slot with their separators
+  };
+  const ref_case cases[] = {{true, 1866, 1866}, {true, 1900, 1866}, {true, 2000, 1866},
+                            {false, 1980, 1980}, {false, 1981, 1980}, {false, 2000, 1980}};
+  for (const ref_case& c : cases) {
+    SCOPED_TRACE(std::string(c.json ? "JSON " : "CSV ") + std::to_string(c.count));
+    db_.reset();
+    std::filesystem::remove(Folder() / "records.nsf");
+    db_ = std::make_unique<TestDatabase>("records.nsf");
+    db_->AddDocument({NoteRefItem("Refs", c.count)});
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 1u);
+    std::memset(S()->MessageText, 'm', 16);
+    S()->MessageText[16] = '\0';
+    const std::string path = Path(c.json ? "refs.json" : "refs.csv");
+    if (c.json) {
+      ASSERT_EQ(collection.ExportToJSON(path.c_str(), "Refs", "IncludeUNID=No", 0, ""), 1);
+    } else {
+      ASSERT_EQ(collection.ExportToCSV(path.c_str(), "Refs", "", ""), 1);
+    }
+    EXPECT_STREQ(S()->MessageText, "mmmmmmmmmmmmmmmm");
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(HexIDCount(text), c.kept);
+    if (c.json) {
+      ExpectJSON(path);
+      EXPECT_NE(text.find("\"]}"), std::string::npos) << text.substr(text.size() - 80);
+    } else {
+      EXPECT_EQ(text.back(), '\n');
+      EXPECT_NE(text[text.size() - 2], ';');
     }
   }
 }
