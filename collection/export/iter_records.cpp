@@ -96,6 +96,15 @@ std::string ItemText(const iter_run& run, const char* name, uint16_t size) {
   return text;
 }
 
+// A names item with its entries joined by ",", as the metadata writes it.
+std::string NamesText(const iter_run& run, const char* name) {
+  constexpr uint32_t kNamesSize = 2048;
+  std::string text(kNamesSize, '\0');
+  const uint32_t n = plat::ItemConvertToText(run.note, name, text.data(), kNamesSize, ",");
+  text.resize(std::min(n, kNamesSize - 1));
+  return text;
+}
+
 std::string HTMLEscaped(const iter_run& run, const std::string& text) {
   std::string out(text.size() * 10 + 16, '\0');
   EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
@@ -174,8 +183,8 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
     RowMember(run, Quoted("@noteid", id));
     if (meta.created[0]) RowMember(run, Quoted("@created", meta.created));
     if (meta.modified[0]) RowMember(run, Quoted("@modified", meta.modified));
-    RowMember(run, Quoted("@authors", JSONEscaped(ItemText(run, "$UpdatedBy", 2048))));
-    const std::string readers = run.chunk_row ? std::string() : ItemText(run, "$Readers", 2048);
+    RowMember(run, Quoted("@authors", JSONEscaped(NamesText(run, "$UpdatedBy"))));
+    const std::string readers = run.chunk_row ? std::string() : NamesText(run, "$Readers");
     if (!readers.empty()) RowMember(run, Quoted("@readers", JSONEscaped(readers)));
     RowMember(run, Quoted("@form", JSONEscaped(ItemText(run, "Form", 256))));
   }

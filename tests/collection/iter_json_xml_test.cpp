@@ -174,6 +174,18 @@ TEST_F(IterJSONXML, EachFlavourOpensItsRecordsAsItSays) {
   }
 }
 
+// The Domino metadata joins the entries of the authors and readers with ",".
+TEST_F(IterJSONXML, AuthorsAndReadersAreJoinedWithCommas) {
+  AddDocuments({{TextItem("Form", "Memo"), TextItem("Subject", "One"),
+                 TextListItem("$UpdatedBy", {"CN=Ann/O=Org", "CN=Bob \"B\"/O=Org"}),
+                 TextListItem("$Readers", {"Ann", "Bob"})}});
+  const std::string path = JSON("Subject", "JSONFormat=Domino Single=No");
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("\"@authors\":\"CN=Ann\\/O=Org,CN=Bob \\\"B\\\"\\/O=Org\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"@readers\":\"Ann,Bob\""), std::string::npos) << text;
+  ExpectJSON(path);
+}
+
 TEST_F(IterJSONXML, GetDocByUNIDGivesOneObjectAndNoFrame) {
   AddTwoDocuments();
   char* text = C()->GetDocByUNID(UnidText(1).c_str(), "Subject", "", 0);
