@@ -128,11 +128,15 @@ void WriteXMLStartTag(iter_run& run, const record_meta& meta) {
     AppendFormat(run, " form=\"%s\"", XMLEscaped(ItemText(run, "Form", 256)).c_str());
   }
   if (run.include_parent_unid) AppendFormat(run, " parentunid=\"%s\"", meta.parent);
+  // A chunk row carries DocExtra= inside its tag, before the chunk's own
+  // attributes; a document's tag has it after the tag.
+  char extra[kOptionValueMax + 1] = {};
+  const bool has_extra = PairText(run, "DocExtra=", extra, kOptionValueMax) != nullptr;
+  if (has_extra && run.chunk_row) Append(run, extra);
   Append(run, run.tag_extra.c_str(), run.tag_extra.size());
   Append(run, ">\n");
   if (LinkWritten(run)) AppendFormat(run, "<linkpath>%s</linkpath>\n", XMLEscaped(RowLinkText(run)).c_str());
-  char extra[kOptionValueMax + 1] = {};
-  if (PairText(run, "DocExtra=", extra, kOptionValueMax)) Append(run, extra);
+  if (has_extra && !run.chunk_row) Append(run, extra);
 }
 
 struct member_names {

@@ -628,6 +628,22 @@ TEST_F(IterRepeat, ChunkRowsGiveOneRecordPerTableAndNoneForADocumentWithout) {
   EXPECT_EQ(csv[2].rfind("Body,Table 2,", 0), 0u) << csv[2];
 }
 
+// DocExtra= stands inside the start tag of a chunk row, before the chunk's
+// own attributes; a document's tag has it after the tag.
+TEST_F(IterRepeat, DocExtraStandsInsideTheTagOfAChunkRow) {
+  AddBodies();
+  const std::string chunk_path =
+      XML("Subject", "RepeatBy=Chunk RepeatChunk=Table IncludeLink=htm DocExtra=' lang=\"en\"'");
+  const std::string chunk = ReadFile(chunk_path);
+  EXPECT_NE(chunk.find("<chunk lang=\"en\" chunkrtfield=\"Body\" chunktarget=\"Table 2\">\n<linkpath>" + UnidText(0) +
+                       ".htm</linkpath>\n<Subject>"),
+            std::string::npos)
+      << chunk;
+  ExpectXML(chunk_path);
+  const std::string plain = ReadFile(XML("Subject", "DocExtra='<extra/>'", "plain.xml"));
+  EXPECT_NE(plain.find(">\n<extra/><Subject>Tables</Subject>"), std::string::npos) << plain;
+}
+
 TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
   AddDocuments({{TextListItem("Tags", {"a", "b", "c"}), TextItem("Subject", "One"), TextItem("Other", "o")},
                 {TextItem("Tags", ""), TextItem("Subject", ""), TextItem("Other", "p")}});
