@@ -224,6 +224,11 @@ void FlushAfterValue(iter_run& run) {
   }
 }
 
+void FlushAtBreak(iter_run& run) {
+  if (run.file) FlushOutput(run);
+  else if (run.event_output && run.used) RaisePart(run);
+}
+
 bool SplitFile(iter_run& run) {
   const uint32_t done = run.collection->EntriesProcessed;
   if (!run.file || run.max_rows == 0 || !(run.format & kExportCSV) || done == 0 || done % run.max_rows) return true;

@@ -841,6 +841,38 @@ TEST_F(IterAnswerUnits, InlineUnitsStandInsideEachRecord) {
   ExpectJSON(path);
 }
 
+std::vector<std::string> g_blocks;
+uint16_t KeepBlock(void*, char* text, uint16_t length) {
+  g_blocks.emplace_back(text, length);
+  return 0;
+}
+
+// Without a file, the flush before the answer units hands the event the
+// text up to its last blank or colon and keeps the rest for the next block;
+// the blocks together are the whole export.
+TEST_F(IterAnswerUnits, TheEventGetsTheTextBeforeTheUnitsUpToItsLastColon) {
+  AddDocumentsAndDefinition("JSON", "h1");
+  g_blocks.clear();
+  C()->SetActOnText(&KeepBlock);
+  const std::string options = Options() + " OutputToEvent=Yes";
+  char* rest = C()->GenerateJSON("Other", options.c_str(), 0, "");
+  C()->SetActOnText(nullptr);
+  ASSERT_NE(rest, nullptr) << C()->Status;
+  std::string all;
+  for (const std::string& b : g_blocks) all += b;
+  all += rest;
+  delete[] rest;
+  bool colon_cut = false;
+  for (const std::string& b : g_blocks) {
+    EXPECT_FALSE(b.size() >= 16 && b.compare(b.size() - 16, 16, "\"answer_units\":[") == 0) << b;
+    colon_cut = colon_cut || (b.size() >= 15 && b.compare(b.size() - 15, 15, "\"answer_units\":") == 0);
+  }
+  EXPECT_TRUE(colon_cut) << ::testing::PrintToString(g_blocks);
+  const std::string path = Path("event.json");
+  std::ofstream(path) << all;
+  ExpectJSON(path);
+}
+
 TEST_F(IterAnswerUnits, HTMLFileModeWritesOneFilePerDocument) {
   AddDocumentsAndDefinition("JSON HTML", "none");
   const std::string path = JSON("Other", Options().c_str());
