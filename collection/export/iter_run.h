@@ -198,6 +198,8 @@ void FlushAtBreak(iter_run& run);
 [[nodiscard]] bool SplitFile(iter_run& run);
 void ShowAndLog(uint16_t status, const char* format, const char* a, const char* b);
 void ReportProgress(iter_run& run, bool at_end);
+// The progress line after the pre-scan, every ReportInterval= nodes checked.
+void ReportPrescanProgress(const iter_run& run);
 void LogAboutToProcess(iter_run& run);
 void LogRecordDone(iter_run& run);
 // "CSV", "JSON", "XML" or "HTML View" line end.

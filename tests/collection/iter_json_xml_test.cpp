@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -318,6 +319,31 @@ TEST_F(IterJSONXML, LongReferenceListsAreCutAtAWholeID) {
       EXPECT_NE(text[text.size() - 2], ';');
     }
   }
+}
+
+// A collection read from a view restricted to a form tells its progress
+// against the rows of the view: after the pre-scan, for each document and at
+// the end.
+TEST_F(IterJSONXML, ProgressOfARestrictedViewNamesItsRestriction) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  for (const char* form : {"Memo", "Task", "Memo"})
+    ids_.push_back(db_->AddDocument({TextItem("Form", form), TextItem("Subject", std::string("S ") + form)}));
+  AddSubjectView(db_->handle(), "All");
+  ASSERT_EQ(C()->AddByView("", "records.nsf", "All", nullptr, "LateBinding=Yes RestrictToForm=Memo"), 3u);
+  ASSERT_TRUE(C()->FirstNode && C()->FirstNode->IsViewBacked());
+  Messages().clear();
+  (void)CSV("", "ReportInterval=1");
+  std::vector<std::string> shown;
+  for (const std::string& m : Messages()) shown.push_back(m.substr(0, m.rfind('|')));
+  const auto has = [&](const std::string& pattern) {
+    const std::regex re(pattern);
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& m) { return std::regex_match(m, re); });
+  };
+  EXPECT_TRUE(has("3 of 3 documents, 2 checked, 0 rows written\\.")) << ::testing::PrintToString(shown);
+  EXPECT_TRUE(has("[0-9] of 3 rows in view, [01] documents written to CSV\\. Only those matching form were exported\\."))
+      << ::testing::PrintToString(shown);
+  EXPECT_TRUE(has("3 of 3 rows in view, 2 documents processed\\. 2 rows written to CSV \\(only those matching form\\)\\."))
+      << ::testing::PrintToString(shown);
 }
 
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
