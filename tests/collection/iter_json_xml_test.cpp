@@ -462,6 +462,51 @@ TEST_F(IterRichText, BodyIsRenderedInEveryFormat) {
   EXPECT_EQ(columns.output, "[2]\n") << csv;
 }
 
+// A rich text field of CSV keeps to the field size limit (its quotes
+// doubled); the run goes on with the cut field unless the options ask for
+// an error, and CSVFieldSizeLimit=No lifts the limit.
+TEST_F(IterRichText, LongCSVFieldsAreCutAtTheFieldSizeLimit) {
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1)};
+  for (int i = 0; i < 4; ++i) {
+    body.Add(testsupport::ParagraphRecord());
+    body.Add(testsupport::TextRecord(std::string(9990, 'x') + " \"q\" end"));
+  }
+  AddDocuments({{TextItem("Subject", "Long"), CompositeItem("Body", body)},
+                {TextItem("Subject", "Next"), CompositeItem("Body", BodyWithTables(0, 0))}});
+  struct limit_case {
+    const char* options;
+    bool raise;
+    bool limited;
+  };
+  for (const limit_case& c : {limit_case{"", false, true}, limit_case{"RaiseErrorOnFieldSizeLimit=Yes", true, true},
+                              limit_case{"CSVFieldSizeLimit=No", false, false}}) {
+    SCOPED_TRACE(c.options);
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
+    Messages().clear();
+    const std::string path = Path("long.csv");
+    (void)collection.ExportToCSV(path.c_str(), "Subject,Body", c.options, "");
+    const command_result fields = RunShell(
+        "python3 -c \"import csv,sys; print(' '.join(r[0] + ':' + str(len(r[1].replace(chr(34), 2 * chr(34)))) for r in "
+        "csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig'))))\" '" + path + "'");
+    const std::string text = fields.output;
+    ASSERT_EQ(text.rfind("Long:", 0), 0u) << text;
+    const long length = std::atol(text.c_str() + 5);
+    if (c.limited) {
+      EXPECT_LE(length, 32667) << text;
+      EXPECT_GT(length, 32600) << text;
+    } else {
+      EXPECT_GT(length, 40000) << text;
+    }
+    EXPECT_EQ(text.find("Next:") != std::string::npos, !c.raise) << text;
+    EXPECT_EQ(HasMessage("CSV field size limit exceeded - field truncated"), c.raise);
+    EXPECT_EQ(collection.Error, c.raise ? 20034 : 0);
+    if (c.raise) {
+      EXPECT_EQ(collection.Status, 257);
+    }
+  }
+}
+
 TEST_F(IterRichText, CountsOfChunksAreNumbers) {
   AddBodies();
   const std::string path = JSON("Body[#Table]=Tables,Body[Table 1#Row]=Rows", "IncludeUNID=No");
