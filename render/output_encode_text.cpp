@@ -6,13 +6,13 @@
 #include "KavelCollection.h"
 #include "render/option_flags.h"
 #include "render/output_encoders.h"
+#include "render/render.h"
 #include "session/session.h"
 
 using namespace genopt;
 
 namespace {
 
-constexpr uint32_t kCSVFieldLimit = 32667;
 constexpr uint16_t kICSLineOctets = 75;  // RFC 5545: octets of a line before its CR LF
 
 char Hex(unsigned value) { return "0123456789ABCDEF"[value & 15]; }

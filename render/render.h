@@ -22,6 +22,9 @@ void EscapeTextForHTML(RAZAviZiredod* session, uint16_t charset, const char* tex
                        int reserved1, int reserved2, int no_escape);
 
 inline constexpr uint32_t kTranslationCapacity = 65342;  // the destination's room by default
+// Bytes of a CSV field's content (its quotes doubled) before the field is
+// cut, while the field size limit is on.
+inline constexpr uint32_t kCSVFieldLimit = 32667;
 
 // Converts LMBCS text into the character set of the running collection
 // export (the text as it is without one). *size: the destination's room in

@@ -1,5 +1,6 @@
 // Small text helpers of the collection exports: named caches to the event,
 // XML escaping, log time stamps and lists of document IDs.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,27 +71,39 @@ int FormatLogTimeStamp(const plat::TIMEDATE* td, char* text) {
   return 1;
 }
 
-uint16_t FormatUNIDList(const void* list, char* text, const char* separator) {
-  if (!text) return 0;
-  text[0] = '\0';
-  if (!list) return 0;
+boundedtext_info ReturnAreaText(RAZAviZiredod* session, uint32_t maximum) {
+  return BoundedText(session->ReturnArea, std::min<uint32_t>(maximum, kReturnAreaSize - 1) + 1, 0);
+}
+
+uint32_t AppendCut(boundedtext_info* out, const char* text, uint32_t length) {
+  const uint32_t room = out->size - 1 - out->length;
+  const uint32_t n = std::min(length, room);
+  (void)AppendBounded(out, text, n);  // always fits: cut to the room
+  return n;
+}
+
+uint32_t PutReturnText(RAZAviZiredod* session, const char* text, uint32_t length, uint32_t maximum) {
+  boundedtext_info out = ReturnAreaText(session, maximum);
+  return AppendCut(&out, text, length);
+}
+
+uint32_t FormatUNIDList(const void* list, boundedtext_info* out, const char* separator) {
+  if (!out || !list) return 0;
   const char* sep = separator ? separator : ",";
   uint16_t count = 0;
   std::memcpy(&count, list, sizeof count);
   const auto* ids = static_cast<const uint8_t*>(list) + sizeof count;
-  size_t length = 0;
+  const uint32_t start = out->length;
+  char piece[64];
   for (uint16_t i = 0; i < count; ++i) {
     plat::UNIVERSALNOTEID unid{};
     std::memcpy(&unid, ids + i * sizeof unid, sizeof unid);
-    length += snprintf(text + length, 33, "%08lX%08lX%08lX%08lX",
-                       static_cast<unsigned long>(unid.File.Innards[1]),
-                       static_cast<unsigned long>(unid.File.Innards[0]), static_cast<unsigned long>(unid.Note.Innards[1]),
-                       static_cast<unsigned long>(unid.Note.Innards[0]));
-    if (i + 1 < count) {
-      std::strcpy(text + length, sep);
-      length += std::strlen(sep);
-    }
+    const int n = snprintf(piece, sizeof piece, "%s%08lX%08lX%08lX%08lX", i ? sep : "",
+                           static_cast<unsigned long>(unid.File.Innards[1]),
+                           static_cast<unsigned long>(unid.File.Innards[0]),
+                           static_cast<unsigned long>(unid.Note.Innards[1]),
+                           static_cast<unsigned long>(unid.Note.Innards[0]));
+    if (n < 0 || n >= static_cast<int>(sizeof piece) || !AppendBounded(out, piece, static_cast<uint32_t>(n))) break;
   }
-  return static_cast<uint16_t>(length);
+  return out->length - start;
 }
-

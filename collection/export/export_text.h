@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "session/session.h"
 
 class KavelCollection;
+class RAZAviZiredod;
 
 // Raises the collection's ActOnText event for every used segment of the
 // session's named cache; sets *sent to 1 when one was raised. 0.
@@ -14,6 +16,16 @@ uint16_t SendCacheToActOnText(KavelCollection* collection, const char* cache_nam
 void EscapeXMLString(char* text, uint16_t capacity);
 // "%4d %02d:%02d:%02d.%02d" of the local time; 1, or 0 and an empty text.
 int FormatLogTimeStamp(const plat::TIMEDATE* td, char* text);
+// A writer into the session's return area, the value slot of the exports:
+// at most `maximum` bytes, never more than the area holds with its
+// terminator. The area starts empty.
+boundedtext_info ReturnAreaText(RAZAviZiredod* session, uint32_t maximum);
+// Appends as much of the text as the room left takes; the bytes appended.
+uint32_t AppendCut(boundedtext_info* out, const char* text, uint32_t length);
+// The text, cut to `maximum` bytes, as the return area's whole text; its length.
+uint32_t PutReturnText(RAZAviZiredod* session, const char* text, uint32_t length, uint32_t maximum);
 // A list of universal note IDs (16-bit count, then the IDs) as hexadecimal
-// texts separated by the separator ("," by default). The length.
-uint16_t FormatUNIDList(const void* list, char* text, const char* separator);
+// texts separated by the separator ("," by default), appended to `out`; an
+// ID that does not fit whole with its separator ends the list there. The
+// length appended.
+uint32_t FormatUNIDList(const void* list, boundedtext_info* out, const char* separator);

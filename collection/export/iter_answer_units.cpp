@@ -157,7 +157,7 @@ void WriteAnswerUnits(iter_run& run) {
   Append(run, "\"answer_units\":[");
   if (mode != unit_mode::inline_json)
     AppendFormat(run, "{\"pathname\":\"%s\"}]}", JSONEscaped(DocumentFile(run)).c_str());
-  FlushOutput(run);
+  FlushAtBreak(run);
   FILE* kept = run.file;
   FILE* document = nullptr;
   const bool any = !run.body_template.empty() || !run.iteration_template.empty();

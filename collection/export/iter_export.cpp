@@ -181,6 +181,7 @@ bool Prescan(iter_run& run) {
     }
     if (run.scanned >= kPrescanDocuments || (run.single && run.scanned >= 1) || run.checked > kPrescanNodes) break;
   }
+  ReportPrescanProgress(run);
   if (run.checked % 1000 != 0 && PollInterruption()) {
     c->Status = kStatusBadInput;
     ShowStatusMessage("TARNO: Interrupted by user!");

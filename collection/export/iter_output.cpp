@@ -11,6 +11,7 @@
 #include "collection/collection.h"
 #include "collection/export/export_text.h"
 #include "collection/export/iter_run.h"
+#include "collection/export/view_restriction.h"
 #include "platform/environment.h"
 #include "platform/status.h"
 #include "platform/timedate.h"
@@ -224,6 +225,11 @@ void FlushAfterValue(iter_run& run) {
   }
 }
 
+void FlushAtBreak(iter_run& run) {
+  if (run.file) FlushOutput(run);
+  else if (run.event_output && run.used) RaisePart(run);
+}
+
 bool SplitFile(iter_run& run) {
   const uint32_t done = run.collection->EntriesProcessed;
   if (!run.file || run.max_rows == 0 || !(run.format & kExportCSV) || done == 0 || done % run.max_rows) return true;
@@ -270,6 +276,49 @@ void LogRecordDone(iter_run& run) {
   run.record_start = now;
 }
 
+namespace {
+
+void ShowProgressText(const char* text) {
+  ShowStatusMessage(text);
+  LogText(0, "%s", text);
+}
+
+// The word a view restricted by a key or a form names, while fewer
+// documents were exported than the view has rows; else null.
+const char* RestrictedWord(const iter_run& run) {
+  const KavelCollection* c = run.collection;
+  return c->EntriesProcessed < c->Count ? RestrictionWord(c->FirstNode) : nullptr;
+}
+
+void RowsProgress(const iter_run& run, char* text, size_t size) {
+  const KavelCollection* c = run.collection;
+  if (const char* word = RestrictedWord(run))
+    snprintf(text, size, "%ld of %ld rows in view, %ld documents processed. %ld rows written to %s (only those matching %s).",
+             static_cast<long>(run.processed), static_cast<long>(c->Count), static_cast<long>(c->EntriesProcessed),
+             static_cast<long>(run.rows), run.format_name, word);
+  else
+    snprintf(text, size, "%ld of %ld processed. %ld rows written to %s", static_cast<long>(run.processed),
+             static_cast<long>(c->Count), static_cast<long>(run.rows), run.format_name);
+}
+
+}  // namespace
+
+void ReportPrescanProgress(const iter_run& run) {
+  const uint32_t r = run.report_interval;
+  const KavelCollection* c = run.collection;
+  if (r == 0 || run.checked % r != 0) return;
+  char text[512];
+  const char* word = RestrictionWord(c->FirstNode);
+  if (word && run.checked % 1000 == 0)
+    snprintf(text, sizeof text, "%ld of %ld rows in view, %ld documents processed, %ld rows written (only those matching %s).",
+             static_cast<long>(run.checked), static_cast<long>(c->Count), static_cast<long>(run.scanned),
+             static_cast<long>(run.rows), word);
+  else
+    snprintf(text, sizeof text, "%ld of %ld documents, %ld checked, %ld rows written.", static_cast<long>(run.checked),
+             static_cast<long>(c->Count), static_cast<long>(run.scanned), static_cast<long>(run.rows));
+  ShowProgressText(text);
+}
+
 void ReportProgress(iter_run& run, bool at_end) {
   const uint32_t r = run.report_interval;
   const KavelCollection* c = run.collection;
@@ -281,14 +330,16 @@ void ReportProgress(iter_run& run, bool at_end) {
   plat::TIMEDATE now{};
   plat::TimeNow(&now);
   if (at_end || per_row) {
-    snprintf(text, sizeof text, "%ld of %ld processed. %ld rows written to %s", static_cast<long>(p),
-             static_cast<long>(c->Count), static_cast<long>(run.rows), run.format_name);
+    RowsProgress(run, text, sizeof text);
+  } else if (const char* word = RestrictedWord(run)) {
+    snprintf(text, sizeof text, "%ld of %ld rows in view, %ld documents written to %s. Only those matching %s were exported.",
+             static_cast<long>(p), static_cast<long>(c->Count), static_cast<long>(c->EntriesProcessed), run.format_name,
+             word);
   } else {
     snprintf(text, sizeof text, "%ld of %ld written to %s after %3.2f total seconds, %3.2f seconds this interval",
              static_cast<long>(p), static_cast<long>(c->Count), run.format_name,
              plat::TimeDifference(&now, &run.run_start), plat::TimeDifference(&now, &run.interval_start));
     run.interval_start = now;
   }
-  ShowStatusMessage(text);
-  LogText(0, "%s", text);
+  ShowProgressText(text);
 }

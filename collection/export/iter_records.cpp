@@ -96,6 +96,15 @@ std::string ItemText(const iter_run& run, const char* name, uint16_t size) {
   return text;
 }
 
+// A names item with its entries joined by ",", as the metadata writes it.
+std::string NamesText(const iter_run& run, const char* name) {
+  constexpr uint32_t kNamesSize = 2048;
+  std::string text(kNamesSize, '\0');
+  const uint32_t n = plat::ItemConvertToText(run.note, name, text.data(), kNamesSize, ",");
+  text.resize(std::min(n, kNamesSize - 1));
+  return text;
+}
+
 std::string HTMLEscaped(const iter_run& run, const std::string& text) {
   std::string out(text.size() * 10 + 16, '\0');
   EscapeTextForHTML(run.session, run.charset, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF)),
@@ -119,11 +128,15 @@ void WriteXMLStartTag(iter_run& run, const record_meta& meta) {
     AppendFormat(run, " form=\"%s\"", XMLEscaped(ItemText(run, "Form", 256)).c_str());
   }
   if (run.include_parent_unid) AppendFormat(run, " parentunid=\"%s\"", meta.parent);
+  // A chunk row carries DocExtra= inside its tag, before the chunk's own
+  // attributes; a document's tag has it after the tag.
+  char extra[kOptionValueMax + 1] = {};
+  const bool has_extra = PairText(run, "DocExtra=", extra, kOptionValueMax) != nullptr;
+  if (has_extra && run.chunk_row) Append(run, extra);
   Append(run, run.tag_extra.c_str(), run.tag_extra.size());
   Append(run, ">\n");
   if (LinkWritten(run)) AppendFormat(run, "<linkpath>%s</linkpath>\n", XMLEscaped(RowLinkText(run)).c_str());
-  char extra[kOptionValueMax + 1] = {};
-  if (PairText(run, "DocExtra=", extra, kOptionValueMax)) Append(run, extra);
+  if (has_extra && !run.chunk_row) Append(run, extra);
 }
 
 struct member_names {
@@ -174,8 +187,8 @@ void WriteJSONObjectStart(iter_run& run, const record_meta& meta) {
     RowMember(run, Quoted("@noteid", id));
     if (meta.created[0]) RowMember(run, Quoted("@created", meta.created));
     if (meta.modified[0]) RowMember(run, Quoted("@modified", meta.modified));
-    RowMember(run, Quoted("@authors", JSONEscaped(ItemText(run, "$UpdatedBy", 2048))));
-    const std::string readers = run.chunk_row ? std::string() : ItemText(run, "$Readers", 2048);
+    RowMember(run, Quoted("@authors", JSONEscaped(NamesText(run, "$UpdatedBy"))));
+    const std::string readers = run.chunk_row ? std::string() : NamesText(run, "$Readers");
     if (!readers.empty()) RowMember(run, Quoted("@readers", JSONEscaped(readers)));
     RowMember(run, Quoted("@form", JSONEscaped(ItemText(run, "Form", 256))));
   }

@@ -23,6 +23,7 @@
 #include "platform/timedate.h"
 #include "platform/types.h"
 #include "render/elements/elements.h"
+#include "render/render.h"
 #include "session/session.h"
 
 namespace {
@@ -300,6 +301,35 @@ bool XMLCDATAOpen(iter_run& run, const iter_item& item) {
   return PairYesNo(run, "UseCDATA=", true) && !item.property && !item.compute && !RichTextToFiles(run, value);
 }
 
+// The field size limit of CSV: a field whose content (its quotes doubled)
+// would pass it is cut before the character that passes it, and the
+// collection's error word tells so. CSVFieldSizeLimit=No lifts it.
+void HoldToFieldLimit(iter_run& run, std::string& text) {
+  if (!(run.format & kExportCSV) || !PairYesNo(run, "CSVFieldSizeLimit=", true)) return;
+  uint32_t bytes = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t n = std::max<size_t>(SequenceLength(text, at), 1);
+    const uint32_t piece = n == 1 && (text[at] == '"' || text[at] == '\0') ? 2 : static_cast<uint32_t>(n);
+    if (bytes + piece > kCSVFieldLimit) {
+      text.resize(at);
+      run.collection->Error = kStatusCSVFieldCut;
+      return;
+    }
+    bytes += piece;
+    at += n;
+  }
+}
+
+// After a rich text entry: a cut field ends the run after this document
+// when RaiseErrorOnFieldSizeLimit=Yes; otherwise the run goes on with it.
+void ReportFieldCut(iter_run& run) {
+  if (run.collection->Error != kStatusCSVFieldCut) return;
+  if (PairYesNo(run, "RaiseErrorOnFieldSizeLimit=", false))
+    ShowStatusMessage("CSV field size limit exceeded - field truncated");
+  else
+    run.collection->Error = 0;
+}
+
 void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_result result) {
   if (run.format & (kExportJSON | kExportXML)) result.text = AsUTF8(result.text);
   if (result.kind == rich_kind::structured) {
@@ -315,6 +345,7 @@ void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_r
     if (XMLCDATAOpen(run, item)) AppendCDATAText(run, result.text);
     else AppendXMLText(run, result.text);
   } else {
+    if (result.kind == rich_kind::text) HoldToFieldLimit(run, result.text);
     item_value field = value;
     field.text = result.text.c_str();
     field.length = static_cast<uint32_t>(result.text.size());
@@ -345,11 +376,9 @@ void LogCatastrophe(iter_run& run, const iter_item& item) {
 
 // Keeps the value for storing back: cut to the value area.
 void KeepValue(iter_run& run, item_value& value, const std::string& text) {
-  const size_t n = std::min<size_t>(text.size(), kItemValueMax);
-  std::memcpy(run.session->ReturnArea, text.data(), n);
-  run.session->ReturnArea[n] = '\0';
+  value.length = PutReturnText(run.session, text.data(), static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX)),
+                               kItemValueMax);
   value.text = run.session->ReturnArea;
-  value.length = static_cast<uint32_t>(n);
 }
 
 // The "$$" item a kept property goes into: "$$<name>.<property>".
@@ -434,6 +463,7 @@ uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& va
     if (ReadGuarded(run, item, result) != 0) return kStatusBadInput;
   }
   WriteResult(run, item, value, result);
+  ReportFieldCut(run);
   KeepValue(run, value, result.text);
   FlushAfterValue(run);
   return 0;

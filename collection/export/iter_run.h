@@ -192,9 +192,14 @@ void LogLine(iter_run& run, const char* format, ...) __attribute__((format(print
 [[nodiscard]] bool OpenOutputFile(iter_run& run);
 void FlushOutput(iter_run& run);
 void FlushAfterValue(iter_run& run);
+// Writes the buffer to the file; without one, with event output, hands the
+// event the buffer up to its last blank or colon and keeps the rest.
+void FlushAtBreak(iter_run& run);
 [[nodiscard]] bool SplitFile(iter_run& run);
 void ShowAndLog(uint16_t status, const char* format, const char* a, const char* b);
 void ReportProgress(iter_run& run, bool at_end);
+// The progress line after the pre-scan, every ReportInterval= nodes checked.
+void ReportPrescanProgress(const iter_run& run);
 void LogAboutToProcess(iter_run& run);
 void LogRecordDone(iter_run& run);
 // "CSV", "JSON", "XML" or "HTML View" line end.

@@ -71,11 +71,9 @@ double HoldToBounds(iter_run& run, iter_item& item, double value) {
   return value;
 }
 
-uint32_t Put(RAZAviZiredod* session, const std::string& text, uint32_t maximum = kItemValueMax) {
-  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(text.size(), maximum));
-  std::memcpy(session->ReturnArea, text.data(), n);
-  session->ReturnArea[n] = '\0';
-  return n;
+uint32_t Put(RAZAviZiredod* session, const std::string& text) {
+  return PutReturnText(session, text.data(), static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX)),
+                       kItemValueMax);
 }
 
 std::string Number(double value) {
@@ -216,7 +214,8 @@ uint32_t ConvertItem(iter_run& run, iter_item& item, uint16_t type, const uint8_
       uint16_t count = 0;
       std::memcpy(&count, data, 2);
       if (2u + count * 16u > length || count > 2000) return Put(session, "");
-      return FormatUNIDList(data, session->ReturnArea, (run.format & kExportJSON) ? "];[" : ";");
+      boundedtext_info out = ReturnAreaText(session, kItemValueMax);
+      return FormatUNIDList(data, &out, (run.format & kExportJSON) ? "];[" : ";");
     }
     default:
       if (!(item.flags & kItemKeep)) session->ReturnArea[0] = '\0';

@@ -266,11 +266,63 @@ TEST(ExportText, EscapeXMLAndUNIDLists) {
   uint8_t list[2 + 32] = {2, 0};
   for (int i = 0; i < 32; ++i) list[2 + i] = static_cast<uint8_t>(i);
   char out[128];
-  EXPECT_EQ(FormatUNIDList(list, out, ";"), 65);
+  boundedtext_info ids = BoundedText(out, sizeof out, 0);
+  EXPECT_EQ(FormatUNIDList(list, &ids, ";"), 65u);
   EXPECT_STREQ(out, "07060504030201000F0E0D0C0B0A0908;17161514131211101F1E1D1C1B1A1918");
   uint8_t empty[2] = {0, 0};
-  EXPECT_EQ(FormatUNIDList(empty, out, nullptr), 0);
+  ids = BoundedText(out, sizeof out, 0);
+  EXPECT_EQ(FormatUNIDList(empty, &ids, nullptr), 0u);
   EXPECT_STREQ(out, "");
+}
+
+// A list of `count` IDs, each of 16 bytes of its index.
+std::vector<uint8_t> UNIDList(uint16_t count) {
+  std::vector<uint8_t> list(2 + 16u * count);
+  std::memcpy(list.data(), &count, 2);
+  for (uint32_t i = 0; i < count; ++i) std::memset(list.data() + 2 + 16 * i, static_cast<int>(i & 0xFF), 16);
+  return list;
+}
+
+// Writers into the return area keep to it: a list of IDs ends at the last
+// whole ID that fits with its separator, at the room's size and past it.
+TEST_F(RunOptions, ListsOfIDsStopAtTheLastWholeIDThatFits) {
+  struct room_case {
+    const char* separator;
+    uint32_t room;      // bytes the writer may fill, its terminator not counted
+    uint16_t count;
+    uint32_t expected;  // bytes written
+  };
+  const room_case cases[] = {
+      {";", 65, 2, 65},                  // exactly at the room's size
+      {";", 64, 2, 32},                  // one byte short: the second ID is left out whole
+      {"];[", 67, 2, 67},
+      {"];[", 66, 2, 32},
+      {nullptr, 65, 3, 65},              // "," by default
+      {";", kItemValueMax, 1980, 65339},  // 1,980 IDs fill the value slot
+      {";", kItemValueMax, 1981, 65339},  // one more does not fit
+      {";", kItemValueMax, 2000, 65339},
+      {"];[", kItemValueMax, 1866, 65307},
+      {"];[", kItemValueMax, 1867, 65307},
+      {"];[", kItemValueMax, 2000, 65307},
+      {",", kItemValueMax, 2000, 65339},
+      {";", kReturnAreaSize + 100, 2000, 65339},  // never past the area, whatever the caller asks
+  };
+  for (const room_case& c : cases) {
+    SCOPED_TRACE(std::string(c.separator ? c.separator : "null") + " " + std::to_string(c.room) + " " +
+                 std::to_string(c.count));
+    std::memset(S()->MessageText, 'm', 8);
+    S()->MessageText[8] = '\0';
+    const std::vector<uint8_t> list = UNIDList(c.count);
+    boundedtext_info out = ReturnAreaText(S(), c.room);
+    EXPECT_EQ(FormatUNIDList(list.data(), &out, c.separator), c.expected);
+    const std::string text = S()->ReturnArea;
+    EXPECT_EQ(text.size(), c.expected);
+    const size_t separator = c.separator ? std::strlen(c.separator) : 1;
+    EXPECT_EQ((text.size() + separator) % (32 + separator), 0u) << "cut inside an ID";
+    EXPECT_STREQ(S()->MessageText, "mmmmmmmm");
+  }
+  EXPECT_EQ(PutReturnText(S(), "abcdef", 6, 4), 4u);
+  EXPECT_STREQ(S()->ReturnArea, "abcd");
 }
 
 TEST(ExportText, ReservedWordsAreCaseExact) {

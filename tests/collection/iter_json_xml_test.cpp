@@ -2,9 +2,13 @@
 // item values as members and elements, checked by the validators jq,
 // xmllint and feedparser as well as by their texts.
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +175,18 @@ TEST_F(IterJSONXML, EachFlavourOpensItsRecordsAsItSays) {
   }
 }
 
+// The Domino metadata joins the entries of the authors and readers with ",".
+TEST_F(IterJSONXML, AuthorsAndReadersAreJoinedWithCommas) {
+  AddDocuments({{TextItem("Form", "Memo"), TextItem("Subject", "One"),
+                 TextListItem("$UpdatedBy", {"CN=Ann/O=Org", "CN=Bob \"B\"/O=Org"}),
+                 TextListItem("$Readers", {"Ann", "Bob"})}});
+  const std::string path = JSON("Subject", "JSONFormat=Domino Single=No");
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("\"@authors\":\"CN=Ann\\/O=Org,CN=Bob \\\"B\\\"\\/O=Org\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"@readers\":\"Ann,Bob\""), std::string::npos) << text;
+  ExpectJSON(path);
+}
+
 TEST_F(IterJSONXML, GetDocByUNIDGivesOneObjectAndNoFrame) {
   AddTwoDocuments();
   char* text = C()->GetDocByUNID(UnidText(1).c_str(), "Subject", "", 0);
@@ -245,6 +261,89 @@ TEST_F(IterJSONXML, ValuesBecomeMembersAndElementsByTheirKind) {
       ExpectXML(path);
     }
   }
+}
+
+// A note-reference item of `count` IDs whose bytes follow their index.
+ItemSpec NoteRefItem(const std::string& name, uint16_t count) {
+  testsupport::Bytes value(2 + 16u * count);
+  std::memcpy(value.data(), &count, 2);
+  for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t b = 0; b < 16; ++b) value[2 + 16 * i + b] = static_cast<uint8_t>(i + b);
+  return {name, plat::TYPE_NOTEREF_LIST, plat::ITEM_SUMMARY, std::move(value)};
+}
+
+// Runs of 32 hexadecimal digits in the text.
+size_t HexIDCount(const std::string& text) {
+  size_t ids = 0, run = 0;
+  for (char c : text) {
+    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    if (run == 32) ++ids;
+  }
+  return ids;
+}
+
+// A long list of document references stays inside the value slot: cut at a
+// whole ID, never past the slot into the session's other texts.
+TEST_F(IterJSONXML, LongReferenceListsAreCutAtAWholeID) {
+  struct ref_case {
+    bool json;
+    uint16_t count;
+    size_t kept;  // the IDs that fit the 65,341-byte slot with their separators
+  };
+  const ref_case cases[] = {{true, 1866, 1866}, {true, 1900, 1866}, {true, 2000, 1866},
+                            {false, 1980, 1980}, {false, 1981, 1980}, {false, 2000, 1980}};
+  for (const ref_case& c : cases) {
+    SCOPED_TRACE(std::string(c.json ? "JSON " : "CSV ") + std::to_string(c.count));
+    db_.reset();
+    std::filesystem::remove(Folder() / "records.nsf");
+    db_ = std::make_unique<TestDatabase>("records.nsf");
+    db_->AddDocument({NoteRefItem("Refs", c.count)});
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 1u);
+    std::memset(S()->MessageText, 'm', 16);
+    S()->MessageText[16] = '\0';
+    const std::string path = Path(c.json ? "refs.json" : "refs.csv");
+    if (c.json) {
+      ASSERT_EQ(collection.ExportToJSON(path.c_str(), "Refs", "IncludeUNID=No", 0, ""), 1);
+    } else {
+      ASSERT_EQ(collection.ExportToCSV(path.c_str(), "Refs", "", ""), 1);
+    }
+    EXPECT_STREQ(S()->MessageText, "mmmmmmmmmmmmmmmm");
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(HexIDCount(text), c.kept);
+    if (c.json) {
+      ExpectJSON(path);
+      EXPECT_NE(text.find("\"]}"), std::string::npos) << text.substr(text.size() - 80);
+    } else {
+      EXPECT_EQ(text.back(), '\n');
+      EXPECT_NE(text[text.size() - 2], ';');
+    }
+  }
+}
+
+// A collection read from a view restricted to a form tells its progress
+// against the rows of the view: after the pre-scan, for each document and at
+// the end.
+TEST_F(IterJSONXML, ProgressOfARestrictedViewNamesItsRestriction) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  for (const char* form : {"Memo", "Task", "Memo"})
+    ids_.push_back(db_->AddDocument({TextItem("Form", form), TextItem("Subject", std::string("S ") + form)}));
+  AddSubjectView(db_->handle(), "All");
+  ASSERT_EQ(C()->AddByView("", "records.nsf", "All", nullptr, "LateBinding=Yes RestrictToForm=Memo"), 3u);
+  ASSERT_TRUE(C()->FirstNode && C()->FirstNode->IsViewBacked());
+  Messages().clear();
+  (void)CSV("", "ReportInterval=1");
+  std::vector<std::string> shown;
+  for (const std::string& m : Messages()) shown.push_back(m.substr(0, m.rfind('|')));
+  const auto has = [&](const std::string& pattern) {
+    const std::regex re(pattern);
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& m) { return std::regex_match(m, re); });
+  };
+  EXPECT_TRUE(has("3 of 3 documents, 2 checked, 0 rows written\\.")) << ::testing::PrintToString(shown);
+  EXPECT_TRUE(has("[0-9] of 3 rows in view, [01] documents written to CSV\\. Only those matching form were exported\\."))
+      << ::testing::PrintToString(shown);
+  EXPECT_TRUE(has("3 of 3 rows in view, 2 documents processed\\. 2 rows written to CSV \\(only those matching form\\)\\."))
+      << ::testing::PrintToString(shown);
 }
 
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
@@ -361,6 +460,51 @@ TEST_F(IterRichText, BodyIsRenderedInEveryFormat) {
   const command_result columns = RunShell("python3 -c \"import csv,sys; print(sorted(set(len(r) for r in "
                                      "csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig')))))\" '" + csv_path + "'");
   EXPECT_EQ(columns.output, "[2]\n") << csv;
+}
+
+// A rich text field of CSV keeps to the field size limit (its quotes
+// doubled); the run goes on with the cut field unless the options ask for
+// an error, and CSVFieldSizeLimit=No lifts the limit.
+TEST_F(IterRichText, LongCSVFieldsAreCutAtTheFieldSizeLimit) {
+  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1)};
+  for (int i = 0; i < 4; ++i) {
+    body.Add(testsupport::ParagraphRecord());
+    body.Add(testsupport::TextRecord(std::string(9990, 'x') + " \"q\" end"));
+  }
+  AddDocuments({{TextItem("Subject", "Long"), CompositeItem("Body", body)},
+                {TextItem("Subject", "Next"), CompositeItem("Body", BodyWithTables(0, 0))}});
+  struct limit_case {
+    const char* options;
+    bool raise;
+    bool limited;
+  };
+  for (const limit_case& c : {limit_case{"", false, true}, limit_case{"RaiseErrorOnFieldSizeLimit=Yes", true, true},
+                              limit_case{"CSVFieldSizeLimit=No", false, false}}) {
+    SCOPED_TRACE(c.options);
+    KavelCollection collection(S());
+    ASSERT_EQ(collection.AddByFormula("", "records.nsf", "SELECT @All", ""), 2u);
+    Messages().clear();
+    const std::string path = Path("long.csv");
+    (void)collection.ExportToCSV(path.c_str(), "Subject,Body", c.options, "");
+    const command_result fields = RunShell(
+        "python3 -c \"import csv,sys; print(' '.join(r[0] + ':' + str(len(r[1].replace(chr(34), 2 * chr(34)))) for r in "
+        "csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig'))))\" '" + path + "'");
+    const std::string text = fields.output;
+    ASSERT_EQ(text.rfind("Long:", 0), 0u) << text;
+    const long length = std::atol(text.c_str() + 5);
+    if (c.limited) {
+      EXPECT_LE(length, 32667) << text;
+      EXPECT_GT(length, 32600) << text;
+    } else {
+      EXPECT_GT(length, 40000) << text;
+    }
+    EXPECT_EQ(text.find("Next:") != std::string::npos, !c.raise) << text;
+    EXPECT_EQ(HasMessage("CSV field size limit exceeded - field truncated"), c.raise);
+    EXPECT_EQ(collection.Error, c.raise ? 20034 : 0);
+    if (c.raise) {
+      EXPECT_EQ(collection.Status, 257);
+    }
+  }
 }
 
 TEST_F(IterRichText, CountsOfChunksAreNumbers) {
@@ -553,6 +697,22 @@ TEST_F(IterRepeat, ChunkRowsGiveOneRecordPerTableAndNoneForADocumentWithout) {
   ASSERT_EQ(csv.size(), 4u);
   EXPECT_EQ(csv[0], "CHUNKRTFIELD,CHUNKTARGET,Subject");
   EXPECT_EQ(csv[2].rfind("Body,Table 2,", 0), 0u) << csv[2];
+}
+
+// DocExtra= stands inside the start tag of a chunk row, before the chunk's
+// own attributes; a document's tag has it after the tag.
+TEST_F(IterRepeat, DocExtraStandsInsideTheTagOfAChunkRow) {
+  AddBodies();
+  const std::string chunk_path =
+      XML("Subject", "RepeatBy=Chunk RepeatChunk=Table IncludeLink=htm DocExtra=' lang=\"en\"'");
+  const std::string chunk = ReadFile(chunk_path);
+  EXPECT_NE(chunk.find("<chunk lang=\"en\" chunkrtfield=\"Body\" chunktarget=\"Table 2\">\n<linkpath>" + UnidText(0) +
+                       ".htm</linkpath>\n<Subject>"),
+            std::string::npos)
+      << chunk;
+  ExpectXML(chunk_path);
+  const std::string plain = ReadFile(XML("Subject", "DocExtra='<extra/>'", "plain.xml"));
+  EXPECT_NE(plain.find(">\n<extra/><Subject>Tables</Subject>"), std::string::npos) << plain;
 }
 
 TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
@@ -749,6 +909,38 @@ TEST_F(IterAnswerUnits, InlineUnitsStandInsideEachRecord) {
       << json;
   // The second document's body expands to more than nothing only by its fixed text.
   EXPECT_NE(json.find("\"text\":\"Iter \\\"two\\\"\"}]}]}"), std::string::npos) << json;
+  ExpectJSON(path);
+}
+
+std::vector<std::string> g_blocks;
+uint16_t KeepBlock(void*, char* text, uint16_t length) {
+  g_blocks.emplace_back(text, length);
+  return 0;
+}
+
+// Without a file, the flush before the answer units hands the event the
+// text up to its last blank or colon and keeps the rest for the next block;
+// the blocks together are the whole export.
+TEST_F(IterAnswerUnits, TheEventGetsTheTextBeforeTheUnitsUpToItsLastColon) {
+  AddDocumentsAndDefinition("JSON", "h1");
+  g_blocks.clear();
+  C()->SetActOnText(&KeepBlock);
+  const std::string options = Options() + " OutputToEvent=Yes";
+  char* rest = C()->GenerateJSON("Other", options.c_str(), 0, "");
+  C()->SetActOnText(nullptr);
+  ASSERT_NE(rest, nullptr) << C()->Status;
+  std::string all;
+  for (const std::string& b : g_blocks) all += b;
+  all += rest;
+  delete[] rest;
+  bool colon_cut = false;
+  for (const std::string& b : g_blocks) {
+    EXPECT_FALSE(b.size() >= 16 && b.compare(b.size() - 16, 16, "\"answer_units\":[") == 0) << b;
+    colon_cut = colon_cut || (b.size() >= 15 && b.compare(b.size() - 15, 15, "\"answer_units\":") == 0);
+  }
+  EXPECT_TRUE(colon_cut) << ::testing::PrintToString(g_blocks);
+  const std::string path = Path("event.json");
+  std::ofstream(path) << all;
   ExpectJSON(path);
 }
 
