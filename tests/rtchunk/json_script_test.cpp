@@ -17,6 +17,7 @@
 #include "json/script_runner.h"
 #include "json/script_tables.h"
 #include "json/value_lists.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "session/globals.h"
 #include "tests/support/cd_stream.h"
@@ -530,6 +531,47 @@ TEST_F(JSONScripts, ArgumentReadersByPositionAndFormulas) {
   }
   cJSON_Delete(formula);
   cJSON_Delete(request);
+}
+
+// A formula argument read as text: numbers as "%g", the first number of a
+// number list, text lists joined by ";".
+TEST_F(JSONScripts, FormulaArgumentsReadAsText) {
+  struct { const char* formula; const char* text; } cases[] = {
+      {"1/3", "0.333333"}, {"1:2:3", "1"}, {"\\\"a\\\":\\\"b\\\"", "a;b"}, {"\\\"x\\\"", "x"}, {"2.5", "2.5"}};
+  for (const auto& c : cases) {
+    const std::string before = Text();
+    const std::string script =
+        std::string(R"({"method":"AppendText","params":[{"@evaluate":")") + c.formula + R"("}],"id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}") << c.formula;
+    EXPECT_EQ(Text(), before + c.text) << c.formula;
+  }
+}
+
+// Text results of a formula argument come in the session's output character
+// set when it has one.
+TEST_F(JSONScripts, FormulaTextArgumentsAreTranslated) {
+  plat::NlsInfo* latin1 = nullptr;
+  ASSERT_EQ(plat::NlsLoad(plat::CS_LATIN1, &latin1), 0);
+  session_.Globals->export_converter = latin1;
+  const std::string e_acute = plat::Utf8ToLmbcs("\xC3\xA9");
+  ASSERT_NE(e_acute, "\xE9");
+  struct { std::string formula; const char* text; } cases[] = {
+      {"\"" + e_acute + "\"", "\xE9"}, {"\"" + e_acute + "\":\"b\"", "\xE9;b"}};
+  for (const auto& c : cases) {
+    cJSON* request = cJSON_CreateObject();
+    cJSON* params = cJSON_AddArrayToObject(request, "params");
+    cJSON* formula = cJSON_CreateObject();
+    cJSON_AddStringToObject(formula, "@evaluate", c.formula.c_str());
+    cJSON_AddItemToArray(params, formula);
+    cJSON* cursor = params;
+    char buffer[64];
+    char* text = GetArgText(&session_, item_->Handle, &cursor, nullptr, nullptr, nullptr, buffer, sizeof buffer);
+    EXPECT_STREQ(text, c.text) << c.formula;
+    FreeArgText(&text);
+    cJSON_Delete(request);
+  }
+  session_.Globals->export_converter = nullptr;
+  plat::NlsUnload(latin1);
 }
 
 TEST(ArgumentReaders, WholeNumbersAndCounts) {
