@@ -621,6 +621,20 @@ TEST(ArgumentReaders, WholeNumbersAndCounts) {
   EXPECT_EQ(CountArgItems(nullptr), 0);
 }
 
+// Without a database path (or with one that begins with a blank) the session
+// opens nothing and still runs the script.
+TEST(SessionScripts, WithoutADatabaseTheScriptStillRuns) {
+  RAZAviZiredod session;
+  const char* refused =
+      "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not exist or is not "
+      "available: Nope\"}, \"id\": 1}";
+  for (const char* path : {static_cast<const char*>(nullptr), "", " scripts.nsf"}) {
+    char* result = session.JSONScript("", path, "", R"({"method":"Nope","id":1})", 0, nullptr);
+    EXPECT_STREQ(result ? result : "(null)", refused) << (path ? path : "(none)");
+    if (result) session.KavelDeallocPtr(result);
+  }
+}
+
 TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
   const std::string id = std::to_string(note_id_);
   char* result = session_.JSONScript(
