@@ -3,7 +3,9 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "json/script_tables.h"
 #include "json/value_lists.h"
 #include "platform/charset.h"
+#include "platform/environment.h"
 #include "platform/item.h"
 #include "session/globals.h"
 #include "tests/support/cd_stream.h"
@@ -633,6 +636,48 @@ TEST(SessionScripts, WithoutADatabaseTheScriptStillRuns) {
     EXPECT_STREQ(result ? result : "(null)", refused) << (path ? path : "(none)");
     if (result) session.KavelDeallocPtr(result);
   }
+}
+
+std::string LogFile() {
+  std::ifstream in(plat::LogPath(), std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The trace lines of a run, in order, from the log written since `start`.
+std::vector<std::string> RunTraces(size_t start) {
+  const std::string log = LogFile();
+  std::vector<std::string> traces;
+  std::istringstream lines(log.size() > start ? log.substr(start) : std::string());
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("DBG JSONScriptMethod ");
+    if (at != std::string::npos) traces.push_back(line.substr(at + 21));
+  }
+  return traces;
+}
+
+// Every run leaves its trace lines in the log, whatever the debug level.
+TEST_F(JSONScripts, EveryRunLeavesItsTraceLines) {
+  const std::string id = std::to_string(note_id_);
+  size_t start = LogFile().size();
+  char* result = session_.JSONScript("", db_.path().c_str(), id.c_str(),
+                                     R"({"method":"rtc.AppendText","params":["!"],"id":1})", 0, nullptr);
+  ASSERT_NE(result, nullptr);
+  session_.KavelDeallocPtr(result);
+  EXPECT_EQ(RunTraces(start), (std::vector<std::string>{"Step 3 retcode=0", "Step 3a", "Step 3d",
+                                                         "Step 4 retcode=0", "Step 7 retcode=0"}));
+  // The caller's item is left alone; the failure's code is traced.
+  start = LogFile().size();
+  (void)RunOnChunk(R"({"method":"AppendTxt","id":1})");
+  EXPECT_EQ(RunTraces(start),
+            (std::vector<std::string>{"Step 4a (rtitem exists but was not created)", "Step 7 retcode=-32601"}));
+  // A collection made for the run goes with it.
+  start = LogFile().size();
+  result = session_.JSONScript("", "", "", R"({"method":"coll.AddByFormula","id":1})", 0, nullptr);
+  if (result) session_.KavelDeallocPtr(result);
+  EXPECT_EQ(RunTraces(start), (std::vector<std::string>{"Step 5 retcode=-32601", "Step 6 retcode=-32601",
+                                                         "Step 7 retcode=-32601"}));
 }
 
 TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
