@@ -8,5 +8,6 @@
 #include "collection/design_collection.h"
 #include "collection/note_selection.h"
 #include "collection/page_colour.h"
+#include "collection/title_text.h"
 #include "collection/render_stats.h"
 #include "collection/view_reading.h"

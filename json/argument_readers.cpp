@@ -10,15 +10,20 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "collection/collection.h"
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
+#include "render/render.h"
 #include "session/session.h"
 
 namespace {
 
 // Room a numeric reader gives a formula's text.
 constexpr uint16_t kNumberFormulaRoom = 20;
+constexpr uint32_t kTypeWordSize = 2;
+// The ISO form of a time: "2026-03-01T14:05:09.25+01:00".
+constexpr uint16_t kISODateTimeWithZone = 0;
 
 // The "@evaluate" formula of an object argument, or nullptr.
 const char* EvaluateFormulaOf(const cJSON* item) {
@@ -104,6 +109,31 @@ bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item
   buffer[0] = '\0';
   EvaluateArgFormula(session, note, formula, uint16_t(strnlen(formula, 0xFFFF)), nullptr, buffer, uint16_t(size - 1));
   return true;
+}
+
+// A formula's value (type word first) as an argument's text: texts and text
+// lists in the session's output character set, a translated text taking no
+// more bytes than the value; numbers, the first number of a list, and times
+// as the computed-value converter writes them.
+void FormulaResultText(RAZAviZiredod* session, const uint8_t* value, uint32_t length, uint16_t type, char* buffer,
+                       uint16_t size) {
+  const char* data = reinterpret_cast<const char*>(value + kTypeWordSize);
+  const uint32_t data_length = length - kTypeWordSize;
+  plat::NlsInfo* converter = session && session->Globals ? session->Globals->export_converter : nullptr;
+  switch (type) {
+    case plat::TYPE_TEXT: {
+      uint32_t room = data_length + 1 < size ? data_length + 1 : size;
+      (void)TranslateTextToCharsetPlain(session, data, data_length, buffer, &room);  // always 0: the text as far as it translated
+      return;
+    }
+    case plat::TYPE_TEXT_LIST:
+      (void)JoinTextListTranslated(data, buffer, ";", size, converter,  // the length; the text stays in the buffer
+                                   session && session->Globals ? session->Globals->charset_info : nullptr);
+      return;
+    default:
+      (void)ComputedValueToText(value, length, kISODateTimeWithZone, buffer, size);  // the length; the text stays in the buffer
+      return;
+  }
 }
 
 }  // namespace
@@ -231,7 +261,6 @@ int ArgIsText(const cJSON* item, const char* name) {
 
 void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula, uint16_t length,
                         uint16_t* type, char* buffer, uint16_t size) {
-  (void)session;
   if (note == 0 || !buffer || size == 0 || !formula) return;
   plat::DHANDLE compiled = 0;
   uint32_t compiled_length = 0;
@@ -250,7 +279,7 @@ void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const cha
   const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
   if (value && result.length >= 2 && result.length - 2 < size && !result.is_error) {
     if (type) *type = result.type;
-    plat::ValueToText(value, result.length, buffer, size, ";");
+    FormulaResultText(session, value, result.length, result.type, buffer, size);
   }
   plat::MemUnlock(result.value);
   plat::MemFree(result.value);

@@ -44,9 +44,11 @@ int CountArgItems(const cJSON* item);
 int ArgIsNumeric(const cJSON* item, const char* name);
 int ArgIsText(const cJSON* item, const char* name);
 
-// Evaluates the formula on the note; its result as text in the buffer
-// (lists joined by ";"). Nothing is written when the formula does not
-// compile or evaluate, or its value does not fit the buffer.
+// Evaluates the formula on the note; its result as text in the buffer: texts
+// and text lists (joined by ";") in the session's output character set,
+// numbers as "%g" (the first of a list), times in the ISO form. Nothing is
+// written when the formula does not compile or evaluate, or its value does
+// not fit the buffer.
 void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const char* formula, uint16_t length,
                         uint16_t* type, char* buffer, uint16_t size);
 

@@ -59,7 +59,7 @@ std::string Cut(std::string text, size_t maximum) {
   return text;
 }
 
-std::string Translated(const char* text, size_t maximum) { return Cut(JSONTextToLMBCS(text), maximum); }
+std::string Translated(const char* text, size_t maximum) { return JSONTextToLMBCS(text, maximum); }
 
 // The text of a describing member, the first of the names that is a text.
 std::string DescribingText(const cJSON* object, std::initializer_list<const char*> names) {

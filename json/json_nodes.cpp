@@ -8,6 +8,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "platform/charset.h"
 #include "session/session.h"
 
 namespace {
@@ -22,6 +23,17 @@ bool IsPathSeparator(char c) { return c == '.' || c == '/' || c == '\\'; }
 
 const cJSON* FirstObjectOf(const cJSON* node) {
   return cJSON_IsArray(node) && cJSON_IsObject(node->child) ? node->child : node;
+}
+
+// The bytes of the characters of the LMBCS text that fit in `maximum` bytes.
+size_t WholeCharactersWithin(const std::string& lmbcs, size_t maximum) {
+  size_t at = 0;
+  while (at < lmbcs.size()) {
+    const size_t bytes = plat::NlsCharBytes(plat::NlsProcessInfo(), lmbcs.data() + at, uint32_t(lmbcs.size() - at));
+    if (at + bytes > maximum) break;
+    at += bytes;
+  }
+  return at;
 }
 
 }  // namespace
@@ -68,7 +80,7 @@ char* JSONNumberText(double value, char* text, size_t size) {
   return text;
 }
 
-std::string JSONTextToLMBCS(const char* text) {
+std::string JSONTextToLMBCS(const char* text, size_t maximum) {
   if (!text || !*text) return std::string();
   const size_t length = std::min(strlen(text), size_t{0xFFFE});
   const size_t room = std::min(length * kLMBCSGrowth + 1, kTranslationMax);
@@ -76,6 +88,7 @@ std::string JSONTextToLMBCS(const char* text) {
   const uint16_t written = TranslateToLMBCS(nullptr, text, static_cast<uint16_t>(length), out.data(),
                                             static_cast<uint16_t>(room), kUTF8);
   out.resize(written);
+  if (out.size() > maximum) out.resize(WholeCharactersWithin(out, maximum));
   return out;
 }
 

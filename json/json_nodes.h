@@ -3,6 +3,7 @@
 // in the Notes character set.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct cJSON;
@@ -25,8 +26,9 @@ const cJSON* JSONChildOfNode(const cJSON* root, const char* properties, json_pat
 // else "%g"; returns text.
 char* JSONNumberText(double value, char* text, size_t size);
 
-// A UTF-8 text in the Notes character set (the whole text, no cut).
-std::string JSONTextToLMBCS(const char* text);
+// A UTF-8 text in the Notes character set: the whole text, or with a
+// maximum at most that many bytes, cut before a character that does not fit.
+std::string JSONTextToLMBCS(const char* text, size_t maximum = SIZE_MAX);
 
 // How a label is made from a name.
 struct label_rules {

@@ -21,6 +21,7 @@ constexpr uint16_t kDelimiterMax = 15;
 constexpr uint16_t kWordMax = 131;
 constexpr int kNameMax = 99;
 constexpr size_t kReplacementMax = 131;
+constexpr size_t kTextReplacementMax = 130;  // bytes of a text value in the Notes character set
 
 struct replace_options {
   char start[kDelimiterMax + 1] = "{{";
@@ -69,7 +70,7 @@ std::string ReplacementOf(const cJSON* member, const replace_options& o) {
   if (cJSON_IsFalse(member)) text = o.false_word;
   else if (cJSON_IsTrue(member)) text = o.true_word;
   else if (cJSON_IsNumber(member)) text = JSONNumberText(member->valuedouble, number, sizeof number);
-  else if (cJSON_IsString(member)) text = JSONTextToLMBCS(member->valuestring);
+  else if (cJSON_IsString(member)) text = JSONTextToLMBCS(member->valuestring, kTextReplacementMax);
   if (text.size() > kReplacementMax) text.resize(kReplacementMax);
   return text;
 }

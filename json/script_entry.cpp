@@ -46,12 +46,15 @@ void SaveAfterRun(KavelRTItem* item) {
 char* RAZAviZiredod::JSONScript(const char* server, const char* database, const char* document, const char* script,
                                 int save_on_finish, const char* properties) {
   return Guarded(this, [&]() -> char* {
-    if (!database || !*database || *database == ' ') return nullptr;
     plat::DBHANDLE db = 0;
     plat::NOTEHANDLE note = 0;
-    if (const plat::STATUS status = OpenScriptTarget(this, server, database, document, &db, &note)) {
-      Status = uint16_t(status);
-      return nullptr;
+    // Without a database path the script runs on no database or note.
+    const bool names_database = database && *database && *database != ' ';
+    if (names_database) {
+      if (const plat::STATUS status = OpenScriptTarget(this, server, database, document, &db, &note)) {
+        Status = uint16_t(status);
+        return nullptr;
+      }
     }
     const script_run_options options{save_on_finish};
     char* result = RunJSONScript(this, db, note, nullptr, nullptr, nullptr, script, nullptr, properties, &options);

@@ -25,8 +25,6 @@ using script::ScriptMode;
 using enum script::ScriptClass;
 
 constexpr size_t kNameLimit = 63;
-// Trace lines of a run are written at this debug level and above.
-constexpr uint16_t kTraceLevel = 3;
 
 struct RunState {
   RAZAviZiredod* session;
@@ -41,12 +39,13 @@ struct RunState {
   bool failed;
   int32_t last_code;
   int save_results;
-  bool trace;
 };
 
+// Trace lines of a run go to the log on every run.
 void Trace(const RunState& run, const char* step) {
-  if (run.trace) LogText(0, "DBG JSONScriptMethod Step %s retcode=%ld", step, long(run.last_code));
+  LogText(0, "DBG JSONScriptMethod Step %s retcode=%ld", step, long(run.last_code));
 }
+void TraceStep(const char* step) { LogText(0, "DBG JSONScriptMethod Step %s", step); }
 
 bool NamedNoCase(const cJSON* member, const char* name) {
   return member && member->string && CompareAsciiNoCase(member->string, name) == 0;
@@ -83,18 +82,24 @@ void UseItemDefaultChunk(RunState& run) {
   run.chunk = run.item->Everything;
 }
 
+void ForgetMadeItem(RunState& run) {
+  if (!run.item_made) return;
+  if (run.chunk == run.item->Everything) run.chunk = nullptr;
+  delete run.item;
+  run.item = nullptr;
+  run.item_made = false;
+}
+
+void ForgetMadeCollection(RunState& run) {
+  if (!run.collection_made) return;
+  delete run.collection;
+  run.collection = nullptr;
+  run.collection_made = false;
+}
+
 void ForgetMadeObjects(RunState& run) {
-  if (run.item_made) {
-    if (run.chunk == run.item->Everything) run.chunk = nullptr;
-    delete run.item;
-    run.item = nullptr;
-    run.item_made = false;
-  }
-  if (run.collection_made) {
-    delete run.collection;
-    run.collection = nullptr;
-    run.collection_made = false;
-  }
+  ForgetMadeItem(run);
+  ForgetMadeCollection(run);
 }
 
 // Makes what a resolved request of the class needs.
@@ -198,11 +203,18 @@ void JSONScriptMethod(RunState& run, cJSON* first) {
   for (cJSON* request = first; request; request = request->next) RunRequest(run, request);
   if (run.item_made) {
     Trace(run, "3");
-    if (run.chunk == run.item->Everything) Trace(run, "3a");
+    if (run.chunk == run.item->Everything) TraceStep("3a");
+    TraceStep("3d");
+    ForgetMadeItem(run);
+    Trace(run, "4");
   } else if (run.item) {
-    Trace(run, "4a (rtitem exists but was not created)");
+    TraceStep("4a (rtitem exists but was not created)");
   }
-  ForgetMadeObjects(run);
+  if (run.collection_made) {
+    Trace(run, "5");
+    ForgetMadeCollection(run);
+    Trace(run, "6");
+  }
   Trace(run, "7");
 }
 
@@ -287,7 +299,7 @@ char* RunJSONScript(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE 
     }
     if (first) {
       RunState run{session, db, note, kScriptSession, item, false, chunk, collection, false, false, 0,
-                   options ? options->save_results : 0, GetDebugLevel(session) >= kTraceLevel};
+                   options ? options->save_results : 0};
       JSONScriptMethod(run, first);
     }
   }

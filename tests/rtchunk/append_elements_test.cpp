@@ -404,6 +404,15 @@ TEST_F(AppendElements, FieldsFromJsonOnADocumentShowTheValues) {
   EXPECT_NE(AllRunText(StoredRecords()).find("First Name: Ann"), std::string::npos) << AllRunText(StoredRecords());
 }
 
+// A long value is cut before a character of several bytes that does not
+// fit, never inside it.
+TEST_F(AppendElements, FieldsFromJsonCutLongValuesWholeCharacters) {
+  UseItems({testsupport::CompositeItem("Body", CdStream::TextParagraphs({"x"}))});
+  const std::string value_form = R"({"name":")" + std::string(129, 'a') + "\xE4\xB8\xAD\"}";
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(value_form.c_str(), nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(AllRunText(StoredRecords()), "xName: " + std::string(129, 'a') + std::string(1, '\0'));
+}
+
 TEST_F(AppendElements, FieldsFromJsonOnAFormBodyAreRealFields) {
   UseRecords(CdStream::TextParagraphs({"x"}), "$Body");
   const std::string value_form = R"({"active":true,"count":3,"ratio":0.5,"name":"Bo"})";

@@ -3,7 +3,9 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "json/script_runner.h"
 #include "json/script_tables.h"
 #include "json/value_lists.h"
+#include "platform/charset.h"
+#include "platform/environment.h"
 #include "platform/item.h"
 #include "session/globals.h"
 #include "tests/support/cd_stream.h"
@@ -558,6 +562,47 @@ TEST_F(JSONScripts, ArgumentReadersByPositionAndFormulas) {
   cJSON_Delete(request);
 }
 
+// A formula argument read as text: numbers as "%g", the first number of a
+// number list, text lists joined by ";".
+TEST_F(JSONScripts, FormulaArgumentsReadAsText) {
+  struct { const char* formula; const char* text; } cases[] = {
+      {"1/3", "0.333333"}, {"1:2:3", "1"}, {"\\\"a\\\":\\\"b\\\"", "a;b"}, {"\\\"x\\\"", "x"}, {"2.5", "2.5"}};
+  for (const auto& c : cases) {
+    const std::string before = Text();
+    const std::string script =
+        std::string(R"({"method":"AppendText","params":[{"@evaluate":")") + c.formula + R"("}],"id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}") << c.formula;
+    EXPECT_EQ(Text(), before + c.text) << c.formula;
+  }
+}
+
+// Text results of a formula argument come in the session's output character
+// set when it has one.
+TEST_F(JSONScripts, FormulaTextArgumentsAreTranslated) {
+  plat::NlsInfo* latin1 = nullptr;
+  ASSERT_EQ(plat::NlsLoad(plat::CS_LATIN1, &latin1), 0);
+  session_.Globals->export_converter = latin1;
+  const std::string e_acute = plat::Utf8ToLmbcs("\xC3\xA9");
+  ASSERT_NE(e_acute, "\xE9");
+  struct { std::string formula; const char* text; } cases[] = {
+      {"\"" + e_acute + "\"", "\xE9"}, {"\"" + e_acute + "\":\"b\"", "\xE9;b"}};
+  for (const auto& c : cases) {
+    cJSON* request = cJSON_CreateObject();
+    cJSON* params = cJSON_AddArrayToObject(request, "params");
+    cJSON* formula = cJSON_CreateObject();
+    cJSON_AddStringToObject(formula, "@evaluate", c.formula.c_str());
+    cJSON_AddItemToArray(params, formula);
+    cJSON* cursor = params;
+    char buffer[64];
+    char* text = GetArgText(&session_, item_->Handle, &cursor, nullptr, nullptr, nullptr, buffer, sizeof buffer);
+    EXPECT_STREQ(text, c.text) << c.formula;
+    FreeArgText(&text);
+    cJSON_Delete(request);
+  }
+  session_.Globals->export_converter = nullptr;
+  plat::NlsUnload(latin1);
+}
+
 TEST(ArgumentReaders, WholeNumbersAndCounts) {
   RAZAviZiredod session;
   struct {
@@ -603,6 +648,62 @@ TEST(ArgumentReaders, WholeNumbersAndCounts) {
     cJSON_Delete(value);
   }
   EXPECT_EQ(CountArgItems(nullptr), 0);
+}
+
+// Without a database path (or with one that begins with a blank) the session
+// opens nothing and still runs the script.
+TEST(SessionScripts, WithoutADatabaseTheScriptStillRuns) {
+  RAZAviZiredod session;
+  const char* refused =
+      "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not exist or is not "
+      "available: Nope\"}, \"id\": 1}";
+  for (const char* path : {static_cast<const char*>(nullptr), "", " scripts.nsf"}) {
+    char* result = session.JSONScript("", path, "", R"({"method":"Nope","id":1})", 0, nullptr);
+    EXPECT_STREQ(result ? result : "(null)", refused) << (path ? path : "(none)");
+    if (result) session.KavelDeallocPtr(result);
+  }
+}
+
+std::string LogFile() {
+  std::ifstream in(plat::LogPath(), std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The trace lines of a run, in order, from the log written since `start`.
+std::vector<std::string> RunTraces(size_t start) {
+  const std::string log = LogFile();
+  std::vector<std::string> traces;
+  std::istringstream lines(log.size() > start ? log.substr(start) : std::string());
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("DBG JSONScriptMethod ");
+    if (at != std::string::npos) traces.push_back(line.substr(at + 21));
+  }
+  return traces;
+}
+
+// Every run leaves its trace lines in the log, whatever the debug level.
+TEST_F(JSONScripts, EveryRunLeavesItsTraceLines) {
+  const std::string id = std::to_string(note_id_);
+  size_t start = LogFile().size();
+  char* result = session_.JSONScript("", db_.path().c_str(), id.c_str(),
+                                     R"({"method":"rtc.AppendText","params":["!"],"id":1})", 0, nullptr);
+  ASSERT_NE(result, nullptr);
+  session_.KavelDeallocPtr(result);
+  EXPECT_EQ(RunTraces(start), (std::vector<std::string>{"Step 3 retcode=0", "Step 3a", "Step 3d",
+                                                         "Step 4 retcode=0", "Step 7 retcode=0"}));
+  // The caller's item is left alone; the failure's code is traced.
+  start = LogFile().size();
+  (void)RunOnChunk(R"({"method":"AppendTxt","id":1})");
+  EXPECT_EQ(RunTraces(start),
+            (std::vector<std::string>{"Step 4a (rtitem exists but was not created)", "Step 7 retcode=-32601"}));
+  // A collection made for the run goes with it.
+  start = LogFile().size();
+  result = session_.JSONScript("", "", "", R"({"method":"coll.AddByFormula","id":1})", 0, nullptr);
+  if (result) session_.KavelDeallocPtr(result);
+  EXPECT_EQ(RunTraces(start), (std::vector<std::string>{"Step 5 retcode=-32601", "Step 6 retcode=-32601",
+                                                         "Step 7 retcode=-32601"}));
 }
 
 TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {

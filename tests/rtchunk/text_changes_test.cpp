@@ -6,6 +6,7 @@
 
 #include "rtchunk/rtchunk.h"
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/engine_fixture.h"
 
@@ -125,6 +126,25 @@ std::string Joined(const std::vector<Bytes>& records) {
   for (const std::string& run : Runs(records)) text += run;
   return text;
 }
+
+// A long text value is cut to what fits the replacement, at a character
+// boundary: a character of several bytes is never split.
+TEST_F(TextChanges, ReplaceTextWithJsonCutsLongValuesWholeCharacters) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_GE(wide.size(), 2u);
+  struct { std::string value, kept; } cases[] = {
+      {std::string(129, 'a') + "\xE4\xB8\xAD", std::string(129, 'a')},
+      {std::string(127, 'a') + "\xE4\xB8\xAD", std::string(127, 'a') + (wide.size() <= 3 ? wide : "")},
+      {std::string(200, 'b'), std::string(130, 'b')}};
+  for (const auto& c : cases) {
+    UseRecords(CdStream::TextParagraphs({"{{name}}"}));
+    KavelRTChunk* chunk = Chunk("Everything");
+    const std::string json = "{\"name\":\"" + c.value + "\"}";
+    ASSERT_EQ(chunk->ReplaceTextWithJSON(json.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(Joined(StoredRecords()), c.kept) << c.value.size();
+  }
+}
+
 
 TEST_F(TextChanges, ReplaceTextWithJsonFillsPlaceholdersByType) {
   const struct {
