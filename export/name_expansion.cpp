@@ -12,6 +12,7 @@
 #include "RAZAviZiredod.h"
 #include "export/mail_names.h"
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/names.h"
@@ -67,8 +68,11 @@ std::string MailDomain(const expansion& e) {
   return domain;
 }
 
-// An entry as the label, header-line and separator rules write it.
-void WriteEntry(expansion& e, const std::string& entry, const char* group_address, bool display_forms) {
+// An entry as the label, header-line and separator rules write it; names
+// and addresses are stored in the platform's character set and written as
+// UTF-8 (the group address is UTF-8 already).
+void WriteEntry(expansion& e, const std::string& stored, const char* group_address, bool display_forms) {
+  const std::string entry = plat::LmbcsToUtf8(stored);
   if (display_forms && e.display) {
     e.Append((e.flag() ? ", " : "") + entry);
   } else if (!e.label || (!e.header_lines && e.flag())) {
@@ -168,6 +172,7 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
     const std::string domain = MailDomain(e);
     if (!domain.empty() && address.size() + 1 + domain.size() < kNameSize) address += "@" + domain;
   }
+  address = plat::LmbcsToUtf8(address);
   e.Cut(mark);  // the group's members stand in place of its name
   for (const std::string& member : group.members) {
     if (e.used() >= e.size || e.size - e.used() <= kPairSize - 1) break;

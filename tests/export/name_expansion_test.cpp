@@ -116,6 +116,27 @@ TEST_F(NameExpansion, ANamesItemAsAListOrAsDisplayNames) {
             0u);
 }
 
+// Names are stored in the platform's character set; what the expansion
+// writes is UTF-8, whether it comes from the item, the directory or a
+// group's members.
+TEST_F(NameExpansion, NamesAndAddressesAreWrittenAsUtf8) {
+  Person("CN=J\x81rgen M\x94ller/O=Acme", "j\x81rgen@acme.example");
+  Group("Gr\x81n", {"CN=J\x81rgen M\x94ller/O=Acme", "m\x94ller@partner.example"});
+  const plat::NOTEID id = db_.AddDocument({TextListItem("SendTo", {"J\x81rgen M\x94ller", "CN=J\x81rgen M\x94ller/O=Acme"})});
+  testsupport::OpenNote note(db_.handle(), id);
+  char out[4096] = {};
+  int continued = 0;
+  (void)ExpandNameItem(&session_, nullptr, "$Users", note.handle(), "SendTo", "InternetAddress", out, 4095, 0, 0, 0,
+                       0, 0, "To", nullptr, &continued);
+  EXPECT_STREQ(out, "To: J\xC3\xBCrgen M\xC3\xB6ller,J\xC3\xBCrgen M\xC3\xB6ller/Acme");
+  continued = 0;
+  (void)ExpandNameItem(&session_, nullptr, "$Users", note.handle(), "SendTo", "InternetAddress", out, 4095, 1, 0, 0,
+                       0, 0, nullptr, nullptr, &continued);
+  EXPECT_STREQ(out, " J\xC3\xBCrgen M\xC3\xB6ller,j\xC3\xBCrgen@acme.example");
+  EXPECT_EQ(Names("CN=J\x81rgen M\x94ller/O=Acme", 0).second, " j\xC3\xBCrgen@acme.example");
+  EXPECT_EQ(Names("Gr\x81n", 1).second, " j\xC3\xBCrgen@acme.example,m\xC3\xB6ller@partner.example");
+}
+
 TEST_F(NameExpansion, TheMemoFrameShowsRecipientsAndCopies) {
   const plat::NOTEID id = db_.AddDocument({TextItem("Body", "text"), TextListItem("SendTo", {"Sales Team"}),
                                            TextListItem("CopyTo", {"CN=Ann Lee/O=Acme", "carl@example.com"}),
