@@ -1080,6 +1080,28 @@ TEST_F(MimeExport, CalendarContentIdNamesAnHtmlPart) {
   EXPECT_EQ(CalendarParts(data_dir(), {written_})[0].rfind("method=REQUEST VCALENDAR VEVENT", 0), 0u);
 }
 
+// The content ID ends in the mail domain: the setting's when given, else
+// the one the directory gives the environment's mail server.
+TEST_F(MimeExport, CalendarContentIdEndsInTheMailDomain) {
+  ScopedSetting letters("BRIXCalendarOptions", "A");
+  ScopedSetting server("ServerName", "CN=Mail1/O=Acme");
+  testsupport::TestDatabase directory("names.nsf", "Directory");
+  directory.AddDocument({TextItem("Form", "Server"), TextItem("ServerName", "CN=Mail1/O=Acme"),
+                         TextItem("SMTPFullHostDomain", "mail.acme.example")});
+  const struct {
+    const char* setting;
+    const char* domain;
+  } cases[] = {{nullptr, "mail.acme.example"}, {"acme.example", "acme.example"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.domain);
+    std::unique_ptr<ScopedSetting> internet;
+    if (c.setting) internet = std::make_unique<ScopedSetting>("TarnoInternetDomain", c.setting);
+    Connect(Appointment());
+    const std::string text = Export(std::string(c.domain) + ".eml");
+    EXPECT_NE(text.find("Content-ID: <FFF_" + Unid() + "@" + c.domain + ">"), std::string::npos) << text;
+  }
+}
+
 // A journal report: the journal header part from its cache, then the
 // message from the "ActOnText" cache, inside one multipart/mixed.
 TEST_F(MimeExport, EnvelopeWrapsTheCachedMessageBehindTheJournalHeader) {

@@ -137,6 +137,30 @@ TEST_F(NameExpansion, NamesAndAddressesAreWrittenAsUtf8) {
   EXPECT_EQ(Names("Gr\x81n", 1).second, " j\xC3\xBCrgen@acme.example,m\xC3\xB6ller@partner.example");
 }
 
+// The mail server's domain comes from its server document; a group
+// without an address of its own is named in that domain.
+TEST_F(NameExpansion, TheMailDomainNamesAGroupWithoutAnAddress) {
+  char domain[64] = {};
+  EXPECT_EQ(GetSMTPHostDomain(domain, sizeof domain), 0);  // no server named
+  setenv("ServerName", "CN=Mail1/O=Acme", 1);
+  EXPECT_EQ(GetSMTPHostDomain(domain, sizeof domain), 1028);  // the directory does not know it
+  directory_.AddDocument({TextItem("Form", "Server"), TextItem("ServerName", "CN=Mail1/O=Acme"),
+                          TextItem("SMTPFullHostDomain", "mail.acme.example")});
+  EXPECT_EQ(GetSMTPHostDomain(domain, 8), 1);
+  EXPECT_STREQ(domain, "mail.ac");
+  FillMailDomain(&session_);
+  unsetenv("ServerName");
+  EXPECT_STREQ(session_.Globals->mail_domain, "mail.acme.example");
+  char out[4096] = {};
+  int continued = 0;
+  EXPECT_EQ(ExpandNames(&session_, nullptr, "$Users", "Sales Team", "InternetAddress", out, sizeof out, 1, 0, 0, 1,
+                        "To", nullptr, 0, &continued, nullptr),
+            725);
+  EXPECT_NE(std::string(out).find("To: ext@partner.example, Expanded: Sales_Team@mail.acme.example\r\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(NameExpansion, TheMemoFrameShowsRecipientsAndCopies) {
   const plat::NOTEID id = db_.AddDocument({TextItem("Body", "text"), TextListItem("SendTo", {"Sales Team"}),
                                            TextListItem("CopyTo", {"CN=Ann Lee/O=Acme", "carl@example.com"}),
