@@ -17,6 +17,7 @@
 #include "platform/memory.h"
 #include "platform/names.h"
 #include "platform/status.h"
+#include "session/globals.h"
 #include "session/session.h"
 
 namespace {
@@ -130,6 +131,20 @@ void Learn(const expansion& e, const std::string& name, const std::string& addre
   ++count;
 }
 
+// A person named by a mailbox text (not by a hierarchical name) is
+// collected: "," and the address the text named join the lent address
+// list, when it fits.
+void Collect(const expansion& e, const std::string& name, const std::string& provisional) {
+  char* list = e.session && e.session->Globals ? e.session->Globals->address_list : nullptr;
+  if (!list || StartsNoCase(name.c_str(), "cn=") || CompareAsciiNoCase(name.c_str(), provisional.c_str()) == 0)
+    return;
+  const size_t used = strnlen(list, kAddressListSize);
+  if (used + 1 + provisional.size() >= kAddressListSize) return;
+  list[used] = ',';
+  std::memcpy(list + used + 1, provisional.data(), provisional.size());
+  list[used + 1 + provisional.size()] = '\0';
+}
+
 // The directory's answer for one name: its form, address and members.
 struct directory_entry {
   std::string form, address;
@@ -196,6 +211,7 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
   std::string copy = given.substr(0, kNameSize - 1);
   if (e.header_lines || e.display) copy = Mailbox(copy, e.display);
   if (!Fits(e, copy)) return kStatusBadInput;
+  const std::string provisional = copy;
   const uint32_t mark = e.used();
   WriteEntry(e, copy, group_address, false);
   const bool cn = StartsNoCase(copy.c_str(), "cn=");
@@ -238,6 +254,7 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
       address = Mailbox(address, e.display);
       Learn(e, given.substr(0, kPairSize - 1), address.substr(0, kPairSize - 1));
     }
+    if (!group_mode) Collect(e, given.substr(0, kNameSize - 1), provisional);
     if (e.header_lines || e.display) address = Mailbox(address, e.display);
     e.Cut(mark);
     if (!Fits(e, address)) return kStatusBadInput;

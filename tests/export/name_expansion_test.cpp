@@ -161,6 +161,29 @@ TEST_F(NameExpansion, TheMailDomainNamesAGroupWithoutAnAddress) {
       << out;
 }
 
+// A person named by a mailbox text rather than by a name is collected
+// into the lent address list; hierarchical names and plain names are not.
+TEST_F(NameExpansion, MailboxNamesAreCollectedIntoTheAddressList) {
+  std::vector<char> space(kNameTableSize + kAddressListSize, '\0');
+  session_.SetBXNameSpace(space.data());
+  char out[4096] = {};
+  for (const char* name : {"Jane <jane.doe@acme.example>", "CN=Ann Lee/O=Acme", "ann.lee@acme.example"}) {
+    int continued = 0;
+    EXPECT_EQ(ExpandNames(&session_, nullptr, "$Users", name, "InternetAddress", out, sizeof out, 0, 0, 0, 1, "Bcc",
+                          nullptr, 0, &continued, nullptr),
+              0)
+        << name;
+  }
+  EXPECT_STREQ(session_.Globals->address_list, ",jane.doe@acme.example");
+  // A full list takes no more.
+  std::memset(space.data() + kNameTableSize, 'x', kAddressListSize - 10);
+  int continued = 0;
+  (void)ExpandNames(&session_, nullptr, "$Users", "Jane <jane.doe@acme.example>", "InternetAddress", out,
+                    sizeof out, 0, 0, 0, 1, "Bcc", nullptr, 0, &continued, nullptr);
+  EXPECT_EQ(std::strlen(session_.Globals->address_list), kAddressListSize - 10);
+  session_.UnsetBXNameSpace();
+}
+
 TEST_F(NameExpansion, TheMemoFrameShowsRecipientsAndCopies) {
   const plat::NOTEID id = db_.AddDocument({TextItem("Body", "text"), TextListItem("SendTo", {"Sales Team"}),
                                            TextListItem("CopyTo", {"CN=Ann Lee/O=Acme", "carl@example.com"}),
