@@ -1213,8 +1213,9 @@ TEST_F(MimeExport, CalendarContentIdEndsInTheMailDomain) {
     std::unique_ptr<ScopedSetting> internet;
     if (c.setting) internet = std::make_unique<ScopedSetting>("TarnoInternetDomain", c.setting);
     Connect(Appointment());
-    const std::string text = Export(std::string(c.domain) + ".eml");
-    EXPECT_NE(text.find("Content-ID: <FFF_" + Unid() + "@" + c.domain + ">"), std::string::npos) << text;
+    std::string text = Export(std::string(c.domain) + ".eml");
+    for (size_t at; (at = text.find("\r\n ")) != std::string::npos;) text.erase(at, 3);
+    EXPECT_NE(text.find("ALTREP=\"CID:<FFF_" + Unid() + "@" + c.domain + ">\""), std::string::npos) << text;
   }
 }
 
