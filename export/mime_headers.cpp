@@ -15,7 +15,6 @@
 #include "platform/note.h"
 #include "platform/profile.h"
 #include "platform/timedate.h"
-#include "session/globals.h"
 #include "session/session.h"
 
 namespace {

@@ -17,7 +17,6 @@
 #include "platform/memory.h"
 #include "platform/names.h"
 #include "platform/status.h"
-#include "session/globals.h"
 #include "session/session.h"
 
 namespace {
