@@ -199,7 +199,7 @@ void WriteAttendee(ical_run& r, const char* prefix, const char* stored) {
   // the attendee line's own fallback, not a failure of the entry.
   const uint16_t expanded = ExpandNames(r.session, nullptr, "$Users", stored, "InternetAddress", address,
                                         kAttendeeRoom, 0, 1, 0, 0, nullptr, nullptr, 0, nullptr, nullptr);
-  line += (expanded == 0 && address[0]) ? ICalParameterText(plat::LmbcsToUtf8(address)) : name;
+  line += (expanded == 0 && address[0]) ? ICalParameterText(address) : name;
   Line(r, line);
 }
 

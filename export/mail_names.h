@@ -45,3 +45,11 @@ uint32_t ExpandNameItem(RAZAviZiredod* session, const char* server, const char* 
                      const char* address_item, char* output, uint32_t size, int group_mode, int bare,
                      int display_mode, int header_lines, const char* label, const char* group_address,
                      int reserved, int* continued, std::FILE* file);
+// The mail domain of the environment's mail server (the client's
+// "MailServer", a server's own "ServerName") from the directory's server
+// document, cut to size - 1: 1 when found; 0 without a server name, a
+// directory or a domain; 1028 when the directory has no such server.
+uint16_t GetSMTPHostDomain(char* output, uint16_t size);
+// Fills the session's mail domain when it is empty or "xxx": from the
+// setting "TarnoInternetDomain", else from the mail server's domain.
+void FillMailDomain(RAZAviZiredod* session);

@@ -61,9 +61,9 @@ plat::STATUS AppendMimeVersion(plat::NOTEHANDLE note) {
                           static_cast<uint32_t>(value.size()));
 }
 
-std::string MailDomain() {
+std::string MailDomain(const mime_export& x) {
+  if (x.session->Globals && x.session->Globals->mail_domain[0]) return x.session->Globals->mail_domain;
   char domain[kDomainSize] = {};
-  if (plat::EnvGetString("TarnoInternetDomain", domain, sizeof domain) && domain[0]) return domain;
   if (plat::EnvGetString("Domain", domain, sizeof domain) && domain[0]) return domain;
   return kDefaultDomain;
 }
@@ -75,7 +75,7 @@ plat::STATUS SetMessageId(mime_export& x, plat::NOTEHANDLE note) {
     value = "<OF" + u.substr(0, 8) + "." + u.substr(16, 8) + "-ON" + u.substr(24, 8) + "@" + kJournalDomain + ">";
   } else {
     if (plat::ItemIsPresent(note, "$MessageID", 10) && !x.convert_first) return 0;
-    value = "<OF" + u.substr(0, 8) + "." + u.substr(8, 8) + "-ON" + u.substr(24, 8) + "@" + MailDomain() + ">";
+    value = "<OF" + u.substr(0, 8) + "." + u.substr(8, 8) + "-ON" + u.substr(24, 8) + "@" + MailDomain(x) + ">";
   }
   if (plat::STATUS status = plat::ItemDelete(note, "$MessageID", 10); status && status != plat::ERR_ITEM_NOT_FOUND)
     return status;

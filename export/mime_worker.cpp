@@ -10,6 +10,7 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "export/export.h"
+#include "export/mail_names.h"
 #include "export/mime_export.h"
 #include "platform/charset.h"
 #include "platform/environment.h"
@@ -152,6 +153,7 @@ void Run(mime_export& x) {
     FreeFileImageList(item->Backend);
     return;
   }
+  FillMailDomain(x.session);
   if (x.json) {
     WriteMimeJsonOpener(x);
   } else if (x.target != mime_target::note) {

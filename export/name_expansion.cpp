@@ -12,6 +12,7 @@
 #include "RAZAviZiredod.h"
 #include "export/mail_names.h"
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/names.h"
@@ -67,8 +68,11 @@ std::string MailDomain(const expansion& e) {
   return domain;
 }
 
-// An entry as the label, header-line and separator rules write it.
-void WriteEntry(expansion& e, const std::string& entry, const char* group_address, bool display_forms) {
+// An entry as the label, header-line and separator rules write it; names
+// and addresses are stored in the platform's character set and written as
+// UTF-8 (the group address is UTF-8 already).
+void WriteEntry(expansion& e, const std::string& stored, const char* group_address, bool display_forms) {
+  const std::string entry = plat::LmbcsToUtf8(stored);
   if (display_forms && e.display) {
     e.Append((e.flag() ? ", " : "") + entry);
   } else if (!e.label || (!e.header_lines && e.flag())) {
@@ -126,6 +130,20 @@ void Learn(const expansion& e, const std::string& name, const std::string& addre
   ++count;
 }
 
+// A person named by a mailbox text (not by a hierarchical name) is
+// collected: "," and the address the text named join the lent address
+// list, when it fits.
+void Collect(const expansion& e, const std::string& name, const std::string& provisional) {
+  char* list = e.session && e.session->Globals ? e.session->Globals->address_list : nullptr;
+  if (!list || StartsNoCase(name.c_str(), "cn=") || CompareAsciiNoCase(name.c_str(), provisional.c_str()) == 0)
+    return;
+  const size_t used = strnlen(list, kAddressListSize);
+  if (used + 1 + provisional.size() >= kAddressListSize) return;
+  list[used] = ',';
+  std::memcpy(list + used + 1, provisional.data(), provisional.size());
+  list[used + 1 + provisional.size()] = '\0';
+}
+
 // The directory's answer for one name: its form, address and members.
 struct directory_entry {
   std::string form, address;
@@ -168,6 +186,7 @@ uint16_t ExpandGroup(expansion& e, const std::string& name, const directory_entr
     const std::string domain = MailDomain(e);
     if (!domain.empty() && address.size() + 1 + domain.size() < kNameSize) address += "@" + domain;
   }
+  address = plat::LmbcsToUtf8(address);
   e.Cut(mark);  // the group's members stand in place of its name
   for (const std::string& member : group.members) {
     if (e.used() >= e.size || e.size - e.used() <= kPairSize - 1) break;
@@ -191,6 +210,7 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
   std::string copy = given.substr(0, kNameSize - 1);
   if (e.header_lines || e.display) copy = Mailbox(copy, e.display);
   if (!Fits(e, copy)) return kStatusBadInput;
+  const std::string provisional = copy;
   const uint32_t mark = e.used();
   WriteEntry(e, copy, group_address, false);
   const bool cn = StartsNoCase(copy.c_str(), "cn=");
@@ -233,6 +253,7 @@ uint16_t Expand(expansion& e, const std::string& given, bool group_mode, const c
       address = Mailbox(address, e.display);
       Learn(e, given.substr(0, kPairSize - 1), address.substr(0, kPairSize - 1));
     }
+    if (!group_mode) Collect(e, given.substr(0, kNameSize - 1), provisional);
     if (e.header_lines || e.display) address = Mailbox(address, e.display);
     e.Cut(mark);
     if (!Fits(e, address)) return kStatusBadInput;

@@ -242,6 +242,20 @@ TEST_F(ICalExport, KindsSummariesDatesAndUIDs) {
   }
 }
 
+// A chair named in the platform's character set, whose directory address
+// is not plain ASCII, is written in UTF-8 once: name and address.
+TEST_F(ICalExport, AttendeesAreWrittenInUtf8) {
+  testsupport::TestDatabase directory("names.nsf", "Directory");
+  directory.AddDocument({TextItem("Form", "Person"), TextItem("FullName", "CN=J\x81rgen M\x94ller/O=Acme"),
+                         TextItem("InternetAddress", "j\x81rgen@acme.example")});
+  std::string text = Export({AddDocument({TextItem("Form", "Appointment"),
+                                          TextItem("Chair", "CN=J\x81rgen M\x94ller/O=Acme")})});
+  for (size_t at; (at = text.find("\r\n ")) != std::string::npos;) text.erase(at, 3);
+  EXPECT_NE(text.find("ATTENDEE;ROLE=CHAIR;CN=\"J\xC3\xBCrgen M\xC3\xB6ller/Acme\":mailto:j\xC3\xBCrgen@acme.example\r\n"),
+            std::string::npos)
+      << text;
+}
+
 // Every physical line ends with CR LF and holds at most 75 octets.
 void ExpectRfcLines(const std::string& text) {
   size_t at = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@
 #include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "platform/profile.h"
+#include "platform/timedate.h"
+#include "session/globals.h"
 #include "session/session.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
@@ -101,6 +105,13 @@ class MimeExport : public testsupport::DataDirTest {
     item_ = std::make_unique<KavelRTItem>(session_.get());
     EXPECT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
     return item_.get();
+  }
+
+  // The item connected afresh to the document, as it is stored now.
+  void Reconnect() {
+    item_.reset();
+    item_ = std::make_unique<KavelRTItem>(session_.get());
+    ASSERT_EQ(item_->Connect("", db_.path().c_str(), note_id_, "Body", 0, ""), 0);
   }
 
   // A document with the attachments (name, bytes) and the body, connected.
@@ -309,6 +320,111 @@ TEST_F(MimeExport, ImportanceGivesThePriorityHeadersOnce) {
   EXPECT_EQ(CountOf(text, "From: Ann Example <ann@example.com>\r\n"), 1u);
   EXPECT_EQ(CountOf(text, "Sender: ann@example.com\r\n"), 1u);
   EXPECT_EQ(CountOf(text, "To: bob@example.com\r\n"), 1u);
+}
+
+// A time item on the connected document.
+void SetTime(const testsupport::TestDatabase& db, plat::NOTEID id, const char* item, int year) {
+  testsupport::OpenNote note(db.handle(), id);
+  plat::TimeFields f;
+  f.year = year, f.month = 3, f.day = 1, f.hour = 14, f.minute = 5, f.second = 9;
+  f.zone_minutes = 0;
+  plat::TIMEDATE td{};
+  ASSERT_EQ(plat::TimeFromFields(&f, &td), 0);
+  ASSERT_EQ(plat::ItemSetTime(note.handle(), item, &td), 0);
+  ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+}
+
+// Without a recipient of its own a delivered message is blind-copied to the
+// mailbox's owner; a "BlindCopyTo" kept as a message header is read as it
+// stands.
+TEST_F(MimeExport, BccFallsBackToTheOwnerAndToAPlainBlindCopyTo) {
+  {
+    plat::NOTEHANDLE profile = 0;
+    ASSERT_EQ(plat::ProfileOpen(db_.handle(), "CalendarProfile", 15, nullptr, 0, true, &profile), 0);
+    ASSERT_EQ(plat::ItemSetText(profile, "Owner", "owner@acme.example", 18), 0);
+    ASSERT_EQ(plat::NoteUpdate(profile, 0), 0);
+    ASSERT_EQ(plat::NoteClose(profile), 0);
+  }
+  Connect();
+  std::string text = Export("plain.eml", "UseMailFields=Yes");
+  EXPECT_EQ(text.find("Bcc:"), std::string::npos) << text;
+  SetTime(db_, note_id_, "DeliveredDate", 2026);
+  Reconnect();
+  text = Export("delivered.eml", "UseMailFields=Yes");
+  EXPECT_EQ(CountOf(text, "Bcc: owner@acme.example\r\n"), 1u) << text;
+  EXPECT_NE(Parse({written_})[0].find("defects=- crlf=1"), std::string::npos);
+
+  note_id_ = db_.AddDocument({CompositeItem("Body", Paragraphs())});
+  {
+    testsupport::OpenNote note(db_.handle(), note_id_);
+    const std::string bcc = "hidden@example.com";
+    ASSERT_EQ(plat::ItemAppendRfc822Text(note.handle(), nullptr, "BlindCopyTo", 11, bcc.data(),
+                                         static_cast<uint16_t>(bcc.size())), 0);
+    ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+  }
+  Reconnect();
+  text = Export("rfc822bcc.eml", "UseMailFields=Yes");
+  EXPECT_EQ(CountOf(text, "Bcc:"), 1u) << text;
+  EXPECT_NE(text.find("Bcc: hidden@example.com\r\n"), std::string::npos) << text;
+}
+
+// Addresses that name expansions collected join the Bcc line, in every
+// kind of message, and are then forgotten.
+TEST_F(MimeExport, CollectedAddressesJoinTheBccLine) {
+  std::vector<char> space(kNameTableSize + kAddressListSize, '\0');
+  const struct {
+    const char* file;
+    const char* options;
+    const char* bcc;
+  } cases[] = {
+      {"collected.eml", "ExpTo=a@example.com", "Bcc: c1@example.com,c2@example.com\r\n"},
+      {"defaulted.eml", "ExpTo=a@example.com DefaultBCC=d@example.com", "Bcc: d@example.com,c1@example.com,c2@example.com\r\n"},
+      {"collected.mht", "", "Bcc: c1@example.com,c2@example.com\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Connect();
+    session_->SetBXNameSpace(space.data());
+    std::snprintf(space.data() + kNameTableSize, kAddressListSize, "%s", ",c1@example.com,c2@example.com");
+    const std::string text = Export(c.file, c.options);
+    EXPECT_EQ(CountOf(text, "Bcc:"), 1u) << text;
+    EXPECT_NE(text.find(c.bcc), std::string::npos) << text;
+    EXPECT_EQ(space[kNameTableSize], '\0');
+    EXPECT_NE(Parse({written_})[0].find("defects=- crlf=1"), std::string::npos);
+    session_->UnsetBXNameSpace();
+  }
+}
+
+// A journal report leaves out a Sender that only repeats the From address.
+TEST_F(MimeExport, JournalReportDropsASenderThatRepeatsFrom) {
+  const struct {
+    const char* options;
+    size_t senders;
+  } cases[] = {{"UseMailFields=Yes", 1}, {"UseMailFields=Yes Envelope=1", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Connect({TextItem("INetFrom", "jane@acme.example")});
+    const std::string text = Export("sender.eml", c.options);
+    EXPECT_EQ(CountOf(text, "From: jane@acme.example\r\n"), 1u) << text;
+    EXPECT_EQ(CountOf(text, "Sender: jane@acme.example\r\n"), c.senders) << text;
+  }
+}
+
+// The Date header is always an RFC 822 date: the posted time, or the
+// note's modification time when the item holds no time.
+TEST_F(MimeExport, DateIsAnRfc822Date) {
+  const std::regex rfc822("Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), [ 0-9][0-9] [A-Z][a-z]{2} [0-9]{4} "
+                          "[0-9]{2}:[0-9]{2}:[0-9]{2} [-+][0-9]{4}\r\n");
+  Connect({TextItem("OriginalModTime", "not a date")});
+  std::string text = Export("nodate.eml", "UseMailFields=Yes");
+  EXPECT_TRUE(std::regex_search(text, rfc822)) << text;
+  Connect();
+  SetTime(db_, note_id_, "PostedDate", 2021);
+  Reconnect();
+  text = Export("posted.eml", "UseMailFields=Yes");
+  EXPECT_TRUE(std::regex_search(text, rfc822)) << text;
+  EXPECT_NE(text.find(" Mar 2021 "), std::string::npos) << text;
+  EXPECT_NE(Parse({written_})[0].find("defects=- crlf=1"), std::string::npos);
 }
 
 TEST_F(MimeExport, LineBreaksInsideItemTextsAddNoHeaders) {
@@ -1078,6 +1194,29 @@ TEST_F(MimeExport, CalendarContentIdNamesAnHtmlPart) {
             "multipart/mixed(multipart/related(multipart/alternative(text/html,text/calendar),text/html)) "
             "defects=- crlf=1 messages=1 missing=-");
   EXPECT_EQ(CalendarParts(data_dir(), {written_})[0].rfind("method=REQUEST VCALENDAR VEVENT", 0), 0u);
+}
+
+// The content ID ends in the mail domain: the setting's when given, else
+// the one the directory gives the environment's mail server.
+TEST_F(MimeExport, CalendarContentIdEndsInTheMailDomain) {
+  ScopedSetting letters("BRIXCalendarOptions", "A");
+  ScopedSetting server("ServerName", "CN=Mail1/O=Acme");
+  testsupport::TestDatabase directory("names.nsf", "Directory");
+  directory.AddDocument({TextItem("Form", "Server"), TextItem("ServerName", "CN=Mail1/O=Acme"),
+                         TextItem("SMTPFullHostDomain", "mail.acme.example")});
+  const struct {
+    const char* setting;
+    const char* domain;
+  } cases[] = {{nullptr, "mail.acme.example"}, {"acme.example", "acme.example"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.domain);
+    std::unique_ptr<ScopedSetting> internet;
+    if (c.setting) internet = std::make_unique<ScopedSetting>("TarnoInternetDomain", c.setting);
+    Connect(Appointment());
+    std::string text = Export(std::string(c.domain) + ".eml");
+    for (size_t at; (at = text.find("\r\n ")) != std::string::npos;) text.erase(at, 3);
+    EXPECT_NE(text.find("ALTREP=\"CID:<FFF_" + Unid() + "@" + c.domain + ">\""), std::string::npos) << text;
+  }
 }
 
 // A journal report: the journal header part from its cache, then the

@@ -116,6 +116,74 @@ TEST_F(NameExpansion, ANamesItemAsAListOrAsDisplayNames) {
             0u);
 }
 
+// Names are stored in the platform's character set; what the expansion
+// writes is UTF-8, whether it comes from the item, the directory or a
+// group's members.
+TEST_F(NameExpansion, NamesAndAddressesAreWrittenAsUtf8) {
+  Person("CN=J\x81rgen M\x94ller/O=Acme", "j\x81rgen@acme.example");
+  Group("Gr\x81n", {"CN=J\x81rgen M\x94ller/O=Acme", "m\x94ller@partner.example"});
+  const plat::NOTEID id = db_.AddDocument({TextListItem("SendTo", {"J\x81rgen M\x94ller", "CN=J\x81rgen M\x94ller/O=Acme"})});
+  testsupport::OpenNote note(db_.handle(), id);
+  char out[4096] = {};
+  int continued = 0;
+  (void)ExpandNameItem(&session_, nullptr, "$Users", note.handle(), "SendTo", "InternetAddress", out, 4095, 0, 0, 0,
+                       0, 0, "To", nullptr, &continued);
+  EXPECT_STREQ(out, "To: J\xC3\xBCrgen M\xC3\xB6ller,J\xC3\xBCrgen M\xC3\xB6ller/Acme");
+  continued = 0;
+  (void)ExpandNameItem(&session_, nullptr, "$Users", note.handle(), "SendTo", "InternetAddress", out, 4095, 1, 0, 0,
+                       0, 0, nullptr, nullptr, &continued);
+  EXPECT_STREQ(out, " J\xC3\xBCrgen M\xC3\xB6ller,j\xC3\xBCrgen@acme.example");
+  EXPECT_EQ(Names("CN=J\x81rgen M\x94ller/O=Acme", 0).second, " j\xC3\xBCrgen@acme.example");
+  EXPECT_EQ(Names("Gr\x81n", 1).second, " j\xC3\xBCrgen@acme.example,m\xC3\xB6ller@partner.example");
+}
+
+// The mail server's domain comes from its server document; a group
+// without an address of its own is named in that domain.
+TEST_F(NameExpansion, TheMailDomainNamesAGroupWithoutAnAddress) {
+  char domain[64] = {};
+  EXPECT_EQ(GetSMTPHostDomain(domain, sizeof domain), 0);  // no server named
+  setenv("ServerName", "CN=Mail1/O=Acme", 1);
+  EXPECT_EQ(GetSMTPHostDomain(domain, sizeof domain), 1028);  // the directory does not know it
+  directory_.AddDocument({TextItem("Form", "Server"), TextItem("ServerName", "CN=Mail1/O=Acme"),
+                          TextItem("SMTPFullHostDomain", "mail.acme.example")});
+  EXPECT_EQ(GetSMTPHostDomain(domain, 8), 1);
+  EXPECT_STREQ(domain, "mail.ac");
+  FillMailDomain(&session_);
+  unsetenv("ServerName");
+  EXPECT_STREQ(session_.Globals->mail_domain, "mail.acme.example");
+  char out[4096] = {};
+  int continued = 0;
+  EXPECT_EQ(ExpandNames(&session_, nullptr, "$Users", "Sales Team", "InternetAddress", out, sizeof out, 1, 0, 0, 1,
+                        "To", nullptr, 0, &continued, nullptr),
+            725);
+  EXPECT_NE(std::string(out).find("To: ext@partner.example, Expanded: Sales_Team@mail.acme.example\r\n"),
+            std::string::npos)
+      << out;
+}
+
+// A person named by a mailbox text rather than by a name is collected
+// into the lent address list; hierarchical names and plain names are not.
+TEST_F(NameExpansion, MailboxNamesAreCollectedIntoTheAddressList) {
+  std::vector<char> space(kNameTableSize + kAddressListSize, '\0');
+  session_.SetBXNameSpace(space.data());
+  char out[4096] = {};
+  for (const char* name : {"Jane <jane.doe@acme.example>", "CN=Ann Lee/O=Acme", "ann.lee@acme.example"}) {
+    int continued = 0;
+    EXPECT_EQ(ExpandNames(&session_, nullptr, "$Users", name, "InternetAddress", out, sizeof out, 0, 0, 0, 1, "Bcc",
+                          nullptr, 0, &continued, nullptr),
+              0)
+        << name;
+  }
+  EXPECT_STREQ(session_.Globals->address_list, ",jane.doe@acme.example");
+  // A full list takes no more.
+  std::memset(space.data() + kNameTableSize, 'x', kAddressListSize - 10);
+  int continued = 0;
+  (void)ExpandNames(&session_, nullptr, "$Users", "Jane <jane.doe@acme.example>", "InternetAddress", out,
+                    sizeof out, 0, 0, 0, 1, "Bcc", nullptr, 0, &continued, nullptr);
+  EXPECT_EQ(std::strlen(session_.Globals->address_list), kAddressListSize - 10);
+  session_.UnsetBXNameSpace();
+}
+
 TEST_F(NameExpansion, TheMemoFrameShowsRecipientsAndCopies) {
   const plat::NOTEID id = db_.AddDocument({TextItem("Body", "text"), TextListItem("SendTo", {"Sales Team"}),
                                            TextListItem("CopyTo", {"CN=Ann Lee/O=Acme", "carl@example.com"}),
