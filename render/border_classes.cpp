@@ -83,9 +83,13 @@ bool KnownKey(const render_info* c, const char* key) {
 
 }  // namespace
 
-void AddBorderClass(render_info* c, cdrecord_info* cell, class_walk_state* s) {
+void NoteLevelCell(render_info* c, cdrecord_info* cell) {
   const uint16_t level = c->TableLevel < kTableLevels ? c->TableLevel : kTableLevels - 1;
   c->LevelFirstCell[level] = cell;
+}
+
+void AddBorderClass(render_info* c, cdrecord_info* cell, class_walk_state* s) {
+  NoteLevelCell(c, cell);
   const cell_borders b = BordersOf(c, cell);
   s->cell_left = Word(cell, 4);
   s->cell_right = Word(cell, 6);

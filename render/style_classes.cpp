@@ -272,6 +272,8 @@ cdrecord_info* ClassStep(render_info* c, cdrecord_info* r, ClassWalk* walk) {
   } else if (EndNames(r, kLayerSignature)) {
     if (c->LayerDepth > 0) --c->LayerDepth;
   } else if (IsTableCellSignature(sig) && (c->OptionFlagsA & genopt::CSSBorders)) {
+    // No border class, but the margins of the cell's paragraphs count from it.
+    NoteLevelCell(c, r);
   } else if (sig == kSigPabDefinition && NamedStyleFollows(c, r)) {
   } else if (sig == kSigPabDefinition) {
     cdrecord_info* resume = nullptr;

@@ -17,6 +17,8 @@ struct class_walk_state {
 // trailing blank).
 std::string ParagraphDeclarations(render_info* context, cdrecord_info* definition,
                                   class_walk_state* state);
+// The cell becomes the one its level's paragraph margins count from.
+void NoteLevelCell(render_info* context, cdrecord_info* cell);
 // The cell becomes the first cell of its table level and the last cell
 // seen; a combination of border widths not met before in the run gets its
 // key and class text (without the closing brace).

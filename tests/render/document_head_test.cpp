@@ -137,6 +137,30 @@ TEST(StyleClasses, WideBordersGetKeysOfTheirOwn) {
   EXPECT_STREQ(c->BorderClassKeys[1], "1011");
 }
 
+// A paragraph's left margin in a cell counts from that cell's own left edge:
+// each column's definition follows its cell, whatever the border mode.
+TEST(StyleClasses, CellParagraphMarginsCountFromTheirOwnCell) {
+  auto cell = [](uint8_t column, uint16_t left, uint16_t right) {
+    testsupport::TableCell record;
+    record.column = column;
+    record.left = left;
+    record.right = right;
+    return testsupport::TableCellRecord(record);
+  };
+  const CdStream records{testsupport::TableBeginRecord(), cell(0, 1440, 4320), Def(PlainDefinition(1, 1480)),
+                         cell(1, 4320, 7200), Def(PlainDefinition(2, 4360)), cell(2, 7200, 8640),
+                         Def(PlainDefinition(3, 7920)), testsupport::TableEndRecord()};
+  for (const std::string options : {"", "CSSBorders=Yes", "BrixLinks=Yes"}) {
+    RenderHarness h;
+    render_info* c = WalkClasses(h, records, options);
+    ASSERT_EQ(c->ParagraphCSSCount, 3) << options;
+    // The presets of the CSS-border mode trim the texts' last blank.
+    EXPECT_EQ(std::string(c->ParagraphCSSTexts[0]).rfind("margin-left: 0.03in;", 0), 0u) << options;
+    EXPECT_EQ(std::string(c->ParagraphCSSTexts[1]).rfind("margin-left: 0.03in;", 0), 0u) << options;
+    EXPECT_EQ(std::string(c->ParagraphCSSTexts[2]).rfind("margin-left: 0.50in;", 0), 0u) << options;
+  }
+}
+
 TEST(StyleClasses, HideWhenFormulasHideTheirParagraphs) {
   ParagraphDefinition hidden = PlainDefinition(1, 2160);
   hidden.flags = 0x0800;
