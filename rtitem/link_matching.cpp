@@ -347,7 +347,7 @@ void Worker::ReadDocumentKeys(plat::NOTEID note_id) {
   char* text = session_->ReturnArea;
   text[0] = 0;
   if (key_formula_)
-    (void)EvaluateFormulaToText(session_, note, nullptr, 0, key_formula_, nullptr, text, kReturnAreaSize, 0, 0, 0);  // a formula that fails gives no text, so no key
+    EvaluateComputationText(key_formula_, note, text, kReturnAreaSize);  // a formula that fails gives no text, so no key
   else
     (void)plat::ItemConvertToText(note, call_.field, text, kReturnAreaSize, "`");  // a missing field gives no text
   std::string value(text);

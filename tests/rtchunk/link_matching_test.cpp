@@ -256,6 +256,18 @@ TEST_F(LinkMatching, KeywordMatchingCollectsWithoutChangingTheItem) {
   EXPECT_EQ(StoredRecords(), before);
 }
 
+// A number list from the key or value formula counts as its first number.
+TEST_F(LinkMatching, ANumberListResultIsItsFirstNumber) {
+  AddKey("cat");
+  UseRecords(CdStream::TextParagraphs({"a cat b"}));
+  const char* found = Chunk("Everything")->KeywordMatching("", db_.path().c_str(), "Keys", "Key", "1:2:3", "MinLength=1");
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found, "1");
+  UseRecords(CdStream::TextParagraphs({"see 12,34 and 12 here"}));
+  EXPECT_EQ(Match(Chunk("Everything"), "MinLength=1", kActionLinkMatching, "(12:34)"), 0);
+  EXPECT_EQ(LinkTexts(StoredRecords()), (std::vector<std::string>{"12", "12"}));
+}
+
 TEST_F(LinkMatching, VariantsWriteTheirOutput) {
   AddKey("cat");
   const struct {
