@@ -390,6 +390,17 @@ TEST_F(WikiMatching, KeysLinkTheirDocumentAndUnknownKeysComposeOne) {
   EXPECT_EQ(LinkTexts(StoredRecords()), links) << "a second run gives the same links";
 }
 
+// With a tag only wiki texts that begin with the tag and a colon are taken.
+TEST_F(WikiMatching, ATagIsFollowedByAColon) {
+  AddKey("Budget");
+  UseRecords(CdStream::TextParagraphs({"[[ProjXBudget]]", "[[proj:Budget]]"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Wiki(chunk, "WikiDelimiters=[[]] Tag=Proj: OneWayOnly=Yes"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(LinkTexts(records), (std::vector<std::string>{"Budget"}));
+  EXPECT_EQ(AllText(records), "[[ProjXBudget]]Budget");
+}
+
 TEST_F(WikiMatching, WithoutDelimitersInTheTextNothingChanges) {
   UseRecords(CdStream::TextParagraphs({"plain text [[not closed"}));
   const std::vector<Bytes> before = StoredRecords();
