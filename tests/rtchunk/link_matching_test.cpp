@@ -12,6 +12,7 @@
 #include "rtchunk/rtchunk.h"
 #include "session/linkcache.h"
 #include "platform/attach.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/view_notes.h"
@@ -225,6 +226,35 @@ TEST_F(LinkMatching, AKeptLookupServesOneCallWithinTheHour) {
   EXPECT_EQ(Match(Chunk("Everything")), 0);
   EXPECT_EQ(session_.Globals->link_cache, nullptr);
   EXPECT_EQ(session_.Globals->lookup_time, 0);
+}
+
+// The hour a kept look-up serves is the local one: in a zone half an hour
+// off the hour, two calls in one UTC hour may fall in two local hours.
+TEST_F(LinkMatching, AKeptLookupServesTheLocalHour) {
+  plat_test::ScopedEnv india("TZ", "IST-5:30");
+  const int64_t hour = 1'800'000'000 / 3600 * 3600;  // a UTC hour: local hh:30
+  const struct {
+    int64_t first, second;
+    const char *kept, *added;
+    bool reused;
+  } cases[] = {
+      {hour + 20 * 60, hour + 40 * 60, "cat", "dog", false},  // one UTC hour, local hh:50 and hh+1:10
+      {hour + 40 * 60, hour + 70 * 60, "emu", "gnu", true},   // two UTC hours, one local hour
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.first - hour);
+    session_.CleanupCachedLinkMatching();
+    const std::string text = std::string(k.kept) + " " + k.added;
+    AddKey(k.kept);
+    UseRecords(CdStream::TextParagraphs({text}));
+    SetClock(k.first);
+    EXPECT_EQ(Match(Chunk("Everything")), 0);
+    AddKey(k.added);
+    UseRecords(CdStream::TextParagraphs({text}));
+    SetClock(k.second);
+    EXPECT_EQ(Match(Chunk("Everything")), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()).size(), k.reused ? 1u : 2u);
+  }
 }
 
 TEST_F(LinkMatching, ABusyLookupTimesOutWithoutRealWaiting) {
