@@ -25,7 +25,8 @@ constexpr char kActOnTextCache[] = "ActOnText";
 constexpr size_t kMessageSize = 1024;
 
 // The settings every fresh rendering of a chunk starts from; the page, the
-// design, the MIME and the EPUB renderings add their own.
+// design and the MIME renderings add their own (an EPUB entry has a list of
+// its own).
 void SetFreshDefaults(render_info* c) {
   c->ForceFontSize = 1;
   c->ForceFontFace = 1;
@@ -125,8 +126,10 @@ render_info* OpenEPubRun(RAZAviZiredod* s, zipstorage* package, char* entry_name
   c->EPubZip = package;
   c->EPubEntryName = entry_name;
   c->EPubFirstBlock = 1;
-  SetFreshDefaults(c);
-  c->OptionFlagsA |= NewlineCRLF;
+  // An entry of a book starts from its own list, not from the page's.
+  c->ForceFontSize = 1;
+  c->OptionFlagsA |= NewlineCRLF | CSSBorders | WAICompliant | ForceParagraphs;
+  c->OptionFlagsB |= URLEncodeFilenames | RespectHiddenFormulas;
   c->OptionFlagsC |= UseXMLEntities;
   c->OptionFlagsE |= EPubOutput | RelativePtSize | RelativePtSizePercent;
   if (c->MaxLineLength == 0) c->MaxLineLength = 72;

@@ -23,8 +23,6 @@ namespace {
 
 constexpr uint32_t kTypeWord = 2;
 constexpr uint32_t kFormulaTextMax = 65341;
-constexpr uint32_t kTimeTextMax = 80;
-constexpr uint32_t kRangeTextMax = 163;
 
 // Whether the formula can write to its note. Read from its text: any field
 // assignment or field function, and @Eval, whose text is only known when it
@@ -49,61 +47,7 @@ const char* ItemName(const render_info* c) {
 
 // The result as the text converter renders it.
 std::string ResultText(const plat::FormulaResult& result, const uint8_t* value) {
-  const uint32_t length = result.length > kTypeWord ? result.length - kTypeWord : 0;
-  const uint8_t* data = value + kTypeWord;
-  char text[kRangeTextMax + 1];
-  rangelist_info list{};
-  switch (result.type) {
-    case plat::TYPE_TEXT: return std::string(reinterpret_cast<const char*>(data), length);
-    case plat::TYPE_TEXT_LIST: {
-      std::string joined(kReturnAreaSize, '\0');
-      const uint16_t n = JoinTextList(data, joined.data(), ";", uint16_t(kReturnAreaSize));
-      joined.resize(std::strlen(joined.c_str()) < n ? std::strlen(joined.c_str()) : n);
-      return joined;
-    }
-    case plat::TYPE_NUMBER:
-      if (length < sizeof(double)) return "";
-      {
-        double number;
-        std::memcpy(&number, data, sizeof number);
-        std::snprintf(text, sizeof text, "%g", number);
-      }
-      return text;
-    case plat::TYPE_NUMBER_RANGE:
-      if (!ReadRangeList(data, length, &list) || list.single_count == 0) return "";
-      std::snprintf(text, sizeof text, "%g", NumberEntry(list, 0));
-      return text;
-    case plat::TYPE_TIME:
-      if (length < sizeof(plat::TIMEDATE)) return "";
-      {
-        plat::TIMEDATE time;
-        std::memcpy(&time, data, sizeof time);
-        (void)plat::TimeToText(&time, text, kTimeTextMax + 1);  // an unconvertible time gives the empty text
-      }
-      return text;
-    case plat::TYPE_TIME_RANGE: {
-      if (!ReadRangeList(data, length, &list)) return "";
-      std::string joined;
-      for (uint32_t i = 0; i < list.single_count; ++i) {
-        const plat::TIMEDATE time = TimeEntry(list, i);
-        (void)plat::TimeToText(&time, text, kTimeTextMax + 1);  // an unconvertible time gives the empty text
-        if (!joined.empty()) joined += ';';
-        joined += text;
-      }
-      for (uint32_t r = 0; r < list.range_count; ++r) {
-        const uint32_t at = list.single_count + 2 * r;
-        const plat::TIMEDATE lower = TimeEntry(list, at), upper = TimeEntry(list, at + 1);
-        char low[kTimeTextMax + 1], high[kTimeTextMax + 1];
-        (void)plat::TimeToText(&lower, low, sizeof low);  // an unconvertible time gives the empty text
-        (void)plat::TimeToText(&upper, high, sizeof high);  // an unconvertible time gives the empty text
-        std::snprintf(text, sizeof text, "%s - %s", low, high);
-        if (!joined.empty()) joined += ';';
-        joined += text;
-      }
-      return joined;
-    }
-    default: return "";
-  }
+  return FormulaResultText(result.type, value, result.length);
 }
 
 // Compiles formula text; the compiled bytes in `compiled` (room for the

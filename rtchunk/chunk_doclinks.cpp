@@ -12,8 +12,8 @@ namespace {
 
 bool Given(const char* text) { return text && *text; }
 
-// "*NONE*" as a new text stands for a single blank.
-const char* NewText(const char* text) { return CompareAsciiNoCase(text, "*NONE*") == 0 ? " " : text; }
+// "*NONE*" stands for a single blank, as a new text and as a text to match.
+const char* LinkText(const char* text) { return CompareAsciiNoCase(text, "*NONE*") == 0 ? " " : text; }
 
 // False when a text is given that is no ID.
 bool TakeReplica(char* mark, plat::TIMEDATE* id, const char* text) {
@@ -30,11 +30,11 @@ bool TakeUNID(char* mark, plat::UNIVERSALNOTEID* id, const char* text) {
   return true;
 }
 
-void TakeText(char* mark, const char** slot, const char* text, bool is_new) {
+void TakeText(char* mark, const char** slot, const char* text) {
   *slot = nullptr;
   if (!Given(text)) return;
   *mark = 'Y';
-  *slot = is_new ? NewText(text) : text;
+  *slot = LinkText(text);
 }
 
 // The request lives for one call: the texts are the caller's.
@@ -68,12 +68,12 @@ uint16_t KavelRTChunk::ChangeDoclinks(const char* ReplicaID, const char* ViewUNI
       Status = kStatusMissingArgument;
       return 0;
     }
-    TakeText(&r.new_marks[kDoclinkComment], &r.new_comment, PopupText, true);
-    TakeText(&r.new_marks[kDoclinkServerHint], &r.new_server_hint, ServerHint, true);
-    TakeText(&r.new_marks[kDoclinkAnchor], &r.new_anchor, AnchorText, true);
-    TakeText(&r.match_marks[kDoclinkComment], &r.match_comment, MatchPopupText, false);
-    TakeText(&r.match_marks[kDoclinkServerHint], &r.match_server_hint, MatchHintServer, false);
-    TakeText(&r.match_marks[kDoclinkAnchor], &r.match_anchor, MatchAnchorText, false);
+    TakeText(&r.new_marks[kDoclinkComment], &r.new_comment, PopupText);
+    TakeText(&r.new_marks[kDoclinkServerHint], &r.new_server_hint, ServerHint);
+    TakeText(&r.new_marks[kDoclinkAnchor], &r.new_anchor, AnchorText);
+    TakeText(&r.match_marks[kDoclinkComment], &r.match_comment, MatchPopupText);
+    TakeText(&r.match_marks[kDoclinkServerHint], &r.match_server_hint, MatchHintServer);
+    TakeText(&r.match_marks[kDoclinkAnchor], &r.match_anchor, MatchAnchorText);
     Status = 0;
     AlterRichText(kActionChangeDoclinks, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ResetRequest(&r);

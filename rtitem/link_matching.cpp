@@ -1,7 +1,8 @@
 // The link-matching worker: checks the call, compiles its formulas, builds
 // the look-up of keys from the lookup view (or reuses the one the session
-// kept from a call with the same names within the same hour), and runs the
-// engine over the chunk pass after pass until a pass matches nothing.
+// kept from a call with the same names within the same local hour), and
+// runs the engine over the chunk pass after pass until a pass matches
+// nothing.
 #include "rtitem/link_matching.h"
 
 #include <cstdio>
@@ -60,6 +61,20 @@ int64_t NowSeconds() {
   plat::TIMEDATE now{};
   plat::TimeNow(&now);
   return plat::TimeToUnix(&now);
+}
+
+// The local hour an instant falls in, counted from 1970: two instants in
+// the same local hour of the same day give the same number. The zone in
+// force at the instant counts, so that a zone half or three quarters of an
+// hour off UTC has its own hours.
+int64_t LocalHour(int64_t seconds) {
+  plat::TIMEDATE at{};
+  plat::TimeFromUnix(seconds, 0, 0, false, &at);
+  int zone_minutes = 0;
+  bool dst = false;
+  plat::TimeLocalZone(&at, &zone_minutes, &dst);
+  const int64_t local = seconds + (int64_t(zone_minutes) + (dst ? 60 : 0)) * 60;
+  return local >= 0 ? local / kSecondsPerHour : (local - kSecondsPerHour + 1) / kSecondsPerHour;
 }
 
 // One matching call: its arguments, the session state it lends and what it
@@ -256,7 +271,7 @@ bool Worker::ReuseKeptLookup() {
                      same(g_->key_field_key, call_.field) &&
                      (!Given(call_.field2) || same(g_->link_properties_key, call_.field2)) &&
                      g_->link_cache->key_lists[0] && g_->link_cache->note_id_table &&
-                     g_->lookup_time / kSecondsPerHour == NowSeconds() / kSecondsPerHour;
+                     LocalHour(g_->lookup_time) == LocalHour(NowSeconds());
   if (reuse) return true;
   if (g_->link_cache) g_->link_cache->ReleaseKeys();
   ClearLookupKeys(g_);
@@ -347,7 +362,7 @@ void Worker::ReadDocumentKeys(plat::NOTEID note_id) {
   char* text = session_->ReturnArea;
   text[0] = 0;
   if (key_formula_)
-    (void)EvaluateFormulaToText(session_, note, nullptr, 0, key_formula_, nullptr, text, kReturnAreaSize, 0, 0, 0);  // a formula that fails gives no text, so no key
+    EvaluateComputationText(key_formula_, note, text, kReturnAreaSize);  // a formula that fails gives no text, so no key
   else
     (void)plat::ItemConvertToText(note, call_.field, text, kReturnAreaSize, "`");  // a missing field gives no text
   std::string value(text);

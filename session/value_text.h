@@ -2,6 +2,7 @@
 // numbers appended to a number-list item, and "$FileData" written to a file.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "format/statuses.h"
 #include "platform/formula.h"
@@ -33,6 +34,18 @@ inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list it
                                    plat::FORMULAHANDLE computation, uint16_t* result_type,
                                    char* text, uint32_t size, int append, uint16_t date_style,
                                    int compiled);
+
+// A computed result (its type, then the value with its type word) as one
+// text: a text as it is; a text list joined by ";"; a number, or the first
+// number of a number list, with "%g"; a time as text; the times of a time
+// list, then its ranges ("lower - upper"), joined by ";"; any other type,
+// or a value cut short, empty.
+std::string FormulaResultText(uint16_t type, const uint8_t* value, uint32_t length);
+
+// Evaluates the running computation on the note and writes its result as
+// FormulaResultText gives it into text (`size` bytes, cut to fit,
+// terminated). A failed evaluation leaves the empty text.
+void EvaluateComputationText(plat::FORMULAHANDLE computation, plat::NOTEHANDLE note, char* text, uint32_t size);
 
 // The display text of the field that the field definition record (0xFF8A
 // layout, host order) defines, for the note: the note's item, or the result

@@ -137,20 +137,12 @@ bool AcceptCandidate(const RecordSearch& s, uint32_t at, uint32_t key_length, ui
   }
 }
 
-// A formula result as the return text (cut to the session's return area).
-void EvaluateInto(RAZAviZiredod* session, plat::FORMULAHANDLE formula, plat::NOTEHANDLE note, char* text,
-                  uint32_t size) {
-  text[0] = 0;
-  (void)EvaluateFormulaToText(  // a formula that fails answers the empty text
-      session, note, nullptr, 0, formula, nullptr, text, size, 0, 0, 0);
-}
-
 // Replaces the lent properties text by the properties formula's value on
 // the document (an empty value clears it).
 void EvaluateProperties(RAZAviZiredod* session, plat::NOTEHANDLE note) {
   SessionGlobals* g = session->Globals;
   char* value = session->ScratchText3;
-  EvaluateInto(session, plat::FORMULAHANDLE(g->properties_formula), note, value, kScratchTextSize);
+  EvaluateComputationText(plat::FORMULAHANDLE(g->properties_formula), note, value, kScratchTextSize);
   TARNO_FREE(session, const_cast<char*>(g->GlobalProperties));
   g->GlobalProperties = nullptr;
   const size_t length = std::strlen(value);
@@ -175,8 +167,8 @@ void PrepareReturnText(RecordSearch& s) {
   if (g->lookup_note && g->properties_formula) EvaluateProperties(session, g->lookup_note);
   session->ReturnArea[0] = 0;
   if (g->lookup_note && g->link_formula)
-    EvaluateInto(session, plat::FORMULAHANDLE(g->link_formula), g->lookup_note, session->ReturnArea,
-                 kReturnAreaSize);
+    EvaluateComputationText(plat::FORMULAHANDLE(g->link_formula), g->lookup_note, session->ReturnArea,
+                            kReturnAreaSize);
   if (!session->ReturnArea[0] && !g->link_formula)
     std::snprintf(session->ReturnArea, kReturnAreaSize, "%s", buffers.matched);
 }

@@ -63,7 +63,7 @@ std::string EncodeQueryValue(std::string_view value, const char* blank) {
 }
 
 // The characters of the record when they are one wiki text (and its inner
-// text, the tag taken off), else false.
+// text, the tag and its colon taken off), else false.
 bool ReadWikiText(const char* text, uint32_t length, const rtaction_info* c, std::string_view* inner) {
   const char* tag = c->text2 && *c->text2 ? c->text2 : nullptr;
   const size_t tag_length = tag ? std::strlen(tag) : 0;
@@ -76,7 +76,8 @@ bool ReadWikiText(const char* text, uint32_t length, const rtaction_info* c, std
   if (chars[count - 2] != c->wiki_right[0] || chars[count - 1] != c->wiki_right[1]) return false;
   std::string_view body(chars + 2, count - 4);
   if (tag) {
-    if (body.size() <= tag_length || !EqualNoCase(body.data(), tag, tag_length)) return false;
+    if (body.size() <= tag_length || !EqualNoCase(body.data(), tag, tag_length) || body[tag_length] != ':')
+      return false;
     body.remove_prefix(tag_length + 1);
   }
   *inner = body;

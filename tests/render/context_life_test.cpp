@@ -8,6 +8,7 @@
 
 #include "RAZAviZiredod.h"
 #include "render/element_stack.h"
+#include "render/generation_run.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "session/session.h"
@@ -118,3 +119,23 @@ TEST(RenderContext, CleanupOfTheKeptContextClearsTheSlot) {
 }
 
 }  // namespace
+
+// An EPUB entry starts from its own list of switches: none that only the
+// page and MIME renderings switch on.
+TEST(RenderContext, AnEPubRunStartsFromItsOwnSwitches) {
+  RenderHarness h;
+  char entry[] = "OEBPS/page1.xhtml";
+  render_info* c = OpenEPubRun(&h.session(), nullptr, entry);
+  ASSERT_NE(c, nullptr);
+  using namespace genopt;
+  EXPECT_EQ(c->OptionFlagsA, uint32_t(NewlineCRLF | CSSBorders | WAICompliant | ForceParagraphs));
+  EXPECT_EQ(c->OptionFlagsB, uint32_t(URLEncodeFilenames | RespectHiddenFormulas));
+  EXPECT_EQ(c->OptionFlagsC, uint32_t(UseXMLEntities));
+  EXPECT_EQ(c->OptionFlagsD, 0u);
+  EXPECT_EQ(c->OptionFlagsE, uint32_t(EPubOutput | RelativePtSize | RelativePtSizePercent));
+  EXPECT_EQ(c->ForceFontSize, 1);
+  EXPECT_EQ(c->ForceFontFace, 0);
+  EXPECT_EQ(c->MaxLineLength, 72u);
+  EXPECT_STREQ(c->NbspText, "&#160;");
+  CloseGenerationRun(&h.session(), c, false);
+}

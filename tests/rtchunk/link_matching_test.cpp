@@ -12,6 +12,7 @@
 #include "rtchunk/rtchunk.h"
 #include "session/linkcache.h"
 #include "platform/attach.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/view_notes.h"
@@ -227,6 +228,35 @@ TEST_F(LinkMatching, AKeptLookupServesOneCallWithinTheHour) {
   EXPECT_EQ(session_.Globals->lookup_time, 0);
 }
 
+// The hour a kept look-up serves is the local one: in a zone half an hour
+// off the hour, two calls in one UTC hour may fall in two local hours.
+TEST_F(LinkMatching, AKeptLookupServesTheLocalHour) {
+  plat_test::ScopedEnv india("TZ", "IST-5:30");
+  const int64_t hour = 1'800'000'000 / 3600 * 3600;  // a UTC hour: local hh:30
+  const struct {
+    int64_t first, second;
+    const char *kept, *added;
+    bool reused;
+  } cases[] = {
+      {hour + 20 * 60, hour + 40 * 60, "cat", "dog", false},  // one UTC hour, local hh:50 and hh+1:10
+      {hour + 40 * 60, hour + 70 * 60, "emu", "gnu", true},   // two UTC hours, one local hour
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.first - hour);
+    session_.CleanupCachedLinkMatching();
+    const std::string text = std::string(k.kept) + " " + k.added;
+    AddKey(k.kept);
+    UseRecords(CdStream::TextParagraphs({text}));
+    SetClock(k.first);
+    EXPECT_EQ(Match(Chunk("Everything")), 0);
+    AddKey(k.added);
+    UseRecords(CdStream::TextParagraphs({text}));
+    SetClock(k.second);
+    EXPECT_EQ(Match(Chunk("Everything")), 0);
+    EXPECT_EQ(LinkTexts(StoredRecords()).size(), k.reused ? 1u : 2u);
+  }
+}
+
 TEST_F(LinkMatching, ABusyLookupTimesOutWithoutRealWaiting) {
   AddKey("cat");
   UseRecords(CdStream::TextParagraphs({"cat"}));
@@ -254,6 +284,18 @@ TEST_F(LinkMatching, KeywordMatchingCollectsWithoutChangingTheItem) {
   ASSERT_NE(found, nullptr);
   EXPECT_STREQ(found, "Cat; dog");
   EXPECT_EQ(StoredRecords(), before);
+}
+
+// A number list from the key or value formula counts as its first number.
+TEST_F(LinkMatching, ANumberListResultIsItsFirstNumber) {
+  AddKey("cat");
+  UseRecords(CdStream::TextParagraphs({"a cat b"}));
+  const char* found = Chunk("Everything")->KeywordMatching("", db_.path().c_str(), "Keys", "Key", "1:2:3", "MinLength=1");
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found, "1");
+  UseRecords(CdStream::TextParagraphs({"see 12,34 and 12 here"}));
+  EXPECT_EQ(Match(Chunk("Everything"), "MinLength=1", kActionLinkMatching, "(12:34)"), 0);
+  EXPECT_EQ(LinkTexts(StoredRecords()), (std::vector<std::string>{"12", "12"}));
 }
 
 TEST_F(LinkMatching, VariantsWriteTheirOutput) {
@@ -376,6 +418,17 @@ TEST_F(WikiMatching, KeysLinkTheirDocumentAndUnknownKeysComposeOne) {
   EXPECT_EQ(links[2], "Nothing here") << "a compose hotspot";
   EXPECT_EQ(Wiki(chunk), 0);
   EXPECT_EQ(LinkTexts(StoredRecords()), links) << "a second run gives the same links";
+}
+
+// With a tag only wiki texts that begin with the tag and a colon are taken.
+TEST_F(WikiMatching, ATagIsFollowedByAColon) {
+  AddKey("Budget");
+  UseRecords(CdStream::TextParagraphs({"[[ProjXBudget]]", "[[proj:Budget]]"}));
+  KavelRTChunk* chunk = Chunk("Everything");
+  EXPECT_EQ(Wiki(chunk, "WikiDelimiters=[[]] Tag=Proj: OneWayOnly=Yes"), 0);
+  const std::vector<Bytes> records = StoredRecords();
+  EXPECT_EQ(LinkTexts(records), (std::vector<std::string>{"Budget"}));
+  EXPECT_EQ(AllText(records), "[[ProjXBudget]]Budget");
 }
 
 TEST_F(WikiMatching, WithoutDelimitersInTheTextNothingChanges) {

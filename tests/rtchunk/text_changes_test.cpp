@@ -189,6 +189,15 @@ TEST_F(TextChanges, ChangeDoclinksMatchesByIdAndStoresNoneAsABlank) {
             0);
   EXPECT_EQ(chunk->Status, 0);
   EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{"one", " "}));
+  // "*NONE*" as a match text finds the blank it was stored as.
+  EXPECT_EQ(chunk->ChangeDoclinks(nullptr, nullptr, nullptr, "back", 0, nullptr, nullptr, nullptr, nullptr, "*NONE*",
+                                  0, nullptr, nullptr, 0, nullptr, 0),
+            0);
+  EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{"one", "back"}));
+  EXPECT_EQ(chunk->ChangeDoclinks(nullptr, nullptr, nullptr, "*none*", 0, nullptr, nullptr, nullptr, nullptr, "back",
+                                  0, nullptr, nullptr, 0, nullptr, 0),
+            0);
+  EXPECT_EQ(Popups(StoredRecords()), (std::vector<std::string>{"one", " "}));
   // A malformed match ID changes nothing (it would match every link).
   EXPECT_EQ(chunk->ChangeDoclinks(nullptr, nullptr, nullptr, "new", 0, nullptr, "666666665555555", nullptr, nullptr,
                                   nullptr, 0, nullptr, nullptr, 0, nullptr, 0),
