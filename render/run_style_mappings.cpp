@@ -23,11 +23,18 @@ bool OpensForRuns(const _StyleMapping_Info* m) {
   return (m->flags & kStyleMappingFont) && !(m->flags & kStyleMappingByParagraph);
 }
 
+// A mapping whose closing markup a block or cell end has already closed is
+// open no more, though it is still listed.
+bool ClosedElsewhere(render_info* c, const _StyleMapping_Info* m) {
+  return m->class_name[0] && !IsElementOpen(c, 0, m->class_name, 0);
+}
+
 void CloseUnfit(render_info* c, uint32_t font_id) {
   for (uint16_t i = c->OpenStyleMappingCount; i-- > 0;) {
     const _StyleMapping_Info* m = c->OpenStyleMappings[i];
-    if (m && StyleMappingMatchesFont(m, font_id)) continue;
-    if (m && m->class_name[0]) CloseOpenElements(c, 0, m->class_name, 1, 1, nullptr, nullptr, 0, 0, 0);
+    const bool stale = m && ClosedElsewhere(c, m);
+    if (m && !stale && StyleMappingMatchesFont(m, font_id)) continue;
+    if (m && !stale && m->class_name[0]) CloseOpenElements(c, 0, m->class_name, 1, 1, nullptr, nullptr, 0, 0, 0);
     std::fill(c->OpenStyleMappings + i, c->OpenStyleMappings + kOpenMappingSlots, nullptr);
     c->OpenStyleMappingCount = i;
   }
