@@ -13,6 +13,7 @@
 #include "render/paragraph_internal.h"
 #include "render/paragraphs.h"
 #include "render/record_steps.h"
+#include "render/run_style_mappings.h"
 #include "render/stream_internal.h"
 #include "render/tables_by_id.h"
 #include "render/tag_writers.h"
@@ -227,17 +228,7 @@ bool MappingApplies(render_info* c, const paragraph_ref& p, const _StyleMapping_
       return false;
     if (f & kStyleMappingFont) {
       uint32_t font = 0;
-      if (!FirstFont(c, p, &font)) return false;
-      FontSpec spec{};
-      std::memcpy(&spec, m->font, std::min(sizeof spec, sizeof m->font));
-      FontSpecGiven given{};
-      given.face = m->font_mask[0];
-      given.point_size = m->font_mask[1];
-      given.colour = m->font_mask[2];
-      given.attributes = m->font_mask[3];
-      given.attributes_add = m->font_mask[4];
-      given.attributes_clear = m->font_mask[5];
-      if (!FontMatchesSpec(font, &spec, &given)) return false;
+      if (!FirstFont(c, p, &font) || !StyleMappingMatchesFont(m, font)) return false;
     }
   }
   return true;

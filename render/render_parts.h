@@ -22,6 +22,7 @@
 #include "render/collection_links.h"
 #include "render/text_formula.h"
 #include "render/text_records.h"
+#include "render/run_style_mappings.h"
 #include "render/paragraphs.h"
 #include "render/paragraph_defs.h"
 #include "render/tables_by_id.h"

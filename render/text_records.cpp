@@ -12,6 +12,7 @@
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
 #include "render/paragraphs.h"
+#include "render/run_style_mappings.h"
 #include "render/stream_driver.h"
 #include "render/stream_internal.h"
 #include "render/tag_writers.h"
@@ -445,6 +446,9 @@ namespace {
 void WriteMarkup(render_info* c, const cdrecord_info* text, int alone) {
   uint8_t font[4];
   RunFont(text, font);
+  uint32_t font_id = 0;
+  std::memcpy(&font_id, font, sizeof font_id);
+  FitFontStyleMappings(c, font_id);
   Trace("ProcessXMLText - About to check color value");
   const uint8_t* colour = RunColour(text);
   char* start = CatchUpMainCursor(c);

@@ -77,6 +77,9 @@ uint16_t ProcessXMLButton(render_info* c, uint16_t /*signature*/) {
   if (!r || r->record_type != kSigButton || r->record_length < kButtonCaption) return 0;
   uint8_t font[4];
   std::memcpy(font, r->data + kButtonFont, 4);
+  uint32_t font_id = 0;
+  std::memcpy(&font_id, font, sizeof font_id);
+  FitFontStyleMappings(c, font_id);
   const uint8_t* colour = NearValue(r, kSigColourMarker);
   const uint8_t* background = NearValue(r, kSigLayer114);
   char* start = CatchUpMainCursor(c);

@@ -196,6 +196,18 @@ TEST(Paragraphs, HostStyleMappings) {
   EXPECT_EQ(c->CurrentStyleMapping, mapping);
 }
 
+TEST(Paragraphs, FontMappingsOpenAgainInTheNextParagraph) {
+  // The end of a paragraph closes the markup of a font mapping with the
+  // paragraph's block; the next run of that font opens it again.
+  RenderHarness h;
+  h.SetRecords(CdStream{Def(PlainDefinition(1)), Ref(1), Text("a"), Par(), Ref(1), Text("b")});
+  h.AddFaceMapping(0x04, 1, "<mark>", "</mark>");
+  h.Prepare({"HTML", "SuppressFonts=all"});
+  const std::string out = Body(h.Run().output);
+  EXPECT_NE(out.find("<mark>a</mark>"), std::string::npos) << out;
+  EXPECT_NE(out.find("<mark>b</mark>"), std::string::npos) << out;
+}
+
 TEST(Paragraphs, ListTypeAttributes) {
   RenderHarness h;
   h.SetRecords(CdStream{Def(PlainDefinition(3, 1440, kNumber)), Ref(3), Text("a")});

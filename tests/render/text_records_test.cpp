@@ -133,6 +133,37 @@ TEST(TextRecords, AStruckRunIsClosedAtItsEnd) {
   EXPECT_EQ(h.context()->ElementStack, nullptr);
 }
 
+TEST(TextRecords, FontStyleMappingsFollowTheRunsFont) {
+  // An active font mapping opens before the first run of its font, stays
+  // open over the runs that still match and closes before the first that
+  // does not; mappings that are inactive or bound to paragraphs stay out.
+  RenderHarness h;
+  const FontId face1{1, 0, 0, 10}, face1_bold{1, 1, 0, 10}, face2{2, 0, 0, 10};
+  h.SetRecords(CdStream{Text("a", face1), Text("b", face2), Text("c", face1), Text("d", face1_bold)});
+  h.AddFaceMapping(0x04 | 0x02, 1, "<q>", "</q>");
+  h.AddFaceMapping(0x01, 1, "<kbd>", "</kbd>");
+  h.AddFaceMapping(0x04, 1, "<mark>", "</mark>");
+  h.AddFaceMapping(0x04, 2, "<ins>", "</ins>");
+  h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
+  EXPECT_EQ(h.Run().output, "<mark>a</mark><ins>b</ins><mark>cd</mark>");
+}
+
+TEST(TextRecords, AtMostTenFontStyleMappingsAreOpen) {
+  RenderHarness h;
+  h.SetRecords(CdStream{Text("x")});
+  std::string expected, closing;
+  for (int i = 0; i < 11; ++i) {
+    const std::string tag = "m" + std::to_string(i);
+    h.AddFaceMapping(0x04, 1, "<" + tag + ">", "</" + tag + ">");
+    if (i < 10) {
+      expected += "<" + tag + ">";
+      closing = "</" + tag + ">" + closing;
+    }
+  }
+  h.Prepare({"HTML", "Generation=Fragment SuppressFonts=all"});
+  EXPECT_EQ(h.Run().output, expected + "x" + closing);
+}
+
 TEST(TextRecords, ComputedTextTakesThePlaceOfTheRecordsText) {
   RenderHarness h;
   h.SetRecords(CdStream{Text("placeholder")});

@@ -1,5 +1,7 @@
 #include "tests/support/render_harness.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -7,6 +9,7 @@
 #include "platform/note.h"
 #include "render/elements/elements.h"
 #include "richtext/model/rtbackend.h"
+#include "richtext/model/style_mapping.h"
 #include "session/session.h"
 
 namespace testsupport {
@@ -111,6 +114,20 @@ render_info* RenderHarness::Prepare(const RenderSetup& setup) {
   }
   PointAtRecords();
   return context_;
+}
+
+void RenderHarness::AddFaceMapping(uint16_t flags, uint8_t face, const std::string& opening,
+                                   const std::string& closing) {
+  auto* mapping = static_cast<_StyleMapping_Info*>(std::calloc(1, sizeof(_StyleMapping_Info)));
+  if (!mapping) throw std::runtime_error("no memory for a style mapping");
+  mapping->flags = flags;
+  mapping->font[0] = face;
+  mapping->font_mask[0] = 1;  // compare the face only
+  std::snprintf(mapping->style_name, sizeof mapping->style_name, "%s", opening.c_str());
+  std::snprintf(mapping->class_name, sizeof mapping->class_name, "%s", closing.c_str());
+  _StyleMapping_Info** link = &item_->Backend->StyleMappings;
+  while (*link) link = &(*link)->next;
+  *link = mapping;
 }
 
 void RenderHarness::SetRange(size_t first, size_t last) {

@@ -74,6 +74,10 @@ class RenderHarness {
   // Points the prepared context at records first..last (0-based indexes of
   // the loaded list; last may lie before first).
   void SetRange(size_t first, size_t last);
+  // Appends a host style mapping to the item's normal list that matches
+  // fonts of one face: its flags, opening and closing markup.
+  void AddFaceMapping(uint16_t flags, uint8_t face, const std::string& opening,
+                      const std::string& closing);
 
   render_info* context() { return context_; }
   RAZAviZiredod& session() { return *session_; }

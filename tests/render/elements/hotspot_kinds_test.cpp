@@ -146,6 +146,29 @@ TEST(Buttons, TwoButtonsAndNoTextBetween) {
   EXPECT_TRUE(Has(out, "after"));
 }
 
+TEST(Buttons, FontStyleMappingsOfTheCaption) {
+  // The caption's face 1 opens its mapping before the button; the mapping
+  // stays open over following text of that face and closes before another.
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {TextRecord("before", {2, 0, 0, 10}), HotspotA9(3, 0, ""), Button("Go"), Background(),
+                         HotspotEndRecord(false), TextRecord("same", {1, 0, 0, 10}), TextRecord("other", {2, 0, 0, 10})})
+    stream.Add(r);
+  h.SetRecords(stream);
+  h.AddFaceMapping(0x04, 1, "<mark>", "</mark>");
+  h.Prepare({"HTML", "SuppressFonts=all"});
+  const std::string out = h.Run().output;
+  const size_t open = out.find("<mark>"), button = out.find("<button"), same = out.find("same"),
+               close = out.find("</mark>");
+  ASSERT_NE(open, std::string::npos) << out;
+  ASSERT_NE(button, std::string::npos) << out;
+  EXPECT_LT(open, button) << out;
+  EXPECT_LT(button, same) << out;
+  EXPECT_LT(same, close) << out;
+  EXPECT_LT(close, out.find("other")) << out;
+  EXPECT_EQ(out.find("<mark>", open + 1), std::string::npos) << out;
+}
+
 TEST(Buttons, ACaptionPastTheBlockIsFlushedOnTheWay) {
   RenderHarness h;
   CdStream stream;
