@@ -200,6 +200,10 @@ TEST_F(HtmlConvert, AFirstBlockOfTheBodyMarksWhatWasWrittenBefore) {
   for (const Case& c : cases) {
     action_->writer = cdwriter_info{};
     ASSERT_EQ(InitRecordWriter(&action_->writer, &session_, item_.get()), 0);
+    // What the operation's set-up gives every writer: the text written before
+    // the page makes the write-out start a paragraph for its first block.
+    action_->paragraph_record[0] = uint8_t(kSigParagraph);
+    action_->paragraph_record[1] = 2;
     const testsupport::Bytes before = testsupport::TextRecord("before");
     ASSERT_EQ(AppendCDRecord(before.data(), kSigText, uint32_t(before.size()), &action_->writer), 0);
     DivertRecordWriter(action_.get(), import_);
