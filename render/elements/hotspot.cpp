@@ -114,8 +114,6 @@ uint16_t DocumentLink(render_info* c, hotspot_call* h) {
 
 }  // namespace
 
-int g_wiki_popup = 0;
-
 void StepHotspot(render_info* c) {
   if (c->CurrentRecord) c->CurrentRecord = c->CurrentRecord->next;
 }

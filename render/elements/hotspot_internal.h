@@ -22,10 +22,6 @@ struct hotspot_call {
   uint16_t result = 0;
 };
 
-// Set when a wiki link is written and cleared at the next hotspot end that
-// closes a link.
-extern int g_wiki_popup;
-
 // Sets the end of the remembered anchor tag (when it has a start) and keeps
 // its text.
 void RememberAnchorEnd(hotspot_call* call, char* end);

@@ -318,7 +318,6 @@ std::string ScriptString(const std::string& text) {
 
 void WikiLink(render_info* c, hotspot_call* h, const cdrecord_info* from, bool remember_end) {
   if (!c->WikiBase) return;
-  g_wiki_popup = 0;
   std::string title;
   if (!WikiTitle(from, &title)) return;
   CatchUpMainCursor(c);
@@ -341,7 +340,6 @@ void WikiLink(render_info* c, hotspot_call* h, const cdrecord_info* from, bool r
     AppendOutputString(c, kMainOutput, "; return false;\">");
   }
   char* end = CatchUpMainCursor(c);
-  g_wiki_popup = 1;
   PushOpenElement(c, 0, "</a>");
   h->link_open = 1;
   if (remember_end) RememberAnchorEnd(h, end);

@@ -169,8 +169,6 @@ uint16_t HotspotEnd(render_info* c, hotspot_call* h) {
   CloseSectionContainer(c, h);
   LowerDepth(c);
   if (h->link_open) {
-    // A wiki link's popup marker is cleared; no text is written for it.
-    g_wiki_popup = 0;
     if (h->popup_open && IsElementOpen(c, 0, "</abbr>", 0)) {
       CloseOpenElementsNoText(c, 0, "</abbr>", 1, 1, 0, 0, 0);
       h->popup_open = 0;
