@@ -19,23 +19,19 @@
 
 namespace {
 
-constexpr uint32_t kCellColourLength = 14;
-constexpr uint16_t kColourRgb = 1;
-constexpr uint16_t kColourGradient = 0x10;
+constexpr uint32_t kCellColourLength = kGradientColorRecordLength;
 constexpr uint8_t kCellHasColour = 0x10;
 constexpr uint8_t kCellGradientAcross = 0x40;
 constexpr uint32_t kImageNameAt = resource_ref::kTexts + resource_ref::kReplicaIdSize;
 constexpr char kWhite[] = "#ffffff";
 
 bool IsTableSignature(uint16_t s) {
-  return s == kSigTableBegin || s == kSigNestedTableBegin || s == kSigTableCell || s == kSigNestedTableCell ||
-         s == kSigTableEnd || s == kSigNestedTableEnd;
+  return IsTableBeginSignature(s) || IsTableCellSignature(s) || IsTableEndSignature(s);
 }
 
-void PutRgb(uint8_t* at, uint32_t rgb) {
-  at[0] = uint8_t(rgb & 0xFF);
-  at[1] = uint8_t((rgb >> 8) & 0xFF);
-  at[2] = uint8_t((rgb >> 16) & 0xFF);
+// A colour value as stored in a record: the flags, then red, green and blue.
+ColorValue StoredColour(uint16_t flags, uint32_t rgb) {
+  return ColorValue{flags, uint8_t(rgb & 0xFF), uint8_t((rgb >> 8) & 0xFF), uint8_t((rgb >> 16) & 0xFF), 0};
 }
 
 // The value of the cell, its row or its table (CSS), else of their
@@ -172,16 +168,17 @@ cdrecord_info* CellRecordsEnd(cdrecord_info* cell) {
   if (gradient.direction == 1) data[table_cell::kFlags] |= kCellGradientAcross;
   else data[table_cell::kFlags] &= uint8_t(~kCellGradientAcross);
   uint8_t colour_record[kCellColourLength] = {uint8_t(kSigCellColour), uint8_t(kCellColourLength)};
-  WriteWord(colour_record + 2, kColourRgb);
-  PutRgb(colour_record + 4, rgb);
+  ColorValue first = StoredColour(kColorRGB, rgb);
+  ColorValue second{};
   if (gradient.direction) {
     uint16_t second_index = 0;
-    uint32_t second = 0x00FFFFFF;
-    if (ParseColor(gradient.second.c_str(), &second_index, &second, nullptr) != 0) second = 0x00FFFFFF;
-    WriteWord(colour_record + 2, kColourRgb | kColourGradient);
-    WriteWord(colour_record + 8, kColourRgb);
-    PutRgb(colour_record + 10, second);
+    uint32_t second_rgb = 0x00FFFFFF;
+    if (ParseColor(gradient.second.c_str(), &second_index, &second_rgb, nullptr) != 0) second_rgb = 0x00FFFFFF;
+    first.flags = kColorRGB | kColorGradient;
+    second = StoredColour(kColorRGB, second_rgb);
   }
+  std::memcpy(colour_record + 2, &first, sizeof first);
+  std::memcpy(colour_record + 2 + sizeof first, &second, sizeof second);
   status = AppendImportedRecord(colour_record, kSigCellColour, kCellColourLength, import);
   import->insertion_point = before;
   for (cdrecord_info* spanned : SpannedCellRecords(record)) {
