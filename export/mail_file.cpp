@@ -244,7 +244,7 @@ uint16_t ImportMimeFileToNote(RAZAviZiredod* session, int create, plat::NOTEHAND
   if (!session || !path || !*path || (!create && !note)) return kStatusBadArgument;
   if (!note) return kStatusBadArgument;  // the note to create belongs to a database this call is not given
   std::FILE* file = std::fopen(path, "rb");
-  if (!file) return kStatusNoNote;
+  if (!file) return kStatusFileNotOpened;
   int ahead = 0;
   const char* line = nullptr;
   while ((line = ReadMimeHeaderLine(session, file, &ahead)) && !StartsNoCase(line, "From ")) {

@@ -10,6 +10,7 @@ enum : uint16_t {
   kStatusOutOfMemory = 263,
   kStatusTruncated = 265,         // record truncated
   kStatusFileUnreadable = 269,    // a file's status (its times) cannot be read
+  kStatusFileNotOpened = 275,     // a file to read cannot be opened
   kStatusLockTimeout = 527,
   kStatusNotFound = 546,          // not found, or end of records
   kStatusNothingToSort = 1026,

@@ -19,6 +19,7 @@ constexpr StatusTextRow kLibraryStatusTexts[] = {
     {kStatusOutOfMemory, "Out of memory"},
     {kStatusTruncated, "Rich text record is truncated"},
     {kStatusFileUnreadable, "The file's status cannot be read"},
+    {kStatusFileNotOpened, "The file cannot be opened"},
     {kStatusLockTimeout, "Timed out waiting for a lock"},
     {kStatusNotFound, "Not found, or no more records"},
     {kStatusNothingToSort, "Nothing to sort"},

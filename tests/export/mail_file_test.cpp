@@ -94,7 +94,7 @@ TEST_F(MailFile, RefusalsAndFilesWithoutAType) {
   testsupport::OpenNote note(db_.handle(), id);
   EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), ""), kStatusBadArgument);
   EXPECT_EQ(ImportMimeFileToNote(&session_, 0, 0, "x.eml"), kStatusBadArgument);
-  EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), data_dir().File("absent.eml").c_str()), kStatusNoNote);
+  EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), data_dir().File("absent.eml").c_str()), 275);
   const std::string path = Write("plain.eml", "Subject: no From line\nContent-Type: text/plain\n\nbody\n");
   EXPECT_EQ(ImportMimeFileToNote(&session_, 0, note.handle(), path.c_str()), 0);
   EXPECT_FALSE(plat::ItemIsPresent(note.handle(), "Body", 4));

@@ -25,7 +25,7 @@ constexpr uint16_t kLibraryStatuses[] = {
     kStatusDependencyFailed, kStatusNotTableOrRow,  kStatusNotConnected,   kStatusWalkRestart,
     kStatusListFull,        kStatusRecordSkipped,   kStatusNoNoteHandle,   kStatusReadOnlyProperty,
     kStatusBadConnectionText, kStatusNotRichText,   kStatusTextFileUnreadable, kStatusPropertyReadOnly,
-    kStatusChunkWithoutItem, kStatusFormulaValueTooLong, kStatusSameReplica,
+    kStatusChunkWithoutItem, kStatusFormulaValueTooLong, kStatusSameReplica, kStatusFileNotOpened,
 };
 
 TEST(StatusTextTest, EveryLibraryStatusHasATextOfItsOwn) {
