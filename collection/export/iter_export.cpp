@@ -266,8 +266,7 @@ loop_end DocumentLoop(iter_run& run) {
   KavelCollection* c = run.collection;
   bool resume_pending = run.resume;
   uint32_t written = 0;
-  for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
-       node = kavel_collection::GetNext(node, 0, 1)) {
+  for (kavel_collection* node = FirstLoopNode(run); node; node = NextLoopNode(run, node)) {
     const plat::UNIVERSALNOTEID unid = node->key.note_unid;
     if (run.unid && !SameUnid(*run.unid, unid)) continue;
     if (run.single && written >= 1) break;
@@ -309,6 +308,10 @@ loop_end DocumentLoop(iter_run& run) {
     } else {
       FormDocumentName(run);
       LogAboutToProcess(run);
+      if (!PassesViewSelection(run)) {
+        CloseDocument(run);
+        continue;
+      }
       // A break asked for by the user ends the run as an interruption: the
       // output is not complete and must not look so.
       if (run.processed % 100 == 0 && plat::BreakCheck()) {
@@ -342,6 +345,7 @@ void Release(iter_run& run) {
     plat::NlsUnload(run.session->Globals->export_converter);
     run.session->Globals->export_converter = nullptr;
   }
+  CloseViewRead(run);
   ReleaseViewTable(run);
   if (run.lists) {
     (void)FreeItemLists(run.lists);  // a release
@@ -427,6 +431,7 @@ void RunIteration(iter_run& run, const char* item_list, const char* linked_item_
     CloseLogWith(run, nullptr);
     return;
   }
+  if (item_list && item_list[0]) OpenViewRead(run);
   const bool view_restricted = !run.unid && HasFormRestriction(c->FirstNode);
   run.lists_given = run.definition_note || run.lists->Main.count > 0 || run.lists->Link.count > 0;
   if (c->FirstNode && (!ListsGiven(run) || view_restricted) && !Prescan(run)) return;
@@ -436,6 +441,7 @@ void RunIteration(iter_run& run, const char* item_list, const char* linked_item_
     (void)CreateDirectoryPath(run.attachment_folder);  // a failure is logged there; what cannot be written there fails on its own
   MarkPassedOver(run);
   WriteOpening(run);
+  StartViewSelection(run);
   const loop_end end = c->Error ? loop_end::abort : DocumentLoop(run);
   if (end == loop_end::abort) AbortRun(run);
   else if (end == loop_end::normal) FinishRun(run);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/collection.h"
 #include "collection/export/item_lists.h"
 #include "platform/attach.h"
 #include "platform/formula.h"
@@ -156,6 +157,11 @@ struct iter_run {
   std::string body_template, iteration_template;
   bool answer_units = false;
   const char* view_name = nullptr;
+  // The HTML view table over a view: its documents in view order, and the
+  // view's selection formula started for the run (0: every document passes).
+  view_iterator view_read{};
+  bool view_backed = false;
+  plat::FORMULAHANDLE view_selection = 0;
   bool chunk_row = false;     // the record is a chunk row: its header names the UNID
   std::string tag_extra;      // attributes the next XML start tag carries
   plat::TIMEDATE run_start{}, interval_start{}, record_start{};
@@ -307,3 +313,15 @@ void ViewCellEnd(iter_run& run, bool written);
 void ViewRowEnd(iter_run& run);
 void ViewTableEnd(iter_run& run);
 void ReleaseViewTable(iter_run& run);
+
+// The documents of the HTML view table over a view (iter_view_read.cpp):
+// the view opened for the run's read; the first and the next document of
+// the loop (from the view when it is read, else the collection's nodes);
+// the view's selection formula started, applied to a note and ended with
+// the read.
+void OpenViewRead(iter_run& run);
+kavel_collection* FirstLoopNode(iter_run& run);
+kavel_collection* NextLoopNode(iter_run& run, kavel_collection* node);
+void StartViewSelection(iter_run& run);
+[[nodiscard]] bool PassesViewSelection(iter_run& run);
+void CloseViewRead(iter_run& run);

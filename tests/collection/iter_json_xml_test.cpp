@@ -820,10 +820,15 @@ class IterViewTable : public IterJSONXML {
     AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
                   {TextItem("Cat", "A"), TextItem("Subject", "Second"), TextItem("Other", "2")},
                   {TextItem("Cat", "B"), TextItem("Subject", ""), TextItem("Other", "3")}});
+    AddView("SELECT @All", background, alternate);
+  }
+  // The view "Cats" over Cat (categorized), Subject and Other, with its
+  // selection formula and colours.
+  void AddView(const std::string& selection, uint16_t background, bool alternate) {
     const std::vector<test_views::ColumnSpec> columns = {
         test_views::ColumnSpec("Cat", "Category", true, true), test_views::ColumnSpec("Subject", "Subject & more"),
         test_views::ColumnSpec("Other", "Other")};
-    const plat::NOTEID view = test_views::AddView(db_->handle(), {"Cats", "SELECT @All", false, columns});
+    const plat::NOTEID view = test_views::AddView(db_->handle(), {"Cats", selection, false, columns});
     std::string format = test_views::ViewFormatValue(columns);
     const size_t table2 = format.size() - plat::OdsLength(428) * columns.size() - plat::OdsLength(43);
     format[table2 + 2] = static_cast<char>(background);
@@ -866,6 +871,28 @@ TEST_F(IterViewTable, CategoriesStandInRowsOfTheirOwnAndLinksFindTheirCell) {
   EXPECT_NE(html.find("<a href=\"" + UnidText(0) + ".html\">First</a>"), std::string::npos) << html;
   EXPECT_NE(html.find("<a href=\"" + UnidText(2) + ".html\">[Link]</a>"), std::string::npos) << html;
   EXPECT_EQ(html.substr(html.size() - 22), "</table></body></html>");
+}
+
+TEST_F(IterViewTable, RowsComeFromTheViewInItsOrderAndItsSelection) {
+  // Stored out of the view's order, and one document the view does not select.
+  AddDocuments({{TextItem("Cat", "B"), TextItem("Subject", "Third"), TextItem("Other", "3")},
+                {TextItem("Cat", "C"), TextItem("Subject", "Hidden"), TextItem("Other", "4")},
+                {TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
+                {TextItem("Cat", "A"), TextItem("Subject", "Second"), TextItem("Other", "2")}});
+  AddView("SELECT Cat = \"A\" | Cat = \"B\"", 2, false);
+  const std::string html = Table("");
+  EXPECT_EQ(html.find("Hidden"), std::string::npos) << html;
+  ASSERT_NE(html.find(">First</a>"), std::string::npos) << html;
+  EXPECT_LT(html.find(">First</a>"), html.find(">Second</a>")) << html;
+  EXPECT_LT(html.find(">Second</a>"), html.find(">Third</a>")) << html;
+  EXPECT_EQ(Occurrences(html, "<tr bgcolor=\"#ff0000\">"), 5u) << html;  // three documents, two categories
+
+  const std::string one = Table("RestrictToCategory=B");
+  EXPECT_NE(one.find("Third"), std::string::npos) << one;
+  EXPECT_EQ(one.find("First"), std::string::npos) << one;
+  EXPECT_EQ(one.find("Hidden"), std::string::npos) << one;
+  const std::string none = Table("RestrictToCategory=Z");
+  EXPECT_EQ(Occurrences(none, "<tr"), 0u) << none;
 }
 
 TEST_F(IterViewTable, RowsAlternateTheirColoursWhenTheViewSays) {
