@@ -202,7 +202,8 @@ void FlushAfterValue(iter_run& run);
 // event the buffer up to its last blank or colon and keeps the rest.
 void FlushAtBreak(iter_run& run);
 [[nodiscard]] bool SplitFile(iter_run& run);
-void ShowAndLog(uint16_t status, const char* format, const char* a, const char* b);
+// Shows the text and writes it to the Notes log with the status; answers the text.
+std::string ShowAndLog(uint16_t status, const char* format, const char* a, const char* b);
 void ReportProgress(iter_run& run, bool at_end);
 // The progress line after the pre-scan, every ReportInterval= nodes checked.
 void ReportPrescanProgress(const iter_run& run);

@@ -346,6 +346,60 @@ TEST_F(IterJSONXML, ProgressOfARestrictedViewNamesItsRestriction) {
       << ::testing::PrintToString(shown);
 }
 
+// A pre-scan that meets no document ends the run with 546, and the export
+// log closes with the message: a view read only for a form none of its
+// documents has, and a view that holds no document.
+TEST_F(IterJSONXML, APrescanThatFindsNoDocumentEndsTheRunWith546) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  for (const char* form : {"Memo", "Task"})
+    ids_.push_back(db_->AddDocument({TextItem("Form", form), TextItem("Subject", std::string("S ") + form)}));
+  AddSubjectView(db_->handle(), "All");
+  const plat::NOTEID none = AddSubjectView(db_->handle(), "None", "SELECT Form = \"Nothing\"");
+  const struct {
+    const char* name;
+    const char* options;
+    bool empty_view;  // the first node reads a view without documents
+  } cases[] = {{"Memos", "LateBinding=Yes RestrictToForm=Note", false}, {"Empty", "LateBinding=Yes", true}};
+  for (const auto& one : cases) {
+    KavelCollection c(S());
+    ASSERT_EQ(c.AddByView("", "records.nsf", "All", nullptr, one.options), 2u) << one.name;
+    ASSERT_TRUE(c.FirstNode && c.FirstNode->IsViewBacked()) << one.name;
+    if (one.empty_view) {
+      // The view of the first node is swapped for one that holds nothing.
+      view_iterator* iterator = c.FirstNode->Iterator();
+      plat::ViewClose(iterator->collection);
+      ASSERT_EQ(plat::ViewOpen(db_->handle(), none, 0, &iterator->collection), 0);
+    }
+    const std::string path = Path(std::string(one.name) + ".csv");
+    EXPECT_EQ(c.ExportToCSV(path.c_str(), "", "Logging=All", ""), 0) << one.name;
+    EXPECT_EQ(c.Status, kStatusNotFound) << one.name;
+    const std::string log = ReadFile(Path(std::string(one.name) + ".log"));
+    const std::string message = "No documents found to add to CSV file '" + path + "'\n";
+    ASSERT_GE(log.size(), message.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - message.size()), message) << log;
+  }
+}
+
+// Without a database path and without a document of its own to name the
+// database, a run to a file fails with 263 and says why in its log.
+TEST_F(IterJSONXML, AFileRunWithoutADatabasePathSaysSoInItsLog) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  ids_.push_back(db_->AddDocument({TextItem("Form", "Memo"), TextItem("Subject", "One")}));
+  AddSubjectView(db_->handle(), "All");
+  ASSERT_EQ(C()->AddByView("", "records.nsf", "All", nullptr, "LateBinding=Yes"), 1u);
+  ASSERT_TRUE(C()->FirstNode && C()->FirstNode->IsViewBacked());
+  char* kept_path = C()->PathTexts[C()->CurrentSlot];
+  ASSERT_NE(kept_path, nullptr);
+  const char first = kept_path[0];
+  kept_path[0] = '\0';
+  const std::string path = Path("nopath.csv");
+  EXPECT_EQ(C()->ExportToCSV(path.c_str(), "Subject", "Logging=All", ""), 0);
+  kept_path[0] = first;
+  EXPECT_EQ(C()->Status, kStatusOutOfMemory);
+  const std::string log = ReadFile(Path("nopath.log"));
+  EXPECT_NE(log.find("Failed to create CSV file '" + path + "' - missing filepath\n"), std::string::npos) << log;
+}
+
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   AddDocuments({{TextItem("Form", "A<&\"B"), TextItem("Subject", "One")}, {TextItem("Subject", "Two")}});
   const std::string path =
