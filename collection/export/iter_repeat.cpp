@@ -404,7 +404,7 @@ void ReadRepeatOptions(iter_run& run) {
   PairText(run, "RepeatChunkSelection=", s.selection, 255);
   if (run.repeat == repeat_mode::chunk && !s.chunk[0]) run.repeat = repeat_mode::none;
   s.items = RepeatItemCount(run);
-  s.at_least_once = PairYesNo(run, "RepeatAtLeastOnce=", false);
+  s.at_least_once = PairYesNo(run, "RepeatAtLeastOnce=", run.related_given);
   s.info = PairYesNo(run, "IncludeRepeatInfo=", run.repeat == repeat_mode::chunk || run.repeat == repeat_mode::attachment);
   s.hash = PairYesNo(run, "IncludeHash=", false);
   s.no_attachments = PairYesNo(run, "IncludeNoAttachments=", false);

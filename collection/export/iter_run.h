@@ -115,6 +115,7 @@ struct iter_run {
   repeat_mode repeat = repeat_mode::none;
   bool include_responses = false;
   bool include_parent = false;
+  bool related_given = false;  // IncludeRelated= (or the definition note's "IterType") not empty
   char restrict_form[132] = {};
   bool rss = false;
   char link_extension[12] = {};

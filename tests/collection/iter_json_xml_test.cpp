@@ -794,6 +794,21 @@ TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
   ExpectXML(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes"));
 }
 
+// Any related-documents setting also keeps one row for an empty repeated item.
+TEST_F(IterRepeat, IncludeRelatedKeepsARowForAnEmptyRepeatedItem) {
+  AddDocuments({{TextListItem("Tags", {"a", "b"}), TextItem("Subject", "One")},
+                {TextItem("Tags", ""), TextItem("Subject", "Two")}});
+  const struct {
+    const char* options;
+    size_t rows;
+  } cases[] = {{"RepeatBy=Item", 2}, {"RepeatBy=Item IncludeRelated=Parent", 3},
+               {"RepeatBy=Item IncludeRelated=Parent RepeatAtLeastOnce=No", 2}, {"RepeatBy=Item RepeatAtLeastOnce=Yes", 3}};
+  for (const auto& one : cases) {
+    const std::string text = ReadFile(CSV("Tags,Subject", one.options));
+    EXPECT_EQ(Lines(text).size(), one.rows) << one.options << "\n" << text;
+  }
+}
+
 TEST_F(IterRepeat, AttachmentRowsNameEachFile) {
   AddBodies();
   Attach(0, "a,b.txt", "first");
@@ -860,6 +875,33 @@ TEST_F(IterRepeat, ResponseRowsKeepToTheNamedForm) {
   EXPECT_EQ(Lines(text).size(), 1u) << text;
   EXPECT_NE(text.find("R1"), std::string::npos) << text;
   EXPECT_EQ(text.find("R2"), std::string::npos) << text;
+}
+
+// The definition note's form restriction stands in for the option's, but
+// with RepeatBy= the option, when given, wins.
+TEST_F(IterRepeat, RepeatByTakesTheOptionsFormOverTheDefinitionNotes) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  const plat::NOTEID parent = test_views::AddTextDocument(db_->handle(), {{"Form", "Main"}, {"Subject", "Top"}});
+  (void)test_views::AddTextDocument(db_->handle(), {{"Form", "Reply"}, {"Subject", "R1"}}, parent);
+  (void)test_views::AddTextDocument(db_->handle(), {{"Form", "Other"}, {"Subject", "R2"}}, parent);
+  const testsupport::OpenNote definition(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "CSV"), TextItem("Main1Name", "Subject"),
+                                       TextItem("Resp1Name", "Subject"), TextItem("IterForm", "Other")}));
+  ASSERT_EQ(C()->AddByFormula("", "records.nsf", "SELECT Form = \"Main\"", ""), 1u);
+  const struct {
+    std::string options;
+    const char* kept;
+    const char* left;
+  } cases[] = {{"IncludeRelated=Response", "R2", "R1"},
+               {"RepeatBy=Response", "R2", "R1"},
+               {"RepeatBy=Response RestrictRelatedToForm=Reply", "R1", "R2"},
+               {"IncludeRelated=Response RestrictRelatedToForm=Reply", "R2", "R1"}};
+  for (const auto& one : cases) {
+    const std::string options = one.options + " DirectHandle=" + std::to_string(definition.handle());
+    const std::string text = ReadFile(CSV("", options.c_str()));
+    EXPECT_NE(text.find(one.kept), std::string::npos) << options << "\n" << text;
+    EXPECT_EQ(text.find(one.left), std::string::npos) << options << "\n" << text;
+  }
 }
 
 }  // namespace
