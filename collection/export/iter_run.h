@@ -282,6 +282,9 @@ void ReleaseRows(iter_run& run);
 // Item rows: the current piece of a repeated entry, or null when the entry
 // does not repeat in this row.
 const std::string* RepeatedPiece(const iter_run& run, const iter_item& item);
+// Item rows with their repeat information: the attribute that gives a
+// repeated entry's XML element the row number; else empty.
+std::string ItemPosition(const iter_run& run, const iter_item& item);
 // Chunk rows: the chunk definition the entry renders in this row, or empty
 // when the entry is not the repeated field.
 std::string RowChunkDefinition(const iter_run& run, const iter_item& item);

@@ -794,6 +794,24 @@ TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
   ExpectXML(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes"));
 }
 
+// XML item rows say so in their tag, and the elements of the repeated
+// entries carry the row number; the other entries stand as usual.
+TEST_F(IterRepeat, XMLItemRowsCarryTheirPositions) {
+  AddDocuments({{TextListItem("Tags", {"a", "b", "c"}), TextItem("Subject", "One"), TextItem("Other", "o")}});
+  const std::string path = XML("Tags,Subject,Other,Missing{B}", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes");
+  ExpectXML(path);
+  const std::string xml = ReadFile(path);
+  EXPECT_NE(xml.find("<iteration iteration-type=\"item\">\n<Tags itempos=\"1\">a</Tags>\n<Subject itempos=\"1\">One</Subject>\n"
+                     "<Other>o</Other>\n<Missing>false</Missing>\n</iteration>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<Tags itempos=\"3\">c</Tags>\n<Subject itempos=\"3\"></Subject>\n"), std::string::npos) << xml;
+  const std::string plain = ReadFile(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2", "plain.xml"));
+  EXPECT_EQ(plain.find("itempos"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("iteration-type"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("<iteration>\n<Tags>b</Tags>"), std::string::npos) << plain;
+}
+
 // Any related-documents setting also keeps one row for an empty repeated item.
 TEST_F(IterRepeat, IncludeRelatedKeepsARowForAnEmptyRepeatedItem) {
   AddDocuments({{TextListItem("Tags", {"a", "b"}), TextItem("Subject", "One")},
