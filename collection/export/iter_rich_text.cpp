@@ -446,7 +446,11 @@ uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
 uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value) {
   rich_result result;
   char files[kOptionValueMax + 1] = {};
-  if (!item.property && !item.chunk_definition && RowChunkDefinition(run, item).empty() && RichTextToFiles(run, files)) {
+  const bool system_item = !item.name || item.name[0] == '$';  // the system's own items stay empty
+  if (system_item) {
+    // nothing rendered, read or written to a file
+  } else if (!item.property && !item.chunk_definition && RowChunkDefinition(run, item).empty() &&
+             RichTextToFiles(run, files)) {
     std::string path;
     uint16_t status = kStatusBadInput;
     try {
@@ -459,8 +463,8 @@ uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& va
       return kStatusBadInput;
     }
     result.text = path;
-  } else if (item.name && item.name[0] != '$') {
-    if (ReadGuarded(run, item, result) != 0) return kStatusBadInput;
+  } else if (ReadGuarded(run, item, result) != 0) {
+    return kStatusBadInput;
   }
   WriteResult(run, item, value, result);
   ReportFieldCut(run);

@@ -490,6 +490,22 @@ class IterRichText : public IterJSONXML {
   }
 };
 
+// The system's own rich text items ("$" names) give an empty value: they
+// are neither rendered nor written to files of their own.
+TEST_F(IterRichText, SystemRichTextItemsStayEmptyAlsoWithFiles) {
+  AddDocuments({{TextItem("Subject", "One"), CompositeItem("$Body", BodyWithTables(1, 1))}});
+  for (const char* options : {"", "RTFieldsToFiles=Yes", "RTFieldsToFiles=MHT"}) {
+    const std::string text = ReadFile(CSV("Subject,$Body", options));
+    EXPECT_EQ(text.find("cell"), std::string::npos) << options << "\n" << text;
+    EXPECT_EQ(text.find(".htm"), std::string::npos) << options << "\n" << text;
+    EXPECT_EQ(text.find(".mht"), std::string::npos) << options << "\n" << text;
+  }
+  size_t files = 0;
+  if (std::filesystem::exists(Path("out_files")))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Path("out_files"))) files += entry.is_regular_file();
+  EXPECT_EQ(files, 0u);
+}
+
 TEST_F(IterRichText, BodyIsRenderedInEveryFormat) {
   AddBodies();
   const std::string json_path = JSON("Subject,Body", "");
