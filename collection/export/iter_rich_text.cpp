@@ -97,8 +97,10 @@ std::string NumberOrBoolean(const iter_item& item, double number) {
 }
 
 // A count or property of the chunk; "Convertible" tells whether the item
-// holds no button, action hotspot or OLE object.
-rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item& item) {
+// holds no button, action hotspot or OLE object. A text property of a
+// chunk keeps at most 2,048 characters, one of the whole item the value
+// slot's 65,341 bytes.
+rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item& item, bool of_chunk) {
   rich_result result;
   if (item.flags & kItemCount) {
     result.kind = rich_kind::number;
@@ -111,11 +113,12 @@ rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item&
     result.kind = rich_kind::number;
     result.text = NumberOrBoolean(item, chunk->GetPropertyNumber(item.property));
   } else {
-    // At most 2,048 characters, and fewer than the entry's maximum length.
+    // At most the form's limit, and fewer than the entry's maximum length.
+    const size_t limit = of_chunk ? kPropertyTextMax : kItemValueMax;
     const size_t kept = item.max_length >= 1 && item.max_length <= kItemValueMax
-                            ? std::min<size_t>(item.max_length - 1, kPropertyTextMax)
-                            : kPropertyTextMax;
-    std::string text(kPropertyTextMax + 1, '\0');
+                            ? std::min<size_t>(item.max_length - 1, limit)
+                            : limit;
+    std::string text(limit + 1, '\0');
     // The answer is a length, or a status when the read failed: the text
     // never runs past its terminator either way.
     const uint16_t n = chunk->GetPropertyText(item.property, text.data(), static_cast<uint16_t>(text.size()));
@@ -193,7 +196,7 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
     return true;
   }
   if (item.property) {
-    result = ChunkProperty(rt.get(), chunk, item);
+    result = ChunkProperty(rt.get(), chunk, item, ReadsChunkProperties(run, item));
     return true;
   }
   const bool plain = plain_definition || PlainTextWanted(run, item);

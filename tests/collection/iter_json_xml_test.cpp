@@ -488,6 +488,18 @@ class IterRichText : public IterJSONXML {
     AddDocuments({{TextItem("Subject", "Tables"), CompositeItem("Body", BodyWithTables(3, 2))},
                   {TextItem("Subject", "None"), CompositeItem("Body", BodyWithTables(0, 0))}});
   }
+  // One document whose Body is one paragraph of the text.
+  void AddTextBody(const std::string& text) {
+    CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                  testsupport::TextRecord(text)};
+    AddDocuments({{CompositeItem("Body", body)}});
+  }
+  // Numbered words, at least `size` characters of them.
+  static std::string Words(size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) text += "word" + std::to_string(i) + " ";
+    return text;
+  }
 };
 
 // The system's own rich text items ("$" names) give an empty value: they
@@ -1271,17 +1283,28 @@ TEST_F(IterJSONXML, TheCSVHeadNamesTheColumnsOfEveryListOfADefinitionNote) {
 }
 
 TEST_F(IterRichText, TextPropertiesKeepUpTo2048Characters) {
-  std::string long_text;
-  for (int i = 0; long_text.size() < 2100; ++i) long_text += "word" + std::to_string(i) + " ";
-  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
-                testsupport::TextRecord(long_text)};
-  AddDocuments({{CompositeItem("Body", body)}});
+  const std::string long_text = Words(2100);
+  AddTextBody(long_text);
   const std::vector<std::string> csv = Lines(ReadFile(CSV("Body[Everything$Text]", "")));
   ASSERT_EQ(csv.size(), 1u);
   EXPECT_EQ(csv[0], long_text.substr(0, 2048));
   const std::vector<std::string> short_csv = Lines(ReadFile(CSV("Body[Everything$Text]{T11}", "", "short.csv")));
   ASSERT_EQ(short_csv.size(), 1u);
   EXPECT_EQ(short_csv[0], "word0 word");  // fewer than the 11 the entry allows
+}
+
+// A text property of the whole item (no chunk definition) is not held to
+// the 2,048 characters of a chunk's: it keeps what the value slot holds.
+TEST_F(IterRichText, AWholeItemTextPropertyKeepsItsWholeText) {
+  const std::string long_text = Words(5000);
+  AddTextBody(long_text);
+  const std::vector<std::string> csv = Lines(ReadFile(CSV("Body[$Text]", "")));
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_GT(csv[0].size(), 4900u);
+  EXPECT_EQ(csv[0].rfind(long_text.substr(0, 4900), 0), 0u) << csv[0].substr(0, 100);
+  const std::vector<std::string> chunk = Lines(ReadFile(CSV("Body[Everything$Text]", "", "chunk.csv")));
+  ASSERT_EQ(chunk.size(), 1u);
+  EXPECT_EQ(chunk[0].size(), 2048u);
 }
 
 }  // namespace
