@@ -100,7 +100,7 @@ std::string NumberOrBoolean(const iter_item& item, double number) {
 // holds no button, action hotspot or OLE object. A text property of a
 // chunk keeps at most 2,048 characters, one of the whole item the value
 // slot's 65,341 bytes.
-rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item& item, bool of_chunk) {
+rich_result ChunkProperty(iter_run& run, KavelRTItem* rt, KavelRTChunk* chunk, const iter_item& item, bool of_chunk) {
   rich_result result;
   if (item.flags & kItemCount) {
     result.kind = rich_kind::number;
@@ -122,7 +122,7 @@ rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item&
     // The answer is a length, or a status when the read failed: the text
     // never runs past its terminator either way.
     const uint16_t n = chunk->GetPropertyText(item.property, text.data(), static_cast<uint16_t>(text.size()));
-    result.text.assign(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept}));
+    result.text = InOutputCharset(run, std::string(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept})));
   }
   if ((item.start_marker && item.start_marker[0]) || (item.end_marker && item.end_marker[0])) {
     result.text = BetweenMarkers(item, result.text);
@@ -196,7 +196,7 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
     return true;
   }
   if (item.property) {
-    result = ChunkProperty(rt.get(), chunk, item, ReadsChunkProperties(run, item));
+    result = ChunkProperty(run, rt.get(), chunk, item, ReadsChunkProperties(run, item));
     return true;
   }
   const bool plain = plain_definition || PlainTextWanted(run, item);

@@ -189,6 +189,9 @@ void AppendFormat(iter_run& run, const char* format, ...) __attribute__((format(
 // A text escaped for an XML attribute or element (JSONEscaped, of the
 // session's escapers, for a JSON string).
 std::string XMLEscaped(const std::string& text);
+// A text of the Notes character set in the run's output character set (as
+// it is without one).
+std::string InOutputCharset(iter_run& run, const std::string& text);
 // One member of a row's JSON object: the separator when one was written
 // before, the line-break prefix of pretty output, and the member.
 void RowMember(iter_run& run, const std::string& member);

@@ -27,6 +27,7 @@
 #include "platform/note.h"
 #include "platform/item.h"
 #include "platform/odsconv.h"
+#include "session/charsets.h"
 
 namespace {
 
@@ -1291,6 +1292,30 @@ TEST_F(IterRichText, TextPropertiesKeepUpTo2048Characters) {
   const std::vector<std::string> short_csv = Lines(ReadFile(CSV("Body[Everything$Text]{T11}", "", "short.csv")));
   ASSERT_EQ(short_csv.size(), 1u);
   EXPECT_EQ(short_csv[0], "word0 word");  // fewer than the 11 the entry allows
+}
+
+// Text properties are written in the output character set: in JSON and
+// XML the UTF-8 of every character, never a replacement character.
+TEST_F(IterRichText, TextPropertiesAreWrittenInTheOutputCharacterSet) {
+  char lmbcs[64] = {};
+  const uint16_t length = TranslateToLMBCS(nullptr, "Gr\xC3\xBC\xC3\x9F" "e & co", kWholeText, lmbcs, sizeof lmbcs,
+                                           CharsetNameToID("UTF-8", 0));
+  const std::string text(lmbcs, length);
+  ASSERT_EQ(text.find("\xC3"), std::string::npos);  // the stored text is not UTF-8
+  AddTextBody(text);
+  const std::string json_path = JSON("Body[$Text]=Whole,Body[Everything$Text]=Part,Body[$Text;%Exists]{AR}=Flat", "");
+  const std::string json = ReadFile(json_path);
+  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e & co";
+  EXPECT_NE(json.find("\"Whole\":\"" + utf8 + "\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Part\":\"" + utf8 + "\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Flat\":[1, \"" + utf8 + "\"]"), std::string::npos) << json;
+  EXPECT_EQ(json.find("\xEF\xBF\xBD"), std::string::npos) << json;
+  ExpectJSON(json_path);
+  const std::string xml_path = XML("Body[$Text]=Whole,Body[$Text;%Exists]{O}=Obj", "", "props.xml");
+  const std::string xml = ReadFile(xml_path);
+  EXPECT_NE(xml.find("<Whole>Gr\xC3\xBC\xC3\x9F" "e &amp; co</Whole>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Obj Exists=\"1\">Gr\xC3\xBC\xC3\x9F" "e &amp; co</Obj>"), std::string::npos) << xml;
+  ExpectXML(xml_path);
 }
 
 // A text property of the whole item (no chunk definition) is not held to
