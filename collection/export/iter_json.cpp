@@ -165,7 +165,7 @@ void EnterGroup(iter_run& run, const iter_item& item) {
   const std::string group = item.group ? item.group : "";
   if (!run.open_group.empty() && group != run.open_group) CloseOpenGroup(run);
   if (group.empty() || !run.open_group.empty()) return;
-  WriteSeparator(run);
+  if (run.separator_pending) Append(run, ", ");  // a group's key stands apart from the member before it
   Append(run, "\"");
   AppendEscaped(run, group);
   Append(run, "\": {");

@@ -230,6 +230,8 @@ std::vector<value_case> ValueCases() {
       {"Gone", TextItem("Other", "x"), "", "\"Gone\":\"\"", "<Gone></Gone>\n"},
       {"Street=Address/Street,City=Address/City", TextItem("Street", "Main"), "",
        "\"Address\": {\"Street\":\"Main\",\"City\":\"\"}", "<Address><Street>Main</Street>\n<City></City>\n</Address>\n"},
+      {"Plain,Street=Address/Street", TextItem("Plain", "p"), "", "\"Plain\":\"p\", \"Address\": {\"Street\":\"\"}}",
+       "<Plain>p</Plain>\n<Address><Street></Street>\n</Address>\n"},
       {"Count", NumberItem("Count", 5, 0), "JSONFormat=Domino Single=No DominoMetadata=No IncludeUNID=No",
        "\"Count\":{\"summary\":false,\"type\":\"number\", \"content\":5}", nullptr},
       {"Count", NumberItem("Count", 5), "JSONFormat=Domino Single=No DominoMetadata=No IncludeUNID=No", "\"Count\":5}",
