@@ -131,6 +131,17 @@ rich_result ChunkProperty(iter_run& run, KavelRTItem* rt, KavelRTChunk* chunk, c
   return result;
 }
 
+// A property value under the Boolean option: a count is true when it is
+// not 0, a text by the word rules of properties (numbers are true or false
+// already).
+rich_result AsTruth(const iter_item& item, rich_result result) {
+  const bool truth = (item.flags & kItemCount) ? std::strtol(result.text.c_str(), nullptr, 10) != 0
+                                                : TextIsTrue(result.text, boolean_markers::property);
+  result.text = truth ? "true" : "false";
+  result.kind = rich_kind::number;
+  return result;
+}
+
 // With RichTextEvent= on, the host sees the connected item, its images
 // converted, before it is exported, and may change it.
 void RaiseRichTextEvent(iter_run& run, KavelRTItem* rt) {
@@ -197,6 +208,7 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   }
   if (item.property) {
     result = ChunkProperty(run, rt.get(), chunk, item, ReadsChunkProperties(run, item));
+    if (item.flags & kItemBoolean) result = AsTruth(item, result);
     return true;
   }
   const bool plain = plain_definition || PlainTextWanted(run, item);

@@ -234,6 +234,12 @@ struct item_value {
   uint32_t length = 0;
   const char* text = nullptr;
 };
+// The word rules of the Boolean option: whether a text reads as true.
+// When no word decides, a text item's value looks for "f" against "t",
+// "y", "pos" or "certain"; a rich text property's for "f", "n" or "0"
+// against "t", "y" or "pos".
+enum class boolean_markers : uint8_t { text_item, property };
+bool TextIsTrue(const std::string& v, boolean_markers markers);
 void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value, bool separator_after);
 void WriteCSVMissing(iter_run& run, const iter_item& item);
 // A rich text or MIME part value rendered, counted or written to a file,

@@ -1296,6 +1296,36 @@ TEST_F(IterRichText, TextPropertiesKeepUpTo2048Characters) {
   EXPECT_EQ(short_csv[0], "word0 word");  // fewer than the 11 the entry allows
 }
 
+// With the Boolean option a text property becomes true or false by the
+// word rules of properties (where "n" or "0" also speak for false), and a
+// count by its value.
+TEST_F(IterRichText, TheBooleanOptionTurnsPropertiesIntoTruth) {
+  const auto fresh = [&] {
+    db_.reset();
+    ids_.clear();
+    std::filesystem::remove(Folder() / "records.nsf");
+    collection_ = std::make_unique<KavelCollection>(S());
+  };
+  const struct {
+    const char* body;
+    const char* json;
+  } cases[] = {{"Yes please", "\"Flag\":true"}, {"n", "\"Flag\":false"},    {"fortunate", "\"Flag\":false"},
+               {"maybe", "\"Flag\":true"},      {"level 0", "\"Flag\":false"}};
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.body);
+    fresh();
+    AddTextBody(one.body);
+    const std::string json = ReadFile(JSON("Body[$Text]{B}=Flag", "IncludeUNID=No"));
+    EXPECT_NE(json.find(one.json), std::string::npos) << json;
+  }
+  for (const int tables : {0, 12}) {
+    fresh();
+    AddDocuments({{CompositeItem("Body", BodyWithTables(tables, 1))}});
+    const std::string json = ReadFile(JSON("Body[#Table]{B}=Tables", "IncludeUNID=No"));
+    EXPECT_NE(json.find(tables ? "\"Tables\":true" : "\"Tables\":false"), std::string::npos) << json;
+  }
+}
+
 // Text properties are written in the output character set: in JSON and
 // XML the UTF-8 of every character, never a replacement character.
 TEST_F(IterRichText, TextPropertiesAreWrittenInTheOutputCharacterSet) {
