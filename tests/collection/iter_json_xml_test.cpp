@@ -1040,6 +1040,24 @@ TEST_F(IterViewTable, RowsComeFromTheViewInItsOrderAndItsSelection) {
   EXPECT_EQ(Occurrences(none, "<tr"), 0u) << none;
 }
 
+// Without an item list the rows come from the collection, gathered items
+// and all; the view's selection formula still decides which documents
+// have a row.
+TEST_F(IterViewTable, TheViewsSelectionHoldsAlsoForTheCollectionsOwnDocuments) {
+  AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
+                {TextItem("Cat", "C"), TextItem("Subject", "Hidden"), TextItem("Other", "4")},
+                {TextItem("Cat", "B"), TextItem("Subject", "Third"), TextItem("Other", "3")}});
+  AddView("SELECT Cat = \"A\" | Cat = \"B\"", 2, false);
+  const std::string path = Path("gathered.html");
+  C()->SaveAsIterInternal(path.c_str(), "HTML", nullptr, "Cats", kExportHTMLView, "", 0, nullptr, 1, nullptr, nullptr,
+                          nullptr);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string html = ReadFile(path);
+  EXPECT_NE(html.find("First"), std::string::npos) << html;
+  EXPECT_NE(html.find("Third"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Hidden"), std::string::npos) << html;
+}
+
 TEST_F(IterViewTable, RowsAlternateTheirColoursWhenTheViewSays) {
   AddViewAndDocuments(1, true);
   const std::string html = Table("HREFBase=http://host/db");
