@@ -55,19 +55,23 @@ bool IsExcluded(const iter_run& run, const plat::UNIVERSALNOTEID& unid) {
   return false;
 }
 
+void CloseOutputFile(iter_run& run) {
+  if (run.file) std::fclose(run.file);  // nothing was written to it
+  run.file = nullptr;
+}
+
 // The end of a run that found no database: the message, the file closed
 // and the log's last line.
 void EndWithoutDatabase(iter_run& run) {
-  if (run.file) {
-    std::fclose(run.file);
-    run.file = nullptr;
-  }
+  CloseOutputFile(run);
   CloseLogWith(run, (std::string(kDashes) + "\nDatabase handle is NULL\n").c_str());
 }
 
-void Message(iter_run& run, uint16_t status, const char* with_path, const char* without_path) {
-  if (run.has_path) ShowAndLog(status, with_path, run.format_name, run.path.c_str());
-  else ShowAndLog(status, without_path, run.format_name, "");
+// Shows a message of the run with its path, or without one, logs it with
+// the status and answers its text.
+std::string Message(iter_run& run, uint16_t status, const char* with_path, const char* without_path) {
+  if (run.has_path) return ShowAndLog(status, with_path, run.format_name, run.path.c_str());
+  return ShowAndLog(status, without_path, run.format_name, "");
 }
 
 // Opens the run's database by the current slot's path, or by the first
@@ -88,9 +92,10 @@ bool OpenRunDatabase(iter_run& run) {
   } else if (first->IsSingleDocument()) {
     snprintf(name, sizeof name, "__%08X%08X.nsf", first->key.replica_id.Innards[1], first->key.replica_id.Innards[0]);
   } else if (run.to_file) {
-    Message(run, kStatusBadInput, "Failed to create %s file '%s' - missing filepath",
-            "Failed to create %s file - missing filepath%s");
-    EndWithoutDatabase(run);
+    const std::string text = Message(run, kStatusBadInput, "Failed to create %s file '%s' - missing filepath",
+                                     "Failed to create %s file - missing filepath%s");
+    CloseOutputFile(run);
+    CloseLogWith(run, (std::string(kDashes) + "\n" + text + "\n").c_str());
     c->Status = kStatusOutOfMemory;
     return false;
   }
@@ -157,8 +162,8 @@ bool Prescan(iter_run& run) {
   KavelCollection* c = run.collection;
   const bool gather = !ListsGiven(run);
   bool scanned_any = false;
-  for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
-       node = kavel_collection::GetNext(node, 0, 1)) {
+  kavel_collection* const first_node = kavel_collection::GetNext(c->FirstNode, 1, 1);
+  for (kavel_collection* node = first_node; node; node = kavel_collection::GetNext(node, 0, 1)) {
     if (!c->GetAvailableDatabase(&node->key.replica_id, 1) || IsExcluded(run, node->key.note_unid)) continue;
     ++run.checked;
     const plat::DBHANDLE db = c->DatabaseHandles[c->CurrentSlot];
@@ -190,10 +195,11 @@ bool Prescan(iter_run& run) {
       return false;
     }
   }
-  if (!c->FirstNode || (HasFormRestriction(c->FirstNode) && !scanned_any)) {
-    Message(run, kStatusBadInput, "No documents found to add to %s file '%s'", "No documents found to add to %s file%s");
+  if (!first_node || (HasFormRestriction(c->FirstNode) && !scanned_any)) {
+    const std::string text = Message(run, kStatusBadInput, "No documents found to add to %s file '%s'",
+                                     "No documents found to add to %s file%s");
     c->Status = kStatusNotFound;
-    CloseLogWith(run, (std::string(kDashes) + "\nNo documents found\n").c_str());
+    CloseLogWith(run, (text + "\n").c_str());
     return false;
   }
   return true;
@@ -266,8 +272,7 @@ loop_end DocumentLoop(iter_run& run) {
   KavelCollection* c = run.collection;
   bool resume_pending = run.resume;
   uint32_t written = 0;
-  for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
-       node = kavel_collection::GetNext(node, 0, 1)) {
+  for (kavel_collection* node = FirstLoopNode(run); node; node = NextLoopNode(run, node)) {
     const plat::UNIVERSALNOTEID unid = node->key.note_unid;
     if (run.unid && !SameUnid(*run.unid, unid)) continue;
     if (run.single && written >= 1) break;
@@ -309,6 +314,10 @@ loop_end DocumentLoop(iter_run& run) {
     } else {
       FormDocumentName(run);
       LogAboutToProcess(run);
+      if (!PassesViewSelection(run)) {
+        CloseDocument(run);
+        continue;
+      }
       // A break asked for by the user ends the run as an interruption: the
       // output is not complete and must not look so.
       if (run.processed % 100 == 0 && plat::BreakCheck()) {
@@ -342,6 +351,7 @@ void Release(iter_run& run) {
     plat::NlsUnload(run.session->Globals->export_converter);
     run.session->Globals->export_converter = nullptr;
   }
+  CloseViewRead(run);
   ReleaseViewTable(run);
   if (run.lists) {
     (void)FreeItemLists(run.lists);  // a release
@@ -427,6 +437,7 @@ void RunIteration(iter_run& run, const char* item_list, const char* linked_item_
     CloseLogWith(run, nullptr);
     return;
   }
+  if (item_list && item_list[0]) OpenViewRead(run);
   const bool view_restricted = !run.unid && HasFormRestriction(c->FirstNode);
   run.lists_given = run.definition_note || run.lists->Main.count > 0 || run.lists->Link.count > 0;
   if (c->FirstNode && (!ListsGiven(run) || view_restricted) && !Prescan(run)) return;
@@ -436,6 +447,7 @@ void RunIteration(iter_run& run, const char* item_list, const char* linked_item_
     (void)CreateDirectoryPath(run.attachment_folder);  // a failure is logged there; what cannot be written there fails on its own
   MarkPassedOver(run);
   WriteOpening(run);
+  StartViewSelection(run);
   const loop_end end = c->Error ? loop_end::abort : DocumentLoop(run);
   if (end == loop_end::abort) AbortRun(run);
   else if (end == loop_end::normal) FinishRun(run);

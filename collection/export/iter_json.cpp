@@ -131,15 +131,17 @@ bool IsNumberValue(const iter_item& item, const item_value& value) {
 }
 
 void AppendValue(iter_run& run, const iter_item& item, item_value value) {
-  if (item.flags & kItemBoolean) {
-    Append(run, value.length == 4 && std::memcmp(value.text, "true", 4) == 0 ? "true" : "false");
-  } else if (item.flags & kItemLiteral) {
-    Append(run, value.text, value.length);  // the caller's literal JSON, unchanged
-  } else if (IsRichTextValue(value)) {
+  // A rich text value is read first: its property, not the item's own text,
+  // answers the Boolean option.
+  if (IsRichTextValue(value)) {
     if (WriteRichTextValue(run, item, value) != 0) {
       run.collection->DocumentErrorMark = 42;  // the member stays an empty string
       Append(run, "\"\"");
     }
+  } else if (item.flags & kItemBoolean) {
+    Append(run, value.length == 4 && std::memcmp(value.text, "true", 4) == 0 ? "true" : "false");
+  } else if (item.flags & kItemLiteral) {
+    Append(run, value.text, value.length);  // the caller's literal JSON, unchanged
   } else if (value.length == 0) {
     Append(run, "\"\"");
   } else if (IsNumberValue(item, value)) {
@@ -165,7 +167,7 @@ void EnterGroup(iter_run& run, const iter_item& item) {
   const std::string group = item.group ? item.group : "";
   if (!run.open_group.empty() && group != run.open_group) CloseOpenGroup(run);
   if (group.empty() || !run.open_group.empty()) return;
-  WriteSeparator(run);
+  if (run.separator_pending) Append(run, ", ");  // a group's key stands apart from the member before it
   Append(run, "\"");
   AppendEscaped(run, group);
   Append(run, "\": {");

@@ -199,6 +199,7 @@ void ReadRelatedAndEvents(iter_run& run) {
   if (!related[0]) PairText(run, "IncludeRelated=", related, kOptionValueMax);
   run.include_responses = Contains(related, "Response");
   run.include_parent = Contains(related, "Parent");
+  run.related_given = related[0] != '\0';
   if (run.definition_note) plat::ItemGetText(run.definition_note, "IterForm", run.restrict_form, 132);
   if (!run.restrict_form[0]) PairText(run, "RestrictRelatedToForm=", run.restrict_form, 131);
   if (PairText(run, "RepeatBy=", value, kOptionValueMax) && value[0]) {
@@ -207,6 +208,9 @@ void ReadRelatedAndEvents(iter_run& run) {
     else if (Contains(value, "Response")) run.repeat = repeat_mode::response;
     else if (Contains(value, "attach") || Contains(value, "file")) run.repeat = repeat_mode::attachment;
     if (run.repeat == repeat_mode::response) run.include_responses = true;
+    // With RepeatBy= the option's form restriction, when given, outweighs the definition note's.
+    char form[132] = {};
+    if (PairText(run, "RestrictRelatedToForm=", form, 131)) std::memcpy(run.restrict_form, form, sizeof form);
   }
   ReadEventOutput(run);
   if (PairText(run, "ReportInterval=", value, 10))

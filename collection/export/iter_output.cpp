@@ -105,11 +105,12 @@ void AppendFormat(iter_run& run, const char* format, ...) {
   if (n > 0) Append(run, text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
 }
 
-void ShowAndLog(uint16_t status, const char* format, const char* a, const char* b) {
+std::string ShowAndLog(uint16_t status, const char* format, const char* a, const char* b) {
   char text[2600];
   snprintf(text, sizeof text, format, a, b);
   ShowStatusMessage(text);
   LogText(status, "%s", text);
+  return text;
 }
 
 void ChooseFolders(iter_run& run) {

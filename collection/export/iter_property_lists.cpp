@@ -38,13 +38,13 @@ std::string Escaped(const iter_run& run, const std::string& text) {
 
 // A text property of one target, escaped; the text is shortened until its
 // escaped form fits `kept` (so no escape is cut in two).
-std::string TextValue(const iter_run& run, KavelRTChunk* chunk, const char* name, const char* sub, uint16_t read,
+std::string TextValue(iter_run& run, KavelRTChunk* chunk, const char* name, const char* sub, uint16_t read,
                       size_t kept) {
   std::string buffer(read, '\0');
   const uint16_t answer = chunk->GetPropertyText(name, buffer.data(), read, sub);
   // The answer is a length, or a status when the read failed: the text
   // never runs past its terminator either way.
-  std::string text(buffer.c_str(), std::min<size_t>(answer, std::strlen(buffer.c_str())));
+  std::string text = InOutputCharset(run, std::string(buffer.c_str(), std::min<size_t>(answer, std::strlen(buffer.c_str()))));
   std::string escaped = Escaped(run, text);
   while (escaped.size() > kept && !text.empty()) {
     text.pop_back();

@@ -225,6 +225,15 @@ std::string XMLEscaped(const std::string& text) {
   return out;
 }
 
+std::string InOutputCharset(iter_run& run, const std::string& text) {
+  if (text.empty()) return text;
+  std::string out(text.size() * 4 + 16, '\0');  // room for every character at its widest
+  auto size = static_cast<uint32_t>(out.size());
+  (void)TranslateTextToCharset(run.session, text.data(), static_cast<uint32_t>(text.size()), out.data(), &size, 0);  // answers 0
+  out.resize(std::min<size_t>(size, out.size()));
+  return out;
+}
+
 void RowMember(iter_run& run, const std::string& member) {
   if (run.separator_pending) Append(run, ", ");
   if (run.pretty) Append(run, "\n    ");

@@ -371,9 +371,7 @@ uint32_t PrepareItemRows(iter_run& run) {
 }
 
 void WriteItemInfo(iter_run& run, uint32_t n) {
-  if (!State(run).info) return;
-  if (IsJSON(run)) RowMember(run, "\"@itempos\":" + std::to_string(n));
-  else if (IsXML(run)) run.tag_extra = " iteration-type=\"item\" itempos=\"" + std::to_string(n) + "\"";
+  if (State(run).info && IsJSON(run)) RowMember(run, "\"@itempos\":" + std::to_string(n));
 }
 
 void ClearDocument(repeat_rows& s) {
@@ -404,7 +402,7 @@ void ReadRepeatOptions(iter_run& run) {
   PairText(run, "RepeatChunkSelection=", s.selection, 255);
   if (run.repeat == repeat_mode::chunk && !s.chunk[0]) run.repeat = repeat_mode::none;
   s.items = RepeatItemCount(run);
-  s.at_least_once = PairYesNo(run, "RepeatAtLeastOnce=", false);
+  s.at_least_once = PairYesNo(run, "RepeatAtLeastOnce=", run.related_given);
   s.info = PairYesNo(run, "IncludeRepeatInfo=", run.repeat == repeat_mode::chunk || run.repeat == repeat_mode::attachment);
   s.hash = PairYesNo(run, "IncludeHash=", false);
   s.no_attachments = PairYesNo(run, "IncludeNoAttachments=", false);
@@ -449,6 +447,10 @@ bool StartRow(iter_run& run, uint32_t n) {
       s.definition = row.name;  // kept for the JSON member after the header
       break;
     }
+    case repeat_mode::item:
+      // The elements of the repeated entries carry the row number (ItemPosition).
+      if (IsXML(run) && s.info) run.tag_extra = " iteration-type=\"item\"";
+      break;
     case repeat_mode::response: OpenResponse(run, n); break;
     default: break;
   }
@@ -485,6 +487,11 @@ const std::string* RepeatedPiece(const iter_run& run, const iter_item& item) {
   static const std::string kEmpty;
   const auto& pieces = s.entries[static_cast<size_t>(&item - main.items)];
   return s.row <= pieces.size() ? &pieces[s.row - 1] : &kEmpty;
+}
+
+std::string ItemPosition(const iter_run& run, const iter_item& item) {
+  if (!run.repeat_state.info || !RepeatedPiece(run, item)) return std::string();
+  return " itempos=\"" + std::to_string(run.repeat_state.row) + "\"";
 }
 
 std::string RowChunkDefinition(const iter_run& run, const iter_item& item) {

@@ -97,8 +97,10 @@ std::string NumberOrBoolean(const iter_item& item, double number) {
 }
 
 // A count or property of the chunk; "Convertible" tells whether the item
-// holds no button, action hotspot or OLE object.
-rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item& item) {
+// holds no button, action hotspot or OLE object. A text property of a
+// chunk keeps at most 2,048 characters, one of the whole item the value
+// slot's 65,341 bytes.
+rich_result ChunkProperty(iter_run& run, KavelRTItem* rt, KavelRTChunk* chunk, const iter_item& item, bool of_chunk) {
   rich_result result;
   if (item.flags & kItemCount) {
     result.kind = rich_kind::number;
@@ -111,20 +113,32 @@ rich_result ChunkProperty(KavelRTItem* rt, KavelRTChunk* chunk, const iter_item&
     result.kind = rich_kind::number;
     result.text = NumberOrBoolean(item, chunk->GetPropertyNumber(item.property));
   } else {
-    // At most 2,048 characters, and fewer than the entry's maximum length.
+    // At most the form's limit, and fewer than the entry's maximum length.
+    const size_t limit = of_chunk ? kPropertyTextMax : kItemValueMax;
     const size_t kept = item.max_length >= 1 && item.max_length <= kItemValueMax
-                            ? std::min<size_t>(item.max_length - 1, kPropertyTextMax)
-                            : kPropertyTextMax;
-    std::string text(kPropertyTextMax + 1, '\0');
+                            ? std::min<size_t>(item.max_length - 1, limit)
+                            : limit;
+    std::string text(limit + 1, '\0');
     // The answer is a length, or a status when the read failed: the text
     // never runs past its terminator either way.
     const uint16_t n = chunk->GetPropertyText(item.property, text.data(), static_cast<uint16_t>(text.size()));
-    result.text.assign(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept}));
+    result.text = InOutputCharset(run, std::string(text.c_str(), std::min<size_t>({n, std::strlen(text.c_str()), kept})));
   }
   if ((item.start_marker && item.start_marker[0]) || (item.end_marker && item.end_marker[0])) {
     result.text = BetweenMarkers(item, result.text);
     if (result.kind == rich_kind::number && result.text.empty()) result.text = "0";
   }
+  return result;
+}
+
+// A property value under the Boolean option: a count is true when it is
+// not 0, a text by the word rules of properties (numbers are true or false
+// already).
+rich_result AsTruth(const iter_item& item, rich_result result) {
+  const bool truth = (item.flags & kItemCount) ? std::strtol(result.text.c_str(), nullptr, 10) != 0
+                                                : TextIsTrue(result.text, boolean_markers::property);
+  result.text = truth ? "true" : "false";
+  result.kind = rich_kind::number;
   return result;
 }
 
@@ -193,7 +207,8 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
     return true;
   }
   if (item.property) {
-    result = ChunkProperty(rt.get(), chunk, item);
+    result = ChunkProperty(run, rt.get(), chunk, item, ReadsChunkProperties(run, item));
+    if (item.flags & kItemBoolean) result = AsTruth(item, result);
     return true;
   }
   const bool plain = plain_definition || PlainTextWanted(run, item);
@@ -446,7 +461,11 @@ uint16_t KeepRichTextProperty(iter_run& run, const iter_item& item) {
 uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& value) {
   rich_result result;
   char files[kOptionValueMax + 1] = {};
-  if (!item.property && !item.chunk_definition && RowChunkDefinition(run, item).empty() && RichTextToFiles(run, files)) {
+  const bool system_item = !item.name || item.name[0] == '$';  // the system's own items stay empty
+  if (system_item) {
+    // nothing rendered, read or written to a file
+  } else if (!item.property && !item.chunk_definition && RowChunkDefinition(run, item).empty() &&
+             RichTextToFiles(run, files)) {
     std::string path;
     uint16_t status = kStatusBadInput;
     try {
@@ -459,8 +478,8 @@ uint16_t WriteRichTextValue(iter_run& run, const iter_item& item, item_value& va
       return kStatusBadInput;
     }
     result.text = path;
-  } else if (item.name && item.name[0] != '$') {
-    if (ReadGuarded(run, item, result) != 0) return kStatusBadInput;
+  } else if (ReadGuarded(run, item, result) != 0) {
+    return kStatusBadInput;
   }
   WriteResult(run, item, value, result);
   ReportFieldCut(run);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/collection.h"
 #include "collection/export/item_lists.h"
 #include "platform/attach.h"
 #include "platform/formula.h"
@@ -114,6 +115,7 @@ struct iter_run {
   repeat_mode repeat = repeat_mode::none;
   bool include_responses = false;
   bool include_parent = false;
+  bool related_given = false;  // IncludeRelated= (or the definition note's "IterType") not empty
   char restrict_form[132] = {};
   bool rss = false;
   char link_extension[12] = {};
@@ -156,6 +158,11 @@ struct iter_run {
   std::string body_template, iteration_template;
   bool answer_units = false;
   const char* view_name = nullptr;
+  // The HTML view table over a view: its documents in view order, and the
+  // view's selection formula started for the run (0: every document passes).
+  view_iterator view_read{};
+  bool view_backed = false;
+  plat::FORMULAHANDLE view_selection = 0;
   bool chunk_row = false;     // the record is a chunk row: its header names the UNID
   std::string tag_extra;      // attributes the next XML start tag carries
   plat::TIMEDATE run_start{}, interval_start{}, record_start{};
@@ -182,6 +189,9 @@ void AppendFormat(iter_run& run, const char* format, ...) __attribute__((format(
 // A text escaped for an XML attribute or element (JSONEscaped, of the
 // session's escapers, for a JSON string).
 std::string XMLEscaped(const std::string& text);
+// A text of the Notes character set in the run's output character set (as
+// it is without one).
+std::string InOutputCharset(iter_run& run, const std::string& text);
 // One member of a row's JSON object: the separator when one was written
 // before, the line-break prefix of pretty output, and the member.
 void RowMember(iter_run& run, const std::string& member);
@@ -196,7 +206,8 @@ void FlushAfterValue(iter_run& run);
 // event the buffer up to its last blank or colon and keeps the rest.
 void FlushAtBreak(iter_run& run);
 [[nodiscard]] bool SplitFile(iter_run& run);
-void ShowAndLog(uint16_t status, const char* format, const char* a, const char* b);
+// Shows the text and writes it to the Notes log with the status; answers the text.
+std::string ShowAndLog(uint16_t status, const char* format, const char* a, const char* b);
 void ReportProgress(iter_run& run, bool at_end);
 // The progress line after the pre-scan, every ReportInterval= nodes checked.
 void ReportPrescanProgress(const iter_run& run);
@@ -223,6 +234,12 @@ struct item_value {
   uint32_t length = 0;
   const char* text = nullptr;
 };
+// The word rules of the Boolean option: whether a text reads as true.
+// When no word decides, a text item's value looks for "f" against "t",
+// "y", "pos" or "certain"; a rich text property's for "f", "n" or "0"
+// against "t", "y" or "pos".
+enum class boolean_markers : uint8_t { text_item, property };
+bool TextIsTrue(const std::string& v, boolean_markers markers);
 void WriteCSVField(iter_run& run, const iter_item& item, const item_value& value, bool separator_after);
 void WriteCSVMissing(iter_run& run, const iter_item& item);
 // A rich text or MIME part value rendered, counted or written to a file,
@@ -274,6 +291,9 @@ void ReleaseRows(iter_run& run);
 // Item rows: the current piece of a repeated entry, or null when the entry
 // does not repeat in this row.
 const std::string* RepeatedPiece(const iter_run& run, const iter_item& item);
+// Item rows with their repeat information: the attribute that gives a
+// repeated entry's XML element the row number; else empty.
+std::string ItemPosition(const iter_run& run, const iter_item& item);
 // Chunk rows: the chunk definition the entry renders in this row, or empty
 // when the entry is not the repeated field.
 std::string RowChunkDefinition(const iter_run& run, const iter_item& item);
@@ -307,3 +327,15 @@ void ViewCellEnd(iter_run& run, bool written);
 void ViewRowEnd(iter_run& run);
 void ViewTableEnd(iter_run& run);
 void ReleaseViewTable(iter_run& run);
+
+// The documents of the HTML view table over a view (iter_view_read.cpp):
+// the view opened for the run's read; the first and the next document of
+// the loop (from the view when it is read, else the collection's nodes);
+// the view's selection formula started, applied to a note and ended with
+// the read.
+void OpenViewRead(iter_run& run);
+kavel_collection* FirstLoopNode(iter_run& run);
+kavel_collection* NextLoopNode(iter_run& run, kavel_collection* node);
+void StartViewSelection(iter_run& run);
+[[nodiscard]] bool PassesViewSelection(iter_run& run);
+void CloseViewRead(iter_run& run);

@@ -31,26 +31,6 @@ bool Has(const char* text, const char* word) { return FindNoCase(text, word) != 
 
 char LowerAt(const std::string& v, size_t i) { return AsciiLower(v[i]); }
 
-// The Boolean reading of a text.
-bool TextIsTrue(const std::string& v) {
-  const size_t n = v.size();
-  if (n == 0) return false;
-  if (n == 1 && (v[0] == '1' || LowerAt(v, 0) == 't' || LowerAt(v, 0) == 'y')) return true;
-  const std::string text = v;
-  if (Has(text.c_str(), "yes") || Has(text.c_str(), "true")) return true;
-  if (n == 1 && (v[0] == '0' || LowerAt(v, 0) == 'f' || LowerAt(v, 0) == 'n')) return false;
-  if (Has(text.c_str(), "no") || Has(text.c_str(), "false")) return false;
-  const char* f = FindNoCase(text.c_str(), "f");
-  const char* t = FindNoCase(text.c_str(), "t");
-  if (!t) t = FindNoCase(text.c_str(), "y");
-  if (!t) t = FindNoCase(text.c_str(), "pos");
-  if (!t) t = FindNoCase(text.c_str(), "certain");
-  if (f && !t) return false;
-  if (t && !f) return true;
-  if (f && t && f < t) return false;
-  return true;
-}
-
 // Holds a number to the entry's bounds, with a log line for each change.
 double HoldToBounds(iter_run& run, iter_item& item, double value) {
   if (item.max_value == 0 || !(item.max_value > item.min_value)) {
@@ -168,7 +148,7 @@ uint32_t ConvertText(iter_run& run, iter_item& item, const char* data, uint32_t 
   std::string text(data, length);
   while (!text.empty() && text.front() == '\0') text.erase(text.begin());
   while (!text.empty() && text.back() == '\0') text.pop_back();
-  if (item.flags & kItemBoolean) return Put(run.session, TextIsTrue(text) ? "true" : "false");
+  if (item.flags & kItemBoolean) return Put(run.session, TextIsTrue(text, boolean_markers::text_item) ? "true" : "false");
   std::replace(text.begin(), text.end(), '\0', ' ');
   char* area = run.session->ReturnArea;
   area[0] = '\0';
@@ -338,6 +318,28 @@ void WriteEntry(iter_run& run, iter_item& item, plat::NOTEHANDLE note, int& colu
 }
 
 }  // namespace
+
+bool TextIsTrue(const std::string& v, boolean_markers markers) {
+  const size_t n = v.size();
+  if (n == 0) return false;
+  if (n == 1 && (v[0] == '1' || LowerAt(v, 0) == 't' || LowerAt(v, 0) == 'y')) return true;
+  const std::string text = v;
+  if (Has(text.c_str(), "yes") || Has(text.c_str(), "true")) return true;
+  if (n == 1 && (v[0] == '0' || LowerAt(v, 0) == 'f' || LowerAt(v, 0) == 'n')) return false;
+  if (Has(text.c_str(), "no") || Has(text.c_str(), "false")) return false;
+  const bool property = markers == boolean_markers::property;
+  const char* f = FindNoCase(text.c_str(), "f");
+  if (!f && property) f = FindNoCase(text.c_str(), "n");
+  if (!f && property) f = FindNoCase(text.c_str(), "0");
+  const char* t = FindNoCase(text.c_str(), "t");
+  if (!t) t = FindNoCase(text.c_str(), "y");
+  if (!t) t = FindNoCase(text.c_str(), "pos");
+  if (!t && !property) t = FindNoCase(text.c_str(), "certain");
+  if (f && !t) return false;
+  if (t && !f) return true;
+  if (f && t && f < t) return false;
+  return true;
+}
 
 bool IsRichTextValue(const item_value& value) {
   return value.type == plat::TYPE_COMPOSITE || value.type == plat::TYPE_MIME_PART;

@@ -55,7 +55,7 @@ void EnterGroup(iter_run& run, const iter_item& item) {
 
 void WriteMissing(iter_run& run, const iter_item& item, const std::string& name) {
   const char* content = (item.flags & kItemBoolean) ? "false" : (item.flags & kItemNumber) ? "0" : "";
-  AppendFormat(run, "<%s>%s</%s>\n", name.c_str(), content, name.c_str());
+  AppendFormat(run, "<%s%s>%s</%s>\n", name.c_str(), ItemPosition(run, item).c_str(), content, name.c_str());
 }
 
 // A text list's entries, each in an element of its own, or joined by ";".
@@ -111,7 +111,7 @@ uint16_t WriteXMLElement(iter_run& run, const iter_item& item, const item_value&
   }
   const bool cdata = OpensCDATA(run, item, value);
   const char* attribute = (!run.rss && IsRichTextValue(value) && RichTextToFiles(run)) ? " contentDisposition=\"file\"" : "";
-  AppendFormat(run, "<%s%s>%s", name.c_str(), attribute, cdata ? "<![CDATA[" : "");
+  AppendFormat(run, "<%s%s%s>%s", name.c_str(), ItemPosition(run, item).c_str(), attribute, cdata ? "<![CDATA[" : "");
   WriteContent(run, item, value, name, cdata);
   AppendFormat(run, "%s</%s>\n", cdata ? "]]>" : "", name.c_str());
   return 0;

@@ -27,6 +27,7 @@
 #include "platform/note.h"
 #include "platform/item.h"
 #include "platform/odsconv.h"
+#include "session/charsets.h"
 
 namespace {
 
@@ -229,6 +230,8 @@ std::vector<value_case> ValueCases() {
       {"Gone", TextItem("Other", "x"), "", "\"Gone\":\"\"", "<Gone></Gone>\n"},
       {"Street=Address/Street,City=Address/City", TextItem("Street", "Main"), "",
        "\"Address\": {\"Street\":\"Main\",\"City\":\"\"}", "<Address><Street>Main</Street>\n<City></City>\n</Address>\n"},
+      {"Plain,Street=Address/Street", TextItem("Plain", "p"), "", "\"Plain\":\"p\", \"Address\": {\"Street\":\"\"}}",
+       "<Plain>p</Plain>\n<Address><Street></Street>\n</Address>\n"},
       {"Count", NumberItem("Count", 5, 0), "JSONFormat=Domino Single=No DominoMetadata=No IncludeUNID=No",
        "\"Count\":{\"summary\":false,\"type\":\"number\", \"content\":5}", nullptr},
       {"Count", NumberItem("Count", 5), "JSONFormat=Domino Single=No DominoMetadata=No IncludeUNID=No", "\"Count\":5}",
@@ -346,6 +349,60 @@ TEST_F(IterJSONXML, ProgressOfARestrictedViewNamesItsRestriction) {
       << ::testing::PrintToString(shown);
 }
 
+// A pre-scan that meets no document ends the run with 546, and the export
+// log closes with the message: a view read only for a form none of its
+// documents has, and a view that holds no document.
+TEST_F(IterJSONXML, APrescanThatFindsNoDocumentEndsTheRunWith546) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  for (const char* form : {"Memo", "Task"})
+    ids_.push_back(db_->AddDocument({TextItem("Form", form), TextItem("Subject", std::string("S ") + form)}));
+  AddSubjectView(db_->handle(), "All");
+  const plat::NOTEID none = AddSubjectView(db_->handle(), "None", "SELECT Form = \"Nothing\"");
+  const struct {
+    const char* name;
+    const char* options;
+    bool empty_view;  // the first node reads a view without documents
+  } cases[] = {{"Memos", "LateBinding=Yes RestrictToForm=Note", false}, {"Empty", "LateBinding=Yes", true}};
+  for (const auto& one : cases) {
+    KavelCollection c(S());
+    ASSERT_EQ(c.AddByView("", "records.nsf", "All", nullptr, one.options), 2u) << one.name;
+    ASSERT_TRUE(c.FirstNode && c.FirstNode->IsViewBacked()) << one.name;
+    if (one.empty_view) {
+      // The view of the first node is swapped for one that holds nothing.
+      view_iterator* iterator = c.FirstNode->Iterator();
+      plat::ViewClose(iterator->collection);
+      ASSERT_EQ(plat::ViewOpen(db_->handle(), none, 0, &iterator->collection), 0);
+    }
+    const std::string path = Path(std::string(one.name) + ".csv");
+    EXPECT_EQ(c.ExportToCSV(path.c_str(), "", "Logging=All", ""), 0) << one.name;
+    EXPECT_EQ(c.Status, kStatusNotFound) << one.name;
+    const std::string log = ReadFile(Path(std::string(one.name) + ".log"));
+    const std::string message = "No documents found to add to CSV file '" + path + "'\n";
+    ASSERT_GE(log.size(), message.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - message.size()), message) << log;
+  }
+}
+
+// Without a database path and without a document of its own to name the
+// database, a run to a file fails with 263 and says why in its log.
+TEST_F(IterJSONXML, AFileRunWithoutADatabasePathSaysSoInItsLog) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  ids_.push_back(db_->AddDocument({TextItem("Form", "Memo"), TextItem("Subject", "One")}));
+  AddSubjectView(db_->handle(), "All");
+  ASSERT_EQ(C()->AddByView("", "records.nsf", "All", nullptr, "LateBinding=Yes"), 1u);
+  ASSERT_TRUE(C()->FirstNode && C()->FirstNode->IsViewBacked());
+  char* kept_path = C()->PathTexts[C()->CurrentSlot];
+  ASSERT_NE(kept_path, nullptr);
+  const char first = kept_path[0];
+  kept_path[0] = '\0';
+  const std::string path = Path("nopath.csv");
+  EXPECT_EQ(C()->ExportToCSV(path.c_str(), "Subject", "Logging=All", ""), 0);
+  kept_path[0] = first;
+  EXPECT_EQ(C()->Status, kStatusOutOfMemory);
+  const std::string log = ReadFile(Path("nopath.log"));
+  EXPECT_NE(log.find("Failed to create CSV file '" + path + "' - missing filepath\n"), std::string::npos) << log;
+}
+
 TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   AddDocuments({{TextItem("Form", "A<&\"B"), TextItem("Subject", "One")}, {TextItem("Subject", "Two")}});
   const std::string path =
@@ -434,7 +491,35 @@ class IterRichText : public IterJSONXML {
     AddDocuments({{TextItem("Subject", "Tables"), CompositeItem("Body", BodyWithTables(3, 2))},
                   {TextItem("Subject", "None"), CompositeItem("Body", BodyWithTables(0, 0))}});
   }
+  // One document whose Body is one paragraph of the text.
+  void AddTextBody(const std::string& text) {
+    CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                  testsupport::TextRecord(text)};
+    AddDocuments({{CompositeItem("Body", body)}});
+  }
+  // Numbered words, at least `size` characters of them.
+  static std::string Words(size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) text += "word" + std::to_string(i) + " ";
+    return text;
+  }
 };
+
+// The system's own rich text items ("$" names) give an empty value: they
+// are neither rendered nor written to files of their own.
+TEST_F(IterRichText, SystemRichTextItemsStayEmptyAlsoWithFiles) {
+  AddDocuments({{TextItem("Subject", "One"), CompositeItem("$Body", BodyWithTables(1, 1))}});
+  for (const char* options : {"", "RTFieldsToFiles=Yes", "RTFieldsToFiles=MHT"}) {
+    const std::string text = ReadFile(CSV("Subject,$Body", options));
+    EXPECT_EQ(text.find("cell"), std::string::npos) << options << "\n" << text;
+    EXPECT_EQ(text.find(".htm"), std::string::npos) << options << "\n" << text;
+    EXPECT_EQ(text.find(".mht"), std::string::npos) << options << "\n" << text;
+  }
+  size_t files = 0;
+  if (std::filesystem::exists(Path("out_files")))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Path("out_files"))) files += entry.is_regular_file();
+  EXPECT_EQ(files, 0u);
+}
 
 TEST_F(IterRichText, BodyIsRenderedInEveryFormat) {
   AddBodies();
@@ -740,6 +825,39 @@ TEST_F(IterRepeat, ItemRowsTakeOnePiecePerRow) {
   ExpectXML(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes"));
 }
 
+// XML item rows say so in their tag, and the elements of the repeated
+// entries carry the row number; the other entries stand as usual.
+TEST_F(IterRepeat, XMLItemRowsCarryTheirPositions) {
+  AddDocuments({{TextListItem("Tags", {"a", "b", "c"}), TextItem("Subject", "One"), TextItem("Other", "o")}});
+  const std::string path = XML("Tags,Subject,Other,Missing{B}", "RepeatBy=Item RepeatItems=2 IncludeRepeatInfo=Yes");
+  ExpectXML(path);
+  const std::string xml = ReadFile(path);
+  EXPECT_NE(xml.find("<iteration iteration-type=\"item\">\n<Tags itempos=\"1\">a</Tags>\n<Subject itempos=\"1\">One</Subject>\n"
+                     "<Other>o</Other>\n<Missing>false</Missing>\n</iteration>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<Tags itempos=\"3\">c</Tags>\n<Subject itempos=\"3\"></Subject>\n"), std::string::npos) << xml;
+  const std::string plain = ReadFile(XML("Tags,Subject,Other", "RepeatBy=Item RepeatItems=2", "plain.xml"));
+  EXPECT_EQ(plain.find("itempos"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("iteration-type"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("<iteration>\n<Tags>b</Tags>"), std::string::npos) << plain;
+}
+
+// Any related-documents setting also keeps one row for an empty repeated item.
+TEST_F(IterRepeat, IncludeRelatedKeepsARowForAnEmptyRepeatedItem) {
+  AddDocuments({{TextListItem("Tags", {"a", "b"}), TextItem("Subject", "One")},
+                {TextItem("Tags", ""), TextItem("Subject", "Two")}});
+  const struct {
+    const char* options;
+    size_t rows;
+  } cases[] = {{"RepeatBy=Item", 2}, {"RepeatBy=Item IncludeRelated=Parent", 3},
+               {"RepeatBy=Item IncludeRelated=Parent RepeatAtLeastOnce=No", 2}, {"RepeatBy=Item RepeatAtLeastOnce=Yes", 3}};
+  for (const auto& one : cases) {
+    const std::string text = ReadFile(CSV("Tags,Subject", one.options));
+    EXPECT_EQ(Lines(text).size(), one.rows) << one.options << "\n" << text;
+  }
+}
+
 TEST_F(IterRepeat, AttachmentRowsNameEachFile) {
   AddBodies();
   Attach(0, "a,b.txt", "first");
@@ -808,6 +926,33 @@ TEST_F(IterRepeat, ResponseRowsKeepToTheNamedForm) {
   EXPECT_EQ(text.find("R2"), std::string::npos) << text;
 }
 
+// The definition note's form restriction stands in for the option's, but
+// with RepeatBy= the option, when given, wins.
+TEST_F(IterRepeat, RepeatByTakesTheOptionsFormOverTheDefinitionNotes) {
+  db_ = std::make_unique<TestDatabase>("records.nsf");
+  const plat::NOTEID parent = test_views::AddTextDocument(db_->handle(), {{"Form", "Main"}, {"Subject", "Top"}});
+  (void)test_views::AddTextDocument(db_->handle(), {{"Form", "Reply"}, {"Subject", "R1"}}, parent);
+  (void)test_views::AddTextDocument(db_->handle(), {{"Form", "Other"}, {"Subject", "R2"}}, parent);
+  const testsupport::OpenNote definition(
+      db_->handle(), db_->AddDocument({TextItem("Fmt", "CSV"), TextItem("Main1Name", "Subject"),
+                                       TextItem("Resp1Name", "Subject"), TextItem("IterForm", "Other")}));
+  ASSERT_EQ(C()->AddByFormula("", "records.nsf", "SELECT Form = \"Main\"", ""), 1u);
+  const struct {
+    std::string options;
+    const char* kept;
+    const char* left;
+  } cases[] = {{"IncludeRelated=Response", "R2", "R1"},
+               {"RepeatBy=Response", "R2", "R1"},
+               {"RepeatBy=Response RestrictRelatedToForm=Reply", "R1", "R2"},
+               {"IncludeRelated=Response RestrictRelatedToForm=Reply", "R2", "R1"}};
+  for (const auto& one : cases) {
+    const std::string options = one.options + " DirectHandle=" + std::to_string(definition.handle());
+    const std::string text = ReadFile(CSV("", options.c_str()));
+    EXPECT_NE(text.find(one.kept), std::string::npos) << options << "\n" << text;
+    EXPECT_EQ(text.find(one.left), std::string::npos) << options << "\n" << text;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -820,10 +965,15 @@ class IterViewTable : public IterJSONXML {
     AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
                   {TextItem("Cat", "A"), TextItem("Subject", "Second"), TextItem("Other", "2")},
                   {TextItem("Cat", "B"), TextItem("Subject", ""), TextItem("Other", "3")}});
+    AddView("SELECT @All", background, alternate);
+  }
+  // The view "Cats" over Cat (categorized), Subject and Other, with its
+  // selection formula and colours.
+  void AddView(const std::string& selection, uint16_t background, bool alternate) {
     const std::vector<test_views::ColumnSpec> columns = {
         test_views::ColumnSpec("Cat", "Category", true, true), test_views::ColumnSpec("Subject", "Subject & more"),
         test_views::ColumnSpec("Other", "Other")};
-    const plat::NOTEID view = test_views::AddView(db_->handle(), {"Cats", "SELECT @All", false, columns});
+    const plat::NOTEID view = test_views::AddView(db_->handle(), {"Cats", selection, false, columns});
     std::string format = test_views::ViewFormatValue(columns);
     const size_t table2 = format.size() - plat::OdsLength(428) * columns.size() - plat::OdsLength(43);
     format[table2 + 2] = static_cast<char>(background);
@@ -866,6 +1016,46 @@ TEST_F(IterViewTable, CategoriesStandInRowsOfTheirOwnAndLinksFindTheirCell) {
   EXPECT_NE(html.find("<a href=\"" + UnidText(0) + ".html\">First</a>"), std::string::npos) << html;
   EXPECT_NE(html.find("<a href=\"" + UnidText(2) + ".html\">[Link]</a>"), std::string::npos) << html;
   EXPECT_EQ(html.substr(html.size() - 22), "</table></body></html>");
+}
+
+TEST_F(IterViewTable, RowsComeFromTheViewInItsOrderAndItsSelection) {
+  // Stored out of the view's order, and one document the view does not select.
+  AddDocuments({{TextItem("Cat", "B"), TextItem("Subject", "Third"), TextItem("Other", "3")},
+                {TextItem("Cat", "C"), TextItem("Subject", "Hidden"), TextItem("Other", "4")},
+                {TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
+                {TextItem("Cat", "A"), TextItem("Subject", "Second"), TextItem("Other", "2")}});
+  AddView("SELECT Cat = \"A\" | Cat = \"B\"", 2, false);
+  const std::string html = Table("");
+  EXPECT_EQ(html.find("Hidden"), std::string::npos) << html;
+  ASSERT_NE(html.find(">First</a>"), std::string::npos) << html;
+  EXPECT_LT(html.find(">First</a>"), html.find(">Second</a>")) << html;
+  EXPECT_LT(html.find(">Second</a>"), html.find(">Third</a>")) << html;
+  EXPECT_EQ(Occurrences(html, "<tr bgcolor=\"#ff0000\">"), 5u) << html;  // three documents, two categories
+
+  const std::string one = Table("RestrictToCategory=B");
+  EXPECT_NE(one.find("Third"), std::string::npos) << one;
+  EXPECT_EQ(one.find("First"), std::string::npos) << one;
+  EXPECT_EQ(one.find("Hidden"), std::string::npos) << one;
+  const std::string none = Table("RestrictToCategory=Z");
+  EXPECT_EQ(Occurrences(none, "<tr"), 0u) << none;
+}
+
+// Without an item list the rows come from the collection, gathered items
+// and all; the view's selection formula still decides which documents
+// have a row.
+TEST_F(IterViewTable, TheViewsSelectionHoldsAlsoForTheCollectionsOwnDocuments) {
+  AddDocuments({{TextItem("Cat", "A"), TextItem("Subject", "First"), TextItem("Other", "1")},
+                {TextItem("Cat", "C"), TextItem("Subject", "Hidden"), TextItem("Other", "4")},
+                {TextItem("Cat", "B"), TextItem("Subject", "Third"), TextItem("Other", "3")}});
+  AddView("SELECT Cat = \"A\" | Cat = \"B\"", 2, false);
+  const std::string path = Path("gathered.html");
+  C()->SaveAsIterInternal(path.c_str(), "HTML", nullptr, "Cats", kExportHTMLView, "", 0, nullptr, 1, nullptr, nullptr,
+                          nullptr);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string html = ReadFile(path);
+  EXPECT_NE(html.find("First"), std::string::npos) << html;
+  EXPECT_NE(html.find("Third"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Hidden"), std::string::npos) << html;
 }
 
 TEST_F(IterViewTable, RowsAlternateTheirColoursWhenTheViewSays) {
@@ -1114,17 +1304,82 @@ TEST_F(IterJSONXML, TheCSVHeadNamesTheColumnsOfEveryListOfADefinitionNote) {
 }
 
 TEST_F(IterRichText, TextPropertiesKeepUpTo2048Characters) {
-  std::string long_text;
-  for (int i = 0; long_text.size() < 2100; ++i) long_text += "word" + std::to_string(i) + " ";
-  CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
-                testsupport::TextRecord(long_text)};
-  AddDocuments({{CompositeItem("Body", body)}});
+  const std::string long_text = Words(2100);
+  AddTextBody(long_text);
   const std::vector<std::string> csv = Lines(ReadFile(CSV("Body[Everything$Text]", "")));
   ASSERT_EQ(csv.size(), 1u);
   EXPECT_EQ(csv[0], long_text.substr(0, 2048));
   const std::vector<std::string> short_csv = Lines(ReadFile(CSV("Body[Everything$Text]{T11}", "", "short.csv")));
   ASSERT_EQ(short_csv.size(), 1u);
   EXPECT_EQ(short_csv[0], "word0 word");  // fewer than the 11 the entry allows
+}
+
+// With the Boolean option a text property becomes true or false by the
+// word rules of properties (where "n" or "0" also speak for false), and a
+// count by its value.
+TEST_F(IterRichText, TheBooleanOptionTurnsPropertiesIntoTruth) {
+  const auto fresh = [&] {
+    db_.reset();
+    ids_.clear();
+    std::filesystem::remove(Folder() / "records.nsf");
+    collection_ = std::make_unique<KavelCollection>(S());
+  };
+  const struct {
+    const char* body;
+    const char* json;
+  } cases[] = {{"Yes please", "\"Flag\":true"}, {"n", "\"Flag\":false"},    {"fortunate", "\"Flag\":false"},
+               {"maybe", "\"Flag\":true"},      {"level 0", "\"Flag\":false"}};
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.body);
+    fresh();
+    AddTextBody(one.body);
+    const std::string json = ReadFile(JSON("Body[$Text]{B}=Flag", "IncludeUNID=No"));
+    EXPECT_NE(json.find(one.json), std::string::npos) << json;
+  }
+  for (const int tables : {0, 12}) {
+    fresh();
+    AddDocuments({{CompositeItem("Body", BodyWithTables(tables, 1))}});
+    const std::string json = ReadFile(JSON("Body[#Table]{B}=Tables", "IncludeUNID=No"));
+    EXPECT_NE(json.find(tables ? "\"Tables\":true" : "\"Tables\":false"), std::string::npos) << json;
+  }
+}
+
+// Text properties are written in the output character set: in JSON and
+// XML the UTF-8 of every character, never a replacement character.
+TEST_F(IterRichText, TextPropertiesAreWrittenInTheOutputCharacterSet) {
+  char lmbcs[64] = {};
+  const uint16_t length = TranslateToLMBCS(nullptr, "Gr\xC3\xBC\xC3\x9F" "e & co", kWholeText, lmbcs, sizeof lmbcs,
+                                           CharsetNameToID("UTF-8", 0));
+  const std::string text(lmbcs, length);
+  ASSERT_EQ(text.find("\xC3"), std::string::npos);  // the stored text is not UTF-8
+  AddTextBody(text);
+  const std::string json_path = JSON("Body[$Text]=Whole,Body[Everything$Text]=Part,Body[$Text;%Exists]{AR}=Flat", "");
+  const std::string json = ReadFile(json_path);
+  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e & co";
+  EXPECT_NE(json.find("\"Whole\":\"" + utf8 + "\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Part\":\"" + utf8 + "\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Flat\":[1, \"" + utf8 + "\"]"), std::string::npos) << json;
+  EXPECT_EQ(json.find("\xEF\xBF\xBD"), std::string::npos) << json;
+  ExpectJSON(json_path);
+  const std::string xml_path = XML("Body[$Text]=Whole,Body[$Text;%Exists]{O}=Obj", "", "props.xml");
+  const std::string xml = ReadFile(xml_path);
+  EXPECT_NE(xml.find("<Whole>Gr\xC3\xBC\xC3\x9F" "e &amp; co</Whole>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Obj Exists=\"1\">Gr\xC3\xBC\xC3\x9F" "e &amp; co</Obj>"), std::string::npos) << xml;
+  ExpectXML(xml_path);
+}
+
+// A text property of the whole item (no chunk definition) is not held to
+// the 2,048 characters of a chunk's: it keeps what the value slot holds.
+TEST_F(IterRichText, AWholeItemTextPropertyKeepsItsWholeText) {
+  const std::string long_text = Words(5000);
+  AddTextBody(long_text);
+  const std::vector<std::string> csv = Lines(ReadFile(CSV("Body[$Text]", "")));
+  ASSERT_EQ(csv.size(), 1u);
+  EXPECT_GT(csv[0].size(), 4900u);
+  EXPECT_EQ(csv[0].rfind(long_text.substr(0, 4900), 0), 0u) << csv[0].substr(0, 100);
+  const std::vector<std::string> chunk = Lines(ReadFile(CSV("Body[Everything$Text]", "", "chunk.csv")));
+  ASSERT_EQ(chunk.size(), 1u);
+  EXPECT_EQ(chunk[0].size(), 2048u);
 }
 
 }  // namespace
