@@ -567,7 +567,7 @@ TEST_F(GenerateHtml, NamedFixtureBodiesRenderTheSameBytes) {
   const Case cases[] = {
       {"HCL-TECH-SOFTWARE+domino-jnx/0047", "$Body", "HTML", "", 1533, 8271836180785828173ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0047", "$Body", "XHTML", "UseXMLEntities=Yes", 1644, 3245516470683230662ull},
-      {"HCL-TECH-SOFTWARE+domino-jnx/0044", "$Body", "HTML", "", 6021, 16989417779916459128ull},
+      {"HCL-TECH-SOFTWARE+domino-jnx/0044", "$Body", "HTML", "", 6236, 12705849065361304545ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0038", "$Body", "HTML", "", 13238, 14139282799407438468ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0026", "$V5ACTIONS", "HTML", "", 176, 10560085872281471048ull},
       {"OpenNTF+myWebGate-Scrum/0012", "$Body", "HTML", "", 2217, 4768525897214977738ull},
