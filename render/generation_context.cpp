@@ -87,6 +87,8 @@ uint16_t AttachPartFile(RAZAviZiredod* s, render_info* c, plat::NOTEHANDLE note,
   c->PartFile = nullptr;
   const char* path = c->PartFilePath ? c->PartFilePath : c->PartFileName;
   const plat::STATUS status = plat::AttachFile(note, path, c->PartFileName, kPartFileAttachFlags);
+  // The temporary file goes in every case, and a failed attachment hands
+  // back no name: none of the note's attachments bears it.
   std::remove(path);
   if (status) {
     char text[kMessageSize] = {};

@@ -272,8 +272,8 @@ cdrecord_info* ClassStep(render_info* c, cdrecord_info* r, ClassWalk* walk) {
   } else if (EndNames(r, kLayerSignature)) {
     if (c->LayerDepth > 0) --c->LayerDepth;
   } else if (IsTableCellSignature(sig) && (c->OptionFlagsA & genopt::CSSBorders)) {
-    // No border class, but the margins of the cell's paragraphs count from it.
-    NoteLevelCell(c, r);
+    // The cells of this mode name their border class: the head writes its rule.
+    AddCSSModeBorderClass(c, r);
   } else if (sig == kSigPabDefinition && NamedStyleFollows(c, r)) {
   } else if (sig == kSigPabDefinition) {
     cdrecord_info* resume = nullptr;
@@ -319,6 +319,11 @@ bool RemoveEmptyOpening(render_info* c) {
   return true;
 }
 
+// Only the cells of the CSS-border mode name border classes.
+bool WritesBorderRules(const render_info* c) {
+  return (c->OptionFlagsA & genopt::CSSBorders) && c->BorderClassCount > 0;
+}
+
 void WriteClassLines(render_info* c) {
   const bool plain = (c->OutputFormat & genopt::QuotedPrintable) || (c->OptionFlagsA & genopt::Fragment);
   if (!plain) AppendOutputString(c, kMainOutput, "\n");
@@ -334,6 +339,12 @@ void WriteClassLines(render_info* c) {
     AppendOutputFormat(c, kMainOutput, "%s.pabid%d {%s}", element, id, text);
     if (!plain) AppendOutputString(c, kMainOutput, "\n");
   }
+  if (!WritesBorderRules(c)) return;
+  // Header cells name the classes too.
+  for (uint16_t i = 0; i < c->BorderClassCount && i < kBorderClassSlots; ++i) {
+    AppendOutputFormat(c, kMainOutput, "th.brdr%s, %s}", c->BorderClassKeys[i], c->BorderClassTexts[i]);
+    if (!plain) AppendOutputString(c, kMainOutput, "\n");
+  }
 }
 
 void EndStyleBlock(render_info* c) {
@@ -345,7 +356,7 @@ void EndStyleBlock(render_info* c) {
   const bool standard = c->OptionFlagsA & genopt::StandardFontTags;
   const bool inline_styles = c->OptionFlagsB & genopt::MoveStylesInline;
   if (!standard || (c->OptionFlagsD & genopt::HybridFontTags)) {
-    if ((standard || c->ParagraphCSSCount == 0) && RemoveEmptyOpening(c)) return;
+    if ((standard || (c->ParagraphCSSCount == 0 && !WritesBorderRules(c))) && RemoveEmptyOpening(c)) return;
     if (inline_styles) return;
     WriteClassLines(c);
     // The block opened is closed also when only added text stands in it.

@@ -23,4 +23,8 @@ void NoteLevelCell(render_info* context, cdrecord_info* cell);
 // seen; a combination of border widths not met before in the run gets its
 // key and class text (without the closing brace).
 void AddBorderClass(render_info* context, cdrecord_info* cell, class_walk_state* state);
+// In the CSS-border mode: the cell becomes the first cell of its table level
+// and its combination of widths gets its class as above; the last cell's
+// margins stay as they are.
+void AddCSSModeBorderClass(render_info* context, cdrecord_info* cell);
 

@@ -249,6 +249,26 @@ int CompareNeighbourCellBorder(const render_info* context, const cdrecord_info* 
   return 0;
 }
 
+cell_borders CellBorders(const cdrecord_info* cell) {
+  cell_borders b;
+  b.left = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideLeft));
+  b.right = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideRight));
+  b.top = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideTop));
+  b.bottom = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideBottom));
+  return b;
+}
+
+cell_borders ResolvedCellBorders(const render_info* context, const cdrecord_info* cell) {
+  cell_borders b = CellBorders(cell);
+  int other = 0;
+  if (CompareNeighbourCellBorder(context, cell, kBorderSideLeft, b.left, &other, 1) == 0)
+    b.left = static_cast<uint16_t>(other);
+  if (ReadTableCell(cell).column_span <= 1 &&
+      CompareNeighbourCellBorder(context, cell, kBorderSideBottom, b.bottom, &other, 1) == 0)
+    b.bottom = static_cast<uint16_t>(other);
+  return b;
+}
+
 int AllColumnBitsSet(const uint8_t* pretable, uint32_t length) {
   if (!pretable || length < table_extension::kColumns + 1) return 0;
   const int columns = pretable[table_extension::kColumns] < 64 ? pretable[table_extension::kColumns] : 64;

@@ -69,6 +69,15 @@ int RowStartsHidden(const render_info* context, const cdrecord_info* cell);
 // FindSpanningCell finds for it, when it finds one.
 int CompareNeighbourCellBorder(const render_info* context, const cdrecord_info* cell,
                                uint16_t side_mask, int width, int* out_width, int resolve);
+// The four border widths of a cell, each as CellBorderWidth reads it.
+struct cell_borders {
+  uint16_t left = 0, right = 0, top = 0, bottom = 0;
+};
+cell_borders CellBorders(const cdrecord_info* cell);
+// The same, the left and (column span 1) bottom widths replaced by the
+// neighbour's where they differ, a neighbour under a span by the cell that
+// spans it: the widths a cell is written with, and its border class's key.
+cell_borders ResolvedCellBorders(const render_info* context, const cdrecord_info* cell);
 // 1 when every column below the pre-table record's column count (at most 64)
 // has its sizing bit set; 0 when a bit is missing, or when there is no record
 // or it is too short to hold its column count. `length` is the record's

@@ -21,12 +21,17 @@ constexpr uint32_t kDefaultEntries = 15;
 constexpr uint32_t kFewestEntries = 3;
 constexpr uint32_t kMostEntries = 30;
 
+// The table-of-contents icon: a 30 by 30 PNG picture of a page of entries.
+constexpr char kTocIconBase64[] =
+    "iVBORw0KGgoAAAANSUhEUgAAAB4AAAAeCAYAAAA7MK6iAAAASklEQVR42mP4//8/w0BghkFlcUJCwn9qYpIsphYYtXjwW6wRsIAsPHQtHtmJa8"
+    "CCejSOR/PxaByP5uPROB7NxyM0jgekQT+s+04AtgDxiwArPrgAAAAASUVORK5CYII=";
+
 bool Same(const char* a, const char* b) { return CompareAsciiNoCase(a, b) == 0; }
 
 uint32_t EntryCount(const char* value) {
   if (Same(value, "Full")) return kFullMap;
   const long n = std::strtol(value, nullptr, 10);
-  if (n <= 0) return kDefaultEntries;
+  if (n == 0) return kDefaultEntries;
   if (n < static_cast<long>(kFewestEntries)) return kFewestEntries;
   if (n > static_cast<long>(kMostEntries)) return kMostEntries;
   return static_cast<uint32_t>(n);
@@ -62,7 +67,8 @@ std::string FaceOfDefaultFont(render_info* c, KavelRTItem* item) {
 }
 
 void WriteOpening(render_info* c, KavelRTItem* item) {
-  const long size = item && item->DefaultFont[0] ? item->DefaultFont[0] / 10 * 100 : 100;
+  // Per cent of 10 points: 10 points are 100%, 9 points 90%.
+  const long size = item && item->DefaultFont[0] ? long(item->DefaultFont[0]) * 10 : 100;
   CatchUpMainCursor(c);
   AppendOutputFormat(c, kMainOutput,
                      "<div><br /><hr style='width:100%%' /><span style='font-size: %ld%%; font-family: ",
@@ -113,7 +119,10 @@ void WriteTocIcon(render_info* c) {
   if (c->ImageDirectory && *c->ImageDirectory) CreateDirectoryPath(c->ImageDirectory);
   const std::string icons = std::string(c->BasePathname) + "icons";
   CreateDirectoryPath(icons.c_str());
-  WriteBufferToFile((icons + "/tocicon.gif").c_str(), nullptr, 0);
+  unsigned char icon[sizeof kTocIconBase64];
+  const uint32_t length = DecodeBase64(kTocIconBase64, icon, sizeof kTocIconBase64 - 1);
+  // A link whose icon could not be written still leads to the contents.
+  (void)WriteBufferToFile((icons + "/tocicon.gif").c_str(), icon, uint16_t(length));
 }
 
 }  // namespace

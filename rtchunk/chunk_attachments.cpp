@@ -195,8 +195,7 @@ uint16_t KavelRTChunk::AppendResource(const char* ResourceType, const char* Reso
     const size_t n = ResourceType ? std::strlen(ResourceType) : 0;
     if (n && !EqualsNoCase(ResourceType, n, "IMAGE", 5)) return kStatusBadArgument;
     constexpr uint32_t kImageResource = 3, kDesignClass = 19;
-    SendAppendRequest(this, append, kActionAppendResource, kImageResource, kDesignClass, 0, 0, ResourceName,
-                      Properties);
-    return 0;
+    return SendAppendRequest(this, append, kActionAppendResource, kImageResource, kDesignClass, 0, 0,
+                             ResourceName, Properties);
   });
 }

@@ -344,6 +344,6 @@ uint16_t KavelRTChunk::AppendRenderedNote(uint32_t note_handle, const char* form
     const LentSource source_note(g, db, note_handle, form);
     Status = 0;
     AlterRichText(kActionRenderNote, kActionAppendRenderedNote, note_handle, 0, 0, form, nullptr, nullptr, nullptr);
-    return 0;
+    return Status;
   });
 }

@@ -45,9 +45,10 @@ uint16_t KavelRTChunk::AppendField(const char* Fieldname, const char* FieldType,
       FreeFieldBlocks(this);
       return status;
     }
-    SendAppendRequest(this, append, kActionAppendField, 0, 0, 0, 0, field.name, FontSpecs ? FontSpecs : "");
+    const uint16_t status =
+        SendAppendRequest(this, append, kActionAppendField, 0, 0, 0, 0, field.name, FontSpecs ? FontSpecs : "");
     FreeFieldBlocks(this);
-    return 0;
+    return status;
   });
 }
 

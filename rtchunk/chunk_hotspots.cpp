@@ -187,11 +187,12 @@ uint16_t KavelRTChunk::AppendLayer(const char* Top, const char* Left, const char
     if (!text) return kStatusOutOfMemory;
     std::snprintf(text, size, "%s;%s;%s;%s;%s", values[0].value, values[1].value, values[3].value, values[2].value,
                   fifth);
-    SendAppendRequest(this, AppendFlag, kActionAppendLayer, ZIndex, 0, 0, 0, properties, text);
+    const uint16_t status =
+        SendAppendRequest(this, AppendFlag, kActionAppendLayer, ZIndex, 0, 0, 0, properties, text);
     TARNO_FREE(Session, text);
     Session->ReturnLength = 0;
     // The request clears Error; a formula that did not compile stays told.
     if (compile_status) Error = kStatusMissingArgument;
-    return compile_status;
+    return compile_status ? compile_status : status;
   });
 }

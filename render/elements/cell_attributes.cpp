@@ -250,27 +250,21 @@ void WriteSideBorders(table_call& t, uint16_t level, cdrecord_info* cell, const 
     StyleAdd(c, css.c_str());
     return;
   }
-  // The head's key form: one character per width (0 to 9, then a to f),
-  // top, right, bottom, left.
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  const char key[] = {kHexDigits[b.top & 0xFu], kHexDigits[b.right & 0xFu],
-                      kHexDigits[b.bottom & 0xFu], kHexDigits[b.left & 0xFu], '\0'};
-  if (c->OptionFlagsB & genopt::MoveStylesInline) {
-    const uint16_t count = std::min<uint16_t>(c->BorderClassCount, 20);
-    if (count == 0) return;
-    uint16_t found = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-      if (std::strcmp(c->BorderClassKeys[i], key) == 0) {
-        found = i;
-        break;
-      }
-    }
-    StyleAdd(c, c->BorderClassTexts[found] ? c->BorderClassTexts[found] : "");
+  char key[5];
+  BorderClassKey(b, key);
+  const int found = FindBorderClass(c, key);
+  if (found >= 0 && !(c->OptionFlagsB & genopt::MoveStylesInline)) {
+    char attribute[] = " class='brdr....'";
+    std::memcpy(attribute + 12, key, 4);
+    Out(c, attribute);
     return;
   }
-  char attribute[] = " class='brdr....'";
-  std::memcpy(attribute + 12, key, 4);
-  Out(c, attribute);
+  // Inline, and for a combination the head had no room for: the
+  // declarations themselves, so no class names a rule the head lacks.
+  std::string declarations =
+      found >= 0 ? BorderClassDeclarations(c->BorderClassTexts[found]) : BorderDeclarations(b);
+  if (!declarations.empty() && declarations.back() != ';') declarations += ';';
+  StyleAdd(c, declarations.c_str());
 }
 
 void WriteStyleAttribute(render_info* c) {

@@ -44,15 +44,6 @@ bool IsGroupOf(const cdrecord_info* record, uint16_t group_signature, uint16_t e
 bool IsEmptyText(const cdrecord_info* record);
 bool IsCell(const cdrecord_info* record);
 
-// The four border widths of a cell (4-bit words with flag 0x2, else 2-bit).
-struct cell_borders {
-  uint16_t left = 0, right = 0, top = 0, bottom = 0;
-};
-cell_borders CellBorders(const cdrecord_info* cell);
-// The same, the left and (column span 1) bottom widths replaced by the
-// neighbour's where they differ.
-cell_borders ResolvedCellBorders(render_info* c, cdrecord_info* cell);
-
 // The six texts of an HTML-attributes record (0xFF7A, 0xFF7B), cut to the record.
 struct html_texts {
   const char* text[6] = {};

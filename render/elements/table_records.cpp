@@ -23,26 +23,6 @@ bool IsEmptyText(const cdrecord_info* r) {
 
 bool IsCell(const cdrecord_info* r) { return r && IsTableCellSignature(r->record_type); }
 
-cell_borders CellBorders(const cdrecord_info* cell) {
-  cell_borders b;
-  b.left = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideLeft));
-  b.right = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideRight));
-  b.top = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideTop));
-  b.bottom = static_cast<uint16_t>(CellBorderWidth(cell, kBorderSideBottom));
-  return b;
-}
-
-cell_borders ResolvedCellBorders(render_info* c, cdrecord_info* cell) {
-  cell_borders b = CellBorders(cell);
-  int other = 0;
-  if (CompareNeighbourCellBorder(c, cell, kBorderSideLeft, b.left, &other, 1) == 0)
-    b.left = static_cast<uint16_t>(other);
-  if (RecordByte(cell, table_cell::kColumnSpan) <= 1 &&
-      CompareNeighbourCellBorder(c, cell, kBorderSideBottom, b.bottom, &other, 1) == 0)
-    b.bottom = static_cast<uint16_t>(other);
-  return b;
-}
-
 html_texts ReadHTMLTexts(const cdrecord_info* r) {
   html_texts h;
   if (!r || !r->data || r->record_length < html_attributes::kHead) return h;

@@ -364,6 +364,32 @@ TEST_F(AppendElements, ResourceRequests) {
   EXPECT_EQ(chunk->AppendFlag, 1u);
 }
 
+// A request that the engine cannot carry out (the item is gone from its
+// note) answers its status, never success.
+TEST_F(AppendElements, AppendsWhoseRequestFailsAnswerTheFailure) {
+  struct Case {
+    const char* name;
+    uint16_t (*append)(KavelRTChunk*);
+  };
+  const Case cases[] = {
+      {"AppendField", [](KavelRTChunk* k) { return k->AppendField("Total"); }},
+      {"InsertField", [](KavelRTChunk* k) { return k->InsertField("Total"); }},
+      {"AppendLayer",
+       [](KavelRTChunk* k) { return k->AppendLayer(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0); }},
+      {"AppendResource", [](KavelRTChunk* k) { return k->AppendResource("Image", "logo.gif", nullptr, 0); }},
+      {"InsertResource", [](KavelRTChunk* k) { return k->InsertResource("", "logo.gif", nullptr, 0); }},
+      {"AppendRenderedNote", [](KavelRTChunk* k) { return k->AppendRenderedNote(0, "Memo", nullptr); }},
+  };
+  ASSERT_EQ(plat::ItemDelete(note_, "Body", 4), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KavelRTChunk* chunk = Chunk("Everything");
+    const uint16_t status = c.append(chunk);
+    EXPECT_NE(chunk->Status, 0);
+    EXPECT_EQ(status, chunk->Status);
+  }
+}
+
 TEST_F(AppendElements, FieldsFromTextThatIsNotJsonGiveAnEscapedErrorObject) {
   KavelRTChunk* chunk = Chunk("Everything");
   EXPECT_EQ(chunk->AppendFieldsWithJSON(nullptr, nullptr, nullptr, nullptr), nullptr);

@@ -28,6 +28,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_paragraphs.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/file_type.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/temp_dir.h"
@@ -567,7 +568,7 @@ TEST_F(GenerateHtml, NamedFixtureBodiesRenderTheSameBytes) {
   const Case cases[] = {
       {"HCL-TECH-SOFTWARE+domino-jnx/0047", "$Body", "HTML", "", 1533, 8271836180785828173ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0047", "$Body", "XHTML", "UseXMLEntities=Yes", 1644, 3245516470683230662ull},
-      {"HCL-TECH-SOFTWARE+domino-jnx/0044", "$Body", "HTML", "", 6021, 16989417779916459128ull},
+      {"HCL-TECH-SOFTWARE+domino-jnx/0044", "$Body", "HTML", "", 6236, 12705849065361304545ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0038", "$Body", "HTML", "", 13238, 14139282799407438468ull},
       {"HCL-TECH-SOFTWARE+domino-jnx/0026", "$V5ACTIONS", "HTML", "", 176, 10560085872281471048ull},
       {"OpenNTF+myWebGate-Scrum/0012", "$Body", "HTML", "", 2217, 4768525897214977738ull},
@@ -697,9 +698,10 @@ TEST(GenerateFrame, LinkGraphicsAndTheWikiBase) {
 plat::UNIVERSALNOTEID Unid(uint32_t n) { return {{{n, 0x11111111}}, {{0x22222222, 0x33333333}}}; }
 
 std::string ThreadMap(const std::vector<thread_entry>& entries, uint32_t current, const char* value,
-                      const std::string& options = "") {
+                      const std::string& options = "", uint8_t default_points = 0) {
   testsupport::RenderHarness h;
   render_info* c = h.Prepare({"XHTML", options});
+  if (default_points) h.item().DefaultFont[0] = default_points;
   const plat::UNIVERSALNOTEID unid = Unid(current);
   std::memcpy(&c->GivenOriginatorId, &unid, sizeof unid);
   c->HasGivenOriginatorId = 1;
@@ -737,12 +739,44 @@ TEST(ThreadMap, TheEntryCountAndAMissingDocument) {
   struct Case {
     const char* value;
     size_t links;
-  } cases[] = {{"Full", 41}, {"50", 30}, {"2", 3}, {"0", 15}, {"x", 15}};
+  } cases[] = {{"Full", 41}, {"50", 30}, {"2", 3}, {"-4", 3}, {"0", 15}, {"x", 15}};
   for (const Case& c : cases)
     EXPECT_EQ(Count(ThreadMap(entries, 2, c.value), "<a href=\"1"), c.links) << c.value;
   const std::string none = ThreadMap(entries, 99, "Full");
   EXPECT_EQ(Count(none, "<a href="), 0u);  // no table of contents either
   EXPECT_TRUE(EndsWith(none, "</span></div>")) << none;
+}
+
+// The map's text is sized from the item's default font: 10 points are 100%.
+TEST(ThreadMap, TheTextSizeIsThePercentageOfTenPoints) {
+  const std::vector<thread_entry> entries = {{0, Unid(1), "Root", true}};
+  const struct {
+    uint8_t points;
+    const char* size;
+  } cases[] = {{9, "font-size: 90%;"}, {10, "font-size: 100%;"}, {12, "font-size: 120%;"}};
+  for (const auto& c : cases) {
+    const std::string out = ThreadMap(entries, 1, "15", "", c.points);
+    EXPECT_NE(out.find(c.size), std::string::npos) << int(c.points) << "\n" << out;
+  }
+}
+
+// The table of contents' icon that the link shows is a 30 by 30 picture.
+TEST(ThreadMap, TheContentsIconIsWrittenBesideThePages) {
+  testsupport::TempDataDir dir;
+  const std::vector<thread_entry> entries = {{0, Unid(1), "Root", true}};
+  const std::string out = ThreadMap(entries, 1, "15", "IncludeTOC=Yes BasePathname=" + dir.path() + "/");
+  EXPECT_NE(out.find("<img src=\"icons/tocicon.gif\""), std::string::npos) << out;
+  std::FILE* file = std::fopen(dir.File("icons/tocicon.gif").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  unsigned char head[24] = {};
+  const size_t read = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  ASSERT_EQ(read, sizeof head);
+  EXPECT_EQ(std::memcmp(head, "\x89PNG\r\n\x1a\n", 8), 0);
+  const auto word = [&](size_t at) { return uint32_t(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  EXPECT_EQ(word(16), 30u);  // width
+  EXPECT_EQ(word(20), 30u);  // height
+  EXPECT_EQ(testsupport::FileMimeType(dir.File("icons/tocicon.gif")), "image/png");
 }
 
 }  // namespace

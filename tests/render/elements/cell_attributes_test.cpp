@@ -1,6 +1,8 @@
 // The attributes of a cell's start tag: widths, colours, borders, alignment.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,10 +142,16 @@ TEST(CellAttributes, BorderClassesInTheCSSBorderMode) {
   // Left 2, right 0, top 1, bottom 1: the key is top, right, bottom, left.
   t.cells[0].record.border_widths = uint16_t(2 | (0 << 4) | (1 << 8) | (1 << 12));
   RenderHarness h;
-  TableRun run = RenderTables(h, Stream(t), {"HTML", "CSSBorders=Yes"});
-  EXPECT_NE(CellTag(run.output, 0).find(" class='brdr1012'"), std::string::npos) << run.output;
+  h.SetRecords(Stream(t));
+  const std::string page = h.Render({"HTML", "CSSBorders=Yes"}).output;
+  EXPECT_NE(CellTag(page, 0).find(" class='brdr1012'"), std::string::npos) << page;
+  EXPECT_NE(page.find("th.brdr1012, td.brdr1012 {border-top:1px solid black; border-left:2px solid black; "
+                      "border-right:none; border-bottom: 1px solid black}\n"),
+            std::string::npos)
+      << page;
 
   h.SetRecords(Stream(t));
+  TableRun run;
   render_info* c = h.Prepare({"HTML", "CSSBorders=Yes MoveStylesInline=Yes"});
   std::strcpy(c->BorderClassKeys[0], "1111");
   std::strcpy(c->BorderClassKeys[1], "1012");
@@ -153,6 +161,53 @@ TEST(CellAttributes, BorderClassesInTheCSSBorderMode) {
   run = RunTables(c);
   EXPECT_EQ(CellTag(run.output, 0).find("brdr"), std::string::npos) << run.output;
   EXPECT_NE(CellTag(run.output, 0).find("border-top:1px solid;"), std::string::npos) << run.output;
+}
+
+// The keys of the border classes that the cells of the output name.
+std::vector<std::string> NamedBorderClasses(const std::string& output) {
+  std::vector<std::string> keys;
+  const std::string mark = " class='brdr";
+  for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
+    keys.push_back(output.substr(at + mark.size(), 4));
+  return keys;
+}
+
+// A cell of the CSS-border mode never names a class whose rule the head
+// lacks: past the head's twenty classes, and inline, the cell carries the
+// declarations in its style instead.
+TEST(CellAttributes, EveryBorderClassACellNamesHasItsRuleInTheHead) {
+  Table t = Grid(1, 22, 400);
+  // 22 combinations: left and right 2 (so that no neighbour changes a
+  // width), top i % 8, bottom i / 8.
+  for (int i = 0; i < 22; ++i)
+    t.cells[size_t(i)].record.border_widths = uint16_t(2 | (2 << 4) | ((i % 8) << 8) | ((i / 8) << 12));
+  RenderHarness h;
+  h.SetRecords(Stream(t));
+  const std::string page = h.Render({"HTML", "CSSBorders=Yes"}).output;
+  const std::vector<std::string> keys = NamedBorderClasses(page);
+  EXPECT_EQ(keys.size(), 20u) << page;
+  for (const std::string& key : keys)
+    EXPECT_NE(page.find("th.brdr" + key + ", td.brdr" + key + " {"), std::string::npos) << key << "\n" << page;
+  // The two combinations past the twentieth: top 4 and 5, bottom 2.
+  EXPECT_NE(CellTag(page, 20).find("border-top:4px solid black; border-left:2px solid black; "
+                                   "border-right: 2px solid black; border-bottom: 2px solid black;"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(CellTag(page, 21).find("brdr"), std::string::npos) << page;
+  EXPECT_NE(CellTag(page, 21).find("border-top:5px solid black;"), std::string::npos) << page;
+
+  // Inline, the cell's own declarations, and neither a class nor a rule.
+  t = Grid(1, 2);
+  t.cells[0].record.border_widths = uint16_t(2 | (0 << 4) | (1 << 8) | (1 << 12));
+  RenderHarness g;
+  g.SetRecords(Stream(t));
+  const std::string inline_page = g.Render({"HTML", "CSSBorders=Yes MoveStylesInline=Yes"}).output;
+  EXPECT_EQ(inline_page.find("brdr"), std::string::npos) << inline_page;
+  EXPECT_NE(CellTag(inline_page, 0).find("border-top:1px solid black; border-left:2px solid black; "
+                                         "border-right:none; border-bottom: 1px solid black;"),
+            std::string::npos)
+      << inline_page;
+  EXPECT_EQ(CellTag(inline_page, 0).find('{'), std::string::npos) << inline_page;
 }
 
 TEST(CellAttributes, VerticalAlignmentOnlyWhereTheFlagsDifferFromTheRowsFirstCell) {
