@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/database.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "render/elements/elements.h"
@@ -546,6 +547,29 @@ TEST(Attachments, MailBodyReferencesByMode) {
     const std::string out = h.Run().output;
     EXPECT_TRUE(Has(out, k.expected)) << k.options << "\n" << out;
   }
+}
+
+// The XPage download link names the database by its path below the data
+// directory, as the server's URLs do, never by where its file lies.
+TEST(Attachments, TheXPageDownloadLinkNamesTheDatabaseByItsServerPath) {
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {HotspotA9(4, 0, std::string("ATT1\0a.txt\0", 11)), TextRecord("i"), HotspotEndRecord(false)})
+    stream.Add(r);
+  h.SetRecords(stream);
+  render_info* c = h.Prepare({"HTML", "AttachmentHandling=REF Ravelmont=Yes XPage=Yes", true});
+  ASSERT_NE(c, nullptr);
+  char path[1024] = "", file[1024] = "";
+  ASSERT_EQ(plat::DbGetPath(h.item().DatabaseHandle, path, sizeof path), 0);
+  ASSERT_EQ(plat::DbGetFilePath(h.item().DatabaseHandle, file, sizeof file), 0);
+  ASSERT_STRNE(path, file);
+  const std::string out = h.Run().output;
+  const std::string link = std::string("<a href=\"xsp/.ibmmodres/domino/OpenAttachment/") + path + "/";
+  ASSERT_TRUE(Has(out, link)) << out;
+  const std::string rest = out.substr(out.find(link) + link.size());
+  EXPECT_EQ(rest.find_first_not_of("0123456789ABCDEF"), 32u) << rest;
+  EXPECT_EQ(rest.compare(32, 12, "/Body/ATT1\" "), 0) << rest;
+  EXPECT_FALSE(Has(out, file)) << out;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
