@@ -11,7 +11,6 @@
 #include "RAZAviZiredod.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
-#include "platform/charset.h"
 #include "render/elements/elements.h"
 #include "render/elements/hotspot_internal.h"
 #include "render/render_parts.h"
@@ -223,6 +222,14 @@ void PlainHeader(render_info* c, const bar& b) {
   Put(c, "</div>");
 }
 
+// The characters of a text in the internal character set.
+uint32_t CharacterCount(const std::string& text) {
+  uint32_t count = 0;
+  for (size_t at = 0; at < text.size(); ++count)
+    at += TextCharBytes(text.data() + at, static_cast<uint32_t>(text.size() - at));
+  return count;
+}
+
 void TabHeader(render_info* c, const bar& b) {
   Put(c, ">");
   std::string font_css;
@@ -233,8 +240,7 @@ void TabHeader(render_info* c, const bar& b) {
     (void)WriteFontTags(font, nullptr, nullptr, c, 1, 0, c->ParagraphRTL, 0, 1);  // always 0
     font_css = c->Session->ScratchText2;
   }
-  uint32_t t = b.flags & kFormulaTitle ? static_cast<uint32_t>(b.title.size()) + 1
-                                       : static_cast<uint32_t>(plat::LmbcsToUtf8(b.raw_title).size());
+  uint32_t t = b.flags & kFormulaTitle ? static_cast<uint32_t>(b.title.size()) + 1 : CharacterCount(b.raw_title);
   if (t < 16) t = 16;
   Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' style=\"border:none;padding:0;border-spacing:0;width:40%%;",
                 b.style));

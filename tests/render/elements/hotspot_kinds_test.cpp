@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
@@ -329,6 +330,31 @@ TEST(Sections, TheOpenParagraphBecomesTheSectionElement) {
     for (size_t at = out.find("</p>"); at != std::string::npos; at = out.find("</p>", at + 1)) ++closed;
     EXPECT_EQ(opened, closed) << options << "\n" << out;
     EXPECT_LT(out.find("lead"), out.find("Title")) << out;
+  }
+}
+
+// The diagonal tab's slant grows with the title's length in characters,
+// not in the bytes that store them.
+TEST(Sections, TheDiagonalTabCountsTheTitlesCharacters) {
+  ByteWriter extension;
+  extension.U16(1).U16(128).U32(0).U32(2);
+  std::string accented;
+  for (int i = 0; i < 50; ++i) accented += "\xC3\xA9";
+  struct Case {
+    const char* label;
+    std::string title;
+    const char* width;
+  } cases[] = {
+      {"59 letters", std::string(59, 'a'), "border-bottom: 1.5em"},
+      {"60 letters", std::string(60, 'a'), "border-bottom: 3.0em"},
+      {"50 accented letters", plat::Utf8ToLmbcs(accented), "border-bottom: 1.5em"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    const std::string out = Render({HotspotV4(12, 0, ""), SectionBar(0, k.title), Record(98, extension.bytes()),
+                                    TextRecord("b"), HotspotEndRecord()},
+                                   "BrixLinksSections=Yes");
+    EXPECT_TRUE(Has(out, k.width)) << out;
   }
 }
 
