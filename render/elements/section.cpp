@@ -143,6 +143,18 @@ std::string TitlePiece(const render_info* c, const bar& b, const std::string& ti
          std::to_string(b.number) + "c\">" + title + "</span>";
 }
 
+// The opening tag at p becomes `tag`: what the closed paragraph held after
+// it stays, now inside the new element, which its closing tag no longer ends.
+void ReplaceOpeningTag(render_info* c, char* p, const std::string& tag, const char* closing) {
+  const char* end = std::strchr(p, '>');
+  std::string held = end ? std::string(end + 1) : std::string();
+  const size_t n = std::strlen(closing);
+  if (held.size() >= n && held.compare(held.size() - n, n, closing) == 0) held.resize(held.size() - n);
+  *p = '\0';
+  c->MainCursor = p;
+  Put(c, tag + held);
+}
+
 // The open paragraph becomes the section element, or one is appended.
 void OpenSectionElement(render_info* c, hotspot_call* h, const bar& b) {
   const std::string attributes =
@@ -163,19 +175,14 @@ void OpenSectionElement(render_info* c, hotspot_call* h, const bar& b) {
   for (char* p = cursor - 1; p > c->MainBuffer; --p) {
     if (*p != '<') continue;
     if (p_tags && std::strncmp(p, "<p ", 3) == 0) {
-      *p = '\0';
-      c->MainCursor = p;
-      Put(c, "<div " + attributes + ">");
+      ReplaceOpeningTag(c, p, "<div " + attributes + ">", "</p>");
       return;
     }
     if (!p_tags && std::strncmp(p, "<div", 4) == 0) {
       const char* close = std::strchr(p, '>');
       const char* klass = std::strstr(p, "class=");
       if (!close || (klass && klass < close)) break;
-      const std::string head(p, static_cast<size_t>(close - p));
-      *p = '\0';
-      c->MainCursor = p;
-      Put(c, head + " " + attributes + ">");
+      ReplaceOpeningTag(c, p, std::string(p, static_cast<size_t>(close - p)) + " " + attributes + ">", "</div>");
       return;
     }
     const bool passable = std::strncmp(p, "<span", 5) == 0 || std::strncmp(p, "</span", 6) == 0 ||

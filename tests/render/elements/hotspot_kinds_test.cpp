@@ -333,6 +333,21 @@ TEST(Sections, TheOpenParagraphBecomesTheSectionElement) {
   }
 }
 
+// Text that the bar's paragraph holds before the section stays where it
+// was when the paragraph's tag becomes the section element.
+TEST(Sections, TextBeforeTheBarInItsParagraphStays) {
+  for (const char* options : {"BrixLinksSections=Yes", "BrixLinksSections=Yes UsePTags=Yes"}) {
+    const std::string out =
+        Render({testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1), TextRecord("Intro "),
+                HotspotV4(12, 0, ""), SectionBar(0, "Title"), TextRecord("body"), HotspotEndRecord()},
+               options);
+    ASSERT_TRUE(Has(out, "id='sctn1'")) << options << "\n" << out;
+    ASSERT_TRUE(Has(out, "Intro ")) << options << "\n" << out;
+    EXPECT_LT(out.find("Intro "), out.find("Title")) << options << "\n" << out;
+    EXPECT_LT(out.find("Title"), out.find(">body<")) << options << "\n" << out;
+  }
+}
+
 // The diagonal tab's slant grows with the title's length in characters,
 // not in the bytes that store them.
 TEST(Sections, TheDiagonalTabCountsTheTitlesCharacters) {
