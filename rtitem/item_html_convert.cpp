@@ -37,7 +37,9 @@ void ReadStyleSheet(KavelRTItem* item, const char* options, StyleSheetText* shee
   if (resource.ConnectFileResource(item->Server, item->FilePath, name, nullptr) != 0 || !resource.IsConnected ||
       !resource.Handle)
     return;  // the import goes on without a style sheet
-  if (ExtractItemText(resource.Handle, "$FileData", &sheet->text, &sheet->length, 0, 0, 0, 0) != 0) {
+  // A file resource keeps its content as file data, not as text records.
+  if (ExtractItemText(resource.Handle, "$FileData", &sheet->text, &sheet->length, 0, kExtractFileResource, 0, 0) !=
+      0) {
     std::free(sheet->text);
     sheet->text = nullptr;
     sheet->length = 0;

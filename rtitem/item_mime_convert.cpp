@@ -195,6 +195,7 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
         parts = ImportMimeImageParts(Handle, FieldName, nullptr, 0, &image_status, Session);
         if (image_status == kStatusTablesTooDeep) status = image_status;
       }
+      // Plain text is not markup: only an HTML body is parsed beforehand.
       if (body.length && status != kStatusTablesTooDeep && !body.plain)
         status = PreParse(this, body, ImportOptions(options), charset);
     }
@@ -208,7 +209,7 @@ uint16_t KavelRTItem::ConvertFromMIMEBackend(uint32_t /*note_handle*/, const cha
       char message[96];
       std::snprintf(message, sizeof message, "%s: Unable to convert from named MIME field", Session->ProductName);
       (void)ShowStatusMessage(message);  // advice only: the failure is answered below
-      return status;  // the MIME item is as it was
+      return status;  // answered, not hidden as 0: the MIME item is as it was
     }
 
     if ((status = CreateBlankRichTextItem())) {

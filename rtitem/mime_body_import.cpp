@@ -20,7 +20,7 @@
 #include "platform/status.h"
 #include "session/session.h"
 
-char MimeCharsetOptions[kMimeCharsetOptionsSize];
+thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 
 namespace {
 

@@ -8,11 +8,13 @@
 class RAZAviZiredod;
 struct mime_image_part;
 
-// The character-set option the last body part left for the HTML import:
-// "Charset='name'" as the part names it, or "CharEncoding='utf8' " once the
-// text was translated into UTF-8. Callers empty it before a search.
+// The character-set option the last body part read on this thread left for
+// the HTML import: "Charset='name'" as the part names it, or
+// "CharEncoding='utf8' " once the text was translated into UTF-8. Callers
+// empty it before a search. Each thread has its own, so that sessions on
+// other threads never change it.
 inline constexpr size_t kMimeCharsetOptionsSize = 132;
-extern char MimeCharsetOptions[kMimeCharsetOptionsSize];
+extern thread_local char MimeCharsetOptions[kMimeCharsetOptionsSize];
 
 // The decoded text (std::malloc, NUL-terminated, freed by the caller) of the
 // first body part of the items of that name whose type is content_type; for

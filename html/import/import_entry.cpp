@@ -128,7 +128,8 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
     return;
   char* text = nullptr;
   uint32_t size = 0;
-  if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0) == 0 && text && size)
+  // A file resource keeps its content as file data, not as text records.
+  if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, kExtractFileResource, 0, 0) == 0 && text && size)
     (void)ParseStyleSheet(import, nullptr, text, size);  // a sheet that cannot be read adds no rules; the import goes on
   std::free(text);
   import->status = 0;

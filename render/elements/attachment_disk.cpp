@@ -112,23 +112,17 @@ void AskHostForNames(render_info* c, file_names* n) {
   AskHostForFileNames(c, kind, &n->path, &n->url);
 }
 
-uint16_t Extract(render_info* c, const file_names& n) {
+// Finds the attachment and writes it to the path; the host's answers, when
+// it is asked, replace the path and the URL the link is written with.
+uint16_t Extract(render_info* c, file_names* n) {
   plat::AttachmentInfo info{};
   const plat::NOTEHANDLE note = AttachmentNote(c);
   uint16_t status = plat::AttachmentFind(note, c->AttachmentName, &info);
   if (status == 0 && std::strlen(info.name) != std::strlen(c->AttachmentName)) status = kStatusNotFound;
-  if (c->OptionFlagsG & RaiseNamesEventFiles) {
-    file_names asked = n;
-    AskHostForNames(c, &asked);
-    if (status == 0) {
-      std::remove(asked.path.c_str());  // a file that is not there is no failure
-      return plat::AttachmentExtractToFile(note, info.item, asked.path.c_str());
-    }
-    return status;
-  }
+  if (c->OptionFlagsG & RaiseNamesEventFiles) AskHostForNames(c, n);
   if (status) return status;
-  std::remove(n.path.c_str());  // a file that is not there is no failure
-  return plat::AttachmentExtractToFile(note, info.item, n.path.c_str());
+  std::remove(n->path.c_str());  // a file that is not there is no failure
+  return plat::AttachmentExtractToFile(note, info.item, n->path.c_str());
 }
 
 void WriteURL(render_info* c, const std::string& url) {
@@ -196,7 +190,7 @@ uint16_t AttachmentToDisk(render_info* c, hotspot_call* h, const attachment_wrap
   const bool ready = AttachmentFolderReady(c, folder);
   file_names n;
   if (ready) n = FormNames(c, folder);
-  const uint16_t status = ready ? Extract(c, n) : static_cast<uint16_t>(kStatusNoNote);
+  const uint16_t status = ready ? Extract(c, &n) : static_cast<uint16_t>(kStatusNoNote);
   CatchUpMainCursor(c);
   if (c->OptionFlagsF & UseFileReference) {
     std::string lead;

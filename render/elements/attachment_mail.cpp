@@ -37,13 +37,14 @@ const char* ItemNameOf(const render_info* c) {
   return c->RenderedItem && c->RenderedItem->FieldName ? c->RenderedItem->FieldName : "";
 }
 
-// The database path for a URL: "/" for backslashes, "%20" for blanks,
-// "&amp;" for ampersands; the platform's status.
+// The database's path below the data directory, as the server's URLs name
+// it: "/" for backslashes, "%20" for blanks, "&amp;" for ampersands; the
+// platform's status.
 uint16_t DatabasePathForURL(render_info* c, std::string* out) {
   char path[1024] = "";
   uint16_t status = 0;
   if (c->RenderedItem && c->RenderedItem->DatabaseHandle)
-    status = plat::DbGetFilePath(c->RenderedItem->DatabaseHandle, path, sizeof path);
+    status = plat::DbGetPath(c->RenderedItem->DatabaseHandle, path, sizeof path);
   out->clear();
   for (const char* p = path; *p; ++p) {
     if (*p == '\\') *out += '/';

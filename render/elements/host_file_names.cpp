@@ -20,6 +20,10 @@ void AskHostForFileNames(render_info* c, const std::string& kind, std::string* p
     c->CollectionBeingExported->RaiseQueryExportNames(asked_kind.data(), asked_path.data(), asked_url.data());
     answers = c->CollectionBeingExported->EventResultTexts;
   } else if (c->RenderedChunk) {
+    // Only what the host answers for this file renames it: answers left from
+    // an earlier file are dropped first.
+    c->RenderedChunk->CleanupEventRetString(1);
+    c->RenderedChunk->CleanupEventRetString(2);
     c->RenderedChunk->RaiseQueryExportNames(asked_kind.data(), asked_path.data(), asked_url.data());
     answers = c->RenderedChunk->EventRetString;
   }

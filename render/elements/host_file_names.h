@@ -9,6 +9,7 @@ struct render_info;
 bool MakeOutputFolder(const std::string& folder);
 
 // Asks the host, when it handles QueryExportNames, for the file's path and
-// URL (`kind` says what the file holds), takes its answers and makes the
-// folders of the path. A folder that cannot be made fails the later write.
+// URL (`kind` says what the file holds), takes the answers it gives for
+// this file and makes the folders of the path. A folder that cannot be made
+// fails the later write.
 void AskHostForFileNames(render_info* c, const std::string& kind, std::string* path, std::string* url);

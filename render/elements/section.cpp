@@ -11,7 +11,6 @@
 #include "RAZAviZiredod.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
-#include "platform/charset.h"
 #include "render/elements/elements.h"
 #include "render/elements/hotspot_internal.h"
 #include "render/render_parts.h"
@@ -144,6 +143,18 @@ std::string TitlePiece(const render_info* c, const bar& b, const std::string& ti
          std::to_string(b.number) + "c\">" + title + "</span>";
 }
 
+// The opening tag at p becomes `tag`: what the closed paragraph held after
+// it stays, now inside the new element, which its closing tag no longer ends.
+void ReplaceOpeningTag(render_info* c, char* p, const std::string& tag, const char* closing) {
+  const char* end = std::strchr(p, '>');
+  std::string held = end ? std::string(end + 1) : std::string();
+  const size_t n = std::strlen(closing);
+  if (held.size() >= n && held.compare(held.size() - n, n, closing) == 0) held.resize(held.size() - n);
+  *p = '\0';
+  c->MainCursor = p;
+  Put(c, tag + held);
+}
+
 // The open paragraph becomes the section element, or one is appended.
 void OpenSectionElement(render_info* c, hotspot_call* h, const bar& b) {
   const std::string attributes =
@@ -164,19 +175,14 @@ void OpenSectionElement(render_info* c, hotspot_call* h, const bar& b) {
   for (char* p = cursor - 1; p > c->MainBuffer; --p) {
     if (*p != '<') continue;
     if (p_tags && std::strncmp(p, "<p ", 3) == 0) {
-      *p = '\0';
-      c->MainCursor = p;
-      Put(c, "<div " + attributes + ">");
+      ReplaceOpeningTag(c, p, "<div " + attributes + ">", "</p>");
       return;
     }
     if (!p_tags && std::strncmp(p, "<div", 4) == 0) {
       const char* close = std::strchr(p, '>');
       const char* klass = std::strstr(p, "class=");
       if (!close || (klass && klass < close)) break;
-      const std::string head(p, static_cast<size_t>(close - p));
-      *p = '\0';
-      c->MainCursor = p;
-      Put(c, head + " " + attributes + ">");
+      ReplaceOpeningTag(c, p, std::string(p, static_cast<size_t>(close - p)) + " " + attributes + ">", "</div>");
       return;
     }
     const bool passable = std::strncmp(p, "<span", 5) == 0 || std::strncmp(p, "</span", 6) == 0 ||
@@ -223,6 +229,14 @@ void PlainHeader(render_info* c, const bar& b) {
   Put(c, "</div>");
 }
 
+// The characters of a text in the internal character set.
+uint32_t CharacterCount(const std::string& text) {
+  uint32_t count = 0;
+  for (size_t at = 0; at < text.size(); ++count)
+    at += TextCharBytes(text.data() + at, static_cast<uint32_t>(text.size() - at));
+  return count;
+}
+
 void TabHeader(render_info* c, const bar& b) {
   Put(c, ">");
   std::string font_css;
@@ -233,8 +247,7 @@ void TabHeader(render_info* c, const bar& b) {
     (void)WriteFontTags(font, nullptr, nullptr, c, 1, 0, c->ParagraphRTL, 0, 1);  // always 0
     font_css = c->Session->ScratchText2;
   }
-  uint32_t t = b.flags & kFormulaTitle ? static_cast<uint32_t>(b.title.size()) + 1
-                                       : static_cast<uint32_t>(plat::LmbcsToUtf8(b.raw_title).size());
+  uint32_t t = b.flags & kFormulaTitle ? static_cast<uint32_t>(b.title.size()) + 1 : CharacterCount(b.raw_title);
   if (t < 16) t = 16;
   Put(c, Format("<table class='RTSection%u' cellspacing='0' cellpadding='0' style=\"border:none;padding:0;border-spacing:0;width:40%%;",
                 b.style));

@@ -14,6 +14,7 @@
 #include "platform/attach.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/mime_parts.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/view_notes.h"
 
@@ -377,6 +378,55 @@ TEST_F(LinkMatching, TheItemRunsTheSameWorkerOnItsDefaultChunk) {
   EXPECT_EQ(item_->Status, 0);
   EXPECT_EQ(LinkTexts(StoredRecords()), (std::vector<std::string>{"cat"}));
   EXPECT_EQ(item_->LinkMatching("", "", "Keys", "Key", nullptr, nullptr), kStatusMissingArgument);
+}
+
+// The item's worker takes a key field's value as it stands: blanks at its
+// end stay in the key, which then needs them in the text. The chunk's
+// worker drops them.
+TEST_F(LinkMatching, TheItemKeepsTrailingBlanksOfAKeyThatTheChunkDrops) {
+  AddKey("cat  ");
+  const struct {
+    const char* label;
+    bool item;
+    std::vector<std::string> links;
+  } cases[] = {{"chunk", false, {"cat"}}, {"item", true, {}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    session_.CleanupCachedLinkMatching();  // each worker builds its own look-up
+    UseRecords(CdStream::TextParagraphs({"a cat sat"}));
+    if (k.item) {
+      ASSERT_NE(item_->Everything, nullptr);
+      EXPECT_EQ(item_->LinkMatching("", db_.path().c_str(), "Keys", "Key", nullptr, "MinLength=1"), 0);
+      EXPECT_EQ(item_->Status, 0);
+    } else {
+      EXPECT_EQ(Match(Chunk("Everything")), 0);
+    }
+    EXPECT_EQ(LinkTexts(StoredRecords()), k.links);
+  }
+}
+
+// An item left in MIME form is not walked by the engine: one pass, nothing
+// changed, success.
+TEST_F(LinkMatching, AnItemHeldAsMimeIsLeftAsItIs) {
+  AddKey("cat");
+  const plat::NOTEID id = db_.AddDocument(
+      {MimePartItem("Body", MimeBodyPart("Content-Type: text/plain\r\n", "a cat sat"))});
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(db_.handle(), id, 0, &note), 0);
+  const std::vector<Bytes> before = StoredValues(note, "Body");
+  {
+    KavelRTItem mime(&session_);
+    ASSERT_EQ(mime.ConnectMimeBackend(note, "Body", 0, nullptr), 0);
+    ASSERT_NE(mime.Everything, nullptr);
+    EXPECT_EQ(mime.LinkMatching("", db_.path().c_str(), "Keys", "Key", nullptr, "MinLength=1"), 0);
+    EXPECT_EQ(mime.Status, 0);
+    EXPECT_EQ(mime.Everything->Context->Matched, 0u);
+  }
+  EXPECT_EQ(StoredValues(note, "Body"), before);
+  plat::ItemRef ref{};
+  ASSERT_EQ(plat::ItemFind(note, "Body", 4, &ref), 0);
+  EXPECT_EQ(ref.type, plat::TYPE_MIME_PART);
+  plat::NoteClose(note);
 }
 
 class WikiMatching : public LinkMatching {

@@ -13,6 +13,7 @@
 #include "platform/formula.h"
 #include "render/option_flags.h"
 #include "copy/stored_form.h"
+#include "richtext/construct/colour_spec.h"
 #include "tests/platform/form_records.h"
 #include "tests/rtitem/item_test_support.h"
 #include "tests/support/cd_records_edits.h"
@@ -243,6 +244,77 @@ TEST_F(Forms, RenderNoteByNameAndItsFailures) {
   EXPECT_NE(TextOf(target, "Rendered").find("x"), std::string::npos);
   // A target that has its own links gets none of the document's.
   EXPECT_EQ(testsupport::StoredValues(target, "$Links").size(), 1u);
+}
+
+// The form's paper colour and background images reach the target note, each
+// only where the target has none of its own.
+TEST_F(Forms, RenderNoteCarriesTheFormsBackgroundWhereTheTargetHasNone) {
+  const testsupport::Bytes own_colour = {1, 0, 210, 8, 1, 0, 9, 9, 9, 0};
+  struct Case {
+    const char* label;
+    uint16_t index;
+    bool rgb;
+    std::vector<ItemSpec> target_items;
+    bool paper_color;           // "$PaperColor" holds the form's index
+    testsupport::Bytes paper_ex;  // the stored "$PaperColorEx", empty: none
+    const char* background;     // the stored "$Background" text
+  } cases[] = {
+      {"palette colour and RGB value", 5, true, {}, true, {1, 0, 210, 8, 1, 0, 0x12, 0x34, 0x56, 0}, "form image"},
+      {"white paper", 1, false, {}, false, {}, "form image"},
+      {"the target's own",
+       5,
+       true,
+       {ItemSpec{"$PaperColorEx", plat::TYPE_COMPOSITE, 0, {210, 8, 1, 0, 9, 9, 9, 0}},
+        TextItem("$Background", "own image")},
+       true,
+       own_colour,
+       "own image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    plat::NOTEHANDLE form = OpenStored(form_test::AddForm(db_.handle(), "Card", RichTextFieldBody()));
+    testsupport::Bytes info(24, 0);
+    info[2] = uint8_t(c.index);
+    info[12] = uint8_t(c.index);
+    if (c.rgb) {
+      const ColorValue value{kColorRGB, 0x12, 0x34, 0x56, 0};
+      std::memcpy(info.data() + 14, &value, sizeof value);
+    }
+    ASSERT_EQ(plat::ItemAppend(form, 0, "$Info", 5, plat::TYPE_COMPOSITE, info.data(), uint32_t(info.size())), 0);
+    ASSERT_EQ(plat::ItemSetText(form, "$Background", "form image", 10), 0);
+    plat::NOTEHANDLE doc = OpenNewNote({TextItem("Form", "Card"), CompositeItem("Body", Paragraphs({"x"}))});
+    std::vector<ItemSpec> target_items = c.target_items;
+    target_items.push_back(TextItem("Form", "Out"));
+    plat::NOTEHANDLE target = OpenNewNote(target_items);
+    auto item = Connected(target, "Rendered");
+    EXPECT_EQ(item->RenderNoteBackend(doc, form, nullptr), 0);
+
+    const std::vector<testsupport::Bytes> paper = testsupport::StoredValues(target, "$PaperColor");
+    if (c.paper_color) {
+      ASSERT_EQ(paper.size(), 1u);
+      double number = 0;
+      ASSERT_EQ(paper[0].size(), 2 + sizeof number);
+      std::memcpy(&number, paper[0].data() + 2, sizeof number);
+      EXPECT_EQ(number, c.index);
+      plat::ItemRef ref{};
+      ASSERT_EQ(plat::ItemFind(target, "$PaperColor", 11, &ref), 0);
+      EXPECT_EQ(ref.type, plat::TYPE_NUMBER);
+      EXPECT_TRUE(ref.flags & plat::ITEM_SUMMARY);
+    } else {
+      EXPECT_TRUE(paper.empty());
+    }
+    const std::vector<testsupport::Bytes> paper_ex = testsupport::StoredValues(target, "$PaperColorEx");
+    if (c.paper_ex.empty()) {
+      EXPECT_TRUE(paper_ex.empty());
+    } else {
+      ASSERT_EQ(paper_ex.size(), 1u);
+      EXPECT_EQ(paper_ex[0], c.paper_ex);
+    }
+    char background[32] = {};
+    (void)plat::ItemGetText(target, "$Background", background, sizeof background);
+    EXPECT_STREQ(background, c.background);
+    EXPECT_EQ(testsupport::StoredValues(target, "$Background").size(), 1u);
+  }
 }
 
 TEST_F(Forms, NativeRenderingThatFailsLeavesABlankItemAndTheStatus) {

@@ -82,6 +82,38 @@ TEST_F(HtmlConvert, AMissingSourceOrItemIsRefusedUntouched) {
   EXPECT_EQ(unconnected.ConvertFromHTMLBackend(0, "Source", nullptr, 0, nullptr, 0), kStatusBadInput);
 }
 
+// "UseStyleSheet=" names a file resource of the item's database: the rules
+// its file data holds style the imported text.
+TEST_F(HtmlConvert, TheStyleSheetOfAFileResourceStylesTheImport) {
+  {
+    db_.AddDesignNote(testsupport::DesignKind::FileResource, "site.css");
+    KavelRTItem sheet(&session_);
+    ASSERT_EQ(sheet.ConnectFileResource("", db_.path().c_str(), "site.css", nullptr), 0);
+    const std::string css = "p { font-weight: bold; }";
+    ASSERT_EQ(sheet.CreateFileResourceRichTextItemFromBuffer("css", css.c_str(), uint32_t(css.size())), 0);
+    ASSERT_EQ(sheet.Save(), 0);
+  }
+  struct Case {
+    const char* options;
+    bool bold;
+  } cases[] = {{nullptr, false}, {"UseStyleSheet=site.css", true}, {"UseStyleSheet=none.css", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options ? c.options : "(none)");
+    const plat::NOTEHANDLE note = Note("<p>styled words</p>");
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+    ASSERT_EQ(item.ConvertFromHTMLBackend(0, "Source", c.options, 0, nullptr, 0), 0);
+    bool seen = false, bold = false;
+    for (const testsupport::StoredRecord& r : TextRecords(note, "Body"))
+      if (r.Text().find("styled") != std::string::npos) {
+        seen = true;
+        bold = (r.Font().attributes & 0x01) != 0;
+      }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(bold, c.bold);
+  }
+}
+
 // "BasePtSize=" shows which options reached the import: a length cuts them,
 // and the local resource prefix follows them without changing their values.
 TEST_F(HtmlConvert, TheCallersOptionsReachTheImport) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,29 @@ TEST_F(MimeImport, BodiesAreDecodedAndShapedForTheImport) {
     EXPECT_EQ(text, c.expected);
     EXPECT_STREQ(MimeCharsetOptions, c.charset_options);
   }
+}
+
+// The character-set text a body part leaves belongs to the thread that read
+// it: a host running a session on another thread does not change it.
+TEST_F(MimeImport, TheCharsetTextABodyLeavesStaysWithItsThread) {
+  Make({MimeBodyPart("Content-Type: text/html; charset=iso-8859-2\r\n", "x")});
+  std::string text;
+  ASSERT_EQ(Body("text/html", 1, &text), 0);
+  const std::string mine = MimeCharsetOptions;
+  ASSERT_FALSE(mine.empty());
+  std::string other;
+  std::thread reader([&] {
+    MimeCharsetOptions[0] = '\0';
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (ImportMimeBodyPart(note_->handle(), "Body", "text/html", 1, &out, &length, nullptr) == 0)
+      other = MimeCharsetOptions;
+    std::free(out);
+    MimeCharsetOptions[0] = '\0';
+  });
+  reader.join();
+  EXPECT_EQ(other, mine);
+  EXPECT_EQ(std::string(MimeCharsetOptions), mine) << "the other thread emptied this one's text";
 }
 
 TEST_F(MimeImport, RemoteImagesAreRefusedUnlessAllowed) {

@@ -130,6 +130,30 @@ TEST_F(ImportEntry, ABlockAppendedAfterTextStartsItsOwnParagraph) {
   }
 }
 
+// "UseStyleSheet=" names a file resource of the item's database: the rules
+// its file data holds style the imported text.
+TEST_F(ImportEntry, TheStyleSheetOfAFileResourceStylesTheImport) {
+  db_.AddDesignNote(testsupport::DesignKind::FileResource, "site.css");
+  {
+    KavelRTItem sheet(session_.get());
+    ASSERT_EQ(sheet.ConnectFileResource("", db_.path().c_str(), "site.css", nullptr), 0);
+    const std::string css = "p { font-weight: bold; }";
+    ASSERT_EQ(sheet.CreateFileResourceRichTextItemFromBuffer("css", css.c_str(), uint32_t(css.size())), 0);
+    ASSERT_EQ(sheet.Save(), 0);
+  }
+  ASSERT_EQ(Append("INLINE", "<p>styled words</p>", "UseStyleSheet=site.css"), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  bool seen = false, bold = false;
+  for (const auto& r : testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body")))
+    if (r.Text().find("styled") != std::string::npos) {
+      seen = true;
+      bold = (r.Font().attributes & 0x01) != 0;
+    }
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(bold);
+}
+
 TEST_F(ImportEntry, TheItemsOwnTextIsASource) {
   ASSERT_EQ(Everything()->AppendHTML("BodyContext", nullptr, ""), 0);
   const std::vector<std::string> texts = StoredTexts();

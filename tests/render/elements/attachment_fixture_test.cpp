@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "KavelRTChunk.h"
+#include "richtext/model/chunk_context.h"
 #include "session/session.h"
 #include "platform/attach.h"
 #include "tests/support/cd_records.h"
@@ -207,6 +209,54 @@ TEST(AttachmentDisk, FileNamesByOption) {
       file = names[0];
     }
     EXPECT_TRUE(SameBytes(folder + "/" + file, Bytes(bytes.begin(), bytes.end()), dir.path() + "/expected")) << file;
+  }
+}
+
+// The host's answer to QueryExportNames for an attached file: a new path
+// takes the file, a new URL goes into the link; what it leaves unanswered
+// stays as formed.
+std::string g_path_answer, g_url_answer;
+uint16_t AnswerFileNames(void* chunk, char*, char*, char*) {
+  auto* k = static_cast<KavelRTChunk*>(chunk);
+  if (!g_path_answer.empty()) k->SetEventRetString(1, g_path_answer.c_str(), uint16_t(g_path_answer.size()));
+  if (!g_url_answer.empty()) k->SetEventRetString(2, g_url_answer.c_str(), uint16_t(g_url_answer.size()));
+  return 0;
+}
+
+TEST(AttachmentDisk, TheHostsAnswersNameTheFileAndTheLink) {
+  const std::string bytes = "quarterly report";
+  struct Case {
+    const char* label;
+    bool path;
+    bool url;
+  } cases[] = {{"path only", true, false}, {"URL only", false, true}, {"both", true, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    testsupport::TempDataDir dir("attachment-answers");
+    CdStream stream;
+    for (const Bytes& r : {FileHotspot("ATTQ1.txt", "report.txt"), testsupport::TextRecord("icon"),
+                           testsupport::HotspotEndRecord(false)})
+      stream.Add(r);
+    RenderHarness h;
+    h.SetRecords(stream);
+    ASSERT_EQ(plat::AttachBytes(h.item().Handle, bytes.data(), static_cast<uint32_t>(bytes.size()), "ATTQ1.txt", 0),
+              0);
+    const std::string folder = dir.path() + "/files";
+    g_path_answer = k.path ? dir.path() + "/by/host/renamed.txt" : "";
+    g_url_answer = k.url ? "https://files.example/renamed.txt" : "";
+    render_info* c = h.Prepare(
+        {"HTML", "AttachmentHandling=DISK RaiseNamesEvent=Files AttachmentDirectory='" + folder + "'"});
+    ASSERT_NE(c, nullptr);
+    KavelRTChunk chunk(&h.session(), &h.item());
+    ASSERT_NE(chunk.Context, nullptr);
+    chunk.Context->QueryExportNames = AnswerFileNames;
+    c->RenderedChunk = &chunk;
+    const testsupport::RenderResult r = h.Run();
+    EXPECT_EQ(r.status, 0);
+    const std::string file = k.path ? g_path_answer : folder + "/ATTQ1.txt";
+    EXPECT_TRUE(SameBytes(file, Bytes(bytes.begin(), bytes.end()), dir.path() + "/expected")) << file;
+    const std::string href = k.url ? "href=\"https://files.example/renamed.txt\"" : "href=\"./ATTQ1.txt\"";
+    EXPECT_NE(r.output.find(href), std::string::npos) << r.output;
   }
 }
 

@@ -202,6 +202,44 @@ TEST(BuiltPictures, TheHostsAnswerToQueryExportNamesGetsItsFoldersMade) {
   EXPECT_EQ(Source(r.output), "Body_0_2a.jpg") << r.output;  // no URL answer: the URL stays
 }
 
+// An answer names only the file it was given for: a later picture that the
+// host leaves alone keeps the name formed for it and does not overwrite
+// the file the answer named.
+int g_asked = 0;
+uint16_t AnswerTheFirstOnly(void* chunk, char*, char*, char*) {
+  if (++g_asked == 1)
+    static_cast<KavelRTChunk*>(chunk)->SetEventRetString(1, g_answer_path.c_str(),
+                                                          static_cast<uint16_t>(g_answer_path.size()));
+  return 0;
+}
+
+TEST(BuiltPictures, AnAnswerToQueryExportNamesNamesOnlyItsOwnPicture) {
+  testsupport::TempDataDir dir("built-pictures");
+  RenderHarness h;
+  const Bytes first = Jpeg(40, 30, 600);
+  const Bytes second = Jpeg(20, 10, 900);
+  const std::vector<Bytes> first_picture = BuiltPicture(h, first, 2);
+  const std::vector<Bytes> second_picture = BuiltPicture(h, second, 2);
+  h.SetRecords(StreamOf({{TextRecord("tttt")}, first_picture, {testsupport::ParagraphRecord()}, second_picture,
+                         {TextRecord("after")}}));
+  render_info* c = h.Prepare(
+      {"HTML", "ImageHandling='DISK' RaiseNamesEvent=Images ImageDirectory='" + dir.path() + "/img'"});
+  ASSERT_NE(c, nullptr);
+  KavelRTChunk chunk(&h.session(), &h.item());
+  ASSERT_NE(chunk.Context, nullptr);
+  chunk.Context->QueryExportNames = AnswerTheFirstOnly;
+  c->RenderedChunk = &chunk;
+  g_asked = 0;
+  g_answer_path = dir.path() + "/by/host/picture.jpg";
+  const testsupport::RenderResult r = h.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(g_asked, 2);
+  EXPECT_EQ(ReadFile(g_answer_path), std::string(first.begin(), first.end()));
+  const std::string name = Source(r.output, 1);
+  EXPECT_EQ(name.rfind("Body_0_", 0), 0u) << r.output;
+  EXPECT_EQ(ReadFile(dir.path() + "/img/" + name), std::string(second.begin(), second.end()));
+}
+
 std::vector<std::string>* g_blocks = nullptr;
 uint16_t CollectBlock(void*, char* text, uint16_t length) {
   g_blocks->emplace_back(text, length);

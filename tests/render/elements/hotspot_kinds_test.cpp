@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
+#include "platform/database.h"
 #include "platform/formula.h"
 #include "platform/memory.h"
 #include "render/elements/elements.h"
@@ -331,6 +333,46 @@ TEST(Sections, TheOpenParagraphBecomesTheSectionElement) {
   }
 }
 
+// Text that the bar's paragraph holds before the section stays where it
+// was when the paragraph's tag becomes the section element.
+TEST(Sections, TextBeforeTheBarInItsParagraphStays) {
+  for (const char* options : {"BrixLinksSections=Yes", "BrixLinksSections=Yes UsePTags=Yes"}) {
+    const std::string out =
+        Render({testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1), TextRecord("Intro "),
+                HotspotV4(12, 0, ""), SectionBar(0, "Title"), TextRecord("body"), HotspotEndRecord()},
+               options);
+    ASSERT_TRUE(Has(out, "id='sctn1'")) << options << "\n" << out;
+    ASSERT_TRUE(Has(out, "Intro ")) << options << "\n" << out;
+    EXPECT_LT(out.find("Intro "), out.find("Title")) << options << "\n" << out;
+    EXPECT_LT(out.find("Title"), out.find(">body<")) << options << "\n" << out;
+  }
+}
+
+// The diagonal tab's slant grows with the title's length in characters,
+// not in the bytes that store them.
+TEST(Sections, TheDiagonalTabCountsTheTitlesCharacters) {
+  ByteWriter extension;
+  extension.U16(1).U16(128).U32(0).U32(2);
+  std::string accented;
+  for (int i = 0; i < 50; ++i) accented += "\xC3\xA9";
+  struct Case {
+    const char* label;
+    std::string title;
+    const char* width;
+  } cases[] = {
+      {"59 letters", std::string(59, 'a'), "border-bottom: 1.5em"},
+      {"60 letters", std::string(60, 'a'), "border-bottom: 3.0em"},
+      {"50 accented letters", plat::Utf8ToLmbcs(accented), "border-bottom: 1.5em"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    const std::string out = Render({HotspotV4(12, 0, ""), SectionBar(0, k.title), Record(98, extension.bytes()),
+                                    TextRecord("b"), HotspotEndRecord()},
+                                   "BrixLinksSections=Yes");
+    EXPECT_TRUE(Has(out, k.width)) << out;
+  }
+}
+
 TEST(Sections, UntitledBarsAndTheGradientEnd) {
   for (bool word : {false, true}) {
     ByteWriter body;
@@ -546,6 +588,29 @@ TEST(Attachments, MailBodyReferencesByMode) {
     const std::string out = h.Run().output;
     EXPECT_TRUE(Has(out, k.expected)) << k.options << "\n" << out;
   }
+}
+
+// The XPage download link names the database by its path below the data
+// directory, as the server's URLs do, never by where its file lies.
+TEST(Attachments, TheXPageDownloadLinkNamesTheDatabaseByItsServerPath) {
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {HotspotA9(4, 0, std::string("ATT1\0a.txt\0", 11)), TextRecord("i"), HotspotEndRecord(false)})
+    stream.Add(r);
+  h.SetRecords(stream);
+  render_info* c = h.Prepare({"HTML", "AttachmentHandling=REF Ravelmont=Yes XPage=Yes", true});
+  ASSERT_NE(c, nullptr);
+  char path[1024] = "", file[1024] = "";
+  ASSERT_EQ(plat::DbGetPath(h.item().DatabaseHandle, path, sizeof path), 0);
+  ASSERT_EQ(plat::DbGetFilePath(h.item().DatabaseHandle, file, sizeof file), 0);
+  ASSERT_STRNE(path, file);
+  const std::string out = h.Run().output;
+  const std::string link = std::string("<a href=\"xsp/.ibmmodres/domino/OpenAttachment/") + path + "/";
+  ASSERT_TRUE(Has(out, link)) << out;
+  const std::string rest = out.substr(out.find(link) + link.size());
+  EXPECT_EQ(rest.find_first_not_of("0123456789ABCDEF"), 32u) << rest;
+  EXPECT_EQ(rest.compare(32, 12, "/Body/ATT1\" "), 0) << rest;
+  EXPECT_FALSE(Has(out, file)) << out;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
