@@ -411,6 +411,28 @@ TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
   EXPECT_EQ(StoredFaces(), "5:34:Arial 6:34:Verdana ");
 }
 
+// This note's own table is read first: one that is not composite data is
+// reported whatever the source holds, and stays as it is.
+TEST_F(FontMerge, ThisNotesBadTableIsReportedBeforeTheSourceIsRead) {
+  const ItemSpec text_fonts{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}};
+  struct Case {
+    const char* name;
+    std::vector<ItemSpec> source_items;
+  } cases[] = {
+      {"source without a table", {testsupport::TextItem("Subject", "y")}},
+      {"source with a table", {FontsItem(FontsRecord({{6, 0x22, "Verdana"}}))}},
+  };
+  for (const Case& c : cases) {
+    UseNote({text_fonts});
+    const plat::NOTEHANDLE source = SourceNote(c.source_items);
+    EXPECT_EQ(item_->MergeFontTables(source), kStatusBadInput) << c.name;
+    const std::vector<ItemSpec> fonts = StoredFonts();
+    ASSERT_EQ(fonts.size(), 1u) << c.name;
+    EXPECT_EQ(fonts[0].type, plat::TYPE_TEXT) << c.name;
+    EXPECT_EQ(fonts[0].value, text_fonts.value) << c.name;
+  }
+}
+
 TEST_F(FontMerge, NoFaceGetsAnIdAbove254) {
   std::vector<Face> full;
   for (int id = 5; id <= 254; ++id) full.push_back({uint8_t(id), 0x22, "Face" + std::to_string(id)});
