@@ -236,6 +236,35 @@ TEST_F(ConnectBackend, InternalConnectFollowsTheOtherItemsNote) {
   EXPECT_EQ(item.IsConnected, 0);
 }
 
+// Only the rich text mode turns another item into rich text, since only it
+// writes the old value into the new item: a connection for MIME, or of an
+// unknown mode, leaves a rich text or text item as it is, unconnected.
+TEST_F(ConnectBackend, InternalConnectForMimeLeavesOtherItemsAsTheyAre) {
+  struct Case {
+    const char* label;
+    ItemSpec item;
+    uint16_t mode;
+  } cases[] = {
+      {"rich text, MIME mode", RichBody(), kContainerMime},
+      {"rich text, unknown mode", RichBody(), 7},
+      {"text, MIME mode", TextItem("Body", "plain"), kContainerMime},
+      {"text, unknown mode", TextItem("Body", "plain"), 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const plat::NOTEHANDLE note = OpenNewNote({c.item});
+    const std::vector<Bytes> before = StoredValues(note, "Body");
+    KavelRTItem owner(&session_);
+    ASSERT_EQ(owner.ConnectBackend(note, "Subject", 1), 0);
+    KavelRTItem item(&session_);
+    item.ConnectBackendInternalExt(&owner, "Body", c.mode);
+    EXPECT_EQ(item.IsConnected, 0);
+    EXPECT_NE(item.Status, 0);
+    EXPECT_EQ(GetItemDataType(note, "Body"), c.item.type);
+    EXPECT_EQ(StoredValues(note, "Body"), before);
+  }
+}
+
 // An item that opened its note itself closes it when it is bound to
 // another note; the items that borrowed that note drop their connection.
 TEST_F(ConnectBackend, ReconnectingReleasesTheItemsOwnHandles) {
