@@ -112,26 +112,21 @@ void BuildRemap(SessionGlobals* g, const font_table& target, const font_table& s
   }
 }
 
-// This note's own table, read before the source's: `found` false when the
-// note has none.
-struct target_fonts {
-  font_table table;
-  bool found = false;
-  plat::ItemRef ref{};
-};
+}  // namespace
 
-[[nodiscard]] plat::STATUS ReadTargetFonts(KavelRTItem* item, target_fonts* target) {
-  item->Session->Globals->font_remap_active = 0;
-  return ReadFonts(item->Handle, &target->table, &target->found, &target->ref);
-}
+namespace fontmerge {
 
 // The merge of both methods: `source` is the source table; without a
 // table of its own this note takes `whole_source` (the source's value).
-uint16_t MergeInto(KavelRTItem* item, const target_fonts& own, const font_table& source,
-                   bool early_return, const uint8_t* whole_source, uint32_t whole_length) {
+uint16_t Merge(KavelRTItem* item, const font_table& source, bool early_return,
+               const uint8_t* whole_source, uint32_t whole_length) {
   SessionGlobals* g = item->Session->Globals;
-  const font_table& target = own.table;
-  if (!own.found) {
+  g->font_remap_active = 0;
+  font_table target;
+  bool found = false;
+  plat::ItemRef ref{};
+  if (plat::STATUS status = ReadFonts(item->Handle, &target, &found, &ref)) return uint16_t(status);
+  if (!found) {
     const plat::STATUS status = plat::ItemAppend(item->Handle, 0, kFontsItem, kFontsItemLength,
                                                  plat::TYPE_COMPOSITE, whole_source, whole_length);
     if (status) return uint16_t(status & 0x3FFF);
@@ -151,35 +146,35 @@ uint16_t MergeInto(KavelRTItem* item, const target_fonts& own, const font_table&
   if (length & 1) extended.push_back(0);
   // One replace: a failed write leaves the note with its old table.
   const plat::STATUS status =
-      plat::ItemReplace(item->Handle, own.ref.flags, kFontsItem, kFontsItemLength,
+      plat::ItemReplace(item->Handle, ref.flags, kFontsItem, kFontsItemLength,
                         plat::TYPE_COMPOSITE, extended.data(), static_cast<uint32_t>(extended.size()));
   if (status) return uint16_t(status & 0x3FFF);
   item->RecordFontFaces(reinterpret_cast<char*>(extended.data()));
   return 0;
 }
 
-}  // namespace
+}  // namespace fontmerge
 
 uint16_t KavelRTItem::MergeFontTables(uint32_t source_note_handle) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals) return kStatusBadArgument;
-    target_fonts target;
-    if (plat::STATUS status = ReadTargetFonts(this, &target)) return uint16_t(status);
+    Session->Globals->font_remap_active = 0;
     font_table source;
     bool found = false;
-    if (plat::STATUS status = ReadFonts(source_note_handle, &source, &found)) return uint16_t(status);
+    plat::ItemRef ref{};
+    if (plat::STATUS status = ReadFonts(source_note_handle, &source, &found, &ref))
+      return uint16_t(status);
     if (!found) return 0;
-    return MergeInto(this, target, source, true, source.record.data(), static_cast<uint32_t>(source.record.size()));
+    return fontmerge::Merge(this, source, true, source.record.data(),
+                            static_cast<uint32_t>(source.record.size()));
   });
 }
 
 uint16_t KavelRTItem::MergeWithCDFONTTABLE(const char* record, uint16_t, uint32_t length) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Session || !Session->Globals || !record || length < kFontTableHeaderSize) return kStatusBadInput;
-    target_fonts target;
-    if (plat::STATUS status = ReadTargetFonts(this, &target)) return uint16_t(status);
     font_table source;
     TakeRecord(&source, reinterpret_cast<const uint8_t*>(record), length);
-    return MergeInto(this, target, source, false, reinterpret_cast<const uint8_t*>(record), length);
+    return fontmerge::Merge(this, source, false, reinterpret_cast<const uint8_t*>(record), length);
   });
 }

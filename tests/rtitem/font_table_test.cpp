@@ -411,21 +411,24 @@ TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
   EXPECT_EQ(StoredFaces(), "5:34:Arial 6:34:Verdana ");
 }
 
-// This note's own table is read first: one that is not composite data is
-// reported whatever the source holds, and stays as it is.
-TEST_F(FontMerge, ThisNotesBadTableIsReportedBeforeTheSourceIsRead) {
+// A source without a table needs no merge, so this note's table is not
+// read for it: copies from plain notes into a note whose "$Fonts" is of
+// another form go on. With a source table the bad table is reported. Either
+// way it stays as it is.
+TEST_F(FontMerge, ThisNotesBadTableFailsOnlyAMergeThatHasSomethingToMerge) {
   const ItemSpec text_fonts{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}};
   struct Case {
     const char* name;
     std::vector<ItemSpec> source_items;
+    uint16_t status;
   } cases[] = {
-      {"source without a table", {testsupport::TextItem("Subject", "y")}},
-      {"source with a table", {FontsItem(FontsRecord({{6, 0x22, "Verdana"}}))}},
+      {"source without a table", {testsupport::TextItem("Subject", "y")}, 0},
+      {"source with a table", {FontsItem(FontsRecord({{6, 0x22, "Verdana"}}))}, kStatusBadInput},
   };
   for (const Case& c : cases) {
     UseNote({text_fonts});
     const plat::NOTEHANDLE source = SourceNote(c.source_items);
-    EXPECT_EQ(item_->MergeFontTables(source), kStatusBadInput) << c.name;
+    EXPECT_EQ(item_->MergeFontTables(source), c.status) << c.name;
     const std::vector<ItemSpec> fonts = StoredFonts();
     ASSERT_EQ(fonts.size(), 1u) << c.name;
     EXPECT_EQ(fonts[0].type, plat::TYPE_TEXT) << c.name;
