@@ -94,6 +94,12 @@ uint16_t KavelRTItem::ConnectFormBodyInDB(uint32_t /*unused_database*/, const ch
                                           const char* item_name) {
   return Guarded(this, [&]() -> uint16_t {
     if (!Backend) return kStatusOutOfMemory;
+    // Records loaded for another item name could only reach the note under
+    // the new name: they go before the look-up, which may fail.
+    if (!FieldName || !item_name || CompareAsciiNoCase(FieldName, item_name) != 0) {
+      ReleaseRecordList(Session, Backend->records);
+      ReleaseRecordList(Session, Backend->OutputRecords);
+    }
     if (!TakeDesignItemName(this, item_name)) return kStatusBadConnectionText;
     // Only a database the item opened itself: a borrowed one is the caller's,
     // and a note opened in it would belong to no one.

@@ -189,9 +189,10 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
     } else if (type == plat::TYPE_MIME_PART) {
       (void)ConvertFromMIMEBackend(Handle, FieldName, nullptr, 0, nullptr, 0);  // whether it converted is read from the item's type below
       if (ConnectedItemType(this) == plat::TYPE_COMPOSITE) IsConnected = 1;
-    } else if (type != 0) {
+    } else if (type != 0 && mode == kContainerRichText) {
       // The item's value becomes the text of a new rich text item; the old
-      // item stays when the new one cannot be written.
+      // item stays when the new one cannot be written. Other modes never
+      // write the text into the new item, so they leave the item alone.
       text.bytes = static_cast<char*>(std::malloc(kMaxItemTextOnConnect + 1));
       if (!text.bytes) {
         Status = kStatusOutOfMemory;
@@ -206,7 +207,7 @@ void KavelRTItem::ConnectBackendInternalExt(KavelRTItem* other, const char* item
     }
     if (!IsConnected && type != 0) {
       ReportConnectProblem("Cannot connect to item of type %ld.  Not rich text", long(type));
-      Status = kStatusWrongItemType;
+      if (known_mode) Status = kStatusWrongItemType;  // an unknown mode keeps its own refusal
     }
     if (!IsConnected || mode != kContainerRichText) return;
     (void)InitialFontTable();  // unread, the faces stay as they were

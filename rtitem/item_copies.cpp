@@ -10,6 +10,7 @@
 #include "copy/copy.h"
 #include "platform/item.h"
 #include "platform/note.h"
+#include "richtext/records/records.h"
 #include "rtitem/connection.h"
 #include "session/session.h"
 
@@ -23,6 +24,11 @@ std::unique_ptr<KavelRTItem> WorkItem(RAZAviZiredod* session) { return std::make
 
 bool SameNote(const KavelRTItem& a, const KavelRTItem& b) {
   return a.DatabaseHandle == b.DatabaseHandle && a.Handle == b.Handle;
+}
+
+// The item itself: copying it there has nothing to do.
+bool IsItself(const KavelRTItem& item, plat::NOTEHANDLE note, const char* name) {
+  return item.Handle == note && item.FieldName && CompareAsciiNoCase(item.FieldName, name) == 0;
 }
 
 // A read-only outcome of the copy engine counts as success.
@@ -71,9 +77,15 @@ struct TargetDocument {
 uint16_t KavelRTItem::CopyBackend(uint32_t target_note, const char* target_name, int overwrite) {
   return Guarded(this, [&]() -> uint16_t {
     if (!target_note || IsEmpty(target_name)) return kStatusBadArgument;
-    if (!overwrite && plat::ItemIsPresent(target_note, target_name, uint16_t(std::strlen(target_name)))) return 0;
+    const uint16_t type = GetItemDataType(target_note, target_name);
+    if (type && !overwrite) return 0;
+    if (IsItself(*this, target_note, target_name)) return 0;
+    // An existing rich text item stays until the copy replaces it whole, so
+    // a failed copy leaves it as it was; an item of another type makes way
+    // for a blank one that the copy writes over.
+    const int blank_first = overwrite && type != plat::TYPE_COMPOSITE;
     std::unique_ptr<KavelRTItem> work = WorkItem(Session);
-    if (const uint16_t status = work->CreateBackend(target_note, target_name, overwrite)) return status;
+    if (const uint16_t status = work->CreateBackend(target_note, target_name, blank_first)) return status;
     if (!work->IsConnected) return kStatusBadInput;
     const bool same_note = SameNote(*work, *this);
     plat::STATUS status = CopyOutcome(CopyRichTextItem(this, work.get(), same_note, 0));

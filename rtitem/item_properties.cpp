@@ -1,6 +1,7 @@
 // The item's properties by name: numbers and switches, and texts, found in
 // the item's property table and handled by the row's ID.
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -70,6 +71,13 @@ const char* FormulaItemName(uint16_t id) {
   }
 }
 
+// The low 16 bits of the value cut to a whole number, for any value: 0 for
+// one that is no number or infinite.
+uint16_t WholeNumberLow16(double value) {
+  if (!std::isfinite(value)) return 0;
+  return uint16_t(int32_t(std::fmod(std::trunc(value), 65536.0)));
+}
+
 // Shows the refusal for a row that cannot be set: true when refused.
 bool RefusedForSetting(KavelRTItem* item, const itemproperty_info& row) {
   const char* format = nullptr;
@@ -128,12 +136,12 @@ uint16_t KavelRTItem::SetPropertyNumber(const char* name, double value) {
     const itemproperty_info* row = name ? FindItemProperty(name) : nullptr;
     if (!row || RefusedForSetting(this, *row)) return 0;
     if (uint16_t* field = SwitchField(this, row->id)) {
-      *field = (int64_t(value) & 0xFFFF) ? 1 : 0;
+      *field = WholeNumberLow16(value) ? 1 : 0;
       if (row->id == kIdSuppressMessages) SetMessageSuppression(SuppressMessages);
     } else if (row->id == kIdDefaultTableWidth) {
       // Twips in 16 bits: a width past what they hold keeps the largest.
       const double twips = value * kTwipsPerInch;
-      DefaultTableWidth = twips <= 0 ? 0 : twips >= 65535.0 ? uint16_t(65535) : uint16_t(twips);
+      DefaultTableWidth = !(twips > 0) ? 0 : twips >= 65535.0 ? uint16_t(65535) : uint16_t(twips);
     }
     return 0;
   });

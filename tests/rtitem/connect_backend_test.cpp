@@ -11,6 +11,7 @@
 #include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
 #include "tests/rtitem/item_test_support.h"
+#include "tests/support/stored_records.h"
 
 namespace itemtest {
 namespace {
@@ -84,6 +85,30 @@ TEST_F(ConnectBackend, ConnectsByTheItemThatIsThere) {
     EXPECT_EQ(item.Backend->container_type, kContainerRichText);
     EXPECT_EQ(item.Backend->BorrowedHandles, 1);
     EXPECT_EQ(GetItemDataType(note, "Body"), c.stored_type);
+  }
+}
+
+// A text item becomes a rich text item holding its value, list entries
+// joined by ","; the old value is not lost on the way.
+TEST_F(ConnectBackend, ATextItemKeepsItsValueAsTheRichText) {
+  struct Case {
+    const char* label;
+    ItemSpec item;
+    const char* text;
+  } cases[] = {
+      {"one text", TextItem("Body", "plain words"), "plain words"},
+      {"text list", testsupport::TextListItem("Body", {"one", "two", "three"}), "one,two,three"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const plat::NOTEHANDLE note = OpenNewNote({c.item});
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.ConnectBackend(note, "Body", 0), 0);
+    ASSERT_EQ(item.IsConnected, 1);
+    std::string text;
+    for (const testsupport::StoredRecord& r : testsupport::SplitRecords(StoredRecords(note, "Body")))
+      text += r.Text();
+    EXPECT_EQ(text, c.text);
   }
 }
 
@@ -209,6 +234,35 @@ TEST_F(ConnectBackend, InternalConnectFollowsTheOtherItemsNote) {
   item.ConnectBackendInternal(&unbound, "Body");
   EXPECT_EQ(item.Status, kStatusNoNote);
   EXPECT_EQ(item.IsConnected, 0);
+}
+
+// Only the rich text mode turns another item into rich text, since only it
+// writes the old value into the new item: a connection for MIME, or of an
+// unknown mode, leaves a rich text or text item as it is, unconnected.
+TEST_F(ConnectBackend, InternalConnectForMimeLeavesOtherItemsAsTheyAre) {
+  struct Case {
+    const char* label;
+    ItemSpec item;
+    uint16_t mode;
+  } cases[] = {
+      {"rich text, MIME mode", RichBody(), kContainerMime},
+      {"rich text, unknown mode", RichBody(), 7},
+      {"text, MIME mode", TextItem("Body", "plain"), kContainerMime},
+      {"text, unknown mode", TextItem("Body", "plain"), 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const plat::NOTEHANDLE note = OpenNewNote({c.item});
+    const std::vector<Bytes> before = StoredValues(note, "Body");
+    KavelRTItem owner(&session_);
+    ASSERT_EQ(owner.ConnectBackend(note, "Subject", 1), 0);
+    KavelRTItem item(&session_);
+    item.ConnectBackendInternalExt(&owner, "Body", c.mode);
+    EXPECT_EQ(item.IsConnected, 0);
+    EXPECT_NE(item.Status, 0);
+    EXPECT_EQ(GetItemDataType(note, "Body"), c.item.type);
+    EXPECT_EQ(StoredValues(note, "Body"), before);
+  }
 }
 
 // An item that opened its note itself closes it when it is bound to

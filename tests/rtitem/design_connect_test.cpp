@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "KavelRTChunk.h"
 #include "platform/item.h"
 #include "richtext/model/rtbackend.h"
 #include "session/messages.h"
@@ -158,6 +159,25 @@ TEST_F(DesignConnect, SecondElementInTheSameDatabase) {
   EXPECT_EQ(item.DatabaseHandle, db);
   EXPECT_STREQ(item.FilePath, path());
   EXPECT_NE(item.ConnectFormBodyInDB(0, "Third", nullptr, "+U", "$Body"), 0);
+}
+
+// Records cached for the element's item belong to that item: a look-up
+// under another item name that fails leaves nothing that a later save
+// would write under the new name.
+TEST_F(DesignConnect, AFailedLookUpNeverFilesCachedRecordsUnderTheNewItemName) {
+  AddBodyNote(DesignKind::Form, "First");
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectForm("", path(), "First", nullptr), 0);
+  item.CacheRecords = 1;
+  KavelRTChunk* chunk = item.DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendText("more", 4, nullptr), 0);
+  ASSERT_NE(item.Backend->records, nullptr) << "the edit stays cached";
+  EXPECT_NE(item.ConnectFormBodyInDB(0, "Missing", nullptr, "-U-W", "$FileData"), 0);
+  EXPECT_EQ(item.IsConnected, 0);
+  (void)item.Save();  // whatever it answers, the note gets no "$FileData"
+  EXPECT_FALSE(plat::ItemIsPresent(item.Handle, "$FileData", 9));
+  delete chunk;
 }
 
 }  // namespace

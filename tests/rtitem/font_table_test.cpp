@@ -411,6 +411,31 @@ TEST_F(FontMerge, BadTablesGiveStatusesAndTheTableStays) {
   EXPECT_EQ(StoredFaces(), "5:34:Arial 6:34:Verdana ");
 }
 
+// A source without a table needs no merge, so this note's table is not
+// read for it: copies from plain notes into a note whose "$Fonts" is of
+// another form go on. With a source table the bad table is reported. Either
+// way it stays as it is.
+TEST_F(FontMerge, ThisNotesBadTableFailsOnlyAMergeThatHasSomethingToMerge) {
+  const ItemSpec text_fonts{"$Fonts", plat::TYPE_TEXT, 0, Bytes{'a', 'b'}};
+  struct Case {
+    const char* name;
+    std::vector<ItemSpec> source_items;
+    uint16_t status;
+  } cases[] = {
+      {"source without a table", {testsupport::TextItem("Subject", "y")}, 0},
+      {"source with a table", {FontsItem(FontsRecord({{6, 0x22, "Verdana"}}))}, kStatusBadInput},
+  };
+  for (const Case& c : cases) {
+    UseNote({text_fonts});
+    const plat::NOTEHANDLE source = SourceNote(c.source_items);
+    EXPECT_EQ(item_->MergeFontTables(source), c.status) << c.name;
+    const std::vector<ItemSpec> fonts = StoredFonts();
+    ASSERT_EQ(fonts.size(), 1u) << c.name;
+    EXPECT_EQ(fonts[0].type, plat::TYPE_TEXT) << c.name;
+    EXPECT_EQ(fonts[0].value, text_fonts.value) << c.name;
+  }
+}
+
 TEST_F(FontMerge, NoFaceGetsAnIdAbove254) {
   std::vector<Face> full;
   for (int id = 5; id <= 254; ++id) full.push_back({uint8_t(id), 0x22, "Face" + std::to_string(id)});

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "format/statuses.h"
+#include "platform/attach.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/rtitem/item_test_support.h"
 
 namespace itemtest {
@@ -44,6 +46,37 @@ TEST_F(ItemCopies, CopyBackendKeepsAnExistingItemUnlessOverwriting) {
   EXPECT_EQ(source->CopyBackend(target, "Other", 0), 0) << "a missing item is created";
   EXPECT_EQ(StoredRecords(target, "Other"), copied);
   EXPECT_EQ(StoredRecords(source->Handle, "Body"), copied) << "the source stays";
+}
+
+// Overwriting an item keeps it as it was until the copy is written: a copy
+// that fails leaves the target's content, and an item copied onto itself
+// keeps its own.
+TEST_F(ItemCopies, OverwritingKeepsTheTargetUntilTheCopyIsWritten) {
+  // A body with a file hotspot on the file the note holds.
+  const CdStream body{testsupport::HotspotWithData(4, 0, std::string("a.txt") + '\0'),
+                      testsupport::TextRecord("my own words"), testsupport::HotspotEndRecord()};
+  auto item = std::make_unique<KavelRTItem>(&session_);
+  const plat::NOTEHANDLE note = OpenNewNote({CompositeItem("Body", body)});
+  ASSERT_EQ(plat::AttachBytes(note, "x", 1, "a.txt", 0), 0);
+  ASSERT_EQ(item->ConnectBackend(note, "Body", 0), 0);
+  const Bytes own = StoredRecords(note, "Body");
+  EXPECT_EQ(item->CopyBackend(note, "Body", 1), 0);
+  EXPECT_EQ(StoredRecords(note, "Body"), own) << "copied onto itself";
+  EXPECT_TRUE(plat::ItemIsPresent(note, "$FILE", 5)) << "copied onto itself";
+  EXPECT_EQ(item->CopyFromBackend(note, "body", 0), 0);
+  EXPECT_EQ(StoredRecords(note, "Body"), own) << "copied from itself";
+  EXPECT_TRUE(plat::ItemIsPresent(note, "$FILE", 5)) << "copied from itself";
+
+  // A source whose last record claims more bytes than the item holds.
+  const CdStream half = CdStream::TextParagraphs({"half"});
+  Bytes damaged = half.ItemValue();
+  damaged[2 + half.OffsetOf(half.RecordCount() - 1) + 3] = 0x7F;
+  auto source = std::make_unique<KavelRTItem>(&session_);
+  ASSERT_EQ(source->ConnectBackend(OpenNewNote({{"Body", plat::TYPE_COMPOSITE, 0, damaged}}), "Body", 0), 0);
+  const plat::NOTEHANDLE target = OpenNewNote({Body("already here")});
+  const Bytes before = StoredRecords(target, "Body");
+  EXPECT_NE(source->CopyBackend(target, "Body", 1), 0);
+  EXPECT_EQ(StoredRecords(target, "Body"), before) << "a failed copy changes nothing";
 }
 
 TEST_F(ItemCopies, CopyBackendRefusesAMissingNoteOrName) {
@@ -186,6 +219,21 @@ TEST_F(ItemCopies, ExportWritesACDFileOnlyForTheCDExtension) {
   EXPECT_EQ(item->Export(by_format.c_str(), "Item.CD"), 0);
   EXPECT_EQ(FileBytes(by_format), written);
   EXPECT_NE(item->Export(data_dir().File("no/such/dir/x.cd").c_str(), nullptr), 0) << "a failure is reported";
+}
+
+// An export that fails leaves the file that stood at the path as it was,
+// and nothing beside it.
+TEST_F(ItemCopies, AFailedExportLeavesTheFileAsItWas) {
+  auto item = Connected("exported text");
+  const char text_value[] = {0, 0, 'x'};
+  ASSERT_EQ(plat::ItemAppend(item->Handle, 0, "Body", 4, plat::TYPE_TEXT, text_value, sizeof text_value), 0);
+  const std::filesystem::path folder = data_dir().File("exports");
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path cd = folder / "out.cd";
+  std::ofstream(cd, std::ios::binary) << "keep me";
+  EXPECT_NE(item->Export(cd.c_str(), nullptr), 0);
+  EXPECT_EQ(FileBytes(cd), "keep me");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no part file is left";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The item's properties by name, its formula items, header and footer, and
 // the comparison object.
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "KavelRTComparison.h"
@@ -34,6 +35,32 @@ TEST_F(ItemProperties, NumbersAndSwitches) {
   EXPECT_EQ(item.IsConnected, 0);
   EXPECT_TRUE(MessageShown("Tarno: Unable to set read-only property 'IsConnected'"));
   EXPECT_DOUBLE_EQ(item.GetPropertyNumber("NoSuchProperty"), 0);
+}
+
+// A switch takes the low 16 bits of the whole number, however large the
+// value; a value that is no number sets nothing on.
+TEST_F(ItemProperties, SwitchesReadTheLow16BitsOfAnyValue) {
+  KavelRTItem item(&session_);
+  const struct {
+    double value;
+    uint16_t expected;
+  } cases[] = {
+      {65536.0 * 3, 0},
+      {65536.0 * 3 + 1, 1},
+      {-1.0, 1},
+      {18446744073709555712.0, 1},  // 2^64 + 4096: its low 16 bits hold 4096
+      {1e300, 0},                   // a multiple of 2^16
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {std::numeric_limits<double>::infinity(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    item.AutoSave = 7;
+    item.SetPropertyNumber("AutoSave", c.value);
+    EXPECT_EQ(item.AutoSave, c.expected);
+  }
+  item.SetPropertyNumber("DefaultTableWidth", std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(item.DefaultTableWidth, 0);
 }
 
 TEST_F(ItemProperties, Texts) {
