@@ -134,6 +134,53 @@ TEST_F(ItemLists, OptionLettersStoreTheirValues) {
   }
 }
 
+// A definition note numbers its entries Main1..; each row is one note of
+// entries and what its first entry (or the count) comes to.
+TEST_F(ItemLists, DefinitionNoteEntriesAreClassifiedWholeByTheirText) {
+  struct note_case {
+    std::vector<std::pair<std::string, std::string>> items;  // without the "Main1" prefix
+    uint16_t count;
+    const char* name;
+    const char* output;  // "" when the entry keeps its name
+    uint32_t flags;      // besides kItemListed
+    const char* start_marker;
+    uint32_t max_length;
+  };
+  const note_case cases[] = {
+      {{{"Name", "Subject"}}, 1, "Subject", "", 0, "", kItemValueMax},
+      {{{"Name", "Short"}, {"Formula", "@Left(Subject;5)"}, {"Len", "12"}}, 1, "Short", "", 0, "", 12},
+      // Characters of formulas inside the brackets do not make a formula.
+      {{{"Name", "From"}, {"Formula", "Body[>Re-Sent:>]"}}, 1, "From", "Body", 0, "Re-Sent:", kItemValueMax},
+      {{{"Name", "Bad"}, {"Formula", "@Left(Subject"}}, 0, "", "", 0, "", 0},
+      {{{"Name", "Due-Date"}}, 1, "Due-Date", "Due_Date", 0, "", kItemValueMax},  // a subtraction
+      {{{"Name", "Lit"}, {"Type", "literal"}, {"Formula", "hello"}}, 1, "Lit", "", kItemLiteral, "", kItemValueMax},
+      {{{"Name", "DB"}, {"Formula", "#DBName"}}, 1, "#DBName", "DB", kItemSpecial, "", kItemValueMax},
+      {{{"Name", "$$Keep"}, {"Formula", "Subject"}, {"Len", "70000"}}, 1, "Subject", "", kItemKeep, "", kItemValueMax},
+      {{{"Name", "Price"}, {"Type", "PM"}}, 1, "Price", "", kItemOptionM, "", kItemValueMax},
+  };
+  testsupport::TestDatabase db("definition.nsf");
+  for (const note_case& c : cases) {
+    std::vector<testsupport::ItemSpec> items;
+    for (const auto& [field, value] : c.items) items.push_back(testsupport::TextItem("Main1" + field, value));
+    testsupport::OpenNote note(db.handle(), db.AddDocument(items));
+    (void)FreeItemLists(lists_.get());
+    lists_->Main.count = 99;
+    ASSERT_EQ(ParseItemListFromNote(S(), note.handle(), "Main", 1, 20, kExportCSV, &lists_->Main.count,
+                                    lists_->Main.items), 0);
+    const std::string label = c.items.back().second;
+    ASSERT_EQ(lists_->Main.count, c.count) << label;
+    if (c.count == 0) {
+      lists_->Main.count = 0;
+      continue;
+    }
+    EXPECT_EQ(Text(Item(0).name), c.name) << label;
+    EXPECT_EQ(Text(Item(0).output_name), c.output[0] ? c.output : "(null)") << label;
+    EXPECT_EQ(Item(0).flags & ~(kItemListed | kItemTrimmed), c.flags) << label;
+    EXPECT_EQ(Text(Item(0).start_marker), c.start_marker[0] ? c.start_marker : "(null)") << label;
+    EXPECT_EQ(Item(0).max_length, c.max_length) << label;
+  }
+}
+
 TEST_F(ItemLists, GatheredNamesStaySortedAndUnique) {
   for (const char* name : {"Subject", "Body", "subject", "Sub", "$Flags", "alpha"}) {
     plat::ItemRef ref{};
