@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "collection/export/export.h"
 #include "collection/export/formula_substitution.h"
 #include "collection/export/iter_run.h"
@@ -414,6 +416,44 @@ TEST_F(ItemLists, ItemReferencesTakeTheKeptValueFirst) {
   EXPECT_EQ(length, std::strlen(text));
   char chunkless[32] = "@ChunkStr()";
   EXPECT_EQ(ReplaceChunkFunctions(S(), nullptr, note.handle(), chunkless, sizeof chunkless, 0, 0), 11);
+}
+
+// Chunk calls take the chunk's values: numbers as they print, texts quoted
+// and escaped for a formula unless the export writes plain or HTML text;
+// the text never reaches its capacity.
+TEST_F(ItemLists, ChunkCallsTakeTheChunksValues) {
+  testsupport::TestDatabase db("chunkcalls.nsf");
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::CompositeItem(
+                                              "Body", testsupport::CdStream::TextParagraphs({"Say \"hi\"/now\tend"}))}));
+  KavelRTItem item(S());
+  ASSERT_EQ(item.ConnectBackend(note.handle(), "Body", 0), 0);
+  KavelRTChunk* chunk = item.DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  char number[32];
+  std::snprintf(number, sizeof number, "%g>0", chunk->GetPropertyNumber("Count", nullptr));
+  const std::string count = number;
+  struct call_case {
+    const char* text;
+    uint16_t capacity;
+    uint16_t format;
+    int plain_text;
+    const char* result;
+  } const cases[] = {
+      {"@ChunkNum(Count)>0", 64, kExportCSV, 0, count.c_str()},
+      {"x:=@chunkstr(Text);x", 64, kExportCSV, 0, "x:=\"Say \\\"hi\\\"\\/now\\\\tend\";x"},
+      {"@ChunkStr(Text)", 64, kExportCSV | 4, 0, "\"Say \"hi\"/now\tend\""},
+      {"@ChunkStr(Text)", 20, kExportCSV, 0, "\"Say \\\"hi\\\"\\/now\\\\t"},
+      {"@ChunkStr(NoSuchProperty)", 64, kExportCSV, 0, "\"\""},
+  };
+  for (const call_case& c : cases) {
+    std::vector<char> text(c.capacity, '\0');
+    std::strncpy(text.data(), c.text, c.capacity - 1);
+    const uint16_t length = ReplaceChunkFunctions(S(), chunk, note.handle(), text.data(), c.capacity, c.format,
+                                                  c.plain_text);
+    EXPECT_EQ(std::string(text.data()), c.result) << c.text;
+    EXPECT_EQ(length, std::strlen(text.data())) << c.text;
+    EXPECT_LT(length, c.capacity) << c.text;
+  }
 }
 
 TEST_F(ItemLists, ViewFormulaAnswersByViewAndBufferSize) {
