@@ -323,6 +323,29 @@ TEST_F(EpubBook, AnImageResourceNamedTwiceIsWrittenOnce) {
   EXPECT_EQ(Entry(book, "EPUB/xhtml/imageres/db1/logo.gif"), gif);
 }
 
+// A page with many attachments: every attachment's picture is in the
+// package and in its manifest, however many lines that takes.
+TEST_F(EpubBook, EveryAttachmentPictureOfAPageIsListed) {
+  constexpr int kAttachments = 60;
+  CdStream body = CdStream::TextParagraphs({"Files"});
+  for (int i = 0; i < kAttachments; ++i) {
+    const std::string name = "attachment-" + std::to_string(i) + ".pdf" + std::string(1, '\0');
+    ByteWriter hotspot;
+    hotspot.U16(4).U32(8).U16(uint16_t(name.size())).Text(name);
+    body.Add(testsupport::Record(0xFFA9, hotspot.Take()));
+    body.Add(testsupport::TextRecord("file"));
+    body.Add(testsupport::HotspotEndRecord(false));
+  }
+  Fill({{TextItem("Subject", "Files"), CompositeItem("Body", body)}});
+  const std::string book = Book("attachments.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string folder = Page(0).substr(0, Page(0).size() - 6) + "/attachment-";
+  EXPECT_EQ(Occurrences(Shell("unzip -Z1 '" + book + "'"), folder), size_t(kAttachments));
+  EXPECT_EQ(Occurrences(Entry(book, "EPUB/content.opf"), "href=\"" + folder.substr(5)), size_t(kAttachments));
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
+}
+
 // Through forms: each document's form with "-EPUB", a document without a
 // form through the form before it, and a form that cannot be rendered
 // leaves its document out with a message.
