@@ -213,6 +213,25 @@ void MarkPassthru(html_export& h) {
   }
 }
 
+// MarkDelimitedHTML=Yes: every "[<" and ">]" becomes a run of its own in
+// the highlight font "Bold Black", where the renderer's pre-pass finds the
+// delimiters of the HTML between them. The item's highlight font and merge
+// switch are its own again afterwards.
+void HighlightDelimiters(const html_export& h, KavelRTChunk* chunk) {
+  char scratch[16];
+  if (!chunk || !GetOptionYesNo(h.options.c_str(), "MarkDelimitedHTML=", scratch, 0)) return;
+  KavelRTItem* item = h.item;
+  char* const font = item->HighlightFont;
+  const uint16_t merge = item->AutoMergeText;
+  item->HighlightFont = const_cast<char*>("Bold Black");
+  item->AutoMergeText = 0;
+  for (const char* delimiter : {"[<", ">]"})
+    (void)chunk->HighlightText(delimiter, 2);  // an item without the delimiter is left as it is
+  item->HighlightFont = font;
+  item->AutoMergeText = merge;
+  (void)LoadExportRecords(item);  // the records as highlighted; none left renders nothing below
+}
+
 void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query_link_data,
          plat::ORIGINATORID* originator, uint16_t render_index, uint16_t* attachment_count,
          uint16_t* graphic_count) {
@@ -236,6 +255,7 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
   }
   if (!item->Everything) item->Everything = item->DefineChunk("Everything");
   KavelRTChunk* chunk = item->Everything;
+  if (chunk && item->IsConnected && chunk->Item == item) HighlightDelimiters(h, chunk);
   if (h.to_file && !OpenFile(h)) return;
   if (!h.to_file) h.file = h.given_file;
   if (note_target && !PrepareNoteTarget(h)) return;

@@ -32,13 +32,16 @@
 #include "platform/note.h"
 #include "platform/profile.h"
 #include "platform/timedate.h"
+#include "session/base64.h"
 #include "session/globals.h"
 #include "session/session.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/mime_parts.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -972,6 +975,29 @@ TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
   }
   item_->ExportToHTML(data_dir().File("no/such/folder/x.htm").c_str(), "HTML", "", 0, nullptr);
   EXPECT_EQ(item_->Error, kStatusNotFound);
+}
+
+// MarkDelimitedHTML=Yes: HTML written between "[<" and ">]" inside one run
+// of text reaches the file as HTML; without the option it stays text.
+TEST_F(MimeExport, HtmlExportPassesDelimitedHtmlThrough) {
+  Connect({}, CdStream::TextParagraphs({"Before [<b>bold</b>] after"}));
+  written_ = data_dir().File("delimited.htm");
+  const char* const font = item_->HighlightFont;
+  item_->AutoMergeText = 1;
+  item_->ExportToHTML(written_.c_str(), "HTML", "MarkDelimitedHTML=Yes", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("<b>bold</b>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("&lt;b&gt;"), std::string::npos) << text;
+  EXPECT_NE(text.find("Before"), std::string::npos) << text;
+  EXPECT_NE(text.find("after"), std::string::npos) << text;
+  // The highlight font and the merge switch are the item's own again.
+  EXPECT_EQ(item_->HighlightFont, font);
+  EXPECT_EQ(item_->AutoMergeText, 1);
+  Connect({}, CdStream::TextParagraphs({"Before [<b>bold</b>] after"}));
+  item_->ExportToHTML(written_.c_str(), "HTML", "", 0, nullptr);
+  text = ReadFile(written_);
+  EXPECT_EQ(text.find("<b>bold</b>"), std::string::npos) << text;
 }
 
 TEST_F(MimeExport, HtmlExportWithoutAPathWritesExportHtm) {
