@@ -85,15 +85,19 @@ void Count(KavelRTItem* item, uint16_t* attachment_count, uint16_t* graphic_coun
 
 // A MIME item is not rendered: its stored HTML part is written out. A
 // failure of the writer is reported. Into a file, the memo frame is built
-// first, which places its pictures beside BasePathname= (nothing without
-// one: no folder is guessed).
+// first and the item's pictures are written beside BasePathname=, where
+// the HTML names them (nothing without one: no folder is guessed).
 void ExportMimeItem(html_export& h) {
   KavelRTItem* item = h.item;
   const char* name = item->FieldName ? item->FieldName : "";
   if (h.given_file) {
     const std::string base = Option(h, "BasePathname=");
     RAZAviZiredod* s = item->Session;
-    if (!base.empty()) (void)item->WrapMailFields(base.c_str(), s->ReturnArea, nullptr, 0);  // the wrapped text goes to the return area, cleared below
+    if (!base.empty()) {
+      (void)item->WrapMailFields(base.c_str(), s->ReturnArea, nullptr, 0);  // the wrapped text goes to the return area, cleared below
+      int converted = 0;
+      (void)item->ConvertCIDToDisk(base.c_str(), &converted);  // pictures that cannot be written keep their cid: names
+    }
     s->ReturnArea[0] = '\0';
     s->ReturnLength = 0;
   }

@@ -1000,6 +1000,40 @@ TEST_F(MimeExport, HtmlExportPassesDelimitedHtmlThrough) {
   EXPECT_EQ(text.find("<b>bold</b>"), std::string::npos) << text;
 }
 
+// A MIME item's stored HTML written to the caller's FILE under
+// BasePathname=: its pictures are written into that folder and the HTML
+// names them there instead of by content ID.
+TEST_F(MimeExport, HtmlOfAMimeItemNamesItsPicturesBesideTheBasePath) {
+  using testsupport::MimeBodyPart;
+  const testsupport::MimePart related{mimepart::kPrologue, mimepart::kHasHeaders, "",
+                                      "Content-Type: multipart/related\r\n", ""};
+  const testsupport::MimePart html =
+      MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:logo@x\"></p>");
+  const testsupport::MimePart picture = MimeBodyPart(
+      "Content-Type: image/gif\r\nContent-ID: <logo@x>\r\nContent-Transfer-Encoding: base64\r\n", "R0lGODlh");
+  const plat::NOTEID id = db_.AddDocument({testsupport::MimePartItem("Body", related),
+                                           testsupport::MimePartItem("Body", html),
+                                           testsupport::MimePartItem("Body", picture)});
+  testsupport::OpenNote note(db_.handle(), id);
+  session_ = std::make_unique<RAZAviZiredod>();
+  KavelRTItem item(session_.get());
+  ASSERT_EQ(item.ConnectMimeBackend(note.handle(), "Body", 0, nullptr), 0);
+  const std::string base = data_dir().File("pictures");
+  written_ = data_dir().File("mime.htm");
+  std::FILE* file = std::fopen(written_.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  const std::string options = "BasePathname='" + base + "'";
+  item.GenerateHTMLForRTItem(0, "HTML", options.c_str(), 0, nullptr, nullptr, nullptr, nullptr, file, nullptr,
+                             nullptr);
+  std::fclose(file);
+  EXPECT_EQ(item.Status, 0);
+  const std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("Logo"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cid:"), std::string::npos) << text;
+  EXPECT_NE(text.find("logo@x.gif"), std::string::npos) << text;
+  EXPECT_EQ(ReadFile(base + "/logo@x.gif"), "GIF89a");
+}
+
 TEST_F(MimeExport, HtmlExportWithoutAPathWritesExportHtm) {
   Connect();
   char here[4096] = {};
