@@ -872,6 +872,31 @@ CdStream WithPicture(const testsupport::Bytes& gif) {
   return body;
 }
 
+// The n-th picture of the item as base64 in the "ActOnText" cache, its
+// length told; a picture the item has not leaves the cache empty.
+TEST_F(MimeExport, RetrieveImageHandsOnePictureToTheHost) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  Connect({}, WithPicture(gif));
+  item_->EvalNoteHandle = 0;
+  uint32_t length = 7;
+  ASSERT_EQ(item_->RetrieveImageForHTML(1, &length), 1);
+  EXPECT_EQ(item_->EvalNoteHandle, item_->Handle);
+  std::vector<char> cached(200000, '\0');
+  const uint32_t size =
+      session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText", cached.data());
+  EXPECT_EQ(size, length);
+  std::string base64;
+  for (char c : std::string(cached.data(), size))
+    if (c != '\n' && c != '\r' && c != ' ') base64 += c;
+  std::string decoded(base64.size(), '\0');
+  decoded.resize(DecodeBase64(base64.c_str(), reinterpret_cast<unsigned char*>(decoded.data()),
+                              static_cast<uint32_t>(base64.size())));
+  EXPECT_EQ(Hex(decoded), Hex(std::string(gif.begin(), gif.end())));
+  EXPECT_EQ(item_->RetrieveImageForHTML(2, &length), 0);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText", cached.data()), 0u);
+}
+
 // The picture's part decodes to its bytes, under the content ID the HTML
 // part names with "cid:".
 TEST_F(MimeExport, PicturesBecomePartsTheHtmlNames) {
