@@ -1110,6 +1110,28 @@ TEST_F(MimeExport, HtmlAsOneCompositeItemBetweenPassthroughRecords) {
   EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
 }
 
+// PassthruHTML= on a new rich text item: "ALL" and "Text" store its HTML
+// source between pass-through records; without the option it is text.
+TEST_F(MimeExport, HtmlIntoANewItemAsPassthroughText) {
+  const struct {
+    const char* options;
+    bool passthru;
+  } cases[] = {{"", false}, {"PassthruHTML=ALL", true}, {"PassthruHTML=text", true}};
+  for (const auto& c : cases) {
+    Connect();
+    item_->ConvertToHTML("Html", "HTML", c.options, 0, nullptr);
+    EXPECT_EQ(item_->Status, 0) << c.options;
+    bool begin = false, end = false;
+    for (const testsupport::StoredRecord& r :
+         testsupport::SplitRecords(testsupport::StoredRecords(item_->Handle, "Html"))) {
+      begin = begin || r.signature == 0xFFCC;
+      end = end || r.signature == 0xFFCD;
+    }
+    EXPECT_EQ(begin, c.passthru) << c.options;
+    EXPECT_EQ(end, c.passthru) << c.options;
+  }
+}
+
 TEST_F(MimeExport, HtmlAsAnAttachmentOrAField) {
   Connect();
   item_->ExportToHTMLAttachment("page.htm", "HTML", "", 0, nullptr);
