@@ -225,7 +225,8 @@ uint16_t ParseItemList(RAZAviZiredod* session, uint16_t format, const char* text
     at = scan.next;
   }
   if (status) {
-    for (uint16_t i = 0; i < n; ++i) FreeItemEntry(session, entries[i]);
+    // The failing entry gives back what it took as well (a clash freed its own already).
+    for (uint16_t i = 0; i <= n; ++i) FreeItemEntry(session, entries[i]);
     return status;
   }
   *count = n;

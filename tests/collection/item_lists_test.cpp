@@ -110,6 +110,22 @@ TEST_F(ItemLists, CasesOfTheListText) {
   EXPECT_EQ(Item(0).compute, 0u);
 }
 
+// A list that fails gives back every text its entries took, the failing
+// entry's too.
+TEST_F(ItemLists, AFailedListKeepsNoMemory) {
+  auto in_use = [&] {
+    size_t n = 0;
+    for (MemoryBlock* b : PoolBlocks(S())) n += BlockInUse(b) ? 1 : 0;
+    return n;
+  };
+  for (const char* text : {"Subject,Body[Table 1%Count;Width]", "Subject,Body[%Count;$Text;Width]=Named",
+                           "Subject=S,Other=s"}) {
+    const size_t before = in_use();
+    EXPECT_NE(Parse(text, kExportJSON), 0) << text;
+    EXPECT_EQ(in_use(), before) << text;
+  }
+}
+
 TEST_F(ItemLists, OptionLettersStoreTheirValues) {
   struct option_case {
     const char* text;
