@@ -446,8 +446,9 @@ TEST_F(ItemLists, ChunkCallsTakeTheChunksValues) {
   KavelRTChunk* chunk = item.DefineChunk("Everything");
   ASSERT_NE(chunk, nullptr);
   char number[32];
-  std::snprintf(number, sizeof number, "%g>0", chunk->GetPropertyNumber("Count", nullptr));
+  std::snprintf(number, sizeof number, "%g>0", chunk->GetPropertyNumber("Chars", nullptr));
   const std::string count = number;
+  ASSERT_NE(count, "0>0");
   struct call_case {
     const char* text;
     uint16_t capacity;
@@ -455,11 +456,12 @@ TEST_F(ItemLists, ChunkCallsTakeTheChunksValues) {
     int plain_text;
     const char* result;
   } const cases[] = {
-      {"@ChunkNum(Count)>0", 64, kExportCSV, 0, count.c_str()},
+      {"@ChunkNum(Chars)>0", 64, kExportCSV, 0, count.c_str()},
       {"x:=@chunkstr(Text);x", 64, kExportCSV, 0, "x:=\"Say \\\"hi\\\"\\/now\\\\tend\";x"},
       {"@ChunkStr(Text)", 64, kExportCSV | 4, 0, "\"Say \"hi\"/now\tend\""},
       {"@ChunkStr(Text)", 20, kExportCSV, 0, "\"Say \\\"hi\\\"\\/now\\\\t"},
       {"@ChunkStr(NoSuchProperty)", 64, kExportCSV, 0, "\"\""},
+      {"@ChunkNum(NoSuchProperty)>0", 64, kExportCSV, 0, ">0"},
   };
   for (const call_case& c : cases) {
     std::vector<char> text(c.capacity, '\0');
