@@ -127,8 +127,7 @@ uint16_t ParseItemListFromNote(RAZAviZiredod* session, plat::NOTEHANDLE note, co
       output = text;
     }
     ReadTypeWord(type, item);
-    MakeOutputNameSafe(output.data(), format);
-    output.resize(std::strlen(output.c_str()));
+    output = SafeOutputName(output, format);
     if (!output.empty() && (!item.name || output != item.name))
       item.output_name = KavelAllocateString(session, __LINE__, __FILE__, output.c_str(), 0);
     ++n;

@@ -197,6 +197,15 @@ TEST_F(ItemLists, DefinitionNoteEntriesAreClassifiedWholeByTheirText) {
     EXPECT_EQ(Text(Item(0).start_marker), c.start_marker[0] ? c.start_marker : "(null)") << label;
     EXPECT_EQ(Item(0).max_length, c.max_length) << label;
   }
+  // JSON names are made safe as in a text list, reserved words too.
+  testsupport::OpenNote reserved(db.handle(), db.AddDocument({testsupport::TextItem("Main1Name", "class"),
+                                                              testsupport::TextItem("Main2Name", "a b")}));
+  (void)FreeItemLists(lists_.get());
+  ASSERT_EQ(ParseItemListFromNote(S(), reserved.handle(), "Main", 1, 20, kExportJSON, &lists_->Main.count,
+                                  lists_->Main.items), 0);
+  ASSERT_EQ(lists_->Main.count, 2);
+  EXPECT_EQ(Text(Item(0).output_name), "_class");
+  EXPECT_EQ(Text(Item(1).output_name), "a_b");
 }
 
 TEST_F(ItemLists, GatheredNamesStaySortedAndUnique) {
