@@ -1023,6 +1023,11 @@ TEST_F(MimeExport, HtmlExportPassesDelimitedHtmlThrough) {
   item_->ExportToHTML(written_.c_str(), "HTML", "", 0, nullptr);
   text = ReadFile(written_);
   EXPECT_EQ(text.find("<b>bold</b>"), std::string::npos) << text;
+  // An item without delimiters is rendered as it is.
+  Connect();
+  item_->ExportToHTML(written_.c_str(), "HTML", "MarkDelimitedHTML=Yes", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(ReadFile(written_).find("Alpha words"), std::string::npos);
 }
 
 // A MIME item's stored HTML written to the caller's FILE under
