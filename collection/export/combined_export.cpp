@@ -470,7 +470,12 @@ void AppendHeading(KavelRTChunk* page, const std::string& text) {
   (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
 }
 
-void AppendEntryLink(KavelRTChunk* page, const std::string& text, const std::string& target, uint32_t n) {
+// A link of a contents page with its line break (a paragraph break after
+// every tenth); a document's entry stands two blanks further in per level.
+void AppendEntryLink(KavelRTChunk* page, const std::string& text, const std::string& target, uint32_t n,
+                     int level = 0) {
+  const std::string indent(size_t(std::max(level, 0)) * 2, ' ');
+  if (!indent.empty()) (void)page->AppendText(indent.c_str(), uint16_t(indent.size()), "Plain 10pt");  // as below
   (void)page->AppendLink(text.c_str(), uint16_t(std::min<size_t>(text.size(), UINT16_MAX)), target.c_str(), nullptr,  // an entry that cannot be added is left out
                          nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
   (void)page->AppendNewLines(1, n % 10 == 0 ? 1 : 0);  // as above
@@ -502,7 +507,8 @@ void AppendCategoryEntries(combined_run& run, KavelRTChunk* page, const collecti
         const std::string unid = UnidText(node->key.note_unid);
         if (const plat::NOTEHANDLE note = OpenListedDocument(run, node, unid)) {
           ++entry;
-          AppendEntryLink(page, EntryTitle(node, note, entry), DocumentLink(run, note, unid), entry);
+          AppendEntryLink(page, EntryTitle(node, note, entry), DocumentLink(run, note, unid), entry,
+                          node->response_level);
           (void)plat::NoteClose(note);  // read only
         }
       }
@@ -590,10 +596,7 @@ void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* fro
     const plat::NOTEHANDLE note = OpenListedDocument(run, node, unid);
     if (!note) continue;
     ++n;
-    const std::string file = DocumentLink(run, note, unid);
-    const std::string indent(size_t(node->response_level) * 2, ' ');
-    if (!indent.empty()) (void)page->AppendText(indent.c_str(), uint16_t(indent.size()), "Plain 10pt");
-    AppendEntryLink(page, EntryTitle(node, note, n), file, n);
+    AppendEntryLink(page, EntryTitle(node, note, n), DocumentLink(run, note, unid), n, node->response_level);
     (void)plat::NoteClose(note);  // read only
   }
   if (end && end->IsConnected) {

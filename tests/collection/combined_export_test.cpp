@@ -238,6 +238,44 @@ TEST_F(CombinedExport, EveryContentsLinkLeadsToAFileWritten) {
   }
 }
 
+// An entry of a contents page stands two blanks further in per level of
+// its document, on the single page and on the category pages alike.
+TEST_F(CombinedExport, ContentsEntriesAreIndentedByTheirLevel) {
+  // What a page writes between the line break before an entry (or the
+  // start of the list) and its link.
+  auto lead = [](const std::string& page, const std::string& file) {
+    const size_t link = page.find("<a href=\"" + file + "\"");
+    if (link == std::string::npos) return std::string("(no link)");
+    size_t before = page.rfind("<br>", link);
+    if (before == std::string::npos || before < page.rfind("align='left'>", link)) before = page.rfind("align='left'>", link);
+    return page.substr(before, link - before);
+  };
+  for (const bool categories : {false, true}) {
+    SCOPED_TRACE(categories ? "category page" : "single page");
+    ids_.clear();
+    MakeDatabase(2, categories ? std::vector<std::string>{"Apples", "Apples"} : std::vector<std::string>{});
+    auto collection = std::make_unique<KavelCollection>(S());
+    ASSERT_EQ(collection->AddByFormula("", "combined.nsf", "SELECT @All", ""), 2u);
+    if (categories) collection->SetTitleAndCats("Subject", "Category", "", "");
+    for (kavel_collection* node = collection->FirstNode; node; node = node->next)
+      node->response_level = SameUnid(node->key.note_unid, UnidOfNote(db_->handle(), ids_[1])) ? 1 : 0;
+    const std::filesystem::path folder = Folder() / (categories ? "levels-c" : "levels");
+    std::filesystem::create_directories(folder);
+    std::string properties = "IncludeTOC=Yes";
+    collection->SaveAsMIMEInternal((folder / "docs.html").string().c_str(), 0, nullptr, nullptr, nullptr, 0,
+                                   properties.data(), uint16_t(properties.size()), nullptr, nullptr, 1, nullptr,
+                                   nullptr, nullptr, nullptr);
+    EXPECT_EQ(collection->Status, 0);
+    const std::string page = FileText(folder / (categories ? "docs_toc1.html" : "docs.html"));
+    const std::string top = lead(page, "docs_" + Unid(0) + ".html"), deeper = lead(page, "docs_" + Unid(1) + ".html");
+    EXPECT_EQ(top.find("&nbsp;"), std::string::npos) << top << page;
+    EXPECT_NE(deeper.find("&nbsp;&nbsp;"), std::string::npos) << deeper << page;
+    collection.reset();
+    db_.reset();
+    std::filesystem::remove(Folder() / "combined.nsf");
+  }
+}
+
 TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
   Fill(3);
   struct Case {
