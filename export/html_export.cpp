@@ -85,15 +85,19 @@ void Count(KavelRTItem* item, uint16_t* attachment_count, uint16_t* graphic_coun
 
 // A MIME item is not rendered: its stored HTML part is written out. A
 // failure of the writer is reported. Into a file, the memo frame is built
-// first, which places its pictures beside BasePathname= (nothing without
-// one: no folder is guessed).
+// first and the item's pictures are written beside BasePathname=, where
+// the HTML names them (nothing without one: no folder is guessed).
 void ExportMimeItem(html_export& h) {
   KavelRTItem* item = h.item;
   const char* name = item->FieldName ? item->FieldName : "";
   if (h.given_file) {
     const std::string base = Option(h, "BasePathname=");
     RAZAviZiredod* s = item->Session;
-    if (!base.empty()) (void)item->WrapMailFields(base.c_str(), s->ReturnArea, nullptr, 0);  // the wrapped text goes to the return area, cleared below
+    if (!base.empty()) {
+      (void)item->WrapMailFields(base.c_str(), s->ReturnArea, nullptr, 0);  // the wrapped text goes to the return area, cleared below
+      int converted = 0;
+      (void)item->ConvertCIDToDisk(base.c_str(), &converted);  // pictures that cannot be written keep their cid: names
+    }
     s->ReturnArea[0] = '\0';
     s->ReturnLength = 0;
   }
@@ -213,6 +217,25 @@ void MarkPassthru(html_export& h) {
   }
 }
 
+// MarkDelimitedHTML=Yes: every "[<" and ">]" becomes a run of its own in
+// the highlight font "Bold Black", where the renderer's pre-pass finds the
+// delimiters of the HTML between them. The item's highlight font and merge
+// switch are its own again afterwards.
+void HighlightDelimiters(const html_export& h, KavelRTChunk* chunk) {
+  char scratch[16];
+  if (!chunk || !GetOptionYesNo(h.options.c_str(), "MarkDelimitedHTML=", scratch, 0)) return;
+  KavelRTItem* item = h.item;
+  char* const font = item->HighlightFont;
+  const uint16_t merge = item->AutoMergeText;
+  item->HighlightFont = const_cast<char*>("Bold Black");
+  item->AutoMergeText = 0;
+  for (const char* delimiter : {"[<", ">]"})
+    (void)chunk->HighlightText(delimiter, 2);  // an item without the delimiter is left as it is
+  item->HighlightFont = font;
+  item->AutoMergeText = merge;
+  (void)LoadExportRecords(item);  // the records as highlighted; none left renders nothing below
+}
+
 void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query_link_data,
          plat::ORIGINATORID* originator, uint16_t render_index, uint16_t* attachment_count,
          uint16_t* graphic_count) {
@@ -236,6 +259,7 @@ void Run(html_export& h, KavelCollection* collection, QueryLinkDataHandler query
   }
   if (!item->Everything) item->Everything = item->DefineChunk("Everything");
   KavelRTChunk* chunk = item->Everything;
+  if (chunk && item->IsConnected && chunk->Item == item) HighlightDelimiters(h, chunk);
   if (h.to_file && !OpenFile(h)) return;
   if (!h.to_file) h.file = h.given_file;
   if (note_target && !PrepareNoteTarget(h)) return;

@@ -25,6 +25,7 @@ int KavelRTItem::RetrieveImageForHTML(uint16_t n, uint32_t* length) {
     if (length) *length = 0;
     Session->CleanUpCachedStuff(kActOnTextCache);
     if (n == 0 || !Backend) return 0;
+    if (!EvalNoteHandle) EvalNoteHandle = Handle;
     if (Backend->records && CacheRecords) (void)Commit();  // its status stays in the item
     if (!Backend->records) Backend->records = LoadRichTextRecords(this, nullptr, 0, 0, nullptr);
     if (!Backend->records) {

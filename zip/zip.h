@@ -19,6 +19,10 @@
 class RAZAviZiredod;
 class ZipIndex;
 
+// The manifest text an EPUB writer lends the session while one page's
+// attachments go into its package: one manifest line per attachment picture.
+inline constexpr uint32_t kEpubManifestSize = 65406;
+
 // One entry of a package: an entry being written, or one listed from the
 // central directory of a package being read, with its data when loaded.
 class zipentry {

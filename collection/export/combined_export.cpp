@@ -426,6 +426,29 @@ std::string EntryTitle(const kavel_collection* node, plat::NOTEHANDLE note, uint
   return "Document " + std::to_string(n);
 }
 
+// The document of a contents entry, open, or 0 when the export leaves it
+// out: excluded, not to be opened, or of a form its view is restricted from.
+plat::NOTEHANDLE OpenListedDocument(const combined_run& run, kavel_collection* node, const std::string& unid) {
+  KavelCollection* c = run.c;
+  if (Excluded(run, unid) || !c->GetAvailableDatabase(&node->key.replica_id, 1)) return 0;
+  const plat::DBHANDLE db = c->DatabaseHandles[c->CurrentSlot];
+  plat::NOTEHANDLE note = 0;
+  if (!db || plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) return 0;
+  if (HasFormRestriction(node) && !FormMatches(note, node->Iterator()->form)) {
+    (void)plat::NoteClose(note);  // read only
+    return 0;
+  }
+  return note;
+}
+
+// The link from a contents page to a document's file: the file's name as
+// the export writes it, without the folder the pages share.
+std::string DocumentLink(combined_run& run, plat::NOTEHANDLE note, const std::string& unid) {
+  std::string file = DocumentFile(run, DocumentId(run, note, unid));
+  file.erase(0, FolderPart(run.prefix).size());
+  return file;
+}
+
 // A new page item on the temporary note's "Body", with its chunk; null
 // when it cannot be made (said to the host).
 std::unique_ptr<KavelRTItem> NewPage(combined_run& run, plat::NOTEHANDLE temp) {
@@ -447,7 +470,12 @@ void AppendHeading(KavelRTChunk* page, const std::string& text) {
   (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
 }
 
-void AppendEntryLink(KavelRTChunk* page, const std::string& text, const std::string& target, uint32_t n) {
+// A link of a contents page with its line break (a paragraph break after
+// every tenth); a document's entry stands two blanks further in per level.
+void AppendEntryLink(KavelRTChunk* page, const std::string& text, const std::string& target, uint32_t n,
+                     int level = 0) {
+  const std::string indent(size_t(std::max(level, 0)) * 2, ' ');
+  if (!indent.empty()) (void)page->AppendText(indent.c_str(), uint16_t(indent.size()), "Plain 10pt");  // as below
   (void)page->AppendLink(text.c_str(), uint16_t(std::min<size_t>(text.size(), UINT16_MAX)), target.c_str(), nullptr,  // an entry that cannot be added is left out
                          nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
   (void)page->AppendNewLines(1, n % 10 == 0 ? 1 : 0);  // as above
@@ -471,20 +499,16 @@ std::string NameOrNA(const char* name) { return name && name[0] ? name : "[n/a]"
 // The entries of one category page: its documents, those reached by links
 // last.
 void AppendCategoryEntries(combined_run& run, KavelRTChunk* page, const collection_category* category) {
-  KavelCollection* c = run.c;
   uint32_t entry = 0;
   for (int links = 0; links < 2; ++links) {
     for (kavel_collection* node = category->first_node; node;) {
       const collection_document* record = node->Document();
       if (record && (record->linked_from != nullptr) == (links == 1)) {
         const std::string unid = UnidText(node->key.note_unid);
-        plat::NOTEHANDLE note = 0;
-        if (!Excluded(run, unid) && c->GetAvailableDatabase(&node->key.replica_id, 1) &&
-            c->DatabaseHandles[c->CurrentSlot] &&
-            plat::NoteOpenByUNID(c->DatabaseHandles[c->CurrentSlot], &node->key.note_unid, 0, &note) == 0) {
+        if (const plat::NOTEHANDLE note = OpenListedDocument(run, node, unid)) {
           ++entry;
-          AppendEntryLink(page, EntryTitle(node, note, entry),
-                          run.prefix_alone + (run.prefix_alone.empty() ? "" : "_") + unid + run.extension, entry);
+          AppendEntryLink(page, EntryTitle(node, note, entry), DocumentLink(run, note, unid), entry,
+                          node->response_level);
           (void)plat::NoteClose(note);  // read only
         }
       }
@@ -565,21 +589,14 @@ void SaveContentsPage(combined_run& run, plat::NOTEHANDLE temp, KavelRTItem* fro
     (void)page->AppendParagraph(kLeftParagraph, kPageFont, nullptr, 0);
   }
   AppendHeading(page, ContentsTitle(run));
-  const size_t folder = FolderPart(run.prefix).size();
   uint32_t n = 0;
   for (kavel_collection* node = kavel_collection::GetNext(c->FirstNode, 1, 1); node;
        node = kavel_collection::GetNext(node, 0, 1)) {
     const std::string unid = UnidText(node->key.note_unid);
-    if (Excluded(run, unid) || !c->GetAvailableDatabase(&node->key.replica_id, 1)) continue;
-    plat::NOTEHANDLE note = 0;
-    const plat::DBHANDLE db = c->DatabaseHandles[c->CurrentSlot];
-    if (!db || plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) continue;
+    const plat::NOTEHANDLE note = OpenListedDocument(run, node, unid);
+    if (!note) continue;
     ++n;
-    std::string file = DocumentFile(run, DocumentId(run, note, unid));
-    file.erase(0, folder);
-    const std::string indent(size_t(node->response_level) * 2, ' ');
-    if (!indent.empty()) (void)page->AppendText(indent.c_str(), uint16_t(indent.size()), "Plain 10pt");
-    AppendEntryLink(page, EntryTitle(node, note, n), file, n);
+    AppendEntryLink(page, EntryTitle(node, note, n), DocumentLink(run, note, unid), n, node->response_level);
     (void)plat::NoteClose(note);  // read only
   }
   if (end && end->IsConnected) {

@@ -32,7 +32,6 @@ namespace {
 
 constexpr char kDefaultFile[] = "export.epub";  // in the temporary folder
 constexpr char kWhite[] = "#ffffff";
-constexpr size_t kAttachmentManifestSize = 4096;
 constexpr uint32_t kBreakEvery = 100;
 constexpr uint32_t kFreeEvery = 1000;
 constexpr uint32_t kPoolCutoff = 4096;
@@ -311,7 +310,7 @@ bool WriteDocument(epub_book& book, epub_document& d, form_state& f, const page_
         book.icons[0] = book.icons[1] = book.icons[2] = book.icons[3] = 1;
     }
     AddPagePictures(book, item.get(), d.unid_text, slot);
-    std::string manifest(kAttachmentManifestSize, '\0');
+    std::string manifest(kEpubManifestSize, '\0');
     book.session->Globals->epub_manifest = manifest.data();
     (void)item->Everything->AddAttachmentsToZip(book.zip, ("EPUB/xhtml/" + d.unid_text).c_str());  // not looked at: a document's attachments are its own, the book goes on
     book.session->Globals->epub_manifest = nullptr;

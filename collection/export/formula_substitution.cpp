@@ -14,6 +14,7 @@
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/note.h"
+#include "richtext/engine/engine.h"
 #include "session/session.h"
 
 namespace {
@@ -94,7 +95,7 @@ uint16_t ReplaceChunkFunctions(RAZAviZiredod* session, KavelRTChunk* chunk, plat
     const size_t removed = (name_end < length ? name_end + 1 : length) - at;
     std::string value;
     if (is_number) {
-      if (!name.empty()) {
+      if (!name.empty() && FindChunkProperty(name.c_str())) {  // a property the chunk does not have inserts nothing
         char number[40];
         snprintf(number, sizeof number, "%g", chunk->GetPropertyNumber(name.c_str(), nullptr));
         value = number;

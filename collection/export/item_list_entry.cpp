@@ -134,19 +134,24 @@ uint16_t ReadFormulaEntry(RAZAviZiredod* session, const std::string& formula, in
     item.flags |= kItemChunkFormula;
     return 0;
   }
+  if (!StartFormulaComputation(formula, item)) return 0;  // it still counts, with no name and no computation
+  item.name = Copy(session, numbered);
+  return item.name ? 0 : kStatusOutOfMemory;
+}
+
+bool StartFormulaComputation(const std::string& formula, iter_item& item) {
   plat::DHANDLE compiled = 0;
   uint32_t length = 0;
   if (plat::FormulaCompile(formula.c_str(), static_cast<uint32_t>(formula.size()), &compiled, &length) != 0)
-    return 0;  // it still counts, with no name and no computation
+    return false;
   const void* bytes = plat::MemLock(compiled);
   plat::FORMULAHANDLE compute = 0;
   const plat::STATUS started = plat::FormulaComputeStart(bytes, length, &compute);
   plat::MemUnlock(compiled);
   plat::MemFree(compiled);
-  if (started != 0) return 0;
+  if (started != 0) return false;
   item.compute = compute;
-  item.name = Copy(session, numbered);
-  return item.name ? 0 : kStatusOutOfMemory;
+  return true;
 }
 
 uint16_t ReadItemEntry(RAZAviZiredod* session, const std::string& text, entry_source source, iter_item& item) {

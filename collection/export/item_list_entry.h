@@ -15,6 +15,9 @@ enum class entry_source { text_list, definition_note };
 // started ("Formula<number>"); one that does not compile is left empty. 0 or 263.
 [[nodiscard]] uint16_t ReadFormulaEntry(RAZAviZiredod* session, const std::string& formula, int number,
                                         iter_item& item);
+// Compiles the formula and starts a computation on it into `item.compute`;
+// false when it does not compile or start.
+bool StartFormulaComputation(const std::string& formula, iter_item& item);
 // An item entry with its optional bracket text. 0, 257 or 263.
 [[nodiscard]] uint16_t ReadItemEntry(RAZAviZiredod* session, const std::string& text, entry_source source,
                                      iter_item& item);

@@ -66,17 +66,20 @@ void ReadTypeWord(const std::string& type, iter_item& item) {
   }
 }
 
-bool Compiles(const std::string& formula) {
-  plat::DHANDLE compiled = 0;
-  uint32_t length = 0;
-  if (plat::FormulaCompile(formula.c_str(), static_cast<uint32_t>(formula.size()), &compiled, &length) != 0)
-    return false;
-  (void)plat::MemFree(compiled);  // a release: only whether it compiled is asked
-  return true;
-}
-
-bool LooksLikeFormula(const std::string& text) {
-  return text.find_first_of("@(\"+*/-") != std::string::npos;
+// A formula is told as in a text list: a quote, "@", "(", "+", "*", "/" or
+// "-" outside square brackets marks one.
+bool MarksFormula(const std::string& text) {
+  int depth = 0;
+  for (const char c : text) {
+    if (depth > 0) {
+      if (c == ']') --depth;
+      else if (c == '[') ++depth;
+      continue;
+    }
+    if (c == '[') depth = 1;
+    else if (c && std::strchr("\"@(+*/-", c)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -107,11 +110,15 @@ uint16_t ParseItemListFromNote(RAZAviZiredod* session, plat::NOTEHANDLE note, co
     } else if ((text[0] == '#' || text[0] == '!') && text.size() > 1) {
       item.name = KavelAllocateString(session, __LINE__, __FILE__, text.c_str(), 0);
       item.flags |= kItemSpecial;
-    } else if (text != name && LooksLikeFormula(text)) {
-      if (!Compiles(text)) continue;  // its number is used up, no entry is made
-      if (uint16_t status = ReadFormulaEntry(session, text, n + 1, item)) return status;
-      if (item.name) TARNO_FREE(session, item.name);
+    } else if (MarksFormula(text)) {
+      // No chunk formulas here: every formula is compiled, and one that
+      // does not compile uses up its number without an entry.
+      if (!StartFormulaComputation(text, item)) continue;
       item.name = KavelAllocateString(session, __LINE__, __FILE__, name.c_str(), 0);
+      if (!item.name) {
+        for (uint16_t i = 0; i <= n; ++i) FreeItemEntry(session, entries[i]);
+        return kStatusOutOfMemory;
+      }
     } else {
       const std::string source = name.rfind("$$", 0) == 0 ? text : name;
       const size_t open = text.find('[');
@@ -120,8 +127,7 @@ uint16_t ParseItemListFromNote(RAZAviZiredod* session, plat::NOTEHANDLE note, co
       output = text;
     }
     ReadTypeWord(type, item);
-    MakeOutputNameSafe(output.data(), format);
-    output.resize(std::strlen(output.c_str()));
+    output = SafeOutputName(output, format);
     if (!output.empty() && (!item.name || output != item.name))
       item.output_name = KavelAllocateString(session, __LINE__, __FILE__, output.c_str(), 0);
     ++n;

@@ -208,9 +208,7 @@ uint16_t ParseItemList(RAZAviZiredod* session, uint16_t format, const char* text
     }
     if (!output.empty()) {
       if (format & (kExportJSON | kExportXML)) output = SplitGroup(session, format, output, item);
-      MakeOutputNameSafe(output.data(), format);
-      output.resize(std::strlen(output.c_str()));
-      if ((format & kExportJSON) && IsJavaScriptReservedWord(output.c_str())) output.insert(0, "_");
+      output = SafeOutputName(output, format);
       if (!item.name || output != item.name)
         item.output_name = KavelAllocateString(session, __LINE__, __FILE__, output.c_str(), 0);
     }
@@ -225,11 +223,19 @@ uint16_t ParseItemList(RAZAviZiredod* session, uint16_t format, const char* text
     at = scan.next;
   }
   if (status) {
-    for (uint16_t i = 0; i < n; ++i) FreeItemEntry(session, entries[i]);
+    // The failing entry gives back what it took as well (a clash freed its own already).
+    for (uint16_t i = 0; i <= n; ++i) FreeItemEntry(session, entries[i]);
     return status;
   }
   *count = n;
   return 0;
+}
+
+std::string SafeOutputName(std::string name, uint16_t format) {
+  MakeOutputNameSafe(name.data(), format);
+  name.resize(std::strlen(name.c_str()));
+  if ((format & kExportJSON) && IsJavaScriptReservedWord(name.c_str())) name.insert(0, "_");
+  return name;
 }
 
 void MakeOutputNameSafe(char* name, uint16_t format) {

@@ -4,6 +4,7 @@
 // and free them.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/formula.h"
 #include "platform/item.h"
@@ -111,3 +112,6 @@ void CheckRichTextItems(plat::NOTEHANDLE note, iter_itemlists* lists);
 // Makes an output name safe for the format, in place (the XML and JSON
 // forms without the "/" split).
 void MakeOutputNameSafe(char* name, uint16_t format);
+// The output name made safe, with "_" before a JSON name that is a
+// JavaScript reserved word.
+std::string SafeOutputName(std::string name, uint16_t format);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -30,8 +31,6 @@ constexpr int32_t kPropertyOLEFileName = 2326;
 constexpr int32_t kPropertyOriginalFileName = 2621;
 constexpr int32_t kPropertyFileCreated = 2627;
 constexpr uint16_t kNoCompressionTold = 99;
-constexpr uint32_t kManifestSize = 4096;
-constexpr uint32_t kManifestEntryRoom = 80;
 constexpr uint32_t kPathSize = 1024;
 constexpr const char kCustomPrefix[] = "CUSTOM,";
 constexpr uint32_t kCustomPrefixLength = sizeof kCustomPrefix - 1;
@@ -138,22 +137,24 @@ void ManifestId(char* id) {
   char* manifest = c->session->Globals->epub_manifest;
   auto* package = reinterpret_cast<zipstorage*>(c->text2);
   if (!manifest || !package) return 0;
-  if (std::strlen(manifest) + std::strlen(path) + kManifestEntryRoom > kManifestSize) {
-    LogText(0, "Attachment picture '%s' left out of the package: its manifest is full", path);
-    return 0;
-  }
   if (char* ext = const_cast<char*>(ExtensionOf(path))) *ext = 0;
   const size_t stem = std::strlen(path);
   std::strcat(path, ".gif");
-  if (package->AddDataToZip(path, picture, length, 1, 1, 0)) return kStatusBadInput;
   char href[kPathSize * 6];
   std::snprintf(href, sizeof href, "%s", path);
   EscapeHTMLInPlace(href, sizeof href);
+  std::string id(path, stem);
+  ManifestId(id.data());
+  const std::string line = std::string("    <item href=\"") + href + "\" id=\"" + id + "\" media-type=\"image/gif\"/>\r\n";
+  // A picture whose line has no room is left out whole: the package and
+  // its manifest name the same pictures.
   const size_t used = std::strlen(manifest);
-  path[stem] = 0;
-  ManifestId(path);
-  std::snprintf(manifest + used, kManifestSize - used, "    <item href=\"%s\" id=\"%s\" media-type=\"image/gif\"/>\r\n",
-                href, path);
+  if (used + line.size() >= kEpubManifestSize) {
+    LogText(0, "Attachment picture '%s' left out of the package: its manifest is full", path);
+    return 0;
+  }
+  if (package->AddDataToZip(path, picture, length, 1, 1, 0)) return kStatusBadInput;
+  std::memcpy(manifest + used, line.c_str(), line.size() + 1);
   return 0;
 }
 

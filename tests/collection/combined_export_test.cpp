@@ -176,6 +176,106 @@ TEST_F(CombinedExport, ACategorisedCollectionGetsAPagePerCategoryUnderAMasterPag
   EXPECT_EQ(first.find("docs_" + Unid(1) + ".html"), std::string::npos) << first;
 }
 
+// Every link of a contents page leads to a file the export wrote, however
+// the files are named and whichever documents the collection leaves out.
+TEST_F(CombinedExport, EveryContentsLinkLeadsToAFileWritten) {
+  auto links = [](const std::string& page) {
+    std::vector<std::string> out;
+    static const std::regex href("href=\"([^\"#]+)\"");
+    for (auto m = std::sregex_iterator(page.begin(), page.end(), href); m != std::sregex_iterator(); ++m)
+      out.push_back((*m)[1]);
+    return out;
+  };
+  struct Case {
+    const char* label;
+    bool categories;
+    bool restricted;  // a view restricted to the form "Memo", one "Task" document besides
+    std::string properties;
+    const char* html_properties;
+    size_t documents;  // links to documents
+  } const cases[] = {
+      {"categories in a folder", true, false, "IncludeTOC=Yes", "UseSubdirectory=Yes", 3},
+      {"categories named by a formula", true, false, "IncludeTOC=Yes UniqueIDFormula='\"id\" + @Right(Subject; 1)'",
+       nullptr, 3},
+      {"a view restricted to a form", false, true, "IncludeTOC=Yes", nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ids_.clear();
+    MakeDatabase(c.restricted ? 2 : 3, c.categories ? std::vector<std::string>{"Apples", "Pears", "Apples"}
+                                                    : std::vector<std::string>{});
+    auto collection = std::make_unique<KavelCollection>(S());
+    if (c.restricted) {
+      AddDoc("Task", 3);
+      AddSubjectView(db_->handle(), "All");
+      ASSERT_EQ(collection->AddByView("", "combined.nsf", "All", nullptr, "LateBinding=Yes RestrictToForm=Memo"), 3u);
+    } else {
+      ASSERT_EQ(collection->AddByFormula("", "combined.nsf", "SELECT @All", ""), 3u);
+    }
+    if (c.categories) collection->SetTitleAndCats("Subject", "Category", "", "");
+    const std::filesystem::path folder = Folder() / ("links" + std::to_string(&c - cases));
+    std::filesystem::create_directories(folder);
+    std::string properties = c.properties;
+    collection->SaveAsMIMEInternal((folder / "docs.html").string().c_str(), 0, nullptr, nullptr, c.html_properties, 0,
+                                   properties.data(), uint16_t(properties.size()), nullptr, nullptr, 1, nullptr,
+                                   nullptr, nullptr, nullptr);
+    EXPECT_EQ(collection->Status, 0);
+    std::vector<std::filesystem::path> pages = {folder / "docs.html"};
+    if (c.categories) pages = {folder / "docs_toc1.html", folder / "docs_toc2.html"};
+    size_t documents = 0;
+    for (const std::filesystem::path& page : pages) {
+      const std::string text = FileText(page);
+      ASSERT_FALSE(text.empty()) << page;
+      for (const std::string& link : links(text)) {
+        EXPECT_TRUE(std::filesystem::exists(folder / link)) << link << " in " << page;
+        documents += link.find("toc") == std::string::npos && link.find(".html") != std::string::npos;
+      }
+    }
+    EXPECT_EQ(documents, c.documents);
+    collection.reset();
+    db_.reset();
+    std::filesystem::remove(Folder() / "combined.nsf");
+  }
+}
+
+// An entry of a contents page stands two blanks further in per level of
+// its document, on the single page and on the category pages alike.
+TEST_F(CombinedExport, ContentsEntriesAreIndentedByTheirLevel) {
+  // What a page writes between the line break before an entry (or the
+  // start of the list) and its link.
+  auto lead = [](const std::string& page, const std::string& file) {
+    const size_t link = page.find("<a href=\"" + file + "\"");
+    if (link == std::string::npos) return std::string("(no link)");
+    size_t before = page.rfind("<br>", link);
+    if (before == std::string::npos || before < page.rfind("align='left'>", link)) before = page.rfind("align='left'>", link);
+    return page.substr(before, link - before);
+  };
+  for (const bool categories : {false, true}) {
+    SCOPED_TRACE(categories ? "category page" : "single page");
+    ids_.clear();
+    MakeDatabase(2, categories ? std::vector<std::string>{"Apples", "Apples"} : std::vector<std::string>{});
+    auto collection = std::make_unique<KavelCollection>(S());
+    ASSERT_EQ(collection->AddByFormula("", "combined.nsf", "SELECT @All", ""), 2u);
+    if (categories) collection->SetTitleAndCats("Subject", "Category", "", "");
+    for (kavel_collection* node = collection->FirstNode; node; node = node->next)
+      node->response_level = SameUnid(node->key.note_unid, UnidOfNote(db_->handle(), ids_[1])) ? 1 : 0;
+    const std::filesystem::path folder = Folder() / (categories ? "levels-c" : "levels");
+    std::filesystem::create_directories(folder);
+    std::string properties = "IncludeTOC=Yes";
+    collection->SaveAsMIMEInternal((folder / "docs.html").string().c_str(), 0, nullptr, nullptr, nullptr, 0,
+                                   properties.data(), uint16_t(properties.size()), nullptr, nullptr, 1, nullptr,
+                                   nullptr, nullptr, nullptr);
+    EXPECT_EQ(collection->Status, 0);
+    const std::string page = FileText(folder / (categories ? "docs_toc1.html" : "docs.html"));
+    const std::string top = lead(page, "docs_" + Unid(0) + ".html"), deeper = lead(page, "docs_" + Unid(1) + ".html");
+    EXPECT_EQ(top.find("&nbsp;"), std::string::npos) << top << page;
+    EXPECT_NE(deeper.find("&nbsp;&nbsp;"), std::string::npos) << deeper << page;
+    collection.reset();
+    db_.reset();
+    std::filesystem::remove(Folder() / "combined.nsf");
+  }
+}
+
 TEST_F(CombinedExport, ACapsuleIsOnePageWithANavigationBarPerDocument) {
   Fill(3);
   struct Case {

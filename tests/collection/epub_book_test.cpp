@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTItem.h"
 #include "collection/export/epub_book.h"
 #include "tests/collection/collection_fixture.h"
 #include "tests/support/cd_records.h"
@@ -321,6 +322,66 @@ TEST_F(EpubBook, AnImageResourceNamedTwiceIsWrittenOnce) {
   EXPECT_EQ(items, 1u) << opf;
   EXPECT_NE(opf.find("href=\"xhtml/imageres/db1/logo.gif\""), std::string::npos) << opf;
   EXPECT_EQ(Entry(book, "EPUB/xhtml/imageres/db1/logo.gif"), gif);
+}
+
+// Everything around the documents at once: front and end pages, a title
+// page with a cover from disk, a producer, a titled contents after the
+// first document, and categories with second-level names. The book passes
+// epubcheck, and each frame lies where the package document says.
+TEST_F(EpubBook, AFramedBookWithEveryPartIsValid) {
+  Fill({{TextItem("Subject", "One & only"), TextItem("C1", "Alpha"), TextItem("C2", "Sub <1>")},
+        {TextItem("Subject", std::string(80, 'L')), TextItem("C1", "Beta")},
+        {TextItem("Subject", "Three"), TextItem("C1", "")}});
+  ASSERT_EQ(C()->SortCollection("Subject", "C1", "C2", ""), 1u);
+  const plat::NOTEID front_id = db_->AddDocument({CompositeItem("Body", CdStream::TextParagraphs({"Front matter"}))});
+  const plat::NOTEID end_id = db_->AddDocument({CompositeItem("Body", CdStream::TextParagraphs({"The end"}))});
+  KavelRTItem front(S()), end(S());
+  ASSERT_EQ(front.Connect("", db_->path().c_str(), front_id, "Body", 0, ""), 0);
+  ASSERT_EQ(end.Connect("", db_->path().c_str(), end_id, "Body", 0, ""), 0);
+  const std::string cover = (Folder() / "cover.gif").string();
+  std::ofstream(cover, std::ios::binary)
+      << std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                     "\x02\x02D\x01\x00;",
+                     35);
+  const std::string path = (Folder() / "framed.epub").string();
+  const std::string options = "Title=Subject RenderWithForm=No TitlePage='A & B' CoverImg='" + cover +
+                              "' BookProducedBy='Lab & Co' TOCTitle='All <of> it' TOCPositionAfter=1 "
+                              "dc:title='Framed & whole' UseTheme=Blue";
+  C()->ExportToEPub(path.c_str(), "", options.c_str(), 0, nullptr, &front, &end);
+  EXPECT_EQ(C()->Status, 0);
+  const std::string opf = Entry(path, "EPUB/content.opf");
+  EXPECT_EQ(Spine(opf), "titlepage frontpages html1 html_toc html_toc1 html_toc2 html2 html3 endpages") << opf;
+  const std::string listing = Shell("unzip -Z1 '" + path + "'");
+  for (const char* entry : {"EPUB/xhtml/FrontPages.xhtml", "EPUB/xhtml/EndPages.xhtml", "EPUB/xhtml/titlepage.xhtml",
+                            "EPUB/images/cover.gif", "EPUB/xhtml/toc2.xhtml"})
+    EXPECT_NE(listing.find(entry), std::string::npos) << entry << listing;
+  EXPECT_NE(Entry(path, "EPUB/xhtml/FrontPages.xhtml").find("Front matter"), std::string::npos);
+  EXPECT_NE(Entry(path, "EPUB/xhtml/EndPages.xhtml").find("The end"), std::string::npos);
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({path}), "");
+}
+
+// A page with many attachments: every attachment's picture is in the
+// package and in its manifest, however many lines that takes.
+TEST_F(EpubBook, EveryAttachmentPictureOfAPageIsListed) {
+  constexpr int kAttachments = 60;
+  CdStream body = CdStream::TextParagraphs({"Files"});
+  for (int i = 0; i < kAttachments; ++i) {
+    const std::string name = "attachment-" + std::to_string(i) + ".pdf" + std::string(1, '\0');
+    ByteWriter hotspot;
+    hotspot.U16(4).U32(8).U16(uint16_t(name.size())).Text(name);
+    body.Add(testsupport::Record(0xFFA9, hotspot.Take()));
+    body.Add(testsupport::TextRecord("file"));
+    body.Add(testsupport::HotspotEndRecord(false));
+  }
+  Fill({{TextItem("Subject", "Files"), CompositeItem("Body", body)}});
+  const std::string book = Book("attachments.epub", "RenderWithForm=No");
+  EXPECT_EQ(C()->Status, 0);
+  const std::string folder = Page(0).substr(0, Page(0).size() - 6) + "/attachment-";
+  EXPECT_EQ(Occurrences(Shell("unzip -Z1 '" + book + "'"), folder), size_t(kAttachments));
+  EXPECT_EQ(Occurrences(Entry(book, "EPUB/content.opf"), "href=\"" + folder.substr(5)), size_t(kAttachments));
+  if (!HaveEpubCheck()) GTEST_SKIP() << "epubcheck (java) is not installed";
+  EXPECT_EQ(EpubCheckFailures({book}), "");
 }
 
 // Through forms: each document's form with "-EPUB", a document without a

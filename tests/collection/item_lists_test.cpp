@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "collection/export/export.h"
 #include "collection/export/formula_substitution.h"
 #include "collection/export/iter_run.h"
@@ -108,6 +110,22 @@ TEST_F(ItemLists, CasesOfTheListText) {
   EXPECT_EQ(Item(0).compute, 0u);
 }
 
+// A list that fails gives back every text its entries took, the failing
+// entry's too.
+TEST_F(ItemLists, AFailedListKeepsNoMemory) {
+  auto in_use = [&] {
+    size_t n = 0;
+    for (MemoryBlock* b : PoolBlocks(S())) n += BlockInUse(b) ? 1 : 0;
+    return n;
+  };
+  for (const char* text : {"Subject,Body[Table 1%Count;Width]", "Subject,Body[%Count;$Text;Width]=Named",
+                           "Subject=S,Other=s"}) {
+    const size_t before = in_use();
+    EXPECT_NE(Parse(text, kExportJSON), 0) << text;
+    EXPECT_EQ(in_use(), before) << text;
+  }
+}
+
 TEST_F(ItemLists, OptionLettersStoreTheirValues) {
   struct option_case {
     const char* text;
@@ -132,6 +150,62 @@ TEST_F(ItemLists, OptionLettersStoreTheirValues) {
     EXPECT_EQ(Item(0).max_length, c.max_length) << c.text;
     EXPECT_EQ(Item(0).flags & ~kItemListed, c.flags) << c.text;
   }
+}
+
+// A definition note numbers its entries Main1..; each row is one note of
+// entries and what its first entry (or the count) comes to.
+TEST_F(ItemLists, DefinitionNoteEntriesAreClassifiedWholeByTheirText) {
+  struct note_case {
+    std::vector<std::pair<std::string, std::string>> items;  // without the "Main1" prefix
+    uint16_t count;
+    const char* name;
+    const char* output;  // "" when the entry keeps its name
+    uint32_t flags;      // besides kItemListed
+    const char* start_marker;
+    uint32_t max_length;
+  };
+  const note_case cases[] = {
+      {{{"Name", "Subject"}}, 1, "Subject", "", 0, "", kItemValueMax},
+      {{{"Name", "Short"}, {"Formula", "@Left(Subject;5)"}, {"Len", "12"}}, 1, "Short", "", 0, "", 12},
+      // Characters of formulas inside the brackets do not make a formula.
+      {{{"Name", "From"}, {"Formula", "Body[>Re-Sent:>]"}}, 1, "From", "Body", 0, "Re-Sent:", kItemValueMax},
+      {{{"Name", "Bad"}, {"Formula", "@Left(Subject"}}, 0, "", "", 0, "", 0},
+      {{{"Name", "Due-Date"}}, 1, "Due-Date", "Due_Date", 0, "", kItemValueMax},  // a subtraction
+      {{{"Name", "Lit"}, {"Type", "literal"}, {"Formula", "hello"}}, 1, "Lit", "", kItemLiteral, "", kItemValueMax},
+      {{{"Name", "DB"}, {"Formula", "#DBName"}}, 1, "#DBName", "DB", kItemSpecial, "", kItemValueMax},
+      {{{"Name", "$$Keep"}, {"Formula", "Subject"}, {"Len", "70000"}}, 1, "Subject", "", kItemKeep, "", kItemValueMax},
+      {{{"Name", "Price"}, {"Type", "PM"}}, 1, "Price", "", kItemOptionM, "", kItemValueMax},
+  };
+  testsupport::TestDatabase db("definition.nsf");
+  for (const note_case& c : cases) {
+    std::vector<testsupport::ItemSpec> items;
+    for (const auto& [field, value] : c.items) items.push_back(testsupport::TextItem("Main1" + field, value));
+    testsupport::OpenNote note(db.handle(), db.AddDocument(items));
+    (void)FreeItemLists(lists_.get());
+    lists_->Main.count = 99;
+    ASSERT_EQ(ParseItemListFromNote(S(), note.handle(), "Main", 1, 20, kExportCSV, &lists_->Main.count,
+                                    lists_->Main.items), 0);
+    const std::string label = c.items.back().second;
+    ASSERT_EQ(lists_->Main.count, c.count) << label;
+    if (c.count == 0) {
+      lists_->Main.count = 0;
+      continue;
+    }
+    EXPECT_EQ(Text(Item(0).name), c.name) << label;
+    EXPECT_EQ(Text(Item(0).output_name), c.output[0] ? c.output : "(null)") << label;
+    EXPECT_EQ(Item(0).flags & ~(kItemListed | kItemTrimmed), c.flags) << label;
+    EXPECT_EQ(Text(Item(0).start_marker), c.start_marker[0] ? c.start_marker : "(null)") << label;
+    EXPECT_EQ(Item(0).max_length, c.max_length) << label;
+  }
+  // JSON names are made safe as in a text list, reserved words too.
+  testsupport::OpenNote reserved(db.handle(), db.AddDocument({testsupport::TextItem("Main1Name", "class"),
+                                                              testsupport::TextItem("Main2Name", "a b")}));
+  (void)FreeItemLists(lists_.get());
+  ASSERT_EQ(ParseItemListFromNote(S(), reserved.handle(), "Main", 1, 20, kExportJSON, &lists_->Main.count,
+                                  lists_->Main.items), 0);
+  ASSERT_EQ(lists_->Main.count, 2);
+  EXPECT_EQ(Text(Item(0).output_name), "_class");
+  EXPECT_EQ(Text(Item(1).output_name), "a_b");
 }
 
 TEST_F(ItemLists, GatheredNamesStaySortedAndUnique) {
@@ -367,6 +441,46 @@ TEST_F(ItemLists, ItemReferencesTakeTheKeptValueFirst) {
   EXPECT_EQ(length, std::strlen(text));
   char chunkless[32] = "@ChunkStr()";
   EXPECT_EQ(ReplaceChunkFunctions(S(), nullptr, note.handle(), chunkless, sizeof chunkless, 0, 0), 11);
+}
+
+// Chunk calls take the chunk's values: numbers as they print, texts quoted
+// and escaped for a formula unless the export writes plain or HTML text;
+// the text never reaches its capacity.
+TEST_F(ItemLists, ChunkCallsTakeTheChunksValues) {
+  testsupport::TestDatabase db("chunkcalls.nsf");
+  testsupport::OpenNote note(db.handle(), db.AddDocument({testsupport::CompositeItem(
+                                              "Body", testsupport::CdStream::TextParagraphs({"Say \"hi\"/now\tend"}))}));
+  KavelRTItem item(S());
+  ASSERT_EQ(item.ConnectBackend(note.handle(), "Body", 0), 0);
+  KavelRTChunk* chunk = item.DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  char number[32];
+  std::snprintf(number, sizeof number, "%g>0", chunk->GetPropertyNumber("Chars", nullptr));
+  const std::string count = number;
+  ASSERT_NE(count, "0>0");
+  struct call_case {
+    const char* text;
+    uint16_t capacity;
+    uint16_t format;
+    int plain_text;
+    const char* result;
+  } const cases[] = {
+      {"@ChunkNum(Chars)>0", 64, kExportCSV, 0, count.c_str()},
+      {"x:=@chunkstr(Text);x", 64, kExportCSV, 0, "x:=\"Say \\\"hi\\\"\\/now\\\\tend\";x"},
+      {"@ChunkStr(Text)", 64, kExportCSV | 4, 0, "\"Say \"hi\"/now\tend\""},
+      {"@ChunkStr(Text)", 20, kExportCSV, 0, "\"Say \\\"hi\\\"\\/now\\\\t"},
+      {"@ChunkStr(NoSuchProperty)", 64, kExportCSV, 0, "\"\""},
+      {"@ChunkNum(NoSuchProperty)>0", 64, kExportCSV, 0, ">0"},
+  };
+  for (const call_case& c : cases) {
+    std::vector<char> text(c.capacity, '\0');
+    std::strncpy(text.data(), c.text, c.capacity - 1);
+    const uint16_t length = ReplaceChunkFunctions(S(), chunk, note.handle(), text.data(), c.capacity, c.format,
+                                                  c.plain_text);
+    EXPECT_EQ(std::string(text.data()), c.result) << c.text;
+    EXPECT_EQ(length, std::strlen(text.data())) << c.text;
+    EXPECT_LT(length, c.capacity) << c.text;
+  }
 }
 
 TEST_F(ItemLists, ViewFormulaAnswersByViewAndBufferSize) {

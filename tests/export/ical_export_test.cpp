@@ -20,6 +20,7 @@
 #include "copy/copy.h"
 #include "export/export.h"
 #include "export/file_type_icons.h"
+#include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/timedate.h"
@@ -240,6 +241,17 @@ TEST_F(ICalExport, KindsSummariesDatesAndUIDs) {
     for (const std::string& want : c.present) EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     EXPECT_EQ(text.find("BEGIN:VTIMEZONE"), std::string::npos);
   }
+}
+
+// A document without a form takes its kind from the database's default form.
+TEST_F(ICalExport, WithoutAFormTheDefaultFormGivesTheKind) {
+  const plat::NOTEID without = AddDocument({TextItem("Subject", "Formless")}, 60);
+  EXPECT_EQ(CountOf(Export({without}, "noform.ics"), "BEGIN:VEVENT"), 0u);
+  const plat::NOTEID form = db_.AddDesignNote(testsupport::DesignKind::Form, "Appointment");
+  ASSERT_EQ(plat::DbSetSpecialNoteID(db_.handle(), plat::NOTE_CLASS_DEFAULT | plat::NOTE_CLASS_FORM, form), 0);
+  const std::string text = Export({without}, "defaultform.ics");
+  EXPECT_EQ(CountOf(text, "BEGIN:VEVENT"), 1u) << text;
+  EXPECT_NE(text.find("METHOD:REQUEST\r\n"), std::string::npos) << text;
 }
 
 // A chair named in the platform's character set, whose directory address

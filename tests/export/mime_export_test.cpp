@@ -32,13 +32,16 @@
 #include "platform/note.h"
 #include "platform/profile.h"
 #include "platform/timedate.h"
+#include "session/base64.h"
 #include "session/globals.h"
 #include "session/session.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/mime_parts.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -869,6 +872,31 @@ CdStream WithPicture(const testsupport::Bytes& gif) {
   return body;
 }
 
+// The n-th picture of the item as base64 in the "ActOnText" cache, its
+// length told; a picture the item has not leaves the cache empty.
+TEST_F(MimeExport, RetrieveImageHandsOnePictureToTheHost) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  Connect({}, WithPicture(gif));
+  item_->EvalNoteHandle = 0;
+  uint32_t length = 7;
+  ASSERT_EQ(item_->RetrieveImageForHTML(1, &length), 1);
+  EXPECT_EQ(item_->EvalNoteHandle, item_->Handle);
+  std::vector<char> cached(200000, '\0');
+  const uint32_t size =
+      session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText", cached.data());
+  EXPECT_EQ(size, length);
+  std::string base64;
+  for (char c : std::string(cached.data(), size))
+    if (c != '\n' && c != '\r' && c != ' ') base64 += c;
+  std::string decoded(base64.size(), '\0');
+  decoded.resize(DecodeBase64(base64.c_str(), reinterpret_cast<unsigned char*>(decoded.data()),
+                              static_cast<uint32_t>(base64.size())));
+  EXPECT_EQ(Hex(decoded), Hex(std::string(gif.begin(), gif.end())));
+  EXPECT_EQ(item_->RetrieveImageForHTML(2, &length), 0);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText", cached.data()), 0u);
+}
+
 // The picture's part decodes to its bytes, under the content ID the HTML
 // part names with "cid:".
 TEST_F(MimeExport, PicturesBecomePartsTheHtmlNames) {
@@ -974,6 +1002,68 @@ TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
   EXPECT_EQ(item_->Error, kStatusNotFound);
 }
 
+// MarkDelimitedHTML=Yes: HTML written between "[<" and ">]" inside one run
+// of text reaches the file as HTML; without the option it stays text.
+TEST_F(MimeExport, HtmlExportPassesDelimitedHtmlThrough) {
+  Connect({}, CdStream::TextParagraphs({"Before [<b>bold</b>] after"}));
+  written_ = data_dir().File("delimited.htm");
+  const char* const font = item_->HighlightFont;
+  item_->AutoMergeText = 1;
+  item_->ExportToHTML(written_.c_str(), "HTML", "MarkDelimitedHTML=Yes", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("<b>bold</b>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("&lt;b&gt;"), std::string::npos) << text;
+  EXPECT_NE(text.find("Before"), std::string::npos) << text;
+  EXPECT_NE(text.find("after"), std::string::npos) << text;
+  // The highlight font and the merge switch are the item's own again.
+  EXPECT_EQ(item_->HighlightFont, font);
+  EXPECT_EQ(item_->AutoMergeText, 1);
+  Connect({}, CdStream::TextParagraphs({"Before [<b>bold</b>] after"}));
+  item_->ExportToHTML(written_.c_str(), "HTML", "", 0, nullptr);
+  text = ReadFile(written_);
+  EXPECT_EQ(text.find("<b>bold</b>"), std::string::npos) << text;
+  // An item without delimiters is rendered as it is.
+  Connect();
+  item_->ExportToHTML(written_.c_str(), "HTML", "MarkDelimitedHTML=Yes", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(ReadFile(written_).find("Alpha words"), std::string::npos);
+}
+
+// A MIME item's stored HTML written to the caller's FILE under
+// BasePathname=: its pictures are written into that folder and the HTML
+// names them there instead of by content ID.
+TEST_F(MimeExport, HtmlOfAMimeItemNamesItsPicturesBesideTheBasePath) {
+  using testsupport::MimeBodyPart;
+  const testsupport::MimePart related{mimepart::kPrologue, mimepart::kHasHeaders, "",
+                                      "Content-Type: multipart/related\r\n", ""};
+  const testsupport::MimePart html =
+      MimeBodyPart("Content-Type: text/html\r\n", "<p>Logo <img src=\"cid:logo@x\"></p>");
+  const testsupport::MimePart picture = MimeBodyPart(
+      "Content-Type: image/gif\r\nContent-ID: <logo@x>\r\nContent-Transfer-Encoding: base64\r\n", "R0lGODlh");
+  const plat::NOTEID id = db_.AddDocument({testsupport::MimePartItem("Body", related),
+                                           testsupport::MimePartItem("Body", html),
+                                           testsupport::MimePartItem("Body", picture)});
+  testsupport::OpenNote note(db_.handle(), id);
+  session_ = std::make_unique<RAZAviZiredod>();
+  KavelRTItem item(session_.get());
+  ASSERT_EQ(item.ConnectMimeBackend(note.handle(), "Body", 0, nullptr), 0);
+  const std::string base = data_dir().File("pictures");
+  written_ = data_dir().File("mime.htm");
+  std::FILE* file = std::fopen(written_.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  const std::string options = "BasePathname='" + base + "'";
+  item.GenerateHTMLForRTItem(0, "HTML", options.c_str(), 0, nullptr, nullptr, nullptr, nullptr, file, nullptr,
+                             nullptr);
+  std::fclose(file);
+  EXPECT_EQ(item.Status, 0);
+  const std::string text = ReadFile(written_);
+  EXPECT_NE(text.find("Logo"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cid:"), std::string::npos) << text;
+  EXPECT_NE(text.find("logo@x.gif"), std::string::npos) << text;
+  EXPECT_EQ(ReadFile(base + "/logo@x.gif"), "GIF89a");
+}
+
 TEST_F(MimeExport, HtmlExportWithoutAPathWritesExportHtm) {
   Connect();
   char here[4096] = {};
@@ -1023,6 +1113,28 @@ TEST_F(MimeExport, HtmlAsOneCompositeItemBetweenPassthroughRecords) {
   EXPECT_EQ(word(end), 0xFFCD);
   const std::string text(v.begin() + 18, v.begin() + 10 + text_length);
   EXPECT_NE(text.find("Alpha words"), std::string::npos) << text;
+}
+
+// PassthruHTML= on a new rich text item: "ALL" and "Text" store its HTML
+// source between pass-through records; without the option it is text.
+TEST_F(MimeExport, HtmlIntoANewItemAsPassthroughText) {
+  const struct {
+    const char* options;
+    bool passthru;
+  } cases[] = {{"", false}, {"PassthruHTML=ALL", true}, {"PassthruHTML=text", true}};
+  for (const auto& c : cases) {
+    Connect();
+    item_->ConvertToHTML("Html", "HTML", c.options, 0, nullptr);
+    EXPECT_EQ(item_->Status, 0) << c.options;
+    bool begin = false, end = false;
+    for (const testsupport::StoredRecord& r :
+         testsupport::SplitRecords(testsupport::StoredRecords(item_->Handle, "Html"))) {
+      begin = begin || r.signature == 0xFFCC;
+      end = end || r.signature == 0xFFCD;
+    }
+    EXPECT_EQ(begin, c.passthru) << c.options;
+    EXPECT_EQ(end, c.passthru) << c.options;
+  }
 }
 
 TEST_F(MimeExport, HtmlAsAnAttachmentOrAField) {

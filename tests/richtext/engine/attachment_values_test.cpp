@@ -21,7 +21,7 @@ class AttachmentValues : public ValuesTest {
   // Runs AddAttachmentsToZip into a package file; the manifest text, or
   // without `manifest` none.
   std::string AddToPackage(const char* folder, bool manifest, const std::string& path) {
-    std::vector<char> text(4096, 0);
+    std::vector<char> text(kEpubManifestSize, 0);
     session_.Globals->epub_manifest = manifest ? text.data() : nullptr;
     zipstorage package(&session_);
     EXPECT_EQ(package.OpenZipForWriting(1, path.c_str()), 0);
@@ -122,17 +122,19 @@ TEST_F(AttachmentValues, StoredNamesDoNotLeadOutOfThePackageFolder) {
 TEST_F(AttachmentValues, AFullManifestOrARefusingPackageIsNoSilentSuccess) {
   UseRecords(Around({FileHotspot(std::string("report.doc\0", 11)), TextRecord("i"), HotspotEndRecord(false)}));
   // A manifest without room for one more line: the entry is left out.
-  std::vector<char> text(4096, 0);
-  std::memset(text.data(), ' ', 4010);
+  std::vector<char> text(kEpubManifestSize, 0);
+  std::memset(text.data(), ' ', kEpubManifestSize - 40);
   session_.Globals->epub_manifest = text.data();
   const std::string path = data_dir().File("full.zip");
   {
     zipstorage package(&session_);
     ASSERT_EQ(package.OpenZipForWriting(1, path.c_str()), 0);
     EXPECT_EQ(Ask("Everything", kActionAddAttachmentsToZip, 0, 0, "", reinterpret_cast<const char*>(&package)), 0);
-    EXPECT_EQ(std::strlen(text.data()), 4010u);
+    EXPECT_EQ(std::strlen(text.data()), kEpubManifestSize - 40);
     EXPECT_EQ(package.CloseZipWriter(), 0);
   }
+  // ... and so is its picture: the package holds what its manifest names.
+  EXPECT_NE(std::system(("unzip -l '" + path + "' 2>/dev/null | grep -q report.gif").c_str()), 0);
   // A package that is not open for writing refuses the entry: the action fails.
   text[0] = 0;
   zipstorage closed(&session_);
