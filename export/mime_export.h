@@ -172,6 +172,12 @@ void WriteMimeHeaders(mime_export& x);
 // A document item's text as one header line's value: every line break
 // inside becomes a blank, so the text cannot add header lines.
 std::string HeaderSafe(std::string_view text);
+// UTF-8 text as one unbroken encoded word "=?UTF-8?B?...?=".
+std::string MimeHeaderWord(RAZAviZiredod* session, std::string_view utf8);
+// An address list (entries separated by commas) with every display name,
+// and every name without an address, that is not plain ASCII as an
+// encoded word of its UTF-8 text; addresses stay as they are.
+std::string EncodeAddressNames(RAZAviZiredod* session, std::string_view list);
 
 // Body (mime_body.cpp): the content scan, the levels, the parts and the
 // closings.

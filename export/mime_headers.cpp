@@ -202,8 +202,9 @@ bool RecipientFromItems(mime_export& x, const char* header, const char* item, co
                                            addresses.data(), kRecipientSize, resolve, groups, 0, 0, 0, header,
                                            nullptr, &continued);
     const std::string text = HeaderSafe(WithoutFinalLineFeed(std::string(addresses.data(), length)));
-    if (text.size() <= std::strlen(header) + 2) continue;
-    Line(x, text);
+    const size_t label = std::strlen(header) + 2;
+    if (text.size() <= label) continue;
+    Line(x, text.substr(0, label) + EncodeAddressNames(x.session, std::string_view(text).substr(label)));
     if (!FindNoCase(text.c_str(), "undisclosed-recipients")) x.explicit_recipient = true;
     return true;
   }
@@ -323,7 +324,8 @@ char* CollectedAddresses(const mime_export& x) {
 std::string WithCollected(const mime_export& x, const std::string& bcc) {
   char* list = CollectedAddresses(x);
   if (!list) return bcc;
-  const std::string collected = HeaderSafe(std::string_view(list, strnlen(list, kAddressListSize)));
+  const std::string collected =
+      EncodeAddressNames(x.session, HeaderSafe(std::string_view(list, strnlen(list, kAddressListSize))));
   list[0] = '\0';
   return bcc.empty() ? "Bcc: " + collected.substr(1) : bcc + collected;
 }
@@ -376,10 +378,7 @@ void WriteMimeVersion(mime_export& x) {
 std::string SubjectValue(mime_export& x, const std::string& text) {
   const std::string utf8 = plat::LmbcsToUtf8(text);
   if (utf8 == text) return text;
-  std::string encoded((utf8.size() + 2) / 3 * 4 + 1, '\0');
-  encoded.resize(EncodeBase64(x.session, encoded.data(), utf8.data(),
-                              static_cast<uint32_t>(utf8.size()), nullptr, kBase64CRLF, 0));
-  return "=?UTF-8?B?" + encoded + "?=";
+  return MimeHeaderWord(x.session, utf8);
 }
 
 void WriteSubject(mime_export& x) {

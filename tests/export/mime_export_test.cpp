@@ -477,6 +477,41 @@ TEST_F(MimeExport, ResolveInetPutsDirectoryAddressesInTheAddressHeaders) {
   }
 }
 
+// Names that are not plain ASCII reach the address headers as encoded
+// words, so that a mail reader gets them back whole; the addresses stay
+// as they are.
+TEST_F(MimeExport, NonAsciiNamesInAddressHeadersReadBackWhole) {
+  Connect({TextItem("INetFrom", "ann@acme.example"),
+           testsupport::TextListItem("SendTo", {"J\x81rgen M\x94ller <jm@acme.example>", "Anna <anna@acme.example>"}),
+           testsupport::TextListItem("CopyTo", {"\"M\x94ller, J\x81rgen\" <j2@acme.example>"}),
+           testsupport::TextListItem("BlindCopyTo", {"CN=J\x81rgen M\x94ller/O=Acme", "bob@example.com"})});
+  const std::string text = Export("names.eml", "UseMailFields=Yes");
+  for (const std::string& line : HeaderLines(text)) {
+    if (line.rfind("To:", 0) != 0 && line.rfind("Cc:", 0) != 0 && line.rfind("Bcc:", 0) != 0) continue;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << line;
+  }
+  const std::string message = written_;
+  // Names the expansions collected (already UTF-8) join Bcc the same way.
+  std::vector<char> space(kNameTableSize + kAddressListSize, '\0');
+  Connect();
+  session_->SetBXNameSpace(space.data());
+  std::snprintf(space.data() + kNameTableSize, kAddressListSize, "%s", ",J\xC3\xBCrgen M\xC3\xB6ller,c2@example.com");
+  const std::string archive = Export("names.mht");
+  session_->UnsetBXNameSpace();
+  std::istringstream out(testsupport::RunPythonReference("tests/export/reference/mime_addresses.py",
+                                                         message + "\n" + written_ + "\n",
+                                                         data_dir().File("mime_addresses.txt")));
+  std::vector<std::string> read;
+  for (std::string line; std::getline(out, line);) read.push_back(line);
+  for (const char* expected : {"To\tJ\xC3\xBCrgen M\xC3\xB6ller|jm@acme.example;Anna|anna@acme.example",
+                               "Cc\tM\xC3\xB6ller, J\xC3\xBCrgen|j2@acme.example",
+                               "Bcc\t|\"J\xC3\xBCrgen M\xC3\xB6ller/Acme\";|bob@example.com",
+                               "Bcc\t|\"J\xC3\xBCrgen M\xC3\xB6ller\";|c2@example.com"})
+    EXPECT_NE(std::find(read.begin(), read.end(), expected), read.end()) << expected << "\n" << text << archive;
+  EXPECT_NE(Parse({message})[0].find("defects=- crlf=1"), std::string::npos);
+}
+
 TEST_F(MimeExport, AllFieldsWritesThePlainItemsAsHeaderLines) {
   Connect({TextItem("X_Priority", "3", 0), TextItem("Subject", "Hi"), testsupport::TextListItem("Categories", {"a", "b"}),
            TextItem("$MIMETrack", "Itemize by SMTP"), TextItem("$MIMETrack", "Serialize by Router")});
