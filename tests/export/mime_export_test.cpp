@@ -1275,6 +1275,25 @@ TEST_F(MimeExport, EnvelopeWrapsTheCachedMessageBehindTheJournalHeader) {
   EXPECT_NE(parsed.find(" defects=- crlf=1 messages=1"), std::string::npos) << parsed << "\n" << text;
 }
 
+// Envelope= is a number clamped to 0..2: a larger one is the second form,
+// whose mixed level names no type.
+TEST_F(MimeExport, EnvelopeNumberIsClampedToItsRange) {
+  const struct {
+    const char* options;
+    bool envelope;
+    bool typed;
+  } cases[] = {{"Envelope=1", true, true}, {"Envelope=2", true, false}, {"Envelope=10", true, false},
+               {"Envelope=0", false, false}, {"Envelope=-1", false, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Connect();
+    const std::string text = Export("envelope" + std::to_string(n++) + ".eml", c.options);
+    EXPECT_EQ(text.find("--=_mixenv ") != std::string::npos, c.envelope) << text;
+    EXPECT_EQ(text.find("type=\"message/rfc822\"") != std::string::npos, c.typed) << text;
+  }
+}
+
 // A disk file named by AttachedFile= is attached to the document and is the
 // message of a journal report stored as note items; a file that cannot be
 // attached stops the export before any item is written.
