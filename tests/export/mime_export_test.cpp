@@ -771,6 +771,23 @@ TEST_F(MimeExport, SavingAnItemConvertedOntoItselfKeepsTheParts) {
   EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos);
 }
 
+// UseMailFields=skip leaves out the mail headers of a rich text item only;
+// a MIME item keeps the headers of its kind of output.
+TEST_F(MimeExport, SkipLeavesOutMailHeadersOfRichTextOnly) {
+  for (const bool mime : {false, true}) {
+    SCOPED_TRACE(mime ? "MIME item" : "rich text item");
+    Connect();
+    if (mime) {
+      item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+      ASSERT_EQ(item_->Status, 0);
+      ASSERT_EQ(item_->Backend->container_type, kContainerMime);
+    }
+    const std::string text = Export(std::string(mime ? "mime" : "rich") + "-skip.eml", "UseMailFields=skip");
+    EXPECT_EQ(CountOf(text, "X-Priority: 3\r\n"), mime ? 1u : 0u) << text;
+    EXPECT_EQ(CountOf(text, "To: \"undisclosed-recipients\""), mime ? 1u : 0u) << text;
+  }
+}
+
 // The HTML of the item converted onto its own name, read back from the
 // saved note once the item is gone.
 TEST_F(MimeExport, OverwritingItsOwnItemKeepsTheRenderedText) {
