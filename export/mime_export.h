@@ -95,6 +95,7 @@ struct mime_export {
   std::vector<plat::BLOCKID> replaced_items;
   int32_t icon_flags[4] = {};  // link icons the rendering used: document, view, database, anchor
   uint32_t image_counter = 0;  // the running number of the image parts
+  std::vector<std::string> written_resources;  // image resources that have their part
   bool wrote_checked = false;
   bool wrote_unchecked = false;
   int32_t fifth = 0;
@@ -166,6 +167,12 @@ std::FILE* MimePartFile(const mime_export& x);
 void WriteToPartFile(mime_export& x, std::string_view text);
 // A hotspot begin record of an attached file (kinds 4 and 10 with data).
 bool IsFileHotspot(const cdrecord_info* r);
+
+// A record that may name an image resource (the CDRESOURCE layout).
+bool IsResourceSignature(uint16_t s);
+// Image resources (mime_resource_parts.cpp): the picture of the image
+// resource a record names, as a part of the related level, once per name.
+void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r);
 
 // Headers (mime_headers.cpp): every header line of the message.
 void WriteMimeHeaders(mime_export& x);

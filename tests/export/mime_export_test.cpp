@@ -936,6 +936,39 @@ TEST_F(MimeExport, PicturesBecomePartsTheHtmlNames) {
   EXPECT_EQ(parts[0], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end())));
 }
 
+// Image resources the HTML names by "cid:" get one part each, whatever the
+// number of references; a picture kind a message does not carry, and a
+// name the database does not hold, get none.
+TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  CdStream image;
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "logo.gif|Logo", {CompositeItem("$ImageData", image)});
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "plan.bmp", {CompositeItem("$ImageData", image)});
+  CdStream body = CdStream::TextParagraphs({"Before the pictures"});
+  for (const char* name : {"logo.gif|Logo", "logo.gif", "plan.bmp", "absent.gif"})
+    body.Add(picturetest::Graphic(16, 16)).Add(picturetest::ImageResource(name)).Add(testsupport::TextRecord("next"));
+  Connect({}, body);
+  const std::string text = Export("resources.mht");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(text.find("src=\"cid:logo.gif\""), std::string::npos) << text;
+  EXPECT_EQ(CountOf(text, "Content-ID: <logo.gif>"), 1u) << text;
+  const std::vector<std::string> parts = Attachments({written_});
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], "defects=- <logo.gif>:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << text;
+
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  size_t stored = 0;
+  for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) {
+    if (p.headers.find("Content-ID: <logo.gif>") == std::string::npos) continue;
+    ++stored;
+    EXPECT_EQ(p.flags, mimepart::kHasBoundary | mimepart::kHasHeaders);
+    EXPECT_EQ(p.boundary.rfind("--=_rel0 ", 0), 0u) << p.boundary;
+  }
+  EXPECT_EQ(stored, 1u);
+}
+
 TEST_F(MimeExport, LargePicturesOfTheNoteTargetGoAsAttachments) {
   const testsupport::Bytes gif = picturetest::GifBytes(30000);  // 40,000 base64 characters and more
   Connect({}, WithPicture(gif));
