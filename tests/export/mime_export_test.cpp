@@ -512,6 +512,42 @@ TEST_F(MimeExport, NonAsciiNamesInAddressHeadersReadBackWhole) {
   EXPECT_NE(Parse({message})[0].find("defects=- crlf=1"), std::string::npos);
 }
 
+// The sender's name, from whichever item gives it, reads back whole too:
+// the item's text in UTF-8, a name that is not plain ASCII as an encoded
+// word.
+TEST_F(MimeExport, NonAsciiSenderNamesReadBackWhole) {
+  const struct {
+    ItemSpec item;
+    const char* from;
+    const char* sender;  // null: no Sender line
+  } cases[] = {
+      {TextItem("From", "J\x81rgen M\x94ller <jm@acme.example>"), "From\tJ\xC3\xBCrgen M\xC3\xB6ller|jm@acme.example",
+       "Sender\t|jm@acme.example"},
+      {TextItem("Principal", "CN=J\x81rgen M\x94ller/O=Acme"), "From\t|\"J\xC3\xBCrgen M\xC3\xB6ller/Acme\"", nullptr},
+      {TextItem("INetFrom", "\"M\x94ller, J\x81rgen\" <j2@acme.example>"),
+       "From\tM\xC3\xB6ller, J\xC3\xBCrgen|j2@acme.example", "Sender\tM\xC3\xB6ller, J\xC3\xBCrgen|j2@acme.example"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    Connect({c.item});
+    const std::string text = Export("sender" + std::to_string(n++) + ".eml", "UseMailFields=Yes");
+    for (const std::string& line : HeaderLines(text)) {
+      if (line.rfind("From:", 0) != 0 && line.rfind("Sender:", 0) != 0) continue;
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+          << line;
+    }
+    std::istringstream out(testsupport::RunPythonReference("tests/export/reference/mime_addresses.py", written_ + "\n",
+                                                           data_dir().File("mime_addresses.txt")));
+    std::vector<std::string> read;
+    for (std::string line; std::getline(out, line);)
+      if (line.rfind("From\t", 0) == 0 || line.rfind("Sender\t", 0) == 0) read.push_back(line);
+    std::vector<std::string> expected = {c.from};
+    if (c.sender) expected.push_back(c.sender);
+    EXPECT_EQ(read, expected) << text;
+  }
+}
+
 TEST_F(MimeExport, AllFieldsWritesThePlainItemsAsHeaderLines) {
   Connect({TextItem("X_Priority", "3", 0), TextItem("Subject", "Hi"), testsupport::TextListItem("Categories", {"a", "b"}),
            TextItem("$MIMETrack", "Itemize by SMTP"), TextItem("$MIMETrack", "Serialize by Router")});
