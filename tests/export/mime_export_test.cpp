@@ -36,6 +36,7 @@
 #include "session/session.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/python_reference.h"
@@ -1003,6 +1004,52 @@ TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
     EXPECT_EQ(p.boundary.rfind("--=_rel0 ", 0), 0u) << p.boundary;
   }
   EXPECT_EQ(stored, 1u);
+}
+
+// An image resource of another database: the one ResourcePath= or the
+// document's "$SourceDbPath" names (a server before "!!" aside), or the one
+// a reference's replica ID names; without either the item's own database is
+// asked, which lacks it.
+TEST_F(MimeExport, ImageResourcesOfOtherDatabases) {
+  const testsupport::Bytes gif = picturetest::GifBytes(200);
+  CdStream image;
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  testsupport::TestDatabase other("pictures.nsf");
+  other.AddDesignNote(testsupport::DesignKind::ImageResource, "far.gif", {CompositeItem("$ImageData", image)});
+  testsupport::TestDatabase names("names.nsf", "Directory");
+  names.AddDesignNote(testsupport::DesignKind::ImageResource, "person.gif", {CompositeItem("$ImageData", image)});
+  testsupport::ByteWriter address_book;
+  address_book.U32(3585).U32(0);
+  CdStream body = CdStream::TextParagraphs({"Pictures"});
+  body.Add(picturetest::Graphic(16, 16)).Add(picturetest::ImageResource("far.gif"));
+  body.Add(picturetest::Graphic(16, 16))
+      .Add(testsupport::ResourceRecord(0, 3, 19, "", "", address_book.bytes(), "person.gif"));
+  const struct {
+    std::vector<ItemSpec> items;
+    std::string options;
+    size_t far;
+  } cases[] = {
+      {{}, "", 0},
+      {{}, "ResourcePath='pictures.nsf'", 1},
+      {{TextItem("$SourceDbPath", "Somewhere!!pictures.nsf")}, "", 1},
+      {{}, "ResourcePath='absent.nsf'", 0},
+      // A path the document names stays inside the data directory.
+      {{TextItem("$SourceDbPath", "sub/../pictures.nsf")}, "", 0},
+      {{TextItem("$SourceDbPath", data_dir().File("pictures.nsf"))}, "", 0},
+      {{}, "ResourcePath='" + data_dir().File("pictures.nsf") + "'", 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options + (c.items.empty() ? "" : " with $SourceDbPath"));
+    Connect(c.items, body);
+    const std::string text = Export("elsewhere" + std::to_string(n++) + ".mht", c.options.c_str());
+    EXPECT_EQ(item_->Status, 0);
+    EXPECT_EQ(CountOf(text, "Content-ID: <far.gif>"), c.far) << text;
+    EXPECT_EQ(CountOf(text, "Content-ID: <person.gif>"), 1u) << text;
+    const std::vector<std::string> parts = Attachments({written_});
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].find("defects=- "), 0u) << parts[0];
+  }
 }
 
 TEST_F(MimeExport, LargePicturesOfTheNoteTargetGoAsAttachments) {
