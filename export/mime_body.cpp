@@ -27,10 +27,6 @@ namespace {
 constexpr uint32_t kLeafRoom = 65394;
 constexpr size_t kAttachmentNameSize = 64;
 
-bool IsResource(uint16_t s) {
-  return s == kSigResource || s == kSigResourceFF71 || s == kSigResourceFF78 || s == kSigResourceFF5A;
-}
-
 void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
   const uint16_t s = r->record_type;
   if (s == kSigImageHeader && !in_file_hotspot) {
@@ -49,7 +45,7 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
     if (CheckListStateOf(r) != check_list_state::none) l.related = true;
   } else if (s == kSigDocLinkIndexed || s == kSigDocLinkInline) {
     l.related = l.alternative = true;
-  } else if (IsResource(s)) {
+  } else if (IsResourceSignature(s)) {
     if (RecordWord(r, 8) == 2) {
       l.related = l.mixed = l.alternative = true;
       l.forced_only = false;

@@ -95,6 +95,7 @@ struct mime_export {
   std::vector<plat::BLOCKID> replaced_items;
   int32_t icon_flags[4] = {};  // link icons the rendering used: document, view, database, anchor
   uint32_t image_counter = 0;  // the running number of the image parts
+  std::vector<std::string> written_resources;  // image resources that have their part
   bool wrote_checked = false;
   bool wrote_unchecked = false;
   int32_t fifth = 0;
@@ -167,11 +168,23 @@ void WriteToPartFile(mime_export& x, std::string_view text);
 // A hotspot begin record of an attached file (kinds 4 and 10 with data).
 bool IsFileHotspot(const cdrecord_info* r);
 
+// A record that may name an image resource (the CDRESOURCE layout).
+bool IsResourceSignature(uint16_t s);
+// Image resources (mime_resource_parts.cpp): the picture of the image
+// resource a record names, as a part of the related level, once per name.
+void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r);
+
 // Headers (mime_headers.cpp): every header line of the message.
 void WriteMimeHeaders(mime_export& x);
 // A document item's text as one header line's value: every line break
 // inside becomes a blank, so the text cannot add header lines.
 std::string HeaderSafe(std::string_view text);
+// UTF-8 text as one unbroken encoded word "=?UTF-8?B?...?=".
+std::string MimeHeaderWord(RAZAviZiredod* session, std::string_view utf8);
+// An address list (entries separated by commas) with every display name,
+// and every name without an address, that is not plain ASCII as an
+// encoded word of its UTF-8 text; addresses stay as they are.
+std::string EncodeAddressNames(RAZAviZiredod* session, std::string_view list);
 
 // Body (mime_body.cpp): the content scan, the levels, the parts and the
 // closings.

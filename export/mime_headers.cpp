@@ -104,10 +104,24 @@ std::string Abbreviated(const std::string& name) {
 
 bool ResolveInternet(const mime_export& x) { return MimeOptionYes(x, "ResolveINET="); }
 
+// A document item's names (in the Notes character set) as a header value:
+// UTF-8, each name that is not plain ASCII an encoded word.
+std::string AddressValue(mime_export& x, const std::string& text) {
+  return EncodeAddressNames(x.session, plat::LmbcsToUtf8(text));
+}
+
+// A looked-up text (UTF-8 already) that may begin with its header's label:
+// the label kept, the names after it encoded.
+std::string LookedUpValue(mime_export& x, const std::string& text, const char* label) {
+  const size_t length = std::strlen(label);
+  if (text.compare(0, length, label) != 0) return EncodeAddressNames(x.session, text);
+  return text.substr(0, length) + EncodeAddressNames(x.session, std::string_view(text).substr(length));
+}
+
 // A hierarchical name in "From" looked up for its Internet address, on the
 // mail server of UseMailServer= (else of the environment) in the view of
-// UseAddressBookView=; the name as it was when nothing is found. The
-// answer is a whole "From: " text.
+// UseAddressBookView=; empty when nothing is found. The answer may be a
+// whole "From: " text.
 std::string ResolvedFrom(mime_export& x, const std::string& name) {
   std::string server = MimeOption(x, "UseMailServer=");
   if (server.empty()) {
@@ -116,30 +130,36 @@ std::string ResolvedFrom(mime_export& x, const std::string& name) {
   }
   bool view_given = false;
   std::string view = MimeOption(x, "UseAddressBookView=", &view_given);
-  if (server.empty() && !view_given) return name;
+  if (server.empty() && !view_given) return {};
   if (view.empty()) view = "$Users";
   char address[kAddressSize] = {};
   const uint16_t status = ExpandNames(x.session, server.empty() ? nullptr : server.c_str(), view.c_str(),
                                       name.c_str(), "InternetAddress", address, sizeof address, 0, 0, 0, 0, "From",
                                       nullptr, 0, nullptr, nullptr);
   if ((status == 0 || status == kStatusGroupExpanded) && address[0]) return address;
-  return name;
+  return {};
 }
 
 // A hierarchical name looked up in the local directory when asked: the
-// header text the look-up gives (after the label), else the name.
+// header text the look-up gives (after the label), else the name; in UTF-8
+// either way.
 std::string ResolvedInDirectory(mime_export& x, const std::string& name, const char* label) {
-  if (!ResolveInternet(x) || name.find('=') == std::string::npos) return name;
+  if (!ResolveInternet(x) || name.find('=') == std::string::npos) return plat::LmbcsToUtf8(name);
   char address[kAddressSize] = {};
   const uint16_t status = ExpandNames(x.session, nullptr, "$Users", name.c_str(), "InternetAddress", address,
                                       sizeof address, 0, 0, 0, 0, label, nullptr, 0, nullptr, nullptr);
-  return (status == 0 || status == kStatusGroupExpanded) && address[0] ? std::string(address) : name;
+  return (status == 0 || status == kStatusGroupExpanded) && address[0] ? std::string(address)
+                                                                         : plat::LmbcsToUtf8(name);
 }
 
 std::string FromItemText(mime_export& x) {
   const std::string text = WithoutFinalLineFeed(Text(x, "From"));
-  if (ResolveInternet(x) && text.find('=') != std::string::npos) return HeaderSafe(ResolvedFrom(x, text));
-  return HeaderSafe(Abbreviated(text));
+  if (ResolveInternet(x) && text.find('=') != std::string::npos) {
+    const std::string address = HeaderSafe(ResolvedFrom(x, text));
+    if (!address.empty()) return LookedUpValue(x, address, "From:");
+    return AddressValue(x, HeaderSafe(text));
+  }
+  return AddressValue(x, HeaderSafe(Abbreviated(text)));
 }
 
 // The From line.
@@ -151,7 +171,7 @@ std::string FromLine(mime_export& x) {
     for (const char* item : {"$INETPrincipal", "Principal", "INetFrom"}) {
       std::string text = HeaderSafe(Text(x, item));
       if (std::strcmp(item, "Principal") == 0) text = Abbreviated(text);
-      if (!text.empty()) return "From: " + text;
+      if (!text.empty()) return "From: " + AddressValue(x, text);
     }
     if (Has(x, "From")) {
       const std::string text = FromItemText(x);
@@ -168,15 +188,15 @@ std::string FromLine(mime_export& x) {
 std::string SenderLine(mime_export& x) {
   if (!x.mail_fields) return {};
   const std::string inet = HeaderSafe(Text(x, "INetFrom"));
-  if (!inet.empty()) return "Sender: " + inet;
+  if (!inet.empty()) return "Sender: " + AddressValue(x, inet);
   if (!Has(x, "From")) return {};
   std::string text = HeaderSafe(WithoutFinalLineFeed(ResolvedInDirectory(x, Text(x, "From"), "Sender")));
   if (text.rfind("Sender: ", 0) == 0) text.erase(0, 8);
   const size_t open = text.find('<');
   const size_t close = open == std::string::npos ? open : text.find('>', open);
   if (close != std::string::npos) text = text.substr(open + 1, close - open - 1);
-  if (text.rfind("Sender:", 0) == 0) return text;
-  return "Sender: " + (text.empty() ? std::string(kNotRetrieved) : text);
+  if (text.rfind("Sender:", 0) == 0) return LookedUpValue(x, text, "Sender:");
+  return "Sender: " + (text.empty() ? std::string(kNotRetrieved) : EncodeAddressNames(x.session, text));
 }
 
 // A journal report names no Sender that only repeats the From address
@@ -202,8 +222,9 @@ bool RecipientFromItems(mime_export& x, const char* header, const char* item, co
                                            addresses.data(), kRecipientSize, resolve, groups, 0, 0, 0, header,
                                            nullptr, &continued);
     const std::string text = HeaderSafe(WithoutFinalLineFeed(std::string(addresses.data(), length)));
-    if (text.size() <= std::strlen(header) + 2) continue;
-    Line(x, text);
+    const size_t label = std::strlen(header) + 2;
+    if (text.size() <= label) continue;
+    Line(x, text.substr(0, label) + EncodeAddressNames(x.session, std::string_view(text).substr(label)));
     if (!FindNoCase(text.c_str(), "undisclosed-recipients")) x.explicit_recipient = true;
     return true;
   }
@@ -289,7 +310,7 @@ std::string OwnerBcc(mime_export& x) {
   x.explicit_recipient = false;
   owner = HeaderSafe(WithoutFinalLineFeed(ResolvedInDirectory(x, owner, "Bcc")));
   if (owner.empty() || StartsNoCase(owner.c_str(), "Bcc:")) return owner;
-  return "Bcc: " + owner;
+  return "Bcc: " + EncodeAddressNames(x.session, owner);
 }
 
 // The Bcc line for a message that names no recipient of its own: the
@@ -323,7 +344,8 @@ char* CollectedAddresses(const mime_export& x) {
 std::string WithCollected(const mime_export& x, const std::string& bcc) {
   char* list = CollectedAddresses(x);
   if (!list) return bcc;
-  const std::string collected = HeaderSafe(std::string_view(list, strnlen(list, kAddressListSize)));
+  const std::string collected =
+      EncodeAddressNames(x.session, HeaderSafe(std::string_view(list, strnlen(list, kAddressListSize))));
   list[0] = '\0';
   return bcc.empty() ? "Bcc: " + collected.substr(1) : bcc + collected;
 }
@@ -376,10 +398,7 @@ void WriteMimeVersion(mime_export& x) {
 std::string SubjectValue(mime_export& x, const std::string& text) {
   const std::string utf8 = plat::LmbcsToUtf8(text);
   if (utf8 == text) return text;
-  std::string encoded((utf8.size() + 2) / 3 * 4 + 1, '\0');
-  encoded.resize(EncodeBase64(x.session, encoded.data(), utf8.data(),
-                              static_cast<uint32_t>(utf8.size()), nullptr, kBase64CRLF, 0));
-  return "=?UTF-8?B?" + encoded + "?=";
+  return MimeHeaderWord(x.session, utf8);
 }
 
 void WriteSubject(mime_export& x) {

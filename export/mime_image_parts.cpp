@@ -131,10 +131,6 @@ struct graphic_group {
   bool resource = false;
 };
 
-bool IsResourceSignature(uint16_t s) {
-  return s == kSigResource || s == kSigResourceFF71 || s == kSigResourceFF78 || s == kSigResourceFF5A;
-}
-
 graphic_group CompanionsOf(const cdrecord_info* graphic) {
   graphic_group g;
   for (const cdrecord_info* r = graphic->next; r; r = r->next) {
@@ -300,6 +296,8 @@ void WalkRecords(mime_export& x, walk_state& w) {
       w.in_file_hotspot = false;
     } else if (s == kSigGraphic) {
       LookAtGraphic(x, r, w);
+    } else if (w.pass == 1 && IsResourceSignature(s)) {
+      WriteMimeResourcePart(x, r);
     }
   }
 }

@@ -29,11 +29,10 @@ std::string OptionIn(const std::string& options, const char* key, bool* present)
   return found ? std::string(value) : std::string();
 }
 
+// A number option of the export clamped to 0..2, 0 when absent.
 int ClampedNumber(const mime_export& x, const char* key) {
-  const std::string value = MimeOption(x, key);
-  if (value.empty() || !IsAsciiDigit(value[0])) return 0;
-  const int number = value[0] - '0';
-  return number > 2 ? 2 : number;
+  char scratch[kOptionValueMax + 1] = {};
+  return GetOptionShort(x.options.c_str(), key, scratch, 0, 2, 0);
 }
 
 bool NamesMessage(const std::string& text) {

@@ -43,6 +43,11 @@ plat::NOTEHANDLE DocumentNote(const mime_export& x) {
   return x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
 }
 
+// The item holds its content as MIME parts rather than rich text.
+bool IsMimeItem(const mime_export& x) {
+  return x.item->Backend && x.item->Backend->container_type == kContainerMime;
+}
+
 void ReadMailSwitches(mime_export& x) {
   x.no_mail_headers = !x.message;
   x.mail_fields = false;
@@ -50,7 +55,7 @@ void ReadMailSwitches(mime_export& x) {
   if (CompareAsciiNoCase(value.c_str(), "Yes") == 0) {
     x.mail_fields = true;
     x.no_mail_headers = false;
-  } else if (CompareAsciiNoCase(value.c_str(), "skip") == 0) {
+  } else if (CompareAsciiNoCase(value.c_str(), "skip") == 0 && !IsMimeItem(x)) {
     x.no_mail_headers = true;
   }
 }
@@ -168,7 +173,7 @@ void Run(mime_export& x) {
     FreeFileImageList(item->Backend);
     return;
   }
-  if (x.mail_fields && item->Backend->container_type == kContainerMime && x.part_number <= 0) {
+  if (x.mail_fields && IsMimeItem(x) && x.part_number <= 0) {
     if (uint16_t status = WriteStoredMimeItems(x)) x.status = status;
     Finish(x);
     return;

@@ -37,6 +37,7 @@
 #include "session/session.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/mime_parts.h"
@@ -480,6 +481,77 @@ TEST_F(MimeExport, ResolveInetPutsDirectoryAddressesInTheAddressHeaders) {
   }
 }
 
+// Names that are not plain ASCII reach the address headers as encoded
+// words, so that a mail reader gets them back whole; the addresses stay
+// as they are.
+TEST_F(MimeExport, NonAsciiNamesInAddressHeadersReadBackWhole) {
+  Connect({TextItem("INetFrom", "ann@acme.example"),
+           testsupport::TextListItem("SendTo", {"J\x81rgen M\x94ller <jm@acme.example>", "Anna <anna@acme.example>"}),
+           testsupport::TextListItem("CopyTo", {"\"M\x94ller, J\x81rgen\" <j2@acme.example>"}),
+           testsupport::TextListItem("BlindCopyTo", {"CN=J\x81rgen M\x94ller/O=Acme", "bob@example.com"})});
+  const std::string text = Export("names.eml", "UseMailFields=Yes");
+  for (const std::string& line : HeaderLines(text)) {
+    if (line.rfind("To:", 0) != 0 && line.rfind("Cc:", 0) != 0 && line.rfind("Bcc:", 0) != 0) continue;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << line;
+  }
+  const std::string message = written_;
+  // Names the expansions collected (already UTF-8) join Bcc the same way.
+  std::vector<char> space(kNameTableSize + kAddressListSize, '\0');
+  Connect();
+  session_->SetBXNameSpace(space.data());
+  std::snprintf(space.data() + kNameTableSize, kAddressListSize, "%s", ",J\xC3\xBCrgen M\xC3\xB6ller,c2@example.com");
+  const std::string archive = Export("names.mht");
+  session_->UnsetBXNameSpace();
+  std::istringstream out(testsupport::RunPythonReference("tests/export/reference/mime_addresses.py",
+                                                         message + "\n" + written_ + "\n",
+                                                         data_dir().File("mime_addresses.txt")));
+  std::vector<std::string> read;
+  for (std::string line; std::getline(out, line);) read.push_back(line);
+  for (const char* expected : {"To\tJ\xC3\xBCrgen M\xC3\xB6ller|jm@acme.example;Anna|anna@acme.example",
+                               "Cc\tM\xC3\xB6ller, J\xC3\xBCrgen|j2@acme.example",
+                               "Bcc\t|\"J\xC3\xBCrgen M\xC3\xB6ller/Acme\";|bob@example.com",
+                               "Bcc\t|\"J\xC3\xBCrgen M\xC3\xB6ller\";|c2@example.com"})
+    EXPECT_NE(std::find(read.begin(), read.end(), expected), read.end()) << expected << "\n" << text << archive;
+  EXPECT_NE(Parse({message})[0].find("defects=- crlf=1"), std::string::npos);
+}
+
+// The sender's name, from whichever item gives it, reads back whole too:
+// the item's text in UTF-8, a name that is not plain ASCII as an encoded
+// word.
+TEST_F(MimeExport, NonAsciiSenderNamesReadBackWhole) {
+  const struct {
+    ItemSpec item;
+    const char* from;
+    const char* sender;  // null: no Sender line
+  } cases[] = {
+      {TextItem("From", "J\x81rgen M\x94ller <jm@acme.example>"), "From\tJ\xC3\xBCrgen M\xC3\xB6ller|jm@acme.example",
+       "Sender\t|jm@acme.example"},
+      {TextItem("Principal", "CN=J\x81rgen M\x94ller/O=Acme"), "From\t|\"J\xC3\xBCrgen M\xC3\xB6ller/Acme\"", nullptr},
+      {TextItem("INetFrom", "\"M\x94ller, J\x81rgen\" <j2@acme.example>"),
+       "From\tM\xC3\xB6ller, J\xC3\xBCrgen|j2@acme.example", "Sender\tM\xC3\xB6ller, J\xC3\xBCrgen|j2@acme.example"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    Connect({c.item});
+    const std::string text = Export("sender" + std::to_string(n++) + ".eml", "UseMailFields=Yes");
+    for (const std::string& line : HeaderLines(text)) {
+      if (line.rfind("From:", 0) != 0 && line.rfind("Sender:", 0) != 0) continue;
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+          << line;
+    }
+    std::istringstream out(testsupport::RunPythonReference("tests/export/reference/mime_addresses.py", written_ + "\n",
+                                                           data_dir().File("mime_addresses.txt")));
+    std::vector<std::string> read;
+    for (std::string line; std::getline(out, line);)
+      if (line.rfind("From\t", 0) == 0 || line.rfind("Sender\t", 0) == 0) read.push_back(line);
+    std::vector<std::string> expected = {c.from};
+    if (c.sender) expected.push_back(c.sender);
+    EXPECT_EQ(read, expected) << text;
+  }
+}
+
 TEST_F(MimeExport, AllFieldsWritesThePlainItemsAsHeaderLines) {
   Connect({TextItem("X_Priority", "3", 0), TextItem("Subject", "Hi"), testsupport::TextListItem("Categories", {"a", "b"}),
            TextItem("$MIMETrack", "Itemize by SMTP"), TextItem("$MIMETrack", "Serialize by Router")});
@@ -739,6 +811,23 @@ TEST_F(MimeExport, SavingAnItemConvertedOntoItselfKeepsTheParts) {
   EXPECT_NE(parts[0].body.find("Alpha words"), std::string::npos);
 }
 
+// UseMailFields=skip leaves out the mail headers of a rich text item only;
+// a MIME item keeps the headers of its kind of output.
+TEST_F(MimeExport, SkipLeavesOutMailHeadersOfRichTextOnly) {
+  for (const bool mime : {false, true}) {
+    SCOPED_TRACE(mime ? "MIME item" : "rich text item");
+    Connect();
+    if (mime) {
+      item_->ConvertToMIME("Body", nullptr, nullptr, "HTML", "Overwrite=Yes", 0, "", 0, nullptr);
+      ASSERT_EQ(item_->Status, 0);
+      ASSERT_EQ(item_->Backend->container_type, kContainerMime);
+    }
+    const std::string text = Export(std::string(mime ? "mime" : "rich") + "-skip.eml", "UseMailFields=skip");
+    EXPECT_EQ(CountOf(text, "X-Priority: 3\r\n"), mime ? 1u : 0u) << text;
+    EXPECT_EQ(CountOf(text, "To: \"undisclosed-recipients\""), mime ? 1u : 0u) << text;
+  }
+}
+
 // The HTML of the item converted onto its own name, read back from the
 // saved note once the item is gone.
 TEST_F(MimeExport, OverwritingItsOwnItemKeepsTheRenderedText) {
@@ -910,6 +999,85 @@ TEST_F(MimeExport, PicturesBecomePartsTheHtmlNames) {
   const std::vector<std::string> parts = Attachments({written_});
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end())));
+}
+
+// Image resources the HTML names by "cid:" get one part each, whatever the
+// number of references; a picture kind a message does not carry, and a
+// name the database does not hold, get none.
+TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  CdStream image;
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "logo.gif|Logo", {CompositeItem("$ImageData", image)});
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "plan.bmp", {CompositeItem("$ImageData", image)});
+  CdStream body = CdStream::TextParagraphs({"Before the pictures"});
+  for (const char* name : {"logo.gif|Logo", "logo.gif", "plan.bmp", "absent.gif"})
+    body.Add(picturetest::Graphic(16, 16)).Add(picturetest::ImageResource(name)).Add(testsupport::TextRecord("next"));
+  Connect({}, body);
+  const std::string text = Export("resources.mht");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(text.find("src=\"cid:logo.gif\""), std::string::npos) << text;
+  EXPECT_EQ(CountOf(text, "Content-ID: <logo.gif>"), 1u) << text;
+  const std::vector<std::string> parts = Attachments({written_});
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], "defects=- <logo.gif>:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << text;
+
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  size_t stored = 0;
+  for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) {
+    if (p.headers.find("Content-ID: <logo.gif>") == std::string::npos) continue;
+    ++stored;
+    EXPECT_EQ(p.flags, mimepart::kHasBoundary | mimepart::kHasHeaders);
+    EXPECT_EQ(p.boundary.rfind("--=_rel0 ", 0), 0u) << p.boundary;
+  }
+  EXPECT_EQ(stored, 1u);
+}
+
+// An image resource of another database: the one ResourcePath= or the
+// document's "$SourceDbPath" names (a server before "!!" aside), or the one
+// a reference's replica ID names; without either the item's own database is
+// asked, which lacks it.
+TEST_F(MimeExport, ImageResourcesOfOtherDatabases) {
+  const testsupport::Bytes gif = picturetest::GifBytes(200);
+  CdStream image;
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  testsupport::TestDatabase other("pictures.nsf");
+  other.AddDesignNote(testsupport::DesignKind::ImageResource, "far.gif", {CompositeItem("$ImageData", image)});
+  testsupport::TestDatabase names("names.nsf", "Directory");
+  names.AddDesignNote(testsupport::DesignKind::ImageResource, "person.gif", {CompositeItem("$ImageData", image)});
+  testsupport::ByteWriter address_book;
+  address_book.U32(3585).U32(0);
+  CdStream body = CdStream::TextParagraphs({"Pictures"});
+  body.Add(picturetest::Graphic(16, 16)).Add(picturetest::ImageResource("far.gif"));
+  body.Add(picturetest::Graphic(16, 16))
+      .Add(testsupport::ResourceRecord(0, 3, 19, "", "", address_book.bytes(), "person.gif"));
+  const struct {
+    std::vector<ItemSpec> items;
+    std::string options;
+    size_t far;
+  } cases[] = {
+      {{}, "", 0},
+      {{}, "ResourcePath='pictures.nsf'", 1},
+      {{TextItem("$SourceDbPath", "Somewhere!!pictures.nsf")}, "", 1},
+      {{}, "ResourcePath='absent.nsf'", 0},
+      // A path the document names stays inside the data directory.
+      {{TextItem("$SourceDbPath", "sub/../pictures.nsf")}, "", 0},
+      {{TextItem("$SourceDbPath", data_dir().File("pictures.nsf"))}, "", 0},
+      {{}, "ResourcePath='" + data_dir().File("pictures.nsf") + "'", 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options + (c.items.empty() ? "" : " with $SourceDbPath"));
+    Connect(c.items, body);
+    const std::string text = Export("elsewhere" + std::to_string(n++) + ".mht", c.options.c_str());
+    EXPECT_EQ(item_->Status, 0);
+    EXPECT_EQ(CountOf(text, "Content-ID: <far.gif>"), c.far) << text;
+    EXPECT_EQ(CountOf(text, "Content-ID: <person.gif>"), 1u) << text;
+    const std::vector<std::string> parts = Attachments({written_});
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].find("defects=- "), 0u) << parts[0];
+  }
 }
 
 TEST_F(MimeExport, LargePicturesOfTheNoteTargetGoAsAttachments) {
@@ -1350,6 +1518,25 @@ TEST_F(MimeExport, EnvelopeWrapsTheCachedMessageBehindTheJournalHeader) {
   const std::string parsed = Parse({written_ + "\tinner"})[0];
   EXPECT_EQ(parsed.rfind("multipart/mixed(text/plain,message/rfc822", 0), 0u) << parsed << "\n" << text;
   EXPECT_NE(parsed.find(" defects=- crlf=1 messages=1"), std::string::npos) << parsed << "\n" << text;
+}
+
+// Envelope= is a number clamped to 0..2: a larger one is the second form,
+// whose mixed level names no type.
+TEST_F(MimeExport, EnvelopeNumberIsClampedToItsRange) {
+  const struct {
+    const char* options;
+    bool envelope;
+    bool typed;
+  } cases[] = {{"Envelope=1", true, true}, {"Envelope=2", true, false}, {"Envelope=10", true, false},
+               {"Envelope=0", false, false}, {"Envelope=-1", false, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Connect();
+    const std::string text = Export("envelope" + std::to_string(n++) + ".eml", c.options);
+    EXPECT_EQ(text.find("--=_mixenv ") != std::string::npos, c.envelope) << text;
+    EXPECT_EQ(text.find("type=\"message/rfc822\"") != std::string::npos, c.typed) << text;
+  }
 }
 
 // A disk file named by AttachedFile= is attached to the document and is the
