@@ -191,6 +191,18 @@ TEST_F(TableImport, FixedWidthScalesTheGivenColumns) {
   EXPECT_EQ(widths[2], 2468);
 }
 
+TEST_F(TableImport, CaptionRowsGiveNoColumnWidths) {
+  // The caption row's cell is the renderer's label, not a column: its width
+  // must not size the first column.
+  ASSERT_EQ(Walk("<body><table width=6in><tr class='RTCapTblH'><td width=5in><table><tr><td>Cap</td></tr></table>"
+                 "</td></tr><tr><td>a</td><td>b</td></tr></table></body>"),
+            0);
+  ASSERT_EQ(import_->tables->caption[1], 1);
+  const uint16_t* widths = import_->tables->column_widths[1];
+  EXPECT_EQ(widths[0], 4320);
+  EXPECT_EQ(widths[1], 4320);
+}
+
 TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
   ASSERT_EQ(Walk("<body><table><tr><td>a</td></tr></table></body>", "CellBorder=SD"), 0);
   cdrecord_info* cell = Of(kSigTableCell).at(0);
