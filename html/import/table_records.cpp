@@ -125,26 +125,21 @@ bool EnclosingWidth(const cdrecord_info* from, double percent, uint16_t* width) 
 }
 
 // "CellBorder=": four positions (top, bottom, left, right), each 0, 1 or 2,
-// or -1 when not given.
+// or -1 when not given. A character of no meaning, or the end of the value,
+// repeats the position before it; once a position is not given, none after
+// it is.
 void CellBorderCode(const html_import_context* import, int code[4]) {
   for (int i = 0; i < 4; ++i) code[i] = -1;
   char value[kOptionValueMax + 1];
   if (!import->options || !GetOptionValue(import->options, "CellBorder=", value)) return;
   const size_t length = std::strlen(value);
-  int previous = -1;
-  bool ended = false;
   for (int i = 0; i < 4; ++i) {
+    if (i > 0 && code[i - 1] < 0) return;
     const char c = size_t(i) < length ? value[i] : '\0';
-    int position = -1;
-    if (c == '0' || c == 'N' || c == 'n') position = 0;
-    else if (c == '1' || c == 'S' || c == 's') position = 1;
-    else if (c == '2' || c == 'D' || c == 'd') position = 2;
-    if (position < 0) {
-      if (i == 0 || previous < 0) ended = true;
-      position = ended ? -1 : previous;
-    }
-    code[i] = position;
-    previous = position;
+    if (c == '0' || c == 'N' || c == 'n') code[i] = 0;
+    else if (c == '1' || c == 'S' || c == 's') code[i] = 1;
+    else if (c == '2' || c == 'D' || c == 'd') code[i] = 2;
+    else code[i] = i > 0 ? code[i - 1] : -1;
   }
 }
 

@@ -221,6 +221,28 @@ TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
   EXPECT_EQ(Word(cells[3], table_cell::kBorderWidths), 0x111F);  // a side never spills into the next
 }
 
+TEST_F(TableImport, CellBorderCodesStopAtTheFirstPositionNotGiven) {
+  // The styles of the sides (their widths are the cell's own, from its CSS).
+  struct Case {
+    const char* option;
+    int top, bottom, left, right;  // 0: no border on that side
+  } cases[] = {
+      {"CellBorder=2", 2, 2, 2, 2},    // a short value repeats its last position
+      {"CellBorder=S0D", 1, 0, 2, 2},
+      {"CellBorder=1n", 1, 0, 0, 0},
+      {"CellBorder=X1", 0, 0, 0, 0},   // nothing after a position not given counts
+      {"CellBorder=1?D2", 1, 1, 2, 2}, // a character of no meaning repeats the one before
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) StartAnotherImport();
+    first = false;
+    ASSERT_EQ(Walk("<body><table><tr><td>a</td></tr></table></body>", c.option), 0) << c.option;
+    cdrecord_info* cell = Of(kSigTableCell).at(0);
+    EXPECT_EQ(cell->data[table_cell::kBorders], (c.top << 4) | (c.bottom << 6) | c.left | (c.right << 2)) << c.option;
+  }
+}
+
 TEST_F(TableImport, HeaderScopeColourAndVerticalAlignment) {
   ASSERT_EQ(Walk("<body><table><tr valign=bottom><th scope=row>a</th><td style='background-color:#ff0000'>b</td>"
                  "<td style='background-color:transparent'>c</td></tr></table></body>"),
