@@ -203,6 +203,35 @@ TEST_F(TableImport, CaptionRowsGiveNoColumnWidths) {
   EXPECT_EQ(widths[1], 4320);
 }
 
+TEST_F(TableImport, TabbedTablesCarryTheirLabelFontInTheHeaderGroup) {
+  ASSERT_EQ(Walk("<body><table><tr><td><div><table><tr><td><span style='font-size: 14pt; font-family: Courier; "
+                 "color: red'><font color='#000000' size='4'>&#x2302;</font>Alpha</span></td></tr></table></div>"
+                 "</td></tr><tr><td>body</td></tr></table></body>"),
+            0);
+  ASSERT_EQ(import_->tables->tabbed[1], 1);
+  const std::vector<cdrecord_info*> records = Records();
+  const auto at = [&records](uint16_t signature) {
+    return std::find_if(records.begin(), records.end(), [signature](cdrecord_info* r) { return r->record_type == signature; });
+  };
+  const auto pretable = at(kSigPreTable);
+  ASSERT_NE(pretable, records.end());
+  ASSERT_NE(pretable, records.begin());
+  // A tabbed table's header stands in its group, the label font beside it.
+  ASSERT_EQ((*(pretable - 1))->record_type, kSigBegin);
+  EXPECT_EQ(Word(*(pretable - 1), 4), kSigPreTable);
+  ASSERT_NE(pretable + 1, records.end());
+  const cdrecord_info* tabs = *(pretable + 1);
+  ASSERT_EQ(tabs->record_type, kSigTabs);
+  ASSERT_EQ(tabs->record_length, table_tabs::kLength);
+  EXPECT_EQ(Word(tabs, table_tabs::kFontPresent), table_tabs::kFontVersion);
+  const uint32_t font = uint32_t(Word(tabs, table_tabs::kFont)) | uint32_t(Word(tabs, table_tabs::kFont + 2)) << 16;
+  EXPECT_EQ(font, MakeFontId(4, 0, 2, 14));  // Courier, red, 14 points
+  EXPECT_EQ(tabs->data[table_tabs::kFontColour + 2], 0xFF);  // its colour value: red
+  EXPECT_EQ(tabs->data[table_tabs::kFontColour + 3], 0);
+  ASSERT_NE(pretable + 2, records.end());
+  EXPECT_EQ((*(pretable + 2))->record_type, kSigEnd);
+}
+
 TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
   ASSERT_EQ(Walk("<body><table><tr><td>a</td></tr></table></body>", "CellBorder=SD"), 0);
   cdrecord_info* cell = Of(kSigTableCell).at(0);
