@@ -66,7 +66,15 @@ uint8_t TableFace(rtaction_info* context, html_import_context* import, const std
   return id;
 }
 
-uint8_t RoundedSize(double size) { return uint8_t(int32_t(std::floor(size + 0.5))); }
+// The low byte of a whole number of points; a size past the range of a
+// 32-bit number (or no number at all) keeps to the nearer end of it.
+uint8_t SizeByte(double whole) {
+  if (whole >= 2147483647.0) return uint8_t(int32_t(2147483647));
+  if (!(whole > -2147483648.0)) return 0;
+  return uint8_t(int32_t(whole));
+}
+
+uint8_t RoundedSize(double size) { return SizeByte(std::floor(size + 0.5)); }
 
 // The point size of a font-size value; `pc_whole` reads picas as whole
 // numbers (the rules' way).
@@ -81,7 +89,7 @@ uint8_t FontSizePoints(html_import_context* import, const char* value, uint8_t c
     return size < 2 ? 2 : RoundedSize(size);
   }
   if (IsAsciiLetter(value[0])) return CssFontSizeKeywordToPoints(import, value, current);
-  if (std::strchr(value, '%')) return uint8_t(int32_t(number / 100 * ImportTextPointSize(import)));
+  if (std::strchr(value, '%')) return SizeByte(number / 100 * ImportTextPointSize(import));
   return uint8_t(whole);
 }
 

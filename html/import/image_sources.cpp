@@ -75,9 +75,14 @@ uint16_t TypeOf(const std::string& name, const uint8_t* bytes, uint32_t length) 
   return WriteImageBytes(context, import, node, image, bytes, length, type);
 }
 
+// The package being imported, when there is one.
+zipstorage* PackageOf(const html_import_context* import) {
+  return import->session && import->session->Globals ? import->session->Globals->SessionPackage : nullptr;
+}
+
 // An entry of the package being imported.
 zipentry* PackageEntryOf(html_import_context* import, const std::string& src) {
-  zipstorage* package = import->session && import->session->Globals ? import->session->Globals->SessionPackage : nullptr;
+  zipstorage* package = PackageOf(import);
   if (!package || Begins(src, "http:") || Begins(src, "https:")) return nullptr;
   std::string name = src;
   return package->FindZipEntry(name.data());
@@ -325,8 +330,10 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
     import->skip_next_image = 0;
     return 0;
   }
-  const image_attributes image = ReadImageAttributes(import, node);
+  image_attributes image = ReadImageAttributes(import, node);
   if (image.src.empty()) return 0;
+  // A package's own names are its entries' names, whatever they climb.
+  if (!PackageOf(import)) image.src.erase(0, EditorParentSteps(import, image.src.c_str()));
   FirstFailure status;
   status(WriteImageSource(context, import, node, image));
   status(ConvertImageMap(context, import, image.usemap));

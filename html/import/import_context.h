@@ -187,5 +187,10 @@ inline constexpr float kInchesPerPercent = 0.075f;
 // A length in inches; a text with "%" counts as its number times
 // kInchesPerPercent. 0 when it is no length.
 float CssLengthOrPercentToInches(const html_import_context* import, const char* text);
+// The leading characters of an address on the alternate editor's pages that
+// climb out of its folders: "../../a.gif" and "../a.gif" both name "/a.gif",
+// so 5 or 2 of them go; 0 for any other address or without the editor-paths
+// flag.
+uint32_t EditorParentSteps(const html_import_context* import, const char* address);
 // Inches as pixels of the import's pixel multiplier, truncated toward zero.
 int32_t InchesToPixels(const html_import_context* import, float inches);

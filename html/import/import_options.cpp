@@ -138,6 +138,13 @@ void ReadAutoAttach(html_import_context* import) {
     import->auto_attach_files = CompareAsciiNoCase(value, "Yes") == 0 ? 1 : 0;
 }
 
+uint32_t EditorParentSteps(const html_import_context* import, const char* address) {
+  if (!import || !address || !(import->import_flags & kImportEditorPaths)) return 0;
+  if (std::strncmp(address, "../../", 6) == 0) return 5;
+  if (std::strncmp(address, "../", 3) == 0) return 2;
+  return 0;
+}
+
 [[nodiscard]] plat::STATUS ReadEditorOption(html_import_context* import, const char* editor, bool file_source) {
   if (!editor || !editor[0]) return 0;
   import->editor_html = import->resolve_local_resources = import->resolve_doclinks = 1;

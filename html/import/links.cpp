@@ -179,10 +179,7 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
     return 0;
   }
   if (!node->first_child && !FindNoCase(href.c_str(), "$FILE")) return 0;
-  if (import->import_flags & kImportEditorPaths) {
-    if (href.rfind("../../", 0) == 0) href.erase(0, 5);
-    else if (href.rfind("../", 0) == 0) href.erase(0, 2);
-  }
+  href.erase(0, EditorParentSteps(import, href.c_str()));
   if (!href.empty() && href[0] == '#') return ConvertSameDocumentLink(context, import, node, AnchorOfHref(href.c_str()));
   if (IsNotesOrAttachmentLink(import, href.c_str())) {
     bool claimed = false;

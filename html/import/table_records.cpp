@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "html/import/borders.h"
+#include "html/import/css_fonts.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
+#include "html/import/rendered_tables.h"
 #include "html/import/style_value.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
@@ -125,26 +127,21 @@ bool EnclosingWidth(const cdrecord_info* from, double percent, uint16_t* width) 
 }
 
 // "CellBorder=": four positions (top, bottom, left, right), each 0, 1 or 2,
-// or -1 when not given.
+// or -1 when not given. A character of no meaning, or the end of the value,
+// repeats the position before it; once a position is not given, none after
+// it is.
 void CellBorderCode(const html_import_context* import, int code[4]) {
   for (int i = 0; i < 4; ++i) code[i] = -1;
   char value[kOptionValueMax + 1];
   if (!import->options || !GetOptionValue(import->options, "CellBorder=", value)) return;
   const size_t length = std::strlen(value);
-  int previous = -1;
-  bool ended = false;
   for (int i = 0; i < 4; ++i) {
+    if (i > 0 && code[i - 1] < 0) return;
     const char c = size_t(i) < length ? value[i] : '\0';
-    int position = -1;
-    if (c == '0' || c == 'N' || c == 'n') position = 0;
-    else if (c == '1' || c == 'S' || c == 's') position = 1;
-    else if (c == '2' || c == 'D' || c == 'd') position = 2;
-    if (position < 0) {
-      if (i == 0 || previous < 0) ended = true;
-      position = ended ? -1 : previous;
-    }
-    code[i] = position;
-    previous = position;
+    if (c == '0' || c == 'N' || c == 'n') code[i] = 0;
+    else if (c == '1' || c == 'S' || c == 's') code[i] = 1;
+    else if (c == '2' || c == 'D' || c == 'd') code[i] = 2;
+    else code[i] = i > 0 ? code[i - 1] : -1;
   }
 }
 
@@ -193,6 +190,33 @@ uint16_t Spacing(const html_import_context* import, html_node* table, const char
   const char* value = GetAttributeValue(table, attribute);
   const long pixels = value ? std::strtol(value, nullptr, 10) : 0;
   return uint16_t(pixels > 0 && pixels < 3000 ? pixels * 20 : 0);
+}
+
+// The node whose style gives the labels of the renderer's tabbed or caption
+// table their font, when the table is one and its label row shows one.
+html_node* LabelFontNode(const html_import_context* import, const import_table_state* tables, int level,
+                         html_node* table) {
+  html_node* node = nullptr;
+  if (tables->tabbed[level]) (void)IsTabLabelRow(import, table->first_child, nullptr, &node);
+  else if (tables->caption[level]) (void)IsCaptionTableRow(import, table->first_child, nullptr, &node);
+  return node;  // the answers say only whether the row is one; the node is what counts here
+}
+
+// The tab record that carries the labels' font and colour.
+void PutLabelFont(Writer& out, rtaction_info* context, html_node* node) {
+  uint8_t record[table_tabs::kLength] = {};
+  WriteWord(record, kSigTabs);
+  WriteWord(record + 2, uint16_t(table_tabs::kLength));
+  WriteWord(record + table_tabs::kFontPresent, table_tabs::kFontVersion);
+  uint32_t font = 0;
+  ColorValue colour{};
+  CalcFontIdFromStyle(context, out.import, node, &font, &colour, 1);
+  WriteDword(record + table_tabs::kFont, font);
+  WriteWord(record + table_tabs::kFontColour, colour.flags);
+  record[table_tabs::kFontColour + 2] = colour.red;
+  record[table_tabs::kFontColour + 3] = colour.green;
+  record[table_tabs::kFontColour + 4] = colour.blue;
+  out.Put(record, kSigTabs, table_tabs::kLength);
 }
 
 bool OmitsTrailingParagraph(html_node* table) {
@@ -269,6 +293,9 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
     out.Paragraph();
     out.Reference(id);
   }
+  // A tabbed table's header always stands in a group.
+  if (tables->tabbed[level]) group = true;
+  html_node* label_font = LabelFontNode(import, tables, level, table);
   cdrecord_info* before_table = import->insertion_point ? import->insertion_point : import->last_record;
   char borders[1024];
   CalcBorderSetFromHTML(import, table, borders, sizeof borders, 1);
@@ -311,6 +338,7 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
   table->import_record = import->insertion_point ? import->insertion_point : import->last_record;
 
   if (group) {
+    if (label_font) PutLabelFont(out, context, label_font);
     char inner[1024];
     CalcBorderSetFromHTML(import, table, inner, sizeof inner, 0);
     if (inner[0] && (ImportOptionGiven(import, "BorderColor=") || ImportOptionGiven(import, "BorderEffects=") ||

@@ -6,6 +6,7 @@
 
 #include "html/import/import_context.h"
 #include "html/import/node_helpers.h"
+#include "html/import/rendered_tables.h"
 #include "html/import/style_value.h"
 #include "html/import/table_state.h"
 #include "html/parser/parser.h"
@@ -82,7 +83,8 @@ void ComputeColumnWidths(html_import_context* import, html_node* table, uint8_t 
   {
     html_node* row = FindNamedNode(table->first_child, "tr", nullptr, nullptr, nullptr);
     for (; row && given_count < columns; row = row->next) {
-      if (!IsElementOf(row, g_tags.tr)) continue;
+      // The label and caption rows of the renderer's tables are no columns.
+      if (!IsElementOf(row, g_tags.tr) || IsReadBackRow(import, level, row)) continue;
       for (html_node* cell = row->first_child; cell; cell = cell->next) {
         if (!IsElementOf(cell, g_tags.td) && !IsElementOf(cell, g_tags.th)) continue;
         uint8_t column = 0xFF;

@@ -65,6 +65,8 @@ TEST_F(CssFonts, SizesOfTheStyleAttribute) {
   } cases[] = {
       {"13px", 10}, {"16px", 12}, {"2em", 20}, {"0.1em", 2}, {"150%", 15},
       {"12pt", 12}, {"2pc", 18}, {"9", 9},     {"1.5EM", 15},
+      // Sizes past any whole number keep to the largest (or smallest) one.
+      {"1e30px", 255}, {"-1e30px", 0}, {"1e30em", 255}, {"1e30%", 255}, {"1e30pc", 255},
   };
   for (const Case& c : cases) {
     const std::string html = std::string("<p style='font-size: ") + c.size + "'>x</p>";

@@ -194,6 +194,7 @@ TEST_F(CssLookup, IntegersAndSectionStyles) {
   EXPECT_EQ(GetStyleInteger(p, "top", nullptr, nullptr, 7), 0);
   EXPECT_EQ(GetStyleInteger(p, "height", nullptr, nullptr, 7), 7);
   EXPECT_EQ(GetStyleInteger(nullptr, "height", nullptr, nullptr, 7), 0);
+  EXPECT_EQ(GetStyleInteger(p, "", nullptr, nullptr, 7), 0);
 
   int32_t owned = 0;
   char* value = GetSectionStyleValue(Find("div", 0), "border-color", &owned);
@@ -202,6 +203,20 @@ TEST_F(CssLookup, IntegersAndSectionStyles) {
   if (owned) HtmlFree(value);
   EXPECT_EQ(GetSectionStyleValue(Find("div", 3), "border-color", &owned), nullptr);
   EXPECT_EQ(GetSectionStyleValue(Find("div", 4), "border-color", &owned), nullptr);
+}
+
+TEST_F(CssLookup, IntegersSkipARenderedSectionsContentDiv) {
+  Parse("<div class=sctnc1 style='z-index: 4'>c</div><div class=plain>d</div>");
+  File(sheet_.get(), {Element("div")}, "z-index: 5");
+  struct Case {
+    int n;
+    int32_t expected;
+  } cases[] = {
+      {0, -1},  // neither its own style nor a rule reaches the content div
+      {1, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetStyleInteger(Find("div", c.n), "z-index", sheet_.get(), nullptr, -1), c.expected) << c.n;
 }
 
 }  // namespace

@@ -191,6 +191,47 @@ TEST_F(TableImport, FixedWidthScalesTheGivenColumns) {
   EXPECT_EQ(widths[2], 2468);
 }
 
+TEST_F(TableImport, CaptionRowsGiveNoColumnWidths) {
+  // The caption row's cell is the renderer's label, not a column: its width
+  // must not size the first column.
+  ASSERT_EQ(Walk("<body><table width=6in><tr class='RTCapTblH'><td width=5in><table><tr><td>Cap</td></tr></table>"
+                 "</td></tr><tr><td>a</td><td>b</td></tr></table></body>"),
+            0);
+  ASSERT_EQ(import_->tables->caption[1], 1);
+  const uint16_t* widths = import_->tables->column_widths[1];
+  EXPECT_EQ(widths[0], 4320);
+  EXPECT_EQ(widths[1], 4320);
+}
+
+TEST_F(TableImport, TabbedTablesCarryTheirLabelFontInTheHeaderGroup) {
+  ASSERT_EQ(Walk("<body><table><tr><td><div><table><tr><td><span style='font-size: 14pt; font-family: Courier; "
+                 "color: red'><font color='#000000' size='4'>&#x2302;</font>Alpha</span></td></tr></table></div>"
+                 "</td></tr><tr><td>body</td></tr></table></body>"),
+            0);
+  ASSERT_EQ(import_->tables->tabbed[1], 1);
+  const std::vector<cdrecord_info*> records = Records();
+  const auto at = [&records](uint16_t signature) {
+    return std::find_if(records.begin(), records.end(), [signature](cdrecord_info* r) { return r->record_type == signature; });
+  };
+  const auto pretable = at(kSigPreTable);
+  ASSERT_NE(pretable, records.end());
+  ASSERT_NE(pretable, records.begin());
+  // A tabbed table's header stands in its group, the label font beside it.
+  ASSERT_EQ((*(pretable - 1))->record_type, kSigBegin);
+  EXPECT_EQ(Word(*(pretable - 1), 4), kSigPreTable);
+  ASSERT_NE(pretable + 1, records.end());
+  const cdrecord_info* tabs = *(pretable + 1);
+  ASSERT_EQ(tabs->record_type, kSigTabs);
+  ASSERT_EQ(tabs->record_length, table_tabs::kLength);
+  EXPECT_EQ(Word(tabs, table_tabs::kFontPresent), table_tabs::kFontVersion);
+  const uint32_t font = uint32_t(Word(tabs, table_tabs::kFont)) | uint32_t(Word(tabs, table_tabs::kFont + 2)) << 16;
+  EXPECT_EQ(font, MakeFontId(4, 0, 2, 14));  // Courier, red, 14 points
+  EXPECT_EQ(tabs->data[table_tabs::kFontColour + 2], 0xFF);  // its colour value: red
+  EXPECT_EQ(tabs->data[table_tabs::kFontColour + 3], 0);
+  ASSERT_NE(pretable + 2, records.end());
+  EXPECT_EQ((*(pretable + 2))->record_type, kSigEnd);
+}
+
 TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
   ASSERT_EQ(Walk("<body><table><tr><td>a</td></tr></table></body>", "CellBorder=SD"), 0);
   cdrecord_info* cell = Of(kSigTableCell).at(0);
@@ -207,6 +248,28 @@ TEST_F(TableImport, CellBordersFromTheOptionAndTheAttribute) {
   EXPECT_EQ(Word(cells[1], table_cell::kBorderWidths), 0x1211);
   EXPECT_EQ(Word(cells[2], table_cell::kBorderWidths), 0x4111);
   EXPECT_EQ(Word(cells[3], table_cell::kBorderWidths), 0x111F);  // a side never spills into the next
+}
+
+TEST_F(TableImport, CellBorderCodesStopAtTheFirstPositionNotGiven) {
+  // The styles of the sides (their widths are the cell's own, from its CSS).
+  struct Case {
+    const char* option;
+    int top, bottom, left, right;  // 0: no border on that side
+  } cases[] = {
+      {"CellBorder=2", 2, 2, 2, 2},    // a short value repeats its last position
+      {"CellBorder=S0D", 1, 0, 2, 2},
+      {"CellBorder=1n", 1, 0, 0, 0},
+      {"CellBorder=X1", 0, 0, 0, 0},   // nothing after a position not given counts
+      {"CellBorder=1?D2", 1, 1, 2, 2}, // a character of no meaning repeats the one before
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) StartAnotherImport();
+    first = false;
+    ASSERT_EQ(Walk("<body><table><tr><td>a</td></tr></table></body>", c.option), 0) << c.option;
+    cdrecord_info* cell = Of(kSigTableCell).at(0);
+    EXPECT_EQ(cell->data[table_cell::kBorders], (c.top << 4) | (c.bottom << 6) | c.left | (c.right << 2)) << c.option;
+  }
 }
 
 TEST_F(TableImport, HeaderScopeColourAndVerticalAlignment) {

@@ -280,6 +280,31 @@ TEST_F(ImageImport, WebAddressIsKeptAsALinkAndNotFetchedByDefault) {
   EXPECT_TRUE(AnyRecordHolds("http://127.0.0.1:9/a.gif"));
 }
 
+TEST_F(ImageImport, EditorPagesClimbNoFoldersUpFromTheirPictures) {
+  struct Case {
+    const char* src;
+    bool editor;
+    const char* kept;     // the address the picture keeps
+    const char* dropped;  // null: nothing to look for
+  } cases[] = {
+      {"../../pics/a.gif", true, "/pics/a.gif", "../pics"},
+      {"../b.gif", true, "/b.gif", "../b.gif"},
+      {"../b.gif", false, "../b.gif", nullptr},
+      {".../c.gif", true, ".../c.gif", nullptr},
+  };
+  for (const Case& c : cases) {
+    ReleaseImportContext(action_.get(), import_, true);
+    import_ = CreateImportContext(&session_);
+    DivertRecordWriter(action_.get(), import_);
+    import_->import_flags = c.editor ? kImportEditorPaths : 0;
+    EXPECT_EQ(Walk(std::string("<html><body><img src='") + c.src + "'></body></html>"), 0) << c.src;
+    ASSERT_EQ(import_->import_flags & kImportEditorPaths, c.editor ? kImportEditorPaths : 0u);
+    EXPECT_EQ(Of(kSigGraphic).size(), 1u) << c.src;
+    EXPECT_TRUE(AnyRecordHolds(c.kept)) << c.src;
+    if (c.dropped) EXPECT_FALSE(AnyRecordHolds(c.dropped)) << c.src;
+  }
+}
+
 // A GIF header of 200 x 100 pixels.
 std::string GifOf200By100() {
   std::string gif(kGif, kGif + sizeof kGif);
