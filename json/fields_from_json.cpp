@@ -54,10 +54,7 @@ struct field_attributes {
   std::string type = "Text", edit = "Editable", default_formula, translation, validation, choices, description;
 };
 
-std::string Cut(std::string text, size_t maximum) {
-  if (text.size() > maximum) text.resize(maximum);
-  return text;
-}
+std::string Cut(std::string text, size_t maximum) { return CutToWholeCharacters(std::move(text), maximum); }
 
 std::string Translated(const char* text, size_t maximum) { return JSONTextToLMBCS(text, maximum); }
 

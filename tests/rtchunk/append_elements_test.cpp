@@ -16,6 +16,7 @@
 #include "format/record_signatures.h"
 #include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "tests/rtchunk/request_log.h"
 
 namespace {
@@ -411,6 +412,34 @@ TEST_F(AppendElements, FieldsFromJsonCutLongValuesWholeCharacters) {
   const std::string value_form = R"({"name":")" + std::string(129, 'a') + "\xE4\xB8\xAD\"}";
   EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(value_form.c_str(), nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(AllRunText(StoredRecords()), "xName: " + std::string(129, 'a') + std::string(1, '\0'));
+}
+
+// Names and labels hold whole characters: a character of several bytes is
+// kept whole, also as a label's first character, and one that does not fit
+// in a name or label is left out, never cut.
+TEST_F(AppendElements, FieldsFromJsonKeepWholeCharactersInNamesAndLabels) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_GT(wide.size(), 1u);
+  const std::string long_name = std::string(62, 'a') + "\xE4\xB8\xAD";
+  struct Case {
+    std::string json;
+    std::string text;
+  } cases[] = {
+      {R"([{"FieldName":")" + long_name + R"("}])", "x" + ("A" + std::string(61, 'a')) + ": " + std::string(1, '\0')},
+      {"{\"\xE4\xB8\xAD" "x\":\"v\"}", "x" + wide + "x: v" + std::string(1, '\0')},
+  };
+  for (const Case& c : cases) {
+    UseItems({testsupport::CompositeItem("Body", CdStream::TextParagraphs({"x"}))});
+    EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(c.json.c_str(), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(AllRunText(StoredRecords()), c.text) << c.json;
+  }
+  // A field name of 63 bytes at most stops before the character that would
+  // pass them.
+  UseRecords(CdStream::TextParagraphs({"x"}), "$Body");
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(cases[0].json.c_str(), nullptr, nullptr, nullptr), nullptr);
+  const std::string bytes = AllBytes(StoredRecords());
+  EXPECT_NE(bytes.find(std::string(62, 'a')), std::string::npos);
+  EXPECT_EQ(bytes.find(std::string(62, 'a') + wide[0]), std::string::npos);
 }
 
 TEST_F(AppendElements, FieldsFromJsonOnAFormBodyAreRealFields) {
