@@ -264,8 +264,12 @@ class fields_run {
       for (char& c : label)
         if (!IsAsciiAlnum(c) && c != ' ' && c != '_' && c != '-' && c != '(' && c != ')') c = ' ';
       const cJSON* member = JSONMember(object, name.c_str());
-      field_entry e{Translated(label.c_str(), kDescriptionNameMax), Translated(label.c_str(), kValueNameMax),
-                    member, nullptr, member == nullptr};
+      // A member's label is made from the entry's label (its first letter as
+      // it is); a missing member's label cell shows the entry's label as given.
+      const std::string given = Translated(label.c_str(), kValueNameMax);
+      field_entry e{Translated(label.c_str(), kDescriptionNameMax),
+                    member ? LabelFromName(given.c_str(), LabelRules(true, kValueNameMax)) : given, member, nullptr,
+                    member == nullptr};
       chosen.push_back(std::move(e));
     }
     return chosen;

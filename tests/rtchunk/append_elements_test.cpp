@@ -500,6 +500,32 @@ TEST_F(AppendElements, FieldsFromJsonGoIntoTheTableJustAppended) {
   }
 }
 
+// "Items=" picks the members of a table and their labels, in its order: a
+// member's label is made from the entry's label (its first letter kept), a
+// member that is not there gets its label cell alone. Without a table every
+// member is a field.
+TEST_F(AppendElements, FieldsFromJsonItemsChooseTheMembersOfATable) {
+  const char* object = R"({"firstName":"Ann","age":3,"x":1})";
+  const char* items = " Items='age=Years old, firstName,,missing=No such'";
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(object, (std::string("AsTable=down") + items).c_str(), nullptr,
+                                                       nullptr),
+            nullptr);
+  const char* cells[][2] = {{"Years old:", "3"}, {"first Name:", "Ann"}, {"No such", ""}};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      const std::string at = "Row " + std::to_string(row + 1) + "; Column " + std::to_string(column + 1);
+      char cell[64] = {};
+      Chunk("Table 1")->GetTextValue(at.c_str(), cell, sizeof cell, 0, nullptr);
+      EXPECT_STREQ(cell, cells[row][column]) << at;
+    }
+  }
+  EXPECT_EQ(Chunk("Table 1")->GetCount("Row"), 3);
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(object, items, nullptr, nullptr), nullptr);
+  EXPECT_EQ(AllRunText(StoredRecords()), std::string("xFirst Name: Ann\0Age: 3\0X: 1\0", 29));
+}
+
 // A step that fails (here a default formula that does not compile) stops the
 // pass: the chunk reports it and the item is as it was before the call.
 TEST_F(AppendElements, FieldsFromJsonThatFailHalfwayLeaveTheItemAsItWas) {
