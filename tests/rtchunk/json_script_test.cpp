@@ -339,6 +339,16 @@ TEST_F(JSONScripts, InsertAndAppendTextAndValuesComeBackAsResults) {
             "{\"jsonrpc\": \"2.0\", \"result\": 2, \"id\": 2}");
 }
 
+// HTML given inline in a script is the script's own UTF-8 text, which the
+// import reads as it stands: a character of several bytes arrives as that
+// character in the Notes character set.
+TEST_F(JSONScripts, InlineHTMLKeepsItsCharacters) {
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendHTML","params":["Inline","<p>caf\u00e9</p>"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  // The chunk's text is answered as the item holds it.
+  EXPECT_EQ(Text(), "onetwo" + plat::Utf8ToLmbcs("caf\xC3\xA9"));
+}
+
 TEST_F(JSONScripts, ARefusedArgumentAnswersAnErrorWithTheChunksWord) {
   for (const char* script : {R"({"method":"AppendTable","params":[0,2],"id":1})",
                              R"({"method":"AppendTable","params":[256,2],"id":1})",
