@@ -11,16 +11,10 @@ class RAZAviZiredod;
 inline constexpr uint32_t kTitleFieldSize = 64;  // title and category fields, terminator included
 inline constexpr uint32_t kTitleMaxLength = 62;  // characters a finished text keeps
 
-// A computed value (type word first) as text into dest (room for size
-// bytes, terminated): text with its NULs dealt with, text lists joined by
-// ";", the first number of a number or number list ("%g"), times in the ISO
-// form `iso_form` (else the platform's text), time lists and ranges joined
-// by ";". Other types give an empty text. The length.
-uint32_t ComputedValueToText(const uint8_t* value, uint32_t length, uint16_t iso_form, char* dest,
-                             uint32_t size);
-
-// Evaluates the running computation on the note into dest as text; a failed
-// evaluation or an error result gives an empty text.
+// Evaluates the running computation on the note into dest as text: a text
+// without its outer NULs (inner ones as blanks), times in the ISO form
+// `iso_form` (else the platform's text), otherwise as FormulaResultText
+// writes it. A failed evaluation or an error result gives an empty text.
 uint32_t EvaluateToText(plat::FORMULAHANDLE compute, plat::NOTEHANDLE note, uint16_t iso_form,
                         char* dest, uint32_t size);
 

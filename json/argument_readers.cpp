@@ -113,10 +113,11 @@ bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item
 
 // A formula's value (type word first) as an argument's text: texts and text
 // lists in the session's output character set, a translated text taking no
-// more bytes than the value; numbers, the first number of a list, and times
-// as the computed-value converter writes them.
-void FormulaResultText(RAZAviZiredod* session, const uint8_t* value, uint32_t length, uint16_t type, char* buffer,
-                       uint16_t size) {
+// more bytes than the value; numbers as "%g", the first number of a list,
+// times and the single times of a time list in the ISO form with its zone
+// (else the platform's text), time ranges in the platform's text.
+void ArgumentResultText(RAZAviZiredod* session, const uint8_t* value, uint32_t length, uint16_t type,
+                        char* buffer, uint16_t size) {
   const char* data = reinterpret_cast<const char*>(value + kTypeWordSize);
   const uint32_t data_length = length - kTypeWordSize;
   plat::NlsInfo* converter = session && session->Globals ? session->Globals->export_converter : nullptr;
@@ -130,9 +131,14 @@ void FormulaResultText(RAZAviZiredod* session, const uint8_t* value, uint32_t le
       (void)JoinTextListTranslated(data, buffer, ";", size, converter,  // the length; the text stays in the buffer
                                    session && session->Globals ? session->Globals->charset_info : nullptr);
       return;
-    default:
-      (void)ComputedValueToText(value, length, kISODateTimeWithZone, buffer, size);  // the length; the text stays in the buffer
+    default: {
+      valuetext_form form;
+      form.iso_times = true;
+      form.iso_list_times = true;
+      form.iso_style = kISODateTimeWithZone;
+      (void)FormulaResultTextInto(type, value, length, form, buffer, size);  // the length; the text stays in the buffer
       return;
+    }
   }
 }
 
@@ -279,7 +285,7 @@ void EvaluateArgFormula(RAZAviZiredod* session, plat::NOTEHANDLE note, const cha
   const auto* value = static_cast<const uint8_t*>(plat::MemLock(result.value));
   if (value && result.length >= 2 && result.length - 2 < size && !result.is_error) {
     if (type) *type = result.type;
-    FormulaResultText(session, value, result.length, result.type, buffer, size);
+    ArgumentResultText(session, value, result.length, result.type, buffer, size);
   }
   plat::MemUnlock(result.value);
   plat::MemFree(result.value);

@@ -54,10 +54,7 @@ struct field_attributes {
   std::string type = "Text", edit = "Editable", default_formula, translation, validation, choices, description;
 };
 
-std::string Cut(std::string text, size_t maximum) {
-  if (text.size() > maximum) text.resize(maximum);
-  return text;
-}
+std::string Cut(std::string text, size_t maximum) { return CutToWholeCharacters(std::move(text), maximum); }
 
 std::string Translated(const char* text, size_t maximum) { return JSONTextToLMBCS(text, maximum); }
 
@@ -267,8 +264,12 @@ class fields_run {
       for (char& c : label)
         if (!IsAsciiAlnum(c) && c != ' ' && c != '_' && c != '-' && c != '(' && c != ')') c = ' ';
       const cJSON* member = JSONMember(object, name.c_str());
-      field_entry e{Translated(label.c_str(), kDescriptionNameMax), Translated(label.c_str(), kValueNameMax),
-                    member, nullptr, member == nullptr};
+      // A member's label is made from the entry's label (its first letter as
+      // it is); a missing member's label cell shows the entry's label as given.
+      const std::string given = Translated(label.c_str(), kValueNameMax);
+      field_entry e{Translated(label.c_str(), kDescriptionNameMax),
+                    member ? LabelFromName(given.c_str(), LabelRules(true, kValueNameMax)) : given, member, nullptr,
+                    member == nullptr};
       chosen.push_back(std::move(e));
     }
     return chosen;

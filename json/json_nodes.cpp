@@ -92,24 +92,42 @@ std::string JSONTextToLMBCS(const char* text, size_t maximum) {
   return out;
 }
 
+std::string CutToWholeCharacters(std::string lmbcs, size_t maximum) {
+  if (lmbcs.size() > maximum) lmbcs.resize(WholeCharactersWithin(lmbcs, maximum));
+  return lmbcs;
+}
+
 std::string LabelFromName(const char* name, const label_rules& rules) {
   std::string label;
   if (!name) return label;
-  const size_t length = strnlen(name, rules.read_max);
+  const size_t length = strlen(name);
   auto is_lower = [](char c) { return c >= 'a' && c <= 'z'; };
   auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  for (size_t i = 0; i < length && label.size() < rules.read_max; ++i) {
+  bool after_lower = false;
+  for (size_t i = 0; i < length && i < rules.read_max && label.size() < rules.read_max;) {
+    const size_t bytes = plat::NlsCharBytes(plat::NlsProcessInfo(), name + i, uint32_t(length - i));
+    if (bytes > 1) {
+      // A character of several bytes is read and written whole, or not at all.
+      if (i + bytes > rules.read_max || label.size() + bytes > rules.read_max) break;
+      label.append(name + i, bytes);
+      i += bytes;
+      after_lower = false;
+      continue;
+    }
     const char c = name[i];
-    if (i == 0 && rules.raise_first && is_lower(c) && !is_upper(name[1])) {
+    const bool first = i++ == 0;
+    const bool lower_before = after_lower;
+    after_lower = is_lower(c);
+    if (first && rules.raise_first && is_lower(c) && !is_upper(name[1])) {
       label.push_back(AsciiUpper(c));
       continue;
     }
-    if (i == 0 && rules.drop_first_sign && !IsAsciiAlnum(c)) continue;
+    if (first && rules.drop_first_sign && !IsAsciiAlnum(c)) continue;
     if (c == '_' || c == '$') {
       label.push_back(' ');
       continue;
     }
-    if (i > 0 && is_upper(c) && is_lower(name[i - 1]) && label.size() + 1 < rules.read_max) label.push_back(' ');
+    if (!first && is_upper(c) && lower_before && label.size() + 1 < rules.read_max) label.push_back(' ');
     label.push_back(c);
   }
   const size_t n = label.size();

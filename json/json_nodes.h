@@ -29,6 +29,9 @@ char* JSONNumberText(double value, char* text, size_t size);
 // A UTF-8 text in the Notes character set: the whole text, or with a
 // maximum at most that many bytes, cut before a character that does not fit.
 std::string JSONTextToLMBCS(const char* text, size_t maximum = SIZE_MAX);
+// A text in the Notes character set cut to at most `maximum` bytes, before a
+// character that does not fit.
+std::string CutToWholeCharacters(std::string lmbcs, size_t maximum);
 
 // How a label is made from a name.
 struct label_rules {
@@ -39,4 +42,6 @@ struct label_rules {
 };
 // A label made from a name: "_" and "$" as blanks, a blank before an
 // upper-case letter that follows a lower-case one (firstName: First Name).
+// A character of several bytes is kept whole, or left out when it does not
+// fit.
 std::string LabelFromName(const char* name, const label_rules& rules);

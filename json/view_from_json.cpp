@@ -41,11 +41,7 @@ bool MakesColumn(const cJSON* member) {
   return member->string && member->string[0] != '@' && !cJSON_IsObject(member) && !cJSON_IsNull(member);
 }
 
-std::string ItemNameOf(const char* name) {
-  std::string item = JSONTextToLMBCS(name);
-  if (item.size() > kNameMax) item.resize(kNameMax);
-  return item;
-}
+std::string ItemNameOf(const char* name) { return JSONTextToLMBCS(name, kNameMax); }
 
 uint16_t WidthOf(const std::string& title, const cJSON* member, size_t column_count) {
   size_t w = title.size();

@@ -35,12 +35,27 @@ inline constexpr uint16_t kNumberListMax = 8167;       // numbers in one list it
                                    char* text, uint32_t size, int append, uint16_t date_style,
                                    int compiled);
 
+// Where the texts of a computed result differ between their readers. The
+// default is the plain form: a text as it is, times as the platform writes
+// them.
+struct valuetext_form {
+  bool trim_nuls = false;       // a text loses its leading and trailing NULs; inner NULs become blanks
+  bool iso_times = false;       // a time through FormatISODateTime in iso_style, when that gives a text
+  bool iso_list_times = false;  // the single times of a time list as well
+  uint16_t iso_style = 0;
+};
+
 // A computed result (its type, then the value with its type word) as one
-// text: a text as it is; a text list joined by ";"; a number, or the first
-// number of a number list, with "%g"; a time as text; the times of a time
-// list, then its ranges ("lower - upper"), joined by ";"; any other type,
+// text: a text (as `form` says); a text list joined by ";"; a number, or the
+// first number of a number list, with "%g"; a time (as `form` says, else the
+// platform's text); the times of a time list (likewise), then its ranges
+// ("lower - upper" in the platform's text), joined by ";"; any other type,
 // or a value cut short, empty.
-std::string FormulaResultText(uint16_t type, const uint8_t* value, uint32_t length);
+std::string FormulaResultText(uint16_t type, const uint8_t* value, uint32_t length,
+                              const valuetext_form& form = {});
+// The same into text (`size` bytes, cut to fit, terminated); the length.
+uint32_t FormulaResultTextInto(uint16_t type, const uint8_t* value, uint32_t length, const valuetext_form& form,
+                               char* text, uint32_t size);
 
 // Evaluates the running computation on the note and writes its result as
 // FormulaResultText gives it into text (`size` bytes, cut to fit,

@@ -57,11 +57,14 @@ bool HoldsEntry(plat::NOTEHANDLE note, const char* name, const char* entry) {
 
 // The content joins the item of the meta name as a further entry (one it
 // holds already is not added); the first meta of a name makes the item with
-// its content.
+// its content. A name beginning "$" is not stored.
 void StoreMeta(rtaction_info* context, html_import_context* import, html_node* meta) {
   const char* name = GetAttributeValue(meta, "name");
   const char* content = GetAttributeValue(meta, "content");
   if (!name || !*name || !content || !*content) return;
+  // Names beginning "$" are the system's own items (readers, authors and
+  // the like): a page never writes them.
+  if (name[0] == '$') return;
   char store[kOptionValueMax + 1] = "";
   if (!GetOptionValue(import->options, "StoreMetaData=", store) || CompareAsciiNoCase(store, "Yes") != 0) return;
   const plat::NOTEHANDLE note = NoteOf(context);

@@ -341,6 +341,19 @@ TEST_F(JSONImport, ViewFromASampleObject) {
   EXPECT_NE(std::string(first.get()).find("\"Al\""), std::string::npos);  // sorted by first name
 }
 
+// A column's item name and title hold whole characters: a character of
+// several bytes that would pass 63 bytes is left out, never cut.
+TEST_F(JSONImport, ViewColumnNamesKeepWholeCharacters) {
+  const std::string sample = R"({")" + std::string(62, 'a') + "\xE4\xB8\xAD" + R"(":"x"})";
+  ASSERT_EQ(S()->AddViewWithJSON("", kPath, "Wide", "IN", sample.c_str(), ""), 1);
+  plat::ViewFormat format;
+  std::string table2;
+  ReadViewFormat("Wide", &format, &table2);
+  ASSERT_EQ(format.columns.size(), 1u);
+  EXPECT_EQ(format.columns[0].item_name, std::string(62, 'a'));
+  EXPECT_EQ(format.columns[0].title, "A" + std::string(61, 'a'));
+}
+
 // Fonts of the title and the columns from the options (the specific key
 // first, "Font=" else; a key present but empty applies nothing), and two
 // title lines for a view of more than five columns with a title of 15

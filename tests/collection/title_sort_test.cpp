@@ -1,4 +1,5 @@
 // Titles and categories of a collection's documents, and sorting by them.
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,29 @@ TEST_F(TitleSort, FormulaResultsBecomeTextByType) {
     if (collection_document* record = C()->FirstNode->Document()) record->title[0] = '\0';
     ASSERT_EQ(C()->SetTitleAndCats(c.formula, nullptr, nullptr, "AllowBlanks=No"), 0) << c.formula;
     EXPECT_EQ(Titles()[0], c.title) << c.formula;
+  }
+}
+
+// A time takes the ISODate= form (0 when not given); the times of a time
+// list stay in the platform's text.
+TEST_F(TitleSort, TimesTakeTheISODateFormAndTimeListsThePlatformsText) {
+  const std::string zone = "[+-][0-9]{2}:[0-9]{2}";
+  const std::string platform_time = "2020-01-02 10:30:00 " + zone;
+  struct Case {
+    const char* formula;
+    const char* options;
+    std::string pattern;
+  } cases[] = {
+      {"@Time(2020;1;2;10;30;0)", "", "2020-01-02T10:30:00\\.00" + zone},
+      {"@Time(2020;1;2;10;30;0)", "ISODate=6", "20200102T103000"},
+      {"@Time(2020;1;2;10;30;0)", "ISODate=2", "2020-01-02"},
+      {"@Time(2020;1;2;10;30;0) : @Time(2020;1;2;10;30;0)", "ISODate=6", platform_time + ";" + platform_time},
+  };
+  FillSubjects({"s"});
+  for (const Case& c : cases) {
+    if (collection_document* record = C()->FirstNode->Document()) record->title[0] = '\0';
+    ASSERT_EQ(C()->SetTitleAndCats(c.formula, nullptr, nullptr, c.options), 0) << c.formula;
+    EXPECT_TRUE(std::regex_match(Titles()[0], std::regex(c.pattern))) << c.formula << ": " << Titles()[0];
   }
 }
 

@@ -16,6 +16,7 @@
 #include "format/record_signatures.h"
 #include "richtext/model/rtbackend.h"
 #include "format/statuses.h"
+#include "platform/charset.h"
 #include "tests/rtchunk/request_log.h"
 
 namespace {
@@ -439,6 +440,34 @@ TEST_F(AppendElements, FieldsFromJsonCutLongValuesWholeCharacters) {
   EXPECT_EQ(AllRunText(StoredRecords()), "xName: " + std::string(129, 'a') + std::string(1, '\0'));
 }
 
+// Names and labels hold whole characters: a character of several bytes is
+// kept whole, also as a label's first character, and one that does not fit
+// in a name or label is left out, never cut.
+TEST_F(AppendElements, FieldsFromJsonKeepWholeCharactersInNamesAndLabels) {
+  const std::string wide = plat::Utf8ToLmbcs("\xE4\xB8\xAD");
+  ASSERT_GT(wide.size(), 1u);
+  const std::string long_name = std::string(62, 'a') + "\xE4\xB8\xAD";
+  struct Case {
+    std::string json;
+    std::string text;
+  } cases[] = {
+      {R"([{"FieldName":")" + long_name + R"("}])", "x" + ("A" + std::string(61, 'a')) + ": " + std::string(1, '\0')},
+      {"{\"\xE4\xB8\xAD" "x\":\"v\"}", "x" + wide + "x: v" + std::string(1, '\0')},
+  };
+  for (const Case& c : cases) {
+    UseItems({testsupport::CompositeItem("Body", CdStream::TextParagraphs({"x"}))});
+    EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(c.json.c_str(), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(AllRunText(StoredRecords()), c.text) << c.json;
+  }
+  // A field name of 63 bytes at most stops before the character that would
+  // pass them.
+  UseRecords(CdStream::TextParagraphs({"x"}), "$Body");
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(cases[0].json.c_str(), nullptr, nullptr, nullptr), nullptr);
+  const std::string bytes = AllBytes(StoredRecords());
+  EXPECT_NE(bytes.find(std::string(62, 'a')), std::string::npos);
+  EXPECT_EQ(bytes.find(std::string(62, 'a') + wide[0]), std::string::npos);
+}
+
 TEST_F(AppendElements, FieldsFromJsonOnAFormBodyAreRealFields) {
   UseRecords(CdStream::TextParagraphs({"x"}), "$Body");
   const std::string value_form = R"({"active":true,"count":3,"ratio":0.5,"name":"Bo"})";
@@ -495,6 +524,32 @@ TEST_F(AppendElements, FieldsFromJsonGoIntoTheTableJustAppended) {
     Chunk("Table 2")->GetTextValue(nullptr, cell, sizeof cell, 0, nullptr);
     EXPECT_STREQ(cell, "old");
   }
+}
+
+// "Items=" picks the members of a table and their labels, in its order: a
+// member's label is made from the entry's label (its first letter kept), a
+// member that is not there gets its label cell alone. Without a table every
+// member is a field.
+TEST_F(AppendElements, FieldsFromJsonItemsChooseTheMembersOfATable) {
+  const char* object = R"({"firstName":"Ann","age":3,"x":1})";
+  const char* items = " Items='age=Years old, firstName,,missing=No such'";
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(object, (std::string("AsTable=down") + items).c_str(), nullptr,
+                                                       nullptr),
+            nullptr);
+  const char* cells[][2] = {{"Years old:", "3"}, {"first Name:", "Ann"}, {"No such", ""}};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      const std::string at = "Row " + std::to_string(row + 1) + "; Column " + std::to_string(column + 1);
+      char cell[64] = {};
+      Chunk("Table 1")->GetTextValue(at.c_str(), cell, sizeof cell, 0, nullptr);
+      EXPECT_STREQ(cell, cells[row][column]) << at;
+    }
+  }
+  EXPECT_EQ(Chunk("Table 1")->GetCount("Row"), 3);
+  UseRecords(CdStream::TextParagraphs({"x"}));
+  EXPECT_EQ(Chunk("Everything")->AppendFieldsWithJSON(object, items, nullptr, nullptr), nullptr);
+  EXPECT_EQ(AllRunText(StoredRecords()), std::string("xFirst Name: Ann\0Age: 3\0X: 1\0", 29));
 }
 
 // A step that fails (here a default formula that does not compile) stops the

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -338,6 +339,16 @@ TEST_F(JSONScripts, InsertAndAppendTextAndValuesComeBackAsResults) {
             "{\"jsonrpc\": \"2.0\", \"result\": 2, \"id\": 2}");
 }
 
+// HTML given inline in a script is the script's own UTF-8 text, which the
+// import reads as it stands: a character of several bytes arrives as that
+// character in the Notes character set.
+TEST_F(JSONScripts, InlineHTMLKeepsItsCharacters) {
+  EXPECT_EQ(RunOnChunk(R"({"method":"AppendHTML","params":["Inline","<p>caf\u00e9</p>"],"id":1})"),
+            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  // The chunk's text is answered as the item holds it.
+  EXPECT_EQ(Text(), "onetwo" + plat::Utf8ToLmbcs("caf\xC3\xA9"));
+}
+
 TEST_F(JSONScripts, ARefusedArgumentAnswersAnErrorWithTheChunksWord) {
   for (const char* script : {R"({"method":"AppendTable","params":[0,2],"id":1})",
                              R"({"method":"AppendTable","params":[256,2],"id":1})",
@@ -601,6 +612,31 @@ TEST_F(JSONScripts, FormulaTextArgumentsAreTranslated) {
   }
   session_.Globals->export_converter = nullptr;
   plat::NlsUnload(latin1);
+}
+
+// A formula argument's time, and each single time of a time list, comes in
+// the ISO form with hundredths and zone; a date alone as its date.
+TEST_F(JSONScripts, FormulaTimeArgumentsReadInTheISOForm) {
+  const std::string iso = R"(T10:30:00\.00[+-][0-9]{2}:[0-9]{2})";
+  struct { const char* formula; std::string pattern; } cases[] = {
+      {"@Time(2020;1;2;10;30;0)", "2020-01-02" + iso},
+      {"@Time(2020;1;2;10;30;0) : @Time(2021;3;4;10;30;0)", "2020-01-02" + iso + ";2021-03-04" + iso},
+      {"@Date(2020;1;2)", "2020-01-02"},
+  };
+  for (const auto& c : cases) {
+    cJSON* request = cJSON_CreateObject();
+    cJSON* params = cJSON_AddArrayToObject(request, "params");
+    cJSON* formula = cJSON_CreateObject();
+    cJSON_AddStringToObject(formula, "@evaluate", c.formula);
+    cJSON_AddItemToArray(params, formula);
+    cJSON* cursor = params;
+    char buffer[128];
+    char* text = GetArgText(&session_, item_->Handle, &cursor, nullptr, nullptr, nullptr, buffer, sizeof buffer);
+    ASSERT_NE(text, nullptr) << c.formula;
+    EXPECT_TRUE(std::regex_match(std::string(text), std::regex(c.pattern))) << c.formula << ": " << text;
+    FreeArgText(&text);
+    cJSON_Delete(request);
+  }
 }
 
 TEST(ArgumentReaders, WholeNumbersAndCounts) {

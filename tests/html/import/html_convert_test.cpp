@@ -354,6 +354,17 @@ TEST_F(HtmlConvert, MetaDataOnlyWhenAsked) {
   EXPECT_FALSE(plat::ItemIsPresent(note_, "author", 6));
 }
 
+// A page's meta names never reach the system's own items: "$Readers" or
+// "$Authors" from a page would change who may read or edit the note.
+TEST_F(HtmlConvert, MetaNamesOfSystemItemsAreNotStored) {
+  (void)Convert("<html><head><meta name=\"$Readers\" content=\"Nobody\"><meta name=\"$Authors\" content=\"x\">"
+                "<meta name=\"keywords\" content=\"k\"></head><body></body></html>",
+                "StoreMetaData=yes");
+  EXPECT_FALSE(plat::ItemIsPresent(note_, "$Readers", 8));
+  EXPECT_FALSE(plat::ItemIsPresent(note_, "$Authors", 8));
+  EXPECT_EQ(NoteText("keywords"), "k");
+}
+
 // A tree far deeper than any call stack would carry is walked.
 TEST_F(HtmlConvert, DeepTreesAreWalkedWithoutRecursion) {
   constexpr int kDepth = 200000;
