@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kLargeData = 32703;    // base64 above this leaves the part block for an attachment
 constexpr uint32_t kCallerSpare = 132;    // buffer bytes a part needs beside its data
 constexpr size_t kPathSize = 256;
 // Replica IDs whose first word names a database of the user's own.
@@ -153,25 +152,6 @@ std::string ResourceBase64(const mime_export& x, const resource_picture& p) {
 
 uint32_t Room(const mime_export& x) { return x.capacity > x.fill + 1 ? x.capacity - x.fill - 1 : 0; }
 
-void WriteNotePart(mime_export& x, const cdrecord_info* r, const std::string& headers, std::string body) {
-  const std::string eol = kMimeEol;
-  uint32_t flags = mimepart::kHasBoundary | mimepart::kHasHeaders;
-  if (body.size() > kLargeData) {
-    // A large picture goes as an attachment of the document; the part names it.
-    const std::string name = "mime" + std::to_string(r->record_number) + "_" + x.unid_text.substr(24);
-    if (plat::STATUS status = AttachBufferAsFile(x.item->DatabaseHandle, x.item->Handle, name.c_str(), body.data(),
-                                                 static_cast<uint32_t>(body.size()))) {
-      x.item->Status = static_cast<uint16_t>(status);
-      x.item->Error = kStatusDependencyFailed;
-      if (!x.status) x.status = static_cast<uint16_t>(status);
-      return;
-    }
-    body = name;
-    flags |= mimepart::kBodyInFile;
-  }
-  AppendMimePartItem(x, mimepart::kBody, flags, "--" + x.related_boundary + eol, headers, body);
-}
-
 }  // namespace
 
 bool IsResourceSignature(uint16_t s) {
@@ -206,10 +186,10 @@ void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r) {
     MimeWrite(x, text);
     MimeFlush(x);
   } else {
-    WriteNotePart(x, r,
-                  "Content-Type: " + type + eol + "Content-ID: " + content_id + eol +
-                      "Content-Transfer-Encoding: base64" + eol + eol,
-                  base64);
+    AppendMimePicturePart(x, "mime" + std::to_string(r->record_number) + "_" + x.unid_text.substr(24),
+                          "Content-Type: " + type + eol + "Content-ID: " + content_id + eol +
+                              "Content-Transfer-Encoding: base64" + eol + eol,
+                          base64);
   }
   x.written_resources.push_back(name);
   ++x.image_counter;
