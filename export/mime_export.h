@@ -168,6 +168,11 @@ void WriteToPartFile(mime_export& x, std::string_view text);
 // A hotspot begin record of an attached file (kinds 4 and 10 with data).
 bool IsFileHotspot(const cdrecord_info* r);
 
+// A picture part of the note target: its base64 in the part, or, when
+// larger than a part holds well, in an attachment of the document of that
+// name, which the part then names.
+void AppendMimePicturePart(mime_export& x, const std::string& large_name, const std::string& headers,
+                           std::string body);
 // A record that may name an image resource (the CDRESOURCE layout).
 bool IsResourceSignature(uint16_t s);
 // Image resources (mime_resource_parts.cpp): the picture of the image

@@ -217,25 +217,9 @@ void WriteGraphicPart(mime_export& x, const cdrecord_info* graphic, const cdreco
       WriteToPartFile(x, eol);
       break;
     case image_road::note: {
-      const std::string note_headers = headers + eol;
-      uint32_t flags = mimepart::kHasBoundary | mimepart::kHasHeaders;
-      std::string body = PictureBase64(x, header);
-      if (body.size() > kLargeData) {
-        // A large picture goes as an attachment of the document; the part names it.
-        char name[64];
-        std::snprintf(name, sizeof name, "mime%lu_%s.%s", static_cast<unsigned long>(header->record_number),
-                      x.unid_text.substr(24).c_str(), subtype.c_str());
-        if (plat::STATUS status = AttachBufferAsFile(x.item->DatabaseHandle, x.item->Handle, name, body.data(),
-                                                     static_cast<uint32_t>(body.size()))) {
-          x.item->Status = static_cast<uint16_t>(status);
-          x.item->Error = kStatusDependencyFailed;
-          if (!x.status) x.status = static_cast<uint16_t>(status);
-          break;
-        }
-        body = name;
-        flags |= mimepart::kBodyInFile;
-      }
-      AppendMimePartItem(x, mimepart::kBody, flags, "--" + x.related_boundary + eol, note_headers, body);
+      const std::string large_name = "mime" + std::to_string(header->record_number) + "_" +
+                                     x.unid_text.substr(24) + "." + subtype;
+      AppendMimePicturePart(x, large_name, headers + eol, PictureBase64(x, header));
       break;
     }
     case image_road::caller:
@@ -303,6 +287,24 @@ void WalkRecords(mime_export& x, walk_state& w) {
 }
 
 }  // namespace
+
+void AppendMimePicturePart(mime_export& x, const std::string& large_name, const std::string& headers,
+                           std::string body) {
+  uint32_t flags = mimepart::kHasBoundary | mimepart::kHasHeaders;
+  if (body.size() > kLargeData) {
+    // A large picture goes as an attachment of the document; the part names it.
+    if (plat::STATUS status = AttachBufferAsFile(x.item->DatabaseHandle, x.item->Handle, large_name.c_str(),
+                                                 body.data(), static_cast<uint32_t>(body.size()))) {
+      x.item->Status = static_cast<uint16_t>(status);
+      x.item->Error = kStatusDependencyFailed;
+      if (!x.status) x.status = static_cast<uint16_t>(status);
+      return;
+    }
+    body = large_name;
+    flags |= mimepart::kBodyInFile;
+  }
+  AppendMimePartItem(x, mimepart::kBody, flags, "--" + x.related_boundary + kMimeEol, headers, body);
+}
 
 uint16_t WriteMimeImageParts(mime_export& x) {
   x.image_counter = 1;

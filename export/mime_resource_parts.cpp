@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr uint32_t kLargeData = 32703;    // base64 above this leaves the part block for an attachment
 constexpr uint32_t kCallerSpare = 132;    // buffer bytes a part needs beside its data
 constexpr size_t kPathSize = 256;
+constexpr uint32_t kFormulaResultMax = 65342;
 // Replica IDs whose first word names a database of the user's own.
 constexpr uint32_t kMailFile = 3584, kAddressBook = 3585, kHeadlines = 3586, kBookmarks = 3587;
 
@@ -31,16 +31,26 @@ struct resource_picture {
   uint32_t replica_low = 0, replica_high = 0;
 };
 
-// The picture a resource record names: "\" and "/" as "_" in its name, up
-// to its first "|"; no name for a record that names no image resource, and
-// for a name that is a formula.
-resource_picture ResourcePicture(const cdrecord_info* r) {
+// A name stored as a compiled formula: what it computes on the document;
+// empty when it cannot be computed.
+std::string ComputedName(const mime_export& x, const char* formula, uint16_t length) {
+  std::string result(kFormulaResultMax + 1, '\0');
+  uint16_t type = 0;
+  if (EvaluateFormulaToTextEx(x.session, x.document, formula, length, 0, &type, result.data(), kFormulaResultMax, 0,
+                              0, 1, 0, 0, nullptr) != 0)
+    return {};
+  return result.c_str();
+}
+
+// The picture a resource record names: "\" and "/" as "_" in its name (or
+// in what its name formula computes), up to its first "|"; no name for a
+// record that names no image resource.
+resource_picture ResourcePicture(const mime_export& x, const cdrecord_info* r) {
   resource_picture p;
   if (!IsResourceSignature(r->record_type) || r->record_length < resource_ref::kTexts) return p;
   if (RecordWord(r, resource_ref::kType) != resource_ref::kTypeNamedElement ||
       RecordWord(r, resource_ref::kClass) != resource_ref::kClassImage)
     return p;
-  if (RecordDword(r, resource_ref::kFlags) & resource_ref::kNameIsFormula) return p;
   const uint32_t hints = RecordWord(r, resource_ref::kServerHintLength) + RecordWord(r, resource_ref::kFileHintLength);
   const uint32_t length = RecordWord(r, resource_ref::kNameLength);
   const uint64_t at = uint64_t{resource_ref::kTexts} + hints + resource_ref::kReplicaIdSize;
@@ -48,7 +58,9 @@ resource_picture ResourcePicture(const cdrecord_info* r) {
   p.replica_low = RecordDword(r, static_cast<uint32_t>(at) - resource_ref::kReplicaIdSize);
   p.replica_high = RecordDword(r, static_cast<uint32_t>(at) - resource_ref::kReplicaIdSize + 4);
   const char* text = reinterpret_cast<const char*>(r->data + at);
-  std::string name(text, strnlen(text, length));
+  std::string name = RecordDword(r, resource_ref::kFlags) & resource_ref::kNameIsFormula
+                         ? ComputedName(x, text, static_cast<uint16_t>(length))
+                         : std::string(text, strnlen(text, length));
   for (char& c : name)
     if (c == '\\' || c == '/') c = '_';
   p.name = name.substr(0, name.find('|'));
@@ -153,25 +165,6 @@ std::string ResourceBase64(const mime_export& x, const resource_picture& p) {
 
 uint32_t Room(const mime_export& x) { return x.capacity > x.fill + 1 ? x.capacity - x.fill - 1 : 0; }
 
-void WriteNotePart(mime_export& x, const cdrecord_info* r, const std::string& headers, std::string body) {
-  const std::string eol = kMimeEol;
-  uint32_t flags = mimepart::kHasBoundary | mimepart::kHasHeaders;
-  if (body.size() > kLargeData) {
-    // A large picture goes as an attachment of the document; the part names it.
-    const std::string name = "mime" + std::to_string(r->record_number) + "_" + x.unid_text.substr(24);
-    if (plat::STATUS status = AttachBufferAsFile(x.item->DatabaseHandle, x.item->Handle, name.c_str(), body.data(),
-                                                 static_cast<uint32_t>(body.size()))) {
-      x.item->Status = static_cast<uint16_t>(status);
-      x.item->Error = kStatusDependencyFailed;
-      if (!x.status) x.status = static_cast<uint16_t>(status);
-      return;
-    }
-    body = name;
-    flags |= mimepart::kBodyInFile;
-  }
-  AppendMimePartItem(x, mimepart::kBody, flags, "--" + x.related_boundary + eol, headers, body);
-}
-
 }  // namespace
 
 bool IsResourceSignature(uint16_t s) {
@@ -179,7 +172,7 @@ bool IsResourceSignature(uint16_t s) {
 }
 
 void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r) {
-  const resource_picture picture = ResourcePicture(r);
+  const resource_picture picture = ResourcePicture(x, r);
   const std::string& name = picture.name;
   if (name.empty()) return;
   const char* subtype = SubtypeOf(name);
@@ -206,10 +199,10 @@ void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r) {
     MimeWrite(x, text);
     MimeFlush(x);
   } else {
-    WriteNotePart(x, r,
-                  "Content-Type: " + type + eol + "Content-ID: " + content_id + eol +
-                      "Content-Transfer-Encoding: base64" + eol + eol,
-                  base64);
+    AppendMimePicturePart(x, "mime" + std::to_string(r->record_number) + "_" + x.unid_text.substr(24),
+                          "Content-Type: " + type + eol + "Content-ID: " + content_id + eol +
+                              "Content-Transfer-Encoding: base64" + eol + eol,
+                          base64);
   }
   x.written_resources.push_back(name);
   ++x.image_counter;

@@ -1034,6 +1034,26 @@ TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
   EXPECT_EQ(stored, 1u);
 }
 
+// A resource named by a formula: the picture of the name it computes on the
+// document, under the content ID the HTML names.
+TEST_F(MimeExport, FormulaNamedImageResourceGetsItsPart) {
+  const testsupport::Bytes gif = picturetest::GifBytes(250);
+  CdStream image;
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "computed.gif", {CompositeItem("$ImageData", image)});
+  CdStream body = CdStream::TextParagraphs({"Picture"});
+  body.Add(picturetest::Graphic(16, 16))
+      .Add(picturetest::ImageResource(testsupport::CompiledFormula("\"compu\" + \"ted.gif\""), 1))
+      .Add(testsupport::TextRecord("after"));
+  Connect({}, body);
+  const std::string text = Export("formula.mht");
+  EXPECT_EQ(item_->Status, 0);
+  EXPECT_NE(text.find("src=\"cid:computed.gif\""), std::string::npos) << text;
+  const std::vector<std::string> parts = Attachments({written_});
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], "defects=- <computed.gif>:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << text;
+}
+
 // An image resource of another database: the one ResourcePath= or the
 // document's "$SourceDbPath" names (a server before "!!" aside), or the one
 // a reference's replica ID names; without either the item's own database is
