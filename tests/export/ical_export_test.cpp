@@ -3,6 +3,7 @@
 // in a zone and in UTC, UIDs, link icons and attachments as ATTACH
 // properties, escaping, folding and line ends, and what the icalendar
 // package makes of the files.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "copy/copy.h"
 #include "export/export.h"
 #include "export/file_type_icons.h"
+#include "format/record_layout.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/timedate.h"
@@ -305,6 +307,31 @@ TEST_F(ICalExport, LinkIconsAttachmentsAndLinesAsICalendarWantsThem) {
   EXPECT_NE(parsed[0].find("VCALENDAR VEVENT[" + std::string(120, 's') + "]"), std::string::npos) << parsed[0];
   EXPECT_NE(parsed[0].find("doclink.gif:"), std::string::npos) << parsed[0];
   EXPECT_NE(parsed[1].find("notes.txt:3000"), std::string::npos) << parsed[1];
+}
+
+// Link resources hold their link inline (the record's own flag) or as an
+// index into "$Links"; either way each kind of link gets its icon once.
+TEST_F(ICalExport, LinkResourcesInlineOrIndexedGetTheirKindsIcon) {
+  testsupport::Bytes view_link = testsupport::LinkBytes(2);
+  std::fill(view_link.begin() + 24, view_link.end(), 0);  // no note: a view link
+  testsupport::Bytes database_link = testsupport::LinkBytes(3);
+  std::fill(database_link.begin() + 8, database_link.end(), 0);  // a replica ID only
+  const testsupport::Bytes index_zero = {0, 0};
+  CdStream body = CdStream::TextParagraphs({"Resources"});
+  body.Add(testsupport::ResourceRecord(resource_ref::kLinkInRecord, resource_ref::kTypeNoteLink, 0, "", "", view_link,
+                                       ""))
+      .Add(testsupport::ResourceRecord(resource_ref::kLinkInRecord, resource_ref::kTypeNoteLink, 0, "hint", "pop",
+                                       view_link, ""))
+      .Add(testsupport::ResourceRecord(resource_ref::kLinkInRecord, resource_ref::kTypeNoteLink, 0, "", "",
+                                       database_link, ""))
+      .Add(testsupport::ResourceRecord(0, resource_ref::kTypeNoteLink, 0, "", "", index_zero, ""))
+      .Add(testsupport::ResourceRecord(0, resource_ref::kTypeNoteLink, 0, "", "", index_zero, "anchor"));
+  const plat::NOTEID id =
+      AddDocument({TextItem("Form", "Appointment"), testsupport::LinkTableItem({testsupport::LinkBytes(1)})}, 60, &body);
+  const std::string text = Export({id}, "resources.ics");
+  for (const char* icon : {"viewlink.gif", "dblink.gif", "doclink.gif", "textlink.gif"})
+    EXPECT_EQ(CountOf(text, std::string("X-FILENAME=\"") + icon + "\""), 1u) << icon;
+  ExpectRfcLines(text);
 }
 
 TEST_F(ICalExport, ICalendarPackageReadsEveryCalendar) {
