@@ -22,6 +22,7 @@
 #include "export/export.h"
 #include "export/file_type_icons.h"
 #include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/timedate.h"
@@ -334,6 +335,103 @@ TEST_F(ICalExport, LinkResourcesInlineOrIndexedGetTheirKindsIcon) {
   ExpectRfcLines(text);
 }
 
+// The first bytes of a base64 text.
+std::string DecodedHead(const std::string& base64, size_t count) {
+  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int n = 0;
+  for (char c : base64) {
+    const size_t v = kAlphabet.find(c);
+    if (v == std::string::npos) break;
+    bits = bits << 6 | uint32_t(v);
+    if ((n += 6) >= 8) out += char(bits >> (n -= 8) & 0xFF);
+    if (out.size() == count) break;
+  }
+  return out;
+}
+
+// A picture of the body: its graphic, an optional alt text, its GIF header
+// and one segment of data.
+CdStream PictureRecords(const std::string& data, const std::string& alt = {}) {
+  CdStream picture;
+  picture.Add(testsupport::GraphicRecord());
+  if (!alt.empty()) {
+    testsupport::ByteWriter w;
+    w.U16(uint16_t(alt.size())).Zeros(6).Text(alt);
+    picture.Add(testsupport::Record(kSigAltText, w.Take()));
+  }
+  testsupport::ByteWriter header;
+  header.U16(image_header::kGif).U16(4).U16(2).U32(uint32_t(data.size())).U32(1).Zeros(8);
+  picture.Add(testsupport::Record(kSigImageHeader, header.Take(), testsupport::HeaderForm::Long));
+  picture.Add(testsupport::ImageSegmentRecord(testsupport::Bytes(data.begin(), data.end())));
+  return picture;
+}
+
+// A file hotspot around the records: type 4, the stored and shown names.
+CdStream InFileHotspot(const CdStream& inside, const std::string& stored, const std::string& shown) {
+  const std::string names = stored + std::string(1, '\0') + shown + std::string(1, '\0');
+  testsupport::ByteWriter w;
+  w.U16(4).U32(0).U16(uint16_t(names.size())).Text(names);
+  CdStream out;
+  out.Add(testsupport::Record(kSigHotspotBegin, w.Take())).Add(inside).Add(testsupport::HotspotEndRecord());
+  return out;
+}
+
+// The base64 value of the first ATTACH property naming a body picture,
+// unfolded; empty when there is none.
+std::string PictureValue(const std::string& text) {
+  const size_t at = text.find("X-FILENAME=\"Body_");
+  if (at == std::string::npos) return {};
+  std::string value;
+  for (size_t p = text.find(":\r\n", at) + 3; p < text.size() && text[p] == ' '; ++p) {
+    const size_t end = text.find("\r\n", p);
+    value += text.substr(p + 1, end - p - 1);
+    p = end + 1;
+  }
+  return value;
+}
+
+TEST_F(ICalExport, PicturesAreAttachedUnderTheirRenderedNamesUnlessTheyStandForLinks) {
+  const std::string gif = "GIF89a" + std::string(150, '\x5A') + "\xFF\xFE";
+  struct picture_case {
+    const char* what;
+    CdStream records;
+    const char* options;
+    bool attached;
+  } cases[] = {
+      {"a picture", PictureRecords(gif), "", true},
+      {"a link's picture", PictureRecords(gif, "Notes doclink"), "", false},
+      {"a file's picture, links on", InFileHotspot(PictureRecords(gif), "stored", "shown"), "AttachmentLinks=Yes", true},
+      {"a file's picture, links off", InFileHotspot(PictureRecords(gif), "stored", "shown"), "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CdStream body = CdStream::TextParagraphs({"Before"});
+    body.Add(c.records).Add(CdStream::TextParagraphs({"After"}));
+    const plat::NOTEID id = AddDocument({TextItem("Form", "Appointment")}, 60, &body);
+    {
+      testsupport::OpenNote note(db_.handle(), id);
+      ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "stored", "data", 4), 0);
+      ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+    }
+    const std::string text = Export({id}, "picture.ics", c.options);
+    ExpectRfcLines(text);
+    const std::string value = PictureValue(text);
+    if (!c.attached) {
+      EXPECT_EQ(text.find("X-FILENAME=\"Body_"), std::string::npos) << text;
+      continue;
+    }
+    EXPECT_NE(text.find(".gif\":\r\n "), std::string::npos) << text;
+    EXPECT_EQ(value.size(), (gif.size() + 2) / 3 * 4) << text;
+    EXPECT_EQ(DecodedHead(value, gif.size()), gif);
+    if (!HavePythonICalendar()) continue;
+    const std::vector<std::string> parsed = Parse({path_});
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_NE(parsed[0].find(".gif:" + std::to_string(gif.size())), std::string::npos) << parsed[0];
+  }
+}
+
 TEST_F(ICalExport, ICalendarPackageReadsEveryCalendar) {
   if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
   const plat::NOTEID a = AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "One"),
@@ -377,22 +475,6 @@ TEST_F(ICalExport, AnEntryWrittenIntoABufferEndsEveryLineWithCRLF) {
                                 nullptr, 1, nullptr),
             kStatusBufferTooSmall);
   EXPECT_EQ(std::strlen(small.data()), 63u);
-}
-
-// The first bytes of a base64 text.
-std::string DecodedHead(const std::string& base64, size_t count) {
-  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t bits = 0;
-  int n = 0;
-  for (char c : base64) {
-    const size_t v = kAlphabet.find(c);
-    if (v == std::string::npos) break;
-    bits = bits << 6 | uint32_t(v);
-    if ((n += 6) >= 8) out += char(bits >> (n -= 8) & 0xFF);
-    if (out.size() == count) break;
-  }
-  return out;
 }
 
 TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {
