@@ -272,6 +272,36 @@ void ExpectRfcLines(const std::string& text) {
   }
 }
 
+// Attendees: the chair, then every entry of the three lists with its role,
+// empty entries left out; a name too long for the line after "CN=" starts a
+// continuation line, and the address follows on one of its own.
+TEST_F(ICalExport, AttendeesFollowTheirRolesAndFoldLongNames) {
+  const std::string long_name(55, 'n');
+  const std::string text = Export({AddDocument(
+      {TextItem("Form", "Appointment"), TextItem("Chair", "CN=Cat/O=Acme"),
+       testsupport::TextListItem("RequiredAttendees", {"CN=Ann Lee/O=Acme", "", "CN=" + long_name + "/O=Acme"}),
+       testsupport::TextListItem("OptionalAttendees", {"CN=Bob/O=Acme"}),
+       testsupport::TextListItem("FYIAttendees", {"CN=Dee/O=Acme"})})});
+  ExpectRfcLines(text);
+  EXPECT_NE(text.find("ATTENDEE;ROLE=REQ-PARTICIPANT;CN=\r\n \"" + long_name + "/Acme\":mailto\r\n :"),
+            std::string::npos)
+      << text;
+  std::string unfolded = text;
+  for (size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;) unfolded.erase(at, 3);
+  std::vector<std::string> attendees;
+  std::istringstream lines(unfolded);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("ATTENDEE;", 0) == 0) attendees.push_back(line.substr(0, line.find(":mailto")));
+  const std::vector<std::string> expected = {
+      "ATTENDEE;ROLE=CHAIR;CN=\"Cat/Acme\"",
+      "ATTENDEE;ROLE=REQ-PARTICIPANT;CN=\"Ann Lee/Acme\"",
+      "ATTENDEE;ROLE=REQ-PARTICIPANT;CN=\"" + long_name + "/Acme\"",
+      "ATTENDEE;ROLE=OPT-PARTICIPANT;CN=\"Bob/Acme\"",
+      "ATTENDEE;ROLE=NON-PARTICIPANT;CN=\"Dee/Acme\"",
+  };
+  EXPECT_EQ(attendees, expected) << text;
+}
+
 TEST_F(ICalExport, LinkIconsAttachmentsAndLinesAsICalendarWantsThem) {
   const auto texts = [](const char* anchor) { return std::string("Comment\0\0", 9) + anchor + std::string(1, '\0'); };
   CdStream body = CdStream::TextParagraphs({"See the links"});
