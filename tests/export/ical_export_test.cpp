@@ -272,6 +272,22 @@ void ExpectRfcLines(const std::string& text) {
   }
 }
 
+// A zone name is the document's text: the VTIMEZONE block names it as the
+// start's TZID parameter does, and a line break in it adds no line.
+TEST_F(ICalExport, AZoneNameAddsNoLinesAndMatchesItsStart) {
+  const std::string text = Export(
+      {AddDocument({TextItem("Form", "Appointment"), TextItem("StartTimeZone", "Z=5$DO=0$ZN=Ea\"st\nX-INJECTED:1")},
+                   -300)});
+  ExpectRfcLines(text);
+  EXPECT_EQ(text.find("\nX-INJECTED"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nTZID:East"), std::string::npos) << text;
+  EXPECT_NE(text.find("DTSTART;TZID=\"East"), std::string::npos) << text;
+  const size_t block = text.find("\r\nTZID:") + 7;
+  const size_t start = text.find("DTSTART;TZID=\"") + 14;
+  EXPECT_EQ(text.substr(block, text.find("\r\n", block) - block), text.substr(start, text.find('"', start) - start))
+      << text;
+}
+
 // Attendees: the chair, then every entry of the three lists with its role,
 // empty entries left out; a name too long for the line after "CN=" starts a
 // continuation line, and the address follows on one of its own.
