@@ -209,7 +209,7 @@ bool ResolveLink(image_walk& w, const cdrecord_info* r, uint8_t* link, bool* anc
     const uint32_t at = resource_ref::kTexts + RecordWord(r, resource_ref::kServerHintLength) +
                         RecordWord(r, resource_ref::kFileHintLength);
     *anchor = RecordWord(r, resource_ref::kNameLength) != 0;
-    if (RecordDword(r, resource_ref::kFlags) & 0x4) {
+    if (RecordDword(r, resource_ref::kFlags) & resource_ref::kLinkInRecord) {
       if (at + kLinksEntrySize > r->record_length) return false;
       std::memcpy(link, r->data + at, kLinksEntrySize);
       return true;

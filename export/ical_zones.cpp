@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "export/ical.h"
+#include "export/ical_text.h"
 #include "platform/item.h"
 #include "session/session.h"
 
@@ -175,7 +177,10 @@ void AppendPart(const char* name, const char* lines, char* out, uint32_t size) {
 void AppendTimeZoneBlock(const timezone_ics_info* zone, char* out, uint32_t size) {
   size_t n = std::strlen(out);
   if (n >= size) return;
-  std::snprintf(out + n, size - n, "BEGIN:VTIMEZONE\r\nTZID:%s\r\n", zone->zone_name);
+  // The name as the start's TZID parameter writes it: a document's text
+  // neither ends the line nor differs from the parameter.
+  const std::string name = ICalParameterText(zone->zone_name);
+  std::snprintf(out + n, size - n, "BEGIN:VTIMEZONE\r\nTZID:%s\r\n", name.c_str());
   AppendPart("STANDARD", zone->standard, out, size);
   AppendPart("DAYLIGHT", zone->daylight, out, size);
   n = std::strlen(out);

@@ -3,6 +3,7 @@
 // in a zone and in UTC, UIDs, link icons and attachments as ATTACH
 // properties, escaping, folding and line ends, and what the icalendar
 // package makes of the files.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "copy/copy.h"
 #include "export/export.h"
 #include "export/file_type_icons.h"
+#include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -281,6 +284,52 @@ void ExpectRfcLines(const std::string& text) {
   }
 }
 
+// A zone name is the document's text: the VTIMEZONE block names it as the
+// start's TZID parameter does, and a line break in it adds no line.
+TEST_F(ICalExport, AZoneNameAddsNoLinesAndMatchesItsStart) {
+  const std::string text = Export(
+      {AddDocument({TextItem("Form", "Appointment"), TextItem("StartTimeZone", "Z=5$DO=0$ZN=Ea\"st\nX-INJECTED:1")},
+                   -300)});
+  ExpectRfcLines(text);
+  EXPECT_EQ(text.find("\nX-INJECTED"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nTZID:East"), std::string::npos) << text;
+  EXPECT_NE(text.find("DTSTART;TZID=\"East"), std::string::npos) << text;
+  const size_t block = text.find("\r\nTZID:") + 7;
+  const size_t start = text.find("DTSTART;TZID=\"") + 14;
+  EXPECT_EQ(text.substr(block, text.find("\r\n", block) - block), text.substr(start, text.find('"', start) - start))
+      << text;
+}
+
+// Attendees: the chair, then every entry of the three lists with its role,
+// empty entries left out; a name too long for the line after "CN=" starts a
+// continuation line, and the address follows on one of its own.
+TEST_F(ICalExport, AttendeesFollowTheirRolesAndFoldLongNames) {
+  const std::string long_name(55, 'n');
+  const std::string text = Export({AddDocument(
+      {TextItem("Form", "Appointment"), TextItem("Chair", "CN=Cat/O=Acme"),
+       testsupport::TextListItem("RequiredAttendees", {"CN=Ann Lee/O=Acme", "", "CN=" + long_name + "/O=Acme"}),
+       testsupport::TextListItem("OptionalAttendees", {"CN=Bob/O=Acme"}),
+       testsupport::TextListItem("FYIAttendees", {"CN=Dee/O=Acme"})})});
+  ExpectRfcLines(text);
+  EXPECT_NE(text.find("ATTENDEE;ROLE=REQ-PARTICIPANT;CN=\r\n \"" + long_name + "/Acme\":mailto\r\n :"),
+            std::string::npos)
+      << text;
+  std::string unfolded = text;
+  for (size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;) unfolded.erase(at, 3);
+  std::vector<std::string> attendees;
+  std::istringstream lines(unfolded);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("ATTENDEE;", 0) == 0) attendees.push_back(line.substr(0, line.find(":mailto")));
+  const std::vector<std::string> expected = {
+      "ATTENDEE;ROLE=CHAIR;CN=\"Cat/Acme\"",
+      "ATTENDEE;ROLE=REQ-PARTICIPANT;CN=\"Ann Lee/Acme\"",
+      "ATTENDEE;ROLE=REQ-PARTICIPANT;CN=\"" + long_name + "/Acme\"",
+      "ATTENDEE;ROLE=OPT-PARTICIPANT;CN=\"Bob/Acme\"",
+      "ATTENDEE;ROLE=NON-PARTICIPANT;CN=\"Dee/Acme\"",
+  };
+  EXPECT_EQ(attendees, expected) << text;
+}
+
 TEST_F(ICalExport, LinkIconsAttachmentsAndLinesAsICalendarWantsThem) {
   const auto texts = [](const char* anchor) { return std::string("Comment\0\0", 9) + anchor + std::string(1, '\0'); };
   CdStream body = CdStream::TextParagraphs({"See the links"});
@@ -317,6 +366,128 @@ TEST_F(ICalExport, LinkIconsAttachmentsAndLinesAsICalendarWantsThem) {
   EXPECT_NE(parsed[0].find("VCALENDAR VEVENT[" + std::string(120, 's') + "]"), std::string::npos) << parsed[0];
   EXPECT_NE(parsed[0].find("doclink.gif:"), std::string::npos) << parsed[0];
   EXPECT_NE(parsed[1].find("notes.txt:3000"), std::string::npos) << parsed[1];
+}
+
+// Link resources hold their link inline (the record's own flag) or as an
+// index into "$Links"; either way each kind of link gets its icon once.
+TEST_F(ICalExport, LinkResourcesInlineOrIndexedGetTheirKindsIcon) {
+  testsupport::Bytes view_link = testsupport::LinkBytes(2);
+  std::fill(view_link.begin() + 24, view_link.end(), 0);  // no note: a view link
+  testsupport::Bytes database_link = testsupport::LinkBytes(3);
+  std::fill(database_link.begin() + 8, database_link.end(), 0);  // a replica ID only
+  const testsupport::Bytes index_zero = {0, 0};
+  CdStream body = CdStream::TextParagraphs({"Resources"});
+  body.Add(testsupport::ResourceRecord(resource_ref::kLinkInRecord, resource_ref::kTypeNoteLink, 0, "", "", view_link,
+                                       ""))
+      .Add(testsupport::ResourceRecord(resource_ref::kLinkInRecord, resource_ref::kTypeNoteLink, 0, "hint", "pop",
+                                       view_link, ""))
+      .Add(testsupport::ResourceRecord(resource_ref::kLinkInRecord, resource_ref::kTypeNoteLink, 0, "", "",
+                                       database_link, ""))
+      .Add(testsupport::ResourceRecord(0, resource_ref::kTypeNoteLink, 0, "", "", index_zero, ""))
+      .Add(testsupport::ResourceRecord(0, resource_ref::kTypeNoteLink, 0, "", "", index_zero, "anchor"));
+  const plat::NOTEID id =
+      AddDocument({TextItem("Form", "Appointment"), testsupport::LinkTableItem({testsupport::LinkBytes(1)})}, 60, &body);
+  const std::string text = Export({id}, "resources.ics");
+  for (const char* icon : {"viewlink.gif", "dblink.gif", "doclink.gif", "textlink.gif"})
+    EXPECT_EQ(CountOf(text, std::string("X-FILENAME=\"") + icon + "\""), 1u) << icon;
+  ExpectRfcLines(text);
+}
+
+// The first bytes of a base64 text.
+std::string DecodedHead(const std::string& base64, size_t count) {
+  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int n = 0;
+  for (char c : base64) {
+    const size_t v = kAlphabet.find(c);
+    if (v == std::string::npos) break;
+    bits = bits << 6 | uint32_t(v);
+    if ((n += 6) >= 8) out += char(bits >> (n -= 8) & 0xFF);
+    if (out.size() == count) break;
+  }
+  return out;
+}
+
+// A picture of the body: its graphic, an optional alt text, its GIF header
+// and one segment of data.
+CdStream PictureRecords(const std::string& data, const std::string& alt = {}) {
+  CdStream picture;
+  picture.Add(testsupport::GraphicRecord());
+  if (!alt.empty()) {
+    testsupport::ByteWriter w;
+    w.U16(uint16_t(alt.size())).Zeros(6).Text(alt);
+    picture.Add(testsupport::Record(kSigAltText, w.Take()));
+  }
+  testsupport::ByteWriter header;
+  header.U16(image_header::kGif).U16(4).U16(2).U32(uint32_t(data.size())).U32(1).Zeros(8);
+  picture.Add(testsupport::Record(kSigImageHeader, header.Take(), testsupport::HeaderForm::Long));
+  picture.Add(testsupport::ImageSegmentRecord(testsupport::Bytes(data.begin(), data.end())));
+  return picture;
+}
+
+// A file hotspot around the records: type 4, the stored and shown names.
+CdStream InFileHotspot(const CdStream& inside, const std::string& stored, const std::string& shown) {
+  const std::string names = stored + std::string(1, '\0') + shown + std::string(1, '\0');
+  testsupport::ByteWriter w;
+  w.U16(4).U32(0).U16(uint16_t(names.size())).Text(names);
+  CdStream out;
+  out.Add(testsupport::Record(kSigHotspotBegin, w.Take())).Add(inside).Add(testsupport::HotspotEndRecord());
+  return out;
+}
+
+// The base64 value of the first ATTACH property naming a body picture,
+// unfolded; empty when there is none.
+std::string PictureValue(const std::string& text) {
+  const size_t at = text.find("X-FILENAME=\"Body_");
+  if (at == std::string::npos) return {};
+  std::string value;
+  for (size_t p = text.find(":\r\n", at) + 3; p < text.size() && text[p] == ' '; ++p) {
+    const size_t end = text.find("\r\n", p);
+    value += text.substr(p + 1, end - p - 1);
+    p = end + 1;
+  }
+  return value;
+}
+
+TEST_F(ICalExport, PicturesAreAttachedUnderTheirRenderedNamesUnlessTheyStandForLinks) {
+  const std::string gif = "GIF89a" + std::string(150, '\x5A') + "\xFF\xFE";
+  struct picture_case {
+    const char* what;
+    CdStream records;
+    const char* options;
+    bool attached;
+  } cases[] = {
+      {"a picture", PictureRecords(gif), "", true},
+      {"a link's picture", PictureRecords(gif, "Notes doclink"), "", false},
+      {"a file's picture, links on", InFileHotspot(PictureRecords(gif), "stored", "shown"), "AttachmentLinks=Yes", true},
+      {"a file's picture, links off", InFileHotspot(PictureRecords(gif), "stored", "shown"), "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CdStream body = CdStream::TextParagraphs({"Before"});
+    body.Add(c.records).Add(CdStream::TextParagraphs({"After"}));
+    const plat::NOTEID id = AddDocument({TextItem("Form", "Appointment")}, 60, &body);
+    {
+      testsupport::OpenNote note(db_.handle(), id);
+      ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "stored", "data", 4), 0);
+      ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+    }
+    const std::string text = Export({id}, "picture.ics", c.options);
+    ExpectRfcLines(text);
+    const std::string value = PictureValue(text);
+    if (!c.attached) {
+      EXPECT_EQ(text.find("X-FILENAME=\"Body_"), std::string::npos) << text;
+      continue;
+    }
+    EXPECT_NE(text.find(".gif\":\r\n "), std::string::npos) << text;
+    EXPECT_EQ(value.size(), (gif.size() + 2) / 3 * 4) << text;
+    EXPECT_EQ(DecodedHead(value, gif.size()), gif);
+    if (!HavePythonICalendar()) continue;
+    const std::vector<std::string> parsed = Parse({path_});
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_NE(parsed[0].find(".gif:" + std::to_string(gif.size())), std::string::npos) << parsed[0];
+  }
 }
 
 TEST_F(ICalExport, ICalendarPackageReadsEveryCalendar) {
@@ -362,22 +533,6 @@ TEST_F(ICalExport, AnEntryWrittenIntoABufferEndsEveryLineWithCRLF) {
                                 nullptr, 1, nullptr),
             kStatusBufferTooSmall);
   EXPECT_EQ(std::strlen(small.data()), 63u);
-}
-
-// The first bytes of a base64 text.
-std::string DecodedHead(const std::string& base64, size_t count) {
-  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t bits = 0;
-  int n = 0;
-  for (char c : base64) {
-    const size_t v = kAlphabet.find(c);
-    if (v == std::string::npos) break;
-    bits = bits << 6 | uint32_t(v);
-    if ((n += 6) >= 8) out += char(bits >> (n -= 8) & 0xFF);
-    if (out.size() == count) break;
-  }
-  return out;
 }
 
 TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {
