@@ -451,6 +451,29 @@ TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
   EXPECT_EQ(after.substr(after.size() - 4), " Tx ") << after;
 }
 
+TEST_F(TableImport, RoundTripTablesKeepTheirSpacingVersion) {
+  struct Case {
+    bool round_trip;
+    const char* style;
+    bool v4;
+  } cases[] = {
+      {true, "--dompretable: v4spacing", true},
+      {true, "--dompretable: plain", false},
+      {false, "--dompretable: v4spacing", false},  // only pages made for the way back say so
+      {true, "color: red", false},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) StartAnotherImport();
+    first = false;
+    import_->import_flags = c.round_trip ? kImportRoundtrip : 0;
+    ASSERT_EQ(Walk(std::string("<body><table style='") + c.style + "'><tr><td>a</td></tr></table></body>"), 0);
+    cdrecord_info* extension = Of(kSigPreTable).at(0);
+    EXPECT_EQ((extension->data[table_extension::kFlags] & table_extension::kV4Spacing) != 0, c.v4)
+        << c.style << " " << c.round_trip;
+  }
+}
+
 TEST_F(TableImport, ANestedTableIsNoWiderThanItsTable) {
   ASSERT_EQ(Walk("<body><table width=2in><tr><td><table width=5in><tr><td>in</td></tr></table></td></tr></table></body>"), 0);
   EXPECT_EQ(import_->tables->table_width[1], 2880);
