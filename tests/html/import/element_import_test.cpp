@@ -786,7 +786,9 @@ TEST(LinkParts, AnchorsAndFontSizes) {
   const struct {
     const char* css;
     const char* word;
-  } cases[] = {{"14px", " 11pt"}, {"1.5em", " 15pt"}, {"0.1pc", " 2pt"}, {"12", " 12pt"}, {"9pt", " 9pt"}};
+  } cases[] = {{"14px", " 11pt"}, {"1.5em", " 15pt"}, {"0.1pc", " 2pt"}, {"12", " 12pt"}, {"9pt", " 9pt"},
+               // sizes past a whole number keep to its largest
+               {"1e30px", " 2147483647pt"}, {"1e30em", " 2147483647pt"}, {"1e30pc", " 2147483647pt"}};
   for (const auto& c : cases) EXPECT_EQ(LinkFontSizeWord(import, c.css), c.word) << c.css;
   ReleaseImportContext(nullptr, import, true);
 }
