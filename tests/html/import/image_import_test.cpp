@@ -746,6 +746,28 @@ TEST_F(ImageImport, AnImageViewLinkTracesHowItWasResolved) {
   EXPECT_NE(log.find("Resolved as note id but error"), std::string::npos) << log;  // the view is not there
 }
 
+TEST_F(ImageImport, ResolvingAPictureIsTracedAtAHighDebugLevel) {
+  const std::string product = session_.ProductName;
+  struct Case {
+    const char* body;
+    std::vector<std::string> traces;
+  } cases[] = {
+      {"<img src='cid:abc'>",
+       {product + ": Resolving image address 'cid:abc'", product + ": No image packets to match 'cid:abc'"}},
+      {"<a href='http://h/x'><img src='../icons/doclink.gif'>t</a>", {"Inside first condition"}},
+      {"<img src='/__0123456789ABCDEF.nsf/a.gif?OpenImageResource'>", {"Inside fifth plus condition"}},
+  };
+  setenv("TarnoDebug", "3", 1);
+  for (const Case& c : cases) (void)Walk(std::string("<html><body>") + c.body + "</body></html>");  // the traces are what counts
+  unsetenv("TarnoDebug");
+  EXPECT_EQ(Walk("<html><body><img src='quiet.gif'></body></html>"), 0);
+  std::ifstream file(data_dir().File("log.txt"), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const Case& c : cases)
+    for (const std::string& trace : c.traces) EXPECT_NE(log.find(trace), std::string::npos) << trace << "\n" << log;
+  EXPECT_EQ(log.find("quiet.gif"), std::string::npos) << log;  // nothing is traced at the usual level
+}
+
 TEST_F(ImageImport, AFileLinksLabelIsHeldInTheNotesCharacterSet) {
   ASSERT_EQ(plat::AttachBytes(note_, "%PDF", 4, "report.pdf", 0), 0);
   import_->auto_attach_files = 1;
