@@ -191,6 +191,13 @@ TEST_F(TableImport, FixedWidthScalesTheGivenColumns) {
   EXPECT_EQ(widths[2], 2468);
 }
 
+TEST_F(TableImport, AShareLargerThanAColumnCanHoldKeepsToTheLargestWidth) {
+  ASSERT_EQ(Walk("<body><table><tr><td width=5000%>a</td><td>b</td></tr></table></body>"), 0);
+  const uint16_t* widths = import_->tables->column_widths[1];
+  EXPECT_EQ(widths[0], 65535);
+  EXPECT_EQ(widths[1], kFullTableWidth / 2);
+}
+
 TEST_F(TableImport, CaptionRowsGiveNoColumnWidths) {
   // The caption row's cell is the renderer's label, not a column: its width
   // must not size the first column.
