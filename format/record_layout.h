@@ -308,6 +308,7 @@ inline constexpr uint32_t kName = 44;
 inline constexpr uint32_t kFit = 0x0001;
 inline constexpr uint32_t kDropShadow = 0x0004;
 inline constexpr uint32_t kProgrammable = 0x0008;
+inline constexpr uint32_t kV4Spacing = 0x0010;     // cells spaced as the version 4 editor did
 inline constexpr uint32_t kCellBorderColourUsed = 0x0020;
 inline constexpr uint32_t kFitToWindow = 0x0040;
 inline constexpr uint32_t kProgrammableTabs = 0x0080;

@@ -66,13 +66,8 @@ uint8_t TableFace(rtaction_info* context, html_import_context* import, const std
   return id;
 }
 
-// The low byte of a whole number of points; a size past the range of a
-// 32-bit number (or no number at all) keeps to the nearer end of it.
-uint8_t SizeByte(double whole) {
-  if (whole >= 2147483647.0) return uint8_t(int32_t(2147483647));
-  if (!(whole > -2147483648.0)) return 0;
-  return uint8_t(int32_t(whole));
-}
+// The low byte of a whole number of points.
+uint8_t SizeByte(double whole) { return uint8_t(ClampedWholeNumber(whole)); }
 
 uint8_t RoundedSize(double size) { return SizeByte(std::floor(size + 0.5)); }
 

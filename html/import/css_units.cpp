@@ -114,7 +114,12 @@ float CssLengthOrPercentToInches(const html_import_context* import, const char* 
 // whole number of pixels that went through inches comes back whole.
 int32_t InchesToPixels(const html_import_context* import, float inches) {
   const double pixels = double(inches) * kTwipsPerInch / PixelMultiplier(import);
-  if (pixels >= 2147483647.0) return 2147483647;
-  if (pixels <= -2147483647.0) return -2147483647;
-  return int32_t(pixels + (pixels >= 0 ? 1e-4 : -1e-4));
+  return ClampedWholeNumber(pixels + (pixels >= 0 ? 1e-4 : -1e-4));
+}
+
+int32_t ClampedWholeNumber(double value) {
+  if (value != value) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return int32_t(value);
 }

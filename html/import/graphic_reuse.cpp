@@ -156,6 +156,8 @@ bool EditCopy(rtaction_info* context, html_import_context* import, const image_a
         WriteWord(r + kDestWidth, image.width);
         WriteWord(r + kDestHeight, image.height);
         WriteWord(r + kResized, image.width && image.height ? 1 : 0);
+        if (!framed && import->debug_level > kImageTraceLevel)
+          LogText(0, "Looking for graphic record #4 width=%ld height=%ld", long(image.width), long(image.height));
       }
       return true;
     case kSigAltText:
@@ -311,17 +313,27 @@ class OtherDocumentRecords {
   KavelRTChunk* chunk = ActionChunk(context);
   KavelRTItem* item = chunk && chunk->Item ? chunk->Item : ActionWriter(context)->item;
   const rtbody_info* list = item && item->Backend ? item->Backend->HtmlSourceRecords : nullptr;
-  if (!FindNoCase(image.src.c_str(), "?OpenElement") || !FindNoCase(image.src.c_str(), "FieldElemFormat")) return 0;
+  TraceImage(import, "Resolved another way");
+  const bool element_url =
+      FindNoCase(image.src.c_str(), "?OpenElement") && FindNoCase(image.src.c_str(), "FieldElemFormat");
   std::optional<OtherDocumentRecords> other;
-  if (*import->base_path && FindNoCase(image.src.c_str(), import->base_path)) {
+  if (element_url && *import->base_path && FindNoCase(image.src.c_str(), import->base_path)) {
+    TraceImage(import, "Resolved another way #1");
     other.emplace(context, item, image.src);
     if (other->list()) list = other->list();
   }
-  if (!list) return 0;
-  const cdrecord_info* graphic = FindNamedGraphic(list, image.src);
+  TraceImage(import, "Resolved another way #2");
+  const cdrecord_info* graphic = nullptr;
+  if (element_url && list) {
+    TraceImage(import, "Resolved another way #3");
+    graphic = FindNamedGraphic(list, image.src);
+  }
+  TraceImage(import, graphic ? "Resolved another way #4 found=True" : "Resolved another way #4 found=False");
+  TraceImage(import, graphic ? "Resolved another way #7 found=True" : "Resolved another way #7 found=False");
   if (!graphic) return 0;
   *found = true;
   const bool framed = BeginNaming(graphic->prev, kSigBegin, kSigGraphic);
+  TraceImage(import, framed ? "Looking for graphic record #1" : "Looking for graphic record #3");
   plat::STATUS status = 0;
   if (!framed && (status = AppendImportedBegin(kSigGraphic, kGraphicBeginVersion, import))) return status;
   CopyState state;
@@ -336,6 +348,10 @@ class OtherDocumentRecords {
     const bool keep = EditCopy(context, import, image, framed, node, &copy, &state, &status);
     if (status) return status;
     if (keep && (status = Append(context, node->record_type, copy))) return status;
+    if (keep && framed && node->record_type == kSigGraphic && copy.size() > kDestHeight + 1 &&
+        import->debug_level > kImageTraceLevel)
+      LogText(0, "Updating graphic record #2a width=%ld height=%ld", long(ReadWord(copy.data() + kDestWidth)),
+              long(ReadWord(copy.data() + kDestHeight)));
   }
   if ((status = AppendMissing(context, import, element, image, framed, state))) return status;
   if (end) return AppendCDRecord(end->data, end->record_type, end->record_length, ActionWriter(context));

@@ -86,6 +86,10 @@ image_attributes ReadImageAttributes(html_import_context* import, html_node* nod
   return image;
 }
 
+void TraceImage(const html_import_context* import, const char* text) {
+  if (import && import->debug_level > kImageTraceLevel) LogText(0, "%s", text);
+}
+
 uint16_t ImageTypeOfName(const std::string& name) {
   if (FindNoCase(name.c_str(), ".gif")) return 1;
   if (FindNoCase(name.c_str(), ".jpeg") || FindNoCase(name.c_str(), ".jpg")) return 2;

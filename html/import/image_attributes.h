@@ -29,6 +29,11 @@ struct image_attributes {
 
 image_attributes ReadImageAttributes(html_import_context* import, html_node* node);
 
+// A line of how a picture was resolved, to the log when the import's debug
+// level (read as each picture starts) is above kImageTraceLevel.
+inline constexpr uint16_t kImageTraceLevel = 2;
+void TraceImage(const html_import_context* import, const char* text);
+
 // A text of the attributes for the graphic writers: null when absent.
 inline const char* TextOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 

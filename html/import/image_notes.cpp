@@ -43,8 +43,10 @@ KavelRTItem* ItemOf(rtaction_info* context) {
 
 uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 1 : 2; }
 
-[[nodiscard]] plat::STATUS WriteAttachment(rtaction_info* context, plat::DBHANDLE db, plat::NOTEHANDLE note,
-                                           const char* name, const image_attributes& image) {
+[[nodiscard]] plat::STATUS WriteAttachment(rtaction_info* context, const html_import_context* import, plat::DBHANDLE db,
+                                           plat::NOTEHANDLE note, const char* name, const image_attributes& image) {
+  TraceImage(import, "Resolved to generate inline");
+  TraceImage(import, "About to GenerateCDRecordsFromGraphicFile");
   return AppendGraphicFromAttachment(db, note, name, TypeOfAttachment(name), context, image.width, image.height,
                                      TextOrNull(image.alt), TextOrNull(image.align), TextOrNull(image.hspace),
                                      TextOrNull(image.vspace), TextOrNull(image.border_text));
@@ -59,12 +61,17 @@ uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 
   const std::string digits = image.src.substr(unid_at, kUnidDigits);
   if (!item || !ParseUNIDText(&unid, digits.c_str(), 0, 0, 0)) return 0;
   plat::NOTEHANDLE note = 0;
-  if (OpenNoteByUNID(import->session, item->DatabaseHandle, &unid, &note, 0, 0, nullptr)) return 0;
+  TraceImage(import, "Resolved as unid");
+  if (OpenNoteByUNID(import->session, item->DatabaseHandle, &unid, &note, 0, 0, nullptr)) {
+    TraceImage(import, "Resolved as unid but unable to open");
+    return 0;
+  }
   plat::STATUS status = 0;
   char name[kNameMax] = {};
-  if (AttachmentExists(note, name, 1, 0)) status = WriteAttachment(context, item->DatabaseHandle, note, name, image);
+  if (AttachmentExists(note, name, 1, 0)) status = WriteAttachment(context, import, item->DatabaseHandle, note, name, image);
   char key[kAttachKeySize] = {};
   (void)plat::ItemGetText(note, "AttachKey", key, sizeof key);
+  if (*key && import->debug_level > 0) LogText(0, "Recognized as profile note");
   (void)plat::NoteClose(note);
   if (!*key || status) return status;  // a picture not written keeps its key
   return plat::ProfileDelete(item->DatabaseHandle, key, uint16_t(std::strlen(key)), nullptr, 0);
@@ -79,16 +86,22 @@ uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 
   std::string key;
   if (!ImageViewKey(src, import->image_view, &key)) return kStatusBadInput;
   plat::DHANDLE table = 0;
-  if (const plat::STATUS selected = SelectImageViewNotes(import, db, key, &table)) return selected;
+  if (const plat::STATUS selected = SelectImageViewNotes(import, db, key, &table)) {
+    if (import->debug_level > kImageTraceLevel) LogText(0, "Resolved as note id but error %d", int(selected));
+    return selected;
+  }
+  TraceImage(import, "Resolved as note id");
   plat::STATUS status = 0;
   plat::NOTEID id = 0;
   plat::NOTEHANDLE note = 0;
-  if (plat::IdScan(table, true, &id) && !(status = plat::NoteOpen(db, id, 0, &note))) {
+  const bool first = plat::IdScan(table, true, &id);
+  if (!first) TraceImage(import, "Resolved as note id but no note id");
+  if (first && !(status = plat::NoteOpen(db, id, 0, &note))) {
     char name[kNameMax] = {};
     const char* named = FindNoCase(src.c_str(), "/$File/");
     const bool by_name = own && named && std::strlen(named) > 7;
     if (by_name) std::snprintf(name, sizeof name, "%s", named + 7);
-    if (AttachmentExists(note, name, by_name ? 0 : 1, 0)) status = WriteAttachment(context, db, note, name, image);
+    if (AttachmentExists(note, name, by_name ? 0 : 1, 0)) status = WriteAttachment(context, import, db, note, name, image);
     (void)plat::NoteClose(note);
     // A picture that could not be written keeps its note.
     if (!status && !(import->import_flags & kImportImageNotes)) status = plat::NoteDelete(db, id);
@@ -129,6 +142,7 @@ bool WriteEditorNoteImage(rtaction_info* context, html_import_context* import, c
   const char* unid = FindNoCase(src.c_str(), "/0/");
   const char* file = FindNoCase(src.c_str(), "$File");
   if (file && unid && file == unid + kFileAfterUnid && NamesPicture(src) && *base && Contains(src, base)) {
+    TraceImage(import, "Resolved as local profile image");
     *status = WriteProfileImage(context, import, image, size_t(unid - src.c_str()) + 3);
     return true;
   }
@@ -142,11 +156,13 @@ bool WriteImageViewImage(rtaction_info* context, html_import_context* import, co
   if (!*import->image_view || !Contains(src, "$File") || !Contains(src, import->image_view) || !NamesPicture(src))
     return false;
   if (import->db_resource && *import->db_resource && Contains(src, import->db_resource)) {
+    TraceImage(import, "Resolved as local db resource image");
     *status = WriteImageViewPicture(context, import, image, import->resource_db, false);
     return true;
   }
   KavelRTItem* item = ItemOf(context);
   if (item && *import->base_path && Contains(src, import->base_path)) {
+    TraceImage(import, "Resolved as local image");
     *status = WriteImageViewPicture(context, import, image, item->DatabaseHandle, true);
     return true;
   }

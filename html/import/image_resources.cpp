@@ -54,11 +54,13 @@ bool AttachmentIcon(rtaction_info* context, html_import_context* import, html_no
   if (!InsideLink(import, node) || !import->resolve_local_resources) return false;
   const std::string& src = image.src;
   if (Contains(src, "/icons/fileatt.gif") && ResourceExists(import, "icons/fileatt.gif")) {
+    TraceImage(import, "Inside second condition");
     *status = ImportResource(context, image, "icons/fileatt.gif", import->replica_id_text);
     return true;
   }
   if ((Contains(src, "/icons/fileattsm.gif") || Contains(src, "/icons/vwicn005.gif")) &&
       ResourceExists(import, "icons/fileattsm.gif")) {
+    TraceImage(import, "Inside third condition");
     *status = import->attachment_icon ? 0 : ImportResource(context, image, "icons/fileattsm.gif",
                                                            import->replica_id_text);
     return true;
@@ -74,6 +76,7 @@ bool ResourceDatabasePath(rtaction_info* context, html_import_context* import, c
   if (!at) return false;
   const char* rest = at + std::strlen(import->db_resource);
   if (!*rest || !ResourceExists(import, rest + 1)) return false;
+  TraceImage(import, "Inside third and a half condition");
   *status = ImportResource(context, image, rest + 1, import->replica_id_text);
   return true;
 }
@@ -88,6 +91,7 @@ bool LocalResourcePrefix(rtaction_info* context, html_import_context* import, co
   if (!at) return false;
   for (const char* name : {at + 1, at + std::strlen(prefix)}) {
     if (!ResourceExists(import, name)) continue;
+    TraceImage(import, "Inside fourth condition");
     *status = ImportResource(context, image, name, import->replica_id_text);
     return true;
   }
@@ -108,15 +112,18 @@ bool ThisDatabaseResource(rtaction_info* context, html_import_context* import, c
     return false;
   const std::string name = src.substr(base + 2);
   if (!ResourceExists(import, name)) return false;
+  TraceImage(import, "Inside fifth condition");
   *status = ImportResource(context, image, name, import->replica_id_text);
   return true;
 }
 
 // The renderer's resource URL of another database: "/__" and its replica
 // ID; the database is found by that ID, with the importing user's rights.
-bool OtherDatabaseResource(rtaction_info* context, const image_attributes& image, plat::STATUS* status) {
+bool OtherDatabaseResource(rtaction_info* context, const html_import_context* import, const image_attributes& image,
+                           plat::STATUS* status) {
   const std::string& src = image.src;
   if (src.compare(0, 3, "/__") != 0 || !Contains(src, "OpenImageResource")) return false;
+  TraceImage(import, "Inside fifth plus condition");
   const std::string options = ReplicaOption(src.c_str() + 3);
   *status = ImportResource(context, image, src.size() > kOtherDatabaseNameAt ? src.substr(kOtherDatabaseNameAt) : "",
                            options.c_str());
@@ -147,6 +154,6 @@ bool WriteResourceImage(rtaction_info* context, html_import_context* import, htm
   return AttachmentIcon(context, import, node, image, status) ||
          ResourceDatabasePath(context, import, image, status) ||
          LocalResourcePrefix(context, import, image, status) ||
-         ThisDatabaseResource(context, import, image, status) || OtherDatabaseResource(context, image, status) ||
+         ThisDatabaseResource(context, import, image, status) || OtherDatabaseResource(context, import, image, status) ||
          EditorResource(context, import, image, status);
 }

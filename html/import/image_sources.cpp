@@ -217,13 +217,16 @@ bool IsLocalFilePath(const html_import_context* import, const std::string& src) 
 }
 
 // An attachment of the document itself ("$File/name" or "./$File/name").
-[[nodiscard]] plat::STATUS WriteOwnAttachment(rtaction_info* context, const image_attributes& image) {
+[[nodiscard]] plat::STATUS WriteOwnAttachment(rtaction_info* context, const html_import_context* import,
+                                             const image_attributes& image) {
   const size_t prefix = Begins(image.src, "./") ? 8 : 6;
   KavelRTItem* item = ItemOf(context);
   if (!item || image.src.size() <= prefix) return 0;
   char name[kNameMax] = {};
   std::snprintf(name, sizeof name, "%s", image.src.c_str() + prefix);
   if (!AttachmentExists(item->Handle, name, 0, 1)) return 0;
+  TraceImage(import, "Resolved to generate inline");
+  TraceImage(import, "About to GenerateCDRecordsFromGraphicFile");
   uint16_t type = ImageTypeOfName(name);
   if (!type) type = 2;
   return AppendGraphicFromAttachment(item->DatabaseHandle, item->Handle, name, type, context, image.width,
@@ -291,30 +294,51 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
   return ApplyImageOptions(kUrlKind, image.src.c_str(), options.c_str(), context);
 }
 
+// The address about to be resolved, and for a "cid:" address whether the
+// message the page came in has parts to match it.
+void TraceResolving(html_import_context* import, const std::string& src) {
+  import->debug_level = GetDebugLevel(import->session);
+  if (import->debug_level <= kImageTraceLevel) return;
+  const char* product = import->session ? import->session->ProductName : "";
+  LogText(0, "%s: Resolving image address '%s'", product, src.c_str());
+  if (!Begins(src, "cid:")) return;
+  if (import->image_parts) LogText(0, "%s: Possible image packets to match '%s'", product, src.c_str());
+  else LogText(0, "%s: No image packets to match '%s'", product, src.c_str());
+}
+
 // The source kinds in their order; the first that claims src writes it.
 [[nodiscard]] plat::STATUS WriteImageSource(rtaction_info* context, html_import_context* import, html_node* node,
                                             const image_attributes& image) {
   const std::string& src = image.src;
   if (zipentry* entry = PackageEntryOf(import, src)) return WritePackageEntry(context, import, node, image, entry);
   if (Begins(src, "data:")) return WriteDataUri(context, import, node, image);
-  if (InsideLink(import, node) && IsLinkIcon(src)) return 0;  // the Notes link shows its own icon
+  if (InsideLink(import, node) && IsLinkIcon(src)) {
+    TraceImage(import, "Inside first condition");
+    return 0;  // the Notes link shows its own icon
+  }
   plat::STATUS status = 0;
   if (WriteResourceImage(context, import, node, image, &status)) return status;
-  if (IsLocalFilePath(import, src)) return WriteLocalFile(context, import, node, image);
+  if (IsLocalFilePath(import, src)) {
+    TraceImage(import, "Inside sixth condition");
+    return WriteLocalFile(context, import, node, image);
+  }
   const mime_image_part* parts = import->image_parts;
   if (Begins(src, "cid:") && parts) {
+    TraceImage(import, "cid condition");
     if (src.compare(4, 3, "_a_") == 0 && src.find('.') == std::string::npos) return 0;
     return WritePart(context, import, node, image, PartByCid(parts, src.c_str() + 4));
   }
-  if (Contains(src, "xsp/.ibmmodres/persistence/DominoDoc-") && parts)
+  if (Contains(src, "xsp/.ibmmodres/persistence/DominoDoc-") && parts) {
+    TraceImage(import, "xsp/.ibmmodres/persistence/DominoDoc- -> cid condition");
     return WritePart(context, import, node, image, PartByLastSegment(parts, src));
+  }
   if (Contains(src, "$File") && Contains(src, "?OpenElement") && !Contains(src, "FieldElemFormat"))
     return WriteElementAttachment(context, image);
   if (import->in_link && !Begins(src, "0/") && Contains(src, "/M1.")) return 0;
   if (WriteEditorNoteImage(context, import, image, &status)) return status;
   if ((Begins(src, "$File/") || Begins(src, "./$File/")) &&
       (Contains(src, ".gif") || Contains(src, ".jp") || Contains(src, ".png")))
-    return WriteOwnAttachment(context, image);
+    return WriteOwnAttachment(context, import, image);
   if (WriteImageViewImage(context, import, image, &status)) return status;
   bool found = false;
   const plat::STATUS copied = CopyRenderedGraphic(context, import, node, image, &found);
@@ -334,6 +358,7 @@ void AskSizeOfUrl(const std::string& src, image_attributes* image) {
   if (image.src.empty()) return 0;
   // A package's own names are its entries' names, whatever they climb.
   if (!PackageOf(import)) image.src.erase(0, EditorParentSteps(import, image.src.c_str()));
+  TraceResolving(import, image.src);
   FirstFailure status;
   status(WriteImageSource(context, import, node, image));
   status(ConvertImageMap(context, import, image.usemap));

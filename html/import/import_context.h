@@ -192,5 +192,8 @@ float CssLengthOrPercentToInches(const html_import_context* import, const char* 
 // so 5 or 2 of them go; 0 for any other address or without the editor-paths
 // flag.
 uint32_t EditorParentSteps(const html_import_context* import, const char* address);
+// A number as a 32-bit whole number, truncated toward zero; one past that
+// range keeps to its nearer end, and what is no number gives 0.
+int32_t ClampedWholeNumber(double value);
 // Inches as pixels of the import's pixel multiplier, truncated toward zero.
 int32_t InchesToPixels(const html_import_context* import, float inches);

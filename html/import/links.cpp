@@ -89,7 +89,7 @@ std::string UrlOf(const html_import_context* import, const std::string& href) {
   return href;
 }
 
-int RoundHalfUp(double value) { return int(std::floor(value + 0.5)); }
+int RoundHalfUp(double value) { return ClampedWholeNumber(std::floor(value + 0.5)); }
 
 std::string FontSizeWord(html_import_context* import, const char* value) {
   const double number = std::strtod(value, nullptr);

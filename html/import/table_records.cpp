@@ -219,6 +219,18 @@ void PutLabelFont(Writer& out, rtaction_info* context, html_node* node) {
   out.Put(record, kSigTabs, table_tabs::kLength);
 }
 
+// A page made for the way back says in the table's own style whether its
+// cells were spaced as the version 4 editor did.
+void KeepSpacingVersion(const html_import_context* import, html_node* table, uint8_t* pretable) {
+  if (!(import->import_flags & kImportRoundtrip)) return;
+  const StyleValue spacing = InlineStyleOf(table, "--dompretable");
+  if (!spacing) return;
+  uint32_t flags = ReadDword(pretable + table_extension::kFlags);
+  if (FindNoCase(spacing.get(), "v4spacing")) flags |= table_extension::kV4Spacing;
+  else flags &= ~table_extension::kV4Spacing;
+  WriteDword(pretable + table_extension::kFlags, flags);
+}
+
 bool OmitsTrailingParagraph(html_node* table) {
   const auto starts_block = [](const html_node* node) {
     return IsEither(node, {g_tags.div, g_tags.p, g_tags.h1, g_tags.h2, g_tags.h3});
@@ -315,6 +327,7 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
   if (tables->full_width) WriteDword(pretable + table_extension::kFlags, table_extension::kFit);
   out.Keep(ParseTableProperties(import->session, context, kSigPreTable, pretable, sizeof pretable,
                                 import->options ? import->options : "", 0));
+  KeepSpacingVersion(import, table, pretable);
   uint16_t margin = kLeftMargin;
   if (!OptionInches(import, "TableMarginLeft=", &margin)) margin = MarginOfParagraph(import, before_table);
   uint16_t extent = 0;

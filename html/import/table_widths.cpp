@@ -30,13 +30,14 @@ std::string WidthOf(const html_import_context* import, html_node* node) {
 bool ColumnWidth(const html_import_context* import, const std::string& text, uint16_t table_width, int columns,
                  uint16_t* twips) {
   if (text.empty() || !IsAsciiDigit(text[0])) return false;
+  double value;
   if (text.find('%') != std::string::npos) {
-    *twips = uint16_t(std::strtod(text.c_str(), nullptr) / 100.0 * table_width);
-    return true;
+    value = std::strtod(text.c_str(), nullptr) / 100.0 * table_width;
+  } else {
+    value = CssLengthToInches(import, text.c_str(), kUnreadableInches / float(columns)) * kTwipsPerInch;
   }
-  const float inches = CssLengthToInches(import, text.c_str(), kUnreadableInches / float(columns));
-  const float value = inches * kTwipsPerInch;
-  *twips = uint16_t(value < 0 ? 0 : value > 65535 ? 65535 : value);
+  // A width no column can hold keeps to the largest one.
+  *twips = uint16_t(value > 65535 ? 65535 : value > 0 ? value : 0);
   return true;
 }
 

@@ -191,6 +191,13 @@ TEST_F(TableImport, FixedWidthScalesTheGivenColumns) {
   EXPECT_EQ(widths[2], 2468);
 }
 
+TEST_F(TableImport, AShareLargerThanAColumnCanHoldKeepsToTheLargestWidth) {
+  ASSERT_EQ(Walk("<body><table><tr><td width=5000%>a</td><td>b</td></tr></table></body>"), 0);
+  const uint16_t* widths = import_->tables->column_widths[1];
+  EXPECT_EQ(widths[0], 65535);
+  EXPECT_EQ(widths[1], kFullTableWidth / 2);
+}
+
 TEST_F(TableImport, CaptionRowsGiveNoColumnWidths) {
   // The caption row's cell is the renderer's label, not a column: its width
   // must not size the first column.
@@ -449,6 +456,29 @@ TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
   const std::string after = Shape().substr(Shape().find(" E "));
   EXPECT_EQ(std::count(after.begin(), after.end(), 'P'), 1) << after;
   EXPECT_EQ(after.substr(after.size() - 4), " Tx ") << after;
+}
+
+TEST_F(TableImport, RoundTripTablesKeepTheirSpacingVersion) {
+  struct Case {
+    bool round_trip;
+    const char* style;
+    bool v4;
+  } cases[] = {
+      {true, "--dompretable: v4spacing", true},
+      {true, "--dompretable: plain", false},
+      {false, "--dompretable: v4spacing", false},  // only pages made for the way back say so
+      {true, "color: red", false},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) StartAnotherImport();
+    first = false;
+    import_->import_flags = c.round_trip ? kImportRoundtrip : 0;
+    ASSERT_EQ(Walk(std::string("<body><table style='") + c.style + "'><tr><td>a</td></tr></table></body>"), 0);
+    cdrecord_info* extension = Of(kSigPreTable).at(0);
+    EXPECT_EQ((extension->data[table_extension::kFlags] & table_extension::kV4Spacing) != 0, c.v4)
+        << c.style << " " << c.round_trip;
+  }
 }
 
 TEST_F(TableImport, ANestedTableIsNoWiderThanItsTable) {
@@ -763,7 +793,9 @@ TEST(LinkParts, AnchorsAndFontSizes) {
   const struct {
     const char* css;
     const char* word;
-  } cases[] = {{"14px", " 11pt"}, {"1.5em", " 15pt"}, {"0.1pc", " 2pt"}, {"12", " 12pt"}, {"9pt", " 9pt"}};
+  } cases[] = {{"14px", " 11pt"}, {"1.5em", " 15pt"}, {"0.1pc", " 2pt"}, {"12", " 12pt"}, {"9pt", " 9pt"},
+               // sizes past a whole number keep to its largest
+               {"1e30px", " 2147483647pt"}, {"1e30em", " 2147483647pt"}, {"1e30pc", " 2147483647pt"}};
   for (const auto& c : cases) EXPECT_EQ(LinkFontSizeWord(import, c.css), c.word) << c.css;
   ReleaseImportContext(nullptr, import, true);
 }

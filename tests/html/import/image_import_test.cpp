@@ -467,6 +467,42 @@ TEST_F(ImageImport, RenderedGraphicIsCopiedFromTheSourceRecords) {
   EXPECT_EQ(framed.bytes[2], AltRecord("old"));
 }
 
+TEST_F(ImageImport, CopyingARenderedGraphicIsTraced) {
+  SourceList framed;
+  framed.Add(kSigBegin, Marker(kSigBegin, kSigGraphic));
+  framed.Add(kSigGraphic, GraphicRecord());
+  framed.Add(kSigEnd, Marker(kSigEnd, kSigGraphic));
+  framed.Link();
+  SourceList bare;
+  bare.Add(kSigGraphic, GraphicRecord());
+  bare.Add(kSigText, {0x85, 0xFF, 8, 0, 0, 0, 0, 0});
+  bare.Link();
+  const std::string img = "<img width=50 height=40 src='http://h/db.nsf/0/x/Body/0.1A4?OpenElement&amp;FieldElemFormat=gif'>";
+  struct Case {
+    SourceList* source;
+    std::vector<std::string> traces;
+  } cases[] = {
+      {&framed,
+       {"Resolved another way #2", "Resolved another way #3", "Looking for graphic record #1",
+        "Updating graphic record #2a width=50 height=40", "Resolved another way #4 found=True",
+        "Resolved another way #7 found=True"}},
+      {&bare, {"Looking for graphic record #3", "Looking for graphic record #4 width=50 height=40"}},
+  };
+  setenv("TarnoDebug", "3", 1);
+  for (const Case& c : cases) {
+    item_->Backend->HtmlSourceRecords = &c.source->list;
+    (void)Walk("<html><body>" + img + "</body></html>");  // the traces are what counts
+  }
+  item_->Backend->HtmlSourceRecords = nullptr;
+  (void)Walk("<html><body>" + img + "</body></html>");
+  unsetenv("TarnoDebug");
+  std::ifstream file(data_dir().File("log.txt"), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const Case& c : cases)
+    for (const std::string& trace : c.traces) EXPECT_NE(log.find(trace), std::string::npos) << trace << "\n" << log;
+  EXPECT_NE(log.find("Resolved another way #4 found=False"), std::string::npos) << log;  // no source records
+}
+
 // An HTML-attributes record: id "i", the extra text, name "n".
 std::vector<uint8_t> IdNameRecord(const std::string& extra) {
   std::vector<uint8_t> r(26 + 1 + extra.size() + 1);
@@ -744,6 +780,28 @@ TEST_F(ImageImport, AnImageViewLinkTracesHowItWasResolved) {
   std::ifstream file(data_dir().File("log.txt"), std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(log.find("Resolved as note id but error"), std::string::npos) << log;  // the view is not there
+}
+
+TEST_F(ImageImport, ResolvingAPictureIsTracedAtAHighDebugLevel) {
+  const std::string product = session_.ProductName;
+  struct Case {
+    const char* body;
+    std::vector<std::string> traces;
+  } cases[] = {
+      {"<img src='cid:abc'>",
+       {product + ": Resolving image address 'cid:abc'", product + ": No image packets to match 'cid:abc'"}},
+      {"<a href='http://h/x'><img src='../icons/doclink.gif'>t</a>", {"Inside first condition"}},
+      {"<img src='/__0123456789ABCDEF.nsf/a.gif?OpenImageResource'>", {"Inside fifth plus condition"}},
+  };
+  setenv("TarnoDebug", "3", 1);
+  for (const Case& c : cases) (void)Walk(std::string("<html><body>") + c.body + "</body></html>");  // the traces are what counts
+  unsetenv("TarnoDebug");
+  EXPECT_EQ(Walk("<html><body><img src='quiet.gif'></body></html>"), 0);
+  std::ifstream file(data_dir().File("log.txt"), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const Case& c : cases)
+    for (const std::string& trace : c.traces) EXPECT_NE(log.find(trace), std::string::npos) << trace << "\n" << log;
+  EXPECT_EQ(log.find("quiet.gif"), std::string::npos) << log;  // nothing is traced at the usual level
 }
 
 TEST_F(ImageImport, AFileLinksLabelIsHeldInTheNotesCharacterSet) {
