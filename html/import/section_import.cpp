@@ -82,7 +82,8 @@ std::string BorderColour(const html_import_context* import, html_node* div) {
   }
   if (colour.empty()) {
     int32_t owned = 0;
-    const StyleValue border(GetSectionStyleValue(div, "border-color", &owned), owned);
+    char* value = GetSectionStyleValue(div, "border-color", &owned);
+    const StyleValue border(value, owned);  // `owned` is known only after the look-up
     if (border) colour = border.get();
   }
   if (colour.empty())
