@@ -186,6 +186,21 @@ TEST_F(Converters, ListTypes) {
   }
 }
 
+// A list's margin in percent steps by its padding when that is in percent
+// too, else by a quarter.
+TEST_F(Converters, PercentListMarginsStepByAPercentPadding) {
+  auto percent = [&](const char* style) {
+    const auto pabs = Only(Convert(std::string("<p>x</p><ul style='") + style + "'><li>a</li></ul>"), kSigPabDefinition);
+    uint32_t most = 0;
+    for (const Record& r : pabs) most = std::max<uint32_t>(most, Pab(r)->LeftMarginPercent);
+    return most;
+  };
+  const uint32_t fifteen = percent("margin-left:15%");
+  EXPECT_NE(fifteen, 0u);
+  EXPECT_EQ(percent("margin-left:10%;padding-left:5%"), fifteen);
+  EXPECT_EQ(percent("margin-left:15%;padding-left:0.5in"), fifteen);
+}
+
 TEST_F(Converters, ListItemsShareTheListsDefinition) {
   const auto records = Convert("<p>x</p><ul><li>a</li><li>b</li><li>c</li></ul>");
   // The first p joins the body's paragraph; the list writes the first
