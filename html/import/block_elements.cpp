@@ -135,6 +135,7 @@ bool JoinsParagraph(const html_import_context* import, const html_node* node) {
   if (neutral && !node->previous && (IsTag(parent, g_tags.div) || IsTag(parent, g_tags.p) || IsTag(parent, g_tags.center)))
     return true;
   if (import->word_html && IsTag(node, g_tags.p) && !node->previous && IsTag(parent, g_tags.div)) return true;
+  // The renderer's "line-height:normal;" on the body's first block says nothing.
   if (div_or_p && first_of_body && HasOnlyDefaultDirection(node)) return true;
   if (neutral && !node->previous && (IsTag(parent, g_tags.td) || IsTag(parent, g_tags.th))) return true;
   return false;
@@ -183,6 +184,9 @@ bool HasOnlyNeutralAttributes(const html_node* node) {
 bool HasOnlyDefaultDirection(const html_node* node) {
   for (const html_attribute* a = node->attributes; a; a = a->next) {
     if (!a->name) continue;
+    if (std::strcmp(a->name, "style") == 0 && a->value &&
+        std::strcmp(a->value, "line-height:normal;") == 0)
+      continue;
     const char* v = a->value ? a->value : "";
     if (std::strcmp(a->name, "dir") == 0 && (!v[0] || std::strcmp(v, "ltr") == 0)) continue;
     if (std::strcmp(a->name, "align") == 0 && (!v[0] || std::strcmp(v, "left") == 0)) continue;

@@ -95,6 +95,23 @@ TEST_F(Converters, EqualParagraphsShareOneDefinition) {
   EXPECT_EQ(Only(records, kSigParagraph).size(), 1u) << "the body's first block writes no paragraph record";
 }
 
+// The body's first block goes on in the paragraph it is imported into, also
+// when it carries the renderer's "line-height:normal;"; any other style
+// gives it a paragraph definition of its own.
+TEST_F(Converters, FirstBlockOfTheBodyWithTheRenderersLineHeight) {
+  const struct {
+    const char* html;
+    size_t definitions;
+  } cases[] = {
+      {"<body><p>a</p></body>", 0},
+      {"<body><p style=\"line-height:normal;\">a</p></body>", 0},
+      {"<body><p style=\"line-height:normal;\" dir=\"ltr\">a</p></body>", 0},
+      {"<body><p style=\"margin-left:1in\">a</p></body>", 1},
+      {"<body><p>a</p><p style=\"line-height:normal;\" class=\"x\">b</p></body>", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Only(Convert(c.html), kSigPabDefinition).size(), c.definitions) << c.html;
+}
+
 TEST_F(Converters, PageBreaks) {
   const auto after = Convert("<p>x</p><p style='page-break-after:always'>a</p><p>b</p>");
   const auto pabs = Only(after, kSigPabDefinition);
