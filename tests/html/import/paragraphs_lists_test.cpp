@@ -330,6 +330,18 @@ TEST(NotesTabStops, MoreThanTheDefinitionHoldsAreLeftOut) {
   EXPECT_EQ(definition->TabTypes, 3u | (2u << 2));
 }
 
+// Positions past what a stop holds (22.75 inches) stay at its end, and
+// ones before the margin at the margin; a number too large for any integer
+// is no exception.
+TEST(NotesTabStops, PositionsStayWithinAStop) {
+  alignas(4) uint8_t pab[kPabRecordSize] = {};
+  ApplyNotesTabs(pab, "L30 R-1 C1e12 D-1e12 L2");
+  const auto* definition = reinterpret_cast<const CDPABDEFEXT*>(pab);
+  ASSERT_EQ(definition->Tabs, 5);
+  const std::vector<int> expected = {32767, 0, 32767, 0, 2880};
+  EXPECT_EQ(std::vector<int>(definition->Tab, definition->Tab + 5), expected);
+}
+
 // The marking of delimited sections in a list of text records.
 class Marking : public ::testing::Test {
  protected:
