@@ -63,17 +63,17 @@ bool AttributeIs(const html_attribute* a, const char* name, const char* value) {
 // em over the base size, a keyword, a percentage, a bare number).
 uint8_t BlockFontSize(html_import_context* import, const char* value, uint8_t current) {
   const double number = std::atof(value);
-  if (std::strstr(value, "px")) return uint8_t(std::floor(number * 0.77 + 0.5));
-  if (std::strstr(value, "pt")) return uint8_t(number);
-  if (std::strstr(value, "pc")) return uint8_t(number * 12);
+  if (std::strstr(value, "px")) return FontPointsOf(std::floor(number * 0.77 + 0.5));
+  if (std::strstr(value, "pt")) return FontPointsOf(number);
+  if (std::strstr(value, "pc")) return FontPointsOf(number * 12);
   if (std::strstr(value, "em")) {
     const double points = std::floor(number * ImportBasePointSize(import) + 0.5);
-    return uint8_t(points < 2 ? 2 : points);
+    return FontPointsOf(points < 2 ? 2 : points);
   }
   if ((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z'))
     return CssFontSizeKeywordToPoints(import, value, current);
-  if (std::strchr(value, '%')) return uint8_t(number / 100 * current);
-  return uint8_t(number);
+  if (std::strchr(value, '%')) return FontPointsOf(number / 100 * current);
+  return FontPointsOf(number);
 }
 
 void ApplyBlockFontSize(html_import_context* import, html_node* node) {
