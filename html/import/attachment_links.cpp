@@ -151,21 +151,38 @@ bool RewriteBackgrounds(const Folder& folder, html_node* node) {
   return replaced;
 }
 
-void RewriteChain(const Folder& folder, html_import_context* import, html_node* first, int32_t depth) {
-  for (html_node* node = first; node; node = node->next) {
+// The node after `node` and everything below it, climbing back no higher
+// than `top`; null at the end of the chain.
+html_node* NextAfter(html_node* node, const html_node* top) {
+  while (node && !node->next) {
+    node = node->parent;
+    if (node == top) return nullptr;
+  }
+  return node ? node->next : nullptr;
+}
+
+// Every node of the chain and below it in document order, without
+// recursion: a message body may nest deeper than a call stack carries. An
+// element whose references were rewritten keeps its children as they are.
+void RewriteChain(const Folder& folder, html_import_context* import, html_node* first) {
+  const html_node* top = first ? first->parent : nullptr;
+  for (html_node* node = first; node;) {
     import->skip_children = node->type == CommentNode || node->type == PiNode;
     const bool element = (node->type == StartTag || node->type == SelfClosingTag) && node->element;
-    if (element && ElementIs(node, "img") && RewriteImage(folder, node)) continue;
-    if (element && IsStyledElement(node) && RewriteBackgrounds(folder, node)) continue;
-    if (node->first_child && !import->skip_children) RewriteChain(folder, import, node->first_child, depth + 1);
+    const bool rewritten = element && ((ElementIs(node, "img") && RewriteImage(folder, node)) ||
+                                       (IsStyledElement(node) && RewriteBackgrounds(folder, node)));
+    if (!rewritten && node->first_child && !import->skip_children)
+      node = node->first_child;
+    else
+      node = NextAfter(node, top);
   }
 }
 
 }  // namespace
 
-void RewriteAttachmentLinks(rtaction_info* context, html_import_context* import, html_node* tree, int32_t depth) {
+void RewriteAttachmentLinks(rtaction_info* context, html_import_context* import, html_node* tree, int32_t) {
   if (!context || !import) return;
   const char* path = ActionText2(context);
   Folder folder{path ? path : "", reinterpret_cast<const mime_image_part*>(ActionText1(context))};
-  RewriteChain(folder, import, tree, depth);
+  RewriteChain(folder, import, tree);
 }

@@ -63,17 +63,17 @@ bool AttributeIs(const html_attribute* a, const char* name, const char* value) {
 // em over the base size, a keyword, a percentage, a bare number).
 uint8_t BlockFontSize(html_import_context* import, const char* value, uint8_t current) {
   const double number = std::atof(value);
-  if (std::strstr(value, "px")) return uint8_t(std::floor(number * 0.77 + 0.5));
-  if (std::strstr(value, "pt")) return uint8_t(number);
-  if (std::strstr(value, "pc")) return uint8_t(number * 12);
+  if (std::strstr(value, "px")) return FontPointsOf(std::floor(number * 0.77 + 0.5));
+  if (std::strstr(value, "pt")) return FontPointsOf(number);
+  if (std::strstr(value, "pc")) return FontPointsOf(number * 12);
   if (std::strstr(value, "em")) {
     const double points = std::floor(number * ImportBasePointSize(import) + 0.5);
-    return uint8_t(points < 2 ? 2 : points);
+    return FontPointsOf(points < 2 ? 2 : points);
   }
   if ((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z'))
     return CssFontSizeKeywordToPoints(import, value, current);
-  if (std::strchr(value, '%')) return uint8_t(number / 100 * current);
-  return uint8_t(number);
+  if (std::strchr(value, '%')) return FontPointsOf(number / 100 * current);
+  return FontPointsOf(number);
 }
 
 void ApplyBlockFontSize(html_import_context* import, html_node* node) {
@@ -135,6 +135,7 @@ bool JoinsParagraph(const html_import_context* import, const html_node* node) {
   if (neutral && !node->previous && (IsTag(parent, g_tags.div) || IsTag(parent, g_tags.p) || IsTag(parent, g_tags.center)))
     return true;
   if (import->word_html && IsTag(node, g_tags.p) && !node->previous && IsTag(parent, g_tags.div)) return true;
+  // The renderer's "line-height:normal;" on the body's first block says nothing.
   if (div_or_p && first_of_body && HasOnlyDefaultDirection(node)) return true;
   if (neutral && !node->previous && (IsTag(parent, g_tags.td) || IsTag(parent, g_tags.th))) return true;
   return false;
@@ -183,6 +184,9 @@ bool HasOnlyNeutralAttributes(const html_node* node) {
 bool HasOnlyDefaultDirection(const html_node* node) {
   for (const html_attribute* a = node->attributes; a; a = a->next) {
     if (!a->name) continue;
+    if (std::strcmp(a->name, "style") == 0 && a->value &&
+        std::strcmp(a->value, "line-height:normal;") == 0)
+      continue;
     const char* v = a->value ? a->value : "";
     if (std::strcmp(a->name, "dir") == 0 && (!v[0] || std::strcmp(v, "ltr") == 0)) continue;
     if (std::strcmp(a->name, "align") == 0 && (!v[0] || std::strcmp(v, "left") == 0)) continue;

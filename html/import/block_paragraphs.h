@@ -11,7 +11,8 @@ struct rtaction_info;
 // "line-height:normal;" (names and values in any case); true without any.
 bool HasOnlyNeutralAttributes(const html_node* node);
 // Every named attribute is dir (empty or "ltr") or align (empty or "left"),
-// compared exactly.
+// compared exactly; the renderer's style "line-height:normal;" (exactly so)
+// says nothing either.
 bool HasOnlyDefaultDirection(const html_node* node);
 // The paragraph of a block element: settings from its CSS, a definition
 // shared with an equal earlier one, page breaks, Notes tabs, the paragraph

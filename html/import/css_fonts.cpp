@@ -66,10 +66,7 @@ uint8_t TableFace(rtaction_info* context, html_import_context* import, const std
   return id;
 }
 
-// The low byte of a whole number of points.
-uint8_t SizeByte(double whole) { return uint8_t(ClampedWholeNumber(whole)); }
-
-uint8_t RoundedSize(double size) { return SizeByte(std::floor(size + 0.5)); }
+uint8_t RoundedSize(double size) { return FontPointsOf(std::floor(size + 0.5)); }
 
 // The point size of a font-size value; `pc_whole` reads picas as whole
 // numbers (the rules' way).
@@ -77,15 +74,16 @@ uint8_t FontSizePoints(html_import_context* import, const char* value, uint8_t c
   const double number = std::strtod(value, nullptr);
   const long whole = std::strtol(value, nullptr, 10);
   if (FindNoCase(value, "px")) return RoundedSize(number * kPointsPerPixel);
-  if (FindNoCase(value, "pt")) return uint8_t(whole);
-  if (FindNoCase(value, "pc")) return pc_whole ? uint8_t(whole * 12) : RoundedSize(number * kPointsPerPixel * 12);
+  if (FindNoCase(value, "pt")) return FontPointsOf(double(whole));
+  if (FindNoCase(value, "pc"))
+    return pc_whole ? FontPointsOf(double(whole) * 12) : RoundedSize(number * kPointsPerPixel * 12);
   if (FindNoCase(value, "em")) {
     const double size = number * ImportBasePointSize(import);
     return size < 2 ? 2 : RoundedSize(size);
   }
   if (IsAsciiLetter(value[0])) return CssFontSizeKeywordToPoints(import, value, current);
-  if (std::strchr(value, '%')) return SizeByte(number / 100 * ImportTextPointSize(import));
-  return uint8_t(whole);
+  if (std::strchr(value, '%')) return FontPointsOf(number / 100 * ImportTextPointSize(import));
+  return FontPointsOf(double(whole));
 }
 
 
@@ -173,6 +171,8 @@ uint32_t TextDecoration(uint32_t id, const char* value) {
 uint32_t FontShorthand(rtaction_info* context, html_import_context* import, const char* value, uint32_t id) {
   return FontShorthandOf(context, import, value, id);
 }
+
+uint8_t FontPointsOf(double points) { return !(points >= 1) ? 0 : points > 255 ? 255 : uint8_t(points); }
 
 uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint8_t current) {
   return FontSizePoints(import, value, current, false);

@@ -28,6 +28,9 @@ inline uint32_t ClearAttribute(uint32_t id, uint8_t bits) {
 uint32_t TextDecoration(uint32_t id, const char* value);
 // The font shorthand: weight and style words, a size and the family.
 uint32_t FontShorthand(rtaction_info* context, html_import_context* import, const char* value, uint32_t id);
+// A size as a font ID's size byte holds it: 0 (none) below a point, 255
+// past that.
+uint8_t FontPointsOf(double points);
 // The point size of a CSS font-size value (px, pt, pc, em, %, a keyword or
 // a number) over the current size.
 uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint8_t current);

@@ -2,6 +2,7 @@
 // paragraph records, references and font-carrying empty runs.
 #include "html/import/import_paragraphs.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -201,7 +202,9 @@ void ApplyNotesTabs(uint8_t* pab, const char* words) {
     if (count < kImportTabStops) {
       // More stops than the definition holds are left out.
       const uint32_t type = kind == 'C' ? 3 : kind == 'D' ? 2 : kind == 'R' ? 1 : 0;
-      definition->Tab[count] = int16_t(inches * 1440);
+      // A stop holds 0 to 32,767 twips: positions outside stay at its ends.
+      const double twips = inches * 1440;
+      definition->Tab[count] = int16_t(!(twips > 0) ? 0 : twips > INT16_MAX ? INT16_MAX : twips);
       types |= type << (2 * (count % 16));
       ++count;
     }

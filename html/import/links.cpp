@@ -164,8 +164,10 @@ bool IsNotesOrAttachmentLink(const html_import_context* import, const char* href
 }
 
 [[nodiscard]] plat::STATUS StartLink(rtaction_info* context, html_import_context* import, html_node* node) {
-  if (import->in_link) return 0;  // a link inside an open link: its text joins the open one
   const char* href_value = GetAttributeValue(node, "href");
+  // A link inside an open link: its text joins the open one. An anchor
+  // there still marks its place.
+  if (import->in_link && (href_value || !GetAttributeValue(node, "name"))) return 0;
   std::string href = href_value ? href_value : "";
   if (StartsNoCase(href.c_str(), kClipboardPrefix)) href.erase(0, sizeof kClipboardPrefix - 1);
   const char* name = GetAttributeValue(node, "name");

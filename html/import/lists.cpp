@@ -157,7 +157,10 @@ void AddIndentation(const html_import_context* import, html_node* list, std::str
                   inches, offset, offset);
     *flags2_clear = kSecondFlagsNoMargins;
   } else if (std::strchr(margin.get(), '%')) {
-    const double percent = std::atof(margin.get()) + 0.25;
+    // The step is a quarter, or the padding when that is in percent too.
+    const StyleValue padding = StyleOf(import, list, "padding-left", nullptr, 0);
+    const double step = padding && std::strchr(padding.get(), '%') ? std::atof(padding.get()) : 0.25;
+    const double percent = std::atof(margin.get()) + step;
     std::snprintf(text, sizeof text, " LeftMarginPercent='%3.0f%%' FirstLineLeftMarginPercent='%3.0f%%'", percent,
                   percent);
     *flags2_clear = 0x0004 | 0x0010;

@@ -9,6 +9,7 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "format/record_signatures.h"
+#include "html/import/css_lookup.h"
 #include "html/import/import_context.h"
 #include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
@@ -67,7 +68,8 @@ std::string GradientColour(const char* background) {
 }
 
 // The section's border colour: the first cell's gradient or background
-// colour of a styled section, else the colour of its first rule.
+// colour of a styled section, else the border colour of its content div,
+// else the colour of its first rule.
 std::string BorderColour(const html_import_context* import, html_node* div) {
   std::string colour;
   if (HasSectionClass(div) && FindDescendantByTag(div, g_tags.table, 2, 1)) {
@@ -77,6 +79,12 @@ std::string BorderColour(const html_import_context* import, html_node* div) {
       if (colour.empty())
         if (const StyleValue fill = ElementStyleOf(import, cell, "background-color")) colour = fill.get();
     }
+  }
+  if (colour.empty()) {
+    int32_t owned = 0;
+    char* value = GetSectionStyleValue(div, "border-color", &owned);
+    const StyleValue border(value, owned);  // `owned` is known only after the look-up
+    if (border) colour = border.get();
   }
   if (colour.empty())
     if (html_node* rule = FindDescendantByTag(div, g_tags.hr, 2, 1))

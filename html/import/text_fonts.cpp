@@ -235,8 +235,8 @@ void ApplySize(html_import_context* import, const html_node* base, TextFont& fon
     const bool shifted = FontIdAttributes(font.id) & (kFontSubscript | kFontSuperscript);
     if ((import->import_flags & kRoundtripFlag) && shifted && FindNoCase(value.get(), "pt") &&
         !FindNoCase(value.get(), "px"))
-      size = uint8_t(size * 5 / 4);
-    font.id = WithSize(font.id, size);
+      size = FontPointsOf(size * 5.0 / 4);
+    if (size) font.id = WithSize(font.id, size);  // none below a point: the size stays
     return;
   }
 }

@@ -88,6 +88,18 @@ TEST(AttachmentLinks, ReferencesBecomePathsInTheFolder) {
     EXPECT_EQ(Rewrite(c.body, c.folder), c.expected) << c.body << " in " << c.folder;
 }
 
+// A message body may nest far deeper than a call stack carries: the
+// reference at the bottom is still rewritten, and the one after the nest too.
+TEST(AttachmentLinks, DeepNestingIsWalkedWithoutRecursion) {
+  constexpr int kDepth = 100000;
+  std::string body;
+  for (int i = 0; i < kDepth; ++i) body += "<b>";
+  body += "<img src='cid:deep'>";
+  for (int i = 0; i < kDepth; ++i) body += "</b>";
+  body += "<p background='cid:after'>x</p>";
+  EXPECT_EQ(Rewrite(body, "f\\"), (std::vector<std::string>{"deep", "f\\after"}));
+}
+
 TEST(AttachmentLinks, MatchedPartsAreWrittenOnceUnderTheirFileName) {
   testsupport::TempDataDir dir;
   uint8_t png[] = {0x89, 'P', 'N', 'G', 1, 2};

@@ -683,6 +683,15 @@ TEST_F(TableAppend, AnchorsAndUrlLinks) {
   EXPECT_EQ(Stored(), "Tbefore Atop Hhttp://h/x Tgo  Tin /H Tjs H/base/page.html Trel /H ");
 }
 
+// An anchor inside an open link still marks its place; the link goes on.
+TEST_F(TableAppend, AnchorInsideAnOpenLink) {
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><a href='http://h/x'>go <a name=mid>x</a></a></body></html>", ""),
+            0);
+  EXPECT_EQ(Stored(), "Tbefore Hhttp://h/x Tgo  Amid /H ");
+}
+
 // The shapes of the renderer's own tables come back as the tables they
 // were rendered from: label and header rows become the labels of the rows
 // after them and take no row of their own, a tab strip in a table is passed

@@ -334,6 +334,28 @@ TEST_F(HtmlConvert, TextPastOneRecordIsSplitIntoRuns) {
   EXPECT_EQ(total, text.size());
 }
 
+// A style element is CSS unless its type names something else; a script in
+// the head is never read.
+TEST_F(HtmlConvert, HeadStyleElementsByType) {
+  const struct {
+    const char* style;
+    bool bold;
+  } cases[] = {
+      {"<style>span{font-weight:bold}</style>", true},
+      {"<style type=\"TEXT/CSS\">span{font-weight:bold}</style>", true},
+      {"<style type>span{font-weight:bold}</style>", true},
+      {"<style type=\"text/javascript\">span{font-weight:bold}</style>", false},
+      {"<script>span{font-weight:bold}</script>", false},
+  };
+  for (const auto& c : cases) {
+    ReleaseImportContext(action_.get(), import_, true);  // a fresh style sheet for each case
+    import_ = CreateImportContext(&session_);
+    EXPECT_EQ(Runs(std::string("<html><head>") + c.style + "</head><body><span>a</span></body></html>"),
+              c.bold ? "T1,1,0,10:a" : "T1,0,0,10:a")
+        << c.style;
+  }
+}
+
 TEST_F(HtmlConvert, TitleIntoTheNamedItemCutAt1024Bytes) {
   (void)Convert("<html><head><title>" + std::string(1500, 't') + "</title></head><body></body></html>",
                 "TitleField=PageTitle");

@@ -95,6 +95,23 @@ TEST_F(Converters, EqualParagraphsShareOneDefinition) {
   EXPECT_EQ(Only(records, kSigParagraph).size(), 1u) << "the body's first block writes no paragraph record";
 }
 
+// The body's first block goes on in the paragraph it is imported into, also
+// when it carries the renderer's "line-height:normal;"; any other style
+// gives it a paragraph definition of its own.
+TEST_F(Converters, FirstBlockOfTheBodyWithTheRenderersLineHeight) {
+  const struct {
+    const char* html;
+    size_t definitions;
+  } cases[] = {
+      {"<body><p>a</p></body>", 0},
+      {"<body><p style=\"line-height:normal;\">a</p></body>", 0},
+      {"<body><p style=\"line-height:normal;\" dir=\"ltr\">a</p></body>", 0},
+      {"<body><p style=\"margin-left:1in\">a</p></body>", 1},
+      {"<body><p>a</p><p style=\"line-height:normal;\" class=\"x\">b</p></body>", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Only(Convert(c.html), kSigPabDefinition).size(), c.definitions) << c.html;
+}
+
 TEST_F(Converters, PageBreaks) {
   const auto after = Convert("<p>x</p><p style='page-break-after:always'>a</p><p>b</p>");
   const auto pabs = Only(after, kSigPabDefinition);
@@ -115,7 +132,10 @@ TEST_F(Converters, BlockFontSizes) {
   struct Case {
     const char* size;
     uint8_t points;
-  } cases[] = {{"12pt", 12}, {"16px", 12}, {"2em", 20}, {"0.1em", 2}};
+  } cases[] = {{"12pt", 12}, {"16px", 12}, {"2em", 20}, {"0.1em", 2},
+               // Sizes past what a font holds stay at its largest; none below
+               // a point leaves the size as it was.
+               {"300pt", 255}, {"1e12px", 255}, {"400%", 40}, {"-5pt", 10}};
   for (const Case& c : cases) {
     const auto records = Convert(std::string("<p>x</p><p style='font-size:") + c.size + "'>y<br>z</p>");
     // The block's size is the current font's: the line break is written in it.
@@ -184,6 +204,21 @@ TEST_F(Converters, ListTypes) {
     EXPECT_EQ(styles[0], c.style) << c.html;
     EXPECT_EQ(styles.back(), 0u) << "the paragraph after the list is no list paragraph: " << c.html;
   }
+}
+
+// A list's margin in percent steps by its padding when that is in percent
+// too, else by a quarter.
+TEST_F(Converters, PercentListMarginsStepByAPercentPadding) {
+  auto percent = [&](const char* style) {
+    const auto pabs = Only(Convert(std::string("<p>x</p><ul style='") + style + "'><li>a</li></ul>"), kSigPabDefinition);
+    uint32_t most = 0;
+    for (const Record& r : pabs) most = std::max<uint32_t>(most, Pab(r)->LeftMarginPercent);
+    return most;
+  };
+  const uint32_t fifteen = percent("margin-left:15%");
+  EXPECT_NE(fifteen, 0u);
+  EXPECT_EQ(percent("margin-left:10%;padding-left:5%"), fifteen);
+  EXPECT_EQ(percent("margin-left:15%;padding-left:0.5in"), fifteen);
 }
 
 TEST_F(Converters, ListItemsShareTheListsDefinition) {
@@ -296,6 +331,18 @@ TEST(NotesTabStops, MoreThanTheDefinitionHoldsAreLeftOut) {
   EXPECT_EQ(definition->Tabs, 4);
   EXPECT_EQ(definition->Tab[0], 720);
   EXPECT_EQ(definition->TabTypes, 3u | (2u << 2));
+}
+
+// Positions past what a stop holds (22.75 inches) stay at its end, and
+// ones before the margin at the margin; a number too large for any integer
+// is no exception.
+TEST(NotesTabStops, PositionsStayWithinAStop) {
+  alignas(4) uint8_t pab[kPabRecordSize] = {};
+  ApplyNotesTabs(pab, "L30 R-1 C1e12 D-1e12 L2");
+  const auto* definition = reinterpret_cast<const CDPABDEFEXT*>(pab);
+  ASSERT_EQ(definition->Tabs, 5);
+  const std::vector<int> expected = {32767, 0, 32767, 0, 2880};
+  EXPECT_EQ(std::vector<int>(definition->Tab, definition->Tab + 5), expected);
 }
 
 // The marking of delimited sections in a list of text records.

@@ -33,6 +33,7 @@ struct Imported {
   std::string body;                    // text inside the section hotspot
   std::string outside;                 // text outside any section
   int begins = 0, ends = 0;
+  std::vector<uint32_t> border_colours;  // the colour record after each title bar, as 0xRRGGBB
   plat::STATUS status = 0;
 };
 
@@ -73,6 +74,9 @@ Imported Import(const std::string& html) {
   for (; node; node = node->next) {
     if (node->record_type == kSigSectionTitle && node->record_length > kTitleAt)
       out.titles.emplace_back(reinterpret_cast<const char*>(node->data) + kTitleAt);
+    if (node->record_type == kSigColourMarker && node->prev && node->prev->record_type == kSigSectionTitle &&
+        node->record_length >= 7)
+      out.border_colours.push_back(uint32_t(node->data[4] << 16 | node->data[5] << 8 | node->data[6]));
     if (node->record_type == kSigHotspotBeginV4) ++depth, ++out.begins;
     if (node->record_type == kSigHotspotEndV4) --depth, ++out.ends;
     if (IsTextSignature(node->record_type)) (depth ? out.body : out.outside) += TextOf(node);
@@ -126,6 +130,39 @@ TEST(SectionImport, RenderedSectionsComeBackWithTitleAndBody) {
     EXPECT_EQ(got.body.find("after"), std::string::npos);
     EXPECT_EQ(got.begins, 1);
     EXPECT_EQ(got.ends, 1);
+  }
+}
+
+// The border colour of a styled section: its first cell's background, else
+// the border colour of its content div, else its first rule's colour, else
+// the header's title colour.
+TEST(SectionImport, BorderColourOfAStyledSection) {
+  const struct {
+    const char* name;
+    std::string markup;
+    uint32_t colour;
+  } cases[] = {
+      {"first cell",
+       "<div class='RTSection2'><table><tr><td style='background-color:#00ff00'><span>&#x25BC;</span>"
+       "<span>T</span></td></tr></table><div class='sctnc1' style='border-color:#123456'>x</div></div>",
+       0x00ff00},
+      {"content div",
+       "<div class='RTSection1'><div class='sctnh-0000ff16842752'>&#x25BC; T</div>"
+       "<div class='sctnc1' style='border-color:#123456'>x</div></div>",
+       0x123456},
+      {"rule",
+       "<div class='RTSection1'><div class='sctnh-0000ff16842752'>&#x25BC; T</div>"
+       "<div class='sctnc1'><hr color='#654321'>x</div></div>",
+       0x654321},
+      {"title colour", "<div class='RTSection1'><div class='sctnh-0000ff16842752'>&#x25BC; T</div>"
+                       "<div class='sctnc1'>x</div></div>",
+       0x0000ff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Imported got = Import(Page(c.markup));
+    ASSERT_EQ(got.border_colours.size(), 1u);
+    EXPECT_EQ(got.border_colours[0], c.colour);
   }
 }
 

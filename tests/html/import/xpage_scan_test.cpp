@@ -131,4 +131,43 @@ TEST_F(XPageScan, MissingArgumentsAndBadSources) {
   }
 }
 
+// Names as the source writes them: a capitalised ".JSS" with the client-side
+// mark, a gotoPage that names an XPage, the first of two rooted gotoPages, a
+// name that occurs twice, and references nested deep in the tree.
+TEST_F(XPageScan, NamesAreReadAsTheSourceWritesThem) {
+  source_.AddDesignNote(DesignKind::JavaScriptLibrary, "util");
+  source_.AddNote({plat::NOTE_CLASS_FORM, {TextItem("$TITLE", "start"), TextItem("$Flags", "gK")}});
+  source_.AddNote({plat::NOTE_CLASS_FORM, {TextItem("$TITLE", "ccHead.xsp"), TextItem("$Flags", "g;")}});
+  const std::string text =
+      "<xp:view xmlns:xp=\"x\" xmlns:xc=\"c\">"
+      "<xp:script src=\"/util.JSS\" clientSide=\"true\"></xp:script>"
+      "<xp:script src=\"/util.JSS\"></xp:script>"
+      "<xc:ccHead gotoPage=\"nav\" gotoPage=\"/start\" gotoPage=\"/other\"></xc:ccHead>"
+      "<xp:panel><xp:div><xp:dominoDocument formName=\"Memo\"/></xp:div></xp:panel>"
+      "<xp:dominoDocument formName=\"Memo\"></xp:dominoDocument>"
+      "</xp:view>";
+  EXPECT_EQ(ScanXPageDependencies(&session_, source_.handle(), 0, nullptr, nullptr, nullptr, text.data(),
+                                  uint32_t(text.size()), nullptr),
+            0);
+  const std::vector<std::string> expected = {
+      "util exists",  // the client-side library
+      "util does not exist in this database",  // no server-side one of that name
+      "ccHead.xsp exists",
+      "start exists (xpage via gotoPage)",
+      "Memo form exists",
+      "Memo form exists",
+  };
+  EXPECT_EQ(Shown(), expected);
+}
+
+// A source with parse errors shows nothing and logs nothing about its
+// dependencies, and still answers 0.
+TEST_F(XPageScan, ParseErrorsExamineNoDependency) {
+  const std::string text = "<xp:view><xp:dominoDocument formName=\"Memo\"></xp:view></xp:dominoDocument>";
+  EXPECT_EQ(ScanXPageDependencies(&session_, source_.handle(), 0, nullptr, nullptr, nullptr, text.data(),
+                                  uint32_t(text.size()), nullptr),
+            0);
+  EXPECT_TRUE(Shown().empty());
+}
+
 }  // namespace
