@@ -141,5 +141,16 @@ TEST_F(ItemProperties, AComparisonLeavesItsThreeItemsWithTheSession) {
   EXPECT_EQ(LiveItems(session_), before + 3);
 }
 
+// Without a session there is no list to hold the items: the comparison makes
+// none (the leak check of the test run shows any it would leave behind), and
+// still sets up its markup.
+TEST_F(ItemProperties, AComparisonWithoutASessionMakesNoItems) {
+  KavelRTComparison comparison(nullptr);
+  EXPECT_EQ(comparison.FirstItem, nullptr);
+  EXPECT_EQ(comparison.SecondItem, nullptr);
+  EXPECT_EQ(comparison.ThirdItem, nullptr);
+  EXPECT_STREQ(comparison.AddedFont, "BLUE");
+}
+
 }  // namespace
 }  // namespace itemtest
