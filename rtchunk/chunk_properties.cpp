@@ -16,6 +16,7 @@
 #include "rtchunk/chunk_levels.h"
 #include "rtchunk/chunk_requests.h"
 #include "rtchunk/chunk_search.h"
+#include "rtitem/rtitem.h"
 #include "session/session.h"
 
 namespace {
@@ -410,19 +411,19 @@ uint16_t KavelRTChunk::SetPropertyNumber(const char* name, double value, const c
     if (RefusedForSetting(Session, *row)) return 0;
     if (row->id == kIdExists) return 0;
     if (uint16_t* flag = ChunkSearchSwitch(this, row->id)) {
-      *flag = uint16_t(int(value));
+      *flag = WholeNumberLow16(value);
       return 1;
     }
     Status = 0;
     if (row->id == kIdPassthruHTML) {
-      Request(this, kActionPassthruSet, uint32_t(int(value)), 0, nullptr, nullptr, sub_definition);
+      Request(this, kActionPassthruSet, uint32_t(WholeNumberWrapped(value)), 0, nullptr, nullptr, sub_definition);
       Request(this, kActionPassthruHTML, 0, 0, nullptr, nullptr, sub_definition);
       return Status == 0 ? 1 : 0;
     }
     // Text places say whether the value is set: "TRUE" for any value but 0.
     if (char* scratch = row->kind <= kPlaceScratch3 ? ScratchOf(Session, row->kind) : nullptr)
       std::strcpy(scratch, value != 0 ? "TRUE" : "FALSE");
-    Request(this, row->set_action, row->id, uint16_t(int(value)), nullptr, nullptr, sub_definition);
+    Request(this, row->set_action, row->id, WholeNumberLow16(value), nullptr, nullptr, sub_definition);
     return Status == 0 ? 1 : 0;
   });
 }

@@ -34,9 +34,13 @@ KavelRTComparison::KavelRTComparison(RAZAviZiredod* session) : Session(session) 
     std::memcpy(Options, kInitialOptions, sizeof Options);
     Limit = 999;
     Option = 1;
-    FirstItem = new KavelRTItem(session);
-    SecondItem = new KavelRTItem(session);
-    ThirdItem = new KavelRTItem(session);
+    // The items are the session's to delete; without a session nothing would
+    // ever delete them, so none are made.
+    if (session) {
+      FirstItem = new KavelRTItem(session);
+      SecondItem = new KavelRTItem(session);
+      ThirdItem = new KavelRTItem(session);
+    }
     RemovedMarker = OwnedCopy("(\x02-)");
     AddedMarker = OwnedCopy("(\x02+)");
     RemovedFont = OwnedCopy("RED +STRIKETHROUGH");

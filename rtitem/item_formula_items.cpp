@@ -43,13 +43,13 @@ uint16_t KavelRTItem::SetFormulaItem(const char* item_name, const char* formula,
       Error = kStatusMissingArgument;
       return kStatusBadInput;
     }
-    (void)plat::ItemDelete(Handle, item_name, name_length);  // replaced below
     const uint32_t even = (compiled_length + 1) & ~1u;
     std::vector<uint8_t> value(even, 0);
     std::memcpy(value.data(), plat::MemLock(compiled), compiled_length);
     plat::MemUnlock(compiled);
     plat::MemFree(compiled);
-    return plat::ItemAppend(Handle, 0, item_name, name_length, plat::TYPE_FORMULA, value.data(), even);
+    // The old item goes only once the new one is written.
+    return plat::ItemReplace(Handle, 0, item_name, name_length, plat::TYPE_FORMULA, value.data(), even);
   });
 }
 

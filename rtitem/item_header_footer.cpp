@@ -66,9 +66,9 @@ uint16_t KavelRTItem::ResetHeaderFooter(int header, const char* text, uint32_t f
     PutWord(record + kHeaderFooterTextLength, uint16_t(text_length + 1));
     std::memcpy(record + kHeaderFooterText, text, text_length);
     const char* name = header ? "$Header" : "$Footer";
-    (void)plat::ItemDelete(Handle, name, uint16_t(std::strlen(name)));  // replaced below
+    // The old item goes only once the new one is written.
     const plat::STATUS status =
-        plat::ItemAppend(Handle, 0, name, uint16_t(std::strlen(name)), plat::TYPE_COMPOSITE, record, value_length);
+        plat::ItemReplace(Handle, 0, name, uint16_t(std::strlen(name)), plat::TYPE_COMPOSITE, record, value_length);
     KavelDeallocate(Session, __LINE__, __FILE__, record);
     return status;
   });

@@ -1,7 +1,6 @@
 // The item's properties by name: numbers and switches, and texts, found in
 // the item's property table and handled by the row's ID.
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "RAZAviZiredod.h"
 #include "richtext/engine/engine.h"
 #include "rtitem/item_texts.h"
+#include "rtitem/whole_number.h"
 #include "richtext/model/model.h"
 #include "session/session.h"
 
@@ -69,13 +69,6 @@ const char* FormulaItemName(uint16_t id) {
     case kIdHTMLHeadContent: return "$HTMLHeadTag";
     default: return nullptr;
   }
-}
-
-// The low 16 bits of the value cut to a whole number, for any value: 0 for
-// one that is no number or infinite.
-uint16_t WholeNumberLow16(double value) {
-  if (!std::isfinite(value)) return 0;
-  return uint16_t(int32_t(std::fmod(std::trunc(value), 65536.0)));
 }
 
 // Shows the refusal for a row that cannot be set: true when refused.

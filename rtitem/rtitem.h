@@ -9,3 +9,4 @@
 #include "rtitem/link_matching.h"
 #include "rtitem/mime_import.h"
 #include "rtitem/mime_part_value.h"
+#include "rtitem/whole_number.h"

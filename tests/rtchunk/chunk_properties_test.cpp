@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,41 @@ TEST_F(ChunkProperties, NumbersSetFlagsAndSendTheValue) {
     EXPECT_EQ(r.n[0], 2331u);
     EXPECT_EQ(r.n[1], uint32_t(value));
     EXPECT_EQ(r.scratch1, value ? "TRUE" : "FALSE");
+  }
+}
+
+// A value of any size is taken as a whole number: a flag and a set request
+// take its low 16 bits, passthru the number kept in 32 bits; a value that is
+// no number is 0.
+TEST_F(ChunkProperties, ValuesOfAnySizeAreTakenAsWholeNumbers) {
+  KavelRTChunk* chunk = Chunk("Everything");
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    uint16_t low16;
+    uint32_t whole;
+  } cases[] = {
+      {2.9, 2, 2},
+      {-1.5, 0xFFFF, 0xFFFFFFFFu},
+      {65536.0 * 3 + 1, 1, 196609},
+      {4294967296.0 + 7, 7, 7},
+      {18446744073709555712.0, 4096, 4096},  // 2^64 + 4096
+      {1e300, 0, 0},                         // a multiple of 2^32
+      {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+      {inf, 0, 0},
+      {-inf, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    chunk->CaseSensitive = 9;
+    EXPECT_EQ(chunk->SetPropertyNumber("CaseSensitive", c.value), 1);
+    EXPECT_EQ(chunk->CaseSensitive, c.low16);
+    sent_.clear();
+    EXPECT_EQ(chunk->SetPropertyNumber("SectionTitle", c.value), 1);
+    EXPECT_EQ(One(kActionSectionTitleSet).n[1], c.low16);
+    sent_.clear();
+    EXPECT_EQ(chunk->SetPropertyNumber("PassthruHTML", c.value), 1);
+    EXPECT_EQ(One(kActionPassthruSet).n[0], c.whole);
   }
 }
 

@@ -1,11 +1,13 @@
 // The item's properties by name, its formula items, header and footer, and
 // the comparison object.
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "KavelRTComparison.h"
 #include "format/statuses.h"
+#include "platform/alloc_hook.h"
 #include "tests/rtitem/item_test_support.h"
 
 namespace itemtest {
@@ -129,6 +131,42 @@ TEST_F(ItemProperties, FormulaItemsHeaderAndFooter) {
   EXPECT_TRUE(plat::ItemIsPresent(note, "$Footer", 7));
 }
 
+// A header, footer or formula item that cannot be written leaves the one the
+// note had: whichever allocation fails, the old value stays.
+TEST_F(ItemProperties, AFailedWriteKeepsTheOldItem) {
+  const plat::NOTEHANDLE note = OpenNewNote({testsupport::TextItem("Subject", "s")});
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.ConnectBackend(note, "Body", 1), 0);
+  ASSERT_EQ(item.SetHeader("old header", nullptr, nullptr), 0);
+  ASSERT_EQ(item.SetFooter("old footer", nullptr, nullptr), 0);
+  ASSERT_EQ(item.SetFormulaItem("$WindowTitle", "\"old\"", 5), 0);
+  const struct {
+    const char* name;
+    std::function<uint16_t()> write;
+  } cases[] = {
+      {"$Header", [&] { return item.SetHeader("new header", nullptr, nullptr); }},
+      {"$Footer", [&] { return item.SetFooter("new footer", nullptr, nullptr); }},
+      {"$WindowTitle", [&] { return item.SetFormulaItem("$WindowTitle", "\"new\"", 5); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Bytes> before = testsupport::StoredValues(note, c.name);
+    ASSERT_EQ(before.size(), 1u);
+    bool written = false;
+    for (uint64_t successes = 0; !written && successes < 1000; ++successes) {
+      plat::ArmAllocFailure(successes, plat::AllocFailMode::kFail);
+      const uint16_t status = c.write();
+      plat::DisarmAllocFailure();
+      written = status == 0;
+      if (!written) EXPECT_EQ(testsupport::StoredValues(note, c.name), before) << "failing after " << successes;
+    }
+    EXPECT_TRUE(written);
+    const std::vector<Bytes> after = testsupport::StoredValues(note, c.name);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0], before[0]);
+  }
+}
+
 TEST_F(ItemProperties, AComparisonLeavesItsThreeItemsWithTheSession) {
   const int before = LiveItems(session_);
   {
@@ -139,6 +177,17 @@ TEST_F(ItemProperties, AComparisonLeavesItsThreeItemsWithTheSession) {
     EXPECT_EQ(comparison.Options[3], 1);
   }
   EXPECT_EQ(LiveItems(session_), before + 3);
+}
+
+// Without a session there is no list to hold the items: the comparison makes
+// none (the leak check of the test run shows any it would leave behind), and
+// still sets up its markup.
+TEST_F(ItemProperties, AComparisonWithoutASessionMakesNoItems) {
+  KavelRTComparison comparison(nullptr);
+  EXPECT_EQ(comparison.FirstItem, nullptr);
+  EXPECT_EQ(comparison.SecondItem, nullptr);
+  EXPECT_EQ(comparison.ThirdItem, nullptr);
+  EXPECT_STREQ(comparison.AddedFont, "BLUE");
 }
 
 }  // namespace

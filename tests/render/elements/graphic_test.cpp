@@ -3,6 +3,7 @@
 // files; image maps.
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/memory.h"
 #include "render/elements/elements.h"
 #include "render/option_flags.h"
+#include "session/image_resource.h"
 #include "tests/render/elements/picture_records.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/render_harness.h"
@@ -166,6 +168,31 @@ TEST(Graphic, NamesFromDocumentsStayInsideTheImageFolder) {
   RenderPicture(group, "ImageHandling='DISK' ImageUseName=Yes ImageDirectory='" + dir.path() + "/img'");
   EXPECT_TRUE(std::ifstream(dir.path() + "/img/.._.._escape").good());
   EXPECT_FALSE(std::ifstream(dir.path() + "/escape.gif").good());
+}
+
+// In RESOURCE mode a picture becomes an image resource of the rendered
+// document's database, named by the document's ID, the item and the
+// picture's place, and the source opens it there.
+TEST(Graphic, ResourceModeStoresThePictureAsAnImageResource) {
+  RenderHarness h;
+  CdStream records;
+  records.Add(Graphic());
+  for (const Bytes& r : Picture(1, GifBytes(300))) records.Add(r);
+  records.Add(TextRecord("after"));
+  h.SetRecords(records);
+  const testsupport::RenderResult r = h.Render({"HTML", "ImageHandling=RESOURCE"});
+  EXPECT_EQ(r.status, 0);
+  const size_t at = r.output.find("src=\"");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const std::string source = r.output.substr(at + 5, r.output.find('"', at + 5) - at - 5);
+  const std::string open = "?OpenImageResource";
+  ASSERT_GT(source.size(), open.size()) << source;
+  EXPECT_EQ(source.substr(source.size() - open.size()), open);
+  const std::string name = source.substr(0, source.size() - open.size());
+  EXPECT_TRUE(std::regex_match(name, std::regex("[0-9A-F]{32}_Body_0_[0-9a-f]+\\.gif"))) << name;
+  ::ImageResource stored(&h.session(), h.item().DatabaseHandle, name.c_str());
+  EXPECT_NE(stored.ImageHeader(), nullptr) << name;
+  EXPECT_NE(r.output.find("after"), std::string::npos) << r.output;
 }
 
 TEST(Graphic, ImageResourcesAreReferredToWithoutTheirAlias) {

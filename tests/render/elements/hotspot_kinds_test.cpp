@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KavelCollection.h"
 #include "platform/charset.h"
 #include "platform/database.h"
 #include "platform/formula.h"
@@ -410,6 +411,33 @@ TEST(DocumentLinks, ServerModeURLAndIcon) {
       << server;
   EXPECT_TRUE(Has(server, "doclink.gif")) << server;
   EXPECT_TRUE(Has(server, "</a>")) << server;
+}
+
+// While a collection is exported the host answers a raised link event on
+// the collection: its handler sets the collection's result word and texts,
+// which name the link.
+char g_collection_answer[] = "https://host/from-collection";
+uint16_t AnswerOnCollection(void* object, uint16_t, char*, uint16_t, plat::TIMEDATE, plat::UNIVERSALNOTEID,
+                            plat::UNIVERSALNOTEID, char*, uint16_t, char*, uint16_t, char*, uint16_t) {
+  auto* collection = static_cast<KavelCollection*>(object);
+  collection->EventResultWord = 4;
+  collection->EventResultTexts[0] = g_collection_answer;
+  return 0;
+}
+
+TEST(DocumentLinks, TheHostAnswersOnTheCollectionBeingExported) {
+  RenderHarness h;
+  CdStream stream;
+  for (const Bytes& r : {TextRecord("x"), InlineLink("", "", "")}) stream.Add(r);
+  h.SetRecords(stream);
+  KavelCollection collection(&h.session());
+  collection.QueryLinkData = &AnswerOnCollection;
+  render_info* c = h.Prepare({"HTML", "RaiseLinkEvent=Doc"});
+  ASSERT_NE(c, nullptr);
+  c->CollectionBeingExported = &collection;
+  const std::string out = h.Run().output;
+  EXPECT_TRUE(Has(out, "href=\"https://host/from-collection\"")) << out;
+  EXPECT_FALSE(Has(out, ".nsf")) << out;
 }
 
 Bytes ViewLink() {
