@@ -340,13 +340,40 @@ TEST_F(JSONScripts, InsertAndAppendTextAndValuesComeBackAsResults) {
 }
 
 // HTML given inline in a script is the script's own UTF-8 text, which the
-// import reads as it stands: a character of several bytes arrives as that
-// character in the Notes character set.
+// import reads as it stands whatever set the properties name: a character of
+// several bytes arrives as that character in the Notes character set.
 TEST_F(JSONScripts, InlineHTMLKeepsItsCharacters) {
-  EXPECT_EQ(RunOnChunk(R"({"method":"AppendHTML","params":["Inline","<p>caf\u00e9</p>"],"id":1})"),
-            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
-  // The chunk's text is answered as the item holds it.
-  EXPECT_EQ(Text(), "onetwo" + plat::Utf8ToLmbcs("caf\xC3\xA9"));
+  for (const char* properties : {"", "Charset='ISO-8859-1'", "Charset=windows-1252 Package="}) {
+    SCOPED_TRACE(properties);
+    const std::string before = Text();
+    const std::string script =
+        std::string(R"({"method":"AppendHTML","params":["Inline","<p>caf\u00e9</p>",")") + properties + R"("],"id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+    EXPECT_EQ(Text(), before + "caf\xC3\xA9");
+  }
+}
+
+// A script's texts are UTF-8 (escaped or not): the item holds their
+// characters in the Notes character set, and a text result is answered in
+// UTF-8, so the response is valid JSON carrying the same characters.
+TEST_F(JSONScripts, TextArgumentsAndResultsCarryTheirCharacters) {
+  const std::string e_acute = plat::Utf8ToLmbcs("\xC3\xA9");
+  ASSERT_NE(e_acute, "\xC3\xA9");
+  struct { const char* script; const char* appended; } cases[] = {
+      {R"({"method":"AppendText","params":["caf\u00e9"]})", "caf\xC3\xA9"},
+      {"{\"method\":\"AppendText\",\"params\":[\"\xE2\x82\xAC" "1 \xC3\xBC\"]}", "\xE2\x82\xAC" "1 \xC3\xBC"},
+  };
+  std::string expected = "onetwo";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunOnChunk(c.script), "(null)");
+    expected += c.appended;
+    EXPECT_EQ(RunOnChunk(R"({"method":"GetUnformattedText","id":9})"),
+              "{\"jsonrpc\": \"2.0\", \"result\": \"" + expected + "\", \"id\": 9}");
+  }
+  // Text the item holds in the Notes character set answers in UTF-8 too.
+  ASSERT_EQ(chunk_->AppendText(e_acute.c_str(), uint16_t(e_acute.size()), ""), 0);
+  EXPECT_EQ(Text(), expected + "\xC3\xA9");
 }
 
 TEST_F(JSONScripts, ARefusedArgumentAnswersAnErrorWithTheChunksWord) {
