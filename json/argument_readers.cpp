@@ -27,7 +27,8 @@ constexpr uint32_t kTypeWordSize = 2;
 // The ISO form of a time: "2026-03-01T14:05:09.25+01:00".
 constexpr uint16_t kISODateTimeWithZone = 0;
 
-// The "@evaluate" formula of an object argument, or nullptr.
+// The "@evaluate" formula of an object argument (the script's UTF-8; it is
+// compiled in the Notes character set), or nullptr.
 const char* EvaluateFormulaOf(const cJSON* item) {
   if (!cJSON_IsObject(item) || !item->child || !item->child->string) return nullptr;
   if (std::strcmp(item->child->string, "@evaluate") != 0) return nullptr;
@@ -65,7 +66,8 @@ const char* NumericFormulaText(RAZAviZiredod* session, plat::NOTEHANDLE note, co
   const char* formula = EvaluateFormulaOf(item);
   if (!formula || note == 0 || !session) return nullptr;
   session->ReturnArea[0] = '\0';
-  EvaluateArgFormula(session, note, formula, uint16_t(std::strlen(formula)), nullptr, session->ReturnArea,
+  const std::string lmbcs = JSONTextToLMBCS(formula);
+  EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr, session->ReturnArea,
                      kNumberFormulaRoom);
   return *session->ReturnArea ? session->ReturnArea : nullptr;
 }
@@ -116,7 +118,8 @@ bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item
   const char* formula = EvaluateFormulaOf(item);
   if (!formula || note == 0) return false;
   buffer[0] = '\0';
-  EvaluateArgFormula(session, note, formula, uint16_t(strnlen(formula, 0xFFFF)), nullptr, buffer, uint16_t(size - 1));
+  const std::string lmbcs = JSONTextToLMBCS(formula);
+  EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr, buffer, uint16_t(size - 1));
   return true;
 }
 

@@ -603,8 +603,11 @@ TEST_F(JSONScripts, ArgumentReadersByPositionAndFormulas) {
 // A formula argument read as text: numbers as "%g", the first number of a
 // number list, text lists joined by ";".
 TEST_F(JSONScripts, FormulaArgumentsReadAsText) {
+  // A formula is script text (UTF-8); its text result reaches the item as
+  // the same characters.
   struct { const char* formula; const char* text; } cases[] = {
-      {"1/3", "0.333333"}, {"1:2:3", "1"}, {"\\\"a\\\":\\\"b\\\"", "a;b"}, {"\\\"x\\\"", "x"}, {"2.5", "2.5"}};
+      {"1/3", "0.333333"}, {"1:2:3", "1"}, {"\\\"a\\\":\\\"b\\\"", "a;b"}, {"\\\"x\\\"", "x"}, {"2.5", "2.5"},
+      {"\\\"caf\xC3\xA9\\\" + \\\"!\\\"", "caf\xC3\xA9!"}, {"@Length(\\\"\xC3\xA9t\xC3\xA9\\\")", "3"}};
   for (const auto& c : cases) {
     const std::string before = Text();
     const std::string script =
@@ -620,8 +623,7 @@ TEST_F(JSONScripts, FormulaTextArgumentsAreTranslated) {
   plat::NlsInfo* latin1 = nullptr;
   ASSERT_EQ(plat::NlsLoad(plat::CS_LATIN1, &latin1), 0);
   session_.Globals->export_converter = latin1;
-  const std::string e_acute = plat::Utf8ToLmbcs("\xC3\xA9");
-  ASSERT_NE(e_acute, "\xE9");
+  const std::string e_acute = "\xC3\xA9";  // the script's UTF-8
   struct { std::string formula; const char* text; } cases[] = {
       {"\"" + e_acute + "\"", "\xE9"}, {"\"" + e_acute + "\":\"b\"", "\xE9;b"}};
   for (const auto& c : cases) {
