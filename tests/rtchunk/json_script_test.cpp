@@ -310,6 +310,15 @@ TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(Text(), "onetwoxyzn");
 }
 
+// A long unknown name is cut before a character that would not fit whole, so
+// the error response stays valid UTF-8.
+TEST_F(JSONScripts, AnUnknownNameCutForItsErrorKeepsWholeCharacters) {
+  const std::string name = std::string(62, 'a') + "\xC3\xA9";
+  const std::string out = RunOnChunk(("{\"method\":\"rtc." + name + "\",\"id\":1}").c_str());
+  EXPECT_EQ(out, "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not exist or is "
+                 "not available: " + std::string(62, 'a') + "\"}, \"id\": 1}");
+}
+
 TEST_F(JSONScripts, AfterAFailureLaterRequestsWithIdsAreRefused) {
   const std::string out = RunOnChunk(
       R"([{"method":"AppendTxt","id":3},{"method":"rtc.AppendText","params":["q"],"id":4},{"method":"AppendText","params":["r"]}])");
