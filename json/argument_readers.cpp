@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "RAZAviZiredod.h"
 #include "collection/collection.h"
+#include "json/json_nodes.h"
 #include "platform/formula.h"
 #include "platform/item.h"
 #include "platform/memory.h"
@@ -25,7 +27,8 @@ constexpr uint32_t kTypeWordSize = 2;
 // The ISO form of a time: "2026-03-01T14:05:09.25+01:00".
 constexpr uint16_t kISODateTimeWithZone = 0;
 
-// The "@evaluate" formula of an object argument, or nullptr.
+// The "@evaluate" formula of an object argument (the script's UTF-8; it is
+// compiled in the Notes character set), or nullptr.
 const char* EvaluateFormulaOf(const cJSON* item) {
   if (!cJSON_IsObject(item) || !item->child || !item->child->string) return nullptr;
   if (std::strcmp(item->child->string, "@evaluate") != 0) return nullptr;
@@ -63,7 +66,8 @@ const char* NumericFormulaText(RAZAviZiredod* session, plat::NOTEHANDLE note, co
   const char* formula = EvaluateFormulaOf(item);
   if (!formula || note == 0 || !session) return nullptr;
   session->ReturnArea[0] = '\0';
-  EvaluateArgFormula(session, note, formula, uint16_t(std::strlen(formula)), nullptr, session->ReturnArea,
+  const std::string lmbcs = JSONTextToLMBCS(formula);
+  EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr, session->ReturnArea,
                      kNumberFormulaRoom);
   return *session->ReturnArea ? session->ReturnArea : nullptr;
 }
@@ -81,8 +85,19 @@ bool IsFalseText(const char* text) {
   return !*text || CompareAsciiNoCase(text, "false") == 0 || CompareAsciiNoCase(text, "no") == 0;
 }
 
+// A string argument into the buffer, cut at size - 1 bytes before a
+// character that does not fit.
+void StringAsText(const char* text, arg_strings strings, char* buffer, uint16_t size) {
+  const std::string lmbcs = strings == arg_strings::kNotesCharset ? JSONTextToLMBCS(text, size - 1u) : std::string();
+  const char* from = strings == arg_strings::kNotesCharset ? lmbcs.c_str() : text;
+  const size_t n = strnlen(from, size - 1u);
+  std::memcpy(buffer, from, n);
+  buffer[n] = '\0';
+}
+
 // Converts the item into the buffer; false when it is not found.
-bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item, char* buffer, uint16_t size) {
+bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item, arg_strings strings, char* buffer,
+                uint16_t size) {
   if (!item) return false;
   switch (item->type & 0xFF) {
     case cJSON_False:
@@ -94,20 +109,17 @@ bool ItemAsText(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* item
     case cJSON_Number:
       if (size >= 10) std::snprintf(buffer, size, "%f", item->valuedouble);
       return true;
-    case cJSON_String: {
-      const char* text = item->valuestring ? item->valuestring : "";
-      const size_t n = strnlen(text, size - 1u);
-      std::memcpy(buffer, text, n);
-      buffer[n] = '\0';
+    case cJSON_String:
+      StringAsText(item->valuestring ? item->valuestring : "", strings, buffer, size);
       return true;
-    }
     default:
       break;
   }
   const char* formula = EvaluateFormulaOf(item);
   if (!formula || note == 0) return false;
   buffer[0] = '\0';
-  EvaluateArgFormula(session, note, formula, uint16_t(strnlen(formula, 0xFFFF)), nullptr, buffer, uint16_t(size - 1));
+  const std::string lmbcs = JSONTextToLMBCS(formula);
+  EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr, buffer, uint16_t(size - 1));
   return true;
 }
 
@@ -145,7 +157,7 @@ void ArgumentResultText(RAZAviZiredod* session, const uint8_t* value, uint32_t l
 }  // namespace
 
 char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
-                 const char* default_text, uint16_t* length, char* buffer, uint16_t size) {
+                 const char* default_text, uint16_t* length, char* buffer, uint16_t size, arg_strings strings) {
   if (length) *length = 0;
   const cJSON* item = nullptr;
   if (cursor && *cursor) {
@@ -165,7 +177,7 @@ char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, 
   if (!buffer || size == 0) return nullptr;
   buffer[0] = '\0';
   if (name && IsNamedArguments(item)) item = cJSON_GetObjectItem(item, name);
-  const bool found = ItemAsText(session, note, item, buffer, size);
+  const bool found = ItemAsText(session, note, item, strings, buffer, size);
   if (!found && default_text) {
     const size_t n = strnlen(default_text, size - 1u);
     std::memcpy(buffer, default_text, n);

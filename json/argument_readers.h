@@ -10,12 +10,19 @@
 class RAZAviZiredod;
 struct cJSON;
 
+// How a string argument (UTF-8, as every script text) is handed on.
+enum class arg_strings { kNotesCharset, kUtf8 };
+
 // The text of the next argument in a new heap block (the caller gives it
 // back with FreeArgText), or the default (empty when none); nullptr only
 // without a work buffer. The work buffer holds the text on the way (cut at
-// size - 1 bytes). With a name, a params object is read by that member.
+// size - 1 bytes, before a character that does not fit). With a name, a
+// params object is read by that member. A string comes in the Notes
+// character set unless `strings` keeps it UTF-8; a formula's text comes as
+// the formula gave it.
 char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
-                 const char* default_text, uint16_t* length, char* buffer, uint16_t size);
+                 const char* default_text, uint16_t* length, char* buffer, uint16_t size,
+                 arg_strings strings = arg_strings::kNotesCharset);
 void FreeArgText(char** text);
 
 // The next argument as a truth value (1 or 0), a 16-bit word or a floating

@@ -59,10 +59,18 @@ int32_t AnswerReturnArea(Handler& h) {
   return kDispatchAnswered;
 }
 
-int32_t AnswerOwnedText(Handler& h, char* text) {
-  JSONRPCTextResult(h.session, h.request->id, text ? text : "", h.request->save, h.request->note);
+// Generated HTML, already in the output character set, answered as it is.
+int32_t AnswerOwnedHTML(Handler& h, char* text) {
+  JSONRPCOutputTextResult(h.session, h.request->id, text ? text : "", h.request->save, h.request->note);
   if (text) h.session->KavelDeallocPtr(text);
   return kDispatchAnswered;
+}
+
+// HTML given inline in a script is the script's own UTF-8 text whatever
+// character set the properties name: the import reads the first "Charset=".
+std::string InlineSourceOptions(const char* type, const char* properties) {
+  if (!StartsNoCase(type, "IN")) return properties;
+  return std::string("Charset='utf8' ") + properties;
 }
 
 void ClearEventSlots(KavelRTChunk* chunk) {
@@ -270,7 +278,7 @@ int32_t Generate(Handler& h) {
     if (html) h.session->KavelDeallocPtr(html);
     return kDispatchDone;
   }
-  return AnswerOwnedText(h, html);
+  return AnswerOwnedHTML(h, html);
 }
 
 int32_t EncodedValue(Handler& h) {
@@ -334,7 +342,8 @@ int32_t RunMethod(Handler& h, uint32_t id) {
     case 2438: case 2439: {
       ClearEventSlots(c);
       const char* type = a.Text();
-      const char* value = a.Text();
+      // A file path or image data: as the script gave it.
+      const char* value = a.Utf8Text();
       const char* properties = a.Text();
       c->Status = c->AppendGraphic(type, value, properties);
       return kDispatchDone;
@@ -342,9 +351,10 @@ int32_t RunMethod(Handler& h, uint32_t id) {
     case 2448: case 2449: {
       ClearEventSlots(c);
       const char* type = a.Text();
-      const char* source = a.Text();
+      // A path, or HTML that the import decodes as the script's own UTF-8.
+      const char* source = a.Utf8Text();
       const char* properties = a.Text("");
-      c->Status = c->AppendHTML(type, source, properties);
+      c->Status = c->AppendHTML(type, source, InlineSourceOptions(type, properties).c_str());
       return kDispatchDone;
     }
     case 2354: case 2377: {

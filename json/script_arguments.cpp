@@ -20,9 +20,9 @@ ScriptArguments::~ScriptArguments() {
   for (char*& text : texts_) FreeArgText(&text);
 }
 
-const char* ScriptArguments::Text(const char* default_text, uint16_t* length) {
+const char* ScriptArguments::Text(const char* default_text, uint16_t* length, arg_strings strings) {
   char* text = GetArgText(session_, note_, &cursor_, nullptr, default_text, length, session_->ReturnArea,
-                          kTextArgumentRoom);
+                          kTextArgumentRoom, strings);
   if (!text) throw std::bad_alloc();
   texts_.push_back(text);
   return text;

@@ -17,7 +17,12 @@ class ScriptArguments {
 
   // The next text (never null: an unreadable one reads as the default or
   // empty); its length in *length when asked.
-  const char* Text(const char* default_text = nullptr, uint16_t* length = nullptr);
+  const char* Text(const char* default_text = nullptr, uint16_t* length = nullptr,
+                   arg_strings strings = arg_strings::kNotesCharset);
+  // The next text with a string kept in UTF-8 (HTML the import decodes).
+  const char* Utf8Text(const char* default_text = nullptr) {
+    return Text(default_text, nullptr, arg_strings::kUtf8);
+  }
   int32_t Boolean() { return GetArgBoolean(session_, note_, &cursor_, nullptr, 0); }
   uint16_t Word() { return GetArgWord(session_, note_, &cursor_, nullptr, 0); }
   int32_t Long(int32_t default_value) { return GetArgLong(session_, note_, &cursor_, nullptr, default_value); }

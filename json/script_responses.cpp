@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/status.h"
 #include "session/session.h"
@@ -183,9 +184,12 @@ uint16_t JSONRPCWordResult(RAZAviZiredod* session, const cJSON* id, uint16_t val
   return JSONRPCUnsignedResult(session, id, value, save, note);
 }
 
-uint16_t JSONRPCTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, int save,
-                           plat::NOTEHANDLE note) {
-  if (!HasAnswerableId(id)) return 0;
+namespace {
+
+// Stores the text under the id when asked, and answers it: `answer` is the
+// text as the response carries it.
+uint16_t WriteTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, const char* answer, int save,
+                         plat::NOTEHANDLE note) {
   uint16_t status = 0;
   if (const char* name = StorableIdName(id, save, note)) {
     const size_t length = text ? std::strlen(text) : 0;
@@ -197,9 +201,25 @@ uint16_t JSONRPCTextResult(RAZAviZiredod* session, const cJSON* id, const char* 
                                 plat::TYPE_TEXT, text ? text : "", stored);
   }
   std::string value;
-  AppendJsonString(value, text);
+  AppendJsonString(value, answer);
   WriteValueResponse(session, id, value);
   return status;
+}
+
+}  // namespace
+
+uint16_t JSONRPCTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, int save,
+                           plat::NOTEHANDLE note) {
+  if (!HasAnswerableId(id)) return 0;
+  // A response is UTF-8 JSON; the stored item keeps the Notes character set.
+  const std::string utf8 = plat::LmbcsToUtf8(text ? text : "");
+  return WriteTextResult(session, id, text, utf8.c_str(), save, note);
+}
+
+uint16_t JSONRPCOutputTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, int save,
+                                 plat::NOTEHANDLE note) {
+  if (!HasAnswerableId(id)) return 0;
+  return WriteTextResult(session, id, text, text, save, note);
 }
 
 bool IsScriptStorableItemName(const char* name) { return name && *name && *name != '$'; }

@@ -57,8 +57,13 @@ uint16_t JSONRPCShortResult(RAZAviZiredod* session, const cJSON* id, int16_t val
                             plat::NOTEHANDLE note);
 uint16_t JSONRPCWordResult(RAZAviZiredod* session, const cJSON* id, uint16_t value, int save,
                            plat::NOTEHANDLE note);
+// The text is in the Notes character set; the response carries it in UTF-8.
 uint16_t JSONRPCTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, int save,
                            plat::NOTEHANDLE note);
+// The same for a text already in the output character set (generated HTML):
+// the response carries it as it stands.
+uint16_t JSONRPCOutputTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, int save,
+                                 plat::NOTEHANDLE note);
 
 // Whether an item of that name may be written from a script's id: names
 // beginning "$" are the system's own ($Readers, $Authors, $UpdatedBy ...).

@@ -26,6 +26,15 @@ using enum script::ScriptClass;
 
 constexpr size_t kNameLimit = 63;
 
+// The first `limit` bytes of a UTF-8 text, cut before a character that does
+// not fit whole (the name goes back out in an error response).
+std::string Utf8Prefix(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 struct RunState {
   RAZAviZiredod* session;
   plat::DBHANDLE db;
@@ -157,7 +166,7 @@ void RunRequest(RunState& run, cJSON* request) {
   const size_t stop = text.find('.');
   const uint16_t klass = stop == std::string::npos ? run.default_class
                                                    : ClassOfPrefix(text.substr(0, stop), run.default_class);
-  const std::string name = (stop == std::string::npos ? text : text.substr(stop + 1)).substr(0, kNameLimit);
+  const std::string name = Utf8Prefix(stop == std::string::npos ? text : text.substr(stop + 1), kNameLimit);
   const bool needs_note = klass == kScriptItem || klass == kScriptChunk;
   ScriptMode mode = ScriptMode::kMethod;
   const uint32_t resolved = name.empty() || (needs_note && !run.note) ? 0 : ResolveScriptName(klass, name.c_str(), &mode);

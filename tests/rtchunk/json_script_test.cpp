@@ -310,6 +310,15 @@ TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(Text(), "onetwoxyzn");
 }
 
+// A long unknown name is cut before a character that would not fit whole, so
+// the error response stays valid UTF-8.
+TEST_F(JSONScripts, AnUnknownNameCutForItsErrorKeepsWholeCharacters) {
+  const std::string name = std::string(62, 'a') + "\xC3\xA9";
+  const std::string out = RunOnChunk(("{\"method\":\"rtc." + name + "\",\"id\":1}").c_str());
+  EXPECT_EQ(out, "{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not exist or is "
+                 "not available: " + std::string(62, 'a') + "\"}, \"id\": 1}");
+}
+
 TEST_F(JSONScripts, AfterAFailureLaterRequestsWithIdsAreRefused) {
   const std::string out = RunOnChunk(
       R"([{"method":"AppendTxt","id":3},{"method":"rtc.AppendText","params":["q"],"id":4},{"method":"AppendText","params":["r"]}])");
@@ -340,13 +349,40 @@ TEST_F(JSONScripts, InsertAndAppendTextAndValuesComeBackAsResults) {
 }
 
 // HTML given inline in a script is the script's own UTF-8 text, which the
-// import reads as it stands: a character of several bytes arrives as that
-// character in the Notes character set.
+// import reads as it stands whatever set the properties name: a character of
+// several bytes arrives as that character in the Notes character set.
 TEST_F(JSONScripts, InlineHTMLKeepsItsCharacters) {
-  EXPECT_EQ(RunOnChunk(R"({"method":"AppendHTML","params":["Inline","<p>caf\u00e9</p>"],"id":1})"),
-            "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
-  // The chunk's text is answered as the item holds it.
-  EXPECT_EQ(Text(), "onetwo" + plat::Utf8ToLmbcs("caf\xC3\xA9"));
+  for (const char* properties : {"", "Charset='ISO-8859-1'", "Charset=windows-1252 Package="}) {
+    SCOPED_TRACE(properties);
+    const std::string before = Text();
+    const std::string script =
+        std::string(R"({"method":"AppendHTML","params":["Inline","<p>caf\u00e9</p>",")") + properties + R"("],"id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+    EXPECT_EQ(Text(), before + "caf\xC3\xA9");
+  }
+}
+
+// A script's texts are UTF-8 (escaped or not): the item holds their
+// characters in the Notes character set, and a text result is answered in
+// UTF-8, so the response is valid JSON carrying the same characters.
+TEST_F(JSONScripts, TextArgumentsAndResultsCarryTheirCharacters) {
+  const std::string e_acute = plat::Utf8ToLmbcs("\xC3\xA9");
+  ASSERT_NE(e_acute, "\xC3\xA9");
+  struct { const char* script; const char* appended; } cases[] = {
+      {R"({"method":"AppendText","params":["caf\u00e9"]})", "caf\xC3\xA9"},
+      {"{\"method\":\"AppendText\",\"params\":[\"\xE2\x82\xAC" "1 \xC3\xBC\"]}", "\xE2\x82\xAC" "1 \xC3\xBC"},
+  };
+  std::string expected = "onetwo";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunOnChunk(c.script), "(null)");
+    expected += c.appended;
+    EXPECT_EQ(RunOnChunk(R"({"method":"GetUnformattedText","id":9})"),
+              "{\"jsonrpc\": \"2.0\", \"result\": \"" + expected + "\", \"id\": 9}");
+  }
+  // Text the item holds in the Notes character set answers in UTF-8 too.
+  ASSERT_EQ(chunk_->AppendText(e_acute.c_str(), uint16_t(e_acute.size()), ""), 0);
+  EXPECT_EQ(Text(), expected + "\xC3\xA9");
 }
 
 TEST_F(JSONScripts, ARefusedArgumentAnswersAnErrorWithTheChunksWord) {
@@ -576,8 +612,11 @@ TEST_F(JSONScripts, ArgumentReadersByPositionAndFormulas) {
 // A formula argument read as text: numbers as "%g", the first number of a
 // number list, text lists joined by ";".
 TEST_F(JSONScripts, FormulaArgumentsReadAsText) {
+  // A formula is script text (UTF-8); its text result reaches the item as
+  // the same characters.
   struct { const char* formula; const char* text; } cases[] = {
-      {"1/3", "0.333333"}, {"1:2:3", "1"}, {"\\\"a\\\":\\\"b\\\"", "a;b"}, {"\\\"x\\\"", "x"}, {"2.5", "2.5"}};
+      {"1/3", "0.333333"}, {"1:2:3", "1"}, {"\\\"a\\\":\\\"b\\\"", "a;b"}, {"\\\"x\\\"", "x"}, {"2.5", "2.5"},
+      {"\\\"caf\xC3\xA9\\\" + \\\"!\\\"", "caf\xC3\xA9!"}, {"@Length(\\\"\xC3\xA9t\xC3\xA9\\\")", "3"}};
   for (const auto& c : cases) {
     const std::string before = Text();
     const std::string script =
@@ -593,8 +632,7 @@ TEST_F(JSONScripts, FormulaTextArgumentsAreTranslated) {
   plat::NlsInfo* latin1 = nullptr;
   ASSERT_EQ(plat::NlsLoad(plat::CS_LATIN1, &latin1), 0);
   session_.Globals->export_converter = latin1;
-  const std::string e_acute = plat::Utf8ToLmbcs("\xC3\xA9");
-  ASSERT_NE(e_acute, "\xE9");
+  const std::string e_acute = "\xC3\xA9";  // the script's UTF-8
   struct { std::string formula; const char* text; } cases[] = {
       {"\"" + e_acute + "\"", "\xE9"}, {"\"" + e_acute + "\":\"b\"", "\xE9;b"}};
   for (const auto& c : cases) {
