@@ -149,7 +149,10 @@ int32_t GetStyleInteger(html_node* node, const char* name, css_stylesheet* sheet
                         int32_t fallback) {
   if (!node || !name || !*name) return 0;
   int32_t owned = 0;
-  char* value = GetStyleValue(node, name, &owned, sheet, second);
+  // Unlike GetStyleValue, the integer look-up also reads a rendered
+  // section's content div (its z-index places the section's layer).
+  char* value = LookupStyleProperty(InlineStyle(node), name, &owned);
+  if (!value && (sheet || second)) value = GetStyleSheetValue(node, name, &owned, sheet, second);
   if (!value) return fallback;
   const int32_t number = int32_t(std::strtol(value, nullptr, 10));
   if (owned) HtmlFree(value);

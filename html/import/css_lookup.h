@@ -24,9 +24,9 @@ char* LookupStyleProperty(style_property* list, const char* name, int32_t* owned
 // sheets that apply to it (or to its nearest element when it is not one).
 char* GetStyleValue(html_node* node, const char* name, int32_t* owned, css_stylesheet* sheet,
                     css_stylesheet* second);
-// GetStyleValue read as a decimal integer (0 without digits), or `fallback`
-// when there is none (so a rendered section's content div gives
-// `fallback`); 0 for a null node or an empty name.
+// The value read as a decimal integer (0 without digits), or `fallback`
+// when there is none; 0 for a null node or an empty name. Unlike
+// GetStyleValue it reads a rendered section's content div too.
 int32_t GetStyleInteger(html_node* node, const char* name, css_stylesheet* sheet, css_stylesheet* second,
                         int32_t fallback);
 // The value from the style sheets alone.

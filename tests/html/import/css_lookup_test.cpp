@@ -205,14 +205,14 @@ TEST_F(CssLookup, IntegersAndSectionStyles) {
   EXPECT_EQ(GetSectionStyleValue(Find("div", 4), "border-color", &owned), nullptr);
 }
 
-TEST_F(CssLookup, IntegersSkipARenderedSectionsContentDiv) {
+TEST_F(CssLookup, IntegersAreReadAlsoFromARenderedSectionsContentDiv) {
   Parse("<div class=sctnc1 style='z-index: 4'>c</div><div class=plain>d</div>");
   File(sheet_.get(), {Element("div")}, "z-index: 5");
   struct Case {
     int n;
     int32_t expected;
   } cases[] = {
-      {0, -1},  // neither its own style nor a rule reaches the content div
+      {0, 4},  // the content div's own style, as for any element
       {1, 5},
   };
   for (const Case& c : cases)
