@@ -7,10 +7,10 @@
 
 #include "platform/attach.h"
 #include "platform/attach_internal.h"
+#include "platform/files.h"
 #include "platform/status.h"
 #include "platform/store_db.h"
 #include "platform/store_objects.h"
-#include "platform/store_random.h"
 
 namespace plat {
 namespace {
@@ -30,14 +30,6 @@ constexpr uint32_t kPieceSize = 64 * 1024;
 
 [[nodiscard]] STATUS WritePiece(void* ctx, const void* data, uint32_t len) {
   return std::fwrite(data, 1, len, static_cast<std::FILE*>(ctx)) == len ? NOERROR : ERR_IO;
-}
-
-// A name beside `path` for the file being written.
-std::string PartName(const std::string& path) {
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".part%016llx",
-                static_cast<unsigned long long>(RandomBits64()));
-  return path + suffix;
 }
 
 }  // namespace
@@ -65,7 +57,7 @@ std::string PartName(const std::string& path) {
 // Writes beside the target first, so a failure leaves an existing file as it was.
 [[nodiscard]] STATUS AttachmentExtractToFile(NOTEHANDLE note, BLOCKID item, const char* path) {
   if (path == nullptr || *path == '\0') return ERR_BAD_ARGUMENT;
-  std::string part = PartName(path);
+  std::string part = PartFileName(path);
   std::FILE* out = std::fopen(part.c_str(), "wb");
   if (out == nullptr) return ERR_IO;
   STATUS status = AttachmentExtract(note, item, WritePiece, out);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "platform/status.h"
+#include "platform/store_random.h"
 
 namespace plat {
 
@@ -54,6 +55,12 @@ int MakeDirectory(const char* path) {
   }
   close(fd);
   return 0;
+}
+
+std::string PartFileName(const std::string& path) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".part%016llx", static_cast<unsigned long long>(store::RandomBits64()));
+  return path + suffix;
 }
 
 }  // namespace plat

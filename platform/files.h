@@ -2,6 +2,7 @@
 // work. Nothing here throws; failures are statuses.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "platform/types.h"
 
@@ -21,5 +22,9 @@ int MakeDirectory(const char* path);
 // stand in for it, and writes its path into `path`: 0, ERR_TRUNCATED when
 // the path does not fit in `size` bytes, ERR_IO when no file can be made.
 [[nodiscard]] STATUS CreateTemporaryFile(const char* prefix, char* path, size_t size);
+// A new name beside `path` for a file being written: the path followed by
+// ".part" and sixteen random hexadecimal digits. Written whole, the file is
+// renamed over `path`, so that a failure leaves an existing file as it was.
+std::string PartFileName(const std::string& path);
 
 }  // namespace plat

@@ -3,10 +3,12 @@
 // CD-record file itself.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "platform/files.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -40,6 +42,17 @@ uint16_t WriteFailure(const KavelRTItem* item, plat::STATUS status) {
   return item->Error ? item->Error : uint16_t(status);
 }
 
+// The CD-record file is written beside the path and replaces the file
+// there only once it is whole: a failure leaves that file as it was.
+[[nodiscard]] plat::STATUS WriteCDFileAt(KavelRTItem* item, const char* path) {
+  if (!path || !*path) return kStatusBadInput;
+  const std::string part = plat::PartFileName(path);
+  plat::STATUS status = WriteItemToCDFile(item, part.c_str());
+  if (!status && std::rename(part.c_str(), path) != 0) status = kStatusNoNote;
+  if (status) std::remove(part.c_str());
+  return status;
+}
+
 }  // namespace
 
 uint16_t KavelRTItem::Export(const char* file_path, const char* format) {
@@ -58,7 +71,7 @@ uint16_t KavelRTItem::Export(const char* file_path, const char* format) {
     const bool cd_file = (format && *format && std::strrchr(format, '.')) ? HasCDExtension(format)
                                                                          : HasCDExtension(file_path);
     if (!cd_file) return 0;
-    if (plat::STATUS status = WriteItemToCDFile(this, file_path)) return WriteFailure(this, status);
+    if (plat::STATUS status = WriteCDFileAt(this, file_path)) return WriteFailure(this, status);
     return 0;
   });
 }

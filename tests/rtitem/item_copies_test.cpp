@@ -188,5 +188,20 @@ TEST_F(ItemCopies, ExportWritesACDFileOnlyForTheCDExtension) {
   EXPECT_NE(item->Export(data_dir().File("no/such/dir/x.cd").c_str(), nullptr), 0) << "a failure is reported";
 }
 
+// An export that fails leaves the file that stood at the path as it was,
+// and nothing beside it.
+TEST_F(ItemCopies, AFailedExportLeavesTheFileAsItWas) {
+  auto item = Connected("exported text");
+  const char text_value[] = {0, 0, 'x'};
+  ASSERT_EQ(plat::ItemAppend(item->Handle, 0, "Body", 4, plat::TYPE_TEXT, text_value, sizeof text_value), 0);
+  const std::filesystem::path folder = data_dir().File("exports");
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path cd = folder / "out.cd";
+  std::ofstream(cd, std::ios::binary) << "keep me";
+  EXPECT_NE(item->Export(cd.c_str(), nullptr), 0);
+  EXPECT_EQ(FileBytes(cd), "keep me");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no part file is left";
+}
+
 }  // namespace
 }  // namespace itemtest
