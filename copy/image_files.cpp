@@ -8,6 +8,7 @@
 #include "copy/file_writes.h"
 #include "copy/graphic_group.h"
 #include "copy/image_segments.h"
+#include "platform/files.h"
 #include "richtext/records/records.h"
 #include "session/session.h"
 
@@ -70,26 +71,35 @@ long FileSize(std::FILE* file) {
 }  // namespace
 
 uint16_t WriteBufferToFile(const char* path, const void* bytes, uint16_t count) {
-  File file(path, "wb");
-  if (!file) return kCannotWrite;
-  if (count && !bytes) return kCannotWrite;
-  const bool written = file.Write(bytes, count);
-  return file.Close() && written ? 0 : kCannotWrite;
+  if (!path || (count && !bytes)) return kCannotWrite;
+  return uint16_t(plat::WriteThroughPartFile(path, kCannotWrite, [&](const char* part) -> plat::STATUS {
+    File file(part, "wb");
+    if (!file) return kCannotWrite;
+    const bool written = file.Write(bytes, count);
+    return file.Close() && written ? 0 : kCannotWrite;
+  }));
 }
 
 [[nodiscard]] plat::STATUS WriteGraphicToFile(KavelRTItem* item, const char* path, cdrecord_info* node) {
   const cdrecord_info* header = FindPictureHeader(node);
   if (!header || !header->next) return kStatusBadArgument;
-  if (header->record_type == kSigBitmapHeader)
-    return ConvertBitmapToFile(item, path, const_cast<cdrecord_info*>(header));
+  if (header->record_type == kSigBitmapHeader) {
+    if (!path) return kStatusBadArgument;
+    return plat::WriteThroughPartFile(path, kCannotWrite, [&](const char* part) {
+      return ConvertBitmapToFile(item, part, const_cast<cdrecord_info*>(header));
+    });
+  }
   const cdrecord_info* segment = FindImageSegments(header);
   if (!segment) return kStatusBadArgument;
-  File file(path, "wb");
-  if (!file) return kCannotWrite;
-  bool written = true;
-  for (; written && segment && segment->record_type == kSigImageSegment; segment = segment->next)
-    written = file.Write(segment->data + image_segment::kHead, ImageSegmentDataSize(segment));
-  return file.Close() && written ? 0 : kCannotWrite;
+  if (!path) return kCannotWrite;
+  return plat::WriteThroughPartFile(path, kCannotWrite, [&](const char* part) -> plat::STATUS {
+    File file(part, "wb");
+    if (!file) return kCannotWrite;
+    bool written = true;
+    for (const cdrecord_info* s = segment; written && s && s->record_type == kSigImageSegment; s = s->next)
+      written = file.Write(s->data + image_segment::kHead, ImageSegmentDataSize(s));
+    return file.Close() && written ? 0 : kCannotWrite;
+  });
 }
 
 [[nodiscard]] plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_path, const char* new_path,

@@ -57,14 +57,13 @@ constexpr uint32_t kPieceSize = 64 * 1024;
 // Writes beside the target first, so a failure leaves an existing file as it was.
 [[nodiscard]] STATUS AttachmentExtractToFile(NOTEHANDLE note, BLOCKID item, const char* path) {
   if (path == nullptr || *path == '\0') return ERR_BAD_ARGUMENT;
-  std::string part = PartFileName(path);
-  std::FILE* out = std::fopen(part.c_str(), "wb");
-  if (out == nullptr) return ERR_IO;
-  STATUS status = AttachmentExtract(note, item, WritePiece, out);
-  if (std::fclose(out) != 0 && status == NOERROR) status = ERR_IO;
-  if (status == NOERROR && std::rename(part.c_str(), path) != 0) status = ERR_IO;
-  if (status != NOERROR) unlink(part.c_str());
-  return status;
+  return WriteThroughPartFile(path, ERR_IO, [&](const char* part) -> STATUS {
+    std::FILE* out = std::fopen(part, "wb");
+    if (out == nullptr) return ERR_IO;
+    STATUS status = AttachmentExtract(note, item, WritePiece, out);
+    if (std::fclose(out) != 0 && status == NOERROR) status = ERR_IO;
+    return status;
+  });
 }
 
 }  // namespace plat

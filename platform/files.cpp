@@ -63,4 +63,13 @@ std::string PartFileName(const std::string& path) {
   return path + suffix;
 }
 
+STATUS WriteThroughPartFile(const char* path, STATUS rename_failed,
+                            const std::function<STATUS(const char* part)>& write) {
+  const std::string part = PartFileName(path);
+  STATUS status = write(part.c_str());
+  if (status == NOERROR && std::rename(part.c_str(), path) != 0) status = rename_failed;
+  if (status != NOERROR) std::remove(part.c_str());
+  return status;
+}
+
 }  // namespace plat

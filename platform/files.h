@@ -2,6 +2,7 @@
 // work. Nothing here throws; failures are statuses.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/types.h"
@@ -26,5 +27,12 @@ int MakeDirectory(const char* path);
 // ".part" and sixteen random hexadecimal digits. Written whole, the file is
 // renamed over `path`, so that a failure leaves an existing file as it was.
 std::string PartFileName(const std::string& path);
+// Writes the file at `path` through a part file beside it (PartFileName):
+// `write` makes the part file at the path it is given and answers 0 or its
+// failure. On 0 the part file is renamed over `path` (`rename_failed` when
+// that fails); on any failure it is removed, so that no partial file is
+// left and a file that stood at `path` is as it was. The status of `write`.
+[[nodiscard]] STATUS WriteThroughPartFile(const char* path, STATUS rename_failed,
+                                          const std::function<STATUS(const char* part)>& write);
 
 }  // namespace plat

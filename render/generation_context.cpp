@@ -82,11 +82,18 @@ render_info* ChooseContext(RAZAviZiredod* s, const char* options, bool* fresh, b
 // of the note. When it cannot be attached the file is removed and no name is
 // handed back: a name of an attachment that does not exist would make a part
 // that points at nothing.
-uint16_t AttachPartFile(RAZAviZiredod* s, render_info* c, plat::NOTEHANDLE note, char* attachment_name) {
-  std::fclose(c->PartFile);
+//
+// A part file whose last block did not reach it (`flushed`, or a failed
+// close) is partial: it is removed and not attached, and that failure is
+// the answer.
+uint16_t AttachPartFile(RAZAviZiredod* s, render_info* c, plat::NOTEHANDLE note, char* attachment_name,
+                        uint16_t flushed) {
+  const bool closed = std::fclose(c->PartFile) == 0;
   c->PartFile = nullptr;
   const char* path = c->PartFilePath ? c->PartFilePath : c->PartFileName;
-  const plat::STATUS status = plat::AttachFile(note, path, c->PartFileName, kPartFileAttachFlags);
+  plat::STATUS status = flushed;
+  if (!status && !closed) status = plat::ERR_IO;
+  if (!status) status = plat::AttachFile(note, path, c->PartFileName, kPartFileAttachFlags);
   // The temporary file goes in every case, and a failed attachment hands
   // back no name: none of the note's attachments bears it.
   std::remove(path);
@@ -212,8 +219,7 @@ uint16_t FinishMimeOutput(RAZAviZiredod* s, render_info* c, plat::NOTEHANDLE not
   }
   if (c->PartFile) {
     const uint16_t flushed = FlushOutputBuffer(c, 1);
-    const uint16_t attached = AttachPartFile(s, c, note, attachment_name);
-    return attached ? attached : flushed;
+    return AttachPartFile(s, c, note, attachment_name, flushed);
   }
   if (attachment_name) std::memset(attachment_name, 0, kAttachmentNameClear);
   return 0;

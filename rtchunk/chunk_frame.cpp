@@ -52,16 +52,8 @@ void UseStyleSheet(KavelRTChunk* chunk, render_info* c, const char* options) {
   const std::string name = RunOption(options, "UseStyleSheet=");
   KavelRTItem* item = chunk->Item;
   if (name.empty() || !item) return;
-  KavelRTItem resource(chunk->Session);
-  resource.SuppressMessages = 1;
-  if (resource.ConnectFileResource(item->Server, item->FilePath, name.c_str(), nullptr) != 0 ||
-      !resource.IsConnected || !resource.Handle)
-    return;
-  char* text = nullptr;
-  uint32_t size = 0;
-  if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, 0, 0, 0) == 0 && text && size)
-    ApplyStyleSheet(c, resource.Handle, text, size);
-  std::free(text);
+  const FileResourceText sheet(item, name.c_str());
+  if (!sheet.empty()) ApplyStyleSheet(c, sheet.note(), sheet.text(), sheet.length());
 }
 
 void RenderBody(KavelRTChunk* chunk, const char* options, const char* sub_definition) {

@@ -3,7 +3,6 @@
 // CD-record file itself.
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
@@ -46,11 +45,8 @@ uint16_t WriteFailure(const KavelRTItem* item, plat::STATUS status) {
 // there only once it is whole: a failure leaves that file as it was.
 [[nodiscard]] plat::STATUS WriteCDFileAt(KavelRTItem* item, const char* path) {
   if (!path || !*path) return kStatusBadInput;
-  const std::string part = plat::PartFileName(path);
-  plat::STATUS status = WriteItemToCDFile(item, part.c_str());
-  if (!status && std::rename(part.c_str(), path) != 0) status = kStatusNoNote;
-  if (status) std::remove(part.c_str());
-  return status;
+  return plat::WriteThroughPartFile(path, kStatusNoNote,
+                                    [item](const char* part) { return WriteItemToCDFile(item, part); });
 }
 
 }  // namespace

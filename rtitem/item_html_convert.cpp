@@ -21,31 +21,6 @@ namespace {
 
 constexpr char kTrace[] = "DBG CvtFromHtmlBckEnd: ";
 
-// The "$FileData" text of the file resource that "UseStyleSheet=" names, in
-// the item's database; empty when there is none or it cannot be read.
-struct StyleSheetText {
-  char* text = nullptr;
-  uint32_t length = 0;
-  ~StyleSheetText() { std::free(text); }
-};
-
-void ReadStyleSheet(KavelRTItem* item, const char* options, StyleSheetText* sheet) {
-  char name[kOptionValueMax + 1] = {};
-  if (!GetOptionValue(options, "UseStyleSheet=", name) || !name[0]) return;
-  KavelRTItem resource(item->Session);
-  resource.SuppressMessages = 1;
-  if (resource.ConnectFileResource(item->Server, item->FilePath, name, nullptr) != 0 || !resource.IsConnected ||
-      !resource.Handle)
-    return;  // the import goes on without a style sheet
-  // A file resource keeps its content as file data, not as text records.
-  if (ExtractItemText(resource.Handle, "$FileData", &sheet->text, &sheet->length, 0, kExtractFileResource, 0, 0) !=
-      0) {
-    std::free(sheet->text);
-    sheet->text = nullptr;
-    sheet->length = 0;
-  }
-}
-
 // The import's options: the caller's (their first `length` characters when
 // a length is given) followed by the local resource prefix, when there is one.
 std::string ImportOptions(const char* options, uint16_t length, const char* prefix, uint16_t prefix_length) {
@@ -96,8 +71,9 @@ uint16_t KavelRTItem::ConvertFromHTMLBackend(uint32_t /*unused_note_handle*/, co
   return Guarded(this, [&]() -> uint16_t {
     if (!Backend || !Handle || !FieldName || !source_item_name || !*source_item_name) return kStatusBadInput;
     const int debug = GetDebugLevel(Session);
-    StyleSheetText sheet;
-    ReadStyleSheet(this, options, &sheet);
+    char sheet_name[kOptionValueMax + 1] = {};
+    (void)GetOptionValue(options, "UseStyleSheet=", sheet_name);  // without the option the import has no style sheet
+    const FileResourceText sheet(this, sheet_name);
     if (KavelRTChunk* chunk = Everything) {
       Everything = nullptr;
       delete chunk;
@@ -142,8 +118,8 @@ uint16_t KavelRTItem::ConvertFromHTMLBackend(uint32_t /*unused_note_handle*/, co
     Trace(debug, "#6 Before AppendHTML(BodyContext)");
     html_record_cursor cursor{source.records->first_record, nullptr};
     Backend->import_text1 = reinterpret_cast<char*>(&cursor);
-    Everything->Context->StyleSheet = sheet.text;
-    Everything->Context->StyleSheetLength = sheet.length;
+    Everything->Context->StyleSheet = const_cast<char*>(sheet.text());  // lent for the import: read only
+    Everything->Context->StyleSheetLength = sheet.length();
     const uint16_t status = Everything->AppendHTML("BodyContext", nullptr, import_options.c_str());
     Everything->Context->StyleSheet = nullptr;
     Everything->Context->StyleSheetLength = 0;

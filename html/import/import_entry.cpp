@@ -121,17 +121,9 @@ void ReadNamedStyleSheet(rtaction_info* context, html_import_context* import) {
   char name[kOptionValueMax + 1];
   KavelRTItem* item = ItemOf(context);
   if (!item || !GetOptionValue(import->options, "UseStyleSheet=", name) || !name[0]) return;
-  KavelRTItem resource(import->session);
-  resource.SuppressMessages = 1;
-  if (resource.ConnectFileResource(item->Server, item->FilePath, name, nullptr) != 0 || !resource.IsConnected ||
-      !resource.Handle)
-    return;
-  char* text = nullptr;
-  uint32_t size = 0;
-  // A file resource keeps its content as file data, not as text records.
-  if (ExtractItemText(resource.Handle, "$FileData", &text, &size, 0, kExtractFileResource, 0, 0) == 0 && text && size)
-    (void)ParseStyleSheet(import, nullptr, text, size);  // a sheet that cannot be read adds no rules; the import goes on
-  std::free(text);
+  const FileResourceText sheet(item, name);
+  if (!sheet.empty())
+    (void)ParseStyleSheet(import, nullptr, sheet.text(), sheet.length());  // a sheet that cannot be read adds no rules; the import goes on
   import->status = 0;
 }
 

@@ -20,8 +20,8 @@
 #include "richtext/construct/view_batch.h"
 #include "session/session.h"
 
-plat::NOTEID* SelectedNoteIDs = nullptr;
-uint16_t SelectedNoteCount = 0;
+thread_local plat::NOTEID* SelectedNoteIDs = nullptr;
+thread_local uint16_t SelectedNoteCount = 0;
 
 namespace {
 

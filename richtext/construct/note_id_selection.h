@@ -12,12 +12,13 @@ class RAZAviZiredod;
 inline constexpr const char* kViewDesignPattern = "-G40n^";
 inline constexpr uint16_t kNoteClassView = 8;
 
-// The process-wide keep list of a selection asked to keep its note IDs: at
-// most kKeepListMax IDs in a heap block of 65,400 bytes that the caller who
-// asked for it frees (and sets to null).
+// The keep list of a selection asked to keep its note IDs, one per thread
+// (a session runs on one thread at a time): at most kKeepListMax IDs in a
+// heap block of 65,400 bytes that the caller who asked for it frees (and
+// sets to null) before its operation ends.
 inline constexpr uint16_t kKeepListMax = 16350;
-extern plat::NOTEID* SelectedNoteIDs;
-extern uint16_t SelectedNoteCount;
+extern thread_local plat::NOTEID* SelectedNoteIDs;
+extern thread_local uint16_t SelectedNoteCount;
 
 // A text beginning "SELECT " that holds '@' or '=' is a selection formula;
 // anything else names a view, whose entries (of the category `key` when

@@ -158,7 +158,7 @@ void EvaluateProperties(RAZAviZiredod* session, plat::NOTEHANDLE note) {
 void PrepareReturnText(RecordSearch& s) {
   RAZAviZiredod* session = s.c->session;
   SessionGlobals* g = session->Globals;
-  MatchBuffers& buffers = SharedMatchBuffers();
+  MatchBuffers& buffers = s.c->match;
   g->lookup_note = 0;
   if ((g->link_formula || g->properties_formula) && g->lookup_db) {
     plat::NOTEHANDLE note = 0;
@@ -201,7 +201,7 @@ plat::STATUS WriteLink(RecordSearch& s, const char* kind) {
   rtaction_info* c = s.c;
   RAZAviZiredod* session = c->session;
   SessionGlobals* g = session->Globals;
-  MatchBuffers& buffers = SharedMatchBuffers();
+  MatchBuffers& buffers = s.c->match;
   if (!g->link_formula)
     return CreateHypertextLink(buffers.matched, buffers.key, buffers.note_id, g->GlobalProperties, c);
   if (!EqualsNoCase(kind, std::strlen(kind), "URL", 3))
@@ -261,7 +261,7 @@ plat::STATUS CollectKeyword(RecordSearch& s) {
 }
 
 plat::STATUS WriteVariantOutput(RecordSearch& s) {
-  const MatchBuffers& buffers = SharedMatchBuffers();
+  const MatchBuffers& buffers = s.c->match;
   const uint32_t matched_length = uint32_t(std::strlen(buffers.matched));
   char kind[16] = "URL";
   const char* options = s.c->session->Globals->GlobalProperties;
@@ -293,7 +293,7 @@ plat::STATUS WriteVariantOutput(RecordSearch& s) {
 plat::STATUS ActOnOccurrence(RecordSearch& s, uint32_t key_index, uint32_t first, uint32_t end) {
   rtaction_info* c = s.c;
   SessionGlobals* g = c->session->Globals;
-  MatchBuffers& buffers = SharedMatchBuffers();
+  MatchBuffers& buffers = s.c->match;
   uint32_t matched_length = end - first;
   if (matched_length > kMatchTextMax) matched_length = kMatchTextMax;
   std::memcpy(buffers.matched, s.text + first, matched_length);
@@ -348,7 +348,7 @@ void TryKey(RecordSearch& s, const KeyTry& key, const char* entry) {
   if (cache->single_match && cache->matched_flags[key_index]) return;
   if (s.start + entry_length > s.length) return;
   const uint32_t key_length = entry_length > kMatchTextMax ? kMatchTextMax : entry_length;
-  MatchBuffers& buffers = SharedMatchBuffers();
+  MatchBuffers& buffers = s.c->match;
   std::memcpy(buffers.key, entry, key_length);
   buffers.key[key_length] = 0;
   std::memcpy(buffers.matched, entry, key_length);

@@ -24,11 +24,6 @@ void HoldGroupFrom(rtaction_info* c, cdrecord_info* node) {
 
 }  // namespace
 
-MatchBuffers& SharedMatchBuffers() {
-  static MatchBuffers buffers{};
-  return buffers;
-}
-
 bool HoldTextGroupRecord(const uint8_t* record, uint16_t signature, uint32_t length, rtaction_info* c,
                          ReemitRecord* out) {
   if (c->node && (c->node->flags & kNodeInserted)) return true;  // re-emitted as it is

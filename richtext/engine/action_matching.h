@@ -1,5 +1,4 @@
-// What link matching and wiki matching share: the key and matched-text
-// buffers, and the held-back text group that the text around a match is
+// What link matching and wiki matching share: the held-back text group that the text around a match is
 // written in again.
 #pragma once
 #include <cstdint>
@@ -9,16 +8,6 @@
 struct rtaction_info;
 struct ReemitRecord;
 
-inline constexpr uint32_t kMatchTextMax = 80;
-
-// The process-wide key and matched-text buffers (80 characters and a
-// terminator each) and the note ID of the current key.
-struct MatchBuffers {
-  char key[kMatchTextMax + 1];
-  char matched[kMatchTextMax + 1];
-  plat::NOTEID note_id;
-};
-MatchBuffers& SharedMatchBuffers();
 
 // The records around text: BEGIN and END naming a text record and the
 // 0xFFC3 record are held back (the group), records written by an earlier

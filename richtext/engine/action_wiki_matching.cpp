@@ -142,7 +142,7 @@ std::string QuotedOption(const char* key, std::string_view value) {
 // A wiki key: the document the view holds for it, linked; true when found.
 bool LinkWikiKey(const WikiText& w, rtaction_info* c, plat::STATUS* status) {
   SessionGlobals* g = c->session->Globals;
-  MatchBuffers& buffers = SharedMatchBuffers();
+  MatchBuffers& buffers = c->match;
   std::string_view key = w.anchor.empty() ? w.link : w.link.substr(0, w.link.size() - w.anchor.size() - 1);
   // Keys are at most 80 characters: a longer one is looked up cut there.
   if (key.size() > kMatchTextMax) key = key.substr(0, kMatchTextMax);

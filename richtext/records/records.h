@@ -5,6 +5,7 @@
 
 #include "richtext/records/conversion_table.h"
 #include "richtext/records/file_data.h"
+#include "richtext/records/file_resource_text.h"
 #include "richtext/records/item_replacement.h"
 #include "richtext/records/loader.h"
 #include "richtext/records/locked_block.h"

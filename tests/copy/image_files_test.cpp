@@ -4,10 +4,14 @@
 // and image resource notes created and written out.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -156,6 +160,66 @@ TEST_F(ImageFiles, BufferWrites) {
   EXPECT_EQ(WriteBufferToFile(path.c_str(), nullptr, 0), 0);
   EXPECT_TRUE(ReadFile(path).empty());
   EXPECT_EQ(WriteBufferToFile(data_dir().File("no/such/buffer.bin").c_str(), "abc", 3), 0xFFFF);
+}
+
+// While it lives, a file of this process cannot grow past `bytes`: a write
+// beyond that fails (with EFBIG, the signal being ignored) after the file was
+// opened and written in part.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+// A writer that fails part way leaves the file that stood at its path as it
+// was, and no part file beside it.
+TEST_F(ImageFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
+  const Bytes png = Png(5, 6, 15000);
+  RecordNodeList picture({Record(kSigGraphic, 28), Record(kSigImageHeader, 28),
+                          SegmentOf(Bytes(png.begin(), png.begin() + 10240)),
+                          SegmentOf(Bytes(png.begin() + 10240, png.end())), Bytes{uint8_t(kSigParagraph), 2}});
+  const Bytes big(4096, 'x');
+  const struct {
+    const char* name;
+    std::function<plat::STATUS(const char*)> write;
+  } writers[] = {
+      {"buffer", [&](const char* path) { return plat::STATUS(WriteBufferToFile(path, big.data(), uint16_t(big.size()))); }},
+      {"picture", [&](const char* path) { return WriteGraphicToFile(item_.get(), path, picture[0]); }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.name);
+    const std::filesystem::path folder = data_dir().File(w.name);
+    std::filesystem::create_directory(folder);
+    const std::string path = (folder / "out.bin").string();
+    ASSERT_EQ(WriteBufferToFile(path.c_str(), "old", 3), 0);
+    plat::STATUS status = 0;
+    {
+      FileSizeLimit limit(16);
+      status = w.write(path.c_str());
+    }
+    EXPECT_EQ(status, 0xFFFF);
+    EXPECT_EQ(ReadFile(path), (Bytes{'o', 'l', 'd'}));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1) << "a part file was left";
+    ASSERT_EQ(w.write(path.c_str()), 0);
+    EXPECT_GT(ReadFile(path).size(), 3u);
+  }
 }
 
 TEST_F(ImageFiles, FilterFileRewrittenAroundTheImage) {

@@ -12,8 +12,10 @@
 
 #include "KavelRTChunk.h"
 #include "platform/exclusive_files.h"
+#include "platform/item.h"
 #include "platform/status.h"
 #include "render/line_wrapper.h"
+#include "render/generation_run.h"
 #include "render/option_flags.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
@@ -166,6 +168,33 @@ TEST(FlushDestinations, MimeRunsOpenAPartFileExclusively) {
   const std::string written = ReadFile(c->PartFilePath);
   EXPECT_EQ(written.find("one\r\ntwo\r\nthree"), 0u) << written;
   EXPECT_EQ(ReadFile(temp.path() + "/MP3_0_0.htm"), "theirs");
+}
+
+// The part file of a MIME run becomes an attachment of the note only when
+// its last block reached it: a partial one is removed, attached under no
+// name, and the failure is the answer.
+TEST(FlushDestinations, APartFileWhoseLastBlockFailedIsNotAttached) {
+  ScopedTempDir temp;
+  RenderHarness h;
+  h.SetRecords(CdStream{});
+  render_info* c = h.Prepare({"HTML", "", true});
+  WriteOutputString(c, kMainOutput, "the first block");
+  ASSERT_EQ(RunFlushSteps(c, 0, 0), 0);
+  ASSERT_NE(c->PartFile, nullptr);
+  const std::string path = c->PartFilePath;
+  // The rest goes nowhere: the device is full.
+  std::fclose(c->PartFile);
+  c->PartFile = std::fopen("/dev/full", "wb");
+  ASSERT_NE(c->PartFile, nullptr);
+  WriteOutputString(c, kMainOutput, "the last block");
+  char name[32];
+  std::memset(name, 'x', sizeof name);
+  EXPECT_NE(FinishMimeOutput(&h.session(), c, h.item().Handle, nullptr, name), 0);
+  EXPECT_EQ(c->PartFile, nullptr);
+  EXPECT_EQ(std::string(name, 8), std::string(8, '\0'));
+  EXPECT_FALSE(plat::ItemIsPresent(h.item().Handle, "$FILE", 5));
+  struct stat info {};
+  EXPECT_NE(stat(path.c_str(), &info), 0) << "the part file is left";
 }
 
 TEST(FlushDestinations, ExclusiveCreationNeverFollowsALink) {

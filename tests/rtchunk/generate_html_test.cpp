@@ -421,6 +421,38 @@ TEST_F(GenerateHtml, MarkDelimitedHtmlMakesPassThroughHtml) {
   EXPECT_EQ(seen, expected);
 }
 
+// "UseStyleSheet=" names a file resource of the item's database: its file
+// data is the sheet, read into the run (and copied to "ExportStylesheet=").
+TEST_F(GenerateHtml, TheStyleSheetOfAFileResourceReachesTheRun) {
+  const std::string css = "h3 { color: red; }";
+  Connect(Paragraphs());
+  {
+    db_.AddDesignNote(testsupport::DesignKind::FileResource, "site.css");
+    KavelRTItem sheet(session_.get());
+    ASSERT_EQ(sheet.ConnectFileResource("", db_.path().c_str(), "site.css", nullptr), 0);
+    ASSERT_EQ(sheet.CreateFileResourceRichTextItemFromBuffer("css", css.c_str(), uint32_t(css.size())), 0);
+    ASSERT_EQ(sheet.Save(), 0);
+  }
+  struct Case {
+    const char* sheet;
+    bool copied;
+  } cases[] = {{"site.css", true}, {"none.css", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    const std::string copy = data_dir().File(std::string("copy-") + c.sheet);
+    const std::string options = std::string("UseStyleSheet=") + c.sheet + " ExportStylesheet='" + copy + "'";
+    const std::string html = Render(Define("Everything"), "HTML", options.c_str());
+    EXPECT_NE(html.find("Text 2"), std::string::npos) << html;
+    std::FILE* file = std::fopen(copy.c_str(), "rb");
+    ASSERT_EQ(file != nullptr, c.copied);
+    if (!file) continue;
+    std::string written(64, '\0');
+    written.resize(std::fread(written.data(), 1, written.size(), file));
+    std::fclose(file);
+    EXPECT_EQ(written, css);
+  }
+}
+
 TEST_F(GenerateHtml, ARunLeavesNoRewrittenRecordsToSave) {
   CdStream body;
   body.Add(testsupport::ParagraphRecord()).Add(testsupport::TextRecord("[<"))

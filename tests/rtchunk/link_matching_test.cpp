@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "format/record_signatures.h"
@@ -16,6 +17,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/mime_parts.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/stored_records.h"
 #include "tests/support/view_notes.h"
 
 namespace enginetest {
@@ -98,6 +100,52 @@ TEST_F(LinkMatching, LinksWholeWordsOnlyAndKeepsTheText) {
   // A second run finds the words inside links and changes nothing.
   EXPECT_EQ(Match(chunk, "MinLength=0"), 0);
   EXPECT_EQ(StoredRecords(), records);
+}
+
+// One session's link matching on a database of its own, `rounds` times over
+// a body where `key` stands `count` times: the texts of the links made.
+std::vector<std::string> MatchAlone(const std::string& key, int count, int rounds) {
+  TestDatabase db("alone-" + key + ".nsf");
+  test_views::AddView(db.handle(), {"Keys", "SELECT Form = \"Key\"", false, {test_views::ColumnSpec("Key", "", true)}});
+  test_views::AddTextDocument(db.handle(), {{"Form", "Key"}, {"Key", key}});
+  std::vector<std::string> paragraphs(size_t(count), "the " + key + " and more words");
+  std::vector<std::string> links;
+  for (int round = 0; round < rounds; ++round) {
+    const plat::NOTEID note = db.AddDocument({CompositeItem("Body", CdStream::TextParagraphs(paragraphs))});
+    RAZAviZiredod session;
+    KavelRTItem item(&session);
+    if (item.Connect("", db.path().c_str(), note, "Body", 0, "") != 0) return {"<no connection>"};
+    KavelRTChunk* chunk = item.DefineChunk("Everything");
+    if (!chunk || chunk->LinkMatching("", db.path().c_str(), "Keys", "Key", nullptr, "MinLength=1",
+                                      kActionLinkMatching) != 0)
+      return {"<no matching>"};
+    bool inside = false;
+    for (const StoredRecord& r : SplitRecords(StoredRecords(item.Handle, "Body"))) {
+      if (r.signature == kSigHotspotBeginV4 || r.signature == kSigHotspotBegin) {
+        inside = true;
+        links.emplace_back();
+      } else if (r.signature == kSigHotspotEndV4 || r.signature == kSigHotspotEnd) {
+        inside = false;
+      } else if (inside && r.signature == kSigText) {
+        links.back() += r.Text();
+      }
+    }
+    session.CleanupCachedLinkMatching();
+  }
+  return links;
+}
+
+// The key being matched belongs to the operation: sessions matching on two
+// threads at once each link their own keys, under their own texts.
+TEST_F(LinkMatching, SessionsOnTwoThreadsLinkOnlyTheirOwnKeys) {
+  constexpr int kCount = 200;
+  constexpr int kRounds = 4;
+  std::vector<std::string> ants, zebras;
+  std::thread other([&] { zebras = MatchAlone("zebras", kCount, kRounds); });
+  ants = MatchAlone("ant", kCount, kRounds);
+  other.join();
+  EXPECT_EQ(ants, std::vector<std::string>(kCount * kRounds, "ant"));
+  EXPECT_EQ(zebras, std::vector<std::string>(kCount * kRounds, "zebras"));
 }
 
 TEST_F(LinkMatching, MatchModesAndSingleMatch) {
