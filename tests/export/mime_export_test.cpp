@@ -1035,6 +1035,38 @@ TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
   EXPECT_EQ(stored, 1u);
 }
 
+// Sections that show the built-in collapse icon give the message one part
+// of it, however many sections there are; an icon the options name, or
+// sections drawn without icons, give none.
+TEST_F(MimeExport, TheCollapseIconOfSectionsIsOnePart) {
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(testsupport::SectionBarRecord("First", 0x0A000001, 0x2)).Add(testsupport::TextRecord("one"));
+  body.Add(testsupport::SectionBarRecord("Second", 0x0A000001, 0x2)).Add(testsupport::TextRecord("two"));
+  const struct {
+    const char* generation;
+    size_t parts;
+  } cases[] = {
+      {"BrixLinksSections=No SectionsInCSS=Yes", 1},
+      {"BrixLinksSections=No SectionsInCSS=Yes CollapseGraphic='/pictures/twisty.gif'", 0},
+      {"BrixLinksSections=No SectionsInCSS=No", 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.generation);
+    Connect({}, body);
+    written_ = data_dir().File("sections" + std::to_string(n++) + ".mht");
+    item_->ExportToMIME(written_.c_str(), nullptr, nullptr, "HTML", "", 0, c.generation, 0, nullptr);
+    EXPECT_EQ(item_->Status, 0);
+    const std::string text = ReadFile(written_);
+    EXPECT_EQ(CountOf(text, "src='cid:_a_collapse'"), c.parts * 2) << text;
+    EXPECT_EQ(CountOf(text, "Content-ID: <_a_collapse>"), c.parts) << text;
+    const std::vector<std::string> parts = Attachments({written_});
+    ASSERT_EQ(parts.size(), 1u);
+    if (c.parts) EXPECT_EQ(parts[0].find("defects=- <_a_collapse>:image/gif:474946383961"), 0u) << parts[0];
+    else EXPECT_EQ(parts[0], "defects=-") << text;
+  }
+}
+
 // An image resource named by a formula: the name it gives on the document
 // ("\\" and "/" as "_", cut at "|") names both the "cid:" reference and
 // the part; a name the database does not hold gives no part.
