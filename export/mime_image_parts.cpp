@@ -1,6 +1,7 @@
 // The pictures the HTML part refers to by "cid:" as parts of the related
-// level: the document's background, the link icons, the check-list boxes
-// and the graphics of the item, found in two passes over its records.
+// level: the document's background, the link icons, the check-list boxes,
+// the section collapse icon and the graphics of the item, found in two
+// passes over its records.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,11 @@ constexpr size_t kLineLength = 76;
 constexpr size_t kHandlingSize = 63;
 constexpr char kActOnTextCache[] = "ActOnText";
 constexpr char kDataPrefix[] = "data:image/gif;base64,";
+// The twisty of an expanded section, 16 x 16 (GIF89a).
+constexpr char kCollapseIcon[] =
+    "R0lGODlhEAAQAIAAAP///0BAQCH5BAEAAAAALAAAAAAQABAAAAKRBAgQIECAAAECBAgQIECAAAECBAgQIECAAAECBAgQIECAAAECBAgQIECAAAEC"
+    "BIgwYcKECQMCBAgwYcKECQECBAgQYcKEAQECBAgQYMKEAAECBAgQIMKAAAECBAgQIECAAAECBAgQIECAAAECBAgQIECAAAECBAgQIECAAAECBAgQ"
+    "IECAAAECBAgQIECAAAECBQA7";
 
 // The targets an image part can take.
 enum class image_road { file, note, caller };
@@ -120,6 +126,14 @@ void WriteCheckBox(mime_export& x, check_list_state state) {
   const std::string base64 = std::string(data).substr(sizeof kDataPrefix - 1);
   WriteTextPart(x, "image/gif", state == check_list_state::checked ? "<_a_checked>" : "<_a_unchecked>",
                 InLines(base64, kMimeEol), false);
+}
+
+// The collapse icon, once a section bar is met after the rendering named it;
+// once a message.
+void WriteCollapseIcon(mime_export& x) {
+  if (!x.fifth) return;
+  x.fifth = 0;
+  WriteTextPart(x, "image/gif", "<_a_collapse>", InLines(kCollapseIcon, kMimeEol), false);
 }
 
 // What a graphic record brings along: the records up to the next end of
@@ -276,6 +290,8 @@ void WalkRecords(mime_export& x, walk_state& w) {
     } else if (IsFileHotspot(r)) {
       w.in_file_hotspot = true;
       MarkShown(x, r);
+    } else if (s == kSigSectionTitle) {
+      WriteCollapseIcon(x);
     } else if (s == kSigHotspotEnd) {
       w.in_file_hotspot = false;
     } else if (s == kSigGraphic) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kCallerSpare = 132;    // buffer bytes a part needs beside its data
 constexpr size_t kPathSize = 256;
-constexpr uint32_t kFormulaResultMax = 65342;
+constexpr uint32_t kFormulaNameMax = 65342;  // a name formula's result, lists joined
 // Replica IDs whose first word names a database of the user's own.
 constexpr uint32_t kMailFile = 3584, kAddressBook = 3585, kHeadlines = 3586, kBookmarks = 3587;
 
@@ -31,20 +31,22 @@ struct resource_picture {
   uint32_t replica_low = 0, replica_high = 0;
 };
 
-// A name stored as a compiled formula: what it computes on the document;
-// empty when it cannot be computed.
-std::string ComputedName(const mime_export& x, const char* formula, uint16_t length) {
-  std::string result(kFormulaResultMax + 1, '\0');
+// The name a formula gives on the rendered note, as the renderer names the
+// picture in its "cid:" reference; empty when it cannot be evaluated.
+std::string FormulaName(const mime_export& x, const char* formula, uint32_t length) {
+  const plat::NOTEHANDLE note = x.item->EvalNoteHandle ? x.item->EvalNoteHandle : x.item->Handle;
+  std::string result(kFormulaNameMax + 1, '\0');
   uint16_t type = 0;
-  if (EvaluateFormulaToTextEx(x.session, x.document, formula, length, 0, &type, result.data(), kFormulaResultMax, 0,
-                              0, 1, 0, 0, nullptr) != 0)
+  if (EvaluateFormulaToTextEx(x.session, note, formula, static_cast<uint16_t>(length), 0, &type, result.data(),
+                              kFormulaNameMax, 0, 0, 1, 0, 0, nullptr) != 0)
     return {};
-  return result.c_str();
+  result.resize(std::strlen(result.c_str()));
+  return result;
 }
 
-// The picture a resource record names: "\" and "/" as "_" in its name (or
-// in what its name formula computes), up to its first "|"; no name for a
-// record that names no image resource.
+// The picture a resource record names: its stored name, or the text its
+// name formula gives, with "\" and "/" as "_" and up to its first "|"; no
+// name for a record that names no image resource.
 resource_picture ResourcePicture(const mime_export& x, const cdrecord_info* r) {
   resource_picture p;
   if (!IsResourceSignature(r->record_type) || r->record_length < resource_ref::kTexts) return p;
@@ -58,8 +60,8 @@ resource_picture ResourcePicture(const mime_export& x, const cdrecord_info* r) {
   p.replica_low = RecordDword(r, static_cast<uint32_t>(at) - resource_ref::kReplicaIdSize);
   p.replica_high = RecordDword(r, static_cast<uint32_t>(at) - resource_ref::kReplicaIdSize + 4);
   const char* text = reinterpret_cast<const char*>(r->data + at);
-  std::string name = RecordDword(r, resource_ref::kFlags) & resource_ref::kNameIsFormula
-                         ? ComputedName(x, text, static_cast<uint16_t>(length))
+  std::string name = (RecordDword(r, resource_ref::kFlags) & resource_ref::kNameIsFormula)
+                         ? FormulaName(x, text, length)
                          : std::string(text, strnlen(text, length));
   for (char& c : name)
     if (c == '\\' || c == '/') c = '_';

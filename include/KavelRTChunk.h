@@ -236,7 +236,8 @@ class TARNO_API KavelRTChunk {
                      void* query_link_data);
   // Renders the chunk as one part of a MIME message or of an HTML file.
   // The four icon flags (document, view, database, anchor link icon written)
-  // and the fifth word are the caller's across one export; `buffer_size` is
+  // and the fifth word (set when a section used the built-in collapse icon)
+  // are the caller's across one export; `buffer_size` is
   // in the capacity of `buffer`, out the result length. Without an output
   // file, a body too long for the buffer goes into a part file attached to
   // the item's note; its name lands in `attachment_name` (at least 8 bytes),

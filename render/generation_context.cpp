@@ -196,6 +196,14 @@ void RunIconFlags(const render_info* c, int32_t* flags) {
   flags[3] = c->AnchorLinkIconUsed;
 }
 
+void NoteCollapseIcon(render_info* c, const std::string& source) {
+  if (c->MimeOutput && source == kBuiltInCollapseIcon) c->CollapseIconUsed = 1;
+}
+
+void RunCollapseIconFlag(const render_info* c, int32_t* flag) {
+  if (flag && c->CollapseIconUsed) *flag = 1;
+}
+
 void CountRunImprovements(RAZAviZiredod* s, const render_info* c) {
   if (!(c->OptionFlagsD & LogImprovements) || c->ImprovementCount == 0) return;
   ++s->MimeRenderCount1;

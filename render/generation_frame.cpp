@@ -133,7 +133,7 @@ void FillLinkGraphics(render_info* c, const generation_frame& f) {
   FillGraphic(c, f, &c->DoclinkGraphic, "icons/doclink.gif", "DoclinkGraphic=", "cid:_a_doclink");
   FillGraphic(c, f, &c->AnchorLinkGraphic, "icons/textlink.gif", "AnchorLinkGraphic=",
               "cid:_an_anchorlink");
-  FillGraphic(c, f, &c->CollapseIconURL, nullptr, "CollapseGraphic=", "cid:_a_collapse");
+  FillGraphic(c, f, &c->CollapseIconURL, nullptr, "CollapseGraphic=", kBuiltInCollapseIcon);
   FillGraphic(c, f, &c->BrokenLinkGraphic, nullptr, "BrokenLinkGraphic=", nullptr);
   FillGraphic(c, f, &c->BrokenLinkURL, nullptr, "BrokenLinkURL=", nullptr);
   FillGraphic(c, f, &c->ExpandIconURL, nullptr, "ExpandGraphic=", nullptr);

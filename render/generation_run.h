@@ -62,6 +62,14 @@ void StartMimeRun(render_info* context);
 void EndRunDocument(render_info* context);
 // The link icons the run used, into the caller's four words (may be null).
 void RunIconFlags(const render_info* context, int32_t* icon_flags);
+// A section's collapse icon of that source was written: in MIME output the
+// built-in icon's content ID marks the icon used, so that the message
+// carries its picture.
+inline constexpr char kBuiltInCollapseIcon[] = "cid:_a_collapse";
+void NoteCollapseIcon(render_info* context, const std::string& source);
+// Sets the caller's word (may be null) when the run used the built-in
+// collapse icon; leaves it as it is otherwise.
+void RunCollapseIconFlag(const render_info* context, int32_t* collapse_flag);
 // A run that logs improvements counts itself in the session's counters.
 void CountRunImprovements(RAZAviZiredod* session, const render_info* context);
 // Whether the run opened a capsule note in place of the item's note; the

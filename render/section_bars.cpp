@@ -559,8 +559,9 @@ void WriteClassicBar(render_info* c, const section_bar& b) {
   } else if (in_css) {
     Put(c, Format("</h3></a></div>%c", '\n'));
     OpenView(c, b, "c", b.expanded);
-    Put(c, Format("<h3><img src='%s' alt='collapse section' border='0'%s>%c",
-                  IconURL(c, c->CollapseIconURL, "collapse.gif"), empty_end, '\n'));
+    const char* collapse = IconURL(c, c->CollapseIconURL, "collapse.gif");
+    NoteCollapseIcon(c, collapse);
+    Put(c, Format("<h3><img src='%s' alt='collapse section' border='0'%s>%c", collapse, empty_end, '\n'));
     ClassicTitle(c, b);
     Put(c, Format("</h3></a>%c", '\n'));
     PushOpenElementValue(c, 0, "</div>", c->HotspotDepth);

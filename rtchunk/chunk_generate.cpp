@@ -201,7 +201,7 @@ void KavelRTChunk::GenerateHTMLToMime(int reserved, int mime, const char* kind, 
     }
     if (Item) Item->EvalNoteHandle = eval_note;
     RunIconFlags(c, icon_flags);
-    (void)fifth;  // the caller's word passes through unchanged
+    RunCollapseIconFlag(c, fifth);
     if (const uint16_t status = FinishMimeOutput(s, c, Item ? Item->Handle : 0, file, attachment_name))
       Status = status;
     if (buffer_size) *buffer_size = s->ReturnLength;

@@ -170,22 +170,56 @@ bool MimeWanted(const iter_run& run, const iter_item& item) {
   return run.flavour == json_flavour::domino && !(item.flags & kItemOptionH);
 }
 
-std::string RenderedAsMime(iter_run& run, KavelRTItem* rt) {
-  constexpr char kMimeOptions[] = "JSON='yes' ";
+// The headers, markup and extra options of one MIME rendering.
+struct mime_form {
+  const char* markup;
+  const char* body_header;
+  const char* alternative_header;  // nullptr: no alternative part
+  const char* extra_options;       // appended to the run's generation options
+};
+
+// The whole item under the M option: its HTML as the one body part.
+mime_form HtmlMimeForm(const iter_run& run) {
   const bool json = (run.format & kExportJSON) != 0;
-  const char* body_header = json ? "\"contentType\":\"text\\/html; charset=\\\"iso-8859-1\\\"\""
-                                 : "Content-type: text/html; charset=\"iso-8859-1\"";
-  const std::string options =
-      RenderOptions(run) + " CSSBorders='Yes' XPage='Yes' charset='iso-8859-1' Overwrite='Yes' ForceSave='No' ";
+  return {"HTML",
+          json ? "\"contentType\":\"text\\/html; charset=\\\"iso-8859-1\\\"\""
+               : "Content-type: text/html; charset=\"iso-8859-1\"",
+          nullptr, " CSSBorders='Yes' XPage='Yes' charset='iso-8859-1' Overwrite='Yes' ForceSave='No' "};
+}
+
+// The "Plain Text" entry under the M option: the XHTML body with its plain
+// text alternative, or, when the rendering is kept in a "$$" item, a plain
+// text body alone.
+mime_form PlainMimeForm(const iter_run& run, const iter_item& item) {
+  const bool json = (run.format & kExportJSON) != 0;
+  if (item.flags & kItemKeep)
+    return {"XHTML",
+            json ? "\"contentType\":\"text\\/plain; charset=\\\"iso-8859-1\\\"\""
+                 : "Content-type: text/plain; charset=\\\"iso-8859-1\\\"",
+            nullptr, ""};
+  return {"XHTML", "Content-Type: text/html; charset=\"iso-8859-1\"",
+          "Content-Type: text/plain; charset=\"iso-8859-1\"", ""};
+}
+
+std::string RenderedAsMime(iter_run& run, KavelRTItem* rt, const mime_form& form) {
+  constexpr char kMimeOptions[] = "JSON='yes' ";
+  const std::string options = RenderOptions(run) + form.extra_options;
   std::string buffer(kSegmentSize, '\0');
   uint32_t length = kSegmentSize;
   uint16_t count1 = 0, count2 = 0;
-  rt->GenerateMIMEForRTItem(0, body_header, nullptr, "HTML", kMimeOptions, sizeof kMimeOptions - 1, options.c_str(),
+  rt->GenerateMIMEForRTItem(0, form.body_header, form.alternative_header, form.markup, kMimeOptions,
+                            sizeof kMimeOptions - 1, options.c_str(),
                             static_cast<uint16_t>(std::min<size_t>(options.size(), 0xFFFF)), buffer.data(), &length,
                             run.collection, nullptr, nullptr, nullptr, &count1, &count2);
   if (rt->Status) return std::string();  // too long for the buffer, or not rendered: an empty value
   buffer.resize(std::min<uint32_t>(length, kSegmentSize));
   return buffer;
+}
+
+// The JSON form of a message is an object of its own in a JSON run.
+void TakeMime(const iter_run& run, rich_result& result, std::string text) {
+  result.text = std::move(text);
+  result.kind = (run.format & kExportJSON) && !result.text.empty() ? rich_kind::structured : rich_kind::text;
 }
 
 // Renders or reads the entry's item; false when the item does not connect.
@@ -211,11 +245,13 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
     if (item.flags & kItemBoolean) result = AsTruth(item, result);
     return true;
   }
+  if (plain_definition && (item.flags & kItemOptionM)) {
+    TakeMime(run, result, RenderedAsMime(run, rt.get(), PlainMimeForm(run, item)));
+    return true;
+  }
   const bool plain = plain_definition || PlainTextWanted(run, item);
   if (!plain && !item.chunk_definition && row_definition.empty() && MimeWanted(run, item)) {
-    result.text = RenderedAsMime(run, rt.get());
-    // The JSON form is an object of its own in a JSON run.
-    result.kind = (run.format & kExportJSON) && !result.text.empty() ? rich_kind::structured : rich_kind::text;
+    TakeMime(run, result, RenderedAsMime(run, rt.get(), HtmlMimeForm(run)));
     return true;
   }
   result.text = Rendered(run, chunk, plain ? "Plain Text" : "XHTML");

@@ -418,8 +418,9 @@ void ClassicForm(render_info* c, bar* b) {
     Put(c, "</h3></a></div>\n");
     Put(c, Format("<div id=\"sctn%dc\" style=\"display:%s;\">\n", b->number, b->expanded ? "block" : "none"));
     ToggleLink(c, b->number);
-    Put(c, "<h3><img src='" + Icon(c, c->CollapseIconURL, "collapse.gif") + "' alt='collapse section' border='0'" + end +
-               ">\n");
+    const std::string collapse = Icon(c, c->CollapseIconURL, "collapse.gif");
+    NoteCollapseIcon(c, collapse);
+    Put(c, "<h3><img src='" + collapse + "' alt='collapse section' border='0'" + end + ">\n");
     Put(c, title);
     Put(c, "</h3></a>\n");
     CatchUpMainCursor(c);

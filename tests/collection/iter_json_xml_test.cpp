@@ -1238,6 +1238,31 @@ TEST_F(IterRichText, TheMimeOptionWritesTheMessageTree) {
   EXPECT_NE(csv.find("\"\"type\"\":\"\"multipart\"\""), std::string::npos) << csv;
 }
 
+// "Plain Text" with the M option: the item as a message whose HTML body has
+// the plain text as its alternative, in the message's JSON form; without
+// the M option the entry stays plain text.
+TEST_F(IterRichText, PlainTextWithTheMimeOptionWritesHtmlAndItsPlainAlternative) {
+  AddBodies();
+  const std::string path = JSON("Subject,Body[Plain Text]{M}", "IncludeUNID=No");
+  const std::string json = ReadFile(path);
+  EXPECT_NE(json.find("\"Body\": {\r\n \"type\":\"multipart\""), std::string::npos) << json;
+  EXPECT_NE(json.find("multipart\\/alternative"), std::string::npos) << json;
+  EXPECT_NE(json.find("text\\/html"), std::string::npos) << json;
+  EXPECT_NE(json.find("text\\/plain"), std::string::npos) << json;
+  EXPECT_GE(Occurrences(json, "Price: 12 EUR"), 2u) << json;  // once in each form
+  // The plain part holds the text without markup, before the HTML part.
+  const size_t plain_part = json.find("\"contentType\":\"text\\/plain; charset=\\\"iso-8859-1\\\"\",\r\n "
+                                      "\"contentDisposition\":\"inline\",\r\n \"data\":\"Price: 12 EUR & <more>\"");
+  EXPECT_NE(plain_part, std::string::npos) << json;
+  EXPECT_LT(plain_part, json.rfind("text\\/html")) << json;
+  ExpectJSON(path);
+  const std::string plain = ReadFile(JSON("Subject,Body[Plain Text]", "IncludeUNID=No", "plain.json"));
+  EXPECT_EQ(plain.find("multipart"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Price: 12 EUR"), std::string::npos) << plain;
+  const std::string csv = ReadFile(CSV("Subject,Body[Plain Text]{M}", "", "plain-mime.csv"));
+  EXPECT_NE(csv.find("multipart\\/alternative"), std::string::npos) << csv;
+}
+
 int g_rich_text_events = 0;
 void AppendOnResult(void*, KavelRTItem* item) {
   ++g_rich_text_events;

@@ -23,6 +23,7 @@
 #include "export/export.h"
 #include "export/mime_export.h"
 #include "format/field_layout.h"
+#include "format/record_layout.h"
 #include "copy/copy.h"
 #include "platform/bitmap.h"
 #include "richtext/cdrecord/record_node.h"
@@ -1052,6 +1053,76 @@ TEST_F(MimeExport, FormulaNamedImageResourceGetsItsPart) {
   const std::vector<std::string> parts = Attachments({written_});
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0], "defects=- <computed.gif>:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << text;
+}
+
+// Sections that show the built-in collapse icon give the message one part
+// of it, however many sections there are; an icon the options name, or
+// sections drawn without icons, give none.
+TEST_F(MimeExport, TheCollapseIconOfSectionsIsOnePart) {
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(testsupport::SectionBarRecord("First", 0x0A000001, 0x2)).Add(testsupport::TextRecord("one"));
+  body.Add(testsupport::SectionBarRecord("Second", 0x0A000001, 0x2)).Add(testsupport::TextRecord("two"));
+  const struct {
+    const char* generation;
+    size_t parts;
+  } cases[] = {
+      {"BrixLinksSections=No SectionsInCSS=Yes", 1},
+      {"BrixLinksSections=No SectionsInCSS=Yes CollapseGraphic='/pictures/twisty.gif'", 0},
+      {"BrixLinksSections=No SectionsInCSS=No", 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.generation);
+    Connect({}, body);
+    written_ = data_dir().File("sections" + std::to_string(n++) + ".mht");
+    item_->ExportToMIME(written_.c_str(), nullptr, nullptr, "HTML", "", 0, c.generation, 0, nullptr);
+    EXPECT_EQ(item_->Status, 0);
+    const std::string text = ReadFile(written_);
+    EXPECT_EQ(CountOf(text, "src='cid:_a_collapse'"), c.parts * 2) << text;
+    EXPECT_EQ(CountOf(text, "Content-ID: <_a_collapse>"), c.parts) << text;
+    const std::vector<std::string> parts = Attachments({written_});
+    ASSERT_EQ(parts.size(), 1u);
+    if (c.parts) EXPECT_EQ(parts[0].find("defects=- <_a_collapse>:image/gif:474946383961"), 0u) << parts[0];
+    else EXPECT_EQ(parts[0], "defects=-") << text;
+  }
+}
+
+// An image resource named by a formula: the name it gives on the document
+// ("\\" and "/" as "_", cut at "|") names both the "cid:" reference and
+// the part; a name the database does not hold gives no part.
+TEST_F(MimeExport, ImageResourcesNamedByAFormula) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  CdStream image;
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "logo.gif", {CompositeItem("$ImageData", image)});
+  db_.AddDesignNote(testsupport::DesignKind::ImageResource, "a_b.png", {CompositeItem("$ImageData", image)});
+  const struct {
+    const char* formula;
+    const char* cid;  // nullptr: no part
+  } cases[] = {
+      {"Picture + \".gif\"", "logo.gif"},
+      {"\"a/b.png|Plan\"", "a_b.png"},
+      {"Picture + \".jpg\"", nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    CdStream body = CdStream::TextParagraphs({"A picture"});
+    body.Add(picturetest::Graphic(16, 16))
+        .Add(picturetest::ImageResource(testsupport::CompiledFormula(c.formula), resource_ref::kNameIsFormula));
+    Connect({TextItem("Picture", "logo")}, body);
+    const std::string text = Export("formula" + std::to_string(n++) + ".mht");
+    EXPECT_EQ(item_->Status, 0);
+    const std::vector<std::string> parts = Attachments({written_});
+    ASSERT_EQ(parts.size(), 1u);
+    if (!c.cid) {
+      EXPECT_EQ(parts[0], "defects=-") << text;
+      continue;
+    }
+    EXPECT_NE(text.find(std::string("src=\"cid:") + c.cid + "\""), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, std::string("Content-ID: <") + c.cid + ">"), 1u) << text;
+    EXPECT_EQ(parts[0].find(std::string("defects=- <") + c.cid + ">:image/"), 0u) << parts[0];
+  }
 }
 
 // An image resource of another database: the one ResourcePath= or the
