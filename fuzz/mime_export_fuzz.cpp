@@ -1,8 +1,10 @@
 // Fuzz entry point of the MIME export: the input's lines are the export
 // options, the generation options, the document's Subject, From and Form,
 // and then the body's paragraphs. The document is written as a message file
-// and into a caller's buffer. Any outcome is fine but a crash, a leak, or a
-// write past the buffer's capacity.
+// and into a caller's buffer. When the input goes on after the paragraphs'
+// empty line, its rest is the body of a resource record closing the body
+// (flags, kind, name lengths and name as stored). Any outcome is fine but a
+// crash, a leak, or a write past the buffer's capacity.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "fuzz/support/fuzz_input.h"
+#include "format/record_signatures.h"
 #include "fuzz/support/fuzz_store.h"
 #include "platform/database.h"
 #include "platform/note.h"
@@ -47,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<testsupport::ItemSpec> items = {testsupport::TextItem("Subject", input.Line()),
                                               testsupport::TextItem("From", input.Line()),
                                               testsupport::TextItem("Form", input.Line())};
-  items.push_back(testsupport::CompositeItem("Body", testsupport::CdStream::TextParagraphs(ParagraphsOf(input))));
+  testsupport::CdStream body = testsupport::CdStream::TextParagraphs(ParagraphsOf(input));
+  const std::vector<uint8_t> resource = input.Rest();
+  if (!resource.empty()) body.Add(testsupport::Record(kSigResource, resource));
+  items.push_back(testsupport::CompositeItem("Body", body));
   testsupport::TestDatabase& db = fuzzsupport::FuzzDatabase();
   const plat::NOTEID id = db.AddDocument(items);
   const std::string path = (std::filesystem::path(plat::DataDirectory()) / "fuzz.eml").string();
