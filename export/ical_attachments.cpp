@@ -12,11 +12,11 @@
 #include "export/ical.h"
 #include "export/ical_text.h"
 #include "copy/copy.h"
+#include "export/drawn_file_icon.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "platform/attach.h"
 #include "platform/charset.h"
-#include "platform/companion.h"
 #include "platform/environment.h"
 #include "render/elements/elements.h"
 #include "richtext/records/records.h"
@@ -24,9 +24,6 @@
 #include "session/session.h"
 
 namespace {
-
-constexpr uint32_t kIconBlockSize = 65406;
-constexpr uint32_t kIconRoom = 65342;
 
 // Text written through a scratch file so that every line end leaves as
 // CR LF (the base64 writers end their lines with LF).
@@ -144,17 +141,10 @@ std::string AttachmentIcon(image_walk& w, RAZAviZiredod* session) {
   long points = plat::EnvGetLong("TarnoIconPtSize");
   if (points == 0) points = 12;
   points = points > 72 ? 72 : points < 8 ? 8 : points;
-  auto* block = static_cast<uint8_t*>(TARNO_ALLOC(session, kIconBlockSize, 1));
-  if (!block) return {};
-  uint32_t length = kIconRoom;
   const std::string caption = plat::Utf8ToLmbcs(w.shown_name);
-  std::string icon;
-  if (plat::AnnotateGifToBuffer(nullptr, caption.c_str(), block, &length, 1, static_cast<int>(points),
-                                w.shown_name.c_str() + dot, nullptr, font, nullptr, nullptr) == 0 &&
-      length <= kIconRoom)
-    icon.assign(reinterpret_cast<const char*>(block), length);
-  TARNO_FREE(session, block);
-  return icon;
+  plat::STATUS status = 0;  // a failed drawing leaves the graphic's own picture
+  return DrawFileTypeIcon(session, caption.c_str(), w.shown_name.c_str() + dot, static_cast<int>(points), font,
+                          &status);
 }
 
 void WriteGraphic(image_walk& w, cdrecord_info* graphic) {

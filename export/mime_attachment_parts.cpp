@@ -31,11 +31,7 @@ constexpr uint16_t kCacheAttachmentName = 2;  // a cache entry naming an attachm
 constexpr uint32_t kPartFlags =
     mimepart::kHasBoundary | mimepart::kHasHeaders | mimepart::kBodyInFile | mimepart::kSharedAttachment;
 
-// The names of one attachment part: as stored (A, D) and in UTF-8 (A8, D8).
-struct attachment_names {
-  std::string a, d, a8, d8;
-  bool encode = false;
-};
+using attachment_names = mime_attachment_names;
 
 std::string Utf8(RAZAviZiredod* session, const std::string& text) {
   char out[kNameSize] = {};
@@ -60,29 +56,6 @@ std::string Word(const mime_export& x, const std::string& text, bool encode) {
   char out[kWordSize] = {};
   EncodeMIMEHeaderWord(x.session, text.c_str(), out, 0, encode ? 1 : 0, 0);
   return out;
-}
-
-// The names of a file hotspot: the attachment name at the start of its data
-// and the display name after it (the attachment name when there is none).
-attachment_names HotspotNames(const mime_export& x, const cdrecord_info* r) {
-  attachment_names n;
-  const uint32_t data_length = RecordWord(r, kHotspotDataLength);
-  uint32_t end = kHotspotData + data_length;
-  if (end > r->record_length) end = r->record_length;
-  if (end <= kHotspotData) return n;
-  const char* data = reinterpret_cast<const char*>(r->data + kHotspotData);
-  const size_t room = end - kHotspotData;
-  const size_t a_length = strnlen(data, room);
-  n.a.assign(data, a_length < kNameMax ? a_length : kNameMax);
-  if (a_length + 1 < room) {
-    const size_t d_length = strnlen(data + a_length + 1, room - a_length - 1);
-    n.d.assign(data + a_length + 1, d_length < kNameMax ? d_length : kNameMax);
-  }
-  if (n.d.empty()) n.d = n.a;
-  n.a8 = Utf8(x.session, n.a);
-  n.d8 = Utf8(x.session, n.d);
-  SetEncoding(n);
-  return n;
 }
 
 attachment_names NodeNames(const mime_file_image* node) {
@@ -245,7 +218,7 @@ void WriteHotspotAttachments(mime_export& x) {
   for (const cdrecord_info* r = x.item->Backend->records->first_record; r; r = r->next) {
     if (!IsFileHotspot(r)) continue;
     Count(x);
-    const attachment_names n = HotspotNames(x, r);
+    const attachment_names n = MimeHotspotNames(x, r);
     if (mime_file_image* node = NodeNamed(x, n.a)) node->in_use = 1;
     if (n.a.empty() || SkippedPicture(x, n.d) || mht_archive) continue;
     WritePart(x, n, true);
@@ -264,6 +237,27 @@ void WriteOtherAttachments(mime_export& x) {
 }
 
 }  // namespace
+
+mime_attachment_names MimeHotspotNames(const mime_export& x, const cdrecord_info* r) {
+  mime_attachment_names n;
+  const uint32_t data_length = RecordWord(r, kHotspotDataLength);
+  uint32_t end = kHotspotData + data_length;
+  if (end > r->record_length) end = r->record_length;
+  if (end <= kHotspotData) return n;
+  const char* data = reinterpret_cast<const char*>(r->data + kHotspotData);
+  const size_t room = end - kHotspotData;
+  const size_t a_length = strnlen(data, room);
+  n.a.assign(data, a_length < kNameMax ? a_length : kNameMax);
+  if (a_length + 1 < room) {
+    const size_t d_length = strnlen(data + a_length + 1, room - a_length - 1);
+    n.d.assign(data + a_length + 1, d_length < kNameMax ? d_length : kNameMax);
+  }
+  if (n.d.empty()) n.d = n.a;
+  n.a8 = Utf8(x.session, n.a);
+  n.d8 = Utf8(x.session, n.d);
+  SetEncoding(n);
+  return n;
+}
 
 uint16_t WriteMimeAttachmentParts(mime_export& x) {
   if (!x.levels.mixed || x.levels.forced_only || !x.item->Backend) return 0;

@@ -229,6 +229,18 @@ void WriteMimeJournalHeaderPart(mime_export& x);
 void WriteMimeCalendarPart(mime_export& x);
 void WriteMimeAltrepPart(mime_export& x);
 
+// The names of an attachment part: as stored (A, the attachment; D, the
+// file name it shows) and in UTF-8 (A8, D8), and whether they go as
+// encoded words.
+struct mime_attachment_names {
+  std::string a, d, a8, d8;
+  bool encode = false;
+};
+// The names of a file hotspot: the attachment name at the start of its data
+// and the display name after it (the attachment name when there is none);
+// all empty when the record holds no name.
+mime_attachment_names MimeHotspotNames(const mime_export& x, const cdrecord_info* r);
+
 // Pictures, icons and attachments as parts; a status when they could not
 // be written (the levels are closed all the same).
 [[nodiscard]] uint16_t WriteMimeImageParts(mime_export& x);

@@ -1,7 +1,8 @@
 // The pictures the HTML part refers to by "cid:" as parts of the related
 // level: the document's background, the link icons, the check-list boxes,
-// the section collapse icon and the graphics of the item, found in two
-// passes over its records.
+// the section collapse icon and the graphics of the item (the icons of its
+// attached files drawn afresh with their names), found in two passes over
+// its records.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,10 @@
 #include "KavelRTChunk.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
+#include "export/drawn_file_icon.h"
 #include "export/mime_export.h"
+#include "format/capsule_navigation.h"
+#include "format/contents_icon.h"
 #include "format/field_layout.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
@@ -38,8 +42,8 @@ constexpr char kCollapseIcon[] =
     "BIgwYcKECQMCBAgwYcKECQECBAgQYcKEAQECBAgQYMKEAAECBAgQIMKAAAECBAgQIECAAAECBAgQIECAAAECBAgQIECAAAECBAgQIECAAAECBAgQ"
     "IECAAAECBAgQIECAAAECBQA7";
 
-// The targets an image part can take.
-enum class image_road { file, note, caller };
+// The targets an image part can take; none leaves it out.
+enum class image_road { file, note, caller, none };
 
 image_road RoadOf(const mime_export& x) {
   if (x.target == mime_target::caller && x.part_number == 0) return image_road::caller;
@@ -56,38 +60,73 @@ std::string InLines(std::string_view base64, const std::string& eol) {
 
 uint32_t Free(const mime_export& x) { return x.capacity > x.fill + 1 ? x.capacity - x.fill - 1 : 0; }
 
-// One part whose base64 text is at hand.
-void WriteTextPart(mime_export& x, const std::string& type, const std::string& content_id,
-                   const std::string& base64, bool needs_room) {
+// A built-in picture, or the background, whose base64 text is at hand.
+struct text_part {
+  std::string type;
+  std::string content_id;
+  std::string base64;        // in its lines
+  bool needs_room = false;   // the background and the link icons: left out of a nearly full buffer
+  bool id_first = false;     // the navigation bar and the contents icon: Content-ID before the encoding
+  bool selectable = false;   // with a positive part number, in the buffer only as the part asked for
+};
+
+// With a positive part number the caller's buffer takes the background and
+// the link icons, and of the other built-in pictures only the one whose
+// part number was asked for; the others go to the FILE given, else nowhere.
+image_road TextPartRoad(const mime_export& x, const text_part& p) {
+  if (x.target != mime_target::caller || x.part_number <= 0) return RoadOf(x);
+  if (!p.selectable || x.image_counter + 3 == static_cast<uint32_t>(x.part_number)) return image_road::caller;
+  return MimePartFile(x) ? image_road::file : image_road::none;
+}
+
+std::string TextPartHeaders(const text_part& p, bool id_first) {
+  const std::string eol = kMimeEol;
+  const std::string type = "Content-Type: " + p.type + eol;
+  const std::string id = "Content-ID: " + p.content_id + eol;
+  const std::string encoding = std::string("Content-Transfer-Encoding: base64") + eol;
+  return type + (id_first ? id + encoding : encoding + id) + eol;
+}
+
+void WriteTextPart(mime_export& x, const text_part& p) {
   const std::string eol = kMimeEol;
   ++x.image_counter;
   if (x.json) {
-    if (needs_room && x.target == mime_target::caller && Free(x) < kCallerIconRoom) MimeFlush(x);
-    return WriteMimeJsonPicture(x, type, content_id, base64, true);
+    if (p.needs_room && x.target == mime_target::caller && Free(x) < kCallerIconRoom) MimeFlush(x);
+    return WriteMimeJsonPicture(x, p.type, p.content_id, p.base64, true);
   }
-  switch (RoadOf(x)) {
+  switch (TextPartRoad(x, p)) {
     case image_road::file:
-      WriteToPartFile(x, "--" + x.related_boundary + eol + "Content-Type: " + type + eol +
-                         "Content-Transfer-Encoding: base64" + eol + "Content-ID: " + content_id + eol + eol +
-                         base64 + eol);
+      WriteToPartFile(x, "--" + x.related_boundary + eol + TextPartHeaders(p, p.id_first) + p.base64 + eol);
       break;
     case image_road::note:
       AppendMimePartItem(x, mimepart::kBody, mimepart::kHasBoundary | mimepart::kHasHeaders,
-                         "--" + x.related_boundary + eol,
-                         "Content-Type: " + type + eol + "Content-ID: " + content_id + eol +
-                             "Content-Transfer-Encoding: base64" + eol + eol,
-                         base64);
+                         "--" + x.related_boundary + eol, TextPartHeaders(p, true), p.base64);
       break;
-    case image_road::caller: {
-      const std::string text = "--" + x.related_boundary + eol + "Content-Type: " + type + eol +
-                               "Content-Transfer-Encoding: base64" + eol + "Content-ID: " + content_id + eol +
-                               eol + base64 + eol;
-      if (needs_room && Free(x) < kCallerIconRoom) break;
-      MimeWrite(x, text);
+    case image_road::caller:
+      if (p.needs_room && Free(x) < kCallerIconRoom) break;
+      MimeWrite(x, "--" + x.related_boundary + eol + TextPartHeaders(p, p.id_first) + p.base64 + eol);
       MimeFlush(x);
       break;
-    }
+    case image_road::none:
+      break;
   }
+}
+
+// The navigation bar of a collection's combined export and the icon of its
+// table of contents, when the rendering names them.
+void WriteCollectionPictures(mime_export& x) {
+  if (!x.collection) return;
+  bool present = false;
+  const std::string capsule = MimeGenerationOption(x, "Capsule=", &present);
+  const bool bar = x.json ? CompareAsciiNoCase(capsule.c_str(), "Yes") == 0
+                          : !present || CompareAsciiNoCase(capsule.c_str(), "No") != 0;
+  if (bar)
+    WriteTextPart(x, {"image/jpeg", "<_a_capsulenavbar>", InLines(kCapsuleNavigationImage, "\n"), false, true, true});
+  bool threadmap = false, contents = false;
+  const std::string map = MimeGenerationOption(x, "Threadmap=", &threadmap);
+  const std::string toc = MimeGenerationOption(x, "IncludeTOC=", &contents);
+  if (threadmap && CompareAsciiNoCase(map.c_str(), "No") != 0 && (!contents || CompareAsciiNoCase(toc.c_str(), "No") != 0))
+    WriteTextPart(x, {"image/gif", "<_a_tocicon>", InLines(kContentsIconGif, kMimeEol), false, true, true});
 }
 
 // The document's background picture, kept by the rendering as a data URL.
@@ -99,7 +138,7 @@ void WriteBackground(mime_export& x) {
   const size_t data = value.find("base64,");
   if (value.rfind("data:", 0) != 0 || semicolon == std::string::npos || data == std::string::npos) return;
   const std::string type = value.substr(5, semicolon - 5);
-  WriteTextPart(x, type, "<_background_image>", InLines(value.substr(data + 7), kMimeEol) + kMimeEol, true);
+  WriteTextPart(x, {type, "<_background_image>", InLines(value.substr(data + 7), kMimeEol) + kMimeEol, true});
 }
 
 void WriteLinkIcons(mime_export& x) {
@@ -114,7 +153,7 @@ void WriteLinkIcons(mime_export& x) {
                                          {3, link_icon_kind::kAnchor, "<_an_anchorlink>"}};
   for (const used_icon& icon : kIcons) {
     if (!x.icon_flags[icon.flag]) continue;
-    WriteTextPart(x, "image/gif", icon.content_id, InLines(LinkIcon(icon.kind).base64, kMimeEol), true);
+    WriteTextPart(x, {"image/gif", icon.content_id, InLines(LinkIcon(icon.kind).base64, kMimeEol), true});
   }
 }
 
@@ -124,8 +163,8 @@ void WriteCheckBox(mime_export& x, check_list_state state) {
   written = true;
   const char* data = state == check_list_state::checked ? kCheckedListImage : kUncheckedListImage;
   const std::string base64 = std::string(data).substr(sizeof kDataPrefix - 1);
-  WriteTextPart(x, "image/gif", state == check_list_state::checked ? "<_a_checked>" : "<_a_unchecked>",
-                InLines(base64, kMimeEol), false);
+  WriteTextPart(x, {"image/gif", state == check_list_state::checked ? "<_a_checked>" : "<_a_unchecked>",
+                    InLines(base64, kMimeEol), false, false, true});
 }
 
 // The collapse icon, once a section bar is met after the rendering named it;
@@ -133,7 +172,7 @@ void WriteCheckBox(mime_export& x, check_list_state state) {
 void WriteCollapseIcon(mime_export& x) {
   if (!x.fifth) return;
   x.fifth = 0;
-  WriteTextPart(x, "image/gif", "<_a_collapse>", InLines(kCollapseIcon, kMimeEol), false);
+  WriteTextPart(x, {"image/gif", "<_a_collapse>", InLines(kCollapseIcon, kMimeEol), false, false, true});
 }
 
 // What a graphic record brings along: the records up to the next end of
@@ -206,54 +245,114 @@ std::string GraphicContentId(const mime_export& x, const cdrecord_info* graphic,
   return text;
 }
 
-// The picture's base64 in CR LF lines of 76.
-std::string PictureBase64(mime_export& x, const cdrecord_info* header) {
-  auto* node = const_cast<cdrecord_info*>(header);
+// The data of a graphic part: the picture that follows its image header,
+// or the GIF of an attachment icon drawn afresh.
+struct graphic_data {
+  const cdrecord_info* header = nullptr;
+  std::string icon;
+};
+
+// The data's base64 in CR LF lines of 76.
+std::string DataBase64(mime_export& x, const graphic_data& d) {
+  if (!d.icon.empty()) {
+    std::string text(d.icon.size() / 57 * 78 + 82, '\0');
+    text.resize(EncodeBase64(x.session, text.data(), d.icon.data(), static_cast<uint32_t>(d.icon.size()), nullptr,
+                             kBase64CRLF, 1));
+    return text;
+  }
+  auto* node = const_cast<cdrecord_info*>(d.header);
   const uint32_t length = GetImageRecordEncodedLength(node, kBase64CRLF, 1);
   std::string text(static_cast<size_t>(length) + 1, '\0');
   text.resize(EncodeImageBase64(x.session, text.data(), node, nullptr, kBase64CRLF, 1, nullptr));
   return text;
 }
 
-void WriteGraphicPart(mime_export& x, const cdrecord_info* graphic, const cdrecord_info* header) {
+void DataToFile(mime_export& x, const graphic_data& d) {
+  std::FILE* file = MimePartFile(x);
+  if (!d.icon.empty())
+    (void)EncodeBase64(x.session, nullptr, d.icon.data(), static_cast<uint32_t>(d.icon.size()), file, kBase64CRLF,
+                       1);  // writes to the file only: no count to look at
+  else
+    (void)EncodeImageBase64(x.session, nullptr, const_cast<cdrecord_info*>(d.header), file, kBase64CRLF, 1,
+                            nullptr);  // as above
+}
+
+// The caller target's data go straight to the "ActOnText" cache.
+void DataToCache(mime_export& x, const graphic_data& d) {
+  if (!d.icon.empty())
+    (void)EncodeBase64ToCache(x.session, d.icon.data(), static_cast<uint32_t>(d.icon.size()), kActOnTextCache,
+                              kBase64Folded, 1);  // the count of characters cached is not needed
+  else
+    (void)EncodeImageBase64ToCache(x.session, kActOnTextCache, const_cast<cdrecord_info*>(d.header), kBase64Folded,
+                                   1);  // as above
+}
+
+// One graphic part: the picture kind (and so the content ID the HTML part
+// names) is the image header's, the content type that of the data.
+void WriteGraphicPart(mime_export& x, const cdrecord_info* graphic, const graphic_data& d) {
   const std::string eol = kMimeEol;
-  const uint16_t type = RecordWord(header, image_header::kType);
-  const std::string subtype = Subtype(type);
+  const uint16_t type = d.header ? RecordWord(d.header, image_header::kType) : 1;
+  const std::string subtype = d.icon.empty() ? Subtype(type) : "gif";
   const std::string content_id = GraphicContentId(x, graphic, type);
-  auto* node = const_cast<cdrecord_info*>(header);
   const std::string headers = "Content-Type: image/" + subtype + eol + "Content-Transfer-Encoding: base64" + eol +
                               "Content-ID: " + content_id + eol + eol;
-  if (x.json) return WriteMimeJsonPicture(x, "image/" + subtype, content_id, PictureBase64(x, header), true);
+  if (x.json) return WriteMimeJsonPicture(x, "image/" + subtype, content_id, DataBase64(x, d), true);
   switch (RoadOf(x)) {
     case image_road::file:
       WriteToPartFile(x, "--" + x.related_boundary + eol + headers);
-      (void)EncodeImageBase64(x.session, nullptr, node, MimePartFile(x), kBase64CRLF, 1, nullptr);
+      DataToFile(x, d);
       WriteToPartFile(x, eol);
       break;
     case image_road::note: {
-      const std::string large_name = "mime" + std::to_string(header->record_number) + "_" +
-                                     x.unid_text.substr(24) + "." + subtype;
-      AppendMimePicturePart(x, large_name, headers + eol, PictureBase64(x, header));
+      const uint32_t number = d.header ? d.header->record_number : graphic->record_number;
+      const std::string large_name = "mime" + std::to_string(number) + "_" + x.unid_text.substr(24) + "." + subtype;
+      AppendMimePicturePart(x, large_name, headers + eol, DataBase64(x, d));
       break;
     }
     case image_road::caller:
       MimeWrite(x, "--" + x.related_boundary + eol + headers);
       MimeFlush(x);
-      (void)EncodeImageBase64ToCache(x.session, kActOnTextCache, node, kBase64Folded, 1);
+      DataToCache(x, d);
       MimeWrite(x, eol);
+      break;
+    case image_road::none:
       break;
   }
 }
 
+// What the walk knows of the file hotspot it is in.
 struct walk_state {
   int pass = 0;
   bool in_file_hotspot = false;
+  mime_attachment_names names;
 };
 
 bool SkippedInHotspot(const mime_export& x) {
   if (x.message) return true;
   const std::string handling = MimeGenerationOption(x, "AttachmentHandling=").substr(0, kHandlingSize);
   return FindNoCase(handling.c_str(), "NAME") || FindNoCase(handling.c_str(), "REF");
+}
+
+// A drawing that fails is the export's failure, recorded in the item.
+void RecordIconFailure(mime_export& x, plat::STATUS status) {
+  x.item->Status = status;
+  x.item->Error = kStatusDependencyFailed;
+  if (!x.status) x.status = status;
+}
+
+// The icon of the hotspot's attachment drawn with its file name under it;
+// empty when the name has no extension or the drawing failed.
+std::string AttachmentIconGif(mime_export& x, const walk_state& w) {
+  const size_t dot = w.names.d8.rfind('.');
+  if (dot == std::string::npos) return {};
+  char face[kIconFontFileSize] = {};
+  uint32_t points = 0;
+  (void)GetIconFontForText(x.session, w.names.d.c_str(), x.options.c_str(), 1, face, &points);  // outputs given: 1
+  plat::STATUS status = 0;
+  std::string gif = DrawFileTypeIcon(x.session, w.names.d8.c_str(), w.names.d8.c_str() + dot,
+                                     static_cast<int>(points), face, &status);
+  if (status) RecordIconFailure(x, status);
+  return gif;
 }
 
 void LookAtGraphic(mime_export& x, const cdrecord_info* r, walk_state& w) {
@@ -265,19 +364,23 @@ void LookAtGraphic(mime_export& x, const cdrecord_info* r, walk_state& w) {
   const bool pass_allows = (w.pass == 0) == w.in_file_hotspot;
   const bool empty = g.header && ((!g.extension && RecordDword(g.header, image_header::kDataSize) == 0) ||
                                   (g.extension && RecordDword(g.extension, 4) == 0));
-  // The drawn attachment icon is not made here: a hotspot's graphic goes
-  // with its own picture.
-  if (pass_allows && !empty && g.header) WriteGraphicPart(x, r, g.header);
+  if (pass_allows && !empty) {
+    // An attachment's icon is drawn afresh with its file name; without an
+    // extension, or when the drawing fails, the hotspot's own picture goes.
+    graphic_data d;
+    d.header = g.header;
+    if (w.in_file_hotspot) d.icon = AttachmentIconGif(x, w);
+    if (d.header || !d.icon.empty()) WriteGraphicPart(x, r, d);
+  }
   w.in_file_hotspot = false;
 }
 
-void MarkShown(mime_export& x, const cdrecord_info* r) {
-  const uint32_t end = std::min<uint32_t>(r->record_length, kHotspotData + RecordWord(r, kHotspotDataLength));
-  if (end <= kHotspotData) return;
-  const std::string name(reinterpret_cast<const char*>(r->data + kHotspotData),
-                         strnlen(reinterpret_cast<const char*>(r->data + kHotspotData), end - kHotspotData));
+// A file hotspot: its names, and its attachment marked as shown.
+void EnterFileHotspot(mime_export& x, const cdrecord_info* r, walk_state& w) {
+  w.in_file_hotspot = true;
+  w.names = MimeHotspotNames(x, r);
   for (mime_file_image* node = x.item->Backend->FileImages; node; node = node->next)
-    if (name == node->second_name) node->in_use = 1;
+    if (w.names.a == node->second_name) node->in_use = 1;
 }
 
 void WalkRecords(mime_export& x, walk_state& w) {
@@ -288,8 +391,7 @@ void WalkRecords(mime_export& x, walk_state& w) {
       const check_list_state state = CheckListStateOf(r);
       if (state != check_list_state::none) WriteCheckBox(x, state);
     } else if (IsFileHotspot(r)) {
-      w.in_file_hotspot = true;
-      MarkShown(x, r);
+      EnterFileHotspot(x, r, w);
     } else if (s == kSigSectionTitle) {
       WriteCollapseIcon(x);
     } else if (s == kSigHotspotEnd) {
@@ -324,6 +426,7 @@ void AppendMimePicturePart(mime_export& x, const std::string& large_name, const 
 
 uint16_t WriteMimeImageParts(mime_export& x) {
   x.image_counter = 1;
+  WriteCollectionPictures(x);
   const bool first_pass = (x.levels.mixed && !x.levels.forced_only) || x.levels.images;
   for (int pass = first_pass ? 0 : 1; pass < 2; ++pass) {
     walk_state w;

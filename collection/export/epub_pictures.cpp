@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collection/export/epub_book.h"
+#include "format/contents_icon.h"
 #include "render/elements/elements.h"
 #include "session/session.h"
 #include "zip/zip.h"
@@ -16,11 +17,6 @@ constexpr char kCollapseGif[] =
     "R0lGODlhEAAQAIEAAP///0p+uwAAAAAAACwAAAAAEAAQAAACkQQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgQI"
     "ECBAgAABAgQIECBAgAABAgQIECBAgAABAgQIMGHChAkBAgQIMGHChAkBAgQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgQIECBA"
     "gAABAgQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgUAOw=="
-    ;
-constexpr char kTocIconGif[] =
-    "R0lGODlhEAAQAIEAAP///y6LVwAAAAAAACwAAAAAEAAQAAACkQQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgSIMGDChAkDAgSI"
-    "MGDChAkDAgQIECBAgAABAgQIECBAgAABAgSIMGDChAkDAgSIMGDChAkDAgQIECBAgAABAgQIECBAgAABAgSIMGDChAkDAgSIMGDC"
-    "hAkDAgQIECBAgAABAgQIECBAgAABAgQIECBAgAABAgUAOw=="
     ;
 constexpr char kTitleBarLeftJpg[] =
     "/9j/2wBDAAEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQH/wAAL"
@@ -91,7 +87,7 @@ std::vector<own_picture> UsedIcons(const epub_book& book) {
     out.push_back({names[i].c_str(), kIds[i], icon.base64});
   }
   if (book.collapse) out.push_back({"xhtml/icons/collapse.gif", "collapse", kCollapseGif});
-  if (book.threadmap) out.push_back({"xhtml/icons/tocicon.gif", "tocicon", kTocIconGif});
+  if (book.threadmap) out.push_back({"xhtml/icons/tocicon.gif", "tocicon", kContentsIconGif});
   names[4] = std::string(kIconFolder) + LinkIcon(link_icon_kind::kBroken).file_name;
   out.push_back({names[4].c_str(), "brokenlink", LinkIcon(link_icon_kind::kBroken).base64});
   return out;

@@ -17,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "KavelCollection.h"
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "export/export.h"
 #include "export/mime_export.h"
+#include "format/capsule_navigation.h"
+#include "format/contents_icon.h"
 #include "format/field_layout.h"
 #include "format/record_layout.h"
 #include "copy/copy.h"
@@ -29,6 +32,7 @@
 #include "richtext/cdrecord/record_node.h"
 #include "richtext/model/rtbackend.h"
 #include "platform/charset.h"
+#include "platform/companion.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/profile.h"
@@ -120,8 +124,9 @@ class MimeExport : public testsupport::DataDirTest {
   }
 
   // A document with the attachments (name, bytes) and the body, connected.
-  KavelRTItem* ConnectWithAttachments(const std::vector<std::pair<std::string, std::string>>& files) {
-    note_id_ = db_.AddDocument({CompositeItem("Body", Paragraphs())});
+  KavelRTItem* ConnectWithAttachments(const std::vector<std::pair<std::string, std::string>>& files,
+                                      const CdStream& body = Paragraphs()) {
+    note_id_ = db_.AddDocument({CompositeItem("Body", body)});
     {
       testsupport::OpenNote note(db_.handle(), note_id_);
       for (const auto& [name, bytes] : files)
@@ -1244,6 +1249,186 @@ TEST_F(MimeExport, CheckListBoxesGiveOnePartEach) {
   EXPECT_EQ(CountOf(text, "Content-ID: <_a_unchecked>"), 1u);
   EXPECT_LT(text.find("<_a_checked>"), text.find("<_a_unchecked>"));
   EXPECT_EQ(Attachments({written_})[0].rfind("defects=- ", 0), 0u);
+}
+
+// A file hotspot showing the attachment stored as `stored` under the name
+// `shown` (LMBCS), around a picture of that type.
+CdStream WithFileHotspot(const std::string& stored, const std::string& shown, uint16_t type,
+                         const testsupport::Bytes& picture) {
+  const std::string names = stored + std::string(1, '\0') + shown + std::string(1, '\0');
+  testsupport::ByteWriter w;
+  w.U16(4).U32(0).U16(uint16_t(names.size())).Text(names);
+  CdStream body = CdStream::TextParagraphs({"The file:"});
+  body.Add(testsupport::Record(kSigHotspotBegin, w.Take())).Add(picturetest::Graphic(16, 16));
+  for (const testsupport::Bytes& r : picturetest::Picture(type, picture, 16, 16)) body.Add(r);
+  body.Add(testsupport::HotspotEndRecord(false)).Add(testsupport::TextRecord("After"));
+  return body;
+}
+
+// The icon of a file type drawn with its UTF-8 name as the caption, in the
+// caption font the options give.
+std::string DrawnIcon(const std::string& utf8_name) {
+  char face[kIconFontFileSize] = {};
+  uint32_t points = 0;
+  EXPECT_EQ(GetIconFontForText(nullptr, plat::Utf8ToLmbcs(utf8_name).c_str(), "", 1, face, &points), 1);
+  std::vector<char> gif(65342);
+  uint32_t length = static_cast<uint32_t>(gif.size());
+  EXPECT_EQ(plat::AnnotateGifToBuffer(nullptr, utf8_name.c_str(), gif.data(), &length, 1, static_cast<int>(points),
+                                      std::strrchr(utf8_name.c_str(), '.'), nullptr, face, nullptr, nullptr),
+            0);
+  return std::string(gif.data(), length);
+}
+
+// The parts Python finds whose name is a graphic's content ID ("<_").
+std::vector<std::string> GraphicParts(const std::string& listing) {
+  std::vector<std::string> found;
+  std::istringstream in(listing);
+  for (std::string word; in >> word;)
+    if (word.rfind("<_", 0) == 0) found.push_back(word);
+  return found;
+}
+
+// The picture of a file hotspot is the attachment's icon drawn afresh with
+// the file name it shows, as a GIF, under the content ID of the hotspot's
+// graphic; a name without an extension keeps the hotspot's own picture, and
+// a message (.eml) carries the file as an attachment only.
+TEST_F(MimeExport, AttachmentIconsAreDrawnWithTheirFileNames) {
+  const testsupport::Bytes gif = picturetest::GifBytes(400);
+  const std::string own = Hex(std::string(gif.begin(), gif.end()));
+  const struct {
+    const char* file;
+    std::string shown;  // UTF-8
+    uint16_t type;
+    const char* kind;     // the content ID's picture kind
+    std::string part;     // "type:hex", empty for no part
+  } cases[] = {
+      {"icon.mht", "report.pdf", image_header::kGif, "<_1_", "image/gif:" + Hex(DrawnIcon("report.pdf"))},
+      {"umlaut.mht", "Gr\xC3\xBC\xC3\x9F" "e.pdf", image_header::kGif, "<_1_",
+       "image/gif:" + Hex(DrawnIcon("Gr\xC3\xBC\xC3\x9F" "e.pdf"))},
+      {"jpeg.mht", "sheet.xls", image_header::kJpeg, "<_2_", "image/gif:" + Hex(DrawnIcon("sheet.xls"))},
+      {"plain.mht", "README", image_header::kGif, "<_1_", "image/gif:" + own},
+      {"message.eml", "report.pdf", image_header::kGif, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ConnectWithAttachments({{"ATT0001", "%PDF-1.4"}},
+                           WithFileHotspot("ATT0001", plat::Utf8ToLmbcs(c.shown), c.type, gif));
+    const std::string text = Export(c.file);
+    EXPECT_EQ(item_->Status, 0);
+    const std::vector<std::string> parts = Attachments({written_});
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].rfind("defects=- ", 0), 0u) << parts[0];
+    const std::vector<std::string> graphics = GraphicParts(parts[0]);
+    if (c.part.empty()) {
+      EXPECT_TRUE(graphics.empty()) << parts[0];
+      continue;
+    }
+    ASSERT_EQ(graphics.size(), 1u) << parts[0];
+    EXPECT_EQ(graphics[0].rfind(c.kind, 0), 0u) << graphics[0];
+    EXPECT_EQ(graphics[0].substr(graphics[0].find(">:") + 2), c.part);
+  }
+}
+
+// Converted into note items with the attachments placed in the message,
+// the HTML part names the drawn icon by the content ID of its part.
+TEST_F(MimeExport, AttachmentIconPartIsTheOneTheHtmlNames) {
+  const testsupport::Bytes gif = picturetest::GifBytes(400);
+  ConnectWithAttachments({{"ATT0001", "%PDF-1.4"}}, WithFileHotspot("ATT0001", "report.pdf", image_header::kGif, gif));
+  item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "AttachmentHandling=PLACE", 0, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  std::string html;
+  const PartItem* icon = nullptr;
+  const std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+  for (const PartItem& p : parts) {
+    if (p.body.find("src=\"cid:_") != std::string::npos) html = p.body;
+    if (p.headers.find("Content-ID: <_") != std::string::npos) icon = &p;
+  }
+  ASSERT_NE(icon, nullptr);
+  const size_t src = html.find("src=\"cid:_");
+  ASSERT_NE(src, std::string::npos) << html;
+  const std::string cid = html.substr(src + 9, html.find('"', src + 9) - src - 9);
+  EXPECT_NE(icon->headers.find("Content-Type: image/gif\r\n"), std::string::npos) << icon->headers;
+  EXPECT_NE(icon->headers.find("Content-ID: <" + cid + ">\r\n"), std::string::npos) << icon->headers << cid;
+  std::string base64;
+  for (char ch : icon->body)
+    if (ch != '\r' && ch != '\n') base64 += ch;
+  std::string decoded(base64.size(), '\0');
+  decoded.resize(DecodeBase64(base64.c_str(), reinterpret_cast<unsigned char*>(decoded.data()),
+                              static_cast<uint32_t>(base64.size())));
+  EXPECT_EQ(Hex(decoded), Hex(DrawnIcon("report.pdf")));
+}
+
+// Into a caller's buffer (handed on to the "ActOnText" cache) the drawn
+// icon's part goes as its header lines, then its base64.
+TEST_F(MimeExport, CallerTargetCachesTheDrawnAttachmentIcon) {
+  const testsupport::Bytes gif = picturetest::GifBytes(400);
+  ConnectWithAttachments({{"ATT0001", "%PDF-1.4"}}, WithFileHotspot("ATT0001", "report.pdf", image_header::kGif, gif));
+  std::vector<char> buffer(65406, '\0');
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  item_->GenerateMIMEForRTItem(0, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr, nullptr,
+                               nullptr, nullptr);
+  EXPECT_EQ(item_->Status, 0);
+  std::vector<char> cached(400000, '\0');
+  const uint32_t size =
+      session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()), "ActOnText", cached.data());
+  std::string text;
+  for (char c : std::string(cached.data(), size))
+    if (c != '\n' && c != '\r' && c != ' ') text += c;
+  const std::string icon = DrawnIcon("report.pdf");
+  std::string base64(icon.size() * 2 + 8, '\0');
+  base64.resize(EncodeBase64(nullptr, base64.data(), icon.data(), static_cast<uint32_t>(icon.size()), nullptr, 0, 0));
+  const std::string whole(cached.data(), size);
+  const size_t headers =
+      whole.find("Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <_1_");
+  ASSERT_NE(headers, std::string::npos) << whole.substr(0, 3000);
+  EXPECT_LT(headers, whole.find(base64.substr(0, 72)));
+  EXPECT_NE(text.find(base64), std::string::npos);
+}
+
+std::string Decoded(const char* base64) {
+  std::string bytes(std::strlen(base64), '\0');
+  bytes.resize(DecodeBase64(base64, reinterpret_cast<unsigned char*>(bytes.data()),
+                            static_cast<uint32_t>(std::strlen(base64))));
+  return bytes;
+}
+
+// Exported for a collection, the message carries the navigation bar and the
+// table of contents icon the rendering names, as the options ask, ahead of
+// the item's pictures; exported alone it carries neither.
+TEST_F(MimeExport, CollectionExportsCarryTheNavigationBarAndContentsIcon) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  const std::string bar = "<_a_capsulenavbar>:image/jpeg:" + Hex(Decoded(kCapsuleNavigationImage));
+  const std::string toc = "<_a_tocicon>:image/gif:" + Hex(Decoded(kContentsIconGif));
+  const struct {
+    bool collection;
+    const char* generation;
+    std::string pictures;  // the built-in parts, in order
+  } cases[] = {
+      {false, "Capsule=Yes Threadmap=Yes", ""},
+      {true, "", bar},
+      {true, "Capsule=No Threadmap=Yes", toc},
+      {true, "Threadmap=5", bar + " " + toc},
+      {true, "Threadmap=Yes IncludeTOC=No", bar},
+      {true, "Capsule=No Threadmap=No", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.generation);
+    Connect({}, WithPicture(gif));
+    KavelCollection collection(session_.get());
+    written_ = data_dir().File("capsule" + std::to_string(n++) + ".mht");
+    item_->SaveAsMimeInternal(written_.c_str(), nullptr, nullptr, "HTML", "", 0, c.generation,
+                              static_cast<uint16_t>(std::strlen(c.generation)), nullptr, nullptr, 1, 1,
+                              c.collection ? &collection : nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(item_->Status, 0);
+    const std::vector<std::string> parts = Attachments({written_});
+    ASSERT_EQ(parts.size(), 1u);
+    const std::string picture = " <_1_";
+    const size_t graphic = parts[0].find(picture);
+    ASSERT_NE(graphic, std::string::npos) << parts[0];
+    const std::string prefix = "defects=-" + (c.pictures.empty() ? "" : " " + c.pictures);
+    EXPECT_EQ(parts[0].substr(0, graphic), prefix);
+  }
 }
 
 TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
