@@ -1431,6 +1431,40 @@ TEST_F(MimeExport, CollectionExportsCarryTheNavigationBarAndContentsIcon) {
   }
 }
 
+// With a positive part number the caller's buffer takes, of the check-list
+// boxes, only the image part of that number (the first image part is 5).
+TEST_F(MimeExport, APartNumberSelectsOneBuiltInPicture) {
+  testsupport::ParagraphDefinition checked, unchecked;
+  checked.id = 2;
+  checked.flags = 0x0400;
+  checked.flags2 = 0x0496;
+  unchecked.id = 3;
+  unchecked.flags = 0x0400;
+  unchecked.flags2 = 0x2494;
+  CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(checked)).Add(testsupport::PabDefinitionRecord(unchecked));
+  body.Add(Paragraphs());
+  Connect({}, body);
+  const struct {
+    int part;
+    size_t checked, unchecked;
+  } cases[] = {{0, 1, 1}, {5, 1, 0}, {6, 0, 1}, {7, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    session_->CleanUpCachedStuff("ActOnText");
+    std::vector<char> buffer(65406, '\0');
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    item_->GenerateMIMEForRTItem(c.part, nullptr, nullptr, "HTML", "", 0, "", 0, buffer.data(), &length, nullptr,
+                                 nullptr, nullptr, nullptr);
+    EXPECT_EQ(item_->Status, 0);
+    std::vector<char> cached(400000, '\0');
+    const std::string text(cached.data(), session_->CopyFromCachedStuff(static_cast<uint32_t>(cached.size()),
+                                                                        "ActOnText", cached.data()));
+    EXPECT_EQ(CountOf(text, "Content-ID: <_a_checked>"), c.checked) << text;
+    EXPECT_EQ(CountOf(text, "Content-ID: <_a_unchecked>"), c.unchecked) << text;
+  }
+}
+
 TEST_F(MimeExport, HtmlExportWritesTheRenderedItemToTheFile) {
   Connect();
   written_ = data_dir().File("item.htm");
