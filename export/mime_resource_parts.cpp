@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "KavelCollection.h"
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "export/mime_export.h"
@@ -119,13 +120,22 @@ std::string ResourceDatabasePath(const mime_export& x, const resource_picture& p
   }
 }
 
+// The current database of a picture named without a path: for a collection
+// the database of the slot the export renders for (renderIndex counts the
+// slots from 1), when the slot holds one; else the item's own.
+plat::DBHANDLE CurrentDatabase(const mime_export& x) {
+  if (x.collection && x.render_index > 0 && x.render_index <= kCollectionDatabases)
+    if (const plat::DBHANDLE db = x.collection->DatabaseHandles[x.render_index - 1]) return db;
+  return x.item->DatabaseHandle;
+}
+
 // The database to read the picture from, and whether it was opened for it
 // (then the caller closes it). A database that cannot be opened leaves the
 // item's own.
 plat::DBHANDLE ResourceDatabase(const mime_export& x, const resource_picture& p, bool* opened) {
   *opened = false;
   const std::string path = ResourceDatabasePath(x, p);
-  if (path.empty()) return x.item->DatabaseHandle;
+  if (path.empty()) return p.replica_low == 0 ? CurrentDatabase(x) : x.item->DatabaseHandle;
   plat::DBHANDLE db = 0;
   if (plat::STATUS status = OpenDatabaseByName(x.session, "", path.c_str(), &db)) {
     if (GetDebugLevel(x.session) > 0)

@@ -1060,6 +1060,33 @@ TEST_F(MimeExport, FormulaNamedImageResourceGetsItsPart) {
   EXPECT_EQ(parts[0], "defects=- <computed.gif>:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << text;
 }
 
+// Exported for a collection, a picture named without a database comes from
+// the database of the collection's slot the export renders for.
+TEST_F(MimeExport, ImageResourcesOfACollectionComeFromItsSlotDatabase) {
+  const testsupport::Bytes gif = picturetest::GifBytes(280);
+  CdStream image;
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  testsupport::TestDatabase other("slot.nsf");
+  other.AddDesignNote(testsupport::DesignKind::ImageResource, "slotlogo.gif", {CompositeItem("$ImageData", image)});
+  CdStream body = CdStream::TextParagraphs({"Picture"});
+  body.Add(picturetest::Graphic(16, 16)).Add(picturetest::ImageResource("slotlogo.gif")).Add(testsupport::TextRecord("x"));
+  const std::string part = "<slotlogo.gif>:image/gif:" + Hex(std::string(gif.begin(), gif.end()));
+  for (const uint16_t render_index : {0, 1, 2}) {
+    SCOPED_TRACE(render_index);
+    Connect({}, body);
+    KavelCollection collection(session_.get());
+    collection.DatabaseHandles[0] = other.handle();
+    written_ = data_dir().File("slot" + std::to_string(render_index) + ".mht");
+    item_->SaveAsMimeInternal(written_.c_str(), nullptr, nullptr, "HTML", "", 0, "Capsule=No", 10, nullptr, nullptr,
+                              1, 1, &collection, nullptr, nullptr, nullptr, render_index);
+    collection.DatabaseHandles[0] = 0;  // the test's database closes it
+    EXPECT_EQ(item_->Status, 0);
+    const std::vector<std::string> parts = Attachments({written_});
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0] == "defects=- " + part, render_index == 1) << parts[0];
+  }
+}
+
 // Sections that show the built-in collapse icon give the message one part
 // of it, however many sections there are; an icon the options name, or
 // sections drawn without icons, give none.
