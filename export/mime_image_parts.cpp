@@ -287,6 +287,19 @@ void DataToCache(mime_export& x, const graphic_data& d) {
                                    1);  // as above
 }
 
+// The header lines of a graphic part item: for an appointment whose
+// calendar options hold "I" the part also names a file, made of its
+// content ID and subtype.
+std::string NoteGraphicHeaders(const mime_export& x, const std::string& subtype, const std::string& content_id) {
+  const std::string eol = kMimeEol;
+  const std::string file = content_id + "." + subtype;
+  if (x.calendar_options.find('I') == std::string::npos)
+    return "Content-Type: image/" + subtype + eol + "Content-Transfer-Encoding: base64" + eol +
+           "Content-ID: " + content_id + eol + eol;
+  return "Content-Type: image/" + subtype + "; name=" + file + eol + "Content-Disposition: inline; filename=" + file +
+         eol + "Content-Transfer-Encoding: base64" + eol + "Content-ID: " + content_id + eol + eol;
+}
+
 // One graphic part: the picture kind (and so the content ID the HTML part
 // names) is the image header's, the content type that of the data.
 void WriteGraphicPart(mime_export& x, const cdrecord_info* graphic, const graphic_data& d) {
@@ -306,7 +319,7 @@ void WriteGraphicPart(mime_export& x, const cdrecord_info* graphic, const graphi
     case image_road::note: {
       const uint32_t number = d.header ? d.header->record_number : graphic->record_number;
       const std::string large_name = "mime" + std::to_string(number) + "_" + x.unid_text.substr(24) + "." + subtype;
-      AppendMimePicturePart(x, large_name, headers + eol, DataBase64(x, d));
+      AppendMimePicturePart(x, large_name, NoteGraphicHeaders(x, subtype, content_id) + eol, DataBase64(x, d));
       break;
     }
     case image_road::caller:

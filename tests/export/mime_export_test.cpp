@@ -1788,6 +1788,31 @@ TEST_F(MimeExport, AppointmentNoteTargetStoresTheEntryAsAPart) {
   EXPECT_EQ(parts.back().type, mimepart::kEpilogue);
 }
 
+// The picture part items of an appointment name a file, made of the
+// content ID and the subtype, when the calendar options hold "I".
+TEST_F(MimeExport, CalendarOptionINamesThePictureFilesOfAnAppointment) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  for (const char* letters : {"", "I"}) {
+    SCOPED_TRACE(letters);
+    ScopedSetting setting("BRIXCalendarOptions", letters);
+    Connect(Appointment(), WithPicture(gif));
+    item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
+    EXPECT_EQ(item_->Status, 0);
+    const PartItem* picture = nullptr;
+    const std::vector<PartItem> parts = PartItems(item_->Handle, "MimeBody");
+    for (const PartItem& p : parts)
+      if (p.headers.find("Content-ID: <_1_") != std::string::npos) picture = &p;
+    ASSERT_NE(picture, nullptr);
+    const size_t at = picture->headers.find("Content-ID: ") + 12;
+    const std::string id = picture->headers.substr(at, picture->headers.find("\r\n", at) - at);
+    const std::string named = std::string(letters).empty()
+                                  ? "Content-Type: image/gif\r\n"
+                                  : "Content-Type: image/gif; name=" + id + ".gif\r\nContent-Disposition: inline; "
+                                    "filename=" + id + ".gif\r\n";
+    EXPECT_EQ(picture->headers, named + "Content-Transfer-Encoding: base64\r\nContent-ID: " + id + "\r\n\r\n\r\n");
+  }
+}
+
 // With the calendar option "A" the entry names an HTML part by its content
 // ID, and that part is in the message.
 TEST_F(MimeExport, CalendarContentIdNamesAnHtmlPart) {
