@@ -141,9 +141,8 @@ std::string AttachmentIcon(image_walk& w, RAZAviZiredod* session) {
   long points = plat::EnvGetLong("TarnoIconPtSize");
   if (points == 0) points = 12;
   points = points > 72 ? 72 : points < 8 ? 8 : points;
-  const std::string caption = plat::Utf8ToLmbcs(w.shown_name);
   plat::STATUS status = 0;  // a failed drawing leaves the graphic's own picture
-  return DrawFileTypeIcon(session, caption.c_str(), w.shown_name.c_str() + dot, static_cast<int>(points), font,
+  return DrawFileTypeIcon(session, w.shown_name.c_str(), w.shown_name.c_str() + dot, static_cast<int>(points), font,
                           &status);
 }
 

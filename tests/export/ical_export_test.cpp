@@ -23,6 +23,8 @@
 #include "export/file_type_icons.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "platform/charset.h"
+#include "platform/companion.h"
 #include "platform/database.h"
 #include "platform/item.h"
 #include "platform/note.h"
@@ -488,6 +490,30 @@ TEST_F(ICalExport, PicturesAreAttachedUnderTheirRenderedNamesUnlessTheyStandForL
     ASSERT_EQ(parsed.size(), 1u);
     EXPECT_NE(parsed[0].find(".gif:" + std::to_string(gif.size())), std::string::npos) << parsed[0];
   }
+}
+
+// The icon of an attached file is drawn with the name it shows, read as
+// UTF-8 text whatever its letters.
+TEST_F(ICalExport, AttachmentIconsCarryTheirNamesInUtf8) {
+  const std::string gif = "GIF89a" + std::string(150, '\x5A') + "\xFF\xFE";
+  const std::string shown = "Gr\xC3\xBC\xC3\x9F" "e.pdf";
+  std::vector<char> icon(65342);
+  uint32_t length = static_cast<uint32_t>(icon.size());
+  ASSERT_EQ(plat::AnnotateGifToBuffer(nullptr, shown.c_str(), icon.data(), &length, 1, 12, ".pdf", nullptr, "Arial",
+                                      nullptr, nullptr),
+            0);
+  CdStream body = CdStream::TextParagraphs({"Before"});
+  body.Add(InFileHotspot(PictureRecords(gif), "stored", plat::Utf8ToLmbcs(shown)));
+  const plat::NOTEID id = AddDocument({TextItem("Form", "Appointment")}, 60, &body);
+  {
+    testsupport::OpenNote note(db_.handle(), id);
+    ASSERT_EQ(AttachBufferAsFile(db_.handle(), note.handle(), "stored", "data", 4), 0);
+    ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+  }
+  const std::string text = Export({id}, "umlaut.ics", "AttachmentLinks=Yes");
+  const std::string value = PictureValue(text);
+  EXPECT_EQ(value.size(), (length + 2) / 3 * 4) << text;
+  EXPECT_EQ(DecodedHead(value, length), std::string(icon.data(), length));
 }
 
 TEST_F(ICalExport, ICalendarPackageReadsEveryCalendar) {
