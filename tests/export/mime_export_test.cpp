@@ -1259,17 +1259,21 @@ TEST_F(MimeExport, PartItemsWrittenBackDecodeToTheirBytes) {
   EXPECT_EQ(parts[1], "defects=- <" + id + ">:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << picture;
 }
 
+// The paragraph definition of a checked, or an unchecked, check-list
+// paragraph.
+testsupport::Bytes CheckListDefinition(bool checked) {
+  testsupport::ParagraphDefinition definition;
+  definition.id = checked ? 2 : 3;
+  definition.flags = 0x0400;
+  definition.flags2 = checked ? 0x0496 : 0x2494;
+  return testsupport::PabDefinitionRecord(definition);
+}
+
 TEST_F(MimeExport, CheckListBoxesGiveOnePartEach) {
-  testsupport::ParagraphDefinition checked, unchecked;
-  checked.id = 2;
-  checked.flags = 0x0400;
-  checked.flags2 = 0x0496;
-  unchecked.id = 3;
-  unchecked.flags = 0x0400;
-  unchecked.flags2 = 0x2494;
+  const testsupport::Bytes checked = CheckListDefinition(true), unchecked = CheckListDefinition(false);
   CdStream body;
-  body.Add(testsupport::PabDefinitionRecord(checked)).Add(testsupport::PabDefinitionRecord(unchecked));
-  body.Add(testsupport::PabDefinitionRecord(checked)).Add(Paragraphs());
+  body.Add(checked).Add(unchecked);
+  body.Add(checked).Add(Paragraphs());
   Connect({}, body);
   const std::string text = Export("boxes.mht");
   EXPECT_EQ(CountOf(text, "Content-ID: <_a_checked>"), 1u);
@@ -1461,15 +1465,9 @@ TEST_F(MimeExport, CollectionExportsCarryTheNavigationBarAndContentsIcon) {
 // With a positive part number the caller's buffer takes, of the check-list
 // boxes, only the image part of that number (the first image part is 5).
 TEST_F(MimeExport, APartNumberSelectsOneBuiltInPicture) {
-  testsupport::ParagraphDefinition checked, unchecked;
-  checked.id = 2;
-  checked.flags = 0x0400;
-  checked.flags2 = 0x0496;
-  unchecked.id = 3;
-  unchecked.flags = 0x0400;
-  unchecked.flags2 = 0x2494;
+  const testsupport::Bytes checked = CheckListDefinition(true), unchecked = CheckListDefinition(false);
   CdStream body;
-  body.Add(testsupport::PabDefinitionRecord(checked)).Add(testsupport::PabDefinitionRecord(unchecked));
+  body.Add(checked).Add(unchecked);
   body.Add(Paragraphs());
   Connect({}, body);
   const struct {
