@@ -125,7 +125,8 @@ void WriteCollectionPictures(mime_export& x) {
   bool threadmap = false, contents = false;
   const std::string map = MimeGenerationOption(x, "Threadmap=", &threadmap);
   const std::string toc = MimeGenerationOption(x, "IncludeTOC=", &contents);
-  if (threadmap && CompareAsciiNoCase(map.c_str(), "No") != 0 && (!contents || CompareAsciiNoCase(toc.c_str(), "No") != 0))
+  const bool listed = !contents || CompareAsciiNoCase(toc.c_str(), "No") != 0;
+  if (threadmap && CompareAsciiNoCase(map.c_str(), "No") != 0 && listed)
     WriteTextPart(x, {"image/gif", "<_a_tocicon>", InLines(kContentsIconGif, kMimeEol), false, true, true});
 }
 
