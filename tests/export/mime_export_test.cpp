@@ -1462,6 +1462,37 @@ TEST_F(MimeExport, CollectionExportsCarryTheNavigationBarAndContentsIcon) {
   }
 }
 
+// In the JSON form the navigation bar comes only when Capsule=Yes asks for
+// it, as a JPEG member, and the drawn icon of an attached file is a GIF
+// member under its graphic's content ID.
+TEST_F(MimeExport, JsonFormNamesTheNavigationBarAndAttachmentIconTypes) {
+  const testsupport::Bytes gif = picturetest::GifBytes(300);
+  const std::string icon = Hex(DrawnIcon("report.pdf"));
+  for (const char* generation : {"JSON=Yes", "JSON=Yes Capsule=Yes"}) {
+    SCOPED_TRACE(generation);
+    const bool bar = std::strstr(generation, "Capsule") != nullptr;
+    ConnectWithAttachments({{"ATT0001", "%PDF-1.4"}},
+                           WithFileHotspot("ATT0001", "report.pdf", image_header::kGif, gif));
+    KavelCollection collection(session_.get());
+    written_ = data_dir().File(bar ? "bar.json" : "nobar.json");
+    item_->SaveAsMimeInternal(written_.c_str(), nullptr, nullptr, "HTML", "JSON=Yes", 8, generation,
+                              static_cast<uint16_t>(std::strlen(generation)), nullptr, nullptr, 1, 1, &collection,
+                              nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(item_->Status, 0);
+    if (!HaveJq()) GTEST_SKIP() << "jq is not installed";
+    const command_result r = RunShell(
+        "jq -r '.content[] | select(.contentID // \"\" | startswith(\"<_\")) | .contentID + \"|\" + .contentType' '" +
+        written_ + "'");
+    ASSERT_EQ(r.status, 0) << r.output << ReadFile(written_);
+    EXPECT_EQ(r.output.find("<_a_capsulenavbar>|image/jpeg\n") == 0, bar) << r.output;
+    EXPECT_NE(r.output.find(">|image/gif\n"), std::string::npos) << r.output;
+    const command_result data = RunShell(
+        "jq -j '.content[] | select(.contentID // \"\" | startswith(\"<_1_\")) | .data' '" + written_ +
+        "' | tr -d '\\r\\n' | base64 -d | od -An -v -tx1 | tr -d ' \\n'");
+    EXPECT_EQ(data.output, icon);
+  }
+}
+
 // With a positive part number the caller's buffer takes, of the check-list
 // boxes, only the image part of that number (the first image part is 5).
 TEST_F(MimeExport, APartNumberSelectsOneBuiltInPicture) {
