@@ -13,6 +13,7 @@
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
 #include "copy/copy.h"
+#include "platform/database.h"
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -96,10 +97,17 @@ const testsupport::CdStream& DefinitionsBody(size_t count) {
   return body;
 }
 
+// A database made anew: one an earlier run left under the name goes first.
+testsupport::TestDatabase* FreshDatabase(const char* name) {
+  const plat::STATUS removed = plat::DbDelete(name);
+  if (removed != 0 && removed != plat::ERR_NO_SUCH_DATABASE) bench::Require(removed);
+  return new testsupport::TestDatabase(name);
+}
+
 void BM_CopyParagraphDefinitionsWithoutEqual(benchmark::State& state) {
   if (!bench::HaveFixtures(state)) return;
   const size_t count = size_t(state.range(0));
-  static testsupport::TestDatabase* db = new testsupport::TestDatabase("copy-definitions.nsf");
+  static testsupport::TestDatabase* db = FreshDatabase("copy-definitions.nsf");
   const plat::NOTEID id = db->AddDocument({testsupport::CompositeItem("Body", DefinitionsBody(count))});
   testsupport::OpenNote source(db->handle(), id);
   bench::LoadedBody target(bench::StoredRealBody(1));
