@@ -279,6 +279,32 @@ TEST_F(TableImport, CellBorderCodesStopAtTheFirstPositionNotGiven) {
   }
 }
 
+TEST_F(TableImport, CellBorderOptionWidthsStandWhereThePageGivesNone) {
+  // A table without a border attribute: the option's sides keep their
+  // widths unless the cell's own CSS speaks of that side.
+  struct Case {
+    const char* option;
+    const char* cell_style;
+    uint16_t widths;  // left bits 0-3, right 4-7, top 8-11, bottom 12-15
+  } cases[] = {
+      {"CellBorder=S", "", 0x1111},
+      {"CellBorder=SD", "", 0x2122},
+      {"CellBorder=S", "border-top-width:3px", 0x1311},
+      {"CellBorder=S", "border-left:none", 0x1110},
+      {"CellBorder=1n", "", 0x0100},
+      {"", "", 0},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) StartAnotherImport();
+    first = false;
+    ASSERT_EQ(Walk(std::string("<body><table><tr><td style='") + c.cell_style + "'>a</td></tr></table></body>", c.option),
+              0)
+        << c.option << " " << c.cell_style;
+    EXPECT_EQ(Word(Of(kSigTableCell).at(0), table_cell::kBorderWidths), c.widths) << c.option << " " << c.cell_style;
+  }
+}
+
 TEST_F(TableImport, HeaderScopeColourAndVerticalAlignment) {
   ASSERT_EQ(Walk("<body><table><tr valign=bottom><th scope=row>a</th><td style='background-color:#ff0000'>b</td>"
                  "<td style='background-color:transparent'>c</td></tr></table></body>"),
