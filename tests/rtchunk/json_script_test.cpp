@@ -804,4 +804,27 @@ TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
   EXPECT_EQ(plat::ItemGetText(note.handle(), "$Readers", copy, sizeof copy), 0);
 }
 
+TEST_F(JSONScripts, SavedResultsAreNamedInTheNotesCharacterSet) {
+  // Ids are UTF-8; item names are in the Notes character set.
+  const std::string id = std::to_string(note_id_);
+  char* result = session_.JSONScript(
+      "", db_.path().c_str(), id.c_str(),
+      "[{\"method\":\"rtc.GetTextValue\",\"params\":[\"\"],\"id\":\"Gr\xC3\xB6\xC3\x9F" "e\"},"
+      "{\"method\":\"rtc.getCaseSensitive\",\"id\":\"Gro\xC3\x9F\"}]",
+      1, nullptr);
+  ASSERT_NE(result, nullptr);
+  session_.KavelDeallocPtr(result);
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  const std::string text_name = plat::Utf8ToLmbcs("Gr\xC3\xB6\xC3\x9F" "e");
+  const std::string number_name = plat::Utf8ToLmbcs("Gro\xC3\x9F");
+  ASSERT_NE(text_name, "Gr\xC3\xB6\xC3\x9F" "e");
+  char value[64] = {};
+  EXPECT_GT(plat::ItemGetText(note.handle(), text_name.c_str(), value, sizeof value), 0);
+  EXPECT_EQ(plat::ItemGetText(note.handle(), "Gr\xC3\xB6\xC3\x9F" "e", value, sizeof value), 0);
+  double number = 1;
+  EXPECT_TRUE(plat::ItemGetNumber(note.handle(), number_name.c_str(), &number));
+  EXPECT_EQ(number, 0);
+  EXPECT_FALSE(plat::ItemGetNumber(note.handle(), "Gro\xC3\x9F", &number));
+}
+
 }  // namespace
