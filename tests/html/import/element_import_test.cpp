@@ -698,6 +698,48 @@ TEST_F(TableAppend, AppendedTableKeepsItsCellTexts) {
   EXPECT_EQ(Stored(), "Tbefore B C Ta C Tb C C Tc E ");
 }
 
+TEST_F(TableAppend, AfterANestedTableTheCellParagraphLosesThePagesInch) {
+  // The body's paragraph carries an inch in both offsets of its extension.
+  testsupport::ParagraphDefinition page;
+  page.length = testsupport::kPabDefinitionFullSize;
+  testsupport::CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(page));
+  body.Add(testsupport::PabReferenceRecord(1));
+  body.Add(testsupport::TextRecord("before", {}));
+  const plat::NOTEID id = db_.AddDocument({testsupport::CompositeItem("Body", body)});
+  item_ = std::make_unique<KavelRTItem>(&session_);
+  ASSERT_EQ(item_->Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><table><tr><td>a<table><tr><td>in</td></tr></table>z</td>"
+                                        "<td>b</td></tr></table></body></html>", ""), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  item_.reset();
+  testsupport::OpenNote note(db_.handle(), id);
+  const auto records = testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"));
+  const auto nested_end = std::find_if(records.begin(), records.end(),
+                                       [](const auto& r) { return r.signature == kSigNestedTableEnd; });
+  ASSERT_NE(nested_end, records.end());
+  const auto reference = std::find_if(nested_end, records.end(),
+                                      [](const auto& r) { return r.signature == kSigPabReference; });
+  ASSERT_NE(reference, records.end());
+  const uint16_t after = uint16_t(reference->bytes[2] | reference->bytes[3] << 8);
+  EXPECT_NE(after, 1);
+  // The definition it names: the page's, an inch less in both offsets.
+  const auto definition = std::find_if(records.begin(), reference, [after](const auto& r) {
+    return r.signature == kSigPabDefinition && r.bytes.size() >= kPabRecordSize &&
+           uint16_t(r.bytes[kPabId] | r.bytes[kPabId + 1] << 8) == after;
+  });
+  ASSERT_NE(definition, reference);
+  const auto word = [&definition](size_t at) { return uint16_t(definition->bytes[at] | definition->bytes[at + 1] << 8); };
+  EXPECT_EQ(word(kPabExtension), 0);
+  EXPECT_EQ(word(kPabExtension + 4), 0);
+  // The text after the nested table stays in its cell, under that paragraph.
+  const auto z = std::find_if(reference, records.end(), [](const auto& r) { return r.Text() == "z"; });
+  ASSERT_NE(z, records.end());
+  EXPECT_TRUE(std::none_of(reference + 1, z, [](const auto& r) { return r.signature == kSigPabReference; }));
+}
+
 TEST_F(TableAppend, AnchorsAndUrlLinks) {
   KavelRTChunk* chunk = item_->DefineChunk("Everything");
   ASSERT_NE(chunk, nullptr);
