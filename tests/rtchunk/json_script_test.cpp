@@ -3,6 +3,8 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -21,9 +23,12 @@
 #include "json/script_tables.h"
 #include "json/value_lists.h"
 #include "platform/charset.h"
+#include "platform/attach.h"
 #include "platform/environment.h"
 #include "platform/item.h"
+#include "platform/timedate.h"
 #include "session/globals.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -529,6 +534,78 @@ TEST_F(JSONScripts, TextLengthsAnswerTheCountOfTheTarget) {
   EXPECT_EQ(RunOnChunk(R"({"method":"getGraphicLen","id":1})", graphic),
             "{\"jsonrpc\": \"2.0\", \"result\": 7, \"id\": 1}");
   delete graphic;
+}
+
+// A "$FILE" item of the name and times (the content is not read).
+testsupport::ItemSpec FileItem(const std::string& name, const plat::TIMEDATE& created,
+                               const plat::TIMEDATE& modified) {
+  plat::FILEOBJECT object{};
+  object.Header.ObjectType = plat::OBJECT_FILE;
+  object.FileNameLength = uint16_t(name.size());
+  object.FileCreated = created;
+  object.FileModified = modified;
+  testsupport::Bytes value(sizeof object);
+  std::memcpy(value.data(), &object, sizeof object);
+  value.insert(value.end(), name.begin(), name.end());
+  return {"$FILE", plat::TYPE_OBJECT, plat::ITEM_SUMMARY, value};
+}
+
+plat::TIMEDATE LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  const plat::TimeFields fields{.year = year, .month = month, .day = day, .hour = hour, .minute = minute,
+                                .second = second};
+  plat::TIMEDATE time{};
+  EXPECT_EQ(plat::TimeFromLocalFields(&fields, &time), 0);
+  return time;
+}
+
+// The file times are those of the attachment the first file hotspot names,
+// as date and time texts; without such a hotspot, or when the note has no
+// attachment of its name, the answer is an empty text.
+TEST_F(JSONScripts, FileTimesAnswerTheAttachmentsTimesAsText) {
+  const plat::TIMEDATE created = LocalTime(2024, 3, 5, 14, 7, 9);
+  const plat::TIMEDATE modified = LocalTime(2025, 11, 20, 8, 30, 0);
+  const auto body = [](const char* name) {
+    CdStream records = CdStream::TextParagraphs({"see"});
+    return records.Add(testsupport::HotspotWithData(4, 0, std::string(name) + '\0' + "orig.txt" + '\0'))
+        .Add(testsupport::TextRecord("icon"))
+        .Add(testsupport::HotspotEndRecord());
+  };
+  const plat::NOTEID attached =
+      db_.AddDocument({CompositeItem("Body", body("report.txt")), FileItem("report.txt", created, modified)});
+  const plat::NOTEID missing =
+      db_.AddDocument({CompositeItem("Body", body("gone.txt")), FileItem("report.txt", created, modified)});
+  const plat::NOTEID plain = db_.AddDocument(
+      {CompositeItem("Body", CdStream::TextParagraphs({"see"})), FileItem("report.txt", created, modified)});
+  const struct {
+    const char* name;
+    plat::NOTEID note;
+    const char* property;
+    const char* result;
+  } cases[] = {
+      {"created", attached, "FileCreated", "03/05/2024 02:07:09 PM"},
+      {"modified", attached, "FileModified", "11/20/2025 08:30:00 AM"},
+      {"no attachment of the hotspot's name", missing, "FileCreated", ""},
+      {"no file hotspot", plain, "FileModified", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.Connect("", db_.path().c_str(), c.note, "Body", 0, ""), 0);
+    KavelRTChunk* everything = item.DefineChunk("Everything");
+    ASSERT_NE(everything, nullptr);
+    const std::string script = std::string(R"({"method":"get)") + c.property + R"(","id":1})";
+    cJSON* response = cJSON_Parse(RunOnChunk(script.c_str(), everything).c_str());
+    const cJSON* result = cJSON_GetObjectItem(response, "result");
+    EXPECT_TRUE(cJSON_IsString(result));
+    EXPECT_STREQ(cJSON_IsString(result) ? result->valuestring : "(none)", c.result);
+    cJSON_Delete(response);
+    delete everything;
+  }
+  // The session's work time for the file times starts at the present: the
+  // last case found no hotspot, so it holds the time of its request.
+  plat::TIMEDATE now{};
+  plat::TimeNow(&now);
+  EXPECT_LT(std::abs(plat::TimeDifference(&now, &session_.Globals->attachment_time)), 60.0);
 }
 
 TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
