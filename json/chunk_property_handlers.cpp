@@ -15,6 +15,7 @@
 #include "json/chunk_dispatch.h"
 #include "json/script_arguments.h"
 #include "json/script_responses.h"
+#include "platform/timedate.h"
 #include "richtext/engine/engine.h"
 #include "rtchunk/rtchunk.h"
 #include "session/session.h"
@@ -60,6 +61,13 @@ PropertyValue ReturnAreaAnswer(KavelRTChunk* c, uint16_t action, uint32_t id, ui
   s->ReturnLength = 0;
   Act(c, action, id, n2);
   return ReturnAreaText(s);
+}
+
+// An attachment's creation or modification time as the engine writes it
+// into the return area; the session's work time for it starts at the present.
+PropertyValue FileTime(KavelRTChunk* c, uint32_t id) {
+  plat::TimeNow(&c->Session->Globals->attachment_time);
+  return ReturnAreaAnswer(c, kActionFileTime, id);
 }
 
 PropertyValue Scratch(char* scratch) {
@@ -192,7 +200,7 @@ PropertyValue ReadProperty(KavelRTChunk* c, uint32_t id, const char* name) {
     case 2610: return ReturnAreaAnswer(c, kActionTextRead, id, 1);
     case 2625: return Connected(c) ? ReturnAreaAnswer(c, kActionClientJavaScriptRead, id) : Text("");
     case 2626: return Connected(c) ? ReturnAreaAnswer(c, kActionWebJavaScriptRead, id) : Text("");
-    case 2627: case 2628: return ReturnAreaAnswer(c, kActionFileTime, id);
+    case 2627: case 2628: return FileTime(c, id);
     case 2326: case 2337: case 2621: return Scratch1Answer(c, kActionFileNames, id);
     case 2331: return Scratch1Answer(c, kActionSectionTitleRead, id);
     case 2344: return Scratch1Answer(c, kActionStyleName, id);

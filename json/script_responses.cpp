@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "RAZAviZiredod.h"
+#include "json/json_nodes.h"
 #include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/status.h"
@@ -50,16 +51,17 @@ uint32_t AppendToResults(RAZAviZiredod* session, const std::string& response) {
   return session->CopyToCachedStuff(uint32_t(response.size()), kScriptResultCache, response.data(), 0);
 }
 
-// Whether the id names an item a typed result may be stored in.
-const char* StorableIdName(const cJSON* id, int save, plat::NOTEHANDLE note) {
-  if (!save || note == 0 || !cJSON_IsString(id) || !id->valuestring || !*id->valuestring) return nullptr;
-  if (!IsScriptStorableItemName(id->valuestring)) return nullptr;
-  return id->valuestring;
+// The name of the item a typed result is stored in: the id in the Notes
+// character set (ids are UTF-8); empty when the result is not stored.
+std::string StorableIdName(const cJSON* id, int save, plat::NOTEHANDLE note) {
+  if (!save || note == 0 || !cJSON_IsString(id) || !id->valuestring || !*id->valuestring) return {};
+  if (!IsScriptStorableItemName(id->valuestring)) return {};
+  return JSONTextToLMBCS(id->valuestring);
 }
 
 uint16_t StoreNumber(const cJSON* id, double value, int save, plat::NOTEHANDLE note) {
-  const char* name = StorableIdName(id, save, note);
-  return name ? plat::ItemSetNumber(note, name, value) : 0;
+  const std::string name = StorableIdName(id, save, note);
+  return name.empty() ? 0 : plat::ItemSetNumber(note, name.c_str(), value);
 }
 
 // Opens a typed response: the value as JSON text.
@@ -191,13 +193,14 @@ namespace {
 uint16_t WriteTextResult(RAZAviZiredod* session, const cJSON* id, const char* text, const char* answer, int save,
                          plat::NOTEHANDLE note) {
   uint16_t status = 0;
-  if (const char* name = StorableIdName(id, save, note)) {
+  if (const std::string name = StorableIdName(id, save, note); !name.empty()) {
     const size_t length = text ? std::strlen(text) : 0;
     const uint16_t stored = uint16_t(length < 65342 ? length : 65342);
-    status = plat::ItemDelete(note, name, uint16_t(std::strlen(name)));
+    const uint16_t name_length = uint16_t(name.size());
+    status = plat::ItemDelete(note, name.c_str(), name_length);
     if (status == plat::ERR_ITEM_NOT_FOUND) status = 0;
     if (status == 0)
-      status = plat::ItemAppend(note, length < 16384 ? plat::ITEM_SUMMARY : 0, name, uint16_t(std::strlen(name)),
+      status = plat::ItemAppend(note, length < 16384 ? plat::ITEM_SUMMARY : 0, name.c_str(), name_length,
                                 plat::TYPE_TEXT, text ? text : "", stored);
   }
   std::string value;

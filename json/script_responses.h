@@ -43,8 +43,8 @@ uint32_t JSONRPCNullResult(RAZAviZiredod* session, const cJSON* id);
 // Success responses carrying a value. Nothing is written for a request
 // without an id (absent or null). With the save flag, a note and a text id
 // that is not a reserved item name ("$..."), the value is also stored on the
-// note in an item named by the id. Each answers 0, or the status of storing
-// the value.
+// note in an item named by the id (translated into the Notes character
+// set). Each answers 0, or the status of storing the value.
 uint16_t JSONRPCBoolResult(RAZAviZiredod* session, const cJSON* id, int value, int save, plat::NOTEHANDLE note);
 uint16_t JSONRPCDoubleResult(RAZAviZiredod* session, const cJSON* id, double value, int save,
                              plat::NOTEHANDLE note);

@@ -311,7 +311,10 @@ plat::STATUS TableParagraphAfterBlock(rtaction_info* context, html_import_contex
   if (level < 1 || level >= kTableLevels || !import->tables) return 0;
   *id = import->tables->saved_pab[level];
   alignas(4) uint8_t pab[kPabRecordSize];
-  if (!*id || !FindWrittenDefinition(import, *id, pab) || ReadWord(pab + 2) <= kPabFixedLength) return 0;
+  // The import's own definitions come after the item's: they are looked at first.
+  if (!*id || !(FindWrittenDefinition(import, *id, pab) || ItemParagraphDefinition(*id, context, pab)) ||
+      ReadWord(pab + 2) <= kPabFixedLength)
+    return 0;
   if (ReadWord(pab + kExtensionOffsets[0]) < kInch && ReadWord(pab + kExtensionOffsets[1]) < kInch) return 0;
   ReduceCellIndent(import, pab);
   WriteWord(pab + kPabId, NextParagraphId(context, import));

@@ -460,6 +460,10 @@ bool ImportOptionGiven(const html_import_context* import, const char* key) {
     tables->table_end[level] = import->last_record;
   if (!OmitsTrailingParagraph(table)) {
     out.Paragraph();
+    // After a table inside a cell the paragraph in force when it began comes
+    // back, without the inch of indent a page's paragraph carries.
+    uint16_t after = 0;
+    if (nested) out.Keep(TableParagraphAfterBlock(context, import, &after));
     out.Reference(tables->saved_pab[level] ? tables->saved_pab[level] : 1);
     out.EmptyText();
   }

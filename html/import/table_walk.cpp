@@ -105,19 +105,31 @@ std::string WidthInsteadOfNone(const html_import_context* import, html_node* cel
   return facing;
 }
 
-// The width of one side of the cell.
+constexpr int kSideNotGiven = -1;
+
+// The width of one side of the cell; kSideNotGiven when neither the cell,
+// the cell beside it nor the row speaks of that side.
 int SideWidth(const html_import_context* import, html_node* cell, html_node* row, const CellSide& side,
               int fallback) {
   const std::string property = std::string("border-") + side.name + "-width";
   std::string value = StyleText(import, cell, property);
-  if (CompareAsciiNoCase(value.c_str(), "none") == 0) value = WidthInsteadOfNone(import, cell, side);
+  const bool none = CompareAsciiNoCase(value.c_str(), "none") == 0;
+  if (none) value = WidthInsteadOfNone(import, cell, side);
   if (value.empty()) {
     value = StyleText(import, row, property);
     if (CompareAsciiNoCase(value.c_str(), "none") == 0) value = StyleText(import, cell, "border-width");
   }
-  if (value.empty() || FindNoCase(value.c_str(), "none")) return fallback;
+  if (value.empty()) return none ? fallback : kSideNotGiven;
+  if (FindNoCase(value.c_str(), "none")) return fallback;
   const int width = WidthNumber(value.c_str());
   return width < 0 ? fallback : width;
+}
+
+// A side the page says nothing of takes the default width, or without one
+// keeps the width the "CellBorder=" option gave the cell.
+int WidthOrGiven(int width, int fallback, uint16_t given, int shift) {
+  if (width != kSideNotGiven) return width;
+  return fallback ? fallback : (given >> shift) & 0xF;
 }
 
 int Clamp(int width) { return width < 0 ? 0 : width > kWidthMax ? kWidthMax : width; }
@@ -162,10 +174,11 @@ void CompleteCellRecord(html_import_context* import, html_node* cell, html_node*
                         cdrecord_info* record, cdrecord_info* pab) {
   uint8_t* data = record->data;
   const int fallback = DefaultBorderWidth(import, cell, row, table);
-  const int top = SideWidth(import, cell, row, kTop, fallback);
-  const int bottom = SideWidth(import, cell, row, kBottom, fallback);
-  const int left = SideWidth(import, cell, row, kLeft, fallback);
-  const int right = SideWidth(import, cell, row, kRight, fallback);
+  const uint16_t given = ReadWord(data + table_cell::kBorderWidths);
+  const int top = WidthOrGiven(SideWidth(import, cell, row, kTop, fallback), fallback, given, 8);
+  const int bottom = WidthOrGiven(SideWidth(import, cell, row, kBottom, fallback), fallback, given, 12);
+  const int left = WidthOrGiven(SideWidth(import, cell, row, kLeft, fallback), fallback, given, 0);
+  const int right = WidthOrGiven(SideWidth(import, cell, row, kRight, fallback), fallback, given, 4);
   if (pab && right == 0) KeepRightAlignedTextOffTheEdge(pab);
   uint16_t widths = uint16_t(Clamp(left) | (Clamp(right) << 4) | (Clamp(top) << 8) | (Clamp(bottom) << 12));
   if (!widths) {

@@ -68,6 +68,15 @@ bool Search(rtaction_info* c, cdrecord_info* node, bool forward, bool first_hit)
   return 0;
 }
 
+bool ItemParagraphDefinition(uint16_t id, rtaction_info* c, uint8_t* pab) {
+  const uint16_t from = c->node ? kPabSearchFromCurrent : 0;
+  if (FindCurrentParagraphDefinition(id, uint16_t(kPabSearchBackward | kPabSearchFirstHit | from), c) != 0 ||
+      !c->found_pab_id || c->found_pab_id != id)
+    return false;
+  std::memcpy(pab, c->found_pab, kPabRecordSize);
+  return true;
+}
+
 void FindLargestPABID(rtaction_info* c) {
   const rtbody_info* list = LoadedList(c);
   for (const cdrecord_info* node = list ? list->first_record : nullptr; node; node = node->next) {

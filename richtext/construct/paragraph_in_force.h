@@ -17,6 +17,10 @@ enum : uint16_t {
 };
 // The paragraph definition with the wanted ID (4095: any), into found_pab.
 [[nodiscard]] plat::STATUS FindCurrentParagraphDefinition(uint16_t wanted_id, uint16_t flags, rtaction_info* context);
+// The last paragraph definition of the item's loaded records (from the
+// action's record on when it stands at one) with that ID, into 90 bytes at
+// `pab`; false when the item holds none.
+bool ItemParagraphDefinition(uint16_t id, rtaction_info* context, uint8_t* pab);
 // Raises max_pab_id to the largest paragraph-definition ID of the list.
 void FindLargestPABID(rtaction_info* context);
 // The default paragraph definition (82 bytes, ID 1) into a 90-byte area:

@@ -11,6 +11,8 @@
 #include "RAZAviZiredod.h"
 #include "copy/copy.h"
 #include "platform/companion.h"
+#include "platform/intl.h"
+#include "platform/timedate.h"
 #include "richtext/engine/action.h"
 #include "richtext/records/records.h"
 #include "richtext/engine/action_value_helpers.h"
@@ -158,6 +160,17 @@ void ManifestId(char* id) {
   return 0;
 }
 
+// An attachment's time in the return area as the standard date and time
+// text of the international settings; an empty text for a time that names
+// no instant.
+void FileTimeText(RAZAviZiredod* session, const plat::TIMEDATE& time) {
+  uint16_t length = 0;
+  if (plat::TimeToTextFormatted(nullptr, nullptr, &time, session->ReturnArea, uint16_t(kReturnAreaSize), &length) != 0)
+    length = 0;
+  session->ReturnArea[length] = '\0';
+  session->ReturnLength = length;
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS ReadFileName(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
@@ -190,13 +203,18 @@ void ManifestId(char* id) {
   const FileHotspot h = ReadFileHotspot(record, s, length);
   if (!h.is_file || !h.data_length) return 0;
   c->done = 1;
-  SetScratchText(c->session->ScratchText1, h.name.data, h.name.length);
-  plat::TIMEDATE* time = &c->session->Globals->attachment_time;
+  RAZAviZiredod* session = c->session;
+  SetScratchText(session->ScratchText1, h.name.data, h.name.length);
+  plat::TIMEDATE found{};
   const bool created = c->number1 == kPropertyFileCreated;
   // The look-up reads every attachment and ends its scan with "not found"
   // whether or not a name matched: that end is no failure of the getter.
-  const plat::STATUS status = GetAttachmentInfo(c->chunk->Item->Handle, c->session->ScratchText1,
-                                                created ? time : nullptr, created ? nullptr : time, nullptr);
+  const plat::STATUS status = GetAttachmentInfo(c->chunk->Item->Handle, session->ScratchText1,
+                                                created ? &found : nullptr, created ? nullptr : &found, nullptr);
+  if (!plat::TimeIsNull(&found)) {
+    session->Globals->attachment_time = found;
+    FileTimeText(session, found);
+  }
   return status == kStatusNotFound ? 0 : status;
 }
 

@@ -3,6 +3,8 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -21,9 +23,12 @@
 #include "json/script_tables.h"
 #include "json/value_lists.h"
 #include "platform/charset.h"
+#include "platform/attach.h"
 #include "platform/environment.h"
 #include "platform/item.h"
+#include "platform/timedate.h"
 #include "session/globals.h"
+#include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -531,6 +536,78 @@ TEST_F(JSONScripts, TextLengthsAnswerTheCountOfTheTarget) {
   delete graphic;
 }
 
+// A "$FILE" item of the name and times (the content is not read).
+testsupport::ItemSpec FileItem(const std::string& name, const plat::TIMEDATE& created,
+                               const plat::TIMEDATE& modified) {
+  plat::FILEOBJECT object{};
+  object.Header.ObjectType = plat::OBJECT_FILE;
+  object.FileNameLength = uint16_t(name.size());
+  object.FileCreated = created;
+  object.FileModified = modified;
+  testsupport::Bytes value(sizeof object);
+  std::memcpy(value.data(), &object, sizeof object);
+  value.insert(value.end(), name.begin(), name.end());
+  return {"$FILE", plat::TYPE_OBJECT, plat::ITEM_SUMMARY, value};
+}
+
+plat::TIMEDATE LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  const plat::TimeFields fields{.year = year, .month = month, .day = day, .hour = hour, .minute = minute,
+                                .second = second};
+  plat::TIMEDATE time{};
+  EXPECT_EQ(plat::TimeFromLocalFields(&fields, &time), 0);
+  return time;
+}
+
+// The file times are those of the attachment the first file hotspot names,
+// as date and time texts; without such a hotspot, or when the note has no
+// attachment of its name, the answer is an empty text.
+TEST_F(JSONScripts, FileTimesAnswerTheAttachmentsTimesAsText) {
+  const plat::TIMEDATE created = LocalTime(2024, 3, 5, 14, 7, 9);
+  const plat::TIMEDATE modified = LocalTime(2025, 11, 20, 8, 30, 0);
+  const auto body = [](const char* name) {
+    CdStream records = CdStream::TextParagraphs({"see"});
+    return records.Add(testsupport::HotspotWithData(4, 0, std::string(name) + '\0' + "orig.txt" + '\0'))
+        .Add(testsupport::TextRecord("icon"))
+        .Add(testsupport::HotspotEndRecord());
+  };
+  const plat::NOTEID attached =
+      db_.AddDocument({CompositeItem("Body", body("report.txt")), FileItem("report.txt", created, modified)});
+  const plat::NOTEID missing =
+      db_.AddDocument({CompositeItem("Body", body("gone.txt")), FileItem("report.txt", created, modified)});
+  const plat::NOTEID plain = db_.AddDocument(
+      {CompositeItem("Body", CdStream::TextParagraphs({"see"})), FileItem("report.txt", created, modified)});
+  const struct {
+    const char* name;
+    plat::NOTEID note;
+    const char* property;
+    const char* result;
+  } cases[] = {
+      {"created", attached, "FileCreated", "03/05/2024 02:07:09 PM"},
+      {"modified", attached, "FileModified", "11/20/2025 08:30:00 AM"},
+      {"no attachment of the hotspot's name", missing, "FileCreated", ""},
+      {"no file hotspot", plain, "FileModified", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KavelRTItem item(&session_);
+    ASSERT_EQ(item.Connect("", db_.path().c_str(), c.note, "Body", 0, ""), 0);
+    KavelRTChunk* everything = item.DefineChunk("Everything");
+    ASSERT_NE(everything, nullptr);
+    const std::string script = std::string(R"({"method":"get)") + c.property + R"(","id":1})";
+    cJSON* response = cJSON_Parse(RunOnChunk(script.c_str(), everything).c_str());
+    const cJSON* result = cJSON_GetObjectItem(response, "result");
+    EXPECT_TRUE(cJSON_IsString(result));
+    EXPECT_STREQ(cJSON_IsString(result) ? result->valuestring : "(none)", c.result);
+    cJSON_Delete(response);
+    delete everything;
+  }
+  // The session's work time for the file times starts at the present: the
+  // last case found no hotspot, so it holds the time of its request.
+  plat::TIMEDATE now{};
+  plat::TimeNow(&now);
+  EXPECT_LT(std::abs(plat::TimeDifference(&now, &session_.Globals->attachment_time)), 60.0);
+}
+
 TEST_F(JSONScripts, PropertiesSetByTheirFamily) {
   EXPECT_EQ(RunOnChunk(R"([{"method":"setEventRetshort2","params":[7]},{"method":"setEventretString2","params":["kept"]}])"),
             "(null)");
@@ -802,6 +879,29 @@ TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
   EXPECT_GT(plat::ItemGetText(note.handle(), "Copy", copy, sizeof copy), 0);
   EXPECT_EQ(std::string(copy), value);
   EXPECT_EQ(plat::ItemGetText(note.handle(), "$Readers", copy, sizeof copy), 0);
+}
+
+TEST_F(JSONScripts, SavedResultsAreNamedInTheNotesCharacterSet) {
+  // Ids are UTF-8; item names are in the Notes character set.
+  const std::string id = std::to_string(note_id_);
+  char* result = session_.JSONScript(
+      "", db_.path().c_str(), id.c_str(),
+      "[{\"method\":\"rtc.GetTextValue\",\"params\":[\"\"],\"id\":\"Gr\xC3\xB6\xC3\x9F" "e\"},"
+      "{\"method\":\"rtc.getCaseSensitive\",\"id\":\"Gro\xC3\x9F\"}]",
+      1, nullptr);
+  ASSERT_NE(result, nullptr);
+  session_.KavelDeallocPtr(result);
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  const std::string text_name = plat::Utf8ToLmbcs("Gr\xC3\xB6\xC3\x9F" "e");
+  const std::string number_name = plat::Utf8ToLmbcs("Gro\xC3\x9F");
+  ASSERT_NE(text_name, "Gr\xC3\xB6\xC3\x9F" "e");
+  char value[64] = {};
+  EXPECT_GT(plat::ItemGetText(note.handle(), text_name.c_str(), value, sizeof value), 0);
+  EXPECT_EQ(plat::ItemGetText(note.handle(), "Gr\xC3\xB6\xC3\x9F" "e", value, sizeof value), 0);
+  double number = 1;
+  EXPECT_TRUE(plat::ItemGetNumber(note.handle(), number_name.c_str(), &number));
+  EXPECT_EQ(number, 0);
+  EXPECT_FALSE(plat::ItemGetNumber(note.handle(), "Gro\xC3\x9F", &number));
 }
 
 }  // namespace

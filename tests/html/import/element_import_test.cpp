@@ -279,6 +279,32 @@ TEST_F(TableImport, CellBorderCodesStopAtTheFirstPositionNotGiven) {
   }
 }
 
+TEST_F(TableImport, CellBorderOptionWidthsStandWhereThePageGivesNone) {
+  // A table without a border attribute: the option's sides keep their
+  // widths unless the cell's own CSS speaks of that side.
+  struct Case {
+    const char* option;
+    const char* cell_style;
+    uint16_t widths;  // left bits 0-3, right 4-7, top 8-11, bottom 12-15
+  } cases[] = {
+      {"CellBorder=S", "", 0x1111},
+      {"CellBorder=SD", "", 0x2122},
+      {"CellBorder=S", "border-top-width:3px", 0x1311},
+      {"CellBorder=S", "border-left:none", 0x1110},
+      {"CellBorder=1n", "", 0x0100},
+      {"", "", 0},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    if (!first) StartAnotherImport();
+    first = false;
+    ASSERT_EQ(Walk(std::string("<body><table><tr><td style='") + c.cell_style + "'>a</td></tr></table></body>", c.option),
+              0)
+        << c.option << " " << c.cell_style;
+    EXPECT_EQ(Word(Of(kSigTableCell).at(0), table_cell::kBorderWidths), c.widths) << c.option << " " << c.cell_style;
+  }
+}
+
 TEST_F(TableImport, HeaderScopeColourAndVerticalAlignment) {
   ASSERT_EQ(Walk("<body><table><tr valign=bottom><th scope=row>a</th><td style='background-color:#ff0000'>b</td>"
                  "<td style='background-color:transparent'>c</td></tr></table></body>"),
@@ -670,6 +696,48 @@ TEST_F(TableAppend, AppendedTableKeepsItsCellTexts) {
                                         "<tr><td colspan=2>c</td></tr></table></body></html>", ""), 0);
   // A merged area's content goes into its last cell, which holds the spans.
   EXPECT_EQ(Stored(), "Tbefore B C Ta C Tb C C Tc E ");
+}
+
+TEST_F(TableAppend, AfterANestedTableTheCellParagraphLosesThePagesInch) {
+  // The body's paragraph carries an inch in both offsets of its extension.
+  testsupport::ParagraphDefinition page;
+  page.length = testsupport::kPabDefinitionFullSize;
+  testsupport::CdStream body;
+  body.Add(testsupport::PabDefinitionRecord(page));
+  body.Add(testsupport::PabReferenceRecord(1));
+  body.Add(testsupport::TextRecord("before", {}));
+  const plat::NOTEID id = db_.AddDocument({testsupport::CompositeItem("Body", body)});
+  item_ = std::make_unique<KavelRTItem>(&session_);
+  ASSERT_EQ(item_->Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><table><tr><td>a<table><tr><td>in</td></tr></table>z</td>"
+                                        "<td>b</td></tr></table></body></html>", ""), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  item_.reset();
+  testsupport::OpenNote note(db_.handle(), id);
+  const auto records = testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"));
+  const auto nested_end = std::find_if(records.begin(), records.end(),
+                                       [](const auto& r) { return r.signature == kSigNestedTableEnd; });
+  ASSERT_NE(nested_end, records.end());
+  const auto reference = std::find_if(nested_end, records.end(),
+                                      [](const auto& r) { return r.signature == kSigPabReference; });
+  ASSERT_NE(reference, records.end());
+  const uint16_t after = uint16_t(reference->bytes[2] | reference->bytes[3] << 8);
+  EXPECT_NE(after, 1);
+  // The definition it names: the page's, an inch less in both offsets.
+  const auto definition = std::find_if(records.begin(), reference, [after](const auto& r) {
+    return r.signature == kSigPabDefinition && r.bytes.size() >= kPabRecordSize &&
+           uint16_t(r.bytes[kPabId] | r.bytes[kPabId + 1] << 8) == after;
+  });
+  ASSERT_NE(definition, reference);
+  const auto word = [&definition](size_t at) { return uint16_t(definition->bytes[at] | definition->bytes[at + 1] << 8); };
+  EXPECT_EQ(word(kPabExtension), 0);
+  EXPECT_EQ(word(kPabExtension + 4), 0);
+  // The text after the nested table stays in its cell, under that paragraph.
+  const auto z = std::find_if(reference, records.end(), [](const auto& r) { return r.Text() == "z"; });
+  ASSERT_NE(z, records.end());
+  EXPECT_TRUE(std::none_of(reference + 1, z, [](const auto& r) { return r.signature == kSigPabReference; }));
 }
 
 TEST_F(TableAppend, AnchorsAndUrlLinks) {

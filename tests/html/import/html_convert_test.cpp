@@ -290,6 +290,42 @@ TEST_F(HtmlConvert, FontsOfTheTextRuns) {
   for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
 }
 
+// Font elements, italic elements and styles, and families: runs as
+// "T<face>,<attributes>,<colour>,<size>:<text>".
+TEST_F(HtmlConvert, FontElementsItalicsAndFamilies) {
+  struct Case {
+    const char* html;
+    const char* runs;
+  } cases[] = {
+      // font elements, outermost first, each over the font of those outside it
+      {"<font size=5><font color='#0000ff'>s</font></font>", "B T1,0,4,18:s C1 E"},
+      {"<font size=5><font size=+1>s</font></font>", "T1,0,0,24:s"},
+      {"<font size=2><font size=-3>s</font></font>", "T1,0,0,8:s"},
+      {"<font size=9>s</font>", "T1,0,0,10:s"},
+      {"<font face=\"'Default Serif', Arial\">s</font>", "T0,0,0,10:s"},
+      {"<font face='default user interface'>s</font>", "T3,0,0,10:s"},
+      {"<font face='Default MultiLingual'>s</font>", "T2,0,0,10:s"},
+      {"<font face=Courier style='font-family:serif'>s</font>", "T0,0,0,10:s"},
+      // italic from the elements and the style
+      {"<em>s</em>", "T1,2,0,10:s"},
+      {"<var>s</var>", "T0,2,0,10:s"},
+      {"<dfn><span>s</span></dfn>", "T0,2,0,10:s"},
+      {"<span style='font-style:italic'>s</span>", "T1,2,0,10:s"},
+      {"<span style='font-style:oblique'>s</span>", "T1,0,0,10:s"},
+      {"<tt><var>s</var></tt>", "T4,2,0,10:s"},
+      // families
+      {"<code>c</code><kbd>k</kbd><samp>s</samp>", "T4,0,0,10:c T4,0,0,10:k T4,0,0,10:s"},
+      {"<span style='font-family:Monotype Corsiva'>x</span>", "T4,0,0,10:x"},
+      {"<span style=\"font-family:'Roman', Arial\">x</span>", "T0,0,0,10:x"},
+      {"<span style='font-family:swiss'>x</span>", "T1,0,0,10:x"},
+      {"<span style='font-family:Default Monospace'>x</span>", "T4,0,0,10:x"},
+      {"<span style='font-family:serif'><font face=Courier>x</font></span>", "T4,0,0,10:x"},
+      {"<span style='font-family:serif'><code>x</code></span>", "T4,0,0,10:x"},
+      {"<code style='font-family:serif'>x</code>", "T0,0,0,10:x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Runs(c.html), c.runs) << c.html;
+}
+
 TEST_F(HtmlConvert, FontSizeKeywords) {
   const char* keywords[] = {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"};
   const int sizes[] = {8, 9, 10, 12, 14, 18, 24};
