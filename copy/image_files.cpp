@@ -102,8 +102,12 @@ uint16_t WriteBufferToFile(const char* path, const void* bytes, uint16_t count) 
   });
 }
 
-[[nodiscard]] plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_path, const char* new_path,
-                                      int32_t image_type) {
+namespace {
+
+// The new CD-record file at `new_path`, rebuilt from the filter's file
+// around the image file's bytes.
+[[nodiscard]] plat::STATUS WriteRewrittenFilterFile(const char* image_path, const char* filter_path,
+                                                    const char* new_path, int32_t image_type) {
   File target(new_path, "w+b");
   File filter(filter_path, "r+b");
   File image(image_path, "rb");
@@ -131,4 +135,16 @@ uint16_t WriteBufferToFile(const char* path, const void* bytes, uint16_t count) 
     written = target.Write(record.data(), record.size());
   }
   return target.Close() && written ? 0 : kStatusBadArgument;
+}
+
+}  // namespace
+
+// The new file is written beside its path and takes the name once whole: a
+// failed rewrite leaves what stood there as it was.
+[[nodiscard]] plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_path, const char* new_path,
+                                      int32_t image_type) {
+  if (!new_path) return WriteRewrittenFilterFile(image_path, filter_path, nullptr, image_type);
+  return plat::WriteThroughPartFile(new_path, kStatusBadArgument, [&](const char* part) {
+    return WriteRewrittenFilterFile(image_path, filter_path, part, image_type);
+  });
 }

@@ -159,9 +159,9 @@ void Worker::CloseDatabase() {
   g_->lookup_view = 0;
   if (g_->lookup_db) (void)plat::DbClose(g_->lookup_db);  // a release
   g_->lookup_db = 0;
-  std::free(SelectedNoteIDs);
-  SelectedNoteIDs = nullptr;
-  SelectedNoteCount = 0;
+  std::free(g_->selected_note_ids);
+  g_->selected_note_ids = nullptr;
+  g_->selected_note_count = 0;
 }
 
 uint16_t Worker::Fail(uint16_t result, bool keep_lookup) {
@@ -391,9 +391,10 @@ void Worker::ReadDocumentKeys(plat::NOTEID note_id) {
 void Worker::ReadKeys() {
   // Each document once: a set of the IDs read so far.
   std::unordered_set<plat::NOTEID> seen;
-  const uint32_t count = SelectedNoteIDs ? SelectedNoteCount : 0;
+  const plat::NOTEID* ids = g_->selected_note_ids;
+  const uint32_t count = ids ? g_->selected_note_count : 0;
   for (uint32_t i = 0; i < count && i < kMaxLookupKeys; ++i)
-    if (seen.insert(SelectedNoteIDs[i]).second) ReadDocumentKeys(SelectedNoteIDs[i]);
+    if (seen.insert(ids[i]).second) ReadDocumentKeys(ids[i]);
   uint32_t total = 0;
   for (int list = 0; list <= list_; ++list) {
     const void* data = plat::MemLock(cache_->key_lists[list]);

@@ -106,6 +106,7 @@ struct SessionGlobals {
   DoclinkChange doclink_change;
   uint16_t ColorIndex;
   uint32_t ColorRGB;
+  int32_t cell_colour_found;         // 1: the last cell-colour read found a colour
   uint16_t ColorIndex2;              // a second colour of that form (a section's second border colour)
   uint32_t ColorRGB2;
   char second_segment[kSegmentSize];
@@ -118,6 +119,15 @@ struct SessionGlobals {
   uint32_t TargetLastRecord;         // last record of the chunk's target
   uint16_t TargetRecordType;
   int32_t insertion_marking;
+  uint16_t last_walked_type;         // the signature of the record the session's walks took last
+  int32_t target_tests_from_start;   // 1: target tests keep no positions and walk from the first record
+
+  // The note IDs of the last selection asked to keep them: at most 16,350 in
+  // a heap block of 65,400 bytes (std::malloc) that the caller who asked for
+  // it frees and sets to null before its operation ends; the session frees
+  // one left over.
+  plat::NOTEID* selected_note_ids;
+  uint16_t selected_note_count;
 
   // Memory switches.
   int32_t old_memory_model;          // 1: one-segment blocks are memory handles

@@ -1,9 +1,12 @@
-// The process-wide message-suppression switch.
+// The process-wide message-suppression switch. Any session's item may set it
+// while others read it: one atomic word, the last writer winning.
 #include "session/messages.h"
 
+#include <atomic>
+
 namespace {
-int g_suppressed = 0;
+std::atomic<int> g_suppressed{0};
 }
 
-void SetMessageSuppression(int on) { g_suppressed = on ? 1 : 0; }
-int MessagesSuppressed() { return g_suppressed; }
+void SetMessageSuppression(int on) { g_suppressed.store(on ? 1 : 0, std::memory_order_relaxed); }
+int MessagesSuppressed() { return g_suppressed.load(std::memory_order_relaxed); }

@@ -2,7 +2,7 @@
 #include "session/properties.h"
 #include "session/guarded.h"
 
-
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +16,8 @@
 
 namespace {
 
-double g_compiled_version = 0;
+// Every new session records it (the same value): one atomic word.
+std::atomic<double> g_compiled_version{0};
 
 enum : uint16_t { kPropertyNumber = 768, kPropertyText = 1280 };
 enum : uint16_t { kSlotReturnArea = 0, kSlotNone = 0xFFFF };
@@ -78,8 +79,8 @@ bool RefuseSetting(RAZAviZiredod* session, const SessionPropertyRow* row) {
 
 }  // namespace
 
-void RecordCompiledVersion() { g_compiled_version = TarnoLibraryVersion(); }
-double CompiledVersion() { return g_compiled_version; }
+void RecordCompiledVersion() { g_compiled_version.store(TarnoLibraryVersion(), std::memory_order_relaxed); }
+double CompiledVersion() { return g_compiled_version.load(std::memory_order_relaxed); }
 
 char* RAZAviZiredod::GetProperty(const char* options, const char* name) {
   return Guarded(this, [&]() -> char* {

@@ -1,5 +1,6 @@
 // The session object: construction, the end of a piece of work, the lists of
 // live objects and the host's name-space buffer.
+#include <cstdlib>
 #include <cstring>
 
 #include "KavelCollection.h"
@@ -76,6 +77,8 @@ RAZAviZiredod::~RAZAviZiredod() {
     Globals->SessionPackage = nullptr;
   }
   CleanupCachedLinkMatching();
+  std::free(Globals->selected_note_ids);  // a keep list its caller did not free
+  Globals->selected_note_ids = nullptr;
   CleanUpCachedStuff(nullptr);
   if (Globals->cached_render) CleanupXMLProperties(nullptr);
   KavelDeallocateAll(this);

@@ -20,9 +20,6 @@
 #include "richtext/construct/view_batch.h"
 #include "session/session.h"
 
-thread_local plat::NOTEID* SelectedNoteIDs = nullptr;
-thread_local uint16_t SelectedNoteCount = 0;
-
 namespace {
 
 inline constexpr plat::NOTEID kCategoryEntry = 0x80000000u;
@@ -84,19 +81,26 @@ namespace {
 
 // ---- the keep list
 
-bool NewKeepList() {
-  free(SelectedNoteIDs);
-  SelectedNoteIDs = static_cast<plat::NOTEID*>(malloc(kKeepListBytes));
-  SelectedNoteCount = 0;
-  return SelectedNoteIDs != nullptr;
+// A new empty keep list in place of the session's old one.
+bool NewKeepList(SessionGlobals* g) {
+  if (!g) return false;
+  free(g->selected_note_ids);
+  g->selected_note_ids = static_cast<plat::NOTEID*>(malloc(kKeepListBytes));
+  g->selected_note_count = 0;
+  return g->selected_note_ids != nullptr;
 }
 
-void KeepTableIDs(plat::DHANDLE table) {
-  SelectedNoteCount = 0;
-  if (!NewKeepList()) return;
+void DropKeepList(SessionGlobals* g) {
+  free(g->selected_note_ids);
+  g->selected_note_ids = nullptr;
+  g->selected_note_count = 0;
+}
+
+void KeepTableIDs(SessionGlobals* g, plat::DHANDLE table) {
+  if (!NewKeepList(g)) return;
   plat::NOTEID id = 0;
-  for (bool first = true; SelectedNoteCount < kKeepListMax && plat::IdScan(table, first, &id); first = false)
-    SelectedNoteIDs[SelectedNoteCount++] = id;
+  for (bool first = true; g->selected_note_count < kKeepListMax && plat::IdScan(table, first, &id); first = false)
+    g->selected_note_ids[g->selected_note_count++] = id;
 }
 
 [[nodiscard]] plat::STATUS SearchMatchToIDTable(void* context, const plat::FormulaSearchMatch& match) {
@@ -113,7 +117,7 @@ void KeepTableIDs(plat::DHANDLE table) {
 
 // The note IDs of the view's entries from the position into the table.
 [[nodiscard]] plat::STATUS ReadViewIDs(plat::HCOLLECTION collection, plat::COLLECTIONPOSITION* position, uint32_t count,
-                         plat::DHANDLE table, int keep) {
+                         plat::DHANDLE table, SessionGlobals* g, int keep) {
   bool first = true;
   ViewBatch read;
   do {
@@ -121,29 +125,25 @@ void KeepTableIDs(plat::DHANDLE table) {
       return status;
     if (read.returned == 0) break;
     if (first) {
-      SelectedNoteCount = 0;
-      if (keep && !NewKeepList()) return kStatusOutOfMemory;
+      if (g) g->selected_note_count = 0;
+      if (keep && !NewKeepList(g)) return kStatusOutOfMemory;
     }
     first = false;
     const auto* ids = static_cast<const plat::NOTEID*>(plat::MemLock(read.buffer));
     const uint32_t entries = read.Entries(sizeof(plat::NOTEID));
     plat::STATUS status = 0;
     for (uint32_t i = 0; i < entries && !status; ++i) {
-      if (keep && SelectedNoteCount >= kKeepListMax) break;
+      if (keep && g->selected_note_count >= kKeepListMax) break;
       if (ids[i] & kCategoryEntry) continue;
-      if (keep) SelectedNoteIDs[SelectedNoteCount++] = ids[i];
+      if (keep) g->selected_note_ids[g->selected_note_count++] = ids[i];
       status = plat::IdInsert(table, ids[i]);
     }
     plat::MemUnlock(read.buffer);
     if (status) {
-      if (keep) {
-        free(SelectedNoteIDs);
-        SelectedNoteIDs = nullptr;
-        SelectedNoteCount = 0;
-      }
+      if (keep) DropKeepList(g);
       return status;
     }
-  } while (read.More() && !(keep && SelectedNoteCount >= kKeepListMax));
+  } while (read.More() && !(keep && g->selected_note_count >= kKeepListMax));
   return 0;
 }
 
@@ -177,8 +177,8 @@ void KeepTableIDs(plat::DHANDLE table) {
       return status;
     }
   }
-  plat::STATUS status = ReadViewIDs(collection, &position, count, table, keep);
-  if (status == 0 && keep && SelectedNoteCount >= kKeepListMax)
+  plat::STATUS status = ReadViewIDs(collection, &position, count, table, g, keep);
+  if (status == 0 && keep && g->selected_note_count >= kKeepListMax)
     LogText(0, "Selection of view '%s' kept its first %u documents", name, unsigned{kKeepListMax});
   if (!g) plat::ViewClose(collection);
   return status;
@@ -197,10 +197,9 @@ void KeepTableIDs(plat::DHANDLE table) {
   const bool uses_held_view = key && session->Globals && session->Globals->lookup_view;
   if (!uses_held_view && IsSelectionFormula(selection)) {
     status = RunSelectionFormula(session, db, selection, SearchMatchToIDTable, &table);
-    if (!status) {
-      SelectedNoteCount = 0;
-      if (keep_list) KeepTableIDs(table);
-    }
+    SessionGlobals* g = session->Globals;
+    if (!status && g) g->selected_note_count = 0;
+    if (!status && keep_list) KeepTableIDs(g, table);
   } else {
     status = SelectViewToTable(session, db, selection, key, table, keep_list);
   }

@@ -12,20 +12,17 @@ class RAZAviZiredod;
 inline constexpr const char* kViewDesignPattern = "-G40n^";
 inline constexpr uint16_t kNoteClassView = 8;
 
-// The keep list of a selection asked to keep its note IDs, one per thread
-// (a session runs on one thread at a time): at most kKeepListMax IDs in a
-// heap block of 65,400 bytes that the caller who asked for it frees (and
-// sets to null) before its operation ends.
+// The most note IDs the keep list of a selection holds (the session's
+// selected_note_ids).
 inline constexpr uint16_t kKeepListMax = 16350;
-extern thread_local plat::NOTEID* SelectedNoteIDs;
-extern thread_local uint16_t SelectedNoteCount;
 
 // A text beginning "SELECT " that holds '@' or '=' is a selection formula;
 // anything else names a view, whose entries (of the category `key` when
 // given, or the thread of `note_id` with the key "<Thread>") are taken. The
 // note IDs go into a new ID table that the caller frees; with `keep_list`
-// they are also kept in SelectedNoteIDs. The view opened stays in the
-// session's lookup slot for the caller to close. 0 or the failing status.
+// they are also kept in the session's keep list (selected_note_ids, which a
+// new one replaces). The view opened stays in the session's lookup slot for
+// the caller to close. 0 or the failing status.
 [[nodiscard]] plat::STATUS SelectNotesToIDTable(RAZAviZiredod* session, plat::DBHANDLE db, const char* selection,
                                   const char* key, const plat::NOTEID* note_id, plat::DHANDLE* id_table,
                                   int32_t keep_list);

@@ -10,6 +10,7 @@
 #include "richtext/model/model.h"
 
 class KavelRTChunk;
+class RAZAviZiredod;
 struct cdrecord_info;
 struct chunkdef_info;
 
@@ -30,10 +31,10 @@ InterruptionHook GetInterruptionHook();
 // The walk step: one record of the item's list.
 [[nodiscard]] plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* context);
-// The signature of the record walked last, by any walk of the process.
-uint16_t LastWalkedRecordType();
+// The signature of the record walked last, by any walk of the session.
+uint16_t LastWalkedRecordType(const RAZAviZiredod* session);
 // Sets it, for a walk that resumes where an earlier one was.
-void SetLastWalkedRecordType(uint16_t signature);
+void SetLastWalkedRecordType(RAZAviZiredod* session, uint16_t signature);
 
 // The matcher: where the record stands relative to the chunk's targets.
 [[nodiscard]] plat::STATUS MatchChunkTargets(const uint8_t* record, uint16_t signature, uint32_t length,

@@ -30,8 +30,6 @@ constexpr uint32_t kColourValue = 4;  // colour record: red and green at 4, blue
 constexpr uint32_t kColourBlue = 6;
 constexpr uint32_t kRowLabelLastChar = row_label::kText + row_label::kTextMax;
 
-int g_cell_colour_found = 0;
-
 enum class KeyKind { kNone, kText, kSection, kOleName, kButton, kRowLabel };
 
 
@@ -187,8 +185,12 @@ bool InSortColumn(const rtaction_info* c) {
   return 0;
 }
 
-int CellColourFound() { return g_cell_colour_found; }
-void ClearCellColourFound() { g_cell_colour_found = 0; }
+int CellColourFound(const RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->cell_colour_found : 0;
+}
+void ClearCellColourFound(RAZAviZiredod* session) {
+  if (session && session->Globals) session->Globals->cell_colour_found = 0;
+}
 
 [[nodiscard]] plat::STATUS ReadSortKey(const uint8_t* record, uint16_t s, uint32_t length, rtaction_info* c, ReemitRecord*) {
   // The entry ends with the last record of its target. The step after the
@@ -306,13 +308,13 @@ void ClearCellColourFound() { g_cell_colour_found = 0; }
     c->done = 1;
     if (RecordByte(record, length, table_cell::kFlags) & table_cell::kBackgroundUsed) {
       g->ColorIndex = RecordWord(record, length, table_cell::kBackground);
-      g_cell_colour_found = 1;
+      g->cell_colour_found = 1;
     }
   } else if (s == kSigCellColour && length > kColourBlue) {
     if (g->ColorRGB && c->done) return 0;
     c->done = 1;
     g->ColorRGB = RecordWord(record, length, kColourValue) + uint32_t(record[kColourBlue]) * 65536u;
-    g_cell_colour_found = 1;
+    g->cell_colour_found = 1;
   }
   return 0;
 }

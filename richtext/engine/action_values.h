@@ -9,6 +9,8 @@
 #include "richtext/engine/action_families.h"
 #include "richtext/model/model.h"
 
+class RAZAviZiredod;
+
 // Property IDs that value actions receive as number 1.
 enum : uint16_t {
   kPropertyLinkNoteUniversalID = 2322,
@@ -87,10 +89,10 @@ using ValueBody = plat::STATUS (*)(const uint8_t* record, uint16_t signature, ui
 // row-sort array the sort-key actions build. The array grows by doubling and
 // holds at most 65,535 entries; rows past that get none.
 [[nodiscard]] plat::STATUS AppendRowEntry(rtaction_info* context);
-// Whether the last cell-colour read found a colour (process-wide); the
-// getter clears it before the read.
-int CellColourFound();
-void ClearCellColourFound();
+// Whether the session's last cell-colour read found a colour; the getter
+// clears it before the read.
+int CellColourFound(const RAZAviZiredod* session);
+void ClearCellColourFound(RAZAviZiredod* session);
 
 // Graphic values and storage.
 [[nodiscard]] plat::STATUS ReadGraphicSize(const uint8_t*, uint16_t, uint32_t, rtaction_info*, ReemitRecord*);

@@ -1,7 +1,6 @@
 // Kept positions of the target test (see locate_position.h).
 #include "richtext/engine/locate_position.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -10,11 +9,13 @@
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/engine/chunkdef.h"
 #include "richtext/records/records.h"
 #include "richtext/model/action_context.h"
 #include "richtext/model/model.h"
+#include "session/session.h"
 
 static_assert(std::is_trivially_copyable_v<rtaction_info>);
 static_assert(std::is_trivially_copyable_v<chunkdef_info>);
@@ -23,8 +24,6 @@ namespace {
 
 // Records between two checkpoints: a resumed walk walks again at most these.
 constexpr uint32_t kCheckpointEvery = 8;
-
-std::atomic<bool> g_positions_kept{true};
 
 // The part of the context a walk may change: all of it but the writer's
 // cell paragraph slots, which only the record writer fills (a target test
@@ -169,7 +168,7 @@ struct LocateWalk::Checkpoint {
     }
     level_states.resize(i);
     std::memcpy(text_template, c->chunk->Item->Backend->TextTemplate, sizeof text_template);
-    last_walked_type = LastWalkedRecordType();
+    last_walked_type = LastWalkedRecordType(c->session);
     highest = c->last_level_highest;
   }
   void Restore(rtaction_info* c) const {
@@ -181,7 +180,7 @@ struct LocateWalk::Checkpoint {
     for (chunkdef_info* l = c->first_level; l && i < level_states.size(); l = l->inner, ++i)
       std::memcpy(reinterpret_cast<uint8_t*>(l) + LevelStateAt(), level_states[i].data(), LevelStateSize());
     std::memcpy(c->chunk->Item->Backend->TextTemplate, text_template, sizeof text_template);
-    SetLastWalkedRecordType(last_walked_type);
+    SetLastWalkedRecordType(c->session, last_walked_type);
   }
 };
 
@@ -194,11 +193,15 @@ struct LocatePosition {
 
 void FreeLocatePosition(LocatePosition* position) { delete position; }
 
-void SetLocatePositionsKept(bool on) { g_positions_kept = on; }
-bool LocatePositionsKept() { return g_positions_kept; }
+void SetLocatePositionsKept(RAZAviZiredod* session, bool on) {
+  if (session && session->Globals) session->Globals->target_tests_from_start = on ? 0 : 1;
+}
+bool LocatePositionsKept(const RAZAviZiredod* session) {
+  return session && session->Globals && !session->Globals->target_tests_from_start;
+}
 
 std::unique_ptr<LocateWalk> LocateWalk::For(rtaction_info* c, const chunkdef_info* sub_definition) {
-  if (!g_positions_kept || sub_definition || c->modifies || !IsTargetTest(c->action_code, c->number1) ||
+  if (!LocatePositionsKept(c->session) || sub_definition || c->modifies || !IsTargetTest(c->action_code, c->number1) ||
       c->text1 || c->text2 || c->other_chunk || !c->chunk->Context)
     return nullptr;
   ChunkContext* context = c->chunk->Context;

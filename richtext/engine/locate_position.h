@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+class RAZAviZiredod;
 struct rtaction_info;
 struct chunkdef_info;
 struct LocatePosition;
@@ -28,9 +29,10 @@ void FreeLocatePosition(LocatePosition* position);
 // The target test: a locate request that asks whether a target exists.
 bool IsTargetTest(uint16_t action_code, int32_t number1);
 
-// Off: every target test walks from the first record (the tests compare).
-void SetLocatePositionsKept(bool on);
-bool LocatePositionsKept();
+// Off: every target test of the session walks from the first record (the
+// tests compare). On for a new session.
+void SetLocatePositionsKept(RAZAviZiredod* session, bool on);
+bool LocatePositionsKept(const RAZAviZiredod* session);
 
 // One target test's use of kept positions.
 class LocateWalk {

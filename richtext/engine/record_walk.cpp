@@ -1,10 +1,12 @@
 // The walk step: keeps the nesting counters and the paragraph definition in
 // force for each record, asks the matcher where the record stands, and runs
 // the action routine on the records of a target.
+#include <atomic>
 #include <cassert>
 #include <cstring>
 
 #include "KavelRTItem.h"
+#include "RAZAviZiredod.h"
 #include "richtext/engine/action.h"
 #include "richtext/records/records.h"
 #include "richtext/model/action_context.h"
@@ -13,12 +15,13 @@
 
 namespace {
 
-InterruptionHook g_interruption_hook = nullptr;
-uint16_t g_last_walked_type = 0;
+// The host's hook for the process, set by the host and read by every walk.
+std::atomic<InterruptionHook> g_interruption_hook{nullptr};
 
 bool Interrupted(uint32_t walked) {
-  if (walked % 100 != 1 || !g_interruption_hook) return false;
-  if (!g_interruption_hook()) return false;
+  if (walked % 100 != 1) return false;
+  const InterruptionHook hook = g_interruption_hook.load(std::memory_order_acquire);
+  if (!hook || !hook()) return false;
   ShowStatusMessage("TARNO: Interrupted by user!");
   return true;
 }
@@ -119,10 +122,14 @@ void TrackHotspotsAndRest(const uint8_t* record, uint16_t s, uint32_t length, ui
 
 }  // namespace
 
-void SetInterruptionHook(InterruptionHook hook) { g_interruption_hook = hook; }
-InterruptionHook GetInterruptionHook() { return g_interruption_hook; }
-uint16_t LastWalkedRecordType() { return g_last_walked_type; }
-void SetLastWalkedRecordType(uint16_t signature) { g_last_walked_type = signature; }
+void SetInterruptionHook(InterruptionHook hook) { g_interruption_hook.store(hook, std::memory_order_release); }
+InterruptionHook GetInterruptionHook() { return g_interruption_hook.load(std::memory_order_acquire); }
+uint16_t LastWalkedRecordType(const RAZAviZiredod* session) {
+  return session && session->Globals ? session->Globals->last_walked_type : 0;
+}
+void SetLastWalkedRecordType(RAZAviZiredod* session, uint16_t signature) {
+  if (session && session->Globals) session->Globals->last_walked_type = signature;
+}
 
 [[nodiscard]] plat::STATUS ProcessRecordCallback(const uint8_t* record, uint16_t signature, uint32_t length,
                                    rtaction_info* c) {
@@ -132,8 +139,9 @@ void SetLastWalkedRecordType(uint16_t signature) { g_last_walked_type = signatur
   if (Interrupted(c->walked_records)) return kStatusBadInput;
 
   c->record_mark = c->walked_records;
-  c->previous_record_type = c->walked_records > 1 ? g_last_walked_type : 0;
-  g_last_walked_type = signature;
+  SessionGlobals* g = c->session->Globals;
+  c->previous_record_type = c->walked_records > 1 ? g->last_walked_type : 0;
+  g->last_walked_type = signature;
   const uint16_t previous = c->previous_record_type;
 
   assert((record || length == 0) && "a record with a length has bytes");

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -15,22 +16,25 @@ constexpr uint32_t kSegmentSizeOffset = 6;
 constexpr uint32_t kSegmentDataOffset = 18;
 constexpr char kFileDataItem[] = "$FileData";
 
-// Writes the data of every file segment record of one composite value.
-void WriteFileSegments(const uint8_t* records, uint32_t length, std::FILE* file) {
+// Writes the data of every file segment record of one composite value:
+// false when the file took less than it was given.
+[[nodiscard]] bool WriteFileSegments(const uint8_t* records, uint32_t length, std::FILE* file) {
   uint32_t at = 0;
   while (length - at >= 2) {
     uint32_t record_length = 0;
     uint16_t signature = 0;
-    if (ReadRecordHeader(records + at, length - at, &record_length, &signature)) return;
-    if (record_length > length - at) return;
+    if (ReadRecordHeader(records + at, length - at, &record_length, &signature)) return true;
+    if (record_length > length - at) return true;
     if (signature == kSigFileSegment && record_length >= kSegmentDataOffset) {
       const uint32_t declared = ReadWord(records + at + kSegmentSizeOffset);
       const uint32_t room = record_length - kSegmentDataOffset;
-      std::fwrite(records + at + kSegmentDataOffset, 1, declared < room ? declared : room, file);
+      const size_t count = declared < room ? declared : room;
+      if (std::fwrite(records + at + kSegmentDataOffset, 1, count, file) != count) return false;
     }
     at += record_length + (record_length & 1);
-    if (at > length) return;
+    if (at > length) return true;
   }
+  return true;
 }
 
 [[nodiscard]] plat::STATUS WriteFileDataItems(plat::NOTEHANDLE note, std::FILE* file) {
@@ -40,8 +44,9 @@ void WriteFileSegments(const uint8_t* records, uint32_t length, std::FILE* file)
   while (status == 0) {
     if (item.type != plat::TYPE_COMPOSITE) return kStatusBadInput;
     const auto* value = static_cast<const uint8_t*>(plat::LockBlock(item.value));
-    if (value && item.length >= 2) WriteFileSegments(value + 2, item.length - 2, file);
+    const bool written = !value || item.length < 2 || WriteFileSegments(value + 2, item.length - 2, file);
     plat::UnlockBlock(item.value);
+    if (!written) return kStatusBadInput;
     status = plat::ItemFindNext(note, item.item, kFileDataItem, name_length, &item);
   }
   return status == plat::ERR_ITEM_NOT_FOUND ? 0 : status;
@@ -49,11 +54,15 @@ void WriteFileSegments(const uint8_t* records, uint32_t length, std::FILE* file)
 
 }  // namespace
 
+// The file is written beside the path and takes its name once it is whole:
+// a failure leaves no partial file, and a file that stood there as it was.
 [[nodiscard]] plat::STATUS ExportFileDataToFile(plat::NOTEHANDLE note, const char* path) {
   if (!path || !*path) return kStatusBadInput;
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return kStatusBadInput;
-  const plat::STATUS status = WriteFileDataItems(note, file);
-  std::fclose(file);
-  return status;
+  return plat::WriteThroughPartFile(path, kStatusBadInput, [note](const char* part) -> plat::STATUS {
+    std::FILE* file = std::fopen(part, "wb");
+    if (!file) return kStatusBadInput;
+    const plat::STATUS status = WriteFileDataItems(note, file);
+    const bool closed = std::fclose(file) == 0;
+    return status ? status : closed ? 0 : kStatusBadInput;
+  });
 }

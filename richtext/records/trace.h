@@ -2,6 +2,7 @@
 // level is above the level given with the line. The level is read from the
 // environment when a load or a scan starts and kept until the next one.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "session/session.h"
@@ -11,10 +12,11 @@ class RAZAviZiredod;
 void RefreshRecordStoreDebugLevel(RAZAviZiredod* session);
 
 namespace record_store_trace {
-extern uint16_t debug_level;  // set by RefreshRecordStoreDebugLevel only
+// Set by RefreshRecordStoreDebugLevel only; loads of any session read it.
+extern std::atomic<uint16_t> debug_level;
 }
 // Read once per record by the loader: kept inline.
-inline uint16_t RecordStoreDebugLevel() { return record_store_trace::debug_level; }
+inline uint16_t RecordStoreDebugLevel() { return record_store_trace::debug_level.load(std::memory_order_relaxed); }
 
 #define TARNO_RECORDS_TRACE(above, ...)                            \
   do {                                                              \

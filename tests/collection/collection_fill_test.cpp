@@ -3,6 +3,8 @@
 // selection into ID tables with its keep list.
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/idtable.h"
 #include "platform/item.h"
@@ -287,20 +289,53 @@ TEST_F(CollectionFill, AddLinkedFollowsLinksUpToMaxToAdd) {
 
 class KeepList : public CollectionFixture {};
 
+// The keep list is the session's: a selection of another session, on this
+// thread or another, neither fills nor replaces it, and a list that no
+// caller freed goes with its session.
+TEST_F(KeepList, IsTheSessions) {
+  TestDatabase db("keepers.nsf");
+  AddDocuments(db.handle(), 30);
+  AddSubjectView(db.handle(), "All");
+  plat::DHANDLE table = 0;
+  ASSERT_EQ(SelectNotesToIDTable(S(), db.handle(), "SELECT @All", nullptr, nullptr, &table, 1), 0);
+  plat::IdDestroy(table);
+  const SessionGlobals* g = S()->Globals;
+  ASSERT_EQ(g->selected_note_count, 30);
+  ASSERT_NE(g->selected_note_ids, nullptr);
+  const std::vector<plat::NOTEID> mine(g->selected_note_ids, g->selected_note_ids + 30);
+  std::thread([&] {
+    RAZAviZiredod other;
+    plat::DHANDLE theirs = 0;
+    ASSERT_EQ(SelectNotesToIDTable(&other, db.handle(), "SELECT @All", nullptr, nullptr, &theirs, 1), 0);
+    plat::IdDestroy(theirs);
+    EXPECT_EQ(other.Globals->selected_note_count, 30);
+  }).join();
+  RAZAviZiredod same_thread;
+  ASSERT_EQ(SelectNotesToIDTable(&same_thread, db.handle(), "All", nullptr, nullptr, &table, 1), 0);
+  plat::IdDestroy(table);
+  if (same_thread.Globals->lookup_view) plat::ViewClose(same_thread.Globals->lookup_view);
+  same_thread.Globals->lookup_view = 0;
+  EXPECT_EQ(same_thread.Globals->selected_note_count, 30);
+  ASSERT_EQ(g->selected_note_count, 30);
+  EXPECT_EQ(std::vector<plat::NOTEID>(g->selected_note_ids, g->selected_note_ids + 30), mine);
+}
+
 TEST_F(KeepList, KeepsAtMost16350IDsOfALargeView) {
   TestDatabase big("keep.nsf");
   AddDocuments(big.handle(), 20000);
   AddSubjectView(big.handle(), "All");
   plat::DHANDLE table = 0;
+  SessionGlobals* g = S()->Globals;
   ASSERT_EQ(SelectNotesToIDTable(S(), big.handle(), "All", nullptr, nullptr, &table, 1), 0);
   EXPECT_EQ(plat::IdEntries(table), 16350u);
-  EXPECT_EQ(SelectedNoteCount, 16350);
+  EXPECT_EQ(g->selected_note_count, 16350);
+  ASSERT_NE(g->selected_note_ids, nullptr);
   plat::IdDestroy(table);
-  free(SelectedNoteIDs);
-  SelectedNoteIDs = nullptr;
+  free(g->selected_note_ids);
+  g->selected_note_ids = nullptr;
   ASSERT_EQ(SelectNotesToIDTable(S(), big.handle(), "SELECT @All", nullptr, nullptr, &table, 0), 0);
   EXPECT_EQ(plat::IdEntries(table), 20000u);
-  EXPECT_EQ(SelectedNoteCount, 0);
+  EXPECT_EQ(g->selected_note_count, 0);
   plat::IdDestroy(table);
   if (S()->Globals->lookup_view) {
     plat::ViewClose(S()->Globals->lookup_view);

@@ -20,12 +20,14 @@
 #include "platform/design.h"
 #include "platform/note.h"
 #include "tests/copy/picture_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/record_nodes.h"
 #include "richtext/model/action_context.h"
 
 namespace picturetest {
 namespace {
 
+using testsupport::FileSizeLimit;
 using testsupport::RecordNodeList;
 
 // The records of a bitmap group, split from the encoder's stream.
@@ -162,29 +164,21 @@ TEST_F(ImageFiles, BufferWrites) {
   EXPECT_EQ(WriteBufferToFile(data_dir().File("no/such/buffer.bin").c_str(), "abc", 3), 0xFFFF);
 }
 
-// While it lives, a file of this process cannot grow past `bytes`: a write
-// beyond that fails (with EFBIG, the signal being ignored) after the file was
-// opened and written in part.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
+// A filter's CD-record file at the path: the type word, a graphic record of
+// version 1 (answered), a bitmap header of 321 x 123 and bytes that stand for
+// the bitmap's segments.
+Bytes WriteFilterFile(const std::string& path) {
+  Bytes filter_bytes{1, 0};
+  Bytes graphic = Record(kSigGraphic, 28);
+  graphic[24] = 1;
+  Bytes bitmap = Record(kSigBitmapHeader, 38, {{22, 321}, {24, 123}});
+  bitmap[1] = 0;
+  filter_bytes.insert(filter_bytes.end(), graphic.begin(), graphic.end());
+  filter_bytes.insert(filter_bytes.end(), bitmap.begin(), bitmap.end());
+  filter_bytes.insert(filter_bytes.end(), 500, 0x33);  // the bitmap's segments: not copied
+  WriteFile(path, filter_bytes);
+  return graphic;
+}
 
 // A writer that fails part way leaves the file that stood at its path as it
 // was, and no part file beside it.
@@ -194,12 +188,20 @@ TEST_F(ImageFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
                           SegmentOf(Bytes(png.begin(), png.begin() + 10240)),
                           SegmentOf(Bytes(png.begin() + 10240, png.end())), Bytes{uint8_t(kSigParagraph), 2}});
   const Bytes big(4096, 'x');
+  const std::string filter = data_dir().File("filter.cd");
+  const std::string image = data_dir().File("photo.jpg");
+  WriteFilterFile(filter);
+  WriteFile(image, Jpeg(10, 10, 2000));
   const struct {
     const char* name;
+    plat::STATUS failure;
     std::function<plat::STATUS(const char*)> write;
   } writers[] = {
-      {"buffer", [&](const char* path) { return plat::STATUS(WriteBufferToFile(path, big.data(), uint16_t(big.size()))); }},
-      {"picture", [&](const char* path) { return WriteGraphicToFile(item_.get(), path, picture[0]); }},
+      {"buffer", 0xFFFF,
+       [&](const char* path) { return plat::STATUS(WriteBufferToFile(path, big.data(), uint16_t(big.size()))); }},
+      {"picture", 0xFFFF, [&](const char* path) { return WriteGraphicToFile(item_.get(), path, picture[0]); }},
+      {"filter file", 1028,
+       [&](const char* path) { return RewriteFilterGraphicFile(image.c_str(), filter.c_str(), path, 2); }},
   };
   for (const auto& w : writers) {
     SCOPED_TRACE(w.name);
@@ -212,7 +214,7 @@ TEST_F(ImageFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
       FileSizeLimit limit(16);
       status = w.write(path.c_str());
     }
-    EXPECT_EQ(status, 0xFFFF);
+    EXPECT_EQ(status, w.failure);
     EXPECT_EQ(ReadFile(path), (Bytes{'o', 'l', 'd'}));
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
@@ -226,15 +228,7 @@ TEST_F(ImageFiles, FilterFileRewrittenAroundTheImage) {
   const std::string filter = data_dir().File("filter.cd");
   const std::string made = data_dir().File("made.cd");
   const std::string image = data_dir().File("photo.jpg");
-  Bytes filter_bytes{1, 0};
-  Bytes graphic = Record(kSigGraphic, 28);
-  graphic[24] = 1;
-  Bytes bitmap = Record(kSigBitmapHeader, 38, {{22, 321}, {24, 123}});
-  bitmap[1] = 0;
-  filter_bytes.insert(filter_bytes.end(), graphic.begin(), graphic.end());
-  filter_bytes.insert(filter_bytes.end(), bitmap.begin(), bitmap.end());
-  filter_bytes.insert(filter_bytes.end(), 500, 0x33);  // the bitmap's segments: not copied
-  WriteFile(filter, filter_bytes);
+  const Bytes graphic = WriteFilterFile(filter);
   const Bytes jpeg = Jpeg(10, 10, 25000);
   WriteFile(image, jpeg);
   ASSERT_EQ(RewriteFilterGraphicFile(image.c_str(), filter.c_str(), made.c_str(), 2), 0);
@@ -268,6 +262,7 @@ TEST_F(ImageFiles, FilterFileRewrittenAroundTheImage) {
   EXPECT_EQ(RewriteFilterGraphicFile(image.c_str(), data_dir().File("none.cd").c_str(), made.c_str(), 2), 1028);
   WriteFile(filter, Bytes{1, 0, 0x99});
   EXPECT_EQ(RewriteFilterGraphicFile(image.c_str(), filter.c_str(), made.c_str(), 2), 1028) << "a cut filter file";
+  EXPECT_EQ(ReadFile(made), out) << "a failed rewrite changed the file made before";
 }
 
 // Serves one answer to one request on a local port.

@@ -4,6 +4,7 @@
 // are those of target tests that walk from the first record every time
 // (kept positions switched off).
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -19,8 +20,6 @@ using Step = std::tuple<long, uint32_t, uint32_t, std::string>;
 
 class TargetPositions : public EngineTest {
  protected:
-  ~TargetPositions() override { SetLocatePositionsKept(true); }
-
   Step Observed(KavelRTChunk* chunk, long answer) {
     return {answer, session_.Globals->TargetFirstRecord, session_.Globals->TargetLastRecord,
             chunk->Definition ? chunk->Definition : ""};
@@ -56,9 +55,9 @@ class TargetPositions : public EngineTest {
 
   template <typename F>
   void ExpectSameBothWays(F run, const std::string& what) {
-    SetLocatePositionsKept(false);
+    SetLocatePositionsKept(&session_, false);
     const auto walked = run();
-    SetLocatePositionsKept(true);
+    SetLocatePositionsKept(&session_, true);
     const auto kept = run();
     EXPECT_EQ(kept, walked) << what;
   }
@@ -108,13 +107,30 @@ TEST_F(TargetPositions, AnEditBetweenStepsIsSeen) {
   ASSERT_EQ(first->InsertText("zero ", 5, ""), 0);  // a new text run before the first
   ASSERT_EQ(step->GetNextTarget(), 1);  // Text 3 is now "two"
   KavelRTChunk* fresh = Chunk("Text 3");
-  SetLocatePositionsKept(false);
+  SetLocatePositionsKept(&session_, false);
   ASSERT_EQ(fresh->Exists(), 1);
   const uint32_t expected = session_.Globals->TargetFirstRecord;
-  SetLocatePositionsKept(true);
+  SetLocatePositionsKept(&session_, true);
   ASSERT_EQ(step->Exists(), 1);
   EXPECT_EQ(session_.Globals->TargetFirstRecord, expected);
   EXPECT_GT(expected, second);
+}
+
+// The switch is the session's: another session's, on this thread or on
+// another, changes nothing here.
+TEST_F(TargetPositions, TheSwitchIsTheSessions) {
+  UseRecords(CdStream::TextParagraphs({"one", "two", "three"}));
+  RAZAviZiredod other;
+  SetLocatePositionsKept(&other, false);
+  EXPECT_FALSE(LocatePositionsKept(&other));
+  EXPECT_TRUE(LocatePositionsKept(&session_));
+  KavelRTChunk* chunk = Chunk("Text 2");
+  ASSERT_EQ(chunk->Exists(), 1);
+  EXPECT_NE(chunk->Context->Position, nullptr) << "the target test kept no position";
+  std::thread([] {
+    RAZAviZiredod fresh;
+    EXPECT_TRUE(LocatePositionsKept(&fresh));
+  }).join();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "session/value_text.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/cd_records.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -579,7 +580,33 @@ TEST_F(FileData, BadPathsAndItemsAreRefused) {
   EXPECT_EQ(ExportFileDataToFile(note(), (Folder() / "no" / "such" / "x.bin").c_str()), 257);
   AddFileData(CdStream{FileSegment("kept", 4)});
   ASSERT_EQ(plat::ItemAppend(note(), 0, "$FileData", 9, plat::TYPE_TEXT, "text", 4), 0);
-  EXPECT_EQ(Export(257), "kept");  // what was written before stays
+  // A failure part way leaves no file under the name, and no part file; a
+  // file that stood under the name is as it was.
+  const std::filesystem::path folder = Folder() / "export";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path path = folder / "out.bin";
+  EXPECT_EQ(ExportFileDataToFile(note(), path.c_str()), 257);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::ofstream(path, std::ios::binary) << "old";
+  EXPECT_EQ(ExportFileDataToFile(note(), path.c_str()), 257);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// A write the file system refuses part way is a failure, not a short file.
+TEST_F(FileData, AFailedWriteLeavesNoFile) {
+  AddFileData(CdStream{FileSegment(std::string(200, 'x'), 200)});
+  const std::filesystem::path folder = Folder() / "limited";
+  std::filesystem::create_directory(folder);
+  plat::STATUS status = 0;
+  {
+    testsupport::FileSizeLimit limit(16);
+    status = ExportFileDataToFile(note(), (folder / "out.bin").c_str());
+  }
+  EXPECT_EQ(status, 257);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(Export(0), std::string(200, 'x'));
 }
 
 TEST_F(FileData, FuzzedRecordsNeverCrash) {

@@ -59,6 +59,18 @@ TEST_F(ActionDriver, ReadOnlyActionsLeave1298AndTheRecordsInPlace) {
   ASSERT_NE(item_->Backend->records, nullptr);
 }
 
+// What a walk leaves for the next record to see is its session's: a walk of
+// another session neither sees it nor changes it.
+TEST_F(ActionDriver, TheLastWalkedRecordIsTheSessions) {
+  UseRecords(Body(2));
+  RAZAviZiredod other;
+  EXPECT_EQ(Run(Chunk("Table 1"), kActionLocate), 0);
+  EXPECT_EQ(LastWalkedRecordType(&session_), kSigTableEnd);
+  EXPECT_EQ(LastWalkedRecordType(&other), 0);
+  SetLastWalkedRecordType(&other, kSigParagraph);
+  EXPECT_EQ(LastWalkedRecordType(&session_), kSigTableEnd);
+}
+
 TEST_F(ActionDriver, AModifyingActionThatChangesNothingReemitsEveryRecordByteForByte) {
   const CdStream body = Body(3);
   const std::vector<Bytes> before = RecordsOf(body);

@@ -152,9 +152,9 @@ TEST_F(TableValues, MergeMarginsComeFromTheRangesFirstCellOnly) {
 
 TEST_F(TableValues, CellColourWithoutAColourIsNotFound) {
   UseRecords(TableBody({{"a"}}));
-  ClearCellColourFound();
+  ClearCellColourFound(&session_);
   ASSERT_EQ(Ask("Table 1", kActionCellColorRead), 0);
-  EXPECT_EQ(CellColourFound(), 0);
+  EXPECT_EQ(CellColourFound(&session_), 0);
   CdStream body{PabDefinitionRecord({}), PabReferenceRecord(1), TextRecord("x")};
   TableCell cell;
   cell.flags = 3;
@@ -162,8 +162,10 @@ TEST_F(TableValues, CellColourWithoutAColourIsNotFound) {
   body.Add(PreTableBeginRecord(1, 1)).Add(TableBeginRecord()).Add(TableCellRecord(cell)).Add(TextRecord("t"));
   UseRecords(body.Add(TableEndRecord()));
   ASSERT_EQ(Ask("Table 1", kActionCellColorRead), 0);
-  EXPECT_EQ(CellColourFound(), 1);
+  EXPECT_EQ(CellColourFound(&session_), 1);
   EXPECT_EQ(session_.Globals->ColorIndex, 7);
+  RAZAviZiredod other;  // the flag is this session's alone
+  EXPECT_EQ(CellColourFound(&other), 0);
 }
 
 TEST_F(TableValues, RowLabelsAreWrittenOncePerRowAndCut) {
