@@ -110,6 +110,12 @@ std::string AddressValue(mime_export& x, const std::string& text) {
   return EncodeAddressNames(x.session, plat::LmbcsToUtf8(text));
 }
 
+// A document item's text (in the Notes character set) as a header value:
+// UTF-8, each run of words that is not plain ASCII an encoded word.
+std::string ItemHeaderText(mime_export& x, const std::string& text) {
+  return EncodeHeaderText(x.session, plat::LmbcsToUtf8(text));
+}
+
 // A looked-up text (UTF-8 already) that may begin with its header's label:
 // the label kept, the names after it encoded.
 std::string LookedUpValue(mime_export& x, const std::string& text, const char* label) {
@@ -267,7 +273,7 @@ void WriteCopies(mime_export& x) {
     // as it came) is taken as it reads.
     const std::string plain = HeaderSafe(WithoutFinalLineFeed(Text(x, "BlindCopyTo")));
     if (!plain.empty()) {
-      Line(x, "Bcc: " + plain);
+      Line(x, "Bcc: " + AddressValue(x, plain));
       x.explicit_recipient = true;
     }
   }
@@ -330,7 +336,7 @@ std::string ImplicitBcc(mime_export& x) {
     return !stop && address.empty();
   });
   if (stop) return {};
-  if (!address.empty()) return "Bcc: " + address;
+  if (!address.empty()) return "Bcc: " + AddressValue(x, address);
   return OwnerBcc(x);
 }
 
@@ -362,7 +368,7 @@ void WriteImplicitBcc(mime_export& x, bool mail) {
 void WriteRepeated(mime_export& x, const char* item, const char* header) {
   std::string line;
   ForEachItem(x, item, [&](const std::string& value) {
-    const std::string text = HeaderSafe(value);
+    const std::string text = ItemHeaderText(x, HeaderSafe(value));
     if (text.empty()) return false;
     if (line.empty()) {
       line = std::string(header) + ": " + text;
@@ -443,7 +449,7 @@ void WritePriorities(mime_export& x) {
   const bool important = x.mail_fields && Text(x, "Importance") == "1";
   if (!FromOption(x, "ExpImportance=", "X-MSMail-Priority: ") && x.mail_fields) {
     if (Has(x, "X_MSMail_Priority")) {
-      const std::string text = HeaderSafe(Text(x, "X_MSMail_Priority"));
+      const std::string text = ItemHeaderText(x, HeaderSafe(Text(x, "X_MSMail_Priority")));
       if (!text.empty()) Line(x, "X-MSMail-Priority: " + text);
     } else if (important) {
       Line(x, "X-MSMail-Priority: High");
@@ -451,7 +457,7 @@ void WritePriorities(mime_export& x) {
   }
   std::string priority;
   if (x.mail_fields && Has(x, "X_Priority"))
-    priority = HeaderSafe(Text(x, "X_Priority"));
+    priority = ItemHeaderText(x, HeaderSafe(Text(x, "X_Priority")));
   else if (important)
     priority = "1";
   Line(x, "X-Priority: " + (priority.empty() ? std::string("3") : priority));
@@ -469,8 +475,8 @@ void WriteTrack(mime_export& x) {
       std::string lines;
       size_t at = 0;
       for (size_t end; (end = text.find("\r\nX-MIMETrack: ", at)) != std::string::npos; at = end + 2)
-        lines += HeaderSafe(std::string_view(text).substr(at, end - at)) + kMimeEol;
-      lines += HeaderSafe(std::string_view(text).substr(at));
+        lines += ItemHeaderText(x, HeaderSafe(std::string_view(text).substr(at, end - at))) + kMimeEol;
+      lines += ItemHeaderText(x, HeaderSafe(std::string_view(text).substr(at)));
       return Line(x, lines);
     }
   }
@@ -494,7 +500,7 @@ void WriteMailTail(mime_export& x) {
   if (!FromOption(x, "ExpMimeOLE=", ""))
     Line(x, std::string("X-MimeOLE: Produced By ") + x.session->ProductName + " - " + ProductShortVersion(x));
   if (x.mail_fields && Has(x, "Precedence")) {
-    const std::string text = HeaderSafe(ItemText(x.document, "Precedence", " "));
+    const std::string text = ItemHeaderText(x, HeaderSafe(ItemText(x.document, "Precedence", " ")));
     Line(x, "Precedence: " + (text.empty() ? std::string(kNotRetrieved) : text));
   }
 }
