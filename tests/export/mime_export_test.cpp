@@ -385,6 +385,12 @@ TEST_F(MimeExport, CollectedAddressesJoinTheBccLine) {
       {"collected.eml", "ExpTo=a@example.com", "Bcc: c1@example.com,c2@example.com\r\n"},
       {"defaulted.eml", "ExpTo=a@example.com DefaultBCC=d@example.com", "Bcc: d@example.com,c1@example.com,c2@example.com\r\n"},
       {"collected.mht", "", "Bcc: c1@example.com,c2@example.com\r\n"},
+      // A Bcc of its own takes the collected addresses, and those of the
+      // implicit Bcc, on the same line.
+      {"blind.eml", "ExpTo=a@example.com ExpBlindCopyTo=b@example.com",
+       "Bcc: b@example.com,c1@example.com,c2@example.com\r\n"},
+      {"blinddefault.eml", "ExpTo=a@example.com ExpBlindCopyTo=b@example.com DefaultBCC=d@example.com",
+       "Bcc: b@example.com,d@example.com,c1@example.com,c2@example.com\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
