@@ -5,21 +5,17 @@ Input: one path a line. Output: for every header of each message, in order,
 one line "<name>\t<value as the parser decodes it>"; a character the parser
 could not decode shows as a backslash escape.
 """
-import email
-import email.policy
 import sys
+
+sys.dont_write_bytecode = True  # the source folder stays as it is
+from mime_read import messages, output  # noqa: E402
 
 
 def main():
-    out = open(sys.stdout.fileno(), "w", encoding="utf-8", errors="backslashreplace", closefd=False)
-    with open(sys.argv[1], encoding="utf-8") as f:
-        for path in f.read().splitlines():
-            if not path:
-                continue
-            with open(path, "rb") as m:
-                message = email.message_from_bytes(m.read(), policy=email.policy.default)
-            for name, value in message.items():
-                out.write("%s\t%s\n" % (name, str(value)))
+    out = output()
+    for message in messages(sys.argv[1]):
+        for name, value in message.items():
+            out.write("%s\t%s\n" % (name, str(value)))
     out.flush()
 
 
