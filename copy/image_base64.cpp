@@ -29,7 +29,6 @@ cdrecord_info* FirstSegment(cdrecord_info* header) {
 template <class Emit>
 void EncodeImageLines(cdrecord_info* segment, const Base64LineLayout& layout, bool blank_lead,
                       Emit emit) {
-  EnsureBase64PairTable();
   const uint32_t line_bytes = layout.width == 72 ? 54 : 57;
   cdrecord_info* node = segment;
   uint32_t position = 0;

@@ -1,5 +1,5 @@
-// The names of an address list as encoded words: a header carries only
-// ASCII, so a display name or a name without an address that holds other
+// Header texts as encoded words: a header carries only ASCII, so a word of
+// a text, a display name or a name without an address that holds other
 // characters goes as one "=?UTF-8?B?...?=" word of its UTF-8 text.
 #include <string>
 #include <string_view>
@@ -59,6 +59,41 @@ std::string MimeHeaderWord(RAZAviZiredod* session, std::string_view utf8) {
   encoded.resize(EncodeBase64(session, encoded.data(), utf8.data(), static_cast<uint32_t>(utf8.size()), nullptr,
                               kBase64CRLF, 0));
   return "=?UTF-8?B?" + encoded + "?=";
+}
+
+std::string EncodeHeaderText(RAZAviZiredod* session, std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  const auto word_end = [&](size_t from) {
+    const size_t end = utf8.find_first_of(kBlanks, from);
+    return end == std::string_view::npos ? utf8.size() : end;
+  };
+  std::string out;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const size_t word = utf8.find_first_not_of(kBlanks, at);
+    if (word == std::string_view::npos) {
+      out.append(utf8.substr(at));
+      break;
+    }
+    out.append(utf8.substr(at, word - at));
+    size_t end = word_end(word);
+    if (IsAscii(utf8.substr(word, end - word))) {
+      out.append(utf8.substr(word, end - word));
+      at = end;
+      continue;
+    }
+    // The words that follow without ASCII words between join the same
+    // encoded word: a reader drops the blanks between two encoded words.
+    for (size_t next = utf8.find_first_not_of(kBlanks, end); next != std::string_view::npos;
+         next = utf8.find_first_not_of(kBlanks, end)) {
+      const size_t next_end = word_end(next);
+      if (IsAscii(utf8.substr(next, next_end - next))) break;
+      end = next_end;
+    }
+    out += MimeHeaderWord(session, utf8.substr(word, end - word));
+    at = end;
+  }
+  return out;
 }
 
 std::string EncodeAddressNames(RAZAviZiredod* session, std::string_view list) {

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "export/mail_file.h"
+#include "export/mime_export.h"
+#include "platform/charset.h"
 #include "platform/item.h"
 #include "platform/memory.h"
 #include "platform/status.h"
@@ -90,14 +92,15 @@ bool IsMessageField(const char* name) {
 }
 
 // The value as one header value: at most 200 characters, every line break
-// a blank, so that a value cannot add header lines.
+// a blank, so that a value cannot add header lines, in UTF-8 with its words
+// that are not plain ASCII encoded.
 std::string HeaderValue(plat::NOTEHANDLE note, const char* name) {
   char text[kHeaderValueSize] = {};
   const uint32_t length = plat::ItemConvertToText(note, name, text, sizeof text, ",");
   std::string value(text, strnlen(text, length));
   for (char& c : value)
     if (c == '\r' || c == '\n') c = ' ';
-  return value;
+  return EncodeHeaderText(nullptr, plat::LmbcsToUtf8(value));
 }
 
 // Keeps the characters of a field name that cannot end or split its

@@ -186,6 +186,9 @@ void WriteMimeHeaders(mime_export& x);
 std::string HeaderSafe(std::string_view text);
 // UTF-8 text as one unbroken encoded word "=?UTF-8?B?...?=".
 std::string MimeHeaderWord(RAZAviZiredod* session, std::string_view utf8);
+// A header's UTF-8 text with every run of words that is not plain ASCII as
+// one encoded word; the blanks and the ASCII words between stay as they are.
+std::string EncodeHeaderText(RAZAviZiredod* session, std::string_view utf8);
 // An address list (entries separated by commas) with every display name,
 // and every name without an address, that is not plain ASCII as an
 // encoded word of its UTF-8 text; addresses stay as they are.

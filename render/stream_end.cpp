@@ -52,12 +52,12 @@ void CloseTableLeftOpen(render_info* c) {
   Write(c, "</table>");
 }
 
+// The document's end tags close an HTML data value written to a file; plain
+// text (an iCalendar description among it) has no tags to close.
 bool WritesDocumentEnd(const render_info* c) {
   const bool file_data = (c->OutputFormat & (genopt::CSVOutput | genopt::JSONOutput)) &&
                          c->OutputFile;
-  const bool ics = c->OutputFormat & genopt::ICSOutput;
-  return (file_data || (ics && c->Flavour == genopt::FlavourPlain)) &&
-         (c->Flavour != genopt::FlavourPlain || ics) &&
+  return file_data && c->Flavour != genopt::FlavourPlain &&
          (!(c->OptionFlagsA & genopt::Fragment) || (c->OptionFlagsE & genopt::BrixLinksMode));
 }
 

@@ -1,5 +1,5 @@
-// What the base64 writers share: the alphabet, the
-// pair table they encode through, and the line layout of a writer call.
+// What the base64 writers share: the alphabet, the encoders of whole
+// groups and of the last bytes, and the line layout of a writer call.
 #pragma once
 #include <cstdint>
 
@@ -20,8 +20,6 @@ struct Base64LineLayout {
 
 // The layout of the in-memory and image writers for a line mode.
 Base64LineLayout Base64LayoutOf(uint16_t line_mode, int line_breaks);
-// Fills the pair table when it is not filled yet.
-void EnsureBase64PairTable();
 // Encodes whole groups of three bytes through the pair table; the new end.
 char* EncodeBase64Groups(const uint8_t* in, uint32_t groups, char* out);
 // The last one or two bytes with their padding; the new end.

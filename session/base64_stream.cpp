@@ -51,7 +51,6 @@ bool LineEmpty(const b64stream_info* s) { return s->column <= (s->mode == 2 ? 1 
 
 void StartBase64Stream(b64stream_info* s, RAZAviZiredod* session, const char* cache_name,
                        char* text, std::FILE* file, uint16_t line_mode) {
-  EnsureBase64PairTable();
   std::memset(s, 0, sizeof *s);
   s->session = file || text ? nullptr : session;
   std::snprintf(s->cache_name, sizeof s->cache_name, "%s",

@@ -44,29 +44,32 @@ void EmitLine(const Base64LineLayout& layout, char* line, char* end, bool more, 
   sink.Write(line, static_cast<uint32_t>(end - line));
 }
 
-}  // namespace
+// Every pair of base64 characters, by the twelve bits they stand for, as
+// the two bytes that are copied into the text.
+struct base64_pair_table {
+  char pairs[4096][2];
+};
 
-static uint16_t g_pair_table[4096];
-static uint32_t g_pair_table_filled = 0;
-
-void BuildBase64PairTable() {
+constexpr base64_pair_table MakePairTable() {
+  base64_pair_table table{};
   for (uint32_t i = 0; i < 64; ++i)
     for (uint32_t j = 0; j < 64; ++j) {
-      const char pair[2] = {kBase64Alphabet[i], kBase64Alphabet[j]};
-      std::memcpy(&g_pair_table[i * 64 + j], pair, 2);
+      table.pairs[i * 64 + j][0] = kBase64Alphabet[i];
+      table.pairs[i * 64 + j][1] = kBase64Alphabet[j];
     }
-  g_pair_table_filled = 1;
+  return table;
 }
 
-void EnsureBase64PairTable() {
-  if (!g_pair_table_filled) BuildBase64PairTable();
-}
+constexpr base64_pair_table kPairTable = MakePairTable();
+static_assert(kPairTable.pairs[0][0] == 'A' && kPairTable.pairs[4095][1] == '/');
+
+}  // namespace
 
 char* EncodeBase64Groups(const uint8_t* in, uint32_t groups, char* out) {
   for (uint32_t g = 0; g < groups; ++g, in += 3) {
     const uint32_t n = (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
-    std::memcpy(out, &g_pair_table[n >> 12], 2);
-    std::memcpy(out + 2, &g_pair_table[n & 0xFFF], 2);
+    std::memcpy(out, kPairTable.pairs[n >> 12], 2);
+    std::memcpy(out + 2, kPairTable.pairs[n & 0xFFF], 2);
     out += 4;
   }
   return out;
@@ -95,7 +98,6 @@ Base64LineLayout Base64LayoutOf(uint16_t line_mode, int line_breaks) {
 uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void* bytes,
                       uint32_t count, std::FILE* file, uint16_t line_mode, int line_breaks) {
   if ((!destination && !file) || !bytes || count == 0) return 0;
-  EnsureBase64PairTable();
   const Base64LineLayout layout = Base64LayoutOf(line_mode, line_breaks);
   line_sink sink{destination, file, 0};
   const auto* in = static_cast<const uint8_t*>(bytes);
@@ -138,7 +140,6 @@ uint32_t EncodeBase64(RAZAviZiredod* /*session*/, char* destination, const void*
 uint32_t EncodeBase64ToCache(RAZAviZiredod* session, const void* bytes, uint32_t count,
                              const char* cache_name, uint16_t line_mode, int line_breaks) {
   if (!session || !bytes || count == 0) return 0;
-  EnsureBase64PairTable();
   char* staging = session->ReturnArea;
   uint32_t staged = 0;
   uint32_t total = 0;

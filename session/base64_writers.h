@@ -13,9 +13,6 @@ class RAZAviZiredod;
 // line breaks off the text is one line (mode 3 still escapes).
 enum : uint16_t { kBase64CRLF = 0, kBase64LF = 1, kBase64Folded = 2, kBase64JSON = 3 };
 
-// Fills the table of character pairs the writers encode through; the
-// writers call it themselves on first use.
-void BuildBase64PairTable();
 // Writes the base64 of the bytes into the destination (which must hold the
 // whole text and a NUL) or, when a file is given, only to the file; returns
 // the number of characters written into the destination (0 for the file,

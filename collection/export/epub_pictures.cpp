@@ -67,7 +67,7 @@ constexpr char kGradientTitleBarJpg[] =
     ;
 
 struct own_picture {
-  const char* entry;  // under "EPUB/"
+  std::string entry;  // under "EPUB/"
   const char* id;
   const char* base64;
 };
@@ -78,18 +78,16 @@ std::vector<own_picture> UsedIcons(const epub_book& book) {
   static const link_icon_kind kLinks[] = {link_icon_kind::kDocument, link_icon_kind::kView, link_icon_kind::kDatabase,
                                           link_icon_kind::kAnchor};
   static const char* const kIds[] = {"doclink", "viewlink", "dblink", "anchorlink"};
-  static std::string names[6];
   std::vector<own_picture> out;
   for (int i = 0; i < 4; ++i) {
     if (!book.icons[i]) continue;
     const link_icon& icon = LinkIcon(kLinks[i]);
-    names[i] = std::string(kIconFolder) + icon.file_name;
-    out.push_back({names[i].c_str(), kIds[i], icon.base64});
+    out.push_back({std::string(kIconFolder) + icon.file_name, kIds[i], icon.base64});
   }
   if (book.collapse) out.push_back({"xhtml/icons/collapse.gif", "collapse", kCollapseGif});
   if (book.threadmap) out.push_back({"xhtml/icons/tocicon.gif", "tocicon", kContentsIconGif});
-  names[4] = std::string(kIconFolder) + LinkIcon(link_icon_kind::kBroken).file_name;
-  out.push_back({names[4].c_str(), "brokenlink", LinkIcon(link_icon_kind::kBroken).base64});
+  const link_icon& broken = LinkIcon(link_icon_kind::kBroken);
+  out.push_back({std::string(kIconFolder) + broken.file_name, "brokenlink", broken.base64});
   return out;
 }
 
@@ -106,8 +104,8 @@ const char* TypeOf(const std::string& entry) {
 std::vector<std::string> Items(const epub_book& book, const std::vector<own_picture>& pictures) {
   std::vector<std::string> out;
   for (const own_picture& p : pictures)
-    if (book.written.count(std::string("EPUB/") + p.entry))
-      out.push_back(std::string("    <item href=\"") + p.entry + "\" id=\"" + p.id + "\" media-type=\"" + TypeOf(p.entry) +
+    if (book.written.count("EPUB/" + p.entry))
+      out.push_back("    <item href=\"" + p.entry + "\" id=\"" + p.id + "\" media-type=\"" + TypeOf(p.entry) +
                     "\"/>");
   return out;
 }
@@ -118,7 +116,7 @@ void WriteEpubIcons(epub_book& book) {
   std::vector<own_picture> all = UsedIcons(book);
   for (const own_picture& p : ThemePictures(book)) all.push_back(p);
   for (const own_picture& p : all) {
-    const std::string entry = std::string("EPUB/") + p.entry;
+    const std::string entry = "EPUB/" + p.entry;
     if (zipstorage::AddBase64ToZip(book.session, book.zip, entry.c_str(), p.base64, 1, 1, 0) == 0)
       book.written.insert(entry);
   }

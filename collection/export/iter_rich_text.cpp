@@ -254,8 +254,13 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
     TakeMime(run, result, RenderedAsMime(run, rt.get(), HtmlMimeForm(run)));
     return true;
   }
-  result.text = Rendered(run, chunk, plain ? "Plain Text" : "XHTML");
-  result.rendered = !plain;
+  // A part named by a chunk definition renders in the export's markup and
+  // is a plain value; the whole item renders as XHTML (an "html" object in
+  // JSON).
+  const bool whole = !item.chunk_definition && row_definition.empty();
+  const char* markup = !whole && run.markup && run.markup[0] ? run.markup : "XHTML";
+  result.text = Rendered(run, chunk, plain ? "Plain Text" : markup);
+  result.rendered = !plain && whole;
   return true;
 }
 

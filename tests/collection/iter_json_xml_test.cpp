@@ -1226,6 +1226,32 @@ TEST_F(IterRichText, KeptTargetPropertiesFillDollarLists) {
 
 // The M option: the item as the JSON form of its MIME message, an object of
 // its own in JSON, a quoted field in CSV.
+// The part a chunk definition names is rendered in the export's own markup
+// and written as a string value; only the whole item is an "html" object.
+TEST_F(IterRichText, AChunkRendersInTheExportsMarkupAsAString) {
+  AddBodies();
+  const struct {
+    const char* markup;
+    bool xhtml;
+  } cases[] = {{"HTML", false}, {"XHTML", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const std::string path = Path(std::string("chunk-") + c.markup + ".json");
+    ASSERT_EQ(C()->ExportToJSON(path.c_str(), c.markup, "Body[Table 1]=First,Body", nullptr, "IncludeUNID=No", 0,
+                                nullptr),
+              1);
+    const std::string json = ReadFile(path);
+    const size_t first = json.find("{\"First\":\"");
+    ASSERT_NE(first, std::string::npos) << json;
+    const size_t whole = json.find(",\"Body\":{\"type\":\"html\",\n\"content\":\"", first);
+    ASSERT_NE(whole, std::string::npos) << json;
+    const std::string value = json.substr(first, whole - first);
+    EXPECT_NE(value.find("cell 0.1"), std::string::npos) << value;
+    EXPECT_EQ(value.find("XHTML 1.0") != std::string::npos, c.xhtml) << value;
+    ExpectJSON(path);
+  }
+}
+
 TEST_F(IterRichText, TheMimeOptionWritesTheMessageTree) {
   AddBodies();
   const std::string path = JSON("Subject,Body{M}", "IncludeUNID=No");

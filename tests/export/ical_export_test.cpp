@@ -561,6 +561,43 @@ TEST_F(ICalExport, AnEntryWrittenIntoABufferEndsEveryLineWithCRLF) {
   EXPECT_EQ(std::strlen(small.data()), 63u);
 }
 
+// DESCRIPTION is the item as plain text: its paragraphs on lines of their
+// own and no markup; the HTML form stays in X-ALT-DESC. The same in a file
+// and in a buffer.
+TEST_F(ICalExport, ThePlainDescriptionHoldsTheParagraphsWithoutMarkup) {
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const plat::NOTEID id = AddDocument({TextItem("Form", "Appointment"), TextItem("Subject", "Plain")}, 60);
+  const std::string file_text = Export({id}, "plain.ics");
+  KavelRTItem* item = Item(id);
+  item->Everything = item->DefineChunk("Everything");
+  std::vector<char> buffer(16384, '\0');
+  int first = 1;
+  ASSERT_EQ(WriteICalendarEntry(item, buffer.data(), static_cast<uint32_t>(buffer.size()), nullptr, 1, "", &first, 0,
+                                nullptr, 1, nullptr),
+            0);
+  const std::string buffered = data_dir().File("buffered.ics");
+  std::ofstream(buffered, std::ios::binary) << buffer.data();
+  const struct {
+    std::string path;
+    std::string text;
+  } cases[] = {{path_, file_text}, {buffered, buffer.data()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const size_t description = c.text.find("DESCRIPTION:");
+    const size_t alternative = c.text.find("X-ALT-DESC;FMTTYPE=text/html:");
+    ASSERT_NE(description, std::string::npos) << c.text;
+    ASSERT_NE(alternative, std::string::npos) << c.text;
+    EXPECT_EQ(c.text.substr(description, alternative - description).find('<'), std::string::npos) << c.text;
+    EXPECT_NE(c.text.find("</html>", alternative), std::string::npos) << c.text;
+    std::istringstream out(testsupport::RunPythonReference("tests/export/reference/ical_descriptions.py", c.path + "\n",
+                                                           data_dir().File("ical_descriptions.txt")));
+    std::vector<std::string> read;
+    for (std::string line; std::getline(out, line);) read.push_back(line);
+    ASSERT_EQ(read.size(), 1u) << c.text;
+    EXPECT_EQ(read[0], "VEVENT\t\"Alpha, words\\nBeta\"") << c.text;
+  }
+}
+
 TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {
   const std::string fallback = GetFileTypeIconBase64("no extension");
   const struct {

@@ -390,6 +390,12 @@ TEST_F(MimeExport, CollectedAddressesJoinTheBccLine) {
       {"collected.eml", "ExpTo=a@example.com", "Bcc: c1@example.com,c2@example.com\r\n"},
       {"defaulted.eml", "ExpTo=a@example.com DefaultBCC=d@example.com", "Bcc: d@example.com,c1@example.com,c2@example.com\r\n"},
       {"collected.mht", "", "Bcc: c1@example.com,c2@example.com\r\n"},
+      // A Bcc of its own takes the collected addresses, and those of the
+      // implicit Bcc, on the same line.
+      {"blind.eml", "ExpTo=a@example.com ExpBlindCopyTo=b@example.com",
+       "Bcc: b@example.com,c1@example.com,c2@example.com\r\n"},
+      {"blinddefault.eml", "ExpTo=a@example.com ExpBlindCopyTo=b@example.com DefaultBCC=d@example.com",
+       "Bcc: b@example.com,d@example.com,c1@example.com,c2@example.com\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -555,6 +561,70 @@ TEST_F(MimeExport, NonAsciiSenderNamesReadBackWhole) {
     std::vector<std::string> expected = {c.from};
     if (c.sender) expected.push_back(c.sender);
     EXPECT_EQ(read, expected) << text;
+  }
+}
+
+// Document texts in the Notes character set reach every header in UTF-8:
+// the words that are not plain ASCII as encoded words, so that each header
+// line is ASCII and a mail reader decodes it whole.
+TEST_F(MimeExport, NonAsciiItemTextsInEveryHeaderReadBack) {
+  const struct {
+    const char* file;
+    const char* options;
+    std::vector<ItemSpec> items;
+    const char* rfc822_bcc;  // a "BlindCopyTo" kept as a message header, or null
+    std::vector<std::string> expected;  // "<header>\t<part of its decoded value>"
+  } cases[] = {
+      {"items.eml",
+       "UseMailFields=Yes AllFields=Yes",
+       {TextItem("Received", "from m\x94ller.example by b.example; Mon, 1 Jan 2024"),
+        TextItem("Received", "from J\x81rgen M\x94ller by c.example; Tue, 2 Jan 2024"),
+        TextItem("Received_SPF", "pass (J\x81rgen)"), TextItem("Categories", "Gr\x81n"),
+        TextItem("X_Team", "M\x94ller, J\x81rgen", 0)},
+       "J\x81rgen <jm@acme.example>",
+       {"Received\tfrom m\xC3\xB6ller.example by b.example; Mon, 1 Jan 2024",
+        "Received\tfrom J\xC3\xBCrgen M\xC3\xB6ller by c.example; Tue, 2 Jan 2024",
+        "Received-SPF\tpass (J\xC3\xBCrgen)", "Bcc\tJ\xC3\xBCrgen <jm@acme.example>",
+        "X-Notes-Item\tGr\xC3\xBCn; name=Categories", "X-Team\tM\xC3\xB6ller, J\xC3\xBCrgen"}},
+      {"delivered.eml",
+       "",
+       {TextItem("Received", "from a.example by b.example for J\x81rgen M\x94ller <jm@acme.example>; Mon, 1 Jan 2024")},
+       nullptr,
+       {"Received\tfor J\xC3\xBCrgen M\xC3\xB6ller <jm@acme.example>; Mon",
+        "Bcc\tJ\xC3\xBCrgen M\xC3\xB6ller <jm@acme.example>"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Connect(c.items);
+    if (c.rfc822_bcc) {
+      testsupport::OpenNote note(db_.handle(), note_id_);
+      ASSERT_EQ(plat::ItemAppendRfc822Text(note.handle(), nullptr, "BlindCopyTo", 11, c.rfc822_bcc,
+                                           static_cast<uint16_t>(std::strlen(c.rfc822_bcc))),
+                0);
+      ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+      Reconnect();
+    }
+    const std::string text = Export(c.file, c.options);
+    for (const std::string& line : HeaderLines(text))
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+          << line;
+    std::istringstream out(testsupport::RunPythonReference("tests/export/reference/mime_headers.py", written_ + "\n",
+                                                           data_dir().File("mime_headers.txt")));
+    std::vector<std::string> read;
+    for (std::string line; std::getline(out, line);) {
+      EXPECT_EQ(line.find("\\x"), std::string::npos) << line;
+      EXPECT_EQ(line.find("\\udc"), std::string::npos) << line;
+      read.push_back(line);
+    }
+    for (const std::string& expected : c.expected) {
+      const std::string header = expected.substr(0, expected.find('\t') + 1);
+      const std::string part = expected.substr(header.size());
+      EXPECT_TRUE(std::any_of(read.begin(), read.end(), [&](const std::string& line) {
+        return line.rfind(header, 0) == 0 && line.find(part) != std::string::npos;
+      })) << expected << "\n" << text;
+    }
+    EXPECT_EQ(CountOf(text, "Bcc:"), 1u) << text;
+    EXPECT_NE(Parse({written_})[0].find("defects=- crlf=1"), std::string::npos);
   }
 }
 

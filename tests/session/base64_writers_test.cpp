@@ -11,6 +11,7 @@
 
 #include "RAZAviZiredod.h"
 #include "session/session.h"
+#include "session/base64_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -127,3 +128,13 @@ TEST(Base64Writers, MIMEHeaderWords) {
 }
 
 }  // namespace
+
+// The pair table is constant data: a group encoder used before any writer
+// has run (as on a fresh thread of a fresh process) already gives the text.
+TEST(Base64PairTable, GroupsEncodeBeforeAnyWriterRan) {
+  const uint8_t bytes[] = {'M', 'a', 'n', 0xFB, 0xEF, 0xFF, 0x00, 0x10, 0x83};
+  char out[13] = {};
+  char* end = EncodeBase64Groups(bytes, 3, out);
+  ASSERT_EQ(end - out, 12);
+  EXPECT_STREQ(out, "TWFu++//ABCD");
+}

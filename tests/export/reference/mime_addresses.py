@@ -5,25 +5,21 @@ Input: one path a line. Output: for every From, Sender, To, Cc and Bcc
 header of each message, one line "<header>\t<display>|<address>;..."; a
 character the parser could not decode shows as a backslash escape.
 """
-import email
-import email.policy
 import sys
+
+sys.dont_write_bytecode = True  # the source folder stays as it is
+from mime_read import messages, output  # noqa: E402
 
 
 def main():
-    out = open(sys.stdout.fileno(), "w", encoding="utf-8", errors="backslashreplace", closefd=False)
-    with open(sys.argv[1], encoding="utf-8") as f:
-        for path in f.read().splitlines():
-            if not path:
+    out = output()
+    for message in messages(sys.argv[1]):
+        for name in ("From", "Sender", "To", "Cc", "Bcc"):
+            header = message[name]
+            if header is None:
                 continue
-            with open(path, "rb") as m:
-                message = email.message_from_bytes(m.read(), policy=email.policy.default)
-            for name in ("From", "Sender", "To", "Cc", "Bcc"):
-                header = message[name]
-                if header is None:
-                    continue
-                pairs = ";".join(a.display_name + "|" + a.addr_spec for a in header.addresses)
-                out.write("%s\t%s\n" % (name, pairs))
+            pairs = ";".join(a.display_name + "|" + a.addr_spec for a in header.addresses)
+            out.write("%s\t%s\n" % (name, pairs))
     out.flush()
 
 
