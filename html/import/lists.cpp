@@ -27,6 +27,10 @@ constexpr char kCheckedData[] = "data:image/gif;base64,R0lGODlhBwAHA";  // the r
 constexpr size_t kCheckedDataLength = 350;
 constexpr size_t kUncheckedDataLength = 94;
 constexpr uint16_t kSecondFlagsNoMargins = 0x0008 | 0x0020;
+// Content that goes on after a nested list is no list item: the list and
+// its flags go, and the list style of the second flags word.
+constexpr uint16_t kResumedFlagsCleared = 0x07FE;
+constexpr uint16_t kResumedFlags2Cleared = 0x3802;
 
 bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
 bool IsList(const html_node* node) { return IsTag(node, g_tags.ul) || IsTag(node, g_tags.ol); }
@@ -183,6 +187,77 @@ void MarkItemModified(rtaction_info* context) {
   if (ActionChunk(context) && ActionChunk(context)->Item) ActionChunk(context)->Item->Modified = 1;
 }
 
+// The chain of last children from a closing list up (lists, list items):
+// its top, and how many lists it passes.
+const html_node* ChainTop(const html_node* list, int* lists) {
+  *lists = 0;
+  const html_node* n = list;
+  while (n && (IsList(n) || IsTag(n, g_tags.li)) && !n->next) {
+    if (IsList(n)) ++*lists;
+    n = n->parent;
+  }
+  return n;
+}
+
+const html_node* EnclosingList(const html_node* node) {
+  for (const html_node* up = node ? node->parent : nullptr; up; up = up->parent)
+    if (IsList(up)) return up;
+  return nullptr;
+}
+
+// After a nested list the text goes on at the level of the list whose
+// item it is in: with the closing list's chain of last children (`lists`
+// of them), the list k-1 above the enclosing one. The paragraph words give
+// that list's type and its indent; none without an enclosing list.
+std::string ResumedListWords(const html_import_context* import, const html_node* list, int lists) {
+  char text[160];
+  const html_node* resumed = EnclosingList(list);
+  if (!resumed) {
+    std::snprintf(text, sizeof text,
+                  "-LIST_TYPE LeftMargin='%f'  FirstLineLeftMargin='%f' LeftMarginOffset='%f' "
+                  "FirstLeftMarginOffset='%f'",
+                  1.0, 1.0, 1.0, 1.0);
+    return text;
+  }
+  int level = CountAncestorElements(resumed, "ul", "ol");
+  if (lists - 1 <= level) level -= lists - 1;
+  for (int up = 1; up < lists && EnclosingList(resumed); ++up) resumed = EnclosingList(resumed);
+  const int resumed_depth = import->list_depth > lists ? import->list_depth - lists : 1;
+  std::snprintf(text, sizeof text, " LeftMarginOffset='%f'", level * 0.25 + 1.25);
+  return std::string(ListTypeWord(import, const_cast<html_node*>(resumed), uint16_t(resumed_depth))) + text;
+}
+
+// What a nested list leaves behind when the walk goes on in the item that
+// holds it: unless what follows starts a paragraph of its own, a paragraph
+// under a new definition of the resumed list's type and indent; a list item
+// that follows takes it as its own, other content goes on without the
+// list's bullet or number.
+[[nodiscard]] plat::STATUS ResumeEnclosingList(rtaction_info* context, html_import_context* import,
+                                               const html_node* list) {
+  int lists = 0;
+  const html_node* top = ChainTop(list, &lists);
+  const html_node* next = top ? top->next : nullptr;
+  const bool at_body = IsTag(top, g_tags.body);
+  if (!at_body && !(next && (!next->tag || IsList(next) || !StartsParagraph(next)))) return 0;
+  if (!next || IsTag(next, g_tags.div) || IsTag(next, g_tags.table)) return 0;
+  ResetParagraphSettings(context, import);
+  ParseParagraphWords(context, ResumedListWords(import, list, lists).c_str());
+  alignas(4) uint8_t pab[kPabRecordSize];
+  NewParagraphDefinition(context, import, pab, false, import->list_pabs[Slot(import->list_depth)]);
+  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+  ReduceCellIndent(import, pab);
+  const bool item_next = IsTag(next, g_tags.li);
+  if (!item_next) {
+    auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
+    definition->Flags = uint16_t(definition->Flags & ~kResumedFlagsCleared);
+    definition->Flags2 = uint16_t(definition->Flags2 & ~kResumedFlags2Cleared);
+  }
+  if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
+  if (plat::STATUS status = WriteParagraphReference(import)) return status;
+  import->list_item_pending = item_next;
+  return WriteEmptyRun(import);
+}
+
 }  // namespace
 
 [[nodiscard]] plat::STATUS StartList(rtaction_info* context, html_import_context* import, html_node* node) {
@@ -252,18 +327,16 @@ void MarkItemModified(rtaction_info* context) {
   return WriteEmptyRun(import);
 }
 
-[[nodiscard]] plat::STATUS CloseList(rtaction_info*, html_import_context* import, html_node* node) {
+[[nodiscard]] plat::STATUS CloseList(rtaction_info* context, html_import_context* import, html_node* node) {
   plat::STATUS status = 0;
   if (import->list_depth <= 1) {
+    // The outermost list gives back the paragraph in force before it, also
+    // when it was empty.
     import->pab_id = import->list_pab_ids[0];
     if (!import->list_item_pending && node->next && !StartsParagraph(node->next)) status = StartNextParagraph(import);
     import->list_item_pending = 0;
-  } else if (!import->list_item_pending && node->next && !StartsParagraph(node->next) &&
-             !IsTag(node->next, g_tags.div) && !IsTag(node->next, g_tags.table)) {
-    // Text after a nested list goes on in the enclosing list's paragraph.
-    import->pab_id = import->list_pab_ids[Slot(import->list_depth - 1)];
-    status = StartNextParagraph(import);
-    import->list_item_pending = IsTag(node->next, g_tags.li);
+  } else if (!import->list_item_pending) {
+    status = ResumeEnclosingList(context, import, node);
   }
   if (import->list_depth > 0) --import->list_depth;
   return status;

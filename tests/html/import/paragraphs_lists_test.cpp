@@ -83,6 +83,20 @@ class Converters : public ::testing::Test {
     return out;
   }
 
+  // The definition in force where a text run holding `text` is written;
+  // null when none of the page's definitions is.
+  static const Record* DefinitionOfText(const std::vector<Record>& records, const std::string& text) {
+    uint16_t id = 0;
+    for (const Record& r : records) {
+      if (SignatureOf(r) == kSigPabReference) id = Word(r, 2);
+      if (SignatureOf(r) != kSigText || Text(r) != text) continue;
+      for (const Record& pab : records)
+        if (SignatureOf(pab) == kSigPabDefinition && Pab(pab)->PABID == id) return &pab;
+      return nullptr;
+    }
+    return nullptr;
+  }
+
   RAZAviZiredod session_;
 };
 
@@ -230,6 +244,35 @@ TEST_F(Converters, ListItemsShareTheListsDefinition) {
   EXPECT_EQ(Word(references[0], 2), Word(references[1], 2));
   EXPECT_EQ(Word(references[1], 2), Word(references[2], 2));
   EXPECT_EQ(Only(records, kSigPabDefinition).size(), 1u);
+}
+
+// After a nested list ends, what follows it in the outer item goes on in a
+// paragraph of its own under a new definition: text of the same item
+// without a bullet, half an inch in (level with the item's text); the next
+// item of the outer list with the outer bullet, a quarter inch less in.
+TEST_F(Converters, WhatFollowsANestedListGetsADefinitionOfItsOwn) {
+  struct Case {
+    const char* page;
+    const char* text;     // the text after the nested list
+    bool bullet;          // it is in a bullet paragraph
+    uint16_t offset;      // its left margin offset, twips
+  } cases[] = {
+      {"<p>x</p><ul><li>a<ul><li>b</li></ul>more</li></ul><p>after</p>", "more", false, 2160},
+      {"<p>x</p><ul><li>a<ul><li>b</li></ul></li><li>c</li></ul><p>after</p>", "c", true, 1800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const auto records = Convert(c.page);
+    const Record* outer = DefinitionOfText(records, "a");
+    const Record* inner = DefinitionOfText(records, "b");
+    const Record* after = DefinitionOfText(records, c.text);
+    ASSERT_TRUE(outer && inner && after);
+    EXPECT_NE(Pab(*after)->PABID, Pab(*outer)->PABID);
+    EXPECT_NE(Pab(*after)->PABID, Pab(*inner)->PABID);
+    EXPECT_EQ(ParagraphHasListStyle(Pab(*after), kListBullet), c.bullet);
+    EXPECT_EQ(Pab(*after)->LeftMarginOffset, c.offset);
+    EXPECT_FALSE(ParagraphHasAnyListStyle(Pab(*DefinitionOfText(records, "after")), kListStyles | kListAny));
+  }
 }
 
 TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
