@@ -14,6 +14,7 @@
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/node_helpers.h"
+#include "html/import/paragraph_spacing.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
 #include "richtext/engine/engine.h"
@@ -27,6 +28,7 @@ constexpr char kCheckedData[] = "data:image/gif;base64,R0lGODlhBwAHA";  // the r
 constexpr size_t kCheckedDataLength = 350;
 constexpr size_t kUncheckedDataLength = 94;
 constexpr uint16_t kSecondFlagsNoMargins = 0x0008 | 0x0020;
+constexpr uint16_t kWithAncestors = 2;  // a length summed over the node and its ancestors
 // Content that goes on after a nested list is no list item: the list and
 // its flags go, and the list style of the second flags word.
 constexpr uint16_t kResumedFlagsCleared = 0x07FE;
@@ -149,7 +151,7 @@ void AddSpacing(const html_import_context* import, html_node* list, const char* 
 
 // Indentation by the lists around the list (margins of the list itself in
 // inches or percent).
-void AddIndentation(const html_import_context* import, html_node* list, std::string& words, uint16_t* flags2_clear) {
+void AddIndentation(html_import_context* import, html_node* list, std::string& words, uint16_t* flags2_clear) {
   char text[256];
   const StyleValue margin = StyleOf(import, list, "margin-left", nullptr, 0);
   const int enclosing = CountAncestorElements(list, "ul", "ol");
@@ -169,8 +171,9 @@ void AddIndentation(const html_import_context* import, html_node* list, std::str
                   percent);
     *flags2_clear = 0x0004 | 0x0010;
   } else {
-    const StyleValue padding = StyleOf(import, list, "padding-left", nullptr, 0);
-    double m = CssLengthToInches(import, margin.get(), 0) + (padding ? CssLengthToInches(import, padding.get(), 0) : 0);
+    // The margins and paddings of the list and everything around it.
+    double m = SumStyleLengthUpward(import, list, "margin-left", kWithAncestors, 0) +
+               SumStyleLengthUpward(import, list, "padding-left", kWithAncestors, 0);
     const double floor = (enclosing + 1) * 0.25;
     if (m > floor) m = m - 0.13 < floor ? floor : m - 0.13;
     const double inner = import->table_level ? m : m + 1;

@@ -275,6 +275,21 @@ TEST_F(Converters, WhatFollowsANestedListGetsADefinitionOfItsOwn) {
   }
 }
 
+// A list's margin counts the margins and paddings of the lists around it:
+// a nested list with the same margin as its outer one stands further in.
+TEST_F(Converters, NestedListMarginsAddUp) {
+  for (const char* margin : {"20px", "0.5in"}) {
+    SCOPED_TRACE(margin);
+    const std::string style = std::string("margin-left:") + margin;
+    const auto records =
+        Convert("<p>x</p><ul style='" + style + "'><li>a<ul style='" + style + "'><li>b</li></ul></li></ul>");
+    const Record* outer = DefinitionOfText(records, "a");
+    const Record* inner = DefinitionOfText(records, "b");
+    ASSERT_TRUE(outer && inner);
+    EXPECT_GT(Pab(*inner)->LeftMargin, Pab(*outer)->LeftMargin + 200);
+  }
+}
+
 TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
   std::string page = "<p>x</p>";
   for (int i = 0; i < 60; ++i) page += "<ul><li>d";
