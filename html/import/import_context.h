@@ -105,8 +105,12 @@ struct html_import_context {
   uint32_t font_stack[kImportFontStack];
   uint16_t font_depth;
   char font_colour[kImportFontColourMax + 1];
+  // An open heading's font: the font in force when it started with the
+  // level's bold and size; it is in force until the heading ends, and on a
+  // page without a style sheet the heading's text takes it alone
+  // (`heading_restore`).
   int32_t heading_restore;
-  uint32_t saved_font;
+  uint32_t heading_font;
   uint16_t heading_size;        // point size of the heading in force, 0 when none
   int32_t chunk_sheet_read;     // the chunk's style sheet was read
   int32_t owns_options;         // the option copy is released with the context

@@ -309,6 +309,41 @@ TEST_F(Converters, HeadingsTakeTheirLevelsFont) {
   EXPECT_TRUE(after);
 }
 
+// While a heading is open its font is the one in force: a line break in it
+// is written in the heading's size, and the text after it is back in the
+// font of before.
+TEST_F(Converters, AHeadingsFontIsInForceUntilItsEnd) {
+  const auto records = Convert("<p>x</p><h2>a<br>b</h2>after<br>c");
+  std::vector<uint8_t> break_sizes;
+  for (const Record& r : Only(records, kSigText))
+    if (Text(r) == std::string(1, '\0')) break_sizes.push_back(r[7]);
+  EXPECT_EQ(break_sizes, (std::vector<uint8_t>{16, 10}));
+}
+
+// On a page without a style sheet a heading's text is written in the
+// heading's font alone: the markup inside it changes nothing; with a style
+// sheet the markup counts.
+TEST_F(Converters, HeadingTextOnAPageWithoutAStyleSheet) {
+  struct Case {
+    const char* page;
+    bool italic;
+  } cases[] = {
+      {"<p>x</p><h2><i>T</i></h2>after", false},
+      {"<style>p{margin-left:0}</style><p>x</p><h2><i>T</i></h2>after", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const Record* title = nullptr;
+    const auto records = Convert(c.page);
+    for (const Record& r : records)
+      if (SignatureOf(r) == kSigText && Text(r) == "T") title = &r;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ((*title)[7], 16);
+    EXPECT_TRUE((*title)[5] & 0x01) << "bold";
+    EXPECT_EQ(bool((*title)[5] & 0x02), c.italic);
+  }
+}
+
 // Blocks, headings and lists in table cells: the cell's own definition
 // gives way to the first block's, no definition ID is used twice (the table
 // converter counts IDs too), and every reference names a definition written
