@@ -101,18 +101,6 @@ void ApplyPageBreak(html_import_context* import, html_node* node, CDPABDEFEXT* p
   else if (!before && !after) import->page_break_pending = 0;
 }
 
-[[nodiscard]] plat::STATUS WriteBorder(rtaction_info* context, html_import_context* import, html_node* node) {
-  char words[kWordsSize];
-  CalcBorderSetFromHTML(import, node, words, sizeof words, 1);  // nothing for a block without a border
-  if (!words[0]) return 0;
-  uint8_t record[kBorderRecordLength + 2] = {};
-  // The reader fills the fields; the header is the writer's.
-  WriteWord(record, kSigBorder);
-  WriteWord(record + 2, uint16_t(kBorderRecordLength));
-  if (plat::STATUS status = ParseBorderProperties(ActionSession(context), kSigBorder, record, words, 1)) return status;
-  return AppendImportedRecord(record, kSigBorder, kBorderRecordLength, import);
-}
-
 void SetDirection(html_import_context* import, html_node* node) {
   const char* dir = GetAttributeValue(node, "dir");
   if (dir) {
@@ -195,6 +183,18 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   return true;
 }
 
+[[nodiscard]] plat::STATUS WriteBlockBorder(rtaction_info* context, html_import_context* import, html_node* node) {
+  char words[kWordsSize];
+  CalcBorderSetFromHTML(import, node, words, sizeof words, 1);  // nothing for a block without a border
+  if (!words[0]) return 0;
+  uint8_t record[kBorderRecordLength + 2] = {};
+  // The reader fills the fields; the header is the writer's.
+  WriteWord(record, kSigBorder);
+  WriteWord(record + 2, uint16_t(kBorderRecordLength));
+  if (plat::STATUS status = ParseBorderProperties(ActionSession(context), kSigBorder, record, words, 1)) return status;
+  return AppendImportedRecord(record, kSigBorder, kBorderRecordLength, import);
+}
+
 [[nodiscard]] plat::STATUS StartBlockParagraph(rtaction_info* context, html_import_context* import, html_node* node) {
   ResetParagraphSettings(context, import);
   char words[kWordsSize];
@@ -218,7 +218,7 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   FitDefinitionToCell(import, bytes);
   if ((status = WriteSharedDefinition(import, bytes))) return status;
   if ((status = WriteParagraphReference(import))) return status;
-  if ((status = WriteBorder(context, import, node))) return status;
+  if ((status = WriteBlockBorder(context, import, node))) return status;
   ApplyBlockFontSize(import, node);
   return WriteEmptyRun(import);
 }

@@ -14,6 +14,9 @@ bool HasOnlyNeutralAttributes(const html_node* node);
 // compared exactly; the renderer's style "line-height:normal;" (exactly so)
 // says nothing either.
 bool HasOnlyDefaultDirection(const html_node* node);
+// The border record of a block or heading from its margins, padding,
+// shadow and borders; nothing without a border.
+[[nodiscard]] plat::STATUS WriteBlockBorder(rtaction_info* context, html_import_context* import, html_node* node);
 // The paragraph of a block element: settings from its CSS, a definition
 // shared with an equal earlier one, page breaks, Notes tabs, the paragraph
 // record (none for the body's first block), reference, border, font size

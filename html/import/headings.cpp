@@ -69,7 +69,8 @@ bool FollowedByBlock(const html_node* next) {
   NewParagraphDefinition(context, import, pab, false);
   if (plat::STATUS status = WriteParagraphRecord(import)) return status;
   if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
-  return WriteParagraphReference(import);
+  if (plat::STATUS status = WriteParagraphReference(import)) return status;
+  return WriteBlockBorder(context, import, node);
 }
 
 [[nodiscard]] plat::STATUS CloseHeading(rtaction_info*, html_import_context* import, html_node* node) {

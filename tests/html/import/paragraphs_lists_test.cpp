@@ -403,6 +403,17 @@ TEST_F(Converters, AListAloneInACellTakesTheCellsDefinition) {
   EXPECT_NE(std::count(styles.begin(), styles.end(), uint32_t(kListBullet)), 0);
 }
 
+// A heading with a border gets its border record after its paragraph
+// reference, as a block does.
+TEST_F(Converters, HeadingBorders) {
+  const auto records = Convert("<p>x</p><h2 style='border-bottom:2px solid red'>T</h2>after");
+  const auto borders = Only(records, kSigBorder);
+  ASSERT_EQ(borders.size(), 1u);
+  for (size_t i = 1; i < records.size(); ++i)
+    if (SignatureOf(records[i]) == kSigBorder) EXPECT_EQ(SignatureOf(records[i - 1]), kSigPabReference);
+  EXPECT_TRUE(Only(Convert("<p>x</p><h2>T</h2>after"), kSigBorder).empty());
+}
+
 // A block with a border gets a border record that carries its own header.
 TEST_F(Converters, BlockBordersAreWholeRecords) {
   const auto records = Convert("<p>x</p><p style='border:2px solid red'>y</p>");
