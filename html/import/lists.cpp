@@ -10,13 +10,16 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
+#include "html/import/import_sink.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
+#include "richtext/cdrecord/cdrecord.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 
@@ -186,6 +189,19 @@ void AddIndentation(html_import_context* import, html_node* list, std::string& w
   words += text;
 }
 
+// The paragraph in force before the outermost list, which comes back after
+// it: the nearest definition written before that is no list paragraph;
+// inside a cell or a layer (or when the import wrote none) the paragraph in
+// force.
+uint16_t ParagraphBeforeLists(html_import_context* import) {
+  for (const cdrecord_info* r = ImportAnchorRecord(import); r; r = r->prev) {
+    if (IsTableCellSignature(r->record_type) || r->record_type == kSigLayer) break;
+    if (r->record_type != kSigPabDefinition || r->record_length < kPabFlags + 2) continue;
+    if (!(ReadWord(r->data + kPabFlags) & (kPabFlagBullet | kPabFlagNumbered))) return ReadWord(r->data + kPabId);
+  }
+  return import->pab_id;
+}
+
 void MarkItemModified(rtaction_info* context) {
   if (ActionChunk(context) && ActionChunk(context)->Item) ActionChunk(context)->Item->Modified = 1;
 }
@@ -240,8 +256,10 @@ std::string ResumedListWords(const html_import_context* import, const html_node*
   int lists = 0;
   const html_node* top = ChainTop(list, &lists);
   const html_node* next = top ? top->next : nullptr;
-  const bool at_body = IsTag(top, g_tags.body);
-  if (!at_body && !(next && (!next->tag || IsList(next) || !StartsParagraph(next)))) return 0;
+  // What follows a list further up the chain is that list's to start when
+  // it ends, and nothing follows a chain that leaves every open list.
+  if ((top != list && IsList(top)) || lists >= import->list_depth) return 0;
+  if (!(next && (!next->tag || IsList(next) || !StartsParagraph(next)))) return 0;
   if (!next || IsTag(next, g_tags.div) || IsTag(next, g_tags.table)) return 0;
   ResetParagraphSettings(context, import);
   ParseParagraphWords(context, ResumedListWords(import, list, lists).c_str());
@@ -270,8 +288,9 @@ std::string ResumedListWords(const html_import_context* import, const html_node*
     return 0;
   }
   if (import->list_depth == 0) {
-    import->list_pab_ids[0] = import->pab_id;
-    if (!FindWrittenDefinition(import, import->pab_id, import->list_pabs[0])) DefaultParagraphDefinition(import->list_pabs[0]);
+    import->list_pab_ids[0] = ParagraphBeforeLists(import);
+    if (!FindWrittenDefinition(import, import->list_pab_ids[0], import->list_pabs[0]))
+      DefaultParagraphDefinition(import->list_pabs[0]);
   }
   ++import->list_depth;
   ResetParagraphSettings(context, import);

@@ -275,6 +275,28 @@ TEST_F(Converters, WhatFollowsANestedListGetsADefinitionOfItsOwn) {
   }
 }
 
+// After the outermost list the text goes on in the paragraph definition in
+// force before the list.
+TEST_F(Converters, TextAfterTheOutermostListIsInTheParagraphOfBefore) {
+  for (const char* list : {"<ul><li>a<ul><li>b</li></ul></li></ul>", "<ol><li>a</li></ol>"}) {
+    SCOPED_TRACE(list);
+    const auto records = Convert(std::string("<p>x</p><p style='margin-left:1in'>y</p>") + list + "tail");
+    const Record* before = DefinitionOfText(records, "y");
+    const Record* after = DefinitionOfText(records, "tail");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(Pab(*after)->PABID, Pab(*before)->PABID);
+    // One paragraph between the list's last text and the tail: no empty one.
+    int paragraphs = 0;
+    bool in_list = false;
+    for (const Record& r : records) {
+      if (SignatureOf(r) == kSigText && (Text(r) == "a" || Text(r) == "b")) in_list = true, paragraphs = 0;
+      if (SignatureOf(r) == kSigText && Text(r) == "tail") break;
+      paragraphs += SignatureOf(r) == kSigParagraph;
+    }
+    if (in_list) EXPECT_EQ(paragraphs, 1);
+  }
+}
+
 // A list's margin counts the margins and paddings of the lists around it:
 // a nested list with the same margin as its outer one stands further in.
 TEST_F(Converters, NestedListMarginsAddUp) {
