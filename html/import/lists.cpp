@@ -15,6 +15,7 @@
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
 #include "html/import/import_sink.h"
+#include "html/import/list_images.h"
 #include "html/import/node_helpers.h"
 #include "html/import/paragraph_spacing.h"
 #include "html/import/style_value.h"
@@ -27,9 +28,6 @@ namespace {
 
 constexpr char kCheckedIcon[] = "vwicn201";
 constexpr char kUncheckedIcon[] = "vwicn200";
-constexpr char kCheckedData[] = "data:image/gif;base64,R0lGODlhBwAHA";  // the renderer's check-box icons begin alike
-constexpr size_t kCheckedDataLength = 350;
-constexpr size_t kUncheckedDataLength = 94;
 constexpr uint16_t kSecondFlagsNoMargins = 0x0008 | 0x0020;
 constexpr uint16_t kWithAncestors = 2;  // a length summed over the node and its ancestors
 // Content that goes on after a nested list is no list item: the list and
@@ -50,13 +48,9 @@ const char* CheckWord(const char* type, const char* image) {
   if (type && std::strcmp(type, "checked") == 0) return "+CHECKED_LIST";
   if (type && std::strcmp(type, "unchecked") == 0) return "+UNCHECKED_LIST";
   if (!image) return nullptr;
-  const size_t length = std::strlen(image);
-  if (Contains(image, kCheckedIcon)) return "+CHECKED_LIST";
-  if (Contains(image, kUncheckedIcon)) return "+UNCHECKED_LIST";
-  if (std::strstr(image, kCheckedData)) {
-    if (length >= kCheckedDataLength) return "+CHECKED_LIST";
-    if (length >= kUncheckedDataLength) return "+UNCHECKED_LIST";
-  }
+  // The Notes icons by name, the renderer's own pictures of them whole.
+  if (Contains(image, kCheckedIcon) || std::strstr(image, kCheckedListImage)) return "+CHECKED_LIST";
+  if (Contains(image, kUncheckedIcon) || std::strstr(image, kUncheckedListImage)) return "+UNCHECKED_LIST";
   return nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "html/import/import.h"
+#include "html/import/list_images.h"
 #include "html/parser/parser.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
@@ -217,6 +218,23 @@ TEST_F(Converters, ListTypes) {
     ASSERT_GE(styles.size(), 2u) << c.html;
     EXPECT_EQ(styles[0], c.style) << c.html;
     EXPECT_EQ(styles.back(), 0u) << "the paragraph after the list is no list paragraph: " << c.html;
+  }
+}
+
+// The renderer's own check-box pictures as list images give check lists;
+// another picture of the same size is no check box.
+TEST_F(Converters, CheckBoxPicturesAsListImages) {
+  const std::string other = "data:image/gif;base64,R0lGODlhBwAHA" + std::string(320, 'A') + "=";
+  struct Case {
+    std::string image;
+    uint32_t style;
+  } cases[] = {{kCheckedListImage, kListChecked}, {kUncheckedListImage, kListUnchecked}, {other, kListBullet}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    const auto records = Convert("<p>x</p><ul style='list-style-image:url(" + c.image + ")'><li>a</li></ul>");
+    const Record* item = DefinitionOfText(records, "a");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(ParagraphHasListStyle(Pab(*item), c.style));
   }
 }
 
