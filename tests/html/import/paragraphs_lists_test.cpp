@@ -305,13 +305,12 @@ TEST_F(Converters, TextAfterTheOutermostListIsInTheParagraphOfBefore) {
     EXPECT_EQ(Pab(*after)->PABID, Pab(*before)->PABID);
     // One paragraph between the list's last text and the tail: no empty one.
     int paragraphs = 0;
-    bool in_list = false;
     for (const Record& r : records) {
-      if (SignatureOf(r) == kSigText && (Text(r) == "a" || Text(r) == "b")) in_list = true, paragraphs = 0;
+      if (SignatureOf(r) == kSigText && (Text(r) == "a" || Text(r) == "b")) paragraphs = 0;
       if (SignatureOf(r) == kSigText && Text(r) == "tail") break;
       paragraphs += SignatureOf(r) == kSigParagraph;
     }
-    if (in_list) EXPECT_EQ(paragraphs, 1);
+    EXPECT_EQ(paragraphs, 1);
   }
 }
 
@@ -393,6 +392,7 @@ TEST_F(Converters, CellParagraphsReferenceDefinitionsWrittenBeforeThem) {
       "<p style='margin-left:2in'>a</p><table><tr><td><p style='margin-left:3in'>x</p>y</td><td>z</td></tr></table>"
       "<p style='margin-left:4in'>b</p>",
       "<table><tr><td><ul><li>one<li>two</ul></td><td>w</td></tr></table>",
+      "<table><tr><td><ul><li>a<ul><li>b</ul>more<li>c</ul>tail</td></tr></table>",
       "<table><tr><td><h2>H</h2>text</td></tr></table><p>after</p>",
       "<table><tr><td><blockquote>q</blockquote>r</td></tr></table>",
       "<table><tr><td><div style='margin-left:1in'>d<table><tr><td><p>inner</p>t</td></tr></table></div>e</td></tr>"
@@ -449,8 +449,9 @@ TEST_F(Converters, HeadingBorders) {
   const auto records = Convert("<p>x</p><h2 style='border-bottom:2px solid red'>T</h2>after");
   const auto borders = Only(records, kSigBorder);
   ASSERT_EQ(borders.size(), 1u);
-  for (size_t i = 1; i < records.size(); ++i)
+  for (size_t i = 1; i < records.size(); ++i) {
     if (SignatureOf(records[i]) == kSigBorder) EXPECT_EQ(SignatureOf(records[i - 1]), kSigPabReference);
+  }
   EXPECT_TRUE(Only(Convert("<p>x</p><h2>T</h2>after"), kSigBorder).empty());
 }
 
