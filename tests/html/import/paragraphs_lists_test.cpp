@@ -450,7 +450,9 @@ TEST_F(Converters, HeadingBorders) {
   const auto borders = Only(records, kSigBorder);
   ASSERT_EQ(borders.size(), 1u);
   for (size_t i = 1; i < records.size(); ++i) {
-    if (SignatureOf(records[i]) == kSigBorder) EXPECT_EQ(SignatureOf(records[i - 1]), kSigPabReference);
+    if (SignatureOf(records[i]) == kSigBorder) {
+      EXPECT_EQ(SignatureOf(records[i - 1]), kSigPabReference);
+    }
   }
   EXPECT_TRUE(Only(Convert("<p>x</p><h2>T</h2>after"), kSigBorder).empty());
 }
