@@ -22,3 +22,5 @@ bool HasOnlyDefaultDirection(const html_node* node);
 // record (none for the body's first block), reference, border, font size
 // and an empty run.
 [[nodiscard]] plat::STATUS StartBlockParagraph(rtaction_info* context, html_import_context* import, html_node* node);
+// Frees what the import kept of the fonts of open blocks.
+void ReleaseBlockFonts(html_import_context* import);

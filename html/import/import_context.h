@@ -147,6 +147,7 @@ struct html_import_context {
   uint16_t saved_pab;           // the paragraph a heading saved
   void* pab_index;              // the definitions written so far, for sharing equal ones
   void* map_index;              // the page's image maps by name, made at the first usemap
+  void* block_fonts;            // the fonts that open blocks' font sizes stand in for
   uint16_t list_depth;          // lists open around the current node
   int32_t list_item_pending;    // the next li's paragraph is written already
   uint16_t list_pab_ids[kImportListLevels];  // the paragraph of each list; entry 0 the one outside

@@ -162,6 +162,20 @@ TEST_F(Converters, BlockFontSizes) {
   }
 }
 
+// A block's font size lasts while the block is open: a line break after
+// the block is in the font of before.
+TEST_F(Converters, ABlocksFontSizeEndsWithTheBlock) {
+  for (const char* block : {"<div style='font-size:30pt'>big</div>", "<p style='font-size:30pt'>big</p>",
+                            "<div style='font-size:30pt'><span>big</span></div>"}) {
+    SCOPED_TRACE(block);
+    const auto records = Convert(std::string("<p>x</p>") + block + "<p>a<br>b</p>");
+    std::vector<uint8_t> break_sizes;
+    for (const Record& r : records)
+      if (SignatureOf(r) == kSigText && Text(r) == std::string(1, '\0')) break_sizes.push_back(r[7]);
+    EXPECT_EQ(break_sizes, std::vector<uint8_t>{10});
+  }
+}
+
 TEST_F(Converters, LongParagraphsBreakIntoNewOnes) {
   const std::string words(16100, 'w');
   const auto records = Convert("<p>x</p><p>" + words + "<br>y</p>");
