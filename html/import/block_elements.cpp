@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -76,6 +77,20 @@ uint8_t BlockFontSize(html_import_context* import, const char* value, uint8_t cu
   return FontPointsOf(number);
 }
 
+// The font in force before each open block that set a font size, with the
+// scope it stands at; it comes back when the block ends.
+struct SavedBlockFont {
+  const html_node* block;
+  uint16_t depth;
+  uint32_t font;
+};
+using BlockFonts = std::vector<SavedBlockFont>;
+
+BlockFonts& BlockFontsOf(html_import_context* import) {
+  if (!import->block_fonts) import->block_fonts = new BlockFonts;
+  return *static_cast<BlockFonts*>(import->block_fonts);
+}
+
 void ApplyBlockFontSize(html_import_context* import, html_node* node) {
   html_node* source = node;
   if (!ElementStyleOf(import, node, "font-size") && IsTag(node->first_child, g_tags.span)) source = node->first_child;
@@ -83,9 +98,24 @@ void ApplyBlockFontSize(html_import_context* import, html_node* node) {
   if (!size) return;
   const uint16_t depth = import->font_depth < kImportFontStack ? import->font_depth : kImportFontStack - 1;
   uint32_t& font = import->font_stack[depth];
+  const uint32_t before = font;
   if (!font) font = WithSize(1, ImportBasePointSize(import));
   const uint8_t points = BlockFontSize(import, size.get(), uint8_t(font >> 24));
   if (points) font = WithSize(font, points);
+  if (font != before) BlockFontsOf(import).push_back({node, depth, before});
+}
+
+// A block's font size lasts while the block is open.
+void RestoreBlockFont(html_import_context* import, const html_node* node) {
+  if (!import->block_fonts) return;
+  BlockFonts& saved = BlockFontsOf(import);
+  // Blocks inside it whose end the walk did not meet end with it.
+  for (size_t i = saved.size(); i-- > 0;) {
+    if (saved[i].block != node) continue;
+    for (size_t j = saved.size(); j-- > i;) import->font_stack[saved[j].depth] = saved[j].font;
+    saved.resize(i);
+    return;
+  }
 }
 
 void ApplyPageBreak(html_import_context* import, html_node* node, CDPABDEFEXT* pab) {
@@ -99,18 +129,6 @@ void ApplyPageBreak(html_import_context* import, html_node* node, CDPABDEFEXT* p
   if (before && std::strstr(before.get(), "always")) pab->Flags |= kNewPage;
   else if (after && std::strstr(after.get(), "always")) import->page_break_pending = 1;
   else if (!before && !after) import->page_break_pending = 0;
-}
-
-[[nodiscard]] plat::STATUS WriteBorder(rtaction_info* context, html_import_context* import, html_node* node) {
-  char words[kWordsSize];
-  CalcBorderSetFromHTML(import, node, words, sizeof words, 1);  // nothing for a block without a border
-  if (!words[0]) return 0;
-  uint8_t record[kBorderRecordLength + 2] = {};
-  // The reader fills the fields; the header is the writer's.
-  WriteWord(record, kSigBorder);
-  WriteWord(record + 2, uint16_t(kBorderRecordLength));
-  if (plat::STATUS status = ParseBorderProperties(ActionSession(context), kSigBorder, record, words, 1)) return status;
-  return AppendImportedRecord(record, kSigBorder, kBorderRecordLength, import);
 }
 
 void SetDirection(html_import_context* import, html_node* node) {
@@ -195,6 +213,18 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   return true;
 }
 
+[[nodiscard]] plat::STATUS WriteBlockBorder(rtaction_info* context, html_import_context* import, html_node* node) {
+  char words[kWordsSize];
+  CalcBorderSetFromHTML(import, node, words, sizeof words, 1);  // nothing for a block without a border
+  if (!words[0]) return 0;
+  uint8_t record[kBorderRecordLength + 2] = {};
+  // The reader fills the fields; the header is the writer's.
+  WriteWord(record, kSigBorder);
+  WriteWord(record + 2, uint16_t(kBorderRecordLength));
+  if (plat::STATUS status = ParseBorderProperties(ActionSession(context), kSigBorder, record, words, 1)) return status;
+  return AppendImportedRecord(record, kSigBorder, kBorderRecordLength, import);
+}
+
 [[nodiscard]] plat::STATUS StartBlockParagraph(rtaction_info* context, html_import_context* import, html_node* node) {
   ResetParagraphSettings(context, import);
   char words[kWordsSize];
@@ -218,7 +248,7 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   FitDefinitionToCell(import, bytes);
   if ((status = WriteSharedDefinition(import, bytes))) return status;
   if ((status = WriteParagraphReference(import))) return status;
-  if ((status = WriteBorder(context, import, node))) return status;
+  if ((status = WriteBlockBorder(context, import, node))) return status;
   ApplyBlockFontSize(import, node);
   return WriteEmptyRun(import);
 }
@@ -258,7 +288,13 @@ bool HasOnlyDefaultDirection(const html_node* node) {
   return StartBlockParagraph(context, import, node);
 }
 
+void ReleaseBlockFonts(html_import_context* import) {
+  delete static_cast<BlockFonts*>(import->block_fonts);
+  import->block_fonts = nullptr;
+}
+
 [[nodiscard]] plat::STATUS CloseBlockElement(rtaction_info* context, html_import_context* import, html_node* node) {
+  RestoreBlockFont(import, node);
   const char* type = ClassOf(node);
   if (IsSectionClass(type)) return 0;
   if (IsTag(node, g_tags.div)) {

@@ -27,6 +27,8 @@ constexpr uint8_t kLinkColour = 4;   // blue
 constexpr double kPointsPerPixel = 0.77;
 constexpr size_t kFontShorthandMax = 79;
 constexpr uint8_t kHeadingSizes[6] = {20, 16, 12, 10, 9, 7};
+constexpr uint8_t kHeadingSizeMax = 64;
+constexpr uint8_t kHeadingBold = 0x01;
 
 bool IsFamilyTrim(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\'' || c == '"'; }
 
@@ -214,6 +216,13 @@ void CalcFontIdFromStyle(rtaction_info* context, html_import_context* import, ht
   *font_id = id;
 }
 
+uint32_t HeadingLevelFont(const html_import_context* import, uint32_t id, int level) {
+  id = SetAttribute(id, kHeadingBold);
+  const uint8_t size = import->heading_sizes[level - 1];
+  if (size >= 1 && size <= kHeadingSizeMax) return WithSize(WithAttributes(id, import->heading_attributes[level - 1]), size);
+  return WithSize(id, kHeadingSizes[level - 1]);
+}
+
 int CalcFontIdFromCssRule(html_import_context* import, rtaction_info* context, css_rule* rule, uint32_t* font_id,
                           ColorValue* colour) {
   if (!import || !rule || !font_id) return 0;
@@ -225,7 +234,7 @@ int CalcFontIdFromCssRule(html_import_context* import, rtaction_info* context, c
   const int heading = HeadingLevel(element);
   if (heading) {
     const uint8_t size = import->heading_sizes[heading - 1];
-    if (size >= 1 && size <= 64) {
+    if (size >= 1 && size <= kHeadingSizeMax) {
       id = WithSize(id, size);
       id = SetAttribute(id, import->heading_attributes[heading - 1]);
     } else {

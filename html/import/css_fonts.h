@@ -23,6 +23,10 @@ inline uint32_t ClearAttribute(uint32_t id, uint8_t bits) {
   return WithAttributes(id, uint8_t(((id >> 8) & 0xFF) & ~bits));
 }
 
+// The font of a heading of level 1 to 6 over `id`: bold, with the level's
+// size and attributes from the import options when they give a size (1 to
+// 64 points), else the built-in size (20, 16, 12, 10, 9, 7 points).
+uint32_t HeadingLevelFont(const html_import_context* import, uint32_t id, int level);
 // A text-decoration value: "none" clears underline and strikeout, else
 // "underline" and "line-through" add them.
 uint32_t TextDecoration(uint32_t id, const char* value);

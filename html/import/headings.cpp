@@ -7,6 +7,7 @@
 #include "KavelRTItem.h"
 #include "format/record_layout.h"
 #include "html/import/block_paragraphs.h"
+#include "html/import/css_fonts.h"
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr size_t kWordsSize = 2048;
-constexpr uint8_t kBuiltInSizes[6] = {20, 16, 12, 10, 9, 7};
-constexpr uint8_t kSizeMax = 64;
 
 int LevelOf(const html_node* node) {
   const char* n = node && node->element ? node->element : nullptr;
@@ -51,8 +50,9 @@ bool FollowedByBlock(const html_node* next) {
     import->saved_pab = import->pab_id;
     import->heading_saved = 1;
   }
-  const uint8_t option_size = import->heading_sizes[level - 1];
-  import->heading_size = option_size >= 1 && option_size <= kSizeMax ? option_size : kBuiltInSizes[level - 1];
+  import->heading_font = HeadingLevelFont(import, CurrentImportFont(import), level);
+  import->heading_size = uint8_t(import->heading_font >> 24);
+  import->heading_restore = !import->style_sheet && !import->second_sheet;
   ResetParagraphSettings(context, import);
   ActionParagraphChange(context)->flags_set = 0;
   char words[kWordsSize];
@@ -69,11 +69,14 @@ bool FollowedByBlock(const html_node* next) {
   NewParagraphDefinition(context, import, pab, false);
   if (plat::STATUS status = WriteParagraphRecord(import)) return status;
   if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
-  return WriteParagraphReference(import);
+  if (plat::STATUS status = WriteParagraphReference(import)) return status;
+  return WriteBlockBorder(context, import, node);
 }
 
 [[nodiscard]] plat::STATUS CloseHeading(rtaction_info*, html_import_context* import, html_node* node) {
+  // The font of before is in force again.
   import->heading_size = 0;
+  import->heading_restore = 0;
   if (import->heading_saved) {
     import->pab_id = import->saved_pab;
     import->heading_saved = 0;

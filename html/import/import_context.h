@@ -105,8 +105,12 @@ struct html_import_context {
   uint32_t font_stack[kImportFontStack];
   uint16_t font_depth;
   char font_colour[kImportFontColourMax + 1];
+  // An open heading's font: the font in force when it started with the
+  // level's bold and size; it is in force until the heading ends, and on a
+  // page without a style sheet the heading's text takes it alone
+  // (`heading_restore`).
   int32_t heading_restore;
-  uint32_t saved_font;
+  uint32_t heading_font;
   uint16_t heading_size;        // point size of the heading in force, 0 when none
   int32_t chunk_sheet_read;     // the chunk's style sheet was read
   int32_t owns_options;         // the option copy is released with the context
@@ -143,6 +147,7 @@ struct html_import_context {
   uint16_t saved_pab;           // the paragraph a heading saved
   void* pab_index;              // the definitions written so far, for sharing equal ones
   void* map_index;              // the page's image maps by name, made at the first usemap
+  void* block_fonts;            // the fonts that open blocks' font sizes stand in for
   uint16_t list_depth;          // lists open around the current node
   int32_t list_item_pending;    // the next li's paragraph is written already
   uint16_t list_pab_ids[kImportListLevels];  // the paragraph of each list; entry 0 the one outside

@@ -7,6 +7,7 @@
 #include "KavelRTItem.h"
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
+#include "html/import/block_paragraphs.h"
 #include "html/import/css_rules.h"
 #include "html/import/image_attributes.h"
 #include "html/import/import_context.h"
@@ -177,5 +178,6 @@ void ReleaseImportContext(rtaction_info* context, html_import_context* import, b
   ReleaseImportTexts(import);
   ReleaseParagraphIndex(import);
   ReleaseImageMapIndex(import);
+  ReleaseBlockFonts(import);
   if (owned) std::free(import);
 }

@@ -160,13 +160,20 @@ void RememberDefinition(html_import_context* import, const uint8_t* pab) {
   return AppendImportedRecord(record, kSigPabReference, 4, import);
 }
 
-void CurrentFontHeader(const html_import_context* import, uint8_t* header) {
+uint32_t CurrentImportFont(const html_import_context* import) {
+  // An open heading's font is the one in force.
+  if (import->heading_size) return import->heading_font;
   const uint32_t font = import->font_stack[import->font_depth < kImportFontStack ? import->font_depth : 0];
+  return font ? font : kDefaultFace | uint32_t(ImportBasePointSize(import)) << 24;
+}
+
+void CurrentFontHeader(const html_import_context* import, uint8_t* header) {
+  const uint32_t font = CurrentImportFont(import);
   std::memset(header, 0, 8);
-  header[4] = font ? uint8_t(font) : kDefaultFace;
+  header[4] = uint8_t(font);
   header[5] = uint8_t(font >> 8);
   header[6] = uint8_t(font >> 16);
-  header[7] = font ? uint8_t(font >> 24) : ImportBasePointSize(import);
+  header[7] = uint8_t(font >> 24);
 }
 
 [[nodiscard]] plat::STATUS WriteEmptyRun(html_import_context* import) {

@@ -43,6 +43,9 @@ void ForgetDefinition(html_import_context* import, uint16_t id);
 [[nodiscard]] plat::STATUS WriteEmptyRun(html_import_context* import);
 // A paragraph record, a reference to the ID in force and an empty run.
 [[nodiscard]] plat::STATUS StartNextParagraph(html_import_context* import);
+// The font in force (face, attributes, colour, size): an open heading's,
+// else the innermost font scope's, else face 1 at the base size.
+uint32_t CurrentImportFont(const html_import_context* import);
 // The current font's 8-byte text-record header.
 void CurrentFontHeader(const html_import_context* import, uint8_t* header);
 // Frees the index of written definitions.

@@ -10,12 +10,17 @@
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "format/record_layout.h"
+#include "format/record_signatures.h"
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
 #include "html/import/import_paragraphs.h"
+#include "html/import/import_sink.h"
+#include "html/import/list_images.h"
 #include "html/import/node_helpers.h"
+#include "html/import/paragraph_spacing.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
+#include "richtext/cdrecord/cdrecord.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 
@@ -23,10 +28,12 @@ namespace {
 
 constexpr char kCheckedIcon[] = "vwicn201";
 constexpr char kUncheckedIcon[] = "vwicn200";
-constexpr char kCheckedData[] = "data:image/gif;base64,R0lGODlhBwAHA";  // the renderer's check-box icons begin alike
-constexpr size_t kCheckedDataLength = 350;
-constexpr size_t kUncheckedDataLength = 94;
 constexpr uint16_t kSecondFlagsNoMargins = 0x0008 | 0x0020;
+constexpr uint16_t kWithAncestors = 2;  // a length summed over the node and its ancestors
+// Content that goes on after a nested list is no list item: the list and
+// its flags go, and the list style of the second flags word.
+constexpr uint16_t kResumedFlagsCleared = 0x07FE;
+constexpr uint16_t kResumedFlags2Cleared = 0x3802;
 
 bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
 bool IsList(const html_node* node) { return IsTag(node, g_tags.ul) || IsTag(node, g_tags.ol); }
@@ -41,13 +48,9 @@ const char* CheckWord(const char* type, const char* image) {
   if (type && std::strcmp(type, "checked") == 0) return "+CHECKED_LIST";
   if (type && std::strcmp(type, "unchecked") == 0) return "+UNCHECKED_LIST";
   if (!image) return nullptr;
-  const size_t length = std::strlen(image);
-  if (Contains(image, kCheckedIcon)) return "+CHECKED_LIST";
-  if (Contains(image, kUncheckedIcon)) return "+UNCHECKED_LIST";
-  if (std::strstr(image, kCheckedData)) {
-    if (length >= kCheckedDataLength) return "+CHECKED_LIST";
-    if (length >= kUncheckedDataLength) return "+UNCHECKED_LIST";
-  }
+  // The Notes icons by name, the renderer's own pictures of them whole.
+  if (Contains(image, kCheckedIcon) || std::strstr(image, kCheckedListImage)) return "+CHECKED_LIST";
+  if (Contains(image, kUncheckedIcon) || std::strstr(image, kUncheckedListImage)) return "+UNCHECKED_LIST";
   return nullptr;
 }
 
@@ -145,7 +148,7 @@ void AddSpacing(const html_import_context* import, html_node* list, const char* 
 
 // Indentation by the lists around the list (margins of the list itself in
 // inches or percent).
-void AddIndentation(const html_import_context* import, html_node* list, std::string& words, uint16_t* flags2_clear) {
+void AddIndentation(html_import_context* import, html_node* list, std::string& words, uint16_t* flags2_clear) {
   char text[256];
   const StyleValue margin = StyleOf(import, list, "margin-left", nullptr, 0);
   const int enclosing = CountAncestorElements(list, "ul", "ol");
@@ -165,8 +168,9 @@ void AddIndentation(const html_import_context* import, html_node* list, std::str
                   percent);
     *flags2_clear = 0x0004 | 0x0010;
   } else {
-    const StyleValue padding = StyleOf(import, list, "padding-left", nullptr, 0);
-    double m = CssLengthToInches(import, margin.get(), 0) + (padding ? CssLengthToInches(import, padding.get(), 0) : 0);
+    // The margins and paddings of the list and everything around it.
+    double m = SumStyleLengthUpward(import, list, "margin-left", kWithAncestors, 0) +
+               SumStyleLengthUpward(import, list, "padding-left", kWithAncestors, 0);
     const double floor = (enclosing + 1) * 0.25;
     if (m > floor) m = m - 0.13 < floor ? floor : m - 0.13;
     const double inner = import->table_level ? m : m + 1;
@@ -179,8 +183,94 @@ void AddIndentation(const html_import_context* import, html_node* list, std::str
   words += text;
 }
 
+// The paragraph in force before the outermost list, which comes back after
+// it: the nearest definition written before that is no list paragraph;
+// inside a cell or a layer (or when the import wrote none) the paragraph in
+// force.
+uint16_t ParagraphBeforeLists(html_import_context* import) {
+  for (const cdrecord_info* r = ImportAnchorRecord(import); r; r = r->prev) {
+    if (IsTableCellSignature(r->record_type) || r->record_type == kSigLayer) break;
+    if (r->record_type != kSigPabDefinition || r->record_length < kPabFlags + 2) continue;
+    if (!(ReadWord(r->data + kPabFlags) & (kPabFlagBullet | kPabFlagNumbered))) return ReadWord(r->data + kPabId);
+  }
+  return import->pab_id;
+}
+
 void MarkItemModified(rtaction_info* context) {
   if (ActionChunk(context) && ActionChunk(context)->Item) ActionChunk(context)->Item->Modified = 1;
+}
+
+// The chain of last children from a closing list up (lists, list items):
+// its top, and how many lists it passes.
+const html_node* ChainTop(const html_node* list, int* lists) {
+  *lists = 0;
+  const html_node* n = list;
+  while (n && (IsList(n) || IsTag(n, g_tags.li)) && !n->next) {
+    if (IsList(n)) ++*lists;
+    n = n->parent;
+  }
+  return n;
+}
+
+const html_node* EnclosingList(const html_node* node) {
+  for (const html_node* up = node ? node->parent : nullptr; up; up = up->parent)
+    if (IsList(up)) return up;
+  return nullptr;
+}
+
+// After a nested list the text goes on at the level of the list whose
+// item it is in: with the closing list's chain of last children (`lists`
+// of them), the list k-1 above the enclosing one. The paragraph words give
+// that list's type and its indent; none without an enclosing list.
+std::string ResumedListWords(const html_import_context* import, const html_node* list, int lists) {
+  char text[160];
+  const html_node* resumed = EnclosingList(list);
+  if (!resumed) {
+    std::snprintf(text, sizeof text,
+                  "-LIST_TYPE LeftMargin='%f'  FirstLineLeftMargin='%f' LeftMarginOffset='%f' "
+                  "FirstLeftMarginOffset='%f'",
+                  1.0, 1.0, 1.0, 1.0);
+    return text;
+  }
+  int level = CountAncestorElements(resumed, "ul", "ol");
+  if (lists - 1 <= level) level -= lists - 1;
+  for (int up = 1; up < lists && EnclosingList(resumed); ++up) resumed = EnclosingList(resumed);
+  const int resumed_depth = import->list_depth > lists ? import->list_depth - lists : 1;
+  std::snprintf(text, sizeof text, " LeftMarginOffset='%f'", level * 0.25 + 1.25);
+  return std::string(ListTypeWord(import, const_cast<html_node*>(resumed), uint16_t(resumed_depth))) + text;
+}
+
+// What a nested list leaves behind when the walk goes on in the item that
+// holds it: unless what follows starts a paragraph of its own, a paragraph
+// under a new definition of the resumed list's type and indent; a list item
+// that follows takes it as its own, other content goes on without the
+// list's bullet or number.
+[[nodiscard]] plat::STATUS ResumeEnclosingList(rtaction_info* context, html_import_context* import,
+                                               const html_node* list) {
+  int lists = 0;
+  const html_node* top = ChainTop(list, &lists);
+  const html_node* next = top ? top->next : nullptr;
+  // What follows a list further up the chain is that list's to start when
+  // it ends, and nothing follows a chain that leaves every open list.
+  if ((top != list && IsList(top)) || lists >= import->list_depth) return 0;
+  if (!(next && (!next->tag || IsList(next) || !StartsParagraph(next)))) return 0;
+  if (!next || IsTag(next, g_tags.div) || IsTag(next, g_tags.table)) return 0;
+  ResetParagraphSettings(context, import);
+  ParseParagraphWords(context, ResumedListWords(import, list, lists).c_str());
+  alignas(4) uint8_t pab[kPabRecordSize];
+  NewParagraphDefinition(context, import, pab, false, import->list_pabs[Slot(import->list_depth)]);
+  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
+  ReduceCellIndent(import, pab);
+  const bool item_next = IsTag(next, g_tags.li);
+  if (!item_next) {
+    auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
+    definition->Flags = uint16_t(definition->Flags & ~kResumedFlagsCleared);
+    definition->Flags2 = uint16_t(definition->Flags2 & ~kResumedFlags2Cleared);
+  }
+  if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
+  if (plat::STATUS status = WriteParagraphReference(import)) return status;
+  import->list_item_pending = item_next;
+  return WriteEmptyRun(import);
 }
 
 }  // namespace
@@ -192,8 +282,9 @@ void MarkItemModified(rtaction_info* context) {
     return 0;
   }
   if (import->list_depth == 0) {
-    import->list_pab_ids[0] = import->pab_id;
-    if (!FindWrittenDefinition(import, import->pab_id, import->list_pabs[0])) DefaultParagraphDefinition(import->list_pabs[0]);
+    import->list_pab_ids[0] = ParagraphBeforeLists(import);
+    if (!FindWrittenDefinition(import, import->list_pab_ids[0], import->list_pabs[0]))
+      DefaultParagraphDefinition(import->list_pabs[0]);
   }
   ++import->list_depth;
   ResetParagraphSettings(context, import);
@@ -252,18 +343,16 @@ void MarkItemModified(rtaction_info* context) {
   return WriteEmptyRun(import);
 }
 
-[[nodiscard]] plat::STATUS CloseList(rtaction_info*, html_import_context* import, html_node* node) {
+[[nodiscard]] plat::STATUS CloseList(rtaction_info* context, html_import_context* import, html_node* node) {
   plat::STATUS status = 0;
   if (import->list_depth <= 1) {
+    // The outermost list gives back the paragraph in force before it, also
+    // when it was empty.
     import->pab_id = import->list_pab_ids[0];
     if (!import->list_item_pending && node->next && !StartsParagraph(node->next)) status = StartNextParagraph(import);
     import->list_item_pending = 0;
-  } else if (!import->list_item_pending && node->next && !StartsParagraph(node->next) &&
-             !IsTag(node->next, g_tags.div) && !IsTag(node->next, g_tags.table)) {
-    // Text after a nested list goes on in the enclosing list's paragraph.
-    import->pab_id = import->list_pab_ids[Slot(import->list_depth - 1)];
-    status = StartNextParagraph(import);
-    import->list_item_pending = IsTag(node->next, g_tags.li);
+  } else if (!import->list_item_pending) {
+    status = ResumeEnclosingList(context, import, node);
   }
   if (import->list_depth > 0) --import->list_depth;
   return status;

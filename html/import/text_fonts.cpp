@@ -29,8 +29,6 @@ constexpr uint8_t kDefaultFace = 1;
 constexpr uint8_t kSerifFace = 0;
 constexpr uint8_t kMonospaceFace = 4;
 constexpr uint8_t kLinkColour = 4;
-constexpr uint8_t kHeadingSizes[6] = {20, 16, 12, 10, 9, 7};
-constexpr uint8_t kHeadingSizeMax = 64;
 constexpr uint8_t kShadow = 0x80, kEmboss = 0x90, kExtrude = 0xA0;
 constexpr uint32_t kRoundtripFlag = 2;
 constexpr uint16_t kUtf8 = 171;
@@ -99,12 +97,7 @@ void ApplyHeading(const html_import_context* import, const html_node* base, Text
   for (const html_node* n = base->parent; n; n = n->parent) {
     const int level = HeadingLevel(n);
     if (!level) continue;
-    font.id = SetAttribute(font.id, kFontBold);
-    const uint8_t size = import->heading_sizes[level - 1];
-    if (size >= 1 && size <= kHeadingSizeMax)
-      font.id = WithSize(WithAttributes(font.id, import->heading_attributes[level - 1]), size);
-    else
-      font.id = WithSize(font.id, kHeadingSizes[level - 1]);
+    font.id = HeadingLevelFont(import, font.id, level);
     return;
   }
 }
@@ -356,7 +349,8 @@ void ApplyShorthand(rtaction_info* context, html_import_context* import, html_no
 TextFont WorkOutFont(rtaction_info* context, html_import_context* import, html_node* node) {
   TextFont font;
   if (import->heading_restore) {
-    font.id = import->saved_font;
+    // A heading on a page without a style sheet: its font alone.
+    font.id = import->heading_font;
     return font;
   }
   font.id = DefaultFont(import);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
+#include "format/record_layout.h"
 #include "html/import/import_context.h"
 #include "html/import/import_driver.h"
 #include "html/import/layers.h"
@@ -860,6 +862,33 @@ TEST_F(TableAppend, HeadingInACellThatHoldsText) {
   EXPECT_EQ(shape.substr(0, shape.find("Head") + 4), "P D R c P D R Head");
   EXPECT_EQ(heading_size, 16) << "h2 at 16 points";
   EXPECT_TRUE(heading_attributes & 0x01) << "bold";
+}
+
+// A page appended through a chunk: in the stored item the text that goes
+// on in a list item after a nested list has a paragraph of its own without
+// the list's bullet, and the next item of the outer list has the bullet.
+TEST_F(TableAppend, TextAfterANestedListIsStoredWithoutABullet) {
+  KavelRTChunk* chunk = item_->DefineChunk("Everything");
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(chunk->AppendHTML("INLINE", "<html><body><p>x</p><ul><li>a<ul><li>b</li></ul>more</li><li>c</li></ul>"
+                                        "</body></html>", ""), 0);
+  ASSERT_EQ(item_->Save(), 0);
+  item_.reset();
+  testsupport::OpenNote note(db_.handle(), note_id_);
+  const auto records = testsupport::SplitRecords(testsupport::StoredRecords(note.handle(), "Body"));
+  std::map<uint16_t, uint16_t> flags;  // definition ID to its flags
+  std::map<std::string, uint16_t> paragraph_of;
+  uint16_t id = 0;
+  for (const auto& r : records) {
+    if (r.signature == kSigPabDefinition) flags[uint16_t(r.bytes[4] | (r.bytes[5] << 8))] = uint16_t(r.bytes[62] | (r.bytes[63] << 8));
+    if (r.signature == kSigPabReference) id = uint16_t(r.bytes[2] | (r.bytes[3] << 8));
+    if (r.signature == kSigText && !r.Text().empty()) paragraph_of[r.Text()] = id;
+  }
+  for (const char* text : {"a", "b", "more", "c"}) ASSERT_TRUE(flags.count(paragraph_of[text])) << text;
+  EXPECT_TRUE(flags[paragraph_of["a"]] & kPabFlagBullet);
+  EXPECT_TRUE(flags[paragraph_of["c"]] & kPabFlagBullet);
+  EXPECT_FALSE(flags[paragraph_of["more"]] & kPabFlagBullet);
+  EXPECT_NE(paragraph_of["more"], paragraph_of["a"]);
 }
 
 TEST(LinkParts, AnchorsAndFontSizes) {

@@ -14,6 +14,7 @@
 #include "format/record_layout.h"
 #include "format/record_signatures.h"
 #include "html/import/import.h"
+#include "html/import/list_images.h"
 #include "html/parser/parser.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
@@ -83,6 +84,20 @@ class Converters : public ::testing::Test {
     return out;
   }
 
+  // The definition in force where a text run holding `text` is written;
+  // null when none of the page's definitions is.
+  static const Record* DefinitionOfText(const std::vector<Record>& records, const std::string& text) {
+    uint16_t id = 0;
+    for (const Record& r : records) {
+      if (SignatureOf(r) == kSigPabReference) id = Word(r, 2);
+      if (SignatureOf(r) != kSigText || Text(r) != text) continue;
+      for (const Record& pab : records)
+        if (SignatureOf(pab) == kSigPabDefinition && Pab(pab)->PABID == id) return &pab;
+      return nullptr;
+    }
+    return nullptr;
+  }
+
   RAZAviZiredod session_;
 };
 
@@ -147,6 +162,20 @@ TEST_F(Converters, BlockFontSizes) {
   }
 }
 
+// A block's font size lasts while the block is open: a line break after
+// the block is in the font of before.
+TEST_F(Converters, ABlocksFontSizeEndsWithTheBlock) {
+  for (const char* block : {"<div style='font-size:30pt'>big</div>", "<p style='font-size:30pt'>big</p>",
+                            "<div style='font-size:30pt'><span>big</span></div>"}) {
+    SCOPED_TRACE(block);
+    const auto records = Convert(std::string("<p>x</p>") + block + "<p>a<br>b</p>");
+    std::vector<uint8_t> break_sizes;
+    for (const Record& r : records)
+      if (SignatureOf(r) == kSigText && Text(r) == std::string(1, '\0')) break_sizes.push_back(r[7]);
+    EXPECT_EQ(break_sizes, std::vector<uint8_t>{10});
+  }
+}
+
 TEST_F(Converters, LongParagraphsBreakIntoNewOnes) {
   const std::string words(16100, 'w');
   const auto records = Convert("<p>x</p><p>" + words + "<br>y</p>");
@@ -206,6 +235,23 @@ TEST_F(Converters, ListTypes) {
   }
 }
 
+// The renderer's own check-box pictures as list images give check lists;
+// another picture of the same size is no check box.
+TEST_F(Converters, CheckBoxPicturesAsListImages) {
+  const std::string other = "data:image/gif;base64,R0lGODlhBwAHA" + std::string(320, 'A') + "=";
+  struct Case {
+    std::string image;
+    uint32_t style;
+  } cases[] = {{kCheckedListImage, kListChecked}, {kUncheckedListImage, kListUnchecked}, {other, kListBullet}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    const auto records = Convert("<p>x</p><ul style='list-style-image:url(" + c.image + ")'><li>a</li></ul>");
+    const Record* item = DefinitionOfText(records, "a");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(ParagraphHasListStyle(Pab(*item), c.style));
+  }
+}
+
 // A list's margin in percent steps by its padding when that is in percent
 // too, else by a quarter.
 TEST_F(Converters, PercentListMarginsStepByAPercentPadding) {
@@ -232,6 +278,71 @@ TEST_F(Converters, ListItemsShareTheListsDefinition) {
   EXPECT_EQ(Only(records, kSigPabDefinition).size(), 1u);
 }
 
+// After a nested list ends, what follows it in the outer item goes on in a
+// paragraph of its own under a new definition: text of the same item
+// without a bullet, half an inch in (level with the item's text); the next
+// item of the outer list with the outer bullet, a quarter inch less in.
+TEST_F(Converters, WhatFollowsANestedListGetsADefinitionOfItsOwn) {
+  struct Case {
+    const char* page;
+    const char* text;     // the text after the nested list
+    bool bullet;          // it is in a bullet paragraph
+    uint16_t offset;      // its left margin offset, twips
+  } cases[] = {
+      {"<p>x</p><ul><li>a<ul><li>b</li></ul>more</li></ul><p>after</p>", "more", false, 2160},
+      {"<p>x</p><ul><li>a<ul><li>b</li></ul></li><li>c</li></ul><p>after</p>", "c", true, 1800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const auto records = Convert(c.page);
+    const Record* outer = DefinitionOfText(records, "a");
+    const Record* inner = DefinitionOfText(records, "b");
+    const Record* after = DefinitionOfText(records, c.text);
+    ASSERT_TRUE(outer && inner && after);
+    EXPECT_NE(Pab(*after)->PABID, Pab(*outer)->PABID);
+    EXPECT_NE(Pab(*after)->PABID, Pab(*inner)->PABID);
+    EXPECT_EQ(ParagraphHasListStyle(Pab(*after), kListBullet), c.bullet);
+    EXPECT_EQ(Pab(*after)->LeftMarginOffset, c.offset);
+    EXPECT_FALSE(ParagraphHasAnyListStyle(Pab(*DefinitionOfText(records, "after")), kListStyles | kListAny));
+  }
+}
+
+// After the outermost list the text goes on in the paragraph definition in
+// force before the list.
+TEST_F(Converters, TextAfterTheOutermostListIsInTheParagraphOfBefore) {
+  for (const char* list : {"<ul><li>a<ul><li>b</li></ul></li></ul>", "<ol><li>a</li></ol>"}) {
+    SCOPED_TRACE(list);
+    const auto records = Convert(std::string("<p>x</p><p style='margin-left:1in'>y</p>") + list + "tail");
+    const Record* before = DefinitionOfText(records, "y");
+    const Record* after = DefinitionOfText(records, "tail");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(Pab(*after)->PABID, Pab(*before)->PABID);
+    // One paragraph between the list's last text and the tail: no empty one.
+    int paragraphs = 0;
+    for (const Record& r : records) {
+      if (SignatureOf(r) == kSigText && (Text(r) == "a" || Text(r) == "b")) paragraphs = 0;
+      if (SignatureOf(r) == kSigText && Text(r) == "tail") break;
+      paragraphs += SignatureOf(r) == kSigParagraph;
+    }
+    EXPECT_EQ(paragraphs, 1);
+  }
+}
+
+// A list's margin counts the margins and paddings of the lists around it:
+// a nested list with the same margin as its outer one stands further in.
+TEST_F(Converters, NestedListMarginsAddUp) {
+  for (const char* margin : {"20px", "0.5in"}) {
+    SCOPED_TRACE(margin);
+    const std::string style = std::string("margin-left:") + margin;
+    const auto records =
+        Convert("<p>x</p><ul style='" + style + "'><li>a<ul style='" + style + "'><li>b</li></ul></li></ul>");
+    const Record* outer = DefinitionOfText(records, "a");
+    const Record* inner = DefinitionOfText(records, "b");
+    ASSERT_TRUE(outer && inner);
+    EXPECT_GT(Pab(*inner)->LeftMargin, Pab(*outer)->LeftMargin + 200);
+  }
+}
+
 TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
   std::string page = "<p>x</p>";
   for (int i = 0; i < 60; ++i) page += "<ul><li>d";
@@ -251,6 +362,41 @@ TEST_F(Converters, HeadingsTakeTheirLevelsFont) {
   EXPECT_TRUE(after);
 }
 
+// While a heading is open its font is the one in force: a line break in it
+// is written in the heading's size, and the text after it is back in the
+// font of before.
+TEST_F(Converters, AHeadingsFontIsInForceUntilItsEnd) {
+  const auto records = Convert("<p>x</p><h2>a<br>b</h2>after<br>c");
+  std::vector<uint8_t> break_sizes;
+  for (const Record& r : Only(records, kSigText))
+    if (Text(r) == std::string(1, '\0')) break_sizes.push_back(r[7]);
+  EXPECT_EQ(break_sizes, (std::vector<uint8_t>{16, 10}));
+}
+
+// On a page without a style sheet a heading's text is written in the
+// heading's font alone: the markup inside it changes nothing; with a style
+// sheet the markup counts.
+TEST_F(Converters, HeadingTextOnAPageWithoutAStyleSheet) {
+  struct Case {
+    const char* page;
+    bool italic;
+  } cases[] = {
+      {"<p>x</p><h2><i>T</i></h2>after", false},
+      {"<style>p{margin-left:0}</style><p>x</p><h2><i>T</i></h2>after", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const Record* title = nullptr;
+    const auto records = Convert(c.page);
+    for (const Record& r : records)
+      if (SignatureOf(r) == kSigText && Text(r) == "T") title = &r;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ((*title)[7], 16);
+    EXPECT_TRUE((*title)[5] & 0x01) << "bold";
+    EXPECT_EQ(bool((*title)[5] & 0x02), c.italic);
+  }
+}
+
 // Blocks, headings and lists in table cells: the cell's own definition
 // gives way to the first block's, no definition ID is used twice (the table
 // converter counts IDs too), and every reference names a definition written
@@ -260,6 +406,7 @@ TEST_F(Converters, CellParagraphsReferenceDefinitionsWrittenBeforeThem) {
       "<p style='margin-left:2in'>a</p><table><tr><td><p style='margin-left:3in'>x</p>y</td><td>z</td></tr></table>"
       "<p style='margin-left:4in'>b</p>",
       "<table><tr><td><ul><li>one<li>two</ul></td><td>w</td></tr></table>",
+      "<table><tr><td><ul><li>a<ul><li>b</ul>more<li>c</ul>tail</td></tr></table>",
       "<table><tr><td><h2>H</h2>text</td></tr></table><p>after</p>",
       "<table><tr><td><blockquote>q</blockquote>r</td></tr></table>",
       "<table><tr><td><div style='margin-left:1in'>d<table><tr><td><p>inner</p>t</td></tr></table></div>e</td></tr>"
@@ -308,6 +455,20 @@ TEST_F(Converters, AListAloneInACellTakesTheCellsDefinition) {
   EXPECT_EQ(Only(alone, kSigPabDefinition).size(), Only(outside, kSigPabDefinition).size());
   const auto styles = ListStyles(alone);
   EXPECT_NE(std::count(styles.begin(), styles.end(), uint32_t(kListBullet)), 0);
+}
+
+// A heading with a border gets its border record after its paragraph
+// reference, as a block does.
+TEST_F(Converters, HeadingBorders) {
+  const auto records = Convert("<p>x</p><h2 style='border-bottom:2px solid red'>T</h2>after");
+  const auto borders = Only(records, kSigBorder);
+  ASSERT_EQ(borders.size(), 1u);
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (SignatureOf(records[i]) == kSigBorder) {
+      EXPECT_EQ(SignatureOf(records[i - 1]), kSigPabReference);
+    }
+  }
+  EXPECT_TRUE(Only(Convert("<p>x</p><h2>T</h2>after"), kSigBorder).empty());
 }
 
 // A block with a border gets a border record that carries its own header.
