@@ -11,10 +11,8 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
-#include "collection/collection.h"
 #include "json/json_nodes.h"
 #include "platform/formula.h"
-#include "platform/item.h"
 #include "platform/memory.h"
 #include "render/render.h"
 #include "session/session.h"
