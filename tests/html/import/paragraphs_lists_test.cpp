@@ -144,7 +144,7 @@ TEST_F(Converters, BlockFontSizes) {
     // The block's size is the current font's: the line break is written in it.
     const Record* run = nullptr;
     for (const Record& r : records)
-      if (SignatureOf(r) == kSigText && Word(r, 2) == 9) run = &r;
+      if (SignatureOf(r) == kSigText && Text(r) == std::string(1, '\0')) run = &r;
     ASSERT_NE(run, nullptr) << c.size;
     EXPECT_EQ((*run)[7], c.points) << c.size;
   }
