@@ -11,10 +11,8 @@
 #include <string>
 
 #include "RAZAviZiredod.h"
-#include "collection/collection.h"
 #include "json/json_nodes.h"
 #include "platform/formula.h"
-#include "platform/item.h"
 #include "platform/memory.h"
 #include "render/render.h"
 #include "session/session.h"
@@ -70,15 +68,6 @@ const char* NumericFormulaText(RAZAviZiredod* session, plat::NOTEHANDLE note, co
   EvaluateArgFormula(session, note, lmbcs.c_str(), uint16_t(lmbcs.size()), nullptr, session->ReturnArea,
                      kNumberFormulaRoom);
   return *session->ReturnArea ? session->ReturnArea : nullptr;
-}
-
-// A floating value truncated toward zero, held to the range of a 64-bit
-// whole number (a value beyond it, or not a number, would be undefined).
-int64_t TruncatedWhole(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 9.2e18) return INT64_MAX;
-  if (value <= -9.2e18) return INT64_MIN;
-  return int64_t(value);
 }
 
 bool IsFalseText(const char* text) {
@@ -230,6 +219,13 @@ double GetArgNumber(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** curso
   if (cJSON_IsNumber(item)) return item->valuedouble;
   if (const char* text = NumericFormulaText(session, note, item)) return std::atof(text);
   return default_value;
+}
+
+int64_t TruncatedWhole(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 9.2e18) return INT64_MAX;
+  if (value <= -9.2e18) return INT64_MIN;
+  return int64_t(value);
 }
 
 int32_t GetArgLong(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,

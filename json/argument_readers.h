@@ -34,6 +34,11 @@ uint16_t GetArgWord(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** curso
 double GetArgNumber(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
                     double default_value);
 
+// A floating value truncated toward zero, held to the range of a 64-bit
+// whole number (0 when it is not a number): a plain conversion of a value
+// beyond the target's range is undefined.
+[[nodiscard]] int64_t TruncatedWhole(double value);
+
 // The next argument as a 32-bit whole number (signed or not; a floating
 // value truncated toward zero) or a 16-bit one cut from the signed reading.
 int32_t GetArgLong(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,

@@ -285,12 +285,11 @@ int32_t EncodedValue(Handler& h) {
   const double maximum = h.args.Number(0);
   const char* object = h.args.Text();
   const char* encoding = h.args.Text();
-  int32_t size = int32_t(maximum);
-  if (size == 0) size = 4096;
-  if (size < 0 || size >= 65342) size = 65341;
+  const int64_t whole = TruncatedWhole(maximum);
+  const uint16_t size = whole == 0 ? 4096 : whole < 0 || whole >= 65342 ? 65341 : uint16_t(whole);
   const uint16_t mark = StartsNoCase(object, "File") || StartsNoCase(object, "Att") ? 1 : 0;
   const uint16_t kind = FindNoCase(encoding, "CRLF") ? 1 : FindNoCase(encoding, "binary") ? 2 : 0;
-  const char* value = h.chunk->GetEncodedValue(uint16_t(size), mark, kind);
+  const char* value = h.chunk->GetEncodedValue(size, mark, kind);
   JSONRPCTextResult(h.session, h.request->id, value ? value : "", h.request->save, h.request->note);
   return kDispatchAnswered;
 }

@@ -16,6 +16,7 @@
 #include "json/chunk_dispatch.h"
 #include "json/script_responses.h"
 #include "json/script_tables.h"
+#include "platform/charset.h"
 #include "session/session.h"
 
 namespace {
@@ -29,10 +30,7 @@ constexpr size_t kNameLimit = 63;
 // The first `limit` bytes of a UTF-8 text, cut before a character that does
 // not fit whole (the name goes back out in an error response).
 std::string Utf8Prefix(const std::string& text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+  return text.substr(0, plat::Utf8CutLength(text, limit));
 }
 
 struct RunState {

@@ -50,6 +50,10 @@ uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail);
 [[nodiscard]] STATUS NlsStringBytes(const NlsInfo* info, const char* text, uint32_t len, uint32_t chars,
                       uint32_t* bytes);
 [[nodiscard]] STATUS NlsStringChars(const NlsInfo* info, const char* text, uint32_t bytes, uint32_t* chars);
+// How many of a UTF-8 text's bytes fit in `limit` without cutting a character:
+// the whole text when it fits, else `limit` moved back to the start of the
+// character it falls in (0 when only continuation bytes come before it).
+size_t Utf8CutLength(std::string_view utf8, size_t limit);
 // Whether the character at p (avail bytes readable) is a letter or a digit
 // of any script; false for an empty or invalid character.
 bool NlsIsAlnum(const NlsInfo* info, const char* p, uint32_t avail);

@@ -144,4 +144,11 @@ uint16_t NlsCharBytes(const NlsInfo* info, const char* p, uint32_t avail) {
   return NOERROR;
 }
 
+size_t Utf8CutLength(std::string_view utf8, size_t limit) {
+  if (utf8.size() <= limit) return utf8.size();
+  size_t end = limit;
+  while (end > 0 && (static_cast<uint8_t>(utf8[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
 }  // namespace plat

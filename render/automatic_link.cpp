@@ -2,7 +2,9 @@
 // text as well.
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "platform/charset.h"
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
 
@@ -22,11 +24,7 @@ render_info* CloseAutomaticLink(render_info* c) {
   // A URL longer than 512 bytes is repeated through its first 512 (never
   // ending inside a character) and an ellipsis, so that the element is
   // closed all the same.
-  uint32_t shown = length;
-  if (shown > kLinkTextMax) {
-    shown = kLinkTextMax;
-    while (shown > 0 && (static_cast<unsigned char>(start[shown]) & 0xC0) == 0x80) --shown;
-  }
+  const auto shown = static_cast<uint32_t>(plat::Utf8CutLength(std::string_view(start, length), kLinkTextMax));
   std::string closing = "\">";
   // The address holds "&" as "&amp;" already; a bare "&" is escaped.
   for (uint32_t i = 0; i < shown; ++i) {

@@ -2,8 +2,6 @@
 // a paragraph of its own, the definition built from its CSS and attributes
 // (shared with an equal earlier one), page breaks, direction, Notes tab
 // stops, borders and the block's font size; and what each writes at its end.
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -60,21 +58,12 @@ bool AttributeIs(const html_attribute* a, const char* name, const char* value) {
   return a->name && CompareAsciiNoCase(a->name, name) == 0 && a->value && CompareAsciiNoCase(a->value, value) == 0;
 }
 
-// The block's font size over the current one (px at 0.77 a point, pt, pc,
-// em over the base size, a keyword, a percentage, a bare number).
+// The block's font size over the current one: units in small letters, numbers
+// with their fractions, a pica of 12 points, a percentage of the current size.
 uint8_t BlockFontSize(html_import_context* import, const char* value, uint8_t current) {
-  const double number = std::atof(value);
-  if (std::strstr(value, "px")) return FontPointsOf(std::floor(number * 0.77 + 0.5));
-  if (std::strstr(value, "pt")) return FontPointsOf(number);
-  if (std::strstr(value, "pc")) return FontPointsOf(number * 12);
-  if (std::strstr(value, "em")) {
-    const double points = std::floor(number * ImportBasePointSize(import) + 0.5);
-    return FontPointsOf(points < 2 ? 2 : points);
-  }
-  if ((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z'))
-    return CssFontSizeKeywordToPoints(import, value, current);
-  if (std::strchr(value, '%')) return FontPointsOf(number / 100 * current);
-  return FontPointsOf(number);
+  const FontSizeReading reading{
+      .units_any_case = false, .whole_numbers = false, .picas_as_pixels = false, .percent_of = current};
+  return CssFontSizePoints(import, value, current, reading);
 }
 
 // The font in force before each open block that set a font size, with the

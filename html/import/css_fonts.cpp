@@ -70,22 +70,19 @@ uint8_t TableFace(rtaction_info* context, html_import_context* import, const std
 
 uint8_t RoundedSize(double size) { return FontPointsOf(std::floor(size + 0.5)); }
 
-// The point size of a font-size value; `pc_whole` reads picas as whole
-// numbers (the rules' way).
+// The point size of a font-size value of a style or a rule: units in any
+// case, whole points; `pc_whole` reads picas as whole numbers (the rules'
+// way), else as 12 pixels each.
 uint8_t FontSizePoints(html_import_context* import, const char* value, uint8_t current, bool pc_whole) {
-  const double number = std::strtod(value, nullptr);
-  const long whole = std::strtol(value, nullptr, 10);
-  if (FindNoCase(value, "px")) return RoundedSize(number * kPointsPerPixel);
-  if (FindNoCase(value, "pt")) return FontPointsOf(double(whole));
-  if (FindNoCase(value, "pc"))
-    return pc_whole ? FontPointsOf(double(whole) * 12) : RoundedSize(number * kPointsPerPixel * 12);
-  if (FindNoCase(value, "em")) {
-    const double size = number * ImportBasePointSize(import);
-    return size < 2 ? 2 : RoundedSize(size);
-  }
-  if (IsAsciiLetter(value[0])) return CssFontSizeKeywordToPoints(import, value, current);
-  if (std::strchr(value, '%')) return FontPointsOf(number / 100 * ImportTextPointSize(import));
-  return FontPointsOf(double(whole));
+  const FontSizeReading reading{.units_any_case = true,
+                                .whole_numbers = true,
+                                .picas_as_pixels = !pc_whole,
+                                .percent_of = ImportTextPointSize(import)};
+  return CssFontSizePoints(import, value, current, reading);
+}
+
+bool HasUnit(const char* value, const char* unit, const FontSizeReading& reading) {
+  return reading.units_any_case ? FindNoCase(value, unit) != nullptr : std::strstr(value, unit) != nullptr;
 }
 
 
@@ -172,6 +169,23 @@ uint32_t TextDecoration(uint32_t id, const char* value) {
 
 uint32_t FontShorthand(rtaction_info* context, html_import_context* import, const char* value, uint32_t id) {
   return FontShorthandOf(context, import, value, id);
+}
+
+uint8_t CssFontSizePoints(html_import_context* import, const char* value, uint8_t current,
+                          const FontSizeReading& reading) {
+  const double number = std::strtod(value, nullptr);
+  const double read = reading.whole_numbers ? double(std::strtol(value, nullptr, 10)) : number;
+  if (HasUnit(value, "px", reading)) return RoundedSize(number * kPointsPerPixel);
+  if (HasUnit(value, "pt", reading)) return FontPointsOf(read);
+  if (HasUnit(value, "pc", reading))
+    return reading.picas_as_pixels ? RoundedSize(number * kPointsPerPixel * 12) : FontPointsOf(read * 12);
+  if (HasUnit(value, "em", reading)) {
+    const double size = number * ImportBasePointSize(import);
+    return size < 2 ? 2 : RoundedSize(size);
+  }
+  if (IsAsciiLetter(value[0])) return CssFontSizeKeywordToPoints(import, value, current);
+  if (std::strchr(value, '%')) return FontPointsOf(number / 100 * reading.percent_of);
+  return FontPointsOf(read);
 }
 
 uint8_t FontPointsOf(double points) { return !(points >= 1) ? 0 : points > 255 ? 255 : uint8_t(points); }

@@ -38,6 +38,19 @@ uint8_t FontPointsOf(double points);
 // The point size of a CSS font-size value (px, pt, pc, em, %, a keyword or
 // a number) over the current size.
 uint8_t CssFontSizeToPoints(html_import_context* import, const char* value, uint8_t current);
+// Where the readers of a font-size value differ.
+struct FontSizeReading {
+  bool units_any_case;   // "12PX" is in pixels
+  bool whole_numbers;    // points, whole picas and bare numbers drop their fraction
+  bool picas_as_pixels;  // a pica is 12 pixels, else 12 points
+  uint8_t percent_of;    // the size a percentage is a share of
+};
+// The point size of a font-size value by its first unit, in this order: px
+// (x 0.77, rounded half up), pt, pc, em (x the base size, at least 2, rounded
+// half up); else a value beginning with a letter is a keyword over
+// `current`, one with "%" a share, any other a number of points.
+uint8_t CssFontSizePoints(html_import_context* import, const char* value, uint8_t current,
+                          const FontSizeReading& reading);
 
 // The face of a family text (its first family, blanks and quotes trimmed):
 // a standard face, else the item's font number for the name, remembered in

@@ -18,6 +18,7 @@
 #include "html/import/paragraph_spacing.h"
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
+#include "platform/charset.h"
 #include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
@@ -375,10 +376,8 @@ TextFont WorkOutFont(rtaction_info* context, html_import_context* import, html_n
 
 // Pieces that end on a UTF-8 character boundary.
 uint32_t PieceLength(std::string_view text) {
-  if (text.size() <= kTranslatePiece) return uint32_t(text.size());
-  uint32_t end = kTranslatePiece;
-  while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
-  return end ? end : kTranslatePiece;
+  const size_t end = plat::Utf8CutLength(text, kTranslatePiece);
+  return end ? uint32_t(end) : kTranslatePiece;
 }
 
 // The text as the runs carry it: line breaks as zero bytes in pre, else

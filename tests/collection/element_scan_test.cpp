@@ -15,17 +15,10 @@
 #include "platform/item.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/fuzz_database.h"
 #include "tests/support/fuzz_loops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
-
-namespace fuzzsupport {
-namespace {
-testsupport::TestDatabase* loop_database = nullptr;
-}  // namespace
-// The entry's documents go into the test's own database.
-testsupport::TestDatabase& FuzzDatabase() { return *loop_database; }
-}  // namespace fuzzsupport
 
 #define LLVMFuzzerTestOneInput ElementScanFuzzOne
 #include "fuzz/element_scan_fuzz.cpp"

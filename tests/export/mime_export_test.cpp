@@ -1029,6 +1029,13 @@ TEST_F(MimeExport, CallerTargetCountsEveryAttachmentAndCachesItsName) {
   EXPECT_NE(text.find("name=\"two.txt\""), std::string::npos);
 }
 
+// The "$ImageData" of an image resource: the 16 x 16 picture alone.
+CdStream ResourceImage(const testsupport::Bytes& gif) {
+  CdStream image;
+  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  return image;
+}
+
 CdStream WithPicture(const testsupport::Bytes& gif) {
   CdStream body = CdStream::TextParagraphs({"Before the picture"});
   body.Add(picturetest::Graphic(16, 16));
@@ -1082,8 +1089,7 @@ TEST_F(MimeExport, PicturesBecomePartsTheHtmlNames) {
 // name the database does not hold, get none.
 TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
   const testsupport::Bytes gif = picturetest::GifBytes(300);
-  CdStream image;
-  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  const CdStream image = ResourceImage(gif);
   db_.AddDesignNote(testsupport::DesignKind::ImageResource, "logo.gif|Logo", {CompositeItem("$ImageData", image)});
   db_.AddDesignNote(testsupport::DesignKind::ImageResource, "plan.bmp", {CompositeItem("$ImageData", image)});
   CdStream body = CdStream::TextParagraphs({"Before the pictures"});
@@ -1114,8 +1120,7 @@ TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
 // document, under the content ID the HTML names.
 TEST_F(MimeExport, FormulaNamedImageResourceGetsItsPart) {
   const testsupport::Bytes gif = picturetest::GifBytes(250);
-  CdStream image;
-  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  const CdStream image = ResourceImage(gif);
   db_.AddDesignNote(testsupport::DesignKind::ImageResource, "computed.gif", {CompositeItem("$ImageData", image)});
   CdStream body = CdStream::TextParagraphs({"Picture"});
   body.Add(picturetest::Graphic(16, 16))
@@ -1194,8 +1199,7 @@ TEST_F(MimeExport, TheCollapseIconOfSectionsIsOnePart) {
 // the part; a name the database does not hold gives no part.
 TEST_F(MimeExport, ImageResourcesNamedByAFormula) {
   const testsupport::Bytes gif = picturetest::GifBytes(300);
-  CdStream image;
-  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  const CdStream image = ResourceImage(gif);
   db_.AddDesignNote(testsupport::DesignKind::ImageResource, "logo.gif", {CompositeItem("$ImageData", image)});
   db_.AddDesignNote(testsupport::DesignKind::ImageResource, "a_b.png", {CompositeItem("$ImageData", image)});
   const struct {
@@ -1233,8 +1237,7 @@ TEST_F(MimeExport, ImageResourcesNamedByAFormula) {
 // asked, which lacks it.
 TEST_F(MimeExport, ImageResourcesOfOtherDatabases) {
   const testsupport::Bytes gif = picturetest::GifBytes(200);
-  CdStream image;
-  for (const testsupport::Bytes& r : picturetest::Picture(1, gif, 16, 16)) image.Add(r);
+  const CdStream image = ResourceImage(gif);
   testsupport::TestDatabase other("pictures.nsf");
   other.AddDesignNote(testsupport::DesignKind::ImageResource, "far.gif", {CompositeItem("$ImageData", image)});
   testsupport::TestDatabase names("names.nsf", "Directory");

@@ -180,6 +180,33 @@ TEST(Charset, UnknownSetsAreRefusedAndTextCopiedUnchanged) {
   EXPECT_EQ(status, NOERROR);
 }
 
+TEST(Charset, Utf8CutLengthNeverEndsInsideACharacter) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t limit;
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"fits whole", "abc", 3, 3},
+      {"shorter than the limit", "ab", 10, 2},
+      {"empty", "", 4, 0},
+      {"limit zero", "abc", 0, 0},
+      {"cut at a boundary", "abcd", 2, 2},
+      {"inside a 2-byte character", "a\xC3\xA9" "b", 2, 1},          // aéb
+      {"after a 2-byte character", "a\xC3\xA9" "b", 3, 3},
+      {"inside a 3-byte character, 1 in", "a\xE6\x97\xA5", 2, 1},   // a日
+      {"inside a 3-byte character, 2 in", "a\xE6\x97\xA5", 3, 1},
+      {"inside a 4-byte character, 1 in", "\xF0\x9F\x98\x80" "x", 1, 0},
+      {"inside a 4-byte character, 3 in", "a\xF0\x9F\x98\x80" "x", 4, 1},
+      {"after a 4-byte character", "a\xF0\x9F\x98\x80" "x", 5, 5},
+      {"only continuation bytes", "\x80\x80\x80", 2, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8CutLength(c.text, c.limit), c.expected) << c.what;
+  }
+}
+
 TEST(Charset, OutputIsCutAtACharacterBoundaryAndTerminated) {
   auto utf8 = Load(CS_UTF8);
   const std::string lmbcs = Utf8ToLmbcs("日本語");

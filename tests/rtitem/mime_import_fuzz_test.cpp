@@ -3,7 +3,7 @@
 // or in the MIME items as they were.
 #include <gtest/gtest.h>
 
-#include "tests/rtitem/fuzz_database.h"
+#include "tests/support/fuzz_database.h"
 #include "tests/support/fuzz_loops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"

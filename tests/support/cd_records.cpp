@@ -1,5 +1,6 @@
 #include "tests/support/cd_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace testsupport {
@@ -171,6 +172,19 @@ Bytes ImageSegmentRecord(const Bytes& data) {
   ByteWriter body;
   body.U16(uint16_t(data.size())).U16(uint16_t(data.size())).Raw(data);
   return Record(124, body.bytes(), HeaderForm::Long);
+}
+
+Bytes GifHeader(uint32_t size) {
+  ByteWriter body;
+  body.U16(1).U16(1).U16(1).U32(size).U32(1).Zeros(6);
+  return Record(125, body.bytes(), HeaderForm::Long);
+}
+
+Bytes GifData(uint32_t size) {
+  Bytes data(size, 0x5A);
+  const char head[] = "GIF89a";
+  std::copy(head, head + 6, data.begin());
+  return data;
 }
 
 Bytes FieldRecord(uint16_t data_type) {

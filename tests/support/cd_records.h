@@ -160,6 +160,10 @@ Bytes HotspotEndRecord(bool v5 = true);
 Bytes GraphicRecord();
 Bytes ImageHeaderRecord(uint16_t width, uint16_t height);
 Bytes ImageSegmentRecord(const Bytes& data);
+// The image header (125) of a 1 x 1 GIF of `size` bytes in one segment, and
+// such a GIF's bytes ("GIF89a", then 0x5A).
+Bytes GifHeader(uint32_t size);
+Bytes GifData(uint32_t size);
 
 // A field record (0xFF8A) whose 16-bit data type at 6 is `data_type`.
 Bytes FieldRecord(uint16_t data_type);

@@ -65,6 +65,8 @@ TEST_F(CssFonts, SizesOfTheStyleAttribute) {
   } cases[] = {
       {"13px", 10}, {"16px", 12}, {"2em", 20}, {"0.1em", 2}, {"150%", 15},
       {"12pt", 12}, {"2pc", 18}, {"9", 9},     {"1.5EM", 15},
+      // Units in any case; points and bare numbers read as whole numbers.
+      {"12PX", 9}, {"1e1pt", 1}, {"1.5pc", 14}, {"9.9", 9},
       // Sizes past any whole number keep to the largest (or smallest) one.
       {"1e30px", 255}, {"-1e30px", 0}, {"1e30em", 255}, {"1e30%", 255}, {"1e30pc", 255},
   };
@@ -153,6 +155,9 @@ TEST_F(CssFonts, RulesOfHeadingsLinksAndDeclarations) {
       {csstest::Element("div"), "font-style: italic; font-weight: bold", MakeFontId(1, kFontBold | kFontItalic, 0, 10), 1},
       {csstest::Element("div"), "font-family: Courier; margin: 0", MakeFontId(4, 0, 0, 10), 1},
       {csstest::Element("div"), "margin: 0", MakeFontId(1, 0, 0, 10), 0},
+      // A rule's picas are whole ones, 12 points each.
+      {csstest::Element("div"), "font-size: 1.5PC", MakeFontId(1, 0, 0, 12), 1},
+      {csstest::Element("div"), "font-size: 1e1pt", MakeFontId(1, 0, 0, 1), 1},
   };
   for (const Case& c : cases) {
     css_rule* rule = csstest::MakeRule({c.selector}, c.declarations);

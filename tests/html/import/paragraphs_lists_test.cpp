@@ -150,13 +150,16 @@ TEST_F(Converters, BlockFontSizes) {
   } cases[] = {{"12pt", 12}, {"16px", 12}, {"2em", 20}, {"0.1em", 2},
                // Sizes past what a font holds stay at its largest; none below
                // a point leaves the size as it was.
-               {"300pt", 255}, {"1e12px", 255}, {"400%", 40}, {"-5pt", 10}};
+               {"300pt", 255}, {"1e12px", 255}, {"400%", 40}, {"-5pt", 10},
+               // A block reads its units in small letters only and its
+               // numbers with their fractions; a pica is 12 points.
+               {"12PX", 12}, {"1e1pt", 10}, {"1.5pc", 18}, {"2.5", 2}};
   for (const Case& c : cases) {
     const auto records = Convert(std::string("<p>x</p><p style='font-size:") + c.size + "'>y<br>z</p>");
     // The block's size is the current font's: the line break is written in it.
     const Record* run = nullptr;
     for (const Record& r : records)
-      if (SignatureOf(r) == kSigText && Word(r, 2) == 9) run = &r;
+      if (SignatureOf(r) == kSigText && Text(r) == std::string(1, '\0')) run = &r;
     ASSERT_NE(run, nullptr) << c.size;
     EXPECT_EQ((*run)[7], c.points) << c.size;
   }

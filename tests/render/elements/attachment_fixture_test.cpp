@@ -163,6 +163,18 @@ TEST(AttachmentFixtures, LinkIconsBesideThePicturesAreGifs) {
 
 }
 
+// The harness's body: one file hotspot on the attachment "ATTQ1.txt", shown
+// as `file_name`, with an icon text; the attachment holds `bytes`.
+void AttachOneFile(RenderHarness& h, const std::string& file_name, const std::string& bytes) {
+  CdStream stream;
+  for (const Bytes& r : {FileHotspot("ATTQ1.txt", file_name), testsupport::TextRecord("icon"),
+                         testsupport::HotspotEndRecord(false)})
+    stream.Add(r);
+  h.SetRecords(stream);
+  ASSERT_EQ(plat::AttachBytes(h.item().Handle, bytes.data(), static_cast<uint32_t>(bytes.size()), "ATTQ1.txt", 0),
+            0);
+}
+
 // The file names of DISK mode: the attachment's internal name, led by the
 // document's unique ID as a prefix or a folder, or its digest with the
 // name's extension; with UseFileReference the file is written and the text
@@ -183,14 +195,8 @@ TEST(AttachmentDisk, FileNamesByOption) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.options);
     testsupport::TempDataDir dir("attachment-names");
-    CdStream stream;
-    for (const Bytes& r : {FileHotspot("ATTQ1.txt", "report & notes.txt"), testsupport::TextRecord("icon"),
-                           testsupport::HotspotEndRecord(false)})
-      stream.Add(r);
     RenderHarness h;
-    h.SetRecords(stream);
-    ASSERT_EQ(plat::AttachBytes(h.item().Handle, bytes.data(), static_cast<uint32_t>(bytes.size()), "ATTQ1.txt", 0),
-              0);
+    ASSERT_NO_FATAL_FAILURE(AttachOneFile(h, "report & notes.txt", bytes));
     const std::string folder = dir.path() + "/files";
     const testsupport::RenderResult r =
         h.Render({"HTML", std::string("AttachmentHandling=DISK AttachmentDirectory='") + folder + "' " + k.options});
@@ -233,14 +239,8 @@ TEST(AttachmentDisk, TheHostsAnswersNameTheFileAndTheLink) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
     testsupport::TempDataDir dir("attachment-answers");
-    CdStream stream;
-    for (const Bytes& r : {FileHotspot("ATTQ1.txt", "report.txt"), testsupport::TextRecord("icon"),
-                           testsupport::HotspotEndRecord(false)})
-      stream.Add(r);
     RenderHarness h;
-    h.SetRecords(stream);
-    ASSERT_EQ(plat::AttachBytes(h.item().Handle, bytes.data(), static_cast<uint32_t>(bytes.size()), "ATTQ1.txt", 0),
-              0);
+    ASSERT_NO_FATAL_FAILURE(AttachOneFile(h, "report.txt", bytes));
     const std::string folder = dir.path() + "/files";
     g_path_answer = k.path ? dir.path() + "/by/host/renamed.txt" : "";
     g_url_answer = k.url ? "https://files.example/renamed.txt" : "";

@@ -22,20 +22,6 @@ std::vector<uint16_t> Signatures(const std::vector<Bytes>& records) {
   return out;
 }
 
-// Image header (125) of a GIF of `size` bytes in one segment.
-Bytes GifHeader(uint32_t size) {
-  ByteWriter body;
-  body.U16(1).U16(1).U16(1).U32(size).U32(1).Zeros(6);
-  return Record(125, body.bytes(), testsupport::HeaderForm::Long);
-}
-
-Bytes GifData(uint32_t size) {
-  Bytes data(size, 0x5A);
-  const char head[] = "GIF89a";
-  std::copy(head, head + 6, data.begin());
-  return data;
-}
-
 using IconsAndEncodedValues = EngineTest;
 
 TEST_F(IconsAndEncodedValues, RefreshDrawsANewIconInThePlaceOfTheOld) {

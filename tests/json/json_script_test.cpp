@@ -324,6 +324,36 @@ TEST_F(JSONScripts, AnUnknownNameCutForItsErrorKeepsWholeCharacters) {
                  "not available: " + std::string(62, 'a') + "\"}, \"id\": 1}");
 }
 
+// GetEncodedValue's room comes as any JSON number: 0 asks the default 4,096
+// bytes; a negative one or one past the return area asks the whole area,
+// however far past (the image's base64 needs about 5,000).
+TEST_F(JSONScripts, EncodedValueRoomFromAnyNumber) {
+  CdStream body = CdStream::TextParagraphs({"a"});
+  body.Add(testsupport::GraphicRecord())
+      .Add(testsupport::GifHeader(3700))
+      .Add(testsupport::ImageSegmentRecord(testsupport::GifData(3700)));
+  const plat::NOTEID id = db_.AddDocument({CompositeItem("Body", body)});
+  KavelRTItem item(&session_);
+  ASSERT_EQ(item.Connect("", db_.path().c_str(), id, "Body", 0, ""), 0);
+  KavelRTChunk* graphic = item.DefineChunk("Graphic 1");
+  ASSERT_NE(graphic, nullptr);
+  const struct {
+    const char* room;
+    bool fits;
+  } cases[] = {{"0", false},     {"2000", false},      {"6000", true},      {"65341.9", true},
+               {"-1", true},     {"-2.5e9", true},     {"70000", true},     {"4294967396", true},
+               {"1e300", true},  {"-1e300", true},     {"1.7e308", true},   {"-9.3e18", true}};
+  for (const auto& c : cases) {
+    const std::string script =
+        std::string(R"({"method":"GetEncodedValue","params":[)") + c.room + R"(,"Image",""],"id":1})";
+    cJSON* parsed = cJSON_Parse(RunOnChunk(script.c_str(), graphic).c_str());
+    const cJSON* result = cJSON_GetObjectItem(parsed, "result");
+    ASSERT_TRUE(cJSON_IsString(result)) << c.room;
+    EXPECT_EQ(std::strlen(result->valuestring) > 4000, c.fits) << c.room;
+    cJSON_Delete(parsed);
+  }
+}
+
 TEST_F(JSONScripts, AfterAFailureLaterRequestsWithIdsAreRefused) {
   const std::string out = RunOnChunk(
       R"([{"method":"AppendTxt","id":3},{"method":"rtc.AppendText","params":["q"],"id":4},{"method":"AppendText","params":["r"]}])");

@@ -1,4 +1,4 @@
-#include "tests/rtitem/fuzz_database.h"
+#include "tests/support/fuzz_database.h"
 
 #include <cassert>
 

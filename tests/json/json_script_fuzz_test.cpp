@@ -2,17 +2,10 @@
 // mutations of it and random scripts, each answered with null or JSON.
 #include <gtest/gtest.h>
 
+#include "tests/support/fuzz_database.h"
 #include "tests/support/fuzz_loops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
-
-namespace fuzzsupport {
-namespace {
-testsupport::TestDatabase* loop_database = nullptr;
-}  // namespace
-// The entry's documents go into the test's own database.
-testsupport::TestDatabase& FuzzDatabase() { return *loop_database; }
-}  // namespace fuzzsupport
 
 #define LLVMFuzzerTestOneInput JsonScriptFuzzOne
 #include "fuzz/json_script_fuzz.cpp"

@@ -1,4 +1,4 @@
-// The database the fuzz entries of this folder's loops store their notes
+// The database the fuzz entries of the tests' loops store their notes
 // in: each loop points it at its own test database while it runs.
 #pragma once
 #include "tests/support/test_database.h"
