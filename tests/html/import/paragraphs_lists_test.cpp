@@ -294,6 +294,8 @@ TEST_F(Converters, WhatFollowsANestedListGetsADefinitionOfItsOwn) {
   } cases[] = {
       {"<p>x</p><ul><li>a<ul><li>b</li></ul>more</li></ul><p>after</p>", "more", false, 2160},
       {"<p>x</p><ul><li>a<ul><li>b</li></ul></li><li>c</li></ul><p>after</p>", "c", true, 1800},
+      // Two lists end at once: the item after them is the outermost list's.
+      {"<p>x</p><ul><li>a<ul><li>b<ul><li>b2</li></ul></li></ul></li><li>c</li></ul><p>after</p>", "c", true, 1800},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
