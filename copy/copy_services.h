@@ -147,7 +147,3 @@ inline constexpr size_t kFilterFilePathSize = 1024;
 // work_file_out (kFilterFilePathSize bytes).
 [[nodiscard]] plat::STATUS RunExportFilter(RAZAviZiredod* session, const char* target_path, const char* module,
                              const char* entry_point, char* work_file_out, const char* cd_file);
-// Rebuilds the CD-record file an import filter made from an image file into
-// one holding the image file's own bytes (image type 1 GIF, 2 JPEG).
-[[nodiscard]] plat::STATUS RewriteFilterGraphicFile(const char* image_path, const char* filter_file, const char* new_file,
-                                      int32_t image_type);
