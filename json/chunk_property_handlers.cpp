@@ -70,6 +70,29 @@ PropertyValue FileTime(KavelRTChunk* c, uint32_t id) {
   return ReturnAreaAnswer(c, kActionFileTime, id);
 }
 
+// A cell's colour as a script reads it: the name of one of the sixteen
+// standard colours, else "rgb(r,g,b)"; an empty text when the cell has none
+// or the item is not connected.
+PropertyValue CellColourAnswer(KavelRTChunk* c, uint32_t id) {
+  SessionGlobals* g = c->Session->Globals;
+  g->ColorIndex = 0;
+  g->ColorRGB = 0;
+  g->cell_colour_found = 0;
+  if (!Connected(c)) return Text("");
+  Act(c, kActionCellColorRead, id);
+  if (!g->cell_colour_found) return Text("");
+  uint32_t rgb = g->ColorRGB;
+  if (!rgb && g->ColorIndex < kPaletteSize) rgb = PaletteColor(g->ColorIndex);
+  char text[40];
+  const int standard = BasicPaletteIndexOfColor(rgb);
+  if (standard >= 0) {
+    ColorIndexToName(uint16_t(standard), text, 0);
+  } else {
+    std::snprintf(text, sizeof text, "rgb(%u,%u,%u)", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+  }
+  return Text(text);
+}
+
 PropertyValue Scratch(char* scratch) {
   scratch[kScratchTextSize - 1] = '\0';
   return Text(scratch);
@@ -274,13 +297,7 @@ PropertyValue ReadProperty(KavelRTChunk* c, uint32_t id, const char* name) {
     case 2302:
       if (!Connected(c)) return Text("Not available");
       return ReturnAreaAnswer(c, kActionAnchorTextRead, id);
-    case 2606: {
-      // The cell colour as the chunk's own property reading names it.
-      std::string text(kScratchTextSize, '\0');
-      const uint16_t n = c->GetPropertyText(name, text.data(), uint16_t(text.size()));
-      text.resize(n < text.size() ? n : text.size() - 1);
-      return Text(text.c_str());
-    }
+    case 2606: return CellColourAnswer(c, id);
     default: return Long(0);
   }
 }

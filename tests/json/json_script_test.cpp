@@ -460,6 +460,34 @@ TEST_F(JSONScripts, TableColumnsFromNumbersAndTexts) {
   delete table;
 }
 
+TEST_F(JSONScripts, CellColoursReadAsStandardNamesOrRgbTexts) {
+  const struct {
+    const char* set;  // null: the cell keeps no colour
+    const char* answer;
+  } cases[] = {
+      {"Red", "\"Red\""},
+      {"#123456", "\"rgb(18,52,86)\""},
+      {nullptr, "\"\""},
+  };
+  int tables = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set ? c.set : "no colour");
+    ASSERT_EQ(RunOnChunk(R"({"method":"AppendTable","params":[1,1],"id":1})"),
+              "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+    const std::string name = "Table " + std::to_string(++tables);
+    if (c.set) {
+      std::unique_ptr<KavelRTChunk> table(item_->DefineChunk(name.c_str()));
+      ASSERT_NE(table, nullptr);
+      table->SetCellColor(c.set);
+      ASSERT_EQ(table->Status, 0);
+    }
+    std::unique_ptr<KavelRTChunk> cell(item_->DefineChunk((name + "; Row 1; Column 1").c_str()));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(RunOnChunk(R"({"method":"getCellColor","id":1})", cell.get()),
+              std::string("{\"jsonrpc\": \"2.0\", \"result\": ") + c.answer + ", \"id\": 1}");
+  }
+}
+
 TEST_F(JSONScripts, RowsCopyTheNamedRowWithTheirCellTexts) {
   ASSERT_EQ(RunOnChunk(R"({"method":"AppendTable","params":[2,2,"TableWidth=6in"],"id":1})"),
             "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
