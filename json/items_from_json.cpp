@@ -32,12 +32,16 @@ bool IsRichTextWord(const cJSON* type) {
          (CompareAsciiNoCase(type->valuestring, "html") == 0 || CompareAsciiNoCase(type->valuestring, "richtext") == 0);
 }
 
-std::string ItemNameOf(const char* member_name) {
+// A member's name without its "@", as the JSON text gives it (UTF-8).
+std::string MemberNameOf(const char* member_name) {
   std::string name = member_name ? member_name : "";
   if (!name.empty() && name[0] == '@') name.erase(0, 1);
-  if (name.size() > kJSONItemNameMax) name.resize(kJSONItemNameMax);
   return name;
 }
+
+// The item a name from JSON writes: in the Notes character set, held to the
+// longest item name at a whole character.
+std::string ItemNameOf(const std::string& utf8) { return JSONTextToLMBCS(utf8.c_str(), kJSONItemNameMax); }
 
 // The items a member writes: the "content" of a typed value, each member of
 // an object value under "name.member", or the value itself.
@@ -48,18 +52,15 @@ std::vector<item_target> TargetsOf(const cJSON* member, const std::string& name,
   *rich_text = false;
   if (cJSON_IsObject(value) && type && content) {
     *rich_text = IsRichTextWord(type);
-    return {{name, content}};
+    return {{ItemNameOf(name), content}};
   }
   if (cJSON_IsObject(value) && value->child) {
     std::vector<item_target> targets;
-    for (const cJSON* sub = value->child; sub; sub = sub->next) {
-      std::string sub_name = name + "." + (sub->string ? sub->string : "");
-      if (sub_name.size() > kJSONItemNameMax) sub_name.resize(kJSONItemNameMax);
-      targets.push_back({sub_name, sub});
-    }
+    for (const cJSON* sub = value->child; sub; sub = sub->next)
+      targets.push_back({ItemNameOf(name + "." + (sub->string ? sub->string : "")), sub});
     return targets;
   }
-  return {{name, value}};
+  return {{ItemNameOf(name), value}};
 }
 
 std::string ExistingText(plat::NOTEHANDLE note, const std::string& name, uint32_t room) {
@@ -209,7 +210,7 @@ uint16_t UpdateItemFromJSON(RAZAviZiredod* session, plat::NOTEHANDLE note, const
                             bool* changed) {
   if (!note || !member) return kStatusBadInput;
   bool rich_text = false;
-  const std::vector<item_target> targets = TargetsOf(member, ItemNameOf(member->string), &rich_text);
+  const std::vector<item_target> targets = TargetsOf(member, MemberNameOf(member->string), &rich_text);
   uint16_t status = 0;
   for (const item_target& target : targets) {
     if (target.name.empty()) continue;

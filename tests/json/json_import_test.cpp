@@ -211,6 +211,12 @@ TEST_F(JSONItems, ShapesOfValues) {
   const std::string long_name(70, 'n');
   EXPECT_TRUE(Write(("{\"" + long_name + "\": \"v\"}").c_str()));
   EXPECT_EQ(Read(long_name.substr(0, 62).c_str()), "v");
+  // Names are the Notes character set's, as the items' own names read back.
+  EXPECT_TRUE(Write(R"({"Pr\u00e9nom": "Ann", "adr": {"Stra\u00dfe": "Via"}})"));
+  EXPECT_EQ(Read("Pr\x82nom"), "Ann");
+  EXPECT_EQ(Read("adr.Stra\xE1" "e"), "Via");
+  EXPECT_TRUE(Write(("{\"" + std::string(61, 'n') + "\\u4e2d\": \"cut\"}").c_str()));
+  EXPECT_EQ(Read(std::string(61, 'n').c_str()), "cut");  // the last character would not fit whole
   const std::string long_text(5000, 'x');
   EXPECT_TRUE(Write(("{\"Long\": \"" + long_text + "\"}").c_str()));
   EXPECT_EQ(Read("Long"), long_text);  // kept whole, not cut at 2,039 bytes
