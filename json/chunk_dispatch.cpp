@@ -493,6 +493,8 @@ int32_t ChunkJSONDispatch(RAZAviZiredod* session, KavelRTItem* item, KavelRTChun
   }
   session->Globals->insertion_marking = 0;
   if (request->mode != script::ScriptMode::kMethod) {
+    // Only the chunk's own properties are read and set over a script.
+    if (!script::FindScriptProperty(script::kScriptChunk, id)) return kNotOffered;
     if (request->mode == script::ScriptMode::kGet) {
       if (ChunkPropertyGet(chunk, id, request) != 0 || chunk->Error) return Outcome(chunk, request);
       return kDispatchAnswered;

@@ -696,6 +696,25 @@ TEST_F(JSONScripts, MethodsNotOfferedOverAScriptAnswerAnError) {
   EXPECT_NE(out.find("\"code\": -32601"), std::string::npos) << out;
 }
 
+// The item's properties resolve but have no reading or setting over a
+// script: they answer -32601, not the chunk's answer for an unknown property
+// (a 0 that says the connected item is not connected, or a set that did
+// nothing answered as done).
+TEST_F(JSONScripts, ItemPropertiesAnswerNotOffered) {
+  struct { const char* request; const char* name; } cases[] = {
+      {R"({"method":"rti.GetFieldName","id":1})", "GetFieldName"},
+      {R"({"method":"rti.getIsConnected","id":1})", "getIsConnected"},
+      {R"({"method":"rti.SetAutoSave","params":[true],"id":1})", "SetAutoSave"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunOnChunk(c.request),
+              std::string("{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not "
+                          "exist or is not available: ") + c.name + "\"}, \"id\": 1}")
+        << c.request;
+  }
+  EXPECT_EQ(Text(), "onetwo");
+}
+
 TEST_F(JSONScripts, ReplaceFilters) {
   struct { const char* filter; uint32_t flags; } cases[] = {
       {"nontext", 2}, {"NONTEXT, TEXT", 2}, {"text", 1}, {"everything", 31}, {"", 1}, {"url text", 17}};
