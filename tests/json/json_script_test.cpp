@@ -763,6 +763,77 @@ TEST_F(JSONScripts, ArgumentReadersByPositionAndFormulas) {
   cJSON_Delete(request);
 }
 
+// The cursor's walk: a params object is read by position as the default
+// and stays under the cursor for texts; an empty params array is passed; an
+// inner array is entered by a number read and not by a text read.
+TEST_F(JSONScripts, ArgumentCursorOverObjectsAndArrays) {
+  const plat::NOTEHANDLE note = item_->Handle;
+  char buffer[64];
+  auto text_of = [&](cJSON** cursor, const char* default_text) {
+    char* text = GetArgText(&session_, note, cursor, nullptr, default_text, nullptr, buffer, sizeof buffer);
+    std::string out = text ? text : "(none)";
+    FreeArgText(&text);
+    return out;
+  };
+  cJSON* by_name = cJSON_Parse(R"({"params":{"Text":"x"},"after":5})");
+  cJSON* cursor = cJSON_GetObjectItem(by_name, "params");
+  EXPECT_EQ(text_of(&cursor, "d"), "d");
+  EXPECT_EQ(text_of(&cursor, "d"), "d");
+  EXPECT_EQ(GetArgWord(&session_, note, &cursor, nullptr, 9), 9);
+  EXPECT_EQ(cursor, cJSON_GetObjectItem(by_name, "after"));
+  cJSON_Delete(by_name);
+
+  cJSON* empty = cJSON_Parse(R"({"params":[],"after":"next"})");
+  cursor = cJSON_GetObjectItem(empty, "params");
+  EXPECT_EQ(text_of(&cursor, "d"), "d");
+  EXPECT_EQ(cursor, cJSON_GetObjectItem(empty, "after"));
+  cJSON_Delete(empty);
+
+  cJSON* nested = cJSON_Parse(R"({"params":[1,[7,8],3]})");
+  cursor = cJSON_GetObjectItem(nested, "params");
+  std::vector<int> words;
+  for (int i = 0; i < 3; ++i) words.push_back(GetArgWord(&session_, note, &cursor, nullptr, 0));
+  EXPECT_EQ(words, (std::vector<int>{1, 7, 8}));
+  cursor = cJSON_GetObjectItem(nested, "params");
+  EXPECT_EQ(text_of(&cursor, "d"), "1.000000");
+  EXPECT_EQ(text_of(&cursor, "d"), "d");
+  EXPECT_EQ(text_of(&cursor, "d"), "3.000000");
+  EXPECT_EQ(cursor, nullptr);
+  cJSON_Delete(nested);
+}
+
+// Formulas that give nothing: a text read is empty (not the default), a
+// number read takes its default, as for a result that does not fit its room.
+// A text read by the name "properties" leaves room behind its end.
+TEST_F(JSONScripts, FormulaArgumentsThatGiveNothingAndPropertiesRoom) {
+  const plat::NOTEHANDLE note = item_->Handle;
+  char buffer[256];
+  struct { const char* formula; double number; const char* text; } cases[] = {
+      {"1 +", 7, ""}, {"@NoSuchFunction(1)", 7, ""},
+      {"\\\"twenty characters long\\\"", 7, "twenty characters long"}, {"12", 12, "12"}};
+  for (const auto& c : cases) {
+    const std::string json = std::string(R"({"params":[{"@evaluate":")") + c.formula + R"("}]})";
+    cJSON* request = cJSON_Parse(json.c_str());
+    ASSERT_NE(request, nullptr) << json;
+    cJSON* cursor = cJSON_GetObjectItem(request, "params");
+    EXPECT_EQ(GetArgNumber(&session_, note, &cursor, nullptr, 7), c.number) << c.formula;
+    cursor = cJSON_GetObjectItem(request, "params");
+    char* text = GetArgText(&session_, note, &cursor, nullptr, "d", nullptr, buffer, sizeof buffer);
+    EXPECT_STREQ(text, c.text) << c.formula;
+    FreeArgText(&text);
+    cJSON_Delete(request);
+  }
+  cJSON* named = cJSON_Parse(R"({"Properties":"a=1"})");
+  cJSON* cursor = named;
+  uint16_t length = 0;
+  char* text = GetArgText(&session_, note, &cursor, "properties", nullptr, &length, buffer, sizeof buffer);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(std::string(text, text + 3 + 133), std::string("a=1") + std::string(133, '\0'));
+  FreeArgText(&text);
+  cJSON_Delete(named);
+}
+
 // A formula argument read as text: numbers as "%g", the first number of a
 // number list, text lists joined by ";".
 TEST_F(JSONScripts, FormulaArgumentsReadAsText) {
