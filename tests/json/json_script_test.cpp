@@ -949,6 +949,22 @@ TEST(ArgumentReaders, WholeNumbersAndCounts) {
   EXPECT_EQ(CountArgItems(nullptr), 0);
 }
 
+// The item runs its script on a chunk defined from the definition it is
+// given (the chunk goes with the run), else on its default chunk: also when
+// the definition is "Everything" or names nothing.
+TEST_F(JSONScripts, TheItemRunsOnTheChunkOfItsDefinition) {
+  struct { const char* definition; const char* text; } cases[] = {
+      {"Paragraph 2", "one<two"}, {"everything", "<one<two"}, {"Nonsense 9", "<<one<two"}, {nullptr, "<<<one<two"}};
+  for (const auto& c : cases) {
+    char* result = item_->JSONScript(R"({"method":"InsertText","params":["<"],"id":1})", 0, nullptr, c.definition);
+    EXPECT_STREQ(result ? result : "(null)", "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}")
+        << (c.definition ? c.definition : "(none)");
+    if (result) session_.KavelDeallocPtr(result);
+    EXPECT_EQ(Text(), c.text) << (c.definition ? c.definition : "(none)");
+  }
+  EXPECT_EQ(chunk_, item_->Everything);
+}
+
 // Without a database path (or with one that begins with a blank) the session
 // opens nothing and still runs the script.
 TEST(SessionScripts, WithoutADatabaseTheScriptStillRuns) {
