@@ -460,6 +460,32 @@ TEST_F(JSONScripts, TableColumnsFromNumbersAndTexts) {
   delete table;
 }
 
+// Pixel widths go by the table's pixel multiplier (96 when it is missing,
+// 0 or past 999); columns past the twentieth take an even share of the
+// total whatever their arguments say.
+TEST_F(JSONScripts, TableColumnsInPixelsAndPastTheTwentieth) {
+  item_->DefaultTableWidth = 8640;
+  SessionGlobals* g = session_.Globals;
+  struct { const char* properties; uint16_t width; } cases[] = {
+      {"", 1440}, {"PixelMultiplier=0", 1440}, {"PixelMultiplier=1000", 1440}, {"PixelMultiplier=48", 2880}};
+  for (const auto& c : cases) {
+    const std::string script = std::string(R"({"method":"AppendTable","params":[1,2,")") + c.properties +
+                               R"(","Width=96px","Width=-2in"],"id":1})";
+    EXPECT_EQ(RunOnChunk(script.c_str()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}") << c.properties;
+    EXPECT_EQ(TableColumnWidth(g, 0), c.width) << c.properties;
+    EXPECT_EQ(TableColumnFixed(g, 0), 0) << c.properties;
+    EXPECT_EQ(TableColumnWidth(g, 1), 2880) << c.properties;
+    EXPECT_EQ(TableColumnFixed(g, 1), 1) << c.properties;
+  }
+  std::string wide = R"({"method":"AppendTable","params":[1,22,"")";
+  for (int i = 0; i < 22; ++i) wide += ",1";
+  EXPECT_EQ(RunOnChunk((wide + "],\"id\":1}").c_str()), "{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1}");
+  EXPECT_EQ(TableColumnWidth(g, 19), 1440);
+  const uint16_t share = uint16_t((8640 + 20 * 1440) / 22);
+  EXPECT_EQ(TableColumnWidth(g, 20), share);
+  EXPECT_EQ(TableColumnWidth(g, 21), share);
+}
+
 TEST_F(JSONScripts, CellColoursReadAsStandardNamesOrRgbTexts) {
   const struct {
     const char* set;  // null: the cell keeps no colour
