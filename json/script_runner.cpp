@@ -289,10 +289,15 @@ char* RunJSONScript(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE 
     JSONRPCError(session, kRpcParseError, nullptr, nullptr);
     return GatherResults(session, false);
   }
-  cJSON* first = nullptr;
-  if (cJSON_IsArray(parsed) && parsed->child) {
+  // Several requests answer between brackets.
+  auto open_batch = [&]() {
+    if (batch) return;
     batch = true;
     session->CopyToCachedStuff(1, kScriptResultCache, "[", 0);
+  };
+  cJSON* first = nullptr;
+  if (cJSON_IsArray(parsed) && parsed->child) {
+    open_batch();
     first = parsed->child;
   } else if (cJSON_IsObject(parsed)) {
     first = parsed;
@@ -300,6 +305,8 @@ char* RunJSONScript(RAZAviZiredod* session, plat::DBHANDLE db, plat::NOTEHANDLE 
   if (!first || !first->child) {
     JSONRPCError(session, kRpcInvalidRequest, nullptr, nullptr);
   } else {
+    // A request list handed in parsed may be a member with siblings.
+    if (first->next) open_batch();
     while (first && !cJSON_IsObject(first)) {
       JSONRPCError(session, kRpcInvalidRequest, nullptr, nullptr);
       first = first->next;

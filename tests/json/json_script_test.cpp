@@ -315,6 +315,23 @@ TEST_F(JSONScripts, OneRequestABatchANotificationAndAnEmptyBatch) {
   EXPECT_EQ(Text(), "onetwoxyzn");
 }
 
+// A parsed request list handed to the run is a batch when its first
+// request has siblings: its responses come between brackets, and the list
+// is left to its owner.
+TEST_F(JSONScripts, AParsedListWithSiblingsAnswersAsABatch) {
+  cJSON* description = cJSON_Parse(
+      R"({"first":{"method":"AppendText","params":["x"],"id":1},"second":{"method":"AppendText","params":["y"],"id":2}})");
+  ASSERT_NE(description, nullptr);
+  char* result = RunJSONScript(&session_, item_->DatabaseHandle, item_->Handle, nullptr, item_.get(), chunk_, nullptr,
+                               description->child, nullptr);
+  EXPECT_STREQ(result ? result : "(null)",
+               "[{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 1},{\"jsonrpc\":\"2.0\",\"result\": null, \"id\": 2}]");
+  if (result) session_.KavelDeallocPtr(result);
+  EXPECT_NE(cJSON_GetObjectItem(description, "second"), nullptr);
+  cJSON_Delete(description);
+  EXPECT_EQ(Text(), "onetwoxy");
+}
+
 // A long unknown name is cut before a character that would not fit whole, so
 // the error response stays valid UTF-8.
 TEST_F(JSONScripts, AnUnknownNameCutForItsErrorKeepsWholeCharacters) {
