@@ -143,6 +143,15 @@ void ArgumentResultText(RAZAviZiredod* session, const uint8_t* value, uint32_t l
   }
 }
 
+// The default of an argument that is not there, cut at size - 1 bytes;
+// nothing without one.
+void CopyDefault(const char* default_text, char* buffer, uint16_t size) {
+  if (!default_text) return;
+  const size_t n = strnlen(default_text, size - 1u);
+  std::memcpy(buffer, default_text, n);
+  buffer[n] = '\0';
+}
+
 }  // namespace
 
 char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
@@ -166,12 +175,7 @@ char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, 
   if (!buffer || size == 0) return nullptr;
   buffer[0] = '\0';
   if (name && IsNamedArguments(item)) item = cJSON_GetObjectItem(item, name);
-  const bool found = ItemAsText(session, note, item, strings, buffer, size);
-  if (!found && default_text) {
-    const size_t n = strnlen(default_text, size - 1u);
-    std::memcpy(buffer, default_text, n);
-    buffer[n] = '\0';
-  }
+  if (!ItemAsText(session, note, item, strings, buffer, size)) CopyDefault(default_text, buffer, size);
   const size_t n = std::strlen(buffer);
   const bool properties = name && CompareAsciiNoCase(name, "properties") == 0 && n + 132 < size;
   char* text = static_cast<char*>(properties ? std::calloc(n + 133, 1) : std::malloc(n + 1));
@@ -179,6 +183,26 @@ char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, 
   std::memcpy(text, buffer, n + 1);
   if (length) *length = uint16_t(n);
   return text;
+}
+
+uint16_t GetArgTextInto(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                        const char* default_text, char* destination, uint16_t size) {
+  const cJSON* item = nullptr;
+  if (cursor && *cursor) {
+    item = *cursor;
+    *cursor = item->next;
+    // Without a name, nested arrays are entered down to their first value.
+    while (!name && cJSON_IsArray(item) && item->child) {
+      item = item->child;
+      *cursor = item->next;
+    }
+  }
+  if (!destination || size == 0) return 0;
+  destination[0] = '\0';
+  if (name && cJSON_IsObject(item)) item = cJSON_GetObjectItem(item, name);
+  if (!ItemAsText(session, note, item, arg_strings::kNotesCharset, destination, size))
+    CopyDefault(default_text, destination, size);
+  return uint16_t(std::strlen(destination));
 }
 
 void FreeArgText(char** text) {

@@ -24,6 +24,12 @@ char* GetArgText(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, 
                  const char* default_text, uint16_t* length, char* buffer, uint16_t size,
                  arg_strings strings = arg_strings::kNotesCharset);
 void FreeArgText(char** text);
+// The next argument's text into the caller's destination (cut at size - 1
+// bytes); its length. The cursor moves past the argument; without a name an
+// array is entered down to its first value, with a name an object is read by
+// that member. The default only when nothing is found.
+uint16_t GetArgTextInto(RAZAviZiredod* session, plat::NOTEHANDLE note, cJSON** cursor, const char* name,
+                        const char* default_text, char* destination, uint16_t size);
 
 // The next argument as a truth value (1 or 0), a 16-bit word or a floating
 // number; the default when it is missing or of another kind.

@@ -877,6 +877,33 @@ TEST_F(JSONScripts, FormulaArgumentsThatGiveNothingAndPropertiesRoom) {
   cJSON_Delete(named);
 }
 
+// A text into the caller's room: each read moves past its argument, enters
+// nested arrays down to their first value and keeps a formula's text; with a
+// name an object is read by its member, also one that begins "@evaluate".
+TEST_F(JSONScripts, TextArgumentsIntoTheCallersRoom) {
+  const plat::NOTEHANDLE note = item_->Handle;
+  cJSON* request = cJSON_Parse(R"({"params":["x",3.5,{"@evaluate":"1+1"},null,[["y"],"z"]]})");
+  cJSON* cursor = cJSON_GetObjectItem(request, "params");
+  char room[16];
+  std::vector<std::string> texts;
+  for (int i = 0; i < 7; ++i) {
+    const uint16_t length = GetArgTextInto(&session_, note, &cursor, nullptr, "d", room, sizeof room);
+    EXPECT_EQ(length, std::strlen(room));
+    texts.push_back(room);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"x", "3.500000", "2", "d", "y", "d", "d"}));
+  cJSON_Delete(request);
+  cJSON* named = cJSON_Parse(R"({"@evaluate":"1+1","Name":"abcdef"})");
+  cursor = named;
+  EXPECT_EQ(GetArgTextInto(&session_, note, &cursor, "name", nullptr, room, 4), 3);
+  EXPECT_STREQ(room, "abc");
+  EXPECT_EQ(cursor, nullptr);
+  cursor = named;
+  EXPECT_EQ(GetArgTextInto(&session_, note, &cursor, "missing", nullptr, room, sizeof room), 0);
+  EXPECT_STREQ(room, "");
+  cJSON_Delete(named);
+}
+
 // A formula argument read as text: numbers as "%g", the first number of a
 // number list, text lists joined by ";".
 TEST_F(JSONScripts, FormulaArgumentsReadAsText) {
