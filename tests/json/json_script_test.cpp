@@ -1115,6 +1115,22 @@ TEST_F(JSONScripts, TheSessionRunsOnADocumentAndStoresNoReservedNames) {
   EXPECT_EQ(plat::ItemGetText(note.handle(), "$Readers", copy, sizeof copy), 0);
 }
 
+// On a database without a document, item and chunk names resolve to
+// nothing: no item is made, the request fails with its name, and the later
+// requests with ids are refused.
+TEST_F(JSONScripts, TheSessionOnADatabaseAloneHasNoItemOrChunk) {
+  char* result = session_.JSONScript("", db_.path().c_str(), "",
+                                     R"([{"method":"rtc.AppendText","params":["!"],"id":1},)"
+                                     R"({"method":"rti.Save","id":2},{"method":"AppendText","params":["?"]}])",
+                                     1, nullptr);
+  EXPECT_STREQ(result ? result : "(null)",
+               "[{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32601, \"message\": \"Request method does not exist or "
+               "is not available: AppendText\"}, \"id\": 1},{\"jsonrpc\":\"2.0\",\"error\": {\"code\": -32021, "
+               "\"message\": \"Earlier error prevents fulfillment of JSON request: rti.Save\"}, \"id\": 2}]");
+  if (result) session_.KavelDeallocPtr(result);
+  EXPECT_EQ(Text(), "onetwo");
+}
+
 TEST_F(JSONScripts, SavedResultsAreNamedInTheNotesCharacterSet) {
   // Ids are UTF-8; item names are in the Notes character set.
   const std::string id = std::to_string(note_id_);
