@@ -1000,3 +1000,35 @@ TEST_F(ImageImport, FileLinksIntoTheImageView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The image view's key stops at 31 characters, a "$File" that does not
+// follow the view's name forms no key, and a document that cannot be
+// opened by its universal ID leaves no picture.
+TEST_F(ImageImport, ImageViewKeysAndUnknownDocuments) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
+  const std::string key(31, 'k');
+  (void)AddDocumentWithFile(db_, {testsupport::TextItem("Key", key)}, "long.gif");
+  struct Case {
+    std::string src;
+    const char* options;
+    plat::STATUS status;
+    size_t pictures;
+  };
+  const Case cases[] = {
+      {"/data/db.nsf/$RvmIV/" + key + "kkkkkkkkk/$File/long.gif", "PreserveImageNotes=Yes", 0, 1},
+      {"/data/db.nsf/$File/$RvmIV/x.gif", "", kStatusBadInput, 0},
+      {"/data/db.nsf/0/00000000000000000000000000000001/$File/p.gif", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    const size_t before = Of(kSigGraphic).size();
+    import_->status = 0;
+    EXPECT_EQ(WalkEditorPage("<img src='" + c.src + "'>", c.options), c.status);
+    EXPECT_EQ(Of(kSigGraphic).size() - before, c.pictures);
+  }
+}
+
+}  // namespace
