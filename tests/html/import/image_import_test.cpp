@@ -662,6 +662,38 @@ TEST_F(ImageImport, NotesLinksToOtherDatabasesReadTheirIdsByForm) {
   }
 }
 
+// Links by a path of this database (or of "/__<replica>.nsf" at the start)
+// read the view ID before a "/" under OpenDocument, before "?" or "!" under
+// OpenView, or from a bare "<view>/<document>" (ended by the end or "#"),
+// and then the document ID; "0/" stands for the default view.
+TEST_F(ImageImport, NotesLinksByAPathOfThisDatabaseReadTheirIds) {
+  import_->resolve_doclinks = 1;
+  std::snprintf(import_->base_path, sizeof import_->base_path, "data/db.nsf");
+  const std::string view = "0123456789abcdef0123456789abcdef", doc = "fedcba9876543210fedcba9876543210";
+  struct Case {
+    std::string href;
+    bool view, note;
+  } cases[] = {
+      {"/data/db.nsf/" + view + "/" + doc + "?OpenDocument", true, true},
+      {"/data/db.nsf/" + view + "/" + doc + "!OpenDocument", true, true},
+      {"/data/db.nsf/" + view + "?OpenView", true, false},
+      {"/data/db.nsf/" + view + "!OpenView", true, false},
+      {"/DATA/DB.NSF/" + view + "/" + doc, true, true},
+      {"/data/db.nsf/" + view + "/" + doc + "#part", true, true},
+      {"/data/db.nsf/" + view + "/" + doc + "x", false, false},
+      {"/data/db.nsf/" + view + "/" + doc.substr(1) + "?OpenDocument", true, false},
+      {"/data/db.nsf/0/" + doc + "?OpenDocument", false, true},  // a database without a default view
+      {"/data/db.nsf/" + view + "?OpenDocument", false, false},
+      {"/__0123456789ABCDEF.nsf/" + view + "/" + doc + "?OpenDocument", true, true},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Of(kSigDocLinkInline).size();
+    ASSERT_EQ(Walk("<html><body><a href='" + c.href + "'><img src='x.gif'></a></body></html>"), 0) << c.href;
+    ASSERT_EQ(Of(kSigDocLinkInline).size(), before + 1) << c.href;
+    EXPECT_EQ(LinkIdsSet(Of(kSigDocLinkInline)), std::make_pair(c.view, c.note)) << c.href;
+  }
+}
+
 TEST_F(ImageImport, ANotesLinkToAnotherDatabaseShowsItsFirstTextInItsOwnFont) {
   import_->resolve_doclinks = 1;
   const std::string href = "notes://srv/0123456789ABCDEF/" + std::string(32, 'a');
