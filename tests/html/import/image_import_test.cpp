@@ -1036,13 +1036,16 @@ TEST_F(ImageImport, FileLinksIntoTheImageView) {
 namespace {
 
 // The image view's key stops at 31 characters, a "$File" that does not
-// follow the view's name forms no key, and a document that cannot be
-// opened by its universal ID leaves no picture.
-TEST_F(ImageImport, ImageViewKeysAndUnknownDocuments) {
+// follow the view's name forms no key, a document that cannot be opened
+// by its universal ID leaves no picture, and an address in the resource
+// database gives the first attachment of its view document, whatever name
+// the address ends with, and that document goes.
+TEST_F(ImageImport, ImageViewAndProfileAddresses) {
   item_->DatabaseHandle = db_.handle();  // the item lies in the test database
   test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
   const std::string key(31, 'k');
   (void)AddDocumentWithFile(db_, {testsupport::TextItem("Key", key)}, "long.gif");
+  const plat::NOTEID held = AddDocumentWithFile(db_, {testsupport::TextItem("Key", "r1")}, "first.gif");
   struct Case {
     std::string src;
     const char* options;
@@ -1053,6 +1056,7 @@ TEST_F(ImageImport, ImageViewKeysAndUnknownDocuments) {
       {"/data/db.nsf/$RvmIV/" + key + "kkkkkkkkk/$File/long.gif", "PreserveImageNotes=Yes", 0, 1},
       {"/data/db.nsf/$File/$RvmIV/x.gif", "", kStatusBadInput, 0},
       {"/data/db.nsf/0/00000000000000000000000000000001/$File/p.gif", "", 0, 0},
+      {"/image_import.nsf/$RvmIV/r1/$File/other.gif", "DBResource=/image_import.nsf ImageView=$RvmIV", 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.src);
@@ -1061,6 +1065,7 @@ TEST_F(ImageImport, ImageViewKeysAndUnknownDocuments) {
     EXPECT_EQ(WalkEditorPage("<img src='" + c.src + "'>", c.options), c.status);
     EXPECT_EQ(Of(kSigGraphic).size() - before, c.pictures);
   }
+  EXPECT_FALSE(NoteExists(db_.handle(), held));
 }
 
 }  // namespace
