@@ -1003,6 +1003,34 @@ TEST_F(ImageImport, EditorNotesGiveTheirPictureAndAreReleased) {
   EXPECT_TRUE(NoteExists(db_.handle(), profiled));
 }
 
+// The profile a picture's document names goes by its whole key: a longer
+// key never takes a profile whose name is only its beginning.
+TEST_F(ImageImport, AProfileImageReleasesTheProfileOfItsWholeKey) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  const plat::NOTEID profiled = AddDocumentWithFile(db_, {testsupport::TextItem("AttachKey", "pk12")}, "p.gif");
+  for (const char* name : {"pk1", "pk12"}) {
+    plat::NOTEHANDLE profile = 0;
+    ASSERT_EQ(plat::ProfileOpen(db_.handle(), name, uint16_t(std::strlen(name)), nullptr, 0, true, &profile), 0);
+    ASSERT_EQ(plat::NoteUpdate(profile, 0), 0);
+    plat::NoteClose(profile);
+  }
+  char unid[kUNIDTextSize] = {};
+  {
+    testsupport::OpenNote note(db_.handle(), profiled);
+    FormatNoteUNID(note.handle(), unid);
+  }
+  EXPECT_EQ(WalkEditorPage(std::string("<img src='/data/db.nsf/0/") + unid + "/$File/p.gif'>", ""), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+  const auto profile_exists = [this](const char* name) {
+    plat::NOTEHANDLE profile = 0;
+    if (plat::ProfileOpen(db_.handle(), name, uint16_t(std::strlen(name)), nullptr, 0, false, &profile)) return false;
+    plat::NoteClose(profile);
+    return true;
+  };
+  EXPECT_FALSE(profile_exists("pk12"));
+  EXPECT_TRUE(profile_exists("pk1"));
+}
+
 TEST_F(ImageImport, FileLinksIntoTheImageView) {
   item_->DatabaseHandle = db_.handle();  // the item lies in the test database
   test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
