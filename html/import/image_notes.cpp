@@ -32,7 +32,9 @@ constexpr size_t kUnidDigits = 32;
 constexpr size_t kFileAfterUnid = 36;  // "$File" follows "/0/", the universal ID and a "/"
 constexpr size_t kKeyMax = 31;
 constexpr size_t kNameMax = 256;
-constexpr uint16_t kAttachKeySize = 4;
+// Room for a profile's whole name: a key that fills it could have been cut
+// and names no profile to release.
+constexpr uint16_t kAttachKeySize = 256;
 
 bool Contains(const std::string& text, const char* word) { return FindNoCase(text.c_str(), word) != nullptr; }
 bool NamesPicture(const std::string& src) { return Contains(src, ".gif") || Contains(src, ".jp"); }
@@ -70,11 +72,12 @@ uint16_t TypeOfAttachment(const char* name) { return FindNoCase(name, ".gif") ? 
   char name[kNameMax] = {};
   if (AttachmentExists(note, name, 1, 0)) status = WriteAttachment(context, import, item->DatabaseHandle, note, name, image);
   char key[kAttachKeySize] = {};
-  (void)plat::ItemGetText(note, "AttachKey", key, sizeof key);
+  const uint16_t key_length = plat::ItemGetText(note, "AttachKey", key, sizeof key);
   if (*key && import->debug_level > 0) LogText(0, "Recognized as profile note");
   (void)plat::NoteClose(note);
-  if (!*key || status) return status;  // a picture not written keeps its key
-  return plat::ProfileDelete(item->DatabaseHandle, key, uint16_t(std::strlen(key)), nullptr, 0);
+  // A picture not written keeps its key; a key is released only whole.
+  if (!*key || status || key_length >= kAttachKeySize - 1) return status;
+  return plat::ProfileDelete(item->DatabaseHandle, key, key_length, nullptr, 0);
 }
 
 // The document of the image view under the key between the view's name and

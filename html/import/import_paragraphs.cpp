@@ -154,8 +154,12 @@ void RememberDefinition(html_import_context* import, const uint8_t* pab) {
   return AppendImportedRecord(record, kSigParagraph, 2, import);
 }
 
+uint16_t ParagraphIdInForce(const html_import_context* import) {
+  return import->pab_id ? import->pab_id : (import->base_pab_id ? import->base_pab_id : 1);
+}
+
 [[nodiscard]] plat::STATUS WriteParagraphReference(html_import_context* import) {
-  const uint16_t id = import->pab_id ? import->pab_id : (import->base_pab_id ? import->base_pab_id : 1);
+  const uint16_t id = ParagraphIdInForce(import);
   const uint8_t record[4] = {uint8_t(kSigPabReference), 4, uint8_t(id), uint8_t(id >> 8)};
   return AppendImportedRecord(record, kSigPabReference, 4, import);
 }

@@ -38,6 +38,9 @@ void ForgetDefinition(html_import_context* import, uint16_t id);
 // A paragraph record unless the record at the insertion point is one.
 [[nodiscard]] plat::STATUS WriteParagraphRecord(html_import_context* import);
 // A paragraph reference to the ID in force.
+// The paragraph ID a reference names now: the one in force, else the one
+// the import started from.
+uint16_t ParagraphIdInForce(const html_import_context* import);
 [[nodiscard]] plat::STATUS WriteParagraphReference(html_import_context* import);
 // An empty text run in the current font; the paragraph's text count restarts.
 [[nodiscard]] plat::STATUS WriteEmptyRun(html_import_context* import);

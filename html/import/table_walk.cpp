@@ -9,6 +9,7 @@
 #include "html/import/borders.h"
 #include "html/import/element_converters.h"
 #include "html/import/import_context.h"
+#include "html/import/import_paragraphs.h"
 #include "html/import/rendered_sections.h"
 #include "html/import/rendered_tables.h"
 #include "html/import/import_sink.h"
@@ -243,7 +244,8 @@ uint32_t HeaderScope(const html_node* cell) {
     import->walk_control = kWalkNextSibling;
     return 0;
   }
-  tables->saved_pab[level] = ActionWriter(context)->last_pab_id;
+  // The import keeps its own paragraph in force; the writer's is not followed.
+  tables->saved_pab[level] = ParagraphIdInForce(import);
   std::memset(&tables->grids[level], 0, sizeof(table_grid));
   tables->last_cell[level] = nullptr;
   tables->last_row_node[level] = tables->last_cell_node[level] = nullptr;

@@ -486,6 +486,47 @@ TEST_F(TableImport, FitToWindowAndTheParagraphAfter) {
   EXPECT_EQ(after.substr(after.size() - 4), " Tx ") << after;
 }
 
+// The paragraph that closes a table goes back to the paragraph in force
+// where the table began: the styled block around it, not the page's first.
+// Inside a cell that is the block's too (a copy without the page's inch).
+TEST_F(TableImport, TheParagraphAfterATableIsTheOneInForceBeforeIt) {
+  struct Case {
+    const char* html;
+    const char* in_cell;  // in a cell, the text after a nested table ("" none)
+  };
+  const Case cases[] = {
+      {"<body><div style='text-align:center'>b<table><tr><td>a</td></tr></table>z</div></body>", ""},
+      {"<body><div style='text-align:right'>b<table><tr><td>a<table><tr><td>in</td></tr></table>y</td></tr>"
+       "</table>z</div></body>", "y"},
+  };
+  for (const Case& c : cases) {
+    StartAnotherImport();
+    ASSERT_EQ(Walk(c.html), 0) << c.html;
+    // The reference in force at a text: the last one before it.
+    const auto reference_at = [this](const std::string& text) {
+      uint16_t id = 0;
+      for (cdrecord_info* r : Records()) {
+        if (r->record_type == kSigPabReference) id = Word(r, kPabRefId);
+        if (r->record_type == kSigText && std::string(reinterpret_cast<char*>(r->data) + 8, r->record_length - 8) == text)
+          return id;
+      }
+      return uint16_t(0);
+    };
+    const auto alignment_of = [this](uint16_t id) {
+      for (cdrecord_info* r : Records())
+        if (r->record_type == kSigPabDefinition && Word(r, kPabId) == id) return int(Word(r, kPabJustify));
+      return -1;
+    };
+    const uint16_t div = reference_at("b");
+    EXPECT_GT(div, 1) << Shape();
+    EXPECT_EQ(reference_at("z"), div) << Shape();
+    if (*c.in_cell) {
+      EXPECT_NE(reference_at(c.in_cell), 1) << Shape();
+      EXPECT_EQ(alignment_of(reference_at(c.in_cell)), alignment_of(div)) << Shape();
+    }
+  }
+}
+
 TEST_F(TableImport, RoundTripTablesKeepTheirSpacingVersion) {
   struct Case {
     bool round_trip;

@@ -662,6 +662,38 @@ TEST_F(ImageImport, NotesLinksToOtherDatabasesReadTheirIdsByForm) {
   }
 }
 
+// Links by a path of this database (or of "/__<replica>.nsf" at the start)
+// read the view ID before a "/" under OpenDocument, before "?" or "!" under
+// OpenView, or from a bare "<view>/<document>" (ended by the end or "#"),
+// and then the document ID; "0/" stands for the default view.
+TEST_F(ImageImport, NotesLinksByAPathOfThisDatabaseReadTheirIds) {
+  import_->resolve_doclinks = 1;
+  std::snprintf(import_->base_path, sizeof import_->base_path, "data/db.nsf");
+  const std::string view = "0123456789abcdef0123456789abcdef", doc = "fedcba9876543210fedcba9876543210";
+  struct Case {
+    std::string href;
+    bool view, note;
+  } cases[] = {
+      {"/data/db.nsf/" + view + "/" + doc + "?OpenDocument", true, true},
+      {"/data/db.nsf/" + view + "/" + doc + "!OpenDocument", true, true},
+      {"/data/db.nsf/" + view + "?OpenView", true, false},
+      {"/data/db.nsf/" + view + "!OpenView", true, false},
+      {"/DATA/DB.NSF/" + view + "/" + doc, true, true},
+      {"/data/db.nsf/" + view + "/" + doc + "#part", true, true},
+      {"/data/db.nsf/" + view + "/" + doc + "x", false, false},
+      {"/data/db.nsf/" + view + "/" + doc.substr(1) + "?OpenDocument", true, false},
+      {"/data/db.nsf/0/" + doc + "?OpenDocument", false, true},  // a database without a default view
+      {"/data/db.nsf/" + view + "?OpenDocument", false, false},
+      {"/__0123456789ABCDEF.nsf/" + view + "/" + doc + "?OpenDocument", true, true},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Of(kSigDocLinkInline).size();
+    ASSERT_EQ(Walk("<html><body><a href='" + c.href + "'><img src='x.gif'></a></body></html>"), 0) << c.href;
+    ASSERT_EQ(Of(kSigDocLinkInline).size(), before + 1) << c.href;
+    EXPECT_EQ(LinkIdsSet(Of(kSigDocLinkInline)), std::make_pair(c.view, c.note)) << c.href;
+  }
+}
+
 TEST_F(ImageImport, ANotesLinkToAnotherDatabaseShowsItsFirstTextInItsOwnFont) {
   import_->resolve_doclinks = 1;
   const std::string href = "notes://srv/0123456789ABCDEF/" + std::string(32, 'a');
@@ -971,6 +1003,34 @@ TEST_F(ImageImport, EditorNotesGiveTheirPictureAndAreReleased) {
   EXPECT_TRUE(NoteExists(db_.handle(), profiled));
 }
 
+// The profile a picture's document names goes by its whole key: a longer
+// key never takes a profile whose name is only its beginning.
+TEST_F(ImageImport, AProfileImageReleasesTheProfileOfItsWholeKey) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  const plat::NOTEID profiled = AddDocumentWithFile(db_, {testsupport::TextItem("AttachKey", "pk12")}, "p.gif");
+  for (const char* name : {"pk1", "pk12"}) {
+    plat::NOTEHANDLE profile = 0;
+    ASSERT_EQ(plat::ProfileOpen(db_.handle(), name, uint16_t(std::strlen(name)), nullptr, 0, true, &profile), 0);
+    ASSERT_EQ(plat::NoteUpdate(profile, 0), 0);
+    plat::NoteClose(profile);
+  }
+  char unid[kUNIDTextSize] = {};
+  {
+    testsupport::OpenNote note(db_.handle(), profiled);
+    FormatNoteUNID(note.handle(), unid);
+  }
+  EXPECT_EQ(WalkEditorPage(std::string("<img src='/data/db.nsf/0/") + unid + "/$File/p.gif'>", ""), 0);
+  EXPECT_EQ(Of(kSigGraphic).size(), 1u);
+  const auto profile_exists = [this](const char* name) {
+    plat::NOTEHANDLE profile = 0;
+    if (plat::ProfileOpen(db_.handle(), name, uint16_t(std::strlen(name)), nullptr, 0, false, &profile)) return false;
+    plat::NoteClose(profile);
+    return true;
+  };
+  EXPECT_FALSE(profile_exists("pk12"));
+  EXPECT_TRUE(profile_exists("pk1"));
+}
+
 TEST_F(ImageImport, FileLinksIntoTheImageView) {
   item_->DatabaseHandle = db_.handle();  // the item lies in the test database
   test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
@@ -997,6 +1057,43 @@ TEST_F(ImageImport, FileLinksIntoTheImageView) {
   EXPECT_EQ(Of(kSigHotspotBegin).size(), 2u);
   EXPECT_GE(Of(kSigGraphic).size(), 2u);
   EXPECT_FALSE(NoteExists(db_.handle(), pictured));
+}
+
+}  // namespace
+
+namespace {
+
+// The image view's key stops at 31 characters, a "$File" that does not
+// follow the view's name forms no key, a document that cannot be opened
+// by its universal ID leaves no picture, and an address in the resource
+// database gives the first attachment of its view document, whatever name
+// the address ends with, and that document goes.
+TEST_F(ImageImport, ImageViewAndProfileAddresses) {
+  item_->DatabaseHandle = db_.handle();  // the item lies in the test database
+  test_views::AddView(db_.handle(), {"$RvmIV", "SELECT @All", false, {test_views::ColumnSpec("Key", "", true)}});
+  const std::string key(31, 'k');
+  (void)AddDocumentWithFile(db_, {testsupport::TextItem("Key", key)}, "long.gif");
+  const plat::NOTEID held = AddDocumentWithFile(db_, {testsupport::TextItem("Key", "r1")}, "first.gif");
+  struct Case {
+    std::string src;
+    const char* options;
+    plat::STATUS status;
+    size_t pictures;
+  };
+  const Case cases[] = {
+      {"/data/db.nsf/$RvmIV/" + key + "kkkkkkkkk/$File/long.gif", "PreserveImageNotes=Yes", 0, 1},
+      {"/data/db.nsf/$File/$RvmIV/x.gif", "", kStatusBadInput, 0},
+      {"/data/db.nsf/0/00000000000000000000000000000001/$File/p.gif", "", 0, 0},
+      {"/image_import.nsf/$RvmIV/r1/$File/other.gif", "DBResource=/image_import.nsf ImageView=$RvmIV", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    const size_t before = Of(kSigGraphic).size();
+    import_->status = 0;
+    EXPECT_EQ(WalkEditorPage("<img src='" + c.src + "'>", c.options), c.status);
+    EXPECT_EQ(Of(kSigGraphic).size() - before, c.pictures);
+  }
+  EXPECT_FALSE(NoteExists(db_.handle(), held));
 }
 
 }  // namespace

@@ -58,6 +58,20 @@ TEST(NodeHelpers, NeighbourCells) {
   EXPECT_EQ(FindPreviousCell(csstest::FirstText(d)), d);
 }
 
+// Rows and cells written on lines of their own have the same neighbours.
+TEST(NodeHelpers, NeighbourCellsOfIndentedMarkup) {
+  const auto parsed = testsupport::ParseHtmlText(
+      "<table>\n <tr>\n  <td>a</td>\n  <td>b</td>\n </tr>\n <tr>\n  <td>c</td>\n  <td>d</td>\n </tr>\n</table>");
+  const html_node* root = parsed->root;
+  html_node* b = FindElement(root, "td", 1);
+  html_node* c = FindElement(root, "td", 2);
+  html_node* d = FindElement(root, "td", 3);
+  EXPECT_EQ(FindCellAbove(d), b);
+  EXPECT_EQ(FindCellBelow(b), d);
+  EXPECT_EQ(FindPreviousCell(d), c);
+  EXPECT_EQ(FindNextCell(c), d);
+}
+
 TEST(NodeHelpers, MetaCharsetOfTheHead) {
   struct Case {
     const char* html;
