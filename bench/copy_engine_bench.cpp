@@ -14,6 +14,7 @@
 #include "bench/real_bodies.h"
 #include "copy/copy.h"
 #include "platform/database.h"
+#include "platform/status.h"
 #include "platform/note.h"
 #include "richtext/engine/engine.h"
 #include "richtext/records/records.h"
