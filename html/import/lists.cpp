@@ -21,6 +21,7 @@
 #include "html/import/style_value.h"
 #include "html/parser/parser.h"
 #include "richtext/cdrecord/cdrecord.h"
+#include "richtext/construct/construct.h"
 #include "richtext/engine/engine.h"
 #include "session/session.h"
 
@@ -31,9 +32,9 @@ constexpr char kUncheckedIcon[] = "vwicn200";
 constexpr uint16_t kSecondFlagsNoMargins = 0x0008 | 0x0020;
 constexpr uint16_t kWithAncestors = 2;  // a length summed over the node and its ancestors
 // Content that goes on after a nested list is no list item: the list and
-// its flags go, and the list style of the second flags word.
+// the flags that go with it.
 constexpr uint16_t kResumedFlagsCleared = 0x07FE;
-constexpr uint16_t kResumedFlags2Cleared = 0x3802;
+constexpr uint16_t kItemTextIndent = 360;  // an item's text stands a quarter inch in from its bullet
 
 bool IsTag(const html_node* node, const html_tag* tag) { return node && tag && node->tag == tag && node->element; }
 bool IsList(const html_node* node) { return IsTag(node, g_tags.ul) || IsTag(node, g_tags.ol); }
@@ -218,26 +219,59 @@ const html_node* EnclosingList(const html_node* node) {
   return nullptr;
 }
 
-// After a nested list the text goes on at the level of the list whose
-// item it is in: with the closing list's chain of last children (`lists`
-// of them), the list k-1 above the enclosing one. The paragraph words give
-// that list's type and its indent; none without an enclosing list.
-std::string ResumedListWords(const html_import_context* import, const html_node* list, int lists) {
+// The paragraph words of text that goes on in an item of `list`, `level`
+// lists in and at `depth` of the walk: the list's type and the indent of
+// its items' text; none without a list.
+std::string ItemTextWords(const html_import_context* import, const html_node* list, int level, int depth) {
   char text[160];
-  const html_node* resumed = EnclosingList(list);
-  if (!resumed) {
+  if (!list) {
     std::snprintf(text, sizeof text,
                   "-LIST_TYPE LeftMargin='%f'  FirstLineLeftMargin='%f' LeftMarginOffset='%f' "
                   "FirstLeftMarginOffset='%f'",
                   1.0, 1.0, 1.0, 1.0);
     return text;
   }
+  std::snprintf(text, sizeof text, " LeftMarginOffset='%f'", level * 0.25 + 1.25);
+  return std::string(ListTypeWord(import, const_cast<html_node*>(list), uint16_t(depth))) + text;
+}
+
+// After a nested list the text goes on at the level of the list whose
+// item it is in: with the closing list's chain of last children (`lists`
+// of them), the list k-1 above the enclosing one.
+std::string ResumedListWords(const html_import_context* import, const html_node* list, int lists) {
+  const html_node* resumed = EnclosingList(list);
+  if (!resumed) return ItemTextWords(import, nullptr, 0, 0);
   int level = CountAncestorElements(resumed, "ul", "ol");
   if (lists - 1 <= level) level -= lists - 1;
   for (int up = 1; up < lists && EnclosingList(resumed); ++up) resumed = EnclosingList(resumed);
   const int resumed_depth = import->list_depth > lists ? import->list_depth - lists : 1;
-  std::snprintf(text, sizeof text, " LeftMarginOffset='%f'", level * 0.25 + 1.25);
-  return std::string(ListTypeWord(import, const_cast<html_node*>(resumed), uint16_t(resumed_depth))) + text;
+  return ItemTextWords(import, resumed, level, resumed_depth);
+}
+
+// The definition of what goes on in a list item after a nested list or a
+// table, from `words` over the list's own definition: a list item that
+// follows (`item_next`) takes it as its own, other content goes on without
+// the list's bullet or number.
+void ItemTextDefinition(rtaction_info* context, html_import_context* import, const std::string& words, bool item_next,
+                        uint8_t* pab) {
+  ResetParagraphSettings(context, import);
+  ParseParagraphWords(context, words.c_str());
+  NewParagraphDefinition(context, import, pab, false, import->list_pabs[Slot(import->list_depth)]);
+  ReduceCellIndent(import, pab);
+  if (item_next) return;
+  auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
+  definition->Flags = uint16_t(definition->Flags & ~kResumedFlagsCleared);
+  RemoveParagraphList(definition);
+}
+
+// The list item a table sits in, with nothing between them that starts
+// a cell, another table or a list; null outside one.
+const html_node* ItemHoldingTable(const html_node* table) {
+  for (const html_node* up = table->parent; up; up = up->parent) {
+    if (IsTag(up, g_tags.li)) return IsList(up->parent) ? up : nullptr;
+    if (IsList(up) || IsTag(up, g_tags.td) || IsTag(up, g_tags.th) || IsTag(up, g_tags.table)) return nullptr;
+  }
+  return nullptr;
 }
 
 // What a nested list leaves behind when the walk goes on in the item that
@@ -255,18 +289,10 @@ std::string ResumedListWords(const html_import_context* import, const html_node*
   if ((top != list && IsList(top)) || lists >= import->list_depth) return 0;
   if (!(next && (!next->tag || IsList(next) || !StartsParagraph(next)))) return 0;
   if (!next || IsTag(next, g_tags.div) || IsTag(next, g_tags.table)) return 0;
-  ResetParagraphSettings(context, import);
-  ParseParagraphWords(context, ResumedListWords(import, list, lists).c_str());
-  alignas(4) uint8_t pab[kPabRecordSize];
-  NewParagraphDefinition(context, import, pab, false, import->list_pabs[Slot(import->list_depth)]);
-  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
-  ReduceCellIndent(import, pab);
   const bool item_next = IsTag(next, g_tags.li);
-  if (!item_next) {
-    auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
-    definition->Flags = uint16_t(definition->Flags & ~kResumedFlagsCleared);
-    definition->Flags2 = uint16_t(definition->Flags2 & ~kResumedFlags2Cleared);
-  }
+  alignas(4) uint8_t pab[kPabRecordSize];
+  ItemTextDefinition(context, import, ResumedListWords(import, list, lists), item_next, pab);
+  if (plat::STATUS status = WriteParagraphRecord(import)) return status;
   if (plat::STATUS status = WriteSharedDefinition(import, pab)) return status;
   if (plat::STATUS status = WriteParagraphReference(import)) return status;
   import->list_item_pending = item_next;
@@ -274,6 +300,20 @@ std::string ResumedListWords(const html_import_context* import, const html_node*
 }
 
 }  // namespace
+
+bool ItemTextAfterTable(rtaction_info* context, html_import_context* import, const html_node* table, uint8_t* pab) {
+  const html_node* item = ItemHoldingTable(table);
+  if (!item || import->list_depth < 1) return false;
+  const html_node* list = item->parent;
+  const std::string words = ItemTextWords(import, list, CountAncestorElements(list, "ul", "ol"), import->list_depth);
+  ItemTextDefinition(context, import, words, false, pab);
+  auto* definition = reinterpret_cast<CDPABDEFEXT*>(pab);
+  definition->LeftMargin = uint16_t(definition->LeftMargin + kItemTextIndent);
+  definition->FirstLineLeftMargin = uint16_t(definition->FirstLineLeftMargin + kItemTextIndent);
+  definition->LeftMarginOffset = uint16_t(definition->LeftMarginOffset + kItemTextIndent);
+  definition->FirstLineLeftMarginOffset = uint16_t(definition->FirstLineLeftMarginOffset + kItemTextIndent);
+  return true;
+}
 
 [[nodiscard]] plat::STATUS StartList(rtaction_info* context, html_import_context* import, html_node* node) {
   const char* type = GetAttributeValue(node, "class");

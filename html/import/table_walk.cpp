@@ -234,6 +234,9 @@ uint32_t HeaderScope(const html_node* cell) {
   }
   html_node* first = node->first_child;
   if (first->tag == g_tags.colgroup && first->next) first = first->next;
+  // In a list item what follows the table is more of the item, no new one.
+  alignas(4) uint8_t item_text[kPabRecordSize];
+  const bool in_item = ItemTextAfterTable(context, import, node, item_text);
   const int level = ++import->table_level;
   MarkRenderedTable(import, node, level);
   CountTableRowsAndColumns(import, first, &tables->rows, &tables->columns);
@@ -244,6 +247,12 @@ uint32_t HeaderScope(const html_node* cell) {
     import->walk_control = kWalkNextSibling;
     return 0;
   }
+  if (in_item)
+    if (plat::STATUS status = WriteSharedDefinition(import, item_text)) {
+      --import->table_level;
+      import->walk_control = kWalkNextSibling;
+      return status;
+    }
   // The import keeps its own paragraph in force; the writer's is not followed.
   tables->saved_pab[level] = ParagraphIdInForce(import);
   std::memset(&tables->grids[level], 0, sizeof(table_grid));

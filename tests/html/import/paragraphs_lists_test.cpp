@@ -348,6 +348,40 @@ TEST_F(Converters, NestedListMarginsAddUp) {
   }
 }
 
+// A table (or a nested list) inside a list item is no new item: the text
+// after it in the same item goes on without the list's bullet or number,
+// level with the item's text; the next item keeps its bullet, and a table
+// outside lists gives back the paragraph before it.
+TEST_F(Converters, TextAfterATableInAListItemIsNoNewItem) {
+  constexpr const char* kTable = "<table><tr><td>t</td></tr></table>";
+  struct Case {
+    std::string page;
+    const char* text;      // the text after the table
+    uint32_t style;        // its list style, 0 for none
+    bool shares_first;     // it is under the definition of the text "a"
+  } cases[] = {
+      {std::string("<p>x</p><ul><li>a") + kTable + "z</li></ul><p>after</p>", "z", 0, false},
+      {std::string("<p>x</p><ol><li>a") + kTable + "z</li></ol><p>after</p>", "z", 0, false},
+      {std::string("<p>x</p><ul><li>a") + kTable + "</li><li>c</li></ul><p>after</p>", "c", kListBullet, true},
+      {std::string("<p>x</p><ol><li>a") + kTable + "z</li><li>c</li></ol><p>after</p>", "c", kListNumbers, true},
+      {std::string("<p>x</p><div align=center>a") + kTable + "z</div>", "z", 0, true},
+      // The same holds after a nested numbered list.
+      {"<p>x</p><ol><li>a<ol><li>b</li></ol>more</li></ol><p>after</p>", "more", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const auto records = Convert(c.page);
+    const Record* first = DefinitionOfText(records, "a");
+    const Record* after = DefinitionOfText(records, c.text);
+    ASSERT_TRUE(first && after);
+    EXPECT_EQ(Pab(*after)->PABID == Pab(*first)->PABID, c.shares_first);
+    for (uint32_t style : {kListBullet, kListNumbers})
+      EXPECT_EQ(ParagraphHasListStyle(Pab(*after), style), style == c.style) << style;
+    if (!c.style) EXPECT_FALSE(ParagraphHasAnyListStyle(Pab(*after), kListStyles | kListAny));
+    if (!c.style && !c.shares_first) EXPECT_EQ(Pab(*after)->LeftMarginOffset, 2160);
+  }
+}
+
 TEST_F(Converters, ListsDeeperThanTheirTableHoldStayWhole) {
   std::string page = "<p>x</p>";
   for (int i = 0; i < 60; ++i) page += "<ul><li>d";
