@@ -359,14 +359,19 @@ TEST_F(Converters, TextAfterATableInAListItemIsNoNewItem) {
     const char* text;      // the text after the table
     uint32_t style;        // its list style, 0 for none
     bool shares_first;     // it is under the definition of the text "a"
+    uint16_t offset;       // its left margin offset, twips (0: not looked at)
   } cases[] = {
-      {std::string("<p>x</p><ul><li>a") + kTable + "z</li></ul><p>after</p>", "z", 0, false},
-      {std::string("<p>x</p><ol><li>a") + kTable + "z</li></ol><p>after</p>", "z", 0, false},
-      {std::string("<p>x</p><ul><li>a") + kTable + "</li><li>c</li></ul><p>after</p>", "c", kListBullet, true},
-      {std::string("<p>x</p><ol><li>a") + kTable + "z</li><li>c</li></ol><p>after</p>", "c", kListNumbers, true},
-      {std::string("<p>x</p><div align=center>a") + kTable + "z</div>", "z", 0, true},
+      {std::string("<p>x</p><ul><li>a") + kTable + "z</li></ul><p>after</p>", "z", 0, false, 2160},
+      {std::string("<p>x</p><ol><li>a") + kTable + "z</li></ol><p>after</p>", "z", 0, false, 2160},
+      {std::string("<p>x</p><ul><li>a") + kTable + "</li><li>c</li></ul><p>after</p>", "c", kListBullet, true, 0},
+      {std::string("<p>x</p><ol><li>a") + kTable + "z</li><li>c</li></ol><p>after</p>", "c", kListNumbers, true, 0},
+      {std::string("<p>x</p><div align=center>a") + kTable + "z</div>", "z", 0, true, 0},
+      // In a nested list the text stands level with the nested item's text.
+      {std::string("<p>x</p><ul><li>a<ul><li>b") + kTable + "z</li></ul></li></ul>", "z", 0, false, 2520},
+      // In a cell the cell's inch is not counted.
+      {std::string("<table><tr><td><ul><li>a") + kTable + "z</li></ul></td></tr></table>", "z", 0, false, 720},
       // The same holds after a nested numbered list.
-      {"<p>x</p><ol><li>a<ol><li>b</li></ol>more</li></ol><p>after</p>", "more", 0, false},
+      {"<p>x</p><ol><li>a<ol><li>b</li></ol>more</li></ol><p>after</p>", "more", 0, false, 2160},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -378,7 +383,7 @@ TEST_F(Converters, TextAfterATableInAListItemIsNoNewItem) {
     for (uint32_t style : {kListBullet, kListNumbers})
       EXPECT_EQ(ParagraphHasListStyle(Pab(*after), style), style == c.style) << style;
     if (!c.style) EXPECT_FALSE(ParagraphHasAnyListStyle(Pab(*after), kListStyles | kListAny));
-    if (!c.style && !c.shares_first) EXPECT_EQ(Pab(*after)->LeftMarginOffset, 2160);
+    if (c.offset) EXPECT_EQ(Pab(*after)->LeftMarginOffset, c.offset);
   }
 }
 
