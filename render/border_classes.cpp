@@ -29,7 +29,7 @@ void Side(std::string* out, const char* name, int width) {
 // Collects the class of the cell's widths unless the run has it or is full.
 void CollectBorderClass(render_info* c, const cdrecord_info* cell) {
   if (c->OptionFlagsA & genopt::StandardFontTags) return;
-  const cell_borders b = ResolvedCellBorders(c, cell);
+  const cell_borders b = ResolveAndKeepCellBorders(c, cell);
   char key[5];
   BorderClassKey(b, key);
   if (FindBorderClass(c, key) >= 0 || c->BorderClassCount >= kBorderKeysPerRun) return;
@@ -73,7 +73,7 @@ std::string BorderDeclarations(const cell_borders& b) {
 
 int FindBorderClass(const render_info* c, const char* key) {
   for (uint16_t i = 0; i < c->BorderClassCount && i < kBorderClassSlots; ++i)
-    if (std::strcmp(c->BorderClassKeys[i], key) == 0) return i;
+    if (std::memcmp(c->BorderClassKeys[i], key, 5) == 0) return i;
   return -1;
 }
 

@@ -85,6 +85,8 @@ struct option_pairs_info {
   uint16_t count;
 };
 
+struct cell_border_memo;
+
 struct render_info {
   // ---- per-run part --------------------------------------------------------
   RAZAviZiredod* Session;
@@ -172,6 +174,9 @@ struct render_info {
   char* BorderClassTexts[kBorderClassSlots];
   char BorderClassKeys[kBorderClassSlots][5];
   char* WikiBase;
+  // The run's cells' resolved border widths, by cell record (owned by
+  // table_navigation.cpp; freed with the run's lists).
+  cell_border_memo* CellBorderMemo;
   uint16_t BorderClassCount;
   uint16_t TabbedTableCount;
   int16_t LevelTableNumber[kTableLevels];     // table renderer: number of the level's table

@@ -8,6 +8,7 @@
 #include "render/output_buffers.h"
 #include "render/output_flush.h"
 #include "render/stream_internal.h"
+#include "render/table_navigation.h"
 #include "session/session.h"
 
 void FreeRunLists(render_info* c) {
@@ -25,6 +26,7 @@ void FreeRunLists(render_info* c) {
     c->InternedTexts[i] = nullptr;
   }
   c->InternedTextCount = 0;
+  FreeCellBorderMemo(c);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #include "render/table_navigation.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "richtext/records/records.h"
 
@@ -63,22 +65,36 @@ uint16_t OppositeSide(uint16_t side_mask) {
 // none. Left and right stop at a cell of another row; top and bottom pass
 // cells of other columns.
 const cdrecord_info* NeighbourCell(const cdrecord_info* cell, uint16_t side_mask) {
-  const table_cell_view at = ReadTableCell(cell);
+  const int row = ByteAt(cell, table_cell::kRow);
+  const int column = ByteAt(cell, table_cell::kColumn);
   const bool backward = side_mask == kBorderSideLeft || side_mask == kBorderSideTop;
   const bool same_row = side_mask == kBorderSideLeft || side_mask == kBorderSideRight;
   const int step = backward ? -1 : 1;
-  const cdrecord_info* s = cell;
-  for (;;) {
-    s = backward ? PreviousCellRecord(nullptr, s, 0) : NextCellRecord(nullptr, s);
-    if (!IsCell(s)) return nullptr;
-    const table_cell_view v = ReadTableCell(s);
+  // The cells of this table only: a nested table's records are passed by
+  // their depth, and this table's own begin or end stops the walk.
+  int depth = 0;
+  for (const cdrecord_info* r = backward ? cell->prev : cell->next; r; r = backward ? r->prev : r->next) {
+    const uint16_t signature = r->record_type;
+    if (IsTableBeginSignature(signature) || IsTableEndSignature(signature)) {
+      if (IsTableBeginSignature(signature) == backward) {
+        if (depth == 0) return nullptr;
+        --depth;
+      } else {
+        ++depth;
+      }
+      continue;
+    }
+    if (depth != 0 || !IsTableCellSignature(signature)) continue;
+    const int r_row = ByteAt(r, table_cell::kRow);
+    const int r_column = ByteAt(r, table_cell::kColumn);
     if (same_row) {
-      if (v.row != at.row) return nullptr;
-      if (v.column == at.column + step) return s;
-    } else if (v.column == at.column && v.row == at.row + step) {
-      return s;
+      if (r_row != row) return nullptr;
+      if (r_column == column + step) return r;
+    } else if (r_column == column && r_row == row + step) {
+      return r;
     }
   }
+  return nullptr;
 }
 
 // One earlier cell S of the walk of IsFirstVisibleCellInRow: 1 or 0 when it
@@ -258,7 +274,24 @@ cell_borders CellBorders(const cdrecord_info* cell) {
   return b;
 }
 
-cell_borders ResolvedCellBorders(const render_info* context, const cdrecord_info* cell) {
+// By the cell's record number, the record itself beside its widths: a number
+// the memo holds for another record (of another list) is not an answer.
+struct cell_border_memo {
+  struct kept {
+    const cdrecord_info* cell = nullptr;
+    cell_borders borders;
+  };
+  std::vector<kept> by_number;
+
+  const kept* Find(const cdrecord_info* cell) const {
+    const uint32_t n = cell->record_number;
+    return n < by_number.size() && by_number[n].cell == cell ? &by_number[n] : nullptr;
+  }
+};
+
+namespace {
+
+cell_borders ComputeResolvedCellBorders(const render_info* context, const cdrecord_info* cell) {
   cell_borders b = CellBorders(cell);
   int other = 0;
   if (CompareNeighbourCellBorder(context, cell, kBorderSideLeft, b.left, &other, 1) == 0)
@@ -267,6 +300,41 @@ cell_borders ResolvedCellBorders(const render_info* context, const cdrecord_info
       CompareNeighbourCellBorder(context, cell, kBorderSideBottom, b.bottom, &other, 1) == 0)
     b.bottom = static_cast<uint16_t>(other);
   return b;
+}
+
+// Numbers past this are not those of a list built in order: not kept.
+constexpr uint32_t kKeptNumbers = 1u << 22;
+
+cell_border_memo* RunMemo(render_info* context) {
+  if (!context->CellBorderMemo) context->CellBorderMemo = new (std::nothrow) cell_border_memo;
+  return context->CellBorderMemo;
+}
+
+void Keep(cell_border_memo* memo, const cdrecord_info* cell, const cell_borders& b) {
+  if (memo->by_number.size() <= cell->record_number) memo->by_number.resize(cell->record_number + 1);
+  memo->by_number[cell->record_number] = {cell, b};
+}
+
+}  // namespace
+
+cell_borders ResolvedCellBorders(const render_info* context, const cdrecord_info* cell) {
+  if (const cell_border_memo* memo = context ? context->CellBorderMemo : nullptr)
+    if (const cell_border_memo::kept* kept = memo->Find(cell)) return kept->borders;
+  return ComputeResolvedCellBorders(context, cell);
+}
+
+cell_borders ResolveAndKeepCellBorders(render_info* context, const cdrecord_info* cell) {
+  cell_border_memo* memo = RunMemo(context);
+  if (!memo || cell->record_number >= kKeptNumbers) return ComputeResolvedCellBorders(context, cell);
+  if (const cell_border_memo::kept* kept = memo->Find(cell)) return kept->borders;
+  const cell_borders b = ComputeResolvedCellBorders(context, cell);
+  Keep(memo, cell, b);
+  return b;
+}
+
+void FreeCellBorderMemo(render_info* context) {
+  delete context->CellBorderMemo;
+  context->CellBorderMemo = nullptr;
 }
 
 int AllColumnBitsSet(const uint8_t* pretable, uint32_t length) {

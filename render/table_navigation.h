@@ -78,6 +78,12 @@ cell_borders CellBorders(const cdrecord_info* cell);
 // neighbour's where they differ, a neighbour under a span by the cell that
 // spans it: the widths a cell is written with, and its border class's key.
 cell_borders ResolvedCellBorders(const render_info* context, const cdrecord_info* cell);
+// The same, kept for the rest of the context's run so that ResolvedCellBorders
+// answers it without walking the table again: for the cells of the records
+// the run renders, which stay as they are until FreeCellBorderMemo ends the
+// run.
+cell_borders ResolveAndKeepCellBorders(render_info* context, const cdrecord_info* cell);
+void FreeCellBorderMemo(render_info* context);
 // 1 when every column below the pre-table record's column count (at most 64)
 // has its sizing bit set; 0 when a bit is missing, or when there is no record
 // or it is too short to hold its column count. `length` is the record's

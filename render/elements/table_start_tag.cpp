@@ -137,7 +137,8 @@ void SurveyBorders(render_info* c, uint16_t level, cdrecord_info* begin) {
       if (w != 1) c->LevelAllBordersOne[level] = 0;
       if (w != 0) c->LevelAllBordersZero[level] = 0;
     }
-    return true;
+    // Once a cell has settled both answers the rest cannot change them.
+    return c->LevelAllBordersOne[level] || c->LevelAllBordersZero[level];
   });
 }
 
