@@ -59,7 +59,10 @@ plat::STATUS ConsolidateOnce(rtaction_info* c, render_info* r) {
 }
 
 void PrepareRun(rtaction_info* c, bool sub_definition) {
-  if (render_info* r = RendererOf(c)) r->SubDefinitionRun = sub_definition ? 1 : 0;
+  render_info* r = RendererOf(c);
+  if (!r) return;
+  r->SubDefinitionRun = sub_definition ? 1 : 0;
+  r->RangeRendered = 0;
 }
 
 void TakeRecordTables(rtaction_info* c) {
@@ -89,13 +92,17 @@ void TakeRecordTables(rtaction_info* c) {
   NoteParagraphDefOrder(r);
 }
 
+// Ends the run's document: the ranges of a sub-definition were rendered
+// open, and are closed here. When the chunk's target was not found no range
+// was rendered at all: the document is written without records, its head
+// and an empty body, and closed like any other.
 plat::STATUS FinishRun(rtaction_info* c) {
   render_info* r = RendererOf(c);
-  if (!r || !r->SubDefinitionRun) return 0;
+  if (!r || (!r->SubDefinitionRun && r->RangeRendered)) return 0;
   if (plat::STATUS status = ConsolidateOnce(c, r)) return status;
   WriteReplicaId(c, r);
   r->CurrentRecord = nullptr;
-  return ProcessXMLStream(r, 0, 0, 2);
+  return ProcessXMLStream(r, 0, 0, r->RangeRendered ? 2 : 0);
 }
 
 void NoteLastRecord(rtaction_info* c) {
@@ -117,6 +124,7 @@ plat::STATUS RenderRange(rtaction_info* c, bool design, bool* rendered) {
   if (!status) {
     WriteReplicaId(c, r);
     status = ProcessXMLStream(r, 0, 0, design ? 0 : (r->SubDefinitionRun ? 1 : 0));
+    r->RangeRendered = 1;
   }
   if (design) {
     r->ActionContext = nullptr;

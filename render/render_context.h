@@ -248,6 +248,7 @@ struct render_info {
   // The chunk was rendered with a sub-definition: the ranges of its targets
   // are rendered as parts of one document.
   int32_t SubDefinitionRun;
+  int32_t RangeRendered;  // the engine's run has rendered a range of records
   // What consolidation needs of the loaded list, taken by the walk that
   // gathers the paragraph definitions (null: none).
   consolidation_survey* ConsolidationSurvey;

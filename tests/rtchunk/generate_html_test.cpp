@@ -94,6 +94,22 @@ TEST_F(GenerateHtml, TheXhtmlFrameWithoutCharsetHasNoDeclaration) {
   EXPECT_EQ(out.find("<?xml"), std::string::npos);
 }
 
+// A sub-definition whose target the body lacks renders an empty document,
+// closed like any other: not a frame cut after its head.
+TEST_F(GenerateHtml, AMissingTargetGivesAnEmptyClosedDocument) {
+  for (const char* kind : {"HTML", "XHTML"}) {
+    Connect(Paragraphs());
+    const std::string out = Render(Define("Everything"), kind, "", "Table 1");
+    EXPECT_NE(out.find("</head>"), std::string::npos) << kind << ": " << out;
+    EXPECT_NE(out.find("<body"), std::string::npos) << kind << ": " << out;
+    EXPECT_TRUE(EndsWith(out, "</body></html>")) << kind << ": " << out;
+    EXPECT_EQ(out.find("Text 1"), std::string::npos) << kind << ": " << out;
+    const std::string found = Render(Define("Everything"), kind, "", "Text 2");
+    EXPECT_NE(found.find("Text 2"), std::string::npos) << found;
+    EXPECT_TRUE(EndsWith(found, "</body></html>")) << kind << ": " << found;
+  }
+}
+
 TEST_F(GenerateHtml, TheFrameOfEachKindAndCharset) {
   struct Case {
     const char* kind;
