@@ -15,12 +15,15 @@
 #include "tests/platform/form_records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
 using namespace collection_test;
+using testsupport::Bytes;
 using testsupport::CdStream;
 using testsupport::CompositeItem;
+using testsupport::ItemSpec;
 using testsupport::TestDatabase;
 using testsupport::TextItem;
 
@@ -402,6 +405,99 @@ TEST_F(CombinedExport, NativeRenderAndTheItemsOwnRenderingBothUseTheForm) {
     const std::string page = FileText(folder / ("n_" + Unid(0) + ".html"));
     EXPECT_NE(page.find("BodyOfDoc1"), std::string::npos) << page;
     EXPECT_NE(page.find("MemoLabel"), std::string::npos) << page;
+  }
+}
+
+// A document no form renders goes out with its own Body; one that has
+// nothing to export is told to the host by its UNID and reason, the run's
+// error word says some are missing, and EntriesProcessed counts the files.
+TEST_F(CombinedExport, DocumentsWithoutAFormAreExportedOrReported) {
+  MakeDatabase(1);
+  const std::vector<ItemSpec> documents[] = {
+      {TextItem("Subject", "no form"), CompositeItem("Body", CdStream::TextParagraphs({"BodyWithoutForm"}))},
+      {TextItem("Form", "Missing"), CompositeItem("Body", CdStream::TextParagraphs({"BodyOfMissingForm"}))},
+      {TextItem("Subject", "nothing")},
+  };
+  for (const std::vector<ItemSpec>& items : documents) ids_.push_back(db_->AddDocument(items));
+  ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), 4u);
+  const char* const texts[] = {"BodyOfDoc1", "BodyWithoutForm", "BodyOfMissingForm", nullptr};
+  const struct {
+    uint16_t kind;
+    const char* extension;
+    const char* native;
+  } kinds[] = {{0, ".html", "No"}, {0, ".htm", "Yes"}, {1, ".mht", "No"}, {2, ".eml", "No"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(std::string(k.extension) + " NativeRender=" + k.native);
+    const std::filesystem::path folder = Folder() / (std::string("noform") + k.extension + k.native);
+    std::filesystem::create_directories(folder);
+    std::string properties = std::string("NativeRender=") + k.native;
+    Messages().clear();
+    C()->Error = 0;
+    Export((folder / (std::string("d") + k.extension)).string(), k.kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    EXPECT_EQ(C()->Error, kStatusDocumentsNotExported);
+    EXPECT_EQ(C()->EntriesProcessed, 3u);
+    for (int i = 0; i < 4; ++i) {
+      const std::filesystem::path file = folder / ("d_" + Unid(i) + k.extension);
+      if (!texts[i]) {
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(HasMessage("TARNO: Document " + Unid(i) + " not exported: no form renders it and it has no Body item"))
+            << ::testing::PrintToString(Messages());
+        continue;
+      }
+      EXPECT_NE(FileText(file).find(texts[i]), std::string::npos) << i;
+    }
+  }
+  // A run that writes every document leaves the error word as it was.
+  C()->Error = 0;
+  std::string properties = "ExcludeUNIDs=" + Unid(3);
+  const std::filesystem::path folder = Folder() / "noform-all";
+  std::filesystem::create_directories(folder);
+  Export((folder / "d.html").string(), 0, properties);
+  EXPECT_EQ(C()->Error, 0);
+  EXPECT_EQ(C()->EntriesProcessed, 3u);
+}
+
+// Every real note loaded as a document (the forms among them also as forms):
+// each export of one file per document either writes a document's file or
+// tells the host why it did not, and counts the files it wrote.
+TEST_F(CombinedExport, EveryRealDocumentIsExportedOrReported) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  db_ = std::make_unique<TestDatabase>("real.nsf");
+  EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
+  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+    if (note.class_name == "form") db_->AddNote(note.Spec());
+    ids_.push_back(db_->AddDocument(note.items));
+  }
+  EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
+  const size_t documents = ids_.size();
+  ASSERT_EQ(C()->AddByFormula("", "real.nsf", "SELECT @All", ""), documents);
+  const struct {
+    uint16_t kind;
+    const char* extension;
+  } kinds[] = {{0, ".html"}, {1, ".mht"}, {2, ".eml"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.extension);
+    const std::filesystem::path folder = Folder() / ("real" + std::to_string(k.kind));
+    std::filesystem::create_directories(folder);
+    std::string properties = "Logging=Errors";
+    Messages().clear();
+    C()->EntriesProcessed = 0;
+    Export((folder / (std::string("r") + k.extension)).string(), k.kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    size_t written = 0;
+    for (size_t i = 0; i < documents; ++i) {
+      const std::string unid = Unid(int(i));
+      if (std::filesystem::exists(folder / ("r_" + unid + k.extension))) {
+        ++written;
+        continue;
+      }
+      bool told = false;
+      for (const std::string& m : Messages()) told = told || m.find(unid) != std::string::npos;
+      EXPECT_TRUE(told) << testsupport::FixtureNotes()[i].folder << " neither written nor reported";
+    }
+    EXPECT_EQ(C()->EntriesProcessed, written);
+    EXPECT_EQ(C()->Error, written == documents ? 0 : kStatusDocumentsNotExported) << written << " of " << documents;
   }
 }
 
