@@ -47,6 +47,19 @@ std::string MessageDefects(const std::vector<std::string>& paths) {
   return Checked(command);
 }
 
+// The "cid:" names of the messages' HTML parts that no part of the same
+// message carries as its Content-ID, as "file: name" lines.
+std::string CidsWithoutPart(const std::vector<std::string>& paths) {
+  std::string command =
+      "python3 -c \"import email,re,sys\nfor f in sys.argv[1:]:\n m=email.message_from_binary_file(open(f,'rb'))\n"
+      " ids={p['Content-ID'].strip().strip('<>') for p in m.walk() if p['Content-ID']}\n"
+      " html=b''.join(p.get_payload(decode=True) or b'' for p in m.walk() if p.get_content_type()=='text/html')\n"
+      " for n in sorted(set(re.findall(rb'cid:([^\\\"\\'\\s)>]+)',html))):\n"
+      "  print(f+': '+n.decode()) if n.decode() not in ids else None\"";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  return Checked(command);
+}
+
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -456,6 +469,41 @@ TEST_F(CombinedExport, DocumentsWithoutAFormAreExportedOrReported) {
   Export((folder / "d.html").string(), 0, properties);
   EXPECT_EQ(C()->Error, 0);
   EXPECT_EQ(C()->EntriesProcessed, 3u);
+}
+
+// A combined web or mail archive carries a part for every picture its HTML
+// names by "cid:", the navigation bar among them; a document whose Body
+// holds the field "Body" of its form is rendered once, not inside itself.
+TEST_F(CombinedExport, ACapsuleArchiveCarriesEveryPictureItNames) {
+  MakeDatabase(2);
+  form_test::FieldSpec body{"Body"};
+  body.data_type = 0x0001;
+  const std::string field = form_test::FieldRecord(body);
+  CdStream self = CdStream::TextParagraphs({"SelfNamed"});
+  self.Add(Bytes(field.begin(), field.end()));
+  ids_.push_back(db_->AddDocument({TextItem("Form", "Memo"), CompositeItem("Body", self)}));
+  ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), 3u);
+  std::vector<std::string> messages;
+  for (const auto& [kind, file] : {std::pair<uint16_t, const char*>{1, "capsule.mht"}, {2, "capsule.eml"}}) {
+    SCOPED_TRACE(file);
+    std::string properties = "Capsule=Yes";
+    const std::filesystem::path path = Folder() / file;
+    Export(path.string(), kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    EXPECT_EQ(C()->EntriesProcessed, 3u);
+    const std::string text = FileText(path);
+    EXPECT_NE(text.find("cid:_a_capsulenavbar"), std::string::npos);
+    auto count = [&](const std::string& word) {
+      size_t n = 0;
+      for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_GT(count("SelfNamed"), 0u);
+    EXPECT_EQ(count("SelfNamed"), count("BodyOfDoc1")) << "the document's Body as often as another's";
+    messages.push_back(path.string());
+  }
+  EXPECT_EQ(CidsWithoutPart(messages), "");
+  EXPECT_EQ(MessageDefects(messages), "");
 }
 
 // Every real note loaded as a document (the forms among them also as forms):
