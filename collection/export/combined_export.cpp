@@ -244,12 +244,16 @@ void ShowStatusWith(const char* lead, plat::STATUS status) {
   ShowStatusMessage((std::string(lead) + TextOfStatus(status)).c_str());
 }
 
+// A message for the host and the Notes log.
+void ShowProgress(const char* message) {
+  ShowStatusMessage(message);
+  LogText(0, "%s", message);
+}
+
 // Tells the host that a document got no output, and why; the run's error
 // word says afterwards that some documents are missing.
 void ReportNotExported(KavelCollection* c, const std::string& unid, const std::string& reason) {
-  const std::string message = "TARNO: Document " + unid + " not exported: " + reason;
-  ShowStatusMessage(message.c_str());
-  LogText(0, "%s", message.c_str());
+  ShowProgress(("TARNO: Document " + unid + " not exported: " + reason).c_str());
   c->Error = kStatusDocumentsNotExported;
 }
 
@@ -325,6 +329,7 @@ std::string SavedItem(combined_run& run, KavelRTItem* item, const std::string& f
   run.c->RaiseActOnResult(item);
   const char* target = file.empty() ? "0" : file.c_str();
   item->Status = 0;
+  item->Error = 0;
   if (run.kind == kKindHTML) {
     item->SaveAsHTMLInternal(target, run.markup.c_str(), options.c_str(), uint16_t(options.size()), run.buffer,
                              run.length, run.to_file ? 1 : 0, run.c, reinterpret_cast<void*>(run.act_on_text),
@@ -335,6 +340,8 @@ std::string SavedItem(combined_run& run, KavelRTItem* item, const std::string& f
                              run.length, 1, 1, run.c, reinterpret_cast<void*>(run.act_on_text),
                              reinterpret_cast<void*>(run.query_link_data), oid, slot);
   }
+  // The exporters tell a file they cannot open by the error word alone.
+  if (item->Status == 0 && item->Error == kStatusNotFound) return "its file could not be written: " + file;
   if (item->Status == 0) return "";
   return std::string(run.to_file ? "its file could not be written: " : "it could not be written: ") +
          TextOfStatus(item->Status);
@@ -412,20 +419,21 @@ void AddCapsuleText(capsule_page& page, const std::string& text) {
 }
 
 // The combined page: the compound text closed into the temporary note,
-// framed by the front and end pages and saved once.
-void SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_page& page, KavelRTItem* front,
-                      KavelRTItem* end) {
-  if (plat::CompoundTextClose(page.text) != 0) {
+// framed by the front and end pages and saved once; why it could not be, or
+// "" once saved.
+std::string SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_page& page, KavelRTItem* front,
+                             KavelRTItem* end) {
+  if (const plat::STATUS closed = plat::CompoundTextClose(page.text)) {
     (void)plat::CompoundTextDiscard(page.text);  // a release after a failed close
     page.text = 0;
-    return;
+    return "its rich text could not be put together: " + TextOfStatus(closed);
   }
   page.text = 0;
   auto item = std::make_unique<KavelRTItem>(run.c->Session);
-  if (item->ConnectBackend(temp, "Body", 0) != 0 || !item->IsConnected) return;
+  if (item->ConnectBackend(temp, "Body", 0) != 0 || !item->IsConnected) return "its rich text could not be read";
   item->SuppressMessages = 1;
   item->Everything = item->DefineChunk("Everything");
-  if (!item->Everything) return;
+  if (!item->Everything) return "its rich text could not be read";
   if (front && front->IsConnected) {
     (void)item->Everything->InsertParagraph(kLeftParagraph, kPageFont, nullptr, 0);  // the frame is decoration
     (void)item->Everything->InsertRTItem(front);  // a front page that cannot be copied leaves the page without it
@@ -438,8 +446,8 @@ void SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_page& pa
     (void)item->Everything->AppendText(marker, uint16_t(std::strlen(marker)), "Plain 10pt");  // as above
     (void)item->Everything->AppendRTItem(end);  // as above
   }
-  (void)SaveItem(run, item.get(), run.to_file ? run.path : std::string(), run.options, nullptr,
-                 uint16_t(run.c->CurrentSlot + 1));  // the item's failure is its own; the page is the export
+  return SavedItem(run, item.get(), run.to_file ? run.path : std::string(), run.options, nullptr,
+                   uint16_t(run.c->CurrentSlot + 1));
 }
 
 // The link text of a document's contents entry.
@@ -639,11 +647,6 @@ struct progress_clock {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last = start;
 };
-
-void ShowProgress(const char* message) {
-  ShowStatusMessage(message);
-  LogText(0, "%s", message);
-}
 
 // "Only those matching key/form": a view restricted by a key or a form
 // whose rows outnumber the documents rendered.
@@ -847,7 +850,15 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
       }
     }
     if (run.report_interval) ReportEnd(run, n, rows, restriction);
-    if (page.text && !Status) SaveCombinedPage(run, temp, page, front_pages, end_pages);
+    if (page.text && !Status) {
+      // The documents are on the page: a page not written exports none of them.
+      const std::string failure = SaveCombinedPage(run, temp, page, front_pages, end_pages);
+      if (!failure.empty()) {
+        ShowProgress(("TARNO: The combined page was not written: " + failure).c_str());
+        EntriesProcessed = 0;
+        Error = kStatusDocumentsNotExported;
+      }
+    }
     if (page.text) (void)plat::CompoundTextDiscard(page.text);  // an interrupted page is dropped
     (void)plat::NoteClose(temp);  // never stored
     CloseLog(this);

@@ -471,6 +471,31 @@ TEST_F(CombinedExport, DocumentsWithoutAFormAreExportedOrReported) {
   EXPECT_EQ(C()->EntriesProcessed, 3u);
 }
 
+// Output that cannot be written, the combined page or a document's file,
+// is told to the host, and no document counts as exported.
+TEST_F(CombinedExport, OutputThatCannotBeWrittenIsReported) {
+  Fill(2);
+  const struct {
+    const char* options;
+    const char* told;
+  } cases[] = {
+      {"Capsule=Yes", "TARNO: The combined page was not written: "},
+      {"Capsule=2", "not exported: its file could not be written: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string properties = c.options;
+    Messages().clear();
+    C()->Error = 0;
+    Export((Folder() / "missing" / "folder" / "x.html").string(), 0, properties);
+    EXPECT_EQ(C()->Error, kStatusDocumentsNotExported);
+    EXPECT_EQ(C()->EntriesProcessed, 0u);
+    bool told = false;
+    for (const std::string& m : Messages()) told = told || m.find(c.told) != std::string::npos;
+    EXPECT_TRUE(told) << ::testing::PrintToString(Messages());
+  }
+}
+
 // A combined web or mail archive carries a part for every picture its HTML
 // names by "cid:", the navigation bar among them; a document whose Body
 // holds the field "Body" of its form is rendered once, not inside itself.
