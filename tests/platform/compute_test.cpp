@@ -297,6 +297,28 @@ TEST_F(FormTest, AnUnrenderableFormGivesAStatusAndDiscardLeavesTheNote) {
   EXPECT_EQ(CompoundTextCreate(note_, "", &text), ERR_BAD_ARGUMENT);
 }
 
+// A rich text item of the note: a paragraph of the text, then a rich text
+// field of the name given.
+void AddRichTextWithField(NOTEHANDLE note, const std::string& name, const std::string& text,
+                          const std::string& field) {
+  FieldSpec inner{field};
+  inner.data_type = 0x0001;
+  const std::string rich = form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::TextRecord(text) +
+                           form_test::FieldRecord(inner);
+  EXPECT_EQ(ItemAppend(note, 0, name.c_str(), static_cast<uint16_t>(name.size()), TYPE_COMPOSITE, rich.data(),
+                       static_cast<uint32_t>(rich.size())),
+            0);
+}
+
+// The text of the note rendered through its form.
+std::string RenderedText(NOTEHANDLE note) {
+  HCOMPOUNDTEXT text = 0;
+  EXPECT_EQ(CompoundTextCreate(note, "Rendered", &text), NOERROR);
+  EXPECT_EQ(CompoundTextAddRenderedNote(text, note, 0, 0), NOERROR);
+  EXPECT_EQ(CompoundTextClose(text), NOERROR);
+  return AllText(Records(note, "Rendered"));
+}
+
 // Rich text that holds a field naming an item already being inserted (itself,
 // or one further out) is not inserted again inside itself.
 TEST_F(FormTest, RichTextThatNamesItselfIsInsertedOnce) {
@@ -318,20 +340,8 @@ TEST_F(FormTest, RichTextThatNamesItselfIsInsertedOnce) {
     NOTEHANDLE doc = 0;
     ASSERT_EQ(NoteCreate(db_, &doc), NOERROR);
     EXPECT_EQ(ItemSetText(doc, "Form", "Loop", 4), 0);
-    for (const auto& [name, field] : c.items) {
-      FieldSpec inner{field};
-      inner.data_type = 0x0001;
-      const std::string rich = form_test::PabDefinition(1) + form_test::Paragraph(1) + form_test::TextRecord(name) +
-                               form_test::FieldRecord(inner);
-      EXPECT_EQ(ItemAppend(doc, 0, name.c_str(), static_cast<uint16_t>(name.size()), TYPE_COMPOSITE, rich.data(),
-                           static_cast<uint32_t>(rich.size())),
-                0);
-    }
-    HCOMPOUNDTEXT text = 0;
-    ASSERT_EQ(CompoundTextCreate(doc, "Rendered", &text), NOERROR);
-    EXPECT_EQ(CompoundTextAddRenderedNote(text, doc, 0, 0), NOERROR);
-    ASSERT_EQ(CompoundTextClose(text), NOERROR);
-    EXPECT_EQ(AllText(Records(doc, "Rendered")), c.expected);
+    for (const auto& [name, field] : c.items) AddRichTextWithField(doc, name, name, field);
+    EXPECT_EQ(RenderedText(doc), c.expected);
     NoteClose(doc);
   }
 }
@@ -344,20 +354,9 @@ TEST_F(FormTest, NestedRichTextFieldsStopAtABoundedDepth) {
   first.data_type = 0x0001;
   form_test::AddForm(db_, "Chain", form_test::PabDefinition(1) + form_test::FieldRecord(first));
   EXPECT_EQ(ItemSetText(note_, "Form", "Chain", 5), 0);
-  for (int i = 0; i < kChain; ++i) {
-    const std::string name = "F" + std::to_string(i);
-    FieldSpec next{"F" + std::to_string(i + 1)};
-    next.data_type = 0x0001;
-    const std::string rich = form_test::Paragraph(1) + form_test::TextRecord("x") + form_test::FieldRecord(next);
-    EXPECT_EQ(ItemAppend(note_, 0, name.c_str(), static_cast<uint16_t>(name.size()), TYPE_COMPOSITE, rich.data(),
-                         static_cast<uint32_t>(rich.size())),
-              0);
-  }
-  HCOMPOUNDTEXT text = 0;
-  ASSERT_EQ(CompoundTextCreate(note_, "Rendered", &text), NOERROR);
-  EXPECT_EQ(CompoundTextAddRenderedNote(text, note_, 0, 0), NOERROR);
-  ASSERT_EQ(CompoundTextClose(text), NOERROR);
-  const std::string all = AllText(Records(note_, "Rendered"));
+  for (int i = 0; i < kChain; ++i)
+    AddRichTextWithField(note_, "F" + std::to_string(i), "x", "F" + std::to_string(i + 1));
+  const std::string all = RenderedText(note_);
   const size_t depth = static_cast<size_t>(std::count(all.begin(), all.end(), 'x'));
   EXPECT_GE(depth, 4u);
   EXPECT_LT(depth, 64u);
