@@ -100,6 +100,19 @@ class CombinedExport : public CollectionFixture {
     C()->SaveAsMIMEInternal(path.c_str(), kind, nullptr, nullptr, html_properties, 0, properties.data(),
                             uint16_t(properties.size()), nullptr, nullptr, 1, nullptr, nullptr, nullptr, nullptr);
   }
+  // Every fixture note as a document, the forms among them also as forms,
+  // all in the collection; the number of documents.
+  size_t FillWithRealNotes() {
+    db_ = std::make_unique<TestDatabase>("real.nsf");
+    EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
+    for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+      if (note.class_name == "form") db_->AddNote(note.Spec());
+      ids_.push_back(db_->AddDocument(note.items));
+    }
+    EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
+    EXPECT_EQ(C()->AddByFormula("", "real.nsf", "SELECT @All", ""), ids_.size());
+    return ids_.size();
+  }
   std::unique_ptr<TestDatabase> db_;
   std::vector<plat::NOTEID> ids_;
 };
@@ -536,15 +549,7 @@ TEST_F(CombinedExport, ACapsuleArchiveCarriesEveryPictureItNames) {
 // tells the host why it did not, and counts the files it wrote.
 TEST_F(CombinedExport, EveryRealDocumentIsExportedOrReported) {
   if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
-  db_ = std::make_unique<TestDatabase>("real.nsf");
-  EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
-  for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
-    if (note.class_name == "form") db_->AddNote(note.Spec());
-    ids_.push_back(db_->AddDocument(note.items));
-  }
-  EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
-  const size_t documents = ids_.size();
-  ASSERT_EQ(C()->AddByFormula("", "real.nsf", "SELECT @All", ""), documents);
+  const size_t documents = FillWithRealNotes();
   const struct {
     uint16_t kind;
     const char* extension;
@@ -572,6 +577,29 @@ TEST_F(CombinedExport, EveryRealDocumentIsExportedOrReported) {
     EXPECT_EQ(C()->EntriesProcessed, written);
     EXPECT_EQ(C()->Error, written == documents ? 0 : kStatusDocumentsNotExported) << written << " of " << documents;
   }
+}
+
+// The real notes on one combined page, as a web and a mail archive: each
+// document is on the page or told to the host, and every picture the pages
+// name by "cid:" is a part of the message.
+TEST_F(CombinedExport, RealDocumentsOnACombinedPageAreAccountedFor) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  const size_t documents = FillWithRealNotes();
+  std::vector<std::string> messages;
+  for (const auto& [kind, file] : {std::pair<uint16_t, const char*>{1, "real.mht"}, {2, "real.eml"}}) {
+    SCOPED_TRACE(file);
+    std::string properties = "Capsule=Yes";
+    Messages().clear();
+    const std::filesystem::path path = Folder() / file;
+    Export(path.string(), kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    size_t reported = 0;
+    for (const std::string& m : Messages()) reported += m.find(" not exported: ") != std::string::npos;
+    EXPECT_EQ(C()->EntriesProcessed + reported, documents);
+    EXPECT_GT(C()->EntriesProcessed, 0u);
+    messages.push_back(path.string());
+  }
+  EXPECT_EQ(CidsWithoutPart(messages), "");
 }
 
 }  // namespace
