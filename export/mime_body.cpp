@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "KavelRTChunk.h"
 #include "KavelRTItem.h"
@@ -53,6 +54,20 @@ void ScanRecord(const cdrecord_info* r, mime_levels& l, bool& in_file_hotspot) {
       l.related = l.alternative = true;
     }
   }
+}
+
+// A combined page names the navigation bar picture in the text of its
+// document markers; the picture is then one of the message's parts.
+bool NamesNavigationBar(const mime_export& x) {
+  static constexpr std::string_view kName = "cid:_a_capsulenavbar";
+  if (!x.item->Backend || !x.item->Backend->records || !WritesNavigationBar(x)) return false;
+  for (const cdrecord_info* r = x.item->Backend->records->first_record; r; r = r->next) {
+    if (r->record_type != kSigText || !r->data || r->record_length <= kTextChars) continue;
+    const std::string_view text(reinterpret_cast<const char*>(r->data) + kTextChars,
+                                r->record_length - kTextChars);
+    if (text.find(kName) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 bool HasAttachments(const mime_export& x) { return x.item->Backend && x.item->Backend->FileImages; }
@@ -435,6 +450,7 @@ void ScanMimeLevels(mime_export& x) {
     bool in_file_hotspot = false;
     for (const cdrecord_info* r = x.item->Backend->records->first_record; r && !(l.related && l.mixed); r = r->next)
       ScanRecord(r, l, in_file_hotspot);
+    if (!l.related && NamesNavigationBar(x)) l.related = true;
   }
   if (x.envelope) {
     l.mixed = true;

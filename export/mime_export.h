@@ -247,6 +247,9 @@ mime_attachment_names MimeHotspotNames(const mime_export& x, const cdrecord_info
 // Pictures, icons and attachments as parts; a status when they could not
 // be written (the levels are closed all the same).
 [[nodiscard]] uint16_t WriteMimeImageParts(mime_export& x);
+// Whether the image parts carry the navigation bar picture of a collection's
+// combined page ("cid:_a_capsulenavbar").
+bool WritesNavigationBar(const mime_export& x);
 [[nodiscard]] uint16_t WriteMimeAttachmentParts(mime_export& x);
 // The document's stored MIME parts of the item's name, unchanged.
 [[nodiscard]] uint16_t WriteStoredMimeItems(mime_export& x);

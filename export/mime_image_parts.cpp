@@ -116,11 +116,7 @@ void WriteTextPart(mime_export& x, const text_part& p) {
 // table of contents, when the rendering names them.
 void WriteCollectionPictures(mime_export& x) {
   if (!x.collection) return;
-  bool present = false;
-  const std::string capsule = MimeGenerationOption(x, "Capsule=", &present);
-  const bool bar = x.json ? CompareAsciiNoCase(capsule.c_str(), "Yes") == 0
-                          : !present || CompareAsciiNoCase(capsule.c_str(), "No") != 0;
-  if (bar)
+  if (WritesNavigationBar(x))
     WriteTextPart(x, {"image/jpeg", "<_a_capsulenavbar>", InLines(kCapsuleNavigationImage, "\n"), false, true, true});
   bool threadmap = false, contents = false;
   const std::string map = MimeGenerationOption(x, "Threadmap=", &threadmap);
@@ -436,6 +432,14 @@ void AppendMimePicturePart(mime_export& x, const std::string& large_name, const 
     flags |= mimepart::kBodyInFile;
   }
   AppendMimePartItem(x, mimepart::kBody, flags, "--" + x.related_boundary + kMimeEol, headers, body);
+}
+
+bool WritesNavigationBar(const mime_export& x) {
+  if (!x.collection) return false;
+  bool present = false;
+  const std::string capsule = MimeGenerationOption(x, "Capsule=", &present);
+  return x.json ? CompareAsciiNoCase(capsule.c_str(), "Yes") == 0
+                : !present || CompareAsciiNoCase(capsule.c_str(), "No") != 0;
 }
 
 uint16_t WriteMimeImageParts(mime_export& x) {

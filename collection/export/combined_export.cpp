@@ -233,10 +233,28 @@ void CloseLog(KavelCollection* c) {
   c->LoggingMode = 0;
 }
 
-void ShowStatusWith(const char* lead, plat::STATUS status) {
+// The platform's text of a status, or its number when it has none.
+std::string TextOfStatus(plat::STATUS status) {
   char error[512] = {};
   (void)plat::StatusText(status, error, sizeof error);  // an unknown status leaves the text empty
-  ShowStatusMessage((std::string(lead) + error).c_str());
+  return error[0] ? std::string(error) : "status " + std::to_string(status);
+}
+
+void ShowStatusWith(const char* lead, plat::STATUS status) {
+  ShowStatusMessage((std::string(lead) + TextOfStatus(status)).c_str());
+}
+
+// A message for the host and the Notes log.
+void ShowProgress(const char* message) {
+  ShowStatusMessage(message);
+  LogText(0, "%s", message);
+}
+
+// Tells the host that a document got no output, and why; the run's error
+// word says afterwards that some documents are missing.
+void ReportNotExported(KavelCollection* c, const std::string& unid, const std::string& reason) {
+  ShowProgress(("TARNO: Document " + unid + " not exported: " + reason).c_str());
+  c->Error = kStatusDocumentsNotExported;
 }
 
 // The marker text that opens one document on the combined page.
@@ -299,17 +317,19 @@ plat::NOTEHANDLE RenderingForm(combined_run& run, plat::NOTEHANDLE note, plat::D
   return form;
 }
 
-// Prepares the item and saves it to the file (or the run's target).
-bool SaveItem(combined_run& run, KavelRTItem* item, const std::string& file, const std::string& options,
-              plat::ORIGINATORID* oid, uint16_t slot) {
+// Prepares the item and saves it to the file (or the run's target); why it
+// could not, or "" once saved.
+std::string SavedItem(combined_run& run, KavelRTItem* item, const std::string& file, const std::string& options,
+                      plat::ORIGINATORID* oid, uint16_t slot) {
   item->SuppressMessages = 1;
   if (!item->Everything) item->Everything = item->DefineChunk("Everything");
-  if (!item->Everything) return false;
+  if (!item->Everything) return "its rich text has no content to export";
   item->Everything->ConvertBitmaps("");
-  if (!LoadExportRecords(item)) return false;
+  if (!LoadExportRecords(item)) return "its rich text could not be read";
   run.c->RaiseActOnResult(item);
   const char* target = file.empty() ? "0" : file.c_str();
   item->Status = 0;
+  item->Error = 0;
   if (run.kind == kKindHTML) {
     item->SaveAsHTMLInternal(target, run.markup.c_str(), options.c_str(), uint16_t(options.size()), run.buffer,
                              run.length, run.to_file ? 1 : 0, run.c, reinterpret_cast<void*>(run.act_on_text),
@@ -320,7 +340,16 @@ bool SaveItem(combined_run& run, KavelRTItem* item, const std::string& file, con
                              run.length, 1, 1, run.c, reinterpret_cast<void*>(run.act_on_text),
                              reinterpret_cast<void*>(run.query_link_data), oid, slot);
   }
-  return item->Status == 0;
+  // The exporters tell a file they cannot open by the error word alone.
+  if (item->Status == 0 && item->Error == kStatusNotFound) return "its file could not be written: " + file;
+  if (item->Status == 0) return "";
+  return std::string(run.to_file ? "its file could not be written: " : "it could not be written: ") +
+         TextOfStatus(item->Status);
+}
+
+bool SaveItem(combined_run& run, KavelRTItem* item, const std::string& file, const std::string& options,
+              plat::ORIGINATORID* oid, uint16_t slot) {
+  return SavedItem(run, item, file, options, oid, slot).empty();
 }
 
 bool Interrupted() {
@@ -328,15 +357,20 @@ bool Interrupted() {
   return hook && hook() != 0;
 }
 
-// One document as a file of its own; false when it failed.
-bool ExportDocument(combined_run& run, plat::NOTEHANDLE temp, plat::NOTEHANDLE note, plat::DBHANDLE db,
-                    const std::string& id, const std::string& form_title) {
+// One document as a file of its own; why it got none, or "" once written.
+// A document no form renders is exported with its own "Body".
+std::string ExportDocument(combined_run& run, plat::NOTEHANDLE temp, plat::NOTEHANDLE note, plat::DBHANDLE db,
+                           const std::string& id, const std::string& form_title) {
   std::string options = run.options;
   (void)plat::ItemDelete(temp, "Body", 4);  // none yet on the first document
   const plat::NOTEHANDLE form = RenderingForm(run, note, db, options);
   auto item = std::make_unique<KavelRTItem>(run.c->Session);
   bool ready = false;
-  if (run.native) {
+  if (!form) {
+    if (!plat::ItemIsPresent(note, "Body", 4)) return "no form renders it and it has no Body item";
+    ready = item->ConnectBackend(note, "Body", 0) == 0 && item->IsConnected;
+    if (!ready) return "its Body item is not rich text that can be read";
+  } else if (run.native) {
     plat::HCOMPOUNDTEXT text = 0;
     plat::STATUS status = plat::CompoundTextCreate(temp, "Body", &text);
     if (!status) status = plat::CompoundTextAddRenderedNote(text, note, form, 0);
@@ -344,21 +378,20 @@ bool ExportDocument(combined_run& run, plat::NOTEHANDLE temp, plat::NOTEHANDLE n
     if (status) {
       if (text) (void)plat::CompoundTextDiscard(text);  // a release after the failure shown below
       ShowStatusWith(form_title.empty() ? "RenderWithForm: " : ("RenderWithForm [" + form_title + "]: ").c_str(), status);
-      return false;
+      return "its form could not render it: " + TextOfStatus(status);
     }
     ready = item->ConnectBackend(temp, "Body", 0) == 0 && item->IsConnected;
-  } else if (form) {
+  } else {
     ready = item->CreateBackend(temp, "Body", 1) == 0 && item->IsConnected &&
             item->RenderNoteBackend(note, form, options.c_str()) == 0;
-  } else {
-    ready = item->ConnectBackend(temp, "Body", 0) == 0 && item->IsConnected;
   }
-  if (!ready) return false;
+  if (!ready) return item->Status ? "its form could not render it: " + TextOfStatus(item->Status)
+                                  : "its form could not render it";
   item->EvalNoteHandle = note;
   plat::ORIGINATORID oid{};
   (void)plat::NoteGetHeader(note, plat::NOTE_OID, &oid);  // a zero ID names no document
-  return SaveItem(run, item.get(), run.to_file ? DocumentFile(run, id) : std::string(), options,
-                  run.kind == kKindHTML ? nullptr : &oid, uint16_t(run.c->CurrentSlot + 1));
+  return SavedItem(run, item.get(), run.to_file ? DocumentFile(run, id) : std::string(), options,
+                   run.kind == kKindHTML ? nullptr : &oid, uint16_t(run.c->CurrentSlot + 1));
 }
 
 // The id that names a document's file: its UNID, or the text of
@@ -386,20 +419,21 @@ void AddCapsuleText(capsule_page& page, const std::string& text) {
 }
 
 // The combined page: the compound text closed into the temporary note,
-// framed by the front and end pages and saved once.
-void SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_page& page, KavelRTItem* front,
-                      KavelRTItem* end) {
-  if (plat::CompoundTextClose(page.text) != 0) {
+// framed by the front and end pages and saved once; why it could not be, or
+// "" once saved.
+std::string SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_page& page, KavelRTItem* front,
+                             KavelRTItem* end) {
+  if (const plat::STATUS closed = plat::CompoundTextClose(page.text)) {
     (void)plat::CompoundTextDiscard(page.text);  // a release after a failed close
     page.text = 0;
-    return;
+    return "its rich text could not be put together: " + TextOfStatus(closed);
   }
   page.text = 0;
   auto item = std::make_unique<KavelRTItem>(run.c->Session);
-  if (item->ConnectBackend(temp, "Body", 0) != 0 || !item->IsConnected) return;
+  if (item->ConnectBackend(temp, "Body", 0) != 0 || !item->IsConnected) return "its rich text could not be read";
   item->SuppressMessages = 1;
   item->Everything = item->DefineChunk("Everything");
-  if (!item->Everything) return;
+  if (!item->Everything) return "its rich text could not be read";
   if (front && front->IsConnected) {
     (void)item->Everything->InsertParagraph(kLeftParagraph, kPageFont, nullptr, 0);  // the frame is decoration
     (void)item->Everything->InsertRTItem(front);  // a front page that cannot be copied leaves the page without it
@@ -412,8 +446,8 @@ void SaveCombinedPage(combined_run& run, plat::NOTEHANDLE temp, capsule_page& pa
     (void)item->Everything->AppendText(marker, uint16_t(std::strlen(marker)), "Plain 10pt");  // as above
     (void)item->Everything->AppendRTItem(end);  // as above
   }
-  (void)SaveItem(run, item.get(), run.to_file ? run.path : std::string(), run.options, nullptr,
-                 uint16_t(run.c->CurrentSlot + 1));  // the item's failure is its own; the page is the export
+  return SavedItem(run, item.get(), run.to_file ? run.path : std::string(), run.options, nullptr,
+                   uint16_t(run.c->CurrentSlot + 1));
 }
 
 // The link text of a document's contents entry.
@@ -614,11 +648,6 @@ struct progress_clock {
   std::chrono::steady_clock::time_point last = start;
 };
 
-void ShowProgress(const char* message) {
-  ShowStatusMessage(message);
-  LogText(0, "%s", message);
-}
-
 // "Only those matching key/form": a view restricted by a key or a form
 // whose rows outnumber the documents rendered.
 void ShowRestrictedProgress(const combined_run& run, uint32_t n, uint32_t rows, const char* restriction) {
@@ -669,6 +698,7 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
   Guarded(this, [&] {
     combined_run run;
     run.c = this;
+    EntriesProcessed = 0;
     run.kind = kind == kKindHTML || kind == kKindMail ? kind : 1;
     run.kind_text = run.kind == kKindHTML ? "HTML" : run.kind == kKindMail ? "Mail Archive (.eml)" : "Web Archive (.mht)";
     run.path = path && path[0] && std::strcmp(path, "0") != 0 ? path : "";
@@ -765,10 +795,16 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
         continue;
       }
       ++rows;
-      if (!GetAvailableDatabase(&node->key.replica_id, 1)) continue;
+      if (!GetAvailableDatabase(&node->key.replica_id, 1) || !DatabaseHandles[CurrentSlot]) {
+        ReportNotExported(this, unid, "its database could not be opened");
+        continue;
+      }
       const plat::DBHANDLE db = DatabaseHandles[CurrentSlot];
       plat::NOTEHANDLE note = 0;
-      if (!db || plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note) != 0) continue;
+      if (const plat::STATUS opened = plat::NoteOpenByUNID(db, &node->key.note_unid, 0, &note)) {
+        ReportNotExported(this, unid, "it could not be opened: " + TextOfStatus(opened));
+        continue;
+      }
       if (HasFormRestriction(node) && !FormMatches(note, node->Iterator()->form)) {
         (void)plat::NoteClose(note);  // read only
         continue;
@@ -785,18 +821,26 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
         AddCapsuleText(page, DocumentMarker(run, db, unid, n));
         std::string options = run.options;
         const plat::NOTEHANDLE form = RenderingForm(run, note, db, options);
-        if (const plat::STATUS added = plat::CompoundTextAddRenderedNote(page.text, note, form, 0))
+        if (const plat::STATUS added = plat::CompoundTextAddRenderedNote(page.text, note, form, 0)) {
           ShowStatusWith(form_title[0] ? (std::string("RenderWithForm [") + form_title + "]: ").c_str()
                                        : "RenderWithForm: ",
                          added);
+          ReportNotExported(this, unid, (form ? "its form could not render it: " : "no form renders it: ") +
+                                            TextOfStatus(added));
+        } else {
+          ++EntriesProcessed;
+        }
         char close[64];
         std::snprintf(close, sizeof close, "[</div><!--capsuleDoc%u-->]", n);
         (void)plat::CompoundTextAddParagraph(page.text);  // the closing marker goes in its own paragraph
         AddCapsuleText(page, close);
       } else {
         const auto started = std::chrono::steady_clock::now();
-        const bool saved = ExportDocument(run, temp, note, db, id, form_title);
-        LogDocument(this, unid, saved, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        const std::string failure = ExportDocument(run, temp, note, db, id, form_title);
+        if (failure.empty()) ++EntriesProcessed;
+        else ReportNotExported(this, unid, failure);
+        LogDocument(this, unid, failure.empty(),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
       }
       (void)plat::NoteClose(note);  // read only
       if (Interrupted()) {
@@ -806,7 +850,15 @@ void KavelCollection::SaveAsMIMEInternal(const char* path, uint16_t kind, const 
       }
     }
     if (run.report_interval) ReportEnd(run, n, rows, restriction);
-    if (page.text && !Status) SaveCombinedPage(run, temp, page, front_pages, end_pages);
+    if (page.text && !Status) {
+      // The documents are on the page: a page not written exports none of them.
+      const std::string failure = SaveCombinedPage(run, temp, page, front_pages, end_pages);
+      if (!failure.empty()) {
+        ShowProgress(("TARNO: The combined page was not written: " + failure).c_str());
+        EntriesProcessed = 0;
+        Error = kStatusDocumentsNotExported;
+      }
+    }
     if (page.text) (void)plat::CompoundTextDiscard(page.text);  // an interrupted page is dropped
     (void)plat::NoteClose(temp);  // never stored
     CloseLog(this);

@@ -15,12 +15,15 @@
 #include "tests/platform/form_records.h"
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
 using namespace collection_test;
+using testsupport::Bytes;
 using testsupport::CdStream;
 using testsupport::CompositeItem;
+using testsupport::ItemSpec;
 using testsupport::TestDatabase;
 using testsupport::TextItem;
 
@@ -40,6 +43,19 @@ std::string Checked(const std::string& command) {
 std::string MessageDefects(const std::vector<std::string>& paths) {
   std::string command = "python3 -c \"import email,sys\nfor f in sys.argv[1:]:\n m=email.message_from_binary_file("
                         "open(f,'rb'))\n print(''.join(f+str(d) for p in m.walk() for d in p.defects), end='')\"";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  return Checked(command);
+}
+
+// The "cid:" names of the messages' HTML parts that no part of the same
+// message carries as its Content-ID, as "file: name" lines.
+std::string CidsWithoutPart(const std::vector<std::string>& paths) {
+  std::string command =
+      "python3 -c \"import email,re,sys\nfor f in sys.argv[1:]:\n m=email.message_from_binary_file(open(f,'rb'))\n"
+      " ids={p['Content-ID'].strip().strip('<>') for p in m.walk() if p['Content-ID']}\n"
+      " html=b''.join(p.get_payload(decode=True) or b'' for p in m.walk() if p.get_content_type()=='text/html')\n"
+      " for n in sorted(set(re.findall(rb'cid:([^\\\"\\'\\s)>]+)',html))):\n"
+      "  print(f+': '+n.decode()) if n.decode() not in ids else None\"";
   for (const std::string& path : paths) command += " '" + path + "'";
   return Checked(command);
 }
@@ -83,6 +99,19 @@ class CombinedExport : public CollectionFixture {
   void Export(const std::string& path, uint16_t kind, std::string& properties, const char* html_properties = nullptr) {
     C()->SaveAsMIMEInternal(path.c_str(), kind, nullptr, nullptr, html_properties, 0, properties.data(),
                             uint16_t(properties.size()), nullptr, nullptr, 1, nullptr, nullptr, nullptr, nullptr);
+  }
+  // Every fixture note as a document, the forms among them also as forms,
+  // all in the collection; the number of documents.
+  size_t FillWithRealNotes() {
+    db_ = std::make_unique<TestDatabase>("real.nsf");
+    EXPECT_EQ(plat::store::BeginBulkWrite(db_->handle()), 0);
+    for (const testsupport::FixtureNote& note : testsupport::FixtureNotes()) {
+      if (note.class_name == "form") db_->AddNote(note.Spec());
+      ids_.push_back(db_->AddDocument(note.items));
+    }
+    EXPECT_EQ(plat::store::EndBulkWrite(db_->handle()), 0);
+    EXPECT_EQ(C()->AddByFormula("", "real.nsf", "SELECT @All", ""), ids_.size());
+    return ids_.size();
   }
   std::unique_ptr<TestDatabase> db_;
   std::vector<plat::NOTEID> ids_;
@@ -403,6 +432,174 @@ TEST_F(CombinedExport, NativeRenderAndTheItemsOwnRenderingBothUseTheForm) {
     EXPECT_NE(page.find("BodyOfDoc1"), std::string::npos) << page;
     EXPECT_NE(page.find("MemoLabel"), std::string::npos) << page;
   }
+}
+
+// A document no form renders goes out with its own Body; one that has
+// nothing to export is told to the host by its UNID and reason, the run's
+// error word says some are missing, and EntriesProcessed counts the files.
+TEST_F(CombinedExport, DocumentsWithoutAFormAreExportedOrReported) {
+  MakeDatabase(1);
+  const std::vector<ItemSpec> documents[] = {
+      {TextItem("Subject", "no form"), CompositeItem("Body", CdStream::TextParagraphs({"BodyWithoutForm"}))},
+      {TextItem("Form", "Missing"), CompositeItem("Body", CdStream::TextParagraphs({"BodyOfMissingForm"}))},
+      {TextItem("Subject", "nothing")},
+  };
+  for (const std::vector<ItemSpec>& items : documents) ids_.push_back(db_->AddDocument(items));
+  ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), 4u);
+  const char* const texts[] = {"BodyOfDoc1", "BodyWithoutForm", "BodyOfMissingForm", nullptr};
+  const struct {
+    uint16_t kind;
+    const char* extension;
+    const char* native;
+  } kinds[] = {{0, ".html", "No"}, {0, ".htm", "Yes"}, {1, ".mht", "No"}, {2, ".eml", "No"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(std::string(k.extension) + " NativeRender=" + k.native);
+    const std::filesystem::path folder = Folder() / (std::string("noform") + k.extension + k.native);
+    std::filesystem::create_directories(folder);
+    std::string properties = std::string("NativeRender=") + k.native;
+    Messages().clear();
+    C()->Error = 0;
+    Export((folder / (std::string("d") + k.extension)).string(), k.kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    EXPECT_EQ(C()->Error, kStatusDocumentsNotExported);
+    EXPECT_EQ(C()->EntriesProcessed, 3u);
+    for (int i = 0; i < 4; ++i) {
+      const std::filesystem::path file = folder / ("d_" + Unid(i) + k.extension);
+      if (!texts[i]) {
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(HasMessage("TARNO: Document " + Unid(i) + " not exported: no form renders it and it has no Body item"))
+            << ::testing::PrintToString(Messages());
+        continue;
+      }
+      EXPECT_NE(FileText(file).find(texts[i]), std::string::npos) << i;
+    }
+  }
+  // A run that writes every document leaves the error word as it was.
+  C()->Error = 0;
+  std::string properties = "ExcludeUNIDs=" + Unid(3);
+  const std::filesystem::path folder = Folder() / "noform-all";
+  std::filesystem::create_directories(folder);
+  Export((folder / "d.html").string(), 0, properties);
+  EXPECT_EQ(C()->Error, 0);
+  EXPECT_EQ(C()->EntriesProcessed, 3u);
+}
+
+// Output that cannot be written, the combined page or a document's file,
+// is told to the host, and no document counts as exported.
+TEST_F(CombinedExport, OutputThatCannotBeWrittenIsReported) {
+  Fill(2);
+  const struct {
+    const char* options;
+    const char* told;
+  } cases[] = {
+      {"Capsule=Yes", "TARNO: The combined page was not written: "},
+      {"Capsule=2", "not exported: its file could not be written: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string properties = c.options;
+    Messages().clear();
+    C()->Error = 0;
+    Export((Folder() / "missing" / "folder" / "x.html").string(), 0, properties);
+    EXPECT_EQ(C()->Error, kStatusDocumentsNotExported);
+    EXPECT_EQ(C()->EntriesProcessed, 0u);
+    bool told = false;
+    for (const std::string& m : Messages()) told = told || m.find(c.told) != std::string::npos;
+    EXPECT_TRUE(told) << ::testing::PrintToString(Messages());
+  }
+}
+
+// A combined web or mail archive carries a part for every picture its HTML
+// names by "cid:", the navigation bar among them; a document whose Body
+// holds the field "Body" of its form is rendered once, not inside itself.
+TEST_F(CombinedExport, ACapsuleArchiveCarriesEveryPictureItNames) {
+  MakeDatabase(2);
+  form_test::FieldSpec body{"Body"};
+  body.data_type = 0x0001;
+  const std::string field = form_test::FieldRecord(body);
+  CdStream self = CdStream::TextParagraphs({"SelfNamed"});
+  self.Add(Bytes(field.begin(), field.end()));
+  ids_.push_back(db_->AddDocument({TextItem("Form", "Memo"), CompositeItem("Body", self)}));
+  ASSERT_EQ(C()->AddByFormula("", "combined.nsf", "SELECT @All", ""), 3u);
+  std::vector<std::string> messages;
+  for (const auto& [kind, file] : {std::pair<uint16_t, const char*>{1, "capsule.mht"}, {2, "capsule.eml"}}) {
+    SCOPED_TRACE(file);
+    std::string properties = "Capsule=Yes";
+    const std::filesystem::path path = Folder() / file;
+    Export(path.string(), kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    EXPECT_EQ(C()->EntriesProcessed, 3u);
+    const std::string text = FileText(path);
+    EXPECT_NE(text.find("cid:_a_capsulenavbar"), std::string::npos);
+    auto count = [&](const std::string& word) {
+      size_t n = 0;
+      for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_GT(count("SelfNamed"), 0u);
+    EXPECT_EQ(count("SelfNamed"), count("BodyOfDoc1")) << "the document's Body as often as another's";
+    messages.push_back(path.string());
+  }
+  EXPECT_EQ(CidsWithoutPart(messages), "");
+  EXPECT_EQ(MessageDefects(messages), "");
+}
+
+// Every real note loaded as a document (the forms among them also as forms):
+// each export of one file per document either writes a document's file or
+// tells the host why it did not, and counts the files it wrote.
+TEST_F(CombinedExport, EveryRealDocumentIsExportedOrReported) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  const size_t documents = FillWithRealNotes();
+  const struct {
+    uint16_t kind;
+    const char* extension;
+  } kinds[] = {{0, ".html"}, {1, ".mht"}, {2, ".eml"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.extension);
+    const std::filesystem::path folder = Folder() / ("real" + std::to_string(k.kind));
+    std::filesystem::create_directories(folder);
+    std::string properties = "Logging=Errors";
+    Messages().clear();
+    C()->EntriesProcessed = 0;
+    Export((folder / (std::string("r") + k.extension)).string(), k.kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    size_t written = 0;
+    for (size_t i = 0; i < documents; ++i) {
+      const std::string unid = Unid(int(i));
+      if (std::filesystem::exists(folder / ("r_" + unid + k.extension))) {
+        ++written;
+        continue;
+      }
+      bool told = false;
+      for (const std::string& m : Messages()) told = told || m.find(unid) != std::string::npos;
+      EXPECT_TRUE(told) << testsupport::FixtureNotes()[i].folder << " neither written nor reported";
+    }
+    EXPECT_EQ(C()->EntriesProcessed, written);
+    EXPECT_EQ(C()->Error, written == documents ? 0 : kStatusDocumentsNotExported) << written << " of " << documents;
+  }
+}
+
+// The real notes on one combined page, as a web and a mail archive: each
+// document is on the page or told to the host, and every picture the pages
+// name by "cid:" is a part of the message.
+TEST_F(CombinedExport, RealDocumentsOnACombinedPageAreAccountedFor) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  const size_t documents = FillWithRealNotes();
+  std::vector<std::string> messages;
+  for (const auto& [kind, file] : {std::pair<uint16_t, const char*>{1, "real.mht"}, {2, "real.eml"}}) {
+    SCOPED_TRACE(file);
+    std::string properties = "Capsule=Yes";
+    Messages().clear();
+    const std::filesystem::path path = Folder() / file;
+    Export(path.string(), kind, properties);
+    EXPECT_EQ(C()->Status, 0);
+    size_t reported = 0;
+    for (const std::string& m : Messages()) reported += m.find(" not exported: ") != std::string::npos;
+    EXPECT_EQ(C()->EntriesProcessed + reported, documents);
+    EXPECT_GT(C()->EntriesProcessed, 0u);
+    messages.push_back(path.string());
+  }
+  EXPECT_EQ(CidsWithoutPart(messages), "");
 }
 
 }  // namespace
