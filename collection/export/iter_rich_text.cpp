@@ -259,7 +259,9 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   // JSON).
   const bool whole = !item.chunk_definition && row_definition.empty();
   const char* markup = !whole && run.markup && run.markup[0] ? run.markup : "XHTML";
-  result.text = Rendered(run, chunk, plain ? "Plain Text" : markup);
+  // Plain text leaves the renderer in the Notes character set; the markup
+  // kinds write their characters as references already.
+  result.text = plain ? InOutputCharset(run, Rendered(run, chunk, "Plain Text")) : Rendered(run, chunk, markup);
   result.rendered = !plain && whole;
   return true;
 }
@@ -318,7 +320,8 @@ std::string AsUTF8(const std::string& text) {
   return out;
 }
 
-void AppendCDATAText(iter_run& run, const std::string& text) {
+void AppendCDATAText(iter_run& run, std::string text) {
+  ReplaceXMLControls(text.data(), text.size());
   // "]]>" inside the text ends one section and opens the next.
   size_t at = 0;
   for (size_t cut; (cut = text.find("]]>", at)) != std::string::npos; at = cut + 2) {
@@ -334,7 +337,7 @@ void AppendXMLText(iter_run& run, const std::string& text) {
       case '<': Append(run, "&lt;"); break;
       case '>': Append(run, "&gt;"); break;
       case '&': Append(run, "&amp;"); break;
-      default: Append(run, &c, 1);
+      default: Append(run, IsXMLControl(c) ? &kXMLControlStandIn : &c, 1);
     }
   }
 }

@@ -1419,6 +1419,32 @@ TEST_F(IterRichText, TextPropertiesAreWrittenInTheOutputCharacterSet) {
   ExpectXML(xml_path);
 }
 
+// The plain text of a body is written in the output character set: a
+// stored character of the Notes set (an accented letter, a group-prefixed
+// character) arrives as its UTF-8, and no C0 control but tab, line feed
+// and carriage return reaches the XML, whose reader would refuse it.
+TEST_F(IterRichText, PlainTextIsWrittenInTheOutputCharacterSet) {
+  char lmbcs[64] = {};
+  const uint16_t length = TranslateToLMBCS(nullptr, "Gr\xC3\xBC\xC3\x9F" "e", kWholeText, lmbcs, sizeof lmbcs,
+                                           CharsetNameToID("UTF-8", 0));
+  // "\x01\x3B" is one character of group 1, "\x19" a bare control.
+  AddTextBody(std::string(lmbcs, length) + " a\x01\x3B" "b\x19" "c");
+  const std::string xml_path = XML("Body[Plain Text]=Plain", "", "plain.xml");
+  const std::string xml = ReadFile(xml_path);
+  EXPECT_NE(xml.find("Gr\xC3\xBC\xC3\x9F" "e a"), std::string::npos) << xml;
+  for (char c = 1; c < 0x20; ++c)
+    if (c != '\t' && c != '\n' && c != '\r') EXPECT_EQ(xml.find(c), std::string::npos) << int(c) << "\n" << xml;
+  EXPECT_EQ(xml.find(";b"), std::string::npos) << xml;  // the prefix and its byte are one character
+  EXPECT_NE(xml.find("b?c"), std::string::npos) << xml;  // a bare control stands as "?"
+  ExpectXML(xml_path);
+  ExpectXML(XML("Body[Plain Text]=Plain", "UseCDATA=No", "plain-escaped.xml"));
+  // CSV translates when a character set is named (it writes the Notes set without one).
+  const std::string csv = ReadFile(CSV("Body[Plain Text]", "Charset=UTF-8", "plain.csv"));
+  EXPECT_NE(csv.find("Gr\xC3\xBC\xC3\x9F" "e a"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find('\x01'), std::string::npos) << csv;
+  ExpectJSON(JSON("Body[Plain Text]=Plain", "", "plain.json"));
+}
+
 // A text property of the whole item (no chunk definition) is not held to
 // the 2,048 characters of a chunk's: it keeps what the value slot holds.
 TEST_F(IterRichText, AWholeItemTextPropertyKeepsItsWholeText) {
