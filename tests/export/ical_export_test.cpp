@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -595,6 +596,50 @@ TEST_F(ICalExport, ThePlainDescriptionHoldsTheParagraphsWithoutMarkup) {
     for (std::string line; std::getline(out, line);) read.push_back(line);
     ASSERT_EQ(read.size(), 1u) << c.text;
     EXPECT_EQ(read[0], "VEVENT\t\"Alpha, words\\nBeta\"") << c.text;
+  }
+}
+
+// Whatever the document holds, every calendar reads in an RFC 5545 reader:
+// VERSION 2.0, one component per document (a document of another form is
+// written as a journal entry), every required property there, and no
+// property without a value (time items that hold nothing are left out).
+TEST_F(ICalExport, EveryEntryHasItsRequiredPropertiesAndNoneWithoutAValue) {
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const plat::TIMEDATE nothing{};
+  const struct {
+    const char* form;
+    std::vector<const char*> empty_times;  // items that hold an all-zero time
+    const char* component;
+  } cases[] = {
+      {"Appointment", {}, "VEVENT"},
+      {"Appointment", {"StartDateTime", "EndDateTime"}, "VEVENT"},
+      {"Appointment", {"StartDateTime", "EndDateTime", "$Created", "PostedDate"}, "VEVENT"},
+      {"Task", {"StartDateTime", "DueDateTime"}, "VTODO"},
+      {"JournalEntry", {"StartDateTime"}, "VJOURNAL"},
+      {"Memo", {}, "VJOURNAL"},
+      {"Memo", {"StartDateTime", "EndDateTime", "PostedDate"}, "VJOURNAL"},
+  };
+  std::vector<std::string> paths;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const plat::NOTEID id = AddDocument({TextItem("Form", c.form), TextItem("Subject", "Entry")});
+    {
+      testsupport::OpenNote note(db_.handle(), id);
+      for (const char* name : c.empty_times) ASSERT_EQ(plat::ItemSetTime(note.handle(), name, &nothing), 0);
+      ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+    }
+    const std::string text = Export({id}, "required" + std::to_string(n++) + ".ics");
+    paths.push_back(path_);
+    EXPECT_NE(text.find("\r\nVERSION:2.0\r\n"), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, std::string("BEGIN:") + c.component + "\r\n"), 1u) << text;
+    EXPECT_FALSE(std::regex_search(text, std::regex("(^|\r\n)[A-Z-]+(;[^:\r\n]*)?:\r\n"))) << text;
+  }
+  const std::vector<std::string> parsed = Parse(paths);
+  ASSERT_EQ(parsed.size(), paths.size());
+  for (size_t i = 0; i < parsed.size(); ++i) {
+    EXPECT_EQ(parsed[i].find("error:"), std::string::npos) << i << ": " << parsed[i];
+    EXPECT_EQ(parsed[i].find("problems="), std::string::npos) << i << ": " << parsed[i];
   }
 }
 
