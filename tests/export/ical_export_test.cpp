@@ -34,6 +34,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -641,6 +642,52 @@ TEST_F(ICalExport, EveryEntryHasItsRequiredPropertiesAndNoneWithoutAValue) {
     EXPECT_EQ(parsed[i].find("error:"), std::string::npos) << i << ": " << parsed[i];
     EXPECT_EQ(parsed[i].find("problems="), std::string::npos) << i << ": " << parsed[i];
   }
+}
+
+// For any set of real notes: every composite item, its document taken in
+// turn as it stands and as an appointment, a task and a journal entry,
+// goes into one calendar that the icalendar package reads, with every
+// component's required properties, no property without a value and no
+// a plain description that ends an HTML document.
+TEST_F(ICalExport, RealNotesMakeACalendarThatReadersAccept) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const char* const forms[] = {nullptr, "Appointment", "Task", "JournalEntry"};
+  struct entry {
+    plat::NOTEID id;
+    std::string item_name;
+  };
+  std::vector<entry> entries;
+  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    std::vector<ItemSpec> items = composite.note->items;
+    if (const char* form = forms[entries.size() % 4]) {
+      items.erase(std::remove_if(items.begin(), items.end(), [](const ItemSpec& i) { return i.name == "Form"; }),
+                  items.end());
+      items.push_back(TextItem("Form", form));
+    }
+    entries.push_back({db_.AddDocument(items), composite.item_name});
+  }
+  ASSERT_FALSE(entries.empty());
+  // Items that do not connect (not rich text on a document) are left out.
+  std::vector<std::unique_ptr<KavelRTItem>> items;
+  for (const entry& e : entries) {
+    auto item = std::make_unique<KavelRTItem>(session_.get());
+    if (item->Connect("", db_.path().c_str(), e.id, e.item_name.c_str(), 0, "") == 0) items.push_back(std::move(item));
+  }
+  ASSERT_FALSE(items.empty());
+  path_ = data_dir().File("real.ics");
+  std::FILE* file = std::fopen(path_.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  int first = 1;
+  for (size_t i = 0; i < items.size(); ++i)
+    items[i]->GenerateICSForRTItem("", "", 0, "", 0, nullptr, nullptr, file, &first, nullptr, i + 1 == items.size());
+  std::fclose(file);
+  const std::vector<std::string> parsed = Parse({path_});
+  ASSERT_EQ(parsed.size(), 1u);
+  EXPECT_EQ(parsed[0].find("error:"), std::string::npos) << parsed[0].substr(0, 2000);
+  const size_t problems = parsed[0].find("problems=");
+  EXPECT_EQ(problems, std::string::npos) << parsed[0].substr(problems == std::string::npos ? 0 : problems, 4000);
+  EXPECT_EQ(CountOf(parsed[0], "{"), items.size());  // one component with its UID per document
 }
 
 TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {

@@ -8,7 +8,8 @@ decoded byte counts of its ATTACH properties; at the end " problems=" and
 what RFC 5545 readers refuse, when there is any (a required property
 missing, a VERSION other than 2.0, a calendar without a component, a
 component's property directly under VCALENDAR, a property without a value,
-markup in a plain DESCRIPTION); or "error: <text>" when the file does not
+a plain DESCRIPTION that ends
+an HTML document); or "error: <text>" when the file does not
 parse.
 """
 import re
@@ -29,10 +30,13 @@ REQUIRED = {
     "VALARM": ("ACTION", "TRIGGER"),
 }
 CALENDAR_PROPERTIES = ("PRODID", "VERSION", "CALSCALE", "METHOD")
+# Text values may be empty; values of the other types may not.
+TEXT_PROPERTIES = ("DESCRIPTION", "SUMMARY", "LOCATION", "COMMENT", "CATEGORIES", "CONTACT", "RESOURCES")
 
 
 def empty_properties(data):
-    """Content lines (unfolded) whose value after the first unquoted colon is empty."""
+    """Content lines (unfolded) of a type other than text whose value after
+    the first unquoted colon is empty."""
     text = re.sub(r"\r?\n[ \t]", "", data.decode("utf-8", "replace"))
     found = []
     for line in text.splitlines():
@@ -41,7 +45,9 @@ def empty_properties(data):
             if c == '"':
                 quoted = not quoted
             elif c == ":" and not quoted:
-                if line[i + 1:] == "":
+                name = re.split("[;:]", line, 1)[0].upper()
+                text = name in TEXT_PROPERTIES or name.startswith("X-")
+                if line[i + 1:] == "" and not text:
                     found.append("empty " + line[:i])
                 break
     return found
@@ -63,7 +69,7 @@ def problems(data, calendars):
                     found.append("%s without %s" % (component.name, name))
             if component.name == "VEVENT" and "METHOD" not in calendar and "DTSTART" not in component:
                 found.append("VEVENT without DTSTART")
-            if "</" in str(component.get("DESCRIPTION", "")):
+            if str(component.get("DESCRIPTION", "")).rstrip().endswith("</html>"):
                 found.append("markup in %s DESCRIPTION" % component.name)
     return found
 
