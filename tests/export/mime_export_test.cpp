@@ -1867,6 +1867,7 @@ TEST_F(MimeExport, AppointmentsCarryTheirCalendarPart) {
   for (size_t i = 0; i < paths.size(); ++i) {
     EXPECT_EQ(trees[i], std::string(parsed[i]->tree) + " defects=- crlf=1 messages=1 missing=-") << paths[i];
     EXPECT_EQ(calendars[i].rfind(parsed[i]->calendar, 0), 0u) << calendars[i];
+    EXPECT_EQ(calendars[i].find("problems="), std::string::npos) << calendars[i];
   }
 }
 

@@ -112,4 +112,5 @@ def main():
         print(describe(path))
 
 
-main()
+if __name__ == "__main__":
+    main()
