@@ -1085,8 +1085,10 @@ TEST_F(MimeExport, PicturesBecomePartsTheHtmlNames) {
 }
 
 // Image resources the HTML names by "cid:" get one part each, whatever the
-// number of references; a picture kind a message does not carry, and a
-// name the database does not hold, get none.
+// number of references; a picture kind a message does not carry gets none.
+// A name the database does not hold gets its part without data in a file,
+// so that every picture the HTML names has its part, and none in note
+// items.
 TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
   const testsupport::Bytes gif = picturetest::GifBytes(300);
   const CdStream image = ResourceImage(gif);
@@ -1100,14 +1102,19 @@ TEST_F(MimeExport, ImageResourcesBecomeOnePartEach) {
   EXPECT_EQ(item_->Status, 0);
   EXPECT_NE(text.find("src=\"cid:logo.gif\""), std::string::npos) << text;
   EXPECT_EQ(CountOf(text, "Content-ID: <logo.gif>"), 1u) << text;
+  EXPECT_NE(text.find("src=\"cid:absent.gif\""), std::string::npos) << text;
+  EXPECT_EQ(CountOf(text, "Content-ID: <absent.gif>"), 1u) << text;
   const std::vector<std::string> parts = Attachments({written_});
   ASSERT_EQ(parts.size(), 1u);
-  EXPECT_EQ(parts[0], "defects=- <logo.gif>:image/gif:" + Hex(std::string(gif.begin(), gif.end()))) << text;
+  EXPECT_EQ(parts[0], "defects=- <logo.gif>:image/gif:" + Hex(std::string(gif.begin(), gif.end())) +
+                          " <absent.gif>:image/gif:")
+      << text;
 
   item_->ConvertToMIME("MimeBody", nullptr, nullptr, "HTML", "", 0, "", 0, nullptr);
   EXPECT_EQ(item_->Status, 0);
   size_t stored = 0;
   for (const PartItem& p : PartItems(item_->Handle, "MimeBody")) {
+    EXPECT_EQ(p.headers.find("Content-ID: <absent.gif>"), std::string::npos) << p.headers;
     if (p.headers.find("Content-ID: <logo.gif>") == std::string::npos) continue;
     ++stored;
     EXPECT_EQ(p.flags, mimepart::kHasBoundary | mimepart::kHasHeaders);
