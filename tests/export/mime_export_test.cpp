@@ -2382,35 +2382,29 @@ TEST_F(MimeExport, RealNotesParseWithTheirText) {
       EXPECT_EQ(folders[i], kHiddenWordsForm) << requests[i] << "\n" << parsed[i];
     }
   }
-  // Every picture the HTML names by a graphic content ID has one part, each
-  // part is named by the HTML and holds a picture of its type.
+  // Every content ID the HTML names has its part, and each picture part
+  // holds a picture of its type; in messages and in web archives alike.
   std::string input;
-  std::vector<std::string> archives;
-  for (const std::string& r : requests)
-    if (r.find(".mht\t") != std::string::npos) archives.push_back(r.substr(0, r.find('\t')));
-  for (const std::string& a : archives) input += a + "\n";
+  std::vector<std::string> files;
+  for (const std::string& r : requests) files.push_back(r.substr(0, r.find('\t')));
+  for (const std::string& f : files) input += f + "\n";
   std::istringstream pictures(testsupport::RunPythonReference("tests/export/reference/mime_pictures.py", input,
                                                               data_dir().File("mime_pictures.txt")));
-  // Graphics without an image header (stored bitmaps) that the conversion
-  // before the rendering could not turn into pictures are named by the HTML
-  // but give no part; the converted bitmaps of paragraphs the rendering
-  // leaves out give parts the HTML does not name. Both are counted, not
-  // failed.
-  size_t checked = 0, with_pictures = 0, with_missing = 0, with_unnamed = 0;
+  // The converted bitmaps of paragraphs the rendering leaves out give parts
+  // the HTML does not name: counted, not failed.
+  size_t checked = 0, with_pictures = 0, with_unnamed = 0;
   for (std::string line; std::getline(pictures, line); ++checked) {
-    EXPECT_NE(line.find("defects=- "), std::string::npos) << archives[checked] << "\n" << line;
-    EXPECT_NE(line.find(" duplicates=- "), std::string::npos) << archives[checked] << "\n" << line;
-    EXPECT_NE(line.find(" magic=-"), std::string::npos) << archives[checked] << "\n" << line;
+    EXPECT_NE(line.find("defects=- "), std::string::npos) << files[checked] << "\n" << line;
+    EXPECT_NE(line.find(" duplicates=- "), std::string::npos) << files[checked] << "\n" << line;
+    EXPECT_NE(line.find(" missing=- "), std::string::npos) << files[checked] << "\n" << line;
+    EXPECT_NE(line.find(" magic=-"), std::string::npos) << files[checked] << "\n" << line;
     if (line.find(" pictures=0 ") == std::string::npos) ++with_pictures;
-    if (line.find(" missing=- ") == std::string::npos) ++with_missing;
     if (line.find(" unnamed=- ") == std::string::npos) ++with_unnamed;
   }
-  EXPECT_EQ(checked, archives.size());
-  RecordProperty("archives_with_unwritten_pictures", static_cast<int>(with_missing));
-  RecordProperty("archives_with_unnamed_pictures", static_cast<int>(with_unnamed));
-  std::printf("real notes: %zu of %zu web archives carry pictures, %zu name pictures without a part, %zu have parts "
-              "no HTML names\n",
-              with_pictures, checked, with_missing, with_unnamed);
+  EXPECT_EQ(checked, files.size());
+  RecordProperty("files_with_unnamed_pictures", static_cast<int>(with_unnamed));
+  std::printf("real notes: %zu of %zu messages and web archives carry pictures, %zu have parts no HTML names\n",
+              with_pictures, checked, with_unnamed);
   // Items whose HTML part holds none of the words their text value gives.
   RecordProperty("without_words", static_cast<int>(without_words));
   std::printf("real notes: %zu of %zu messages hold none of their sampled words\n", without_words, parsed.size());
