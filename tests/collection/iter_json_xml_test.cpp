@@ -45,6 +45,12 @@ std::string ReadFile(const std::string& path) {
   return all.str();
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // The first line a shell command prints, and its exit status.
 struct command_result {
   int status = -1;
@@ -428,6 +434,45 @@ TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   ExpectJSON(json_path);
 }
 
+// RSS 2.0 readers require the channel's title, link and description: the
+// database's title, the permalink base (else the database's Notes URL) and
+// the title again; a caller's GroupExtra= text that brings its own keeps it
+// alone.
+TEST_F(IterJSONXML, RSSChannelHasItsTitleLinkAndDescription) {
+  AddTwoDocuments();
+  ASSERT_EQ(plat::DbSetTitle(db_->handle(), "News & notes"), 0);
+  plat::DbInfo info{};
+  ASSERT_EQ(plat::DbGetInfo(db_->handle(), &info), 0);
+  char replica[20];
+  std::snprintf(replica, sizeof replica, "%08X%08X", info.replica_id.Innards[1], info.replica_id.Innards[0]);
+  const struct {
+    const char* options;
+    std::vector<std::string> once;  // each in the channel once
+  } cases[] = {
+      {"XMLFormat=RSS",
+       {"<title>News &amp; notes</title>", std::string("<link>notes:///") + replica + "</link>",
+        "<description>News &amp; notes</description>"}},
+      {"XMLFormat=RSS PermalinkBase=http://example.test/feed/",
+       {"<title>News &amp; notes</title>", "<link>http://example.test/feed/</link>"}},
+      {"XMLFormat=RSS GroupExtra='<title>Own</title><link>http://own.test/</link>'",
+       {"<title>Own</title>", "<link>http://own.test/</link>", "<description>News &amp; notes</description>"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string path = XML("Subject", c.options, ("channel" + std::to_string(n++) + ".rss").c_str());
+    const std::string text = ReadFile(path);
+    const std::string channel = text.substr(0, text.find("<item>"));
+    for (const std::string& element : c.once) EXPECT_EQ(Occurrences(channel, element), 1u) << element << "\n" << text;
+    for (const char* tag : {"<title>", "<link>", "<description>"}) EXPECT_EQ(Occurrences(channel, tag), 1u) << tag << text;
+    ExpectXML(path);
+    const std::string bozo = FeedBozo(path);
+    if (bozo != "skip") {
+      EXPECT_EQ(bozo.rfind("0 2", 0), 0u) << bozo << text;
+    }
+  }
+}
+
 TEST_F(IterJSONXML, RSSHasAChannelItemsDatesAndTheGuidRule) {
   AddDocuments({{TextItem("title", "First & best"), TextItem("Link", "one?a=1&b=2")},
                 {TextItem("title", "Second"), TextItem("Link", "")}});
@@ -699,6 +744,8 @@ TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
   }
   ExpectXML(XML("title,Body", "", "real.xml"));
   ExpectXML(XML("title,Body", "UseCDATA=No", "real-escaped.xml"));
+  ExpectXML(XML("title,Body[Plain Text]", "", "real-plain.xml"));
+  ExpectXML(XML("title,Body[Plain Text]", "UseCDATA=No", "real-plain-escaped.xml"));
   const std::string rss = XML("title,Body", "XMLFormat=RSS", "real.rss");
   ExpectXML(rss);
   const std::string bozo = FeedBozo(rss);
@@ -732,12 +779,6 @@ std::vector<std::string> Lines(const std::string& text) {
     if (!line.empty()) lines.push_back(line);
   }
   return lines;
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 class IterRepeat : public IterJSONXML {
