@@ -38,6 +38,7 @@ struct rich_result {
   std::string text;
   rich_kind kind = rich_kind::text;
   bool rendered = false;  // an XHTML rendering (JSON wraps it)
+  bool notes_charset = false;  // plain text: the Notes set until it is written
 };
 
 bool RichTextToFiles(iter_run& run, char* value) {
@@ -259,10 +260,9 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   // JSON).
   const bool whole = !item.chunk_definition && row_definition.empty();
   const char* markup = !whole && run.markup && run.markup[0] ? run.markup : "XHTML";
-  // Plain text leaves the renderer in the Notes character set; the markup
-  // kinds write their characters as references already.
-  result.text = plain ? InOutputCharset(run, Rendered(run, chunk, "Plain Text")) : Rendered(run, chunk, markup);
+  result.text = Rendered(run, chunk, plain ? "Plain Text" : markup);
   result.rendered = !plain && whole;
+  result.notes_charset = plain;
   return true;
 }
 
@@ -390,6 +390,9 @@ void ReportFieldCut(iter_run& run) {
 }
 
 void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_result result) {
+  // Plain text leaves the renderer in the Notes character set (and is kept
+  // so); the markup kinds write their characters as references already.
+  if (result.notes_charset) result.text = InOutputCharset(run, result.text);
   if (run.format & (kExportJSON | kExportXML)) result.text = AsUTF8(result.text);
   if (result.kind == rich_kind::structured) {
     Append(run, result.text.c_str());

@@ -1469,7 +1469,10 @@ TEST_F(IterRichText, PlainTextIsWrittenInTheOutputCharacterSet) {
   const uint16_t length = TranslateToLMBCS(nullptr, "Gr\xC3\xBC\xC3\x9F" "e", kWholeText, lmbcs, sizeof lmbcs,
                                            CharsetNameToID("UTF-8", 0));
   // "\x01\x3B" is one character of group 1, "\x19" a bare control.
-  AddTextBody(std::string(lmbcs, length) + " a\x01\x3B" "b\x19" "c");
+  const std::string text = std::string(lmbcs, length) + " a\x01\x3B" "b\x19" "c";
+  const CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                      testsupport::TextRecord(text)};
+  AddDocuments({{CompositeItem("Body", body), TextItem("Stored", text)}});
   const std::string xml_path = XML("Body[Plain Text]=Plain", "", "plain.xml");
   const std::string xml = ReadFile(xml_path);
   EXPECT_NE(xml.find("Gr\xC3\xBC\xC3\x9F" "e a"), std::string::npos) << xml;
@@ -1484,6 +1487,12 @@ TEST_F(IterRichText, PlainTextIsWrittenInTheOutputCharacterSet) {
   EXPECT_NE(csv.find("Gr\xC3\xBC\xC3\x9F" "e a"), std::string::npos) << csv;
   EXPECT_EQ(csv.find('\x01'), std::string::npos) << csv;
   ExpectJSON(JSON("Body[Plain Text]=Plain", "", "plain.json"));
+  // A kept rendering stays in the Notes set on the document: the text as
+  // the body holds it.
+  const std::vector<std::string> kept = Lines(ReadFile(
+      CSV("Body[Plain Text]{P},@Text(@GetField(\"$$Body\") = Stored)=Same", "Charset=UTF-8 AddBOM=No", "kept.csv")));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], "1") << kept[0];
 }
 
 // A text property of the whole item (no chunk definition) is not held to
