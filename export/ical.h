@@ -48,9 +48,10 @@ timezone_ics_info* FreeICalNodeList(RAZAviZiredod* session, timezone_ics_info* l
 // The zone's VTIMEZONE block (CR LF line ends).
 void AppendTimeZoneBlock(const timezone_ics_info* zone, char* out, uint32_t size);
 
-// Writes one iCalendar entry of the item's document: into `buffer` (from its
-// start, at most `size` bytes with the NUL), else to `file`, else into the
-// session's return area. With `first` pointing to a nonzero value the
+// Writes one iCalendar entry of the item's document (a VEVENT, a VTODO, or
+// a VJOURNAL for a journal entry and for a document of any other form):
+// into `buffer` (from its start, at most `size` bytes with the NUL), else
+// to `file`, else into the session's return area. With `first` pointing to a nonzero value the
 // calendar's head comes first and the value is cleared; with `last` the
 // calendar is closed after the entry. `zones` is the caller's list (null: a
 // zone built for this call). `attachments_inline` writes the note's files,

@@ -80,18 +80,31 @@ std::string DateText(ical_run& r, const plat::TIMEDATE& td, bool local) {
   return std::string(text, length);
 }
 
+// A time the note holds: false when the item is missing, is not a time or
+// holds none (all zero).
+bool HeldTime(plat::NOTEHANDLE note, const char* name, plat::TIMEDATE* td) {
+  return plat::ItemGetTime(note, name, td) && (td->Innards[0] || td->Innards[1]);
+}
+
+// A date property; one without a value is left out, as readers refuse it.
+void DateLine(ical_run& r, const std::string& name, const plat::TIMEDATE& td, bool local) {
+  if (!td.Innards[0] && !td.Innards[1]) return;
+  const std::string value = DateText(r, td, local);
+  if (!value.empty()) Line(r, name + ":" + value);
+}
+
 std::string ZoneParameter(const ical_run& r) {
   return r.zone ? std::string(";TZID=\"") + ICalParameterText(r.zone->zone_name) + "\"" : std::string();
 }
 
+// VERSION is the iCalendar version readers require, not the document's
+// calendar schema ("$CSVersion").
 void WriteHead(ical_run& r, uint16_t kind) {
-  std::string version = ItemText(r.note, "$CSVersion", 2);
-  if (version.empty()) version = "2";
   char product[96];
   std::snprintf(product, sizeof product, "%s %.2f", r.session->ProductName, r.session->Version);
   Line(r, "BEGIN:VCALENDAR");
   Line(r, "X-VEZUZ-CHARSET:UTF-8");
-  Line(r, "VERSION:" + EscapeICalText(version));
+  Line(r, "VERSION:2.0");
   Line(r, std::string("PRODID:-//Kavel Software Ltd.//") + product + "//EN");
   Line(r, std::string("METHOD:") + (kind == kCalendarEvent ? "REQUEST" : "PUBLISH"));
 }
@@ -108,8 +121,8 @@ const char* ComponentName(uint16_t kind) {
   switch (kind) {
     case kCalendarEvent: return "VEVENT";
     case kCalendarTask: return "VTODO";
-    case kCalendarJournal: return "VJOURNAL";
-    default: return nullptr;
+    // A document of another form is a dated text: a journal entry.
+    default: return "VJOURNAL";
   }
 }
 
@@ -128,21 +141,21 @@ void WriteAttachProperties(ical_run& r, int attachments_inline, int attachment_l
 
 void WriteDates(ical_run& r) {
   plat::TIMEDATE td{};
-  if (plat::ItemGetTime(r.note, "StartDateTime", &td)) {
-    Line(r, "DTSTART" + ZoneParameter(r) + ":" + DateText(r, td, r.zone != nullptr));
+  if (HeldTime(r.note, "StartDateTime", &td)) {
+    DateLine(r, "DTSTART" + ZoneParameter(r), td, r.zone != nullptr);
   } else {
-    if (!plat::ItemGetTime(r.note, "$Created", &td)) td = r.created_stamp;
-    Line(r, "DTSTART:" + DateText(r, td, false));
+    if (!HeldTime(r.note, "$Created", &td)) td = r.created_stamp;
+    DateLine(r, "DTSTART", td, false);
   }
-  if (plat::ItemGetTime(r.note, "EndDateTime", &td))
-    Line(r, "DTEND" + ZoneParameter(r) + ":" + DateText(r, td, r.zone != nullptr));
+  if (HeldTime(r.note, "EndDateTime", &td)) DateLine(r, "DTEND" + ZoneParameter(r), td, r.zone != nullptr);
   if (plat::ItemIsPresent(r.note, "DueDateTime", 11)) {
     if (plat::ItemGetTime(r.note, "DueDateTime", &td)) {
-      Line(r, "DUE" + ZoneParameter(r) + ":" + DateText(r, td, true));
+      DateLine(r, "DUE" + ZoneParameter(r), td, true);
     } else {
       char text[81] = {};
       plat::ItemConvertToText(r.note, "DueDateTime", text, sizeof text, ";");
-      Line(r, "DUE" + ZoneParameter(r) + ":" + EscapeICalText(plat::LmbcsToUtf8(text)));
+      const std::string due = EscapeICalText(plat::LmbcsToUtf8(text));
+      if (!due.empty()) Line(r, "DUE" + ZoneParameter(r) + ":" + due);
     }
   }
 }
@@ -165,10 +178,12 @@ void WriteStamps(ical_run& r) {
   const std::string book = ItemText(r.note, "BookFreeTime", 1);
   Line(r, book == "1" ? "TRANSP:TRANSPARENT" : "TRANSP:OPAQUE");
   plat::TIMEDATE td{};
-  if (plat::NoteGetHeader(r.note, plat::NOTE_MODIFIED, &td) == 0) Line(r, "LAST-MODIFIED:" + DateText(r, td, false));
-  if (!plat::ItemGetTime(r.note, "PostedDate", &td) && !plat::ItemGetTime(r.note, "$Created", &td))
-    td = r.created_stamp;
-  Line(r, "DTSTAMP:" + DateText(r, td, false));
+  if (plat::NoteGetHeader(r.note, plat::NOTE_MODIFIED, &td) == 0) DateLine(r, "LAST-MODIFIED", td, false);
+  if (!HeldTime(r.note, "PostedDate", &td) && !HeldTime(r.note, "$Created", &td)) td = r.created_stamp;
+  // Every component needs its stamp: without a stored one, the time the
+  // entry is written.
+  if (!td.Innards[0] && !td.Innards[1]) plat::TimeNow(&td);
+  DateLine(r, "DTSTAMP", td, false);
   double sequence = 0;
   (void)plat::ItemGetNumber(r.note, "SequenceNum", &sequence);  // missing: 0
   Line(r, "SEQUENCE:" + std::to_string(static_cast<long>(sequence)));
@@ -345,7 +360,7 @@ uint16_t WriteICalendarEntry(KavelRTItem* item, char* buffer, uint32_t size, std
   }
   WriteZone(r);
   const char* component = ComponentName(kind);
-  if (component) Line(r, std::string("BEGIN:") + component);
+  Line(r, std::string("BEGIN:") + component);
   WriteAttachProperties(r, attachments_inline, attachment_links);
   WriteDates(r);
   WriteSummary(r, kind);
@@ -354,7 +369,7 @@ uint16_t WriteICalendarEntry(KavelRTItem* item, char* buffer, uint32_t size, std
   WriteCategoriesAndClass(r);
   WriteDescriptions(r, options, attachments_inline, content_id);
   WriteLocationAndUID(r);
-  if (component) Line(r, std::string("END:") + component);
+  Line(r, std::string("END:") + component);
   if (last) Line(r, "END:VCALENDAR");
   if (r.file || r.buffer) {
     Flush(r);

@@ -192,7 +192,10 @@ void WriteMimeResourcePart(mime_export& x, const cdrecord_info* r) {
   for (const std::string& written : x.written_resources)
     if (written == name) return;
   const std::string base64 = ResourceBase64(x, picture);
-  if (base64.empty()) return;
+  // A file gets the part's headers before its data are read: a resource
+  // its database does not hold still has the part the HTML names, empty.
+  // Other targets leave it out.
+  if (base64.empty() && !MimePartFile(x)) return;
   const std::string eol = kMimeEol;
   const std::string type = std::string("image/") + subtype;
   const std::string content_id = "<" + name + ">";

@@ -47,11 +47,16 @@ void EscapeXMLString(char* text, uint16_t capacity) {
       std::memcpy(work.get() + used, entity, n);
       used += n;
     } else {
-      work[used++] = *p;
+      work[used++] = IsXMLControl(*p) ? kXMLControlStandIn : *p;
     }
   }
   std::memcpy(text, work.get(), used);
   text[used] = '\0';
+}
+
+void ReplaceXMLControls(char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (IsXMLControl(text[i])) text[i] = kXMLControlStandIn;
 }
 
 int FormatLogTimeStamp(const plat::TIMEDATE* td, char* text) {

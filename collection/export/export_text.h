@@ -1,5 +1,6 @@
 // Small text helpers of the collection exports.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -11,9 +12,18 @@ class RAZAviZiredod;
 // Raises the collection's ActOnText event for every used segment of the
 // session's named cache; sets *sent to 1 when one was raised. 0.
 uint16_t SendCacheToActOnText(KavelCollection* collection, const char* cache_name, int* sent);
-// Escapes '"', '&', ''', '<' and '>' in place; the result ends before the
-// capacity less 6.
+// Escapes '"', '&', ''', '<' and '>' in place and replaces the C0
+// controls that XML does not hold; the result ends before the capacity
+// less 6.
 void EscapeXMLString(char* text, uint16_t capacity);
+// XML 1.0 holds no C0 control but tab, line feed and carriage return, not
+// even as a character reference: such a byte of a value is written as "?".
+constexpr char kXMLControlStandIn = '?';
+inline bool IsXMLControl(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+}
+void ReplaceXMLControls(char* text, size_t length);
 // "%4d %02d:%02d:%02d.%02d" of the local time; 1, or 0 and an empty text.
 int FormatLogTimeStamp(const plat::TIMEDATE* td, char* text);
 // A writer into the session's return area, the value slot of the exports:

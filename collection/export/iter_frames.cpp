@@ -9,6 +9,7 @@
 #include "RAZAviZiredod.h"
 #include "collection/collection.h"
 #include "collection/export/iter_run.h"
+#include "platform/database.h"
 #include "platform/timedate.h"
 #include "render/render.h"
 #include "session/session.h"
@@ -87,6 +88,38 @@ void WriteCSVHead(iter_run& run) {
   run.head_copy.assign(run.buffer, run.used);
 }
 
+// The title of the collection's first open database, in the output
+// character set; empty when none is open.
+std::string FirstDatabaseTitle(iter_run& run, plat::DbInfo* info) {
+  for (const uint32_t db : run.collection->DatabaseHandles)
+    if (db && plat::DbGetInfo(db, info) == 0)
+      return InOutputCharset(run, std::string(info->title, strnlen(info->title, sizeof info->title)));
+  return {};
+}
+
+// RSS 2.0 readers require a channel's title, link and description. The
+// title is the database's (else the product's), the link the permalink
+// base of the items (else the database's Notes URL), the description the
+// title again. One the caller's GroupExtra= text brings is not repeated.
+void WriteRSSChannelElements(iter_run& run, const char* extra) {
+  plat::DbInfo info{};
+  std::string title = FirstDatabaseTitle(run, &info);
+  if (title.empty()) title = run.session->ProductName;
+  char value[kOptionValueMax + 1] = {};
+  std::string link;
+  if (PairText(run, "PermalinkBase=", value, kOptionValueMax) && value[0]) {
+    link = InOutputCharset(run, value);
+  } else if (info.replica_id.Innards[0] || info.replica_id.Innards[1]) {
+    char url[32];
+    std::snprintf(url, sizeof url, "notes:///%08X%08X", info.replica_id.Innards[1], info.replica_id.Innards[0]);
+    link = url;
+  }
+  const std::string escaped = XMLEscaped(title);
+  if (!std::strstr(extra, "<title")) AppendFormat(run, "<title>%s</title>\n", escaped.c_str());
+  if (!std::strstr(extra, "<link") && !link.empty()) AppendFormat(run, "<link>%s</link>\n", XMLEscaped(link).c_str());
+  if (!std::strstr(extra, "<description")) AppendFormat(run, "<description>%s</description>\n", escaped.c_str());
+}
+
 void WriteXMLOpening(iter_run& run) {
   char value[kOptionValueMax + 1] = {};
   if (!(PairText(run, "SkipDoctype=", value, 10) && CompareAsciiNoCase(value, "No") != 0))
@@ -114,9 +147,10 @@ void WriteXMLOpening(iter_run& run) {
   if (run.single) return;
   AppendFormat(run, "<%s%s%s>\n", run.root, attributes[0] ? " " : "", attributes);
   if (PairText(run, "ObjectExtra=", value, kOptionValueMax)) Append(run, value);
+  char group_extra[kOptionValueMax + 1] = {};
   if (run.group[0]) {
     AppendFormat(run, "<%s>\n", run.group);
-    if (PairText(run, "GroupExtra=", value, kOptionValueMax)) Append(run, value);
+    if (PairText(run, "GroupExtra=", group_extra, kOptionValueMax)) Append(run, group_extra);
   }
   if (run.rss) {
     plat::TIMEDATE now{};
@@ -125,6 +159,7 @@ void WriteXMLOpening(iter_run& run) {
     if (!FormatRFC822Date(&now, date)) (void)plat::TimeToText(&now, date, 81);  // a time that cannot be written as text leaves the date empty
     AppendFormat(run, "<pubDate>%s</pubDate>\n", date);
     AppendFormat(run, "<generator>%s %.2f</generator>\n", run.session->ProductName, run.session->Version);
+    WriteRSSChannelElements(run, group_extra);
   }
 }
 

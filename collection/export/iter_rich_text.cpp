@@ -38,6 +38,7 @@ struct rich_result {
   std::string text;
   rich_kind kind = rich_kind::text;
   bool rendered = false;  // an XHTML rendering (JSON wraps it)
+  bool notes_charset = false;  // plain text: the Notes set until it is written
 };
 
 bool RichTextToFiles(iter_run& run, char* value) {
@@ -261,6 +262,7 @@ bool ReadRichText(iter_run& run, const iter_item& item, rich_result& result) {
   const char* markup = !whole && run.markup && run.markup[0] ? run.markup : "XHTML";
   result.text = Rendered(run, chunk, plain ? "Plain Text" : markup);
   result.rendered = !plain && whole;
+  result.notes_charset = plain;
   return true;
 }
 
@@ -318,7 +320,8 @@ std::string AsUTF8(const std::string& text) {
   return out;
 }
 
-void AppendCDATAText(iter_run& run, const std::string& text) {
+void AppendCDATAText(iter_run& run, std::string text) {
+  ReplaceXMLControls(text.data(), text.size());
   // "]]>" inside the text ends one section and opens the next.
   size_t at = 0;
   for (size_t cut; (cut = text.find("]]>", at)) != std::string::npos; at = cut + 2) {
@@ -334,7 +337,7 @@ void AppendXMLText(iter_run& run, const std::string& text) {
       case '<': Append(run, "&lt;"); break;
       case '>': Append(run, "&gt;"); break;
       case '&': Append(run, "&amp;"); break;
-      default: Append(run, &c, 1);
+      default: Append(run, IsXMLControl(c) ? &kXMLControlStandIn : &c, 1);
     }
   }
 }
@@ -387,6 +390,9 @@ void ReportFieldCut(iter_run& run) {
 }
 
 void WriteResult(iter_run& run, const iter_item& item, item_value& value, rich_result result) {
+  // Plain text leaves the renderer in the Notes character set (and is kept
+  // so); the markup kinds write their characters as references already.
+  if (result.notes_charset) result.text = InOutputCharset(run, result.text);
   if (run.format & (kExportJSON | kExportXML)) result.text = AsUTF8(result.text);
   if (result.kind == rich_kind::structured) {
     Append(run, result.text.c_str());

@@ -90,7 +90,9 @@ void WriteContent(iter_run& run, const iter_item& item, item_value value, const 
   } else if (value.type == plat::TYPE_TEXT_LIST) {
     WriteListEntries(run, value, name, cdata);
   } else if (value.type == plat::TYPE_TEXT && !item.compute && !(item.flags & kItemOptionC)) {
-    Append(run, value.text, value.length);  // entities from the conversion
+    std::string text(value.text, value.length);  // entities from the conversion
+    ReplaceXMLControls(text.data(), text.size());
+    Append(run, text.data(), text.size());
   } else {
     AppendEscaped(run, value.text, value.length);
   }

@@ -45,6 +45,12 @@ std::string ReadFile(const std::string& path) {
   return all.str();
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // The first line a shell command prints, and its exit status.
 struct command_result {
   int status = -1;
@@ -428,6 +434,45 @@ TEST_F(IterJSONXML, XMLHasItsFrameAndEscapedMetadata) {
   ExpectJSON(json_path);
 }
 
+// RSS 2.0 readers require the channel's title, link and description: the
+// database's title, the permalink base (else the database's Notes URL) and
+// the title again; a caller's GroupExtra= text that brings its own keeps it
+// alone.
+TEST_F(IterJSONXML, RSSChannelHasItsTitleLinkAndDescription) {
+  AddTwoDocuments();
+  ASSERT_EQ(plat::DbSetTitle(db_->handle(), "News & notes"), 0);
+  plat::DbInfo info{};
+  ASSERT_EQ(plat::DbGetInfo(db_->handle(), &info), 0);
+  char replica[20];
+  std::snprintf(replica, sizeof replica, "%08X%08X", info.replica_id.Innards[1], info.replica_id.Innards[0]);
+  const struct {
+    const char* options;
+    std::vector<std::string> once;  // each in the channel once
+  } cases[] = {
+      {"XMLFormat=RSS",
+       {"<title>News &amp; notes</title>", std::string("<link>notes:///") + replica + "</link>",
+        "<description>News &amp; notes</description>"}},
+      {"XMLFormat=RSS PermalinkBase=http://example.test/feed/",
+       {"<title>News &amp; notes</title>", "<link>http://example.test/feed/</link>"}},
+      {"XMLFormat=RSS GroupExtra='<title>Own</title><link>http://own.test/</link>'",
+       {"<title>Own</title>", "<link>http://own.test/</link>", "<description>News &amp; notes</description>"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string path = XML("Subject", c.options, ("channel" + std::to_string(n++) + ".rss").c_str());
+    const std::string text = ReadFile(path);
+    const std::string channel = text.substr(0, text.find("<item>"));
+    for (const std::string& element : c.once) EXPECT_EQ(Occurrences(channel, element), 1u) << element << "\n" << text;
+    for (const char* tag : {"<title>", "<link>", "<description>"}) EXPECT_EQ(Occurrences(channel, tag), 1u) << tag << text;
+    ExpectXML(path);
+    const std::string bozo = FeedBozo(path);
+    if (bozo != "skip") {
+      EXPECT_EQ(bozo.rfind("0 2", 0), 0u) << bozo << text;
+    }
+  }
+}
+
 TEST_F(IterJSONXML, RSSHasAChannelItemsDatesAndTheGuidRule) {
   AddDocuments({{TextItem("title", "First & best"), TextItem("Link", "one?a=1&b=2")},
                 {TextItem("title", "Second"), TextItem("Link", "")}});
@@ -699,6 +744,8 @@ TEST_F(IterRealBodies, EveryExportOfRealBodiesPassesItsValidator) {
   }
   ExpectXML(XML("title,Body", "", "real.xml"));
   ExpectXML(XML("title,Body", "UseCDATA=No", "real-escaped.xml"));
+  ExpectXML(XML("title,Body[Plain Text]", "", "real-plain.xml"));
+  ExpectXML(XML("title,Body[Plain Text]", "UseCDATA=No", "real-plain-escaped.xml"));
   const std::string rss = XML("title,Body", "XMLFormat=RSS", "real.rss");
   ExpectXML(rss);
   const std::string bozo = FeedBozo(rss);
@@ -732,12 +779,6 @@ std::vector<std::string> Lines(const std::string& text) {
     if (!line.empty()) lines.push_back(line);
   }
   return lines;
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 class IterRepeat : public IterJSONXML {
@@ -1417,6 +1458,41 @@ TEST_F(IterRichText, TextPropertiesAreWrittenInTheOutputCharacterSet) {
   EXPECT_NE(xml.find("<Whole>Gr\xC3\xBC\xC3\x9F" "e &amp; co</Whole>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<Obj Exists=\"1\">Gr\xC3\xBC\xC3\x9F" "e &amp; co</Obj>"), std::string::npos) << xml;
   ExpectXML(xml_path);
+}
+
+// The plain text of a body is written in the output character set: a
+// stored character of the Notes set (an accented letter, a group-prefixed
+// character) arrives as its UTF-8, and no C0 control but tab, line feed
+// and carriage return reaches the XML, whose reader would refuse it.
+TEST_F(IterRichText, PlainTextIsWrittenInTheOutputCharacterSet) {
+  char lmbcs[64] = {};
+  const uint16_t length = TranslateToLMBCS(nullptr, "Gr\xC3\xBC\xC3\x9F" "e", kWholeText, lmbcs, sizeof lmbcs,
+                                           CharsetNameToID("UTF-8", 0));
+  // "\x01\x3B" is one character of group 1, "\x19" a bare control.
+  const std::string text = std::string(lmbcs, length) + " a\x01\x3B" "b\x19" "c";
+  const CdStream body{testsupport::PabDefinitionRecord({}), testsupport::PabReferenceRecord(1),
+                      testsupport::TextRecord(text)};
+  AddDocuments({{CompositeItem("Body", body), TextItem("Stored", text)}});
+  const std::string xml_path = XML("Body[Plain Text]=Plain", "", "plain.xml");
+  const std::string xml = ReadFile(xml_path);
+  EXPECT_NE(xml.find("Gr\xC3\xBC\xC3\x9F" "e a"), std::string::npos) << xml;
+  for (char c = 1; c < 0x20; ++c)
+    if (c != '\t' && c != '\n' && c != '\r') EXPECT_EQ(xml.find(c), std::string::npos) << int(c) << "\n" << xml;
+  EXPECT_EQ(xml.find(";b"), std::string::npos) << xml;  // the prefix and its byte are one character
+  EXPECT_NE(xml.find("b?c"), std::string::npos) << xml;  // a bare control stands as "?"
+  ExpectXML(xml_path);
+  ExpectXML(XML("Body[Plain Text]=Plain", "UseCDATA=No", "plain-escaped.xml"));
+  // CSV translates when a character set is named (it writes the Notes set without one).
+  const std::string csv = ReadFile(CSV("Body[Plain Text]", "Charset=UTF-8", "plain.csv"));
+  EXPECT_NE(csv.find("Gr\xC3\xBC\xC3\x9F" "e a"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find('\x01'), std::string::npos) << csv;
+  ExpectJSON(JSON("Body[Plain Text]=Plain", "", "plain.json"));
+  // A kept rendering stays in the Notes set on the document: the text as
+  // the body holds it.
+  const std::vector<std::string> kept = Lines(ReadFile(
+      CSV("Body[Plain Text]{P},@Text(@GetField(\"$$Body\") = Stored)=Same", "Charset=UTF-8 AddBOM=No", "kept.csv")));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], "1") << kept[0];
 }
 
 // A text property of the whole item (no chunk definition) is not held to

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "tests/support/cd_records.h"
 #include "tests/support/cd_records_edits.h"
 #include "tests/support/cd_stream.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -596,6 +598,96 @@ TEST_F(ICalExport, ThePlainDescriptionHoldsTheParagraphsWithoutMarkup) {
     ASSERT_EQ(read.size(), 1u) << c.text;
     EXPECT_EQ(read[0], "VEVENT\t\"Alpha, words\\nBeta\"") << c.text;
   }
+}
+
+// Whatever the document holds, every calendar reads in an RFC 5545 reader:
+// VERSION 2.0, one component per document (a document of another form is
+// written as a journal entry), every required property there, and no
+// property without a value (time items that hold nothing are left out).
+TEST_F(ICalExport, EveryEntryHasItsRequiredPropertiesAndNoneWithoutAValue) {
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const plat::TIMEDATE nothing{};
+  const struct {
+    const char* form;
+    std::vector<const char*> empty_times;  // items that hold an all-zero time
+    const char* component;
+  } cases[] = {
+      {"Appointment", {}, "VEVENT"},
+      {"Appointment", {"StartDateTime", "EndDateTime"}, "VEVENT"},
+      {"Appointment", {"StartDateTime", "EndDateTime", "$Created", "PostedDate"}, "VEVENT"},
+      {"Task", {"StartDateTime", "DueDateTime"}, "VTODO"},
+      {"JournalEntry", {"StartDateTime"}, "VJOURNAL"},
+      {"Memo", {}, "VJOURNAL"},
+      {"Memo", {"StartDateTime", "EndDateTime", "PostedDate"}, "VJOURNAL"},
+  };
+  std::vector<std::string> paths;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const plat::NOTEID id = AddDocument({TextItem("Form", c.form), TextItem("Subject", "Entry")});
+    {
+      testsupport::OpenNote note(db_.handle(), id);
+      for (const char* name : c.empty_times) ASSERT_EQ(plat::ItemSetTime(note.handle(), name, &nothing), 0);
+      ASSERT_EQ(plat::NoteUpdate(note.handle(), 0), 0);
+    }
+    const std::string text = Export({id}, "required" + std::to_string(n++) + ".ics");
+    paths.push_back(path_);
+    EXPECT_NE(text.find("\r\nVERSION:2.0\r\n"), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, std::string("BEGIN:") + c.component + "\r\n"), 1u) << text;
+    EXPECT_FALSE(std::regex_search(text, std::regex("(^|\r\n)[A-Z-]+(;[^:\r\n]*)?:\r\n"))) << text;
+  }
+  const std::vector<std::string> parsed = Parse(paths);
+  ASSERT_EQ(parsed.size(), paths.size());
+  for (size_t i = 0; i < parsed.size(); ++i) {
+    EXPECT_EQ(parsed[i].find("error:"), std::string::npos) << i << ": " << parsed[i];
+    EXPECT_EQ(parsed[i].find("problems="), std::string::npos) << i << ": " << parsed[i];
+  }
+}
+
+// For any set of real notes: every composite item, its document taken in
+// turn as it stands and as an appointment, a task and a journal entry,
+// goes into one calendar that the icalendar package reads, with every
+// component's required properties, no property without a value and no
+// a plain description that ends an HTML document.
+TEST_F(ICalExport, RealNotesMakeACalendarThatReadersAccept) {
+  if (testsupport::FixtureNotes().empty()) GTEST_SKIP() << "no fixture notes (TARNO_FIXTURES)";
+  if (!HavePythonICalendar()) GTEST_SKIP() << "python3 icalendar is not installed";
+  const char* const forms[] = {nullptr, "Appointment", "Task", "JournalEntry"};
+  struct entry {
+    plat::NOTEID id;
+    std::string item_name;
+  };
+  std::vector<entry> entries;
+  for (const testsupport::FixtureComposite& composite : testsupport::FixtureComposites(testsupport::FixtureNotes())) {
+    std::vector<ItemSpec> items = composite.note->items;
+    if (const char* form = forms[entries.size() % 4]) {
+      items.erase(std::remove_if(items.begin(), items.end(), [](const ItemSpec& i) { return i.name == "Form"; }),
+                  items.end());
+      items.push_back(TextItem("Form", form));
+    }
+    entries.push_back({db_.AddDocument(items), composite.item_name});
+  }
+  ASSERT_FALSE(entries.empty());
+  // Items that do not connect (not rich text on a document) are left out.
+  std::vector<std::unique_ptr<KavelRTItem>> items;
+  for (const entry& e : entries) {
+    auto item = std::make_unique<KavelRTItem>(session_.get());
+    if (item->Connect("", db_.path().c_str(), e.id, e.item_name.c_str(), 0, "") == 0) items.push_back(std::move(item));
+  }
+  ASSERT_FALSE(items.empty());
+  path_ = data_dir().File("real.ics");
+  std::FILE* file = std::fopen(path_.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  int first = 1;
+  for (size_t i = 0; i < items.size(); ++i)
+    items[i]->GenerateICSForRTItem("", "", 0, "", 0, nullptr, nullptr, file, &first, nullptr, i + 1 == items.size());
+  std::fclose(file);
+  const std::vector<std::string> parsed = Parse({path_});
+  ASSERT_EQ(parsed.size(), 1u);
+  EXPECT_EQ(parsed[0].find("error:"), std::string::npos) << parsed[0].substr(0, 2000);
+  const size_t problems = parsed[0].find("problems=");
+  EXPECT_EQ(problems, std::string::npos) << parsed[0].substr(problems == std::string::npos ? 0 : problems, 4000);
+  EXPECT_EQ(CountOf(parsed[0], "{"), items.size());  // one component with its UID per document
 }
 
 TEST(FileTypeIcons, EachExtensionHasItsGifAndTheRestTheDefault) {

@@ -23,10 +23,20 @@ def tree(part):
 
 
 def defects(message):
+    """The defects of every part and of every header of every part (the
+    parser keeps a header's own defects, such as a From that is not an
+    address, on the header), the latter as "<header>:<defect>"."""
     found = []
     for part in message.walk():
         found.extend(type(d).__name__ for d in part.defects)
-    return found
+        for name in part.keys():
+            try:
+                header = part[name]
+            except Exception as e:  # a header the parser cannot read at all
+                found.append("%s:%s" % (name, type(e).__name__))
+                continue
+            found.extend("%s:%s" % (name, type(d).__name__) for d in getattr(header, "defects", ()))
+    return sorted(set(found), key=found.index)
 
 
 def html_text(message):
