@@ -25,7 +25,7 @@ bool KnownSourceKind(uint16_t kind) { return kind >= 1 && kind <= 4; }
 
 // Parses the text; sets the parse-failure flag when it does not parse.
 json_tree ParseSource(const char* source, bool* parse_failed) {
-  json_tree tree(cJSON_Parse(source));
+  json_tree tree(ParseJSONValue(source));
   if (!tree && parse_failed) *parse_failed = true;
   return tree;
 }

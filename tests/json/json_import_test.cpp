@@ -125,6 +125,56 @@ TEST_F(JSONImport, SourceWordsAndChildOf) {
   EXPECT_EQ(Documents().size(), 5u);
 }
 
+// A JSON text is one value: anything but blanks after it makes the text one
+// that does not parse, so nothing of it is imported.
+TEST_F(JSONImport, TextAfterTheFirstValueIsRefusedByEveryImport) {
+  const plat::NOTEID id = db_->AddDocument({testsupport::TextItem("Subject", "kept")});
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, id, "Body", 1, ""), 0);
+  KavelDatabase database(S(), "", kPath);
+  for (const char* json : {R"({"Subject":"a"} x)", R"({"Subject":"a"}{"Subject":"b"})", R"([{"Subject":"a"}]])",
+                           R"({"Subject":"a"},)", R"({"Subject":"a"} // note)"}) {
+    EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json, ""), 0u) << json;
+    EXPECT_EQ(database.AddDocsWithJSON("IN", json, ""), 0u) << json;
+    EXPECT_EQ(S()->UpdateWithJSON("", kPath, "IN", json, ""), 257) << json;
+    EXPECT_EQ(database.UpdateWithJSON("IN", json, ""), 257) << json;
+    EXPECT_EQ(item.UpdateWithJSON("IN", json, ""), 257) << json;
+    EXPECT_EQ(S()->CalculateFromJSON("IN", json, "Subject", nullptr, nullptr, nullptr, nullptr, ""), 0u) << json;
+    EXPECT_EQ(S()->AddViewWithJSON("", kPath, "Trailing", "IN", json, ""), 0) << json;
+    char* error = item.AppendFieldsWithJSON(R"(["Subject"] x)", "", "", "");
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error).find("\"@error\":\"x"), std::string::npos) << error;
+    S()->KavelDeallocPtr(error);
+  }
+  EXPECT_EQ(Documents(), std::vector<plat::NOTEID>{id});
+  EXPECT_EQ(Text(id, "Subject"), "kept");
+  // Blanks after the value are no text.
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", "{\"Subject\":\"a\"} \r\n\t", ""), 1u);
+  EXPECT_EQ(item.UpdateWithJSON("IN", "{\"Subject\":\"b\"}\n", ""), 0);
+  EXPECT_EQ(Text(id, "Subject"), "b");
+}
+
+// A root that is no object holds no document: the imports into the
+// database pass it over and report success with nothing written; the item's
+// update, which reads the members of the root, has nothing to read (1028).
+TEST_F(JSONImport, ARootWithoutMembersWritesNothing) {
+  const plat::NOTEID id = db_->AddDocument({testsupport::TextItem("Subject", "kept")});
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, id, "Body", 1, ""), 0);
+  KavelDatabase database(S(), "", kPath);
+  for (const char* json : {R"("Subject")", "5", "-0.5e3", "null", "true", "false", "[]", "{}", R"(["a",1,null])"}) {
+    EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json, ""), 0u) << json;
+    EXPECT_EQ(S()->Status, 0) << json;
+    EXPECT_EQ(database.AddDocsWithJSON("IN", json, ""), 0u) << json;
+    EXPECT_EQ(S()->UpdateWithJSON("", kPath, "IN", json, ""), 0) << json;
+    EXPECT_EQ(database.UpdateWithJSON("IN", json, ""), 0) << json;
+    const bool array_with_elements = json[0] == '[' && json[1] != ']';
+    EXPECT_EQ(item.UpdateWithJSON("IN", json, ""), array_with_elements ? 0 : 1028) << json;
+  }
+  EXPECT_EQ(Documents(), std::vector<plat::NOTEID>{id});
+  EXPECT_EQ(Text(id, "Subject"), "kept");
+}
+
 TEST_F(JSONImport, UpdateByUnidReadsFromTheUnidOnAndKeepsToExistingItemsWhenAsked) {
   ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":1})", ""), 1u);
   const plat::NOTEID id = Documents().at(0);
