@@ -175,6 +175,39 @@ TEST_F(JSONImport, ARootWithoutMembersWritesNothing) {
   EXPECT_EQ(Text(id, "Subject"), "kept");
 }
 
+// {"F1":"v",...,"F<members>":"v"}, after "@unid" when one is given.
+std::string WideObject(int members, const std::string& unid = "") {
+  std::string json = unid.empty() ? "{" : R"({"@unid":")" + unid + "\",";
+  for (int i = 1; i <= members; ++i) json += (i > 1 ? ",\"F" : "\"F") + std::to_string(i) + R"(":"v")";
+  return json + "}";
+}
+
+// A note takes at most 65,535 items. A document with more members cannot be
+// stored whole: it is not stored, nor counted, and an update of one leaves
+// the stored note as it was; the documents beside it are stored.
+TEST_F(JSONImport, ADocumentWithMoreMembersThanANoteTakesIsNotStored) {
+  constexpr int kTooMany = 65536;
+  const std::string json = R"([{"Subject":"before"},)" + WideObject(kTooMany) + R"(,{"Subject":"after"}])";
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json.c_str(), ""), 2u);
+  const std::vector<plat::NOTEID> ids = Documents();
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(Text(ids[0], "Subject"), "before");
+  EXPECT_EQ(Text(ids[1], "Subject"), "after");
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), ids[0], 0, &note), 0);
+  char unid[kUNIDTextSize];
+  FormatNoteUNID(note, unid);
+  plat::NoteClose(note);
+  const std::string update = WideObject(kTooMany, unid);
+  EXPECT_NE(S()->UpdateWithJSON("", kPath, "IN", update.c_str(), ""), 0);
+  EXPECT_EQ(Text(ids[0], "F1"), "<none>");
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, ids[0], "Body", 1, ""), 0);
+  EXPECT_NE(item.UpdateWithJSON("IN", update.c_str(), ""), 0);
+  EXPECT_EQ(Text(ids[0], "F1"), "<none>");
+  EXPECT_EQ(Text(ids[0], "Subject"), "before");
+}
+
 TEST_F(JSONImport, UpdateByUnidReadsFromTheUnidOnAndKeepsToExistingItemsWhenAsked) {
   ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":1})", ""), 1u);
   const plat::NOTEID id = Documents().at(0);
