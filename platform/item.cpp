@@ -54,13 +54,19 @@ bool SameName(std::string_view a, std::string_view b) {
 
 uint16_t NextItemSerial(Note& note) {
   if (note.last_serial < 0xFFFF) return ++note.last_serial;
-  // Every serial has been handed out once: take the lowest free one, found
-  // in one pass over the items rather than one pass per serial tried.
-  std::vector<bool> used(0x10000, false);
-  for (const Item& item : note.items) used[item.serial] = true;
-  for (uint32_t serial = 1; serial <= 0xFFFF; ++serial)
-    if (!used[serial]) return static_cast<uint16_t>(serial);
-  return 0;
+  // Every serial has been handed out once: hand out those no item holds,
+  // lowest first, from a list made in one pass over the items and made
+  // again only when it has run out (serials freed meanwhile wait for that).
+  if (note.free_serials.empty()) {
+    std::vector<bool> used(0x10000, false);
+    for (const Item& item : note.items) used[item.serial] = true;
+    for (uint32_t serial = 0xFFFF; serial >= 1; --serial)
+      if (!used[serial]) note.free_serials.push_back(static_cast<uint16_t>(serial));
+  }
+  if (note.free_serials.empty()) return 0;
+  const uint16_t serial = note.free_serials.back();
+  note.free_serials.pop_back();
+  return serial;
 }
 
 Item* FindItem(Note& note, uint16_t serial) {

@@ -11,6 +11,7 @@ namespace {
 
 // Below this many items a walk is as quick as the index and costs nothing.
 constexpr size_t kIndexFrom = 32;
+constexpr uint32_t kNoPosition = UINT32_MAX;
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -25,17 +26,42 @@ uint64_t NameHash(std::string_view name) {
 }
 
 void Place(ItemIndex& index, uint16_t serial, size_t position) {
-  if (index.position.size() <= serial) index.position.resize(size_t{serial} + 1, UINT32_MAX);
+  if (index.position.size() <= serial) index.position.resize(size_t{serial} + 1, kNoPosition);
   index.position[serial] = static_cast<uint32_t>(position);
+}
+
+size_t PositionOf(const Note& note, uint16_t serial) {
+  const std::vector<uint32_t>& position = note.index.position;
+  if (serial >= position.size() || position[serial] >= note.items.size()) return std::string_view::npos;
+  const size_t at = position[serial];
+  assert(note.items[at].serial == serial);
+  return at;
+}
+
+// Calls visit(slot) for each slot from the name's first one up to the next
+// free slot; stops early when visit answers true.
+template <class Visit>
+void ProbeSlots(const ItemIndex& index, std::string_view name, Visit&& visit) {
+  const size_t mask = index.slots.size() - 1;
+  for (size_t slot = NameHash(name) & mask; index.slots[slot] != 0; slot = (slot + 1) & mask)
+    if (visit(slot)) return;
+}
+
+void PutSerial(ItemIndex& index, std::string_view name, uint16_t serial) {
+  const size_t mask = index.slots.size() - 1;
+  size_t slot = NameHash(name) & mask;
+  while (index.slots[slot] != 0) slot = (slot + 1) & mask;
+  index.slots[slot] = serial;
 }
 
 void Build(const Note& note) {
   ItemIndex& index = note.index;
-  index.by_name.clear();
+  size_t size = 64;
+  while (size < 2 * (note.items.size() + 1)) size *= 2;
+  index.slots.assign(size, 0);
   index.position.clear();
-  index.by_name.reserve(note.items.size());
   for (size_t i = 0; i < note.items.size(); ++i) {
-    index.by_name.emplace(NameHash(note.items[i].name), note.items[i].serial);
+    PutSerial(index, note.items[i].name, note.items[i].serial);
     Place(index, note.items[i].serial, i);
   }
   index.indexed = note.items.size();
@@ -49,16 +75,8 @@ bool Indexed(const Note& note) {
   return true;
 }
 
-size_t PositionOf(const Note& note, uint16_t serial) {
-  const std::vector<uint32_t>& position = note.index.position;
-  if (serial >= position.size() || position[serial] >= note.items.size()) return std::string_view::npos;
-  const size_t at = position[serial];
-  assert(note.items[at].serial == serial);
-  return at;
-}
-
-bool Current(const Note& note, size_t items_before) {
-  return note.index.valid && note.index.indexed == items_before;
+bool Current(const Note& note, size_t items_described) {
+  return note.index.valid && note.index.indexed == items_described;
 }
 
 }  // namespace
@@ -70,11 +88,11 @@ size_t FindByName(const Note& note, std::string_view name, size_t from) {
     return std::string_view::npos;
   }
   size_t first = std::string_view::npos;
-  const auto [begin, end] = note.index.by_name.equal_range(NameHash(name));
-  for (auto it = begin; it != end; ++it) {
-    const size_t at = PositionOf(note, it->second);
+  ProbeSlots(note.index, name, [&](size_t slot) {
+    const size_t at = PositionOf(note, note.index.slots[slot]);
     if (at != std::string_view::npos && at >= from && at < first && SameName(note.items[at].name, name)) first = at;
-  }
+    return false;
+  });
   return first;
 }
 
@@ -95,25 +113,28 @@ size_t IndexOfSerial(const Note& note, uint16_t serial) {
 
 void IndexItemAdded(const Note& note, size_t position) {
   if (!Current(note, note.items.size() - 1)) return;
+  ItemIndex& index = note.index;
+  if (2 * (note.items.size() + 1) > index.slots.size()) {
+    index.valid = false;  // built afresh, twice as large, when next asked
+    return;
+  }
   const Item& item = note.items[position];
-  note.index.by_name.emplace(NameHash(item.name), item.serial);
-  Place(note.index, item.serial, position);
-  note.index.indexed = note.items.size();
+  PutSerial(index, item.name, item.serial);
+  Place(index, item.serial, position);
+  index.indexed = note.items.size();
 }
 
 void IndexItemReplaced(const Note& note, size_t position, uint16_t old_serial) {
   if (!Current(note, note.items.size())) return;
   ItemIndex& index = note.index;
   const Item& item = note.items[position];
-  const uint64_t hash = NameHash(item.name);
-  const auto [begin, end] = index.by_name.equal_range(hash);
-  for (auto it = begin; it != end; ++it)
-    if (it->second == old_serial) {
-      index.by_name.erase(it);
-      break;
-    }
-  if (old_serial < index.position.size()) index.position[old_serial] = UINT32_MAX;
-  index.by_name.emplace(hash, item.serial);
+  // The new item has the old one's name: it takes the old one's slot.
+  ProbeSlots(index, item.name, [&](size_t slot) {
+    if (index.slots[slot] != old_serial) return false;
+    index.slots[slot] = item.serial;
+    return true;
+  });
+  if (old_serial < index.position.size()) index.position[old_serial] = kNoPosition;
   Place(index, item.serial, position);
 }
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -23,12 +22,13 @@ struct Item {
 };
 
 // Where the items of a larger note stand, so that finding one by its name
-// or serial does not walk every item: the serials of each name (by a hash of
-// the name without case; equal hashes are told apart by the names) and the
-// position of each serial. Kept up to date as items are added or replaced;
-// dropped when items are removed, and built again when next asked.
+// or serial does not walk every item: an open hash table of the items'
+// serials by their names without case (0 marks a free slot; a name is told
+// from others that share its slots by comparing it), and the position of
+// each serial. Kept up to date as items are added or replaced; dropped when
+// items are removed, and built again when next asked.
 struct ItemIndex {
-  std::unordered_multimap<uint64_t, uint16_t> by_name;
+  std::vector<uint16_t> slots;     // a power of two, at most half full
   std::vector<uint32_t> position;  // by serial
   size_t indexed = 0;              // the note's item count the index describes
   bool valid = false;
@@ -46,6 +46,9 @@ struct Note {
   TIMEDATE modified{};
   std::vector<Item> items;
   uint16_t last_serial = 0;
+  // Once every serial has been handed out: serials no item held when last
+  // looked, highest first (taken from the back).
+  std::vector<uint16_t> free_serials;
   // Attachment content: objects added since the note was read, by object ID,
   // and the note under which the objects read with it are stored (0: none).
   std::map<uint32_t, ObjectBytes> pending_objects;

@@ -325,3 +325,36 @@ TEST_F(Item, ManyItemsAreFoundAsTheirListSaysThroughEveryChange) {
   }
   check("end");
 }
+
+// Once every serial has been handed out, new items take serials that no item
+// holds: each item keeps a block of its own, and is found by name and block.
+TEST_F(Item, ItemsMadeAfterEverySerialWasHandedOutTakeFreeOnes) {
+  std::vector<BLOCKID> kept(40);
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(Append(note_, ("Keep" + std::to_string(i)).c_str(), TYPE_TEXT, "k", 0, &kept[i]), NOERROR);
+  for (int i = 0; i < 66000; ++i) {
+    const std::string value = "t" + std::to_string(i);
+    ASSERT_EQ(ItemReplace(note_, 0, "Turn", 4, TYPE_TEXT, value.data(), uint32_t(value.size())), NOERROR) << i;
+  }
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(Append(note_, ("More" + std::to_string(i)).c_str(), TYPE_TEXT, "m"), NOERROR);
+  std::vector<std::string> items = DescribeItems(note_);
+  ASSERT_EQ(items.size(), 81u);
+  std::vector<uint16_t> blocks;
+  for (const char* prefix : {"Keep", "More"})
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      ItemRef ref;
+      ASSERT_EQ(ItemFind(note_, name.c_str(), uint16_t(name.size()), &ref), NOERROR) << name;
+      char queried[16] = {};
+      ASSERT_EQ(ItemQuery(note_, ref.item, queried, sizeof queried, nullptr), NOERROR);
+      EXPECT_EQ(queried, name);
+      blocks.push_back(ref.item.block);
+    }
+  ItemRef turn;
+  ASSERT_EQ(ItemFind(note_, "turn", 4, &turn), NOERROR);
+  EXPECT_EQ(ValueOf(turn), "t65999");
+  blocks.push_back(turn.item.block);
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end());
+  EXPECT_EQ(ItemQuery(note_, kept[7], nullptr, 0, &turn), NOERROR);
+}
