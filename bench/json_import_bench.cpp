@@ -342,7 +342,7 @@ void BM_AppendFieldsWithJSON_FieldNames(benchmark::State& state) {
 BENCHMARK(BM_AddDocsWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemUpdateWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendFieldsWithJSON_ValueMembers)->Arg(800)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendFieldsWithJSON_FieldNames)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFieldsWithJSON_ValueMembers)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFieldsWithJSON_FieldNames)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDocsWithJSON_WritesStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlatformCreateNotes_WritesStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
