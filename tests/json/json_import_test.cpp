@@ -208,6 +208,30 @@ TEST_F(JSONImport, ADocumentWithMoreMembersThanANoteTakesIsNotStored) {
   EXPECT_EQ(Text(ids[0], "Subject"), "before");
 }
 
+// Rich text whose HTML cannot be imported (tables nested too deep) cannot be
+// written: its document is not stored rather than stored without it, and an
+// update with it leaves the stored note as it was.
+TEST_F(JSONImport, ADocumentWithAMemberThatCannotBeWrittenIsNotStored) {
+  std::string html;
+  for (int i = 0; i < 12; ++i) html += "<table><tr><td>";
+  html += "deep";
+  for (int i = 0; i < 12; ++i) html += "</td></tr></table>";
+  const std::string rich = R"("Body":{"type":"html","content":")" + html + "\"}";
+  const std::string json = R"([{"Subject":"new",)" + rich + R"(},{"Subject":"small"}])";
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json.c_str(), ""), 1u);
+  const std::vector<plat::NOTEID> ids = Documents();
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(Text(ids[0], "Subject"), "small");
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), ids[0], 0, &note), 0);
+  char unid[kUNIDTextSize];
+  FormatNoteUNID(note, unid);
+  plat::NoteClose(note);
+  const std::string update = R"({"@unid":")" + std::string(unid) + R"(","Subject":"new",)" + rich + "}";
+  EXPECT_NE(S()->UpdateWithJSON("", kPath, "IN", update.c_str(), ""), 0);
+  EXPECT_EQ(Text(ids[0], "Subject"), "small");
+}
+
 TEST_F(JSONImport, UpdateByUnidReadsFromTheUnidOnAndKeepsToExistingItemsWhenAsked) {
   ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":1})", ""), 1u);
   const plat::NOTEID id = Documents().at(0);
