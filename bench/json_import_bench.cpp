@@ -3,24 +3,42 @@
 // (both write the store). The documents are the fixture documents' text
 // items, repeated to the count; each round writes into a fresh database.
 // The 10,000 / 1,000 ratio of each shows whether adding stays linear.
+//
+// Wide JSON, each at two sizes ten times apart beside each other: one
+// document of many members created (AddDocsWithJSON) and then updated by
+// its UNID (the session's UpdateWithJSON and the item's), and fields
+// appended from an object of many members and from a list of many field
+// names (AppendFieldsWithJSON). Growth from the small size to the large one
+// shows whether the import stays linear; peak_KB is the resident memory the
+// call added at its peak, parsed_KB what the JSON takes parsed.
 #include <benchmark/benchmark.h>
 
 #include <cjson/cJSON.h>
+#include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "KavelRTChunk.h"
+#include "KavelRTItem.h"
 #include "RAZAviZiredod.h"
 #include "bench/real_bodies.h"
+#include "bench/require.h"
 #include "platform/database.h"
 #include "platform/environment.h"
 #include "platform/item.h"
 #include "platform/note.h"
 #include "platform/status.h"
+#include "session/notes_lookup.h"
+#include "tests/support/cd_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/item_binding.h"
 
 namespace {
 
@@ -121,7 +139,210 @@ void BM_PlatformCreateNotes_WritesStore(benchmark::State& state) {
   Rate(state, documents);
 }
 
+
+// ---- wide JSON
+
+// {"Field1":"value 1 <salt>",...}, after "@unid" when one is given.
+std::string WideObject(int members, const std::string& salt, const std::string& unid = "") {
+  std::string json = "{";
+  if (!unid.empty()) json += "\"@unid\":\"" + unid + "\",";
+  for (int i = 1; i <= members; ++i) {
+    if (i > 1) json += ',';
+    json += "\"Field" + std::to_string(i) + "\":\"value " + std::to_string(i) + ' ' + salt + '"';
+  }
+  return json + "}";
+}
+
+// ["name1","name2",...]
+std::string NameList(int names) {
+  std::string json = "[";
+  for (int i = 1; i <= names; ++i) json += std::string(i > 1 ? "," : "") + "\"name" + std::to_string(i) + '"';
+  return json + "]";
+}
+
+// The bytes a parse of the text holds, counted through cJSON's allocation hooks.
+size_t g_parsed_bytes = 0;
+void* CountingMalloc(size_t size) {
+  void* block = malloc(size);
+  if (block) g_parsed_bytes += malloc_usable_size(block);
+  return block;
+}
+size_t ParsedBytes(const std::string& json) {
+  cJSON_Hooks hooks{CountingMalloc, free};
+  cJSON_InitHooks(&hooks);
+  g_parsed_bytes = 0;
+  cJSON_Delete(cJSON_Parse(json.c_str()));
+  cJSON_InitHooks(nullptr);
+  return g_parsed_bytes;
+}
+
+long StatusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + strlen(key));
+  return 0;
+}
+
+// Peak resident memory measured from here: the peak is reset to what is
+// resident now, after the heap gave back what it could.
+class peak_meter {
+ public:
+  peak_meter() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    base_ = StatusKilobytes("VmRSS:");
+  }
+  long GrowthKilobytes() const { return StatusKilobytes("VmHWM:") - base_; }
+
+ private:
+  long base_;
+};
+
+void MemoryCounters(benchmark::State& state, const std::string& json, long peak_kb) {
+  state.counters["input_KB"] = static_cast<double>(json.size()) / 1024.0;
+  state.counters["parsed_KB"] = static_cast<double>(ParsedBytes(json)) / 1024.0;
+  state.counters["peak_KB"] = static_cast<double>(peak_kb);
+}
+
+// A fresh database holding one wide document; its UNID as text.
+std::string WideDocument(const std::string& name, int members) {
+  FreshDatabase(name);
+  const std::string json = WideObject(members, "old");
+  bench::Require(Session().AddDocsWithJSON("", name.c_str(), "IN", json.c_str(), "") == 1 ? 0 : 1);
+  plat::DBHANDLE db = 0;
+  bench::Require(plat::DbOpen(name.c_str(), &db));
+  std::string unid;
+  for (plat::NOTEID id = 1; id < 100 && unid.empty(); ++id) {
+    plat::NOTEHANDLE note = 0;
+    if (plat::NoteOpen(db, id, 0, &note) != plat::NOERROR) continue;
+    if (plat::ItemIsPresent(note, "Field1", 6)) {
+      char text[kUNIDTextSize];
+      FormatNoteUNID(note, text);
+      unid = text;
+    }
+    plat::NoteClose(note);
+  }
+  plat::DbClose(db);
+  return unid;
+}
+
+void BM_AddDocsWithJSON_OneWideDocument(benchmark::State& state) {
+  const int members = static_cast<int>(state.range(0));
+  const std::string json = WideObject(members, "new");
+  bench::Label(state, bench::kWritesStore, std::to_string(members) + " members in one object");
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string name = FreshDatabase("wide-add.nsf");
+    peak_meter meter;
+    state.ResumeTiming();
+    bench::Require(Session().AddDocsWithJSON("", name.c_str(), "IN", json.c_str(), "") == 1 ? 0 : 1);
+    peak = meter.GrowthKilobytes();
+  }
+  MemoryCounters(state, json, peak);
+}
+
+void BM_UpdateWithJSON_OneWideDocument(benchmark::State& state) {
+  const int members = static_cast<int>(state.range(0));
+  bench::Label(state, bench::kWritesStore, std::to_string(members) + " members changed by UNID");
+  std::string json;
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    json = WideObject(members, "new", WideDocument("wide-update.nsf", members));
+    peak_meter meter;
+    state.ResumeTiming();
+    bench::Require(Session().UpdateWithJSON("", "wide-update.nsf", "IN", json.c_str(), ""));
+    peak = meter.GrowthKilobytes();
+  }
+  MemoryCounters(state, json, peak);
+}
+
+void BM_ItemUpdateWithJSON_OneWideDocument(benchmark::State& state) {
+  const int members = static_cast<int>(state.range(0));
+  bench::Label(state, bench::kWritesStore, std::to_string(members) + " members changed on the item's note");
+  const std::string json = WideObject(members, "new");
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WideDocument("wide-item.nsf", members);
+    auto item = std::make_unique<KavelRTItem>(&Session());
+    plat::DBHANDLE db = 0;
+    bench::Require(plat::DbOpen("wide-item.nsf", &db));
+    plat::NOTEHANDLE note = 0;
+    for (plat::NOTEID id = 1; id < 100 && !note; ++id)
+      if (plat::NoteOpen(db, id, 0, &note) == plat::NOERROR && !plat::ItemIsPresent(note, "Field1", 6)) {
+        plat::NoteClose(note);
+        note = 0;
+      }
+    testsupport::BindItem(*item, note, "Body");
+    peak_meter meter;
+    state.ResumeTiming();
+    bench::Require(item->UpdateWithJSON("IN", json.c_str(), ""));
+    state.PauseTiming();
+    peak = meter.GrowthKilobytes();
+    item.reset();
+    plat::NoteClose(note);
+    plat::DbClose(db);
+    state.ResumeTiming();
+  }
+  MemoryCounters(state, json, peak);
+}
+
+// A note in memory whose body holds one paragraph; fields are appended at
+// its "Everything" chunk (nothing is stored).
+void AppendFields(benchmark::State& state, const char* body_name, const std::string& json, const char* properties) {
+  plat::DBHANDLE db = 0;
+  bench::Require(plat::DbOpen(FreshDatabase("json-fields.nsf").c_str(), &db));
+  const testsupport::Bytes body = testsupport::CdStream::TextParagraphs({"body"}).ItemValue();
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    plat::NOTEHANDLE note = 0;
+    bench::Require(plat::NoteCreate(db, &note));
+    bench::Require(plat::ItemAppend(note, 0, body_name, static_cast<uint16_t>(strlen(body_name)),
+                                    static_cast<uint16_t>(body[0] | body[1] << 8), body.data() + 2,
+                                    static_cast<uint32_t>(body.size() - 2)));
+    {
+      KavelRTItem item(&Session());
+      bench::Require(item.ConnectBackend(note, body_name, 0));
+      KavelRTChunk* chunk = new KavelRTChunk(&Session(), &item);
+      if (chunk->DefineChunk(nullptr, "Everything") != chunk) bench::Require(1);
+      peak_meter meter;
+      state.ResumeTiming();
+      char* result = chunk ? chunk->AppendFieldsWithJSON(json.c_str(), properties, nullptr, nullptr) : nullptr;
+      bench::Require(chunk && !result ? chunk->Status : 1);
+      state.PauseTiming();
+      peak = meter.GrowthKilobytes();
+      if (result) Session().KavelDeallocPtr(result);
+      delete chunk;
+    }
+    plat::NoteClose(note);
+    state.ResumeTiming();
+  }
+  plat::DbClose(db);
+  MemoryCounters(state, json, peak);
+}
+
+void BM_AppendFieldsWithJSON_ValueMembers(benchmark::State& state) {
+  const int members = static_cast<int>(state.range(0));
+  bench::Label(state, bench::kInMemory, std::to_string(members) + " members as labelled values");
+  AppendFields(state, "Body", WideObject(members, "v"), "");
+}
+
+void BM_AppendFieldsWithJSON_FieldNames(benchmark::State& state) {
+  const int names = static_cast<int>(state.range(0));
+  bench::Label(state, bench::kInMemory, std::to_string(names) + " field names as real fields");
+  AppendFields(state, "$Body", NameList(names), "");
+}
+
 }  // namespace
 
+BENCHMARK(BM_AddDocsWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemUpdateWithJSON_OneWideDocument)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFieldsWithJSON_ValueMembers)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFieldsWithJSON_FieldNames)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDocsWithJSON_WritesStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlatformCreateNotes_WritesStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

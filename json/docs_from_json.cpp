@@ -25,7 +25,7 @@ bool KnownSourceKind(uint16_t kind) { return kind >= 1 && kind <= 4; }
 
 // Parses the text; sets the parse-failure flag when it does not parse.
 json_tree ParseSource(const char* source, bool* parse_failed) {
-  json_tree tree(cJSON_Parse(source));
+  json_tree tree(ParseJSONValue(source));
   if (!tree && parse_failed) *parse_failed = true;
   return tree;
 }
@@ -46,12 +46,22 @@ void ForEachDocument(const cJSON* node, Visit&& visit) {
     if (cJSON_IsObject(document) && document->child) visit(document);
 }
 
-// Writes the members from `first` on; the status of the last write.
+// Writes the members from `first` on; the status of the last write. A
+// member refused as a new item (1028) is left out and the others go on; any
+// other failure ends the document there, and *whole turns false: the note
+// now lacks a member it should hold and must not be saved.
 uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON* first, bool allow_new,
-                      bool* changed) {
+                      bool* changed, bool* whole) {
   uint16_t status = 0;
-  for (const cJSON* member = first; member; member = member->next)
-    if (WritesItem(member)) status = UpdateItemFromJSON(session, note, member, allow_new, changed);
+  *whole = true;
+  for (const cJSON* member = first; member; member = member->next) {
+    if (!WritesItem(member)) continue;
+    status = UpdateItemFromJSON(session, note, member, allow_new, changed);
+    if (status != 0 && status != kStatusBadArgument) {
+      *whole = false;
+      break;
+    }
+  }
   return status;
 }
 
@@ -59,9 +69,9 @@ uint16_t WriteMembers(RAZAviZiredod* session, plat::NOTEHANDLE note, const cJSON
                                       const char* form, uint32_t* count, plat::UNIVERSALNOTEID* unid = nullptr) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteCreate(db, &note)) return static_cast<uint16_t>(status);
-  bool changed = false;
-  uint16_t status = WriteMembers(session, note, document->child, true, &changed);
-  if (changed) {
+  bool changed = false, whole = true;
+  uint16_t status = WriteMembers(session, note, document->child, true, &changed, &whole);
+  if (changed && whole) {
     if (*form && !plat::ItemIsPresent(note, "Form", 4))
       status = static_cast<uint16_t>(plat::ItemSetText(note, "Form", form, static_cast<uint16_t>(strlen(form))));
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
@@ -90,9 +100,9 @@ const cJSON* UnidMember(const cJSON* document, plat::UNIVERSALNOTEID* unid) {
   plat::NOTEHANDLE note = 0;
   if (plat::STATUS status = plat::NoteOpenByUNID(db, &unid, plat::OPEN_DEFAULT, &note))
     return static_cast<uint16_t>(status);
-  bool changed = false;
-  uint16_t status = WriteMembers(session, note, unid_member, allow_new, &changed);
-  if (changed) {
+  bool changed = false, whole = true;
+  uint16_t status = WriteMembers(session, note, unid_member, allow_new, &changed, &whole);
+  if (changed && whole) {
     const plat::STATUS saved = plat::NoteUpdate(note, 0);
     if (saved) status = static_cast<uint16_t>(saved);
   }
@@ -158,9 +168,9 @@ uint16_t UpdateNoteFromJSON(RAZAviZiredod* session, KavelRTItem* item, plat::DBH
   FormatNoteUNID(note, unid);
   const cJSON* first = MembersForNote(tree.get(), unid);
   if (!tree->child) return kStatusBadArgument;
-  bool changed = false;
-  uint16_t status = WriteMembers(session, note, first, AllowNewItems(properties), &changed);
-  if (changed) {
+  bool changed = false, whole = true;
+  uint16_t status = WriteMembers(session, note, first, AllowNewItems(properties), &changed, &whole);
+  if (changed && whole) {
     const uint16_t saved = item_note ? item->Save() : static_cast<uint16_t>(plat::NoteUpdate(note, 0));
     if (saved) status = saved;
   }

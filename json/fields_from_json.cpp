@@ -454,7 +454,7 @@ char* KavelRTItem::AppendFieldsWithJSON(const char* script, const char* properti
   return Guarded(this, [&]() -> char* {
     if (!script || !*script) return nullptr;
     const char* error_at = nullptr;
-    std::unique_ptr<cJSON, void (*)(cJSON*)> json(cJSON_ParseWithOpts(script, &error_at, 0), cJSON_Delete);
+    std::unique_ptr<cJSON, void (*)(cJSON*)> json(ParseJSONValue(script, &error_at), cJSON_Delete);
     if (!json) return JSONParseFailure(Session, script, error_at);
     if (!Everything && IsConnected) Everything = DefineChunk("Everything");
     if (!Everything || !cJSON_IsArray(json.get()) || !json->child) return nullptr;
@@ -469,7 +469,7 @@ char* KavelRTChunk::AppendFieldsWithJSON(const char* JSONDef, const char* text1,
   return Guarded(this, [&]() -> char* {
     if (!JSONDef || !*JSONDef || !Item || !Item->Backend) return nullptr;
     const char* error_at = nullptr;
-    if (cJSON* json = cJSON_ParseWithOpts(JSONDef, &error_at, 0)) {
+    if (cJSON* json = ParseJSONValue(JSONDef, &error_at)) {
       char* result = AppendFieldsFromJSON(this, json, text1, text2, text3);
       cJSON_Delete(json);
       return result;

@@ -93,7 +93,7 @@ uint16_t AddViewWithJSONFront(RAZAviZiredod* session, uint32_t db, const char* v
                               const char* source, const char* properties) {
   PreparePackage(session, properties);
   if (!Imports(source_kind)) return kStatusBadArgument;  // no view is built from "URL" or "NONE"
-  std::unique_ptr<cJSON, void (*)(cJSON*)> tree(cJSON_Parse(source), cJSON_Delete);
+  std::unique_ptr<cJSON, void (*)(cJSON*)> tree(ParseJSONValue(source), cJSON_Delete);
   if (!tree) return kStatusBadInput;
   return AddViewFromJSON(session, db, view_name, tree.get(), properties);
 }
@@ -103,7 +103,7 @@ uint32_t CalculateWithJSON(const char* source_type, const char* source, const ch
   if (source_type && JSONSourceKind(source_type) == kJSONSourceRefused) return kStatusBadArgument;
   for (double* out : {sum, average, maximum, minimum})
     if (out) *out = 0;
-  std::unique_ptr<cJSON, void (*)(cJSON*)> tree(source ? cJSON_Parse(source) : nullptr, cJSON_Delete);
+  std::unique_ptr<cJSON, void (*)(cJSON*)> tree(ParseJSONValue(source), cJSON_Delete);
   if (!tree) return 0;
   char scratch[kOptionValueMax + 1];
   const bool skip_invalid = GetOptionYesNo(properties, "SkipInvalid=", scratch, 0) != 0;

@@ -38,6 +38,13 @@ size_t WholeCharactersWithin(const std::string& lmbcs, size_t maximum) {
 
 }  // namespace
 
+cJSON* ParseJSONValue(const char* text, const char** error_at) {
+  const char* end = nullptr;
+  cJSON* tree = text ? cJSON_ParseWithOpts(text, &end, 1) : nullptr;
+  if (!tree && error_at) *error_at = end ? end : text;
+  return tree;
+}
+
 const cJSON* JSONMember(const cJSON* object, const char* name) {
   if (!object || !name || !(cJSON_IsObject(object) || cJSON_IsArray(object))) return nullptr;
   for (const cJSON* member = object->child; member; member = member->next)

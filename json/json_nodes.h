@@ -8,6 +8,11 @@
 
 struct cJSON;
 
+// Parses a JSON text that is one value, blanks around it allowed: null when
+// the text does not parse or more text follows the value, with *error_at
+// (when given) at the point of failure. The caller deletes the tree.
+cJSON* ParseJSONValue(const char* text, const char** error_at = nullptr);
+
 // The member of that name of an object (no case), or null.
 const cJSON* JSONMember(const cJSON* object, const char* name);
 

@@ -150,10 +150,10 @@ uint16_t KavelRTChunk::ReplaceTextWithJSON(const char* JSONDef, const char* opti
     if (!JSONDef || !*JSONDef) return kStatusMissingArgument;
     const uint32_t ScopeFlags = ScopeFlagsOf(Include_Filter);
     Status = 0;
-    cJSON* json = cJSON_Parse(JSONDef);
+    const char* stopped = nullptr;
+    cJSON* json = ParseJSONValue(JSONDef, &stopped);
     if (!json) {
-      if (const char* stopped = cJSON_GetErrorPtr())
-        LogText(kStatusBadInput, "JSON parse error '%s' in %s", stopped, JSONDef);
+      LogText(kStatusBadInput, "JSON parse error '%s' in %s", stopped, JSONDef);
       return kStatusBadInput;
     }
     const uint16_t result = ReplaceTextFromJSON(this, json, options, ScopeFlags);

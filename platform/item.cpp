@@ -31,24 +31,6 @@ ItemRef RefOf(NOTEHANDLE note, const Item& item) {
   return ref;
 }
 
-// Index of the first item of the name at or after `from`; npos when none.
-size_t FindByName(const Note& note, std::string_view name, size_t from) {
-  for (size_t i = from; i < note.items.size(); ++i)
-    if (SameName(note.items[i].name, name)) return i;
-  return std::string_view::npos;
-}
-
-size_t IndexOfSerial(const Note& note, uint16_t serial) {
-  // Items are mostly looked up one after another (find, find next, lock):
-  // the one found last and its successor are tried first.
-  const size_t hint = note.serial_hint;
-  for (size_t i = hint; i < hint + 2 && i < note.items.size(); ++i)
-    if (note.items[i].serial == serial) return note.serial_hint = i;
-  for (size_t i = 0; i < note.items.size(); ++i)
-    if (note.items[i].serial == serial) return note.serial_hint = i;
-  return std::string_view::npos;
-}
-
 // The note of a handle and the item block's index in it.
 [[nodiscard]] STATUS Locate(NOTEHANDLE note, BLOCKID block, Note** out, size_t* index) {
   *out = GetNote(note);
@@ -72,13 +54,19 @@ bool SameName(std::string_view a, std::string_view b) {
 
 uint16_t NextItemSerial(Note& note) {
   if (note.last_serial < 0xFFFF) return ++note.last_serial;
-  // Every serial has been handed out once: take the lowest free one, found
-  // in one pass over the items rather than one pass per serial tried.
-  std::vector<bool> used(0x10000, false);
-  for (const Item& item : note.items) used[item.serial] = true;
-  for (uint32_t serial = 1; serial <= 0xFFFF; ++serial)
-    if (!used[serial]) return static_cast<uint16_t>(serial);
-  return 0;
+  // Every serial has been handed out once: hand out those no item holds,
+  // lowest first, from a list made in one pass over the items and made
+  // again only when it has run out (serials freed meanwhile wait for that).
+  if (note.free_serials.empty()) {
+    std::vector<bool> used(0x10000, false);
+    for (const Item& item : note.items) used[item.serial] = true;
+    for (uint32_t serial = 0xFFFF; serial >= 1; --serial)
+      if (!used[serial]) note.free_serials.push_back(static_cast<uint16_t>(serial));
+  }
+  if (note.free_serials.empty()) return 0;
+  const uint16_t serial = note.free_serials.back();
+  note.free_serials.pop_back();
+  return serial;
 }
 
 Item* FindItem(Note& note, uint16_t serial) {
@@ -123,6 +111,7 @@ bool MakeItemOf(Note& note, uint16_t flags, std::string_view name, std::vector<u
 STATUS AddMadeItem(Note& n, NOTEHANDLE note, Item&& item, BLOCKID* item_out) {
   if (item_out != nullptr) *item_out = BLOCKID{note, item.serial};
   n.items.push_back(std::move(item));
+  IndexItemAdded(n, n.items.size() - 1);
   return NOERROR;
 }
 
@@ -247,12 +236,17 @@ STATUS ItemAppendValue(NOTEHANDLE note, uint16_t flags, const char* name, uint16
   size_t position = FindByName(*n, key, 0);
   if (position == std::string_view::npos) {
     n->items.push_back(std::move(item));
+    IndexItemAdded(*n, n->items.size() - 1);
     return NOERROR;
   }
+  const uint16_t old_serial = n->items[position].serial;
   n->items[position] = std::move(item);
+  IndexItemReplaced(*n, position, old_serial);
   for (size_t i = FindByName(*n, key, position + 1); i != std::string_view::npos;
-       i = FindByName(*n, key, i))
+       i = FindByName(*n, key, i)) {
     n->items.erase(n->items.begin() + static_cast<std::ptrdiff_t>(i));
+    IndexItemsRemoved(*n);
+  }
   return NOERROR;
 }
 
@@ -273,7 +267,9 @@ ItemCensus ItemCount(NOTEHANDLE note) {
   std::string_view key(name, name_len);
   size_t before = n->items.size();
   std::erase_if(n->items, [key](const Item& item) { return SameName(item.name, key); });
-  return n->items.size() == before ? ERR_ITEM_NOT_FOUND : NOERROR;
+  if (n->items.size() == before) return ERR_ITEM_NOT_FOUND;
+  IndexItemsRemoved(*n);
+  return NOERROR;
 }
 
 [[nodiscard]] STATUS ItemDeleteByBlock(NOTEHANDLE note, BLOCKID item) {
@@ -282,6 +278,7 @@ ItemCensus ItemCount(NOTEHANDLE note) {
   STATUS status = Locate(note, item, &n, &index);
   if (status != NOERROR) return status;
   n->items.erase(n->items.begin() + static_cast<std::ptrdiff_t>(index));
+  IndexItemsRemoved(*n);
   return NOERROR;
 }
 

@@ -21,6 +21,19 @@ struct Item {
   uint16_t type() const { return static_cast<uint16_t>(value[0] | (value[1] << 8)); }
 };
 
+// Where the items of a larger note stand, so that finding one by its name
+// or serial does not walk every item: an open hash table of the items'
+// serials by their names without case (0 marks a free slot; a name is told
+// from others that share its slots by comparing it), and the position of
+// each serial. Kept up to date as items are added or replaced; dropped when
+// items are removed, and built again when next asked.
+struct ItemIndex {
+  std::vector<uint16_t> slots;     // a power of two, at most half full
+  std::vector<uint32_t> position;  // by serial
+  size_t indexed = 0;              // the note's item count the index describes
+  bool valid = false;
+};
+
 using ObjectBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
 struct Note {
@@ -33,6 +46,9 @@ struct Note {
   TIMEDATE modified{};
   std::vector<Item> items;
   uint16_t last_serial = 0;
+  // Once every serial has been handed out: serials no item held when last
+  // looked, highest first (taken from the back).
+  std::vector<uint16_t> free_serials;
   // Attachment content: objects added since the note was read, by object ID,
   // and the note under which the objects read with it are stored (0: none).
   std::map<uint32_t, ObjectBytes> pending_objects;
@@ -46,6 +62,7 @@ struct Note {
   // when the note is closed, never shared by a copy.
   DHANDLE responses = 0;
   mutable size_t serial_hint = 0;  // index of the item looked up last by its serial
+  mutable ItemIndex index;
 };
 
 Note* GetNote(NOTEHANDLE note);
@@ -62,6 +79,17 @@ Item* FindItem(NOTEHANDLE note, BLOCKID block);
 Item* FirstItemNamed(NOTEHANDLE note, const char* name);
 // Compares item names without regard to ASCII case.
 bool SameName(std::string_view a, std::string_view b);
+
+// Index of the first item of the name at or after `from`; npos when none.
+size_t FindByName(const Note& note, std::string_view name, size_t from);
+// Index of the item of the serial; npos when none.
+size_t IndexOfSerial(const Note& note, uint16_t serial);
+// Tell the index of a note that its item at `position` was added at the
+// end, or took the place of the item of `old_serial`, or that items were
+// removed.
+void IndexItemAdded(const Note& note, size_t position);
+void IndexItemReplaced(const Note& note, size_t position, uint16_t old_serial);
+void IndexItemsRemoved(const Note& note);
 // Builds an item; false when no serial is left.
 bool MakeItem(Note& note, uint16_t flags, std::string_view name, uint16_t type, const void* value,
               uint32_t value_len, Item* out);

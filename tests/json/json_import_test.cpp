@@ -125,6 +125,113 @@ TEST_F(JSONImport, SourceWordsAndChildOf) {
   EXPECT_EQ(Documents().size(), 5u);
 }
 
+// A JSON text is one value: anything but blanks after it makes the text one
+// that does not parse, so nothing of it is imported.
+TEST_F(JSONImport, TextAfterTheFirstValueIsRefusedByEveryImport) {
+  const plat::NOTEID id = db_->AddDocument({testsupport::TextItem("Subject", "kept")});
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, id, "Body", 1, ""), 0);
+  KavelDatabase database(S(), "", kPath);
+  for (const char* json : {R"({"Subject":"a"} x)", R"({"Subject":"a"}{"Subject":"b"})", R"([{"Subject":"a"}]])",
+                           R"({"Subject":"a"},)", R"({"Subject":"a"} // note)"}) {
+    EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json, ""), 0u) << json;
+    EXPECT_EQ(database.AddDocsWithJSON("IN", json, ""), 0u) << json;
+    EXPECT_EQ(S()->UpdateWithJSON("", kPath, "IN", json, ""), 257) << json;
+    EXPECT_EQ(database.UpdateWithJSON("IN", json, ""), 257) << json;
+    EXPECT_EQ(item.UpdateWithJSON("IN", json, ""), 257) << json;
+    EXPECT_EQ(S()->CalculateFromJSON("IN", json, "Subject", nullptr, nullptr, nullptr, nullptr, ""), 0u) << json;
+    EXPECT_EQ(S()->AddViewWithJSON("", kPath, "Trailing", "IN", json, ""), 0) << json;
+    char* error = item.AppendFieldsWithJSON(R"(["Subject"] x)", "", "", "");
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error).find("\"@error\":\"x"), std::string::npos) << error;
+    S()->KavelDeallocPtr(error);
+  }
+  EXPECT_EQ(Documents(), std::vector<plat::NOTEID>{id});
+  EXPECT_EQ(Text(id, "Subject"), "kept");
+  // Blanks after the value are no text.
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", "{\"Subject\":\"a\"} \r\n\t", ""), 1u);
+  EXPECT_EQ(item.UpdateWithJSON("IN", "{\"Subject\":\"b\"}\n", ""), 0);
+  EXPECT_EQ(Text(id, "Subject"), "b");
+}
+
+// A root that is no object holds no document: the imports into the
+// database pass it over and report success with nothing written; the item's
+// update, which reads the members of the root, has nothing to read (1028).
+TEST_F(JSONImport, ARootWithoutMembersWritesNothing) {
+  const plat::NOTEID id = db_->AddDocument({testsupport::TextItem("Subject", "kept")});
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, id, "Body", 1, ""), 0);
+  KavelDatabase database(S(), "", kPath);
+  for (const char* json : {R"("Subject")", "5", "-0.5e3", "null", "true", "false", "[]", "{}", R"(["a",1,null])"}) {
+    EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json, ""), 0u) << json;
+    EXPECT_EQ(S()->Status, 0) << json;
+    EXPECT_EQ(database.AddDocsWithJSON("IN", json, ""), 0u) << json;
+    EXPECT_EQ(S()->UpdateWithJSON("", kPath, "IN", json, ""), 0) << json;
+    EXPECT_EQ(database.UpdateWithJSON("IN", json, ""), 0) << json;
+    const bool array_with_elements = json[0] == '[' && json[1] != ']';
+    EXPECT_EQ(item.UpdateWithJSON("IN", json, ""), array_with_elements ? 0 : 1028) << json;
+  }
+  EXPECT_EQ(Documents(), std::vector<plat::NOTEID>{id});
+  EXPECT_EQ(Text(id, "Subject"), "kept");
+}
+
+// {"F1":"v",...,"F<members>":"v"}, after "@unid" when one is given.
+std::string WideObject(int members, const std::string& unid = "") {
+  std::string json = unid.empty() ? "{" : R"({"@unid":")" + unid + "\",";
+  for (int i = 1; i <= members; ++i) json += (i > 1 ? ",\"F" : "\"F") + std::to_string(i) + R"(":"v")";
+  return json + "}";
+}
+
+// A note takes at most 65,535 items. A document with more members cannot be
+// stored whole: it is not stored, nor counted, and an update of one leaves
+// the stored note as it was; the documents beside it are stored.
+TEST_F(JSONImport, ADocumentWithMoreMembersThanANoteTakesIsNotStored) {
+  constexpr int kTooMany = 65536;
+  const std::string json = R"([{"Subject":"before"},)" + WideObject(kTooMany) + R"(,{"Subject":"after"}])";
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json.c_str(), ""), 2u);
+  const std::vector<plat::NOTEID> ids = Documents();
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(Text(ids[0], "Subject"), "before");
+  EXPECT_EQ(Text(ids[1], "Subject"), "after");
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), ids[0], 0, &note), 0);
+  char unid[kUNIDTextSize];
+  FormatNoteUNID(note, unid);
+  plat::NoteClose(note);
+  const std::string update = WideObject(kTooMany, unid);
+  EXPECT_NE(S()->UpdateWithJSON("", kPath, "IN", update.c_str(), ""), 0);
+  EXPECT_EQ(Text(ids[0], "F1"), "<none>");
+  KavelRTItem item(S());
+  ASSERT_EQ(item.Connect("", kPath, ids[0], "Body", 1, ""), 0);
+  EXPECT_NE(item.UpdateWithJSON("IN", update.c_str(), ""), 0);
+  EXPECT_EQ(Text(ids[0], "F1"), "<none>");
+  EXPECT_EQ(Text(ids[0], "Subject"), "before");
+}
+
+// Rich text whose HTML cannot be imported (tables nested too deep) cannot be
+// written: its document is not stored rather than stored without it, and an
+// update with it leaves the stored note as it was.
+TEST_F(JSONImport, ADocumentWithAMemberThatCannotBeWrittenIsNotStored) {
+  std::string html;
+  for (int i = 0; i < 12; ++i) html += "<table><tr><td>";
+  html += "deep";
+  for (int i = 0; i < 12; ++i) html += "</td></tr></table>";
+  const std::string rich = R"("Body":{"type":"html","content":")" + html + "\"}";
+  const std::string json = R"([{"Subject":"new",)" + rich + R"(},{"Subject":"small"}])";
+  EXPECT_EQ(S()->AddDocsWithJSON("", kPath, "IN", json.c_str(), ""), 1u);
+  const std::vector<plat::NOTEID> ids = Documents();
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(Text(ids[0], "Subject"), "small");
+  plat::NOTEHANDLE note = 0;
+  ASSERT_EQ(plat::NoteOpen(Db(), ids[0], 0, &note), 0);
+  char unid[kUNIDTextSize];
+  FormatNoteUNID(note, unid);
+  plat::NoteClose(note);
+  const std::string update = R"({"@unid":")" + std::string(unid) + R"(","Subject":"new",)" + rich + "}";
+  EXPECT_NE(S()->UpdateWithJSON("", kPath, "IN", update.c_str(), ""), 0);
+  EXPECT_EQ(Text(ids[0], "Subject"), "small");
+}
+
 TEST_F(JSONImport, UpdateByUnidReadsFromTheUnidOnAndKeepsToExistingItemsWhenAsked) {
   ASSERT_EQ(S()->AddDocsWithJSON("", kPath, "IN", R"({"Subject":"old","Count":1})", ""), 1u);
   const plat::NOTEID id = Documents().at(0);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -229,4 +232,129 @@ TEST_F(Item, AHandedOverValueIsRefusedWithoutTypeWordNameOrNote) {
     EXPECT_EQ(value.size(), c.value_size) << "a refused value stays with the caller";
   }
   EXPECT_FALSE(ItemIsPresent(note_, "Body", 4));
+}
+
+// A note of many items answers finds, finds-next, block look-ups and scans
+// exactly as a list of its items would, through appends, replacements,
+// deletions and a store and reload, whatever the case of the names.
+TEST_F(Item, ManyItemsAreFoundAsTheirListSaysThroughEveryChange) {
+  struct entry {
+    std::string name, value;
+  };
+  std::vector<entry> model;
+  auto same = [](const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+  };
+  const std::vector<std::string> names = {"Body", "BODY", "body", "Subject", "F1", "f1", "F10", "x", "Y", "y"};
+  auto check = [&](const char* step) {
+    EXPECT_EQ(DescribeItems(note_).size(), model.size()) << step;
+    for (const std::string& name : names) {
+      std::vector<std::string> expected, found;
+      for (const entry& e : model)
+        if (same(e.name, name)) expected.push_back(e.value);
+      ItemRef ref;
+      for (STATUS s = ItemFind(note_, name.c_str(), uint16_t(name.size()), &ref); s == NOERROR;
+           s = ItemFindNext(note_, ref.item, name.c_str(), uint16_t(name.size()), &ref)) {
+        found.push_back(ValueOf(ref));
+        ItemRef again;
+        ASSERT_EQ(ItemQuery(note_, ref.item, nullptr, 0, &again), NOERROR) << step;
+        EXPECT_EQ(ValueOf(again), found.back()) << step;
+      }
+      EXPECT_EQ(found, expected) << step << " " << name;
+    }
+  };
+  uint32_t seed = 91;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int i = 0; i < 60; ++i) {
+    const std::string value = "fill" + std::to_string(i);
+    ASSERT_EQ(Append(note_, ("Fill" + std::to_string(i)).c_str(), TYPE_TEXT, value), NOERROR);
+    model.push_back({"Fill" + std::to_string(i), value});
+  }
+  for (int step = 0; step < 400; ++step) {
+    const std::string& name = names[next(uint32_t(names.size()))];
+    const std::string value = "v" + std::to_string(step);
+    switch (next(5)) {
+      case 0:
+      case 1: {
+        ASSERT_EQ(Append(note_, name.c_str(), TYPE_TEXT, value), NOERROR);
+        model.push_back({name, value});
+        break;
+      }
+      case 2: {
+        ASSERT_EQ(ItemReplace(note_, 0, name.c_str(), uint16_t(name.size()), TYPE_TEXT, value.data(),
+                              uint32_t(value.size())),
+                  NOERROR);
+        auto first = std::find_if(model.begin(), model.end(), [&](const entry& e) { return same(e.name, name); });
+        if (first == model.end()) {
+          model.push_back({name, value});
+        } else {
+          *first = {name, value};
+          model.erase(std::remove_if(first + 1, model.end(), [&](const entry& e) { return same(e.name, name); }),
+                      model.end());
+        }
+        break;
+      }
+      case 3: {
+        const bool present = std::any_of(model.begin(), model.end(), [&](const entry& e) { return same(e.name, name); });
+        EXPECT_EQ(ItemDelete(note_, name.c_str(), uint16_t(name.size())), present ? NOERROR : ERR_ITEM_NOT_FOUND);
+        std::erase_if(model, [&](const entry& e) { return same(e.name, name); });
+        break;
+      }
+      default: {
+        ItemRef ref;
+        if (ItemFind(note_, name.c_str(), uint16_t(name.size()), &ref) != NOERROR) break;
+        ASSERT_EQ(ItemDeleteByBlock(note_, ref.item), NOERROR);
+        model.erase(std::find_if(model.begin(), model.end(), [&](const entry& e) { return same(e.name, name); }));
+        break;
+      }
+    }
+    if (step % 40 == 0) check(("step " + std::to_string(step)).c_str());
+    if (step == 200) {
+      ASSERT_EQ(NoteUpdate(note_, 0), NOERROR);
+      NOTEID id = 0;
+      ASSERT_EQ(NoteGetHeader(note_, NOTE_ID, &id), NOERROR);
+      NoteClose(note_);
+      ASSERT_EQ(NoteOpen(db_, id, 0, &note_), NOERROR);
+      check("reloaded");
+    }
+  }
+  check("end");
+}
+
+// Once every serial has been handed out, new items take serials that no item
+// holds: each item keeps a block of its own, and is found by name and block.
+TEST_F(Item, ItemsMadeAfterEverySerialWasHandedOutTakeFreeOnes) {
+  std::vector<BLOCKID> kept(40);
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(Append(note_, ("Keep" + std::to_string(i)).c_str(), TYPE_TEXT, "k", 0, &kept[i]), NOERROR);
+  for (int i = 0; i < 66000; ++i) {
+    const std::string value = "t" + std::to_string(i);
+    ASSERT_EQ(ItemReplace(note_, 0, "Turn", 4, TYPE_TEXT, value.data(), uint32_t(value.size())), NOERROR) << i;
+  }
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(Append(note_, ("More" + std::to_string(i)).c_str(), TYPE_TEXT, "m"), NOERROR);
+  std::vector<std::string> items = DescribeItems(note_);
+  ASSERT_EQ(items.size(), 81u);
+  std::vector<uint16_t> blocks;
+  for (const char* prefix : {"Keep", "More"})
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      ItemRef ref;
+      ASSERT_EQ(ItemFind(note_, name.c_str(), uint16_t(name.size()), &ref), NOERROR) << name;
+      char queried[16] = {};
+      ASSERT_EQ(ItemQuery(note_, ref.item, queried, sizeof queried, nullptr), NOERROR);
+      EXPECT_EQ(queried, name);
+      blocks.push_back(ref.item.block);
+    }
+  ItemRef turn;
+  ASSERT_EQ(ItemFind(note_, "turn", 4, &turn), NOERROR);
+  EXPECT_EQ(ValueOf(turn), "t65999");
+  blocks.push_back(turn.item.block);
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end());
+  EXPECT_EQ(ItemQuery(note_, kept[7], nullptr, 0, &turn), NOERROR);
 }

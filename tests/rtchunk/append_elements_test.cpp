@@ -421,6 +421,16 @@ std::string AllBytes(const std::vector<testsupport::Bytes>& records) {
   return bytes;
 }
 
+TEST_F(AppendElements, FieldsFromJsonWithTextAfterItsValueGiveTheErrorObjectAndAddNothing) {
+  UseItems({testsupport::CompositeItem("Body", CdStream::TextParagraphs({"x"}))});
+  char* result = Chunk("Everything")->AppendFieldsWithJSON(R"({"name":"Bo"} {"more":1})", nullptr, nullptr, nullptr);
+  ASSERT_NE(result, nullptr);
+  const std::string text = result;
+  session_.KavelDeallocPtr(result);
+  EXPECT_EQ(text, R"({"@parser":{"@error":"{\"more\":1}"}})");
+  EXPECT_EQ(AllRunText(StoredRecords()), "x");
+}
+
 TEST_F(AppendElements, FieldsFromJsonOnADocumentShowTheValues) {
   UseItems({testsupport::CompositeItem("Body", CdStream::TextParagraphs({"x"})), testsupport::TextItem("firstName", "Ann")});
   const std::string value_form = R"({"active":true,"count":3,"ratio":0.5,"name":"Bo","@skip":1})";

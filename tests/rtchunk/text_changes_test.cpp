@@ -117,6 +117,11 @@ TEST_F(TextChanges, ReplaceTextWithJsonChecksItsArguments) {
   EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"x"}));
   for (const char* nothing : {"[]", "{}", "3", "[1, 2]"})
     EXPECT_EQ(chunk->ReplaceTextWithJSON(nothing, nullptr, nullptr), kStatusBadInput) << nothing;
+  // Text after the object: the whole text does not parse and nothing is replaced.
+  UseRecords(CdStream::TextParagraphs({"{{name}}"}));
+  chunk = Chunk("Everything");
+  EXPECT_EQ(chunk->ReplaceTextWithJSON("{\"name\": \"x\"} tail", nullptr, nullptr), kStatusBadInput);
+  EXPECT_EQ(Runs(StoredRecords()), (std::vector<std::string>{"{{name}}"}));
   KavelRTChunk unconnected(&session_, nullptr);
   EXPECT_EQ(unconnected.ReplaceTextWithJSON("{}", nullptr, nullptr), kStatusBadInput);
 }
